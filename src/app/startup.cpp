@@ -1,0 +1,336 @@
+#include "app/startup.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTime>
+
+#include "archives/archive_load.h"
+#include "archives/archive_model.h"
+#include "core/companies.h"
+#include "core/company_data.h"
+#include "core/dates.h"
+#include "core/folders.h"
+#include "core/last_values.h"
+#include "core/messages.h"
+#include "core/named_locks.h"
+#include "core/param_files.h"
+#include "core/paths.h"
+#include "core/program_values.h"
+#include "core/service_hooks.h"
+#include "core/slot_file.h"
+#include "core/system_settings.h"
+#include "core/text_buffers.h"
+#include "core/text_lists.h"
+#include "core/ui/tform_dirlav.h"
+#include "core/users.h"
+#include "documents/current_document.h"
+#include "documents/ledgers.h"
+#include "platform/file_find.h"
+#include "platform/cp1252.h"
+#include "platform/text_file.h"
+
+namespace app {
+
+bool QuitRequested = false;
+bool AltWindowLayoutMode = false;
+bool IgnoreStoredWindowState = false;
+bool MainFirstActivation = true;
+bool TimedBackupArmed = false;
+bool CompanyLoginDone = false;
+bool AdminConfirmedThisRun = false;
+MainWindowHooks MainWindow;
+
+namespace {
+std::string g_shareFolder;
+std::string g_baseFolder;
+
+void CloseMainWindow() {
+    if (MainWindow.close) MainWindow.close();
+}
+}  // namespace
+
+std::string DefaultBaseFolder() {
+    const QByteArray home = qgetenv("BREVORIA_HOME");
+    if (!home.isEmpty()) return platform::FromQtPath(QDir(QString::fromLocal8Bit(home)).absolutePath());
+    QString xdg = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+    if (xdg.isEmpty()) xdg = QDir::homePath() + "/.local/share";
+    return platform::FromQtPath(QDir(xdg).absoluteFilePath("Brevoria"));
+}
+
+std::string FindShareFolder(const std::string& executableFolder) {
+    const QDir exe(platform::ToQtPath(executableFolder));
+    for (const QString& candidate : {exe.filePath("share"), exe.filePath("../share/brevoria")}) {
+        if (QFileInfo(candidate).isDir()) return platform::FromQtPath(QDir(candidate).absolutePath());
+    }
+    return platform::FromQtPath(exe.absolutePath());
+}
+
+void PrepareBaseFolder(const std::string& baseFolder, const std::string& shareFolder) {
+    const QDir base(platform::ToQtPath(baseFolder));
+    if (QFileInfo(base.filePath("Dati")).isDir()) return;
+    // A fresh installation: the initial data the program brings, and the folders it expects.
+    QDir().mkpath(base.filePath("Dati/Sys"));
+    QDir().mkpath(base.filePath("Altri/Tmp"));
+    const QDir initial(QDir(platform::ToQtPath(shareFolder)).filePath("initial"));
+    if (!initial.exists()) return;
+    QDirIterator it(initial.absolutePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = base.filePath(initial.relativeFilePath(source));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFileInfo::exists(target)) QFile::copy(source, target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+}
+
+void SetInstallation(const std::string& shareFolder, const std::string& baseFolder) {
+    g_shareFolder = shareFolder;
+    g_baseFolder = baseFolder;
+}
+
+void PrepareInstallation() { PrepareBaseFolder(g_baseFolder, g_shareFolder); }
+
+void ReadCommandLine(int argc, char** argv) {
+    const std::string first = argc > 1 ? argv[1] : "";
+    AltWindowLayoutMode = first == "2";
+    IgnoreStoredWindowState = first == "0";
+}
+
+void SetProgramFolders() {
+    using namespace core;
+    // The program folder is read-only; everything the program writes lives under the base folder.
+    ProgramFolder = AddTrailingBackslash(g_shareFolder);
+    BaseFolder = AddTrailingBackslash(g_baseFolder);
+    AppDataFolder = BaseFolder;
+    OtherFolder = AppDataFolder + "Altri/";
+    if (!FolderExistsAt(OtherFolder)) OtherFolder = AppDataFolder;
+    TempFolder = OtherFolder + "Tmp/";
+    DataFolder = AppDataFolder + "Dati/";
+    if (!FolderExistsAt(DataFolder)) DataFolder = AppDataFolder;
+    SysFolder = DataFolder + "Sys/";
+    if (!FolderExistsAt(SysFolder)) SysFolder = DataFolder;
+    ServerFolder = ".Archivi";
+    SetDefaultSubfolders(".Archivi");
+}
+
+void InitProgramFolders() {
+    core::DetectDateOrder();
+    QuitRequested = false;
+    SetProgramFolders();
+    core::SetDefaultSystemSettings();
+    core::SetDefaultLastValues();
+    core::EnsureFolder(core::TempFolder);
+    OpenProgramData();
+}
+
+bool IsArchiveFolderMissing() {
+    using namespace core;
+    if (TrimBlanks(ArchivesFolder).empty()) return false;
+    return !FileExistsAt(BuildPath(ArchivesFolder, "Clienti.A1R"));
+}
+
+void OpenProgramData() {
+    using namespace core;
+    if (QuitRequested) return;
+    documents::CurrentDocumentType = 4;
+    LoadCompanyData(false);
+    LoadLastValues("");
+    LoadSystemSettings("");
+    if (MultiWorkstationEnabled) LoadCompanyData(true);
+
+    if (IsArchiveFolderMissing()) {
+        if (AskYesNo("Percorso \"" + ArchivesFolder + "\" non trovato. Vuoi modificare il percorso")) {
+            EditWorkingFolder(ServerFolder);
+        }
+        if (IsArchiveFolderMissing()) {
+            if (ArchivesFolder != ".Archivi" && AskYesNo("Percorso di Default \".Archivi\"")) {
+                SetWorkingFolders(".Archivi", ".Archivi", ".Archivi/DocPdf", ".Archivi/Pdf", ".Archivi/Xml");
+            } else {
+                EditWorkingFolder(ServerFolder);
+            }
+        }
+        QuitRequested = IsArchiveFolderMissing();
+        if (QuitRequested) return;
+    }
+
+    LoadSharedLastValues();
+    documents::LoadJournalNumbers(true);
+    if (MultiWorkstationEnabled && IsServerWorkstation()) {
+        bool created = false;
+        for (int attempt = 0; attempt < 4 && !created; ++attempt) created = CreateSlotFile();
+        if (!created) QuitRequested = true;
+        ResetNamedLocks();
+    }
+    RefreshTodayAndFormatVersion();
+    documents::StartYear = documents::CurrentDocumentYear = QDate::currentDate().year();
+    documents::SetCurrentSeries(0);
+
+    using namespace archives;
+    ClientsArchive = AllocateArchive(AClienti7, "CLIENTI");
+    SuppliersArchive = AllocateArchive(AFornitori7, "FORNITOR");
+    ArticlesArchive = AllocateArchive(AArticoli78, "ARTICOLI");
+    ContactsArchive = AllocateArchive(APersonale78, TrimBlanks(ContactsArchiveName).empty() ? "CONTATTI" : ContactsArchiveName);
+    if (!QuitRequested) ReadCategoriesFile(true);
+    documents::ResetDueDateRegisterState();
+    if (QuitRequested) return;
+
+    const bool compact = !MultiWorkstationEnabled || IsSlotFileStale();
+    LoadArchive(ClientsArchive, compact, true);
+    LoadArchive(SuppliersArchive, compact, true);
+    LoadArchive(ArticlesArchive, compact, true);
+    LoadArchive(ContactsArchive, compact, false);
+    if (compact) {
+        SortArchiveAtStart(ClientsArchive);
+        documents::IndexAccountStatements(ClientsArchive, true, false);
+        documents::IndexAccountStatements(SuppliersArchive, true, false);
+    }
+    for (RecArchivio* a : {ClientsArchive, SuppliersArchive, ArticlesArchive, ContactsArchive}) RefreshFieldTableFlags(a);
+
+    // The installation's own sub-folders of the archive folder.
+    for (const std::string* f : {&DocPdfFolder, &ExchangeFolder, &EInvoiceFolder}) {
+        if (!TrimBlanks(*f).empty()) EnsureFolder(*f);
+    }
+    const std::string photos = JoinSubfolder(ArchivesFolder, "Dati");
+    if (!FolderExistsAt(photos) && platform::MakeFolder(photos)) {
+        for (int i = 0; i <= 9; ++i) platform::MakeFolder(photos + "/d" + std::to_string(i));
+    }
+    const std::string archived = JoinSubfolder(ArchivesFolder, "File_Archiviati");
+    if (!FolderExistsAt(archived) && platform::MakeFolder(archived)) {
+        for (const char* sub : {"Clienti", "Fornitori", "Articoli"}) platform::MakeFolder(archived + "/" + sub);
+    }
+}
+
+void CloseProgramData() {
+    using namespace core;
+    WriteAccessLog("Fine:  " + GetLogUserName() + " " + ProgramName + ProgramVersion + "-" +
+                   platform::FromQt(QFileInfo(QCoreApplication::applicationFilePath()).lastModified().toString("dd/MM/yyyy")));
+    ReleasePresence();
+    if (RunMode == 2) WriteInstallMarker(BuildDataFolderPath("D_Install.txt"));
+    SaveLastValues();
+    documents::SaveJournalNumbers(true);
+    using namespace archives;
+    for (RecArchivio* a : {ArticlesArchive, ClientsArchive, SuppliersArchive, ContactsArchive}) {
+        if (a) FreeAllArchiveElements(a);
+    }
+    ReleaseArchive(ArticlesArchive);
+    ReleaseArchive(ClientsArchive);
+    ReleaseArchive(SuppliersArchive);
+    ReleaseArchive(ContactsArchive);
+    FreeWaitWindow();
+}
+
+std::string WorkstationSuffix() {
+    int n = core::WorkstationNumber;
+    const int max = std::max(1, core::MaxWorkstations);
+    n = std::clamp(n, 1, max);
+    return (n < 10 ? "_0" : "_") + std::to_string(n);
+}
+
+void SaveCompanyFileCopy(const std::string& sourceFolder, const std::string& base) {
+    core::CopyFileInBlocks(core::JoinToFolder(sourceFolder, base + ".dat"),
+                           core::BuildPath(core::ServerFolder, base + WorkstationSuffix() + ".dat"));
+}
+
+void RestoreCompanyFileCopy(const std::string& companyFolder, const std::string& targetFolder, const std::string& base) {
+    std::string source = core::BuildPath(companyFolder, base + WorkstationSuffix() + ".dat");
+    if (!core::FileExistsAt(source)) source = core::BuildPath(companyFolder, base + ".dat");
+    core::CopyFileInBlocks(source, core::JoinToFolder(targetFolder, base + ".dat"));
+}
+
+void SwitchCompany(const std::string& folder, bool copyCompanyData, bool copySettings) {
+    using namespace core;
+    if (TrimBlanks(folder).empty()) return;
+    CloseProgramData();
+    auto forEachCopy = [&](auto&& action) {
+        if (copyCompanyData) action(DataFolder, "BRndkey");
+        if (copySettings) {
+            action(SysFolder, "tbSys");
+            action(SysFolder, "tbultima");
+        }
+        for (const char* b : {"CLIENTI_m", "FORNITOR_m", "ARTICOLI_m"}) action(SysFolder, b);
+    };
+    forEachCopy([](const std::string& from, const std::string& base) { SaveCompanyFileCopy(from, base); });
+    ResetFolderForSwitch(folder);
+    WriteFolderListFile(true);
+    forEachCopy([&](const std::string& to, const std::string& base) { RestoreCompanyFileCopy(folder, to, base); });
+    InitProgramFolders();
+    if (MainWindow.updateTitle) MainWindow.updateTitle();
+    if (MainWindow.updateStatusBar) MainWindow.updateStatusBar();
+    HideWait();
+    for (const char* tmp : {"AppUscVd.tmp", "AppUscSm.tmp", "AppUscCp.tmp", "AppUscIv.tmp", "AppUscSM.tmp"}) {
+        DeleteFileIfExists(BuildTempFolderPath(tmp));
+    }
+    if (MainWindow.updateMenuVisibility) MainWindow.updateMenuVisibility();
+}
+
+bool RunStartCheck() {
+    using namespace core;
+    if (QuitRequested) {
+        CloseMainWindow();
+        return true;
+    }
+    if (MultiWorkstationEnabled && CheckPresenceToken()) {
+        ReportError("Codice identificativo utente duplicato");
+        if (Services.ShowSystemSettings) Services.ShowSystemSettings(true, true);
+        if (MainWindow.updateStatusBar) MainWindow.updateStatusBar();
+        ResetPresenceCheckTime();
+        if (QuitRequested || CheckPresenceToken()) QuitRequested = true;
+    }
+    if (QuitRequested) {
+        CloseMainWindow();
+        return true;
+    }
+    RefreshTodayAndFormatVersion();
+    if (MainWindow.updateTitle) MainWindow.updateTitle();
+    if (!SharedLastValuesLoaded) LoadSharedLastValues();
+    return false;
+}
+
+bool RunCompanyChoice(bool atStart) {
+    using namespace core;
+    if (!ChooseCompany() || TrimBlanks(ChosenCompanyFolder).empty()) return true;
+    SwitchCompany(ChosenCompanyFolder, !KeepCommonLetterhead, !KeepCommonCustomisation);
+    LoadUsersFile();
+    AccessControlActive = AccessControlEnabled;
+    if (atStart || !CompanyLoginDone) {
+        if (!LoginAtStart(false)) {
+            CloseMainWindow();
+            return false;
+        }
+    }
+    if (AccessControlEnabled) CompanyLoginDone = true;
+    return true;
+}
+
+void ArmTimedBackup(bool armed) {
+    TimedBackupArmed = armed;
+    if (MainWindow.armTimer) MainWindow.armTimer(armed && core::TimedBackupEnabled);
+}
+
+bool CheckTimedBackup(int hour, int minute) {
+    using namespace core;
+    if (!TimedBackupEnabled || !TimedBackupArmed) return false;
+    if (hour * 60 + minute < TimedBackupHour * 60 + TimedBackupMinute) return false;
+    ArmTimedBackup(false);
+    if (Services.RunPeriodicBackup) Services.RunPeriodicBackup(false);
+    return true;
+}
+
+void ResetStartupState() {
+    QuitRequested = false;
+    AltWindowLayoutMode = false;
+    IgnoreStoredWindowState = false;
+    MainFirstActivation = true;
+    TimedBackupArmed = false;
+    CompanyLoginDone = false;
+    AdminConfirmedThisRun = false;
+    MainWindow = MainWindowHooks{};
+}
+
+}  // namespace app

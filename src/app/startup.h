@@ -1,0 +1,58 @@
+#pragma once
+// The program's spine: opening and closing all program data, the start check, the company switch
+// and the timed backup. The main window calls these in the order of its creation, showing,
+// activation and closing.
+#include <string>
+
+namespace app {
+
+extern bool QuitRequested;
+extern bool AltWindowLayoutMode;
+extern bool IgnoreStoredWindowState;
+extern bool MainFirstActivation;
+extern bool TimedBackupArmed;
+extern bool CompanyLoginDone;
+extern bool AdminConfirmedThisRun;
+
+// The writable base folder: $BREVORIA_HOME, else $XDG_DATA_HOME/Brevoria, else ~/.local/share/Brevoria.
+std::string DefaultBaseFolder();
+// The read-only share folder of the installation (help pages, initial data) for an executable folder.
+std::string FindShareFolder(const std::string& executableFolder);
+// On a base folder without "Dati" the initial data of the installation are copied in.
+void PrepareBaseFolder(const std::string& baseFolder, const std::string& shareFolder);
+
+// Where the program lives; set by main() before the main window is created.
+void SetInstallation(const std::string& shareFolder, const std::string& baseFolder);
+// Copies the initial data into a fresh base folder (PrepareBaseFolder on the installation's folders).
+void PrepareInstallation();
+
+void ReadCommandLine(int argc, char** argv);
+void InitProgramFolders();
+void SetProgramFolders();
+void OpenProgramData();
+void CloseProgramData();
+bool IsArchiveFolderMissing();
+void SwitchCompany(const std::string& folder, bool copyCompanyData, bool copySettings);
+// Hooks into the main window, set by it: closing it, the title and the status bar.
+struct MainWindowHooks {
+    void (*close)() = nullptr;
+    void (*updateTitle)() = nullptr;
+    void (*updateStatusBar)() = nullptr;
+    void (*updateMenuVisibility)() = nullptr;
+    void (*armTimer)(bool enabled) = nullptr;
+};
+extern MainWindowHooks MainWindow;
+bool RunStartCheck();
+bool RunCompanyChoice(bool atStart);
+void ArmTimedBackup(bool armed);
+// True when the timed backup ran now.
+bool CheckTimedBackup(int hour, int minute);
+
+void SaveCompanyFileCopy(const std::string& sourceFolder, const std::string& base);
+void RestoreCompanyFileCopy(const std::string& companyFolder, const std::string& targetFolder, const std::string& base);
+std::string WorkstationSuffix();
+
+// Back to the state before start-up; tests call it.
+void ResetStartupState();
+
+}  // namespace app

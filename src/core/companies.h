@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+namespace core {
+
+// Companies: list, folders and choice.
+extern bool AskCompanyAtStart;
+extern bool KeepCommonLetterhead;
+extern bool KeepCommonCustomisation;
+extern std::string ChosenCompanyFolder;
+
+// False when no company was chosen.
+bool ChooseCompany();
+
+}  // namespace core

@@ -1,0 +1,9 @@
+#include "core/dates.h"
+
+
+namespace core {
+
+void DetectDateOrder() {}
+void RefreshTodayAndFormatVersion() {}
+
+}  // namespace core

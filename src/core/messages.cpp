@@ -1,0 +1,198 @@
+#include "core/messages.h"
+
+#include <chrono>
+
+#include "core/paths.h"
+#include "core/translation.h"
+
+namespace core {
+namespace {
+RecordingMessageBackend g_recording;
+MessageBackend* g_backend = nullptr;
+
+// The same error is not shown twice within 3 seconds.
+std::string g_lastErrorText;
+std::chrono::steady_clock::time_point g_lastErrorTime;
+bool g_hasLastError = false;
+
+// Wait window state: shown or not, and the bar position last drawn (0..1000).
+bool g_waitShown = false;
+int g_waitBar = -1;
+constexpr int kBarMaximum = 1000;
+
+MessageBackend& Backend() { return g_backend ? *g_backend : g_recording; }
+}  // namespace
+
+void SetMessageBackend(MessageBackend* backend) { g_backend = backend; }
+MessageBackend* GetMessageBackend() { return &Backend(); }
+
+int RecordingMessageBackend::NextAnswer() {
+    if (answers.empty()) return defaultAnswer;
+    const int a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+}
+int RecordingMessageBackend::AskDialog(const std::string& title, const std::string& q, bool, bool) {
+    shown.push_back({"ask", title, q});
+    return NextAnswer();
+}
+int RecordingMessageBackend::MessageDialog(const std::string& title, const std::string& text, bool, bool, bool&) {
+    shown.push_back({"message", title, text});
+    return NextAnswer() == AnswerCancel ? AnswerCancel : AnswerYes;
+}
+std::string RecordingMessageBackend::AskTextInput(const std::string& title, const std::string& prompt,
+                                                  const std::string& def, bool) {
+    shown.push_back({"input", title, prompt});
+    if (inputs.empty()) return def;
+    std::string s = inputs.front();
+    inputs.erase(inputs.begin());
+    return s;
+}
+void RecordingMessageBackend::ShowWaitWindow(const std::string& text, bool) {
+    shown.push_back({"wait", "", text});
+    waitShown = true;
+    waitText = text;
+}
+void RecordingMessageBackend::UpdateWaitWindow(const std::string& text, int) { waitText = text; }
+void RecordingMessageBackend::HideWaitWindow() { waitShown = false; }
+bool RecordingMessageBackend::Contains(std::string_view fragment) const {
+    for (const auto& e : shown) {
+        if (e.text.find(fragment) != std::string::npos) return true;
+    }
+    return false;
+}
+void RecordingMessageBackend::Clear() {
+    shown.clear();
+    answers.clear();
+    inputs.clear();
+    defaultAnswer = AnswerYes;
+    waitShown = false;
+    waitText.clear();
+}
+
+int AskDialog(const std::string& title, const std::string& question, bool showAll, bool showCancel) {
+    return Backend().AskDialog(title, question, showAll, showCancel);
+}
+int MessageDialog(const std::string& title, const std::string& text, bool requireRead, bool offerSuppress,
+                  bool& showAgain) {
+    return Backend().MessageDialog(title, text, requireRead, offerSuppress, showAgain);
+}
+void ShowMessageBox(const std::string& title, const std::string& text, bool requireRead) {
+    bool unused = true;
+    MessageDialog(title, text, requireRead, false, unused);
+}
+
+void ShowWarning(const std::string& text) {
+    Backend().Beep();
+    ShowMessageBox("", TranslateText("Attenzione: ") + text, false);
+}
+void ShowWarningT(const std::string& text) { ShowWarning(TranslateText(text)); }
+void ShowWarningWith(const std::string& prefix, const std::string& detail) {
+    ShowWarning(TranslateText(prefix) + detail);
+}
+void ShowWarningFramed(const std::string& prefix, const std::string& detail, const std::string& suffix) {
+    ShowWarning(TranslateText(prefix) + detail + TranslateText(suffix));
+}
+void ShowSuppressibleWarning(const std::string& text, bool& showAgain) {
+    Backend().Beep();
+    MessageDialog("", TranslateText("Attenzione: ") + text, false, true, showAgain);
+}
+void ShowInfo(const std::string& text) { ShowMessageBox("", text, false); }
+void ShowInfoT(const std::string& text) { ShowInfo(TranslateText(text)); }
+void ShowInfoWith(const std::string& prefix, const std::string& detail) { ShowInfo(TranslateText(prefix) + detail); }
+void ShowInfoFramed(const std::string& prefix, const std::string& detail, const std::string& suffix) {
+    ShowInfo(TranslateText(prefix) + detail + TranslateText(suffix));
+}
+
+void ReportError(const std::string& text) {
+    const auto now = std::chrono::steady_clock::now();
+    if (g_hasLastError && text == g_lastErrorText && now - g_lastErrorTime < std::chrono::seconds(3)) return;
+    Backend().Beep();
+    ShowMessageBox(TranslateText("Errore"), TranslateText("Errore: ") + text, false);
+    AppendToErrorList(text);
+    g_lastErrorText = text;
+    g_lastErrorTime = now;
+    g_hasLastError = true;
+}
+void ShowErrorT(const std::string& text) { ReportError(TranslateText(text)); }
+void ShowErrorWith(const std::string& prefix, const std::string& detail) {
+    ReportError(TranslateText(prefix) + detail);
+}
+void ShowErrorSuffixed(const std::string& detail, const std::string& suffix) {
+    ReportError(detail + TranslateText(suffix));
+}
+void ShowErrorFramed(const std::string& prefix, const std::string& detail, const std::string& suffix) {
+    ReportError(TranslateText(prefix) + detail + TranslateText(suffix));
+}
+
+bool AskYesNo(const std::string& question) { return AskDialog("", question, false, false) == AnswerYes; }
+bool AskYesNoT(const std::string& question) { return AskYesNo(TranslateText(question)); }
+bool AskYesNoWith(const std::string& question, const std::string& detail) {
+    return AskYesNo(TranslateText(question) + detail);
+}
+bool AskYesNoFramed(const std::string& head, const std::string& detail, const std::string& tail) {
+    return AskYesNo(TranslateText(head) + detail + TranslateText(tail));
+}
+int AskSaveChanges() { return AskDialog("", TranslateText("Salvare le modifiche"), false, true); }
+bool ConfirmDeleteAllLines() { return AskYesNoT("Confermi la cancellazione di tutte le righe"); }
+bool ConfirmOverwriteFile(const std::string& fileName) {
+    if (!FileExistsAt(fileName)) return true;
+    std::string q = TranslateText("Confermi riscrittura") + " %s";
+    q.replace(q.find("%s"), 2, fileName);
+    return AskYesNo(q);
+}
+
+void ShowWait(const std::string& text) {
+    Backend().ShowWaitWindow(TranslateText(text), false);
+    g_waitShown = true;
+    g_waitBar = -1;
+}
+void ShowWaitWithDetail(const std::string& text, const std::string& detail) { ShowWait(TranslateText(text) + detail); }
+
+void UpdateWait(const std::string& text, int position, int total) {
+    if (!g_waitShown) {
+        Backend().ShowWaitWindow(text, total > 0);
+        g_waitShown = true;
+        g_waitBar = 0;
+        return;
+    }
+    if (total <= 0) {
+        Backend().UpdateWaitWindow(text, g_waitBar < 0 ? 0 : g_waitBar);
+        return;
+    }
+    int bar = static_cast<int>(static_cast<double>(position) * kBarMaximum / total + 0.5);
+    if (bar == g_waitBar) return;  // loops call this for every item: only a visible change repaints
+    if (bar < 0) bar = 0;
+    if (bar > kBarMaximum) bar = kBarMaximum;
+    g_waitBar = bar;
+    Backend().UpdateWaitWindow(text, bar);
+}
+void SetWaitText(const std::string& text) { UpdateWait(text, 0, 0); }
+void SetWaitTextT(const std::string& text) { UpdateWait(TranslateText(text), 0, 0); }
+void SetWaitTextWithDetail(const std::string& text, const std::string& detail) {
+    UpdateWait(TranslateText(text) + detail, 0, 0);
+}
+void HideWait() {
+    Backend().HideWaitWindow();
+    g_waitShown = false;
+    g_waitBar = -1;
+}
+void FreeWaitWindow() {
+    HideWait();
+    Backend().FreeWaitWindow();
+}
+
+std::string AskTextInput(const std::string& title, const std::string& prompt, const std::string& defaultText,
+                         bool offerHide) {
+    return Backend().AskTextInput(title, prompt, defaultText, offerHide);
+}
+
+void ResetMessages() {
+    g_hasLastError = false;
+    g_lastErrorText.clear();
+    g_waitShown = false;
+    g_waitBar = -1;
+    g_recording.Clear();
+}
+
+}  // namespace core

@@ -1,0 +1,114 @@
+#pragma once
+// Every message, question and wait notice of the program goes through these routines. The engine
+// does not know the windows: the user interface registers a MessageBackend at start; without one
+// (tests, start-up before the windows exist) the recording backend answers.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+// Answer codes of the message window.
+enum : int { AnswerCancel = 0, AnswerYes = 1, AnswerNo = 2, AnswerAll = 3 };
+
+class MessageBackend {
+public:
+    virtual ~MessageBackend() = default;
+    virtual int AskDialog(const std::string& title, const std::string& question, bool showAll, bool showCancel) = 0;
+    // Returns the answer; clears showAgain when the user ticked "Non visualizzare più questo messaggio".
+    virtual int MessageDialog(const std::string& title, const std::string& text, bool requireRead,
+                              bool offerSuppress, bool& showAgain) = 0;
+    virtual void Beep() {}
+    virtual std::string AskTextInput(const std::string& title, const std::string& prompt,
+                                     const std::string& defaultText, bool offerHide) = 0;
+    // Wait window: shown with text (and a bar at `barPosition` of 0..1000 when `withBar`), updated, hidden.
+    virtual void ShowWaitWindow(const std::string& text, bool withBar) = 0;
+    virtual void UpdateWaitWindow(const std::string& text, int barPosition) = 0;
+    virtual void HideWaitWindow() = 0;
+    virtual void FreeWaitWindow() {}
+};
+
+// Installs the backend (nullptr restores the recording backend). Not owned.
+void SetMessageBackend(MessageBackend* backend);
+MessageBackend* GetMessageBackend();
+
+// The headless backend: records every text shown and answers from a queue (default when empty).
+class RecordingMessageBackend : public MessageBackend {
+public:
+    struct Entry {
+        std::string kind;  // "ask", "message", "input", "wait"
+        std::string title;
+        std::string text;
+    };
+    std::vector<Entry> shown;
+    std::vector<int> answers;            // consumed front to back by AskDialog and MessageDialog
+    std::vector<std::string> inputs;     // consumed by AskTextInput
+    int defaultAnswer = AnswerYes;
+    bool waitShown = false;
+    std::string waitText;
+
+    int AskDialog(const std::string& title, const std::string& question, bool showAll, bool showCancel) override;
+    int MessageDialog(const std::string& title, const std::string& text, bool requireRead, bool offerSuppress,
+                      bool& showAgain) override;
+    std::string AskTextInput(const std::string& title, const std::string& prompt, const std::string& defaultText,
+                             bool offerHide) override;
+    void ShowWaitWindow(const std::string& text, bool withBar) override;
+    void UpdateWaitWindow(const std::string& text, int barPosition) override;
+    void HideWaitWindow() override;
+
+    bool Contains(std::string_view fragment) const;
+    void Clear();
+
+private:
+    int NextAnswer();
+};
+
+// Primitives.
+int AskDialog(const std::string& title, const std::string& question, bool showAll, bool showCancel);
+int MessageDialog(const std::string& title, const std::string& text, bool requireRead, bool offerSuppress,
+                  bool& showAgain);
+void ShowMessageBox(const std::string& title, const std::string& text, bool requireRead);
+
+// Messages.
+void ShowWarning(const std::string& text);
+void ShowWarningT(const std::string& text);
+void ShowWarningWith(const std::string& prefix, const std::string& detail);
+void ShowWarningFramed(const std::string& prefix, const std::string& detail, const std::string& suffix);
+void ShowSuppressibleWarning(const std::string& text, bool& showAgain);
+void ShowInfo(const std::string& text);
+void ShowInfoT(const std::string& text);
+void ShowInfoWith(const std::string& prefix, const std::string& detail);
+void ShowInfoFramed(const std::string& prefix, const std::string& detail, const std::string& suffix);
+void ReportError(const std::string& text);
+void ShowErrorT(const std::string& text);
+void ShowErrorWith(const std::string& prefix, const std::string& detail);
+void ShowErrorSuffixed(const std::string& detail, const std::string& suffix);
+void ShowErrorFramed(const std::string& prefix, const std::string& detail, const std::string& suffix);
+
+// Questions.
+bool AskYesNo(const std::string& question);
+bool AskYesNoT(const std::string& question);
+bool AskYesNoWith(const std::string& question, const std::string& detail);
+bool AskYesNoFramed(const std::string& head, const std::string& detail, const std::string& tail);
+int AskSaveChanges();
+bool ConfirmDeleteAllLines();
+bool ConfirmOverwriteFile(const std::string& fileName);
+
+// Wait window.
+void ShowWait(const std::string& text);
+void ShowWaitWithDetail(const std::string& text, const std::string& detail);
+void UpdateWait(const std::string& text, int position, int total);
+void SetWaitText(const std::string& text);
+void SetWaitTextT(const std::string& text);
+void SetWaitTextWithDetail(const std::string& text, const std::string& detail);
+void HideWait();
+void FreeWaitWindow();
+
+// Input.
+std::string AskTextInput(const std::string& title, const std::string& prompt, const std::string& defaultText,
+                         bool offerHide);
+
+// Clears the error repetition memory and the wait state; tests call it.
+void ResetMessages();
+
+}  // namespace core

@@ -1,0 +1,8 @@
+#include "core/named_locks.h"
+
+
+namespace core {
+
+void ResetNamedLocks() {}
+
+}  // namespace core

@@ -1,0 +1,36 @@
+#pragma once
+// Working folders, the folder-list file, the first-run marker and the file utilities that every
+// settings and parameter file goes through.
+#include <string>
+
+#include "platform/text_file.h"
+
+namespace core {
+
+void SetWorkingFolders(const std::string& server, const std::string& working, const std::string& docPdf,
+                       const std::string& exchange, const std::string& eInvoice);
+void SetDefaultSubfolders(const std::string& base);
+void ResetFolderForSwitch(const std::string& base);
+
+// "3Dir_Sys.dat": written through SaveParameterFile (backups when `makeBackups`), read and applied
+// with SetWorkingFolders. Reading returns false when the file (and its ".Old" copy) is missing.
+bool WriteFolderListFile(bool makeBackups);
+bool ReadFolderListFile();
+
+void DetectRunMode();
+void WriteInstallMarker(const std::string& path);
+void CreateEmptyFile(const std::string& path);
+void CopyFileInBlocks(const std::string& source, const std::string& target);
+
+// Opens a parameter text file: 4 attempts on the file, then 4 on its ".Old" copy.
+bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std::string& path, bool warnIfMissing);
+// Prepares a parameter text file for writing: the ".Old" and one ".Sv0".."Sv9" copy first when
+// asked, then a temporary file that replaces the old one only when the caller commits it.
+bool SaveParameterFile(platform::TextWriter& file, bool makeBackups, const std::string& path);
+
+// Waits between retries on shared files. Sleeps on a monotonic clock (never spins); tests replace it.
+void BusyWaitSeconds(double seconds);
+using WaitFunction = void (*)(double seconds);
+void SetWaitFunctionForTests(WaitFunction fn);
+
+}  // namespace core

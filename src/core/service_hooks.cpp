@@ -1,0 +1,5 @@
+#include "core/service_hooks.h"
+
+namespace core {
+ServiceHooks Services;
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+namespace core {
+
+// System settings (tbSys.dat and, in multi-workstation mode, tbSysMul.dat).
+extern bool BackupAtStart;
+extern bool BackupAtExit;
+extern bool TimedBackupEnabled;
+extern int TimedBackupHour;
+extern int TimedBackupMinute;
+extern int ThousandsSeparatorMode;
+extern bool TruncateHiddenDecimals;
+
+void SetDefaultSystemSettings();
+// An empty path reads the default file (and then the folder list "3Dir_Sys.dat").
+void LoadSystemSettings(const std::string& path);
+void SaveSystemSettings();
+
+}  // namespace core

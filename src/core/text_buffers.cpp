@@ -1,0 +1,8 @@
+#include "core/text_buffers.h"
+
+
+namespace core {
+
+void TrimLogsAtStartup() {}
+
+}  // namespace core

@@ -1,0 +1,23 @@
+#pragma once
+// Text and list helpers over Windows-1252 byte strings.
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// Leading and trailing blanks (and control characters up to the space) removed.
+std::string TrimBlanks(std::string_view text);
+// Trimmed and upper-cased (Windows-1252 letters included).
+std::string TrimUpper(std::string_view text);
+std::string UpperCase(std::string_view text);
+// Trimmed, with every control character removed: the form in which a value is written as a line.
+std::string CleanText(std::string_view text);
+// Only letters and digits kept: names of system objects derived from free text.
+std::string SafeNameChars(std::string_view text);
+
+}  // namespace core
+
+namespace core {
+// Every word with its first letter upper-cased and the rest lower-cased.
+std::string TitleCaseWords(std::string_view text);
+}  // namespace core

@@ -1,0 +1,85 @@
+#include "core/ui/tform_dirlav.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/folders.h"
+#include "core/param_files.h"
+#include "core/paths.h"
+#include "core/system_settings.h"
+#include "platform/cp1252.h"
+
+namespace core {
+namespace {
+DirLavTestDriver g_driver = nullptr;
+}
+
+void SetDirLavTestDriver(DirLavTestDriver driver) { g_driver = driver; }
+
+TFormDirLav::TFormDirLav(QWidget* parent) : QDialog(parent) {
+    setObjectName("TFormDirLav");
+    setWindowTitle("Cartella di Lavoro");
+    Label1 = new QLabel(this);
+    Label1->setObjectName("Label1");
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName("Edit1");
+    BitBtnSeleziona = new QPushButton("Seleziona", this);
+    BitBtnSeleziona->setObjectName("BitBtnSeleziona");
+    BitBtnDefault = new QPushButton("Default", this);
+    BitBtnDefault->setObjectName("BitBtnDefault");
+    BitBtnDefault->setToolTip("Riporta il percorso di Default");
+    BitBtnOk = new QPushButton("OK", this);
+    BitBtnOk->setObjectName("BitBtnOk");
+    BitBtnAnnulla = new QPushButton("&Annulla", this);
+    BitBtnAnnulla->setObjectName("BitBtnAnnulla");
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(Edit1, 1);
+    row->addWidget(BitBtnSeleziona);
+    row->addWidget(BitBtnDefault);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtnOk);
+    buttons->addWidget(BitBtnAnnulla);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+    resize(520, 140);
+
+    Label1->setText(platform::ToQt("Cartella corrente: " + DataFolder));
+    connect(BitBtnSeleziona, &QPushButton::clicked, this, &TFormDirLav::SelezionaClick);
+    connect(BitBtnDefault, &QPushButton::clicked, this, [this] { Edit1->setText(".Archivi"); });
+    connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormDirLav::SetFolder(const std::string& folder) { Edit1->setText(platform::ToQt(folder)); }
+std::string TFormDirLav::Folder() const { return platform::FromQt(Edit1->text()); }
+
+void TFormDirLav::SelezionaClick() {
+    SetFolder(ChooseFolderDialog(Folder(), "Cartella contenente i Dati"));
+}
+
+std::string ChooseFolderDialog(const std::string& current, const std::string& title) {
+    const QString start = platform::ToQtPath(ResolveFolderOrData(current));
+    const QString chosen = QFileDialog::getExistingDirectory(nullptr, platform::ToQt(title), start);
+    if (chosen.isEmpty()) return current;
+    return AddTrailingBackslash(platform::FromQtPath(chosen));
+}
+
+bool EditWorkingFolder(const std::string& folder) {
+    TFormDirLav window;
+    window.SetFolder(folder);
+    const int result = g_driver ? g_driver(window) : window.exec();
+    if (result != QDialog::Accepted) return false;
+    ResetFolderForSwitch(ToDataRelativePath(window.Folder()));
+    SaveSystemSettings();
+    return true;
+}
+
+}  // namespace core

@@ -1,0 +1,13 @@
+#include "core/users.h"
+
+
+namespace core {
+
+bool AccessControlEnabled = false;
+bool AccessControlActive = false;
+
+void LoadUsersFile() {}
+bool LoginAtStart(bool) { return true; }
+void WriteAccessLog(const std::string&) {}
+
+}  // namespace core

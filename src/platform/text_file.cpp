@@ -1,0 +1,130 @@
+#include "platform/text_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/cp1252.h"
+
+namespace platform {
+
+std::string NativePath(std::string_view path) {
+    std::string out(path);
+    for (char& c : out) {
+        if (c == '\\') c = '/';
+    }
+    return out;
+}
+
+QString ToQtPath(std::string_view path) { return ToQt(NativePath(path)); }
+std::string FromQtPath(const QString& path) { return FromQt(path); }
+
+static QString QPath(const std::string& path) { return ToQtPath(path); }
+
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
+    lines.clear();
+    QFile f(QPath(path));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) return false;
+    const char* p = data.constData();
+    const qsizetype n = data.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == '\n') {
+            qsizetype end = i;
+            if (end > start && p[end - 1] == '\r') --end;
+            lines.emplace_back(p + start, static_cast<size_t>(end - start));
+            start = i + 1;
+        }
+    }
+    if (start < n) {
+        qsizetype end = n;
+        if (end > start && p[end - 1] == '\r') --end;
+        lines.emplace_back(p + start, static_cast<size_t>(end - start));
+    }
+    return true;
+}
+
+bool TextReader::Open(const std::string& path) {
+    m_path = path;
+    m_next = 0;
+    m_open = ReadTextLines(path, m_lines);
+    return m_open;
+}
+
+bool TextReader::ReadLine(std::string& line) {
+    if (m_next >= m_lines.size()) {
+        line.clear();
+        return false;
+    }
+    line = std::move(m_lines[m_next++]);
+    return true;
+}
+
+void TextReader::Close() {
+    m_lines.clear();
+    m_next = 0;
+    m_open = false;
+}
+
+TextWriter::TextWriter() = default;
+TextWriter::~TextWriter() { Cancel(); }
+
+bool TextWriter::Open(const std::string& path) {
+    Cancel();
+    m_failed = false;
+    m_file = std::make_unique<QSaveFile>(QPath(path));
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        m_file.reset();
+        return false;
+    }
+    return true;
+}
+
+void TextWriter::Write(std::string_view text) {
+    if (!m_file) return;
+    if (m_file->write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+        m_failed = true;
+}
+
+void TextWriter::WriteLine(std::string_view line) {
+    Write(line);
+    Write("\r\n");
+}
+
+bool TextWriter::Commit() {
+    if (!m_file) return false;
+    bool ok = false;
+    if (m_failed) {
+        m_file->cancelWriting();
+        m_file->commit();
+    } else {
+        ok = m_file->commit();
+    }
+    m_file.reset();
+    return ok;
+}
+
+void TextWriter::Cancel() {
+    if (m_file) {
+        m_file->cancelWriting();
+        m_file->commit();
+        m_file.reset();
+    }
+}
+
+bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
+    TextWriter w;
+    if (!w.Open(path)) return false;
+    for (const auto& l : lines) w.WriteLine(l);
+    return w.Commit();
+}
+
+bool AppendTextLine(const std::string& path, std::string_view line) {
+    QFile f(QPath(path));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    const std::string text = std::string(line) + "\r\n";
+    return f.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+}
+
+}  // namespace platform

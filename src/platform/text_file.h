@@ -1,0 +1,65 @@
+#pragma once
+// Line-oriented text files in Windows-1252: written with CRLF, read accepting CRLF or LF.
+#include <QSaveFile>
+#include <QString>
+#include <string_view>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Native form of a path that may have been written on Windows: "\" becomes "/".
+std::string NativePath(std::string_view path);
+// A Windows-1252 path as the file system wants it, and back.
+QString ToQtPath(std::string_view path);
+std::string FromQtPath(const QString& path);
+
+// Reads every line of the file (CR before LF dropped). False when the file cannot be opened or read.
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
+
+// A text file opened for reading, consumed line by line.
+class TextReader {
+public:
+    bool Open(const std::string& path);
+    bool IsOpen() const { return m_open; }
+    // False at the end of the file; the line is then empty.
+    bool ReadLine(std::string& line);
+    bool AtEnd() const { return m_next >= m_lines.size(); }
+    void Close();
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::vector<std::string> m_lines;
+    size_t m_next = 0;
+    bool m_open = false;
+    std::string m_path;
+};
+
+// A whole text file written to a temporary file and renamed over the old one on Commit, so a failed
+// write never leaves a truncated file behind.
+class TextWriter {
+public:
+    TextWriter();
+    ~TextWriter();
+    bool Open(const std::string& path);
+    bool IsOpen() const { return m_file != nullptr; }
+    void WriteLine(std::string_view line);
+    void Write(std::string_view text);
+    // True when every byte reached the disk and the file replaced the old one.
+    bool Commit();
+    void Cancel();
+
+private:
+    std::unique_ptr<QSaveFile> m_file;
+    bool m_failed = false;
+};
+
+// Writes all lines (CRLF) through a TextWriter.
+bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
+
+// Appends one line (CRLF). The file is created only when it does not exist: an existing file that
+// cannot be opened is never replaced by an empty one.
+bool AppendTextLine(const std::string& path, std::string_view line);
+
+}  // namespace platform

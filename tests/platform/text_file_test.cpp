@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/shell.h"
+#include "platform/text_file.h"
+
+using namespace platform;
+
+namespace {
+std::string Slurp(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll().toStdString();
+}
+}  // namespace
+
+TEST(TextFile, WritesCrLfAndReadsCrLfOrLf) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("a.txt").toStdString();
+    ASSERT_TRUE(WriteTextLines(path, {"uno", "", "tr\xE8"}));
+    EXPECT_EQ(Slurp(dir.filePath("a.txt")), "uno\r\n\r\ntr\xE8\r\n");
+
+    QFile f(dir.filePath("b.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x\ny\r\nz");
+    f.close();
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadTextLines(dir.filePath("b.txt").toStdString(), lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_FALSE(ReadTextLines(dir.filePath("missing.txt").toStdString(), lines));
+}
+
+TEST(TextFile, UncommittedWriterLeavesTheOldFileWhole) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("p.dat").toStdString();
+    ASSERT_TRUE(WriteTextLines(path, {"old"}));
+    {
+        TextWriter w;
+        ASSERT_TRUE(w.Open(path));
+        w.WriteLine("half");
+        // dropped without Commit: as if the program died mid-write
+    }
+    EXPECT_EQ(Slurp(dir.filePath("p.dat")), "old\r\n");
+}
+
+TEST(TextFile, AppendCreatesOnlyWhenMissing) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("log.txt").toStdString();
+    ASSERT_TRUE(AppendTextLine(path, "a"));
+    ASSERT_TRUE(AppendTextLine(path, "b"));
+    EXPECT_EQ(Slurp(dir.filePath("log.txt")), "a\r\nb\r\n");
+    // A file that cannot be opened for appending is neither emptied nor replaced.
+    QFile::setPermissions(dir.filePath("log.txt"), QFile::ReadOwner);
+    if (!QFile(dir.filePath("log.txt")).open(QIODevice::Append)) {
+        EXPECT_FALSE(AppendTextLine(path, "c"));
+        EXPECT_EQ(Slurp(dir.filePath("log.txt")), "a\r\nb\r\n");
+    }
+}
+
+TEST(Shell, OnlyExistingDocumentsAndWebLinksAreOpened) {
+    QTemporaryDir dir;
+    std::vector<ShellRequest> recorded;
+    SetShellTestRecorder(&recorded);
+    QFile doc(dir.filePath("fattura.pdf"));
+    ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+    doc.close();
+    QFile exe(dir.filePath("run.sh"));
+    ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+    exe.close();
+    exe.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    EXPECT_TRUE(OpenWithShell(dir.filePath("fattura.pdf").toStdString()));
+    EXPECT_TRUE(OpenWithShell("https://www.indicepa.gov.it"));
+    EXPECT_TRUE(OpenWithShell("mailto:info@example.it"));
+    EXPECT_FALSE(OpenWithShell(dir.filePath("run.sh").toStdString()));
+    EXPECT_FALSE(OpenWithShell(dir.filePath("missing.pdf").toStdString()));
+    EXPECT_FALSE(OpenWithShell("file:///etc/passwd"));
+    EXPECT_FALSE(OpenWithShell("javascript:alert(1)"));
+    EXPECT_TRUE(ExploreFolder(dir.path().toStdString()));
+    EXPECT_FALSE(ExploreFolder(dir.filePath("fattura.pdf").toStdString()));
+    EXPECT_TRUE(StartProgram("/usr/bin/firma", {"a b.xml", "; rm -rf /"}));
+    SetShellTestRecorder(nullptr);
+
+    ASSERT_EQ(recorded.size(), 5u);
+    EXPECT_EQ(recorded[4].kind, "start");
+    // Arguments travel as a list: a blank or a shell character stays inside its argument.
+    EXPECT_EQ(recorded[4].arguments, (std::vector<std::string>{"a b.xml", "; rm -rf /"}));
+}

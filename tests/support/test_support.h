@@ -1,0 +1,39 @@
+#pragma once
+// Shared test fixtures: a temporary base folder laid out as an installation, with the program-wide
+// state reset and messages recorded instead of shown.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <string>
+
+#include "core/messages.h"
+
+namespace testing_support {
+
+// Resets every program-wide global the tests touch.
+void ResetProgramState();
+
+class BaseFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The temporary base folder, with a trailing "/".
+    std::string Base() const { return m_base; }
+    // Writes a file under the base folder (creating its folders); bytes written as given.
+    void WriteFile(const std::string& relative, const std::string& bytes);
+    std::string ReadFile(const std::string& relative) const;
+    bool Exists(const std::string& relative) const;
+
+    core::RecordingMessageBackend messages;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::string m_base;
+};
+
+// The folder of the project's sources and the built executable.
+std::string SourceDir();
+std::string ExecutablePath();
+
+}  // namespace testing_support
