@@ -23,6 +23,12 @@ function(brevoria_test_folder name folder)
   endif()
   add_executable(${name} ${_sources})
   target_link_libraries(${name} PRIVATE ${ARGN} brevoria_testsupport GTest::gtest)
+  set(_serial FALSE)
+  if(name STREQUAL "test_app")
+    # These tests start the program itself, and only one copy runs per executable.
+    set(_serial TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Rome;LC_ALL=C.UTF-8;BREVORIA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES RUN_SERIAL ${_serial}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Rome;LC_ALL=C.UTF-8")
 endfunction()

@@ -32,12 +32,13 @@ void SetDefaultSubfolders(const std::string& base) {
 }
 
 void ResetFolderForSwitch(const std::string& base) {
-    const std::string b = AddTrailingBackslash(TrimBlanks(base));
+    const std::string given = TrimBlanks(base);
+    const std::string b = AddTrailingBackslash(given);
     std::string exchange = BuildDataFolderPath("Scambio/");
     if (!FolderExistsAt(exchange)) exchange = ExistingFolderOrDefault(b + "Pdf", b);
     const std::string eInvoice = ExistingFolderOrDefault(b + "Xml", b);
     const std::string docPdf = ExistingFolderOrDefault(b + "DocPdf", b);
-    SetWorkingFolders(b, b, ToDataRelativePath(docPdf), ToDataRelativePath(exchange), ToDataRelativePath(eInvoice));
+    SetWorkingFolders(given, given, ToDataRelativePath(docPdf), ToDataRelativePath(exchange), ToDataRelativePath(eInvoice));
 }
 
 bool WriteFolderListFile(bool makeBackups) {
