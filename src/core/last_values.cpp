@@ -4,6 +4,7 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/param_files.h"
+#include "core/paths.h"
 #include "core/settings_lines.h"
 #include "core/text_lists.h"
 
@@ -195,7 +196,8 @@ struct Reserved {
 void LastValuesLayout(SettingsLines& l) {
     auto& r = LastValuesReserved;
     Reserved res{l, r};
-    l.Ignored();                                       // 1: read and ignored
+    int ignored = 0;
+    l.Int(ignored, 0);                                 // 1: read and ignored, written as 0
     l.Bool(CalculatorOption, true);
     res.Bools(3, 3, true);
     res.Texts(4, 13);
@@ -623,7 +625,7 @@ bool LoadLastValues(const std::string& path) {
     SetDefaultLastValues();
     const bool standard = path.empty();
     platform::TextReader reader;
-    if (!OpenParameterFile(reader, LastValuesReadOk, standard ? SysFolder + "tbultima.dat" : path, standard)) {
+    if (!OpenParameterFile(reader, LastValuesReadOk, standard ? BuildSystemFolderPath("tbultima.dat") : path, standard)) {
         return false;
     }
     SettingsLines lines(reader, ZeroStyle::Digit);
@@ -642,7 +644,7 @@ bool LoadLastValues(const std::string& path) {
 }
 
 bool SaveLastValues() {
-    return WriteLinesFile(SysFolder + "tbultima.dat", LastValuesReadOk, LastValuesLayout);
+    return WriteLinesFile(BuildSystemFolderPath("tbultima.dat"), LastValuesReadOk, LastValuesLayout);
 }
 
 void SetDefaultSharedLastValues() {
@@ -656,7 +658,7 @@ void LoadSharedLastValues() {
     SharedLastValuesReadOk = false;
     if (!IsQuitRequested()) {
         platform::TextReader reader;
-        if (OpenParameterFile(reader, SharedLastValuesReadOk, SharedDataFolder + "tbuMulti.dat", false)) {
+        if (OpenParameterFile(reader, SharedLastValuesReadOk, BuildPath(SharedDataFolder, "tbuMulti.dat"), false)) {
             SharedLastValuesLoaded = true;
             SettingsLines lines(reader, ZeroStyle::Digit);
             SharedLastValuesLayout(lines);
@@ -670,7 +672,7 @@ void LoadSharedLastValues() {
 }
 
 bool SaveSharedLastValues() {
-    return WriteLinesFile(SharedDataFolder + "tbuMulti.dat", SharedLastValuesReadOk, SharedLastValuesLayout);
+    return WriteLinesFile(BuildPath(SharedDataFolder, "tbuMulti.dat"), SharedLastValuesReadOk, SharedLastValuesLayout);
 }
 
 int ReadIntegerLine(platform::TextReader& file) {

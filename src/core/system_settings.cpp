@@ -6,7 +6,9 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/param_files.h"
+#include "core/paths.h"
 #include "core/settings_lines.h"
+#include "core/text_lists.h"
 
 namespace core {
 
@@ -313,8 +315,8 @@ void SharedSystemSettingsLayout(SettingsLines& l) {
     l.Bool(SharedQuestionTables, true);                // 67
 }
 
-std::string SystemSettingsPath() { return SysFolder + "tbSys.dat"; }
-std::string SharedSystemSettingsPath() { return SharedDataFolder + "tbSysMul.dat"; }
+std::string SystemSettingsPath() { return BuildSystemFolderPath("tbSys.dat"); }
+std::string SharedSystemSettingsPath() { return BuildPath(SharedDataFolder, "tbSysMul.dat"); }
 
 // The values that depend on others or must stay in range after any reading.
 void ApplyReadCorrections() {
@@ -358,9 +360,9 @@ bool LoadSystemSettings(const std::string& path) {
         ApplyReadCorrections();
         if (standard) ReportSettingsNumberError(SettingsNumberError, "tbSys.dat");
     }
-    if (BackupFolder1Path.empty()) BackupFolder1Path = ".Salva1";
-    if (BackupFolder2Path.empty()) BackupFolder2Path = ".Salva2";
-    if (BackupFolder3Path.empty()) BackupFolder3Path = ".Salva3";
+    if (TrimBlanks(BackupFolder1Path).empty()) BackupFolder1Path = ".Salva1";
+    if (TrimBlanks(BackupFolder2Path).empty()) BackupFolder2Path = ".Salva2";
+    if (TrimBlanks(BackupFolder3Path).empty()) BackupFolder3Path = ".Salva3";
     if (standard) ReadFolderListFile();
     if (MultiWorkstationEnabled) {
         IsServerWorkstation = WorkstationNumber == 1;
