@@ -11,6 +11,10 @@ int TimedBackupHour = 0;
 int TimedBackupMinute = 0;
 int ThousandsSeparatorMode = 0;
 bool TruncateHiddenDecimals = true;
+bool TwoDigitYearDates = false;
+bool PrintTodayDate = true;
+bool SortAlphanumericOnly = true;
+double EuroLiraRate = 1936.27;
 
 void SetDefaultSystemSettings() {
     BackupAtStart = false;
@@ -20,6 +24,10 @@ void SetDefaultSystemSettings() {
     TimedBackupMinute = 0;
     ThousandsSeparatorMode = 0;
     TruncateHiddenDecimals = true;
+    TwoDigitYearDates = false;
+    PrintTodayDate = true;
+    SortAlphanumericOnly = true;
+    EuroLiraRate = 1936.27;
 }
 
 void LoadSystemSettings(const std::string& path) {

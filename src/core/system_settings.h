@@ -11,6 +11,11 @@ extern int TimedBackupHour;
 extern int TimedBackupMinute;
 extern int ThousandsSeparatorMode;
 extern bool TruncateHiddenDecimals;
+extern bool TwoDigitYearDates;
+extern bool PrintTodayDate;
+extern bool SortAlphanumericOnly;
+// Fixed lira rate, set again by every load.
+extern double EuroLiraRate;
 
 void SetDefaultSystemSettings();
 // An empty path reads the default file (and then the folder list "3Dir_Sys.dat").
