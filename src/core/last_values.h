@@ -11,6 +11,7 @@ extern int MainPageHeight;
 extern std::string LastVersionSeen;
 extern bool IntegrityCheckArmed;
 extern std::string ContactsArchiveName;
+extern std::string LoggedUserName;
 
 void SetDefaultLastValues();
 void LoadLastValues(const std::string& path);

@@ -11,6 +11,14 @@ extern int TimedBackupHour;
 extern int TimedBackupMinute;
 extern int ThousandsSeparatorMode;
 extern bool TruncateHiddenDecimals;
+extern std::string QuoteKindName;
+extern std::string OrderKindName;
+extern int PositivePercentFormatCode;
+extern int TextCaseConversion;
+extern bool UseExchangeFolderForCopies;
+extern bool CustomColumnOrderEnabled;
+extern std::string CustomColumnOrder;
+extern int PrintFontSize;
 
 void SetDefaultSystemSettings();
 // An empty path reads the default file (and then the folder list "3Dir_Sys.dat").
