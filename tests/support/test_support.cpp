@@ -10,6 +10,9 @@
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/param_files.h"
+#include "core/program_values.h"
+#include "core/text_buffers.h"
+#include "core/translation.h"
 #include "core/system_settings.h"
 
 namespace testing_support {
@@ -17,8 +20,11 @@ namespace testing_support {
 void ResetProgramState() {
     core::ResetFolders();
     core::ResetMessages();
-    core::SetDefaultSystemSettings();
+    core::ResetTranslation();
+    core::ResetProgramValues();
+    core::ResetTextBuffers();
     core::ResetCompanyData();
+    core::SetDefaultSystemSettings();
     core::SetDefaultLastValues();
     core::SetDefaultSharedLastValues();
     core::SharedLastValuesReadOk = core::LastValuesReadOk = false;
