@@ -12,21 +12,11 @@
 
 namespace core {
 
-std::string QuoteKindName;
-std::string OrderKindName;
-int PositivePercentFormatCode = 14;
-int TextCaseConversion = 1;
-bool UseExchangeFolderForCopies = false;
-bool CustomColumnOrderEnabled = true;
-std::string CustomColumnOrder = "BCEFGHDAIJKLMNOPQRSTUVWXYZ";
-int PrintFontSize = 9;
 
-std::string LoggedUserName;
 
 int CurrentCompanyIndex = 0;
 std::string CurrentCompanyName;
 
-std::string CompanyHeaderLines[9];
 
 int EInvoiceFormatVersion = 2;
 
