@@ -12,11 +12,8 @@
 
 namespace core {
 
-
-
 int CurrentCompanyIndex = 0;
 std::string CurrentCompanyName;
-
 
 int EInvoiceFormatVersion = 2;
 

@@ -95,7 +95,7 @@ void TrimAllLogs() {
 
 bool TrimLogsAtStartup() {
     if (g_draw() > 9) return false;
-    if (MultiWorkstationEnabled && !IsServerWorkstation()) return false;
+    if (MultiWorkstationEnabled && !IsServerWorkstation) return false;
     TrimAllLogs();
     return true;
 }
