@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/messages.h"
+#include "core/number_text.h"
 #include "core/text_lists.h"
 
 namespace core {
@@ -132,67 +133,31 @@ void SettingsLines::Ignored() {
 
 // --- number text -------------------------------------------------------------------------------
 
-std::string FormatStoredReal(double value) {
-    // Up to six decimals with a decimal comma, no thousands separator, trailing zeros dropped.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.6f", value);
-    std::string text = buffer;
-    for (char& c : text) {
-        if (c == '.') c = ',';
-    }
-    while (!text.empty() && text.back() == '0') text.pop_back();
-    if (!text.empty() && text.back() == ',') text.pop_back();
-    if (text == "-0") text = "0";
-    return text;
-}
-
-namespace {
-bool ParsePlainNumber(const std::string& trimmed, double& value) {
-    std::string text;
-    for (char c : trimmed) text += c == ',' ? '.' : c;
-    if (text.empty()) return false;
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && std::isfinite(value);
-}
-}  // namespace
+std::string FormatStoredReal(double value) { return FormatNumber(26, false, value); }
 
 double ReadStoredReal(const std::string& line, bool& failed) {
     const std::string text = TrimBlanks(line);
     if (text.empty()) return 0;
-    double value = 0;
-    const size_t e = text.find_first_of("Ee", 10);
-    if (e != std::string::npos) {
+    // Reals written in exponent form by older versions: an "E" from the eleventh character on.
+    if (text.find_first_of("Ee", 10) != std::string::npos) {
         char* end = nullptr;
-        value = std::strtod(text.c_str(), &end);
+        const double value = std::strtod(text.c_str(), &end);
         if (end != text.c_str() + text.size() || !std::isfinite(value)) {
             failed = true;
             return 0;
         }
         return value;
     }
-    if (!ParsePlainNumber(text, value)) {
-        failed = true;
-        return 0;
-    }
-    return value;
+    return TextToFloatChecked(text, 26, failed);
 }
 
 int ReadStoredInt(const std::string& line, bool& failed) {
     const std::string text = TrimBlanks(line);
     if (text.empty()) return 0;
-    double value = 0;
-    if (!ParsePlainNumber(text, value) || std::fabs(value) > 2147483647.0) {
-        failed = true;
-        return 0;
-    }
-    return static_cast<int>(std::nearbyint(value));
+    return TextToIntChecked(text, failed);
 }
 
-void ReportSettingsNumberError(bool failed, const std::string& detail) {
-    if (!failed) return;
-    ShowErrorT(detail.empty() ? std::string("Dati numerici errati") : "Dati numerici errati -> " + detail);
-}
+void ReportSettingsNumberError(bool failed, const std::string& detail) { ReportNumberError(failed, detail); }
 
 int TodayDateKey35() {
     const QDate today = QDate::currentDate();

@@ -111,6 +111,7 @@ bool IsServerWorkstation = true;
 double EuroLiraRate = 1936.27;
 
 std::array<StoredSettingValue, kSystemSettingsLines + 1> SystemSettingsReserved;
+void (*ApplyLineColumnOrderHook)() = nullptr;
 
 namespace {
 
@@ -371,6 +372,7 @@ bool LoadSystemSettings(const std::string& path) {
         IsServerWorkstation = false;
     }
     EuroLiraRate = kEuroLiraRate;
+    if (ApplyLineColumnOrderHook) ApplyLineColumnOrderHook();
     return opened;
 }
 

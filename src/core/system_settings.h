@@ -128,6 +128,10 @@ constexpr int kSystemSettingsLines = 138;
 constexpr int kSharedSystemSettingsLines = 67;
 extern std::array<StoredSettingValue, kSystemSettingsLines + 1> SystemSettingsReserved;
 
+// Recomputes the document-line column positions from CustomColumnOrder after every load. The documents
+// subsystem registers it (the core cannot call it directly); empty, nothing is recomputed.
+extern void (*ApplyLineColumnOrderHook)();
+
 // Every default of tbSys.dat (reserved lines included), IsServerWorkstation true.
 void SetDefaultSystemSettings();
 // Reads tbSys.dat (path blank) or the settings set at path. True when the file or its ".Old" copy was

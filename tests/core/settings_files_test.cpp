@@ -393,6 +393,25 @@ TEST_F(SettingsFilesTest, CompanyDataBadNumberReportedWithThePath) {
     EXPECT_EQ(1, CountShown("BRndkey.DAT"));
 }
 
+TEST_F(SettingsFilesTest, StopRequestLeavesTheSharedFilesAlone) {
+    bool quit = true;
+    QuitRequestFlag = &quit;
+    MultiWorkstationEnabled = true;
+    WriteFile(Shared("tbuMulti.dat"), Lines(122, {{25, "1"}}));
+    WriteFile(Shared("tbSysMul.dat"), Lines(67, {{1, "2"}}));
+    LoadSharedLastValues();
+    EXPECT_FALSE(AccessControlActive);
+    EXPECT_FALSE(SharedLastValuesLoaded);
+    LoadSystemSettings("");
+    EXPECT_EQ(1, ThousandsSeparatorMode);
+    EXPECT_TRUE(SaveSharedSystemSettings());
+    EXPECT_EQ(Lines(67, {{1, "2"}}), ReadFile(Shared("tbSysMul.dat")));
+    quit = false;
+    LoadSharedLastValues();
+    EXPECT_TRUE(AccessControlActive);
+    QuitRequestFlag = nullptr;
+}
+
 TEST(DefaultArticleFieldNames, ListAndExtraColumns) {
     testing_support::ResetProgramState();
     std::string name;

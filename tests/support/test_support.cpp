@@ -23,8 +23,8 @@ void ResetProgramState() {
     core::ResetTranslation();
     core::ResetProgramValues();
     core::ResetTextBuffers();
-    core::SetDefaultSystemSettings();
     core::ResetCompanyData();
+    core::SetDefaultSystemSettings();
     core::SetDefaultLastValues();
     core::SetDefaultSharedLastValues();
     core::SharedLastValuesReadOk = core::LastValuesReadOk = false;
