@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/companies.h"
 #include "core/company_data.h"
@@ -9,6 +10,7 @@
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
+#include "core/number_text.h"
 #include "core/paths.h"
 #include "core/slot_file.h"
 #include "core/system_settings.h"
@@ -27,16 +29,10 @@ bool DebugLogging = false;
 int LastIoResult = IoOk;
 
 namespace {
-constexpr double kLirePerEuro = 1936.27;
-
 int g_shareWidth = 0;
 int g_usedWidth = 2;
 
-std::string TwoDigits(long long n) {
-    std::string s = std::to_string(n);
-    return n >= 0 && n < 10 ? "0" + s : s;
-}
-std::string DigitsOrBlank(long long n) { return n == 0 ? std::string() : std::to_string(n); }
+std::string DigitsOrBlank(int n) { return IntToTextBlankZero(n); }
 
 std::string NowText() { return platform::FromQt(QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss")); }
 
@@ -46,8 +42,8 @@ bool StartsWithRelativeMark(const std::string& folder) {
 }
 }  // namespace
 
-double ConvertEuroToLire(double amount) { return amount * kLirePerEuro; }
-double ConvertLireToEuro(double amount) { return amount / kLirePerEuro; }
+double ConvertEuroToLire(double amount) { return amount * EuroLiraRate; }
+double ConvertLireToEuro(double amount) { return SafeDiv(amount, EuroLiraRate); }
 std::string GetLireCurrencyName() { return "Lire"; }
 std::string GetEuroCurrencyName() { return "Euro"; }
 
@@ -57,6 +53,9 @@ double GetVatRateOfCode(double code) {
     return 0;
 }
 double GetVatFactorOfCode(double code) { return 1 + GetVatRateOfCode(code) / 100; }
+double GetVatFactorOfCodeText(const std::string& text) {
+    return GetVatFactorOfCode(TextToFloatDef(text, PositivePercentFormatCode));
+}
 double ConvertPercentToFactor(double percent) { return 1 + percent / 100; }
 double RemoveIncludedVat(bool pricesIncludeVat, double amount, double vatCode) {
     return pricesIncludeVat ? amount / GetVatFactorOfCode(vatCode) : amount;
@@ -91,13 +90,10 @@ std::string GetCompanyTitlePart() {
     return TrimBlanks(CurrentCompanyName).empty() ? std::string() : "Azienda: " + CurrentCompanyName;
 }
 std::string GetCompanyFileSuffix() {
-    return CurrentCompanyIndex > 0 ? "_" + TwoDigits(CurrentCompanyIndex + 1) : std::string();
+    return CurrentCompanyIndex > 0 ? "_" + IntToTextLeadingZero(CurrentCompanyIndex + 1) : std::string();
 }
 std::string GetWorkstationFileSuffix() {
-    int n = WorkstationNumber;
-    if (n > MaxWorkstations) n = MaxWorkstations;
-    if (n < 1) n = 1;
-    return "_" + TwoDigits(n);
+    return "_" + IntToTextLeadingZero(ClampInt(WorkstationNumber, 1, MaxWorkstations));
 }
 std::string BuildCompanySysFilePath(const std::string& base, const std::string& ext) {
     const std::string dotted = (!ext.empty() && ext[0] == '.') ? ext : "." + ext;
@@ -106,7 +102,22 @@ std::string BuildCompanySysFilePath(const std::string& base, const std::string& 
 std::string GetLogUserName() { return TrimBlanks(LoggedUserName).empty() ? WorkstationUserName : LoggedUserName; }
 std::string GetStatusBarNote() { return {}; }
 std::string GetDocumentLogTail() { return {}; }
-std::string FormatIntOrEmpty(long long n) { return DigitsOrBlank(n); }
+std::string FormatIntOrEmpty(long long n) { return n == 0 ? std::string() : std::to_string(n); }
+std::string FormatRealUpToSixDecimals(double value) { return FormatNumber(26, true, value); }
+
+double ParseStoredReal(const std::string& text, bool& failed) {
+    failed = false;
+    const size_t e = text.find_first_of("Ee");
+    if (e != std::string::npos && e + 1 >= 11) {
+        // Exponent notation written by the platform's own conversion.
+        const std::string t = TrimBlanks(text);
+        char* end = nullptr;
+        const double v = std::strtod(t.c_str(), &end);
+        failed = t.empty() || end == nullptr || *end != '\0';
+        return failed ? 0 : v;
+    }
+    return TextToFloatChecked(text, 26, failed);
+}
 std::string GetInfoPagePrefix() { return "X_"; }
 
 std::uint8_t GetColumnPositionInOrder(std::uint8_t defaultPosition, std::uint8_t column, std::uint8_t count,
@@ -151,7 +162,7 @@ std::string BuildSortButtonHint(const std::string& title) { return "Ordina rispe
 
 std::string BuildHelpFolderPath(const std::string& name) { return BuildProgramFolderPath("Help/" + name); }
 std::string BuildHelpRtfPath(const std::string& prefix, int n) {
-    return BuildHelpFolderPath(prefix + TwoDigits(n) + ".rtf");
+    return BuildHelpFolderPath(prefix + IntToTextLeadingZero(n) + ".rtf");
 }
 std::string GetServerFolder() { return TrimBlanks(ServerFolder).empty() ? DataFolder : ResolveFolder(ServerFolder); }
 
@@ -176,7 +187,7 @@ std::string ResolveBackupFolder(const std::string& folder) {
     if (!StartsWithRelativeMark(folder)) return folder;
     std::string rest = TrimBlanks(folder).substr(1);
     while (!rest.empty() && IsPathSeparator(rest.back())) rest.pop_back();
-    const std::string suffix = CurrentCompanyIndex > 0 ? "_" + TwoDigits(CurrentCompanyIndex) : std::string();
+    const std::string suffix = CurrentCompanyIndex > 0 ? "_" + IntToTextLeadingZero(CurrentCompanyIndex) : std::string();
     return BuildPath(OtherFolder, rest + suffix);
 }
 

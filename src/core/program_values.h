@@ -20,6 +20,8 @@ std::string GetLireCurrencyName();
 std::string GetEuroCurrencyName();
 double GetVatRateOfCode(double code);
 double GetVatFactorOfCode(double code);
+// The factor of a VAT code typed as text (read with the positive-percent type code).
+double GetVatFactorOfCodeText(const std::string& text);
 double ConvertPercentToFactor(double percent);
 double RemoveIncludedVat(bool pricesIncludeVat, double amount, double vatCode);
 
@@ -43,6 +45,11 @@ std::string GetLogUserName();
 std::string GetStatusBarNote();
 std::string GetDocumentLogTail();
 std::string FormatIntOrEmpty(long long n);
+// Up to six decimals, empty for zero (grid print layout files).
+std::string FormatRealUpToSixDecimals(double value);
+// A real stored as text: exponent notation ("E" at position 11 or later) through the standard
+// conversion, otherwise the program's number text; failed tells whether the text was unreadable.
+double ParseStoredReal(const std::string& text, bool& failed);
 std::string GetInfoPagePrefix();
 std::uint8_t GetColumnPositionInOrder(std::uint8_t defaultPosition, std::uint8_t column, std::uint8_t count,
                                       const std::string& orderText);

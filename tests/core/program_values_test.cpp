@@ -37,6 +37,19 @@ TEST_F(ProgramValuesTest, VatRatesOfCodes) {
     EXPECT_DOUBLE_EQ(RemoveIncludedVat(false, 122, 22), 122);
     EXPECT_DOUBLE_EQ(ConvertLireToEuro(1936.27), 1);
     EXPECT_DOUBLE_EQ(ConvertEuroToLire(2), 3872.54);
+    EXPECT_DOUBLE_EQ(GetVatFactorOfCodeText("422"), 1.22);
+    EXPECT_DOUBLE_EQ(GetVatFactorOfCodeText("abc"), 1);  // unreadable: rate 0
+}
+
+TEST_F(ProgramValuesTest, StoredRealsInBothNotations) {
+    bool failed = true;
+    EXPECT_DOUBLE_EQ(ParseStoredReal("1234,5", failed), 1234.5);
+    EXPECT_FALSE(failed);
+    EXPECT_DOUBLE_EQ(ParseStoredReal("1.23456789012E-5", failed), 1.23456789012e-5);
+    EXPECT_FALSE(failed);
+    ParseStoredReal("1.234567890xE-5", failed);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(FormatRealUpToSixDecimals(0), "");
 }
 
 TEST_F(ProgramValuesTest, CheckCharacter) {

@@ -4,6 +4,7 @@
 #include "core/folders.h"
 #include "core/paths.h"
 #include "core/program_values.h"
+#include "core/system_settings.h"
 #include "support/test_support.h"
 
 using namespace core;
@@ -81,7 +82,11 @@ TEST_F(TextBuffersTest, StartupTrimmingAppliesEachLogsLimit) {
     EXPECT_FALSE(Exists("Dati/Sys/ErrorNumGlobal.BAK"));
 
     SetTrimDrawForTests(&AlwaysTrim);
-    MultiWorkstationEnabled = true;  // multi-workstation: only the server trims, and this one is it
+    MultiWorkstationEnabled = true;
+    IsServerWorkstation = false;  // a client workstation leaves the shared logs to the server
+    EXPECT_FALSE(TrimLogsAtStartup());
+    EXPECT_FALSE(Exists("Dati/Sys/ErrorNumGlobal.BAK"));
+    IsServerWorkstation = true;  // multi-workstation: only the server trims, and this one is it
     EXPECT_TRUE(TrimLogsAtStartup());
     EXPECT_EQ(ReadFile("Dati/Sys/ErrorNumGlobal.tmp"), "fine\r\n");
     EXPECT_TRUE(Exists("Dati/Sys/ErrorNumGlobal.BAK"));

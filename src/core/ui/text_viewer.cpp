@@ -1,0 +1,144 @@
+#include "core/ui/text_viewer.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "core/system_settings.h"
+#include "core/ui/translation_ui.h"
+#include "platform/cp1252.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
+
+namespace core {
+
+TFormAgg::TFormAgg(QWidget* parent) : QDialog(parent) {
+    setObjectName("TFormAgg");
+    setWindowTitle(QString::fromUtf8("Aggiornamenti"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    resize(640, 480);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName("Memo1");
+    Memo1->setReadOnly(true);
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setStyleHint(QFont::Monospace);
+    Memo1->setFont(courier);
+    Memo1->setPlainText(QString::fromUtf8("File non trovato."));
+    BitBtn1 = new QPushButton(QString::fromUtf8("Chiudi"), this);
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn2 = new QPushButton(QString::fromUtf8("OK"), this);
+    BitBtn2->setObjectName("BitBtn2");
+    BitBtn4 = new QPushButton(QString::fromUtf8("Stampa"), this);
+    BitBtn4->setObjectName("BitBtn4");
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn4);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn2);
+    buttons->addWidget(BitBtn1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Memo1);
+    layout->addLayout(buttons);
+
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        m_confirmed = true;
+        accept();
+    });
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn4, &QPushButton::clicked, this, &TFormAgg::PrintMemo);
+}
+
+bool TFormAgg::LoadFile(const std::string& fileName, const std::string& title, bool editable) {
+    std::vector<std::string> lines;
+    m_fileRead = platform::ReadTextLines(platform::FindPathCaseInsensitive(fileName), lines);
+    if (!m_fileRead) {
+        const QString empty = platform::ToQt("<Vuoto> " + title);
+        // When editable, the note is a placeholder, not text: confirming must not write it to the file.
+        if (editable) {
+            Memo1->clear();
+            Memo1->setPlaceholderText(empty);
+        } else {
+            Memo1->setPlainText(empty);
+        }
+        return false;
+    }
+    QStringList text;
+    for (const std::string& l : lines) text << platform::ToQt(l);
+    Memo1->setPlainText(text.join(QLatin1Char('\n')));
+    return true;
+}
+
+void TFormAgg::Configure(bool editable, bool showPrint, bool keepFont, bool scrollBoth) {
+    if (!keepFont) Memo1->setFont(BitBtn4->font());
+    if (scrollBoth) {
+        Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+        Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    } else {
+        Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    BitBtn2->setVisible(editable);
+    BitBtn4->setVisible(showPrint);
+    Memo1->setReadOnly(!editable);
+    Memo1->setFocus();
+}
+
+bool TFormAgg::SaveFile(const std::string& fileName) const {
+    if (!m_fileRead && Memo1->document()->isEmpty()) return true;
+    std::vector<std::string> lines;
+    for (QTextBlock b = Memo1->document()->begin(); b.isValid(); b = b.next()) {
+        lines.push_back(platform::FromQt(b.text()));
+    }
+    return platform::WriteTextLines(platform::FindPathCaseInsensitive(fileName), lines);
+}
+
+void TFormAgg::PrintMemo() {
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QPainter painter;
+    if (painter.begin(&printer)) {
+        QFont font = Memo1->font();
+        font.setPointSize(PrintFontSize > 0 ? PrintFontSize : 9);
+        painter.setFont(font);
+        const QRect page = painter.viewport();
+        const int margin = page.width() / 20;
+        const int lineHeight = painter.fontMetrics().lineSpacing();
+        int y = margin + lineHeight;
+        for (QTextBlock b = Memo1->document()->begin(); b.isValid(); b = b.next()) {
+            if (y > page.height() - margin) {
+                printer.newPage();
+                y = margin + lineHeight;
+            }
+            painter.drawText(margin, y, b.text());
+            y += lineHeight;
+        }
+        painter.end();
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+bool ShowTextFileDialog(const std::string& title, const std::string& fileName, bool editable, bool showPrint,
+                        bool keepFont, bool scrollBoth) {
+    TFormAgg window(QApplication::activeWindow());
+    window.setWindowTitle(platform::ToQt(title));
+    window.LoadFile(fileName, title, editable);
+    window.Configure(editable, showPrint, keepFont, scrollBoth);
+    // Placement under the form's name and the colour scheme are applied by the shared window kit.
+    TranslateWindowControls(&window);
+    window.exec();
+    if (editable && window.Confirmed()) window.SaveFile(fileName);
+    return window.Confirmed();
+}
+
+}  // namespace core

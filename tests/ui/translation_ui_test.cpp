@@ -1,0 +1,50 @@
+#include "core/ui/translation_ui.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "core/translation.h"
+#include "support/test_support.h"
+
+using namespace core;
+
+class TranslationUiTest : public testing_support::BaseFolderTest {};
+
+TEST_F(TranslationUiTest, WindowKeepsItsCaptionsWhileTranslationIsOff) {
+    QDialog window;
+    window.setWindowTitle("Parametri");
+    auto* group = new QGroupBox("Sesso", &window);
+    auto* radio = new QRadioButton("Maschio", group);
+    auto* button = new QPushButton("&Salva", &window);
+    button->setToolTip("Salva i dati");
+    TranslateWindowControls(&window);
+    EXPECT_EQ(window.windowTitle(), "Parametri");
+    EXPECT_EQ(group->title(), "Sesso");  // no padding: the procedure returned at once
+    EXPECT_EQ(radio->text(), "Maschio");
+    EXPECT_EQ(button->text(), "&Salva");
+    // Called directly, the group-box translator pads even while the switch is off.
+    TranslateGroupBox(group);
+    EXPECT_EQ(group->title(), " Sesso ");
+}
+
+TEST_F(TranslationUiTest, TranslatorsReplaceTheirTextsWhenTheSwitchIsOn) {
+    WriteFile("Dati/Sys/Lingua.dat", "2\r\n");
+    WriteFile("Dati/Dizionario_Tamber.dat", "Salva|Save\r\nSalva i dati|Save the data\r\nUno|One\r\nDue|Two\r\n");
+    TranslationEnabled = true;
+    QDialog window;
+    window.setWindowTitle("Salva");
+    auto* button = new QPushButton("&Salva", &window);
+    button->setToolTip("Salva i dati");
+    auto* combo = new QComboBox(&window);
+    combo->addItems({"Uno", "Due"});
+    combo->setCurrentIndex(1);
+    TranslateWindowControls(&window);
+    EXPECT_EQ(window.windowTitle(), "Save");
+    EXPECT_EQ(button->text(), "Save");
+    EXPECT_EQ(button->toolTip(), "Save the data");
+    EXPECT_EQ(combo->itemText(0), "One");
+    EXPECT_EQ(combo->currentIndex(), 1);
+}
