@@ -68,7 +68,8 @@ std::string CapitalizeWords(std::string text, bool spareRoman) {
             ++end;
         }
         if (end - i > 1 && !(spareRoman && roman))
-            for (size_t k = i + 1; k < end; ++k) text[k] = static_cast<char>(LowerByte(static_cast<unsigned char>(text[k])));
+            for (size_t k = i + 1; k < end; ++k)
+                text[k] = static_cast<char>(LowerByte(static_cast<unsigned char>(text[k])));
         i = end;
     }
     return text;
@@ -93,7 +94,8 @@ const char* const kHundreds[] = {"",           "cento",       "duecento",  "trec
                                  "cinquecento", "seicento",   "settecento", "ottocento", "novecento"};
 const char* const kTeens[] = {"dieci",    "undici",   "dodici",      "tredici",  "quattordici",
                               "quindici", "sedici",   "diciassette", "diciotto", "diciannove"};
-const char* const kTens[] = {"", "", "venti", "trenta", "quaranta", "cinquanta", "sessanta", "settanta", "ottanta", "novanta"};
+const char* const kTens[] = {"",          "",         "venti",    "trenta",  "quaranta",
+                             "cinquanta", "sessanta", "settanta", "ottanta", "novanta"};
 const char* const kUnits[] = {"", "uno", "due", "tre", "quattro", "cinque", "sei", "sette", "otto", "nove"};
 
 bool IsVowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
@@ -308,7 +310,8 @@ bool IsNumericText(std::string_view text) { return AllOf(text, IsNumberChar); }
 bool HasDigit(std::string_view text) { return !AllOf(text, [](unsigned char c) { return !IsDigit(c); }); }
 
 std::string SafeNameChars(std::string_view text) {
-    return KeepIf(TrimBlanks(text), [](unsigned char c) { return IsAsciiAlnum(c) || c == ' ' || c == '-' || c == '_'; });
+    return KeepIf(TrimBlanks(text),
+                  [](unsigned char c) { return IsAsciiAlnum(c) || c == ' ' || c == '-' || c == '_'; });
 }
 
 std::string MakeCompactName(std::string_view text) { return RemoveSpaces(SafeNameChars(TitleCaseKeepRoman(text))); }
