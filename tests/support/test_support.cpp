@@ -6,8 +6,10 @@
 #include <QFileInfo>
 
 #include "app/startup.h"
+#include "core/dates.h"
 #include "core/folders.h"
 #include "core/last_values.h"
+#include "core/number_text.h"
 #include "core/param_files.h"
 #include "core/system_settings.h"
 
@@ -18,6 +20,8 @@ void ResetProgramState() {
     core::ResetMessages();
     core::SetDefaultSystemSettings();
     core::SetDefaultLastValues();
+    core::ResetNumberTextState();
+    core::ResetDates();
     core::SetWaitFunctionForTests([](double) {});
     app::ResetStartupState();
 }
