@@ -12,6 +12,7 @@
 
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
+#include "archives/initial_archives.h"
 #include "archives/structure_files.h"
 #include "core/companies.h"
 #include "core/company_data.h"
@@ -145,6 +146,10 @@ void OpenProgramData() {
     LoadSystemSettings("");
     if (MultiWorkstationEnabled) LoadCompanyData(true);
 
+    // A first start in the default folder gets the standard archives, so no question is needed.
+    if (RunMode == 2 && ResolveFolder(ArchivesFolder) == ResolveFolder(".Archivi")) {
+        archives::EnsureStandardArchives(TrimBlanks(ContactsArchiveName));
+    }
     if (IsArchiveFolderMissing()) {
         if (AskYesNo("Percorso \"" + ArchivesFolder + "\" non trovato. Vuoi modificare il percorso")) {
             EditWorkingFolder(ServerFolder);
