@@ -124,6 +124,7 @@ void SetProgramFolders() {
 void InitProgramFolders() {
     core::DetectDateOrder();
     QuitRequested = false;
+    core::QuitRequestFlag = &QuitRequested;
     SetProgramFolders();
     core::SetDefaultSystemSettings();
     core::SetDefaultLastValues();
@@ -167,7 +168,7 @@ void OpenProgramData() {
 
     LoadSharedLastValues();
     documents::LoadJournalNumbers(true);
-    if (MultiWorkstationEnabled && IsServerWorkstation()) {
+    if (MultiWorkstationEnabled && IsServerWorkstation) {
         bool created = false;
         for (int attempt = 0; attempt < 4 && !created; ++attempt) created = CreateSlotFile();
         if (!created) QuitRequested = true;
