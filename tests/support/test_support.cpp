@@ -9,11 +9,14 @@
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/last_values.h"
+#include "core/named_locks.h"
 #include "core/param_files.h"
 #include "core/program_values.h"
 #include "core/text_buffers.h"
 #include "core/translation.h"
+#include "core/slot_file.h"
 #include "core/system_settings.h"
+#include "core/users.h"
 
 namespace testing_support {
 
@@ -31,6 +34,9 @@ void ResetProgramState() {
     core::SystemSettingsReadOk = core::SharedSettingsReadOk = false;
     core::SetWaitFunctionForTests([](double) {});
     app::ResetStartupState();
+    core::ResetSlotFileState();
+    core::ResetNamedLockState();
+    core::ResetUsersState();
 }
 
 void BaseFolderTest::SetUp() {
