@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "archives/archive_model.h"
+#include "archives/initial_archives.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/param_files.h"
@@ -16,6 +17,7 @@ protected:
     void SetUp() override {
         BaseFolderTest::SetUp();
         SetInstallation(testing_support::SourceDir() + "/share", Base().substr(0, Base().size() - 1));
+        core::DetectRunMode();  // no marker: a first run, which lays down the standard archives
     }
     void TearDown() override {
         CloseProgramData();
@@ -55,8 +57,8 @@ TEST_F(StartupTest, FoldersDefaultToTheArchiveFolderUnderData) {
 }
 
 TEST_F(StartupTest, MissingArchiveFolderOffersTheDefaultAndStopsWhenRefused) {
+    archives::EnsureStandardArchives("");  // the default folder holds the standard archives
     WriteFile("Dati/3Dir_Sys.dat", ".Ditta\r\n.Ditta\r\n.Ditta\\DocPdf\r\n.Ditta\\Pdf\r\n\r\n.Ditta\\Xml\r\n");
-    WriteFile("Dati/Archivi/Clienti.A1R", "");
     core::SetDirLavTestDriver([](core::TFormDirLav&) { return 0; });  // the window is closed with Annulla
 
     // "No" to changing the folder, "Si" to the default: the start goes on with ".Archivi".
@@ -81,7 +83,7 @@ TEST_F(StartupTest, BlankArchiveFolderIsNotChecked) {
     WriteFile("Dati/3Dir_Sys.dat", "\r\n\r\n\r\n\r\n\r\n\r\n");
     InitProgramFolders();
     EXPECT_FALSE(QuitRequested);
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_FALSE(messages.Contains("non trovato"));
 }
 
 TEST_F(StartupTest, TimedBackupRunsOnceAtOrAfterItsTime) {
