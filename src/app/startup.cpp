@@ -47,8 +47,6 @@ bool AdminConfirmedThisRun = false;
 MainWindowHooks MainWindow;
 
 namespace {
-// The core's shared-file routines read and set the stop request through this pointer.
-[[maybe_unused]] const bool g_quitFlagLinked = (core::QuitRequestedFlag = &QuitRequested, true);
 
 std::string g_shareFolder;
 std::string g_baseFolder;
@@ -125,6 +123,7 @@ void SetProgramFolders() {
 void InitProgramFolders() {
     core::DetectDateOrder();
     QuitRequested = false;
+    core::QuitRequestFlag = &QuitRequested;
     SetProgramFolders();
     core::SetDefaultSystemSettings();
     core::SetDefaultLastValues();
@@ -164,7 +163,7 @@ void OpenProgramData() {
 
     LoadSharedLastValues();
     documents::LoadJournalNumbers(true);
-    if (MultiWorkstationEnabled && IsServerWorkstation()) {
+    if (MultiWorkstationEnabled && IsServerWorkstation) {
         bool created = false;
         for (int attempt = 0; attempt < 4 && !created; ++attempt) created = CreateSlotFile();
         if (!created) QuitRequested = true;

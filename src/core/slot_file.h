@@ -6,15 +6,11 @@
 // without touching the file.
 #include <string>
 
+#include "core/system_settings.h"  // WorkstationNumber, WorkstationUserName, IsServerWorkstation, IsQuitRequested
+
 namespace core {
 
-// Settings of this workstation (kept here until the settings files own them).
-extern int WorkstationNumber;
-extern std::string WorkstationUserName;
-
-// The start-up spine's stop request; core reads and sets it through this pointer (set by the spine).
-extern bool* QuitRequestedFlag;
-bool IsQuitRequested();
+// Stores the user's answer to the network question in the spine's stop request (QuitRequestFlag).
 void SetQuitRequested(bool value);
 
 constexpr int SlotFileRecordCount = 411;
@@ -38,8 +34,6 @@ extern double NextPresenceCheckTime;
 extern int SlotFileState;
 // The force flag the start check passes to CheckPresenceToken: true until the first token is written.
 extern bool PresenceCheckForce;
-
-bool IsServerWorkstation();
 
 std::string GetSlotFilePath();
 bool CreateSlotFile();

@@ -35,9 +35,6 @@ std::string UsersFileScrambleKey = "8031972640518";
 int PasswordHashIterations = 120000;
 
 bool AccessControlEnabled = false;
-bool AccessControlActive = false;
-std::string LoggedUserName;
-bool RememberLoginUserName = true;
 std::string SessionUserName;
 int CurrentUserIndex = 0;
 bool UsersFileNeedsRehash = false;
@@ -418,9 +415,6 @@ void ResetUsersState() {
     UsersFileScrambleKey = "8031972640518";
     AdministratorPassword = DefaultAdministratorPassword;
     AccessControlEnabled = false;
-    AccessControlActive = false;
-    LoggedUserName.clear();
-    RememberLoginUserName = true;
     SessionUserName.clear();
     CurrentUserIndex = 0;
     UsersFileNeedsRehash = false;

@@ -6,11 +6,15 @@
 #include <QFileInfo>
 
 #include "app/startup.h"
+#include "core/company_data.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/named_locks.h"
 #include "core/param_files.h"
+#include "core/program_values.h"
 #include "core/slot_file.h"
+#include "core/text_buffers.h"
+#include "core/translation.h"
 #include "core/system_settings.h"
 #include "core/users.h"
 
@@ -19,8 +23,15 @@ namespace testing_support {
 void ResetProgramState() {
     core::ResetFolders();
     core::ResetMessages();
+    core::ResetTranslation();
+    core::ResetProgramValues();
+    core::ResetTextBuffers();
+    core::ResetCompanyData();
     core::SetDefaultSystemSettings();
     core::SetDefaultLastValues();
+    core::SetDefaultSharedLastValues();
+    core::SharedLastValuesReadOk = core::LastValuesReadOk = false;
+    core::SystemSettingsReadOk = core::SharedSettingsReadOk = false;
     core::SetWaitFunctionForTests([](double) {});
     app::ResetStartupState();
     core::ResetSlotFileState();
