@@ -296,12 +296,21 @@ bool RunStartCheck() {
 
 bool RunCompanyChoice(bool atStart) {
     using namespace core;
-    if (!ChooseCompany() || TrimBlanks(ChosenCompanyFolder).empty()) return true;
+    if (!ChooseCompany() || TrimBlanks(ChosenCompanyFolder).empty()) {
+        // Closing the company choice must not skip the login: it only keeps the current company.
+        if (atStart && !LoginAtStart(false)) {
+            QuitRequested = true;
+            CloseMainWindow();
+            return false;
+        }
+        return true;
+    }
     SwitchCompany(ChosenCompanyFolder, !KeepCommonLetterhead, !KeepCommonCustomisation);
     LoadUsersFile();
     AccessControlActive = AccessControlEnabled;
     if (atStart || !CompanyLoginDone) {
         if (!LoginAtStart(false)) {
+            QuitRequested = true;
             CloseMainWindow();
             return false;
         }
