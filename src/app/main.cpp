@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "app/tform1.h"
 #include "core/ui/message_windows.h"
+#include "core/ui/tform_password.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName("Tamber");
     CloseOnTermination(&application);
     core::InstallWidgetMessageBackend();
+    core::InstallLoginWindow();
 
     const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     const std::string shareFolder = app::FindShareFolder(platform::FromQtPath(QFileInfo(executable).absolutePath()));

@@ -49,8 +49,6 @@ bool AdminConfirmedThisRun = false;
 MainWindowHooks MainWindow;
 
 namespace {
-// The core's shared-file routines read and set the stop request through this pointer.
-[[maybe_unused]] const bool g_quitFlagLinked = (core::QuitRequestedFlag = &QuitRequested, true);
 
 std::string g_shareFolder;
 std::string g_baseFolder;
@@ -303,12 +301,21 @@ bool RunStartCheck() {
 
 bool RunCompanyChoice(bool atStart) {
     using namespace core;
-    if (!ChooseCompany() || TrimBlanks(ChosenCompanyFolder).empty()) return true;
+    if (!ChooseCompany() || TrimBlanks(ChosenCompanyFolder).empty()) {
+        // Closing the company choice must not skip the login: it only keeps the current company.
+        if (atStart && !LoginAtStart(false)) {
+            QuitRequested = true;
+            CloseMainWindow();
+            return false;
+        }
+        return true;
+    }
     SwitchCompany(ChosenCompanyFolder, !KeepCommonLetterhead, !KeepCommonCustomisation);
     LoadUsersFile();
     AccessControlActive = AccessControlEnabled;
     if (atStart || !CompanyLoginDone) {
         if (!LoginAtStart(false)) {
+            QuitRequested = true;
             CloseMainWindow();
             return false;
         }

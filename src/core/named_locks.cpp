@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/param_files.h"
 #include "core/paths.h"
+#include "core/program_values.h"
 #include "core/slot_file.h"
 #include "core/text_lists.h"
 #include "platform/shared_file.h"
@@ -47,7 +48,7 @@ bool OpenLockFile(platform::LockedSharedFile& f) {
     if (f.Open(path, true)) return true;
     for (;;) {
         if (!AskYesNo("Rete non disponibile, riprovare")) {
-            SetQuitRequested(AskYesNo("La rete potrebbe essere non attiva. Vuoi uscire dal programma"));
+            SetQuitRequested(AskQuitOnNetworkFailure());
             return false;
         }
         for (double wait : {0.5, 1.0, 1.5}) {

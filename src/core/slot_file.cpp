@@ -14,12 +14,11 @@
 #include "core/messages.h"
 #include "core/param_files.h"
 #include "core/paths.h"
+#include "core/program_values.h"
 #include "core/text_lists.h"
 #include "platform/shared_file.h"
 
 namespace core {
-
-bool* QuitRequestedFlag = nullptr;
 
 int PresenceToken = 0;
 double NextPresenceCheckTime = 0;
@@ -60,9 +59,7 @@ int RecordsInFile(const platform::LockedSharedFile& f) {
     return size < 0 ? 0 : static_cast<int>(std::min<long long>(size / 4, SlotFileRecordCount));
 }
 
-void AskQuitAfterNetworkFailure() {
-    SetQuitRequested(AskYesNo("La rete potrebbe essere non attiva. Vuoi uscire dal programma"));
-}
+void AskQuitAfterNetworkFailure() { SetQuitRequested(AskQuitOnNetworkFailure()); }
 
 // One open-read-modify-write-close of the shared file. `opened` tells whether the file could be
 // used at all; the return value whether the operation got what it wanted (op 0: the slot taken).
@@ -156,16 +153,10 @@ bool WithSlotFileQuietly(Action action) {
 
 }  // namespace
 
-// Both pointers are linked to the spine's flag; tests may set either.
-bool IsQuitRequested() {
-    return (QuitRequestedFlag && *QuitRequestedFlag) || (QuitRequestFlag && *QuitRequestFlag);
-}
-
 void SetQuitRequested(bool value) {
-    if (QuitRequestedFlag) *QuitRequestedFlag = value;
+    // The flag is the spine's own (non-const) QuitRequested; the core holds it read-only elsewhere.
+    if (QuitRequestFlag) *const_cast<bool*>(QuitRequestFlag) = value;
 }
-
-bool IsSlotServerWorkstation() { return !MultiWorkstationEnabled || WorkstationNumber == 1; }
 
 std::string GetSlotFilePath() {
     const std::string path = BuildPath(ServerFolder, "InfoMu.dat");
@@ -191,7 +182,7 @@ bool CreateSlotFile() {
 }
 
 bool IsSlotFileStale() {
-    if (!MultiWorkstationEnabled || !IsSlotServerWorkstation()) return false;
+    if (!MultiWorkstationEnabled || !IsServerWorkstation) return false;
     GetSlotFilePath();
     return SlotFileState == 1;
 }
@@ -218,7 +209,7 @@ bool SharedSlotOp(int slot, int op, bool flag, bool& extra) {
         if (AskYesNo(opened ? "Archivio occupato, riprovare" : "Rete non disponibile, riprovare")) continue;
         if (opened) {
             // The server may take over a slot left busy by a workstation that stopped.
-            if (IsSlotServerWorkstation() && AskYesNo("Sbloccare l'Archivio")) result = false;
+            if (IsServerWorkstation && AskYesNo("Sbloccare l'Archivio")) result = false;
         } else {
             AskQuitAfterNetworkFailure();
         }
@@ -302,7 +293,7 @@ void WarnOtherUsersConnected() {
 }
 
 bool RejectUnlessServer() {
-    if (!MultiWorkstationEnabled || IsSlotServerWorkstation()) return false;
+    if (!MultiWorkstationEnabled || IsServerWorkstation) return false;
     ReportError("Opzione utilizzabile solo dal Server");
     return true;
 }

@@ -6,13 +6,11 @@
 // without touching the file.
 #include <string>
 
-#include "core/system_settings.h"  // WorkstationNumber, WorkstationUserName, IsQuitRequested
+#include "core/system_settings.h"  // WorkstationNumber, WorkstationUserName, IsServerWorkstation, IsQuitRequested
 
 namespace core {
 
-// The start-up spine's stop request, which the slot and lock routines may also set (the user gives
-// up on the network); the spine points it at its flag. IsQuitRequested (settings) reads it too.
-extern bool* QuitRequestedFlag;
+// Stores the user's answer to the network question in the spine's stop request (QuitRequestFlag).
 void SetQuitRequested(bool value);
 
 constexpr int SlotFileRecordCount = 411;
@@ -36,10 +34,6 @@ extern double NextPresenceCheckTime;
 extern int SlotFileState;
 // The force flag the start check passes to CheckPresenceToken: true until the first token is written.
 extern bool PresenceCheckForce;
-
-// Single workstation, or workstation 1 of several (the settings' IsServerWorkstation is false in
-// single-workstation mode, so the slot routines ask this instead).
-bool IsSlotServerWorkstation();
 
 std::string GetSlotFilePath();
 bool CreateSlotFile();

@@ -102,7 +102,7 @@ std::string OrderKindName;
 bool FillMissingDatePartsFromToday = true;
 
 const bool* QuitRequestFlag = nullptr;
-// IsQuitRequested lives with the slot file, which also honours the flag the slot routines set.
+bool IsQuitRequested() { return QuitRequestFlag && *QuitRequestFlag; }
 
 bool SystemSettingsReadOk = false;
 bool SharedSettingsReadOk = false;

@@ -35,8 +35,6 @@ std::string UsersFileScrambleKey = "8031972640518";
 int PasswordHashIterations = 120000;
 
 bool AccessControlEnabled = false;
-// AccessControlActive, LoggedUserName and RememberLoginUserName are last values (tbultima.dat),
-// defined with their file.
 std::string SessionUserName;
 int CurrentUserIndex = 0;
 bool UsersFileNeedsRehash = false;
@@ -131,7 +129,9 @@ std::string NormalizeUserRights(const std::string& rights) {
     if (r[4] == ' ') r[4] = r[0];
     if (r[4] == ' ') r[4] = r[3];
     if (r[5] == ' ') r[5] = r[0];
-    return TrimBlanks(r);
+    // Only trailing blanks go: a blank (blocked) first module must not shift the others' letters.
+    const size_t last = r.find_last_not_of(' ');
+    return last == std::string::npos ? std::string() : r.substr(0, last + 1);
 }
 
 bool IsPasswordHash(const std::string& stored) { return stored.rfind(kHashPrefix, 0) == 0; }
@@ -415,9 +415,6 @@ void ResetUsersState() {
     UsersFileScrambleKey = "8031972640518";
     AdministratorPassword = DefaultAdministratorPassword;
     AccessControlEnabled = false;
-    AccessControlActive = false;
-    LoggedUserName.clear();
-    RememberLoginUserName = true;
     SessionUserName.clear();
     CurrentUserIndex = 0;
     UsersFileNeedsRehash = false;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "core/last_values.h"  // AccessControlActive, LoggedUserName, RememberLoginUserName
+
 namespace core {
 
 constexpr int UserSlotCount = 100;
@@ -34,10 +36,6 @@ extern std::string UsersFileScrambleKey;
 extern int PasswordHashIterations;
 
 extern bool AccessControlEnabled;
-extern bool AccessControlActive;
-// The name shown in the login window next time (kept in the last values when remembered).
-extern std::string LoggedUserName;
-extern bool RememberLoginUserName;
 // The user who logged in during this run: the only source of rights ("AMMINISTRATORE" for the administrator).
 extern std::string SessionUserName;
 // Slot of the logged-in user, AdministratorUserIndex for the administrator, 0 none.

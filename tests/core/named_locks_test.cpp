@@ -36,6 +36,7 @@ protected:
     }
     void Workstation(int n, const std::string& user) {
         core::WorkstationNumber = n;
+        core::IsServerWorkstation = n == 1;
         core::WorkstationUserName = user;
     }
     std::string File() const { return ReadFile("Dati/Archivi/InfoMuCf.dat"); }
@@ -131,7 +132,7 @@ TEST_F(NamedLockTest, UnreachableFileWaitsAsksAndIsNeverReplaced) {
     g_waits.clear();
     core::SetWaitFunctionForTests(&RecordWait);
     bool quit = false;
-    core::QuitRequestedFlag = &quit;
+    core::QuitRequestFlag = &quit;
     messages.answers = {core::AnswerYes, core::AnswerNo, core::AnswerNo};
     EXPECT_FALSE(core::TryAcquireNamedLock("DOC 2"));
     EXPECT_TRUE(core::LockFileFailed);
@@ -146,7 +147,7 @@ TEST_F(NamedLockTest, UnreachableFileWaitsAsksAndIsNeverReplaced) {
     messages.answers = {core::AnswerNo, core::AnswerNo};
     EXPECT_FALSE(core::AcquireNamedLockWithRetry("DOC 2", "Fatture"));
     EXPECT_FALSE(messages.Contains("risulta occupato"));
-    core::QuitRequestedFlag = nullptr;
+    core::QuitRequestFlag = nullptr;
     EXPECT_TRUE(QFileInfo(QString::fromStdString(Base() + "Dati/Archivi/InfoMuCf.dat")).isDir());
 }
 

@@ -52,7 +52,10 @@ protected:
         WriteFile("Dati/Archivi/InfoMu.dat", bytes);
     }
     // Switches the simulated workstation: every workstation keeps its own token.
-    void Workstation(int n) { core::WorkstationNumber = n; }
+    void Workstation(int n) {
+        core::WorkstationNumber = n;
+        core::IsServerWorkstation = n == 1;
+    }
 };
 
 TEST_F(SlotFileTest, CreatedFileIs411LittleEndianRecordsWithHeaderOne) {
@@ -132,7 +135,7 @@ TEST_F(SlotFileTest, ServerMayTakeOverABusySlot) {
 TEST_F(SlotFileTest, MissingFileAsksNetworkQuestionAndOffersToStop) {
     messages.answers = {core::AnswerNo, core::AnswerYes};
     bool quit = false;
-    core::QuitRequestedFlag = &quit;
+    core::QuitRequestFlag = &quit;
     EXPECT_TRUE(core::LockSlot(51, false));
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[0].text, "Rete non disponibile, riprovare");
@@ -140,7 +143,7 @@ TEST_F(SlotFileTest, MissingFileAsksNetworkQuestionAndOffersToStop) {
     EXPECT_TRUE(quit);
     EXPECT_TRUE(core::LockSlot(51, false)) << "a stop request refuses at once";
     EXPECT_EQ(messages.shown.size(), 2u);
-    core::QuitRequestedFlag = nullptr;
+    core::QuitRequestFlag = nullptr;
 }
 
 TEST_F(SlotFileTest, SingleWorkstationNeverTouchesTheFile) {

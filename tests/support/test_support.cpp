@@ -14,9 +14,9 @@
 #include "core/number_text.h"
 #include "core/param_files.h"
 #include "core/program_values.h"
+#include "core/slot_file.h"
 #include "core/text_buffers.h"
 #include "core/translation.h"
-#include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/users.h"
 

@@ -1,0 +1,47 @@
+#pragma once
+// The login window "Controllo": user name and password, the administrator box and the box that
+// remembers the name for the next start.
+#include <QDialog>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace core {
+
+class TFormPassWord : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormPassWord(const std::string& name, QWidget* parent = nullptr);
+    std::string UserName() const;
+    std::string Password() const;
+
+    QLabel* LabelUtente;
+    QLabel* LabelAzienda;
+    QLabel* Label1;
+    QLabel* LabelNome;
+    QLineEdit* EditNome;
+    QLabel* LabelPassword;
+    QLineEdit* EditPassword;
+    QCheckBox* CheckBoxAmministratore;
+    QCheckBox* CheckBoxRicordati;
+    QPushButton* BitBtnOk;
+    QPushButton* BitBtnAnnulla;
+
+private:
+    void AmministratoreClick();
+    void OkClick();
+    std::string m_givenName;
+};
+
+// Registers the window as the program's login dialog (the engine's LoginDialog).
+void InstallLoginWindow();
+
+// Tests drive the window: called with the window before it would be shown modally; its result is
+// the dialog's result.
+using PassWordTestDriver = int (*)(TFormPassWord& window);
+void SetPassWordTestDriver(PassWordTestDriver driver);
+
+}  // namespace core
