@@ -151,6 +151,7 @@ bool MunicipalityFile::Write(int index, const MunicipalityRecord& record) {
 bool FindMunicipality() {
     if (core::TrimBlanks(MunicipalityName).empty()) return false;
     const std::string key = MakeMunicipalitySearchKey(MunicipalityName);
+    MunicipalityLastProbe = 0;
     MunicipalityFile file;
     if (!file.Open(FindMunicipalityFilePath(MunicipalityPostalCodes), false)) return false;
     int low = 0;

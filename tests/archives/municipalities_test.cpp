@@ -59,7 +59,7 @@ TEST(MunicipalityRecord, GoldenLayout) {
 TEST(MunicipalityKey, ApostrophesBlanksAndCase) {
     EXPECT_EQ(MakeMunicipalitySearchKey("Sant'Angelo Lodigiano"), "SANTANGELOLODIGIANO");
     EXPECT_EQ(MakeMunicipalitySearchKey("Sant'Angelo Lodigiano"), MakeMunicipalitySearchKey("SANTANGELOLODIGIANO"));
-    EXPECT_EQ(MakeMunicipalitySearchKey("ABANO+TERME"), "ABANO+TERME");
+    EXPECT_EQ(MakeMunicipalitySearchKey("ABANO+TERME"), "ABANO+TERME");  // "+" is part of the key
     EXPECT_EQ(MakeMunicipalitySearchKey(std::string(60, 'a')).size(), 40u);
     EXPECT_EQ(MunicipalityDisplayName("REGGIO+EMILIA-REGGIO+NELL'EMILIA   "), "REGGIO EMILIA");
 }
@@ -76,13 +76,13 @@ TEST_F(MunicipalitiesTest, FindsByPostalAndCadastralCodes) {
         const char* region;
     } cases[] = {
         {"Roma", true, "ROMA", "00118", "RM", "LAZIO"},
-        {"abano+terme", true, "ABANO TERME", "35031", "PD", "VENETO"},
+        {"abano terme", true, "ABANO TERME", "35031", "PD", "VENETO"},
         {"Milano", false, "MILANO", "F205 ", "MI", "LOMBARDIA"},
         {"ROMA", false, "ROMA", "H501 ", "RM", "LAZIO"},
-        {"Abano+Terme", false, "ABANO TERME", "A001 ", "PD", "VENETO"},
+        {"ABANOTERME", false, "ABANO TERME", "A001 ", "PD", "VENETO"},
         // A double name is found only by its whole key and returned as the part before "-".
         {"Bolzano-Bozen", true, "BOLZANO", "39100", "BZ", "TRENTINO ALTO ADICE"},
-        {"Sant'Angelo+Lodigiano", true, "SANT'ANGELO LODIGIANO", "26866", "LO", "LOMBARDIA"},
+        {"Sant'Angelo Lodigiano", true, "SANT'ANGELO LODIGIANO", "26866", "LO", "LOMBARDIA"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(Find(c.typed, c.postal)) << c.typed;

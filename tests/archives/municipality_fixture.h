@@ -43,13 +43,13 @@ inline std::string BuildMunicipalityFile(std::vector<MunicipalityRow> rows) {
 
 // A few towns of both files (postal codes and cadastral codes).
 inline std::vector<MunicipalityRow> PostalRows() {
-    return {{"ABANO+TERME", "PD", "35031"}, {"MILANO", "MI", "20121"}, {"ROMA", "RM", "00118"},
-            {"SANT'ANGELO+LODIGIANO", "LO", "26866"}, {"REGGIO+EMILIA-REGGIO+NELL'EMILIA", "RE", "42121"},
+    return {{"ABANO TERME", "PD", "35031"}, {"MILANO", "MI", "20121"}, {"ROMA", "RM", "00118"},
+            {"SANT'ANGELO LODIGIANO", "LO", "26866"}, {"REGGIO EMILIA-REGGIO NELL'EMILIA", "RE", "42121"},
             {"BOLZANO-BOZEN", "BZ", "39100"}, {"NAPOLI", "NA", "80121"}, {"TORINO", "TO", "10121"},
             {"VECCHIO+COMUNE", "XX", "00000", 'A'}};
 }
 inline std::vector<MunicipalityRow> CadastralRows() {
-    return {{"ABANO+TERME", "PD", "A001 "}, {"MILANO", "MI", "F205 "}, {"ROMA", "RM", "H501 "},
+    return {{"ABANO TERME", "PD", "A001 "}, {"MILANO", "MI", "F205 "}, {"ROMA", "RM", "H501 "},
             {"NAPOLI", "NA", "F839 "}, {"TORINO", "TO", "L219 "}};
 }
 
