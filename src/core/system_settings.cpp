@@ -11,6 +11,7 @@ int TimedBackupHour = 0;
 int TimedBackupMinute = 0;
 int ThousandsSeparatorMode = 0;
 bool TruncateHiddenDecimals = true;
+bool PerUserFieldActivation = false;
 
 void SetDefaultSystemSettings() {
     BackupAtStart = false;
@@ -20,6 +21,7 @@ void SetDefaultSystemSettings() {
     TimedBackupMinute = 0;
     ThousandsSeparatorMode = 0;
     TruncateHiddenDecimals = true;
+    PerUserFieldActivation = false;
 }
 
 void LoadSystemSettings(const std::string& path) {

@@ -11,6 +11,8 @@ extern int TimedBackupHour;
 extern int TimedBackupMinute;
 extern int ThousandsSeparatorMode;
 extern bool TruncateHiddenDecimals;
+// Active-field flags kept per user (the archives' "_c.Dat" files) in multi-workstation mode.
+extern bool PerUserFieldActivation;
 
 void SetDefaultSystemSettings();
 // An empty path reads the default file (and then the folder list "3Dir_Sys.dat").

@@ -9,5 +9,6 @@ bool AccessControlActive = false;
 void LoadUsersFile() {}
 bool LoginAtStart(bool) { return true; }
 void WriteAccessLog(const std::string&) {}
+bool CanUnlockArchives() { return true; }
 
 }  // namespace core
