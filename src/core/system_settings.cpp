@@ -12,6 +12,10 @@ int TimedBackupMinute = 0;
 int ThousandsSeparatorMode = 0;
 bool TruncateHiddenDecimals = true;
 bool PerUserFieldActivation = false;
+bool TwoDigitYearDates = false;
+bool PrintTodayDate = true;
+bool SortAlphanumericOnly = true;
+double EuroLiraRate = 1936.27;
 
 void SetDefaultSystemSettings() {
     BackupAtStart = false;
@@ -22,6 +26,10 @@ void SetDefaultSystemSettings() {
     ThousandsSeparatorMode = 0;
     TruncateHiddenDecimals = true;
     PerUserFieldActivation = false;
+    TwoDigitYearDates = false;
+    PrintTodayDate = true;
+    SortAlphanumericOnly = true;
+    EuroLiraRate = 1936.27;
 }
 
 void LoadSystemSettings(const std::string& path) {

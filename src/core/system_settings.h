@@ -13,6 +13,11 @@ extern int ThousandsSeparatorMode;
 extern bool TruncateHiddenDecimals;
 // Active-field flags kept per user (the archives' "_c.Dat" files) in multi-workstation mode.
 extern bool PerUserFieldActivation;
+extern bool TwoDigitYearDates;
+extern bool PrintTodayDate;
+extern bool SortAlphanumericOnly;
+// Fixed lira rate, set again by every load.
+extern double EuroLiraRate;
 
 void SetDefaultSystemSettings();
 // An empty path reads the default file (and then the folder list "3Dir_Sys.dat").
