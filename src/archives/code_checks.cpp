@@ -172,18 +172,19 @@ long long ParseCodeWithCheckLetter(std::string_view input, bool& failed) {
     if (text.empty()) return 0;
     const std::string rest = text.substr(1);
     if (text[0] != CodeCheckLetter(rest)) return 0;
-    // Digits only (an optional leading minus): anything else is a bad number.
-    size_t start = (!rest.empty() && rest[0] == '-') ? 1 : 0;
-    if (rest.size() <= start || rest.size() > 18) {
+    // Digits only, and a positive code: 0 or a negative number never stands for an element.
+    if (rest.empty() || rest.size() > 18) {
         failed = true;
         return 0;
     }
-    for (size_t i = start; i < rest.size(); ++i)
-        if (!IsDigit(rest[i])) {
+    for (char c : rest)
+        if (!IsDigit(c)) {
             failed = true;
             return 0;
         }
-    return std::stoll(rest);
+    const long long code = std::stoll(rest);
+    if (code <= 0) failed = true;
+    return code > 0 ? code : 0;
 }
 
 bool IsValidEan(std::string_view text) {

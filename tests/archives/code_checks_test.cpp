@@ -66,6 +66,12 @@ TEST(CodeCheckLetter, RoundTripAndRejection) {
     wrong[0] = wrong[0] == 'A' ? 'B' : 'A';
     EXPECT_EQ(ParseCodeWithCheckLetter(wrong, failed), 0);
     EXPECT_EQ(ParseCodeWithCheckLetter("", failed), 0);
+    // Zero and negative codes are refused, never read as an element.
+    for (const char* number : {"0", "-5", "00"}) {
+        const std::string coded = std::string(1, CodeCheckLetter(number)) + number;
+        EXPECT_EQ(ParseCodeWithCheckLetter(coded, failed), 0) << number;
+        EXPECT_TRUE(failed) << number;
+    }
     FormatCodeWithCheckLetter(0, text);
     EXPECT_EQ(text, "");
     EXPECT_EQ(CodeCheckLetter("  "), '*');
