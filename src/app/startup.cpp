@@ -12,6 +12,7 @@
 
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
+#include "archives/initial_archives.h"
 #include "archives/structure_files.h"
 #include "core/companies.h"
 #include "core/company_data.h"
@@ -123,6 +124,7 @@ void SetProgramFolders() {
 void InitProgramFolders() {
     core::DetectDateOrder();
     QuitRequested = false;
+    core::QuitRequestFlag = &QuitRequested;
     SetProgramFolders();
     core::SetDefaultSystemSettings();
     core::SetDefaultLastValues();
@@ -145,6 +147,10 @@ void OpenProgramData() {
     LoadSystemSettings("");
     if (MultiWorkstationEnabled) LoadCompanyData(true);
 
+    // A first start in the default folder gets the standard archives, so no question is needed.
+    if (RunMode == 2 && ResolveFolder(ArchivesFolder) == ResolveFolder(".Archivi")) {
+        archives::EnsureStandardArchives(TrimBlanks(ContactsArchiveName));
+    }
     if (IsArchiveFolderMissing()) {
         if (AskYesNo("Percorso \"" + ArchivesFolder + "\" non trovato. Vuoi modificare il percorso")) {
             EditWorkingFolder(ServerFolder);
@@ -162,7 +168,7 @@ void OpenProgramData() {
 
     LoadSharedLastValues();
     documents::LoadJournalNumbers(true);
-    if (MultiWorkstationEnabled && IsServerWorkstation()) {
+    if (MultiWorkstationEnabled && IsServerWorkstation) {
         bool created = false;
         for (int attempt = 0; attempt < 4 && !created; ++attempt) created = CreateSlotFile();
         if (!created) QuitRequested = true;

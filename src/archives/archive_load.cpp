@@ -131,7 +131,7 @@ bool LoadArchive(RecArchivio& archive, const std::string& baseName, bool compact
     if (damaged) core::ShowErrorFramed("Archivio ", baseName, ": alcuni record sono danneggiati");
 
     if (archive.DAT.TipoArchArticoliOk) LargeArticlesArchive = total > 1499;
-    const bool mayCompact = !core::MultiWorkstationEnabled || core::IsServerWorkstation();
+    const bool mayCompact = !core::MultiWorkstationEnabled || core::IsServerWorkstation;
     // A damaged file is never rewritten on its own: the user first sees what was read.
     if (mayCompact && compactAllowed && !damaged && CompactionWanted(total, deleted)) SaveArchive(archive);
 

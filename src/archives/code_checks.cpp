@@ -218,11 +218,4 @@ bool AdvanceToValidEan(double& last) {
     return IsValidEanNumber(last);
 }
 
-char ComputeProvinceColourDigit(std::string_view text) {
-    if (text.empty()) return '*';
-    int sum = 0;
-    if (!WeightedSum(text, sum)) return '*';
-    return char('0' + sum % 10);
-}
-
 }  // namespace archives

@@ -32,8 +32,4 @@ bool IsValidEanNumber(double value);
 // Moves `last` forward by 1 until it is a valid EAN, at most 100 tests; true when it is one.
 bool AdvanceToValidEan(double& last);
 
-// The digit (sum mod 10) of the fiscal-code weighting; '*' for a blank or invalid text. Used to
-// colour the rows of the municipalities list by province.
-char ComputeProvinceColourDigit(std::string_view text);
-
 }  // namespace archives

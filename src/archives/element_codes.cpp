@@ -11,6 +11,7 @@
 #include "core/folders.h"
 #include "core/number_text.h"
 #include "core/paths.h"
+#include "core/program_values.h"
 #include "core/text_lists.h"
 
 namespace archives {
@@ -65,23 +66,18 @@ int AllocateElementCode(RecArchivio& archive) {
     return ++archive.MAX_NUMCOD_EL;
 }
 
-std::string GetArchiveErrorListPath() { return core::BuildTempFolderPath("ErrArch.txt"); }
-
 bool RepairDuplicateElementCodes(RecArchivio& archive) {
     bool found = false;
     for (PuntElem a = archive.PE; a; a = a->Psucc) {
         for (PuntElem b = a->Psucc; b; b = b->Psucc) {
             if (b->CodiceInt != a->CodiceInt) continue;
-            const std::string errorList = GetArchiveErrorListPath();
             if (!found) {
-                core::AppendLineToFile("***** Errori su archivio " + GetArchiveDisplayName(archive) + " rilevati il " +
-                                           MacroSources.Date(0),
-                                       errorList, false);
+                core::AppendArchiveErrorLine("***** Errori su archivio " + GetArchiveDisplayName(archive) +
+                                             " rilevati il " + MacroSources.Date(0));
             }
             found = true;
-            core::AppendLineToFile(DescribeForRepair(archive, a) + "  =  " + DescribeForRepair(archive, b) +
-                                       " (modificato)",
-                                   errorList, false);
+            core::AppendArchiveErrorLine(DescribeForRepair(archive, a) + "  =  " + DescribeForRepair(archive, b) +
+                                         " (modificato)");
             if (!OpenArchiveRecordFile(archive, true, false)) continue;
             std::string text;
             if (ReadArchiveRecord(archive, b->NUM_REC, text)) {

@@ -15,8 +15,6 @@ int AllocateElementCode(RecArchivio& archive);
 // Gives every element that shares its code with an earlier one a new code, on file too, and lists
 // the pairs in the archive error list. True when a pair was found.
 bool RepairDuplicateElementCodes(RecArchivio& archive);
-// The archive error list "ErrArch.txt" in the temporary folder.
-std::string GetArchiveErrorListPath();
 
 // Highest numeric code of the NUMC_CODICE_AUT field + 1 (1 for an empty archive; 0 without the field).
 double ComputeNextAutomaticCode(RecArchivio& archive, int maximumDigits);

@@ -5,6 +5,7 @@
 
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
+#include "core/companies.h"
 #include "core/evaluator.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -113,7 +114,7 @@ void ResetFieldMacroSources() {
     MacroSources.UserName = [] { return core::GetLogUserName(); };
     MacroSources.UserNote = [] { return std::string(); };
     MacroSources.Workstation = [] { return core::WorkstationUserName; };
-    MacroSources.CompanyName = [] { return std::string(); };
+    MacroSources.CompanyName = [] { return core::CurrentCompanyName; };
 }
 
 namespace {

@@ -1,20 +1,20 @@
 #pragma once
 // Reading and writing the archives' one-value-per-line files: integers in plain decimal, Booleans
-// as 1/0, strings cleaned of outer blanks and control characters, reals in the fixed exponent form
-// " 2.10000000000000E+0007". A bad number reads as 0 and is reported once per file.
+// as 1/0, strings cleaned of outer blanks and control characters, reals in the fixed exponent form.
+// A bad number reads as 0 and sets the reader's flag; the caller reports it once per file.
 #include <string>
 #include <vector>
 
+#include "core/number_text.h"
+#include "core/settings_lines.h"
+
 namespace archives {
 
-// Text to integer, rounded to nearest (ties to even); "" is 0. Bad text: 0 and failed := true.
-int TextToIntChecked(const std::string& text, bool& failed);
-// A real as stored: exponent form, or a plain decimal with "," or "." as the separator.
-double ParseStoredReal(const std::string& text, bool& failed);
-// 23 characters: a blank or "-", one digit, ".", 14 digits, "E", the exponent's sign, four digits.
-std::string FormatStoredReal(double value);
-// "Dati numerici errati" + " -> " + detail when `failed`.
-void ReportNumberError(bool failed, const std::string& detail);
+// 23 characters: a blank or "-", one digit, ".", 14 digits, "E", the exponent's sign, four digits
+// (" 2.10000000000000E+0007"): the form the archives' option files keep their reals in.
+std::string FormatExponentReal(double value);
+// An integer line that may also hold a real in that form (the "LarCol" layout key).
+int ReadIntOrExponentReal(const std::string& text, bool& failed);
 
 class OptionLineReader {
 public:
@@ -22,9 +22,9 @@ public:
     // Missing lines at the end read as empty text.
     std::string Raw();
     std::string Text() { return Raw(); }
-    int Int() { return TextToIntChecked(Raw(), m_failed); }
+    int Int() { return core::TextToIntChecked(Raw(), m_failed); }
     bool Bool() { return Int() > 0; }
-    double Real() { return ParseStoredReal(Raw(), m_failed); }
+    double Real() { return core::ReadStoredReal(Raw(), m_failed); }
     void Skip() { ++m_next; }
     bool AtEnd() const { return m_next >= m_lines.size(); }
     bool Failed() const { return m_failed; }
@@ -41,7 +41,7 @@ public:
     void Text(const std::string& text);  // cleaned
     void Int(long long value) { m_lines.push_back(std::to_string(value)); }
     void Bool(bool value) { m_lines.push_back(value ? "1" : "0"); }
-    void Real(double value) { m_lines.push_back(FormatStoredReal(value)); }
+    void Real(double value) { m_lines.push_back(FormatExponentReal(value)); }
     const std::vector<std::string>& Lines() const { return m_lines; }
     // Writes every line (CRLF) to a temporary file renamed over `path`; false when that failed.
     bool Save(const std::string& path) const;

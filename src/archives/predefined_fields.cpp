@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/last_values.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
 
@@ -36,27 +37,6 @@ const char* const kSupplierNames22[25] = {
     "Provvigione Agente %", "Provvig. Sub-Agente %", "Esportare su Ecommerce S/N",
 };
 
-// Articles; 73..78 (empty here) are the extra line-column names.
-const char* const kArticleNames[83] = {
-    "Codice Articolo", "Codice a Barre", "Descrizione", "Unit\xE0 di Misura", "IVA", "Prezzo 1", "Prezzo 2",
-    "Prezzo 3", "Prezzo 4", "Prezzo 5", "Sconti sulle Vendite", "Scorta Minima", "Consegna Giorni",
-    "Cod. Art. Fornitore", "Ricarico %", "Cat. Merceologica", "Categoria A", "Categoria B",
-    "Cat. C o Magazzino", "No Inventario", "Quantit\xE0 Iniziale", "Quantit\xE0 Attuale", "Fornitori",
-    "Data Ultima Fornitura", "Data Penultimo Costo", "Data Terzultimo Costo", "Quantit\xE0 Ultima Fornitura",
-    "Costo Ultimo", "Costo Penultimo", "Costo Terzultimo", "Costo Medio Storico", "Carico Quantit\xE0",
-    "Carico Valore", "Venduto Quantit\xE0", "Venduto Valore", "Prezzo Medio Vendita",
-    "Venduto medio giornaliero", "Data Prima Vendita", "Data Ultima Vendita", "Quantit\xE0 Inventario",
-    "Costo Medio Inventario", "Pezzi x Confezione", "Provvigione Agente %", "Provvig. Sub-Agente %", "Info",
-    "Ultimi Clienti", "Quantit\xE0 Impegnata", "Peso Unitario", "Quantit\xE0 in Arrivo", "Taglia/Misura",
-    "Colore", "Costo Medio Attuale", "Spese Varie / CONAI", "Attivo S/N", "Note ...", "Scadenza",
-    "Colore sfondo", "Gruppi per la ricerca", "Articolo composto", "Costo senza Sconto",
-    "Sconti sugli Acquisti", "Q.t\xE0 di default", "Lotto di Produzione", "Percorso cartella",
-    "Rotazione Quantit\xE0 Mag.", "Giacenza media in gg", "Rotazione Valore Mag.", "Quantit\xE0 Disponibile",
-    "Fattore di Conversione", "In promozione dal al", "Ricerca Rapida", "Tabella Prezzi x Quantit\xE0", "", "",
-    "", "", "", "", "Descrizione Breve", "Prezzo Minimo", "Sconto Max in %", "Codice Confezione",
-    "Esportare su Ecommerce S/N",
-};
-
 // Special-field roles by effective kind: articles, clients, suppliers.
 struct SpecialRoles {
     int condPag, attivo, email, colSfo, colArt, scadenza, catRic, regPnot, ricRapd, tabPrz, note, prcCrt, incPag;
@@ -64,15 +44,6 @@ struct SpecialRoles {
 constexpr SpecialRoles kArticleRoles{0, 54, 0, 57, 51, 56, 58, 0, 71, 72, 55, 64, 0};
 constexpr SpecialRoles kClientRoles{37, 28, 30, 32, 0, 31, 36, 0, 45, 0, 29, 42, 40};
 constexpr SpecialRoles kSupplierRoles{29, 23, 25, 27, 0, 26, 28, 22, 35, 0, 24, 32, 30};
-
-std::string LowerText(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) c = static_cast<char>(u + 0x20);
-    }
-    return out;
-}
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
@@ -87,7 +58,7 @@ void FixItalianCaseKeepI(std::string& text) {
                                          "Dal", "Dai", "Del", "Dagli", "Degli"};
     for (const char* w : kWords) {
         const std::string word = std::string(" ") + w + " ";
-        ReplaceAll(text, word, LowerText(word));
+        ReplaceAll(text, word, core::LowerText(word));
     }
 }
 
@@ -121,9 +92,10 @@ std::string TitleCaseKeepRoman(const std::string& text) {
 }  // namespace
 
 std::string GetDefaultArticleFieldName(int p) {
-    if (p < 1 || p > 83) return {};
-    if (p >= 73 && p <= 78) return "Colonna aggiuntiva dett. " + std::to_string(p - 72);
-    return kArticleNames[p - 1];
+    // The settings keep the list, with the user's names of the extra line columns (73..78).
+    std::string name;
+    core::GetDefaultArticleFieldName(p, name);
+    return name;
 }
 
 std::string GetPredefinedFieldName(int p, Tarchivio kind) {
@@ -293,7 +265,7 @@ std::string MakeCompactName(const std::string& text) {
 }
 
 std::string CapitalizeFirst(const std::string& text) {
-    std::string out = LowerText(text);
+    std::string out = core::LowerText(text);
     if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
     return out;
 }

@@ -11,6 +11,7 @@
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/messages.h"
+#include "core/number_text.h"
 #include "core/paths.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
@@ -50,6 +51,7 @@ void ClearFieldDefinitions(TINF_CAMPI& fields) {
 
 bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& sizeClass, int& archiveNumber,
                           TINF_CAMPI& fields) {
+    if (core::IsQuitRequested()) return false;
     ClearFieldDefinitions(fields);
     const std::string path = ArchiveFilePath(baseName, ".A1K");
     std::vector<std::string> lines;
@@ -108,13 +110,14 @@ bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& siz
     if (!anySearchField) {
         for (int i = 1; i <= kept; ++i) fields[i].CampoAttivoOk_0Ana1Ric_Def[1] = fields[i].CampoAttivoOk_0Ana1Ric_Def[0];
     }
-    ReportNumberError(in.Failed(), path);
+    core::ReportNumberError(in.Failed(), path);
     LoadLocalFieldActivation(baseName, kept, fields);
     return true;
 }
 
 bool SaveArchiveStructure(const std::string& baseName, int fieldCount, int sizeClass, int archiveNumber,
                           const TINF_CAMPI& fields) {
+    if (core::IsQuitRequested()) return false;
     const std::string path = ArchiveFilePath(baseName, ".A1K");
     KeepOlderCopy(path, "Sk" + std::to_string(QRandomGenerator::global()->bounded(3)));
     const int n = std::clamp(fieldCount & 0xFF, 0, MaxArchiveFields);
@@ -174,6 +177,7 @@ void LoadPredefinedFieldNames(RecArchivio& archive) {
 }
 
 bool SavePredefinedFieldNames(const RecArchivio& archive) {
+    if (core::IsQuitRequested()) return false;
     OptionLineWriter out;
     for (int p = 1; p <= PredefinedFieldSlots; ++p) out.Text(archive.NomeCampiDef3[p]);
     return out.Save(ArchiveFilePath(archive.NOME_ARCH7, ".NCD"));
@@ -283,7 +287,7 @@ void LoadSharedArchiveOptions(RecArchivio& archive) {
         d.NomeElementoArchivio7 = in.Text();
         for (int page = 1; page <= 5; ++page) d.NomiPagInsAnag[page] = in.Raw();
         d.NumMagazzini = std::clamp(in.Int(), 0, 100);
-        ReportNumberError(in.Failed(), archive.NOME_ARCH7);
+        core::ReportNumberError(in.Failed(), archive.NOME_ARCH7);
     }
     d.PrecCodBar = d.UltimoCodBar;
     d.NomeFArchivio7 = GetArchiveDisplayName(archive);
@@ -291,6 +295,7 @@ void LoadSharedArchiveOptions(RecArchivio& archive) {
 }
 
 bool SaveSharedArchiveOptions(RecArchivio& archive) {
+    if (core::IsQuitRequested()) return false;
     REC_DATILOC& d = archive.DAT;
     OptionLineWriter out;
     out.Bool(d.ControllarePivaOk);
@@ -363,12 +368,13 @@ void LoadLocalArchiveOptions(RecArchivio& archive) {
         d.ChiediTabRicRapidaOk = in.Bool();
         d.SegnErrIndEmailOk = in.Bool();
         d.NomeFEtichetteDoc = in.Text();
-        ReportNumberError(in.Failed(), archive.NOME_ARCH7);
+        core::ReportNumberError(in.Failed(), archive.NOME_ARCH7);
     }
     UpdateQuickSearchFlag(archive);
 }
 
 bool SaveLocalArchiveOptions(const RecArchivio& archive) {
+    if (core::IsQuitRequested()) return false;
     const REC_DATILOC& d = archive.DAT;
     OptionLineWriter out;
     out.Bool(d.RicercaInversaOk);
@@ -418,10 +424,11 @@ void LoadLocalFieldActivation(const std::string& baseName, int fieldCount, TINF_
         fields[i].CampoAttivoOk_0Ana1Ric_Att[0] = in.Bool();
         fields[i].CampoAttivoOk_0Ana1Ric_Att[1] = in.Bool();
     }
-    ReportNumberError(in.Failed(), baseName + "_c.Dat");
+    core::ReportNumberError(in.Failed(), baseName + "_c.Dat");
 }
 
 bool SaveLocalFieldActivation(const RecArchivio& archive) {
+    if (core::IsQuitRequested()) return false;
     OptionLineWriter out;
     const int n = std::clamp(archive.Arita, 0, MaxArchiveFields);
     for (int i = 1; i <= n; ++i) {
@@ -432,11 +439,12 @@ bool SaveLocalFieldActivation(const RecArchivio& archive) {
 }
 
 std::string GetSearchColumnWidthsPath(int number) {
-    const std::string suffix = number == 0 ? std::string() : std::to_string(number);
-    return platform::FindPathCaseInsensitive(core::BuildSystemFolderPath("LarCol" + suffix + ".DAT"));
+    return platform::FindPathCaseInsensitive(core::BuildSystemFolderPath("LarCol" + core::IntToTextBlankZero(number) +
+                                                                         ".DAT"));
 }
 
 bool LoadSearchColumnWidths(int number) {
+    if (core::IsQuitRequested()) return false;
     SearchColumnWidths.fill(0);
     SearchColumnLayoutKey = 0;
     const std::string path = GetSearchColumnWidthsPath(number);
@@ -444,12 +452,14 @@ bool LoadSearchColumnWidths(int number) {
     if (!ReadOptionFile(path, lines)) return false;
     OptionLineReader in(std::move(lines));
     for (int& width : SearchColumnWidths) width = in.Int();
-    SearchColumnLayoutKey = in.Int();
-    ReportNumberError(in.Failed(), core::GetFileNameOfPath(path));
+    bool keyFailed = false;
+    SearchColumnLayoutKey = ReadIntOrExponentReal(in.Raw(), keyFailed);
+    core::ReportNumberError(in.Failed() || keyFailed, core::GetFileNameOfPath(path));
     return true;
 }
 
 bool SaveSearchColumnWidths(int number) {
+    if (core::IsQuitRequested()) return false;
     OptionLineWriter out;
     for (int width : SearchColumnWidths) out.Int(width);
     out.Real(SearchColumnLayoutKey);

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "archives/archive_fixture.h"
+#include "archives/element_list_fixture.h"
 #include "archives/archive_sort.h"
 #include "core/system_settings.h"
 #include "support/test_support.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "archives/archive_fixture.h"
+#include "archives/element_list_fixture.h"
 #include "archives/code_checks.h"
 #include "archives/element_codes.h"
 #include "archives/field_values.h"

@@ -6,9 +6,13 @@
 #include <QFileInfo>
 
 #include "app/startup.h"
+#include "core/company_data.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/param_files.h"
+#include "core/program_values.h"
+#include "core/text_buffers.h"
+#include "core/translation.h"
 #include "core/system_settings.h"
 
 namespace testing_support {
@@ -16,8 +20,15 @@ namespace testing_support {
 void ResetProgramState() {
     core::ResetFolders();
     core::ResetMessages();
+    core::ResetTranslation();
+    core::ResetProgramValues();
+    core::ResetTextBuffers();
+    core::ResetCompanyData();
     core::SetDefaultSystemSettings();
     core::SetDefaultLastValues();
+    core::SetDefaultSharedLastValues();
+    core::SharedLastValuesReadOk = core::LastValuesReadOk = false;
+    core::SystemSettingsReadOk = core::SharedSettingsReadOk = false;
     core::SetWaitFunctionForTests([](double) {});
     app::ResetStartupState();
 }

@@ -14,6 +14,8 @@
 
 #include "archives/code_checks.h"
 #include "core/messages.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "platform/cp1252.h"
 
@@ -24,8 +26,6 @@ AggCapTestDriver g_driver;
 
 enum Column { ColNumber = 0, ColCity = 1, ColProvince = 2, ColCode = 3, ColRegion = 4 };
 
-// Rows alternate white and this light tint, the colour of the clients' grids by default.
-const QColor kEvenRowColour(0xF0, 0xF8, 0xFF);
 const QColor kHitCellColour(0, 242, 0);
 const QColor kHitRowColour(166, 255, 166);
 
@@ -40,7 +40,7 @@ QColor ShadeColour(const QColor& colour, int delta) {
 
 // Towns of one province share a colour, so neighbouring provinces stand apart in the list.
 QColor ProvinceFontColour(const std::string& province) {
-    switch (ComputeProvinceColourDigit(province)) {
+    switch (core::ComputeCheckChar(province)[0]) {
     case '0': return QColor(128, 0, 0);
     case '1': return QColor(255, 0, 0);
     case '2': return QColor(0, 0, 128);
@@ -158,7 +158,10 @@ bool TFormAggCap::LoadList(const std::string& path) {
 void TFormAggCap::PaintRow(int row) {
     const int r = row - 1;
     if (r < 0 || r >= StringGrid1->rowCount()) return;
-    const QColor base = (row % 2 == 1) ? QColor(Qt::white) : kEvenRowColour;
+    // Rows alternate white and the clients' grid colour (stored as $00BBGGRR).
+    const int rgb = core::ClientGridColor;
+    const QColor even(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+    const QColor base = (row % 2 == 1) ? QColor(Qt::white) : even;
     const QColor font = ProvinceFontColour(core::TrimBlanks(m_records[r].ProvinceField()));
     for (int c = 1; c < 5; ++c) {
         QTableWidgetItem* item = StringGrid1->item(r, c);

@@ -1,108 +1,374 @@
 #include "core/ui/message_windows.h"
 
 #include <QApplication>
-#include <QInputDialog>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QFrame>
 #include <QLabel>
-#include <QMessageBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStyle>
 #include <memory>
 
+#include "core/translation.h"
+#include "core/ui/translation_ui.h"
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
 
 namespace core {
 namespace {
+constexpr int kClientWidth = 392;
+constexpr int kClientHeight = 230;
+constexpr int kPanelTop = 186;
+constexpr int kButtonWidth = 81;
+constexpr int kButtonHeight = 27;
+constexpr int kButtonLeft[4] = {28, 114, 200, 286};
+constexpr int kNoMovedLeft = 162;
+
+QPointer<TFormDomand> g_current;
+std::unique_ptr<TFormMessaggio> g_wait;
+bool g_waitCursor = false;
+
 QString Caption(const std::string& title) {
     return title.empty() ? QApplication::applicationDisplayName() : platform::ToQt(title);
 }
 
-class WaitWindow : public QDialog {
-public:
-    WaitWindow() {
-        setWindowTitle("Messaggio");
-        auto* layout = new QVBoxLayout(this);
-        title = new QLabel("Attendere ...", this);
-        QFont f = title->font();
-        f.setBold(true);
-        title->setFont(f);
-        title->setAlignment(Qt::AlignCenter);
-        text = new QLabel(this);
-        text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
-        bar = new QProgressBar(this);
-        bar->setRange(0, 1000);
-        bar->setTextVisible(false);
-        layout->addWidget(title);
-        layout->addWidget(text);
-        layout->addWidget(bar);
-        setFixedSize(477, 98);
+QWidget* MainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
     }
-    QLabel* title;
-    QLabel* text;
-    QProgressBar* bar;
-};
-std::unique_ptr<WaitWindow> g_wait;
+    return nullptr;
+}
+
+void CentreOnMainWindow(QWidget* window) {
+    if (QWidget* main = MainWindow()) {
+        const QPoint centre = main->frameGeometry().center();
+        window->move(centre.x() - window->width() / 2, centre.y() - window->height() / 2);
+    }
+}
+
+// The program-wide colour scheme (window, gradient and panel colours, progress bar colour) is
+// applied here when the settings that hold it are available; until then the platform's palette.
+void ApplyMessageWindowColours(QWidget* /*window*/, QWidget* /*panel*/) {}
+
+QLabel* MakeIcon(QWidget* parent, const char* name, QStyle::StandardPixmap which) {
+    auto* icon = new QLabel(parent);
+    icon->setObjectName(name);
+    icon->setPixmap(parent->style()->standardIcon(which).pixmap(48, 48));
+    icon->setGeometry((kClientWidth - 48) / 2, 8, 48, 48);
+    icon->setAlignment(Qt::AlignCenter);
+    return icon;
+}
+
+QPushButton* MakeButton(QWidget* panel, const char* name, const char* caption, int left) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), panel);
+    b->setObjectName(name);
+    b->setGeometry(left, 8, kButtonWidth, kButtonHeight);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// Only one message window is open at a time. A message asked for while one is open (from a timer
+// or a repaint) waits until that one is closed instead of being lost.
+void WaitForOpenMessageWindow() {
+    while (TFormDomand* open = TFormDomand::Current()) {
+        QEventLoop loop;
+        QObject::connect(open, &QDialog::finished, &loop, &QEventLoop::quit);
+        QObject::connect(open, &QObject::destroyed, &loop, &QEventLoop::quit);
+        if (TFormDomand::Current() != open || !open->isVisible()) break;
+        loop.exec();
+    }
+}
 }  // namespace
+
+TFormDomand::TFormDomand(QWidget* parent) : QDialog(parent) {
+    setObjectName("TFormDomand");
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    Image1_pi = MakeIcon(this, "Image1_pi", QStyle::SP_MessageBoxQuestion);
+    Image_Ok = MakeIcon(this, "Image_Ok", QStyle::SP_MessageBoxInformation);
+    Image_fr = MakeIcon(this, "Image_fr", QStyle::SP_MessageBoxWarning);
+    Image_Er = MakeIcon(this, "Image_Er", QStyle::SP_MessageBoxCritical);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName("Label1");
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setGeometry(12, 62, kClientWidth - 24, 80);
+
+    CheckBox1 = new QCheckBox(QString::fromUtf8("Messaggio letto"), this);
+    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1->setGeometry(12, 144, kClientWidth - 24, 20);
+    CheckBox1->hide();
+    CheckBox2 = new QCheckBox(QString::fromUtf8("Non visualizzare più questo messaggio"), this);
+    CheckBox2->setObjectName("CheckBox2");
+    CheckBox2->setGeometry(12, 164, kClientWidth - 24, 20);
+    CheckBox2->hide();
+
+    Panel1n = new QFrame(this);
+    Panel1n->setObjectName("Panel1n");
+    Panel1n->setFrameShape(QFrame::StyledPanel);
+    Panel1n->setGeometry(0, kPanelTop, kClientWidth, kClientHeight - kPanelTop);
+    Button1_si = MakeButton(Panel1n, "Button1_si", "&Si", kButtonLeft[0]);
+    Button2_no = MakeButton(Panel1n, "Button2_no", "&No", kButtonLeft[1]);
+    Button3_tutti = MakeButton(Panel1n, "Button3_tutti", "&Tutti", kButtonLeft[2]);
+    Button4_annulla = MakeButton(Panel1n, "Button4_annulla", "&Annulla", kButtonLeft[3]);
+
+    connect(Button1_si, &QPushButton::clicked, this, [this] { Answered(AnswerYes); });
+    connect(Button2_no, &QPushButton::clicked, this, [this] { Answered(AnswerNo); });
+    connect(Button3_tutti, &QPushButton::clicked, this, [this] { Answered(AnswerAll); });
+    connect(Button4_annulla, &QPushButton::clicked, this, [this] { Answered(AnswerCancel); });
+    connect(CheckBox1, &QCheckBox::toggled, Button1_si, &QPushButton::setEnabled);
+}
+
+TFormDomand::~TFormDomand() {
+    if (g_current == this) g_current = nullptr;
+}
+
+TFormDomand* TFormDomand::Current() { return g_current.data(); }
+
+void TFormDomand::ShowOnlyIcon(QLabel* icon) {
+    for (QLabel* i : {Image1_pi, Image_Ok, Image_fr, Image_Er}) i->setVisible(i == icon);
+}
+
+void TFormDomand::SetupAsk(const std::string& title, const std::string& question, bool showAll, bool showCancel) {
+    setWindowTitle(Caption(title));
+    Label1->setText(platform::ToQt(question));
+    ShowOnlyIcon(Image1_pi);
+    Button1_si->setText(QString::fromUtf8("&Si"));
+    Button1_si->move(kButtonLeft[0], 8);
+    Button1_si->setEnabled(true);
+    Button2_no->show();
+    Button3_tutti->setVisible(showAll);
+    Button4_annulla->setVisible(showCancel);
+    Button3_tutti->move(kButtonLeft[2], 8);
+    Button4_annulla->move(kButtonLeft[3], 8);
+    if (!showAll && !showCancel) {
+        Button2_no->move(kButtonLeft[3], 8);
+    } else if (!showAll) {
+        Button2_no->move(kNoMovedLeft, 8);
+    } else if (!showCancel) {
+        Button2_no->move(kNoMovedLeft, 8);
+        Button3_tutti->move(kButtonLeft[3], 8);
+    } else {
+        Button2_no->move(kButtonLeft[1], 8);
+    }
+    CheckBox1->hide();
+    CheckBox2->hide();
+    Button1_si->setDefault(true);
+    Button1_si->setFocus();
+}
+
+void TFormDomand::SetupMessage(const std::string& title, const std::string& text, bool requireRead,
+                               bool offerSuppress) {
+    setWindowTitle(Caption(title));
+    Label1->setText(platform::ToQt(text));
+    switch (ChooseMessageIcon(text)) {
+        case MessageIcon::Error: ShowOnlyIcon(Image_Er); break;
+        case MessageIcon::Warning: ShowOnlyIcon(Image_fr); break;
+        default: ShowOnlyIcon(Image_Ok); break;
+    }
+    Button1_si->setText(QString::fromUtf8("&Ok"));
+    Button1_si->move((kClientWidth - kButtonWidth) / 2, 8);
+    Button2_no->hide();
+    Button3_tutti->hide();
+    Button4_annulla->hide();
+    CheckBox1->setChecked(false);
+    CheckBox1->setVisible(requireRead);
+    Button1_si->setEnabled(!requireRead);
+    CheckBox2->setChecked(false);
+    CheckBox2->setVisible(offerSuppress);
+    Button1_si->setDefault(true);
+}
+
+bool TFormDomand::SuppressTicked() const { return !CheckBox2->isHidden() && CheckBox2->isChecked(); }
+
+void TFormDomand::Answered(int answer) {
+    m_answer = answer;
+    accept();
+}
+
+void TFormDomand::TranslateForm() { TranslateWindowControls(this); }
+
+void TFormDomand::showEvent(QShowEvent* event) {
+    g_current = this;
+    ApplyMessageWindowColours(this, Panel1n);
+    TranslateForm();
+    CentreOnMainWindow(this);
+    QDialog::showEvent(event);
+}
+
+void TFormDomand::done(int r) {
+    if (g_current == this) g_current = nullptr;
+    QDialog::done(r);
+}
+
+TFormMessaggio::TFormMessaggio(QWidget* parent) : QDialog(parent) {
+    setObjectName("TFormMessaggio");
+    setWindowTitle(QString::fromUtf8("Messaggio"));
+    setFixedSize(477, 98);
+    LabelTitolo = new QLabel(QString::fromUtf8("Attendere ..."), this);
+    LabelTitolo->setObjectName("LabelTitolo");
+    QFont bold = LabelTitolo->font();
+    bold.setBold(true);
+    LabelTitolo->setFont(bold);
+    LabelTitolo->setAlignment(Qt::AlignCenter);
+    LabelTitolo->setGeometry(8, 6, 461, 20);
+    LabelMessaggio = new QLabel(this);
+    LabelMessaggio->setObjectName("LabelMessaggio");
+    LabelMessaggio->setAlignment(Qt::AlignCenter);
+    LabelMessaggio->setWordWrap(true);
+    LabelMessaggio->setTextFormat(Qt::PlainText);
+    LabelMessaggio->setGeometry(8, 28, 461, 40);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setRange(0, kWaitBarMaximum);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setGeometry(0, 74, 477, 18);
+}
+
+void TFormMessaggio::RepaintNow() {
+    ++m_repaints;
+    repaint();
+}
+
+void TFormMessaggio::mousePressEvent(QMouseEvent* event) {
+    // A click on the window or its labels puts the wait notice away.
+    event->accept();
+    core::HideWait();
+}
+
+TFormLeggiStr::TFormLeggiStr(QWidget* parent) : QDialog(parent) {
+    setObjectName("TFormLeggiStr");
+    setWindowTitle(QString::fromUtf8("Leggi"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(360, 136);
+    LabeledEdit1Label = new QLabel(this);
+    LabeledEdit1Label->setObjectName("LabeledEdit1Label");
+    LabeledEdit1Label->setGeometry(12, 8, 336, 18);
+    LabeledEdit1 = new QLineEdit(this);
+    LabeledEdit1->setObjectName("LabeledEdit1");
+    LabeledEdit1->setGeometry(12, 28, 336, 24);
+    LabeledEdit1Label->setBuddy(LabeledEdit1);
+    CheckBox1 = new QCheckBox(QString::fromUtf8("Non visualizzare il campo"), this);
+    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1->setGeometry(12, 60, 336, 20);
+    LabelAnno = new QLabel(QString::fromUtf8("Anno "), this);
+    LabelAnno->setObjectName("LabelAnno");
+    LabelAnno->hide();
+    SpinEdit1 = new QSpinBox(this);
+    SpinEdit1->setObjectName("SpinEdit1");
+    SpinEdit1->hide();
+    ButtonOk = new QPushButton(QString::fromUtf8("OK"), this);
+    ButtonOk->setObjectName("ButtonOk");
+    ButtonOk->setGeometry(180, 98, 81, 27);
+    ButtonOk->setDefault(true);
+    ButtonAnnulla = new QPushButton(QString::fromUtf8("Annulla"), this);
+    ButtonAnnulla->setObjectName("ButtonAnnulla");
+    ButtonAnnulla->setGeometry(267, 98, 81, 27);
+
+    connect(LabeledEdit1, &QLineEdit::textEdited, this, [this] {
+        if (CheckBox1->isChecked()) CheckBox1->setChecked(false);
+    });
+    connect(ButtonOk, &QPushButton::clicked, this, [this] {
+        m_confirmed = true;
+        accept();
+    });
+    connect(ButtonAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormLeggiStr::Setup(const std::string& title, const std::string& prompt, const std::string& defaultText,
+                          bool offerHide) {
+    m_default = defaultText;
+    m_confirmed = false;
+    setWindowTitle(platform::ToQt(title));
+    LabeledEdit1Label->setText(platform::ToQt(prompt));
+    CheckBox1->setVisible(offerHide);
+    const bool hidden = defaultText == "[...]";
+    CheckBox1->setChecked(hidden);
+    LabeledEdit1->setText(hidden ? QString() : platform::ToQt(defaultText));
+    LabeledEdit1->setFocus();
+    ApplyMessageWindowColours(this, nullptr);
+    TranslateWindowControls(this);
+}
+
+std::string TFormLeggiStr::Answer() const {
+    if (!m_confirmed) return m_default;
+    if (CheckBox1->isChecked() || LabeledEdit1->text().isEmpty()) return "[...]";
+    return platform::FromQt(LabeledEdit1->text());
+}
 
 int WidgetMessageBackend::AskDialog(const std::string& title, const std::string& question, bool showAll,
                                     bool showCancel) {
-    QMessageBox box(QMessageBox::Question, Caption(title), platform::ToQt(question));
-    QPushButton* yes = box.addButton("&Si", QMessageBox::YesRole);
-    QPushButton* no = box.addButton("&No", QMessageBox::NoRole);
-    QPushButton* all = showAll ? box.addButton("&Tutti", QMessageBox::AcceptRole) : nullptr;
-    QPushButton* cancel = showCancel ? box.addButton("&Annulla", QMessageBox::RejectRole) : nullptr;
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    if (clicked == yes) return AnswerYes;
-    if (clicked == no) return AnswerNo;
-    if (all && clicked == all) return AnswerAll;
-    (void)cancel;
-    return AnswerCancel;
+    WaitForOpenMessageWindow();
+    TFormDomand window(MainWindow());
+    window.SetupAsk(title, question, showAll, showCancel);
+    window.exec();
+    return window.Answer();
 }
 
-int WidgetMessageBackend::MessageDialog(const std::string& title, const std::string& text, bool, bool, bool&) {
-    const std::string upper = platform::FromQt(platform::ToQt(text).toUpper());
-    QMessageBox::Icon icon = QMessageBox::Information;
-    if (upper.find("ERROR") != std::string::npos) icon = QMessageBox::Critical;
-    else if (upper.find("ATTENZION") != std::string::npos) icon = QMessageBox::Warning;
-    QMessageBox box(icon, Caption(title), platform::ToQt(text));
-    QPushButton* ok = box.addButton("&Ok", QMessageBox::AcceptRole);
-    box.exec();
-    return box.clickedButton() == ok ? AnswerYes : AnswerCancel;
+int WidgetMessageBackend::MessageDialog(const std::string& title, const std::string& text, bool requireRead,
+                                        bool offerSuppress, bool& showAgain) {
+    WaitForOpenMessageWindow();
+    TFormDomand window(MainWindow());
+    window.SetupMessage(title, text, requireRead, offerSuppress);
+    window.exec();
+    if (window.SuppressTicked()) showAgain = false;
+    return window.Answer();
 }
 
 void WidgetMessageBackend::Beep() { QApplication::beep(); }
 
 std::string WidgetMessageBackend::AskTextInput(const std::string& title, const std::string& prompt,
-                                               const std::string& defaultText, bool) {
-    bool ok = false;
-    const QString s = QInputDialog::getText(nullptr, platform::ToQt(title), platform::ToQt(prompt), QLineEdit::Normal,
-                                            platform::ToQt(defaultText), &ok);
-    return ok ? platform::FromQt(s) : defaultText;
+                                               const std::string& defaultText, bool offerHide) {
+    TFormLeggiStr window(MainWindow());
+    window.Setup(title, prompt, defaultText, offerHide);
+    window.exec();
+    return window.Answer();
 }
 
+TFormMessaggio* WaitWindow() { return g_wait.get(); }
+
 void WidgetMessageBackend::ShowWaitWindow(const std::string& text, bool withBar) {
-    if (!g_wait) g_wait = std::make_unique<WaitWindow>();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    g_wait->text->setText(platform::ToQt(text));
-    g_wait->bar->setVisible(withBar);
-    g_wait->bar->setValue(0);
-    g_wait->show();
-    g_wait->repaint();
+    if (!g_wait) g_wait = std::make_unique<TFormMessaggio>();
+    if (!g_waitCursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        g_waitCursor = true;
+    }
+    g_wait->LabelTitolo->setText(platform::ToQt(TranslateText("Attendere ...")));
+    g_wait->LabelMessaggio->setText(platform::ToQt(text));
+    g_wait->ProgressBar1->setVisible(withBar);
+    g_wait->ProgressBar1->setValue(0);
+    if (!g_wait->isVisible()) {
+        ApplyMessageWindowColours(g_wait.get(), nullptr);
+        TranslateWindowControls(g_wait.get());
+        g_wait->show();
+        CentreOnMainWindow(g_wait.get());
+    }
+    g_wait->RepaintNow();
 }
 
 void WidgetMessageBackend::UpdateWaitWindow(const std::string& text, int barPosition) {
     if (!g_wait) return;
-    g_wait->text->setText(platform::ToQt(text));
-    g_wait->bar->setValue(barPosition);
-    g_wait->repaint();
+    g_wait->LabelMessaggio->setText(platform::ToQt(text));
+    g_wait->ProgressBar1->setValue(barPosition);
+    g_wait->RepaintNow();
 }
 
 void WidgetMessageBackend::HideWaitWindow() {
-    if (g_wait) g_wait->hide();
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    if (g_wait && g_wait->isVisible()) g_wait->hide();
+    if (g_waitCursor) {
+        QApplication::restoreOverrideCursor();
+        g_waitCursor = false;
+    }
     QApplication::processEvents();
 }
 

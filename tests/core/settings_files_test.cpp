@@ -1,0 +1,414 @@
+// The six settings files: defaults written on a first run, byte-identical load/save round trips,
+// the corrections made while reading, truncated and damaged files.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/company_data.h"
+#include "core/folders.h"
+#include "core/last_values.h"
+#include "core/settings_lines.h"
+#include "core/system_settings.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace core;
+
+std::string ReadBytes(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll().toStdString();
+}
+
+std::string Fixture(const std::string& name) {
+    return ReadBytes(testing_support::SourceDir() + "/tests/fixtures/settings/" + name);
+}
+
+std::vector<std::string> SplitCrlf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(bytes.substr(start));
+            break;
+        }
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::string JoinCrlf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\r\n";
+    return out;
+}
+
+// A file of `count` lines, all empty but those given (1-based).
+std::string Lines(int count, std::vector<std::pair<int, std::string>> set) {
+    std::vector<std::string> lines(count);
+    for (auto& [n, v] : set) lines[n - 1] = v;
+    return JoinCrlf(lines);
+}
+
+void ExpectSameLines(const std::string& expected, const std::string& actual, const std::string& file) {
+    const auto e = SplitCrlf(expected);
+    const auto a = SplitCrlf(actual);
+    ASSERT_EQ(e.size(), a.size()) << file << ": line count";
+    for (size_t i = 0; i < e.size(); ++i) EXPECT_EQ(e[i], a[i]) << file << " line " << i + 1;
+    EXPECT_TRUE(expected == actual) << file << ": bytes differ";
+}
+
+class SettingsFilesTest : public testing_support::BaseFolderTest {
+protected:
+    void SetUp() override {
+        BaseFolderTest::SetUp();
+        QDir().mkpath(QString::fromStdString(Base() + "Dati/Archivi"));
+    }
+    std::string Sys(const std::string& name) const { return "Dati/Sys/" + name; }
+    std::string Shared(const std::string& name) const { return "Dati/Archivi/" + name; }
+    int CountShown(const std::string& text) const {
+        int n = 0;
+        for (const auto& e : messages.shown) n += e.text.find(text) != std::string::npos;
+        return n;
+    }
+};
+
+TEST_F(SettingsFilesTest, FirstRunWritesTheSixFilesWithTheirDefaultLines) {
+    SetDefaultSystemSettings();
+    SetDefaultLastValues();
+    SetDefaultSharedLastValues();
+    ResetCompanyData();
+    MultiWorkstationEnabled = true;  // so that the shared copies are written too
+    ASSERT_TRUE(SaveSystemSettings());
+    ASSERT_TRUE(SaveLastValues());
+    ASSERT_TRUE(SaveSharedLastValues());
+    ASSERT_TRUE(SaveCompanyDataFile());
+
+    ExpectSameLines(Fixture("tbSys_defaults.txt"), ReadFile(Sys("tbSys.dat")), "tbSys.dat");
+    ExpectSameLines(Fixture("tbSysMul_defaults.txt"), ReadFile(Shared("tbSysMul.dat")), "tbSysMul.dat");
+    std::string lastValues = Fixture("tbultima_defaults.txt");
+    const std::string today = std::to_string(TodayDateKey35());
+    for (size_t at; (at = lastValues.find("@TODAY@")) != std::string::npos;) lastValues.replace(at, 7, today);
+    ExpectSameLines(lastValues, ReadFile(Sys("tbultima.dat")), "tbultima.dat");
+    ExpectSameLines(Fixture("tbuMulti_defaults.txt"), ReadFile(Shared("tbuMulti.dat")), "tbuMulti.dat");
+
+    // Company data: every text empty, the numbers "0" but MaxWorkstations and the master-data panel.
+    std::vector<std::pair<int, std::string>> company = {{12, "1"}, {13, "1"}, {46, "1"}};
+    for (int line = 37; line <= 47; ++line) {
+        if (line != 46) company.push_back({line, "0"});
+    }
+    ExpectSameLines(Lines(90, company), ReadFile("Dati/BRndkey.DAT"), "BRndkey.DAT");
+    std::vector<std::pair<int, std::string>> shared;
+    for (auto& [line, v] : company) {
+        if (line >= 37) shared.push_back({line - 28, v});
+    }
+    ExpectSameLines(Lines(62, shared), ReadFile(Shared("BRndkey_Multi.DAT")), "BRndkey_Multi.DAT");
+}
+
+struct RoundTripCase {
+    const char* fixture;
+    const char* target;  // relative to the base folder
+    bool multiWorkstation;
+    std::function<void()> load;
+    std::function<void()> save;
+};
+
+TEST_F(SettingsFilesTest, LoadThenSaveGivesByteIdenticalFiles) {
+    const std::vector<RoundTripCase> cases = {
+        {"tbSys_custom.txt", "Dati/Sys/tbSys.dat", false, [] { LoadSystemSettings(""); }, [] { SaveSystemSettings(); }},
+        {"tbSysMul_custom.txt", "Dati/Archivi/tbSysMul.dat", true, [] { LoadSystemSettings(""); },
+         [] { SaveSystemSettings(); }},
+        {"tbultima_custom.txt", "Dati/Sys/tbultima.dat", false, [] { LoadLastValues(""); }, [] { SaveLastValues(); }},
+        {"tbuMulti_custom.txt", "Dati/Archivi/tbuMulti.dat", false, [] { LoadSharedLastValues(); },
+         [] { SaveSharedLastValues(); }},
+        {"BRndkey_custom.DAT", "Dati/BRndkey.DAT", false, [] { LoadCompanyData(false); },
+         [] { SaveCompanyDataFile(); }},
+        {"BRndkey_Multi_custom.DAT", "Dati/Archivi/BRndkey_Multi.DAT", true,
+         [] { LoadCompanyDataFile(GetSharedCompanyDataFilePath(), false); }, [] { SaveCompanyDataFile(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ResetCompanyData();
+        SetDefaultSystemSettings();
+        SetDefaultLastValues();
+        SetDefaultSharedLastValues();
+        MultiWorkstationEnabled = c.multiWorkstation;
+        const std::string bytes = Fixture(c.fixture);
+        ASSERT_FALSE(bytes.empty());
+        WriteFile(c.target, bytes);
+        c.load();
+        c.save();
+        ExpectSameLines(bytes, ReadFile(c.target), c.target);
+        QFile::remove(QString::fromStdString(Base() + c.target));
+    }
+    EXPECT_EQ(0, CountShown("Dati numerici errati"));
+}
+
+TEST_F(SettingsFilesTest, CustomValuesReachTheirGlobals) {
+    WriteFile(Sys("tbSys.dat"), Fixture("tbSys_custom.txt"));
+    WriteFile(Sys("tbultima.dat"), Fixture("tbultima_custom.txt"));
+    WriteFile(Shared("tbuMulti.dat"), Fixture("tbuMulti_custom.txt"));
+    ASSERT_TRUE(LoadSystemSettings(""));
+    ASSERT_TRUE(LoadLastValues(""));
+    LoadSharedLastValues();
+    EXPECT_EQ(2, ThousandsSeparatorMode);
+    EXPECT_FALSE(TruncateHiddenDecimals);
+    EXPECT_DOUBLE_EQ(10.5, DefaultVatRate);
+    EXPECT_EQ("Postazione \xE8 1", WorkstationUserName);
+    EXPECT_FALSE(BackupIncludesPhotos);      // inverted: "1" is false
+    EXPECT_EQ(2, GridCellTextIndent);        // margin 1
+    EXPECT_DOUBLE_EQ(2.25, PdfScaleFactor);
+    EXPECT_EQ("Colonna \x92 uno", ExtraLineColumnNames[1]);
+    EXPECT_FALSE(CalculatorOption);
+    EXPECT_EQ("ABCDE", ActiveAccountCode);
+    EXPECT_EQ('F', ActiveAccountKind);
+    EXPECT_DOUBLE_EQ(0.5, IntegrityCheckLastTime);
+    EXPECT_FALSE(SummaryAllDocuments);
+    EXPECT_EQ(3, SeriesCountByType[0]);
+    EXPECT_EQ(2, DefaultSeriesByType[0]);
+    EXPECT_EQ("MARIO", LoggedUserName);
+    EXPECT_EQ("Serie \x92" "A", SeriesNamesByType[0][1]);
+    EXPECT_EQ("con Rit. d\x92" "Acconto", SeriesNamesByType[2][3]);
+    EXPECT_TRUE(AccessControlActive);
+    EXPECT_EQ(80, LongDescriptionLineLengthSales);
+    EXPECT_FALSE(ConservationAgentIsPerson);
+    EXPECT_TRUE(ConservationIndexAsXml);
+    EXPECT_TRUE(SharedLastValuesLoaded);
+}
+
+TEST_F(SettingsFilesTest, SystemSettingsCorrectionsWhenRead) {
+    MaxWorkstations = 3;
+    WriteFile(Sys("tbSys.dat"), Lines(138, {{15, "1"}, {19, "11"}, {28, "7"}, {52, "  "}, {72, "150"}, {91, "0"},
+                                            {105, "5"}, {107, "-1"}, {117, "1"}, {137, "0,001"}}));
+    ASSERT_TRUE(LoadSystemSettings(""));
+    EXPECT_EQ(3, WorkstationNumber);
+    EXPECT_EQ(11, TextPrintFontSize);
+    EXPECT_EQ(".Salva1", BackupFolder1Path);
+    EXPECT_EQ(99, SystemSettingsReserved[72].integer);
+    EXPECT_EQ(6, SystemSettingsReserved[91].integer);
+    EXPECT_EQ(15269887, ClientGridColor);
+    EXPECT_EQ(16510950, SupplierGridColor);
+    EXPECT_EQ(2, GridCellTextIndent);
+    EXPECT_DOUBLE_EQ(1.332, PdfScaleFactor);
+    EXPECT_FALSE(IsServerWorkstation);  // single workstation
+    EXPECT_DOUBLE_EQ(1936.27, EuroLiraRate);
+    ASSERT_TRUE(SaveSystemSettings());
+    EXPECT_EQ("", SplitCrlf(ReadFile(Sys("tbSys.dat")))[14]);  // line 15 always written false
+}
+
+TEST_F(SettingsFilesTest, WorkstationOneIsTheServerInMultiWorkstationMode) {
+    for (const auto& [number, server] : std::vector<std::pair<std::string, bool>>{{"1", true}, {"2", false}}) {
+        MultiWorkstationEnabled = true;
+        MaxWorkstations = 3;
+        WriteFile(Sys("tbSys.dat"), Lines(138, {{28, number}}));
+        LoadSystemSettings("");
+        EXPECT_EQ(server, IsServerWorkstation) << number;
+    }
+}
+
+TEST_F(SettingsFilesTest, ShortSystemSettingsFileKeepsDefaultsForMissingLines) {
+    WriteFile(Sys("tbSys.dat"), Lines(10, {{1, "2"}, {3, "4"}, {7, "13"}}));
+    ASSERT_TRUE(LoadSystemSettings(""));
+    EXPECT_EQ(2, ThousandsSeparatorMode);
+    EXPECT_FALSE(TruncateHiddenDecimals);  // line 2 present and empty
+    EXPECT_DOUBLE_EQ(4, DefaultVatRate);
+    EXPECT_EQ(13, SalePriceFormatCode);
+    // Beyond line 10 the defaults stay: the backups are not silently turned off.
+    EXPECT_TRUE(PeriodicBackupEnabled);
+    EXPECT_TRUE(BackupAtExit);
+    EXPECT_TRUE(BackupFolder1Enabled);
+    EXPECT_EQ(13, TimedBackupHour);
+    EXPECT_EQ(".Salva3", BackupFolder3Path);
+    EXPECT_EQ(1, WorkstationNumber);
+    EXPECT_EQ(15269887, ClientGridColor);
+    EXPECT_DOUBLE_EQ(1.332, PdfScaleFactor);
+    EXPECT_EQ("BCEFGHDAIJKLMNOPQRSTUVWXYZ", CustomColumnOrder);
+    EXPECT_EQ(0, CountShown("Dati numerici errati"));
+}
+
+TEST_F(SettingsFilesTest, BadNumbersReadAsZeroAndAreReportedOncePerFile) {
+    WriteFile(Sys("tbSys.dat"), Lines(138, {{1, "abc"}, {3, "x,5"}, {47, "1O"}}));
+    WriteFile(Sys("tbultima.dat"), Lines(506, {{23, "??"}, {47, "z"}}));
+    LoadSystemSettings("");
+    EXPECT_EQ(0, ThousandsSeparatorMode);
+    EXPECT_DOUBLE_EQ(0, DefaultVatRate);
+    EXPECT_EQ(0, TimedBackupHour);
+    EXPECT_TRUE(SettingsNumberError);
+    EXPECT_EQ(1, CountShown("Dati numerici errati -> tbSys.dat"));
+    LoadLastValues("");
+    EXPECT_EQ(1, CountShown("Dati numerici errati -> tbultima.dat"));
+    // A settings set read from elsewhere reports nothing.
+    const int before = CountShown("Dati numerici errati");
+    WriteFile("copia/tbSys.dat", Lines(138, {{1, "abc"}}));
+    EXPECT_TRUE(LoadSystemSettings(Base() + "copia/tbSys.dat"));
+    EXPECT_EQ(before, CountShown("Dati numerici errati"));
+}
+
+TEST_F(SettingsFilesTest, LastValuesCorrectionsWhenRead) {
+    WriteFile(Sys("tbultima.dat"), Lines(506, {{43, "123456"}, {139, "ROSSI"}, {252, " "}, {313, "0"}, {314, "4"},
+                                               {315, "1"}, {316, "3"}, {317, "5"}, {318, "2"}, {504, "0"}}));
+    ASSERT_TRUE(LoadLastValues(""));
+    EXPECT_EQ("12345", ActiveAccountCode);
+    EXPECT_EQ("RiBaCost", LastValuesReserved[252].text);
+    EXPECT_EQ("", LoggedUserName);  // not remembered
+    EXPECT_EQ(6, SeriesCountByType[0]);
+    EXPECT_EQ(4, DefaultSeriesByType[0]);
+    EXPECT_EQ(1, SeriesCountByType[1]);
+    EXPECT_EQ(0, DefaultSeriesByType[1]);  // a single series is always the default
+    EXPECT_EQ(5, SeriesCountByType[2]);
+    EXPECT_EQ(2, DefaultSeriesByType[2]);
+}
+
+TEST_F(SettingsFilesTest, LongDescriptionWidthsAreBroughtIntoRange) {
+    const std::vector<std::pair<std::string, int>> cases = {{"10", 160}, {"200", 160}, {"15", 15}, {"160", 160},
+                                                            {"80", 80}, {"0", 160}};
+    for (const auto& [stored, expected] : cases) {
+        WriteFile(Shared("tbuMulti.dat"), Lines(122, {{27, stored}, {73, stored}}));
+        LoadSharedLastValues();
+        EXPECT_EQ(expected, LongDescriptionLineLengthSales) << stored;
+        EXPECT_EQ(expected, LongDescriptionLineLengthPurchase) << stored;
+    }
+}
+
+TEST_F(SettingsFilesTest, MissingFilesLeaveTheDefaults) {
+    EXPECT_FALSE(LoadSystemSettings(""));
+    EXPECT_FALSE(LoadLastValues(""));
+    LoadSharedLastValues();
+    EXPECT_FALSE(SharedLastValuesLoaded);
+    EXPECT_EQ(1, ThousandsSeparatorMode);
+    EXPECT_EQ("CONTATTI", ContactsArchiveName);
+    EXPECT_EQ(TodayDateKey35(), BackupFolder2LastDate);
+    EXPECT_EQ("Fatture Elettroniche", SeriesNamesByType[2][4]);
+    EXPECT_EQ(60, LongDescriptionLineLengthSales);
+}
+
+TEST_F(SettingsFilesTest, OldCopyIsReadWhenTheMainFileIsMissingAndThenNoBackupsAreMade) {
+    WriteFile(Sys("tbSys.Old"), Lines(138, {{1, "2"}}));
+    ASSERT_TRUE(LoadSystemSettings(""));
+    EXPECT_EQ(2, ThousandsSeparatorMode);
+    EXPECT_FALSE(SystemSettingsReadOk);
+    ASSERT_TRUE(SaveSystemSettings());
+    EXPECT_TRUE(Exists(Sys("tbSys.dat")));
+    for (int d = 0; d <= 9; ++d) EXPECT_FALSE(Exists(Sys("tbSys.Sv" + std::to_string(d))));
+    // Read from the main file, the next save keeps the previous file as ".Old".
+    ASSERT_TRUE(LoadSystemSettings(""));
+    EXPECT_TRUE(SystemSettingsReadOk);
+    ThousandsSeparatorMode = 0;
+    ASSERT_TRUE(SaveSystemSettings());
+    EXPECT_EQ("2", SplitCrlf(ReadFile(Sys("tbSys.Old")))[0]);
+}
+
+TEST_F(SettingsFilesTest, FailedSaveIsReportedAndKeepsNothingHalfWritten) {
+    SysFolder = Base() + "NonEsiste/";
+    EXPECT_FALSE(SaveLastValues());
+    EXPECT_GE(CountShown("tbultima.dat"), 1);
+    EXPECT_FALSE(Exists("NonEsiste/tbultima.dat"));
+}
+
+TEST_F(SettingsFilesTest, SharedSystemSettingsOverrideInMultiWorkstationMode) {
+    MultiWorkstationEnabled = true;
+    WriteFile(Sys("tbSys.dat"), Lines(138, {{1, "2"}, {126, "ABC"}}));
+    WriteFile(Shared("tbSysMul.dat"), Lines(67, {{1, "0"}}));
+    ASSERT_TRUE(LoadSystemSettings(""));
+    EXPECT_EQ(0, ThousandsSeparatorMode);
+    EXPECT_EQ("", CustomColumnOrder);  // line 59 present and empty in the shared file
+    // Outside multi-workstation mode the shared file is not read.
+    MultiWorkstationEnabled = false;
+    ASSERT_TRUE(LoadSystemSettings(""));
+    EXPECT_EQ(2, ThousandsSeparatorMode);
+}
+
+TEST_F(SettingsFilesTest, CompanyDataMainAndSharedCopies) {
+    WriteFile("Dati/BRndkey.DAT", Fixture("BRndkey_custom.DAT"));
+    WriteFile(Shared("BRndkey_Multi.DAT"), Fixture("BRndkey_Multi_custom.DAT"));
+    LoadCompanyData(false);
+    EXPECT_EQ("Ditta Rossi s.r.l.", CompanyHeaderLines[1]);
+    EXPECT_EQ("Caff\xE8 \x92 bar", CompanyHeaderLines[8]);
+    EXPECT_TRUE(MultiWorkstationEnabled);
+    EXPECT_EQ(3, MaxWorkstations);
+    EXPECT_EQ(5, SellerFiscalRegime);
+    EXPECT_EQ(2, SellerShareholders);
+    EXPECT_TRUE(SellerInReaRegister);
+    EXPECT_FALSE(ShowCompanyMasterDataPanel);
+    EXPECT_EQ("IT", TransmitterCountry);
+    EXPECT_EQ("01234567890", SellerVatNumber);
+    EXPECT_EQ("RM", SellerReaOffice);
+    LoadCompanyData(true);
+    EXPECT_EQ("Ditta Condivisa", CompanyHeaderLines[1]);
+    EXPECT_EQ("09876543210", SellerVatNumber);
+    EXPECT_EQ(3, MaxWorkstations);  // the shared copy has no workstation part
+
+    // Written with and without the workstation part, read back the same.
+    SellerName = "Nuova \x92 Ditta";
+    ASSERT_TRUE(SaveCompanyDataFile());
+    ResetCompanyData();
+    LoadCompanyData(true);
+    EXPECT_EQ("Nuova \x92 Ditta", SellerName);
+    EXPECT_EQ("Ditta Condivisa", CompanyHeaderLines[1]);
+    EXPECT_TRUE(MultiWorkstationEnabled);
+}
+
+TEST_F(SettingsFilesTest, CompanyDataSingleWorkstationNeverReadsTheSharedCopy) {
+    WriteFile("Dati/BRndkey.DAT", Lines(90, {{2, "Locale"}, {13, "0"}}));
+    WriteFile(Shared("BRndkey_Multi.DAT"), Lines(62, {{1, "Condivisa"}}));
+    LoadCompanyData(true);
+    EXPECT_EQ("Locale", CompanyHeaderLines[1]);
+    EXPECT_FALSE(MultiWorkstationEnabled);
+}
+
+TEST_F(SettingsFilesTest, CompanyDataClampsAndTruncation) {
+    const std::vector<std::pair<std::string, int>> cases = {{"25", 10}, {"0", 1}, {"-3", 1}, {"10", 10}, {"4", 4}};
+    for (const auto& [stored, expected] : cases) {
+        WriteFile("Dati/BRndkey.DAT", Lines(90, {{12, stored}}));
+        LoadCompanyData(false);
+        EXPECT_EQ(expected, MaxWorkstations) << stored;
+    }
+    // Cut after line 9: the letterhead, single-workstation mode.
+    std::string cut;
+    for (int i = 1; i <= 9; ++i) cut += (i == 1 ? std::string() : "Riga " + std::to_string(i)) + "\r\n";
+    WriteFile("Dati/BRndkey.DAT", cut);
+    LoadCompanyData(true);
+    EXPECT_EQ("Riga 9", CompanyHeaderLines[8]);
+    EXPECT_FALSE(MultiWorkstationEnabled);
+    EXPECT_EQ(1, MaxWorkstations);
+    // A missing main copy: empty letterhead, single workstation.
+    QFile::remove(QString::fromStdString(Base() + "Dati/BRndkey.DAT"));
+    LoadCompanyData(true);
+    EXPECT_EQ("", CompanyHeaderLines[1]);
+    EXPECT_FALSE(MultiWorkstationEnabled);
+}
+
+TEST_F(SettingsFilesTest, CompanyDataBadNumberReportedWithThePath) {
+    WriteFile("Dati/BRndkey.DAT", Lines(90, {{12, "tre"}, {37, "x"}}));
+    LoadCompanyData(false);
+    EXPECT_EQ(1, MaxWorkstations);
+    EXPECT_EQ(1, CountShown("Dati numerici errati -> "));
+    EXPECT_EQ(1, CountShown("BRndkey.DAT"));
+}
+
+TEST(DefaultArticleFieldNames, ListAndExtraColumns) {
+    testing_support::ResetProgramState();
+    std::string name;
+    const std::vector<std::pair<int, std::string>> cases = {
+        {1, "Codice Articolo"}, {4, "Unit\xE0 di Misura"}, {72, "Tabella Prezzi x Quantit\xE0"},
+        {78, "Colonna aggiuntiva dett. 6"}, {79, "Descrizione Breve"}, {83, "Esportare su Ecommerce S/N"},
+        {84, ""}, {0, ""}, {-5, ""}};
+    for (const auto& [field, expected] : cases) {
+        GetDefaultArticleFieldName(field, name);
+        EXPECT_EQ(expected, name) << field;
+    }
+    ExtraLineColumnNames[1] = "Lotto";
+    GetDefaultArticleFieldName(73, name);
+    EXPECT_EQ("Lotto", name);
+    GetDefaultArticleFieldName(83, name);
+    EXPECT_EQ("Esportare su Ecommerce S/N", name);
+}
+
+}  // namespace
