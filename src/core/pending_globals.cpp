@@ -15,6 +15,5 @@ namespace core {
 int CurrentCompanyIndex = 0;
 std::string CurrentCompanyName;
 
-int EInvoiceFormatVersion = 2;
 
 }  // namespace core
