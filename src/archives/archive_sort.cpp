@@ -7,7 +7,6 @@
 #include "archives/predefined_fields.h"
 #include "core/messages.h"
 #include "core/number_text.h"
-#include "core/system_settings.h"
 #include "core/text_lists.h"
 
 namespace archives {
@@ -24,17 +23,6 @@ std::string FieldKey(const RecArchivio& archive, const std::string& recordText, 
     return text;
 }
 
-std::string TextSortKey(const std::string& text) {
-    std::string kept;
-    if (core::SortAlphanumericOnly) {
-        for (char c : text)
-            if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) kept += c;
-    } else {
-        kept = text;
-    }
-    return core::UpperText(kept);
-}
-
 // Exchanges what two list nodes hold; the nodes themselves stay where they are.
 void ExchangeContents(ELEM& a, ELEM& b) {
     std::swap(a.CodiceInt, b.CodiceInt);
@@ -47,7 +35,7 @@ void ExchangeContents(ELEM& a, ELEM& b) {
 std::string MakeArchiveSortKey(const RecArchivio& archive, const std::string& recordText, int first, int second) {
     std::string key = FieldKey(archive, recordText, first);
     if (second != first) key += FieldKey(archive, recordText, second);
-    if (!IsNumericField(archive, first) && !IsNumericField(archive, second)) key = TextSortKey(key);
+    if (!IsNumericField(archive, first) && !IsNumericField(archive, second)) key = core::MakeSortKey(key);
     if (key.size() > kMaxSortKeyLength) key.resize(kMaxSortKeyLength);
     return key;
 }

@@ -1,11 +1,11 @@
 #include "archives/field_values.h"
 
-#include <QDate>
 #include <QTime>
 
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
 #include "core/companies.h"
+#include "core/dates.h"
 #include "core/evaluator.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -17,43 +17,6 @@ namespace archives {
 namespace {
 
 bool IsValidField(const RecArchivio& archive, int n) { return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields; }
-
-// Small Italian words between two blanks stay lower case in a title.
-void FixItalianCaseKeepI(std::string& text) {
-    static const char* const kWords[] = {"Il", "Lo", "La", "Gli", "Le", "Di", "A", "Da", "In", "Con", "Su",
-                                         "Per", "Tra", "Fra", "Un", "Una", "Uno", "In", "E", "O", "U",
-                                         "Dal", "Dai", "Del", "Dagli", "Degli"};
-    for (const char* w : kWords) {
-        const std::string word = std::string(" ") + w + " ";
-        text = core::ReplaceAllText(text, word, core::LowerText(word));
-    }
-}
-
-// Words of A-Z and "." get their letters after the first in lower case, except Roman numerals
-// (words made only of I, V and X): "VIA PIO IX" -> "Via Pio IX".
-std::string TitleCaseKeepRoman(const std::string& text) {
-    std::string out = core::UpperAsciiLetters(text);
-    auto inWord = [&](size_t k) { return (out[k] >= 'A' && out[k] <= 'Z') || out[k] == '.'; };
-    size_t i = 0;
-    while (i < out.size()) {
-        if (!inWord(i)) {
-            ++i;
-            continue;
-        }
-        size_t end = i;
-        bool roman = true;
-        while (end < out.size() && inWord(end)) {
-            roman = roman && (out[end] == 'I' || out[end] == 'V' || out[end] == 'X');
-            ++end;
-        }
-        if (end - i > 1 && !roman)
-            for (size_t k = i + 1; k < end; ++k)
-                if (out[k] >= 'A' && out[k] <= 'Z') out[k] = char(out[k] - 'A' + 'a');
-        i = end;
-    }
-    FixItalianCaseKeepI(out);
-    return out;
-}
 
 // Every place where the token (upper case) stands in the text, letters compared in upper case, is
 // replaced by the value. The inserted values are never searched again, so a value that holds its
@@ -107,9 +70,7 @@ std::vector<Macro> MacroList(const std::string* documentDate) {
 FieldMacroSources MacroSources;
 
 void ResetFieldMacroSources() {
-    MacroSources.Date = [](int days) {
-        return QDate::currentDate().addDays(days).toString(QStringLiteral("dd/MM/yyyy")).toStdString();
-    };
+    MacroSources.Date = [](int days) { return days == 0 ? core::FormatTodayDate() : core::FormatTodayPlusDays(days); };
     MacroSources.Time = [] { return QTime::currentTime().toString(QStringLiteral("hh:mm")).toStdString(); };
     MacroSources.UserName = [] { return core::GetLogUserName(); };
     MacroSources.UserNote = [] { return std::string(); };
@@ -240,7 +201,7 @@ void ApplyCaseTransform(const std::string& text, int rule, std::string& result) 
                 result[i] = char(result[i] - 'a' + 'A');
         break;
     case 5:
-        result = TitleCaseKeepRoman(text);
+        result = core::TitleCaseKeepRoman(text);
         break;
     default:
         break;

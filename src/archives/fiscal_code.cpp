@@ -1,6 +1,7 @@
 #include "archives/fiscal_code.h"
 
 #include "archives/code_checks.h"
+#include "core/number_text.h"
 #include "core/text_lists.h"
 
 namespace archives {
@@ -15,12 +16,6 @@ void SplitLetters(std::string_view text, std::string& consonants, std::string& v
         if (c < 'A' || c > 'Z') continue;
         (IsVowel(c) ? vowels : consonants) += c;
     }
-}
-
-std::string TwoDigits(int n) {
-    if (n <= 0) return "00";
-    if (n < 10) return "0" + std::to_string(n);
-    return std::to_string(n);
 }
 
 }  // namespace
@@ -41,8 +36,7 @@ std::string FiscalCodeNamePart(std::string_view name) {
 std::string FiscalCodeDatePart(int day, int month, int year, bool female) {
     static const char kMonthLetters[] = "ABCDEHLMPRST";
     if (day < 1 || day > 31 || month < 1 || month > 12) return "****";
-    const int yearDigits = ((year % 100) + 100) % 100;
-    return TwoDigits(yearDigits) + kMonthLetters[month - 1] + TwoDigits(female ? day + 40 : day);
+    return core::TwoDigitYear(year) + kMonthLetters[month - 1] + core::TwoDigits(female ? day + 40 : day);
 }
 
 void ComputeFiscalCode(const std::string& surname, const std::string& name, const std::string& placeCode,
