@@ -12,6 +12,7 @@
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/program_values.h"
+#include "core/system_settings.h"
 #include "core/text_lists.h"
 
 namespace archives {
@@ -151,6 +152,14 @@ void GetElementPhotoPath(const RecArchivio& archive, PuntElem element, std::stri
     path = core::BuildPath(core::ArchivesFolder, "Dati/d" + std::to_string(code % 10) + "/F" +
                                                      ZeroPadded(archive.NUMARCH, 3) + "_" + ZeroPadded(code, 9) +
                                                      ".jpg");
+}
+
+int GetArchiveKindColour(int kind, bool lighter) {
+    int colour = 0xEFEFEF;
+    if (kind == AClienti7) colour = core::ClientGridColor;
+    else if (kind == AFornitori7) colour = core::SupplierGridColor;
+    else if (kind == APersonale78) colour = 0xFBFBFB;
+    return lighter ? core::ShadeColor(colour, 60) : colour;
 }
 
 bool HasNoteMarker(char sourceLetter, const std::string& notes) {

@@ -28,6 +28,10 @@ bool IsDuplicateControlValue(const RecArchivio& archive, const std::string& valu
 // "Null.jpg" there without an element.
 void GetElementPhotoPath(const RecArchivio& archive, PuntElem element, std::string& path);
 
+// Background colour ($00BBGGRR) of an archive kind's grids: the clients' and suppliers' settings,
+// $FBFBFB contacts, $EFEFEF others; lightened by 60 with `lighter`.
+int GetArchiveKindColour(int kind, bool lighter);
+
 // "#T" (everywhere) or "#" + the source letter in the notes.
 bool HasNoteMarker(char sourceLetter, const std::string& notes);
 

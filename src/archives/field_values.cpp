@@ -11,6 +11,7 @@
 #include "core/number_text.h"
 #include "core/program_values.h"
 #include "core/slot_file.h"
+#include "core/system_settings.h"
 #include "core/text_lists.h"
 
 namespace archives {
@@ -180,6 +181,15 @@ bool IsSizeOrColourField(const RecArchivio& archive, int n) {
     if (!archive.DAT.TipoArchArticoliOk || n < 1) return false;
     return n == MapPredefinedField(archive, 50) || n == MapPredefinedField(archive, 51);
 }
+
+void GetExtraColumnName(const std::string& prefix, int n, std::string& name) {
+    name.clear();
+    if (n < 1 || n > 6) return;
+    name = core::TrimBlanks(core::ExtraLineColumnNames[size_t(n)]);
+    if (name.empty()) name = prefix + std::to_string(n);
+}
+
+void GetExtraColumnShortName(int n, std::string& name) { GetExtraColumnName("C", n, name); }
 
 void ApplyCaseTransform(const std::string& text, int rule, std::string& result) {
     result = text;

@@ -34,6 +34,10 @@ void FormatArticleFieldLabel(int n, std::string& text);
 bool IsDueDateCodeField(const RecArchivio& archive, int n);
 bool IsSizeOrColourField(const RecArchivio& archive, int n);
 
+// Extra detail columns 1..6: the user's name or prefix + n ("C" for the short name); empty otherwise.
+void GetExtraColumnName(const std::string& prefix, int n, std::string& name);
+void GetExtraColumnShortName(int n, std::string& name);
+
 // Case rules 1 upper, 2 lower, 3 first letter, 4 every word, 5 title case keeping Roman numerals.
 void ApplyCaseTransform(const std::string& text, int rule, std::string& result);
 void ApplyFieldCaseRule(const RecArchivio& archive, const std::string& value, int n, std::string& result);

@@ -5,6 +5,8 @@
 #include "archives/element_codes.h"
 #include "archives/field_values.h"
 #include "core/company_data.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
 #include "support/test_support.h"
 
 using namespace archives;
@@ -144,6 +146,11 @@ TEST_F(ElementCodesTest, PhotoPathNotesAndLockNames) {
     } cases[] = {{'F', "pagamento #f anticipato", true}, {'F', "#D solo bolle", false},
                  {'A', "avviso #t ovunque", true},      {'O', "", false}};
     for (const Case& c : cases) EXPECT_EQ(HasNoteMarker(c.letter, c.notes), c.marked) << c.notes;
+
+    EXPECT_EQ(GetArchiveKindColour(APersonale78, false), 0xFBFBFB);
+    EXPECT_EQ(GetArchiveKindColour(AArticoli78, false), 0xEFEFEF);
+    EXPECT_EQ(GetArchiveKindColour(AClienti7, false), core::ClientGridColor);
+    EXPECT_EQ(GetArchiveKindColour(AFornitori7, true), core::ShadeColor(core::SupplierGridColor, 60));
 
     std::string name;
     MakeElementLockName("RecArc", AClienti7, 42, name);

@@ -3,6 +3,7 @@
 #include "archives/element_list_fixture.h"
 #include "archives/field_values.h"
 #include "core/number_text.h"
+#include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "support/test_support.h"
 
@@ -100,6 +101,18 @@ TEST_F(FieldValuesTest, CaseRules) {
     EXPECT_EQ(result, "Via Pio IX");
     ApplyFieldCaseRule(A(), "via pio ix", 2, result);
     EXPECT_EQ(result, "via pio ix");
+}
+
+TEST_F(FieldValuesTest, ExtraColumnNames) {
+    core::ExtraLineColumnNames[2] = " Lotto ";
+    std::string name;
+    GetExtraColumnName("Colonna ", 2, name);
+    EXPECT_EQ(name, "Lotto");
+    GetExtraColumnShortName(3, name);
+    EXPECT_EQ(name, "C3");
+    GetExtraColumnName("Colonna ", 7, name);
+    EXPECT_EQ(name, "");
+    core::ExtraLineColumnNames[2].clear();
 }
 
 TEST_F(FieldValuesTest, Macros) {
