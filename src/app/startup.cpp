@@ -122,6 +122,7 @@ void SetProgramFolders() {
 void InitProgramFolders() {
     core::DetectDateOrder();
     QuitRequested = false;
+    core::QuitRequestFlag = &QuitRequested;
     SetProgramFolders();
     core::SetDefaultSystemSettings();
     core::SetDefaultLastValues();
@@ -161,7 +162,7 @@ void OpenProgramData() {
 
     LoadSharedLastValues();
     documents::LoadJournalNumbers(true);
-    if (MultiWorkstationEnabled && IsServerWorkstation()) {
+    if (MultiWorkstationEnabled && IsServerWorkstation) {
         bool created = false;
         for (int attempt = 0; attempt < 4 && !created; ++attempt) created = CreateSlotFile();
         if (!created) QuitRequested = true;

@@ -129,7 +129,7 @@ void TForm1::FormShow() {
         return;
     }
     // Single workstation or server: the integrity check runs from the second start of an installation on.
-    if (!core::MultiWorkstationEnabled || core::IsServerWorkstation()) {
+    if (!core::MultiWorkstationEnabled || core::IsServerWorkstation) {
         if (core::IntegrityCheckArmed) {
             if (core::Services.ShowIntegrityCheck) core::Services.ShowIntegrityCheck(false);
         } else {

@@ -1,11 +1,171 @@
 #include "core/company_data.h"
 
+#include <algorithm>
+
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/param_files.h"
+#include "core/paths.h"
+#include "platform/file_find.h"
+#include "core/settings_lines.h"
+#include "core/system_settings.h"
 
 namespace core {
 
-bool MultiWorkstationEnabled = false;
+std::array<std::string, 9> CompanyHeaderLines;
 int MaxWorkstations = 1;
+bool MultiWorkstationEnabled = false;
+int TransmissionFormat = 0;
+int SellerLiquidationState = 0;
+int SellerFiscalRegime = 0;
+int SellerShareholders = 0;
+bool SellerInReaRegister = false;
+bool SellerNonResident = false;
+bool SellerHasRepresentative = false;
+bool SellerIsPerson = false;
+bool RepresentativeIsPerson = false;
+bool ShowCompanyMasterDataPanel = true;
+bool ShowCompanyExtraPanel = false;
+std::string SellerProfessionalRegister;
+std::string SellerPostcode;
+std::string SellerEstablishmentPostcode;
+std::string SellerShareCapital;
+std::string SellerTown;
+std::string SellerEstablishmentTown;
+std::string SellerFiscalCode;
+std::string RepresentativeFiscalCode;
+std::string SellerSurname;
+std::string RepresentativeSurname;
+std::string SellerRegisterDate;
+std::string TransmitterEmail;
+std::string SellerEmail;
+std::string SellerEoriCode;
+std::string RepresentativeEoriCode;
+std::string SellerFax;
+std::string SellerAddress;
+std::string SellerEstablishmentAddress;
+std::string TransmitterCountry;
+std::string SellerVatCountry;
+std::string RepresentativeVatCountry;
+std::string SellerNation;
+std::string SellerEstablishmentNation;
+std::string SellerFirstName;
+std::string RepresentativeFirstName;
+std::string SellerRegisterNumber;
+std::string SellerStreetNumber;
+std::string SellerEstablishmentStreetNumber;
+std::string SellerReaNumber;
+std::string TransmitterTaxId;
+std::string SellerVatNumber;
+std::string RepresentativeVatNumber;
+std::string SellerProvince;
+std::string SellerRegisterProvince;
+std::string SellerEstablishmentProvince;
+std::string SellerName;
+std::string RepresentativeName;
+std::string SellerAdministrationReference;
+std::string TransmitterPhone;
+std::string SellerPhone;
+std::string SellerTitle;
+std::string RepresentativeTitle;
+std::string SellerReaOffice;
 
-void LoadCompanyData(bool) {}
+namespace {
+
+// Lines 37-90: the business part, the same in both copies.
+void BusinessLayout(SettingsLines& l) {
+    l.Int(TransmissionFormat, 0);                      // 37
+    l.Int(SellerLiquidationState, 0);
+    l.Int(SellerFiscalRegime, 0);
+    l.Int(SellerShareholders, 0);                      // 40
+    l.Bool(SellerInReaRegister, false);
+    l.Bool(SellerNonResident, false);
+    l.Bool(SellerHasRepresentative, false);
+    l.Bool(SellerIsPerson, false);
+    l.Bool(RepresentativeIsPerson, false);             // 45
+    l.Bool(ShowCompanyMasterDataPanel, true);
+    l.Bool(ShowCompanyExtraPanel, false);
+    for (std::string* text : {&SellerProfessionalRegister, &SellerPostcode, &SellerEstablishmentPostcode,   // 48-50
+                              &SellerShareCapital, &SellerTown, &SellerEstablishmentTown, &SellerFiscalCode,
+                              &RepresentativeFiscalCode, &SellerSurname, &RepresentativeSurname,     // 55-57
+                              &SellerRegisterDate, &TransmitterEmail, &SellerEmail, &SellerEoriCode, // 58-61
+                              &RepresentativeEoriCode, &SellerFax, &SellerAddress, &SellerEstablishmentAddress,
+                              &TransmitterCountry, &SellerVatCountry, &RepresentativeVatCountry,     // 66-68
+                              &SellerNation, &SellerEstablishmentNation, &SellerFirstName,           // 69-71
+                              &RepresentativeFirstName, &SellerRegisterNumber, &SellerStreetNumber,  // 72-74
+                              &SellerEstablishmentStreetNumber, &SellerReaNumber, &TransmitterTaxId, // 75-77
+                              &SellerVatNumber, &RepresentativeVatNumber, &SellerProvince,           // 78-80
+                              &SellerRegisterProvince, &SellerEstablishmentProvince, &SellerName,    // 81-83
+                              &RepresentativeName, &SellerAdministrationReference, &TransmitterPhone,  // 84-86
+                              &SellerPhone, &SellerTitle, &RepresentativeTitle, &SellerReaOffice}) {   // 87-90
+        l.Text(*text, "");
+    }
+}
+
+void CompanyDataLayout(SettingsLines& l, bool withWorkstationPart) {
+    if (withWorkstationPart) l.Ignored();              // 1
+    for (int i = 1; i <= 8; ++i) l.Text(CompanyHeaderLines[i], "");  // 2-9
+    if (withWorkstationPart) {
+        l.Ignored();                                   // 10
+        l.Ignored();
+        l.Int(MaxWorkstations, 1);                     // 12
+        l.Bool(MultiWorkstationEnabled, false);
+        for (int line = 14; line <= 36; ++line) l.Ignored();
+    }
+    BusinessLayout(l);
+}
+
+}  // namespace
+
+void ResetCompanyData() {
+    SettingsLines defaults;
+    CompanyDataLayout(defaults, true);
+}
+
+std::string GetCompanyDataFilePath() { return BuildDataFolderPath("BRndkey.DAT"); }
+
+std::string GetSharedCompanyDataFilePath() { return BuildPath(ArchivesFolder, "BRndkey_Multi.DAT"); }
+
+bool WriteCompanyDataFile(const std::string& path, bool withWorkstationPart) {
+    platform::TextWriter writer;
+    // No backup copies: the company file was never kept with them, and the temporary file renamed
+    // over the old one already keeps a complete file at all times.
+    if (!SaveParameterFile(writer, false, path)) {
+        ShowErrorWith("Nel salvataggio dei dati aziendali: ", path);
+        return false;
+    }
+    SettingsLines lines(writer, ZeroStyle::Digit);
+    CompanyDataLayout(lines, withWorkstationPart);
+    if (!writer.Commit()) {
+        ShowErrorWith("Nel salvataggio dei dati aziendali: ", path);
+        return false;
+    }
+    return true;
+}
+
+bool SaveCompanyDataFile() {
+    bool ok = WriteCompanyDataFile(GetCompanyDataFilePath(), true);
+    if (MultiWorkstationEnabled) ok = WriteCompanyDataFile(GetSharedCompanyDataFilePath(), false) && ok;
+    return ok;
+}
+
+bool LoadCompanyDataFile(const std::string& path, bool withWorkstationPart) {
+    platform::TextReader reader;
+    if (!FileExistsAt(path) || !reader.Open(platform::FindPathCaseInsensitive(path))) return false;
+    SettingsLines lines(reader, ZeroStyle::Digit);
+    CompanyDataLayout(lines, withWorkstationPart);
+    reader.Close();
+    if (withWorkstationPart) MaxWorkstations = std::clamp(MaxWorkstations, 1, 10);
+    ReportSettingsNumberError(lines.NumberError(), path);
+    return true;
+}
+
+void LoadCompanyData(bool includeShared) {
+    for (std::string& line : CompanyHeaderLines) line.clear();
+    MultiWorkstationEnabled = false;
+    MaxWorkstations = 1;
+    LoadCompanyDataFile(GetCompanyDataFilePath(), true);
+    if (includeShared && MultiWorkstationEnabled) LoadCompanyDataFile(GetSharedCompanyDataFilePath(), false);
+}
 
 }  // namespace core

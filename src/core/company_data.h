@@ -1,12 +1,91 @@
 #pragma once
+// Company data: the eight letterhead lines, the seller, transmitter and fiscal-representative data of
+// the e-invoices and the two multi-workstation settings, kept in "BRndkey.DAT" of the data folder
+// (90 lines). In multi-workstation mode "BRndkey_Multi.DAT" of the archives folder holds lines 2-9 and
+// 37-90 (62 lines), shared by every workstation and overriding the local values. The comment after
+// each global gives its line in BRndkey.DAT.
+#include <array>
 #include <string>
 
 namespace core {
 
-// Company data file (BRndkey.DAT and its shared copy).
-extern bool MultiWorkstationEnabled;
-extern int MaxWorkstations;
+constexpr int kCompanyDataLines = 90;
+constexpr int kSharedCompanyDataLines = 62;
 
-void LoadCompanyData(bool shared);
+extern std::array<std::string, 9> CompanyHeaderLines;  // 2-9: entries 1..8 (0 unused)
+extern int MaxWorkstations;                 // 12: 1, clamped to 1..10 when read
+extern bool MultiWorkstationEnabled;        // 13
+
+extern int TransmissionFormat;              // 37 (combo index)
+extern int SellerLiquidationState;          // 38 (combo index: 0 LS, 1 LN)
+extern int SellerFiscalRegime;              // 39 (combo index 0..18)
+extern int SellerShareholders;              // 40 (combo index: 0 SU, 1 SM, 2 empty)
+extern bool SellerInReaRegister;            // 41
+extern bool SellerNonResident;              // 42
+extern bool SellerHasRepresentative;        // 43
+extern bool SellerIsPerson;                 // 44
+extern bool RepresentativeIsPerson;         // 45
+// Also kept, inverted, in the last values (tbultima.dat lines 469 and 470).
+extern bool ShowCompanyMasterDataPanel;     // 46: true
+extern bool ShowCompanyExtraPanel;          // 47
+extern std::string SellerProfessionalRegister;       // 48
+extern std::string SellerPostcode;                   // 49
+extern std::string SellerEstablishmentPostcode;      // 50
+extern std::string SellerShareCapital;               // 51
+extern std::string SellerTown;                       // 52
+extern std::string SellerEstablishmentTown;          // 53
+extern std::string SellerFiscalCode;                 // 54
+extern std::string RepresentativeFiscalCode;         // 55
+extern std::string SellerSurname;                    // 56
+extern std::string RepresentativeSurname;            // 57
+extern std::string SellerRegisterDate;               // 58
+extern std::string TransmitterEmail;                 // 59
+extern std::string SellerEmail;                      // 60
+extern std::string SellerEoriCode;                   // 61
+extern std::string RepresentativeEoriCode;           // 62
+extern std::string SellerFax;                        // 63
+extern std::string SellerAddress;                    // 64
+extern std::string SellerEstablishmentAddress;       // 65
+extern std::string TransmitterCountry;               // 66
+extern std::string SellerVatCountry;                 // 67
+extern std::string RepresentativeVatCountry;         // 68
+extern std::string SellerNation;                     // 69
+extern std::string SellerEstablishmentNation;        // 70
+extern std::string SellerFirstName;                  // 71
+extern std::string RepresentativeFirstName;          // 72
+extern std::string SellerRegisterNumber;             // 73
+extern std::string SellerStreetNumber;               // 74
+extern std::string SellerEstablishmentStreetNumber;  // 75
+extern std::string SellerReaNumber;                  // 76
+extern std::string TransmitterTaxId;                 // 77
+extern std::string SellerVatNumber;                  // 78
+extern std::string RepresentativeVatNumber;          // 79
+extern std::string SellerProvince;                   // 80
+extern std::string SellerRegisterProvince;           // 81
+extern std::string SellerEstablishmentProvince;      // 82
+extern std::string SellerName;                       // 83
+extern std::string RepresentativeName;               // 84
+extern std::string SellerAdministrationReference;    // 85
+extern std::string TransmitterPhone;                 // 86
+extern std::string SellerPhone;                      // 87
+extern std::string SellerTitle;                      // 88
+extern std::string RepresentativeTitle;              // 89
+extern std::string SellerReaOffice;                  // 90
+
+// Every company value back to its initial state (empty letterhead, single workstation); tests call it.
+void ResetCompanyData();
+
+std::string GetCompanyDataFilePath();
+std::string GetSharedCompanyDataFilePath();
+// Writes the main layout (withWorkstationPart) or the shared one. False (after an error message)
+// when the file could not be written; the old file then stays as it was.
+bool WriteCompanyDataFile(const std::string& path, bool withWorkstationPart);
+// The main copy, then in multi-workstation mode the shared copy. False when a write failed.
+bool SaveCompanyDataFile();
+// Reads the layout into the globals; true when the file was opened. Nothing changes when it was not.
+bool LoadCompanyDataFile(const std::string& path, bool withWorkstationPart);
+// Start-up: empty letterhead and single workstation, then the main copy and, when asked and in
+// multi-workstation mode, the shared copy over it.
+void LoadCompanyData(bool includeShared);
 
 }  // namespace core

@@ -3,10 +3,6 @@
 
 namespace core {
 
-int WorkstationNumber = 1;
-std::string WorkstationUserName;
-
-bool IsServerWorkstation() { return true; }
 bool CreateSlotFile() { return true; }
 bool IsSlotFileStale() { return true; }
 void ReleasePresence() {}

@@ -1,13 +1,11 @@
 #pragma once
 #include <string>
 
+#include "core/system_settings.h"  // WorkstationNumber, WorkstationUserName, IsServerWorkstation
+
 namespace core {
 
 // Multi-workstation slot file "InfoMu.dat".
-extern int WorkstationNumber;
-extern std::string WorkstationUserName;
-
-bool IsServerWorkstation();
 bool CreateSlotFile();
 bool IsSlotFileStale();
 void ReleasePresence();

@@ -4,7 +4,6 @@
 namespace core {
 
 bool AccessControlEnabled = false;
-bool AccessControlActive = false;
 
 void LoadUsersFile() {}
 bool LoginAtStart(bool) { return true; }

@@ -1,11 +1,12 @@
 #pragma once
 #include <string>
 
+#include "core/last_values.h"  // AccessControlActive, kept in the shared last values
+
 namespace core {
 
 // Users, rights, login and the access log.
 extern bool AccessControlEnabled;
-extern bool AccessControlActive;
 
 void LoadUsersFile();
 // False when the login was refused.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "app/startup.h"
+#include "core/company_data.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/param_files.h"
@@ -17,7 +18,11 @@ void ResetProgramState() {
     core::ResetFolders();
     core::ResetMessages();
     core::SetDefaultSystemSettings();
+    core::ResetCompanyData();
     core::SetDefaultLastValues();
+    core::SetDefaultSharedLastValues();
+    core::SharedLastValuesReadOk = core::LastValuesReadOk = false;
+    core::SystemSettingsReadOk = core::SharedSettingsReadOk = false;
     core::SetWaitFunctionForTests([](double) {});
     app::ResetStartupState();
 }

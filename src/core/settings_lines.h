@@ -1,0 +1,72 @@
+#pragma once
+// One line codec for the settings text files (tbSys.dat, tbultima.dat, the company data file and
+// their shared copies). A file's layout is written once, as a sequence of calls in line order that
+// name each value with its default; the same sequence then assigns the defaults, reads the file or
+// writes it, so the three can never disagree about a line.
+#include <string>
+
+#include "platform/text_file.h"
+
+namespace core {
+
+// How zero and false are written: tbSys.dat writes them as empty lines, the other files as "0".
+enum class ZeroStyle { Blank, Digit };
+
+class SettingsLines {
+public:
+    enum class Mode { Defaults, Read, Write };
+
+    // Assigns every default.
+    SettingsLines();
+    // Reads one line per call. A line past the end of the file leaves the value as it was (the
+    // caller has set the defaults first), so a truncated file never turns settings off.
+    SettingsLines(platform::TextReader& reader, ZeroStyle style);
+    SettingsLines(platform::TextWriter& writer, ZeroStyle style);
+
+    Mode GetMode() const { return m_mode; }
+    // Line number of the last line handled (1-based).
+    int LineNumber() const { return m_line; }
+    // A number that could not be read (read as 0) was met.
+    bool NumberError() const { return m_numberError; }
+    // Read mode: the last call found its line in the file.
+    bool LastLinePresent() const { return m_lastPresent; }
+
+    void Int(int& value, int defaultValue);
+    void Bool(bool& value, bool defaultValue);
+    // Stored "1" for false.
+    void InvertedBool(bool& value, bool defaultValue);
+    void Real(double& value, double defaultValue);
+    void Text(std::string& value, const std::string& defaultValue);
+    // Written as the text stands (not cleaned).
+    void RawText(std::string& value, const std::string& defaultValue);
+    // One character, the first of the line; written as that character alone.
+    void Char(char& value, char defaultValue);
+    // A line read and ignored, written empty.
+    void Ignored();
+
+private:
+    bool NextLine(std::string& line);
+    void Put(const std::string& text);
+    int ParseInt(const std::string& line);
+
+    Mode m_mode;
+    ZeroStyle m_style = ZeroStyle::Digit;
+    platform::TextReader* m_reader = nullptr;
+    platform::TextWriter* m_writer = nullptr;
+    int m_line = 0;
+    bool m_numberError = false;
+    bool m_lastPresent = false;
+};
+
+// Number text of the stored reals (type code 26) and its reader (an "E" from the eleventh character
+// on means exponent form).
+std::string FormatStoredReal(double value);
+double ReadStoredReal(const std::string& text, bool& failed);
+// An integer line: empty is 0; a bad number sets failed and gives 0.
+int ReadStoredInt(const std::string& text, bool& failed);
+// "Dati numerici errati -> detail" when failed.
+void ReportSettingsNumberError(bool failed, const std::string& detail);
+// Today's date as day + 35 × month + 500 × year.
+int TodayDateKey35();
+
+}  // namespace core
