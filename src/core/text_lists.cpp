@@ -26,6 +26,20 @@ std::string UpperCase(std::string_view t) {
     return out;
 }
 
+std::string UpperText(std::string_view t) { return UpperCase(t); }
+
+std::string LowerText(std::string_view t) {
+    std::string out(t);
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 'A' && u <= 'Z') c = static_cast<char>(u + 32);
+        else if (u >= 0xC0 && u <= 0xDE && u != 0xD7) c = static_cast<char>(u + 32);
+        else if (u == 0x8A || u == 0x8C || u == 0x8E) c = static_cast<char>(u + 16);  // Š Œ Ž
+        else if (u == 0x9F) c = static_cast<char>(0xFF);                              // Ÿ
+    }
+    return out;
+}
+
 std::string TrimUpper(std::string_view t) { return UpperCase(TrimBlanks(t)); }
 
 std::string CleanText(std::string_view t) {
@@ -47,9 +61,31 @@ std::string SafeNameChars(std::string_view t) {
     return out;
 }
 
-}  // namespace core
+std::string ReplaceAllText(std::string_view text, std::string_view oldText, std::string_view newText) {
+    std::string out(text);
+    if (oldText.empty()) return out;
+    const bool once = newText.find(oldText) != std::string_view::npos;
+    for (int i = 0; i < 1001; ++i) {
+        const size_t p = out.find(oldText);
+        if (p == std::string::npos) break;
+        out.replace(p, oldText.size(), newText);
+        if (once) break;
+    }
+    return out;
+}
 
-namespace core {
+std::string UpperAsciiLetters(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return out;
+}
+
+int ClampInt(int value, int lo, int hi) {
+    if (value <= lo || hi <= lo) return lo;
+    return value < hi ? value : hi;
+}
+
 std::string TitleCaseWords(std::string_view text) {
     std::string out(text);
     bool start = true;

@@ -1,0 +1,564 @@
+#include "core/number_text.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/evaluator.h"
+#include "core/messages.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+
+namespace core {
+
+bool ExpressionFallbackAllowed = true;
+
+void ResetNumberTextState() { ExpressionFallbackAllowed = true; }
+
+namespace {
+
+// How a type code writes its decimal part.
+enum class DecimalStyle { None, Exact, UpTo, Always, AtLeastTwo, Hours };
+
+struct DecimalInfo {
+    int digits = 0;
+    DecimalStyle style = DecimalStyle::None;
+};
+
+DecimalInfo DecimalsOf(int32_t code) {
+    switch (code) {
+    case 10: return {2, DecimalStyle::Exact};
+    case 11: return {2, DecimalStyle::UpTo};
+    case 12: return {2, DecimalStyle::Always};
+    case 20: return {2, DecimalStyle::Hours};
+    case 13: return {3, DecimalStyle::Exact};
+    case 14: return {3, DecimalStyle::UpTo};
+    case 15: return {3, DecimalStyle::Always};
+    case 23: return {3, DecimalStyle::AtLeastTwo};
+    case 16: return {4, DecimalStyle::Exact};
+    case 17: return {4, DecimalStyle::UpTo};
+    case 18: return {4, DecimalStyle::Always};
+    case 24: return {4, DecimalStyle::AtLeastTwo};
+    case 21: return {1, DecimalStyle::UpTo};
+    case 22: return {1, DecimalStyle::Always};
+    case 25: return {6, DecimalStyle::Exact};
+    case 26: return {6, DecimalStyle::UpTo};
+    case 27: return {6, DecimalStyle::Always};
+    case 28: return {6, DecimalStyle::AtLeastTwo};
+    case 29: return {8, DecimalStyle::Exact};
+    case 30: return {8, DecimalStyle::UpTo};
+    case 31: return {8, DecimalStyle::Always};
+    case 32: return {8, DecimalStyle::AtLeastTwo};
+    default: return {};
+    }
+}
+
+// 10, 100 or 1000 for the codes that round to a multiple, else 0.
+double MultipleOf(int32_t code) {
+    switch (code) {
+    case 2: case 6: return 10;
+    case 3: case 7: return 100;
+    case 4: case 8: return 1000;
+    default: return 0;
+    }
+}
+
+constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits only, at most 9 of them: the decimals of a plain number.
+bool ReadSmallInteger(std::string_view s, double& out) {
+    if (s.empty()) return false;
+    double v = 0;
+    for (char c : s) {
+        if (!IsDigit(c)) return false;
+        v = v * 10 + (c - '0');
+    }
+    out = v;
+    return true;
+}
+
+// Integer part of a plain number: digits read from the right; one "." or " " may stand after each group
+// of three digits.
+bool ReadIntegerPart(std::string_view s, double& out) {
+    int run = 0;
+    for (size_t j = s.size(); j-- > 0;) {
+        const char c = s[j];
+        if (IsDigit(c)) {
+            ++run;
+        } else if ((c == ' ' || c == '.') && run == 3) {
+            run = 0;
+        } else {
+            return false;
+        }
+    }
+    double v = 0;
+    for (char c : s)
+        if (IsDigit(c)) v = v * 10 + (c - '0');
+    out = v;
+    return true;
+}
+
+bool ParsePlain(std::string s, int32_t code, double& value) {
+    bool negative = false;
+    if (!s.empty() && s[0] == '-') {
+        negative = true;
+        s.erase(0, 1);
+    }
+    size_t pluses = 0;
+    while (pluses < s.size() && s[s.size() - 1 - pluses] == '+') ++pluses;
+    if (pluses > 0) {
+        s.resize(s.size() - pluses);
+        s.append(3 * pluses, '0');
+    }
+    if (code == 20)
+        for (char& c : s)
+            if (c == ':') c = ',';
+    if (code >= 0) s = NormalizeDecimalDot(s);
+
+    const size_t len = s.size();
+    size_t mark = std::string::npos;
+    for (size_t i = 1; i <= 7 && i < len; ++i) {
+        const char c = s[len - 1 - i];
+        if (c == ',' || c == '.') {
+            mark = len - 1 - i;
+            break;
+        }
+    }
+    double decimals = 0;
+    std::string_view intPart = s;
+    if (mark != std::string::npos) {
+        const std::string_view decText = std::string_view(s).substr(mark + 1);
+        double m = 0;
+        if (!ReadSmallInteger(decText, m)) return false;
+        if (code == 20) m = RoundNearest(m * 100 / 60);
+        decimals = m / kPowersOfTen[decText.size()];
+        intPart = std::string_view(s).substr(0, mark);
+    }
+    double whole = 0;
+    if (!ReadIntegerPart(intPart, whole)) return false;
+    value = RoundByTypeCode(code, false, whole + decimals);
+    if (negative) value = -value;
+    return true;
+}
+
+bool ReadFourIntegers(std::string_view text, int (&out)[4]) {
+    int index = 0;
+    size_t i = 0;
+    const char separators[] = {':', '-', ':'};
+    while (index < 4) {
+        size_t start = i;
+        long v = 0;
+        while (i < text.size() && IsDigit(text[i]) && i - start < 6) v = v * 10 + (text[i++] - '0');
+        if (i == start) return false;
+        out[index] = static_cast<int>(v);
+        if (index < 3) {
+            if (i >= text.size() || text[i] != separators[index]) return false;
+            ++i;
+        }
+        ++index;
+    }
+    return i == text.size();
+}
+
+std::string HundredthsOfHour(int minutes) {
+    return TwoDigits(static_cast<int32_t>(RoundNearest(minutes * 100.0 / 60.0)));
+}
+
+}  // namespace
+
+bool IsZero(double value) { return std::fabs(value) <= 9e-7; }
+bool IsNonZero(double value) { return !IsZero(value); }
+
+double SafeDiv(double dividend, double divisor) { return divisor == 0 ? 0 : dividend / divisor; }
+
+int32_t SafeIntDiv(int32_t dividend, int32_t divisor) {
+    if (divisor == 0) return 0;
+    // The one quotient that does not fit: keep it in range instead of trapping.
+    if (dividend == INT32_MIN && divisor == -1) return INT32_MAX;
+    return dividend / divisor;
+}
+
+double DecimalPart(double value) {
+    const double f = value - std::trunc(value);
+    return std::fabs(f) > 0.9999999 ? 0 : f;
+}
+
+double RoundNearest(double value) {
+    if (value >= 2147483648.0) return std::trunc(value + 0.49999);
+    if (value <= -2147483647.0) return std::trunc(value - 0.49999);
+    // Ties go to even; the small addition makes an exact half go up.
+    return std::nearbyint(value + 0.00001);
+}
+
+double RoundByTypeCode(int32_t typeCode, bool force, double value) {
+    if (!force && !TruncateHiddenDecimals) return value;
+    if (typeCode < 0) {
+        const double n = -static_cast<double>(typeCode);
+        return RoundNearest(SafeDiv(value, n)) * n;
+    }
+    if (typeCode == 0 || typeCode == 1 || typeCode == 5) return RoundNearest(value);
+    if (const double m = MultipleOf(typeCode); m > 0) return RoundNearest(value / m) * m;
+    const DecimalInfo d = DecimalsOf(typeCode);
+    if (d.digits == 0) return value;
+    const double scale = kPowersOfTen[d.digits];
+    return RoundNearest(value * scale) / scale;
+}
+
+std::string FormatNumber(int32_t typeCode, bool blankIfZero, double value) {
+    if (blankIfZero && IsZero(value)) return {};
+    // Infinity and NaN would never leave the digit loop.
+    if (!std::isfinite(value)) return "Errore...";
+    const bool negative = value < 0;
+    double v = std::fabs(value);
+
+    char dec[16];
+    int decLen = 0;
+    const DecimalInfo info = DecimalsOf(typeCode);
+    if (const double m = MultipleOf(typeCode); m > 0) {
+        v = RoundNearest(v / m) * m;
+    } else if (info.digits > 0) {
+        const int k = info.digits;
+        const double unit = 1.0 / kPowersOfTen[k];
+        const double w = DecimalPart(v + 0.5 * unit);
+        if (w < unit) {
+            switch (info.style) {
+            case DecimalStyle::Always:
+                dec[decLen++] = ',';
+                for (int i = 0; i < k; ++i) dec[decLen++] = '0';
+                break;
+            case DecimalStyle::AtLeastTwo: std::memcpy(dec, ",00", 3), decLen = 3; break;
+            case DecimalStyle::Hours: std::memcpy(dec, ":00", 3), decLen = 3; break;
+            default: break;
+            }
+        } else {
+            int64_t digitsValue;
+            int width = k;
+            if (info.style == DecimalStyle::Hours) {
+                digitsValue = static_cast<int64_t>(w * 60 + 0.0017);
+                width = 2;
+            } else {
+                digitsValue = static_cast<int64_t>(w * kPowersOfTen[k] + 0.001);
+            }
+            dec[0] = info.style == DecimalStyle::Hours ? ':' : ',';
+            for (int i = width; i >= 1; --i) {
+                dec[i] = static_cast<char>('0' + digitsValue % 10);
+                digitsValue /= 10;
+            }
+            decLen = width + 1;
+            if (info.style == DecimalStyle::UpTo) {
+                while (decLen > 1 && dec[decLen - 1] == '0') --decLen;
+            } else if (info.style == DecimalStyle::AtLeastTwo) {
+                while (decLen > 3 && dec[decLen - 1] == '0') --decLen;
+            }
+            v -= w;
+        }
+    } else if (typeCode < 0) {
+        const double n = -static_cast<double>(typeCode);
+        v = RoundNearest(SafeDiv(v, n)) * n;
+    }
+    // Halfway values of the integer codes round away from zero; every other value is already within a
+    // small distance of the integer that the digit loop would produce.
+    v = std::round(v);
+
+    char buf[512];
+    const int end = sizeof buf;
+    int pos = end - decLen;
+    std::memcpy(buf + pos, dec, static_cast<size_t>(decLen));
+
+    if (typeCode == 20 && v <= 9) {
+        buf[--pos] = static_cast<char>('0' + static_cast<int>(v));
+        buf[--pos] = '0';
+    } else {
+        bool separators = typeCode != 0;
+        const char separator = ThousandsSeparatorMode == 1 ? ' ' : ThousandsSeparatorMode == 2 ? '\0' : '.';
+        int digits = 0;
+        do {
+            if (separators && end - pos == 24) {
+                // Too long with separators: try once more without them.
+                int w = end;
+                for (int r = end - 1; r >= pos; --r)
+                    if (separator == '\0' || buf[r] != separator) buf[--w] = buf[r];
+                pos = w;
+                separators = false;
+                if (end - pos == 24) return "Errore...";
+            }
+            const double t = v / 10 + 0.05;
+            const double iv = std::trunc(t);
+            const int digit = static_cast<int>((t - iv) * 10);
+            v = iv;
+            buf[--pos] = static_cast<char>('0' + digit);
+            ++digits;
+            if (separators && separator != '\0' && digits % 3 == 0 && v > 0) buf[--pos] = separator;
+        } while (v > 0 && pos > 1);
+    }
+    const bool isZeroText = end - pos == 1 && buf[pos] == '0';
+    if (negative && !isZeroText) buf[--pos] = '-';
+    if (blankIfZero && isZeroText) return {};
+    std::string out(buf + pos, static_cast<size_t>(end - pos));
+    if (typeCode >= 5 && typeCode <= 8) out += ",00";
+    return out;
+}
+
+std::string StripNonTextChars(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 32 && u <= 128) out.push_back(c);
+    }
+    return out;
+}
+
+std::string NormalizeDecimalDot(std::string_view text) {
+    std::string s(text);
+    if (ThousandsSeparatorMode != 0 || s.find('.') == std::string::npos || s.find(',') != std::string::npos)
+        return s;
+    const size_t len = s.size();
+    if (s[0] == '.') {
+        s.replace(0, 1, "0,");
+    } else if (s.rfind("0.", 0) == 0) {
+        s[1] = ',';
+    } else if (s.rfind("-0.", 0) == 0) {
+        s[2] = ',';
+    } else if (len >= 3 && s[len - 2] == '.') {
+        s[len - 2] = ',';
+    } else if (len > 3 && s[len - 3] == '.') {
+        s[len - 3] = ',';
+    }
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s)
+        if (c != '.') out.push_back(c);
+    return out;
+}
+
+std::string ConvertTimeRangeText(std::string_view text) {
+    if (text.find(':') == std::string_view::npos || text.find('-') == std::string_view::npos)
+        return std::string(text);
+    int p[4];
+    if (!ReadFourIntegers(text, p)) return std::string(text);
+    const int a = p[0], b = p[1], d = p[3];
+    int c = p[2];
+    if (c < a) c += 24;
+    return std::to_string(c) + "," + HundredthsOfHour(d) + "-" + std::to_string(a) + "," + HundredthsOfHour(b);
+}
+
+std::string ConvertPercentText(std::string_view text) {
+    if (text.find('%') == std::string_view::npos || text.find_first_of("+-/*") != std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '%')
+            out += "/100";
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+bool ParseNumber(std::string_view text, double& value, int32_t typeCode) {
+    const std::string t =
+        ConvertPercentText(ConvertTimeRangeText(StripNonTextChars(TrimBlanks(text))));
+    if (t.empty()) {
+        value = 0;
+        return true;
+    }
+    if (ParsePlain(t, typeCode, value)) return true;
+    value = 0;
+    if (!ExpressionFallbackAllowed) return false;
+    int32_t position = 0, code = 0;
+    value = EvaluateExpression(t, position, code);
+    return code == 0;
+}
+
+// Text to number.
+
+namespace {
+bool ToInt32(double v, int32_t& out) {
+    const double r = std::nearbyint(v);
+    // A number beyond the integer range is as unusable as a bad text.
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return false;
+    out = static_cast<int32_t>(r);
+    return true;
+}
+}  // namespace
+
+int32_t TextToIntChecked(std::string_view text, bool& failed) {
+    double v = 0;
+    int32_t n = 0;
+    if (!ParseNumber(text, v, 0) || !ToInt32(v, n)) {
+        failed = true;
+        return 0;
+    }
+    return n;
+}
+
+int32_t TextToIntDef(std::string_view text) {
+    bool failed = false;
+    return TextToIntChecked(text, failed);
+}
+
+int32_t TextToIntOrWarn(std::string_view text) {
+    bool failed = false;
+    const int32_t n = TextToIntChecked(text, failed);
+    if (failed) ShowErrorWith("Valore numerico errato (", std::string(text) + ")");
+    return n;
+}
+
+double TextToFloatChecked(std::string_view text, int32_t typeCode, bool& failed) {
+    double v = 0;
+    if (!ParseNumber(text, v, typeCode)) {
+        failed = true;
+        return 0;
+    }
+    return v;
+}
+
+double TextToFloatDef(std::string_view text, int32_t typeCode) {
+    bool failed = false;
+    return TextToFloatChecked(text, typeCode, failed);
+}
+
+double TextToFloatOrWarn(std::string_view text, int32_t typeCode) {
+    bool failed = false;
+    const double v = TextToFloatChecked(text, typeCode, failed);
+    if (failed) ShowErrorWith("Valore numerico errato (", std::string(text) + ")");
+    return v;
+}
+
+void ReportNumberError(bool failed, const std::string& detail) {
+    if (!failed) return;
+    ShowErrorT(detail.empty() ? std::string("Dati numerici errati") : "Dati numerici errati -> " + detail);
+}
+
+// Number to text.
+
+std::string IntToText(int32_t n) { return FormatNumber(1, false, n); }
+std::string IntToTextBlankZero(int32_t n) { return FormatNumber(1, true, n); }
+std::string IntToPlainTextBlankZero(int32_t n) { return FormatNumber(0, true, n); }
+
+std::string IntToTextLeadingZero(int32_t n) {
+    return (n >= 0 && n <= 9 ? "0" : "") + IntToText(n);
+}
+
+std::string IntToPlainTextLeadingZero(int32_t n) {
+    return (n >= 0 && n <= 9 ? "0" : "") + std::to_string(n);
+}
+
+std::string IntToTextLeadingSpace(int32_t n) {
+    return (n >= 0 && n <= 9 ? " " : "") + IntToTextBlankZero(n);
+}
+
+std::string IntToZeroPaddedText(int32_t n, int width) { return PadZerosAndCut(std::to_string(n), width); }
+
+std::string TwoDigits(int32_t n) {
+    if (n <= 0) return "00";
+    if (n <= 9) return "0" + std::to_string(n);
+    return std::to_string(n);
+}
+
+std::string TwoDigitYear(int32_t n) { return TwoDigits(n % 100); }
+
+std::string PadLeftZeros(std::string_view text, int width) {
+    std::string out;
+    if (width > static_cast<int>(text.size())) out.assign(static_cast<size_t>(width) - text.size(), '0');
+    out += text;
+    return out;
+}
+
+std::string PadZerosAndCut(std::string_view text, int width) {
+    std::string out = PadLeftZeros(text, width);
+    if (width >= 0 && out.size() > static_cast<size_t>(width)) out.resize(static_cast<size_t>(width));
+    return out;
+}
+
+// Re-formatters.
+
+std::string ReformatNumberText(const std::string& text, int32_t typeCode, bool blankIfZero) {
+    double v = 0;
+    if (!ParseNumber(text, v, typeCode)) {
+        ShowErrorT("dati numerici errati");
+        return text;
+    }
+    return FormatNumber(typeCode, blankIfZero, v);
+}
+
+std::string ReformatIntTextInRange(const std::string& text, int32_t lo, int32_t hi) {
+    bool failed = false;
+    const int32_t n = TextToIntChecked(text, failed);
+    if (failed) {
+        ShowErrorT("dati numerici errati");
+        return text;
+    }
+    return FormatNumber(0, true, ClampInt(n, lo, hi));
+}
+
+std::string ReformatNumberTextBlankZero(const std::string& text, int32_t typeCode) {
+    double v = 0;
+    if (!ParseNumber(text, v, typeCode)) {
+        ShowErrorWith("Valore numerico errato (", text + ")");
+        return text;
+    }
+    return FormatNumber(typeCode, true, v);
+}
+
+std::string ReformatNumberFieldText(const std::string& text, int32_t typeCode) {
+    const std::string trimmed = TrimBlanks(text);
+    if (trimmed.empty()) return trimmed;
+    double v = 0;
+    if (!ParseNumber(trimmed, v, typeCode)) {
+        ShowErrorFramed("Numero \"", trimmed, "\" errato");
+        return trimmed;
+    }
+    bool showZero = false;
+    switch (typeCode) {
+    case 0: case 1: case 2: case 3: case 4: case 10: case 13: case 16: case 21: case 25: showZero = true; break;
+    default: break;
+    }
+    return FormatNumber(typeCode, !showZero, v);
+}
+
+std::string RoundAndFormatNumber(double& value, int32_t typeCode, bool blankIfZero) {
+    value = RoundByTypeCode(typeCode, false, value);
+    return FormatNumber(typeCode, blankIfZero, value);
+}
+
+std::string AddToNumberText(std::string_view text, int32_t typeCode, double delta) {
+    return FormatNumber(typeCode, true, TextToFloatDef(text, typeCode) + delta);
+}
+
+std::string AddNumberTexts(std::string_view text1, std::string_view text2, int32_t typeCode, bool& failed) {
+    const double a = TextToFloatChecked(text1, typeCode, failed);
+    const double b = TextToFloatChecked(text2, typeCode, failed);
+    return FormatNumber(typeCode, true, a + b);
+}
+
+// Other helpers.
+
+std::string EscapeAmpersand(std::string_view text) {
+    std::string out(text);
+    if (const size_t p = out.find('&'); p != std::string::npos) out.insert(p, 1, '&');
+    return out;
+}
+
+std::string RemoveAmpersands(std::string_view text) { return ReplaceAllText(text, "&", ""); }
+
+std::string ReplaceEuroSymbols(std::string_view text) {
+    std::string out(text);
+    const std::string rate = FormatNumber(10, false, EuroLiraRate);
+    // "€" is byte 0x80 in Windows-1252.
+    if (const size_t p = out.find('\x80'); p != std::string::npos) out.replace(p, 1, rate);
+    const std::string upper = UpperAsciiLetters(out);
+    if (const size_t p = upper.find("EURO"); p != std::string::npos) out.replace(p, 4, rate);
+    return out;
+}
+
+double PowerOfTen(int n) {
+    double v = 1;
+    for (int i = 0; i < n; ++i) v *= 10;
+    return v;
+}
+
+}  // namespace core

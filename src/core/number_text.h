@@ -1,0 +1,70 @@
+#pragma once
+// Number text: every amount, quantity and counter shown, typed or stored goes through FormatNumber and
+// ParseNumber. The integer type code fixes decimals, rounding and the special displays (hours:minutes).
+// Output uses "," as decimal mark and the thousands separator chosen by ThousandsSeparatorMode.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// False while the expression evaluator runs, so that a number read inside an expression never starts a
+// second evaluation. Starts true.
+extern bool ExpressionFallbackAllowed;
+void ResetNumberTextState();
+
+// Core routines.
+std::string FormatNumber(int32_t typeCode, bool blankIfZero, double value);
+bool ParseNumber(std::string_view text, double& value, int32_t typeCode);
+double RoundByTypeCode(int32_t typeCode, bool force, double value);
+double RoundNearest(double value);
+double SafeDiv(double dividend, double divisor);
+int32_t SafeIntDiv(int32_t dividend, int32_t divisor);
+bool IsZero(double value);
+bool IsNonZero(double value);
+double DecimalPart(double value);
+
+// Pieces of the parsing, usable on their own.
+std::string StripNonTextChars(std::string_view text);
+std::string NormalizeDecimalDot(std::string_view text);
+std::string ConvertTimeRangeText(std::string_view text);
+std::string ConvertPercentText(std::string_view text);
+
+// Text to number.
+int32_t TextToIntChecked(std::string_view text, bool& failed);
+int32_t TextToIntDef(std::string_view text);
+int32_t TextToIntOrWarn(std::string_view text);
+double TextToFloatChecked(std::string_view text, int32_t typeCode, bool& failed);
+double TextToFloatDef(std::string_view text, int32_t typeCode);
+double TextToFloatOrWarn(std::string_view text, int32_t typeCode);
+void ReportNumberError(bool failed, const std::string& detail);
+
+// Number to text.
+std::string IntToText(int32_t n);
+std::string IntToTextBlankZero(int32_t n);
+std::string IntToPlainTextBlankZero(int32_t n);
+std::string IntToTextLeadingZero(int32_t n);
+std::string IntToPlainTextLeadingZero(int32_t n);
+std::string IntToTextLeadingSpace(int32_t n);
+std::string IntToZeroPaddedText(int32_t n, int width);
+std::string TwoDigits(int32_t n);
+std::string TwoDigitYear(int32_t n);
+std::string PadLeftZeros(std::string_view text, int width);
+std::string PadZerosAndCut(std::string_view text, int width);
+
+// Re-formatters of edit boxes: the result replaces the box text; bad text is kept and reported.
+std::string ReformatNumberText(const std::string& text, int32_t typeCode, bool blankIfZero);
+std::string ReformatIntTextInRange(const std::string& text, int32_t lo, int32_t hi);
+std::string ReformatNumberTextBlankZero(const std::string& text, int32_t typeCode);
+std::string ReformatNumberFieldText(const std::string& text, int32_t typeCode);
+std::string RoundAndFormatNumber(double& value, int32_t typeCode, bool blankIfZero);
+std::string AddToNumberText(std::string_view text, int32_t typeCode, double delta);
+std::string AddNumberTexts(std::string_view text1, std::string_view text2, int32_t typeCode, bool& failed);
+
+// Other helpers.
+std::string EscapeAmpersand(std::string_view text);
+std::string RemoveAmpersands(std::string_view text);
+std::string ReplaceEuroSymbols(std::string_view text);
+double PowerOfTen(int n);
+
+}  // namespace core
