@@ -1,8 +1,10 @@
 #include "core/messages.h"
 
 #include <chrono>
+#include <cmath>
 
 #include "core/paths.h"
+#include "core/text_lists.h"
 #include "core/translation.h"
 
 namespace core {
@@ -10,20 +12,38 @@ namespace {
 RecordingMessageBackend g_recording;
 MessageBackend* g_backend = nullptr;
 
-// The same error is not shown twice within 3 seconds.
+// The same error is not shown twice within 3 seconds. A monotonic clock: the rule must not break
+// at midnight or when the system clock is set back.
+double SteadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+MessageClock g_clock = &SteadySeconds;
 std::string g_lastErrorText;
-std::chrono::steady_clock::time_point g_lastErrorTime;
+double g_lastErrorTime = 0;
 bool g_hasLastError = false;
 
 // Wait window state: shown or not, and the bar position last drawn (0..1000).
 bool g_waitShown = false;
 int g_waitBar = -1;
-constexpr int kBarMaximum = 1000;
 
 MessageBackend& Backend() { return g_backend ? *g_backend : g_recording; }
 }  // namespace
 
+std::string PhraseSearchText;
+int PhraseHitColumn = -1;
+int PhraseHitRow = -1;
+bool PhraseHitInRow0 = false;
+
 void SetMessageBackend(MessageBackend* backend) { g_backend = backend; }
+void SetMessageClockForTests(MessageClock clock) { g_clock = clock ? clock : &SteadySeconds; }
+
+MessageIcon ChooseMessageIcon(const std::string& text) {
+    const std::string upper = UpperCase(text);
+    if (upper.find("ERROR") != std::string::npos) return MessageIcon::Error;
+    if (upper.find("ATTENZION") != std::string::npos) return MessageIcon::Warning;
+    return MessageIcon::Information;
+}
 MessageBackend* GetMessageBackend() { return &Backend(); }
 
 int RecordingMessageBackend::NextAnswer() {
@@ -52,8 +72,13 @@ void RecordingMessageBackend::ShowWaitWindow(const std::string& text, bool) {
     shown.push_back({"wait", "", text});
     waitShown = true;
     waitText = text;
+    waitBar = 0;
 }
-void RecordingMessageBackend::UpdateWaitWindow(const std::string& text, int) { waitText = text; }
+void RecordingMessageBackend::UpdateWaitWindow(const std::string& text, int barPosition) {
+    waitText = text;
+    waitBar = barPosition;
+    ++waitUpdates;
+}
 void RecordingMessageBackend::HideWaitWindow() { waitShown = false; }
 bool RecordingMessageBackend::Contains(std::string_view fragment) const {
     for (const auto& e : shown) {
@@ -68,6 +93,8 @@ void RecordingMessageBackend::Clear() {
     defaultAnswer = AnswerYes;
     waitShown = false;
     waitText.clear();
+    waitUpdates = 0;
+    waitBar = 0;
 }
 
 int AskDialog(const std::string& title, const std::string& question, bool showAll, bool showCancel) {
@@ -105,8 +132,8 @@ void ShowInfoFramed(const std::string& prefix, const std::string& detail, const 
 }
 
 void ReportError(const std::string& text) {
-    const auto now = std::chrono::steady_clock::now();
-    if (g_hasLastError && text == g_lastErrorText && now - g_lastErrorTime < std::chrono::seconds(3)) return;
+    const double now = g_clock();
+    if (g_hasLastError && text == g_lastErrorText && now - g_lastErrorTime < 3.0) return;
     Backend().Beep();
     ShowMessageBox(TranslateText("Errore"), TranslateText("Errore: ") + text, false);
     AppendToErrorList(text);
@@ -160,10 +187,10 @@ void UpdateWait(const std::string& text, int position, int total) {
         Backend().UpdateWaitWindow(text, g_waitBar < 0 ? 0 : g_waitBar);
         return;
     }
-    int bar = static_cast<int>(static_cast<double>(position) * kBarMaximum / total + 0.5);
+    int bar = static_cast<int>(std::lround(static_cast<double>(position) * kWaitBarMaximum / total));
     if (bar == g_waitBar) return;  // loops call this for every item: only a visible change repaints
     if (bar < 0) bar = 0;
-    if (bar > kBarMaximum) bar = kBarMaximum;
+    if (bar > kWaitBarMaximum) bar = kWaitBarMaximum;
     g_waitBar = bar;
     Backend().UpdateWaitWindow(text, bar);
 }
@@ -193,6 +220,11 @@ void ResetMessages() {
     g_waitShown = false;
     g_waitBar = -1;
     g_recording.Clear();
+    g_clock = &SteadySeconds;
+    PhraseSearchText.clear();
+    PhraseHitColumn = -1;
+    PhraseHitRow = -1;
+    PhraseHitInRow0 = false;
 }
 
 }  // namespace core

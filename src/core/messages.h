@@ -11,6 +11,14 @@ namespace core {
 // Answer codes of the message window.
 enum : int { AnswerCancel = 0, AnswerYes = 1, AnswerNo = 2, AnswerAll = 3 };
 
+// The icon of a message box follows its text: "ERROR" anywhere (any case) the error icon, else
+// "ATTENZION" the warning icon, else information. Questions always carry the question icon.
+enum class MessageIcon { Question, Information, Warning, Error };
+MessageIcon ChooseMessageIcon(const std::string& text);
+
+// The wait window's bar runs from 0 to this maximum.
+constexpr int kWaitBarMaximum = 1000;
+
 class MessageBackend {
 public:
     virtual ~MessageBackend() = default;
@@ -41,6 +49,8 @@ public:
         std::string text;
     };
     std::vector<Entry> shown;
+    int waitUpdates = 0;                 // repaints of the wait window asked by UpdateWait
+    int waitBar = 0;                     // last bar position drawn, 0..kWaitBarMaximum
     std::vector<int> answers;            // consumed front to back by AskDialog and MessageDialog
     std::vector<std::string> inputs;     // consumed by AskTextInput
     int defaultAnswer = AnswerYes;
@@ -108,7 +118,18 @@ void FreeWaitWindow();
 std::string AskTextInput(const std::string& title, const std::string& prompt, const std::string& defaultText,
                          bool offerHide);
 
-// Clears the error repetition memory and the wait state; tests call it.
+// Phrase search over grids (FindPhraseInGrid): the last phrase (upper case), the cell of the last hit
+// (-1, -1 when none) and whether that hit was in row 0.
+extern std::string PhraseSearchText;
+extern int PhraseHitColumn;
+extern int PhraseHitRow;
+extern bool PhraseHitInRow0;
+
+// The clock of the 3-second error repetition rule, in seconds; tests replace it so they never sleep.
+using MessageClock = double (*)();
+void SetMessageClockForTests(MessageClock clock);
+
+// Clears the error repetition memory, the wait state and the search state; tests call it.
 void ResetMessages();
 
 }  // namespace core

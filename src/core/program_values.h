@@ -1,15 +1,118 @@
 #pragma once
+// Small routines that several subsystems share and that read the program-wide settings and state:
+// lire/euro, the renameable document-kind names, VAT codes, per-area activity logs, the checks after
+// every file operation, folders chosen by settings, grid column widths and a check character.
+#include <cstdint>
 #include <string>
 
 namespace core {
 
-// Program-wide values and shared helpers.
 extern std::string ProgramName;
 extern std::string ProgramVersion;
+// Debug traces of failed file operations and messages; off.
+extern bool DebugLogging;
 
-// Creates the folder (with its parents) when missing; true when it exists afterwards.
-bool EnsureFolder(const std::string& folder);
+// Money and VAT. A VAT code of 1 to 99 is the rate; from 100 it is class x 100 + rate (100 itself,
+// not subject, has rate 0); 0 and negative codes (exempt) have rate 0.
+double ConvertEuroToLire(double amount);
+double ConvertLireToEuro(double amount);
+std::string GetLireCurrencyName();
+std::string GetEuroCurrencyName();
+double GetVatRateOfCode(double code);
+double GetVatFactorOfCode(double code);
+double ConvertPercentToFactor(double percent);
+double RemoveIncludedVat(bool pricesIncludeVat, double amount, double vatCode);
+
+// Names and small choices.
+std::string GetQuoteKindNameOrDefault(const std::string& defaultName);
+std::string GetOrderKindNameOrDefault(const std::string& defaultName);
+std::string GetQuoteKindName();
+std::string GetQuoteKindPluralName();
+std::string GetOrderKindName();
+std::string GetOrderKindPluralName();
+bool PassesFlagFilter(int mode, bool flag);
+std::string ConvertOperationTextCase(const std::string& text);
+std::string StripFromPlusSign(const std::string& text);
+std::string ResolveCountryCode(const std::string& code);
+std::string GetCompanyTitlePart();
+std::string GetCompanyFileSuffix();
+std::string GetWorkstationFileSuffix();
+std::string BuildCompanySysFilePath(const std::string& base, const std::string& ext);
 // The logged-in user's name, else the workstation's.
 std::string GetLogUserName();
+std::string GetStatusBarNote();
+std::string GetDocumentLogTail();
+std::string FormatIntOrEmpty(long long n);
+std::string GetInfoPagePrefix();
+std::uint8_t GetColumnPositionInOrder(std::uint8_t defaultPosition, std::uint8_t column, std::uint8_t count,
+                                      const std::string& orderText);
+std::uint8_t GetLineColumnPosition(std::uint8_t defaultPosition, std::uint8_t column, std::uint8_t count);
+
+// Grid column widths shared out of one total (one sharing at a time).
+void BeginColumnWidths(int width);
+int TakeColumnWidth(double fraction);
+int TakeRemainingColumnWidth();
+// Column-choice text: "S"/"N" per column from column 0; an empty text takes every column.
+bool IsColumnSelected(const std::string& selection, int index);
+// True when the sort of rowCount rows is to be skipped (asked from 1500 rows on).
+bool AskSkipLongSort(int rowCount);
+std::string BuildSortButtonCaption(const std::string& title, int maxLen);
+std::string BuildSortButtonHint(const std::string& title);
+
+// Folders and fixed files.
+std::string BuildHelpFolderPath(const std::string& name);
+std::string BuildHelpRtfPath(const std::string& prefix, int n);
+std::string GetServerFolder();
+// Trimmed and resolved; false when blank or when it cannot be created.
+bool EnsureFolder(const std::string& folder);
+std::string BuildExchangeFolderPath(const std::string& name);
+std::string GetExchangeFolder();
+std::string GetItemListFolder();
+std::string GetFormatSpecPdfName();
+std::string GetRemoteSupportProgramPath();
+std::string ResolveBackupFolder(const std::string& folder);
+std::string GetArchiveErrorListPath();
+void AppendArchiveErrorLine(const std::string& text);
+
+// Result codes of file operations, as the file routines report them.
+enum : int {
+    IoOk = 0,
+    IoFileNotFound = 2,
+    IoPathNotFound = 3,
+    IoAccessDenied = 5,
+    IoReadPastEnd = 100,
+    IoDiskFull = 101,
+    IoNotOpen = 103,
+};
+// The code of the last file operation; the shared file routines set it.
+extern int LastIoResult;
+void SetIoResult(int code);
+// True when the code (by default the last one) means success; otherwise, with a context and the
+// debug switch on, a trace line. A missing file is a failure for reading and for writing alike.
+bool CheckReadResult(const std::string& context);
+bool CheckReadResult(int code, const std::string& context);
+bool CheckWriteResult(const std::string& context);
+bool CheckWriteResult(int code, const std::string& context);
+bool CanCreateMissingArchive(int ioCode, const std::string& fileName, const std::string& label, bool silent);
+// Asks whether to quit because the network folder seems gone; true (quit) when the user says so.
+// The caller stores the answer in the spine's QuitRequested.
+bool AskQuitOnNetworkFailure();
+
+// Activity logs of areas 1..8 ("Anag", "Vend", "EstC", "PnMg", "PnCn", "Scad", "RtzM", "QtAt").
+constexpr int kActivityLogAreas = 8;
+std::string GetActivityLogFileName(int area);
+std::string GetActivityLogPath(int area);
+// The line written for text now: "<date time> -> [ - [user] ]text".
+std::string BuildActivityLogLine(const std::string& dateTime, const std::string& text);
+void WriteActivityLog(int area, const std::string& text);
+void AppendDebugErrorCode(const std::string& context, int code);
+void AppendDebugTrace(const std::string& text);
+void AppendDebugMessage(const std::string& text);
+
+// The check digit of a text of capital letters and digits ("*" when blank or invalid).
+std::string ComputeCheckChar(const std::string& text);
+
+// Resets the column sharing and the debug and result-code state; tests call it.
+void ResetProgramValues();
 
 }  // namespace core

@@ -10,6 +10,9 @@
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/param_files.h"
+#include "core/program_values.h"
+#include "core/text_buffers.h"
+#include "core/translation.h"
 #include "core/system_settings.h"
 
 namespace testing_support {
@@ -17,6 +20,9 @@ namespace testing_support {
 void ResetProgramState() {
     core::ResetFolders();
     core::ResetMessages();
+    core::ResetTranslation();
+    core::ResetProgramValues();
+    core::ResetTextBuffers();
     core::SetDefaultSystemSettings();
     core::ResetCompanyData();
     core::SetDefaultLastValues();
