@@ -14,6 +14,7 @@
 #include "core/text_buffers.h"
 #include "core/translation.h"
 #include "core/system_settings.h"
+#include "core/window_globals.h"
 
 namespace testing_support {
 
@@ -31,6 +32,7 @@ void ResetProgramState() {
     core::SystemSettingsReadOk = core::SharedSettingsReadOk = false;
     core::SetWaitFunctionForTests([](double) {});
     app::ResetStartupState();
+    core::ResetWindowGlobals();
 }
 
 void BaseFolderTest::SetUp() {
