@@ -80,8 +80,9 @@ bool LoadPlacement(const std::string& name, int& width, int& height, int& top, i
 }
 
 int ClientWidth(const QTableWidget* grid) {
-    const int w = grid->viewport()->width();
-    return w > 0 ? w : grid->width();
+    // A grid not yet shown has no laid-out viewport: its frame tells the width it will have.
+    if (grid->isVisible()) return grid->viewport()->width();
+    return std::max(0, grid->width() - 2 * grid->frameWidth());
 }
 
 void AutoSize(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow, int fillToCol, int cutChars,
@@ -180,6 +181,7 @@ int GridFixedCols(const QTableWidget* grid) {
 void InitStringGrid(QTableWidget* grid, int rows, int cols, int fixedRows, int fixedCols) {
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setMinimumSectionSize(0);
     grid->setRowCount(rows);
     grid->setColumnCount(cols);
     grid->verticalHeader()->setDefaultSectionSize(std::max(18, grid->fontMetrics().height() + 4));
