@@ -18,6 +18,5 @@ int CurrentCompanyIndex = 0;
 std::string CurrentCompanyName;
 
 
-int EInvoiceFormatVersion = 2;
 
 }  // namespace core

@@ -121,6 +121,11 @@ TEST_F(NumberTextTest, FormatNumberEveryTypeCodeAndSeparatorMode) {
         {1, false, 2.5, "3", "3", "3"},
         {1, false, -2.5, "-3", "-3", "-3"},
         {1, false, 0.5, "1", "1", "1"},
+        {12, false, 0.125, "0,13", "0,13", "0,13"},
+        {12, false, 2.345, "2,35", "2,35", "2,35"},
+        {12, false, -2.345, "-2,35", "-2,35", "-2,35"},
+        {21, false, 0.25, "0,3", "0,3", "0,3"},
+        {16, false, 1.00005, "1,0001", "1,0001", "1,0001"},
     };
     for (const auto& c : cases) {
         const char* expected[] = {c.dot, c.space, c.none};

@@ -7,8 +7,10 @@
 
 #include "app/startup.h"
 #include "core/company_data.h"
+#include "core/dates.h"
 #include "core/folders.h"
 #include "core/last_values.h"
+#include "core/number_text.h"
 #include "core/param_files.h"
 #include "core/program_values.h"
 #include "core/text_buffers.h"
@@ -30,6 +32,8 @@ void ResetProgramState() {
     core::SetDefaultSharedLastValues();
     core::SharedLastValuesReadOk = core::LastValuesReadOk = false;
     core::SystemSettingsReadOk = core::SharedSettingsReadOk = false;
+    core::ResetNumberTextState();
+    core::ResetDates();
     core::SetWaitFunctionForTests([](double) {});
     app::ResetStartupState();
     core::ResetWindowGlobals();
