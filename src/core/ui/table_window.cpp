@@ -367,11 +367,9 @@ void TFormTabell::SortByCurrentColumn() {
     ShowWait("Ordino Tabella");
     std::vector<TableRow> rows;
     for (int r = 1; r <= last; ++r) rows.emplace_back(GridCell(g, r, 0), GridCell(g, r, 1));
-    // Stable, by the texts as the user sees them (upper-cased), not as numbers.
+    // Stable, comparing the texts by the program's sort keys, never as numbers.
     std::stable_sort(rows.begin(), rows.end(), [col](const TableRow& a, const TableRow& b) {
-        const std::string& x = col == 0 ? a.first : a.second;
-        const std::string& y = col == 0 ? b.first : b.second;
-        return UpperCase(x) < UpperCase(y);
+        return ShouldSortBefore(false, true, col == 0 ? a.first : a.second, col == 0 ? b.first : b.second);
     });
     for (int r = 1; r <= last; ++r) {
         SetGridCell(g, r, 0, rows[r - 1].first);
