@@ -11,6 +11,7 @@
 #include "core/company_data.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "documents/current_document.h"
 
 #define BREVORIA_WEAK __attribute__((weak))
 
@@ -162,10 +163,16 @@ BREVORIA_WEAK int EInvoiceFormatVersion = 2;
 
 }  // namespace core
 
+namespace core {
+BREVORIA_WEAK void ListArchiveFieldTableValues(archives::RecArchivio*, int, std::string& result) { result.clear(); }
+}  // namespace core
+
 namespace archives {
 BREVORIA_WEAK int MapPredefinedField(RecArchivio*, int) { return 0; }
+BREVORIA_WEAK void GetElementPredefinedFieldText(RecArchivio*, ELEM*, int, std::string& text) { text.clear(); }
 }  // namespace archives
 
 namespace documents {
+BREVORIA_WEAK archives::ELEM* ResolveLineArticle(ARTC& node) { return node.PArtc3; }
 int ArchiveNumberOf(const archives::RecArchivio*) { return 1; }
 }  // namespace documents

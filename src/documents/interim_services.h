@@ -76,13 +76,21 @@ extern int EInvoiceFormatVersion;
 
 }  // namespace core
 
-namespace archives {
+namespace core {
+void ListArchiveFieldTableValues(archives::RecArchivio* archive, int predefinedField, std::string& result);
+}  // namespace core
 
+namespace archives {
+struct ELEM;
 int MapPredefinedField(RecArchivio* archive, int predefined);
+void GetElementPredefinedFieldText(RecArchivio* archive, ELEM* element, int predefined, std::string& text);
 
 }  // namespace archives
 
 namespace documents {
+struct ARTC;
+// The line's article, looked up once and cached in the node.
+archives::ELEM* ResolveLineArticle(ARTC& node);
 
 // The counterpart archive's number (`NUMARCH`), 1 until the archive model carries it.
 int ArchiveNumberOf(const archives::RecArchivio* archive);
