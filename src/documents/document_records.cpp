@@ -510,8 +510,31 @@ int32_t ReadLineCountFile(bool mirror) {
     return (end && *end == 0) ? static_cast<int32_t>(value) : 0;
 }
 
+bool WriteSmallTextFile(const std::string& path, const std::string& line) {
+    // A temporary file renamed over the old one: a failed write never leaves a truncated counter. No
+    // fsync: the record files it counts are not synced either, and a sync per save would cost more
+    // than the whole save.
+    const std::string temporary = path + ".tmp~";
+    const std::string bytes = line + "\r\n";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    const bool written = ::close(fd) == 0 && done == bytes.size();
+    if (!written || ::rename(temporary.c_str(), platform::FindPathCaseInsensitive(path).c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool WriteLineCountFile(int32_t count, bool mirror) {
-    return platform::WriteTextLines(DocArchivePath("DAT", mirror), {std::to_string(count)});
+    return WriteSmallTextFile(DocArchivePath("DAT", mirror), std::to_string(count));
 }
 
 void EnsureMirrorFiles() {

@@ -88,6 +88,8 @@ bool WriteKeyRecord(RecordFile& file, int32_t record, const DocumentKeyRecord& i
 // ".DAT": the line file's record count after the last append (0 when unreadable).
 int32_t ReadLineCountFile(bool mirror);
 bool WriteLineCountFile(int32_t count, bool mirror);
+// One CRLF line as the whole file, through a temporary file renamed over the old one.
+bool WriteSmallTextFile(const std::string& path, const std::string& line);
 
 // Copies the main files to their mirror names when the mirror key file does not exist yet.
 void EnsureMirrorFiles();

@@ -661,8 +661,8 @@ bool NextDocumentId() {
 void WriteDocumentIdCounter() {
     if (LockDocumentArchiveForWrite()) return;
     const std::string text = std::to_string(std::max(CurrentDocumentNumber, 0));
-    platform::WriteTextLines(DocArchivePath("NID", false), {text});
-    platform::WriteTextLines(DocArchivePath("NID", true), {text});
+    WriteSmallTextFile(DocArchivePath("NID", false), text);
+    WriteSmallTextFile(DocArchivePath("NID", true), text);
     UnlockDocumentArchive();
 }
 
