@@ -8,8 +8,11 @@
 #include "app/startup.h"
 #include "core/folders.h"
 #include "core/last_values.h"
+#include "core/named_locks.h"
 #include "core/param_files.h"
+#include "core/slot_file.h"
 #include "core/system_settings.h"
+#include "core/users.h"
 
 namespace testing_support {
 
@@ -20,6 +23,9 @@ void ResetProgramState() {
     core::SetDefaultLastValues();
     core::SetWaitFunctionForTests([](double) {});
     app::ResetStartupState();
+    core::ResetSlotFileState();
+    core::ResetNamedLockState();
+    core::ResetUsersState();
 }
 
 void BaseFolderTest::SetUp() {
