@@ -7,6 +7,8 @@
 
 #include "core/company_data.h"
 #include "core/messages.h"
+#include "core/named_locks.h"
+#include "core/slot_file.h"
 #include "core/text_lists.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"

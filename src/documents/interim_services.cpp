@@ -1,6 +1,6 @@
 // Weak stand-ins for routines of the core and archive engines (see interim_services.h). Each one does
-// the least its real counterpart promises, so the document store can be built and tested now: locks
-// behave as in single-workstation mode, number text has two decimals. Delete when the real ones land.
+// the least its real counterpart promises, so the document store can be built and tested now (number
+// text has two decimals). Delete each one when the real routine lands.
 #include "documents/interim_services.h"
 
 #include <QDate>
@@ -16,13 +16,6 @@
 #define BREVORIA_WEAK __attribute__((weak))
 
 namespace core {
-
-BREVORIA_WEAK bool LockSlot(int, bool) { return false; }
-BREVORIA_WEAK bool UnlockSlot(int, bool, bool) { return false; }
-BREVORIA_WEAK bool TryAcquireNamedLock(const std::string&) { return true; }
-BREVORIA_WEAK bool ReleaseNamedLock(const std::string&) { return true; }
-BREVORIA_WEAK std::string LockHolderText;
-BREVORIA_WEAK bool LockFileFailed = false;
 
 BREVORIA_WEAK int DateKey(int day, int month, int year) {
     if (day == 0 || month == 0) return 0;

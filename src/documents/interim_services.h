@@ -11,16 +11,6 @@ struct RecArchivio;
 
 namespace core {
 
-// Multi-workstation slot file: false when the slot was obtained (or single-workstation mode).
-bool LockSlot(int slot, bool shared);
-bool UnlockSlot(int slot, bool notifyOthers, bool clearOwnNotice);
-
-// Named locks.
-bool TryAcquireNamedLock(const std::string& name);
-bool ReleaseNamedLock(const std::string& name);
-extern std::string LockHolderText;
-extern bool LockFileFailed;
-
 // Dates.
 int DateKey(int day, int month, int year);
 int DateKey35(int day, int month, int year);
