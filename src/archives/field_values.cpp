@@ -13,6 +13,7 @@
 #include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/two_column_table.h"
 
 namespace archives {
 namespace {
@@ -370,4 +371,21 @@ bool UpdateElementInOpenFile(RecArchivio& archive, PuntElem element, const std::
     return UpdateArchiveRecord(archive, element->NUM_REC, text, element->CodiceInt, true);
 }
 
+}  // namespace archives
+
+namespace archives {
+void ListArchiveFieldTableValues(const RecArchivio* archive, int predefinedField, std::string& result) {
+    result.clear();
+    if (!archive) return;
+    const int field = MapPredefinedField(*archive, predefinedField);
+    if (field <= 0 || field > MaxArchiveFields) return;
+    const std::string table = core::TrimBlanks(archive->DatiCampi[static_cast<size_t>(field)].NFTAB);
+    if (table.empty()) return;
+    std::vector<core::TableRow> rows;
+    if (!core::ReadTableFile(core::TableFilePath(table), rows)) return;
+    size_t last = rows.size();
+    while (last > 0 && core::TrimBlanks(rows[last - 1].first).empty() && core::TrimBlanks(rows[last - 1].second).empty())
+        --last;
+    for (size_t i = 0; i < last; ++i) result += core::EncodeBarField(core::UpperCase(rows[i].first));
+}
 }  // namespace archives

@@ -75,3 +75,9 @@ bool UpdateElement(RecArchivio& archive, PuntElem element, const std::string& re
 bool UpdateElementInOpenFile(RecArchivio& archive, PuntElem element, const std::string& recordText);
 
 }  // namespace archives
+
+namespace archives {
+// The values of the table linked to the archive's field of a predefined role, upper-cased, as one
+// "|"-list; empty when the role has no field or the field no table.
+void ListArchiveFieldTableValues(const RecArchivio* archive, int predefinedField, std::string& result);
+}  // namespace archives

@@ -43,6 +43,16 @@ bool IsMissingOrEmpty(const std::string& path) {
     return !platform::FileExists(path) || QFileInfo(platform::ToQtPath(path)).size() == 0;
 }
 
+// The clients archive is number 1: invoice files are named after it ("FT_18A1.KEY").
+int StandardArchiveNumber(Tarchivio kind) {
+    switch (kind) {
+        case AClienti7: return 1;
+        case AFornitori7: return 2;
+        case AArticoli78: return 3;
+        default: return 4;
+    }
+}
+
 bool CreateOne(Tarchivio kind, const std::string& name) {
     RecArchivio archive;
     archive.TipoArc7 = kind;
@@ -51,7 +61,7 @@ bool CreateOne(Tarchivio kind, const std::string& name) {
     const std::string records = core::BuildPath(core::ArchivesFolder, name + ".A1R");
     if (platform::FileExists(structure) || !IsMissingOrEmpty(records)) return true;
     BuildStandardArchiveLayout(archive);
-    archive.NUMARCH = static_cast<int>(kind) + 1;
+    archive.NUMARCH = StandardArchiveNumber(kind);
     SetDefaultArchiveOptions(archive);
     archive.DAT.NomeFArchivio7 = GetArchiveDisplayName(archive);
     archive.DAT.NomeElementoArchivio7 = archive.DAT.NomeFArchivio7;

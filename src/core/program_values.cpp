@@ -1,6 +1,8 @@
 #include "core/program_values.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <cmath>
 #include <cstdlib>
 
@@ -287,4 +289,15 @@ void ResetProgramValues() {
     LastIoResult = IoOk;
 }
 
+}  // namespace core
+
+namespace core {
+void GetProgramFileDate(std::string& result) {
+    result.clear();
+    const QString path = QCoreApplication::applicationFilePath();
+    if (path.isEmpty()) return;
+    const QFileInfo info(path);
+    if (!info.exists()) return;
+    result = info.lastModified().date().toString("dd/MM/yyyy").toStdString();
+}
 }  // namespace core

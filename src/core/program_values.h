@@ -123,3 +123,8 @@ std::string ComputeCheckChar(const std::string& text);
 void ResetProgramValues();
 
 }  // namespace core
+
+namespace core {
+// The modification date of the program's own file as short date text; empty when it cannot be found.
+void GetProgramFileDate(std::string& result);
+}  // namespace core

@@ -3,7 +3,14 @@
 #include <algorithm>
 
 #include "documents/document_types.h"
-#include "documents/interim_services.h"
+#include "archives/field_values.h"
+#include "archives/predefined_fields.h"
+#include "core/dates.h"
+#include "core/last_values.h"
+#include "core/number_text.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
 #include "documents/type_parameters.h"
 
 namespace documents {
@@ -186,4 +193,8 @@ int RestoreDocumentContext(const DocumentContext& context) {
     return SetCurrentSeries(context.Series);
 }
 
+}  // namespace documents
+
+namespace documents {
+archives::ELEM* ResolveLineArticle(ARTC& node) { return node.PArtc3; }
 }  // namespace documents

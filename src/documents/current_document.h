@@ -237,3 +237,8 @@ void SaveDocumentContext(DocumentContext& context);
 int RestoreDocumentContext(const DocumentContext& context);
 
 }  // namespace documents
+
+namespace documents {
+// The line's article element, looked up once and cached in the node (nil when there is none).
+archives::ELEM* ResolveLineArticle(ARTC& node);
+}  // namespace documents

@@ -15,7 +15,14 @@
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "documents/document_types.h"
-#include "documents/interim_services.h"
+#include "archives/field_values.h"
+#include "archives/predefined_fields.h"
+#include "core/dates.h"
+#include "core/last_values.h"
+#include "core/number_text.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 
@@ -57,7 +64,7 @@ std::string GetCounted(const uint8_t* p, size_t offset, size_t n) {
 
 std::string GetPartyArchiveNumberText() {
     const archives::RecArchivio* archive = IsPurchaseDocType() ? archives::SuppliersArchive : archives::ClientsArchive;
-    return std::to_string(ArchiveNumberOf(archive));
+    return std::to_string(archive ? archive->NUMARCH : 0);
 }
 
 std::string DocArchivePath(const std::string& extension, bool mirror) {

@@ -7,7 +7,14 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "documents/document_types.h"
-#include "documents/interim_services.h"
+#include "archives/field_values.h"
+#include "archives/predefined_fields.h"
+#include "core/dates.h"
+#include "core/last_values.h"
+#include "core/number_text.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
 #include "documents/type_parameters.h"
 
 namespace documents {
@@ -25,13 +32,13 @@ double Round(int code, double x) { return core::RoundByTypeCode(code, false, x);
 
 Rec_TestFatt2v& H() { return CurrentDocumentHeader.REC; }
 
-bool ArticlesHaveField(int role) { return archives::MapPredefinedField(archives::ArticlesArchive, role) != 0; }
+bool ArticlesHaveField(int role) { return archives::ArticlesArchive && archives::MapPredefinedField(*archives::ArticlesArchive, role) != 0; }
 
 double ArticleNumber(ARTC& node, int role) {
     archives::ELEM* element = ResolveLineArticle(node);
     if (!element) return 0;
     std::string text;
-    archives::GetElementPredefinedFieldText(archives::ArticlesArchive, element, role, text);
+    archives::GetElementPredefinedFieldText(*archives::ArticlesArchive, element, role, text);
     double value = 0;
     return core::ParseNumber(text, value, 26) ? value : 0;
 }
@@ -342,7 +349,7 @@ std::string FormatDiscountText(double first, int32_t second, int32_t third) {
 
 bool CheckLineVatCodes() {
     std::string list;
-    core::ListArchiveFieldTableValues(archives::ArticlesArchive, 5, list);
+    archives::ListArchiveFieldTableValues(archives::ArticlesArchive, 5, list);
     if (list.empty()) return false;
     const std::string haystack = "|" + list + "|";
     for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {

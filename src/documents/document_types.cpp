@@ -1,7 +1,14 @@
 #include "documents/document_types.h"
 
 #include "documents/current_document.h"
-#include "documents/interim_services.h"
+#include "archives/field_values.h"
+#include "archives/predefined_fields.h"
+#include "core/dates.h"
+#include "core/last_values.h"
+#include "core/number_text.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
 
 namespace documents {
 

@@ -25,7 +25,7 @@ TEST_F(DocumentRecordsTest, FileNamesFollowTypeYearSeriesAndArchive) {
     CurrentDocumentType = 5;
     CurrentDocumentYear = 2007;
     SetCurrentSeries(0);
-    EXPECT_EQ(core::GetFileNameOfPath(DocArchivePath("NID", true)), "FF_07A1.NI_");
+    EXPECT_EQ(core::GetFileNameOfPath(DocArchivePath("NID", true)), "FF_07A2.NI_");
 }
 
 TEST_F(DocumentRecordsTest, EmptyKeyImageGolden) {

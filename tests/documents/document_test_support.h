@@ -3,6 +3,7 @@
 // current document reset to sales invoices of 2018, series A.
 #include <string>
 
+#include "archives/archive_model.h"
 #include "core/paths.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
@@ -19,12 +20,21 @@ protected:
         documents::CurrentDocumentYear = 2018;
         documents::ResetDocTypeParameters();
         documents::SetCurrentSeries(0);
+        clients.NUMARCH = 1;
+        suppliers.NUMARCH = 2;
+        archives::ClientsArchive = &clients;
+        archives::SuppliersArchive = &suppliers;
         platform::MakeFolder(core::GetFolderOfPath(documents::DocArchivePath("KEY", false)));
     }
     void TearDown() override {
+        archives::ClientsArchive = nullptr;
+        archives::SuppliersArchive = nullptr;
         documents::ResetCurrentDocument();
         BaseFolderTest::TearDown();
     }
+    archives::RecArchivio clients;
+    archives::RecArchivio suppliers;
+
     static std::string ArchiveFile(const std::string& ext, bool mirror = false) {
         return documents::DocArchivePath(ext, mirror);
     }

@@ -3,7 +3,14 @@
 #include "core/system_settings.h"
 #include "document_test_support.h"
 #include "documents/document_totals.h"
-#include "documents/interim_services.h"
+#include "archives/field_values.h"
+#include "archives/predefined_fields.h"
+#include "core/dates.h"
+#include "core/last_values.h"
+#include "core/number_text.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
 
 using namespace documents;
 
