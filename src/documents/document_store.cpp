@@ -518,11 +518,18 @@ bool SaveDocument(bool isNew) {
     if (CurrentDocumentNumber < 1) CurrentDocumentNumber = 1;
     // The number is fixed here, once, under the write lock: the main and the mirror set are written
     // at this same number (the key writer does not move it again).
-    if (isNew && core::MultiWorkstationEnabled && !RenumberIfTaken(false) && PrintedNumberFollowsInternal) {
-        Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
-        h.NUM_FATT = CurrentDocumentNumber;
-        h.ALFN_FATT2 = (CurrentDocumentNumber < 10 ? "0" : "") + std::to_string(CurrentDocumentNumber);
-        if (AlphanumericNumbering && !core::TrimBlanks(NumberSuffixText).empty()) h.ALFN_FATT2 += NumberSuffixText;
+    if (isNew && core::MultiWorkstationEnabled && !RenumberIfTaken(false)) {
+        // The key image may still link the records of the document that now holds the old number (a
+        // caller that read its key): the moved document gets a record set of its own, never that one.
+        CurrentDocumentKey.HeaderRecord = NoRecord;
+        CurrentDocumentKey.FirstLineRecord = NoRecord;
+        if (PrintedNumberFollowsInternal) {
+            Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+            h.NUM_FATT = CurrentDocumentNumber;
+            h.ALFN_FATT2 = (CurrentDocumentNumber < 10 ? "0" : "") + std::to_string(CurrentDocumentNumber);
+            if (AlphanumericNumbering && !core::TrimBlanks(NumberSuffixText).empty())
+                h.ALFN_FATT2 += NumberSuffixText;
+        }
     }
     EnsureMirrorFiles();
     const DocumentKeyRecord kept = CurrentDocumentKey;
@@ -650,12 +657,12 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
 
 // ---- internal-number counter ----
 
-bool NextDocumentId() {
-    if (LockDocumentArchive()) return false;
+namespace {
+
+// The stored last number of the ".NID" file (0 when missing or unreadable); the caller holds the lock.
+long ReadStoredDocumentId(bool& read) {
     std::vector<std::string> lines;
-    const bool read =
-        platform::ReadTextLines(platform::FindPathCaseInsensitive(DocArchivePath("NID", false)), lines);
-    UnlockDocumentArchive();
+    read = platform::ReadTextLines(platform::FindPathCaseInsensitive(DocArchivePath("NID", false)), lines);
     long stored = 0;
     if (read && !lines.empty()) {
         const std::string text = core::TrimBlanks(lines[0]);
@@ -663,24 +670,41 @@ bool NextDocumentId() {
         stored = std::strtol(text.c_str(), &end, 10);
         if (!end || *end != 0 || stored < 0) stored = 0;
     }
+    return stored;
+}
+
+// Writes the current number into both counter files; the caller holds the write lock.
+void WriteDocumentIdFiles() {
+    const std::string text = std::to_string(std::max(CurrentDocumentNumber, 0));
+    WriteSmallTextFile(DocArchivePath("NID", false), text);
+    WriteSmallTextFile(DocArchivePath("NID", true), text);
+}
+
+}  // namespace
+
+bool NextDocumentId() {
+    if (LockDocumentArchive()) return false;
+    bool read = false;
+    const long stored = ReadStoredDocumentId(read);
+    UnlockDocumentArchive();
     CurrentDocumentNumber = static_cast<int>(stored) + 1;
     return read;
 }
 
 void WriteDocumentIdCounter() {
     if (LockDocumentArchiveForWrite()) return;
-    const std::string text = std::to_string(std::max(CurrentDocumentNumber, 0));
-    WriteSmallTextFile(DocArchivePath("NID", false), text);
-    WriteSmallTextFile(DocArchivePath("NID", true), text);
+    WriteDocumentIdFiles();
     UnlockDocumentArchive();
 }
 
 void UpdateDocumentIdCounter() {
-    const int current = CurrentDocumentNumber;
-    NextDocumentId();
-    const int proposed = CurrentDocumentNumber;
-    CurrentDocumentNumber = current;
-    if (current >= proposed) WriteDocumentIdCounter();
+    // Comparison and write under one write lock: another workstation that saved a higher number in
+    // between must not see its counter moved back (the next new document would then start on a taken
+    // number).
+    if (LockDocumentArchiveForWrite()) return;
+    bool read = false;
+    if (CurrentDocumentNumber >= ReadStoredDocumentId(read) + 1) WriteDocumentIdFiles();
+    UnlockDocumentArchive();
 }
 
 int GetProposedDocumentId(int next, bool wantLast) { return wantLast ? std::max(next - 1, 1) : next; }

@@ -1,0 +1,287 @@
+// Several workstations on one data folder: two real processes save new invoices into the same
+// type, year and series at once, through the slot file, the named document locks and the
+// renumbering of a taken number. Also the archive integrity check over a damaged archive.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "core/company_data.h"
+#include "core/named_locks.h"
+#include "core/dates.h"
+#include "core/param_files.h"
+#include "core/paths.h"
+#include "core/program_values.h"
+#include "core/slot_file.h"
+#include "document_test_support.h"
+#include "documents/document_records.h"
+#include "documents/document_store.h"
+#include "platform/text_file.h"
+
+using namespace documents;
+
+namespace {
+
+void YieldWait(double) { sched_yield(); }
+
+// What one saved document must hold, so that every document can be traced to the save that made it.
+struct SavedDocument {
+    int party = 0;
+    std::vector<double> prices;
+};
+
+SavedDocument Expected(int workstation, int i) {
+    SavedDocument d;
+    d.party = workstation * 1000 + i;
+    for (int l = 0; l <= i % 3; ++l) d.prices.push_back(workstation * 100000 + i * 10 + l);
+    return d;
+}
+
+SavedDocument CurrentAsSaved() {
+    SavedDocument d;
+    d.party = CurrentDocumentHeader.REC.NOMECLIFATT;
+    for (const ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) d.prices.push_back(n->REC.PRZ);
+    return d;
+}
+
+class DocumentConcurrencyTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        platform::MakeFolder(Base() + "Dati/Archivi");
+        core::MultiWorkstationEnabled = true;
+        core::MaxWorkstations = 2;
+        core::WorkstationNumber = 1;
+        core::IsServerWorkstation = true;
+        core::WorkstationUserName = "CASSA";
+        core::SetWaitFunctionForTests(&YieldWait);
+        messages.defaultAnswer = core::AnswerYes;  // busy archive: retry; busy document: take the next one
+        ASSERT_TRUE(core::CreateSlotFile());
+        core::ResetNamedLocks();
+    }
+    void TearDown() override {
+        core::MultiWorkstationEnabled = false;
+        core::MaxWorkstations = 1;
+        core::WorkstationNumber = 1;
+        DocumentTest::TearDown();
+    }
+
+    // The editing session's way to a new invoice: next number from the counter, the document's named
+    // lock (a busy one offers the next number), a new record set, save, counter, release.
+    static bool SaveNewInvoice(int workstation, int i, int year = 2018) {
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = year;
+        SetCurrentSeries(0);
+        NextDocumentId();
+        std::string lockName = BuildDocumentLockName();
+        if (!TryLockDocument(lockName, true)) {
+            std::fprintf(stderr, "workstation %d: no document lock for %s\n", workstation, lockName.c_str());
+            return false;
+        }
+        const SavedDocument want = Expected(workstation, i);
+        InitDocumentKeyRecord();  // a new record set: header and lines appended
+        ResetDocumentHeader();
+        FreeDocumentLines();
+        CurrentDocumentKey.PartyCode = CurrentRecipientCode = want.party;
+        Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+        h.NOMECLIFATT = want.party;
+        h.NUM_FATT = CurrentDocumentNumber;
+        h.DGG = 10;
+        h.DMM = 3;
+        h.DAA = static_cast<uint16_t>(year);
+        h.DestFattNom1 = "Postazione " + std::to_string(workstation) + " doc " + std::to_string(i);
+        for (double price : want.prices) {
+            Rec_DettFatt2v line;
+            line.CODART = "ART" + std::to_string(workstation);
+            line.QTA1 = 1;
+            line.PRZ = price;
+            line.IVA3 = 22;
+            AppendNewDocumentLine(line);
+        }
+        const bool saved = SaveDocument(true);
+        if (saved) UpdateDocumentIdCounter();
+        core::ReleaseNamedLock(lockName);
+        if (!saved) std::fprintf(stderr, "workstation %d: save %d failed\n", workstation, i);
+        return saved;
+    }
+
+    static bool SaveMany(int workstation, int count) {
+        for (int i = 0; i < count; ++i)
+            if (!SaveNewInvoice(workstation, i)) return false;
+        return true;
+    }
+
+    // Reads document `number` from one set alone, without repairs.
+    static bool ReadFromSet(int number, bool mirror, SavedDocument& out, std::string& errorText) {
+        CurrentDocumentNumber = number;
+        ReadDocumentKey(false, mirror);
+        if (CurrentDocumentKey.Stato != 'N' || CurrentDocumentKey.NumDoc != number) {
+            errorText = "key not live";
+            return false;
+        }
+        ReadDocumentHeader(false, mirror);
+        if (CurrentDocumentHeader.REC.NumDoc != number) {
+            errorText = "header of " + std::to_string(CurrentDocumentHeader.REC.NumDoc);
+            return false;
+        }
+        ReadDocumentLines(true, false, false, mirror, errorText);
+        out = CurrentAsSaved();
+        return errorText.empty();
+    }
+};
+
+constexpr int SavesPerWorkstation = 100;
+
+TEST_F(DocumentConcurrencyTest, TwoWorkstationsSavingNewInvoicesKeepEveryDocument) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        core::WorkstationNumber = 2;
+        core::IsServerWorkstation = false;
+        core::WorkstationUserName = "UFFICIO";
+        _exit(SaveMany(2, SavesPerWorkstation) ? 0 : 1);
+    }
+    const bool parentOk = SaveMany(1, SavesPerWorkstation);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(parentOk);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    constexpr int total = 2 * SavesPerWorkstation;
+    // Internal numbers 1..total, every one live, no record beyond.
+    EXPECT_EQ(SizeOf(ArchiveFile("KEY")), (total + 1) * KeyRecordSize);
+    std::map<int, int> numberOfParty;
+    for (int n = 1; n <= total; ++n) {
+        SavedDocument main, mirror;
+        std::string mainError, mirrorError;
+        ASSERT_TRUE(ReadFromSet(n, false, main, mainError)) << "main set, document " << n << ": " << mainError;
+        ASSERT_TRUE(ReadFromSet(n, true, mirror, mirrorError)) << "mirror, document " << n << ": " << mirrorError;
+        EXPECT_EQ(main.party, mirror.party) << n;
+        EXPECT_EQ(main.prices, mirror.prices) << n;
+        EXPECT_TRUE(numberOfParty.emplace(main.party, n).second) << "party " << main.party << " saved twice";
+        const int workstation = main.party / 1000, i = main.party % 1000;
+        ASSERT_TRUE((workstation == 1 || workstation == 2) && i < SavesPerWorkstation) << main.party;
+        EXPECT_EQ(main.prices, Expected(workstation, i).prices) << "document " << n << " holds another's lines";
+    }
+    EXPECT_EQ(numberOfParty.size(), static_cast<size_t>(total)) << "every save is stored once";
+    // Each workstation's own documents keep their order.
+    for (int w = 1; w <= 2; ++w)
+        for (int i = 1; i < SavesPerWorkstation; ++i)
+            EXPECT_LT(numberOfParty[w * 1000 + i - 1], numberOfParty[w * 1000 + i]);
+
+    // Both sets were written at the same numbers and records.
+    for (const char* ext : {"KEY", "TST", "DTT", "DAT"})
+        EXPECT_EQ(ReadPath(ArchiveFile(ext)), ReadPath(ArchiveFile(ext, true))) << ext;
+    EXPECT_EQ(ReadPath(ArchiveFile("NID")), std::to_string(total) + "\r\n");
+
+    // Nothing left locked: the archive slot is free and no document name is held.
+    const std::string slotBytes = ReadFile("Dati/Archivi/InfoMu.dat");
+    int32_t slot = -1;
+    std::memcpy(&slot, slotBytes.data() + 4 * DocArchiveLockId(), 4);
+    EXPECT_EQ(slot, 0);
+    const std::string names = ReadFile("Dati/Archivi/InfoMuCf.dat");
+    for (size_t at = 200; at + 200 <= names.size(); at += 200) EXPECT_EQ(names[at], 0) << "lock record " << at / 200;
+}
+
+// A caller that read the key of a number that another workstation then saved must not write over
+// that workstation's document when its own save is moved to the next free number.
+TEST_F(DocumentConcurrencyTest, RenumberedNewDocumentDoesNotReuseTheTakenRecords) {
+    ASSERT_TRUE(SaveNewInvoice(1, 0));  // number 1, party 1000
+    CurrentDocumentNumber = 1;
+    ReadDocumentKey(true, false);  // the key of the document just saved, as a stale caller would hold it
+    ResetDocumentHeader();
+    FreeDocumentLines();
+    CurrentDocumentKey.PartyCode = CurrentDocumentHeader.REC.NOMECLIFATT = 2000;
+    Rec_DettFatt2v line;
+    line.PRZ = 7;
+    AppendNewDocumentLine(line);
+    messages.Clear();
+    ASSERT_TRUE(SaveDocument(true));
+    EXPECT_EQ(CurrentDocumentNumber, 2);
+    EXPECT_TRUE(messages.Contains("Documento esistente. E' stato modificato il numero del nuovo documento da 1 a 2"));
+
+    for (bool mirror : {false, true}) {
+        SavedDocument first, second;
+        std::string error;
+        ASSERT_TRUE(ReadFromSet(1, mirror, first, error)) << error;
+        EXPECT_EQ(first.party, 1000);
+        EXPECT_EQ(first.prices, Expected(1, 0).prices);
+        ASSERT_TRUE(ReadFromSet(2, mirror, second, error)) << error;
+        EXPECT_EQ(second.party, 2000);
+        EXPECT_EQ(second.prices, std::vector<double>{7});
+    }
+}
+
+// The integrity check reads every live document of a type and lists what it finds broken, without
+// writing to the archive it checks.
+TEST_F(DocumentConcurrencyTest, IntegrityCheckListsBrokenHeaderAndChain) {
+    core::MultiWorkstationEnabled = false;
+    core::TodayYear = 2024;
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(SaveNewInvoice(1, i));  // lines: 1, 2, 3, 1 records
+    // Document 2's chain (records 1, 2) is sent into document 3's first line (record 3).
+    {
+        RecordFile dtt(LineRecordSize);
+        ASSERT_TRUE(dtt.OpenWrite(ArchiveFile("DTT"), 1, false));
+        uint8_t b[LineRecordSize];
+        ASSERT_TRUE(dtt.Read(1, b));
+        const int32_t wrong = 3;
+        std::memcpy(b, &wrong, 4);
+        ASSERT_TRUE(dtt.Write(1, b));
+    }
+    // Document 4's header claims to be number 9.
+    {
+        CurrentDocumentNumber = 4;
+        ReadDocumentKey(false, false);
+        RecordFile tst(HeaderRecordSize);
+        ASSERT_TRUE(tst.OpenWrite(ArchiveFile("TST"), 1, false));
+        FileRec_TestFatt2v header;
+        ASSERT_TRUE(ReadHeaderRecord(tst, CurrentDocumentKey.HeaderRecord, header));
+        header.NumDoc = header.REC.NumDoc = 9;
+        bool tooLong = false;
+        ASSERT_TRUE(WriteHeaderRecord(tst, CurrentDocumentKey.HeaderRecord, header, tooLong));
+    }
+    // A deleted document is not examined even when its records are broken.
+    {
+        RecordFile key(KeyRecordSize);
+        ASSERT_TRUE(key.OpenWrite(ArchiveFile("KEY"), 1, false));
+        DocumentKeyRecord k;
+        ASSERT_TRUE(ReadKeyRecord(key, 1, k));
+        k.Stato = 'A';
+        k.FirstLineRecord = 77;
+        ASSERT_TRUE(WriteKeyRecord(key, 1, k));
+    }
+    const std::string dttBefore = ReadPath(ArchiveFile("DTT"));
+    IntegrityHeaderErrors = IntegrityLineErrors = 0;
+    IntegrityCheckedList.clear();
+    bool errorFound = false;
+    CheckDocumentArchives(1, 2018, 2018, errorFound);
+    CurrentDocumentYear = 2018;
+    SetCurrentSeries(0);  // the check walks every series
+    EXPECT_TRUE(errorFound);
+    EXPECT_EQ(IntegrityHeaderErrors, 1);
+    EXPECT_EQ(IntegrityLineErrors, 1);
+    EXPECT_EQ(IntegrityCheckedList, " - Fatture di Vendita 2018/A(3) ") << "series without files are skipped";
+    std::vector<std::string> list;
+    ASSERT_TRUE(platform::ReadTextLines(core::GetArchiveErrorListPath(), list));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], "Fatture di Vendita Anno 2018/A k=2 Testata doc. 2 dett. 3 (dett=3)  (Key-Test=1) ");
+    EXPECT_EQ(list[1], "Fatture di Vendita Anno 2018/A k=4 nella Testata (Key=4) - (Test=9)");
+    EXPECT_EQ(ReadPath(ArchiveFile("DTT")), dttBefore) << "the check only reads";
+
+    // A sound archive: nothing found, nothing listed.
+    core::DeleteFileIfExists(core::GetArchiveErrorListPath());
+    ASSERT_TRUE(SaveNewInvoice(1, 5, 2019));
+    errorFound = false;
+    IntegrityHeaderErrors = IntegrityLineErrors = 0;
+    CheckDocumentArchives(1, 2019, 2019, errorFound);
+    EXPECT_FALSE(errorFound);
+    EXPECT_EQ(IntegrityHeaderErrors + IntegrityLineErrors, 0);
+    EXPECT_FALSE(platform::FileExists(core::GetArchiveErrorListPath()));
+}
+
+}  // namespace
