@@ -141,7 +141,7 @@ void ReadDocumentLines(bool freeFirst, bool lock, bool report, bool mirror, std:
     const int32_t keyNumber = CurrentDocumentKey.NumDoc;
     if (first < 0 || first >= count) {
         errorText = "Doc. " + std::to_string(keyNumber) + " Inizio dettaglio " + std::to_string(first) +
-                    " mentre il Max è " + std::to_string(count - 1);
+                    " mentre il Max \xE8 " + std::to_string(count - 1);
         return;
     }
     std::string detail;
@@ -209,7 +209,7 @@ bool WriteDocumentHeader(bool isNew, bool lock, bool mirror) {
             core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
                               ": i dati della testata e della fattura elettronica superano i " +
                               std::to_string(HeaderStreamMax) + " caratteri ammessi (" +
-                              std::to_string(h.REC.LungStrDoc) + "). Il documento non è stato salvato.");
+                              std::to_string(h.REC.LungStrDoc) + "). Il documento non \xE8 stato salvato.");
         return false;
     }
     return true;
@@ -371,10 +371,11 @@ bool WriteDocumentKey(bool isNew, bool lock, bool mirror) {
         DocumentKeyRecord before;
         if (ReadKeyRecord(file, CurrentDocumentNumber - 1, before) && !IsFreeKey(before)) {
             if (before.NUM_FATT >= key.NUM_FATT)
-                core::ShowWarning("Il numero del documento precedente è maggiore rispetto quello del documento "
+                core::ShowWarning("Il numero del documento precedente \xE8 maggiore rispetto quello del documento "
                                   "attivo.");
             if (before.DateKey > key.DateKey)
-                core::ShowWarning("La data del documento precedente è successiva a quella del documento attivo. \r\n"
+                core::ShowWarning("La data del documento precedente \xE8 successiva a quella del documento "
+                                  "attivo. \r\n"
                                   "Doc. N." + std::to_string(CurrentDocumentNumber - 1) + " del " +
                                   core::DateKeyToText(before.DateKey) + " - Doc. N." +
                                   std::to_string(CurrentDocumentNumber) + " del >>> " +
@@ -477,7 +478,7 @@ bool LoadDocument() {
         CurrentDocumentReadOnly = true;
         core::ReportError("Il documento N. " + std::to_string(CurrentDocumentNumber) +
                           " risulta danneggiato sia nell'archivio sia nella copia di sicurezza: viene aperto in sola "
-                          "lettura e non potrà essere salvato.");
+                          "lettura e non potr\xE0 essere salvato.");
     }
     return repaired;
 }
@@ -574,12 +575,12 @@ bool TryLockDocument(std::string& lockName, bool offerNext) {
         const std::string subject =
             name + " N." + std::to_string(CurrentDocumentNumber) + GetSeriesNumberSuffix() + ".";
         if (offerNext) {
-            if (!core::AskYesNo(subject + " risulta occupato dalla postazione N° " + core::LockHolderText + "." +
+            if (!core::AskYesNo(subject + " risulta occupato dalla postazione N\xB0 " + core::LockHolderText + "." +
                                 "\r\n Vuoi inserire il documento successivo libero?"))
                 return false;
             ++CurrentDocumentNumber;
             lockName = BuildDocumentLockName();
-        } else if (!core::AskYesNo(subject + " risulta occupato dalla postazione N° " + core::LockHolderText +
+        } else if (!core::AskYesNo(subject + " risulta occupato dalla postazione N\xB0 " + core::LockHolderText +
                                    ". Riprovo?")) {
             return false;
         }

@@ -290,8 +290,8 @@ void RecalculateDocumentTotals() {
         }
     }
     if (VatSummaryOverflow)
-        core::ShowWarning("Il documento contiene più di 4 codici IVA diversi: il riepilogo IVA ne può contenere al "
-                          "massimo 4. Dividere le righe in più documenti.");
+        core::ShowWarning("Il documento contiene pi\xF9 di 4 codici IVA diversi: il riepilogo IVA ne "
+                          "pu\xF2 contenere al massimo 4. Dividere le righe in pi\xF9 documenti.");
 }
 
 void ParseDiscountText(double& first, int32_t& second, int32_t& third, const std::string& label,

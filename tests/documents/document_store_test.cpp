@@ -188,7 +188,7 @@ TEST_F(DocumentStoreTest, TooLongEInvoiceStateStopsTheSaveBeforeTheKey) {
     CurrentDocumentKey.PartyCode = 3;
     CurrentDocumentHeader.REC.sFattutaPa = std::string(4600, 'x');
     EXPECT_FALSE(SaveDocument(true));
-    EXPECT_TRUE(messages.Contains("non è stato salvato"));
+    EXPECT_TRUE(messages.Contains("non \xE8 stato salvato"));
     EXPECT_LE(SizeOf(ArchiveFile("KEY")), 0);
 }
 

@@ -194,7 +194,7 @@ TEST_F(DocumentTotalsTest, FourRatesFillTheSlotsAndAFifthIsRefused) {
     EXPECT_TRUE(VatSummaryOverflow);
     EXPECT_EQ(h.ALQ_IVA[3], 5);  // slot 4 keeps its own code and amount
     EXPECT_NEAR(h.TOTALI_IMP[3], 100, 1e-9);
-    EXPECT_TRUE(messages.Contains("più di 4 codici IVA"));
+    EXPECT_TRUE(messages.Contains("pi\xF9 di 4 codici IVA"));
 }
 
 TEST_F(DocumentTotalsTest, StampDutyFromKeywordAnswer) {
