@@ -188,6 +188,56 @@ TEST_F(DocumentConcurrencyTest, TwoWorkstationsSavingNewInvoicesKeepEveryDocumen
     for (size_t at = 200; at + 200 <= names.size(); at += 200) EXPECT_EQ(names[at], 0) << "lock record " << at / 200;
 }
 
+// One workstation adds a line to existing invoices while the other creates new ones: the longer
+// chains and the new documents share the line file without taking each other's records.
+TEST_F(DocumentConcurrencyTest, EditingExistingInvoicesWhileAnotherWorkstationAddsNewOnes) {
+    constexpr int existing = 30;
+    for (int i = 0; i < existing; ++i) ASSERT_TRUE(SaveNewInvoice(1, i));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        core::WorkstationNumber = 2;
+        core::IsServerWorkstation = false;
+        bool ok = true;
+        for (int n = 1; n <= existing && ok; ++n) {
+            CurrentDocumentNumber = n;
+            std::string lockName = BuildDocumentLockName();
+            ok = TryLockDocument(lockName, false) && LoadDocument();
+            Rec_DettFatt2v line;
+            line.CODART = "AGGIUNTA";
+            line.PRZ = -n;
+            AppendNewDocumentLine(line);
+            ok = ok && SaveDocument(false);
+            core::ReleaseNamedLock(lockName);
+            if (!ok) std::fprintf(stderr, "workstation 2: edit of %d failed\n", n);
+        }
+        _exit(ok ? 0 : 1);
+    }
+    const bool parentOk = SaveMany(3, SavesPerWorkstation);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(parentOk);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    for (bool mirror : {false, true}) {
+        for (int n = 1; n <= existing + SavesPerWorkstation; ++n) {
+            SavedDocument got;
+            std::string error;
+            ASSERT_TRUE(ReadFromSet(n, mirror, got, error)) << n << (mirror ? " mirror: " : ": ") << error;
+            if (n <= existing) {
+                std::vector<double> want = Expected(1, n - 1).prices;
+                want.push_back(-n);
+                EXPECT_EQ(got.prices, want) << n;
+            } else {
+                EXPECT_EQ(got.party, 3000 + n - existing - 1) << n;
+                EXPECT_EQ(got.prices, Expected(3, n - existing - 1).prices) << n;
+            }
+        }
+    }
+    for (const char* ext : {"KEY", "TST", "DTT", "DAT"})
+        EXPECT_EQ(ReadPath(ArchiveFile(ext)), ReadPath(ArchiveFile(ext, true))) << ext;
+}
+
 // A caller that read the key of a number that another workstation then saved must not write over
 // that workstation's document when its own save is moved to the next free number.
 TEST_F(DocumentConcurrencyTest, RenumberedNewDocumentDoesNotReuseTheTakenRecords) {
