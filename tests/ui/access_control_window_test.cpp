@@ -269,8 +269,9 @@ TEST_F(AccessControlWindowTest, AdministratorPasswordChangeIsCheckedAndStoredHas
     }
 }
 
-TEST_F(AccessControlWindowTest, GridRulesAndCancel) {
+TEST_F(AccessControlWindowTest, GridRulesLogDeletionAndCancel) {
     g_logins = {{"", "rtol pav"}};
+    core::WriteAccessLog("Inizio: MARIO");
     const std::vector<std::string> before = UsersFileLines();
     ASSERT_TRUE(Run([&](TFormDatiPassword& w) {
         auto* grid = w.findChild<QTableWidget*>("StringGrid1");
@@ -295,6 +296,19 @@ TEST_F(AccessControlWindowTest, GridRulesAndCancel) {
         PressKey(grid, Qt::Key_Delete);
         EXPECT_FALSE(w.HasPassword(1));
         EXPECT_EQ(core::GridCell(grid, 1, 3), "");
+
+        // The access log is deleted only from its box and after the question.
+        auto* erase = w.findChild<QPushButton*>("ButtonCancellaAccessi");
+        EXPECT_TRUE(erase->isHidden());
+        w.findChild<QCheckBox*>("CheckBoxCancellaAccessi")->click();
+        EXPECT_FALSE(erase->isHidden());
+        messages.answers = {core::AnswerNo, core::AnswerYes};
+        erase->click();
+        EXPECT_TRUE(Exists("Dati/Archivi/TamberLog.dat"));
+        erase->click();
+        EXPECT_FALSE(Exists("Dati/Archivi/TamberLog.dat"));
+        EXPECT_TRUE(messages.Contains("Confermi cancellazione archivio Accessi"));
+
         w.findChild<QPushButton*>("BitBtnAnnulla")->click();
         return w.result();
     }));
