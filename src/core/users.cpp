@@ -131,7 +131,9 @@ std::string NormalizeUserRights(const std::string& rights) {
     if (r[4] == ' ') r[4] = r[0];
     if (r[4] == ' ') r[4] = r[3];
     if (r[5] == ' ') r[5] = r[0];
-    return TrimBlanks(r);
+    // Only trailing blanks go: a blank (blocked) first module must not shift the others' letters.
+    const size_t last = r.find_last_not_of(' ');
+    return last == std::string::npos ? std::string() : r.substr(0, last + 1);
 }
 
 bool IsPasswordHash(const std::string& stored) { return stored.rfind(kHashPrefix, 0) == 0; }
