@@ -290,7 +290,9 @@ TEST_F(SharedArchiveTest, ASaveTellsTheOtherWorkstationsWhichThenReload) {
     // Workstation 2 has its own copy of the list in memory.
     core::WorkstationNumber = 2;
     EXPECT_FALSE(ReloadArchivesIfChanged(AClienti7, false));
-    PuntElem before = Clients().PE;
+    // A mark only this copy of the list carries: a reload builds new elements without it. (The allocator
+    // may hand the same addresses back, so addresses cannot tell.)
+    Clients().PE->VALORE_CAMPO = -12345;
 
     core::WorkstationNumber = 1;
     ASSERT_TRUE(SaveArchive(Clients()));
@@ -301,12 +303,12 @@ TEST_F(SharedArchiveTest, ASaveTellsTheOtherWorkstationsWhichThenReload) {
 
     core::WorkstationNumber = 2;
     EXPECT_FALSE(ReloadArchivesIfChanged(AClienti7, false));
-    EXPECT_NE(Clients().PE, before);  // reloaded: the record numbers changed with the save
+    EXPECT_NE(Clients().PE->VALORE_CAMPO, -12345);  // reloaded
     EXPECT_EQ(Clients().PE->Psucc->NUM_REC, 1);
     EXPECT_EQ(SlotRecord(51 + 10 * 2 + 140), 0);
-    before = Clients().PE;
+    Clients().PE->VALORE_CAMPO = -12345;
     EXPECT_FALSE(ReloadArchivesIfChanged(AClienti7, false));
-    EXPECT_EQ(Clients().PE, before);  // the notice was used once
+    EXPECT_EQ(Clients().PE->VALORE_CAMPO, -12345);  // the notice was used once
 }
 
 TEST_F(SharedArchiveTest, AppendingRaisesTheCodeAboveTheLastOnFile) {

@@ -1,0 +1,31 @@
+#include "einvoice/einvoice_globals.h"
+
+namespace einvoice {
+
+std::vector<std::string> XmlOutputLines;
+std::vector<std::string> XmlErrorLines;
+int EInvoiceErrorCount = 0;
+std::string XmlBlockLabel;
+bool NaturaWritten = false;
+bool RecipientNotFound = false;
+std::string EInvoiceFormCaption = "Fattura Elettronica";
+bool EInvoiceLinesChanged = false;
+std::string ConservationYearFolder;
+std::string LastEInvoiceFilePath;
+EInvoiceFormData EInvoiceForm;
+
+void ResetEInvoiceState() {
+    XmlOutputLines.clear();
+    XmlErrorLines.clear();
+    EInvoiceErrorCount = 0;
+    XmlBlockLabel.clear();
+    NaturaWritten = false;
+    RecipientNotFound = false;
+    EInvoiceFormCaption = "Fattura Elettronica";
+    EInvoiceLinesChanged = false;
+    ConservationYearFolder.clear();
+    LastEInvoiceFilePath.clear();
+    EInvoiceForm = EInvoiceFormData{};
+}
+
+}  // namespace einvoice

@@ -1,0 +1,39 @@
+#pragma once
+// Program-wide state of the e-invoice writer: the output and error lists of the current build, its
+// counters and flags, and the e-invoice window's data (`EInvoiceForm`) that the builder reads. The
+// window (a later addition) shows and edits these; the engine never touches a widget.
+#include <string>
+#include <vector>
+
+#include "einvoice/form_state.h"
+
+namespace einvoice {
+
+// The text of the XML file being built, one element per line (the "Testo" page).
+extern std::vector<std::string> XmlOutputLines;
+// The error page: the window caption, two empty lines, then error and warning lines.
+extern std::vector<std::string> XmlErrorLines;
+// Numbered errors of the last build; warnings are not counted.
+extern int EInvoiceErrorCount;
+// The FatturaPA block ("1.2.2", "2.4.2" ...) that the next messages refer to.
+extern std::string XmlBlockLabel;
+// Set by WriteNatura when the last Natura element written came from the VAT table.
+extern bool NaturaWritten;
+// Set when the document's recipient was not found in its archive while the data were filled.
+extern bool RecipientNotFound;
+// The caption that heads the error list (set by the window; a plain default for the engine).
+extern std::string EInvoiceFormCaption;
+// Set when an import removed or merged document lines (the editor then refills its grid).
+extern bool EInvoiceLinesChanged;
+// Year folder of the e-invoices, where attachments are kept ("Anno_" + year under the e-invoice folder).
+extern std::string ConservationYearFolder;
+// Path of the file written by the last build; empty when none.
+extern std::string LastEInvoiceFilePath;
+
+// The e-invoice window's data for the current document.
+extern EInvoiceFormData EInvoiceForm;
+
+// Everything back to the start values; tests call it.
+void ResetEInvoiceState();
+
+}  // namespace einvoice

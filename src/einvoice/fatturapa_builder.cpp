@@ -1,0 +1,697 @@
+#include "einvoice/fatturapa_builder.h"
+
+#include <cmath>
+
+#include "archives/code_checks.h"
+#include "core/company_data.h"
+#include "core/dates.h"
+#include "core/last_values.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "documents/current_document.h"
+#include "documents/document_totals.h"
+#include "einvoice/einvoice_globals.h"
+#include "einvoice/file_name.h"
+#include "einvoice/fill_from_document.h"
+#include "einvoice/interim_document_services.h"
+#include "einvoice/xml_text_writer.h"
+
+namespace einvoice {
+
+using core::IsBlank;
+
+std::string GetTransmissionFormatCode(bool publicAdministration) {
+    if (core::EInvoiceFormatVersion == 1) return "SDI11";
+    if (core::EInvoiceFormatVersion == 2) return publicAdministration ? "FPA12" : "FPR12";
+    return "SDI10";
+}
+
+std::string GetFiscalRegimeCode() {
+    const int r = core::SellerFiscalRegime;
+    if (r < 1 || r > 18) return "RF01";
+    return "RF" + core::TwoDigits(r + 1);
+}
+
+std::string GetLiquidationStateCode() { return core::SellerLiquidationState == 0 ? "LS" : "LN"; }
+
+std::string GetSingleMemberCode() {
+    if (core::SellerShareholders == 1) return "SM";
+    if (core::SellerShareholders == 2) return "";
+    return "SU";
+}
+
+bool IsFiscalIdWrong(const std::string& country, const std::string& code) {
+    if (country != "IT" || IsBlank(code)) return false;
+    return !archives::CheckFiscalCode(code) && !archives::CheckVatNumber(code);
+}
+
+void CheckFiscalIdInXml(const std::string& country, const std::string& code) {
+    if (IsFiscalIdWrong(country, code)) AddXmlError("Dati Fiscali errati");
+}
+
+std::string VatNumberWithoutCountry(const std::string& country, const std::string& vatNumber) {
+    std::string code = core::RemoveSpaces(vatNumber);
+    const std::string prefix = core::TrimBlanks(country);
+    // `IdPaese` already carries the country: "IT01234567890" in `IdCodice` would be refused.
+    if (prefix.size() == 2 && code.size() > 2 && core::UpperText(code.substr(0, 2)) == core::UpperText(prefix))
+        code = code.substr(2);
+    return code;
+}
+
+namespace {
+
+// Empties, in memory, the names that do not apply to the party, and reports the missing ones.
+void CheckPartyNameValues(bool isPerson, std::string& firstName, std::string& surname, const std::string& party,
+                          std::string& companyName) {
+    if (isPerson) {
+        companyName.clear();
+        if (IsBlank(firstName)) AddXmlError("Inserire il Nome " + party);
+        if (IsBlank(surname)) AddXmlError("Inserire il Cognome " + party);
+    } else {
+        firstName.clear();
+        surname.clear();
+        if (IsBlank(companyName)) AddXmlError("Inserire la Denominazione " + party);
+    }
+}
+
+void WriteNames(int indent, bool isPerson, const std::string& firstName, const std::string& surname,
+                const std::string& companyName) {
+    if (isPerson) {
+        WriteRequiredElement(indent, "Nome", firstName, 1, 60);
+        WriteRequiredElement(indent, "Cognome", surname, 1, 60);
+    } else {
+        WriteRequiredElement(indent, "Denominazione", companyName, 1, 80);
+    }
+}
+
+void WriteAddress(int indent, const std::string& address, const std::string* number, const std::string& postcode,
+                  const std::string& town, const std::string& province, const std::string& nation) {
+    WriteRequiredElement(indent, "Indirizzo", address, 1, 60);
+    if (number) WriteOptionalElement(indent, "NumeroCivico", *number, 1, 8);
+    WriteRequiredElement(indent, "CAP", postcode, 5, 5);
+    WriteRequiredElement(indent, "Comune", town, 1, 60);
+    WriteOptionalElement(indent, "Provincia", province, 2, 2);
+    WriteRequiredElement(indent, "Nazione", nation, 2, 2);
+}
+
+// ---- header ----
+
+void WriteRoot(const EInvoiceFormData& form) {
+    WriteXmlLine(0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    WriteXmlLine(0, "<?xml-stylesheet type=\"text/xsl\" href=\"fatturapa_v1." + core::EInvoiceMinorVersionText() +
+                        ".xsl\"?>");
+    const std::string ds = "xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"";
+    const std::string xsi = "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+    if (core::EInvoiceFormatVersion >= 2) {
+        const std::string ns = "http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2";
+        WriteXmlLine(0, "<p:FatturaElettronica versione=\"" + GetTransmissionFormatCode(form.RadioButton_UPA6) + "\"");
+        WriteXmlLine(0, ds);
+        WriteXmlLine(0, "xmlns:p=\"" + ns + "\"");
+        WriteXmlLine(0, xsi);
+        WriteXmlLine(0, "xsi:schemaLocation=\"" + ns + " fatturaordinaria_v1.2.xsd \">");
+    } else {
+        const std::string minor = core::EInvoiceMinorVersionText();
+        WriteXmlLine(0, "<p:FatturaElettronica versione=\"1." + minor + "\"");
+        WriteXmlLine(0, ds);
+        WriteXmlLine(0, "xmlns:p=\"http://www.fatturapa.gov.it/sdi/fatturapa/v1." + minor + "\"");
+        WriteXmlLine(0, xsi + ">");
+    }
+}
+
+void WriteTransmission(const EInvoiceFormData& form) {
+    WriteXmlLine(4, "<DatiTrasmissione>");
+    OpenXmlBlock(6, "<IdTrasmittente>", "1.1.1");
+    WriteRequiredElement(8, "IdPaese", core::TransmitterCountry, 2, 2);
+    const std::string transmitterCode = VatNumberWithoutCountry(core::TransmitterCountry, core::TransmitterTaxId);
+    WriteRequiredElement(8, "IdCodice", transmitterCode, 1, 28);
+    CheckFiscalIdInXml(core::TransmitterCountry, transmitterCode);
+    WriteXmlLine(6, "</IdTrasmittente>");
+    WriteRequiredElement(6, "ProgressivoInvio", form.Ed_NumInvio1, 1, 10);
+    WriteRequiredElement(6, "FormatoTrasmissione", GetTransmissionFormatCode(form.RadioButton_UPA6), 5, 5);
+    const int codeLength = form.RadioButton_UPA6 ? 6 : 7;
+    WriteRequiredElement(6, "CodiceDestinatario", form.Ed_CodUf1, codeLength, codeLength);
+    if (!IsBlank(core::TransmitterPhone + core::TransmitterEmail)) {
+        OpenXmlBlock(6, "<ContattiTrasmittente>", "1.1.5");
+        WriteOptionalElement(8, "Telefono", core::TransmitterPhone, 5, 12);
+        WriteOptionalElement(8, "Email", core::TransmitterEmail, 7, 256);
+        WriteXmlLine(6, "</ContattiTrasmittente>");
+    }
+    if (form.RadioButton_Prv6 && form.Ed_CodUf1 == "0000000")
+        WriteOptionalElement(6, "PECDestinatario", form.Ed_PecCl1, 7, 256);
+    WriteXmlLine(4, "</DatiTrasmissione>");
+}
+
+void WriteSeller(const EInvoiceFormData& form) {
+    using namespace core;
+    WriteXmlLine(4, "<CedentePrestatore>");
+    WriteXmlLine(6, "<DatiAnagrafici>");
+    OpenXmlBlock(8, "<IdFiscaleIVA>", "1.2.1.1");
+    WriteRequiredElement(10, "IdPaese", SellerVatCountry, 2, 2);
+    const std::string vat = VatNumberWithoutCountry(SellerVatCountry, SellerVatNumber);
+    WriteRequiredElement(10, "IdCodice", vat, 1, 28);
+    CheckFiscalIdInXml(SellerVatCountry, vat);
+    WriteXmlLine(8, "</IdFiscaleIVA>");
+    CheckFiscalIdInXml(SellerVatCountry, SellerFiscalCode);
+    WriteOptionalElement(8, "CodiceFiscale", SellerFiscalCode, 11, 16);
+    OpenXmlBlock(8, "<Anagrafica>", "1.2.1.3");
+    CheckPartyNameValues(SellerIsPerson, SellerFirstName, SellerSurname, "del Cedente / Prestatore", SellerName);
+    WriteNames(10, SellerIsPerson, SellerFirstName, SellerSurname, SellerName);
+    WriteOptionalElement(10, "Titolo", SellerTitle, 2, 10);
+    WriteOptionalElement(10, "CodEORI", SellerEoriCode, 13, 17);
+    WriteXmlLine(8, "</Anagrafica>");
+    WriteOptionalElement(8, "AlboProfessionale", SellerProfessionalRegister, 1, 60);
+    WriteOptionalElement(8, "ProvinciaAlbo", SellerRegisterProvince, 2, 2);
+    WriteOptionalElement(8, "NumeroIscrizioneAlbo", SellerRegisterNumber, 1, 60);
+    WriteOptionalElement(8, "DataIscrizioneAlbo", FormatXmlDate(SellerRegisterDate), 10, 10);
+    WriteRequiredElement(8, "RegimeFiscale", LeadingCode4(GetFiscalRegimeCode()), 4, 4);
+    WriteXmlLine(6, "</DatiAnagrafici>");
+    OpenXmlBlock(6, "<Sede>", "1.2.2");
+    WriteAddress(8, SellerAddress, &SellerStreetNumber, SellerPostcode, SellerTown, SellerProvince,
+                 ResolveCountryCode(SellerNation));
+    WriteXmlLine(6, "</Sede>");
+    if (SellerNonResident) {
+        OpenXmlBlock(6, "<StabileOrganizzazione>", "1.2.3");
+        WriteAddress(8, SellerEstablishmentAddress, &SellerEstablishmentStreetNumber, SellerEstablishmentPostcode,
+                     SellerEstablishmentTown, SellerEstablishmentProvince,
+                     ResolveCountryCode(SellerEstablishmentNation));
+        WriteXmlLine(6, "</StabileOrganizzazione>");
+    }
+    if (SellerInReaRegister) {
+        OpenXmlBlock(6, "<IscrizioneREA>", "1.2.4");
+        WriteRequiredElement(8, "Ufficio", SellerReaOffice, 2, 2);
+        WriteRequiredElement(8, "NumeroREA", SellerReaNumber, 1, 20);
+        // An empty capital is left out: "0.00" would state a capital the company does not have.
+        if (!IsBlank(SellerShareCapital))
+            WriteOptionalElement(8, "CapitaleSociale", FormatXmlAmount(12, ParseXmlNumber(SellerShareCapital)), 4, 15);
+        WriteOptionalElement(8, "SocioUnico", LeadingCode2(GetSingleMemberCode()), 2, 2);
+        WriteRequiredElement(8, "StatoLiquidazione", LeadingCode2(GetLiquidationStateCode()), 2, 2);
+        WriteXmlLine(6, "</IscrizioneREA>");
+    }
+    // Contacts are worth writing whenever one of them exists, not only with a phone number.
+    if (!IsBlank(SellerPhone) || !IsBlank(SellerFax) || !IsBlank(SellerEmail)) {
+        OpenXmlBlock(6, "<Contatti>", "1.2.5");
+        WriteOptionalElement(8, "Telefono", SellerPhone, 5, 12);
+        WriteOptionalElement(8, "Fax", SellerFax, 5, 12);
+        WriteOptionalElement(8, "Email", SellerEmail, 7, 256);
+        WriteXmlLine(6, "</Contatti>");
+    }
+    WriteOptionalElement(6, "RiferimentoAmministrazione", form.Ed_Rif_126, 1, 20);
+    WriteXmlLine(4, "</CedentePrestatore>");
+}
+
+void WriteRepresentative() {
+    using namespace core;
+    if (!SellerHasRepresentative) return;
+    WriteXmlLine(4, "<RappresentanteFiscale>");
+    WriteXmlLine(6, "<DatiAnagrafici>");
+    OpenXmlBlock(8, "<IdFiscaleIVA>", "1.3.1.1");
+    WriteRequiredElement(10, "IdPaese", RepresentativeVatCountry, 2, 2);
+    const std::string vat = VatNumberWithoutCountry(RepresentativeVatCountry, RepresentativeVatNumber);
+    WriteRequiredElement(10, "IdCodice", vat, 1, 28);
+    CheckFiscalIdInXml(RepresentativeVatCountry, vat);
+    WriteXmlLine(8, "</IdFiscaleIVA>");
+    WriteOptionalElement(8, "CodiceFiscale", RepresentativeFiscalCode, 11, 16);
+    CheckFiscalIdInXml(RepresentativeVatCountry, RepresentativeFiscalCode);
+    OpenXmlBlock(8, "<Anagrafica>", "1.3.1.3");
+    CheckPartyNameValues(RepresentativeIsPerson, RepresentativeFirstName, RepresentativeSurname,
+                         "del Rappresentante fiscale in Italia del Cedente / Prestatore", RepresentativeName);
+    WriteNames(10, RepresentativeIsPerson, RepresentativeFirstName, RepresentativeSurname, RepresentativeName);
+    WriteOptionalElement(10, "Titolo", RepresentativeTitle, 2, 10);
+    WriteOptionalElement(10, "CodEORI", RepresentativeEoriCode, 13, 17);
+    WriteXmlLine(8, "</Anagrafica>");
+    WriteXmlLine(6, "</DatiAnagrafici>");
+    WriteXmlLine(4, "</RappresentanteFiscale>");
+}
+
+void WriteRecipient(EInvoiceFormData& form) {
+    const auto& h = documents::CurrentDocumentHeader.REC;
+    form.Ed_IT6 = core::ResolveCountryCode(form.Ed_IT6);
+    WriteXmlLine(4, "<CessionarioCommittente>");
+    WriteXmlLine(6, "<DatiAnagrafici>");
+    const std::string vat = VatNumberWithoutCountry(form.Ed_IT6, h.PartitaIva);
+    if (!IsBlank(vat)) {
+        OpenXmlBlock(8, "<IdFiscaleIVA>", "1.4.1.1");
+        WriteRequiredElement(10, "IdPaese", form.Ed_IT6, 2, 2);
+        WriteRequiredElement(10, "IdCodice", vat, 1, 28);
+        CheckFiscalIdInXml(form.Ed_IT6, vat);
+        WriteXmlLine(8, "</IdFiscaleIVA>");
+    }
+    WriteOptionalElement(8, "CodiceFiscale", h.CodiceFisc, 11, 16);
+    CheckFiscalIdInXml(form.Ed_IT6, h.CodiceFisc);
+    if (IsBlank(vat) && IsBlank(h.CodiceFisc))
+        AddXmlError("Codice 00417 - Almeno uno dei campi Partita IVA e Codice Fiscale del Cessionario deve essere "
+                    "valorizzato.");
+    if (form.RadioButton_UPA6 && !IsBlank(vat) && core::TrimBlanks(vat) == core::TrimBlanks(h.CodiceFisc))
+        AddXmlWarning("Gli Enti che non emettono Fattura non hanno la  Partita IVA.  E\x92 consigliabile cancellare "
+                      "la Partita IVA e lasciare solo il Codice Fiscale.");
+    OpenXmlBlock(8, "<Anagrafica>", "1.4.1.3");
+    if (form.CheckBox_Fis6) {
+        std::string surname, firstName;
+        GetRecipientPersonName(surname, firstName);
+        WriteRequiredElement(10, "Nome", firstName, 1, 60);
+        WriteRequiredElement(10, "Cognome", surname, 1, 60);
+        if (form.RadioButton_UPA6)
+            AddXmlWarning("Gli Enti di solito non sono persone fisiche.  Controllare la casella di spunta "
+                          "\"Persona Fisica\".");
+    } else {
+        WriteRequiredElement(10, "Denominazione", h.DestFattNom1 + " " + h.DestFattNom2, 1, 80);
+    }
+    WriteOptionalElement(10, "Titolo", form.Ed_TitOnor6, 2, 10);
+    WriteOptionalElement(10, "CodEORI", form.Ed_NumEori6, 13, 17);
+    WriteXmlLine(8, "</Anagrafica>");
+    WriteXmlLine(6, "</DatiAnagrafici>");
+    OpenXmlBlock(6, "<Sede>", "1.4.2");
+    WriteAddress(8, h.DestFattInd, nullptr, h.Cap, h.DestFattCit, h.Prov, core::ResolveCountryCode(form.Ed_IT6));
+    WriteXmlLine(6, "</Sede>");
+    WriteXmlLine(4, "</CessionarioCommittente>");
+}
+
+void WriteIntermediary(EInvoiceFormData& form) {
+    if (form.CheckBox_151 && !IsBlank(form.Ed_15112_Iva)) {
+        form.Ed_15111_IdP = core::ResolveCountryCode(form.Ed_15111_IdP);
+        WriteXmlLine(4, "<TerzoIntermediarioOSoggettoEmittente>");
+        OpenXmlBlock(6, "<DatiAnagrafici>", "1.5.1");
+        OpenXmlBlock(8, "<IdFiscaleIVA>", "1.5.1.1");
+        WriteRequiredElement(10, "IdPaese", form.Ed_15111_IdP, 2, 2);
+        const std::string vat = VatNumberWithoutCountry(form.Ed_15111_IdP, form.Ed_15112_Iva);
+        WriteRequiredElement(10, "IdCodice", vat, 1, 28);
+        CheckFiscalIdInXml(form.Ed_15111_IdP, vat);
+        WriteXmlLine(8, "</IdFiscaleIVA>");
+        WriteOptionalElement(8, "CodiceFiscale", form.Ed_1512_CodFisc, 11, 16);
+        CheckFiscalIdInXml(form.Ed_15111_IdP, form.Ed_1512_CodFisc);
+        OpenXmlBlock(8, "<Anagrafica>", "1.5.1.3");
+        CheckPartyNameValues(form.CheckBox_15Fis, form.Ed_15132_Nome, form.Ed_15133_Cogn, "del Terzo Intermediario",
+                             form.Ed_15131_Den);
+        WriteNames(10, form.CheckBox_15Fis, form.Ed_15132_Nome, form.Ed_15133_Cogn, form.Ed_15131_Den);
+        WriteOptionalElement(10, "Titolo", form.Ed_15134_Tit, 2, 10);
+        WriteOptionalElement(10, "CodEORI", form.Ed_15135_Eori, 13, 17);
+        WriteXmlLine(8, "</Anagrafica>");
+        WriteXmlLine(6, "</DatiAnagrafici>");
+        WriteXmlLine(4, "</TerzoIntermediarioOSoggettoEmittente>");
+    }
+    const std::string issuer = form.RadioGroup_16 == 1 ? "CC" : form.RadioGroup_16 >= 2 ? "TZ" : "";
+    WriteOptionalElement(4, "SoggettoEmittente", issuer, 2, 2);
+}
+
+// ---- body ----
+
+void WriteScontoMaggiorazione(double value, bool percent) {
+    if (std::fabs(value) <= 9e-7) return;
+    OpenXmlBlock(8, "<ScontoMaggiorazione>", "2.1.1.8");
+    WriteRequiredElement(10, "Tipo", value < 0 ? "MG" : "SC", 2, 2);
+    if (percent)
+        WriteOptionalElement(10, "Percentuale", FormatXmlPercentOrEmpty(std::fabs(value)), 4, 6);
+    else
+        WriteOptionalElement(10, "Importo", FormatXmlAmountOrEmpty(12, std::fabs(value)), 4, 15);
+    WriteXmlLine(8, "</ScontoMaggiorazione>");
+}
+
+}  // namespace
+
+void WriteScontoMaggiorazionePercent(double value) { WriteScontoMaggiorazione(value, true); }
+void WriteScontoMaggiorazioneAmount(double value) { WriteScontoMaggiorazione(value, false); }
+
+void WriteLineNumberRefs(const std::string& text) {
+    std::string rest = text;
+    for (char& c : rest)
+        if (c == '\t') c = ' ';
+    size_t pos = 0;
+    while (pos < rest.size()) {
+        const size_t end = std::min(rest.find(' ', pos), rest.size());
+        const std::string piece = rest.substr(pos, end - pos);
+        pos = end + 1;
+        if (piece.empty()) continue;
+        WriteOptionalElement(8, "RiferimentoNumeroLinea", piece, 1, 4);
+        if (!core::IsAllDigits(piece))
+            AddXmlError("Il dato \"Riferimento Numero Linea\" nella tabella non \xE8 numerico (" + piece + ")");
+    }
+}
+
+namespace {
+
+void WriteLinkedDocumentGrid(const StateGrid& grid, const std::string& element, const std::string& label,
+                             bool enabled) {
+    if (!enabled) return;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        if (IsBlank(grid.Cell(1, r)) && IsBlank(grid.Cell(5, r)) && IsBlank(grid.Cell(6, r))) break;
+        OpenXmlBlock(6, "<" + element + ">", label);
+        WriteLineNumberRefs(grid.Cell(0, r));
+        WriteRequiredElement(8, "IdDocumento", grid.Cell(1, r), 1, 20);
+        WriteOptionalElement(8, "Data", FormatXmlDate(grid.Cell(2, r)), 10, 10);
+        WriteOptionalElement(8, "NumItem", grid.Cell(3, r), 1, 20);
+        WriteOptionalElement(8, "CodiceCommessaConvenzione", grid.Cell(4, r), 1, 100);
+        WriteOptionalElement(8, "CodiceCUP", grid.Cell(5, r), 1, 15);
+        WriteOptionalElement(8, "CodiceCIG", grid.Cell(6, r), 1, 15);
+        WriteXmlLine(6, "</" + element + ">");
+    }
+}
+
+void WriteSalGrid(const StateGrid& grid, bool enabled) {
+    if (!enabled) return;
+    for (int r = 1; r < grid.RowCount() && !IsBlank(grid.Cell(0, r)); ++r) {
+        OpenXmlBlock(6, "<DatiSAL>", "2.1.7");
+        WriteRequiredElement(8, "RiferimentoFase", grid.Cell(0, r), 1, 3);
+        WriteXmlLine(6, "</DatiSAL>");
+    }
+}
+
+void WriteDdtGrid(const StateGrid& grid, bool enabled) {
+    if (!enabled) return;
+    for (int r = 1; r < grid.RowCount() && !IsBlank(grid.Cell(0, r)); ++r) {
+        OpenXmlBlock(6, "<DatiDDT>", "2.1.8");
+        WriteRequiredElement(8, "NumeroDDT", grid.Cell(0, r), 1, 20);
+        WriteRequiredElement(8, "DataDDT", FormatXmlDate(grid.Cell(1, r)), 10, 10);
+        WriteLineNumberRefs(grid.Cell(2, r));
+        WriteXmlLine(6, "</DatiDDT>");
+    }
+}
+
+// Writes `Natura` from the VAT table and returns its normative reference; the checks follow.
+std::string WriteNatura(double vatCode) {
+    const std::string description = core::TrimBlanks(documents::GetVatCodeDescription(vatCode));
+    std::string reference;
+    NaturaWritten = false;
+    if (description.size() >= 2 && description[0] == 'N' && description[1] >= '1' && description[1] <= '6') {
+        WriteOptionalElement(8, "Natura", description.substr(0, 2), 2, 2);
+        reference = core::TrimBlanks(description.substr(2));
+        NaturaWritten = true;
+    }
+    if (vatCode <= 0 && !NaturaWritten)
+        AddXmlError("Codice 00400 - Sulla riga di dettaglio con aliquota IVA pari a zero deve essere presente il "
+                    "campo Natura (non sono ammesse righe solo descrittive).");
+    if (vatCode > 0 && NaturaWritten)
+        AddXmlError("Codice 00401 \x96 Sulla riga di dettaglio con aliquota IVA diversa da zero non deve essere "
+                    "presente il campo Natura.");
+    if (NaturaWritten && reference.empty())
+        AddXmlError("Nella tabella IVA va specificato oltre al codice (N1..N6) anche norma di riferimento della "
+                    "Natura dell'esenzione (escluse ex art. 15 ... regime del margine)");
+    return reference;
+}
+
+void WriteGeneralData(EInvoiceFormData& form) {
+    const auto& h = documents::CurrentDocumentHeader.REC;
+    WriteXmlLine(4, "<DatiGenerali>");
+    OpenXmlBlock(6, "<DatiGeneraliDocumento>", "2.1.1");
+    WriteRequiredElement(8, "TipoDocumento", LeadingCode4(ComboItemText(DocumentTypeItems, form.Cb_TipDoc4)), 4, 4);
+    WriteRequiredElement(8, "Divisa", form.Cbt_Divisa4, 3, 3);
+    WriteRequiredElement(8, "Data", core::FormatDateIso(h.DGG, h.DMM, h.DAA), 10, 10);
+    WriteRequiredElement(8, "Numero", documents::GetDocumentNumberText(), 1, 20);
+    if (core::IsNonZero(h.TotaleRitAcc)) {
+        OpenXmlBlock(8, "<DatiRitenuta>", "2.1.1.5");
+        WriteRequiredElement(10, "TipoRitenuta", LeadingCode4(ComboItemText(WithholdingTypeItems, form.Cb_TipRit4)), 4, 4);
+        WriteRequiredElement(10, "ImportoRitenuta", FormatXmlAmount(12, h.TotaleRitAcc), 4, 15);
+        WriteRequiredElement(10, "AliquotaRitenuta", FormatXmlPercent(h.PercRitAcc), 4, 6);
+        WriteRequiredElement(10, "CausalePagamento", LeadingCode2(ComboItemText(PaymentReasonItems, form.Cb_CasPag4)),
+                             1, 2);
+        WriteXmlLine(8, "</DatiRitenuta>");
+    }
+    if (form.CheckBox_BolVirt) {
+        OpenXmlBlock(8, "<DatiBollo>", "2.1.1.6");
+        if (core::EInvoiceFormatVersion <= 0)
+            WriteRequiredElement(10, "NumeroBollo", form.Ed_21161, 14, 14);
+        else
+            WriteRequiredElement(10, "BolloVirtuale", "SI", 2, 2);
+        WriteRequiredElement(10, "ImportoBollo", FormatXmlAmount(12, ParseXmlNumber(form.Ed_21162)), 4, 15);
+        WriteXmlLine(8, "</DatiBollo>");
+    }
+    if (core::IsNonZero(h.TotaleContrb)) {
+        OpenXmlBlock(8, "<DatiCassaPrevidenziale>", "2.1.1.7");
+        WriteRequiredElement(10, "TipoCassa", LeadingCode4(ComboItemText(PensionFundTypeItems, form.Cb_TpCas4)), 4, 4);
+        WriteRequiredElement(10, "AlCassa", FormatXmlPercent(std::fabs(h.PercContrb3)), 4, 6);
+        WriteRequiredElement(10, "ImportoContributoCassa", FormatXmlAmount(12, h.TotaleContrb), 4, 15);
+        WriteRequiredElement(10, "AliquotaIVA", FormatXmlVatRate(h.IvaContrb3), 4, 6);
+        const std::string natura = core::TrimBlanks(LeadingCode2(ComboItemText(ExemptionNatureItems, form.Cb_EsCas4)));
+        WriteOptionalElement(10, "Natura", natura, 2, 2);
+        if (h.IvaContrb3 <= 0 && natura.empty())
+            AddXmlError("Codice 00413 - Nel blocco DatiCassaPrevidenziale con AliquotaIVA pari a zero, deve essere "
+                        "presente il campo Natura.");
+        if (h.IvaContrb3 > 0 && !natura.empty())
+            AddXmlError("Codice 00414 - Nel blocco DatiCassaPrevidenziale con AliquotaIVA diversa da zero, il campo "
+                        "Natura non deve essere presente.");
+        WriteOptionalElement(10, "RiferimentoAmministrazione", form.Ed_RifAmm4, 1, 20);
+        WriteXmlLine(8, "</DatiCassaPrevidenziale>");
+    }
+    if (core::AddHeaderDiscountsToLines) {
+        WriteScontoMaggiorazionePercent(h.ScontoPerc1);
+        WriteScontoMaggiorazionePercent(h.SCONTO2PERC);
+        WriteScontoMaggiorazionePercent(h.SCONTO3PERC);
+    }
+    double total = h.TOT_FATTURA + h.TotaleRitAcc + documents::GetContributionDeduction();
+    if (h.SplitPaymentOk) total += h.TOT_IMPOSTA;
+    WriteOptionalElement(8, "ImportoTotaleDocumento", FormatXmlAmountOrEmpty(12, total), 4, 15);
+    WriteOptionalElement(8, "Arrotondamento", FormatXmlAmountOrEmpty(12, h.ArrotTotDoc), 4, 15);
+    if (core::EInvoiceFormatVersion <= 0) {
+        WriteOptionalElement(8, "Causale", form.Ed_Causale, 1, 200);
+    } else {
+        for (int r = 1; r < form.StringGrid_Causale.RowCount(); ++r)
+            WriteOptionalElement(8, "Causale", form.StringGrid_Causale.Cell(0, r), 1, 200);
+    }
+    WriteOptionalElement(8, "Art73", form.CheckBox_Art73 ? "SI" : "", 2, 2);
+    WriteXmlLine(6, "</DatiGeneraliDocumento>");
+
+    WriteLinkedDocumentGrid(form.StringGrid_212, "DatiOrdineAcquisto", "2.1.2", form.CheckBox_212);
+    WriteLinkedDocumentGrid(form.StringGrid_213, "DatiContratto", "2.1.3", form.CheckBox_213);
+    WriteLinkedDocumentGrid(form.StringGrid_214, "DatiConvenzione", "2.1.4", form.CheckBox_214);
+    WriteLinkedDocumentGrid(form.StringGrid_215, "DatiRicezione", "2.1.5", form.CheckBox_215);
+    WriteLinkedDocumentGrid(form.StringGrid_216, "DatiFattureCollegate", "2.1.6", form.CheckBox_216);
+    WriteSalGrid(form.StringGrid_217, form.CheckBox_217);
+    WriteDdtGrid(form.StringGrid_218, form.CheckBox_218);
+
+    if (form.CheckBox_219) {
+        OpenXmlBlock(6, "<DatiTrasporto>", "2.1.9");
+        if (form.CheckBox_2191) {
+            form.Ed_ITV = core::ResolveCountryCode(form.Ed_ITV);
+            OpenXmlBlock(8, "<DatiAnagraficiVettore>", "2.1.9.1");
+            OpenXmlBlock(10, "<IdFiscaleIVA>", "2.1.9.1.1");
+            WriteRequiredElement(12, "IdPaese", form.Ed_ITV, 2, 2);
+            const std::string vat = VatNumberWithoutCountry(form.Ed_ITV, form.Ed_PivaV);
+            WriteRequiredElement(12, "IdCodice", vat, 1, 28);
+            CheckFiscalIdInXml(form.Ed_ITV, vat);
+            WriteXmlLine(10, "</IdFiscaleIVA>");
+            WriteOptionalElement(10, "CodiceFiscale", form.Ed_CodFiscV, 11, 16);
+            CheckFiscalIdInXml(form.Ed_ITV, form.Ed_CodFiscV);
+            OpenXmlBlock(10, "<Anagrafica>", "2.1.9.1.3");
+            CheckPartyNameValues(form.CheckBox_FisV, form.Ed_NomeV, form.Ed_CognV, "del Vettore", form.Ed_RagSocV);
+            WriteNames(12, form.CheckBox_FisV, form.Ed_NomeV, form.Ed_CognV, form.Ed_RagSocV);
+            WriteOptionalElement(12, "Titolo", form.Ed_TitV, 2, 10);
+            WriteOptionalElement(12, "CodEORI", form.Ed_EoriV, 13, 17);
+            WriteXmlLine(10, "</Anagrafica>");
+            WriteOptionalElement(10, "NumeroLicenzaGuida", form.Ed_21914, 1, 20);
+            WriteXmlLine(8, "</DatiAnagraficiVettore>");
+        }
+        WriteOptionalElement(8, "MezzoTrasporto", form.Ed_2192, 1, 80);
+        WriteOptionalElement(8, "CausaleTrasporto", form.Ed_2193, 1, 100);
+        WriteOptionalElement(8, "NumeroColli", FormatXmlAmountOrEmpty(0, ParseXmlNumber(form.Ed_2194)), 1, 4);
+        WriteOptionalElement(8, "Descrizione", form.Ed_2195, 1, 100);
+        WriteOptionalElement(8, "UnitaMisuraPeso", form.Ed_2196, 1, 10);
+        WriteOptionalElement(8, "PesoLordo", FormatXmlAmountOrEmpty(12, ParseXmlNumber(form.Ed_2197)), 4, 7);
+        WriteOptionalElement(8, "PesoNetto", FormatXmlAmountOrEmpty(12, ParseXmlNumber(form.Ed_2198)), 4, 7);
+        const int dtMin = PickByFormatVersion(16, 19), dtMax = PickByFormatVersion(20, 19);
+        WriteOptionalElement(8, "DataOraRitiro", FormatXmlDateTime(form.Ed_2199d, form.Ed_2199o, form.Ed_2199m),
+                             dtMin, dtMax);
+        // Optional in every version of the schema: an empty start date writes nothing.
+        WriteOptionalElement(8, "DataInizioTrasporto", FormatXmlDate(form.Ed_21910), 10, 10);
+        if (form.CheckBox_21912) {
+            WriteOptionalElement(8, "TipoResa", form.Ed_21911, 1, 10);
+            OpenXmlBlock(8, "<IndirizzoResa>", "2.1.9.12");
+            WriteAddress(10, form.Ed_219121, &form.Ed_219122, form.Ed_219123, form.Ed_219124, form.Ed_219125,
+                         core::ResolveCountryCode(form.Ed_219126));
+            WriteXmlLine(8, "</IndirizzoResa>");
+        }
+        WriteOptionalElement(8, "DataOraConsegna", FormatXmlDateTime(form.Ed_21913d, form.Ed_21913o, form.Ed_21913m),
+                             dtMin, dtMax);
+        WriteXmlLine(6, "</DatiTrasporto>");
+    }
+    if (form.CheckBox_2110 && core::EInvoiceFormatVersion <= 0)
+        WriteOptionalElement(6, "NormaDiRiferimento", form.Ed_2110, 1, 100);
+    if (form.CheckBox_2111) {
+        OpenXmlBlock(6, "<FatturaPrincipale>", "2.1.11");
+        WriteRequiredElement(8, "NumeroFatturaPrincipale", form.Ed_21111, 1, 20);
+        WriteRequiredElement(8, "DataFatturaPrincipale", FormatXmlDate(form.Ed_21112), 10, 10);
+        WriteXmlLine(6, "</FatturaPrincipale>");
+    }
+    WriteXmlLine(4, "</DatiGenerali>");
+}
+
+bool IsLineWrittenToXml(const EInvoiceFormData& form, const documents::ARTC& line) {
+    if (IsBlank(line.REC.DSCR)) return false;
+    if (form.CheckBox4_Parm || !form.IsCheckBox3ParmVisible()) return true;
+    return form.CheckBox3_Parm || core::IsNonZero(line.Importo3);
+}
+
+double VatInclusivePriceToNet(const documents::ARTC& line, double amount) {
+    if (!documents::ArePricesVatInclusive()) return amount;
+    return amount / core::GetVatFactorOfCode(line.REC.IVA3);
+}
+
+void WriteLines(const EInvoiceFormData& form, documents::ARTC* lines) {
+    const auto& h = documents::CurrentDocumentHeader.REC;
+    double fallbackVat = 0;
+    for (const documents::ARTC* n = lines; n; n = n->Pasucc)
+        if (!IsBlank(n->REC.DSCR) && n->REC.IVA3 > 0) {
+            fallbackVat = n->REC.IVA3;
+            break;
+        }
+    int number = 0;
+    for (documents::ARTC* n = lines; n; n = n->Pasucc) {
+        documents::ComputeLineAmount(*n);
+        if (!IsLineWrittenToXml(form, *n)) continue;
+        const auto& r = n->REC;
+        OpenXmlBlock(6, "<DettaglioLinee>", "2.2.1");
+        WriteRequiredElement(8, "NumeroLinea", std::to_string(++number), 1, 4);
+        const bool gift = documents::IsGiftLine(r.DSCR) && core::IsZero(n->Importo3);
+        WriteOptionalElement(8, "TipoCessionePrestazione", gift ? "SC" : "", 2, 2);
+        if (form.CheckBox_CodArt5 && !IsBlank(r.CODART)) {
+            OpenXmlBlock(8, "<CodiceArticolo>", "2.2.1.3");
+            WriteRequiredElement(10, "CodiceTipo", form.Cbt_TipCod5, 1, 35);
+            WriteRequiredElement(10, "CodiceValore", r.CODART, 1, 35);
+            WriteXmlLine(8, "</CodiceArticolo>");
+            XmlBlockLabel = "2.2.1 <DettaglioLinee>";
+        }
+        WriteRequiredElement(8, "Descrizione", r.DSCR, 1, PickByFormatVersion(100, 1000));
+        WriteOptionalElement(8, "Quantita", FormatXmlAmountOrEmpty(32, r.QTA1), 4, 21);
+        WriteOptionalElement(8, "UnitaMisura", r.UM3, 1, 10);
+        const double price = core::RoundByTypeCode(32, true, VatInclusivePriceToNet(*n, r.PRZ));
+        WriteRequiredElement(8, "PrezzoUnitario", FormatXmlAmount(32, price), 4, 21);
+        double total = 0;
+        if (!gift) {
+            if (form.CheckBox5_Parm) {
+                WriteScontoMaggiorazionePercent(r.SC1);
+                WriteScontoMaggiorazionePercent(r.SC2);
+                WriteScontoMaggiorazionePercent(r.SC_3);
+                total = VatInclusivePriceToNet(*n, n->Importo3);
+            } else {
+                const double d =
+                    core::RoundByTypeCode(12, true, price - documents::DiscountFactor(r.SC1, r.SC2, r.SC_3) * price);
+                WriteScontoMaggiorazioneAmount(d);
+                total = (price - d) * r.QTA1;
+            }
+        }
+        WriteRequiredElement(8, "PrezzoTotale", FormatXmlAmount(32, total), 4, 21);
+        const bool descriptive = core::IsZero(r.PRZ) && core::IsZero(n->Importo3) && core::IsZero(r.IVA3);
+        WriteRequiredElement(8, "AliquotaIVA", FormatXmlVatRate(descriptive ? fallbackVat : r.IVA3), 4, 6);
+        const bool withholding = core::IsNonZero(h.TotaleRitAcc) &&
+                                 (documents::WithholdingOnNegativeVatCodes ? core::IsNonZero(r.IVA3) : r.IVA3 > 0);
+        WriteOptionalElement(8, "Ritenuta", withholding ? "SI" : "", 2, 2);
+        WriteNatura(descriptive ? fallbackVat : r.IVA3);
+        WriteOptionalElement(8, "RiferimentoAmministrazione", form.Ed_Rif_22115, 1, 20);
+        WriteXmlLine(6, "</DettaglioLinee>");
+    }
+}
+
+void WriteVatSummary(const EInvoiceFormData& form, float rounding, double vat, double vatCode, double taxable) {
+    OpenXmlBlock(6, "<DatiRiepilogo>", "2.2.2");
+    WriteRequiredElement(8, "AliquotaIVA", FormatXmlVatRate(vatCode), 4, 6);
+    const std::string reference = WriteNatura(vatCode);
+    WriteOptionalElement(8, "Arrotondamento", FormatXmlAmount(32, rounding), 4, 21);
+    WriteRequiredElement(8, "ImponibileImporto", FormatXmlAmount(12, taxable), 4, 15);
+    WriteRequiredElement(8, "Imposta", FormatXmlAmount(12, vat), 4, 15);
+    WriteOptionalElement(8, "EsigibilitaIVA", LeadingCode1(ComboItemText(VatChargeabilityItems, form.Cb_EsigIva5)), 1, 1);
+    if (NaturaWritten)
+        WriteRequiredElement(8, "RiferimentoNormativo", reference, 1, 100);
+    else
+        WriteOptionalElement(8, "RiferimentoNormativo", reference, 1, 100);
+    WriteXmlLine(6, "</DatiRiepilogo>");
+}
+
+void WritePaymentData(const EInvoiceFormData& form) {
+    if (!form.CheckBox_24) return;
+    const StateGrid& g = form.StringGrid_242;
+    OpenXmlBlock(4, "<DatiPagamento>", "2.4");
+    WriteRequiredElement(6, "CondizioniPagamento", LeadingCode4(ComboItemText(PaymentTermsItems, form.Cb_TipoPag6)), 4, 4);
+    for (int r = 1; r < g.RowCount(); ++r) {
+        if (IsBlank(g.Cell(1, r)) && IsBlank(g.Cell(5, r))) break;
+        OpenXmlBlock(6, "<DettaglioPagamento>", "2.4.2");
+        WriteOptionalElement(8, "Beneficiario", g.Cell(11, r), 1, 200);
+        WriteRequiredElement(8, "ModalitaPagamento", g.Cell(1, r), 4, 4);
+        WriteOptionalElement(8, "DataRiferimentoTerminiPagamento", FormatXmlDate(g.Cell(2, r)), 10, 10);
+        WriteOptionalElement(8, "GiorniTerminiPagamento", FormatXmlAmountOrEmpty(0, ParseXmlNumber(g.Cell(3, r))), 1, 3);
+        WriteOptionalElement(8, "DataScadenzaPagamento", FormatXmlDate(g.Cell(4, r)), 10, 10);
+        WriteRequiredElement(8, "ImportoPagamento", FormatXmlAmount(12, ParseXmlNumber(g.Cell(5, r))), 4, 15);
+        WriteOptionalElement(8, "CodUfficioPostale", g.Cell(12, r), 1, 20);
+        WriteOptionalElement(8, "CognomeQuietanzante", g.Cell(13, r), 1, 60);
+        WriteOptionalElement(8, "NomeQuietanzante", g.Cell(14, r), 1, 60);
+        WriteOptionalElement(8, "CFQuietanzante", g.Cell(15, r), 16, 16);
+        WriteOptionalElement(8, "TitoloQuietanzante", g.Cell(16, r), 2, 10);
+        WriteOptionalElement(8, "IstitutoFinanziario", g.Cell(6, r), 1, 80);
+        WriteOptionalElement(8, "IBAN", core::RemoveSpaces(g.Cell(7, r)), 15, 34);
+        WriteOptionalElement(8, "ABI", g.Cell(8, r), 5, 5);
+        WriteOptionalElement(8, "CAB", g.Cell(9, r), 5, 5);
+        WriteOptionalElement(8, "BIC", g.Cell(10, r), 8, 11);
+        WriteOptionalElement(8, "ScontoPagamentoAnticipato", FormatXmlPercentOrEmpty(ParseXmlNumber(g.Cell(17, r))), 4, 15);
+        WriteOptionalElement(8, "DataLimitePagamentoAnticipato", FormatXmlDate(g.Cell(18, r)), 10, 10);
+        WriteOptionalElement(8, "PenalitaPagamentiRitardati", FormatXmlAmountOrEmpty(12, ParseXmlNumber(g.Cell(19, r))), 4,
+                             15);
+        WriteOptionalElement(8, "DataDecorrenzaPenale", FormatXmlDate(g.Cell(20, r)), 10, 10);
+        WriteOptionalElement(8, "CodicePagamento", g.Cell(21, r), 1, PickByFormatVersion(15, 60));
+        WriteXmlLine(6, "</DettaglioPagamento>");
+    }
+    WriteXmlLine(4, "</DatiPagamento>");
+}
+
+void WriteAttachments(const EInvoiceFormData& form) {
+    if (!form.CheckBox_25) return;
+    const StateGrid& g = form.StringGrid_25;
+    for (int r = 1; r < g.RowCount() && !IsBlank(g.Cell(0, r)); ++r) {
+        OpenXmlBlock(4, "<Allegati>", "2.5");
+        WriteRequiredElement(6, "NomeAttachment", g.Cell(0, r), 1, 60);
+        WriteOptionalElement(6, "AlgoritmoCompressione", g.Cell(1, r), 1, 10);
+        WriteOptionalElement(6, "FormatoAttachment", g.Cell(2, r), 1, 10);
+        WriteOptionalElement(6, "DescrizioneAttachment", g.Cell(3, r), 1, 100);
+        WriteRequiredElement(6, "Attachment", AttachmentBase64(g.Cell(4, r)), 1, 30408704);
+        WriteXmlLine(4, "</Allegati>");
+    }
+}
+
+}  // namespace
+
+std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines) {
+    if (!lines) lines = documents::CurrentDocumentLines;
+    StartXmlBuild();
+    core::LoadSharedLastValues();
+    const auto& h = documents::CurrentDocumentHeader.REC;
+    if (RecipientNotFound) AddXmlError("Destinatario documento \"" + h.DestFattNom1 + "\" non trovato");
+    form.Ed_ProgrFile1 = core::RemoveSpaces(form.Ed_ProgrFile1);
+    const std::string progressiveProblem = CheckFileProgressive(form.Ed_ProgrFile1);
+    if (!progressiveProblem.empty()) AddXmlError(progressiveProblem);
+
+    WriteRoot(form);
+    WriteXmlLine(2, "<FatturaElettronicaHeader>");
+    WriteTransmission(form);
+    WriteSeller(form);
+    WriteRepresentative();
+    WriteRecipient(form);
+    WriteIntermediary(form);
+    WriteXmlLine(2, "</FatturaElettronicaHeader>");
+
+    WriteXmlLine(2, "<FatturaElettronicaBody>");
+    WriteGeneralData(form);
+    WriteXmlLine(4, "<DatiBeniServizi>");
+    WriteLines(form, lines);
+    for (int i = 0; i < documents::VatSlotCount; ++i)
+        if (core::IsNonZero(h.TOTALI_IMP[size_t(i)]))
+            WriteVatSummary(form, h.ArrotVentIva[size_t(i)], documents::GetAdjustedSlotVat(i + 1), h.ALQ_IVA[size_t(i)],
+                            h.TOTALI_IMP[size_t(i)]);
+    WriteXmlLine(4, "</DatiBeniServizi>");
+    WritePaymentData(form);
+    WriteAttachments(form);
+    WriteXmlLine(2, "</FatturaElettronicaBody>");
+    WriteXmlLine(0, "</p:FatturaElettronica>");
+
+    const std::string path = BuildEInvoiceFileName(form);
+    LastEInvoiceFilePath = SaveXmlOutput(path) ? path : "";
+    if (EInvoiceErrorCount < 1) {
+        XmlErrorLines.push_back("");
+        XmlErrorLines.push_back("Nessun errore riscontrato nella creazione del formato elettronico del documento");
+    } else {
+        core::ShowWarningT("Vi sono degli errori nella creazione del documento in formato Xml");
+    }
+    return LastEInvoiceFilePath;
+}
+
+std::string BuildFatturaPaText() { return BuildFatturaPaText(EInvoiceForm); }
+
+}  // namespace einvoice

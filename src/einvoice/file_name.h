@@ -1,0 +1,30 @@
+#pragma once
+// The e-invoice file is named after the transmitter and a five-character progressive derived from
+// the document (year, series, number), so the same document always gets the same name and a new
+// sending of it can get another one: country + code + "_" + progressive + ".xml".
+#include <string>
+
+#include "einvoice/form_state.h"
+
+namespace einvoice {
+
+std::string TextOrDefault(const std::string& text, const std::string& defaultText);
+// Full path in the e-invoice folder.
+std::string BuildEInvoiceFileName(const EInvoiceFormData& form);
+// Base name of the e-invoice file, "_", and the file name (with extension) of the given path.
+std::string AttachmentCopyName(const EInvoiceFormData& form, const std::string& path);
+// "Fat_" + alphanumeric number + "_" + year, file-name safe: the tag of the HTML copy and life cycle.
+std::string BuildDocumentTag();
+
+// Empty when the file progressive is acceptable (1 to 5 ASCII letters or digits), else the error
+// text the build records for it.
+std::string CheckFileProgressive(const std::string& progressive);
+// Removes the blanks of the progressive edit, and fills it from the document when it is empty.
+void NormalizeFileProgressive(EInvoiceFormData& form);
+// Records the file name of the current document in the register before a build. The progressive is
+// normalised first, so the name registered is the name the build then writes. False (after an error
+// box) for a progressive that is not 1 to 5 letters or digits, or when the user refused a name
+// already registered for another document.
+bool RegisterEInvoiceFileName(EInvoiceFormData& form);
+
+}  // namespace einvoice

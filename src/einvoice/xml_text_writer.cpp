@@ -1,0 +1,213 @@
+#include "einvoice/xml_text_writer.h"
+
+#include <QDate>
+#include <QString>
+#include <cmath>
+
+#include "core/dates.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "einvoice/einvoice_globals.h"
+#include "platform/text_file.h"
+
+namespace einvoice {
+
+namespace {
+
+// The shared check of both element writers: the cleaned value, with its length errors recorded.
+std::string CheckXmlValue(const std::string& tag, const std::string& value, int minLength, int maxLength) {
+    std::string cleaned = core::TrimBlanks(BlankXmlMarkup(CleanXmlText(value)));
+    if (cleaned.empty()) return cleaned;
+    const int length = int(cleaned.size());
+    const std::string detail = " -> " + tag + " (" + cleaned + ") [" + std::to_string(minLength) + "..." +
+                               std::to_string(maxLength) + "]";
+    if (length < minLength) AddXmlError("Dimensione minima errata" + detail);
+    if (length > maxLength) AddXmlError("Dimensione max errata" + detail);
+    if (minLength > maxLength) AddXmlError("Dimensioni min > max" + detail);
+    return cleaned;
+}
+
+void WriteElementLine(int indent, const std::string& tag, const std::string& cleaned, int maxLength) {
+    const std::string value = cleaned.substr(0, size_t(std::max(0, maxLength)));
+    WriteXmlLine(indent, "<" + tag + ">" + value + "</" + tag + ">");
+}
+
+}  // namespace
+
+void WriteXmlLine(int indent, const std::string& text) {
+    XmlOutputLines.push_back(std::string(size_t(std::max(0, indent)), ' ') + text);
+}
+
+void OpenXmlBlock(int indent, const std::string& startTag, const std::string& blockLabel) {
+    WriteXmlLine(indent, startTag);
+    XmlBlockLabel = blockLabel;
+}
+
+void WriteRequiredElement(int indent, const std::string& tag, const std::string& value, int minLength,
+                          int maxLength) {
+    const std::string cleaned = CheckXmlValue(tag, value, minLength, maxLength);
+    if (cleaned.empty()) AddXmlError("Dato obbligatorio -> " + tag);
+    WriteElementLine(indent, tag, cleaned, maxLength);
+}
+
+void WriteOptionalElement(int indent, const std::string& tag, const std::string& value, int minLength,
+                          int maxLength) {
+    const std::string cleaned = CheckXmlValue(tag, value, minLength, maxLength);
+    if (!cleaned.empty()) WriteElementLine(indent, tag, cleaned, maxLength);
+}
+
+void AddXmlError(const std::string& message) {
+    ++EInvoiceErrorCount;
+    XmlErrorLines.push_back(std::to_string(EInvoiceErrorCount) + " -> " + XmlBlockLabel + " - " + message);
+}
+
+void AddXmlWarning(const std::string& message) {
+    XmlErrorLines.push_back("Attenzione! -> " + XmlBlockLabel + " - " + message);
+}
+
+std::string CleanXmlText(const std::string& text) {
+    // Lower-case accented letters keep their reading with an apostrophe; "ì" loses its accent.
+    // The bytes are Windows-1252.
+    std::string s = core::ReplaceAllText(text, "\xE0", "a'");
+    s = core::ReplaceAllText(s, "\xE8", "e'");
+    s = core::ReplaceAllText(s, "\xE9", "e'");
+    s = core::ReplaceAllText(s, "\xEC", "i");
+    s = core::ReplaceAllText(s, "\xF2", "o'");
+    s = core::ReplaceAllText(s, "\xF9", "u'");
+    for (char& c : s) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 32 || u > 126) c = ' ';
+    }
+    return s;
+}
+
+std::string BlankXmlMarkup(const std::string& text) {
+    std::string s = text;
+    for (char& c : s)
+        if (c == '<' || c == '&') c = ' ';
+    return s;
+}
+
+std::string FormatXmlAmount(int typeCode, double value) {
+    const int saved = core::ThousandsSeparatorMode;
+    core::ThousandsSeparatorMode = 2;
+    std::string text = core::FormatNumber(typeCode, false, value);
+    core::ThousandsSeparatorMode = saved;
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == ' ') continue;
+        out.push_back(c == ',' ? '.' : c);
+    }
+    return out;
+}
+
+std::string FormatXmlAmountOrEmpty(int typeCode, double value) {
+    if (std::fabs(value) <= 9e-7) return "";
+    if (typeCode == 0 && std::round(value) == 0) return "";
+    return FormatXmlAmount(typeCode, value);
+}
+
+namespace {
+void CheckPercentRange(double value, const std::string& text) {
+    if (value > 100 || value < 0) AddXmlError("Valore della percentuale errato (" + text + ")");
+}
+}  // namespace
+
+std::string FormatXmlPercent(double value) {
+    const std::string text = FormatXmlAmount(12, value);
+    CheckPercentRange(value, text);
+    return text;
+}
+
+std::string FormatXmlPercentOrEmpty(double value) {
+    const std::string text = FormatXmlAmountOrEmpty(12, value);
+    CheckPercentRange(value, text);
+    return text;
+}
+
+std::string FormatXmlVatRate(double vatCode) { return FormatXmlPercent(core::GetVatRateOfCode(vatCode)); }
+
+namespace {
+// The date reader lets impossible days through ("31/02"); the schema does not, so such a text gives
+// no date here, as a text that is no date does.
+std::string CheckedIsoDate(const std::string& dateText) {
+    const std::string iso = core::DateTextToIsoDate(dateText);
+    if (iso.size() != 10) return "";
+    const QDate date = QDate::fromString(QString::fromLatin1(iso.c_str()), Qt::ISODate);
+    return date.isValid() ? iso : "";
+}
+}  // namespace
+
+std::string FormatXmlDate(const std::string& dateText) {
+    if (core::IsBlank(dateText)) return "";
+    return CheckedIsoDate(dateText);
+}
+
+std::string FormatXmlDateTime(const std::string& dateText, const std::string& hoursText,
+                              const std::string& minutesText) {
+    if (core::IsBlank(dateText)) return "";
+    const std::string date = CheckedIsoDate(dateText);
+    // A text that is no date gives no date-time rather than a time glued to nothing.
+    if (date.empty()) return "";
+    return date + "T" + core::TwoDigits(core::TextToIntDef(hoursText)) + ":" +
+           core::TwoDigits(core::TextToIntDef(minutesText)) + PickByFormatVersion(":00Z", ":00");
+}
+
+double ParseXmlNumber(const std::string& text) {
+    if (core::IsBlank(text)) return 0;
+    bool failed = false;
+    const double value = core::ParseStoredReal(core::TrimBlanks(text), failed);
+    if (failed) {
+        AddXmlError("Valore numerico errato");
+        return 0;
+    }
+    return value;
+}
+
+std::string LeadingCode1(const std::string& text) { return core::TrimBlanks(text.substr(0, 1)); }
+std::string LeadingCode2(const std::string& text) { return core::TrimBlanks(text.substr(0, 2)); }
+std::string LeadingCode4(const std::string& text) { return core::TrimBlanks(text.substr(0, 4)); }
+
+std::string PickByFormatVersion(const std::string& forVersion10, const std::string& forLaterVersions) {
+    return core::EInvoiceFormatVersion <= 0 ? forVersion10 : forLaterVersions;
+}
+
+int PickByFormatVersion(int forVersion10, int forLaterVersions) {
+    return core::EInvoiceFormatVersion <= 0 ? forVersion10 : forLaterVersions;
+}
+
+std::string XmlLineText(int lineNumber) {
+    if (lineNumber < 1 || lineNumber > int(XmlOutputLines.size())) return "";
+    return XmlOutputLines[size_t(lineNumber - 1)];
+}
+
+void StartXmlBuild() {
+    EInvoiceErrorCount = 0;
+    NaturaWritten = false;
+    XmlBlockLabel.clear();
+    XmlOutputLines.clear();
+    XmlErrorLines.clear();
+    XmlErrorLines.push_back(EInvoiceFormCaption);
+    XmlErrorLines.push_back("");
+    XmlErrorLines.push_back("");
+}
+
+bool SaveXmlOutput(const std::string& path) {
+    platform::TextWriter writer;
+    if (!writer.Open(path)) {
+        core::ShowErrorWith("Nel salvataggio del file: ", path);
+        return false;
+    }
+    for (const std::string& line : XmlOutputLines) writer.WriteLine(line);
+    if (!writer.Commit()) {
+        core::ShowErrorWith("Nel salvataggio del file: ", path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace einvoice

@@ -1,0 +1,378 @@
+// The whole build: golden files of small fixture invoices, compared byte for byte and validated
+// against the public schema of their version; the checks of the header as tables of cases.
+#include "einvoice/fatturapa_builder.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+
+#include <QDir>
+#include <QFile>
+#include <cstdlib>
+
+#include "archives/code_checks.h"
+#include "core/company_data.h"
+#include "core/number_text.h"
+#include "core/paths.h"
+#include "core/system_settings.h"
+#include "einvoice/fill_from_document.h"
+#include <functional>
+#include "documents/document_totals.h"
+#include "einvoice/file_name.h"
+#include "einvoice/xml_text_writer.h"
+#include "einvoice_test_support.h"
+
+using namespace einvoice;
+
+namespace {
+
+std::string XsdFolder() {
+    if (const char* env = std::getenv("BREVORIA_XSD_DIR")) return std::string(env) + "/";
+    return std::string(BREVORIA_XSD_DIR) + "/";
+}
+
+std::string SchemaOfVersion(int version) {
+    if (version == 0) return "fatturapa_v1.0.xsd";
+    if (version == 1) return "fatturapa_v1.1.xsd";
+    return "Schema_del_file_xml_FatturaPA_v1.2.2.xsd";
+}
+
+void CollectError(void* context, const xmlError* error) {
+    auto* errors = static_cast<std::vector<std::string>*>(context);
+    errors->push_back("line " + std::to_string(error->line) + ": " + (error->message ? error->message : ""));
+}
+
+// Validates with libxml2: no network, no DTD, no entity expansion. Empty when the file is valid.
+std::vector<std::string> ValidateAgainstSchema(const std::string& xmlPath, int version) {
+    std::vector<std::string> errors;
+    const std::string xsd = XsdFolder() + SchemaOfVersion(version);
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(xsd.c_str());
+    xmlSchemaPtr schema = parser ? xmlSchemaParse(parser) : nullptr;
+    if (!schema) {
+        errors.push_back("schema not loaded: " + xsd);
+        if (parser) xmlSchemaFreeParserCtxt(parser);
+        return errors;
+    }
+    xmlDocPtr doc = xmlReadFile(xmlPath.c_str(), nullptr, XML_PARSE_NONET);
+    if (!doc) {
+        errors.push_back("not well formed: " + xmlPath);
+    } else {
+        xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
+        xmlSchemaSetValidStructuredErrors(valid, reinterpret_cast<xmlStructuredErrorFunc>(CollectError), &errors);
+        if (xmlSchemaValidateDoc(valid, doc) != 0 && errors.empty()) errors.push_back("invalid");
+        xmlSchemaFreeValidCtxt(valid);
+        xmlFreeDoc(doc);
+    }
+    xmlSchemaFree(schema);
+    xmlSchemaFreeParserCtxt(parser);
+    return errors;
+}
+
+std::string ReadBytes(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll().toStdString();
+}
+
+class FatturaPaBuilderTest : public EInvoiceTest {
+protected:
+    void SetUp() override {
+        EInvoiceTest::SetUp();
+        core::ResetCompanyData();
+        core::TransmitterCountry = "IT";
+        core::TransmitterTaxId = "12345670017";
+        core::SellerVatCountry = "IT";
+        core::SellerVatNumber = "12345670017";
+        core::SellerName = "Ferramenta Citt\xE0 & Pi\xF9 S.r.l.";
+        core::SellerFirstName = "non usato";
+        core::SellerAddress = "Via Roma";
+        core::SellerStreetNumber = "12";
+        core::SellerPostcode = "20100";
+        core::SellerTown = "Milano";
+        core::SellerProvince = "MI";
+        core::SellerFiscalRegime = 0;
+        core::DocumentTotalsFormatCode = 12;
+        core::AmountFormatCode = 12;
+
+        auto& h = documents::CurrentDocumentHeader.REC;
+        h.NUM_FATT = 15;
+        h.DGG = 3;
+        h.DMM = 4;
+        h.DAA = 2018;
+        h.DestFattNom1 = "Comune di Esempio";
+        h.DestFattInd = "Piazza Grande 1";
+        h.Cap = "40100";
+        h.DestFattCit = "Bologna";
+        h.Prov = "BO";
+        h.PartitaIva = "00743110157";
+        h.CodiceFisc = "00743110157";
+        documents::CurrentDocumentHeader.Stato2 = 'N';
+
+        form().Ed_ProgrFile1 = "R9757";
+        form().Ed_NumInvio1 = "ABC01";
+        form().Ed_CodUf1 = "UFX123";
+        form().CheckBox_Parm = false;
+    }
+    EInvoiceFormData& form() { return EInvoiceForm; }
+
+    void AddLine(const std::string& code, const std::string& description, double qty, double price, double vat,
+                 double sc1 = 0, int sc2 = 0) {
+        documents::Rec_DettFatt2v line;
+        line.CODART = code;
+        line.DSCR = description;
+        line.UM3 = qty != 0 ? "PZ" : "";
+        line.QTA1 = qty;
+        line.PRZ = price;
+        line.IVA3 = vat;
+        line.SC1 = sc1;
+        line.SC2 = sc2;
+        documents::AppendNewDocumentLine(line);
+    }
+
+    // The totals the document engine would store: taxable amounts per rate, VAT and total.
+    void SetTotals(double withholding = 0, double contribution = 0) {
+        auto& h = documents::CurrentDocumentHeader.REC;
+        h.TOTALI_IMP = {};
+        h.ALQ_IVA = {};
+        for (documents::ARTC* n = documents::CurrentDocumentLines; n; n = n->Pasucc) {
+            documents::ComputeLineAmount(*n);
+            if (core::IsZero(n->Importo3)) continue;
+            for (size_t i = 0; i < 4; ++i) {
+                if (core::IsZero(h.TOTALI_IMP[i]) || h.ALQ_IVA[i] == n->REC.IVA3) {
+                    h.ALQ_IVA[i] = n->REC.IVA3;
+                    h.TOTALI_IMP[i] += n->Importo3;
+                    break;
+                }
+            }
+        }
+        if (contribution != 0) {
+            h.TotaleContrb = contribution;
+            h.PercContrb3 = 4;
+            h.IvaContrb3 = 22;
+            h.TOTALI_IMP[0] += contribution;
+        }
+        double taxable = 0, vat = 0;
+        for (int i = 1; i <= 4; ++i) {
+            taxable += h.TOTALI_IMP[size_t(i - 1)];
+            vat += documents::GetAdjustedSlotVat(i);
+        }
+        h.TOT_IMPONIBILE = taxable;
+        h.TOT_IMPOSTA = vat;
+        h.TotaleRitAcc = withholding;
+        h.PercRitAcc = withholding != 0 ? 20 : 0;
+        h.TOT_FATTURA = taxable + vat - withholding;
+    }
+
+    // Builds, then checks the file against its golden copy and its schema.
+    void BuildAndCompare(const std::string& golden, int expectedErrors = 0) {
+        const std::string path = BuildFatturaPaText();
+        ASSERT_FALSE(path.empty());
+        std::string errorText;
+        for (const std::string& e : Errors()) errorText += e + "\n";
+        EXPECT_EQ(EInvoiceErrorCount, expectedErrors) << errorText;
+        const std::string bytes = ReadBytes(path);
+        for (unsigned char c : bytes) ASSERT_LT(c, 0x80);
+        ASSERT_GE(bytes.size(), 3u);
+        EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
+        for (size_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == '\n') ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at byte " << i;
+
+        const std::string goldenPath = testing_support::SourceDir() + "/tests/fixtures/einvoice/" + golden;
+        if (std::getenv("BREVORIA_UPDATE_GOLDEN")) {
+            QFile out(QString::fromStdString(goldenPath));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes.data(), qint64(bytes.size()));
+        }
+        EXPECT_EQ(bytes, ReadBytes(goldenPath)) << "golden file " << golden;
+
+        if (!QDir(QString::fromStdString(XsdFolder())).exists()) GTEST_SKIP() << "FatturaPA schemas not found";
+        const std::vector<std::string> invalid = ValidateAgainstSchema(path, core::EInvoiceFormatVersion);
+        std::string all;
+        for (const std::string& e : invalid) all += e + "\n";
+        EXPECT_TRUE(invalid.empty()) << all;
+    }
+};
+
+TEST_F(FatturaPaBuilderTest, PublicAdministrationInvoice) {
+    AddLine("A1", "Viti M6 zincate", 100, 0.12, 22);
+    AddLine("", "Consegna presso il magazzino", 0, 0, 0);
+    AddLine("B2", "Manodopera", 2, 35, 22);
+    form().CheckBox_CodArt5 = true;
+    form().CheckBox_24 = true;
+    form().StringGrid_242.SetCell(1, 1, "MP05");
+    form().StringGrid_242.SetCell(4, 1, "30/04/2018");
+    form().StringGrid_242.SetCell(5, 1, "100,04");
+    form().StringGrid_242.SetCell(7, 1, "IT60 X054 2811 1010 0000 0123 456");
+    form().StringGrid_Causale.SetCell(0, 1, "Fornitura urgente");
+    SetTotals();
+    BuildAndCompare("pa_invoice_fpa12.xml");
+    // The PA office code of six characters and the recipient's VAT number equal to its fiscal code.
+    ASSERT_FALSE(Errors().empty());
+    EXPECT_EQ(Errors()[0].rfind("Attenzione! -> 1.4.1.1 - Gli Enti che non emettono Fattura", 0), 0u);
+    // The company name is kept, the unused first name emptied in memory.
+    EXPECT_EQ(core::SellerFirstName, "");
+}
+
+TEST_F(FatturaPaBuilderTest, PrivateInvoiceWithPecAddress) {
+    form().RadioButton_UPA6 = false;
+    form().RadioButton_Prv6 = true;
+    form().Ed_CodUf1 = "0000000";
+    form().Ed_PecCl1 = "cliente@pec.example.it";
+    form().CheckBox_Fis6 = true;
+    auto& h = documents::CurrentDocumentHeader.REC;
+    h.DestFattNom1 = "Sig.: Rossi Mario";
+    h.PartitaIva.clear();
+    h.CodiceFisc = "RSSMRA80A01F205X";
+    core::SellerPhone = "";
+    core::SellerEmail = "info@ferramenta.example.it";  // contacts without a phone
+    AddLine("", "Riparazione serratura", 1, 80, 22);
+    SetTotals();
+    BuildAndCompare("private_invoice_fpr12.xml");
+}
+
+TEST_F(FatturaPaBuilderTest, CreditNote) {
+    form().Cb_TipDoc4 = 3;  // TD04
+    form().CheckBox_216 = true;
+    form().StringGrid_216.SetCell(1, 1, "12");
+    form().StringGrid_216.SetCell(2, 1, "15/03/2018");
+    AddLine("A1", "Reso viti M6", 10, 0.12, 22);
+    SetTotals();
+    BuildAndCompare("credit_note.xml");
+}
+
+TEST_F(FatturaPaBuilderTest, WithholdingAndPensionFund) {
+    core::SellerIsPerson = true;
+    core::SellerFirstName = "Anna";
+    core::SellerSurname = "Bianchi";
+    core::SellerFiscalCode = "BNCNNA80A41F205";
+    core::SellerFiscalCode += archives::ComputeFiscalCodeCheckChar(core::SellerFiscalCode);
+    core::SellerFiscalRegime = 0;
+    form().Cb_TipDoc4 = 5;   // TD06 parcella
+    form().Cb_TpCas4 = 3;    // TC04
+    form().Cb_CasPag4 = 0;   // A
+    AddLine("", "Progettazione impianto", 1, 1000, 22);
+    SetTotals(200, 40);
+    BuildAndCompare("withholding_and_fund.xml");
+}
+
+TEST_F(FatturaPaBuilderTest, DiscountsInAmountAndPercentModes) {
+    AddLine("C3", "Tubo rame 18 mm", 3, 100, 22, 10, 5);
+    AddLine("C4", "Raccordo", 2, 10, 22, -5);  // a surcharge
+    SetTotals();
+    BuildAndCompare("discounts_amount.xml");
+    form().CheckBox5_Parm = true;
+    BuildAndCompare("discounts_percent.xml");
+}
+
+TEST_F(FatturaPaBuilderTest, AttachmentInBase64) {
+    ConservationYearFolder = Base() + "Xml/Anno_2018/";
+    std::string pdf = "%PDF-1.4\n";
+    for (int i = 0; i < 200; ++i) pdf += char('A' + i % 26);
+    WriteFile("Xml/Anno_2018/listino.pdf", pdf);
+    form().CheckBox_25 = true;
+    form().StringGrid_25.SetCell(0, 1, "listino");
+    form().StringGrid_25.SetCell(2, 1, "PDF");
+    form().StringGrid_25.SetCell(4, 1, "../../listino.pdf");  // reduced to the name inside the year folder
+    AddLine("", "Consulenza", 1, 50, 22);
+    SetTotals();
+    BuildAndCompare("attachment.xml");
+    const std::string text = ReadFile("Xml/IT12345670017_R9757.xml");
+    EXPECT_NE(text.find("<Attachment>" + EncodeBase64Text(pdf).substr(0, 76) + "  "), std::string::npos);
+}
+
+TEST_F(FatturaPaBuilderTest, FormatOnePointOne) {
+    core::EInvoiceFormatVersion = 1;
+    form().CheckBox_BolVirt = true;
+    form().Ed_21162 = "2,00";
+    AddLine("", "Servizio di manutenzione", 1, 120, 22);
+    SetTotals();
+    BuildAndCompare("format_1_1.xml");
+}
+
+TEST_F(FatturaPaBuilderTest, FormatOnePointZero) {
+    core::EInvoiceFormatVersion = 0;
+    form().Ed_Causale = "Fornitura";
+    AddLine("", "Servizio di manutenzione", 1, 120, 22);
+    SetTotals();
+    BuildAndCompare("format_1_0.xml");
+}
+
+TEST_F(FatturaPaBuilderTest, TransportWithoutStartDateIsValid) {
+    form().CheckBox_219 = true;
+    form().Ed_2192 = "Furgone";
+    form().Ed_2194 = "3";
+    form().Ed_2199d = "03/04/2018";
+    form().Ed_2199o = "8";
+    form().Ed_2199m = "30";
+    AddLine("", "Consegna materiale", 1, 20, 22);
+    SetTotals();
+    BuildFatturaPaText();
+    EXPECT_EQ(EInvoiceErrorCount, 0);
+    const std::string text = ReadFile("Xml/IT12345670017_R9757.xml");
+    EXPECT_EQ(text.find("DataInizioTrasporto"), std::string::npos);
+    EXPECT_NE(text.find("<DataOraRitiro>2018-04-03T08:30:00</DataOraRitiro>"), std::string::npos);
+    if (QDir(QString::fromStdString(XsdFolder())).exists())
+        EXPECT_TRUE(ValidateAgainstSchema(Base() + "Xml/IT12345670017_R9757.xml", 2).empty());
+}
+
+// Header checks: each case changes one thing and expects the first error (or warning) line.
+TEST_F(FatturaPaBuilderTest, HeaderChecks) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"empty progressive", [&] { form().Ed_ProgrFile1 = "  "; }, "1 ->  - Manca il \"Progressivo File\""},
+        {"progressive with a sign", [&] { form().Ed_ProgrFile1 = "R9-57"; },
+         "1 ->  - Il \"Progressivo File\" pu\xF2 contenere solo lettere e numeri (R9-57)"},
+        {"recipient not found", [&] { RecipientNotFound = true; },
+         "1 ->  - Destinatario documento \"Comune di Esempio\" non trovato"},
+        {"blank transmitter country", [&] { core::TransmitterCountry = ""; }, "1 -> 1.1.1 - Dato obbligatorio -> IdPaese"},
+        {"invalid seller VAT number", [&] { core::SellerVatNumber = "12345670018"; },
+         "1 -> 1.2.1.1 - Dati Fiscali errati"},
+        {"office code of 7 for PA", [&] { form().Ed_CodUf1 = "UFX1234"; },
+         "1 -> 1.1.1 - Dimensione max errata -> CodiceDestinatario (UFX1234) [6...6]"},
+        {"short seller postcode", [&] { core::SellerPostcode = "1234"; },
+         "1 -> 1.2.2 - Dimensione minima errata -> CAP (1234) [5...5]"},
+        {"no VAT number nor fiscal code", [&] {
+             documents::CurrentDocumentHeader.REC.PartitaIva.clear();
+             documents::CurrentDocumentHeader.REC.CodiceFisc.clear();
+         },
+         // No IdFiscaleIVA block is opened, so the label is still the seller's address block.
+         "1 -> 1.2.2 - Codice 00417 - Almeno uno dei campi Partita IVA e Codice Fiscale del Cessionario deve essere "
+         "valorizzato."},
+        {"person seller without surname", [&] {
+             core::SellerIsPerson = true;
+             core::SellerFirstName = "Anna";
+         },
+         "1 -> 1.2.1.3 - Inserire il Cognome del Cedente / Prestatore"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        AddLine("", "Riga", 1, 10, 22);
+        SetTotals();
+        c.change();
+        BuildFatturaPaText();
+        ASSERT_GE(Errors().size(), 1u);
+        EXPECT_EQ(Errors()[0], c.line);
+        documents::FreeDocumentLines();
+    }
+}
+
+TEST_F(FatturaPaBuilderTest, VatNumberWithCountryPrefixAndFileName) {
+    core::SellerVatNumber = "IT12345670017";
+    core::TransmitterTaxId = "01234567890";
+    AddLine("", "Riga", 1, 10, 22);
+    SetTotals();
+    form().Ed_ProgrFile1 = "";
+    NormalizeFileProgressive(form());
+    EXPECT_EQ(form().Ed_ProgrFile1, "R9757");
+    const std::string path = BuildFatturaPaText();
+    EXPECT_EQ(core::GetFileNameOfPath(path), "IT01234567890_R9757.xml");
+    // Only the transmitter's code (not a valid VAT number) is reported; the seller's prefix is dropped.
+    EXPECT_EQ(EInvoiceErrorCount, 1);
+    EXPECT_NE(ReadFile("Xml/IT01234567890_R9757.xml").find("<IdCodice>12345670017</IdCodice>"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The checked text writer: cleaning, element lines, numbered errors and number/date forms.
+#include "einvoice/xml_text_writer.h"
+
+#include "core/system_settings.h"
+#include "einvoice_test_support.h"
+
+using namespace einvoice;
+
+namespace {
+
+class XmlTextWriterTest : public EInvoiceTest {
+protected:
+    void SetUp() override {
+        EInvoiceTest::SetUp();
+        StartXmlBuild();
+    }
+};
+
+TEST_F(XmlTextWriterTest, CleaningKeepsOnlyPrintableAscii) {
+    // Windows-1252 bytes: à, ù, È (capital), euro sign, tab.
+    EXPECT_EQ(CleanXmlText("Citt\xE0 & Pi\xF9"), "Citta' & Piu'");
+    EXPECT_EQ(BlankXmlMarkup(CleanXmlText("Citt\xE0 & Pi\xF9")), "Citta'   Piu'");
+    EXPECT_EQ(CleanXmlText("\xC8 \x80\t1 cos\xEC perch\xE9 pi\xF2"), "    1 cosi perche' pio'");
+    WriteRequiredElement(10, "Denominazione", "Citt\xE0 & Pi\xF9", 1, 80);
+    WriteRequiredElement(10, "Denominazione", "CITT\xC0", 1, 80);  // the capital is blanked, then trimmed
+    WriteOptionalElement(8, "Descrizione", "Viti <M6> & dadi", 1, 100);
+    ASSERT_EQ(XmlOutputLines.size(), 3u);
+    EXPECT_EQ(XmlOutputLines[0], "          <Denominazione>Citta'   Piu'</Denominazione>");
+    EXPECT_EQ(XmlOutputLines[1], "          <Denominazione>CITT</Denominazione>");
+    EXPECT_EQ(XmlOutputLines[2], "        <Descrizione>Viti  M6>   dadi</Descrizione>");
+    EXPECT_EQ(EInvoiceErrorCount, 0);
+}
+
+struct ElementCase {
+    bool required;
+    std::string tag;
+    std::string value;
+    int minLength, maxLength;
+    std::string line;   // empty: no line written
+    std::string error;  // empty: no error
+};
+
+TEST_F(XmlTextWriterTest, ElementWritersAndTheirChecks) {
+    const std::string y90(90, 'y');
+    const ElementCase cases[] = {
+        {true, "CAP", "1234", 5, 5, "<CAP>1234</CAP>", "1 -> 1.2.2 - Dimensione minima errata -> CAP (1234) [5...5]"},
+        {true, "CAP", "20100", 5, 5, "<CAP>20100</CAP>", ""},
+        {true, "CAP", "201000", 5, 5, "<CAP>20100</CAP>", "1 -> 1.2.2 - Dimensione max errata -> CAP (201000) [5...5]"},
+        {true, "Comune", "  \x80\t ", 1, 60, "<Comune></Comune>", "1 -> 1.2.2 - Dato obbligatorio -> Comune"},
+        {false, "Provincia", " \x80 ", 2, 2, "", ""},
+        {false, "Provincia", "MIL", 3, 2, "<Provincia>MI</Provincia>",
+         "1 -> 1.2.2 - Dimensione max errata -> Provincia (MIL) [3...2]"},
+        {true, "Denominazione", std::string(80, 'x'), 1, 80,
+         "<Denominazione>" + std::string(80, 'x') + "</Denominazione>", ""},
+        {true, "Denominazione", y90, 1, 80, "<Denominazione>" + std::string(80, 'y') + "</Denominazione>",
+         "1 -> 1.2.2 - Dimensione max errata -> Denominazione (" + y90 + ") [1...80]"},
+    };
+    for (const ElementCase& c : cases) {
+        SCOPED_TRACE(c.tag + " '" + c.value + "'");
+        StartXmlBuild();
+        OpenXmlBlock(6, "<Sede>", "1.2.2");
+        if (c.required)
+            WriteRequiredElement(8, c.tag, c.value, c.minLength, c.maxLength);
+        else
+            WriteOptionalElement(8, c.tag, c.value, c.minLength, c.maxLength);
+        if (!c.line.empty()) {
+            ASSERT_EQ(XmlOutputLines.size(), 2u);
+            EXPECT_EQ(XmlOutputLines[1], "        " + c.line);
+        } else {
+            EXPECT_EQ(XmlOutputLines.size(), 1u);
+        }
+        const std::vector<std::string> errors = Errors();
+        if (!c.error.empty()) {
+            ASSERT_GE(errors.size(), 1u);
+            EXPECT_EQ(errors[0], c.error);
+        } else {
+            EXPECT_TRUE(errors.empty());
+        }
+    }
+    // Minimum above maximum raises that error too, after the length error.
+    StartXmlBuild();
+    WriteOptionalElement(8, "Provincia", "MIL", 3, 2);
+    ASSERT_EQ(Errors().size(), 2u);
+    EXPECT_EQ(Errors()[1], "2 ->  - Dimensioni min > max -> Provincia (MIL) [3...2]");
+}
+
+TEST_F(XmlTextWriterTest, ErrorsAreNumberedAndWarningsAreNot) {
+    AddXmlError("Manca il \"Progressivo File\"");
+    OpenXmlBlock(6, "<IdTrasmittente>", "1.1.1");
+    AddXmlWarning("controllare");
+    AddXmlError("Dati Fiscali errati");
+    WriteXmlLine(6, "</IdTrasmittente>");  // closing a block keeps its label
+    AddXmlError("dopo");
+    ASSERT_EQ(XmlErrorLines.size(), 7u);
+    EXPECT_EQ(XmlErrorLines[0], "Fattura Elettronica");
+    EXPECT_EQ(XmlErrorLines[1], "");
+    EXPECT_EQ(XmlErrorLines[3], "1 ->  - Manca il \"Progressivo File\"");
+    EXPECT_EQ(XmlErrorLines[4], "Attenzione! -> 1.1.1 - controllare");
+    EXPECT_EQ(XmlErrorLines[5], "2 -> 1.1.1 - Dati Fiscali errati");
+    EXPECT_EQ(XmlErrorLines[6], "3 -> 1.1.1 - dopo");
+    EXPECT_EQ(EInvoiceErrorCount, 3);
+}
+
+TEST_F(XmlTextWriterTest, NumbersHaveAPointAndNoThousandsSeparator) {
+    core::ThousandsSeparatorMode = 0;  // "." as thousands separator on screen
+    struct Case {
+        int type;
+        double value;
+        const char* text;
+        const char* orEmpty;
+    } cases[] = {
+        {12, 1234.5, "1234.50", "1234.50"}, {12, 0, "0.00", ""},           {12, -3.456, "-3.46", "-3.46"},
+        {12, 1234567.891, "1234567.89", "1234567.89"},                      {32, 0.125, "0.125", "0.125"},
+        {32, 1.5, "1.50", "1.50"},          {32, 2.123456789, "2.12345679", "2.12345679"},
+        {0, 3.6, "4", "4"},                 {0, 0.4, "0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.value));
+        EXPECT_EQ(FormatXmlAmount(c.type, c.value), c.text);
+        EXPECT_EQ(FormatXmlAmountOrEmpty(c.type, c.value), c.orEmpty);
+    }
+    EXPECT_EQ(core::ThousandsSeparatorMode, 0);  // restored
+}
+
+TEST_F(XmlTextWriterTest, PercentagesOutsideZeroToHundredAreErrors) {
+    EXPECT_EQ(FormatXmlPercent(100), "100.00");
+    EXPECT_EQ(FormatXmlPercentOrEmpty(0), "");
+    EXPECT_EQ(EInvoiceErrorCount, 0);
+    EXPECT_EQ(FormatXmlPercent(100.01), "100.01");
+    EXPECT_EQ(FormatXmlPercentOrEmpty(-0.5), "-0.50");
+    ASSERT_EQ(Errors().size(), 2u);
+    EXPECT_EQ(Errors()[0], "1 ->  - Valore della percentuale errato (100.01)");
+    EXPECT_EQ(Errors()[1], "2 ->  - Valore della percentuale errato (-0.50)");
+    EXPECT_EQ(FormatXmlVatRate(22), "22.00");
+    EXPECT_EQ(FormatXmlVatRate(310), "10.00");  // class 3, rate 10
+    EXPECT_EQ(FormatXmlVatRate(-5), "0.00");    // exempt
+}
+
+TEST_F(XmlTextWriterTest, DatesAndDateTimesByVersion) {
+    EXPECT_EQ(FormatXmlDate("03/05/2016"), "2016-05-03");
+    EXPECT_EQ(FormatXmlDate("  "), "");
+    EXPECT_EQ(FormatXmlDate("31/02/2016"), "");
+    core::EInvoiceFormatVersion = 0;
+    EXPECT_EQ(FormatXmlDateTime("03/05/2016", "8", "5"), "2016-05-03T08:05:00Z");
+    core::EInvoiceFormatVersion = 2;
+    EXPECT_EQ(FormatXmlDateTime("03/05/2016", "8", "5"), "2016-05-03T08:05:00");
+    EXPECT_EQ(FormatXmlDateTime("03/05/2016", "x", "-3"), "2016-05-03T00:00:00");
+    EXPECT_EQ(FormatXmlDateTime("", "8", "5"), "");
+}
+
+TEST_F(XmlTextWriterTest, NumberFieldsAndLeadingCodes) {
+    EXPECT_DOUBLE_EQ(ParseXmlNumber(""), 0);
+    EXPECT_DOUBLE_EQ(ParseXmlNumber("1.234,50"), 1234.5);
+    EXPECT_EQ(EInvoiceErrorCount, 0);
+    EXPECT_DOUBLE_EQ(ParseXmlNumber("dodici"), 0);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "1 ->  - Valore numerico errato");
+    EXPECT_EQ(LeadingCode4("TD01    fattura"), "TD01");
+    EXPECT_EQ(LeadingCode2("A   prestazioni"), "A");
+    EXPECT_EQ(LeadingCode1("     non definita"), "");
+    EXPECT_EQ(XmlLineText(0), "");
+}
+
+TEST_F(XmlTextWriterTest, SavedFileIsAsciiWithCrLfAndNoBom) {
+    WriteXmlLine(0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    WriteRequiredElement(2, "Nome", "Nicol\xF2", 1, 60);
+    const std::string path = Base() + "Xml/prova.xml";
+    WriteFile("Xml/prova.xml", "an older and much longer content that must disappear entirely");
+    ASSERT_TRUE(SaveXmlOutput(path));
+    EXPECT_EQ(ReadFile("Xml/prova.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n  <Nome>Nicolo'</Nome>\r\n");
+    EXPECT_EQ(XmlLineText(2), "  <Nome>Nicolo'</Nome>");
+}
+
+}  // namespace
