@@ -1,10 +1,13 @@
 #include "core/info_documents.h"
 
+#include <QUrl>
+
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "core/text_lists.h"
+#include "platform/cp1252.h"
 
 namespace core {
 
@@ -58,8 +61,10 @@ std::string ReadableProgramFilePath(const std::string& path) {
 }
 
 std::string BuildInfoRequestMailLink() {
-    return "mailto:" + MakerInfoEmail + "?subject=Richiesta Informazioni: \"" + TrimBlanks(CompanyHeaderLines[1]) +
-           "\"";
+    // The subject is percent-encoded (UTF-8) so that the link stays a valid address whatever the
+    // letterhead holds: blanks, quotes, "&" or "?" cannot end the subject or add fields to it.
+    const std::string subject = "Richiesta Informazioni: \"" + TrimBlanks(CompanyHeaderLines[1]) + "\"";
+    return "mailto:" + MakerInfoEmail + "?subject=" + QUrl::toPercentEncoding(platform::ToQt(subject)).toStdString();
 }
 
 }  // namespace core

@@ -31,7 +31,8 @@ std::string WritableProgramFilePath(const std::string& path);
 // The user's saved copy of a program-folder file when there is one, else the path itself.
 std::string ReadableProgramFilePath(const std::string& path);
 
-// "mailto:" link of the information desk with the subject "Richiesta Informazioni: "<first letterhead line>"".
+// "mailto:" link of the information desk with the subject «Richiesta Informazioni: "<first letterhead line>"»,
+// percent-encoded.
 std::string BuildInfoRequestMailLink();
 
 }  // namespace core

@@ -101,7 +101,9 @@ void TFormTabOrd::Prepare(const QTableWidget* grid, const std::string& descripti
     m_lastRow = lastRow < m_firstRow ? grid->rowCount() - 1 : lastRow;
     Label_Descr->setText(platform::ToQt(core::ShortenWithEllipsis(description, 60)));
     ComboBox1->clear();
-    for (int c = 0; c < grid->columnCount(); ++c) ComboBox1->addItem(platform::ToQt(core::GridCell(grid, m_firstRow - 1, c)));
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        ComboBox1->addItem(platform::ToQt(core::GridCell(grid, m_firstRow - 1, c)));
+    }
     ComboBox1->setCurrentIndex(sortCol >= 0 && sortCol < ComboBox1->count() ? sortCol : -1);
     RadioGroup1->SetItemIndex(order >= 0 && order <= 2 ? order : 2);
     int type = kText;

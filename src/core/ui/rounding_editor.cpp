@@ -182,7 +182,9 @@ void TFormArroSc::ShowCode(int code) {
 }
 
 int TFormArroSc::ComposedCode() const {
-    if (CheckBox1->isChecked()) return ComposeDecimalCode(RadioGroup2->ItemIndex(), std::max(0, RadioGroup3->ItemIndex()));
+    if (CheckBox1->isChecked()) {
+        return ComposeDecimalCode(RadioGroup2->ItemIndex(), std::max(0, RadioGroup3->ItemIndex()));
+    }
     const int item = std::max(0, RadioGroup1->ItemIndex());
     const int step = item == kAltro ? TextToIntOrWarn(platform::FromQt(Edit1->text())) : 1;
     return ComposeIntegerCode(item, RadioGroup4->ItemIndex() == 1, step);
