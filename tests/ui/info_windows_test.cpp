@@ -18,6 +18,7 @@
 #include "core/rtf.h"
 #include "core/system_settings.h"
 #include "core/ui/info_windows.h"
+#include "core/ui/message_windows.h"
 #include "core/ui/text_viewer.h"
 #include "core/ui/tform_dirlav.h"
 #include "core/ui/window_kit.h"
@@ -300,6 +301,19 @@ TEST_F(InfoWindowsTest, WindowsTakeTheColourScheme) {
     dirlav.show();
     EXPECT_EQ(dirlav.palette().color(QPalette::Window), QColor(255, 0, 0));
     dirlav.close();
+
+    // The message window: its colour, and the gradient of its button panel.
+    FormGradientStartColor = 0x00FFFFFF;
+    FormGradientEndColor = 0x00FF0000;  // blue
+    TFormDomand box;
+    box.SetupMessage("", "Prova", false, false);
+    box.show();
+    EXPECT_EQ(box.palette().color(QPalette::Window), QColor(255, 0, 0));
+    const QGradient* gradient = box.Panel1n->palette().brush(QPalette::Window).gradient();
+    ASSERT_NE(gradient, nullptr);
+    ASSERT_EQ(gradient->stops().size(), 2);
+    EXPECT_EQ(gradient->stops().back().second, QColor(0, 0, 255));
+    box.close();
 
     // The text viewer restores and stores its placement under its form name.
     ASSERT_TRUE(platform::WriteTextLines(BuildSystemFolderPath("TFormAgg.pos"), {"500", "300", "50", "60", "0"}));
