@@ -13,6 +13,7 @@
 #include "archives/ui/grid_sort_dialog.h"
 #include "core/rounding_codes.h"
 #include "core/system_settings.h"
+#include "core/ui/help_window.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/rounding_editor.h"
 #include "core/ui/window_kit.h"
@@ -148,6 +149,19 @@ TEST_F(RoundingEditorTest, ExampleFollowsTheChoices) {
         w->BitBtn2->click();
     });
     EXPECT_EQ(EditRoundingCode("x", 13), 13);
+}
+
+TEST_F(RoundingEditorTest, HelpOpensTheRoundingPage) {
+    WhenShown<TFormArroSc>([](TFormArroSc* w) {
+        WhenShown<TFormHelpHtml>([](TFormHelpHtml* help) {
+            EXPECT_NE(help->currentPage.find("utilita/arrotondamenti.html"), std::string::npos) << help->currentPage;
+            help->close();
+        });
+        w->BitBtn3->click();
+        w->BitBtn2->click();
+    });
+    EditRoundingCode("x", 1);
+    EXPECT_FALSE(Exists("Dati/Sys/Arg_Help.dat"));  // the page exists: nothing logged
 }
 
 TEST(RoundingCodesDescribe, Texts) {
