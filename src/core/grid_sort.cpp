@@ -48,7 +48,7 @@ bool IsDateGridColumn(const GridCells& cells, int column, int firstRow) {
     return any;
 }
 
-bool SortGridCells(GridCells& cells, const GridSortRequest& q) {
+bool SortGridCells(GridCells& cells, const GridSortRequest& q, const GridSortProgress& progress) {
     const int rows = static_cast<int>(cells.size());
     int columns = 0;
     for (const auto& r : cells) columns = std::max(columns, static_cast<int>(r.size()));
@@ -60,13 +60,19 @@ bool SortGridCells(GridCells& cells, const GridSortRequest& q) {
 
     bool numeric = q.numericMode == 1 || (q.numericMode == 2 && IsNumericGridColumn(cells, q.column, firstRow));
     const bool date = !numeric && (q.dateMode == 1 || (q.dateMode == 2 && IsDateGridColumn(cells, q.column, firstRow)));
-    for (auto& r : cells) r.resize(columns);
+    // A date column keeps each cell's own text in an extra column that moves with its row, so that a
+    // cell that is not a date (a forced date sort of a mixed column) comes back as it was, not blank.
+    const int keptColumn = columns;
+    for (auto& r : cells) r.resize(columns + (date ? 1 : 0));
     if (date) {
         // Dates sort as their day numbers and are written back afterwards.
-        for (int r = firstRow; r <= lastRow; ++r)
+        for (int r = firstRow; r <= lastRow; ++r) {
+            cells[r][keptColumn] = cells[r][q.column];
             cells[r][q.column] = FormatNumber(0, false, DateTextToKey35(cells[r][q.column]));
+        }
         numeric = true;
     }
+    const int swapEnd = static_cast<int>(cells[firstRow].size());
     const bool ascending = q.order == 1 || (q.order == 2 && !numeric);
 
     // Stable exchange sort: each pass runs up from the last row and ends where the previous one last
@@ -76,18 +82,21 @@ bool SortGridCells(GridCells& cells, const GridSortRequest& q) {
         int lastExchange = -1;
         for (int r = lastRow; r > stop; --r) {
             if (!ShouldSortBefore(numeric, ascending, cells[r][q.column], cells[r - 1][q.column])) continue;
-            for (int c = q.firstCol; c < columns; ++c) std::swap(cells[r][c], cells[r - 1][c]);
+            for (int c = q.firstCol; c < swapEnd; ++c) std::swap(cells[r][c], cells[r - 1][c]);
             lastExchange = r;
         }
         if (lastExchange < 0) break;
         stop = lastExchange;
+        if (progress) progress(stop - firstRow, count);
     }
     if (date) {
         for (int r = firstRow; r <= lastRow; ++r) {
             bool failed = false;
             const double key = TextToFloatChecked(cells[r][q.column], 0, failed);
-            cells[r][q.column] = failed ? std::string() : DateKey35ToText(static_cast<int32_t>(key));
+            const std::string text = failed ? std::string() : DateKey35ToText(static_cast<int32_t>(key));
+            cells[r][q.column] = text.empty() ? cells[r][keptColumn] : text;
         }
+        for (auto& r : cells) r.resize(columns);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Sorting the rows of a grid by one column: text, numbers or dd/mm/yyyy dates, detected or chosen.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ struct GridSortRequest {
 bool IsNumericGridColumn(const GridCells& cells, int column, int firstRow);
 // True when the column holds only dd/mm/yyyy dates, at least one.
 bool IsDateGridColumn(const GridCells& cells, int column, int firstRow);
+// Told after each pass of the sort: the row where the pass ended, and the number of rows sorted.
+using GridSortProgress = std::function<void(int position, int count)>;
 // Sorts in place (stable); false when nothing was sorted (bad column, fewer than two rows, or the
 // user declined a long sort).
-bool SortGridCells(GridCells& cells, const GridSortRequest& request);
+bool SortGridCells(GridCells& cells, const GridSortRequest& request, const GridSortProgress& progress = {});
 
 }  // namespace core

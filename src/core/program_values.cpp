@@ -10,6 +10,7 @@
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/folders.h"
+#include "core/info_documents.h"
 #include "core/last_values.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -164,7 +165,8 @@ std::string BuildSortButtonHint(const std::string& title) { return "Ordina rispe
 
 std::string BuildHelpFolderPath(const std::string& name) { return BuildProgramFolderPath("Help/" + name); }
 std::string BuildHelpRtfPath(const std::string& prefix, int n) {
-    return BuildHelpFolderPath(prefix + IntToTextLeadingZero(n) + ".rtf");
+    // A page the user enlarged and saved is kept under the base folder and shown from there.
+    return ReadableProgramFilePath(BuildHelpFolderPath(prefix + IntToTextLeadingZero(n) + ".rtf"));
 }
 std::string GetServerFolder() { return TrimBlanks(ServerFolder).empty() ? DataFolder : ResolveFolder(ServerFolder); }
 

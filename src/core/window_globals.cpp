@@ -7,6 +7,7 @@ int FormGradientStartColor = 0x00FFFFFF;
 int FormGradientEndColor = 0x00E6E6E6;
 int FormPanelColor = 0x00F0F0F0;
 int GridFixedColor = 0x00E0E0E0;
+int ProgressBarColor = 0x00D77800;
 int GridBaseFontSize = 8;
 
 bool TablePickConfirmed = false;
@@ -23,6 +24,7 @@ void ResetWindowGlobals() {
     FormGradientEndColor = 0x00E6E6E6;
     FormPanelColor = 0x00F0F0F0;
     GridFixedColor = 0x00E0E0E0;
+    ProgressBarColor = 0x00D77800;
     GridBaseFontSize = 8;
     TablePickConfirmed = false;
     TablePickValue.clear();

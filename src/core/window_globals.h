@@ -11,6 +11,8 @@ extern int FormGradientStartColor;
 extern int FormGradientEndColor;
 extern int FormPanelColor;
 extern int GridFixedColor;
+// Colour of the wait window's progress bar.
+extern int ProgressBarColor;
 // Font size of the grids before the user's increase; set when the main window first shows.
 extern int GridBaseFontSize;
 

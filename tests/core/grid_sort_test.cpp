@@ -47,3 +47,24 @@ TEST_F(GridSortTest, EqualKeysKeepTheirOrderAndOneRowIsNeverSorted) {
     EXPECT_FALSE(SortGridCells(one, {1, 0, 1, 0, 2, 2, 2}));
     EXPECT_FALSE(SortGridCells(g, {5, 0, 1, 0, 2, 2, 2}));
 }
+
+TEST_F(GridSortTest, ProgressAfterEachPassAndForcedDatesKeepOtherText) {
+    GridCells g = Column({"3", "1", "2", "5", "4"});
+    std::vector<std::pair<int, int>> passes;
+    ASSERT_TRUE(SortGridCells(g, {1, 0, 1, 0, 1, 1, 0}, [&](int position, int count) {
+        passes.emplace_back(position, count);
+    }));
+    EXPECT_EQ(Values(g, 1), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    ASSERT_FALSE(passes.empty());
+    for (const auto& [position, count] : passes) {
+        EXPECT_EQ(count, 5);
+        EXPECT_GE(position, 0);
+        EXPECT_LT(position, 5);
+    }
+
+    // A forced date sort of a column that also holds other text: those cells come back unchanged.
+    GridCells mixed = Column({"15/01/2024", "vedi nota", "01/02/2024"});
+    ASSERT_TRUE(SortGridCells(mixed, {1, 0, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(Values(mixed, 1), (std::vector<std::string>{"01/02/2024", "15/01/2024", "vedi nota"}));
+    EXPECT_EQ(mixed[1].size(), 2u);  // no column left behind
+}

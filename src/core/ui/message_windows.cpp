@@ -17,6 +17,8 @@
 
 #include "core/translation.h"
 #include "core/ui/translation_ui.h"
+#include "core/ui/window_kit.h"
+#include "core/window_globals.h"
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
 
@@ -52,9 +54,18 @@ void CentreOnMainWindow(QWidget* window) {
     }
 }
 
-// The program-wide colour scheme (window, gradient and panel colours, progress bar colour) is
-// applied here when the settings that hold it are available; until then the platform's palette.
-void ApplyMessageWindowColours(QWidget* /*window*/, QWidget* /*panel*/) {}
+// The program-wide colour scheme: the window and its panels, the gradient of the button panel and
+// the colour of the progress bar.
+void ApplyMessageWindowColours(QWidget* window, QWidget* panel) {
+    ApplyColorScheme(window);
+    if (panel) ApplyGradient(panel);
+    const unsigned int rgb = DelphiColorToRgb(ProgressBarColor);
+    for (QProgressBar* bar : window->findChildren<QProgressBar*>()) {
+        QPalette p = bar->palette();
+        p.setColor(QPalette::Highlight, QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+        bar->setPalette(p);
+    }
+}
 
 QLabel* MakeIcon(QWidget* parent, const char* name, QStyle::StandardPixmap which) {
     auto* icon = new QLabel(parent);

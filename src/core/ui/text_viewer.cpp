@@ -14,6 +14,7 @@
 
 #include "core/system_settings.h"
 #include "core/ui/translation_ui.h"
+#include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -134,9 +135,11 @@ bool ShowTextFileDialog(const std::string& title, const std::string& fileName, b
     window.setWindowTitle(platform::ToQt(title));
     window.LoadFile(fileName, title, editable);
     window.Configure(editable, showPrint, keepFont, scrollBoth);
-    // Placement under the form's name and the colour scheme are applied by the shared window kit.
+    RestoreWindowPlacement(&window, "TFormAgg");
+    ApplyColorScheme(&window);
     TranslateWindowControls(&window);
     window.exec();
+    StoreWindowPlacement(&window, "TFormAgg");
     if (editable && window.Confirmed()) window.SaveFile(fileName);
     return window.Confirmed();
 }

@@ -11,6 +11,7 @@
 #include "core/param_files.h"
 #include "core/paths.h"
 #include "core/system_settings.h"
+#include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
 
 namespace core {
@@ -56,6 +57,11 @@ TFormDirLav::TFormDirLav(QWidget* parent) : QDialog(parent) {
     connect(BitBtnDefault, &QPushButton::clicked, this, [this] { Edit1->setText(".Archivi"); });
     connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormDirLav::showEvent(QShowEvent* event) {
+    ApplyColorScheme(this);
+    QDialog::showEvent(event);
 }
 
 void TFormDirLav::SetFolder(const std::string& folder) { Edit1->setText(platform::ToQt(folder)); }

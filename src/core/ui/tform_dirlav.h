@@ -23,6 +23,9 @@ public:
     QPushButton* BitBtnOk;
     QPushButton* BitBtnAnnulla;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void SelezionaClick();
 };

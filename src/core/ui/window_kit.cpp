@@ -305,12 +305,29 @@ void ApplyColorScheme(QWidget* window) {
     window->setPalette(p);
     window->setAutoFillBackground(true);
     for (QFrame* panel : window->findChildren<QFrame*>()) {
+        if (panel->property("gradientPanel").toBool()) {
+            ApplyGradient(panel);
+            continue;
+        }
         if (!panel->objectName().startsWith("Panel")) continue;
         QPalette pp = panel->palette();
         pp.setColor(QPalette::Window, ToQColor(FormPanelColor));
         panel->setPalette(pp);
         panel->setAutoFillBackground(true);
     }
+}
+
+void SetGradientPanel(QWidget* panel) { panel->setProperty("gradientPanel", true); }
+
+void ApplyGradient(QWidget* panel) {
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    gradient.setColorAt(0, ToQColor(FormGradientStartColor));
+    gradient.setColorAt(1, ToQColor(FormGradientEndColor));
+    QPalette p = panel->palette();
+    p.setBrush(QPalette::Window, QBrush(gradient));
+    panel->setPalette(p);
+    panel->setAutoFillBackground(true);
 }
 
 bool HasCustomGridRowHeight() { return GridRowHeight >= 15 && GridRowHeight <= 50; }

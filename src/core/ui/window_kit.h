@@ -53,7 +53,11 @@ bool LoadGridColumnWidths(QTableWidget* grid, const std::string& name);
 void SaveGridColumnWidths(const QTableWidget* grid, const std::string& name);
 
 // ---- Style and colours
+// The window takes FormBackColor, its panels (frames named "Panel...") FormPanelColor, and the panels
+// marked with SetGradientPanel a vertical gradient from FormGradientStartColor to FormGradientEndColor.
 void ApplyColorScheme(QWidget* window);
+void SetGradientPanel(QWidget* panel);
+void ApplyGradient(QWidget* panel);
 void ApplyGridStyle(QTableWidget* grid);
 void ApplyJvGridStyle(QTableWidget* grid);
 bool HasCustomGridRowHeight();
