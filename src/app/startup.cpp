@@ -47,6 +47,7 @@ bool AdminConfirmedThisRun = false;
 MainWindowHooks MainWindow;
 
 namespace {
+
 std::string g_shareFolder;
 std::string g_baseFolder;
 

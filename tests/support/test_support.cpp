@@ -10,12 +10,15 @@
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/last_values.h"
+#include "core/named_locks.h"
 #include "core/number_text.h"
 #include "core/param_files.h"
 #include "core/program_values.h"
+#include "core/slot_file.h"
 #include "core/text_buffers.h"
 #include "core/translation.h"
 #include "core/system_settings.h"
+#include "core/users.h"
 
 namespace testing_support {
 
@@ -35,6 +38,9 @@ void ResetProgramState() {
     core::ResetDates();
     core::SetWaitFunctionForTests([](double) {});
     app::ResetStartupState();
+    core::ResetSlotFileState();
+    core::ResetNamedLockState();
+    core::ResetUsersState();
 }
 
 void BaseFolderTest::SetUp() {
