@@ -1,0 +1,97 @@
+#pragma once
+// The document archive files of one type, year and series: names, the byte layouts of the key,
+// header and line records with their codecs, a checked record-file handle, and the small counter
+// text files. Record layouts are fixed by files already in use: every offset below is part of the
+// format and is checked by golden tests.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "documents/current_document.h"
+
+namespace documents {
+
+constexpr size_t KeyRecordSize = 50;
+constexpr size_t HeaderRecordSize = 5126;
+constexpr size_t HeaderBodySize = 5121;
+constexpr size_t LineRecordSize = 380;
+constexpr size_t LineBodySize = 350;
+constexpr size_t HeaderStreamChunks = 18;
+constexpr size_t HeaderStreamChunkLength = 254;
+constexpr size_t HeaderStreamMax = HeaderStreamChunks * HeaderStreamChunkLength;  // 4572
+constexpr size_t LineStreamMax = 162;
+// The marker field after which the header's text stream holds the e-invoice state.
+inline constexpr const char* EInvoiceStateMarker = "#$*!";
+
+// Path of a file of the current archive; with mirror the third letter of the extension becomes "_".
+std::string DocArchivePath(const std::string& extension, bool mirror);
+std::string GetPartyArchiveNumberText();
+
+// Codecs. Encoders fill the whole buffer (zeros where the layout says so).
+void EncodeKeyRecord(const DocumentKeyRecord& key, uint8_t* out);
+void DecodeKeyRecord(const uint8_t* in, DocumentKeyRecord& key);
+
+// The header's text stream (texts, questions, marker, e-invoice state) as stored, and back.
+std::string BuildHeaderTextStream(const Rec_TestFatt2v& header);
+void ParseHeaderTextStream(std::string stream, Rec_TestFatt2v& header);
+// Fills the 5121-byte body. Sets `LungStrDoc`; false when the text stream is longer than the 4572
+// characters the record holds (the body then holds the stream cut, and the caller must not store it).
+bool HeaderToDisk(Rec_TestFatt2v& header, uint8_t* body);
+void HeaderFromDisk(const uint8_t* body, Rec_TestFatt2v& header);
+bool EncodeHeaderRecord(FileRec_TestFatt2v& record, uint8_t* out);
+void DecodeHeaderRecord(const uint8_t* in, FileRec_TestFatt2v& record);
+
+std::string BuildLineTextStream(const Rec_DettFatt2v& line);
+void LineToDisk(const Rec_DettFatt2v& line, uint8_t* body);
+void LineFromDisk(const uint8_t* body, Rec_DettFatt2v& line);
+void EncodeLineRecord(const FileRec_DettFatt2v& record, uint8_t* out);
+void DecodeLineRecord(const uint8_t* in, FileRec_DettFatt2v& record);
+
+// A typed file of fixed-size records. Every call checks its result; nothing throws.
+class RecordFile {
+public:
+    explicit RecordFile(size_t recordSize) : m_recordSize(recordSize) {}
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    bool OpenRead(const std::string& path);
+    // Up to `attempts` immediate tries to open for reading and writing; with create a missing file
+    // is created empty.
+    bool OpenWrite(const std::string& path, int attempts, bool create);
+    bool IsOpen() const { return m_fd >= 0; }
+    void Close();
+    // Whole records in the file (a torn tail is not counted).
+    int32_t Count() const;
+    bool Read(int32_t record, uint8_t* buffer) const;
+    bool Write(int32_t record, const uint8_t* buffer);
+    // Reads `count` records from `first` in one call; false on a short read.
+    bool ReadMany(int32_t first, int32_t count, uint8_t* buffer) const;
+    const std::string& Path() const { return m_path; }
+
+private:
+    size_t m_recordSize;
+    int m_fd = -1;
+    std::string m_path;
+};
+
+// Attempts of the last write open (1..7), as the maintenance tools show it.
+extern int ArchiveOpenAttempt;
+
+bool ReadHeaderRecord(const RecordFile& file, int32_t record, FileRec_TestFatt2v& out);
+bool WriteHeaderRecord(RecordFile& file, int32_t record, FileRec_TestFatt2v& in, bool& streamTooLong);
+bool ReadLineRecord(const RecordFile& file, int32_t record, FileRec_DettFatt2v& out);
+bool WriteLineRecord(RecordFile& file, int32_t record, const FileRec_DettFatt2v& in);
+bool ReadKeyRecord(const RecordFile& file, int32_t record, DocumentKeyRecord& out);
+bool WriteKeyRecord(RecordFile& file, int32_t record, const DocumentKeyRecord& in);
+
+// ".DAT": the line file's record count after the last append (0 when unreadable).
+int32_t ReadLineCountFile(bool mirror);
+bool WriteLineCountFile(int32_t count, bool mirror);
+// One CRLF line as the whole file, through a temporary file renamed over the old one.
+bool WriteSmallTextFile(const std::string& path, const std::string& line);
+
+// Copies the main files to their mirror names when the mirror key file does not exist yet.
+void EnsureMirrorFiles();
+
+}  // namespace documents

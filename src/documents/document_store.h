@@ -1,0 +1,52 @@
+#pragma once
+// Loading and saving the current document: key, header and line chain, main set then mirror set,
+// under the multi-workstation archive lock; repair of the main set from the mirror; the line history;
+// the named lock of one document; the internal-number counter; the archive integrity check.
+#include <string>
+
+namespace documents {
+
+// Set by `LoadDocument` when neither the main set nor the mirror held the document intact: the
+// document is shown as read but may not be saved over the damaged files.
+extern bool CurrentDocumentReadOnly;
+
+int DocArchiveLockId();
+std::string BuildDocumentLockName();
+
+bool LockDocumentArchive();          // true when it failed
+bool LockDocumentArchiveForWrite();  // true when it failed
+void UnlockDocumentArchive();
+
+void ReadDocumentKey(bool lock, bool mirror);
+void ReadDocumentHeader(bool lock, bool mirror);
+// With repairInFile the chain is cut after the last good record in the file itself; callers pass it
+// only while they hold the write lock.
+void ReadDocumentLines(bool freeFirst, bool lock, bool report, bool mirror, std::string& errorText,
+                       bool repairInFile = false);
+// False when the record could not be written (nothing else of the save may follow).
+bool WriteDocumentKey(bool isNew, bool lock, bool mirror);
+bool WriteDocumentHeader(bool isNew, bool lock, bool mirror);
+bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& changed);
+void AppendLinesToHistory();
+
+void LoadDocumentHeader();
+bool LoadDocument();
+bool SaveDocumentHeader();
+bool SaveDocument(bool isNew);
+bool RenumberIfTaken(bool lock);
+
+bool TryLockDocument(std::string& lockName, bool offerNext);
+void LogDocumentLine(const std::string& text);
+std::string FormatDocumentLogReference();
+void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound);
+extern int IntegrityHeaderErrors;
+extern int IntegrityLineErrors;
+extern std::string IntegrityCheckedList;
+
+// Internal-number counter (".NID").
+bool NextDocumentId();
+void WriteDocumentIdCounter();
+void UpdateDocumentIdCounter();
+int GetProposedDocumentId(int next, bool wantLast);
+
+}  // namespace documents

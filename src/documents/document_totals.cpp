@@ -1,0 +1,360 @@
+#include "documents/document_totals.h"
+
+#include <cmath>
+
+#include "archives/archive_model.h"
+#include "core/messages.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "documents/document_types.h"
+#include "documents/interim_services.h"
+#include "documents/type_parameters.h"
+
+namespace documents {
+
+bool VatSummaryOverflow = false;
+
+namespace {
+
+// Working values of one pass.
+double g_exemptBase = 0;
+double g_baseA = 0;
+double g_baseB = 0;
+
+double Round(int code, double x) { return core::RoundByTypeCode(code, false, x); }
+
+Rec_TestFatt2v& H() { return CurrentDocumentHeader.REC; }
+
+bool ArticlesHaveField(int role) { return archives::MapPredefinedField(archives::ArticlesArchive, role) != 0; }
+
+double ArticleNumber(ARTC& node, int role) {
+    archives::ELEM* element = ResolveLineArticle(node);
+    if (!element) return 0;
+    std::string text;
+    archives::GetElementPredefinedFieldText(archives::ArticlesArchive, element, role, text);
+    double value = 0;
+    return core::ParseNumber(text, value, 26) ? value : 0;
+}
+
+}  // namespace
+
+int GetAmountFormatCode() { return core::AmountFormatCode; }
+int GetPriceFormatCode() { return IsPurchaseDocType() ? core::PurchasePriceFormatCode : core::SalePriceFormatCode; }
+bool ArePricesVatInclusive() {
+    return IsPurchaseDocType() ? core::PurchasePricesIncludeVat : core::SalesPricesIncludeVat;
+}
+
+double DiscountFactor(double a, double b, double c) { return (1 - a / 100) * (1 - b / 100) * (1 - c / 100); }
+
+bool IsGiftLine(const std::string& description) {
+    return core::GiftVatEnabled && core::UpperCase(description).find("OMAGGIO") != std::string::npos;
+}
+
+void ComputeLineAmount(ARTC& node) {
+    if (IsGiftLine(node.REC.DSCR)) {
+        node.Importo3 = 0;
+        return;
+    }
+    node.Importo3 = DiscountFactor(node.REC.SC1, node.REC.SC2, node.REC.SC_3) * node.REC.PRZ * node.REC.QTA1;
+}
+
+void SetStampDutyCharge(double amount) { H().SPEBOLLI = amount; }
+
+double GetContributionDeduction() {
+    return (WithholdingEnabled && H().PercContrb3 < 0) ? H().TotaleContrb : 0;
+}
+
+double SlotVat(int slot) {
+    if (slot < 1 || slot > VatSlotCount) return 0;
+    const size_t i = static_cast<size_t>(slot - 1);
+    return Round(core::DocumentTotalsFormatCode, core::GetVatRateOfCode(H().ALQ_IVA[i]) / 100 * H().TOTALI_IMP[i]);
+}
+
+double LockedTotalCent(uint8_t mode, double vatTotal, double documentTotal) {
+    if (mode == 2) return 0.01;
+    if (mode == 3 && core::IsNonZero(vatTotal)) {
+        const double fraction = documentTotal - std::trunc(documentTotal);
+        if (std::lround(std::fabs(fraction) * 100) == 99) return 0.01;
+    }
+    return 0;
+}
+
+double GetAdjustedSlotVat(int slot) {
+    const double vat = SlotVat(slot);
+    if (H().TpBloccaTot < 2 || slot < 1 || slot > VatSlotCount) return vat;
+    int largest = 0;
+    double best = 0, sum = 0;
+    for (int s = 1; s <= VatSlotCount; ++s) {
+        const double v = SlotVat(s);
+        sum += v;
+        if (v > best) best = v, largest = s;
+    }
+    if (slot == largest && std::lround((H().TOT_IMPOSTA - sum) * 100) == 1) return vat + 0.01;
+    return vat;
+}
+
+void AddToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode) {
+    if (core::IsZero(amount)) return;
+    Rec_TestFatt2v& h = H();
+    if (amount < 0) h.TotaleAcconti -= amount;
+    const int code = core::AmountFormatCode;
+    h.TOT_SCONTOF += Round(code, amount * (1 - lineFactor));
+    if (headerFactor != 1) h.TOT_SCONTOF += Round(code, amount * lineFactor * (1 - headerFactor));
+    const double net = Round(code, amount * lineFactor * headerFactor);
+    if (vatCode == 0 || vatCode == 100) {
+        h.TOT_NON_SOGG += net;
+        return;
+    }
+    if (vatCode < 0) {
+        g_exemptBase += net;
+    } else if (vatCode >= 200 && vatCode < 500) {
+        if (vatCode < 300 || vatCode >= 400) g_baseA += net;
+        if (vatCode >= 300) g_baseB += net;
+    }
+    if (isGift) h.TotaleOmaggio += net;
+    for (size_t i = 0; i < VatSlotCount; ++i) {
+        if (h.ALQ_IVA[i] == 0 || h.ALQ_IVA[i] == vatCode) {
+            h.ALQ_IVA[i] = vatCode;
+            h.TOTALI_IMP[i] += net;
+            return;
+        }
+    }
+    // The stored summary has four slots: a fifth code is never folded into another one.
+    VatSummaryOverflow = true;
+}
+
+void FinishTotals(bool final) {
+    Rec_TestFatt2v& h = H();
+    const int code = core::DocumentTotalsFormatCode;
+    if (final) {
+        for (size_t i = 0; i < VatSlotCount; ++i) {
+            if (core::IsNonZero(h.TOTALI_IMP[i])) h.TOTALI_IMP[i] += h.ArrotVentIva[i];
+            if (core::TruncateHiddenDecimals) h.TOTALI_IMP[i] = Round(code, h.TOTALI_IMP[i]);
+        }
+    }
+    h.TOT_IMPONIBILE = 0;
+    h.TOT_IMPOSTA = 0;
+    for (int s = 1; s <= VatSlotCount; ++s) {
+        h.TOT_IMPONIBILE += h.TOTALI_IMP[static_cast<size_t>(s - 1)];
+        h.TOT_IMPOSTA += SlotVat(s);
+    }
+    if (core::GiftVatEnabled) h.TOT_IMPONIBILE -= h.TotaleOmaggio;
+    if (core::TruncateHiddenDecimals) {
+        h.TOT_IMPONIBILE = Round(code, h.TOT_IMPONIBILE);
+        h.TOT_IMPOSTA = Round(code, h.TOT_IMPOSTA);
+        h.TOT_NON_SOGG = Round(code, h.TOT_NON_SOGG);
+    }
+    const double vat = h.SplitPaymentOk ? 0 : h.TOT_IMPOSTA;
+    h.TOT_FATTURA =
+        Round(code, h.TOT_IMPONIBILE + vat + h.TOT_NON_SOGG - h.TotaleRitAcc - GetContributionDeduction());
+}
+
+bool ComputeWithholding() {
+    Rec_TestFatt2v& h = H();
+    if (core::IsZero(h.PercRitAcc)) return false;
+    double w;
+    if (h.PercRitAcc < 0)
+        w = -h.PercRitAcc;
+    else if (WithholdingIncludesExemptLines)
+        w = (h.TOT_IMPONIBILE - g_baseA) * h.PercRitAcc / 100;
+    else
+        w = (h.TOT_IMPONIBILE - g_exemptBase - g_baseA) * h.PercRitAcc / 100;
+    h.TotaleRitAcc = Round(core::DocumentTotalsFormatCode, w);
+    return true;
+}
+
+bool ComputeContribution() {
+    Rec_TestFatt2v& h = H();
+    if (core::IsZero(h.PercContrb3)) return false;
+    h.TotaleContrb =
+        Round(core::DocumentTotalsFormatCode, (h.TOT_IMPONIBILE - g_baseB) * std::fabs(h.PercContrb3) / 100);
+    if (h.PercContrb3 > 0) {
+        if (core::IsZero(h.IvaContrb3) && h.DAA < 2015) h.IvaContrb3 = static_cast<float>(ContributionVatCode);
+        if (core::IsNonZero(h.TotaleContrb)) AddToVatSummary(false, h.TotaleContrb, 1, 1, h.IvaContrb3);
+    }
+    return true;
+}
+
+void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
+    Rec_TestFatt2v& h = H();
+    if (h.TpBloccaTot == 1) return;
+    const bool perWeight = ChargeMode > 0 && ArticlesHaveField(53);
+    const bool withWeight = ArticlesHaveField(48);
+
+    h.TOTALI_IMP.fill(0);
+    h.ALQ_IVA.fill(0);
+    h.TOT_NON_SOGG = h.TOT_SCONTOF = h.TotaleMerce = h.TotaleOmaggio = 0;
+    h.TotaleContrb = h.TotaleAcconti = h.TotaleRitAcc = h.TotalePeso = 0;
+    g_exemptBase = g_baseA = g_baseB = 0;
+    if (perWeight) h.SPEVARIE = 0;
+
+    double f = 1;
+    if (core::AddHeaderDiscountsToLines)
+        f = core::IsNonZero(h.ScontoForf3) ? DiscountFactor(0, h.SCONTO2PERC, h.SCONTO3PERC)
+                                            : DiscountFactor(h.ScontoPerc1, h.SCONTO2PERC, h.SCONTO3PERC);
+    if (withFirstHeaderDiscount) f *= 1 - h.ScontoPerc1 / 100;
+    if (core::IsNonZero(h.ScontoPercAgg)) f *= 1 - h.ScontoPercAgg / 100;
+
+    const int priceCode = GetPriceFormatCode();
+    const bool includeVat = ArePricesVatInclusive();
+    for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
+        Rec_DettFatt2v& l = node->REC;
+        if (core::IsNonZero(l.PRZ)) {
+            if (core::TruncateHiddenDecimals) {
+                l.QTA1 = Round(core::QuantityFormatCode, l.QTA1);
+                l.PRZ = Round(priceCode, l.PRZ);
+            }
+            const double net = Round(priceCode, core::RemoveIncludedVat(includeVat, l.PRZ, l.IVA3));
+            AddToVatSummary(IsGiftLine(l.DSCR), l.QTA1 * net, DiscountFactor(l.SC1, l.SC2, l.SC_3), f, l.IVA3);
+        }
+        if (withWeight || perWeight) {
+            if (withWeight) {
+                node->Peso3 = ArticleNumber(*node, 48);
+                h.TotalePeso += node->Peso3 * l.QTA1;
+            } else {
+                node->Peso3 = 0;
+            }
+            if (perWeight) {
+                node->SpVarie3 = ArticleNumber(*node, 53);
+                h.SPEVARIE += ChargeMode == 1 ? node->SpVarie3 * l.QTA1 : node->SpVarie3 * l.QTA1 * node->Peso3;
+            }
+        }
+    }
+    if (perWeight && core::IsNonZero(h.PercContrb3) && ChargeMode == 2 && ArticlesHaveField(47) &&
+        ArticlesHaveField(53)) {
+        h.PercRitAcc = static_cast<float>(h.SPEVARIE);
+        h.SPEVARIE = h.PercContrb3 < 100.01 ? h.SPEVARIE * (1 - h.PercContrb3 / 100) : 0;
+    }
+    FinishTotals(false);
+    h.TotaleMerce = f == 1 ? h.TOT_IMPONIBILE + h.TotaleAcconti : (h.TOT_IMPONIBILE + h.TotaleAcconti) / f;
+    if (core::IsNonZero(h.TrasportoDoc)) {
+        const double t = std::fabs(h.TrasportoDoc) >= 0.5 ? h.TrasportoDoc : h.TOT_IMPONIBILE * h.TrasportoDoc;
+        h.TotTrasportoDoc = static_cast<float>(t);
+        AddToVatSummary(false, t, 1, 1, h.IVATRASP);
+    } else {
+        h.TotTrasportoDoc = 0;
+    }
+    AddToVatSummary(false, h.SPEBOLLI, 1, 1, 0);  // stamp duty is never subject to VAT
+    AddToVatSummary(false, h.SPEVARIE, 1, 1, h.IVAVARIE);
+    if (h.TOT_IMPONIBILE < -0.001 && h.TotaleAcconti > 0.001 && std::fabs(h.TotaleAcconti + h.TOT_IMPONIBILE) < 0.5)
+        h.TotaleAcconti = 0;
+    FinishTotals(false);
+    if (WithholdingEnabled) {
+        const bool withholding = ComputeWithholding();
+        const bool contribution = ComputeContribution();
+        if (withholding || contribution) FinishTotals(false);
+    }
+    FinishTotals(true);
+    if (h.TpBloccaTot >= 2) {
+        const double c = LockedTotalCent(h.TpBloccaTot, h.TOT_IMPOSTA, h.TOT_FATTURA);
+        h.TOT_IMPOSTA += c;
+        h.TOT_FATTURA += c;
+    } else if (h.TpBloccaTot == 0) {
+        h.TOT_FATTURA += h.ArrotTotDoc;
+    }
+}
+
+void RecalculateDocumentTotals() {
+    Rec_TestFatt2v& h = H();
+    VatSummaryOverflow = false;
+    if (core::IsNonZero(h.ScontoForf3)) h.ScontoPerc1 = 0;
+    const bool perMille = StampDutyPerMille > 0.01 && StampDutyPerMille < 1000;
+    if (StampDutyEnabled && !core::TrimBlanks(StampDutyKeyword).empty() &&
+        (core::IsNonZero(StampDutyAmount) || perMille) &&
+        core::UpperCase(h.RISPOSTE3[0]).find(core::UpperCase(StampDutyKeyword)) != std::string::npos) {
+        if (perMille) {
+            h.SPEBOLLI = 0;
+            ComputeDocumentTotals(false);
+            h.SPEBOLLI = h.TOT_FATTURA * StampDutyPerMille / 1000 + StampDutyAmount;
+        } else {
+            h.SPEBOLLI = StampDutyAmount;
+        }
+    }
+    ComputeDocumentTotals(false);
+    if (core::IsNonZero(h.ScontoForf3)) {
+        const double t0 = h.TOT_FATTURA;
+        const double target = t0 - h.ScontoForf3;
+        double acc = 0;
+        for (int pass = 1; pass <= 11; ++pass) {
+            h.ScontoPerc1 = core::SafeDiv(h.ScontoForf3 - acc, t0) * 100;
+            ComputeDocumentTotals(true);
+            acc += target - h.TOT_FATTURA;
+            if (std::fabs(target - h.TOT_FATTURA) < 0.005) break;
+        }
+    }
+    if (VatSummaryOverflow)
+        core::ShowWarning("Il documento contiene più di 4 codici IVA diversi: il riepilogo IVA ne può contenere al "
+                          "massimo 4. Dividere le righe in più documenti.");
+}
+
+void ParseDiscountText(double& first, int32_t& second, int32_t& third, const std::string& label,
+                       const std::string& text) {
+    first = 0;
+    second = third = 0;
+    std::string clean;
+    for (char c : text)
+        if (c != '%') clean += c;
+    if (core::TrimBlanks(clean).empty()) return;
+    size_t start = 0;
+    for (int k = 1;; ++k) {
+        const size_t plus = clean.find('+', start);
+        const std::string part = clean.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        double value = 0;
+        if (!core::ParseNumber(part, value, core::PositivePercentFormatCode)) {
+            core::ReportError(label + " ha lo sconto errato");
+        } else if (k == 1) {
+            first = value;
+        } else if (k == 2) {
+            second = static_cast<int32_t>(std::nearbyint(value));
+        } else if (k == 3) {
+            third = static_cast<int32_t>(std::nearbyint(value));
+        } else if (k == 4) {
+            first = (1 - (1 - first / 100) * (1 - second / 100.0) * (1 - third / 100.0) * (1 - value / 100)) * 100;
+            second = third = 0;
+        } else {
+            first = (1 - (1 - first / 100) * (1 - value / 100)) * 100;
+        }
+        if (plus == std::string::npos) break;
+        start = plus + 1;
+    }
+}
+
+double LineDiscountFactor(const std::string& label, const std::string& text) {
+    if (core::TrimBlanks(text).empty()) return 1;
+    double first;
+    int32_t second, third;
+    ParseDiscountText(first, second, third, label, text);
+    return DiscountFactor(first, second, third);
+}
+
+std::string FormatDiscountText(double first, int32_t second, int32_t third) {
+    if (core::IsZero(first) && second == 0 && third == 0) return {};
+    // A first discount of 0 is written out, so that "0+5" reads back with 5 as the second discount.
+    std::string text = core::IsZero(first) ? "0" : core::FormatNumber(core::PositivePercentFormatCode, true, first);
+    if (second != 0) {
+        text += "+" + std::to_string(second);
+        if (third != 0) text += "+" + std::to_string(third);
+    } else if (third != 0) {
+        text += "+0+" + std::to_string(third);
+    }
+    return text;
+}
+
+bool CheckLineVatCodes() {
+    std::string list;
+    core::ListArchiveFieldTableValues(archives::ArticlesArchive, 5, list);
+    if (list.empty()) return false;
+    const std::string haystack = "|" + list + "|";
+    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
+        if (core::IsZero(node->REC.IVA3)) continue;
+        const std::string code = core::FormatNumber(10, true, node->REC.IVA3);
+        if (haystack.find("|" + code + "|") != std::string::npos) continue;
+        core::ShowWarning("Valore IVA [" + code + "] non presente nella Tabella IVA.\r\nAggiornare la Tabella tramite "
+                          "l'opzione \"Tabelle > " +
+                          std::string(core::EInvoiceFormatVersion > 0 ? "IVA" : "Articoli > Aliquote IVA") + "\"");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace documents

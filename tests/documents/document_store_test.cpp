@@ -1,0 +1,228 @@
+#include <cstring>
+
+#include "document_test_support.h"
+#include "documents/document_list.h"
+#include "documents/document_records.h"
+#include "documents/document_store.h"
+
+using namespace documents;
+
+class DocumentStoreTest : public DocumentTest {
+protected:
+    // A new document with the given lines (quantity, price) for party `party`, saved as new.
+    void SaveNew(int number, int party, std::initializer_list<std::pair<double, double>> lines, int day = 10) {
+        CurrentDocumentNumber = number;
+        ReadDocumentKey(true, false);
+        ResetDocumentHeader();
+        FreeDocumentLines();
+        CurrentDocumentKey.PartyCode = CurrentRecipientCode = party;
+        CurrentDocumentHeader.REC.NOMECLIFATT = party;
+        CurrentDocumentHeader.REC.NUM_FATT = number;
+        CurrentDocumentHeader.REC.DGG = static_cast<uint16_t>(day);
+        CurrentDocumentHeader.REC.DMM = 3;
+        CurrentDocumentHeader.REC.DAA = static_cast<uint16_t>(CurrentDocumentYear);
+        CurrentDocumentHeader.REC.DestFattNom1 = "Cliente " + std::to_string(party);
+        int i = 0;
+        for (auto [q, p] : lines) {
+            Rec_DettFatt2v l;
+            l.CODART = "A" + std::to_string(++i);
+            l.QTA1 = q;
+            l.PRZ = p;
+            l.IVA3 = 22;
+            AppendNewDocumentLine(l);
+        }
+        ASSERT_TRUE(SaveDocument(true));
+    }
+    void Load(int number) {
+        CurrentDocumentNumber = number;
+        LoadDocument();
+    }
+    std::vector<double> Quantities() {
+        std::vector<double> q;
+        for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) q.push_back(n->REC.QTA1);
+        return q;
+    }
+};
+
+TEST_F(DocumentStoreTest, FirstInvoiceOfTheYearWritesEveryFileOfBothSets) {
+    SaveNew(1, 7, {{2, 100}, {1, 50}});
+    EXPECT_EQ(SizeOf(ArchiveFile("KEY")), 100);
+    EXPECT_EQ(SizeOf(ArchiveFile("TST")), 5126);
+    EXPECT_EQ(SizeOf(ArchiveFile("DTT")), 760);
+    EXPECT_EQ(SizeOf(ArchiveFile("DSV")), 760);
+    EXPECT_EQ(ReadPath(ArchiveFile("DAT")), "2\r\n");
+    EXPECT_EQ(SizeOf(ArchiveFile("KEY", true)), 100);
+    EXPECT_EQ(SizeOf(ArchiveFile("TST", true)), 5126);
+    EXPECT_EQ(SizeOf(ArchiveFile("DTT", true)), 760);
+    EXPECT_EQ(ReadPath(ArchiveFile("DAT", true)), "2\r\n");
+    // Record 0 of the key file is a filler; record 1 the document.
+    const std::string key = ReadPath(ArchiveFile("KEY"));
+    EXPECT_EQ(key[15], 'A');
+    EXPECT_EQ(key[50 + 15], 'N');
+    EXPECT_EQ(ReadPath(ArchiveFile("KEY")), ReadPath(ArchiveFile("KEY", true)));
+    EXPECT_EQ(ReadPath(ArchiveFile("DTT")), ReadPath(ArchiveFile("DTT", true)));
+
+    FreeDocumentLines();
+    ResetDocumentHeader();
+    Load(1);
+    EXPECT_EQ(CurrentDocumentHeader.REC.DestFattNom1, "Cliente 7");
+    EXPECT_EQ(CurrentDocumentKey.PartyCode, 7);
+    EXPECT_EQ(Quantities(), (std::vector<double>{2, 1}));
+    EXPECT_FALSE(CurrentDocumentReadOnly);
+}
+
+TEST_F(DocumentStoreTest, SavingNumberFiveIntoTwoRecordKeyWritesFillers) {
+    SaveNew(1, 7, {{1, 1}});
+    SaveNew(5, 8, {{1, 1}});
+    const std::string key = ReadPath(ArchiveFile("KEY"));
+    ASSERT_EQ(key.size(), 300u);
+    for (int n = 2; n <= 4; ++n) {
+        DocumentKeyRecord k;
+        DecodeKeyRecord(reinterpret_cast<const uint8_t*>(key.data()) + 50 * n, k);
+        EXPECT_EQ(k.Stato, 'A') << n;
+        EXPECT_EQ(k.NumDoc, n);
+        EXPECT_EQ(k.PartyCode, -1);
+    }
+    DocumentKeyRecord k5;
+    DecodeKeyRecord(reinterpret_cast<const uint8_t*>(key.data()) + 250, k5);
+    EXPECT_EQ(k5.Stato, 'N');
+    EXPECT_EQ(k5.NumDoc, 5);
+}
+
+TEST_F(DocumentStoreTest, DocumentWithoutLinesLoadsEmpty) {
+    SaveNew(1, 7, {});
+    Load(1);
+    EXPECT_EQ(CurrentDocumentKey.FirstLineRecord, NoRecord);
+    EXPECT_EQ(CountDocumentLines(), 0);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(DocumentStoreTest, RewritingWithFewerLinesEndsTheChainAndRecordsHistoryOnlyOnChange) {
+    SaveNew(1, 7, {{1, 1}, {2, 2}, {3, 3}});
+    EXPECT_EQ(SizeOf(ArchiveFile("DSV")), 3 * 380);
+    Load(1);
+    DeleteDocumentLine(CurrentDocumentLinesTail);
+    bool changed = false;
+    ASSERT_TRUE(LockDocumentArchiveForWrite() == false);
+    ASSERT_TRUE(WriteDocumentLines(false, false, false, false, changed));
+    UnlockDocumentArchive();
+    EXPECT_TRUE(changed);
+    ASSERT_TRUE(SaveDocument(false));
+    const long long afterChange = SizeOf(ArchiveFile("DSV"));
+    ASSERT_TRUE(SaveDocument(false));  // identical lines: no history
+    EXPECT_EQ(SizeOf(ArchiveFile("DSV")), afterChange);
+    Load(1);
+    EXPECT_EQ(Quantities(), (std::vector<double>{1, 2}));
+    EXPECT_EQ(SizeOf(ArchiveFile("DTT")), 3 * 380);  // never shortened
+}
+
+TEST_F(DocumentStoreTest, BrokenMainChainLoadsFromMirrorAndMainIsRepaired) {
+    SaveNew(1, 7, {{1, 10}, {2, 20}});
+    SaveNew(2, 8, {{5, 50}});
+    // Break document 1's main chain: its first line now points into document 2's line.
+    {
+        RecordFile dtt(LineRecordSize);
+        ASSERT_TRUE(dtt.OpenWrite(ArchiveFile("DTT"), 1, false));
+        uint8_t b[LineRecordSize];
+        ASSERT_TRUE(dtt.Read(0, b));
+        const int32_t wrong = 2;
+        std::memcpy(b, &wrong, 4);
+        ASSERT_TRUE(dtt.Write(0, b));
+    }
+    messages.Clear();
+    Load(1);
+    EXPECT_EQ(Quantities(), (std::vector<double>{1, 2}));
+    EXPECT_FALSE(CurrentDocumentReadOnly);
+    // The main set reads cleanly again.
+    std::string errorText;
+    CurrentDocumentNumber = 1;
+    ReadDocumentKey(true, false);
+    ReadDocumentLines(true, true, false, false, errorText);
+    EXPECT_EQ(errorText, "");
+    EXPECT_EQ(Quantities(), (std::vector<double>{1, 2}));
+}
+
+TEST_F(DocumentStoreTest, BothSetsBrokenOpensReadOnlyAndRefusesToSave) {
+    SaveNew(1, 7, {{1, 10}, {2, 20}});
+    SaveNew(2, 8, {{5, 50}});
+    for (bool mirror : {false, true}) {
+        RecordFile dtt(LineRecordSize);
+        ASSERT_TRUE(dtt.OpenWrite(ArchiveFile("DTT", mirror), 1, false));
+        uint8_t b[LineRecordSize];
+        ASSERT_TRUE(dtt.Read(0, b));
+        const int32_t wrong = 2;
+        std::memcpy(b, &wrong, 4);
+        ASSERT_TRUE(dtt.Write(0, b));
+    }
+    const std::string mainBefore = ReadPath(ArchiveFile("DTT"));
+    Load(1);
+    EXPECT_TRUE(CurrentDocumentReadOnly);
+    EXPECT_TRUE(messages.Contains("sola lettura"));
+    EXPECT_FALSE(SaveDocument(false));
+    EXPECT_EQ(ReadPath(ArchiveFile("DTT")), mainBefore);
+}
+
+TEST_F(DocumentStoreTest, LoopingChainStopsAndIsReported) {
+    SaveNew(1, 7, {{1, 10}, {2, 20}});
+    {
+        RecordFile dtt(LineRecordSize);
+        ASSERT_TRUE(dtt.OpenWrite(ArchiveFile("DTT"), 1, false));
+        uint8_t b[LineRecordSize];
+        ASSERT_TRUE(dtt.Read(1, b));
+        const int32_t back = 0;
+        std::memcpy(b, &back, 4);
+        ASSERT_TRUE(dtt.Write(1, b));
+    }
+    CurrentDocumentNumber = 1;
+    ReadDocumentKey(true, false);
+    std::string errorText;
+    ReadDocumentLines(true, true, false, false, errorText);
+    EXPECT_NE(errorText, "");
+    EXPECT_LE(CountDocumentLines(), 2);
+}
+
+TEST_F(DocumentStoreTest, TooLongEInvoiceStateStopsTheSaveBeforeTheKey) {
+    CurrentDocumentNumber = 1;
+    ReadDocumentKey(true, false);
+    ResetDocumentHeader();
+    CurrentDocumentKey.PartyCode = 3;
+    CurrentDocumentHeader.REC.sFattutaPa = std::string(4600, 'x');
+    EXPECT_FALSE(SaveDocument(true));
+    EXPECT_TRUE(messages.Contains("non è stato salvato"));
+    EXPECT_LE(SizeOf(ArchiveFile("KEY")), 0);
+}
+
+TEST_F(DocumentStoreTest, CounterProposesNextNumberAndOnlyGrows) {
+    EXPECT_FALSE(NextDocumentId());
+    EXPECT_EQ(CurrentDocumentNumber, 1);
+    CurrentDocumentNumber = 4;
+    UpdateDocumentIdCounter();
+    EXPECT_EQ(ReadPath(ArchiveFile("NID")), "4\r\n");
+    CurrentDocumentNumber = 2;
+    UpdateDocumentIdCounter();
+    EXPECT_EQ(CurrentDocumentNumber, 2);
+    EXPECT_EQ(ReadPath(ArchiveFile("NID")), "4\r\n");
+    EXPECT_TRUE(NextDocumentId());
+    EXPECT_EQ(CurrentDocumentNumber, 5);
+    EXPECT_EQ(GetProposedDocumentId(5, true), 4);
+    EXPECT_EQ(GetProposedDocumentId(1, true), 1);
+}
+
+TEST_F(DocumentStoreTest, CollectionOverTwoYearsPutsLaterYearFirstAndSkipsFreeRecords) {
+    CurrentDocumentYear = 2017;
+    SaveNew(1, 7, {{1, 1}});
+    SaveNew(2, 8, {{2, 1}});
+    CurrentDocumentYear = 2018;
+    SaveNew(1, 9, {{3, 1}});
+    SaveNew(3, 10, {{4, 1}});  // record 2 is a filler
+    DocumentListEntry* list = nullptr;
+    CollectDocuments(list, 0, 99999, 0, 99999999, 0, 0, 0, 2017, 2018, true, true, "");
+    std::vector<std::pair<int, int>> got;
+    for (DocumentListEntry* e = list; e; e = e->Next) got.emplace_back(e->Year, e->NumDoc);
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{2018, 1}, {2018, 3}, {2017, 1}, {2017, 2}}));
+    LoadLinesOfDocumentList(list, 2017, 2018, "A");
+    EXPECT_EQ(Quantities(), (std::vector<double>{1, 2, 3, 4}));  // years ascending, list order within a year
+    EXPECT_EQ(CurrentDocumentLines->ecAnno, 2017);
+    FreeDocumentList(list);
+    EXPECT_EQ(list, nullptr);
+}

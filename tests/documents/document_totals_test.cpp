@@ -1,0 +1,234 @@
+#include <cmath>
+
+#include "core/system_settings.h"
+#include "document_test_support.h"
+#include "documents/document_totals.h"
+#include "documents/interim_services.h"
+
+using namespace documents;
+
+namespace {
+
+struct Line {
+    double qta, prz, vat;
+    std::string discount;  // "10+5"
+    std::string description;
+};
+
+struct TotalsCase {
+    const char* name;
+    std::vector<Line> lines;
+    void (*setup)(Rec_TestFatt2v&);
+    // Expected: slots (code, taxable) in order, then the totals.
+    std::vector<std::pair<double, double>> vatSlots;
+    double imponibile, imposta, nonSogg, fattura;
+    double ritAcc, contrb;
+};
+
+void NoSetup(Rec_TestFatt2v&) {}
+
+}  // namespace
+
+class DocumentTotalsTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        core::TruncateHiddenDecimals = true;
+        ResetDocumentHeader();
+        CurrentDocumentHeader.REC.DAA = 2018;
+        CurrentDocumentHeader.REC.TpBloccaTot = 0;
+    }
+    void AddLines(const std::vector<Line>& lines) {
+        for (const Line& in : lines) {
+            Rec_DettFatt2v l;
+            l.QTA1 = in.qta;
+            l.PRZ = in.prz;
+            l.IVA3 = in.vat;
+            l.DSCR = in.description;
+            ParseDiscountText(l.SC1, l.SC2, l.SC_3, "Riga", in.discount);
+            AppendNewDocumentLine(l);
+        }
+    }
+};
+
+TEST_F(DocumentTotalsTest, TableOfDocuments) {
+    const std::vector<TotalsCase> cases = {
+        {"two rates and not subject",
+         {{2, 100, 22, "10+5", ""}, {1, 50, 10, "", ""}, {3, 10, 0, "", ""}},
+         NoSetup,
+         {{22, 171}, {10, 50}},
+         221, 42.62, 30, 293.62, 0, 0},
+        {"split payment leaves VAT out of the total",
+         {{2, 100, 22, "10+5", ""}, {1, 50, 10, "", ""}, {3, 10, 0, "", ""}},
+         [](Rec_TestFatt2v& h) { h.SplitPaymentOk = true; },
+         {{22, 171}, {10, 50}},
+         221, 42.62, 30, 251.00, 0, 0},
+        {"withholding 20% and contribution 4% at 22%",
+         {{1, 1000, 22, "", ""}},
+         [](Rec_TestFatt2v& h) {
+             WithholdingEnabled = true;
+             h.PercRitAcc = 20;
+             h.PercContrb3 = 4;
+             h.IvaContrb3 = 22;
+         },
+         {{22, 1040}},
+         1040, 228.80, 0, 1068.80, 200, 40},
+        {"fixed withholding ignores the taxable amount",
+         {{1, 300, 22, "", ""}},
+         [](Rec_TestFatt2v& h) {
+             WithholdingEnabled = true;
+             h.PercRitAcc = -50;
+         },
+         {{22, 300}},
+         300, 66, 0, 316, 50, 0},
+        {"stamp duty is not subject; transport 0,1 is 10% of the taxable",
+         {{1, 100, 22, "", ""}},
+         [](Rec_TestFatt2v& h) {
+             h.SPEBOLLI = 2;
+             h.TrasportoDoc = 0.1;
+             h.IVATRASP = 22;
+         },
+         {{22, 110}},
+         110, 24.2, 2, 136.2, 0, 0},
+        {"transport of 0,5 is an amount",
+         {{1, 100, 22, "", ""}},
+         [](Rec_TestFatt2v& h) {
+             h.TrasportoDoc = 0.5;
+             h.IVATRASP = 22;
+         },
+         {{22, 100.5}},
+         100.5, 22.11, 0, 122.61, 0, 0},
+        {"exempt and code 100 lines",
+         {{1, 100, -1, "", ""}, {1, 40, 100, "", ""}, {1, 100, 422, "", ""}},
+         NoSetup,
+         {{-1, 100}, {422, 100}},
+         200, 22, 40, 262, 0, 0},
+        {"locked total mode 3 adds the missing cent",
+         {{1, 81.96, 22, "", ""}},  // 81,96 + 18,03 = 99,99
+         [](Rec_TestFatt2v& h) { h.TpBloccaTot = 3; },
+         {{22, 81.96}},
+         81.96, 18.04, 0, 100.00, 0, 0},
+        {"locked total mode 3 leaves 99,98 alone",
+         {{1, 81.95, 22, "", ""}},  // 81,95 + 18,03 = 99,98
+         [](Rec_TestFatt2v& h) { h.TpBloccaTot = 3; },
+         {{22, 81.95}},
+         81.95, 18.03, 0, 99.98, 0, 0},
+        {"locked total mode 2 always adds the cent",
+         {{1, 100, 22, "", ""}},
+         [](Rec_TestFatt2v& h) { h.TpBloccaTot = 2; },
+         {{22, 100}},
+         100, 22.01, 0, 122.01, 0, 0},
+        {"totals locked as typed are kept",
+         {{1, 100, 22, "", ""}},
+         [](Rec_TestFatt2v& h) {
+             h.TpBloccaTot = 1;
+             h.TOT_FATTURA = 5;
+             h.TOT_IMPONIBILE = 4;
+             h.TOT_IMPOSTA = 1;
+         },
+         {{0, 0}},
+         4, 1, 0, 5, 0, 0},
+        {"prices with VAT included",
+         {{1, 122, 22, "", ""}},
+         [](Rec_TestFatt2v&) { core::SalesPricesIncludeVat = true; },
+         {{22, 100}},
+         100, 22, 0, 122, 0, 0},
+    };
+    for (const TotalsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentHeader();
+        FreeDocumentLines();
+        ResetDocTypeParameters();
+        core::SalesPricesIncludeVat = false;
+        CurrentDocumentHeader.REC.TpBloccaTot = 0;
+        CurrentDocumentHeader.REC.DAA = 2018;
+        AddLines(c.lines);
+        c.setup(CurrentDocumentHeader.REC);
+        RecalculateDocumentTotals();
+        const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+        for (size_t i = 0; i < c.vatSlots.size(); ++i) {
+            EXPECT_EQ(h.ALQ_IVA[i], c.vatSlots[i].first) << "slot " << i + 1;
+            EXPECT_NEAR(h.TOTALI_IMP[i], c.vatSlots[i].second, 1e-9) << "slot " << i + 1;
+        }
+        EXPECT_NEAR(h.TOT_IMPONIBILE, c.imponibile, 1e-9);
+        EXPECT_NEAR(h.TOT_IMPOSTA, c.imposta, 1e-9);
+        EXPECT_NEAR(h.TOT_NON_SOGG, c.nonSogg, 1e-9);
+        EXPECT_NEAR(h.TOT_FATTURA, c.fattura, 1e-9);
+        EXPECT_NEAR(h.TotaleRitAcc, c.ritAcc, 1e-9);
+        EXPECT_NEAR(h.TotaleContrb, c.contrb, 1e-9);
+    }
+    core::SalesPricesIncludeVat = false;
+}
+
+TEST_F(DocumentTotalsTest, LineDiscountsGoToDiscountTotal) {
+    AddLines({{2, 100, 22, "10+5", ""}});
+    RecalculateDocumentTotals();
+    EXPECT_NEAR(CurrentDocumentHeader.REC.TOTALI_IMP[0], 171, 1e-9);
+    EXPECT_NEAR(CurrentDocumentHeader.REC.TOT_SCONTOF, 29, 1e-9);
+}
+
+TEST_F(DocumentTotalsTest, FlatDiscountConvergesOnTheTarget) {
+    AddLines({{1, 100, 22, "", ""}});  // 122 with VAT
+    CurrentDocumentHeader.REC.ScontoForf3 = 10;
+    RecalculateDocumentTotals();
+    EXPECT_NEAR(CurrentDocumentHeader.REC.TOT_FATTURA, 112, 0.005);
+    EXPECT_NEAR(CurrentDocumentHeader.REC.ScontoPerc1, 10.0 / 122 * 100 * 1.0, 0.05);
+}
+
+TEST_F(DocumentTotalsTest, FourRatesFillTheSlotsAndAFifthIsRefused) {
+    AddLines({{1, 100, 22, "", ""}, {1, 100, 10, "", ""}, {1, 100, 4, "", ""}, {1, 100, 0, "", ""},
+              {1, 100, 5, "", ""}});
+    RecalculateDocumentTotals();
+    const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    EXPECT_EQ(h.ALQ_IVA[3], 5);
+    EXPECT_FALSE(VatSummaryOverflow);
+    AddLines({{1, 100, 21, "", ""}});
+    RecalculateDocumentTotals();
+    EXPECT_TRUE(VatSummaryOverflow);
+    EXPECT_EQ(h.ALQ_IVA[3], 5);  // slot 4 keeps its own code and amount
+    EXPECT_NEAR(h.TOTALI_IMP[3], 100, 1e-9);
+    EXPECT_TRUE(messages.Contains("più di 4 codici IVA"));
+}
+
+TEST_F(DocumentTotalsTest, StampDutyFromKeywordAnswer) {
+    StampDutyEnabled = true;
+    StampDutyKeyword = "bollo";
+    StampDutyAmount = 2;
+    AddLines({{1, 100, 0, "", ""}});
+    CurrentDocumentHeader.REC.RISPOSTE3[0] = "Con BOLLO virtuale";
+    RecalculateDocumentTotals();
+    EXPECT_EQ(CurrentDocumentHeader.REC.SPEBOLLI, 2);
+    EXPECT_NEAR(CurrentDocumentHeader.REC.TOT_FATTURA, 102, 1e-9);
+}
+
+TEST_F(DocumentTotalsTest, DiscountTexts) {
+    double first;
+    int32_t second, third;
+    ParseDiscountText(first, second, third, "Riga 1", "10+5+2+3");
+    EXPECT_NEAR(first, 18.7237, 1e-4);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(third, 0);
+    ParseDiscountText(first, second, third, "Riga 2", "10%+2.5+3.5");
+    EXPECT_EQ(first, 10);
+    EXPECT_EQ(second, 2);  // halves go to the even neighbour
+    EXPECT_EQ(third, 4);
+    ParseDiscountText(first, second, third, "Riga 3", "abc+5");
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 5);
+    EXPECT_TRUE(messages.Contains("Riga 3 ha lo sconto errato"));
+    EXPECT_EQ(LineDiscountFactor("x", "  "), 1);
+    EXPECT_EQ(FormatDiscountText(0, 0, 0), "");
+    EXPECT_EQ(FormatDiscountText(0, 5, 0), "0+5");
+    EXPECT_EQ(FormatDiscountText(10, 5, 2), "10+5+2");
+    ParseDiscountText(first, second, third, "r", FormatDiscountText(0, 5, 0));
+    EXPECT_EQ(second, 5);
+}
+
+TEST_F(DocumentTotalsTest, VatRateOfCodes) {
+    EXPECT_EQ(core::GetVatRateOfCode(22), 22);
+    EXPECT_EQ(core::GetVatRateOfCode(422), 22);
+    EXPECT_EQ(core::GetVatRateOfCode(100), 0);
+    EXPECT_EQ(core::GetVatRateOfCode(-1), 0);
+    EXPECT_EQ(LockedTotalCent(3, 0, 99.99), 0);  // no VAT, no cent
+    EXPECT_EQ(LockedTotalCent(1, 5, 99.99), 0);
+}
