@@ -19,6 +19,7 @@
 #include "core/translation.h"
 #include "core/system_settings.h"
 #include "core/users.h"
+#include "core/window_globals.h"
 
 namespace testing_support {
 
@@ -41,6 +42,7 @@ void ResetProgramState() {
     core::ResetSlotFileState();
     core::ResetNamedLockState();
     core::ResetUsersState();
+    core::ResetWindowGlobals();
 }
 
 void BaseFolderTest::SetUp() {
