@@ -6,10 +6,13 @@
 #include "core/param_files.h"
 #include "core/service_hooks.h"
 #include "core/system_settings.h"
+#include "core/window_placement.h"
 #include "core/ui/tform_dirlav.h"
 #include "support/test_support.h"
 
 using namespace app;
+using core::AltWindowLayoutMode;
+using core::IgnoreStoredWindowState;
 
 class StartupTest : public testing_support::BaseFolderTest {
 protected:
