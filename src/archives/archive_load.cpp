@@ -382,7 +382,6 @@ void FreeArchiveElements(RecArchivio& archive) {
 
 void FreeAllArchiveElements() { ForEachArchive([](RecArchivio& a) { FreeArchiveElements(a); }); }
 
-void SortArchiveAtStart(RecArchivio&) {}
 void ReadCategoriesFile(bool) {}
 
 }  // namespace archives

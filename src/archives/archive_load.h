@@ -49,7 +49,7 @@ void SetAllElementsHitAndSelected(PuntElem element, bool value);
 void FreeArchiveElements(RecArchivio& archive);
 void FreeAllArchiveElements();
 
-// Sort at start and categories belong to their own modules; kept here until they are written.
+// Sort at start (archive_sort.cpp) and categories belong to their own modules.
 void SortArchiveAtStart(RecArchivio& archive);
 void ReadCategoriesFile(bool atStart);
 
