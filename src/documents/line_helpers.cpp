@@ -1,0 +1,262 @@
+#include "documents/line_helpers.h"
+
+#include <cmath>
+
+#include "archives/archive_model.h"
+#include "core/dates.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "documents/current_document.h"
+#include "documents/document_totals.h"
+#include "documents/document_types.h"
+#include "documents/type_parameters.h"
+
+namespace documents {
+
+std::array<int, QuestionSlots + 1> QuestionAtPosition{};
+std::array<int, QuestionSlots + 1> PositionOfQuestion{};
+int ActiveQuestionCount = 0;
+int LineMergeKeyLength = 0;
+
+archives::ELEM* FindArticleByInternalCode(int32_t code) {
+    if (!archives::ArticlesArchive) return nullptr;
+    for (archives::ELEM* e = archives::ArticlesArchive->PE; e; e = e->Psucc)
+        if (e->CodiceInt == code) return e;
+    return nullptr;
+}
+
+double CountPackages(const std::string& quantityText, const std::string& perPackageText) {
+    if (core::IsBlank(quantityText + perPackageText)) return 0;
+    const double q = core::TextToFloatDef(quantityText, core::QuantityFormatCode);
+    const double p = core::TextToFloatDef(perPackageText, core::QuantityFormatCode);
+    double n = std::round(core::SafeDiv(q, p));
+    if (q - 0.01 > n * p) n += 1;
+    return n;
+}
+
+std::string GetPackagesText(const std::string& quantityText, const std::string& perPackageText) {
+    switch (PackagesMode) {
+    case 1: return quantityText;
+    case 2:
+    case 4: return core::FormatNumber(17, true, CountPackages(quantityText, perPackageText));
+    default: return "1";
+    }
+}
+
+std::string EncodeQuantityAsLetters(double quantity) {
+    static const char kLetters[] = "ZAEGHMPSTK";
+    std::string out;
+    for (char c : core::FormatNumber(core::QuantityFormatCode, false, quantity)) {
+        if (c == '.') continue;
+        out += (c >= '0' && c <= '9') ? kLetters[c - '0'] : c;
+    }
+    return out;
+}
+
+bool IsValidRecordNumber(int32_t n) { return n != 0 && n < NoRecord; }
+
+std::string CopyText(const std::string& text) { return text; }
+
+namespace {
+
+bool CodesMatch(const std::string& a, const std::string& b) {
+    if (LineMergeKeyLength >= 1 && LineMergeKeyLength <= 34) {
+        return a.substr(0, static_cast<size_t>(LineMergeKeyLength)) == b.substr(0, static_cast<size_t>(LineMergeKeyLength));
+    }
+    return a == b;
+}
+
+}  // namespace
+
+void MergeEqualDocumentLines(bool comparePrices, bool dropTextLines) {
+    ARTC* l = CurrentDocumentLines;
+    while (l) {
+        l->ArtcRaggrOk = false;
+        if (!core::IsBlank(l->REC.CODART) && core::IsNonZero(l->REC.QTA1)) {
+            ARTC* m = l->Pasucc;
+            while (m) {
+                ARTC* next = m->Pasucc;
+                bool merge = CodesMatch(l->REC.CODART, m->REC.CODART);
+                if (merge && comparePrices && core::IsNonZero(m->REC.QTA1)) {
+                    merge = l->REC.PRZ == m->REC.PRZ && l->REC.SC1 == m->REC.SC1 && l->REC.SC2 == m->REC.SC2 &&
+                            l->REC.SC_3 == m->REC.SC_3 && l->REC.IVA3 == m->REC.IVA3 && IsGiftLine(l->REC.DSCR) == IsGiftLine(m->REC.DSCR);
+                }
+                if (merge) {
+                    l->ArtcRaggrOk = true;
+                    l->REC.QTA1 += m->REC.QTA1;
+                    l->REC.Ncolli += m->REC.Ncolli;
+                    l->REC.PRZ = m->REC.PRZ;
+                    l->REC.SC1 = m->REC.SC1;
+                    l->REC.SC2 = m->REC.SC2;
+                    l->REC.SC_3 = m->REC.SC_3;
+                    DeleteDocumentLine(m);
+                }
+                m = next;
+            }
+        }
+        ARTC* next = l->Pasucc;
+        if (core::IsZero(l->REC.QTA1)) {
+            const bool hasCode = !core::IsBlank(l->REC.CODART);
+            if (hasCode || dropTextLines || core::IsBlank(l->REC.DSCR)) DeleteDocumentLine(l);
+        }
+        l = next;
+    }
+}
+
+void WarnMissingTaxIds(bool check) {
+    const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    if (check && CurrentDocumentType == 1 && CurrentDocumentYear > 2008 && core::IsBlank(h.PartitaIva) &&
+        core::IsBlank(h.CodiceFisc)) {
+        core::ShowWarning("Cliente (" + h.DestFattNom1 + ") senza Partita IVA e/o Codice Fiscale");
+    }
+}
+
+bool MatchHeaderText(const std::string& text, int answerCount, int position) {
+    if (core::IsBlank(text)) return true;
+    const std::string wanted = core::UpperText(text);
+    const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    int number = 0;
+    auto test = [&](const std::string& field) {
+        ++number;
+        if (core::IsBlank(field) || (position != 0 && position != number)) return false;
+        return core::UpperText(field).find(wanted) != std::string::npos;
+    };
+    for (const std::string* f : {&h.DestFattNom1, &h.DestFattNom2, &h.DestFattInd, &h.DestFattCit, &h.Zona, &h.Prov,
+                                 &h.Cap}) {
+        if (test(*f)) return true;
+    }
+    if (HasGoodsDestination()) {
+        for (const std::string* f : {&h.DestMercNom, &h.DestMercInd, &h.DestMercCit})
+            if (test(*f)) return true;
+    } else {
+        number = 10;
+    }
+    for (const std::string* f : {&h.TipoIncasso, &h.PartitaIva, &h.CodiceFisc, &h.ALFN_FATT2})
+        if (test(*f)) return true;
+    for (int i = 0; i < answerCount && i < HeaderQuestionCount; ++i)
+        if (test(h.RISPOSTE3[static_cast<size_t>(i)])) return true;
+    return false;
+}
+
+std::string FormatDueDatesText(int limit) { return FormatDueDatesTextOf(CurrentDocumentHeader.REC.sScadDoc, limit); }
+
+std::string FormatDueDatesTextOf(const std::string& dueDates, int limit) {
+    std::string list = dueDates;
+    const int n = core::TextToIntDef(core::TrimBlanks(core::PopBarField(list)));
+    std::string text;
+    for (int i = 0; i < n && !list.empty(); ++i) {
+        const std::string date = core::PopBarField(list);
+        const std::string amount = core::PopBarField(list);
+        text += date + " - " + amount + "; ";
+    }
+    if (static_cast<int>(text.size()) > limit) text = core::ReplaceAllText(text, " - ", " ");
+    if (static_cast<int>(text.size()) > limit) text = text.substr(0, static_cast<size_t>(std::max(0, limit - 4))) + " ...";
+    return text;
+}
+
+std::string GetDocumentDateText() {
+    const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    return core::FormatDateDMY(h.DGG, h.DMM, h.DAA);
+}
+
+std::string BuildDocumentFileName(int copyNumber) {
+    std::string name = CurrentDocumentHeader.REC.NomeDoc + " " + core::TwoDigits(CurrentDocumentYear) + " " +
+                       std::string(1, GetSeriesLetter()) + " " + core::PadLeftToWidth(GetDocumentNumberText(), 5);
+    if (copyNumber > 0) name += "-m" + std::to_string(copyNumber);
+    name += " " + CurrentDocumentHeader.REC.DestFattNom1;
+    return core::TrimBlanks(core::SafeNameChars(name));
+}
+
+std::string GetStatusLettersText(int flags, const std::string& text) {
+    std::string out;
+    if (DocTypeInSet({1, 5}) && flags > 0 && (flags <= 14 || text.empty())) {
+        const char* letters[] = {"m", "e", "p", "s"};
+        for (int b = 0; b < 4; ++b)
+            if (flags & (1 << b)) out += letters[b];
+        return out;
+    }
+    if (flags <= 0 || (flags > 6 && !text.empty())) return flags > 0 ? text : std::string();
+    if (DocTypeInSet({3, 4, 7})) {
+        const char* letters[] = {"o", "d", "f"};
+        for (int b = 0; b < 3; ++b)
+            if (flags & (1 << b)) out += letters[b];
+        return out;
+    }
+    return flags > 0 ? text : std::string();
+}
+
+std::string GetOutputMarksText(int flags) {
+    if (flags < 1 || flags > 7) return {};
+    std::string out;
+    if (flags & 1) out += "st ";
+    if (flags & 2) out += "pdf ";
+    if (flags & 4) out += "@";
+    return core::TrimBlanks(out);
+}
+
+int32_t TriStateOf(bool first, bool both, bool second) {
+    if (first) return 1;
+    if (both && second) return 2;
+    if (both) return 3;
+    return 0;
+}
+
+int32_t ValueOrDefault(int32_t value, int32_t defaultValue) {
+    return value >= 1 && value <= 9999 ? value : defaultValue;
+}
+
+int32_t GetDefaultInstalmentCount(bool single) { return single ? 1 : ValueOrDefault(DefaultInstalmentCount, 2); }
+
+void AdjustPriceListChoice(int& mode, int& priceList) {
+    if (mode != 3) return;
+    if (priceList == -1) mode = 1;
+    ++priceList;
+}
+
+std::string TextIf(bool flag, const std::string& text) { return flag ? text : std::string(); }
+
+std::string VatAmountCaption(bool inclusive) { return inclusive ? "Importo iva c." : "Importo iva e."; }
+
+int BuildQuestionMap(bool fromParameters) {
+    QuestionAtPosition.fill(QuestionSlots);
+    PositionOfQuestion.fill(QuestionSlots);
+    int j = 0;
+    for (int i = 1; i <= QuestionSlots; ++i) {
+        const std::string& label = fromParameters ? AdditionalQuestionLabels[static_cast<size_t>(i - 1)]
+                                                  : CurrentDocumentHeader.REC.DOMANDE3[static_cast<size_t>(i - 1)];
+        if (core::IsBlank(label)) continue;
+        ++j;
+        QuestionAtPosition[static_cast<size_t>(j)] = i;
+        PositionOfQuestion[static_cast<size_t>(i)] = j;
+    }
+    ActiveQuestionCount = j;
+    return j;
+}
+
+int GetQuestionAtPosition(int position) {
+    if (position < 1 || position > QuestionSlots) return QuestionSlots;
+    return QuestionAtPosition[static_cast<size_t>(position)];
+}
+
+int CountQuestionLabels() {
+    for (int i = QuestionSlots; i >= 1; --i)
+        if (!core::IsBlank(AdditionalQuestionLabels[static_cast<size_t>(i - 1)])) return i;
+    return 0;
+}
+
+std::string GetSelectedPrintModuleName() {
+    switch (SelectedPrintModule) {
+    case 2: return PrintModelFile2;
+    case 3: return PrintModelFile3;
+    case 4: return PrintModelFile4;
+    case 5: return PrintModelFile5;
+    case 6: return PrintModelFile6;
+    default: return PrintModelFile1;
+    }
+}
+
+bool IsProductionOrder() { return false; }
+
+}  // namespace documents

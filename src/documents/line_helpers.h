@@ -1,0 +1,55 @@
+#pragma once
+// Small operations on the current document shared by the editing windows, the summaries, the print
+// renderer and the e-invoice writer: package counts, quantity codes, texts built from the header,
+// status marks, the map of active questions and the merging of equal lines.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace archives {
+struct ELEM;
+}
+
+namespace documents {
+
+constexpr int QuestionSlots = 33;
+
+// Position -> question number (1..33; 33 where no question) and question -> position (33 inactive).
+extern std::array<int, QuestionSlots + 1> QuestionAtPosition;  // index 1..33
+extern std::array<int, QuestionSlots + 1> PositionOfQuestion;  // index 1..33
+extern int ActiveQuestionCount;
+// Merge key length of the lines (1..34; anything else compares whole codes).
+extern int LineMergeKeyLength;
+
+archives::ELEM* FindArticleByInternalCode(int32_t code);
+
+double CountPackages(const std::string& quantityText, const std::string& perPackageText);
+std::string GetPackagesText(const std::string& quantityText, const std::string& perPackageText);
+std::string EncodeQuantityAsLetters(double quantity);
+
+bool IsValidRecordNumber(int32_t n);
+std::string CopyText(const std::string& text);
+void MergeEqualDocumentLines(bool comparePrices, bool dropTextLines);
+
+void WarnMissingTaxIds(bool check);
+bool MatchHeaderText(const std::string& text, int answerCount, int position);
+std::string FormatDueDatesText(int limit);
+std::string FormatDueDatesTextOf(const std::string& dueDates, int limit);
+std::string GetDocumentDateText();
+std::string BuildDocumentFileName(int copyNumber);
+std::string GetStatusLettersText(int flags, const std::string& text);
+std::string GetOutputMarksText(int flags);
+int32_t TriStateOf(bool first, bool both, bool second);
+int32_t ValueOrDefault(int32_t value, int32_t defaultValue);
+int32_t GetDefaultInstalmentCount(bool single);
+void AdjustPriceListChoice(int& mode, int& priceList);
+std::string TextIf(bool flag, const std::string& text);
+std::string VatAmountCaption(bool inclusive);
+
+int BuildQuestionMap(bool fromParameters);
+int GetQuestionAtPosition(int position);
+int CountQuestionLabels();
+std::string GetSelectedPrintModuleName();
+bool IsProductionOrder();
+
+}  // namespace documents
