@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "archives/archive_model.h"
+#include "archives/predefined_fields.h"
 #include "core/dates.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/two_column_table.h"
 #include "documents/current_document.h"
 #include "documents/document_totals.h"
 #include "documents/document_types.h"
@@ -259,4 +261,35 @@ std::string GetSelectedPrintModuleName() {
 
 bool IsProductionOrder() { return false; }
 
+}  // namespace documents
+
+namespace documents {
+void GetVatTableEntry(double vatCode, std::string& code, std::string& description) {
+    code.clear();
+    description.clear();
+    const archives::RecArchivio* articles = archives::ArticlesArchive;
+    if (!articles) return;
+    const int field = archives::MapPredefinedField(*articles, 5);
+    if (field <= 0 || field > archives::MaxArchiveFields) return;
+    const std::string table = core::TrimBlanks(articles->DatiCampi[static_cast<size_t>(field)].NFTAB);
+    if (table.empty()) return;
+    std::vector<core::TableRow> rows;
+    if (!core::ReadTableFile(core::TableFilePath(table), rows)) return;
+    const std::string comment =
+        core::FindTableComment(rows, core::FormatNumber(core::PositivePercentFormatCode, true, vatCode));
+    const size_t open = comment.find('[');
+    const size_t close = open == std::string::npos ? std::string::npos : comment.find(']', open + 1);
+    if (close == std::string::npos) {
+        description = comment;
+        return;
+    }
+    code = core::TrimBlanks(comment.substr(open + 1, close - open - 1));
+    description = comment.substr(0, open) + comment.substr(close + 1);
+}
+
+std::string GetVatCodeDescription(double vatCode) {
+    std::string code, description;
+    GetVatTableEntry(vatCode, code, description);
+    return description;
+}
 }  // namespace documents

@@ -53,3 +53,10 @@ std::string GetSelectedPrintModuleName();
 bool IsProductionOrder();
 
 }  // namespace documents
+
+namespace documents {
+// The entry of a VAT code in the VAT table linked to the articles' VAT field: the code part written
+// between "[" and "]" in the row's comment, and the description without it. Both empty without a table.
+void GetVatTableEntry(double vatCode, std::string& code, std::string& description);
+std::string GetVatCodeDescription(double vatCode);
+}  // namespace documents

@@ -16,7 +16,9 @@
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/file_name.h"
 #include "einvoice/fill_from_document.h"
-#include "einvoice/interim_document_services.h"
+#include "documents/line_helpers.h"
+#include "documents/numbering.h"
+#include "documents/type_parameters.h"
 #include "einvoice/xml_text_writer.h"
 
 namespace einvoice {
@@ -574,7 +576,7 @@ void WriteLines(const EInvoiceFormData& form, documents::ARTC* lines) {
         const bool descriptive = core::IsZero(r.PRZ) && core::IsZero(n->Importo3) && core::IsZero(r.IVA3);
         WriteRequiredElement(8, "AliquotaIVA", FormatXmlVatRate(descriptive ? fallbackVat : r.IVA3), 4, 6);
         const bool withholding = core::IsNonZero(h.TotaleRitAcc) &&
-                                 (documents::WithholdingOnNegativeVatCodes ? core::IsNonZero(r.IVA3) : r.IVA3 > 0);
+                                 (documents::WithholdingIncludesExemptLines ? core::IsNonZero(r.IVA3) : r.IVA3 > 0);
         WriteOptionalElement(8, "Ritenuta", withholding ? "SI" : "", 2, 2);
         WriteNatura(descriptive ? fallbackVat : r.IVA3);
         WriteOptionalElement(8, "RiferimentoAmministrazione", form.Ed_Rif_22115, 1, 20);

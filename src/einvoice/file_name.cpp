@@ -8,7 +8,9 @@
 #include "core/program_values.h"
 #include "core/text_lists.h"
 #include "documents/current_document.h"
-#include "einvoice/interim_document_services.h"
+#include "documents/line_helpers.h"
+#include "documents/numbering.h"
+#include "documents/type_parameters.h"
 
 namespace einvoice {
 
