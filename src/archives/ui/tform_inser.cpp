@@ -229,7 +229,7 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
         RefreshLengthLabel();
         const int field = FieldOfRow(row);
         Button_tab->setVisible(field > 0 && archive->DatiCampi[size_t(field)].EsisteTabOk);
-        if (Button_tab->isVisible()) {
+        if (!Button_tab->isHidden()) {
             const QRect cell = StringGridk2->visualItemRect(StringGridk2->item(row, 2));
             Button_tab->setGeometry(cell.right() - cell.height(), cell.top(), cell.height(), cell.height());
             Button_tab->setToolTip(platform::ToQt("Zorurozazo tabella associata al campo \"" +
@@ -238,7 +238,7 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     });
     connect(StringGridk2, &QTableWidget::cellDoubleClicked, this, [this](int, int) { OpenTable(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        if (!BitBtn1->isEnabled() || !BitBtn1->isVisible()) return;
+        if (!BitBtn1->isEnabled() || BitBtn1->isHidden()) return;
         if (SaveButton()) accept();
     });
     connect(BitBtn_SalvaCont, &QPushButton::clicked, this, [this] {
@@ -520,7 +520,7 @@ bool TFormInser::SaveButton() {
             confirmed = false;
             return false;
         }
-        if (mode == EditorInsert && CheckBox_Succ->isVisible() && CheckBox_Succ->isChecked()) {
+        if (mode == EditorInsert && !CheckBox_Succ->isHidden() && CheckBox_Succ->isChecked()) {
             element = nullptr;
             FieldValues values = CurrentValues();
             FillAutomaticCodes(*archive, values);
