@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QApplication>
@@ -287,6 +288,42 @@ TEST_F(ElementEditorTest, PresetsAndDirectSaveInsertWithoutShowingTheWindow) {
     });
     EXPECT_TRUE(InsertArchiveElement(&clients, true, false, true));
     EXPECT_EQ(testing_support::FieldColumn(clients, 2), (std::vector<std::string>{"Primo", "Verdi   Srl"}));
+}
+
+}  // namespace
+
+#include "archives/categories.h"
+#include "archives/ui/tform_categ.h"
+
+namespace {
+
+TEST_F(ElementEditorTest, CategoryEditorStoresTheNamesTypedInItsGrid) {
+    core::SharedDataFolder = ".Archivi/";
+    RecArchivio& clients = MakeClients();
+    (void)clients;
+    AllocateArchive(ArticlesArchive, AArticoli78, "ARTICOLI");
+    AllocateArchive(SuppliersArchive, AFornitori7, "FORNITOR");
+    for (RecArchivio* a : {ArticlesArchive, SuppliersArchive}) {
+        testing_support::DefineFields(*a, {FieldSpec("Nome", 10)});
+        testing_support::WriteAndLoadArchive(*a, {testing_support::MakeRecord(*a, {"x"})});
+    }
+    SetCategTestDriver([](TFormCateg& w) {
+        EXPECT_EQ(core::GridCell(w.StringGrid1, 0, 1), "Categoria A");
+        EXPECT_EQ(w.StringGrid1->rowCount(), 251);
+        core::SetGridCell(w.StringGrid1, 7, 1, "Rossi");
+        w.Edit1->setText("Zona");
+        w.BitBtn1->click();
+        return w.result();
+    });
+    EditCategories(0);
+    SetCategTestDriver(nullptr);
+    ResetCategories();
+    ReadCategoriesFile(true);
+    std::string text;
+    GetCategoryValueText(0, 7, 2, text);
+    EXPECT_EQ(text, "7-Rossi");
+    GetCategoryKindName(0, text);
+    EXPECT_EQ(text, "Zona");
 }
 
 }  // namespace
