@@ -1,0 +1,34 @@
+#pragma once
+// "Personalizza Categorie": names of one category kind and of its 250 numbered values.
+#include <QDialog>
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace archives {
+
+class TFormCateg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormCateg(QWidget* parent = nullptr);
+    QLineEdit* Edit1;        // "Nome"
+    QTableWidget* StringGrid1;
+    QPushButton* BitBtn1;    // "OK"
+    QPushButton* BitBtn2;    // "Annulla"
+    int kind = 0;
+    // OK: stores the kind; the window stays open when the file could not be written.
+    void OkClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// The category editor for kind 0..6 (needs the right on module 5 and the three archives).
+void EditCategories(int kind);
+
+using CategTestDriver = std::function<int(TFormCateg& window)>;
+void SetCategTestDriver(CategTestDriver driver);
+
+}  // namespace archives
