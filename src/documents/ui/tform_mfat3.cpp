@@ -1050,13 +1050,13 @@ void TFormMfat3::WrapDescriptionIntoRows(const std::vector<std::string>& lines, 
     int row = CurrentRow();
     int written = 0;
     auto writePiece = [&](const std::string& piece) {
+        // From the second piece on, and for every piece of a text that did not come from the rows,
+        // a row is made for it so that the lines below move down.
         if (written > 0 || !fromSingleRow) {
-            if (written > 0) {
-                ++row;
-                if (row >= JvSg->rowCount() - 1) JvSg->setRowCount(JvSg->rowCount() + 300);
-                SetCurrentCell(row, LinePos(LcDescription));
-                InsertEmptyLine();
-            }
+            if (written > 0) ++row;
+            if (row >= JvSg->rowCount() - 1) JvSg->setRowCount(JvSg->rowCount() + 300);
+            SetCurrentCell(row, LinePos(LcDescription));
+            InsertEmptyLine();
         }
         SetCell(row, LcDescription, piece);
         ++written;
@@ -1066,7 +1066,11 @@ void TFormMfat3::WrapDescriptionIntoRows(const std::vector<std::string>& lines, 
         texts = lines;
     } else {
         std::string joined;
-        for (const std::string& l : lines) joined = core::AppendWithSpaceIfNotBlank(joined, core::TrimBlanks(l));
+        for (const std::string& l : lines) {
+            const std::string t = core::TrimBlanks(l);
+            if (t.empty()) continue;
+            joined += joined.empty() ? t : " " + t;
+        }
         texts.push_back(joined);
     }
     for (std::string text : texts) {
@@ -1385,7 +1389,7 @@ void TFormMfat3::UpdateInstalmentBase(double total) {
 
 void TFormMfat3::ComputeInstalments(bool refreshDates, bool force) {
     if (!force && (RadioGroup_Rate->ItemIndex() == 1 || CheckBox_BloccaScad->isChecked())) return;
-    const bool vatFirst = CheckBox_IvaPrimaRata->isVisibleTo(this) && CheckBox_IvaPrimaRata->isChecked();
+    const bool vatFirst = !CheckBox_IvaPrimaRata->isHidden() && CheckBox_IvaPrimaRata->isChecked();
     double base = InstalmentBaseTotal;
     if (vatFirst) base -= QuickVat;
     int32_t count = 0;
