@@ -35,6 +35,7 @@
 #include "core/users.h"
 #include "documents/current_document.h"
 #include "documents/ledgers.h"
+#include "documents/line_editing.h"
 #include "platform/file_find.h"
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
@@ -123,6 +124,7 @@ void SetProgramFolders() {
 }
 
 void InitProgramFolders() {
+    documents::RegisterDocumentServices();  // the settings load below calls back into the documents
     core::DetectDateOrder();
     QuitRequested = false;
     core::QuitRequestFlag = &QuitRequested;

@@ -1,0 +1,249 @@
+#include "documents/line_editing.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "archives/archive_model.h"
+#include "archives/field_values.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "documents/current_document.h"
+#include "documents/document_records.h"
+#include "documents/document_types.h"
+
+namespace documents {
+
+std::array<int, LineColumnMax + 1> LineColumnPositions{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+                                                       11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+int& LineColumnCode = LineColumnPositions[1];
+int LineColumnTotal = LineColumnMax;
+
+int TypeUpToColumn = 5;
+bool LinesTotalsDirty = false;
+int LineInfoRow = 0;
+bool CurrentLineArticleKnown = false;
+std::string CurrentLineArticleRecord;
+double CounterpartForcedVat = 0;
+bool CostColumnClear = false;
+int LineTextWidth = 60;
+bool LinesWindowShown = false;
+int LinesPageAction = 0;
+bool ExtraHeaderDataVisible = true;
+double QuickTaxable = 0, QuickVat = 0, QuickDiscounts = 0, QuickNotSubject = 0, QuickWithholding = 0;
+double InstalmentBaseTotal = 0;
+bool VatCentAdjust = false;
+bool KeepLineBreaks = false;
+
+LinesSessionHooks LinesSession;
+bool LocalDocumentModified = false;
+std::function<archives::ELEM*(const std::string&, int)> FindArticleHook;
+std::function<std::string(int, int)> CategoryValueLabelHook;
+
+void ApplyLineColumnOrder() {
+    for (int i = 1; i <= LineColumnMax; ++i) {
+        LineColumnPositions[static_cast<size_t>(i)] = core::GetLineColumnPosition(
+            static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(LineColumnMax));
+    }
+    LineColumnTotal = LineColumnMax;
+}
+
+void RegisterDocumentServices() { core::ApplyLineColumnOrderHook = &ApplyLineColumnOrder; }
+
+void ResetLineEditingState() {
+    for (int i = 0; i <= LineColumnMax; ++i) LineColumnPositions[static_cast<size_t>(i)] = i;
+    LineColumnTotal = LineColumnMax;
+    TypeUpToColumn = 5;
+    LinesTotalsDirty = false;
+    LineInfoRow = 0;
+    CurrentLineArticleKnown = false;
+    CurrentLineArticleRecord.clear();
+    CounterpartForcedVat = 0;
+    CostColumnClear = false;
+    LineTextWidth = 60;
+    LinesWindowShown = false;
+    LinesPageAction = 0;
+    ExtraHeaderDataVisible = true;
+    QuickTaxable = QuickVat = QuickDiscounts = QuickNotSubject = QuickWithholding = 0;
+    InstalmentBaseTotal = 0;
+    VatCentAdjust = false;
+    KeepLineBreaks = false;
+    LinesSession = LinesSessionHooks{};
+    LocalDocumentModified = false;
+    FindArticleHook = nullptr;
+    CategoryValueLabelHook = nullptr;
+}
+
+bool DocumentIsEditable() { return LinesSession.IsDocumentEditable ? LinesSession.IsDocumentEditable() : true; }
+bool IsDocumentModified() {
+    return LinesSession.IsDocumentModified ? LinesSession.IsDocumentModified() : LocalDocumentModified;
+}
+void SetDocumentModified(bool modified) {
+    if (LinesSession.SetDocumentModified)
+        LinesSession.SetDocumentModified(modified);
+    else
+        LocalDocumentModified = modified;
+}
+
+archives::ELEM* FindArticleForLine(const std::string& text, int mode) {
+    if (!FindArticleHook || core::TrimBlanks(text).empty()) return nullptr;
+    return FindArticleHook(text, mode);
+}
+
+std::string ArticleFieldText(archives::ELEM* article, int predefined) {
+    if (!article || !archives::ArticlesArchive) return {};
+    std::string text;
+    archives::GetElementPredefinedFieldText(*archives::ArticlesArchive, article, predefined, text);
+    return core::TrimBlanks(text);
+}
+
+std::string CategoryValueLabel(int kind, int number) {
+    if (CategoryValueLabelHook) return CategoryValueLabelHook(kind, number);
+    return number != 0 ? std::to_string(number) : std::string();
+}
+
+double QuantityBracketDiscount(double q, double b, int mode, const std::array<double, 4>& d) {
+    if (mode == 1) {
+        if (q <= b / 2) return d[0];
+        if (q > b) return d[2];
+        return d[1];
+    }
+    if (mode == 2) {
+        if (q <= b / 3) return d[0];
+        if (q <= 2 * b / 3) return d[1];
+        if (q > b) return d[3];
+        return d[2];
+    }
+    return q > b ? d[1] : d[0];
+}
+
+std::string ThresholdDiscount(const std::string& discounts, const std::string& thresholds, double quantity) {
+    std::istringstream ds(discounts), ts(thresholds);
+    std::string discount, threshold, taken;
+    while (ts >> threshold) {
+        if (!(ds >> discount)) break;
+        taken = discount;
+        double t = 0;
+        core::ParseNumber(threshold, t, 26);
+        if (t >= quantity) break;
+    }
+    return taken;
+}
+
+GiftToggleResult ToggleGiftDescription(const std::string& description, const std::string& vatText) {
+    GiftToggleResult r;
+    if (description.find(" - Omaggio") != std::string::npos) {
+        r.description = core::ReplaceAllText(description, " - Omaggio", "");
+        r.gift = false;
+    } else if (description.find(" - OMAGGIO") == std::string::npos) {
+        r.description = description + " - Omaggio";
+        r.gift = true;
+    } else {
+        r.description = core::ReplaceAllText(description, " - OMAGGIO", "");
+        r.gift = false;
+    }
+    r.vatText = vatText;
+    const double v = core::TextToFloatOrWarn(vatText, core::PositivePercentFormatCode);
+    if (r.gift && v > 0.1 && v < 100)
+        r.vatText = core::FormatNumber(core::PositivePercentFormatCode, true, v + 100);
+    else if (!r.gift && v > 100)
+        r.vatText = core::FormatNumber(core::PositivePercentFormatCode, true, v - 100);
+    return r;
+}
+
+std::string SerializeDueDates(const std::vector<InstalmentRow>& rows) {
+    int n = 0;
+    std::string body;
+    for (const InstalmentRow& row : rows) {
+        if (core::IsBlank(row.date)) continue;
+        ++n;
+        body += core::EncodeBarField(row.date) + core::EncodeBarField(row.amount);
+    }
+    if (n == 0) return {};
+    return core::EncodeBarField(std::to_string(n)) + body;
+}
+
+bool ParseDueDates(const std::string& text, std::vector<InstalmentRow>& rows) {
+    rows.clear();
+    std::string list = text;
+    bool failed = false;
+    const int n = core::TextToIntChecked(core::TrimBlanks(core::PopBarField(list)), failed);
+    if (failed || n < 0) return false;
+    for (int i = 0; i < n; ++i) {
+        InstalmentRow row;
+        row.date = core::PopBarField(list);
+        row.amount = core::PopBarField(list);
+        rows.push_back(row);
+    }
+    return true;
+}
+
+std::vector<double> SpreadInstalments(int n, double one, double base, double vat, bool vatFirst) {
+    std::vector<double> amounts;
+    for (int r = 1; r <= n; ++r) {
+        double amount = one;
+        if (r == n) {
+            amount = base - one * (r - 1);
+            if (vatFirst) amount -= vat;
+        }
+        if (r == 1 && vatFirst) amount += vat;
+        amounts.push_back(core::RoundByTypeCode(core::DocumentTotalsFormatCode, true, amount));
+    }
+    return amounts;
+}
+
+bool SaveLinesToFile(const std::string& path, bool append) {
+    if (path.empty() || !CurrentDocumentLines) return false;
+    if (CurrentDocumentLines == CurrentDocumentLinesTail && core::IsBlank(CurrentDocumentLines->REC.DSCR)) return false;
+    std::FILE* f = append ? std::fopen(path.c_str(), "r+b") : nullptr;
+    const bool created = f == nullptr;
+    if (f) {
+        std::fseek(f, 0, SEEK_END);
+        // A torn tail record is overwritten, so that the records stay aligned.
+        const long size = std::ftell(f);
+        std::fseek(f, size - size % static_cast<long>(LineRecordSize), SEEK_SET);
+    } else {
+        f = std::fopen(path.c_str(), "wb");
+    }
+    if (!f) return false;
+    int written = 0;
+    bool ok = true;
+    uint8_t buffer[LineRecordSize];
+    for (ARTC* node = CurrentDocumentLines; node && ok; node = node->Pasucc) {
+        FileRec_DettFatt2v record;
+        record.NREC_SUCC = 0;
+        record.NumDoc = 0;
+        record.Stato3 = 0;
+        record.REC_F = node->REC;
+        EncodeLineRecord(record, buffer);
+        ok = std::fwrite(buffer, 1, LineRecordSize, f) == LineRecordSize;
+        if (ok) ++written;
+    }
+    const bool closed = std::fclose(f) == 0;
+    if (!ok || !closed) core::ReportError("ERRORE nella scrittura del file: " + path);
+    if (written == 0 && created) std::remove(path.c_str());
+    return written > 0 && ok && closed;
+}
+
+bool LoadLinesFromFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    uint8_t buffer[LineRecordSize];
+    while (std::fread(buffer, 1, LineRecordSize, f) == LineRecordSize) {
+        FileRec_DettFatt2v record;
+        DecodeLineRecord(buffer, record);
+        auto* node = new ARTC;
+        InitDocumentLine(*node);
+        node->REC = record.REC_F;
+        if (!core::KeepArticleLinksOnCopy) node->REC.nRecDbase = 0;
+        AppendDocumentLine(node);
+    }
+    std::fclose(f);
+    return true;
+}
+
+}  // namespace documents

@@ -1,0 +1,151 @@
+#pragma once
+// State and engine rules of the lines window: where the 20 line columns stand in the line grids, the
+// program-wide values the lines window keeps while a document is edited, the quick totals, the
+// quantity discounts, instalment amounts and their stored text, the gift mark, and the item-list
+// files (".Laa") that carry lines from one document to another. The window itself (documents/ui)
+// only moves text between its cells and these routines.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace archives {
+struct ELEM;
+}
+
+namespace documents {
+
+// ---- Line columns
+// The 20 line columns, numbered as the column-order text counts them ("A" is the code).
+enum LineColumn {
+    LcCode = 1,
+    LcDescription,
+    LcQuantity,
+    LcDiscount,
+    LcPrice,
+    LcAmount,
+    LcVat,
+    LcUnit,
+    LcPackages,
+    LcCategory1,  // category kind 6
+    LcCategory2,  // kind 3
+    LcCategory3,  // kind 4
+    LcCategory4,  // kind 5
+    LcCost,
+    LcExtra1,
+    LcExtra6 = LcExtra1 + 5,
+};
+constexpr int LineColumnMax = 20;
+constexpr int LineGridColumns = 24;
+constexpr int LineGridCopyColumn = 21;    // "Copia" mark
+constexpr int LineGridColourColumn = 22;  // row colour code
+constexpr int LineGridBillColumn = 23;    // bill-of-materials reference
+
+// Position (1..20) of each line column in the document line grids; index 0 unused. The code column's
+// position is `LineColumnCode`, the others follow it in the order of the enumeration.
+extern std::array<int, LineColumnMax + 1> LineColumnPositions;
+extern int& LineColumnCode;
+extern int LineColumnTotal;
+inline int LinePos(int column) { return LineColumnPositions[static_cast<size_t>(column)]; }
+// Recomputes the positions from the custom column order (identity when it is off).
+void ApplyLineColumnOrder();
+
+// Start-up registrations of the documents subsystem into the lower engines (the settings load calls
+// `ApplyLineColumnOrder` through its hook). The application calls it once, before the settings load.
+void RegisterDocumentServices();
+
+// ---- Lines window state (program-wide)
+extern int TypeUpToColumn;  // grid column up to which Enter moves (a line column's position)
+extern bool LinesTotalsDirty;
+extern int LineInfoRow;
+extern bool CurrentLineArticleKnown;
+extern std::string CurrentLineArticleRecord;
+extern double CounterpartForcedVat;
+extern bool CostColumnClear;
+extern int LineTextWidth;
+extern bool LinesWindowShown;
+// Page delta left by the lines window: 0 on opening, set by a button, -10 when closed without one.
+extern int LinesPageAction;
+extern bool ExtraHeaderDataVisible;
+// Quick totals, zeroed at every quick computation.
+extern double QuickTaxable, QuickVat, QuickDiscounts, QuickNotSubject, QuickWithholding;
+// The document total on which the instalments were last computed.
+extern double InstalmentBaseTotal;
+// The last total assignment needed the one-cent VAT adjustment.
+extern bool VatCentAdjust;
+// Set by the long-description editor when it closes: each memo line goes into the rows on its own.
+extern bool KeepLineBreaks;
+void ResetLineEditingState();
+
+// ---- Services of the editing session and of other branches, reached through hooks so that the
+// lines window works on its own (tests, and until those parts are linked in). Left empty, the
+// documented default applies.
+struct LinesSessionHooks {
+    std::function<bool()> IsDocumentEditable;                   // default: true
+    std::function<bool()> IsDocumentModified;                   // default: the local flag below
+    std::function<void(bool)> SetDocumentModified;              // default: the local flag below
+    std::function<bool()> IsModifyMode;                         // `DocumentModifyMode`, default false
+    std::function<std::string()> HeaderCaptionText;             // default: type title and number
+    std::function<bool(bool, bool)> ReadHeaderForm;             // true when the document date changed
+    std::function<void()> UpdateDocEditable;
+    std::function<void(int)> SetDocumentSaveVariant;            // `DocumentSaveVariant`
+    std::function<void()> TickHeaderModifyBox;                  // "Sblocca il documento"
+    // Calculator of the accessories: start text, returning; the result text ("" when not brought back).
+    std::function<std::string(const std::string&, bool)> RunCalculator;
+    // Line history window: (grid, internal number, cost in clear) -> rows copied.
+    std::function<bool(void* lineGrid, int32_t, bool)> ShowLineHistory;
+    std::function<void()> PrintDraftGrid;  // hands the print grid and buffers 49/50 to the text print
+};
+extern LinesSessionHooks LinesSession;
+extern bool LocalDocumentModified;
+bool DocumentIsEditable();
+bool IsDocumentModified();
+void SetDocumentModified(bool modified);
+
+// Article lookup of a typed text (`FindArticle` of the line helpers: mode 1 the code, 4 the start
+// of the description). Until those helpers are linked in, a caller may install it; empty: no article.
+extern std::function<archives::ELEM*(const std::string& text, int mode)> FindArticleHook;
+archives::ELEM* FindArticleForLine(const std::string& text, int mode);
+// The trimmed text of an article's predefined field (empty without an articles archive).
+std::string ArticleFieldText(archives::ELEM* article, int predefined);
+// "n-name" label of a category value (`GetCategoryValueLabel`); without the categories the number.
+extern std::function<std::string(int kind, int number)> CategoryValueLabelHook;
+std::string CategoryValueLabel(int kind, int number);
+
+// ---- Rules
+// Discount of a quantity bracket: q the quantity, b the package quantity (> 1), mode
+// `QuantityBracketCount`, d the four bracket discounts.
+double QuantityBracketDiscount(double q, double b, int mode, const std::array<double, 4>& d);
+// The discount of the threshold pairs: thresholds and discounts are blank-separated lists.
+std::string ThresholdDiscount(const std::string& discounts, const std::string& thresholds, double quantity);
+// The gift mark on a description and its VAT text; false when the VAT text is not a number (the
+// warning has been shown and the VAT is left).
+struct GiftToggleResult {
+    std::string description;
+    std::string vatText;
+    bool gift = false;
+};
+GiftToggleResult ToggleGiftDescription(const std::string& description, const std::string& vatText);
+
+// Instalment rows of the due-date grid: date and amount texts.
+struct InstalmentRow {
+    std::string date;
+    std::string amount;
+};
+// `sScadDoc`: count, then date and amount of each row whose date is not blank.
+std::string SerializeDueDates(const std::vector<InstalmentRow>& rows);
+// The rows of a stored text; false on a bad count (the rows read so far are kept).
+bool ParseDueDates(const std::string& text, std::vector<InstalmentRow>& rows);
+// The amounts of n instalments of base (the document total, VAT included): `one` the rounded amount
+// of one instalment; with vatFirst all of the VAT goes onto the first.
+std::vector<double> SpreadInstalments(int n, double one, double base, double vat, bool vatFirst);
+
+// ---- Item-list files (".Laa"): one 380-byte stored line record per line, no header.
+// Nothing when the line list is empty or holds a single line without description; a file that would
+// hold no line is deleted. True when at least one record was written.
+bool SaveLinesToFile(const std::string& path, bool append);
+// Appends every record as a new line (bill reference cleared unless `KeepArticleLinksOnCopy`).
+bool LoadLinesFromFile(const std::string& path);
+
+}  // namespace documents

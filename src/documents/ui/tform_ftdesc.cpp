@@ -1,0 +1,187 @@
+#include "documents/ui/tform_ftdesc.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "core/folders.h"
+#include "core/last_values.h"
+#include "core/messages.h"
+#include "core/paths.h"
+#include "core/ui/window_kit.h"
+#include "core/text_lists.h"
+#include "documents/line_editing.h"
+#include "platform/cp1252.h"
+#include "platform/text_file.h"
+
+namespace documents {
+
+namespace {
+std::function<int(TFormFtDesc&)> g_driver;
+constexpr int MinimumWidth = 354;
+constexpr const char* TextFilter = "File di testo|*.txt|Tutti i file|*.*";
+}  // namespace
+
+void SetFtDescTestDriver(std::function<int(TFormFtDesc&)> driver) { g_driver = std::move(driver); }
+
+TFormFtDesc::TFormFtDesc(QWidget* parent) : QDialog(parent) {
+    setObjectName("TFormFtDesc");
+    setWindowTitle("Inserisci descrizione lunga");
+    auto named = [](QObject* o, const char* name) { o->setObjectName(name); };
+    Memo1 = new QPlainTextEdit(this);
+    named(Memo1, "Memo1");
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Label1 = new QLabel("L  -  ", this);
+    named(Label1, "Label1");
+    Label1->setToolTip("Numero di Linee e di caratteri di cui è composto il testo digitato");
+    Label2 = new QLabel("Max lunghezza righe", this);
+    named(Label2, "Label2");
+    SpinEdit1 = new QSpinBox(this);
+    named(SpinEdit1, "SpinEdit1");
+    SpinEdit1->setRange(0, 9999);
+    SpinEdit1->setToolTip("Indica il massimo numero di caratteri che devono avere le righe riportate nel documento");
+    CheckBox1 = new QCheckBox("Apertura auto", this);
+    named(CheckBox1, "CheckBox1");
+    CheckBox1->setToolTip("Consente di aprire automaticamente la finestra per l'inserimento della descrizione su più "
+                          "righe");
+    CheckBox2 = new QCheckBox("Mantieni il ritorno daccapo", this);
+    named(CheckBox2, "CheckBox2");
+    CheckBox2->setToolTip("Indica che su vuole mantenere il ritorno daccapo così come risulta in questa finestra");
+    BitBtn1 = new QPushButton("OK", this);
+    named(BitBtn1, "BitBtn1");
+    BitBtn2 = new QPushButton("Annulla", this);
+    named(BitBtn2, "BitBtn2");
+    BitBtn3 = new QPushButton("Leggi", this);
+    named(BitBtn3, "BitBtn3");
+    BitBtn4 = new QPushButton("Salva", this);
+    named(BitBtn4, "BitBtn4");
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(Label1);
+    top->addStretch();
+    top->addWidget(Label2);
+    top->addWidget(SpinEdit1);
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(CheckBox1);
+    boxes->addWidget(CheckBox2);
+    boxes->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn3);
+    buttons->addWidget(BitBtn4);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(Memo1);
+    layout->addLayout(boxes);
+    layout->addLayout(buttons);
+    resize(480, 320);
+
+    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { RefreshCounter(); });
+    connect(CheckBox2, &QCheckBox::clicked, this, [this] {
+        Memo1->setLineWrapMode(CheckBox2->isChecked() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        RefreshCounter();
+    });
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { ReadFromFile(); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { SaveToFile(); });
+    RefreshCounter();
+}
+
+std::vector<std::string> TFormFtDesc::Lines() const {
+    std::vector<std::string> lines;
+    const QString text = Memo1->toPlainText();
+    if (text.isEmpty()) return lines;
+    for (const QString& line : text.split('\n')) lines.push_back(platform::FromQt(line));
+    return lines;
+}
+
+void TFormFtDesc::RefreshCounter() {
+    const std::vector<std::string> lines = Lines();
+    // The whole text counts each line break as the two characters it takes in a file.
+    size_t characters = 0;
+    for (const std::string& line : lines) characters += line.size();
+    if (lines.size() > 1) characters += 2 * (lines.size() - 1);
+    Label1->setText(QString("Linee %1   car. %2").arg(lines.size()).arg(characters));
+}
+
+void TFormFtDesc::ReadFromFile() {
+    const std::string path =
+        core::RunFileDialog(false, "Leggi", core::ResolveFolderOrData(core::SharedDataFolder), TextFilter);
+    if (path.empty()) return;
+    platform::TextReader reader;
+    if (!reader.Open(path)) {
+        core::ShowErrorWith("Nell'apertura del file: ", path);
+        return;
+    }
+    QStringList lines;
+    std::string line;
+    while (reader.ReadLine(line)) lines << platform::ToQt(line);
+    Memo1->setPlainText(lines.join('\n'));
+}
+
+void TFormFtDesc::SaveToFile() {
+    std::string path =
+        core::RunFileDialog(true, "Salva", core::ResolveFolderOrData(core::SharedDataFolder), TextFilter);
+    if (path.empty()) return;
+    path = core::AddDefaultExtension(path, "txt");
+    platform::TextWriter writer;
+    if (!writer.Open(path)) {
+        core::ShowErrorWith("Nella scrittura del file: ", path);
+        return;
+    }
+    for (const std::string& line : Lines()) writer.WriteLine(line);
+    if (!writer.Commit()) core::ShowErrorWith("Nella scrittura del file: ", path);
+}
+
+void TFormFtDesc::showEvent(QShowEvent* event) {
+    core::ApplyColorScheme(this);
+    core::RestoreWindowPlacement(this, "TFormFtDesc");
+    if (width() < MinimumWidth) resize(MinimumWidth, height());
+    QDialog::showEvent(event);
+}
+
+void TFormFtDesc::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (event->size().width() < MinimumWidth) resize(MinimumWidth, height());
+    RefreshCounter();
+}
+
+void TFormFtDesc::done(int result) {
+    core::StoreWindowPlacement(this, "TFormFtDesc");
+    QDialog::done(result);
+}
+
+TFormFtDesc* FormFtDesc() {
+    static TFormFtDesc* window = new TFormFtDesc;
+    return window;
+}
+
+bool EditLongDescription(const std::string& text, int32_t& maxLineLength) {
+    TFormFtDesc& w = *FormFtDesc();
+    QStringList lines;
+    if (!core::IsBlank(text)) {
+        std::string list = text;
+        while (!list.empty()) lines << platform::ToQt(core::PopBarField(list));
+    }
+    w.Memo1->setPlainText(lines.join('\n'));
+    w.SpinEdit1->setValue(maxLineLength);
+    w.CheckBox1->setChecked(core::LongDescriptionOption);
+    w.Memo1->setFocus();
+    w.RefreshCounter();
+    const int answer = g_driver ? g_driver(w) : w.exec();
+    const bool ok = answer == QDialog::Accepted;
+    if (ok) maxLineLength = w.SpinEdit1->value();
+    core::LongDescriptionOption = w.CheckBox1->isChecked();
+    KeepLineBreaks = w.CheckBox2->isChecked();
+    return ok;
+}
+
+}  // namespace documents

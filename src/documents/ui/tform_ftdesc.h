@@ -1,0 +1,56 @@
+#pragma once
+// "Inserisci descrizione lunga": a multi-line editor for a document line's long description, with a
+// line and character counter, the line length into which the caller cuts the text, and reading and
+// saving the text as a file. Created once and kept, so the memo keeps the last text between calls.
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace documents {
+
+class TFormFtDesc : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormFtDesc(QWidget* parent = nullptr);
+
+    QPlainTextEdit* Memo1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QSpinBox* SpinEdit1;
+    QCheckBox* CheckBox1;
+    QCheckBox* CheckBox2;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QPushButton* BitBtn3;
+    QPushButton* BitBtn4;
+
+    void RefreshCounter();
+    void ReadFromFile();
+    void SaveToFile();
+    // The memo's lines, as the caller reads them after the call.
+    std::vector<std::string> Lines() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void done(int result) override;
+};
+
+// The one instance, created at the first use and kept until the end.
+TFormFtDesc* FormFtDesc();
+
+// Opens the editor on a "|"-list (one field per line). True when closed with "OK"; then
+// maxLineLength holds the chosen length. The memo holds the edited text afterwards.
+bool EditLongDescription(const std::string& text, int32_t& maxLineLength);
+
+// Tests drive the modal window: called instead of the user's session, returns the dialog result.
+void SetFtDescTestDriver(std::function<int(TFormFtDesc&)> driver);
+
+}  // namespace documents

@@ -1,0 +1,198 @@
+#pragma once
+// "Dati dettaglio documento": page 3 of the document editing session. The user types the document
+// lines into a 24-column grid; below it the tabs "Totali", "Vari", "Scadenze", "Testata 2" and
+// "Parametri" show the totals while typing, the totals lock and rounding, the instalments, the
+// questions and the options. The grid is the working copy of the lines while the session runs; the
+// line list is rebuilt from it whenever the totals are computed in full and when the session saves.
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+class QToolBar;
+class QToolButton;
+
+namespace archives {
+struct ELEM;
+}
+
+namespace documents {
+
+class RadioGroupBox;
+
+class TFormMfat3 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormMfat3(QWidget* parent = nullptr);
+
+    // Line grid and its tabs.
+    QTableWidget* JvSg;
+    QTabWidget* PageControl1;
+    // "Totali"
+    QLabel *Label5, *Label6, *Label7, *Label8, *Label17, *Label18, *Label53_RitAcc;
+    QLabel *Label9, *Label10, *Label11, *Label12, *Label64, *Label69;
+    QCheckBox* CheckBox_Iva;
+    // "Vari"
+    QGroupBox* GroupBox_Tot;
+    QCheckBox* CheckBox_blocca;
+    QCheckBox* CheckBox_1c;
+    QLineEdit *Edit5_imp, *Edit6_iva, *Edit7_tot;
+    QLabel* Label52_bloc;
+    QTableWidget* JvSg_Arrot;
+    QLabel* Label_ArrtoTot;
+    QLineEdit* Edit_ArrtoTot;
+    RadioGroupBox* RadioGroup_Ordina;
+    QCheckBox* CheckBox_Crescente;
+    QPushButton* Button_Ordina;
+    QGroupBox* GroupBox5;
+    // "Scadenze"
+    QLineEdit* Edit1;
+    QPushButton* Button_TabScad;
+    QLabel* Label83_sc;
+    QLabel* Label78t2;
+    RadioGroupBox* RadioGroup_Rate;
+    QPushButton* Button_Calcola;
+    QCheckBox* CheckBox_IvaPrimaRata;
+    QCheckBox* CheckBox_BloccaScad;
+    QTableWidget* JvSg_scad;
+    // "Testata 2"
+    QWidget* TabSheet_Test2;
+    QTableWidget* JvSg_Dom;
+    // "Parametri"
+    QCheckBox* CheckBox_ModImp;
+    QRadioButton* RadioButton_ModImpPr;
+    QRadioButton* RadioButton_ModImpSc;
+    QCheckBox* CheckBox_Maiusc;
+    QCheckBox* CheckBox_CalTot;
+    QCheckBox* CheckBox_Nascondi;
+    // Buttons.
+    QPushButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4, *BitBtn5, *BitBtn6, *Button_Test2, *Button_FtPa;
+    QLabel* Panel_Reso;
+    // Menus and tool bar.
+    QMenuBar* MainMenu1;
+    QToolBar* ToolBar1;
+    QMenu* PopupMenu1;
+    QAction *SalvaNuovo1, *SalvaAltroBollettario1, *LogDocumenti1, *StoricoDettaglio1, *SbloccaDocumento1;
+    QAction *SegnaTogliOmaggio1, *AnagraficaCliente1, *DigitaFinoA1, *FileCollegato1, *PdfPrecedente1;
+    QAction *AssegnaTotale1, *N5;
+    QToolButton *ToolButton_Sblocca, *ToolButton_Omg, *ToolButton_Tot, *ToolButton_Anag, *ToolButton_Stampa;
+    QPushButton *Button_Vedi, *Button_DocPdf, *Button_Allegato;
+
+    // ---- Grid and lines
+    std::string Cell(int row, int lineColumn) const;
+    void SetCell(int row, int lineColumn, const std::string& text);
+    int LastUsedLineRow() const;
+    void PrepareLineGridRows(int lines);
+    void SetupLineGridHeader();
+    void RenumberRows();
+    void LineListToGrid(bool full);
+    void GridToLineList(bool onlyMarked);
+    void ReadLinesGrid();
+    void CommitLineCell(int row, int gridColumn);
+    void UpdateLineAmount(int row);
+    void AmountToPriceOrDiscount(int row);
+    void QuantityDiscountBrackets(int row);
+    void QuantityThresholdDiscount(int row);
+    void PriceFromArticle(int row);
+    double ArticlePriceForLine(archives::ELEM* article);
+    void InsertEmptyLine();
+    void DeleteLine();
+    void ClearLineGrid();
+    void SortLines(int column);
+    void EditLongLineDescription(bool fromTable, const std::string& text);
+    void ShowDescriptionLength();
+    void MarkNewArticles(bool fromCommand, bool create);
+    void SizeLineGridColumns(bool force);
+    void LoadCounterpartVatSetting();
+
+    // ---- Totals, due dates, special lines
+    void QuickTotalsFromGrid();
+    void ShowTotalsAndRowInfo(bool recompute);
+    void ShowRowInfo();
+    void ApplyTotalsLockLabels();
+    void FillRoundingGrid();
+    void ReadRoundingGrid();
+    void ApplyRounding();
+    void ComputeInstalments(bool refreshDates, bool force);
+    void LoadDueDates(const std::string& text);
+    std::string SerializeDueDateGrid() const;
+    void UpdateInstalmentBase(double total);
+    void ApplyVatFirstBox();
+    void ApplyCalcButton();
+    void AssignDocumentTotal();
+    void ToggleGiftMark();
+    void InvertQuantities();
+
+    // ---- Window state and commands
+    void PrepareWindow();
+    void RefreshLinesCaption();
+    void ApplyLinesEditableState();
+    void RefreshAttachmentButtons();
+    void LeaveWith(int delta);
+    void CopyLinesToFile(bool append);
+    void PasteLinesFromFile();
+    void PrintDraft();
+    void AttachFileToDocument();
+    void DetachFileFromDocument();
+    void UnlockDocument();
+    void CalculatorForCell();
+    void PickDescriptionFromTable();
+    std::string AttachedFilePath() const;
+    std::string EarlierPdfPath() const;
+
+    int CurrentRow() const;
+    int CurrentGridColumn() const;
+    void SetCurrentCell(int row, int gridColumn);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void done(int result) override;
+
+private:
+    double Number(const std::string& text, int typeCode, bool& failed) const;
+    int LineColumnAt(int gridColumn) const;
+    void MoveAfterEnter(int row, int gridColumn);
+    bool IsAdjustableLine(int row) const;
+    double RowAmount(int row) const;
+    void AssignDocumentTotalRow(int row, int attempts, double& diff, double& wanted);
+    void SetAmount(int row, double amount);
+    void ShowTotalsNow();
+    void BuildMenus();
+    void WrapDescriptionIntoRows(const std::vector<std::string>& lines, int width, bool fromSingleRow);
+
+    std::string m_lastNotesArticle;
+    bool m_updatingGrid = false;
+};
+
+// The one instance, created at the first use and kept for the whole run.
+TFormMfat3* FormMfat3();
+
+// Once per editing session, before the page loop.
+void PrepareLinesWindow();
+// Shows the window modally; adds `LinesPageAction` to page when it is not 0.
+void ShowLinesPage(int32_t& page, bool hasQuestions, bool questionsInLines);
+// The session's uses of the grid (the window need not be on screen).
+void LineListToGrid(bool full);
+void GridToLineList(bool onlyMarked);
+void ReadLinesGrid();
+void RecomputeDueDatesIfAllowed();
+void LoadCounterpartVatSetting();
+
+// Tests drive the modal window: the driver runs instead of the user's session; a button it clicks
+// leaves the window as the user's click would.
+void SetMfat3TestDriver(std::function<void(TFormMfat3&)> driver);
+
+}  // namespace documents

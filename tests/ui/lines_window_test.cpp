@@ -1,0 +1,466 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QToolButton>
+
+#include "archives/archive_model.h"
+#include "archives/field_values.h"
+#include "archives/initial_archives.h"
+#include "archives/predefined_fields.h"
+#include "core/last_values.h"
+#include "core/text_lists.h"
+#include "documents/due_date_codes.h"
+#include "core/paths.h"
+#include "core/system_settings.h"
+#include "core/ui/window_kit.h"
+#include "core/window_globals.h"
+#include "documents/current_document.h"
+#include "documents/document_records.h"
+#include "documents/document_store.h"
+#include "documents/line_editing.h"
+#include "documents/type_parameters.h"
+#include "documents/ui/tform_creasc.h"
+#include "documents/ui/tform_ftdesc.h"
+#include "documents/ui/tform_legtot.h"
+#include "documents/ui/tform_mfat3.h"
+#include "platform/cp1252.h"
+#include "platform/file_find.h"
+#include "support/test_support.h"
+
+using namespace documents;
+
+namespace {
+
+std::string Text(QLabel* l) { return platform::FromQt(l->text()); }
+
+}  // namespace
+
+class LinesWindowTest : public testing_support::BaseFolderTest {
+protected:
+    void SetUp() override {
+        BaseFolderTest::SetUp();
+        core::SetDefaultSystemSettings();
+        core::DefaultVatRate = 22;
+        ResetLineEditingState();
+        ResetCurrentDocument();
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = 2019;
+        ResetDocTypeParameters();
+        SetCurrentSeries(0);
+        clients.NUMARCH = 1;
+        archives::ClientsArchive = &clients;
+        platform::MakeFolder(core::GetFolderOfPath(DocArchivePath("KEY", false)));
+        H().DGG = 15;
+        H().DMM = 1;
+        H().DAA = 2019;
+        core::LinesWindowOption1 = false;  // no upper-casing unless a test asks
+        core::LinesWindowOption2 = false;
+        w = FormMfat3();
+        PrepareLinesWindow();
+        LineListToGrid(true);
+        LoadCounterpartVatSetting();  // no client chosen: the box is hidden and counts as ticked
+        LinesWindowShown = true;  // totals are shown as while the window is on screen
+    }
+    void TearDown() override {
+        SetMfat3TestDriver(nullptr);
+        SetFtDescTestDriver(nullptr);
+        SetLegTotTestDriver(nullptr);
+        core::SetFileDialogHook(nullptr);
+        if (archives::ArticlesArchive) archives::ReleaseArchive(archives::ArticlesArchive);
+        archives::ClientsArchive = nullptr;
+        ResetLineEditingState();
+        ResetCurrentDocument();
+        BaseFolderTest::TearDown();
+    }
+    static Rec_TestFatt2v& H() { return CurrentDocumentHeader.REC; }
+
+    // Types text into a cell and commits it with Enter, as the user does.
+    void Type(int row, int lineColumn, const std::string& text) {
+        w->SetCurrentCell(row, LinePos(lineColumn));
+        core::SetGridCell(w->JvSg, row, LinePos(lineColumn), text);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w->JvSg, &press);
+    }
+    void TypeLine(int row, const std::string& code, const std::string& description, const std::string& qty,
+                  const std::string& price, const std::string& discount, const std::string& vat) {
+        Type(row, LcCode, code);
+        Type(row, LcDescription, description);
+        Type(row, LcQuantity, qty);
+        Type(row, LcPrice, price);
+        Type(row, LcDiscount, discount);
+        Type(row, LcVat, vat);
+    }
+    std::string Cell(int row, int lineColumn) { return w->Cell(row, lineColumn); }
+
+    // An articles archive in the standard layout with one article per (code, package quantity).
+    void AddArticle(const std::string& code, const std::string& packageQuantity) {
+        if (!archives::ArticlesArchive) {
+            archives::AllocateArchive(archives::ArticlesArchive, archives::AArticoli78, "ARTICOLI");
+            archives::SetDefaultPredefinedFieldNames(*archives::ArticlesArchive);
+            archives::BuildStandardArchiveLayout(*archives::ArticlesArchive);
+            archives::RebuildPredefinedFieldMap(*archives::ArticlesArchive);
+            FindArticleHook = [](const std::string& text, int) -> archives::ELEM* {
+                for (archives::ELEM* e = archives::ArticlesArchive->PE; e; e = e->Psucc)
+                    if (ArticleFieldText(e, 1) == core::TrimBlanks(text)) return e;
+                return nullptr;
+            };
+        }
+        auto& a = *archives::ArticlesArchive;
+        auto* e = new archives::ELEM;
+        std::string record;
+        archives::SetFieldText(a, record, code, archives::MapPredefinedField(a, 1));
+        archives::SetFieldText(a, record, packageQuantity, archives::MapPredefinedField(a, 42));
+        e->STR_ELEM.s = record;
+        e->Psucc = a.PE;
+        if (a.PE) a.PE->Pprec = e;
+        a.PE = e;
+    }
+
+    archives::RecArchivio clients;
+    TFormMfat3* w = nullptr;
+};
+
+TEST_F(LinesWindowTest, TypedLinesGiveAmountsQuickTotalsAndTheFourSlotVatSummary) {
+    TypeLine(1, "A1", "Prima riga", "2", "100", "10+5", "22");
+    TypeLine(2, "", "Seconda riga", "1", "50", "", "10");
+    EXPECT_EQ(Cell(1, LcAmount), "171,00");
+    EXPECT_EQ(Cell(1, LcDiscount), "10+5");
+    EXPECT_EQ(Cell(2, LcAmount), "50,00");
+    EXPECT_EQ(Text(w->Label5), "221,00");
+    EXPECT_EQ(Text(w->Label6), "42,62");
+    EXPECT_EQ(Text(w->Label7), "263,62");
+    EXPECT_EQ(Text(w->Label8), "29,00");  // discounts
+    EXPECT_EQ(w->LastUsedLineRow(), 2);
+    EXPECT_TRUE(IsDocumentModified());
+    EXPECT_EQ(w->BitBtn1->text(), "Annulla");
+
+    // The full computation reads the grid back into the lines and fills the VAT summary.
+    w->CheckBox_CalTot->setChecked(true);
+    w->ShowTotalsAndRowInfo(true);
+    EXPECT_DOUBLE_EQ(H().TOT_IMPONIBILE, 221.0);
+    EXPECT_NEAR(H().TOT_IMPOSTA, 42.62, 1e-9);
+    EXPECT_NEAR(H().TOT_FATTURA, 263.62, 1e-9);
+    EXPECT_EQ(CountDocumentLines(), 2);
+    EXPECT_EQ(CurrentDocumentLines->REC.SC1, 10);
+    EXPECT_EQ(CurrentDocumentLines->REC.SC2, 5);
+    EXPECT_EQ(core::GridCell(w->JvSg_Arrot, 1, 1) + "/" + core::GridCell(w->JvSg_Arrot, 1, 2), "171,00/50,00");
+    EXPECT_EQ(core::GridCell(w->JvSg_Arrot, 0, 1) + "/" + core::GridCell(w->JvSg_Arrot, 0, 2), "22/10");
+    EXPECT_EQ(Text(w->Label7), "263,62");
+}
+
+TEST_F(LinesWindowTest, PlusCopiesTheCellAboveOnlyBelowTheFirstRow) {
+    Type(1, LcUnit, "+");
+    EXPECT_EQ(Cell(1, LcUnit), "+");
+    Type(1, LcUnit, "pz");
+    EXPECT_EQ(Cell(1, LcUnit), "PZ");  // the unit is upper-cased when committed
+    Type(2, LcUnit, "+");
+    EXPECT_EQ(Cell(2, LcUnit), "PZ");
+    // Automatic VAT fills a blank VAT cell of a line with quantity and description.
+    Type(3, LcDescription, "Senza IVA digitata");
+    core::SetGridCell(w->JvSg, 3, LinePos(LcVat), "");
+    Type(3, LcQuantity, "1");
+    EXPECT_EQ(Cell(3, LcVat), "22");
+}
+
+TEST_F(LinesWindowTest, InsertAndDeleteMoveWholeRowsAndKeepNumbering) {
+    TypeLine(1, "A", "Uno", "1", "10", "", "22");
+    TypeLine(2, "B", "Due", "1", "20", "", "22");
+    TypeLine(3, "C", "Tre", "1", "30", "", "22");
+    w->SetCurrentCell(2, 1);
+    w->findChild<QToolButton*>("ToolButton_Riga")->click();
+    EXPECT_EQ(Cell(2, LcCode), "");
+    EXPECT_EQ(Cell(3, LcCode), "B");
+    EXPECT_EQ(Cell(4, LcCode), "C");
+    EXPECT_EQ(core::GridCell(w->JvSg, 4, 0), "4");
+    w->SetCurrentCell(1, 1);
+    w->findChild<QToolButton*>("ToolButton_Cancella")->click();
+    EXPECT_EQ(Cell(1, LcCode), "");
+    EXPECT_EQ(Cell(2, LcCode), "B");
+    EXPECT_EQ(Text(w->Label5), "50,00");
+    // An empty row inside the lines is a line too when the list is rebuilt.
+    w->GridToLineList(false);
+    EXPECT_EQ(CountDocumentLines(), 3);
+}
+
+TEST_F(LinesWindowTest, QuantityBracketsWithPackageQuantityTwelve) {
+    AddArticle("SCAT", "12");
+    LineDiscountSource = 5;
+    QuantityBracketCount = 1;
+    QuantityBrackets = {5, 10, 15, 20};
+    struct Case {
+        const char* quantity;
+        const char* discount;
+    };
+    for (const Case& c : {Case{"6", "5"}, Case{"10", "10"}, Case{"13", "15"}}) {
+        SCOPED_TRACE(c.quantity);
+        Type(1, LcCode, "SCAT");
+        Type(1, LcQuantity, c.quantity);
+        EXPECT_EQ(Cell(1, LcDiscount), c.discount);
+    }
+    // A code not in the articles archive is accepted and marked "New".
+    Type(2, LcCode, "NOPE");
+    w->MarkNewArticles(false, false);
+    EXPECT_EQ(core::GridCell(w->JvSg, 2, 0), "New");
+    EXPECT_EQ(core::GridCell(w->JvSg, 1, 0), "1");
+}
+
+TEST_F(LinesWindowTest, GiftMarkTurnsVatIntoItsGiftClassAndBack) {
+    core::GiftVatEnabled = true;
+    TypeLine(1, "", "Campione", "1", "10", "", "22");
+    w->SetCurrentCell(1, 1);
+    w->findChild<QAction*>("SegnaTogliOmaggio1")->trigger();
+    EXPECT_EQ(Cell(1, LcDescription), "Campione - Omaggio");
+    EXPECT_EQ(Cell(1, LcVat), "122");
+    EXPECT_EQ(Cell(1, LcAmount), "");
+    EXPECT_EQ(Text(w->Label5), "0,00");
+    EXPECT_EQ(Text(w->Label6), "2,20");  // a gift adds only its VAT
+    w->findChild<QAction*>("SegnaTogliOmaggio1")->trigger();
+    EXPECT_EQ(Cell(1, LcDescription), "Campione");
+    EXPECT_EQ(Cell(1, LcVat), "22");
+    EXPECT_EQ(Cell(1, LcAmount), "10,00");
+}
+
+TEST_F(LinesWindowTest, InstalmentsWithAllVatOnTheFirstAddUpToTheTotal) {
+    const int32_t code = ComposeDueDateCode(false, 3, 100, 1, 0, 0, false);
+    w->Edit1->setText(QString::number(code));
+    ASSERT_FALSE(w->CheckBox_IvaPrimaRata->isHidden());  // the code's last digit is above 1
+    w->CheckBox_IvaPrimaRata->setChecked(true);
+    TypeLine(1, "", "Servizio", "1", "100", "", "22");
+    EXPECT_EQ(Text(w->Label7), "122,00");
+    std::vector<std::string> amounts;
+    for (int r = 1; r <= 4; ++r) amounts.push_back(core::GridCell(w->JvSg_scad, r, 3));
+    EXPECT_EQ(amounts, (std::vector<std::string>{"55,33", "33,33", "33,34", ""}));
+    EXPECT_FALSE(core::GridCell(w->JvSg_scad, 1, 2).empty());
+    EXPECT_FALSE(core::GridCell(w->JvSg_scad, 1, 1).empty());  // weekday
+    // Without the VAT on the first instalment the three are equal shares of the whole total.
+    w->CheckBox_IvaPrimaRata->setChecked(false);
+    w->ComputeInstalments(false, false);
+    EXPECT_EQ(core::GridCell(w->JvSg_scad, 1, 3) + " " + core::GridCell(w->JvSg_scad, 3, 3), "40,67 40,66");
+
+    // Stored in the header as a "|"-list and shown again from it.
+    w->GridToLineList(false);
+    EXPECT_EQ(H().COPASC9, code);
+    std::vector<InstalmentRow> rows;
+    ASSERT_TRUE(ParseDueDates(H().sScadDoc, rows));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2].amount, "40,66");
+    const std::string stored = H().sScadDoc;
+    w->LoadDueDates("");
+    EXPECT_EQ(core::GridCell(w->JvSg_scad, 1, 2), "");
+    w->LoadDueDates(stored);
+    EXPECT_EQ(core::GridCell(w->JvSg_scad, 3, 3), "40,66");
+    // A stored list of 40 instalments makes the grid 41 rows long.
+    std::vector<InstalmentRow> many(40, InstalmentRow{"01/02/2019", "1,00"});
+    w->LoadDueDates(SerializeDueDates(many));
+    EXPECT_EQ(w->JvSg_scad->rowCount(), 41);
+}
+
+TEST_F(LinesWindowTest, LongDescriptionEditorRoundTrip) {
+    // The editor alone: a "|"-list opens as lines; "Annulla" keeps the length but stores both boxes.
+    SetFtDescTestDriver([](TFormFtDesc& d) {
+        EXPECT_EQ(d.Memo1->toPlainText(), "ABC\nDEF");
+        EXPECT_EQ(d.Label1->text(), "Linee 2   car. 8");
+        d.SpinEdit1->setValue(99);
+        d.CheckBox1->setChecked(false);
+        d.CheckBox2->setChecked(true);
+        d.BitBtn2->click();
+        return d.result();
+    });
+    int32_t width = 40;
+    core::LongDescriptionOption = true;
+    EXPECT_FALSE(EditLongDescription("ABC|DEF|", width));
+    EXPECT_EQ(width, 40);
+    EXPECT_FALSE(core::LongDescriptionOption);
+    EXPECT_TRUE(KeepLineBreaks);
+    FormFtDesc()->CheckBox2->setChecked(false);
+
+    // From the lines window: the text is cut into rows of the chosen width.
+    Type(1, LcDescription, "breve");
+    Type(2, LcDescription, "seguito");
+    Type(4, LcDescription, "dopo");
+    SetFtDescTestDriver([](TFormFtDesc& d) {
+        EXPECT_EQ(d.Memo1->toPlainText(), "breve\nseguito");
+        d.Memo1->setPlainText("uno due tre quattro cinque sei sette otto");
+        d.SpinEdit1->setValue(16);
+        d.BitBtn1->click();
+        return d.result();
+    });
+    w->SetCurrentCell(1, LinePos(LcDescription));
+    w->findChild<QToolButton*>("ToolButton_Lunga")->click();
+    std::vector<std::string> rows;
+    for (int r = 1; r <= 5; ++r) rows.push_back(core::TrimBlanks(Cell(r, LcDescription)));
+    EXPECT_EQ(rows, (std::vector<std::string>{"uno due tre", "quattro cinque", "sei sette otto", "", "dopo"}));
+    EXPECT_EQ(LineTextWidth, 16);
+    EXPECT_EQ(core::LongDescriptionLineLengthSales, 16);
+}
+
+TEST_F(LinesWindowTest, TotalDialogQuickButtonsAndAnswers) {
+    struct Case {
+        double initial;
+        const char* button;
+        const char* shown;
+    };
+    const Case cases[] = {{1234.56, "JvXPButton1", "1.234"}, {1234.56, "JvXPButton2", "1.230"},
+                          {1234.56, "JvXPButton4", "1.200"}, {1234.56, "JvXPButton6", "1.235"},
+                          {1234.56, "JvXPButton5", "1.230"}, {1234.56, "JvXPButton7", "1.200"},
+                          {1239, "JvXPButton2", "1.230"},    {1239, "JvXPButton5", "1.240"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + std::to_string(c.initial));
+        SetLegTotTestDriver([&c](TFormLegTot& d) {
+            d.Edit1->setText("999");  // typing never changes where the buttons start from
+            d.findChild<QPushButton*>(c.button)->click();
+            std::string shown = platform::FromQt(d.Edit1->text());
+            // The thousands separator is a setting: compare the digits only.
+            std::erase_if(shown, [](char ch) { return ch == '.' || ch == ' '; });
+            std::string wanted = c.shown;
+            std::erase_if(wanted, [](char ch) { return ch == '.'; });
+            EXPECT_EQ(shown, wanted);
+            return int(QDialog::Rejected);
+        });
+        double total = c.initial;
+        bool price = false, current = false;
+        EXPECT_FALSE(AskDocumentTotal("T", "Totale Documento", total, false, true, true, price, current));
+        EXPECT_EQ(total, c.initial);
+    }
+    // A single row offers no row choice: the current row only when it can be adjusted.
+    for (bool allowed : {true, false}) {
+        SetLegTotTestDriver([](TFormLegTot& d) {
+            EXPECT_TRUE(d.RadioGroup1->isHidden());
+            d.BitBtn1->click();
+            return d.result();
+        });
+        double total = 10;
+        bool price = false, current = !allowed;
+        EXPECT_TRUE(AskDocumentTotal("T", "Totale Documento", total, false, false, allowed, price, current));
+        EXPECT_EQ(current, allowed);
+        EXPECT_TRUE(price);
+    }
+}
+
+TEST_F(LinesWindowTest, AssigningATotalChangesPricesUntilTheDocumentReachesIt) {
+    TypeLine(1, "", "Uno", "2", "100", "", "22");
+    TypeLine(2, "", "Due", "1", "50", "", "22");
+    SetLegTotTestDriver([](TFormLegTot& d) {
+        EXPECT_EQ(d.Edit1->text(), "305,00");
+        d.Edit1->setText("300");
+        d.RadioGroup1->SetItemIndex(1);  // all rows
+        d.RadioGroup2->SetItemIndex(0);  // the price
+        d.BitBtn1->click();
+        return d.result();
+    });
+    w->SetCurrentCell(1, 1);
+    w->findChild<QAction*>("AssegnaTotale1")->trigger();
+    w->CheckBox_CalTot->setChecked(true);
+    w->ShowTotalsAndRowInfo(true);
+    EXPECT_NEAR(H().TOT_FATTURA, 300.0, 0.005);
+    EXPECT_EQ(Text(w->Label7), "300,00");
+    EXPECT_TRUE(core::TotalAdjustOption);
+}
+
+TEST_F(LinesWindowTest, PageDeltasOfTheButtonsAndOfClosing) {
+    struct Case {
+        const char* button;
+        int delta;
+    };
+    for (const Case& c : {Case{"BitBtn3", 10}, Case{"BitBtn5", -2}, Case{"BitBtn4", 30}, Case{"", -10}}) {
+        SCOPED_TRACE(c.button);
+        SetMfat3TestDriver([&c](TFormMfat3& f) {
+            EXPECT_EQ(LinesPageAction, 0);
+            if (*c.button) f.findChild<QPushButton*>(c.button)->click();
+            else f.close();
+        });
+        int32_t page = 3;
+        ShowLinesPage(page, false, false);
+        EXPECT_EQ(page, 3 + c.delta);
+        EXPECT_EQ(LinesPageAction, c.delta);
+    }
+}
+
+TEST_F(LinesWindowTest, ItemListsCopyMarkedRowsAndPasteAfterTheLines) {
+    for (int r = 1; r <= 5; ++r) TypeLine(r, "C" + std::to_string(r), "Riga " + std::to_string(r), "1", "1", "", "22");
+    core::SetGridCell(w->JvSg, 2, LineGridCopyColumn, "x");
+    core::SetGridCell(w->JvSg, 4, LineGridCopyColumn, "x");
+    core::FileDialogOption = true;
+    const std::string two = Base() + "due.Laa", three = Base() + "tre.Laa";
+    core::SetFileDialogHook([&](bool, const std::string&, const std::string&, const std::string&) { return two; });
+    w->findChild<QToolButton*>("ToolButton_Copia")->click();
+    EXPECT_EQ(ReadFile("due.Laa").size(), 760u);
+    // Appending adds after the records already there.
+    w->findChild<QAction*>("AggiungiRighe1")->trigger();
+    EXPECT_EQ(ReadFile("due.Laa").size(), 1520u);
+    core::SetGridCell(w->JvSg, 2, LineGridCopyColumn, "");
+    core::SetGridCell(w->JvSg, 4, LineGridCopyColumn, "");
+    core::SetFileDialogHook([&](bool, const std::string&, const std::string&, const std::string&) { return three; });
+    FreeDocumentLines();
+    w->GridToLineList(false);
+    for (ARTC* n = CurrentDocumentLines; n;) {  // keep the first three
+        ARTC* next = n->Pasucc;
+        if (n->REC.CODART > "C3") DeleteDocumentLine(n);
+        n = next;
+    }
+    ASSERT_TRUE(SaveLinesToFile(three, false));
+    EXPECT_EQ(ReadFile("tre.Laa").size(), 3 * LineRecordSize);
+    LineListToGrid(false);
+    for (int r = 4; r <= 5; ++r) TypeLine(r, "C" + std::to_string(r), "Riga " + std::to_string(r), "1", "1", "", "22");
+    w->findChild<QToolButton*>("ToolButton_Incolla")->click();
+    EXPECT_EQ(w->LastUsedLineRow(), 8);
+    EXPECT_EQ(Cell(6, LcCode), "C1");
+    EXPECT_EQ(Cell(8, LcDescription), "Riga 3");
+}
+
+TEST_F(LinesWindowTest, SavedDocumentKeepsItsLinesAndDueDates) {
+    CurrentDocumentNumber = 1;
+    H().NumDoc = 1;
+    H().NUM_FATT = 1;
+    w->Edit1->setText(QString::number(ComposeDueDateCode(false, 2, 100, 1, 0, 0, false)));
+    TypeLine(1, "A1", "Prima riga", "2", "100", "10+5", "22");
+    TypeLine(2, "", "Seconda riga", "1", "50", "", "10");
+    w->CheckBox_CalTot->setChecked(true);
+    w->ShowTotalsAndRowInfo(true);
+    const std::string dueDates = H().sScadDoc;
+    ASSERT_FALSE(dueDates.empty());
+    ASSERT_TRUE(SaveDocument(true));
+
+    FreeDocumentLines();
+    CurrentDocumentHeader = FileRec_TestFatt2v{};
+    w->ClearLineGrid();
+    CurrentDocumentNumber = 1;
+    ASSERT_TRUE(LoadDocument());
+    LineListToGrid(true);
+    EXPECT_EQ(Cell(1, LcCode), "A1");
+    EXPECT_EQ(Cell(1, LcDiscount), "10+5");
+    EXPECT_EQ(Cell(2, LcDescription), "Seconda riga");
+    EXPECT_EQ(Cell(2, LcVat), "10");
+    EXPECT_EQ(Text(w->Label7), "263,62");
+    EXPECT_NEAR(H().TOT_FATTURA, 263.62, 1e-9);
+    EXPECT_EQ(H().sScadDoc, dueDates);
+    EXPECT_FALSE(core::GridCell(w->JvSg_scad, 2, 3).empty());
+}
+
+TEST_F(LinesWindowTest, CustomColumnOrderFromTheSettingsMovesTheGridColumns) {
+    RegisterDocumentServices();
+    ASSERT_TRUE(core::ApplyLineColumnOrderHook != nullptr);
+    core::CustomColumnOrderEnabled = true;
+    core::CustomColumnOrder = "BACDEFGHIJKLMNOPQRST";
+    core::ApplyLineColumnOrderHook();
+    EXPECT_EQ(LinePos(LcCode), 2);
+    EXPECT_EQ(LinePos(LcDescription), 1);
+    EXPECT_EQ(LinePos(LcQuantity), 3);
+    w->SetupLineGridHeader();
+    EXPECT_EQ(core::GridCell(w->JvSg, 0, 1), "Descrizione");
+    TypeLine(1, "K", "Con ordine", "1", "5", "", "22");
+    EXPECT_EQ(core::GridCell(w->JvSg, 1, 2), "K");
+    w->GridToLineList(false);
+    EXPECT_EQ(CurrentDocumentLines->REC.CODART, "K");
+    EXPECT_EQ(CurrentDocumentLines->REC.DSCR, "Con ordine");
+    core::CustomColumnOrderEnabled = false;
+    ApplyLineColumnOrder();
+    EXPECT_EQ(LinePos(LcCode), 1);
+}
