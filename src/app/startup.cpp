@@ -12,6 +12,8 @@
 
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
+#include "archives/initial_archives.h"
+#include "archives/structure_files.h"
 #include "core/companies.h"
 #include "core/company_data.h"
 #include "core/dates.h"
@@ -145,6 +147,10 @@ void OpenProgramData() {
     LoadSystemSettings("");
     if (MultiWorkstationEnabled) LoadCompanyData(true);
 
+    // A first start in the default folder gets the standard archives, so no question is needed.
+    if (RunMode == 2 && ResolveFolder(ArchivesFolder) == ResolveFolder(".Archivi")) {
+        archives::EnsureStandardArchives(TrimBlanks(ContactsArchiveName));
+    }
     if (IsArchiveFolderMissing()) {
         if (AskYesNo("Percorso \"" + ArchivesFolder + "\" non trovato. Vuoi modificare il percorso")) {
             EditWorkingFolder(ServerFolder);
@@ -173,25 +179,26 @@ void OpenProgramData() {
     documents::SetCurrentSeries(0);
 
     using namespace archives;
-    ClientsArchive = AllocateArchive(AClienti7, "CLIENTI");
-    SuppliersArchive = AllocateArchive(AFornitori7, "FORNITOR");
-    ArticlesArchive = AllocateArchive(AArticoli78, "ARTICOLI");
-    ContactsArchive = AllocateArchive(APersonale78, TrimBlanks(ContactsArchiveName).empty() ? "CONTATTI" : ContactsArchiveName);
+    AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
+    AllocateArchive(SuppliersArchive, AFornitori7, "FORNITOR");
+    AllocateArchive(ArticlesArchive, AArticoli78, "ARTICOLI");
+    AllocateArchive(ContactsArchive, APersonale78,
+                    TrimBlanks(ContactsArchiveName).empty() ? "CONTATTI" : ContactsArchiveName);
     if (!QuitRequested) ReadCategoriesFile(true);
     documents::ResetDueDateRegisterState();
     if (QuitRequested) return;
 
     const bool compact = !MultiWorkstationEnabled || IsSlotFileStale();
-    LoadArchive(ClientsArchive, compact, true);
-    LoadArchive(SuppliersArchive, compact, true);
-    LoadArchive(ArticlesArchive, compact, true);
-    LoadArchive(ContactsArchive, compact, false);
+    LoadArchive(*ClientsArchive, ClientsArchive->NOME_ARCH7, compact, true);
+    LoadArchive(*SuppliersArchive, SuppliersArchive->NOME_ARCH7, compact, true);
+    LoadArchive(*ArticlesArchive, ArticlesArchive->NOME_ARCH7, compact, true);
+    LoadArchive(*ContactsArchive, ContactsArchive->NOME_ARCH7, compact, false);
     if (compact) {
-        SortArchiveAtStart(ClientsArchive);
+        SortArchiveAtStart(*ClientsArchive);
         documents::IndexAccountStatements(ClientsArchive, true, false);
         documents::IndexAccountStatements(SuppliersArchive, true, false);
     }
-    for (RecArchivio* a : {ClientsArchive, SuppliersArchive, ArticlesArchive, ContactsArchive}) RefreshFieldTableFlags(a);
+    for (RecArchivio* a : {ClientsArchive, SuppliersArchive, ArticlesArchive, ContactsArchive}) RefreshFieldTableFlags(*a);
 
     // The installation's own sub-folders of the archive folder.
     for (const std::string* f : {&DocPdfFolder, &ExchangeFolder, &EInvoiceFolder}) {
@@ -216,9 +223,7 @@ void CloseProgramData() {
     SaveLastValues();
     documents::SaveJournalNumbers(true);
     using namespace archives;
-    for (RecArchivio* a : {ArticlesArchive, ClientsArchive, SuppliersArchive, ContactsArchive}) {
-        if (a) FreeAllArchiveElements(a);
-    }
+    FreeAllArchiveElements();
     ReleaseArchive(ArticlesArchive);
     ReleaseArchive(ClientsArchive);
     ReleaseArchive(SuppliersArchive);

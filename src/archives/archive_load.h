@@ -1,14 +1,56 @@
 #pragma once
+// Whole-archive load, save and reload, and the small element-list operations of the search and
+// editor windows. An archive is always worked on whole in memory: every load replaces the list, so
+// element pointers held elsewhere are valid only until the next load, save-with-reload or sort.
 #include <string>
+
+#include "archives/archive_model.h"
 
 namespace archives {
 
-// Whole-archive load, save and reload.
-struct RecArchivio;
-void LoadArchive(RecArchivio* archive, bool allowCompaction, bool last);
-void FreeAllArchiveElements(RecArchivio* archive);
-void RefreshFieldTableFlags(RecArchivio* archive);
-void SortArchiveAtStart(RecArchivio* archive);
+// Structure, every live record as an element (file order), options and predefined names.
+// False when the structure or the record file could not be read; the list is then empty.
+bool LoadArchive(RecArchivio& archive, const std::string& baseName, bool compactAllowed, bool showErrors);
+// Rewrites the record file from the list (list order, deleted records dropped) under the archive's
+// exclusive lock, keeping the old file as a safety copy ".Sr"/".Sr1".."Sr8" that is put back when
+// the rewrite fails. False when nothing was changed on disk.
+bool SaveArchive(RecArchivio& archive);
+// Saves the structure and, with reload, loads the archive again.
+void SaveArchiveDefinition(RecArchivio& archive, bool reload, bool withWait);
+// Loads again the archives that `kind` asks for when empty or changed by another workstation.
+// True when a needed load failed.
+bool ReloadArchivesIfChanged(int kind, bool freeFirst);
+// ReloadArchivesIfChanged without freeing; "Archivio <name> non trovato" and false on failure.
+bool EnsureArchiveLoaded(int kind);
+// Hides the article cost fields from a user who may not unlock archives.
+void HideArticleCostFields(RecArchivio& archive);
+void RebuildActiveFieldMap(RecArchivio& archive, int view);
+void RebuildActiveFieldMaps(RecArchivio& archive);
+void CheckQuickSearchField(RecArchivio& archive);
+
+// The four archives in the order articles, clients, suppliers, contacts (those allocated).
+template <typename F>
+void ForEachArchive(F&& action) {
+    for (RecArchivio* a : {ArticlesArchive, ClientsArchive, SuppliersArchive, ContactsArchive}) {
+        if (a) action(*a);
+    }
+}
+
+// Element-list helpers: each walks from `element` along Psucc; nullptr gives 0 or does nothing.
+PuntElem FindLastElement(PuntElem element);
+int CountElements(PuntElem element);
+int CountHitElements(PuntElem element);
+int CountSelectedElements(PuntElem element);
+void SetAllElementsHit(PuntElem element, bool value);
+void MarkFirstElementsHit(PuntElem element, int n);
+void MarkLastElementsHit(PuntElem element, int n);
+void SetAllElementsSelected(PuntElem element, bool value);
+void SetAllElementsHitAndSelected(PuntElem element, bool value);
+void FreeArchiveElements(RecArchivio& archive);
+void FreeAllArchiveElements();
+
+// Sort at start (archive_sort.cpp) and categories belong to their own modules.
+void SortArchiveAtStart(RecArchivio& archive);
 void ReadCategoriesFile(bool atStart);
 
 }  // namespace archives

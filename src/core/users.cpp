@@ -8,5 +8,6 @@ bool AccessControlEnabled = false;
 void LoadUsersFile() {}
 bool LoginAtStart(bool) { return true; }
 void WriteAccessLog(const std::string&) {}
+bool CanUnlockArchives() { return true; }
 
 }  // namespace core

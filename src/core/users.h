@@ -12,5 +12,7 @@ void LoadUsersFile();
 // False when the login was refused.
 bool LoginAtStart(bool fromMenu);
 void WriteAccessLog(const std::string& line);
+// The current user may unlock archives (and see article costs).
+bool CanUnlockArchives();
 
 }  // namespace core

@@ -1,0 +1,19 @@
+#pragma once
+// Keeping an archive sorted on disk by one or two of its fields.
+#include <string>
+
+#include "archives/archive_model.h"
+
+namespace archives {
+
+// The sort key of a record text: the field's text (a numeric field trimmed and zero-padded to its
+// length), the second field's appended when it differs; text-only keys are upper-cased (letters
+// and digits only when SortAlphanumericOnly is on). At most 254 characters.
+std::string MakeArchiveSortKey(const RecArchivio& archive, const std::string& recordText, int first, int second);
+
+// Sorts the element list (stable, contents exchanged, nodes kept) and, when anything moved, writes
+// the record file in the new order and loads it again. Nothing happens for fewer than two elements
+// or a field number outside 1..Arita. The caller clears ArchModifOk afterwards.
+void SortArchive(RecArchivio& archive, int firstField, int secondField, bool ascending);
+
+}  // namespace archives

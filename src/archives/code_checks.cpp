@@ -1,0 +1,221 @@
+#include "archives/code_checks.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/text_lists.h"
+
+namespace archives {
+namespace {
+
+// Odd-position values of the fiscal-code check character for A/0 .. Z/25.
+constexpr int kOddValues[26] = {1, 0, 5, 7, 9, 13, 15, 17, 19, 21, 2, 4, 18, 20,
+                                11, 3, 6, 8, 12, 14, 16, 10, 22, 25, 24, 23};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLetter(char c) { return IsUpperLetter(c) || (c >= 'a' && c <= 'z'); }
+
+// Value 0..25 of a letter or 0..9 of a digit; -1 for any other character.
+int CharValue(char c) {
+    if (IsUpperLetter(c)) return c - 'A';
+    if (IsDigit(c)) return c - '0';
+    return -1;
+}
+
+// Sum of the fiscal-code weighting over the text (positions from 1); false on a bad character.
+bool WeightedSum(std::string_view text, int& sum) {
+    sum = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int v = CharValue(text[i]);
+        if (v < 0) return false;
+        sum += (i % 2 == 0) ? kOddValues[v] : v;  // i even = odd position
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CheckVatNumber(std::string_view text) {
+    if (text.size() == 13 && IsLetter(text[0]) && IsLetter(text[1])) text = text.substr(2);
+    if (text.size() != 11) return false;
+    int sum = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (!IsDigit(text[i])) return false;
+        int d = text[i] - '0';
+        if (i % 2 == 1) {  // even positions 2, 4, .., 10
+            d *= 2;
+            if (d > 9) d -= 9;
+        }
+        sum += d;
+    }
+    if (!IsDigit(text[10]) || text[10] - '0' != (10 - sum % 10) % 10) return false;
+    const int office = (text[7] - '0') * 100 + (text[8] - '0') * 10 + (text[9] - '0');
+    return (office >= 1 && office <= 100) || office == 120 || office == 121 || office == 888 || office == 999;
+}
+
+char ComputeFiscalCodeCheckChar(std::string_view text) {
+    if (text.size() < 15) return '*';
+    int sum = 0;
+    if (!WeightedSum(text.substr(0, 15), sum)) return '*';
+    return char('A' + sum % 26);
+}
+
+bool CheckFiscalCode(std::string_view text) {
+    if (text.size() != 16) return false;
+    const char check = ComputeFiscalCodeCheckChar(text);
+    return check != '*' && text[15] == check;
+}
+
+void GetRegionOfProvince(std::string_view text, std::string& region) {
+    region = GetRegionOfProvince(text);
+}
+
+std::string GetRegionOfProvince(std::string_view input) {
+    const std::string text = core::UpperCase(input);
+    if (text == "EE" || text == "ST") return "STATO ESTERO";
+    if (text.empty()) return "";
+    const char a = text[0];
+    const char b = text.size() > 1 ? text[1] : ' ';
+    struct Pair {
+        const char* seconds;
+        const char* region;
+    };
+    auto pick = [b](std::initializer_list<Pair> pairs) -> std::string {
+        for (const Pair& p : pairs)
+            for (const char* s = p.seconds; *s; ++s)
+                if (*s == b) return p.region;
+        return "";
+    };
+    // Some first letters share one table, so a few pairs that are no province are accepted too.
+    switch (a) {
+    case 'A':
+        return pick({{"G", "SICILIA"}, {"LT", "PIEMONTE"}, {"NP", "MARCHE"}, {"O", "VALLE D'AOSTA"},
+                     {"Q", "ABRUZZO"}, {"R", "TOSCANA"}, {"V", "CAMPANIA"}});
+    case 'B':
+        return pick({{"ART", "PUGLIA"}, {"GS", "LOMBARDIA"}, {"I", "PIEMONTE"}, {"L", "VENETO"},
+                     {"N", "CAMPANIA"}, {"O", "EMILIA ROMAGNA"}, {"Z", "TRENTINO ALTO ADICE"}});
+    case 'C':
+        return pick({{"AI", "SARDEGNA"}, {"B", "MOLISE"}, {"E", "CAMPANIA"}, {"H", "ABRUZZO"},
+                     {"LT", "SICILIA"}, {"N", "PIEMONTE"}, {"OR", "LOMBARDIA"}, {"SZ", "CALABRIA"}});
+    case 'E':
+    case 'F':
+        return pick({{"CEO", "EMILIA ROMAGNA"}, {"G", "PUGLIA"}, {"I", "TOSCANA"}, {"M", "MARCHE"},
+                     {"N", "SICILIA"}, {"R", "LAZIO"}});
+    case 'G':
+    case 'I':
+        return pick({{"EM", "LIGURIA"}, {"O", "FRIULI VENEZIA GIULIA"}, {"R", "TOSCANA"}, {"S", "MOLISE"}});
+    case 'K':
+    case 'L':
+        return pick({{"CO", "LOMBARDIA"}, {"E", "PUGLIA"}, {"IU", "TOSCANA"}, {"R", "CALABRIA"}, {"T", "LAZIO"}});
+    case 'M':
+        return pick({{"BIN", "LOMBARDIA"}, {"C", "MARCHE"}, {"E", "SICILIA"}, {"O", "EMILIA ROMAGNA"},
+                     {"S", "TOSCANA"}, {"T", "BASILICATA"}});
+    case 'N':
+        return pick({{"A", "CAMPANIA"}, {"O", "PIEMONTE"}, {"U", "SARDEGNA"}});
+    case 'O':
+        return pick({{"GRT", "SARDEGNA"}});
+    case 'P':
+        return pick({{"A", "SICILIA"}, {"CR", "EMILIA ROMAGNA"}, {"D", "VENETO"}, {"E", "ABRUZZO"},
+                     {"G", "UMBRIA"}, {"IOT", "TOSCANA"}, {"N", "FRIULI VENEZIA GIULIA"}, {"SU", "MARCHE"},
+                     {"V", "LOMBARDIA"}, {"Z", "BASILICATA"}});
+    case 'R':
+        return pick({{"AEN", "EMILIA ROMAGNA"}, {"C", "CALABRIA"}, {"G", "SICILIA"}, {"IM", "LAZIO"},
+                     {"O", "VENETO"}});
+    case 'S':
+        return pick({{"A", "CAMPANIA"}, {"I", "TOSCANA"}, {"O", "LOMBARDIA"}, {"PV", "LIGURIA"},
+                     {"R", "SICILIA"}, {"S", "SARDEGNA"}});
+    case 'T':
+        return pick({{"A", "PUGLIA"}, {"E", "ABRUZZO"}, {"N", "TRENTINO ALTO ADICE"}, {"O", "PIEMONTE"},
+                     {"P", "SICILIA"}, {"R", "UMBRIA"}, {"S", "FRIULI VENEZIA GIULIA"}, {"V", "VENETO"}});
+    case 'U':
+    case 'V':
+        return pick({{"A", "LOMBARDIA"}, {"BC", "PIEMONTE"}, {"D", "FRIULI VENEZIA GIULIA"}, {"EIR", "VENETO"},
+                     {"S", "SARDEGNA"}, {"T", "LAZIO"}, {"V", "CALABRIA"}});
+    default:
+        return "";
+    }
+}
+
+char CodeCheckLetter(std::string_view input) {
+    const std::string text = core::TrimBlanks(input);
+    if (text.empty()) return '*';
+    int sum = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '-') {
+            // A minus sign (negative numbers) counts -3 wherever it stands; the program only
+            // passes positive numbers, so this only has to be stable.
+            sum -= 3;
+            continue;
+        }
+        const int v = CharValue(c);
+        if (v < 0) return '*';
+        sum += (i % 2 == 0) ? kOddValues[v] : v;
+    }
+    const int r = ((sum % 26) + 26) % 26;
+    return char('A' + r);
+}
+
+void FormatCodeWithCheckLetter(long long number, std::string& text) {
+    if (number == 0) {
+        text.clear();
+        return;
+    }
+    const std::string digits = std::to_string(number);
+    text = std::string(1, CodeCheckLetter(digits)) + digits;
+}
+
+long long ParseCodeWithCheckLetter(std::string_view input, bool& failed) {
+    failed = false;
+    const std::string text = core::TrimBlanks(input);
+    if (text.empty()) return 0;
+    const std::string rest = text.substr(1);
+    if (text[0] != CodeCheckLetter(rest)) return 0;
+    // Digits only, and a positive code: 0 or a negative number never stands for an element.
+    if (rest.empty() || rest.size() > 18) {
+        failed = true;
+        return 0;
+    }
+    for (char c : rest)
+        if (!IsDigit(c)) {
+            failed = true;
+            return 0;
+        }
+    const long long code = std::stoll(rest);
+    if (code <= 0) failed = true;
+    return code > 0 ? code : 0;
+}
+
+bool IsValidEan(std::string_view text) {
+    if (text.size() > 24) text = text.substr(0, 24);
+    if (text.size() != 8 && text.size() != 13) return false;
+    int sum = 0;
+    const size_t n = text.size() - 1;
+    for (size_t i = 0; i < n; ++i) {
+        if (!IsDigit(text[i])) return false;
+        const int d = text[i] - '0';
+        // From the left: EAN-8 weights 3,1,3..; EAN-13 weights 1,3,1..
+        const bool weight3 = (text.size() == 8) ? (i % 2 == 0) : (i % 2 == 1);
+        sum += weight3 ? 3 * d : d;
+    }
+    if (!IsDigit(text[n])) return false;
+    return text[n] - '0' == (10 - sum % 10) % 10;
+}
+
+bool IsValidEanNumber(double value) {
+    if (!(value >= 0) || value > 1e15) return false;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.0f", std::round(value));
+    return IsValidEan(buffer);
+}
+
+bool AdvanceToValidEan(double& last) {
+    for (int tests = 0; tests < 100; ++tests) {
+        last += 1;
+        if (IsValidEanNumber(last)) return true;
+    }
+    return IsValidEanNumber(last);
+}
+
+}  // namespace archives

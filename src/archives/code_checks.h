@@ -1,0 +1,35 @@
+#pragma once
+// Checks of codes that users type: Italian VAT numbers and fiscal codes, EAN barcodes, the check
+// letter of numeric codes, and the province-to-region table used when a postcode is filled in.
+#include <string>
+#include <string_view>
+
+namespace archives {
+
+// Italian VAT number: 11 digits (or a two-letter country prefix and 11 digits) with the right check
+// digit and an office code (digits 8-10) of 1..100, 120, 121, 888 or 999.
+bool CheckVatNumber(std::string_view text);
+
+// The check character of an Italian fiscal code over its first 15 characters; '*' when one of them
+// is not "A"-"Z" or "0"-"9" (lower case included) or the text is shorter than 15.
+char ComputeFiscalCodeCheckChar(std::string_view text);
+// Exactly 16 characters whose last is the check character. Neither check trims nor upper-cases.
+bool CheckFiscalCode(std::string_view text);
+
+// The region of a province code ("MI" -> "LOMBARDIA"); "EE" and "ST" -> "STATO ESTERO"; empty
+// for an unknown pair.
+void GetRegionOfProvince(std::string_view text, std::string& region);
+std::string GetRegionOfProvince(std::string_view text);
+
+// Check letter of numeric codes shown on document lines.
+char CodeCheckLetter(std::string_view text);
+void FormatCodeWithCheckLetter(long long number, std::string& text);
+long long ParseCodeWithCheckLetter(std::string_view text, bool& failed);
+
+// EAN-8 / EAN-13 barcodes.
+bool IsValidEan(std::string_view text);
+bool IsValidEanNumber(double value);
+// Moves `last` forward by 1 until it is a valid EAN, at most 100 tests; true when it is one.
+bool AdvanceToValidEan(double& last);
+
+}  // namespace archives

@@ -1,0 +1,176 @@
+#include "archives/element_codes.h"
+
+#include <cstdio>
+
+#include "archives/code_checks.h"
+#include "archives/field_values.h"
+#include "archives/predefined_fields.h"
+#include "archives/record_file.h"
+#include "archives/structure_files.h"
+#include "core/company_data.h"
+#include "core/folders.h"
+#include "core/number_text.h"
+#include "core/paths.h"
+#include "core/program_values.h"
+#include "core/text_lists.h"
+
+namespace archives {
+namespace {
+
+bool IsField(const RecArchivio& archive, int n) { return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields; }
+
+bool CodeInUse(const RecArchivio& archive, int code) {
+    for (PuntElem e = archive.PE; e; e = e->Psucc)
+        if (e->CodiceInt == code) return true;
+    return false;
+}
+
+std::string DescribeForRepair(const RecArchivio& archive, PuntElem element) {
+    std::string text;
+    GetElementPredefinedFieldText(archive, element, 1, text);
+    if (archive.DAT.TipoArchArticoliOk) {
+        std::string description;
+        GetElementPredefinedFieldText(archive, element, 3, description);
+        text += " / " + description;
+    }
+    return text;
+}
+
+std::string ZeroPadded(long long value, int width) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%0*lld", width, value);
+    return buffer;
+}
+
+}  // namespace
+
+int AllocateElementCode(RecArchivio& archive) {
+    if (archive.MAX_NUMCOD_EL <= 0) {
+        archive.MAX_NUMCOD_EL = 0;
+        archive.NUM_EL_ARCH = 0;
+        for (PuntElem e = archive.PE; e; e = e->Psucc) {
+            archive.MAX_NUMCOD_EL = std::max(archive.MAX_NUMCOD_EL, e->CodiceInt);
+            ++archive.NUM_EL_ARCH;
+        }
+    }
+    const bool counterExhausted = archive.MAX_NUMCOD_EL > 99999998;
+    const bool sparseSingleUser = !core::MultiWorkstationEnabled && archive.MAX_NUMCOD_EL > 98999999 &&
+                                  double(archive.MAX_NUMCOD_EL) >= 5.0 * archive.NUM_EL_ARCH;
+    if (counterExhausted || sparseSingleUser) {
+        // Codes start at 1: 0 and negative codes are never handed out.
+        int candidate = 1;
+        while (CodeInUse(archive, candidate)) ++candidate;
+        return candidate;
+    }
+    ++archive.NUM_EL_ARCH;
+    return ++archive.MAX_NUMCOD_EL;
+}
+
+bool RepairDuplicateElementCodes(RecArchivio& archive) {
+    bool found = false;
+    for (PuntElem a = archive.PE; a; a = a->Psucc) {
+        for (PuntElem b = a->Psucc; b; b = b->Psucc) {
+            if (b->CodiceInt != a->CodiceInt) continue;
+            if (!found) {
+                core::AppendArchiveErrorLine("***** Errori su archivio " + GetArchiveDisplayName(archive) +
+                                             " rilevati il " + MacroSources.Date(0));
+            }
+            found = true;
+            core::AppendArchiveErrorLine(DescribeForRepair(archive, a) + "  =  " + DescribeForRepair(archive, b) +
+                                         " (modificato)");
+            if (!OpenArchiveRecordFile(archive, true, false)) continue;
+            std::string text;
+            if (ReadArchiveRecord(archive, b->NUM_REC, text)) {
+                const int code = AllocateElementCode(archive);
+                // The element takes its new code only once it is on file, so memory and file agree.
+                if (UpdateArchiveRecord(archive, b->NUM_REC, text, code, false)) b->CodiceInt = code;
+            }
+            CloseArchiveRecordFile(archive);
+        }
+    }
+    return found;
+}
+
+double ComputeNextAutomaticCode(RecArchivio& archive, int maximumDigits) {
+    const int n = archive.DAT.NUMC_CODICE_AUT;
+    if (!IsField(archive, n)) return 0;
+    if (maximumDigits < 2 || maximumDigits > 8) maximumDigits = 12;
+    double highest = 0;
+    for (PuntElem e = archive.PE; e; e = e->Psucc) {
+        if (e->NumCodAuto <= 0) {
+            std::string text;
+            GetElementFieldRawText(archive, e, n, text);
+            size_t digits = 0;
+            while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+            if (digits <= size_t(maximumDigits)) {
+                double value = 0;
+                if (core::ParseNumber(text.substr(0, digits), value, 1)) e->NumCodAuto = value;
+            }
+            if (e->NumCodAuto <= 0) e->NumCodAuto = 1;
+        }
+        highest = std::max(highest, e->NumCodAuto);
+    }
+    return highest + 1;
+}
+
+bool ComputeNextBarcode(RecArchivio& archive, double& last) {
+    if (!archive.DAT.InsCodBarAutoOk || !IsField(archive, archive.DAT.NumCCodBarAuto)) return false;
+    const bool ean8 = last >= 10000000.0 && last < 99999999.0;
+    const bool ean13 = last >= 1000000000000.0 && last < 9999999999999.0;
+    if (!ean8 && !ean13) return false;
+    if (core::MultiWorkstationEnabled) {
+        // Another workstation may have issued barcodes since: start after the last one on file.
+        LoadSharedArchiveOptions(archive);
+        if (&last != &archive.DAT.UltimoCodBar && archive.DAT.UltimoCodBar > last &&
+            ((ean8 && archive.DAT.UltimoCodBar < 99999999.0) || (ean13 && archive.DAT.UltimoCodBar < 9999999999999.0)))
+            last = archive.DAT.UltimoCodBar;
+    }
+    return AdvanceToValidEan(last);
+}
+
+bool IsDuplicateControlValue(const RecArchivio& archive, const std::string& value) {
+    const std::string wanted = core::TrimUpper(value);
+    if (wanted.empty()) return false;
+    const int n = archive.DAT.CAMPO_EL_CONTR;
+    if (!IsField(archive, n)) return false;
+    for (PuntElem e = archive.PE; e; e = e->Psucc) {
+        std::string text;
+        GetElementFieldRawText(archive, e, n, text);
+        if (core::TrimUpper(text) == wanted) return true;
+    }
+    return false;
+}
+
+void GetElementPhotoPath(const RecArchivio& archive, PuntElem element, std::string& path) {
+    // Only positive codes name a photo: a damaged code never points at another element's picture.
+    if (!element || element->CodiceInt <= 0) {
+        path = core::BuildPath(core::ArchivesFolder, "Null.jpg");
+        return;
+    }
+    const int code = element->CodiceInt;
+    path = core::BuildPath(core::ArchivesFolder, "Dati/d" + std::to_string(code % 10) + "/F" +
+                                                     ZeroPadded(archive.NUMARCH, 3) + "_" + ZeroPadded(code, 9) +
+                                                     ".jpg");
+}
+
+bool HasNoteMarker(char sourceLetter, const std::string& notes) {
+    const std::string upper = core::UpperText(notes);
+    if (upper.find("#T") != std::string::npos) return true;
+    const char letter = (sourceLetter >= 'a' && sourceLetter <= 'z') ? char(sourceLetter - 'a' + 'A') : sourceLetter;
+    return upper.find(std::string("#") + letter) != std::string::npos;
+}
+
+char GetArchiveKindLockDigit(int kind) {
+    switch (kind) {
+    case AArticoli78: return '3';
+    case AClienti7: return '1';
+    case APersonale78: return '4';
+    default: return '2';
+    }
+}
+
+void MakeElementLockName(const std::string& prefix, int kind, int code, std::string& name) {
+    name = prefix + GetArchiveKindLockDigit(kind) + std::to_string(code);
+}
+
+}  // namespace archives

@@ -1,0 +1,402 @@
+#include "archives/field_values.h"
+
+#include <QDate>
+#include <QTime>
+
+#include "archives/predefined_fields.h"
+#include "archives/record_file.h"
+#include "core/companies.h"
+#include "core/evaluator.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/program_values.h"
+#include "core/slot_file.h"
+#include "core/text_lists.h"
+
+namespace archives {
+namespace {
+
+bool IsValidField(const RecArchivio& archive, int n) { return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields; }
+
+// Small Italian words between two blanks stay lower case in a title.
+void FixItalianCaseKeepI(std::string& text) {
+    static const char* const kWords[] = {"Il", "Lo", "La", "Gli", "Le", "Di", "A", "Da", "In", "Con", "Su",
+                                         "Per", "Tra", "Fra", "Un", "Una", "Uno", "In", "E", "O", "U",
+                                         "Dal", "Dai", "Del", "Dagli", "Degli"};
+    for (const char* w : kWords) {
+        const std::string word = std::string(" ") + w + " ";
+        text = core::ReplaceAllText(text, word, core::LowerText(word));
+    }
+}
+
+// Words of A-Z and "." get their letters after the first in lower case, except Roman numerals
+// (words made only of I, V and X): "VIA PIO IX" -> "Via Pio IX".
+std::string TitleCaseKeepRoman(const std::string& text) {
+    std::string out = core::UpperAsciiLetters(text);
+    auto inWord = [&](size_t k) { return (out[k] >= 'A' && out[k] <= 'Z') || out[k] == '.'; };
+    size_t i = 0;
+    while (i < out.size()) {
+        if (!inWord(i)) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        bool roman = true;
+        while (end < out.size() && inWord(end)) {
+            roman = roman && (out[end] == 'I' || out[end] == 'V' || out[end] == 'X');
+            ++end;
+        }
+        if (end - i > 1 && !roman)
+            for (size_t k = i + 1; k < end; ++k)
+                if (out[k] >= 'A' && out[k] <= 'Z') out[k] = char(out[k] - 'A' + 'a');
+        i = end;
+    }
+    FixItalianCaseKeepI(out);
+    return out;
+}
+
+// Every place where the token (upper case) stands in the text, letters compared in upper case, is
+// replaced by the value. The inserted values are never searched again, so a value that holds its
+// own token cannot make the replacement run on.
+std::string ReplaceToken(const std::string& text, const std::string& token, const std::string& value,
+                         bool& replaced) {
+    const std::string upper = core::UpperText(text);
+    std::string out;
+    size_t pos = 0;
+    for (;;) {
+        const size_t hit = upper.find(token, pos);
+        if (hit == std::string::npos) {
+            out.append(text, pos, std::string::npos);
+            return out;
+        }
+        out.append(text, pos, hit - pos);
+        out += value;
+        pos = hit + token.size();
+        replaced = true;
+    }
+}
+
+std::string RemovePercent(std::string text) {
+    std::erase(text, '%');
+    return text;
+}
+
+struct Macro {
+    const char* keyword;
+    std::function<std::string()> value;
+};
+
+// The macros in their order of replacement; "DATA DOC" only where a document date is known.
+std::vector<Macro> MacroList(const std::string* documentDate) {
+    std::vector<Macro> list = {{"DATA OGGI", [] { return MacroSources.Date(0); }}};
+    if (documentDate) list.push_back({"DATA DOC", [documentDate] { return *documentDate; }});
+    list.insert(list.end(), {{"ORA OGGI", [] { return MacroSources.Time(); }},
+                             {"NOME UTENTE", [] { return MacroSources.UserName(); }},
+                             {"NOTE UTENTE", [] { return MacroSources.UserNote(); }},
+                             {"POSTAZIONE", [] { return MacroSources.Workstation(); }},
+                             {"NOME AZIENDA", [] { return MacroSources.CompanyName(); }},
+                             {"DATA AVANTIERI", [] { return MacroSources.Date(-2); }},
+                             {"DATA IERI", [] { return MacroSources.Date(-1); }},
+                             {"DATA DOMANI", [] { return MacroSources.Date(1); }},
+                             {"DATA DOPODOMANI", [] { return MacroSources.Date(2); }}});
+    return list;
+}
+
+}  // namespace
+
+FieldMacroSources MacroSources;
+
+void ResetFieldMacroSources() {
+    MacroSources.Date = [](int days) {
+        return QDate::currentDate().addDays(days).toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+    };
+    MacroSources.Time = [] { return QTime::currentTime().toString(QStringLiteral("hh:mm")).toStdString(); };
+    MacroSources.UserName = [] { return core::GetLogUserName(); };
+    MacroSources.UserNote = [] { return std::string(); };
+    MacroSources.Workstation = [] { return core::WorkstationUserName; };
+    MacroSources.CompanyName = [] { return core::CurrentCompanyName; };
+}
+
+namespace {
+// The sources are set before any use, also when no one has called the reset yet.
+struct MacroSourcesInit {
+    MacroSourcesInit() { ResetFieldMacroSources(); }
+} g_macroSourcesInit;
+}  // namespace
+
+void MakeBlankRecordText(std::string& text, bool blank) {
+    text = blank ? std::string(BlankRecordLength, ' ') : std::string();
+}
+
+void GetElementRecordText(PuntElem element, std::string& text) {
+    if (element) text = element->STR_ELEM.s;
+    else text.clear();
+}
+
+void SetElementRecordText(PuntElem& element, const std::string& text) {
+    if (element) element->STR_ELEM.s = text;
+}
+
+void StoreElementRecordText(PuntElem element, const std::string& text) {
+    if (element) element->STR_ELEM.s = text;
+}
+
+void GetFieldText(const RecArchivio& archive, const std::string& recordText, int n, std::string& text) {
+    text.clear();
+    if (!IsValidField(archive, n)) return;
+    const INF_CAMPI& field = archive.DatiCampi[n];
+    const size_t start = size_t(std::max(field.InizioCampo, 1) - 1);
+    if (start >= recordText.size() || field.LunghCampo <= 0) return;
+    text = recordText.substr(start, size_t(field.LunghCampo));
+}
+
+void SetFieldText(const RecArchivio& archive, std::string& recordText, const std::string& value, int n) {
+    if (!IsValidField(archive, n)) return;
+    const INF_CAMPI& field = archive.DatiCampi[n];
+    if (field.LunghCampo <= 0 || field.InizioCampo < 1) return;
+    std::string fitted = core::CleanText(value);
+    fitted.resize(size_t(field.LunghCampo), ' ');
+    const size_t start = size_t(field.InizioCampo - 1);
+    // A record text shorter than the layout (an old record) is widened with blanks first.
+    if (recordText.size() < start + fitted.size()) recordText.resize(start + fitted.size(), ' ');
+    recordText.replace(start, fitted.size(), fitted);
+}
+
+bool GetFieldNumericValue(const RecArchivio& archive, double& value, const std::string& recordText, int n) {
+    value = 0;
+    if (!IsValidField(archive, n)) return false;
+    std::string text;
+    GetFieldText(archive, recordText, n, text);
+    return core::ParseNumber(core::TrimBlanks(text), value, archive.DatiCampi[n].ARRNM);
+}
+
+bool GetElementFieldNumericValue(const RecArchivio& archive, double& value, PuntElem element, int n) {
+    std::string record;
+    GetElementRecordText(element, record);
+    return GetFieldNumericValue(archive, value, record, n);
+}
+
+void GetElementFieldRawText(const RecArchivio& archive, PuntElem element, int n, std::string& text) {
+    std::string record;
+    GetElementRecordText(element, record);
+    GetFieldText(archive, record, n, text);
+}
+
+void GetElementFieldText(const RecArchivio& archive, PuntElem element, int n, std::string& text) {
+    GetElementFieldRawText(archive, element, n, text);
+    text = core::TrimBlanks(text);
+}
+
+void GetTrimmedElementFieldText(const RecArchivio& archive, PuntElem element, int n, std::string& text) {
+    GetElementFieldText(archive, element, n, text);
+}
+
+void GetPredefinedFieldText(const RecArchivio& archive, const std::string& recordText, int p, std::string& text) {
+    GetFieldText(archive, recordText, MapPredefinedField(archive, p), text);
+    text = core::TrimBlanks(text);
+}
+
+void GetElementPredefinedFieldText(const RecArchivio& archive, PuntElem element, int p, std::string& text) {
+    GetElementFieldText(archive, element, MapPredefinedField(archive, p), text);
+}
+
+void GetElementPredefinedFieldRawText(const RecArchivio& archive, PuntElem element, int p, std::string& text) {
+    GetElementFieldRawText(archive, element, MapPredefinedField(archive, p), text);
+}
+
+bool IsPredefinedFieldPresent(const RecArchivio& archive, int p) { return HasPredefinedField(archive, p); }
+
+void FormatArticleFieldLabel(int n, std::string& text) {
+    text = std::to_string(n) + " - " + GetDefaultArticleFieldName(n);
+}
+
+bool IsDueDateCodeField(const RecArchivio& archive, int n) {
+    if (&archive != ClientsArchive && &archive != SuppliersArchive) return false;
+    return n >= 1 && n == MapPredefinedField(archive, 19);
+}
+
+bool IsSizeOrColourField(const RecArchivio& archive, int n) {
+    if (!archive.DAT.TipoArchArticoliOk || n < 1) return false;
+    return n == MapPredefinedField(archive, 50) || n == MapPredefinedField(archive, 51);
+}
+
+void ApplyCaseTransform(const std::string& text, int rule, std::string& result) {
+    result = text;
+    if (text.empty()) return;
+    switch (rule) {
+    case 1:
+        result = core::UpperText(text);
+        break;
+    case 2:
+        result = core::LowerText(text);
+        break;
+    case 3:
+        result = CapitalizeFirst(text);
+        break;
+    case 4:
+        result = core::LowerText(text);
+        for (size_t i = 0; i < result.size(); ++i)
+            if ((i == 0 || result[i - 1] == ' ') && result[i] >= 'a' && result[i] <= 'z')
+                result[i] = char(result[i] - 'a' + 'A');
+        break;
+    case 5:
+        result = TitleCaseKeepRoman(text);
+        break;
+    default:
+        break;
+    }
+}
+
+void ApplyFieldCaseRule(const RecArchivio& archive, const std::string& value, int n, std::string& result) {
+    result = value;
+    if (!IsValidField(archive, n) || core::TrimBlanks(value).empty()) return;
+    const INF_CAMPI& field = archive.DatiCampi[n];
+    if (field.NUMOK == 0 && field.ARRNM >= 1 && field.ARRNM <= 5) ApplyCaseTransform(value, field.ARRNM, result);
+}
+
+void LimitTextLength(const std::string& text, int maximum, std::string& result) {
+    result = core::TrimBlanks(text);
+    if (maximum >= 0 && int(result.size()) > maximum) {
+        core::ShowErrorT(" Campo troppo lungo");
+        result.resize(size_t(maximum));
+    }
+}
+
+void ExpandFieldMacros(const std::string& text, const std::string& documentDate, std::string& result) {
+    result = text;
+    for (const Macro& macro : MacroList(&documentDate)) {
+        const std::string token = std::string("[") + macro.keyword + "]";
+        if (core::UpperText(result).find(token) == std::string::npos) continue;
+        bool replaced = false;
+        result = ReplaceToken(result, token, macro.value(), replaced);
+    }
+}
+
+void ApplyCodeFormula(const std::string& formula, std::string& result) {
+    const std::string trimmed = core::TrimBlanks(formula);
+    // "COD(" + 11-character key + ")" + value: each digit d of the value becomes key character d + 1
+    // and each "," the 11th key character.
+    const std::string key = trimmed.size() > 4 ? trimmed.substr(4, 11) : std::string();
+    if (key.size() != 11) {
+        result = trimmed;
+        return;
+    }
+    const std::string value = trimmed.size() > 16 ? core::TrimBlanks(trimmed.substr(16)) : std::string();
+    result.clear();
+    for (char c : value) {
+        if (c >= '0' && c <= '9') result += key[size_t(c - '0')];
+        else if (c == ',') result += key[10];
+        else result += c;
+    }
+}
+
+std::string EvaluateFieldFormula(int n, const std::string& currentValue, const std::string& formulaText,
+                                 const RecArchivio& archive, const std::string& recordText) {
+    bool numeric = IsValidField(archive, n) && archive.DatiCampi[n].NUMOK == 1;
+    std::string formula = core::UpperText(formulaText);
+
+    for (const Macro& macro : MacroList(nullptr)) {
+        const std::string token = std::string("[") + macro.keyword + "]";
+        if (formula.find(token) == std::string::npos) continue;
+        bool replaced = false;
+        formula = ReplaceToken(formula, token, RemovePercent(core::TrimBlanks(macro.value())), replaced);
+        if (replaced) numeric = false;
+    }
+
+    for (int i = 1; i <= archive.Arita && i <= MaxArchiveFields; ++i) {
+        if (formula.find('[') == std::string::npos) break;
+        const std::string token = "[" + core::UpperText(archive.DatiCampi[i].NomeCampo) + "]";
+        if (formula.find(token) == std::string::npos) continue;
+        std::string value;
+        GetFieldText(archive, recordText, i, value);
+        value = RemovePercent(core::TrimBlanks(value));
+        if (archive.DatiCampi[i].NUMOK == 1) {
+            value = core::NormalizeDecimalDot(value);
+            if (value.empty()) value = "0";
+        }
+        bool replaced = false;
+        formula = ReplaceToken(formula, token, value, replaced);
+    }
+
+    bool responseForm = false;
+    if (!core::TrimBlanks(formula).empty()) {
+        formula = core::TrimBlanks(formula);
+        if (!formula.empty() && formula[0] == '#') formula = core::TrimBlanks(formula.substr(1));
+        if (formula.rfind("RISPOS", 0) != 0) {
+            if (formula.rfind("COD(", 0) == 0) {
+                std::string coded;
+                ApplyCodeFormula(formula, coded);
+                formula = coded;
+                numeric = false;
+            } else if (!formula.empty() && formula[0] == '[') {
+                formula = core::TrimBlanks(formula.substr(1));
+                numeric = false;
+            }
+        } else {
+            responseForm = true;
+            formula = formula.size() > 6 ? core::TrimBlanks(formula.substr(6)) : std::string();
+        }
+    }
+
+    if (numeric) {
+        int32_t errorPosition = 0, errorCode = 0;
+        const double value = core::EvaluateExpression(formula, errorPosition, errorCode);
+        if (errorCode == 0) {
+            if (responseForm && value <= 0) return currentValue;
+            return core::FormatNumber(IsValidField(archive, n) ? archive.DatiCampi[n].ARRNM : 0, true, value);
+        }
+    }
+    return formula;
+}
+
+void ApplyFieldFormulas(const RecArchivio& archive, std::string& recordText) {
+    for (int pass = 0; pass < MaxFormulaPasses; ++pass) {
+        bool changed = false;
+        for (int j = 1; j <= archive.Arita && j <= MaxArchiveFields; ++j) {
+            const std::string& formula = archive.DatiCampi[j].LFORM;
+            if (core::TrimBlanks(formula).empty() || formula.find('[') == std::string::npos) continue;
+            std::string current;
+            GetFieldText(archive, recordText, j, current);
+            current = core::TrimBlanks(current);
+            if (core::TrimBlanks(formula)[0] == '#' && !current.empty()) continue;
+            std::string value = EvaluateFieldFormula(j, current, formula, archive, recordText);
+            std::string cased;
+            ApplyFieldCaseRule(archive, value, j, cased);
+            value = core::TrimBlanks(cased);
+            // "" and "0" count as the same value, so that they cannot alternate pass after pass.
+            if (value != current && current + value != "0") {
+                SetFieldText(archive, recordText, value, j);
+                changed = true;
+            }
+        }
+        if (!changed) return;
+    }
+}
+
+bool UpdateElement(RecArchivio& archive, PuntElem element, const std::string& recordText) {
+    if (!element) {
+        core::ShowErrorT("Elemento nullo I\xB0");
+        return false;
+    }
+    element->NumCodAuto = -1;
+    std::string text = recordText;
+    ApplyFieldFormulas(archive, text);
+    StoreElementRecordText(element, text);
+    if (!OpenArchiveRecordFile(archive, true, false)) return false;
+    const bool written = UpdateArchiveRecord(archive, element->NUM_REC, text, element->CodiceInt, true);
+    const bool closed = CloseArchiveRecordFile(archive);
+    return written && closed;
+}
+
+bool UpdateElementInOpenFile(RecArchivio& archive, PuntElem element, const std::string& recordText) {
+    if (!element) {
+        core::ShowErrorT("Elemento nullo II\xB0");
+        return false;
+    }
+    std::string text = recordText;
+    ApplyFieldFormulas(archive, text);
+    StoreElementRecordText(element, text);
+    return UpdateArchiveRecord(archive, element->NUM_REC, text, element->CodiceInt, true);
+}
+
+}  // namespace archives

@@ -1,0 +1,73 @@
+#pragma once
+// Reading and writing element fields: by field number (position and length from the field table)
+// or by predefined role (MapPredefinedField), the case rules of text fields, the text macros of
+// document texts and the field formulas applied whenever an element is saved.
+#include <functional>
+#include <string>
+
+#include "archives/archive_model.h"
+
+namespace archives {
+
+// Record texts and elements.
+void MakeBlankRecordText(std::string& text, bool blank);
+void GetElementRecordText(PuntElem element, std::string& text);
+void SetElementRecordText(PuntElem& element, const std::string& text);
+void StoreElementRecordText(PuntElem element, const std::string& text);
+
+// Field n's substring (empty when n is not 1..Arita); SetFieldText cleans the value, fits it to the
+// field's length and puts it in place.
+void GetFieldText(const RecArchivio& archive, const std::string& recordText, int n, std::string& text);
+void SetFieldText(const RecArchivio& archive, std::string& recordText, const std::string& value, int n);
+bool GetFieldNumericValue(const RecArchivio& archive, double& value, const std::string& recordText, int n);
+bool GetElementFieldNumericValue(const RecArchivio& archive, double& value, PuntElem element, int n);
+void GetElementFieldText(const RecArchivio& archive, PuntElem element, int n, std::string& text);
+void GetTrimmedElementFieldText(const RecArchivio& archive, PuntElem element, int n, std::string& text);
+void GetElementFieldRawText(const RecArchivio& archive, PuntElem element, int n, std::string& text);
+
+// Fields by predefined role.
+void GetPredefinedFieldText(const RecArchivio& archive, const std::string& recordText, int p, std::string& text);
+void GetElementPredefinedFieldText(const RecArchivio& archive, PuntElem element, int p, std::string& text);
+void GetElementPredefinedFieldRawText(const RecArchivio& archive, PuntElem element, int p, std::string& text);
+bool IsPredefinedFieldPresent(const RecArchivio& archive, int p);
+void FormatArticleFieldLabel(int n, std::string& text);
+bool IsDueDateCodeField(const RecArchivio& archive, int n);
+bool IsSizeOrColourField(const RecArchivio& archive, int n);
+
+// Case rules 1 upper, 2 lower, 3 first letter, 4 every word, 5 title case keeping Roman numerals.
+void ApplyCaseTransform(const std::string& text, int rule, std::string& result);
+void ApplyFieldCaseRule(const RecArchivio& archive, const std::string& value, int n, std::string& result);
+// Trimmed; a longer text is cut and " Campo troppo lungo" reported.
+void LimitTextLength(const std::string& text, int maximum, std::string& result);
+
+// Where macros take the values that depend on the session. Each has a default; tests replace them.
+struct FieldMacroSources {
+    std::function<std::string(int daysFromToday)> Date;  // "dd/mm/yyyy"
+    std::function<std::string()> Time;                   // "hh:mm"
+    std::function<std::string()> UserName;
+    std::function<std::string()> UserNote;
+    std::function<std::string()> Workstation;
+    std::function<std::string()> CompanyName;
+};
+extern FieldMacroSources MacroSources;
+void ResetFieldMacroSources();
+
+// "[DATA OGGI]", "[DATA DOC]", "[ORA OGGI]", "[NOME UTENTE]", "[NOTE UTENTE]", "[POSTAZIONE]",
+// "[NOME AZIENDA]", "[DATA AVANTIERI]", "[DATA IERI]", "[DATA DOMANI]", "[DATA DOPODOMANI]"
+// replaced (keywords in any case); the rest of the text keeps its case.
+void ExpandFieldMacros(const std::string& text, const std::string& documentDate, std::string& result);
+
+// Formulas.
+void ApplyCodeFormula(const std::string& formula, std::string& result);
+std::string EvaluateFieldFormula(int n, const std::string& currentValue, const std::string& formula,
+                                 const RecArchivio& archive, const std::string& recordText);
+// Repeats passes over the fields with a formula until nothing changes, at most 61 passes.
+void ApplyFieldFormulas(const RecArchivio& archive, std::string& recordText);
+inline constexpr int MaxFormulaPasses = 61;
+
+// Saving an element: formulas applied, text stored, record rewritten keeping the code on file.
+// False (with the error shown) when the element is nil or the record could not be written.
+bool UpdateElement(RecArchivio& archive, PuntElem element, const std::string& recordText);
+bool UpdateElementInOpenFile(RecArchivio& archive, PuntElem element, const std::string& recordText);
+
+}  // namespace archives

@@ -1,0 +1,181 @@
+#include "archives/municipalities.h"
+
+#include <QFile>
+#include <cstring>
+
+#include "archives/code_checks.h"
+#include "core/paths.h"
+#include "core/text_lists.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
+
+namespace archives {
+
+std::string MunicipalityName;
+std::string MunicipalityCode;
+std::string MunicipalityProvince;
+std::string MunicipalityRegion;
+bool MunicipalityPostalCodes = true;
+int MunicipalityLastProbe = 0;
+std::string LastSearchPhrase;
+
+void ResetMunicipalityState() {
+    MunicipalityName.clear();
+    MunicipalityCode.clear();
+    MunicipalityProvince.clear();
+    MunicipalityRegion.clear();
+    MunicipalityPostalCodes = true;
+    MunicipalityLastProbe = 0;
+    LastSearchPhrase.clear();
+}
+
+namespace {
+std::string Slice(const std::string& text, size_t from, size_t count) {
+    std::string part = from < text.size() ? text.substr(from, count) : std::string();
+    part.resize(count, ' ');
+    return part;
+}
+}  // namespace
+
+std::string MunicipalityRecord::NameField() const { return Slice(text, 0, 40); }
+std::string MunicipalityRecord::ProvinceField() const { return Slice(text, 40, 2); }
+std::string MunicipalityRecord::CodeField() const { return Slice(text, 42, 5); }
+
+std::string EncodeMunicipalityRecord(const MunicipalityRecord& record) {
+    std::string bytes(MunicipalityRecordSize, '\0');
+    std::memcpy(bytes.data() + 0, record.unused.data(), 4);                // 0: not used, kept
+    bytes[4] = record.status;                                              // 4: status
+    const size_t length = std::min<size_t>(record.text.size(), MunicipalityTextSize);
+    bytes[5] = char(length);                                               // 5: length byte
+    std::memcpy(bytes.data() + 6, record.text.data(), length);             // 6: text, 50 bytes
+    return bytes;
+}
+
+bool DecodeMunicipalityRecord(std::string_view bytes, MunicipalityRecord& record) {
+    if (bytes.size() != size_t(MunicipalityRecordSize)) return false;
+    std::memcpy(record.unused.data(), bytes.data(), 4);
+    record.status = bytes[4];
+    // A damaged length byte is never trusted past the field.
+    const size_t length = std::min<size_t>(static_cast<unsigned char>(bytes[5]), MunicipalityTextSize);
+    record.text.assign(bytes.data() + 6, length);
+    return true;
+}
+
+std::string MakeMunicipalitySearchKey(std::string_view name) {
+    std::string key;
+    for (char c : name) {
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (c == '+' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) {
+            key += c;
+            if (key.size() == 40) break;
+        }
+    }
+    return key;
+}
+
+std::string MunicipalityDisplayName(std::string_view nameField) {
+    std::string name(nameField);
+    for (char& c : name)
+        if (c == '+') c = ' ';
+    const size_t dash = name.find('-');
+    if (dash != std::string::npos) name.resize(dash);
+    return core::TrimBlanks(name);
+}
+
+std::string BuildCorrectedMunicipalityText(const std::string& name, const std::string& province,
+                                           const std::string& code) {
+    auto fit = [](std::string text, size_t width) {
+        text.resize(width, ' ');
+        return text;
+    };
+    std::string text = fit(core::TrimBlanks(name), 40) + fit(province, 2) + fit(code, 5) + "N";
+    text.resize(MunicipalityTextSize, ' ');
+    return text;
+}
+
+std::string FindMunicipalityFilePath(bool postalCodes) {
+    static const char* const kPostal[] = {"Cap2014.cap", "Cap2009.cap", "Cap2001.cap", "Cap2001.arc"};
+    static const char* const kCadastral[] = {"Capcf02.cap", "Capcf02.arc"};
+    const std::string folder = core::BuildOthersFolderPath("");
+    auto tryNames = [&](auto& names) -> std::string {
+        for (const char* name : names) {
+            const std::string path = platform::FindFileCaseInsensitive(folder, name);
+            if (core::FileExistsAt(path)) return path;
+        }
+        return "";
+    };
+    return postalCodes ? tryNames(kPostal) : tryNames(kCadastral);
+}
+
+bool MunicipalityFile::Open(const std::string& path, bool forWriting) {
+    Close();
+    if (path.empty()) return false;
+    m_file = std::fopen(QFile::encodeName(platform::ToQtPath(path)).constData(), forWriting ? "r+b" : "rb");
+    if (!m_file) return false;
+    if (std::fseek(m_file, 0, SEEK_END) != 0) {
+        Close();
+        return false;
+    }
+    const long size = std::ftell(m_file);
+    if (size < 0) {
+        Close();
+        return false;
+    }
+    // A truncated last record is not counted: the walk never reads past the file's end.
+    m_count = int(size / MunicipalityRecordSize);
+    return true;
+}
+
+void MunicipalityFile::Close() {
+    if (m_file) std::fclose(m_file);
+    m_file = nullptr;
+    m_count = 0;
+}
+
+bool MunicipalityFile::Read(int index, MunicipalityRecord& record) {
+    if (!m_file || index < 0 || index >= m_count) return false;
+    char buffer[MunicipalityRecordSize];
+    if (std::fseek(m_file, long(index) * MunicipalityRecordSize, SEEK_SET) != 0) return false;
+    if (std::fread(buffer, 1, sizeof buffer, m_file) != sizeof buffer) return false;
+    return DecodeMunicipalityRecord(std::string_view(buffer, sizeof buffer), record);
+}
+
+bool MunicipalityFile::Write(int index, const MunicipalityRecord& record) {
+    if (!m_file || index < 0 || index >= m_count) return false;
+    const std::string bytes = EncodeMunicipalityRecord(record);
+    if (std::fseek(m_file, long(index) * MunicipalityRecordSize, SEEK_SET) != 0) return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) return false;
+    return std::fflush(m_file) == 0;
+}
+
+bool FindMunicipality() {
+    if (core::TrimBlanks(MunicipalityName).empty()) return false;
+    const std::string key = MakeMunicipalitySearchKey(MunicipalityName);
+    MunicipalityLastProbe = 0;
+    MunicipalityFile file;
+    if (!file.Open(FindMunicipalityFilePath(MunicipalityPostalCodes), false)) return false;
+    int low = 0;
+    int high = file.Count() - 1;
+    MunicipalityRecord record;
+    while (low <= high) {
+        const int probe = (low + high) / 2;
+        MunicipalityLastProbe = probe;
+        if (!file.Read(probe, record)) return false;
+        const std::string probeKey = MakeMunicipalitySearchKey(record.NameField());
+        const int order = key.compare(probeKey);
+        if (order > 0) {
+            low = probe + 1;
+        } else if (order < 0) {
+            high = probe - 1;
+        } else {
+            MunicipalityCode = record.CodeField();
+            MunicipalityProvince = record.ProvinceField();
+            MunicipalityName = MunicipalityDisplayName(record.NameField());
+            MunicipalityRegion = GetRegionOfProvince(MunicipalityProvince);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace archives

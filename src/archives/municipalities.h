@@ -1,0 +1,80 @@
+#pragma once
+// The two lists of Italian municipalities that an installation keeps in the "Altri" folder: one
+// with postal codes and one with cadastral codes, both of 56-byte records sorted by search key.
+// A typed town name is found by binary search; the list window (archives/ui/tform_aggcap.h) lets
+// the user pick a row when it is not found.
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace archives {
+
+constexpr int MunicipalityRecordSize = 56;
+constexpr int MunicipalityTextSize = 50;
+
+// One record: 4 bytes the program does not use (kept on rewrite), a status byte ('A' = not
+// listed), then a short string of at most 50 characters: name (1-40, "+" for a blank, the part
+// from the first "-" an alternative name), province (41-42), code (43-47), "N" at 48 when the row
+// was corrected by hand.
+struct MunicipalityRecord {
+    std::array<char, 4> unused{};
+    char status = ' ';
+    std::string text;
+
+    std::string NameField() const;       // characters 1-40, padded with blanks
+    std::string ProvinceField() const;   // characters 41-42
+    std::string CodeField() const;       // characters 43-47
+};
+
+std::string EncodeMunicipalityRecord(const MunicipalityRecord& record);
+// False for a buffer of the wrong size; a length byte above 50 is cut to 50.
+bool DecodeMunicipalityRecord(std::string_view bytes, MunicipalityRecord& record);
+
+// Upper-cased, only "+", "0"-"9" and "A"-"Z" kept, at most 40 characters: "Sant'Angelo" and
+// "SANTANGELO" share one key.
+std::string MakeMunicipalitySearchKey(std::string_view name);
+// The name as shown and returned: "+" as a blank, trimmed, cut before the first "-".
+std::string MunicipalityDisplayName(std::string_view nameField);
+// The text of a corrected row: name padded to 40, province to 2, code to 5, "N", blanks to 50.
+std::string BuildCorrectedMunicipalityText(const std::string& name, const std::string& province,
+                                           const std::string& code);
+
+// The file of a mode: postal codes "Cap2014.cap", "Cap2009.cap", "Cap2001.cap", "Cap2001.arc";
+// cadastral codes "Capcf02.cap", "Capcf02.arc". Empty when none exists.
+std::string FindMunicipalityFilePath(bool postalCodes);
+
+// Record access by 0-based number; every read and write is checked.
+class MunicipalityFile {
+public:
+    bool Open(const std::string& path, bool forWriting);
+    void Close();
+    bool IsOpen() const { return m_file != nullptr; }
+    int Count() const { return m_count; }
+    bool Read(int index, MunicipalityRecord& record);
+    bool Write(int index, const MunicipalityRecord& record);
+    ~MunicipalityFile() { Close(); }
+
+private:
+    std::FILE* m_file = nullptr;
+    int m_count = 0;
+};
+
+// Program-wide results of the last look-up, read by the callers.
+extern std::string MunicipalityName;
+extern std::string MunicipalityCode;
+extern std::string MunicipalityProvince;
+extern std::string MunicipalityRegion;
+// The mode of the current look-up (true: postal codes) and the record probed last by the search.
+extern bool MunicipalityPostalCodes;
+extern int MunicipalityLastProbe;
+// The phrase proposed by the list window's search button.
+extern std::string LastSearchPhrase;
+
+void ResetMunicipalityState();
+
+// The binary search on MunicipalityName in the file of the current mode. Found: the results are
+// set from the record. A blank name gives false without opening the file.
+bool FindMunicipality();
+
+}  // namespace archives

@@ -1,0 +1,72 @@
+#include "archives/option_lines.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "core/messages.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
+
+namespace archives {
+
+int ReadIntOrExponentReal(const std::string& text, bool& failed) {
+    if (text.find_first_of("Ee") == std::string::npos) return core::TextToIntChecked(text, failed);
+    const double value = core::ReadStoredReal(text, failed);
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min()) {
+        failed = true;
+        return 0;
+    }
+    return static_cast<int>(std::nearbyint(value));
+}
+
+std::string FormatExponentReal(double value) {
+    if (!std::isfinite(value)) value = 0;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14E", value);
+    std::string text = buffer;
+    const size_t e = text.find('E');
+    std::string mantissa = text.substr(0, e);
+    const char sign = text[e + 1];
+    const int exponent = std::atoi(text.c_str() + e + 2);
+    if (mantissa[0] != '-') mantissa.insert(mantissa.begin(), ' ');
+    char exp[8];
+    std::snprintf(exp, sizeof exp, "%04d", exponent);
+    return mantissa + "E" + sign + exp;
+}
+
+std::string OptionLineReader::Raw() {
+    if (m_next >= m_lines.size()) {
+        ++m_next;
+        return {};
+    }
+    return m_lines[m_next++];
+}
+
+void OptionLineWriter::Text(const std::string& text) { m_lines.push_back(core::CleanText(text)); }
+
+bool OptionLineWriter::Save(const std::string& path) const {
+    if (core::IsQuitRequested()) return false;
+    platform::TextWriter writer;
+    if (!writer.Open(path)) return false;
+    for (const std::string& line : m_lines) writer.WriteLine(line);
+    return writer.Commit();
+}
+
+bool ReadOptionFile(const std::string& path, std::vector<std::string>& lines, int attempts) {
+    // A program that is stopping reads and writes none of these files.
+    if (core::IsQuitRequested()) {
+        lines.clear();
+        return false;
+    }
+    for (int i = 0; i < attempts; ++i) {
+        if (platform::FileExists(path) && platform::ReadTextLines(path, lines)) return true;
+    }
+    lines.clear();
+    return false;
+}
+
+}  // namespace archives

@@ -1,0 +1,56 @@
+#pragma once
+// Reading and writing the archives' one-value-per-line files: integers in plain decimal, Booleans
+// as 1/0, strings cleaned of outer blanks and control characters, reals in the fixed exponent form.
+// A bad number reads as 0 and sets the reader's flag; the caller reports it once per file.
+#include <string>
+#include <vector>
+
+#include "core/number_text.h"
+#include "core/settings_lines.h"
+
+namespace archives {
+
+// 23 characters: a blank or "-", one digit, ".", 14 digits, "E", the exponent's sign, four digits
+// (" 2.10000000000000E+0007"): the form the archives' option files keep their reals in.
+std::string FormatExponentReal(double value);
+// An integer line that may also hold a real in that form (the "LarCol" layout key).
+int ReadIntOrExponentReal(const std::string& text, bool& failed);
+
+class OptionLineReader {
+public:
+    explicit OptionLineReader(std::vector<std::string> lines) : m_lines(std::move(lines)) {}
+    // Missing lines at the end read as empty text.
+    std::string Raw();
+    std::string Text() { return Raw(); }
+    int Int() { return core::TextToIntChecked(Raw(), m_failed); }
+    bool Bool() { return Int() > 0; }
+    double Real() { return core::ReadStoredReal(Raw(), m_failed); }
+    void Skip() { ++m_next; }
+    bool AtEnd() const { return m_next >= m_lines.size(); }
+    bool Failed() const { return m_failed; }
+
+private:
+    std::vector<std::string> m_lines;
+    size_t m_next = 0;
+    bool m_failed = false;
+};
+
+class OptionLineWriter {
+public:
+    void Raw(const std::string& text) { m_lines.push_back(text); }
+    void Text(const std::string& text);  // cleaned
+    void Int(long long value) { m_lines.push_back(std::to_string(value)); }
+    void Bool(bool value) { m_lines.push_back(value ? "1" : "0"); }
+    void Real(double value) { m_lines.push_back(FormatExponentReal(value)); }
+    const std::vector<std::string>& Lines() const { return m_lines; }
+    // Writes every line (CRLF) to a temporary file renamed over `path`; false when that failed.
+    bool Save(const std::string& path) const;
+
+private:
+    std::vector<std::string> m_lines;
+};
+
+// Reads the whole file; up to `attempts` tries. False when it could not be opened.
+bool ReadOptionFile(const std::string& path, std::vector<std::string>& lines, int attempts = 1);
+
+}  // namespace archives

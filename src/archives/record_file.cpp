@@ -1,0 +1,382 @@
+#include "archives/record_file.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "archives/archive_load.h"
+#include "core/company_data.h"
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/paths.h"
+#include "core/slot_file.h"
+#include "platform/text_file.h"
+
+namespace archives {
+
+struct ArchiveRecordFile {
+    QFile file;
+    int recordSize = 0;
+    int sizeClass = 0;
+};
+
+// Defined here, where the record file is a complete type.
+RecArchivio::RecArchivio() = default;
+
+RecArchivio::~RecArchivio() {
+    // An archive released with its record file still open must not leave the lock slot taken.
+    if (NUM_APRI > 0) {
+        NUM_APRI = 1;
+        CloseArchiveRecordFile(*this);
+    }
+    FreeArchiveElements(*this);
+}
+
+namespace {
+
+const std::map<int, std::vector<int>>& ClassTable() {
+    static const std::map<int, std::vector<int>> table = {
+        {0, {27}},
+        {8, {32}},
+        {1, {50}},
+        {2, {100}},
+        {3, {130}},
+        {4, {160}},
+        {5, {190}},
+        {6, {220}},
+        {7, {254}},
+        {101, {254, 130}},
+        {102, {254, 254}},
+        {103, {254, 254, 130}},
+        {104, {254, 254, 254}},
+        {105, {254, 254, 254, 130}},
+        {106, {254, 254, 254, 254}},
+        {107, {254, 254, 254, 254, 254, 254}},
+        {108, {254, 254, 254, 254, 254, 254, 254, 254}},
+    };
+    return table;
+}
+
+constexpr int kChunkStride = 254;
+
+void PutInt32(char* out, int value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+int GetInt32(const char* in) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[i])) << (8 * i);
+    return static_cast<int>(v);
+}
+
+ArchiveRecordFile* OpenFile(RecArchivio& archive) {
+    ArchiveRecordFile* f = archive.m_recordFile.get();
+    return f && f->file.isOpen() ? f : nullptr;
+}
+
+bool SeekRecord(ArchiveRecordFile& f, int recordNumber) {
+    return recordNumber >= 0 && f.file.seek(static_cast<qint64>(recordNumber) * f.recordSize);
+}
+
+bool WriteRecordAt(ArchiveRecordFile& f, int recordNumber, int code, char status, const std::string& text) {
+    std::string bytes;
+    if (!EncodeArchiveRecord(f.sizeClass, code, status, text, bytes)) return false;
+    if (!SeekRecord(f, recordNumber)) return false;
+    return f.file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+}
+
+bool ReadRecordBytes(ArchiveRecordFile& f, int recordNumber, std::string& bytes) {
+    bytes.assign(static_cast<size_t>(f.recordSize), '\0');
+    if (!SeekRecord(f, recordNumber)) return false;
+    return f.file.read(bytes.data(), f.recordSize) == f.recordSize;
+}
+
+int LockSlotOf(const RecArchivio& archive) { return static_cast<unsigned char>(GetArchiveLockId(archive)); }
+
+}  // namespace
+
+int GetRecordSizeClass(int n) {
+    if (n <= 0) return 108;
+    if (n <= 27) return 0;
+    if (n <= 32) return 8;
+    if (n <= 50) return 1;
+    if (n <= 100) return 2;
+    if (n <= 130) return 3;
+    if (n <= 160) return 4;
+    if (n <= 190) return 5;
+    if (n <= 220) return 6;
+    if (n <= 254) return 7;
+    if (n <= 384) return 101;
+    if (n <= 508) return 102;
+    if (n <= 638) return 103;
+    if (n <= 762) return 104;
+    if (n <= 892) return 105;
+    if (n <= 1016) return 106;
+    if (n <= 1524) return 107;
+    return 108;
+}
+
+const std::vector<int>& GetChunkCapacities(int sizeClass) {
+    static const std::vector<int> none;
+    const auto it = ClassTable().find(sizeClass);
+    return it == ClassTable().end() ? none : it->second;
+}
+
+int GetRecordSize(int sizeClass) {
+    const auto& chunks = GetChunkCapacities(sizeClass);
+    if (chunks.empty()) return 0;
+    int size = RecordPrefixSize;
+    for (int c : chunks) size += 1 + c;
+    return size;
+}
+
+int GetRecordTextCapacity(int sizeClass) {
+    int total = 0;
+    for (int c : GetChunkCapacities(sizeClass)) total += c;
+    return total;
+}
+
+bool EncodeArchiveRecord(int sizeClass, int code, char status, std::string_view text, std::string& out) {
+    const auto& chunks = GetChunkCapacities(sizeClass);
+    if (chunks.empty()) return false;
+    out.assign(static_cast<size_t>(GetRecordSize(sizeClass)), '\0');
+    PutInt32(out.data(), code);
+    out[4] = status;
+    size_t offset = RecordPrefixSize;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        // Chunk i holds the characters from i x 254 on, as many as its capacity allows.
+        const size_t start = i * kChunkStride;
+        const size_t length = start < text.size() ? std::min<size_t>(text.size() - start, chunks[i]) : 0;
+        out[offset] = static_cast<char>(length);
+        if (length > 0) std::memcpy(out.data() + offset + 1, text.data() + start, length);
+        offset += 1 + static_cast<size_t>(chunks[i]);
+    }
+    return true;
+}
+
+bool DecodeArchiveRecord(int sizeClass, const char* bytes, int& code, char& status, std::string& text) {
+    const auto& chunks = GetChunkCapacities(sizeClass);
+    text.clear();
+    if (chunks.empty()) return false;
+    code = GetInt32(bytes);
+    status = bytes[4];
+    bool intact = true;
+    size_t total = 0;
+    size_t offset = RecordPrefixSize;
+    for (int capacity : chunks) {
+        total += std::min<size_t>(static_cast<unsigned char>(bytes[offset]), capacity);
+        offset += 1 + static_cast<size_t>(capacity);
+    }
+    text.reserve(total);
+    offset = RecordPrefixSize;
+    for (int capacity : chunks) {
+        size_t length = static_cast<unsigned char>(bytes[offset]);
+        if (length > static_cast<size_t>(capacity)) {
+            length = capacity;
+            intact = false;
+        }
+        text.append(bytes + offset + 1, length);
+        offset += 1 + static_cast<size_t>(capacity);
+    }
+    return intact;
+}
+
+char GetArchiveLockId(const RecArchivio& archive) {
+    switch (archive.TipoArc7) {
+    case AArticoli78: return '5';
+    case AClienti7: return '3';
+    case APersonale78: return ':';
+    default: return '4';
+    }
+}
+
+std::string GetArchiveRecordFilePath(const RecArchivio& archive) {
+    return core::BuildPath(core::ArchivesFolder, archive.NOME_ARCH7 + ".A1R");
+}
+
+bool OpenArchiveRecordFile(RecArchivio& archive, bool showError, bool shared) {
+    if (++archive.NUM_APRI >= 2) return true;
+    if (core::LockSlot(LockSlotOf(archive), shared)) {
+        archive.NUM_APRI = 0;
+        return false;
+    }
+    if (!archive.m_recordFile) archive.m_recordFile = std::make_unique<ArchiveRecordFile>();
+    ArchiveRecordFile& f = *archive.m_recordFile;
+    f.sizeClass = archive.TP_ARC;
+    f.recordSize = GetRecordSize(archive.TP_ARC);
+    f.file.setFileName(platform::ToQtPath(GetArchiveRecordFilePath(archive)));
+    // A missing file is a failed open, never an empty archive: the file must exist already.
+    bool opened = f.recordSize > 0 && f.file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
+    if (!opened && shared && f.recordSize > 0) opened = f.file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly);
+    if (!opened) {
+        archive.NUM_APRI = 0;
+        core::UnlockSlot(LockSlotOf(archive), false, false);
+        if (showError) core::ShowErrorWith("Nell'apertura dell'archivio ", archive.NOME_ARCH7);
+        return false;
+    }
+    return true;
+}
+
+bool CloseArchiveRecordFile(RecArchivio& archive) {
+    if (archive.NUM_APRI <= 0) return true;
+    if (--archive.NUM_APRI > 0) return true;
+    bool ok = true;
+    if (ArchiveRecordFile* f = OpenFile(archive)) {
+        ok = f->file.flush();
+        f->file.close();
+        ok = ok && f->file.error() == QFileDevice::NoError;
+    }
+    if (ok) core::UnlockSlot(LockSlotOf(archive), true, false);
+    return ok;
+}
+
+void DiscardArchiveRecordFile(RecArchivio& archive) {
+    archive.NUM_APRI = 0;
+    if (archive.m_recordFile) archive.m_recordFile->file.close();
+}
+
+bool CreateArchiveRecordFile(RecArchivio& archive, const std::string& baseName, int sizeClass, bool closeAfter) {
+    if (archive.NUM_APRI > 0) {
+        archive.NUM_APRI = 1;
+        CloseArchiveRecordFile(archive);
+    }
+    const int slot = LockSlotOf(archive);
+    if (closeAfter) {
+        archive.NUM_APRI = 0;
+        if (core::LockSlot(slot, true)) return false;
+    } else {
+        archive.NUM_APRI = 1;
+    }
+    if (!archive.m_recordFile) archive.m_recordFile = std::make_unique<ArchiveRecordFile>();
+    ArchiveRecordFile& f = *archive.m_recordFile;
+    f.sizeClass = sizeClass;
+    f.recordSize = GetRecordSize(sizeClass);
+    f.file.setFileName(platform::ToQtPath(core::BuildPath(core::ArchivesFolder, baseName + ".A1R")));
+    const bool created = f.recordSize > 0 && f.file.open(QIODevice::ReadWrite | QIODevice::Truncate);
+    if (closeAfter) {
+        f.file.close();
+        core::UnlockSlot(slot, false, false);
+    } else if (!created) {
+        archive.NUM_APRI = 0;
+    }
+    return created;
+}
+
+int CountArchiveRecords(const RecArchivio& archive) {
+    const ArchiveRecordFile* f = archive.m_recordFile.get();
+    if (!f || !f->file.isOpen() || f->recordSize <= 0) return -1;
+    return static_cast<int>(f->file.size() / f->recordSize);
+}
+
+int AppendArchiveRecord(RecArchivio& archive, const std::string& text, int& code, bool takeNextCode) {
+    ArchiveRecordFile* f = OpenFile(archive);
+    if (!f || f->recordSize <= 0) return -1;
+    archive.DAT.ArchModifOk = true;
+    const int n = CountArchiveRecords(archive);
+    if (n > 0 && takeNextCode) {
+        std::string bytes;
+        if (!ReadRecordBytes(*f, n - 1, bytes)) return -1;
+        int lastCode = 0;
+        char status = 0;
+        std::string lastText;
+        DecodeArchiveRecord(f->sizeClass, bytes.data(), lastCode, status, lastText);
+        if (lastCode >= code) code = lastCode + 1;
+    }
+    if (!WriteRecordAt(*f, n, code, RecordStatusLive, text)) {
+        // Never leave a partial record behind: the file keeps its whole records only.
+        f->file.resize(static_cast<qint64>(n) * f->recordSize);
+        return -1;
+    }
+    return n;
+}
+
+int AppendNewArchiveRecord(RecArchivio& archive, const std::string& text, int& code) {
+    if (!OpenArchiveRecordFile(archive, true, false)) return -1;
+    const int n = AppendArchiveRecord(archive, text, code, core::MultiWorkstationEnabled);
+    if (!CloseArchiveRecordFile(archive)) return -1;
+    return n;
+}
+
+bool UpdateArchiveRecord(RecArchivio& archive, int recordNumber, const std::string& text, int code,
+                         bool keepCodeOnFile) {
+    if (recordNumber < 0) return true;
+    ArchiveRecordFile* f = OpenFile(archive);
+    if (!f || f->recordSize <= 0) return false;
+    const int count = CountArchiveRecords(archive);
+    // Past the end only the next record may be written: a gap would read back as live records of code 0.
+    if (recordNumber > count) return false;
+    archive.DAT.ArchModifOk = true;
+    if (keepCodeOnFile && recordNumber < count) {
+        std::string bytes;
+        if (!ReadRecordBytes(*f, recordNumber, bytes)) return false;
+        code = GetInt32(bytes.data());
+    }
+    return WriteRecordAt(*f, recordNumber, code, RecordStatusLive, text);
+}
+
+bool DeleteArchiveRecord(RecArchivio& archive, int recordNumber) {
+    ArchiveRecordFile* f = OpenFile(archive);
+    if (!f || recordNumber < 0 || recordNumber >= CountArchiveRecords(archive)) return false;
+    // Only the status byte changes, so the code and the text stay readable on file.
+    const char status = RecordStatusDeleted;
+    if (!f->file.seek(static_cast<qint64>(recordNumber) * f->recordSize + 4)) return false;
+    return f->file.write(&status, 1) == 1;
+}
+
+bool DeleteElementRecord(RecArchivio& archive, PuntElem element) {
+    if (!element || !OpenArchiveRecordFile(archive, true, false)) return false;
+    const bool deleted = DeleteArchiveRecord(archive, element->NUM_REC);
+    const bool closed = CloseArchiveRecordFile(archive);
+    return deleted && closed;
+}
+
+bool ReadArchiveRecord(RecArchivio& archive, int recordNumber, std::string& text) {
+    text.clear();
+    if (recordNumber < 0) return true;
+    ArchiveRecordFile* f = OpenFile(archive);
+    if (!f) return false;
+    std::string bytes;
+    if (!ReadRecordBytes(*f, recordNumber, bytes)) return false;
+    int code = 0;
+    char status = 0;
+    DecodeArchiveRecord(f->sizeClass, bytes.data(), code, status, text);
+    return true;
+}
+
+bool ReadArchiveRecordBlock(RecArchivio& archive, int first, int count, std::string& bytes) {
+    ArchiveRecordFile* f = OpenFile(archive);
+    if (!f || count < 0 || !SeekRecord(*f, first)) return false;
+    const qint64 size = static_cast<qint64>(count) * f->recordSize;
+    bytes.resize(static_cast<size_t>(size));
+    return f->file.read(bytes.data(), size) == size;
+}
+
+bool WriteArchiveRecordBlock(RecArchivio& archive, int first, const std::string& bytes) {
+    ArchiveRecordFile* f = OpenFile(archive);
+    if (!f || f->recordSize <= 0 || bytes.size() % static_cast<size_t>(f->recordSize) != 0) return false;
+    if (!SeekRecord(*f, first)) return false;
+    archive.DAT.ArchModifOk = true;
+    const auto size = static_cast<qint64>(bytes.size());
+    return f->file.write(bytes.data(), size) == size;
+}
+
+void ReadElementRecordText(RecArchivio& archive, PuntElem element, std::string& text) {
+    if (!element) {
+        text.assign(BlankRecordLength, ' ');
+        return;
+    }
+    if (!core::MultiWorkstationEnabled) {
+        text = element->STR_ELEM.s;
+        return;
+    }
+    if (!OpenArchiveRecordFile(archive, true, true)) {
+        text.assign(BlankRecordLength, ' ');
+        return;
+    }
+    if (!ReadArchiveRecord(archive, element->NUM_REC, text)) text.assign(BlankRecordLength, ' ');
+    CloseArchiveRecordFile(archive);
+}
+
+}  // namespace archives

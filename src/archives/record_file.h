@@ -1,0 +1,70 @@
+#pragma once
+// The record file of an archive (".A1R" in ArchivesFolder): fixed-size little-endian records, no
+// header, record n at n x record size. A record is the element's internal code (signed 32-bit), a
+// status byte ('R' live, 'A' deleted) and the record text in one to eight length-prefixed chunks.
+// The record size comes from the archive's size class (TP_ARC), chosen from the total field length.
+//
+// The file is opened under the archive's multi-workstation lock slot with a nesting count
+// (NUM_APRI): really opened at 0 -> 1 and closed at 1 -> 0. Readers open shared, writers exclusive;
+// only the release of an exclusive use tells the other workstations to reload the archive.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archives/archive_model.h"
+
+namespace archives {
+
+inline constexpr char RecordStatusLive = 'R';
+inline constexpr char RecordStatusDeleted = 'A';
+inline constexpr int RecordPrefixSize = 5;  // code (4) + status (1)
+
+// Size class for a total text length; 0 or less, and 1525 and above, give 108.
+int GetRecordSizeClass(int textLength);
+// Record bytes of a class; 0 for an unknown class.
+int GetRecordSize(int sizeClass);
+// Chunk capacities of a class (empty for an unknown class).
+const std::vector<int>& GetChunkCapacities(int sizeClass);
+// Most text characters a record of the class keeps.
+int GetRecordTextCapacity(int sizeClass);
+
+// One record as bytes: `out` receives exactly GetRecordSize(sizeClass) bytes; characters beyond the
+// class's capacity are dropped and unused chunk bytes are zero. False for an unknown class.
+bool EncodeArchiveRecord(int sizeClass, int code, char status, std::string_view text, std::string& out);
+// Decodes one record of GetRecordSize(sizeClass) bytes. A chunk length byte above its capacity is
+// cut to the capacity and the result is false (damaged record; the text read so far is kept).
+bool DecodeArchiveRecord(int sizeClass, const char* bytes, int& code, char& status, std::string& text);
+
+// Lock slot of the archive's files: '5' articles, '3' clients, ':' contacts, '4' every other kind.
+char GetArchiveLockId(const RecArchivio& archive);
+std::string GetArchiveRecordFilePath(const RecArchivio& archive);
+
+bool OpenArchiveRecordFile(RecArchivio& archive, bool showError, bool shared);
+bool CloseArchiveRecordFile(RecArchivio& archive);
+// Closes the file without releasing the lock (a rewrite that failed and is being undone).
+void DiscardArchiveRecordFile(RecArchivio& archive);
+// With closeAfter false the new empty file stays open with the count 1 and no lock is taken (the
+// caller holds it); with closeAfter true the file is created under a shared lock and closed.
+bool CreateArchiveRecordFile(RecArchivio& archive, const std::string& baseName, int sizeClass, bool closeAfter);
+
+// Number of whole records in the open file (-1 when not open).
+int CountArchiveRecords(const RecArchivio& archive);
+// Appends (code, 'R', text) and returns its record number; -1 when nothing could be written (a
+// failed append never answers with a record number that already holds another element).
+int AppendArchiveRecord(RecArchivio& archive, const std::string& text, int& code, bool takeNextCode);
+// Opens exclusively, appends (raising the code above the last one in multi-workstation mode), closes.
+int AppendNewArchiveRecord(RecArchivio& archive, const std::string& text, int& code);
+bool UpdateArchiveRecord(RecArchivio& archive, int recordNumber, const std::string& text, int code,
+                         bool keepCodeOnFile);
+// Marks the record deleted: only the status byte changes.
+bool DeleteArchiveRecord(RecArchivio& archive, int recordNumber);
+bool DeleteElementRecord(RecArchivio& archive, PuntElem element);
+bool ReadArchiveRecord(RecArchivio& archive, int recordNumber, std::string& text);
+// Reads `count` whole records from `first` into `bytes` (count x record size); false on a short read.
+bool ReadArchiveRecordBlock(RecArchivio& archive, int first, int count, std::string& bytes);
+// Writes whole encoded records from record `first` on (bytes.size() a multiple of the record size).
+bool WriteArchiveRecordBlock(RecArchivio& archive, int first, const std::string& bytes);
+// The element's text as stored: from the file in multi-workstation mode, else from memory.
+void ReadElementRecordText(RecArchivio& archive, PuntElem element, std::string& text);
+
+}  // namespace archives

@@ -1,0 +1,521 @@
+#include "archives/structure_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <set>
+
+#include "archives/option_lines.h"
+#include "archives/predefined_fields.h"
+#include "core/company_data.h"
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/paths.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
+
+namespace archives {
+
+namespace {
+
+std::string ArchiveFilePath(const std::string& baseName, const std::string& extension) {
+    return core::BuildPath(core::ArchivesFolder, baseName + extension);
+}
+
+std::string SystemFilePath(const std::string& baseName, const std::string& suffix) {
+    return platform::FindPathCaseInsensitive(core::BuildSystemFolderPath(baseName + suffix));
+}
+
+// Keeps a copy of the file under another extension before it is rewritten; an existing copy of
+// that name is replaced. The original stays in place until the new file is complete.
+void KeepOlderCopy(const std::string& path, const std::string& extension) {
+    if (!platform::FileExists(path)) return;
+    const std::string copy = core::RemoveExtension(path) + "." + extension;
+    QFile::remove(platform::ToQtPath(copy));
+    QFile::copy(platform::ToQtPath(path), platform::ToQtPath(copy));
+}
+
+}  // namespace
+
+void ClearFieldDefinitions(TINF_CAMPI& fields) {
+    for (INF_CAMPI& f : fields) {
+        f = INF_CAMPI{};
+        f.CampoAttivoOk_0Ana1Ric_Def = {true, true};
+        f.CampoAttivoOk_0Ana1Ric_Att = {true, true};
+    }
+}
+
+bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& sizeClass, int& archiveNumber,
+                          TINF_CAMPI& fields) {
+    if (core::IsQuitRequested()) return false;
+    ClearFieldDefinitions(fields);
+    const std::string path = ArchiveFilePath(baseName, ".A1K");
+    std::vector<std::string> lines;
+    if (!ReadOptionFile(path, lines, 4)) {
+        if (IsStandardArchiveName(baseName)) core::ReportError("L' archivio " + baseName + " non e' su disco");
+        return false;
+    }
+    OptionLineReader in(std::move(lines));
+    in.Skip();
+    const int stored = in.Int();
+    // Every per-field block holds `stored` entries; only the first 240 fit the field table.
+    const int n = std::max(0, stored);
+    const int kept = std::min(n, MaxArchiveFields);
+    fieldCount = kept;
+    archiveNumber = in.Int();
+    sizeClass = in.Int();
+    auto perField = [&](auto&& readOne) {
+        for (int i = 1; i <= n; ++i) {
+            INF_CAMPI scratch;
+            readOne(i <= kept ? fields[i] : scratch);
+        }
+    };
+    perField([&](INF_CAMPI& f) {
+        f.NomeCampo = in.Text();
+        if (f.NomeCampo.empty()) f.NomeCampo = "#";
+        f.InizioCampo = in.Int();
+        f.LunghCampo = in.Int();
+    });
+    if (!in.AtEnd()) {
+        perField([&](INF_CAMPI& f) {
+            f.NUMOK = in.Int();
+            f.ARRNM = in.Int();
+        });
+        perField([&](INF_CAMPI& f) {
+            f.LHELP = in.Text();
+            f.LFORM = in.Text();
+            f.NFINF = in.Text();
+            f.NFTAB = in.Text();
+            f.MODIF = in.Int();
+        });
+        perField([&](INF_CAMPI& f) { f.CampoAttivoOk_0Ana1Ric_Def[0] = in.Bool(); });
+        perField([&](INF_CAMPI& f) { f.EsisteTabOk = in.Bool(); });
+        perField([&](INF_CAMPI& f) {
+            f.TpInfo = in.Int();
+            f.Colore = in.Int();
+            f.NumPgVis = in.Int();
+        });
+        perField([&](INF_CAMPI& f) { f.CampoAttivoOk_0Ana1Ric_Def[1] = in.Bool(); });
+    }
+    bool anySearchField = false;
+    for (int i = 1; i <= kept; ++i) {
+        INF_CAMPI& f = fields[i];
+        if (core::TrimBlanks(f.NFTAB).empty()) f.NFTAB = GetFieldTableName(4, f.NomeCampo, "", true);
+        anySearchField = anySearchField || f.CampoAttivoOk_0Ana1Ric_Def[1];
+    }
+    if (!anySearchField) {
+        for (int i = 1; i <= kept; ++i) fields[i].CampoAttivoOk_0Ana1Ric_Def[1] = fields[i].CampoAttivoOk_0Ana1Ric_Def[0];
+    }
+    core::ReportNumberError(in.Failed(), path);
+    LoadLocalFieldActivation(baseName, kept, fields);
+    return true;
+}
+
+bool SaveArchiveStructure(const std::string& baseName, int fieldCount, int sizeClass, int archiveNumber,
+                          const TINF_CAMPI& fields) {
+    if (core::IsQuitRequested()) return false;
+    const std::string path = ArchiveFilePath(baseName, ".A1K");
+    KeepOlderCopy(path, "Sk" + std::to_string(QRandomGenerator::global()->bounded(3)));
+    const int n = std::clamp(fieldCount & 0xFF, 0, MaxArchiveFields);
+    OptionLineWriter out;
+    out.Raw("0");
+    out.Int(n);
+    out.Int(archiveNumber);
+    out.Int(sizeClass & 0xFF);
+    for (int i = 1; i <= n; ++i) {
+        out.Text(fields[i].NomeCampo);
+        out.Int(fields[i].InizioCampo);
+        out.Int(fields[i].LunghCampo);
+    }
+    for (int i = 1; i <= n; ++i) {
+        out.Int(fields[i].NUMOK);
+        out.Int(fields[i].ARRNM);
+    }
+    for (int i = 1; i <= n; ++i) {
+        out.Text(fields[i].LHELP);
+        out.Text(fields[i].LFORM);
+        out.Text(fields[i].NFINF);
+        out.Text(fields[i].NFTAB);
+        out.Int(fields[i].MODIF);
+    }
+    for (int i = 1; i <= n; ++i) out.Bool(fields[i].CampoAttivoOk_0Ana1Ric_Def[0]);
+    for (int i = 1; i <= n; ++i) out.Bool(fields[i].EsisteTabOk);
+    for (int i = 1; i <= n; ++i) {
+        out.Int(fields[i].TpInfo);
+        out.Int(fields[i].Colore);
+        out.Int(fields[i].NumPgVis);
+    }
+    for (int i = 1; i <= n; ++i) out.Bool(fields[i].CampoAttivoOk_0Ana1Ric_Def[1]);
+    return out.Save(path);
+}
+
+void DecodeLegacyFieldLayout(RecArchivio& archive) {
+    const int n = std::clamp(archive.Arita, 0, MaxArchiveFields);
+    bool legacy = false;
+    for (int i = 1; i <= n; ++i) legacy = legacy || archive.DatiCampi[i].InizioCampo > 14999;
+    if (!legacy) return;
+    for (int i = 1; i <= n; ++i) {
+        INF_CAMPI& f = archive.DatiCampi[i];
+        if (f.InizioCampo > 14999) f.InizioCampo -= 15000;
+        if (f.LunghCampo > 100) f.LunghCampo %= 100;
+    }
+}
+
+void LoadPredefinedFieldNames(RecArchivio& archive) {
+    SetDefaultPredefinedFieldNames(archive);
+    std::vector<std::string> lines;
+    if (ReadOptionFile(ArchiveFilePath(archive.NOME_ARCH7, ".NCD"), lines)) {
+        // Read raw: a file shorter than 180 lines leaves the missing names empty.
+        OptionLineReader in(std::move(lines));
+        for (int p = 1; p <= PredefinedFieldSlots; ++p) archive.NomeCampiDef3[p] = in.Raw();
+    }
+    RebuildPredefinedFieldMap(archive);
+}
+
+bool SavePredefinedFieldNames(const RecArchivio& archive) {
+    if (core::IsQuitRequested()) return false;
+    OptionLineWriter out;
+    for (int p = 1; p <= PredefinedFieldSlots; ++p) out.Text(archive.NomeCampiDef3[p]);
+    return out.Save(ArchiveFilePath(archive.NOME_ARCH7, ".NCD"));
+}
+
+void SetDefaultArchiveParameters(RecArchivio& archive) {
+    REC_DATILOC& d = archive.DAT;
+    const bool a = d.TipoArchArticoliOk;
+    d.CAMPO_EL_CONTR = 1;
+    d.NUMC_CODICE_AUT = a ? 1 : 8;
+    d.LUNG_CODICE_AUT = 4;
+    d.ggAvvisoScadenza = 7;
+    d.NumCCodBarAuto = a ? 2 : 8;
+    d.GestScadenzaOk = false;
+    d.AggiornareCapOk = !a;
+    d.ControllarePivaOk = !a;
+    d.ControllareCFisOk = !a;
+    d.ContrDuplInserOk = true;
+    d.ContrDuplFinalOk = true;
+    d.InserCodAutoOk = true;
+    d.InsCodBarAutoOk = a;
+    d.TP_ORDINA_AUTO = 0;
+    d.N1CAMPO_ORDINA = a ? 3 : 1;
+    d.N2CAMPO_ORDINA = a ? 3 : 1;
+    d.ORDINA_CRESCENTE_OK = true;
+    d.UltimoCodBar = 21000000;
+    d.PrecCodBar = 21000000;
+    d.NumCodFornit = 1;
+    d.PasCodFornit = 1;
+    d.NumDescrDoc = 1;
+    d.TpVisMessNote = 1;
+    d.NomeFArchivio7.clear();
+    d.NomeElementoArchivio7.clear();
+    for (std::string& page : d.NomiPagInsAnag) page.clear();
+    d.NumMagazzini = 0;
+}
+
+void SetDefaultArchiveOptions(RecArchivio& archive) {
+    REC_DATILOC& d = archive.DAT;
+    // The photo options follow the kind as it was before this load; the shared options (below)
+    // already see the kind this load gives the archive.
+    const bool a = d.TipoArchArticoliOk;
+    d.NumElemRicerca = 3000;
+    d.TpVisHelpIns = 1;
+    d.TpGestCartInCampo = 0;
+    d.GestColoreOk = true;
+    d.VisCommTabAnaOk = true;
+    d.RicSoloLettNumAttOk = true;
+    d.RicSoloLettNumDefOk = true;
+    d.SegnErrIndEmailOk = false;
+    d.ContrDuplPivaCodFiscOk = false;
+    d.RicercaInversaOk = false;
+    d.GestFotoOk = a;
+    d.VisFotoInsOk = a;
+    d.VisFotoRicOk = a;
+    d.VisCatgRicOk = false;
+    d.VisColrRicOk = false;
+    d.VisArtcCompOk = false;
+    d.NomeFEtichetteArc.clear();
+    d.NomeFEtichetteDoc.clear();
+    d.TpRicAttivo = 2;
+    d.GestNomiPagInsAnagOk = true;
+    d.CreatoEC_Ok = false;
+    d.VisPagInsAnagOk.fill(true);
+    d.ParGestireRicercaRapidaOk = false;
+    d.ChiediTabRicRapidaOk = false;
+    d.MaskNumPrecRic = 0;
+    d.StrRicercaRapida.clear();
+    d.CampoAggiuntivoStEstC.clear();
+    d.StCampoAggEstContOk = false;
+    d.TpAttivaCampi = 0;
+    RecentSearchTexts[GetArchiveKindSlot(archive.TipoArc7)].fill(std::string());
+    d.TipoArchArticoliOk = archive.TipoArc7 == AArticoli78;
+    SetDefaultArchiveParameters(archive);
+}
+
+void LoadSharedArchiveOptions(RecArchivio& archive) {
+    SetDefaultArchiveParameters(archive);
+    REC_DATILOC& d = archive.DAT;
+    std::vector<std::string> lines;
+    if (ReadOptionFile(ArchiveFilePath(archive.NOME_ARCH7, ".DAT"), lines)) {
+        OptionLineReader in(std::move(lines));
+        d.ControllarePivaOk = in.Bool();
+        d.ControllareCFisOk = in.Bool();
+        d.ContrDuplInserOk = in.Bool();
+        d.InserCodAutoOk = in.Bool();
+        d.NUMC_CODICE_AUT = in.Int();
+        d.CAMPO_EL_CONTR = in.Int();
+        d.LUNG_CODICE_AUT = in.Int();
+        d.TP_ORDINA_AUTO = in.Int();
+        d.AggiornareCapOk = in.Bool();
+        d.N1CAMPO_ORDINA = in.Int();
+        d.N2CAMPO_ORDINA = in.Int();
+        d.ORDINA_CRESCENTE_OK = in.Bool();
+        d.ContrDuplFinalOk = in.Bool();
+        d.TpVisMessNote = in.Int();
+        in.Skip();
+        d.NomeFArchivio7 = in.Text();
+        d.InsCodBarAutoOk = in.Bool();
+        d.NumCCodBarAuto = in.Int();
+        d.UltimoCodBar = in.Real();
+        d.GestScadenzaOk = in.Bool();
+        d.ggAvvisoScadenza = in.Int();
+        d.NumCodFornit = std::clamp(in.Int(), 1, 100);
+        d.PasCodFornit = std::clamp(in.Int(), 1, 30);
+        d.NumDescrDoc = std::clamp(in.Int(), 0, 100);
+        d.NomeElementoArchivio7 = in.Text();
+        for (int page = 1; page <= 5; ++page) d.NomiPagInsAnag[page] = in.Raw();
+        d.NumMagazzini = std::clamp(in.Int(), 0, 100);
+        core::ReportNumberError(in.Failed(), archive.NOME_ARCH7);
+    }
+    d.PrecCodBar = d.UltimoCodBar;
+    d.NomeFArchivio7 = GetArchiveDisplayName(archive);
+    if (d.NomeElementoArchivio7.empty()) d.NomeElementoArchivio7 = d.NomeFArchivio7;
+}
+
+bool SaveSharedArchiveOptions(RecArchivio& archive) {
+    if (core::IsQuitRequested()) return false;
+    REC_DATILOC& d = archive.DAT;
+    OptionLineWriter out;
+    out.Bool(d.ControllarePivaOk);
+    out.Bool(d.ControllareCFisOk);
+    out.Bool(d.ContrDuplInserOk);
+    out.Bool(d.InserCodAutoOk);
+    out.Int(d.NUMC_CODICE_AUT);
+    out.Int(d.CAMPO_EL_CONTR);
+    out.Int(d.LUNG_CODICE_AUT);
+    out.Int(d.TP_ORDINA_AUTO);
+    out.Bool(d.AggiornareCapOk);
+    out.Int(d.N1CAMPO_ORDINA);
+    out.Int(d.N2CAMPO_ORDINA);
+    out.Bool(d.ORDINA_CRESCENTE_OK);
+    out.Bool(d.ContrDuplFinalOk);
+    out.Int(d.TpVisMessNote);
+    out.Raw("0");
+    out.Text(d.NomeFArchivio7);
+    out.Bool(d.InsCodBarAutoOk);
+    out.Int(d.NumCCodBarAuto);
+    out.Real(d.UltimoCodBar);
+    out.Bool(d.GestScadenzaOk);
+    out.Int(d.ggAvvisoScadenza);
+    out.Int(d.NumCodFornit);
+    out.Int(d.PasCodFornit);
+    out.Int(d.NumDescrDoc);
+    out.Text(d.NomeElementoArchivio7);
+    for (int page = 1; page <= 5; ++page) out.Raw(d.NomiPagInsAnag[page]);
+    out.Int(d.NumMagazzini);
+    d.PrecCodBar = d.UltimoCodBar;
+    return out.Save(ArchiveFilePath(archive.NOME_ARCH7, ".DAT"));
+}
+
+void LoadLocalArchiveOptions(RecArchivio& archive) {
+    SetDefaultArchiveOptions(archive);
+    LoadSharedArchiveOptions(archive);
+    REC_DATILOC& d = archive.DAT;
+    std::vector<std::string> lines;
+    if (ReadOptionFile(SystemFilePath(archive.NOME_ARCH7, "_m.Dat"), lines)) {
+        OptionLineReader in(std::move(lines));
+        d.RicercaInversaOk = in.Bool();
+        d.NumElemRicerca = in.Int();
+        if (d.NumElemRicerca < 100 || d.NumElemRicerca > MaxElementCode) d.NumElemRicerca = 100;
+        d.NomeFEtichetteArc = in.Text();
+        d.GestFotoOk = in.Bool();
+        d.VisFotoInsOk = in.Bool();
+        d.VisFotoRicOk = in.Bool();
+        d.GestColoreOk = in.Bool();
+        d.VisColrRicOk = in.Bool();
+        d.TpVisHelpIns = in.Int();
+        d.TpRicAttivo = in.Int();
+        if (d.TpRicAttivo == 1) d.TpRicAttivo = 2;
+        auto& recent = RecentSearchTexts[GetArchiveKindSlot(archive.TipoArc7)];
+        for (std::string& text : recent) text = in.Text();
+        d.VisCatgRicOk = in.Bool();
+        d.VisCommTabAnaOk = in.Bool();
+        d.GestNomiPagInsAnagOk = in.Bool();
+        d.TpGestCartInCampo = in.Int();
+        for (int page = 1; page <= 5; ++page) d.VisPagInsAnagOk[page] = in.Bool();
+        d.CreatoEC_Ok = in.Bool();
+        d.StrRicercaRapida = in.Text();
+        const int articles = in.Int();
+        d.TipoArchArticoliOk = archive.TipoArc7 == AArticoli78 || articles == 1;
+        d.RicSoloLettNumDefOk = in.Bool();
+        d.RicSoloLettNumAttOk = d.RicSoloLettNumDefOk;
+        d.ParGestireRicercaRapidaOk = in.Int() == 0;
+        d.CampoAggiuntivoStEstC = in.Text();
+        d.StCampoAggEstContOk = in.Bool();
+        d.TpAttivaCampi = in.Int();
+        d.ChiediTabRicRapidaOk = in.Bool();
+        d.SegnErrIndEmailOk = in.Bool();
+        d.NomeFEtichetteDoc = in.Text();
+        core::ReportNumberError(in.Failed(), archive.NOME_ARCH7);
+    }
+    UpdateQuickSearchFlag(archive);
+}
+
+bool SaveLocalArchiveOptions(const RecArchivio& archive) {
+    if (core::IsQuitRequested()) return false;
+    const REC_DATILOC& d = archive.DAT;
+    OptionLineWriter out;
+    out.Bool(d.RicercaInversaOk);
+    out.Int(d.NumElemRicerca);
+    out.Text(d.NomeFEtichetteArc);
+    out.Bool(d.GestFotoOk);
+    out.Bool(d.VisFotoInsOk);
+    out.Bool(d.VisFotoRicOk);
+    out.Bool(d.GestColoreOk);
+    out.Bool(d.VisColrRicOk);
+    out.Int(d.TpVisHelpIns);
+    out.Int(d.TpRicAttivo);
+    for (const std::string& text : RecentSearchTexts[GetArchiveKindSlot(archive.TipoArc7)]) out.Text(text);
+    out.Bool(d.VisCatgRicOk);
+    out.Bool(d.VisCommTabAnaOk);
+    out.Bool(d.GestNomiPagInsAnagOk);
+    out.Int(d.TpGestCartInCampo);
+    for (int page = 1; page <= 5; ++page) out.Bool(d.VisPagInsAnagOk[page]);
+    out.Bool(d.CreatoEC_Ok);
+    out.Text(d.StrRicercaRapida);
+    out.Int(d.TipoArchArticoliOk ? 1 : 2);
+    out.Bool(d.RicSoloLettNumDefOk);
+    out.Int(d.ParGestireRicercaRapidaOk ? 0 : 1);
+    out.Text(d.CampoAggiuntivoStEstC);
+    out.Bool(d.StCampoAggEstContOk);
+    out.Int(d.TpAttivaCampi);
+    out.Bool(d.ChiediTabRicRapidaOk);
+    out.Bool(d.SegnErrIndEmailOk);
+    out.Text(d.NomeFEtichetteDoc);
+    return out.Save(SystemFilePath(archive.NOME_ARCH7, "_m.Dat"));
+}
+
+bool SaveArchiveOptions(RecArchivio& archive) {
+    const bool shared = SaveSharedArchiveOptions(archive);
+    const bool local = SaveLocalArchiveOptions(archive);
+    return shared && local;
+}
+
+void LoadLocalFieldActivation(const std::string& baseName, int fieldCount, TINF_CAMPI& fields) {
+    const int n = std::clamp(fieldCount, 0, MaxArchiveFields);
+    for (int i = 1; i <= n; ++i) fields[i].CampoAttivoOk_0Ana1Ric_Att = fields[i].CampoAttivoOk_0Ana1Ric_Def;
+    if (!core::MultiWorkstationEnabled || !core::PerUserFieldActivation) return;
+    std::vector<std::string> lines;
+    if (!ReadOptionFile(SystemFilePath(baseName, "_c.Dat"), lines)) return;
+    OptionLineReader in(std::move(lines));
+    for (int i = 1; i <= n; ++i) {
+        fields[i].CampoAttivoOk_0Ana1Ric_Att[0] = in.Bool();
+        fields[i].CampoAttivoOk_0Ana1Ric_Att[1] = in.Bool();
+    }
+    core::ReportNumberError(in.Failed(), baseName + "_c.Dat");
+}
+
+bool SaveLocalFieldActivation(const RecArchivio& archive) {
+    if (core::IsQuitRequested()) return false;
+    OptionLineWriter out;
+    const int n = std::clamp(archive.Arita, 0, MaxArchiveFields);
+    for (int i = 1; i <= n; ++i) {
+        out.Bool(archive.DatiCampi[i].CampoAttivoOk_0Ana1Ric_Att[0]);
+        out.Bool(archive.DatiCampi[i].CampoAttivoOk_0Ana1Ric_Att[1]);
+    }
+    return out.Save(SystemFilePath(archive.NOME_ARCH7, "_c.Dat"));
+}
+
+std::string GetSearchColumnWidthsPath(int number) {
+    return platform::FindPathCaseInsensitive(core::BuildSystemFolderPath("LarCol" + core::IntToTextBlankZero(number) +
+                                                                         ".DAT"));
+}
+
+bool LoadSearchColumnWidths(int number) {
+    if (core::IsQuitRequested()) return false;
+    SearchColumnWidths.fill(0);
+    SearchColumnLayoutKey = 0;
+    const std::string path = GetSearchColumnWidthsPath(number);
+    std::vector<std::string> lines;
+    if (!ReadOptionFile(path, lines)) return false;
+    OptionLineReader in(std::move(lines));
+    for (int& width : SearchColumnWidths) width = in.Int();
+    bool keyFailed = false;
+    SearchColumnLayoutKey = ReadIntOrExponentReal(in.Raw(), keyFailed);
+    core::ReportNumberError(in.Failed() || keyFailed, core::GetFileNameOfPath(path));
+    return true;
+}
+
+bool SaveSearchColumnWidths(int number) {
+    if (core::IsQuitRequested()) return false;
+    OptionLineWriter out;
+    for (int width : SearchColumnWidths) out.Int(width);
+    out.Real(SearchColumnLayoutKey);
+    return out.Save(GetSearchColumnWidthsPath(number));
+}
+
+namespace {
+// Upper-cased names of the files in the archive folder, listed once for a whole refresh.
+std::set<std::string> ListArchiveFolderFiles() {
+    std::set<std::string> names;
+    const QDir folder(platform::ToQtPath(core::ResolveFolderOrData(core::ArchivesFolder)));
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        names.insert(core::UpperCase(platform::FromQtPath(name)));
+    }
+    return names;
+}
+
+bool TableExists(const std::set<std::string>& files, const INF_CAMPI& field) {
+    const std::string table = core::TrimBlanks(field.NFTAB);
+    return !table.empty() && files.count(core::UpperCase(table + ".tab")) > 0;
+}
+}  // namespace
+
+bool CheckFieldTableExists(TINF_CAMPI& fields, int n) {
+    if (n < 1 || n > MaxArchiveFields) return false;
+    const std::string table = core::TrimBlanks(fields[n].NFTAB);
+    fields[n].EsisteTabOk = !table.empty() && core::FileExistsAt(core::BuildPath(core::ArchivesFolder, table + ".tab"));
+    return fields[n].EsisteTabOk;
+}
+
+void RefreshFieldTableFlags(TINF_CAMPI& fields) {
+    const std::set<std::string> files = ListArchiveFolderFiles();
+    for (int i = 1; i <= MaxArchiveFields; ++i) fields[i].EsisteTabOk = TableExists(files, fields[i]);
+}
+
+void RefreshFieldTableFlags(RecArchivio& archive) { RefreshFieldTableFlags(archive.DatiCampi); }
+
+void RenameArchiveField(RecArchivio& archive, int n, const std::string& newName) {
+    if (n < 1 || n > MaxArchiveFields) return;
+    const std::string oldName = archive.DatiCampi[n].NomeCampo;
+    archive.DatiCampi[n].NomeCampo = core::TrimBlanks(newName);
+    if (archive.DatiCampi[n].NomeCampo != oldName) {
+        RenamePredefinedFieldName(archive, oldName, archive.DatiCampi[n].NomeCampo);
+    }
+}
+
+void RenamePredefinedFieldName(RecArchivio& archive, const std::string& oldName, const std::string& newName) {
+    if (oldName == newName || core::TrimBlanks(newName).empty()) return;
+    for (int p = 1; p <= PredefinedFieldSlots; ++p) {
+        if (archive.NomeCampiDef3[p] == oldName) {
+            archive.NomeCampiDef3[p] = newName;
+            SavePredefinedFieldNames(archive);
+            RebuildPredefinedFieldMap(archive);
+            return;
+        }
+    }
+}
+
+}  // namespace archives

@@ -1,0 +1,54 @@
+#pragma once
+// The line files of an archive, named after its base name (NOME_ARCH7):
+//   ".A1K"  in ArchivesFolder  the structure (field table)
+//   ".NCD"  in ArchivesFolder  the 180 predefined-field names
+//   ".DAT"  in ArchivesFolder  options shared by every workstation
+//   "_m.Dat" in SysFolder      options of this workstation
+//   "_c.Dat" in SysFolder      active-field flags per user (multi-workstation with per-user activation)
+// and the search window's "LarCol<n>.DAT" column widths in SysFolder.
+#include <string>
+
+#include "archives/archive_model.h"
+
+namespace archives {
+
+// Every entry 0..240 back to empty texts, zero numbers and all four active flags true.
+void ClearFieldDefinitions(TINF_CAMPI& fields);
+
+// True when the file was opened. A missing standard archive ("CLIENTI", "FORNITOR", "ARTICOLI")
+// shows "L' archivio <name> non e' su disco".
+bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& sizeClass, int& archiveNumber,
+                          TINF_CAMPI& fields);
+// Keeps one older copy (".Sk0", ".Sk1" or ".Sk2", chosen at random) and writes the file whole.
+bool SaveArchiveStructure(const std::string& baseName, int fieldCount, int sizeClass, int archiveNumber,
+                          const TINF_CAMPI& fields);
+// Structure files of older versions kept 15000 + start and 100 x k + length.
+void DecodeLegacyFieldLayout(RecArchivio& archive);
+
+void LoadPredefinedFieldNames(RecArchivio& archive);
+bool SavePredefinedFieldNames(const RecArchivio& archive);
+
+void SetDefaultArchiveParameters(RecArchivio& archive);
+void SetDefaultArchiveOptions(RecArchivio& archive);
+void LoadSharedArchiveOptions(RecArchivio& archive);
+bool SaveSharedArchiveOptions(RecArchivio& archive);
+// Defaults, then the shared ".DAT", then this workstation's "_m.Dat".
+void LoadLocalArchiveOptions(RecArchivio& archive);
+bool SaveLocalArchiveOptions(const RecArchivio& archive);
+bool SaveArchiveOptions(RecArchivio& archive);
+
+void LoadLocalFieldActivation(const std::string& baseName, int fieldCount, TINF_CAMPI& fields);
+bool SaveLocalFieldActivation(const RecArchivio& archive);
+
+std::string GetSearchColumnWidthsPath(int number);
+bool LoadSearchColumnWidths(int number);
+bool SaveSearchColumnWidths(int number);
+
+bool CheckFieldTableExists(TINF_CAMPI& fields, int n);
+void RefreshFieldTableFlags(TINF_CAMPI& fields);
+void RefreshFieldTableFlags(RecArchivio& archive);
+
+void RenameArchiveField(RecArchivio& archive, int n, const std::string& newName);
+void RenamePredefinedFieldName(RecArchivio& archive, const std::string& oldName, const std::string& newName);
+
+}  // namespace archives

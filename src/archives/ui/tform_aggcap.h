@@ -1,0 +1,80 @@
+#pragma once
+#include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archives/municipalities.h"
+
+class QCheckBox;
+class QPushButton;
+class QTableWidget;
+
+namespace archives {
+
+// The municipalities list "Elenco Comuni d'Italia": pick a row, search a phrase, correct a row.
+// Rows are numbered as the list shows them: row 1 is the first town (the table's header holds the
+// column titles).
+class TFormAggCap : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormAggCap(QWidget* parent = nullptr);
+
+    // Fills the list from the file: every record not marked "A", in file order.
+    bool LoadList(const std::string& path);
+    // Places the cursor after the record probed last by the search, then down past equal names.
+    void PositionAfterProbe(int lastProbe);
+    int ListedRowCount() const { return int(m_records.size()); }
+    int CurrentListRow() const;
+    void SetCurrentListRow(int row);
+    // The record behind a list row (1-based), or nullptr.
+    const MunicipalityRecord* RecordOfRow(int row) const;
+    // The row picked with OK, double-click or Enter; 0 when none.
+    int PickedRow() const { return m_pickedRow; }
+    // The search hit (list row, column), or (0, -1) when none.
+    int HitRow() const { return m_hitRow; }
+    int HitColumn() const { return m_hitColumn; }
+
+    QTableWidget* StringGrid1;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QPushButton* BitBtn3;
+    QPushButton* Button_trov;
+    QPushButton* Button_succ;
+    QCheckBox* CheckBox1;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void PickCurrentRow();
+    void FindPhrase(bool ask);
+    void MarkHit(int row, int column);
+    void PaintRow(int row);
+    void SetEditingAllowed(bool allowed);
+    void SaveRowClick();
+    void ApplyColumnWidths();
+    std::string CellText(int row, int column) const;
+
+    std::string m_path;
+    std::vector<MunicipalityRecord> m_records;
+    std::vector<int> m_recordNumbers;  // file record number of each listed row
+    int m_pickedRow = 0;
+    int m_hitRow = 0;
+    int m_hitColumn = -1;
+    std::string m_phrase;
+};
+
+// Looks a town name up (postal codes or cadastral codes); when it is not found, or always with
+// alwaysShow, the list window lets the user pick a row. True when found or picked: the results
+// are then in MunicipalityName, MunicipalityCode, MunicipalityProvince, MunicipalityRegion. A blank
+// name or a missing file gives false and opens no window.
+bool LookUpMunicipality(const std::string& name, bool postalCodes, bool alwaysShow);
+
+// Tests drive the window: called with the window before it would be shown modally; its result
+// replaces the user's.
+using AggCapTestDriver = std::function<int(TFormAggCap& window)>;
+void SetAggCapTestDriver(AggCapTestDriver driver);
+
+}  // namespace archives

@@ -1,0 +1,148 @@
+#include "archives/ui/tform_codfis.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <limits>
+
+#include "archives/fiscal_code.h"
+#include "archives/municipalities.h"
+#include "archives/ui/tform_aggcap.h"
+#include "core/text_lists.h"
+#include "platform/cp1252.h"
+
+namespace archives {
+namespace {
+CodFisTestDriver g_driver;
+
+// Upper-case edits: whatever is typed shows in capitals.
+QLineEdit* MakeUpperEdit(QWidget* parent, const char* name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper != text) {
+            const int pos = edit->cursorPosition();
+            edit->setText(upper);
+            edit->setCursorPosition(pos);
+        }
+    });
+    return edit;
+}
+
+QSpinBox* MakeSpin(QWidget* parent, const char* name, int low, int high, int value) {
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(name);
+    spin->setRange(low, high);
+    spin->setValue(value);
+    return spin;
+}
+}  // namespace
+
+void SetCodFisTestDriver(CodFisTestDriver driver) { g_driver = std::move(driver); }
+
+TFormCodFis::TFormCodFis(const std::string& fullName, const std::string& birthPlace, bool allowReturn,
+                         QWidget* parent)
+    : QDialog(parent), m_allowReturn(allowReturn) {
+    setObjectName("TFormCodFis");
+    setWindowTitle("Calcolo Codice Fiscale");
+    Edit1 = MakeUpperEdit(this, "Edit1");
+    Edit2 = MakeUpperEdit(this, "Edit2");
+    Edit3 = MakeUpperEdit(this, "Edit3");
+    SpinEdit1 = MakeSpin(this, "SpinEdit1", 1, 31, 1);
+    SpinEdit2 = MakeSpin(this, "SpinEdit2", 1, 12, 1);
+    SpinEdit3 = MakeSpin(this, "SpinEdit3", 0, std::numeric_limits<int>::max(), 1960);
+    RadioGroup1 = new QGroupBox(" Sesso ", this);
+    RadioGroup1->setObjectName("RadioGroup1");
+    RadioMale = new QRadioButton("Maschile", RadioGroup1);
+    RadioMale->setObjectName("RadioMale");
+    RadioFemale = new QRadioButton("Femminile", RadioGroup1);
+    RadioFemale->setObjectName("RadioFemale");
+    RadioMale->setChecked(true);
+    auto* sexLayout = new QHBoxLayout(RadioGroup1);
+    sexLayout->addWidget(RadioMale);
+    sexLayout->addWidget(RadioFemale);
+    StaticText1 = new QLabel("-", this);
+    StaticText1->setObjectName("StaticText1");
+    StaticText1->setAlignment(Qt::AlignCenter);
+    StaticText1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    BitBtn1 = new QPushButton("Calcola", this);
+    BitBtn1->setObjectName("BitBtn1");
+    Button1 = new QPushButton("Sfoglia ...", this);
+    Button1->setObjectName("Button1");
+    BitBtn3 = new QPushButton("Riporta", this);
+    BitBtn3->setObjectName("BitBtn3");
+    BitBtn3->setVisible(false);
+    BitBtn2 = new QPushButton("Chiudi", this);
+    BitBtn2->setObjectName("BitBtn2");
+
+    auto* form = new QGridLayout;
+    form->addWidget(new QLabel("Cognome", this), 0, 0);
+    form->addWidget(Edit1, 0, 1, 1, 6);
+    form->addWidget(new QLabel("Nome", this), 1, 0);
+    form->addWidget(Edit2, 1, 1, 1, 6);
+    form->addWidget(new QLabel("Data di nascita:  giorno", this), 2, 0);
+    form->addWidget(SpinEdit1, 2, 1);
+    form->addWidget(new QLabel("mese", this), 2, 2);
+    form->addWidget(SpinEdit2, 2, 3);
+    form->addWidget(new QLabel("anno", this), 2, 4);
+    form->addWidget(SpinEdit3, 2, 5);
+    form->addWidget(new QLabel("Luogo di nascita", this), 3, 0);
+    form->addWidget(Edit3, 3, 1, 1, 5);
+    form->addWidget(Button1, 3, 6);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn1);
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn3);
+    buttons->addWidget(BitBtn2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(RadioGroup1);
+    layout->addWidget(StaticText1);
+    layout->addLayout(buttons);
+
+    std::string surname, name;
+    SplitFullName(fullName, surname, name);
+    Edit1->setText(platform::ToQt(surname).toUpper());
+    Edit2->setText(platform::ToQt(name).toUpper());
+    Edit3->setText(platform::ToQt(birthPlace).toUpper());
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TFormCodFis::CalcolaClick);
+    connect(Button1, &QPushButton::clicked, this, &TFormCodFis::SfogliaClick);
+    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::string TFormCodFis::ShownCode() const { return platform::FromQt(StaticText1->text()); }
+
+void TFormCodFis::CalcolaClick() {
+    const std::string place = platform::FromQt(Edit3->text());
+    const bool found = LookUpMunicipality(place, false, false);
+    BitBtn3->setVisible(found && m_allowReturn);
+    std::string code;
+    ComputeFiscalCode(platform::FromQt(Edit1->text()), platform::FromQt(Edit2->text()),
+                      found ? MunicipalityCode : std::string(), SpinEdit1->value(), SpinEdit2->value(),
+                      SpinEdit3->value(), RadioFemale->isChecked(), code);
+    StaticText1->setText(platform::ToQt(code));
+}
+
+void TFormCodFis::SfogliaClick() {
+    std::string place = core::TrimBlanks(platform::FromQt(Edit3->text()));
+    if (place.empty()) place = "MA";
+    if (LookUpMunicipality(place, false, true)) Edit3->setText(platform::ToQt(MunicipalityName));
+}
+
+void OpenFiscalCodeCalculator(const std::string& fullName, const std::string& birthPlace,
+                              const std::string& defaultCode, bool allowReturn, std::string& result) {
+    TFormCodFis window(fullName, birthPlace, allowReturn);
+    const int answer = g_driver ? g_driver(window) : window.exec();
+    result = (answer == QDialog::Accepted) ? window.ShownCode() : defaultCode;
+}
+
+}  // namespace archives

@@ -1,0 +1,255 @@
+#include "archives/archive_load.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "archive_fixture.h"
+#include "archives/initial_archives.h"
+#include "archives/predefined_fields.h"
+#include "archives/record_file.h"
+#include "archives/structure_files.h"
+
+using namespace archives;
+
+namespace {
+
+// A clients archive of one 20-character field "Nome" (size class 0).
+void WriteSmallStructure() {
+    TINF_CAMPI fields;
+    ClearFieldDefinitions(fields);
+    fields[1].NomeCampo = "Nome";
+    fields[1].InizioCampo = 1;
+    fields[1].LunghCampo = 20;
+    fields[1].NFTAB = "C_Nome";
+    ASSERT_TRUE(SaveArchiveStructure("CLIENTI", 1, 0, 2, fields));
+}
+
+// Records "R<n>" with code n + 1; those in `deleted` carry the status 'A'.
+std::string RecordFile(int count, const std::vector<int>& deleted) {
+    std::string file;
+    for (int i = 0; i < count; ++i) {
+        std::string rec;
+        const bool gone = std::find(deleted.begin(), deleted.end(), i) != deleted.end();
+        EncodeArchiveRecord(0, i + 1, gone ? RecordStatusDeleted : RecordStatusLive, "R" + std::to_string(i), rec);
+        file += rec;
+    }
+    return file;
+}
+
+std::vector<std::string> Texts(const RecArchivio& a) {
+    std::vector<std::string> out;
+    for (PuntElem e = a.PE; e; e = e->Psucc) out.push_back(e->STR_ELEM.s);
+    return out;
+}
+
+}  // namespace
+
+class ArchiveLoadTest : public archives_test::ArchiveFolderTest {
+protected:
+    void SetUp() override {
+        ArchiveFolderTest::SetUp();
+        AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
+        WriteSmallStructure();
+    }
+    RecArchivio& Clients() { return *ClientsArchive; }
+};
+
+TEST_F(ArchiveLoadTest, LoadBuildsTheListInFileOrderAndSkipsDeletedRecords) {
+    WriteFile(ArchiveFile("CLIENTI.A1R"), RecordFile(5, {1, 3}));
+    ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+    EXPECT_EQ(Texts(Clients()), (std::vector<std::string>{"R0", "R2", "R4"}));
+    EXPECT_EQ(Clients().NUM_EL_ARCH, 3);
+    EXPECT_EQ(Clients().MAX_NUMCOD_EL, 5);
+    EXPECT_EQ(Clients().PE->Psucc->NUM_REC, 2);
+    EXPECT_EQ(Clients().PE->Psucc->Pprec, Clients().PE);
+    EXPECT_EQ(Clients().PE->NumCodAuto, -1);
+    EXPECT_EQ(Clients().NUM_APRI, 0);
+    EXPECT_EQ(Clients().AritaAtt2_0Ana1Ric[0], 1);
+    EXPECT_EQ(Clients().DAT.NomeFArchivio7, "Clienti");
+}
+
+TEST_F(ArchiveLoadTest, CompactionThreshold) {
+    struct Case {
+        int total;
+        int deleted;
+        bool compacted;
+    };
+    for (const Case& c : {Case{700, 70, false}, Case{700, 71, true}, Case{710, 71, false}}) {
+        SCOPED_TRACE(std::to_string(c.total) + "/" + std::to_string(c.deleted));
+        std::vector<int> deleted;
+        for (int i = 0; i < c.deleted; ++i) deleted.push_back(i * 9);
+        const std::string file = RecordFile(c.total, deleted);
+        WriteFile(ArchiveFile("CLIENTI.A1R"), file);
+        ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", true, true));
+        const std::string after = ReadFile(ArchiveFile("CLIENTI.A1R"));
+        EXPECT_EQ(after.size(), static_cast<size_t>(c.compacted ? c.total - c.deleted : c.total) * 33);
+        EXPECT_EQ(Clients().NUM_EL_ARCH, c.total - c.deleted);
+        // Not allowed: never compacted.
+        WriteFile(ArchiveFile("CLIENTI.A1R"), file);
+        ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+        EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1R")), file);
+    }
+}
+
+TEST_F(ArchiveLoadTest, LoadChangeSaveLoadKeepsEveryElementInListOrder) {
+    WriteFile(ArchiveFile("CLIENTI.A1R"), RecordFile(4, {2}));
+    ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+    // Change: one element appended on file, then the list reversed (as a sort would).
+    int code = 9;
+    ASSERT_EQ(AppendNewArchiveRecord(Clients(), "NEW", code), 4);
+    auto* added = new ELEM;
+    added->CodiceInt = code;
+    added->NUM_REC = 4;
+    added->STR_ELEM.s = "NEW";
+    PuntElem last = FindLastElement(Clients().PE);
+    last->Psucc = added;
+    added->Pprec = last;
+    std::vector<PuntElem> nodes;
+    for (PuntElem e = Clients().PE; e; e = e->Psucc) nodes.push_back(e);
+    std::reverse(nodes.begin(), nodes.end());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        nodes[i]->Pprec = i ? nodes[i - 1] : nullptr;
+        nodes[i]->Psucc = i + 1 < nodes.size() ? nodes[i + 1] : nullptr;
+    }
+    Clients().PE = nodes.front();
+
+    ASSERT_TRUE(SaveArchive(Clients()));
+    int position = 0;
+    for (PuntElem e = Clients().PE; e; e = e->Psucc) EXPECT_EQ(e->NUM_REC, position++);
+    const std::vector<std::string> expected{"NEW", "R3", "R1", "R0"};
+    EXPECT_EQ(Texts(Clients()), expected);
+    ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+    EXPECT_EQ(Texts(Clients()), expected);
+    EXPECT_EQ(Clients().PE->CodiceInt, 9);
+    EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1R")).size(), 4u * 33);
+    // The old file stays as the safety copy.
+    EXPECT_EQ(QDir(QString::fromStdString(Base() + "Dati/Archivi")).entryList({"CLIENTI.Sr*"}).size(), 1);
+}
+
+TEST_F(ArchiveLoadTest, SavingAnEmptyListAsksFirst) {
+    const std::string file = RecordFile(3, {0, 1, 2});
+    WriteFile(ArchiveFile("CLIENTI.A1R"), file);
+    ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+    messages.answers = {core::AnswerNo};
+    EXPECT_FALSE(SaveArchive(Clients()));
+    EXPECT_TRUE(messages.Contains("L'archivio non ha elementi; confermi aggiornamento"));
+    EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1R")), file);
+    messages.answers = {core::AnswerYes};
+    EXPECT_TRUE(SaveArchive(Clients()));
+    EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1R")), "");
+}
+
+TEST_F(ArchiveLoadTest, AFailedRewritePutsTheOldFileBack) {
+    const std::string file = RecordFile(3, {});
+    WriteFile(ArchiveFile("CLIENTI.A1R"), file);
+    ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+    // An element whose record is not in the file: the list cannot be written from the file.
+    FindLastElement(Clients().PE)->NUM_REC = 7;
+    EXPECT_FALSE(SaveArchive(Clients()));
+    EXPECT_TRUE(messages.Contains("Impossibile salvare l'archivio CLIENTI"));
+    EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1R")), file);
+    EXPECT_EQ(Clients().NUM_APRI, 0);
+    EXPECT_EQ(Clients().PE->NUM_REC, 0);
+    // The archive still works afterwards.
+    FindLastElement(Clients().PE)->NUM_REC = 2;
+    EXPECT_TRUE(SaveArchive(Clients()));
+    EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1R")), file);
+}
+
+TEST_F(ArchiveLoadTest, MissingFilesFailTheLoadWithTheirMessages) {
+    EXPECT_FALSE(LoadArchive(Clients(), "CLIENTI", true, true));
+    EXPECT_TRUE(messages.Contains("Nell'apertura dell'archivio CLIENTI"));
+    EXPECT_EQ(Clients().PE, nullptr);
+    messages.Clear();
+
+    QFile::remove(QString::fromStdString(Base() + ArchiveFile("CLIENTI.A1K")));
+    EXPECT_FALSE(EnsureArchiveLoaded(AClienti7));
+    EXPECT_TRUE(messages.Contains("L' archivio CLIENTI non e' su disco"));
+    EXPECT_TRUE(messages.Contains("Archivio Clienti non trovato"));
+}
+
+TEST_F(ArchiveLoadTest, ReloadOnlyWhatTheKindAsksFor) {
+    WriteFile(ArchiveFile("CLIENTI.A1R"), RecordFile(2, {}));
+    EXPECT_TRUE(EnsureArchiveLoaded(AClienti7));
+    ASSERT_NE(Clients().PE, nullptr);
+    PuntElem first = Clients().PE;
+    // Loaded and not changed elsewhere: nothing is read again.
+    EXPECT_FALSE(ReloadArchivesIfChanged(AClienti7, false));
+    EXPECT_EQ(Clients().PE, first);
+    // Asked to free first, the list comes back from the file.
+    EXPECT_FALSE(ReloadArchivesIfChanged(AClienti7, true));
+    EXPECT_NE(Clients().PE, nullptr);
+    EXPECT_EQ(Texts(Clients()), (std::vector<std::string>{"R0", "R1"}));
+}
+
+TEST_F(ArchiveLoadTest, ElementListHelpers) {
+    WriteFile(ArchiveFile("CLIENTI.A1R"), RecordFile(5, {}));
+    ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+    PuntElem pe = Clients().PE;
+    EXPECT_EQ(CountElements(pe), 5);
+    MarkFirstElementsHit(pe, 2);
+    EXPECT_EQ(CountHitElements(pe), 2);
+    EXPECT_TRUE(pe->Psucc->ValidoGrd);
+    MarkLastElementsHit(pe, 3);
+    EXPECT_EQ(CountHitElements(pe), 3);
+    EXPECT_FALSE(pe->Psucc->ValidoGrd);
+    EXPECT_TRUE(FindLastElement(pe)->ValidoGrd);
+    SetAllElementsHitAndSelected(pe, true);
+    EXPECT_EQ(CountSelectedElements(pe), 5);
+    SetAllElementsSelected(pe, false);
+    EXPECT_EQ(CountSelectedElements(pe), 0);
+    EXPECT_EQ(CountElements(nullptr), 0);
+    FreeAllArchiveElements();
+    EXPECT_EQ(Clients().PE, nullptr);
+}
+
+TEST_F(ArchiveLoadTest, ActiveFieldMapsNumberTheActiveFields) {
+    RecArchivio& a = Clients();
+    a.Arita = 4;
+    for (int i = 1; i <= 4; ++i) a.DatiCampi[i].CampoAttivoOk_0Ana1Ric_Att = {i % 2 == 0, false};
+    RebuildActiveFieldMaps(a);
+    EXPECT_EQ(a.AritaAtt2_0Ana1Ric[0], 2);
+    EXPECT_EQ(a.DatiCampi[4].CorrDaNumAAtt12_0Ana1Ric[0], 2);
+    EXPECT_EQ(a.DatiCampi[2].CorrDaAttANum21_0Ana1Ric[0], 4);
+    EXPECT_EQ(a.DatiCampi[3].CorrDaNumAAtt12_0Ana1Ric[0], 0);
+    // No active field in the search view: all become active, identity maps.
+    EXPECT_EQ(a.AritaAtt2_0Ana1Ric[1], 4);
+    EXPECT_EQ(a.DatiCampi[3].CorrDaAttANum21_0Ana1Ric[1], 3);
+    EXPECT_TRUE(a.DatiCampi[3].CampoAttivoOk_0Ana1Ric_Att[1]);
+}
+
+class FreshArchivesTest : public archives_test::ArchiveFolderTest {};
+
+TEST_F(FreshArchivesTest, StandardArchivesLoadEmptyWithoutAQuestion) {
+    ASSERT_TRUE(EnsureStandardArchives(""));
+    AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
+    AllocateArchive(SuppliersArchive, AFornitori7, "FORNITOR");
+    AllocateArchive(ArticlesArchive, AArticoli78, "ARTICOLI");
+    AllocateArchive(ContactsArchive, APersonale78, "CONTATTI");
+    for (RecArchivio* a : {ClientsArchive, SuppliersArchive, ArticlesArchive, ContactsArchive}) {
+        SCOPED_TRACE(a->NOME_ARCH7);
+        ASSERT_TRUE(LoadArchive(*a, a->NOME_ARCH7, true, true));
+        EXPECT_EQ(a->PE, nullptr);
+        EXPECT_GT(a->Arita, 10);
+        int total = 0;
+        for (int i = 1; i <= a->Arita; ++i) total += a->DatiCampi[i].LunghCampo;
+        EXPECT_EQ(a->TP_ARC, GetRecordSizeClass(total));
+        EXPECT_LE(total, MaxRecordTextLength);
+    }
+    EXPECT_TRUE(messages.shown.empty());
+    // Roles are mapped by name: the VAT number of the clients, the quick-search field of the articles.
+    EXPECT_GT(MapPredefinedField(*ClientsArchive, 9), 0);
+    EXPECT_EQ(ClientsArchive->DatiCampi[MapPredefinedField(*ClientsArchive, 9)].LunghCampo, 11);
+    EXPECT_EQ(ArticlesArchive->DAT.iNcRicRapd, MapPredefinedField(*ArticlesArchive, 71));
+    EXPECT_TRUE(ArticlesArchive->DAT.TipoArchArticoliOk);
+    EXPECT_TRUE(Exists("Dati/Archivi2/CLIENTI.A1K"));
+    // Existing data are never replaced.
+    int code = 1;
+    ASSERT_EQ(AppendNewArchiveRecord(*ClientsArchive, "KEEP", code), 0);
+    const std::string records = ReadFile(ArchiveFile("CLIENTI.A1R"));
+    QFile::remove(QString::fromStdString(Base() + ArchiveFile("CLIENTI.A1K")));
+    ASSERT_TRUE(EnsureStandardArchives(""));
+    EXPECT_FALSE(Exists(ArchiveFile("CLIENTI.A1K")));
+    EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1R")), records);
+}

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "archives/code_checks.h"
+#include "archives/fiscal_code.h"
+
+using namespace archives;
+
+TEST(CheckVatNumber, PublishedRuleAndOfficeCodes) {
+    struct Case {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"12345670017", true},     // office 001
+        {"IT12345670017", true},   // country prefix
+        {"it12345670017", true},   // prefix letters in either case
+        {"01234567897", false},    // right check digit, office 789
+        {"12345670018", false},    // wrong check digit
+        {"1234567001", false},     // 10 digits
+        {"I212345670017", false},  // prefix must be two letters
+        {"1234567001A", false},
+        {"", false},
+        {"00000000000", false},    // office 000
+        {"00000001206", true},     // office 120
+        {"00000009993", true},     // office 999
+    };
+    for (const Case& c : cases) EXPECT_EQ(CheckVatNumber(c.text), c.valid) << c.text;
+}
+
+TEST(FiscalCodeCheck, CheckCharacterAndStrictInput) {
+    EXPECT_EQ(ComputeFiscalCodeCheckChar("RSSMRA80A01H501"), 'U');
+    EXPECT_TRUE(CheckFiscalCode("RSSMRA80A01H501U"));
+    EXPECT_FALSE(CheckFiscalCode("RSSMRA80A01H501X"));
+    // Omocodia: letters standing for digits are weighted like any letter, so such codes still check.
+    EXPECT_TRUE(CheckFiscalCode(std::string("RSSMRA80A01H50M") + ComputeFiscalCodeCheckChar("RSSMRA80A01H50M")));
+    EXPECT_EQ(ComputeFiscalCodeCheckChar("rssmra80a01h501"), '*');
+    EXPECT_FALSE(CheckFiscalCode("rssmra80a01h501u"));
+    EXPECT_FALSE(CheckFiscalCode(" RSSMRA80A01H501U"));
+    EXPECT_EQ(ComputeFiscalCodeCheckChar(""), '*');
+    EXPECT_EQ(ComputeFiscalCodeCheckChar("RSSMRA"), '*');  // too short: never reads past the text
+}
+
+TEST(GetRegionOfProvince, TableCases) {
+    struct Case {
+        const char* province;
+        const char* region;
+    } cases[] = {
+        {"mi", "LOMBARDIA"}, {"MI", "LOMBARDIA"}, {"RM", "LAZIO"},      {"EC", "EMILIA ROMAGNA"},
+        {"XX", ""},          {"EE", "STATO ESTERO"}, {"ST", "STATO ESTERO"}, {"AO", "VALLE D'AOSTA"},
+        {"BZ", "TRENTINO ALTO ADICE"}, {"PD", "VENETO"}, {"", ""}, {"A", ""}, {"VV", "CALABRIA"},
+        {"MIX", "LOMBARDIA"},  // the first two characters decide
+    };
+    for (const Case& c : cases) EXPECT_EQ(GetRegionOfProvince(c.province), c.region) << c.province;
+}
+
+TEST(CodeCheckLetter, RoundTripAndRejection) {
+    std::string text;
+    FormatCodeWithCheckLetter(12, text);
+    ASSERT_EQ(text.size(), 3u);
+    EXPECT_EQ(text.substr(1), "12");
+    EXPECT_EQ(text[0], CodeCheckLetter("12"));
+    bool failed = true;
+    EXPECT_EQ(ParseCodeWithCheckLetter(text, failed), 12);
+    EXPECT_FALSE(failed);
+    // A wrong letter (a mistyped code) reads as 0.
+    std::string wrong = text;
+    wrong[0] = wrong[0] == 'A' ? 'B' : 'A';
+    EXPECT_EQ(ParseCodeWithCheckLetter(wrong, failed), 0);
+    EXPECT_EQ(ParseCodeWithCheckLetter("", failed), 0);
+    // Zero and negative codes are refused, never read as an element.
+    for (const char* number : {"0", "-5", "00"}) {
+        const std::string coded = std::string(1, CodeCheckLetter(number)) + number;
+        EXPECT_EQ(ParseCodeWithCheckLetter(coded, failed), 0) << number;
+        EXPECT_TRUE(failed) << number;
+    }
+    FormatCodeWithCheckLetter(0, text);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(CodeCheckLetter("  "), '*');
+    EXPECT_EQ(CodeCheckLetter("1.2"), '*');
+}
+
+TEST(Ean, CheckDigitsAndAdvance) {
+    struct Case {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"4006381333931", true},  {"4006381333932", false}, {"96385074", true}, {"96385075", false},
+        {"12345", false},         {"400638133393A", false}, {"8001234567890", false},
+        {"8001234567897", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsValidEan(c.text), c.valid) << c.text;
+    double last = 21000000;
+    EXPECT_TRUE(AdvanceToValidEan(last));
+    EXPECT_GT(last, 21000000);
+    EXPECT_LT(last, 21000010);
+    EXPECT_TRUE(IsValidEanNumber(last));
+    // No number between is valid: the first valid one is taken.
+    for (double v = 21000001; v < last; ++v) EXPECT_FALSE(IsValidEanNumber(v));
+}
+
+TEST(FiscalCode, PartsAndWholeCode) {
+    struct Case {
+        const char* text;
+        const char* surnamePart;
+        const char* namePart;
+    } cases[] = {
+        {"ROSSI", "RSS", "RSS"}, {"MARIO", "MRA", "MRA"}, {"GIANFRANCO", "GNF", "GFR"},
+        {"FO", "FOX", "FOX"},    {"OF", "FOX", "FOX"},    {"D'ANGELO", "DNG", "DGL"},
+        {"", "XXX", "XXX"},      {"de luca", "DLC", "DLC"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FiscalCodeSurnamePart(c.text), c.surnamePart) << c.text;
+        EXPECT_EQ(FiscalCodeNamePart(c.text), c.namePart) << c.text;
+    }
+    std::string code;
+    ComputeFiscalCode("ROSSI", "MARIO", " h501 ", 5, 3, 1980, false, code);
+    EXPECT_EQ(code.substr(0, 15), "RSSMRA80C05H501");
+    EXPECT_TRUE(CheckFiscalCode(code)) << code;
+    ComputeFiscalCode("ROSSI", "MARIA", "H501", 5, 3, 1980, true, code);
+    EXPECT_EQ(code.substr(0, 15), "RSSMRA80C45H501");
+    EXPECT_TRUE(CheckFiscalCode(code)) << code;
+    ComputeFiscalCode("ROSSI", "MARIO", "H501", 1, 1, 1980, false, code);
+    EXPECT_EQ(code, "RSSMRA80A01H501U");
+    ComputeFiscalCode("ROSSI", "MARIO", "H501", 32, 1, 1980, false, code);
+    EXPECT_EQ(code.substr(6, 4), "****");
+    EXPECT_FALSE(CheckFiscalCode(code));
+    // No place code: the code stays short, so it can't pass for a complete one.
+    ComputeFiscalCode("ROSSI", "MARIO", "", 1, 1, 1980, false, code);
+    EXPECT_EQ(code, "RSSMRA80A01");
+    EXPECT_EQ(FiscalCodeDatePart(9, 12, 2005, false), "05T09");
+}
+
+TEST(FiscalCode, SplitFullName) {
+    struct Case {
+        const char* full;
+        const char* surname;
+        const char* name;
+    } cases[] = {
+        {"DE LUCA MARIO", "DE LUCA", "MARIO"},
+        {"ROSSI", "ROSSI", ""},
+        {"", "", ""},
+        {"  ROSSI   MARIO ", "ROSSI", "MARIO"},  // a trailing blank does not empty the name
+    };
+    for (const Case& c : cases) {
+        std::string surname, name;
+        SplitFullName(c.full, surname, name);
+        EXPECT_EQ(surname, c.surname) << c.full;
+        EXPECT_EQ(name, c.name) << c.full;
+    }
+}
