@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "core/window_placement.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -40,8 +41,6 @@
 namespace app {
 
 bool QuitRequested = false;
-bool AltWindowLayoutMode = false;
-bool IgnoreStoredWindowState = false;
 bool MainFirstActivation = true;
 bool TimedBackupArmed = false;
 bool CompanyLoginDone = false;
@@ -100,8 +99,8 @@ void PrepareInstallation() { PrepareBaseFolder(g_baseFolder, g_shareFolder); }
 
 void ReadCommandLine(int argc, char** argv) {
     const std::string first = argc > 1 ? argv[1] : "";
-    AltWindowLayoutMode = first == "2";
-    IgnoreStoredWindowState = first == "0";
+    core::AltWindowLayoutMode = first == "2";
+    core::IgnoreStoredWindowState = first == "0";
 }
 
 void SetProgramFolders() {
@@ -330,8 +329,8 @@ bool CheckTimedBackup(int hour, int minute) {
 
 void ResetStartupState() {
     QuitRequested = false;
-    AltWindowLayoutMode = false;
-    IgnoreStoredWindowState = false;
+    core::AltWindowLayoutMode = false;
+    core::IgnoreStoredWindowState = false;
     MainFirstActivation = true;
     TimedBackupArmed = false;
     CompanyLoginDone = false;

@@ -7,8 +7,6 @@
 namespace app {
 
 extern bool QuitRequested;
-extern bool AltWindowLayoutMode;
-extern bool IgnoreStoredWindowState;
 extern bool MainFirstActivation;
 extern bool TimedBackupArmed;
 extern bool CompanyLoginDone;

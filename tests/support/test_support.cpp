@@ -16,6 +16,7 @@
 #include "core/text_buffers.h"
 #include "core/translation.h"
 #include "core/system_settings.h"
+#include "core/window_globals.h"
 
 namespace testing_support {
 
@@ -35,6 +36,7 @@ void ResetProgramState() {
     core::ResetDates();
     core::SetWaitFunctionForTests([](double) {});
     app::ResetStartupState();
+    core::ResetWindowGlobals();
 }
 
 void BaseFolderTest::SetUp() {

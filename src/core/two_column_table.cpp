@@ -1,0 +1,51 @@
+#include "core/two_column_table.h"
+
+#include "core/folders.h"
+#include "core/paths.h"
+#include "core/text_lists.h"
+#include "platform/text_file.h"
+
+namespace core {
+
+std::string TableFilePath(const std::string& tableName) {
+    return BuildPathWithExtension(ArchivesFolder, FileBaseName(TrimBlanks(tableName)), "tab");
+}
+
+bool ReadTableFile(const std::string& path, std::vector<TableRow>& rows) {
+    rows.clear();
+    std::vector<std::string> lines;
+    if (!platform::ReadTextLines(path, lines)) return false;
+    for (size_t i = 0; i < lines.size(); i += 2) {
+        rows.emplace_back(lines[i], i + 1 < lines.size() ? lines[i + 1] : std::string());
+    }
+    return true;
+}
+
+bool WriteTableFile(const std::string& path, const std::vector<TableRow>& rows) {
+    std::vector<std::string> lines;
+    for (const TableRow& r : rows) {
+        if (TrimBlanks(r.first + r.second).empty()) continue;
+        lines.push_back(CleanText(r.first));
+        lines.push_back(CleanText(r.second));
+    }
+    return platform::WriteTextLines(path, lines);
+}
+
+std::string FindTableComment(const std::vector<TableRow>& rows, const std::string& value) {
+    const std::string key = TrimUpper(value);
+    for (const TableRow& r : rows) {
+        if (TrimUpper(r.first) != key) continue;
+        const size_t remark = r.second.find("//");
+        return TrimBlanks(remark == std::string::npos ? r.second : r.second.substr(0, remark));
+    }
+    if (key.size() > 4) {
+        for (const TableRow& r : rows) {
+            if (TrimUpper(r.first).rfind(key, 0) == 0) return TrimBlanks(r.second);
+        }
+    }
+    return {};
+}
+
+std::string UnquoteTableValue(const std::string& value) { return value == "\"" ? std::string() : value; }
+
+}  // namespace core

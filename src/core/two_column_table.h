@@ -1,0 +1,28 @@
+#pragma once
+// Two-column tables: small user-edited ".tab" files in the archive folder, pairs of lines (value,
+// comment) one pair per row.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace core {
+
+using TableRow = std::pair<std::string, std::string>;  // value, comment
+
+// The table's file: the name reduced to its base name, with the extension "tab", in the archive folder.
+std::string TableFilePath(const std::string& tableName);
+// The rows of a table file; false (no rows) when it cannot be read. An odd last line gets an empty comment.
+bool ReadTableFile(const std::string& path, std::vector<TableRow>& rows);
+// Writes the rows cleaned, leaving out rows blank in both columns. False when the file cannot be
+// written; the old file is then kept.
+bool WriteTableFile(const std::string& path, const std::vector<TableRow>& rows);
+
+// The comment of the row whose value is `value` (trimmed, upper-cased): an exact match gives the comment
+// before any "//" remark; without one, a value longer than 4 characters matches the first row that begins
+// with it and gives the whole comment. Empty when nothing matches.
+std::string FindTableComment(const std::vector<TableRow>& rows, const std::string& value);
+
+// A cell holding one double quote stands for an empty value.
+std::string UnquoteTableValue(const std::string& value);
+
+}  // namespace core

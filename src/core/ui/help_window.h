@@ -1,0 +1,49 @@
+#pragma once
+// The help window: the manual's topic tree and its HTML pages (folder "Manuale" of the program folder).
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QPushButton;
+class QTextBrowser;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace core {
+
+class TFormHelpHtml : public QDialog {
+public:
+    explicit TFormHelpHtml(QWidget* parent = nullptr);
+
+    QTreeWidget* TreeView1;
+    QTextBrowser* WebBrowser1;
+    QPushButton* BitBtn_Ind;
+    QPushButton* BitBtn_Av;
+    QPushButton* JvXPButton_ex;
+    QPushButton* JvXPButton_st;
+
+    // Loads "IndiceHelp.txt"-style index into the tree and the link table.
+    void LoadIndex(const std::string& indexPath);
+    // Shows a page of the manual folder; a missing page is logged and the introduction shown.
+    void ShowPage(const std::string& page);
+    // The page of a node id (1..900); ">>Err:" + id outside.
+    std::string LinkOf(int id) const;
+    void NodeClicked(QTreeWidgetItem* item);
+    // Edits the caption and page of a node (the "Modifica Link" command).
+    void EditNodeLink(QTreeWidgetItem* item);
+
+    std::string currentPage;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::vector<std::string> m_links = std::vector<std::string>(901);
+};
+
+void ShowContextHelp(const std::string& topic);
+void OpenHelpIntroduction();
+void OpenHelpWindow(const std::string& title, const std::string& indexName, const std::string& page);
+
+}  // namespace core

@@ -1,0 +1,91 @@
+#pragma once
+// The table window "Tabella": shows a two-column table, lets the user filter, search, edit, sort,
+// import and pick a row. One window serves the whole program.
+#include <QDialog>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace core {
+
+struct RecArchivio;
+
+class TFormTabell : public QDialog {
+public:
+    explicit TFormTabell(QWidget* parent = nullptr);
+
+    QTableWidget* StringGrid1_Vis;
+    QTableWidget* StringGrid2_Letto;
+    QPushButton* BitBtn1;          // OK
+    QPushButton* BitBtn_Modifica;  // "Modifica"
+    QPushButton* BitBtn2;          // "Annulla"
+    QPushButton* BitBtn_Stampa;
+    QPushButton* BitBtn_Ordina;
+    QPushButton* BitBtn_Importa;
+    QPushButton* BitBtn_Scadenze;
+    QPushButton* BitBtn_Help;
+    QPushButton* Button_2col;
+    QPushButton* Button_Su;
+    QPushButton* Button_Giu;
+    QPushButton* Button_Azzera;
+    QPushButton* Button_Scambia;
+    QPushButton* Button_Copia;
+    QPushButton* Button_Incolla;
+    QPushButton* Button_Colore;
+    QPushButton* JvXPButton_Ric;
+    QLineEdit* Edit_Cerca;
+    QComboBox* ComboBox_Ric;
+    QCheckBox* CheckBox_RipComm;
+
+    // Window state, one set for the program.
+    std::string currentFile;
+    int tableRowCount = 1;
+    bool tableHasComments = false;
+    bool valueColumnShown = true;
+    bool editMode = false;
+    bool showing = false;
+    bool okPressed = false;
+    int categoryKind = -1;
+    bool dueDateMode = false;
+    int lastFoundCol = 0;
+    std::string lastSizedTable;
+    std::string printColumnMask;
+
+    void LoadTable(const std::string& path, bool upper);
+    void SaveTable();
+    void ApplyFilter();
+    void EnterEditMode();
+    void SetViewMode();
+    void SizeColumns();
+    void SortByCurrentColumn();
+    // Enter or Tab in a cell: "+" copies the cell above; anything else is cleaned.
+    void CommitCell(int row, int col);
+    int LastFilledRow() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CopyGrid(const QTableWidget* from, QTableWidget* to);
+    void UpdateMoveButtons();
+};
+
+// The window, created at the first use and kept for the whole run.
+TFormTabell* TableWindow();
+
+void OpenTableWindow(const std::string& title, const std::string& prompt, const std::string& tableName,
+                     const std::string& defaultValue, bool dueDateMode, bool okVisible, bool show, int categoryKind,
+                     std::string& result);
+void PickValueFromTable(const std::string& title, const std::string& prompt, const std::string& tableName,
+                        const std::string& defaultValue, bool dueDateMode, bool okVisible, bool show,
+                        int categoryKind, std::string& result);
+void LookUpTableComment(const std::string& prefix, const std::string& value, const std::string& suffix,
+                        std::string& result);
+
+}  // namespace core

@@ -1,0 +1,533 @@
+#include "core/ui/window_kit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QTableWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "core/folders.h"
+#include "core/last_values.h"
+#include "core/messages.h"
+#include "core/paths.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "core/ui/named_file_chooser.h"
+#include "core/ui/table_window.h"
+#include "core/window_globals.h"
+#include "core/window_placement.h"
+#include "platform/cp1252.h"
+#include "platform/shell.h"
+
+namespace core {
+namespace {
+
+QPointer<QWidget> g_mainWindow;
+FileDialogHook g_fileDialogHook;
+
+QColor ToQColor(int delphi) {
+    const unsigned int rgb = DelphiColorToRgb(delphi);
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+QWidget* MainWindow() {
+    if (g_mainWindow) return g_mainWindow;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(w)) return w;
+    }
+    return nullptr;
+}
+
+PlacementContext CurrentContext(bool isMain) {
+    PlacementContext c;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->availableGeometry();
+        c.screenWidth = g.width();
+        c.screenHeight = g.height();
+        const QRect desk = screen->availableVirtualGeometry();
+        c.desktopLeft = desk.left();
+        c.desktopTop = desk.top();
+        c.desktopWidth = desk.width();
+        c.desktopHeight = desk.height();
+    }
+    if (QWidget* main = MainWindow()) {
+        const QRect g = main->geometry();
+        c.main = {g.width(), g.height(), g.top(), g.left()};
+    } else {
+        c.main = {c.screenWidth, c.screenHeight, 0, 0};
+    }
+    c.isMainWindow = isMain;
+    return c;
+}
+
+bool LoadPlacement(const std::string& name, int& width, int& height, int& top, int& left, int& extra, bool isMain) {
+    PlacementRect r;
+    const bool read = ReadPlacementFile(name, r, extra);
+    const bool result = FitPlacement(WindowPlacementMode, CurrentContext(isMain), r, read);
+    width = r.width;
+    height = r.height;
+    top = r.top;
+    left = r.left;
+    return result;
+}
+
+int ClientWidth(const QTableWidget* grid) {
+    // A grid not yet shown has no laid-out viewport: its frame tells the width it will have.
+    if (grid->isVisible()) return grid->viewport()->width();
+    return std::max(0, grid->width() - 2 * grid->frameWidth());
+}
+
+void AutoSize(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow, int fillToCol, int cutChars,
+              bool forceFill, bool shrinkWidest) {
+    const int cols = grid->columnCount(), rows = grid->rowCount();
+    if (cols <= 0 || rows <= 0) return;
+    if (lastCol < 0 || lastCol >= cols) lastCol = cols - 1;
+    if (firstCol < 0 || firstCol > lastCol) firstCol = 0;
+    if (lastRow < 0 || lastRow >= rows) lastRow = rows - 1;
+    if (firstRow < 0 || firstRow > lastRow) firstRow = 0;
+    if (fillToCol < 0 || fillToCol >= cols) fillToCol = cols - 1;
+    const std::vector<int> sampled = SampledGridRows(firstRow, lastRow);
+    const int client = ClientWidth(grid);
+    const int cap = static_cast<int>(std::lround(client * 0.8));
+    const QFontMetrics metrics(grid->font());
+    std::vector<int> widths(cols, 0);
+    long long sum = 0;
+    for (int c = firstCol; c <= lastCol; ++c) {
+        int widest = 0;
+        for (int r : sampled) {
+            if (r >= rows) continue;
+            QString text = platform::ToQt(GridCell(grid, r, c));
+            if (cutChars > 0) text = text.left(cutChars);
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        }
+        widths[c] = widest == 0 ? 9 : ClampInt(widest + 10, 1, cap);
+        sum += widths[c];
+    }
+    const int count = lastCol - firstCol + 1;
+    if (forceFill || sum + count < client) {
+        const double factor = static_cast<double>(client) / static_cast<double>(sum + count);
+        const int to = fillToCol > firstCol ? fillToCol : lastCol;
+        for (int c = firstCol; c <= to && c <= lastCol; ++c) widths[c] = static_cast<int>(std::lround(widths[c] * factor));
+    } else if (shrinkWidest && fillToCol > firstCol + 1) {
+        const int to = std::min(fillToCol, lastCol);
+        long long total = 0;
+        int widestCol = firstCol;
+        for (int c = firstCol; c <= to; ++c) {
+            total += widths[c];
+            if (widths[c] > widths[widestCol]) widestCol = c;
+        }
+        if (total > client) {
+            if (client < total - total / 2) {
+                widths[widestCol] /= 2;
+                const long long rest = total - widths[widestCol];
+                if (rest > 0) {
+                    const double factor = static_cast<double>(client) / static_cast<double>(rest);
+                    for (int c = firstCol; c <= to; ++c) widths[c] = static_cast<int>(std::lround(widths[c] * factor));
+                }
+            } else {
+                widths[widestCol] -= static_cast<int>(total - client + 1);
+            }
+        }
+    }
+    for (int c = firstCol; c <= lastCol; ++c) grid->setColumnWidth(c, std::max(0, widths[c]));
+}
+
+std::string DefaultFilter(const std::string& filter, const std::string& ext) {
+    return filter.empty() ? "File  |*." + ext : filter;
+}
+
+// "Name|*.ext|Other|*.x" as Qt wants it: "Name (*.ext);;Other (*.x)".
+QString ToQtFilter(const std::string& filter) {
+    const QStringList parts = platform::ToQt(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i].trimmed() + " (" + parts[i + 1].trimmed() + ")";
+    if (out.isEmpty()) out << "Tutti i file (*)";
+    return out.join(";;");
+}
+
+}  // namespace
+
+unsigned int DelphiColorToRgb(int color) {
+    const auto c = static_cast<unsigned int>(color);
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+// ---- Grid conventions
+
+void SetGridFixed(QTableWidget* grid, int fixedRows, int fixedCols) {
+    grid->setProperty("fixedRows", fixedRows);
+    grid->setProperty("fixedCols", fixedCols);
+    RefreshGridFixedCells(grid);
+}
+
+int GridFixedRows(const QTableWidget* grid) {
+    const QVariant v = grid->property("fixedRows");
+    return v.isValid() ? v.toInt() : 1;
+}
+
+int GridFixedCols(const QTableWidget* grid) {
+    const QVariant v = grid->property("fixedCols");
+    return v.isValid() ? v.toInt() : 0;
+}
+
+void InitStringGrid(QTableWidget* grid, int rows, int cols, int fixedRows, int fixedCols) {
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setMinimumSectionSize(0);
+    grid->setRowCount(rows);
+    grid->setColumnCount(cols);
+    grid->verticalHeader()->setDefaultSectionSize(std::max(18, grid->fontMetrics().height() + 4));
+    SetGridFixed(grid, fixedRows, fixedCols);
+}
+
+std::string GridCell(const QTableWidget* grid, int row, int col) {
+    if (row < 0 || col < 0 || row >= grid->rowCount() || col >= grid->columnCount()) return {};
+    const QTableWidgetItem* item = grid->item(row, col);
+    return item ? platform::FromQt(item->text()) : std::string();
+}
+
+void SetGridCell(QTableWidget* grid, int row, int col, const std::string& text) {
+    if (row < 0 || col < 0 || row >= grid->rowCount() || col >= grid->columnCount()) return;
+    QTableWidgetItem* item = grid->item(row, col);
+    if (!item) {
+        item = new QTableWidgetItem;
+        if (row < GridFixedRows(grid) || col < GridFixedCols(grid)) {
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            item->setBackground(ToQColor(GridFixedColor));
+        }
+        grid->setItem(row, col, item);
+    }
+    item->setText(platform::ToQt(text));
+}
+
+void RefreshGridFixedCells(QTableWidget* grid) {
+    const int fr = GridFixedRows(grid), fc = GridFixedCols(grid);
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const bool fixed = r < fr || c < fc;
+            if (!fixed && !grid->item(r, c)) continue;
+            QTableWidgetItem* item = grid->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                grid->setItem(r, c, item);
+            }
+            if (fixed) {
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                item->setBackground(ToQColor(GridFixedColor));
+            } else {
+                item->setFlags(item->flags() | Qt::ItemIsEditable);
+                item->setBackground(QBrush());
+            }
+        }
+    }
+}
+
+// ---- Placement
+
+void SetPlacementMainWindow(QWidget* mainWindow) { g_mainWindow = mainWindow; }
+
+bool LoadFormPlacement(const std::string& name, int& width, int& height, int& top, int& left) {
+    int extra = 0;
+    return LoadPlacement(name, width, height, top, left, extra, false);
+}
+
+bool TryLoadFormPlacement(const std::string& name, int& width, int& height, int& top, int& left) {
+    return LoadFormPlacement(name, width, height, top, left);
+}
+
+bool LoadFormPlacementWithExtra(const std::string& name, int& width, int& height, int& top, int& left, int& extra) {
+    return LoadPlacement(name, width, height, top, left, extra, false);
+}
+
+void RestoreWindowPlacement(QWidget* window, const std::string& name) {
+    int w = 0, h = 0, t = 0, l = 0, extra = 0;
+    LoadPlacement(name, w, h, t, l, extra, window == MainWindow());
+    window->setGeometry(l, t, w, h);
+    window->setProperty("loadedPlacement", QRect(l, t, w, h));
+}
+
+void StoreWindowPlacement(QWidget* window, const std::string& name) {
+    const QRect loaded = window->property("loadedPlacement").toRect();
+    const QRect now = window->geometry();
+    SaveFormPlacement(name, now.width(), now.height(), now.top(), now.left(), loaded.width(), loaded.height(),
+                      loaded.top(), loaded.left());
+}
+
+// ---- Grid columns
+
+void AutoSizeGridColumns(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow, int fillToCol,
+                         int cutChars, bool forceFill) {
+    AutoSize(grid, firstCol, lastCol, firstRow, lastRow, fillToCol, cutChars, forceFill, false);
+}
+
+void AutoSizeGridColumnsDefault(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow,
+                                int fillToCol, bool forceFill) {
+    AutoSize(grid, firstCol, lastCol, firstRow, lastRow, fillToCol, 0, forceFill, false);
+}
+
+void AutoSizeJvGridColumns(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow, int fillToCol,
+                           int cutChars, bool forceFill) {
+    AutoSize(grid, firstCol, lastCol, firstRow, lastRow, fillToCol, cutChars, forceFill, true);
+}
+
+void AutoSizeJvGridColumnsDefault(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow,
+                                  int fillToCol, bool forceFill) {
+    AutoSize(grid, firstCol, lastCol, firstRow, lastRow, fillToCol, 0, forceFill, true);
+}
+
+bool LoadGridColumnWidths(QTableWidget* grid, const std::string& name) {
+    std::vector<int> widths;
+    for (int c = 0; c < grid->columnCount(); ++c) widths.push_back(grid->columnWidth(c));
+    const bool ok = ReadGridColumnWidths(name, ClientWidth(grid), widths);
+    for (int c = 0; c < grid->columnCount(); ++c) grid->setColumnWidth(c, widths[c]);
+    return ok;
+}
+
+void SaveGridColumnWidths(const QTableWidget* grid, const std::string& name) {
+    std::vector<int> widths;
+    for (int c = 0; c < grid->columnCount(); ++c) widths.push_back(grid->columnWidth(c));
+    WriteGridColumnWidths(name, widths);
+}
+
+// ---- Style and colours
+
+void ApplyColorScheme(QWidget* window) {
+    QPalette p = window->palette();
+    p.setColor(QPalette::Window, ToQColor(FormBackColor));
+    window->setPalette(p);
+    window->setAutoFillBackground(true);
+    for (QFrame* panel : window->findChildren<QFrame*>()) {
+        if (!panel->objectName().startsWith("Panel")) continue;
+        QPalette pp = panel->palette();
+        pp.setColor(QPalette::Window, ToQColor(FormPanelColor));
+        panel->setPalette(pp);
+        panel->setAutoFillBackground(true);
+    }
+}
+
+bool HasCustomGridRowHeight() { return GridRowHeight >= 15 && GridRowHeight <= 50; }
+
+int GetGridFontSize() {
+    if (GridFontSizeIncrease >= 1 && GridFontSizeIncrease <= 19) return GridBaseFontSize + GridFontSizeIncrease;
+    return GridBaseFontSize;
+}
+
+void GetGridFontName(const std::string& defaultName, std::string& result) {
+    result = GridFontSizeIncrease >= 1 && GridFontSizeIncrease <= 19 ? "Arial" : defaultName;
+}
+
+void ApplyGridStyle(QTableWidget* grid) {
+    RefreshGridFixedCells(grid);
+    if (HasCustomGridRowHeight()) grid->verticalHeader()->setDefaultSectionSize(GridRowHeight);
+    if (GridFontSizeIncrease >= 1 && GridFontSizeIncrease <= 19) {
+        QFont f = grid->font();
+        f.setPointSize(GridBaseFontSize + GridFontSizeIncrease);
+        f.setFamily("Arial");
+        grid->setFont(f);
+    }
+}
+
+void ApplyJvGridStyle(QTableWidget* grid) { ApplyGridStyle(grid); }
+
+// ---- Grid helpers
+
+void SelectRowOrColumnOfFixedCell(QTableWidget* grid, int col, int row) {
+    const int fr = GridFixedRows(grid), fc = GridFixedCols(grid);
+    if (col < fc && row >= fr) grid->selectRow(row);
+    else if (col >= fc && row < fr) grid->selectColumn(col);
+}
+
+void MoveCurrentGridRow(QTableWidget* grid, bool down) {
+    const int r = grid->currentRow();
+    const int col = std::max(0, grid->currentColumn());
+    int other = -1;
+    if (down && r >= 0 && r < grid->rowCount() - 1) other = r + 1;
+    if (!down && r >= 2) other = r - 1;
+    if (other < 0) return;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const std::string a = GridCell(grid, r, c);
+        SetGridCell(grid, r, c, GridCell(grid, other, c));
+        SetGridCell(grid, other, c, a);
+    }
+    grid->setCurrentCell(other, col);
+}
+
+bool IsGridRowBlank(const QTableWidget* grid, int row, int fromCol, int toCol) {
+    if (toCol < 0) toCol = grid->columnCount() - 1;
+    if (toCol < fromCol) fromCol = toCol;
+    for (int c = fromCol; c <= toCol && c < grid->columnCount(); ++c) {
+        if (!TrimBlanks(GridCell(grid, row, c)).empty()) return false;
+    }
+    return true;
+}
+
+bool IsJvGridRowBlank(const QTableWidget* grid, int row, int fromCol, int toCol) {
+    return IsGridRowBlank(grid, row, fromCol, toCol);
+}
+
+int FindLastFilledGridRow(const QTableWidget* grid, int fromCol, int toCol) {
+    for (int r = grid->rowCount() - 1; r >= 1; --r) {
+        if (!IsGridRowBlank(grid, r, fromCol, toCol)) return r;
+    }
+    return 0;
+}
+
+int FindLastFilledJvGridRow(const QTableWidget* grid, int fromCol, int toCol) {
+    return FindLastFilledGridRow(grid, fromCol, toCol);
+}
+
+bool FindComboTextInGrid(int minRow, int minCol, int startRow, int startCol, int& foundCol, QTableWidget* grid,
+                         QComboBox* combo) {
+    combo->setStyleSheet(QString());
+    const std::string text = TrimUpper(platform::FromQt(combo->currentText()));
+    if (platform::FromQt(combo->currentText()).empty()) return false;
+    int row = std::max(startRow, minRow);
+    for (int c = std::max(startCol, minCol); c < grid->columnCount(); ++c) {
+        for (int r = row; r < grid->rowCount(); ++r) {
+            if (UpperCase(GridCell(grid, r, c)).find(text) == std::string::npos) continue;
+            foundCol = c;
+            const int cr = ClampInt(r, GridFixedRows(grid), grid->rowCount() - 1);
+            const int cc = ClampInt(c, GridFixedCols(grid), grid->columnCount() - 1);
+            grid->setCurrentCell(cr, cc);
+            return true;
+        }
+        row = minRow;
+    }
+    combo->setStyleSheet("QComboBox { background-color: rgb(255, 128, 128); }");
+    return false;
+}
+
+// ---- Combo boxes
+
+void RememberComboText(QComboBox* combo) {
+    const QString text = combo->currentText();
+    if (TrimBlanks(platform::FromQt(text)).empty()) return;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i) == text) return;
+    }
+    combo->addItem(text);
+}
+
+void JoinComboItems(const QComboBox* combo, std::string& result) {
+    result.clear();
+    for (int i = 0; i < combo->count(); ++i) {
+        std::string item = platform::FromQt(combo->itemText(i));
+        std::replace(item.begin(), item.end(), '|', ' ');
+        result += item + "|";
+    }
+}
+
+void FillComboFromList(QComboBox* combo, const std::string& list) {
+    combo->clear();
+    size_t start = 0;
+    int added = 0;
+    while (start < list.size() && added < 100) {
+        size_t bar = list.find('|', start);
+        if (bar == std::string::npos) bar = list.size();
+        combo->addItem(platform::ToQt(TrimBlanks(list.substr(start, bar - start))));
+        ++added;
+        start = bar + 1;
+    }
+}
+
+// ---- Files and the shell
+
+void SetFileDialogHook(FileDialogHook hook) { g_fileDialogHook = std::move(hook); }
+
+std::string RunFileDialog(bool save, const std::string& title, const std::string& proposed,
+                          const std::string& filter) {
+    if (g_fileDialogHook) return g_fileDialogHook(save, title, proposed, filter);
+    const QString path = platform::ToQtPath(proposed);
+    const QString chosen = save ? QFileDialog::getSaveFileName(nullptr, platform::ToQt(title), path, ToQtFilter(filter))
+                                : QFileDialog::getOpenFileName(nullptr, platform::ToQt(title), path, ToQtFilter(filter));
+    return platform::FromQtPath(chosen);
+}
+
+bool ChooseFileToLoadOrSave(const std::string& title, const std::string& buttonCaption, const std::string& fileName,
+                            const std::string& folder, const std::string& ext, const std::string& filter,
+                            const std::string& prefix, const std::string& extraExts, bool save, bool allowDelete) {
+    LastChosenFileName.clear();
+    if (!FileDialogOption) {
+        return ChooseNamedFile(title, buttonCaption, fileName, folder, ext, filter, prefix, extraExts, save, true,
+                               allowDelete);
+    }
+    const std::string chosen =
+        RunFileDialog(save, title, BuildPath(ResolveFolderOrData(folder), fileName.empty() ? "Nome" : fileName),
+                      DefaultFilter(filter, ext));
+    if (chosen.empty()) return false;
+    LastChosenFileName = ChangeExtension(chosen, ext);
+    return true;
+}
+
+bool ChooseFileToOpen(const std::string& title, const std::string& fileName, const std::string& folder,
+                      const std::string& ext, const std::string& filter) {
+    LastChosenFileName.clear();
+    const std::string chosen =
+        RunFileDialog(false, title, BuildPath(ResolveFolderOrData(folder), fileName.empty() ? "Nome" : fileName),
+                      DefaultFilter(filter, ext));
+    if (chosen.empty()) return false;
+    LastChosenFileName = !ext.empty() && ext != "*" ? ChangeExtension(chosen, ext) : chosen;
+    return true;
+}
+
+bool ChooseFileToOpenByExtension(const std::string& title, const std::string& fileName, const std::string& folder,
+                                 const std::string& ext) {
+    return ChooseFileToOpen(title, fileName, folder, ext, "");
+}
+
+void ChooseFolder(const std::string& defaultFolder, const std::string& title, std::string& result) {
+    LastChosenFileName.clear();
+    const std::string chosen =
+        RunFileDialog(false, title, BuildPath(DataFolder, "Nome"), "Tutti i file *.*|*|Solo le Cartelle |*.");
+    if (chosen.empty()) {
+        result = defaultFolder;
+        return;
+    }
+    result = AddTrailingBackslash(GetFolderOfPath(chosen));
+}
+
+void AskPdfFileName(const std::string& proposedName, std::string& result) {
+    result.clear();
+    const std::string chosen = RunFileDialog(true, "Nome da dare al documento in Pdf",
+                                             BuildPath(GetExchangeFolder(), SafeNameChars(proposedName)),
+                                             "File pdf |*.pdf");
+    if (!chosen.empty()) result = ChangeExtension(chosen, "pdf");
+}
+
+void OpenOrReportCreatedPdf(const std::string& message) {
+    if (LastCreatedPdfName.empty() || !FileExistsAt(LastCreatedPdfName)) return;
+    if (ShowPdfAfterCreation) {
+        OpenWithShell(LastCreatedPdfName);
+        return;
+    }
+    ShowInfo(message.empty() ? "File " + LastCreatedPdfName + " creato" : message);
+}
+
+void OpenWithShell(const std::string& fileName) {
+    // A relative name is taken from the program folder, as the shell did from its current folder.
+    std::string target = fileName;
+    if (!platform::IsAllowedLink(target) && !target.empty() && target[0] != '/') {
+        target = BuildProgramFolderPath(target);
+    }
+    platform::OpenWithShell(target);  // a refused or failed request is not reported
+}
+
+void ExploreFolder(const std::string& folder) { platform::ExploreFolder(ResolveFolder(folder)); }
+
+void PickEmailSubject(const std::string& defaultValue, std::string& result) {
+    PickValueFromTable("Oggetto email", "", "OggEmail.tab", defaultValue, false, true, true, -1, result);
+}
+
+void PickAddressBookEntry(const std::string& defaultValue, std::string& result) {
+    PickValueFromTable("Rubrica", "Indirizzo email", "RubEmail.tab", defaultValue, false, true, true, -1, result);
+}
+
+}  // namespace core

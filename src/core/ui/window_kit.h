@@ -1,0 +1,109 @@
+#pragma once
+// The shared window kit: placement, grid sizing and style, colour scheme, grid and combo helpers,
+// file dialogs and shell requests. Every window of the program is built with these.
+//
+// Grids are QTableWidget used like the program's string grids: cells are addressed exactly as the
+// program counts them, row 0 holding the column titles. Qt's own headers are hidden; the first
+// `fixedRows` rows and `fixedCols` columns (dynamic properties, 1 and 0 unless set with SetGridFixed)
+// are drawn in the fixed colour and are not editable.
+#include <functional>
+#include <string>
+
+class QComboBox;
+class QTableWidget;
+class QWidget;
+
+namespace core {
+
+// ---- Grid conventions
+void SetGridFixed(QTableWidget* grid, int fixedRows, int fixedCols);
+int GridFixedRows(const QTableWidget* grid);
+int GridFixedCols(const QTableWidget* grid);
+// Prepares a grid the program's way (headers hidden, fixed cells styled); sets its size.
+void InitStringGrid(QTableWidget* grid, int rows, int cols, int fixedRows = 1, int fixedCols = 0);
+// Cell text in Windows-1252; empty for a missing cell.
+std::string GridCell(const QTableWidget* grid, int row, int col);
+// Creates the item when missing; rows and columns outside the grid are ignored.
+void SetGridCell(QTableWidget* grid, int row, int col, const std::string& text);
+// Restyles the fixed rows and columns (after the row or column count changed).
+void RefreshGridFixedCells(QTableWidget* grid);
+
+// ---- Window placement
+// The main window, whose size and position the placement modes refer to.
+void SetPlacementMainWindow(QWidget* mainWindow);
+bool LoadFormPlacement(const std::string& name, int& width, int& height, int& top, int& left);
+bool TryLoadFormPlacement(const std::string& name, int& width, int& height, int& top, int& left);
+bool LoadFormPlacementWithExtra(const std::string& name, int& width, int& height, int& top, int& left, int& extra);
+// Convenience for windows: restore in the show handler, store in the close handler (the loaded values
+// are kept on the window between the two).
+void RestoreWindowPlacement(QWidget* window, const std::string& name);
+void StoreWindowPlacement(QWidget* window, const std::string& name);
+
+// ---- Grid columns
+void AutoSizeGridColumns(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow, int fillToCol,
+                         int cutChars, bool forceFill);
+void AutoSizeGridColumnsDefault(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow,
+                                int fillToCol, bool forceFill);
+// The extended grid variant also shrinks the widest column when the columns are too wide.
+void AutoSizeJvGridColumns(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow, int fillToCol,
+                           int cutChars, bool forceFill);
+void AutoSizeJvGridColumnsDefault(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow,
+                                  int fillToCol, bool forceFill);
+bool LoadGridColumnWidths(QTableWidget* grid, const std::string& name);
+void SaveGridColumnWidths(const QTableWidget* grid, const std::string& name);
+
+// ---- Style and colours
+void ApplyColorScheme(QWidget* window);
+void ApplyGridStyle(QTableWidget* grid);
+void ApplyJvGridStyle(QTableWidget* grid);
+bool HasCustomGridRowHeight();
+int GetGridFontSize();
+void GetGridFontName(const std::string& defaultName, std::string& result);
+
+// ---- Grid helpers
+void SelectRowOrColumnOfFixedCell(QTableWidget* grid, int col, int row);
+void MoveCurrentGridRow(QTableWidget* grid, bool down);
+bool IsGridRowBlank(const QTableWidget* grid, int row, int fromCol, int toCol);
+bool IsJvGridRowBlank(const QTableWidget* grid, int row, int fromCol, int toCol);
+int FindLastFilledGridRow(const QTableWidget* grid, int fromCol, int toCol);
+int FindLastFilledJvGridRow(const QTableWidget* grid, int fromCol, int toCol);
+bool FindComboTextInGrid(int minRow, int minCol, int startRow, int startCol, int& foundCol, QTableWidget* grid,
+                         QComboBox* combo);
+
+// ---- Combo boxes
+void RememberComboText(QComboBox* combo);
+void JoinComboItems(const QComboBox* combo, std::string& result);
+void FillComboFromList(QComboBox* combo, const std::string& list);
+
+// ---- Files, folders and the shell
+bool ChooseFileToLoadOrSave(const std::string& title, const std::string& buttonCaption, const std::string& fileName,
+                            const std::string& folder, const std::string& ext, const std::string& filter,
+                            const std::string& prefix, const std::string& extraExts, bool save, bool allowDelete);
+bool ChooseFileToOpen(const std::string& title, const std::string& fileName, const std::string& folder,
+                      const std::string& ext, const std::string& filter);
+bool ChooseFileToOpenByExtension(const std::string& title, const std::string& fileName, const std::string& folder,
+                                 const std::string& ext);
+void ChooseFolder(const std::string& defaultFolder, const std::string& title, std::string& result);
+void AskPdfFileName(const std::string& proposedName, std::string& result);
+void OpenOrReportCreatedPdf(const std::string& message);
+void OpenWithShell(const std::string& fileName);
+void ExploreFolder(const std::string& folder);
+
+// ---- Pick lists through the table window
+void PickEmailSubject(const std::string& defaultValue, std::string& result);
+void PickAddressBookEntry(const std::string& defaultValue, std::string& result);
+
+// The platform's open and save dialogs. Tests install a hook that answers instead: it receives
+// whether the dialog saves, the title, the proposed path and the filter, and returns the chosen
+// path (empty = cancelled).
+using FileDialogHook = std::function<std::string(bool save, const std::string& title, const std::string& proposed,
+                                                 const std::string& filter)>;
+void SetFileDialogHook(FileDialogHook hook);
+// The platform dialog (or the hook): the chosen path in Windows-1252, empty when cancelled.
+std::string RunFileDialog(bool save, const std::string& title, const std::string& proposed,
+                          const std::string& filter);
+
+// A $00BBGGRR colour number as the colour it names.
+unsigned int DelphiColorToRgb(int color);
+
+}  // namespace core

@@ -1,0 +1,271 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QTreeWidget>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTimer>
+#include <functional>
+
+#include "core/folders.h"
+#include "core/paths.h"
+#include "core/two_column_table.h"
+#include "core/ui/help_window.h"
+#include "core/ui/named_file_chooser.h"
+#include "core/ui/table_window.h"
+#include "core/ui/window_kit.h"
+#include "core/window_globals.h"
+#include "core/window_placement.h"
+#include "platform/cp1252.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
+#include "support/test_support.h"
+
+using namespace core;
+
+namespace {
+// Runs `action` on the modal window as soon as it shows.
+template <typename W>
+void WhenShown(std::function<void(W*)> action) {
+    QTimer::singleShot(0, [action] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* window = qobject_cast<QDialog*>(w); window && window->isVisible()) {
+                if (auto* typed = dynamic_cast<W*>(window)) {
+                    action(typed);
+                    return;
+                }
+            }
+        }
+        ADD_FAILURE() << "window not shown";
+    });
+}
+}  // namespace
+
+class WindowKitTest : public testing_support::BaseFolderTest {
+protected:
+    void WriteTable(const std::string& name, const std::vector<std::string>& lines) {
+        ASSERT_TRUE(platform::MakeFolder(GetFolderOfPath(TableFilePath(name))));
+        ASSERT_TRUE(platform::WriteTextLines(TableFilePath(name), lines));
+    }
+};
+
+TEST_F(WindowKitTest, TablePicksByCommentAndReturnsTheValue) {
+    WriteTable("Colori", {"1", "Rosso", "2", "Blu"});
+    WhenShown<TFormTabell>([](TFormTabell* w) {
+        EXPECT_EQ(w->windowTitle(), "Tabella Colore");
+        EXPECT_EQ(w->StringGrid1_Vis->columnWidth(0), 3);  // numbered rows: the user picks by comment
+        EXPECT_TRUE(w->Button_2col->isVisible());
+        w->StringGrid1_Vis->setCurrentCell(2, 1);
+        w->BitBtn1->click();
+    });
+    std::string result;
+    PickValueFromTable("Colore", "", "Colori", "0", false, true, true, -1, result);
+    EXPECT_EQ(result, "2");
+    EXPECT_TRUE(TablePickConfirmed);
+    EXPECT_EQ(TablePickValue, "Blu");
+
+    WhenShown<TFormTabell>([](TFormTabell* w) { w->BitBtn2->click(); });
+    PickValueFromTable("Colore", "", "Colori", " 7 | x", false, true, true, -1, result);
+    EXPECT_EQ(result, "7");  // cancelled: the default's first field
+    EXPECT_FALSE(TablePickConfirmed);
+}
+
+TEST_F(WindowKitTest, QuoteAloneAndBlankValues) {
+    WriteTable("Vari", {"\"", "vuoto", "", "solo commento"});
+    WhenShown<TFormTabell>([](TFormTabell* w) {
+        w->StringGrid1_Vis->setCurrentCell(1, 0);
+        w->BitBtn1->click();
+    });
+    std::string result = "x";
+    OpenTableWindow("Vari", "", "Vari", "def", false, true, true, -1, result);
+    EXPECT_EQ(result, "");
+    WhenShown<TFormTabell>([](TFormTabell* w) {
+        w->StringGrid1_Vis->setCurrentCell(2, 0);
+        w->BitBtn1->click();
+    });
+    OpenTableWindow("Vari", "", "Vari", "def", false, true, true, -1, result);
+    EXPECT_EQ(result, "solo commento");
+}
+
+TEST_F(WindowKitTest, LookUpByExactValueOrPrefix) {
+    WriteTable("Codici", {"abcdefg", "lungo", "abcd", "corto // nota", "xyz", "  "});
+    std::string result;
+    OpenTableWindow("Codici", "", "Codici", "", false, true, false, -1, result);
+    struct Case {
+        const char* value;
+        const char* expected;
+    } cases[] = {{"abcd", "<corto>"}, {"abcde", "<lungo>"}, {" ABCDEFG ", "<lungo>"}, {"abc", ""}, {"xyz", ""},
+                 {"nulla", ""}};
+    for (const Case& c : cases) {
+        LookUpTableComment("<", c.value, ">", result);
+        EXPECT_EQ(result, c.expected) << c.value;
+    }
+    WriteTable("Codici2", {"abcde", "esatto // nota", "abcdefg", "lungo // intero"});
+    OpenTableWindow("Codici2", "", "Codici2", "", false, true, false, -1, result);
+    LookUpTableComment("", "abcdef", "", result);
+    EXPECT_EQ(result, "lungo // intero");
+}
+
+TEST_F(WindowKitTest, EditingCopiesWithPlusAndSavesWithoutBlankRows) {
+    WriteTable("Unita", {"PZ", "pezzi", "KG", "chili", "MT", "metri", "LT", "litri"});
+    WhenShown<TFormTabell>([](TFormTabell* w) {
+        w->BitBtn_Modifica->click();
+        EXPECT_TRUE(w->editMode);
+        EXPECT_TRUE(w->BitBtn_Importa->isVisible());
+        SetGridCell(w->StringGrid1_Vis, 5, 0, "+");
+        SetGridCell(w->StringGrid1_Vis, 5, 1, " scatole\t");
+        w->CommitCell(5, 0);
+        w->CommitCell(5, 1);
+        SetGridCell(w->StringGrid1_Vis, 2, 0, "");
+        SetGridCell(w->StringGrid1_Vis, 2, 1, " ");
+        w->StringGrid1_Vis->setCurrentCell(1, 0);
+        w->BitBtn1->click();
+    });
+    std::string result;
+    OpenTableWindow("Unita", "", "Unita", "", false, true, true, -1, result);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(platform::ReadTextLines(TableFilePath("Unita"), lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{"PZ", "pezzi", "MT", "metri", "LT", "litri", "LT", "scatole"}));
+}
+
+TEST_F(WindowKitTest, UnwritableTableIsReported) {
+    EXPECT_FALSE(WriteTableFile(Base() + "manca/cartella/x.tab", {{"a", "b"}}));
+    WriteTable("Sola", {"A", "b"});
+    WhenShown<TFormTabell>([](TFormTabell* w) {
+        w->BitBtn_Modifica->click();
+        w->currentFile = "/proc/non/scrivibile.tab";
+        w->StringGrid1_Vis->setCurrentCell(1, 0);
+        w->BitBtn1->click();
+    });
+    std::string result;
+    OpenTableWindow("Sola", "", "Sola", "", false, true, true, -1, result);
+    EXPECT_TRUE(messages.Contains("Impossibile salvare la tabella"));
+}
+
+TEST_F(WindowKitTest, ChooserStoresTitleCaseNamesAndDeletesTheFirstOnes) {
+    const std::string folder = DataFolder + "Conf/";
+    ASSERT_TRUE(platform::MakeFolder(folder));
+    WhenShown<TFormScNfil>([](TFormScNfil* w) {
+        EXPECT_TRUE(w->GroupBox_Nome->isVisible());
+        w->Edit1->setText("estate 2024");
+        w->BitBtn1->click();
+    });
+    ASSERT_TRUE(ChooseNamedFile("", "", "", folder, "~23", "", "", "", true, false, true));
+    EXPECT_EQ(LastChosenFileName, folder + "Estate 2024.~23");
+
+    for (const char* n : {"Alfa", "Beta", "Gamma", "Delta"}) {
+        platform::WriteTextLines(folder + n + ".~23", {"x"});
+        platform::WriteTextLines(folder + n + ".~24", {"x"});
+    }
+    WhenShown<TFormScNfil>([](TFormScNfil* w) {
+        ASSERT_EQ(w->ListBox1->count(), 4);
+        EXPECT_EQ(w->ListBox1->item(0)->text(), "Alfa");
+        w->ListBox1->setCurrentRow(2);  // Delta
+        w->CheckBox1->setChecked(false);
+        ASSERT_TRUE(w->CheckBox2->isVisible());
+        w->CheckBox2->setChecked(true);
+        w->Button_canc->click();
+        EXPECT_EQ(w->ListBox1->count(), 1);
+        EXPECT_EQ(w->ListBox1->currentRow(), 0);
+        w->BitBtn2->click();
+    });
+    messages.answers = {AnswerYes};
+    EXPECT_FALSE(ChooseNamedFile("", "", "", folder, "~23", "", "", "~24", false, false, true));
+    EXPECT_TRUE(messages.Contains("Confermi la cancellazione dei primi 3 elementi"));
+    EXPECT_TRUE(Exists("Dati/Conf/Gamma.~23"));
+    for (const char* n : {"Alfa", "Beta", "Delta"}) {
+        EXPECT_FALSE(Exists(std::string("Dati/Conf/") + n + ".~23")) << n;
+        EXPECT_FALSE(Exists(std::string("Dati/Conf/") + n + ".~24")) << n;
+    }
+    EXPECT_EQ(LastChosenFileName, "");
+}
+
+TEST_F(WindowKitTest, ChooserAsksBeforeOverwriting) {
+    const std::string folder = DataFolder + "Conf/";
+    platform::MakeFolder(folder);
+    platform::WriteTextLines(folder + "Estate.~23", {"x"});
+    WhenShown<TFormScNfil>([](TFormScNfil* w) {
+        w->Edit1->setText("ESTATE");
+        w->BitBtn1->click();
+        if (w->isVisible()) w->BitBtn2->click();
+    });
+    messages.answers = {AnswerNo};
+    EXPECT_FALSE(ChooseNamedFile("", "", "", folder, "~23", "", "", "", true, false, true));
+    EXPECT_TRUE(messages.Contains("Confermi riscrittura"));
+}
+
+TEST_F(WindowKitTest, MissingHelpPageIsLoggedAndTheIntroductionShown) {
+    WhenShown<TFormHelpHtml>([](TFormHelpHtml* w) {
+        EXPECT_NE(w->currentPage.find("introduzione.html"), std::string::npos);
+        EXPECT_FALSE(w->WebBrowser1->toPlainText().isEmpty());
+        w->reject();
+    });
+    ShowContextHelp("vendite\\non_esiste");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(platform::ReadTextLines(SysFolder + "Arg_Help.dat", lines));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" -> vendite\\non_esiste.html"), std::string::npos);
+
+    WhenShown<TFormHelpHtml>([](TFormHelpHtml* w) {
+        EXPECT_NE(w->currentPage.find("anagrafica/zorurozazo_tabella.html"), std::string::npos);
+        EXPECT_GT(w->TreeView1->topLevelItemCount(), 0);  // the index was read
+        EXPECT_EQ(w->LinkOf(950), ">>Err:950");
+        w->reject();
+    });
+    ShowContextHelp("anagrafica\\zorurozazo_tabella");
+    ASSERT_TRUE(platform::ReadTextLines(SysFolder + "Arg_Help.dat", lines));
+    EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST_F(WindowKitTest, WindowsRestoreTheirPlacement) {
+    platform::WriteTextLines(SysFolder + "TFormProva.pos", {"400", "100", "0", "60", "0"});
+    QDialog window;
+    RestoreWindowPlacement(&window, "TFormProva");
+    EXPECT_EQ(window.height(), 150);
+    EXPECT_EQ(window.width(), 400);
+    EXPECT_EQ(window.geometry().top(), 1);
+}
+
+TEST_F(WindowKitTest, GridHelpers) {
+    QTableWidget grid;
+    InitStringGrid(&grid, 6, 3);
+    SetGridCell(&grid, 0, 0, "Titolo");
+    EXPECT_EQ(FindLastFilledGridRow(&grid, 0, -1), 0);
+    SetGridCell(&grid, 3, 1, "x");
+    EXPECT_TRUE(IsGridRowBlank(&grid, 3, 2, 0));  // only column 0
+    EXPECT_FALSE(IsGridRowBlank(&grid, 3, 0, -1));
+    EXPECT_EQ(FindLastFilledGridRow(&grid, 0, -1), 3);
+    grid.setCurrentCell(1, 0);
+    MoveCurrentGridRow(&grid, false);
+    EXPECT_EQ(grid.currentRow(), 1);
+    grid.setCurrentCell(3, 1);
+    MoveCurrentGridRow(&grid, false);
+    EXPECT_EQ(GridCell(&grid, 2, 1), "x");
+    grid.setCurrentCell(5, 0);
+    MoveCurrentGridRow(&grid, true);
+    EXPECT_EQ(grid.currentRow(), 5);
+
+    QComboBox combo;
+    std::string list;
+    for (int i = 0; i < 150; ++i) list += std::to_string(i) + "|";
+    FillComboFromList(&combo, list);
+    EXPECT_EQ(combo.count(), 100);
+    combo.setEditable(true);
+    combo.setEditText("X");
+    int found = -1;
+    EXPECT_TRUE(FindComboTextInGrid(1, 0, 1, 0, found, &grid, &combo));
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(grid.currentRow(), 2);
+
+    // Empty columns get 9; a long text is capped at 80 % of the grid.
+    grid.resize(400, 200);
+    SetGridCell(&grid, 4, 2, std::string(300, 'W'));
+    SetGridCell(&grid, 5, 1, std::string(300, 'W'));
+    AutoSizeGridColumns(&grid, 0, 2, 1, 5, 0, 0, false);
+    EXPECT_EQ(grid.columnWidth(0), 9);
+    EXPECT_EQ(grid.columnWidth(2), (400 - 2 * grid.frameWidth()) * 8 / 10);
+}
