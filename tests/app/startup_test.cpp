@@ -2,6 +2,7 @@
 
 #include "archives/archive_model.h"
 #include "core/folders.h"
+#include "core/window_placement.h"
 #include "core/last_values.h"
 #include "core/param_files.h"
 #include "core/service_hooks.h"
@@ -34,8 +35,8 @@ TEST_F(StartupTest, CommandLineSwitches) {
                  {{"brevoria", "x"}, false, false}};
     for (auto& c : cases) {
         ReadCommandLine(static_cast<int>(c.args.size()), const_cast<char**>(c.args.data()));
-        EXPECT_EQ(AltWindowLayoutMode, c.alt);
-        EXPECT_EQ(IgnoreStoredWindowState, c.ignore);
+        EXPECT_EQ(core::AltWindowLayoutMode, c.alt);
+        EXPECT_EQ(core::IgnoreStoredWindowState, c.ignore);
     }
 }
 
