@@ -48,6 +48,9 @@ bool AdminConfirmedThisRun = false;
 MainWindowHooks MainWindow;
 
 namespace {
+// The core's shared-file routines read and set the stop request through this pointer.
+[[maybe_unused]] const bool g_quitFlagLinked = (core::QuitRequestedFlag = &QuitRequested, true);
+
 std::string g_shareFolder;
 std::string g_baseFolder;
 

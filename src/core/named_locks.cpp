@@ -1,8 +1,150 @@
 #include "core/named_locks.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "core/company_data.h"
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/param_files.h"
+#include "core/paths.h"
+#include "core/slot_file.h"
+#include "core/text_lists.h"
+#include "platform/shared_file.h"
 
 namespace core {
 
-void ResetNamedLocks() {}
+std::string LockHolderText;
+bool LockFileFailed = false;
+
+namespace {
+
+constexpr int RecordSize = static_cast<int>(sizeof(NamedLockRecord));
+
+bool LockNeeded(const std::string& name) {
+    return MultiWorkstationEnabled && !IsQuitRequested() && WorkstationNumber > 0 && !name.empty();
+}
+
+std::string PascalText(uint8_t length, const char* chars) {
+    return std::string(chars, std::min<int>(length, NamedLockNameMax));
+}
+
+void SetPascalText(uint8_t& length, char* chars, const std::string& text) {
+    const size_t n = std::min<size_t>(text.size(), NamedLockNameMax);
+    length = static_cast<uint8_t>(n);
+    std::memset(chars, 0, NamedLockNameMax);
+    std::memcpy(chars, text.data(), n);
+}
+
+// Opens the lock file as the waits and questions of the lock protocol say; false when it could not.
+bool OpenLockFile(platform::LockedSharedFile& f) {
+    const std::string path = GetLockFilePath();
+    for (int attempt = 0; attempt < 7; ++attempt) {
+        BusyWaitSeconds(attempt * 0.5);
+        if (f.Open(path, false)) return true;
+    }
+    // Created only when missing: an existing file that is busy or unreachable is never emptied.
+    if (f.Open(path, true)) return true;
+    for (;;) {
+        if (!AskYesNo("Rete non disponibile, riprovare")) {
+            SetQuitRequested(AskYesNo("La rete potrebbe essere non attiva. Vuoi uscire dal programma"));
+            return false;
+        }
+        for (double wait : {0.5, 1.0, 1.5}) {
+            BusyWaitSeconds(wait);
+            if (f.Open(path, true)) return true;
+        }
+    }
+}
+
+bool NamedLockOp(const std::string& rawName, bool acquire) {
+    LockHolderText.clear();
+    const std::string name = NormalizeLockName(rawName);
+    if (!LockNeeded(name)) return true;
+    platform::LockedSharedFile f;
+    if (!OpenLockFile(f) || IsQuitRequested()) {
+        LockFileFailed = true;
+        return false;
+    }
+    LockFileFailed = false;
+    const long long size = f.Size();
+    const long long count = size < 0 ? 0 : size / RecordSize;
+    long long index = 0;
+    NamedLockRecord r{};
+    bool found = false;
+    for (; index < count; ++index) {
+        if (!f.ReadAt(index * RecordSize, &r, sizeof r)) {
+            LockFileFailed = true;
+            return false;
+        }
+        if (NamedLockRecordName(r) == name) {
+            found = true;
+            break;
+        }
+    }
+    if (found) LockHolderText = std::to_string(r.workstation) + " - " + NamedLockRecordUser(r);
+    if (found && r.inUse != 0 && acquire) return false;
+    const NamedLockRecord updated = MakeNamedLockRecord(acquire, WorkstationNumber, WorkstationUserName, name);
+    if (!f.WriteAt(index * RecordSize, &updated, sizeof updated)) {
+        LockFileFailed = true;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string GetLockFilePath() { return BuildPath(ServerFolder, "InfoMuCf.dat"); }
+
+std::string NormalizeLockName(const std::string& name) {
+    std::string n = TrimUpper(name);
+    // Callers build some names from file paths; only the file name identifies the object.
+    const size_t sep = n.find_last_of("\\/");
+    if (sep != std::string::npos && n.find('.') != std::string::npos) n = n.substr(sep + 1);
+    return n;
+}
+
+NamedLockRecord MakeNamedLockRecord(bool inUse, int workstation, const std::string& user, const std::string& name) {
+    NamedLockRecord r{};
+    r.inUse = inUse ? 1 : 0;
+    r.workstation = static_cast<uint8_t>(workstation & 0xFF);
+    SetPascalText(r.userLength, r.userName, user);
+    SetPascalText(r.nameLength, r.lockName, name);
+    return r;
+}
+
+std::string NamedLockRecordName(const NamedLockRecord& r) { return PascalText(r.nameLength, r.lockName); }
+std::string NamedLockRecordUser(const NamedLockRecord& r) { return PascalText(r.userLength, r.userName); }
+
+bool TryAcquireNamedLock(const std::string& name) { return NamedLockOp(name, true); }
+
+bool ReleaseNamedLock(const std::string& name) { return NamedLockOp(name, false); }
+
+bool AcquireNamedLockWithRetry(const std::string& name, const std::string& label) {
+    if (!MultiWorkstationEnabled) return true;
+    const std::string question = label.empty() ? "L'Archivio" : "L'Archivio " + label;
+    for (;;) {
+        if (TryAcquireNamedLock(name)) return true;
+        // A file that could not be opened was already the subject of the network question.
+        if (LockFileFailed) return false;
+        if (!AskYesNoFramed(question + " risulta occupato dalla postazione N\xB0 ", LockHolderText, ". Riprovare")) {
+            return false;
+        }
+    }
+}
+
+void ResetNamedLocks() {
+    if (!MultiWorkstationEnabled) return;
+    {
+        platform::LockedSharedFile f;
+        if (f.Open(GetLockFilePath(), true)) f.Truncate(0);
+    }
+    TryAcquireNamedLock("Inizio");
+}
+
+void ResetNamedLockState() {
+    LockHolderText.clear();
+    LockFileFailed = false;
+}
 
 }  // namespace core

@@ -1,9 +1,44 @@
 #pragma once
+// Named-lock file "InfoMuCf.dat" in the server folder: 200-byte records, appended as new names
+// appear and never removed. Workstations lock one element, document or price list by name so that a
+// refused user can be told who holds it. In single-workstation mode every lock is granted.
+#include <cstdint>
 #include <string>
 
 namespace core {
 
-// Named-lock file "InfoMuCf.dat".
+#pragma pack(push, 1)
+struct NamedLockRecord {
+    uint8_t inUse;          // 0: 1 locked, 0 free
+    uint8_t workstation;    // 1: low byte of the workstation number that last took or released it
+    uint8_t userLength;     // 2: user name, Pascal string of up to 98 characters
+    char userName[98];      // 3
+    uint8_t nameLength;     // 101: lock name, Pascal string of up to 98 characters, upper case
+    char lockName[98];      // 102
+};
+#pragma pack(pop)
+static_assert(sizeof(NamedLockRecord) == 200, "NamedLockRecord is 200 bytes on disk");
+
+constexpr int NamedLockNameMax = 98;
+
+// After each operation: "<workstation> - <user>" of the record found for the name, else empty.
+extern std::string LockHolderText;
+// True when the last operation could not open the file.
+extern bool LockFileFailed;
+
+std::string GetLockFilePath();
+// The name as stored: trimmed, upper case, a path reduced to its file name with extension.
+std::string NormalizeLockName(const std::string& name);
+bool TryAcquireNamedLock(const std::string& name);
+bool ReleaseNamedLock(const std::string& name);
+bool AcquireNamedLockWithRetry(const std::string& name, const std::string& label);
 void ResetNamedLocks();
+
+// The record codec (the Pascal strings' length bytes are checked on reading).
+NamedLockRecord MakeNamedLockRecord(bool inUse, int workstation, const std::string& user, const std::string& name);
+std::string NamedLockRecordName(const NamedLockRecord& r);
+std::string NamedLockRecordUser(const NamedLockRecord& r);
+
+void ResetNamedLockState();
 
 }  // namespace core

@@ -1,16 +1,320 @@
 #include "core/slot_file.h"
 
+#include <QDate>
+#include <QRandomGenerator>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/company_data.h"
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/param_files.h"
+#include "core/paths.h"
+#include "core/text_lists.h"
+#include "platform/shared_file.h"
 
 namespace core {
 
-bool CreateSlotFile() { return true; }
-bool IsSlotFileStale() { return true; }
-void ReleasePresence() {}
-bool CheckPresenceToken() { return false; }
-void ResetPresenceCheckTime() {}
-// Single-workstation behaviour until the slot file is in place: every slot is free at once.
-bool LockSlot(int, bool) { return false; }
-bool UnlockSlot(int, bool, bool) { return false; }
-bool ClearSlot(int) { return false; }
+bool* QuitRequestedFlag = nullptr;
+
+int PresenceToken = 0;
+double NextPresenceCheckTime = 0;
+int SlotFileState = 0;
+bool PresenceCheckForce = true;
+
+namespace {
+
+double SystemTimeOfDay() { return QTime::currentTime().msecsSinceStartOfDay() / 86400000.0; }
+TimeOfDayFunction g_timeOfDay = &SystemTimeOfDay;
+
+enum SlotOp { OpLock = 0, OpRelease = 1, OpClearNotice = 2, OpPresence = 3 };
+
+// Conditions that are only worth a trace (a release of a free slot, a record out of the file):
+// kept for inspection in a debugger, never shown to the user.
+int g_lastSlotTrace = 0;
+void TraceSlotProblem(int code) { g_lastSlotTrace = code; }
+
+int NoticeRecord(int slot, int workstation) { return slot + 10 * workstation + 140; }
+
+bool ReadRecord(const platform::LockedSharedFile& f, int record, int32_t& value) {
+    unsigned char b[4];
+    if (!f.ReadAt(static_cast<long long>(record) * 4, b, 4)) return false;
+    value = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    return true;
+}
+
+bool WriteRecord(platform::LockedSharedFile& f, int record, int32_t value) {
+    const auto u = static_cast<uint32_t>(value);
+    const unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
+                                static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+    return f.WriteAt(static_cast<long long>(record) * 4, b, 4);
+}
+
+int RecordsInFile(const platform::LockedSharedFile& f) {
+    const long long size = f.Size();
+    return size < 0 ? 0 : static_cast<int>(std::min<long long>(size / 4, SlotFileRecordCount));
+}
+
+void AskQuitAfterNetworkFailure() {
+    SetQuitRequested(AskYesNo("La rete potrebbe essere non attiva. Vuoi uscire dal programma"));
+}
+
+// One open-read-modify-write-close of the shared file. `opened` tells whether the file could be
+// used at all; the return value whether the operation got what it wanted (op 0: the slot taken).
+bool TrySlotOnce(int record, int slot, int op, bool flag, bool& extra, bool& opened, bool& result) {
+    platform::LockedSharedFile f;
+    opened = f.Open(GetSlotFilePath(), false);
+    if (!opened) return false;
+    int32_t v = 0;
+    if (!ReadRecord(f, record, v)) {
+        // A short or unreadable file is handled as an unreachable one: retried, then the network question.
+        opened = false;
+        return false;
+    }
+    bool ok = true;
+    switch (op) {
+    case OpLock:
+        if (v != SlotFree) return false;
+        ok = WriteRecord(f, record, flag ? SlotShared : SlotExclusive);
+        if (ok) result = false;
+        return ok;
+    case OpRelease: {
+        // flag = notifyOthers, extra = clearOwnNotice
+        if (v == SlotFree) {
+            TraceSlotProblem(1);
+        } else if (v >= SlotExclusive) {
+            ok = WriteRecord(f, record, SlotFree);
+            if (flag) {
+                for (int w = 1; w <= MaxWorkstations && ok; ++w) {
+                    if (w == WorkstationNumber) continue;
+                    const int notice = NoticeRecord(slot, w);
+                    if (notice < SlotFileRecordCount) ok = WriteRecord(f, notice, SlotNoticePending);
+                }
+            }
+        } else {
+            ok = WriteRecord(f, record, v - 1);
+        }
+        if (ok && extra) {
+            const int own = NoticeRecord(slot, WorkstationNumber);
+            if (own < SlotFileRecordCount) ok = WriteRecord(f, own, SlotFree);
+        }
+        if (!ok) {
+            opened = false;
+            return false;
+        }
+        result = false;
+        return true;
+    }
+    case OpClearNotice:
+        if (v != 0) {
+            if (!WriteRecord(f, record, 0)) {
+                opened = false;
+                return false;
+            }
+        } else {
+            result = false;
+        }
+        return true;
+    case OpPresence:
+        if (!extra) {
+            if (v == 0) extra = true;
+            if (v == PresenceToken) result = false;
+        }
+        if (extra) {
+            PresenceToken = static_cast<int>(QRandomGenerator::global()->bounded(1, 2147483638));
+            if (!WriteRecord(f, record, PresenceToken)) {
+                opened = false;
+                return false;
+            }
+            extra = false;
+            result = false;
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+// Up to 4 opens with the growing waits, no question: used by the list and the release at shutdown.
+template <typename Action>
+bool WithSlotFileQuietly(Action action) {
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        platform::LockedSharedFile f;
+        if (f.Open(GetSlotFilePath(), false)) {
+            action(f);
+            return true;
+        }
+        BusyWaitSeconds(attempt * 0.5);
+    }
+    return false;
+}
+
+}  // namespace
+
+// Both pointers are linked to the spine's flag; tests may set either.
+bool IsQuitRequested() {
+    return (QuitRequestedFlag && *QuitRequestedFlag) || (QuitRequestFlag && *QuitRequestFlag);
+}
+
+void SetQuitRequested(bool value) {
+    if (QuitRequestedFlag) *QuitRequestedFlag = value;
+}
+
+bool IsSlotServerWorkstation() { return !MultiWorkstationEnabled || WorkstationNumber == 1; }
+
+std::string GetSlotFilePath() {
+    const std::string path = BuildPath(ServerFolder, "InfoMu.dat");
+    if (SlotFileState == 0) {
+        const double written = FileDateByName(path);
+        const QDate today = QDate::currentDate();
+        const double todayNumber = static_cast<double>(QDate(1899, 12, 30).daysTo(today));
+        SlotFileState = (written == 0 || std::floor(written) >= todayNumber) ? 2 : 1;
+    }
+    return path;
+}
+
+bool CreateSlotFile() {
+    const std::string path = GetSlotFilePath();
+    std::vector<unsigned char> bytes(SlotFileSize, 0);
+    bytes[0] = 1;
+    platform::LockedSharedFile f;
+    // Rewritten under the lock, so another workstation never reads a half-written file.
+    const bool ok = f.Open(path, true) && f.WriteAt(0, bytes.data(), bytes.size()) && f.Truncate(SlotFileSize);
+    f.Close();
+    if (!ok) ReportError("Apertura file " + path);
+    return ok;
+}
+
+bool IsSlotFileStale() {
+    if (!MultiWorkstationEnabled || !IsSlotServerWorkstation()) return false;
+    GetSlotFilePath();
+    return SlotFileState == 1;
+}
+
+bool SharedSlotOp(int slot, int op, bool flag, bool& extra) {
+    if (!MultiWorkstationEnabled) return false;
+    bool result = true;
+    if (IsQuitRequested()) return result;
+    int record = slot;
+    if (op == OpClearNotice) record = NoticeRecord(slot, WorkstationNumber);
+    if (op == OpPresence) record = std::clamp(WorkstationNumber, 1, std::max(1, MaxWorkstations));
+    if (record < 0 || record >= SlotFileRecordCount) {
+        TraceSlotProblem(2);
+        return result;
+    }
+    int tries = 0;
+    for (;;) {
+        bool opened = false;
+        if (TrySlotOnce(record, slot, op, flag, extra, opened, result)) break;
+        ++tries;
+        BusyWaitSeconds(tries * 0.5);
+        if (tries < 4) continue;
+        tries = 0;
+        if (AskYesNo(opened ? "Archivio occupato, riprovare" : "Rete non disponibile, riprovare")) continue;
+        if (opened) {
+            // The server may take over a slot left busy by a workstation that stopped.
+            if (IsSlotServerWorkstation() && AskYesNo("Sbloccare l'Archivio")) result = false;
+        } else {
+            AskQuitAfterNetworkFailure();
+        }
+        break;
+    }
+    return result;
+}
+
+bool LockSlot(int slot, bool shared) {
+    bool unused = false;
+    return SharedSlotOp(slot, OpLock, shared, unused);
+}
+
+bool UnlockSlot(int slot, bool notifyOthers, bool clearOwnNotice) {
+    bool clearOwn = clearOwnNotice;
+    return SharedSlotOp(slot, OpRelease, notifyOthers, clearOwn);
+}
+
+bool ClearSlot(int slot) {
+    bool unused = false;
+    return SharedSlotOp(slot, OpClearNotice, false, unused);
+}
+
+bool CheckPresenceToken(bool& force) {
+    const double now = g_timeOfDay();
+    if (now <= NextPresenceCheckTime) return false;
+    if (!force) {
+        NextPresenceCheckTime = now + 300.0 / 86400.0;
+        if (NextPresenceCheckTime >= 1.0) NextPresenceCheckTime = 0;
+    }
+    return SharedSlotOp(1, OpPresence, false, force);
+}
+
+bool CheckPresenceToken() {
+    if (!MultiWorkstationEnabled) return false;
+    return CheckPresenceToken(PresenceCheckForce);
+}
+
+void ResetPresenceCheckTime() { NextPresenceCheckTime = 0; }
+
+std::string ListConnectedUsers() {
+    std::string list;
+    WithSlotFileQuietly([&list](platform::LockedSharedFile& f) {
+        const int last = std::min(MaxWorkstations, RecordsInFile(f) - 1);
+        for (int w = 1; w <= last; ++w) {
+            int32_t v = 0;
+            if (!ReadRecord(f, w, v) || v == 0) continue;
+            if (!list.empty()) list += "  - ";
+            list += std::to_string(w);
+        }
+    });
+    return list;
+}
+
+void ReleasePresence() {
+    if (!MultiWorkstationEnabled) return;
+    WithSlotFileQuietly([](platform::LockedSharedFile& f) {
+        const int w = WorkstationNumber;
+        if (w >= 1 && w < RecordsInFile(f)) WriteRecord(f, w, 0);
+    });
+}
+
+void WarnOtherUsersConnected() {
+    if (!MultiWorkstationEnabled) return;
+    const std::string list = ListConnectedUsers();
+    if (list.size() <= 2) return;
+    // Replaced as a whole number, so workstation 1 never blanks the "1" of workstation 10.
+    const std::string own = std::to_string(WorkstationNumber);
+    std::string shown;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find("  - ", start);
+        const std::string item = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        shown += item == own ? std::string(" ") : item;
+        if (end == std::string::npos) break;
+        shown += "  - ";
+        start = end + 4;
+    }
+    ShowInfo("Attenzione! Per questioni di integrit\xE0 dei dati fare uscire dal programma gli altri Utenti "
+             "(utenti collegati " + TrimBlanks(shown) + ")");
+}
+
+bool RejectUnlessServer() {
+    if (!MultiWorkstationEnabled || IsSlotServerWorkstation()) return false;
+    ReportError("Opzione utilizzabile solo dal Server");
+    return true;
+}
+
+void SetTimeOfDayFunctionForTests(TimeOfDayFunction fn) { g_timeOfDay = fn ? fn : &SystemTimeOfDay; }
+
+void ResetSlotFileState() {
+    PresenceToken = 0;
+    NextPresenceCheckTime = 0;
+    SlotFileState = 0;
+    PresenceCheckForce = true;
+    g_timeOfDay = &SystemTimeOfDay;
+}
 
 }  // namespace core

@@ -1,22 +1,74 @@
 #pragma once
+// Multi-workstation slot file "InfoMu.dat": 411 little-endian int32 records in the server folder.
+// Record 0 is a header (1), records 1..MaxWorkstations hold the presence tokens, the lock slots of
+// the archives hold 0 free / 1 shared / 10000 exclusive, and slot + 10 * w + 140 holds the change
+// notice (3) of workstation w for that slot. In single-workstation mode every operation succeeds
+// without touching the file.
 #include <string>
 
-#include "core/system_settings.h"  // WorkstationNumber, WorkstationUserName, IsServerWorkstation
+#include "core/system_settings.h"  // WorkstationNumber, WorkstationUserName, IsQuitRequested
 
 namespace core {
 
-// Multi-workstation slot file "InfoMu.dat".
+// The start-up spine's stop request, which the slot and lock routines may also set (the user gives
+// up on the network); the spine points it at its flag. IsQuitRequested (settings) reads it too.
+extern bool* QuitRequestedFlag;
+void SetQuitRequested(bool value);
+
+constexpr int SlotFileRecordCount = 411;
+constexpr int SlotFileSize = SlotFileRecordCount * 4;  // 1644 bytes
+constexpr int SlotFree = 0;
+constexpr int SlotShared = 1;
+constexpr int SlotExclusive = 10000;
+constexpr int SlotNoticePending = 3;
+
+// Lock slots of the archives and the other shared files.
+constexpr int ClientsArchiveSlot = 51;
+constexpr int SuppliersArchiveSlot = 52;
+constexpr int ArticlesArchiveSlot = 53;
+constexpr int ContactsArchiveSlot = 58;
+
+// Program-wide state of the slot file.
+extern int PresenceToken;
+// Time of day (fraction of a day) before which the presence check is skipped.
+extern double NextPresenceCheckTime;
+// 0 unknown, 1 written before today, 2 written today or missing; computed once per run.
+extern int SlotFileState;
+// The force flag the start check passes to CheckPresenceToken: true until the first token is written.
+extern bool PresenceCheckForce;
+
+// Single workstation, or workstation 1 of several (the settings' IsServerWorkstation is false in
+// single-workstation mode, so the slot routines ask this instead).
+bool IsSlotServerWorkstation();
+
+std::string GetSlotFilePath();
 bool CreateSlotFile();
 bool IsSlotFileStale();
-void ReleasePresence();
-// True when another workstation uses this workstation's user code.
+// False when the slot was taken (or single-workstation mode); true when the user gave up, the
+// network failed, a stop was requested or the slot number is out of the file.
+bool LockSlot(int slot, bool shared);
+// False when done. An exclusive release with notifyOthers leaves a notice for every other workstation.
+bool UnlockSlot(int slot, bool notifyOthers, bool clearOwnNotice);
+// True when this workstation had a change notice for the slot (now cleared): the caller reloads.
+bool ClearSlot(int slot);
+// True when another workstation uses this workstation's number (its token replaced ours).
+bool CheckPresenceToken(bool& force);
 bool CheckPresenceToken();
 void ResetPresenceCheckTime();
+// Numbers of the connected workstations joined by "  - ".
+std::string ListConnectedUsers();
+void ReleasePresence();
+void WarnOtherUsersConnected();
+bool RejectUnlessServer();
 
-// Lock slots and change notices of the archives. Every routine answers false when it succeeded.
-bool LockSlot(int slot, bool shared);
-bool UnlockSlot(int slot, bool notifyOthers, bool clearOwnNotice);
-// True when another workstation changed the slot's archive since this workstation last looked.
-bool ClearSlot(int slot);
+// The shared routine of the four slot operations (0 lock, 1 release, 2 clear notice, 3 presence).
+bool SharedSlotOp(int slot, int op, bool flag, bool& extra);
+
+// Current time of day as a fraction of a day; tests replace it.
+using TimeOfDayFunction = double (*)();
+void SetTimeOfDayFunctionForTests(TimeOfDayFunction fn);
+
+// Back to the state at start; tests call it.
+void ResetSlotFileState();
 
 }  // namespace core

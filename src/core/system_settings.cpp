@@ -102,7 +102,7 @@ std::string OrderKindName;
 bool FillMissingDatePartsFromToday = true;
 
 const bool* QuitRequestFlag = nullptr;
-bool IsQuitRequested() { return QuitRequestFlag && *QuitRequestFlag; }
+// IsQuitRequested lives with the slot file, which also honours the flag the slot routines set.
 
 bool SystemSettingsReadOk = false;
 bool SharedSettingsReadOk = false;

@@ -9,6 +9,8 @@
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
 #include "archives/structure_files.h"
+#include "core/company_data.h"
+#include "core/slot_file.h"
 
 using namespace archives;
 
@@ -252,4 +254,67 @@ TEST_F(FreshArchivesTest, StandardArchivesLoadEmptyWithoutAQuestion) {
     ASSERT_TRUE(EnsureStandardArchives(""));
     EXPECT_FALSE(Exists(ArchiveFile("CLIENTI.A1K")));
     EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1R")), records);
+}
+
+// Two workstations sharing the data folder, simulated in one process by switching the workstation
+// number over the real slot file.
+class SharedArchiveTest : public ArchiveLoadTest {
+protected:
+    void SetUp() override {
+        ArchiveLoadTest::SetUp();
+        core::MultiWorkstationEnabled = true;
+        core::MaxWorkstations = 3;
+        core::WorkstationNumber = 1;
+        ASSERT_TRUE(core::CreateSlotFile());
+    }
+    void TearDown() override {
+        core::MultiWorkstationEnabled = false;
+        core::MaxWorkstations = 1;
+        core::WorkstationNumber = 1;
+        ArchiveLoadTest::TearDown();
+    }
+    int32_t SlotRecord(int n) const {
+        const std::string bytes = ReadFile("Dati/Archivi/InfoMu.dat");
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + n * 4);
+        return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
+    }
+};
+
+TEST_F(SharedArchiveTest, ASaveTellsTheOtherWorkstationsWhichThenReload) {
+    WriteFile(ArchiveFile("CLIENTI.A1R"), RecordFile(3, {1}));
+    ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+    // Loading reads under the shared lock and leaves no notice behind.
+    EXPECT_EQ(SlotRecord(51), 0);
+    EXPECT_EQ(SlotRecord(51 + 10 * 2 + 140), 0);
+
+    // Workstation 2 has its own copy of the list in memory.
+    core::WorkstationNumber = 2;
+    EXPECT_FALSE(ReloadArchivesIfChanged(AClienti7, false));
+    PuntElem before = Clients().PE;
+
+    core::WorkstationNumber = 1;
+    ASSERT_TRUE(SaveArchive(Clients()));
+    EXPECT_EQ(SlotRecord(51), 0);
+    EXPECT_EQ(SlotRecord(51 + 10 * 2 + 140), 3);
+    EXPECT_EQ(SlotRecord(51 + 10 * 3 + 140), 3);
+    EXPECT_EQ(SlotRecord(51 + 10 * 1 + 140), 0);
+
+    core::WorkstationNumber = 2;
+    EXPECT_FALSE(ReloadArchivesIfChanged(AClienti7, false));
+    EXPECT_NE(Clients().PE, before);  // reloaded: the record numbers changed with the save
+    EXPECT_EQ(Clients().PE->Psucc->NUM_REC, 1);
+    EXPECT_EQ(SlotRecord(51 + 10 * 2 + 140), 0);
+    before = Clients().PE;
+    EXPECT_FALSE(ReloadArchivesIfChanged(AClienti7, false));
+    EXPECT_EQ(Clients().PE, before);  // the notice was used once
+}
+
+TEST_F(SharedArchiveTest, AppendingRaisesTheCodeAboveTheLastOnFile) {
+    WriteFile(ArchiveFile("CLIENTI.A1R"), RecordFile(3, {}));
+    ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+    int code = 2;  // proposed from an old copy of the list: already taken on file
+    EXPECT_EQ(AppendNewArchiveRecord(Clients(), "NEW", code), 3);
+    EXPECT_EQ(code, 4);
+    // An exclusive writer's release leaves notices for the others.
+    EXPECT_EQ(SlotRecord(51 + 10 * 2 + 140), 3);
 }

@@ -11,12 +11,15 @@
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/number_text.h"
+#include "core/named_locks.h"
 #include "core/param_files.h"
 #include "core/program_values.h"
 #include "core/text_buffers.h"
 #include "core/translation.h"
+#include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/window_globals.h"
+#include "core/users.h"
 
 namespace testing_support {
 
@@ -37,6 +40,9 @@ void ResetProgramState() {
     core::SetWaitFunctionForTests([](double) {});
     app::ResetStartupState();
     core::ResetWindowGlobals();
+    core::ResetSlotFileState();
+    core::ResetNamedLockState();
+    core::ResetUsersState();
 }
 
 void BaseFolderTest::SetUp() {

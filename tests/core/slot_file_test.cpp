@@ -1,0 +1,309 @@
+// The slot file shared by several workstations: layout, the lock protocol with its retries and
+// questions, change notices, presence tokens, and two real processes racing for one slot.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <cstdint>
+#include <fstream>
+
+#include "core/company_data.h"
+#include "core/folders.h"
+#include "core/named_locks.h"
+#include "core/param_files.h"
+#include "core/slot_file.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::vector<double> g_waits;
+void RecordWait(double seconds) { g_waits.push_back(seconds); }
+
+class SlotFileTest : public testing_support::BaseFolderTest {
+protected:
+    void SetUp() override {
+        BaseFolderTest::SetUp();
+        QDir().mkpath(QString::fromStdString(Base() + "Dati/Archivi"));
+        core::MultiWorkstationEnabled = true;
+        core::MaxWorkstations = 3;
+        core::WorkstationNumber = 1;
+        g_waits.clear();
+        core::SetWaitFunctionForTests(&RecordWait);
+    }
+    void TearDown() override {
+        core::MultiWorkstationEnabled = false;
+        core::MaxWorkstations = 1;
+        core::WorkstationNumber = 1;
+        BaseFolderTest::TearDown();
+    }
+    int32_t Record(int n) const {
+        const std::string bytes = ReadFile("Dati/Archivi/InfoMu.dat");
+        if (bytes.size() < static_cast<size_t>(n + 1) * 4) return -999;
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + n * 4);
+        return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
+    }
+    void SetRecord(int n, int32_t v) {
+        std::string bytes = ReadFile("Dati/Archivi/InfoMu.dat");
+        for (int i = 0; i < 4; ++i) bytes[n * 4 + i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+        WriteFile("Dati/Archivi/InfoMu.dat", bytes);
+    }
+    // Switches the simulated workstation: every workstation keeps its own token.
+    void Workstation(int n) { core::WorkstationNumber = n; }
+};
+
+TEST_F(SlotFileTest, CreatedFileIs411LittleEndianRecordsWithHeaderOne) {
+    ASSERT_TRUE(core::CreateSlotFile());
+    const std::string bytes = ReadFile("Dati/Archivi/InfoMu.dat");
+    ASSERT_EQ(bytes.size(), 1644u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x01\x00\x00\x00", 4));
+    EXPECT_EQ(bytes.substr(4), std::string(1640, '\0'));
+}
+
+TEST_F(SlotFileTest, ExclusiveLockReleaseLeavesNoticesForTheOtherWorkstations) {
+    ASSERT_TRUE(core::CreateSlotFile());
+    Workstation(1);
+    EXPECT_FALSE(core::LockSlot(53, false));
+    EXPECT_EQ(Record(53), 10000);
+    EXPECT_FALSE(core::UnlockSlot(53, true, false));
+    EXPECT_EQ(Record(53), 0);
+    EXPECT_EQ(Record(53 + 10 * 1 + 140), 0) << "no notice for the workstation that released";
+    EXPECT_EQ(Record(213), 3);
+    EXPECT_EQ(Record(223), 3);
+
+    Workstation(2);
+    EXPECT_TRUE(core::ClearSlot(53)) << "a notice was pending: reload";
+    EXPECT_FALSE(core::ClearSlot(53));
+    EXPECT_EQ(Record(213), 0);
+    EXPECT_EQ(Record(223), 3) << "workstation 3 still has its notice";
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(SlotFileTest, SharedUsesCountDownAndDoNotNotify) {
+    ASSERT_TRUE(core::CreateSlotFile());
+    SetRecord(51, 2);
+    EXPECT_FALSE(core::UnlockSlot(51, true, true));
+    EXPECT_EQ(Record(51), 1);
+    EXPECT_EQ(Record(51 + 10 * 2 + 140), 0);
+    // Releasing a free slot is only traced and leaves it free.
+    SetRecord(52, 0);
+    EXPECT_FALSE(core::UnlockSlot(52, false, false));
+    EXPECT_EQ(Record(52), 0);
+}
+
+TEST_F(SlotFileTest, ClearOwnNoticeOnRelease) {
+    ASSERT_TRUE(core::CreateSlotFile());
+    Workstation(2);
+    SetRecord(51 + 10 * 2 + 140, 3);
+    EXPECT_FALSE(core::LockSlot(51, true));
+    EXPECT_EQ(Record(51), 1);
+    EXPECT_FALSE(core::UnlockSlot(51, false, true));
+    EXPECT_EQ(Record(51), 0);
+    EXPECT_EQ(Record(51 + 10 * 2 + 140), 0);
+}
+
+TEST_F(SlotFileTest, BusySlotRetriesWithGrowingWaitsThenAsks) {
+    ASSERT_TRUE(core::CreateSlotFile());
+    SetRecord(51, 1);  // another workstation's shared use: shared uses do not stack
+    Workstation(2);
+    messages.answers = {core::AnswerYes, core::AnswerNo};
+    EXPECT_TRUE(core::LockSlot(51, true));
+    EXPECT_EQ(g_waits, (std::vector<double>{0.5, 1, 1.5, 2, 0.5, 1, 1.5, 2}));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].text, "Archivio occupato, riprovare");
+    EXPECT_EQ(messages.shown[1].text, "Archivio occupato, riprovare");
+    EXPECT_EQ(Record(51), 1);
+}
+
+TEST_F(SlotFileTest, ServerMayTakeOverABusySlot) {
+    ASSERT_TRUE(core::CreateSlotFile());
+    SetRecord(53, 10000);
+    Workstation(1);
+    messages.answers = {core::AnswerNo, core::AnswerYes};
+    EXPECT_FALSE(core::LockSlot(53, false)) << "the server proceeds as if it held the slot";
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].text, "Sbloccare l'Archivio");
+    EXPECT_EQ(Record(53), 10000) << "the slot itself is not written";
+}
+
+TEST_F(SlotFileTest, MissingFileAsksNetworkQuestionAndOffersToStop) {
+    messages.answers = {core::AnswerNo, core::AnswerYes};
+    bool quit = false;
+    core::QuitRequestedFlag = &quit;
+    EXPECT_TRUE(core::LockSlot(51, false));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].text, "Rete non disponibile, riprovare");
+    EXPECT_EQ(messages.shown[1].text, "La rete potrebbe essere non attiva. Vuoi uscire dal programma");
+    EXPECT_TRUE(quit);
+    EXPECT_TRUE(core::LockSlot(51, false)) << "a stop request refuses at once";
+    EXPECT_EQ(messages.shown.size(), 2u);
+    core::QuitRequestedFlag = nullptr;
+}
+
+TEST_F(SlotFileTest, SingleWorkstationNeverTouchesTheFile) {
+    core::MultiWorkstationEnabled = false;
+    EXPECT_FALSE(core::LockSlot(51, false));
+    EXPECT_FALSE(core::UnlockSlot(51, true, true));
+    EXPECT_FALSE(core::ClearSlot(51));
+    EXPECT_FALSE(core::CheckPresenceToken());
+    EXPECT_FALSE(Exists("Dati/Archivi/InfoMu.dat"));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(SlotFileTest, RecordsOutsideTheFileAreRefusedWithoutOpeningIt) {
+    // No file at all: a refused number must not reach the network question.
+    EXPECT_TRUE(core::LockSlot(411, false));
+    EXPECT_TRUE(core::ClearSlot(300));  // 300 + 10 + 140 = 450
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(g_waits.empty());
+}
+
+TEST_F(SlotFileTest, DuplicateWorkstationNumberIsDetectedByTheFirstStart) {
+    ASSERT_TRUE(core::CreateSlotFile());
+    bool firstForce = true;
+    EXPECT_FALSE(core::CheckPresenceToken(firstForce));
+    const int firstToken = core::PresenceToken;
+    EXPECT_FALSE(firstForce);
+    EXPECT_EQ(Record(1), firstToken);
+    EXPECT_GE(firstToken, 1);
+
+    // A second start of workstation 1 writes its own token.
+    core::ResetPresenceCheckTime();
+    bool secondForce = true;
+    EXPECT_FALSE(core::CheckPresenceToken(secondForce));
+    EXPECT_NE(Record(1), firstToken);
+
+    // The first start checks again and finds somebody else's token.
+    core::PresenceToken = firstToken;
+    core::ResetPresenceCheckTime();
+    EXPECT_TRUE(core::CheckPresenceToken(firstForce));
+    // Within the next 300 seconds the check does not touch the file.
+    EXPECT_FALSE(core::CheckPresenceToken(firstForce));
+}
+
+TEST_F(SlotFileTest, ConnectedUsersAndTheWarning) {
+    core::MaxWorkstations = 10;
+    ASSERT_TRUE(core::CreateSlotFile());
+    SetRecord(1, 77);
+    SetRecord(3, 88);
+    EXPECT_EQ(core::ListConnectedUsers(), "1  - 3");
+    Workstation(1);
+    core::WarnOtherUsersConnected();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "Attenzione! Per questioni di integrit\xE0 dei dati fare uscire dal programma gli altri Utenti "
+              "(utenti collegati - 3)");
+
+    // Workstation 1 must not blank the "1" of workstation 10.
+    messages.Clear();
+    SetRecord(3, 0);
+    SetRecord(10, 99);
+    core::WarnOtherUsersConnected();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("(utenti collegati - 10)"), std::string::npos) << messages.shown[0].text;
+
+    core::ReleasePresence();
+    EXPECT_EQ(Record(1), 0);
+    EXPECT_EQ(core::ListConnectedUsers(), "10");
+    messages.Clear();
+    Workstation(10);
+    core::WarnOtherUsersConnected();  // only this workstation: nothing to say
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(SlotFileTest, OnlyTheServerMayUseServerOptions) {
+    Workstation(2);
+    EXPECT_TRUE(core::RejectUnlessServer());
+    EXPECT_TRUE(messages.Contains("Opzione utilizzabile solo dal Server"));
+    Workstation(1);
+    EXPECT_FALSE(core::RejectUnlessServer());
+}
+
+int ReadCounter(const std::string& path) {
+    std::ifstream in(path);
+    int n = 0;
+    in >> n;
+    return n;
+}
+
+void WriteCounter(const std::string& path, int n) {
+    std::ofstream out(path, std::ios::trunc);
+    out << n;
+}
+
+void YieldWait(double) { sched_yield(); }
+
+// Runs `body` in a child process as workstation 2 and in this process as workstation 1.
+template <typename Body>
+void RaceTwoProcesses(Body body) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        core::WorkstationNumber = 2;
+        _exit(body() ? 0 : 1);
+    }
+    core::WorkstationNumber = 1;
+    const bool parentOk = body();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(parentOk);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+constexpr int RaceRounds = 1000;
+
+TEST_F(SlotFileTest, TwoProcessesNeverHoldTheExclusiveSlotTogether) {
+    ASSERT_TRUE(core::CreateSlotFile());
+    core::SetWaitFunctionForTests(&YieldWait);
+    messages.defaultAnswer = core::AnswerYes;  // "Archivio occupato, riprovare": always retry
+    const std::string counter = Base() + "counter.txt";
+    const std::string holder = Base() + "holder.txt";
+    WriteCounter(counter, 0);
+    RaceTwoProcesses([&] {
+        for (int i = 0; i < RaceRounds; ++i) {
+            if (core::LockSlot(51, false)) return false;
+            // Nobody else may be inside: a second holder would overwrite the marker or lose an increment.
+            WriteCounter(holder, core::WorkstationNumber);
+            WriteCounter(counter, ReadCounter(counter) + 1);
+            if (ReadCounter(holder) != core::WorkstationNumber) return false;
+            if (core::UnlockSlot(51, true, false)) return false;
+        }
+        return true;
+    });
+    EXPECT_EQ(ReadCounter(counter), 2 * RaceRounds);
+    EXPECT_EQ(Record(51), 0) << "no lock left behind";
+}
+
+TEST_F(SlotFileTest, TwoProcessesNeverHoldTheSameNamedLock) {
+    core::WorkstationUserName = "RACE";
+    core::SetWaitFunctionForTests(&YieldWait);
+    core::ResetNamedLocks();
+    const std::string counter = Base() + "counter.txt";
+    const std::string holder = Base() + "holder.txt";
+    WriteCounter(counter, 0);
+    RaceTwoProcesses([&] {
+        for (int i = 0; i < RaceRounds; ++i) {
+            while (!core::TryAcquireNamedLock("RECARC1000123")) {
+                if (core::LockFileFailed) return false;
+                sched_yield();
+            }
+            WriteCounter(holder, core::WorkstationNumber);
+            WriteCounter(counter, ReadCounter(counter) + 1);
+            if (ReadCounter(holder) != core::WorkstationNumber) return false;
+            if (!core::ReleaseNamedLock("RECARC1000123")) return false;
+        }
+        return true;
+    });
+    EXPECT_EQ(ReadCounter(counter), 2 * RaceRounds);
+    const std::string bytes = ReadFile("Dati/Archivi/InfoMuCf.dat");
+    ASSERT_EQ(bytes.size(), 400u) << "one record for INIZIO and exactly one for the raced name";
+    core::NamedLockRecord r{};
+    std::memcpy(&r, bytes.data() + 200, 200);
+    EXPECT_EQ(core::NamedLockRecordName(r), "RECARC1000123");
+    EXPECT_EQ(r.inUse, 0) << "the last release freed it";
+}
+
+}  // namespace
