@@ -82,7 +82,8 @@ TEST_F(StartupTest, BlankArchiveFolderIsNotChecked) {
     WriteFile("Dati/3Dir_Sys.dat", "\r\n\r\n\r\n\r\n\r\n\r\n");
     InitProgramFolders();
     EXPECT_FALSE(QuitRequested);
-    EXPECT_TRUE(messages.shown.empty());
+    // The archive loads may report their missing files; the folder question must not come.
+    EXPECT_FALSE(messages.Contains("Percorso"));
 }
 
 TEST_F(StartupTest, TimedBackupRunsOnceAtOrAfterItsTime) {
