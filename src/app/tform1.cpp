@@ -151,7 +151,7 @@ void TForm1::FormShow() {
 }
 
 bool TForm1::RunCompanyChoiceOrLogin() {
-    if (core::AskCompanyAtStart && core::RunMode == 1) return RunCompanyChoice(true);
+    if (core::AskCompanyAtStart() && core::RunMode == 1) return RunCompanyChoice(true);
     menuBar()->setEnabled(false);
     const bool ok = core::LoginAtStart(false);
     menuBar()->setEnabled(true);
