@@ -144,7 +144,39 @@ PreparedPattern PreparePattern(const RecArchivio& archive, int field, bool allFi
     return p;
 }
 
+namespace {
+// Upper case of each Windows-1252 byte, as UpperText gives it, for comparisons made in place.
+const std::array<unsigned char, 256>& UpperTable() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 256; ++c) {
+            const std::string u = core::UpperText(std::string(1, char(c)));
+            t[size_t(c)] = u.size() == 1 ? static_cast<unsigned char>(u[0]) : static_cast<unsigned char>(c);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// "p occurs in v" with v upper-cased on the fly: a search over whole records must not copy each one.
+bool ContainsUpper(std::string_view v, const std::string& p) {
+    if (p.empty()) return true;
+    if (v.size() < p.size()) return false;
+    const auto& up = UpperTable();
+    const unsigned char first = static_cast<unsigned char>(p[0]);
+    const size_t last = v.size() - p.size();
+    for (size_t i = 0; i <= last; ++i) {
+        if (up[static_cast<unsigned char>(v[i])] != first) continue;
+        size_t k = 1;
+        while (k < p.size() && up[static_cast<unsigned char>(v[i + k])] == static_cast<unsigned char>(p[k])) ++k;
+        if (k == p.size()) return true;
+    }
+    return false;
+}
+}  // namespace
+
 bool MatchValue(const PreparedPattern& p, std::string_view value) {
+    if (p.kind == MatchKind::Contains && p.upperCase && !p.lettersAndDigitsOnly) return ContainsUpper(value, p.text);
     if (p.byDate) return Compare<double>(p.kind, core::DateTextToKey35(core::TrimBlanks(value)), p.number);
     if (p.byNumber) return Compare<double>(p.kind, core::TextToFloatDef(core::TrimBlanks(value), 26), p.number);
     const std::string v = ReduceValue(p, value);
