@@ -29,6 +29,6 @@ function(brevoria_test_folder name folder)
     set(_serial TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES RUN_SERIAL ${_serial}
+    PROPERTIES RUN_SERIAL ${_serial} TIMEOUT 120
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Rome;LC_ALL=C.UTF-8")
 endfunction()

@@ -3,63 +3,214 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QMenuBar>
+#include <QFrame>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
+#include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <cmath>
 
+#include "admin/ui/admin_entries.h"
 #include "app/startup.h"
+#include "archives/archive_load.h"
+#include "archives/archive_model.h"
+#include "archives/ui/archive_parameters_entry.h"
+#include "archives/ui/field_activation_entry.h"
+#include "archives/ui/field_attributes_entry.h"
+#include "archives/ui/field_correspondence_entry.h"
+#include "archives/ui/structure_editor_entry.h"
+#include "archives/ui/tform_inser_entries.h"
+#include "core/company_data.h"
+#include "core/companies.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
+#include "core/named_locks.h"
+#include "core/number_text.h"
+#include "core/param_files.h"
+#include "core/paths.h"
 #include "core/program_values.h"
 #include "core/service_hooks.h"
 #include "core/slot_file.h"
-#include "core/company_data.h"
-#include "core/companies.h"
 #include "core/system_settings.h"
 #include "core/text_buffers.h"
-#include "core/users.h"
-#include "core/param_files.h"
 #include "core/text_lists.h"
+#include "core/users.h"
+#include "core/window_globals.h"
+#include "core/window_placement.h"
+#include "core/ui/company_windows.h"
+#include "core/ui/help_window.h"
+#include "core/ui/info_windows_entries.h"
+#include "core/ui/window_kit.h"
+#include "documents/current_document.h"
+#include "documents/ui/document_summary_entry.h"
+#include "documents/ui/editing_session_entry.h"
+#include "documents/ui/series_choice_entry.h"
+#include "documents/ui/tform_sysfat_entry.h"
+#include "einvoice/ui/einvoice_entries.h"
 #include "platform/cp1252.h"
+#include "platform/shell.h"
 #include "platform/single_copy.h"
+#include "platform/text_file.h"
+#include "printing/ui/printing_entries.h"
 
 namespace app {
 
 TForm1* Form1 = nullptr;
+std::function<bool(const std::string& routine)> TForm1::CommandObserver;
+
+std::string EInvoiceCheckPageUrl = "https://www.fatturapa.gov.it/it/strumenti/controllare-la-fattura/";
+std::string EInvoiceToolsPageUrl = "https://www.fatturapa.gov.it/it/strumenti/";
+std::string RemoteSupportDownloadUrl = "https://rustdesk.com/download";
+std::string UpdateDownloadUrl = "https://www.brevoria.it/aggiornamenti";
+std::string VideoCoursesUrl = "https://www.youtube.com/results?search_query=Brevoria+fatture+elettroniche";
 
 namespace {
 std::unique_ptr<platform::SingleCopyLock> g_singleCopy;
+
+QString Q(const std::string& text) { return platform::ToQt(text); }
+
+QColor ToColor(int delphiColor) {
+    const unsigned int rgb = core::DelphiColorToRgb(delphiColor);
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
+
+// The main panel: a vertical gradient of the program's colours behind the pictures.
+class GradientPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> onResize;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, ToColor(core::FormGradientStartColor));
+        gradient.setColorAt(1, ToColor(core::FormGradientEndColor));
+        painter.fillRect(rect(), gradient);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (onResize) onResize();
+    }
+};
+
+std::string WithoutAmpersand(const std::string& caption) {
+    std::string result;
+    for (char c : caption) {
+        if (c != '&') result += c;
+    }
+    return result;
+}
+
+void OpenLink(const std::string& url) { platform::OpenWithShell(url); }
+}  // namespace
+
+// ---- Routines behind the commands
+
+std::string GetEditionText() { return "Emissione e Conservazione delle Fatture Elettroniche >>> Multi-Azienda <<<"; }
+
+std::string BuildMainTitle() {
+    using namespace core;
+    std::string workstation;
+    if (MultiWorkstationEnabled) {
+        workstation = "Utente " + IntToTextBlankZero(WorkstationNumber) + "-" + IntToTextBlankZero(MaxWorkstations) +
+                      " " + WorkstationUserName;
+    }
+    std::string user;
+    const std::string userName = GetUserDisplayName(CurrentUserIndex);
+    if (IsNotBlank(userName)) user = " > " + userName;
+    return ProgramName + " " + ProgramVersion + " " + " - " + GetEditionText() + " - " + workstation + user + " " +
+           GetCompanyTitlePart();
+}
+
+int MainPageHeightFor(int mainPageHeight, int windowWidth) {
+    if (mainPageHeight >= 70) return mainPageHeight;
+    return windowWidth <= 720 ? 130 : 90;
+}
+
+int MainTabWidthFor(int windowWidth) {
+    const int width = (windowWidth - 40) / 9;
+    return width >= 80 ? width : 0;
+}
+
+bool MainPicturesVisible(int panelHeight, int logoHeight) {
+    return panelHeight > static_cast<int>(std::lround(2.4 * logoHeight));
+}
+
+void OpenEInvoiceStepSummary(int step) {
+    documents::EInvoiceStepForSummary = step;
+    documents::RunDocumentSummary(1, 3);
+    if (Form1) Form1->UpdateMenuVisibility();
+}
+
+void OpenActivityLog(const std::string& caption, int area) {
+    using namespace core;
+    if (!ReservedCommandsEnabled) return;
+    if (!AdminConfirmedThisRun) {
+        if (!RequireAdministrator()) return;
+        AdminConfirmedThisRun = true;
+    }
+    admin::ShowLogViewer("Log " + WithoutAmpersand(caption), BuildPath(ArchivesFolder, GetActivityLogFileName(area)),
+                         "", area == 2);
+}
+
+void UnlockArchives() {
+    using namespace core;
+    if (!CheckModuleAccess(5, true, true) || !AskYesNo("Confermi sblocco archivi")) return;
+    if (CreateSlotFile()) {
+        ResetNamedLocks();
+        ShowInfo("Archivi multiutenza sbloccati");
+    } else {
+        ReportError("Impossibile sbloccare gli archivi");
+        if (AskQuitOnNetworkFailure()) {
+            QuitRequested = true;
+            if (Form1) Form1->close();
+        }
+    }
+}
+
+void EditSeriesParams(int type) {
+    if (documents::ChooseSeries(type, true, true)) documents::EditDocumentParams(type);
+}
+
+void ShowBusinessSettingsAndReload(bool first, bool second) {
+    admin::ShowBusinessSettings(first, second, false);
+    if (Form1) Form1->UpdateMainTitle();
+    if (admin::ReloadArchivesRequested) {
+        using namespace archives;
+        if (ClientsArchive) LoadArchive(*ClientsArchive, ClientsArchive->NOME_ARCH7, false, true);
+        if (SuppliersArchive) LoadArchive(*SuppliersArchive, SuppliersArchive->NOME_ARCH7, false, true);
+        if (ArticlesArchive) LoadArchive(*ArticlesArchive, ArticlesArchive->NOME_ARCH7, false, true);
+        if (ContactsArchive) LoadArchive(*ContactsArchive, ContactsArchive->NOME_ARCH7, false, false);
+    }
+    if (Form1) Form1->UpdateMenuVisibility();
+}
+
+// ---- The window
 
 TForm1::TForm1(const std::string& executablePath, QWidget* parent) : QMainWindow(parent) {
     Form1 = this;
     setObjectName("Form1");
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName("PageControl1");
-    TabSheetClienti = new QWidget;
-    TabSheetClienti->setObjectName("TabSheetClienti");
-    TabSheetClienti->setProperty("tag", 1);
-    TabSheetFatture = new QWidget;
-    TabSheetFatture->setObjectName("TabSheetFatture");
-    TabSheetFatture->setProperty("tag", 2);
-    PageControl1->addTab(TabSheetClienti, "Clienti");
-    PageControl1->addTab(TabSheetFatture, "Fatture");
-    setCentralWidget(PageControl1);
-    for (int i = 0; i < 4; ++i) {
-        auto* panel = new QLabel(this);
-        panel->setObjectName(QString("StatusPanel%1").arg(i));
-        statusBar()->addWidget(panel, i == 3 ? 1 : 0);
-    }
+    BuildLayout();
+    BuildMenus();
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(300000);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     resize(900, 600);
+    core::InstallCompanyWindows();
 
     MainWindow.close = [] {
         if (Form1) QMetaObject::invokeMethod(Form1, &QWidget::close, Qt::QueuedConnection);
@@ -70,12 +221,467 @@ TForm1::TForm1(const std::string& executablePath, QWidget* parent) : QMainWindow
     MainWindow.updateStatusBar = [] {
         if (Form1) Form1->UpdateStatusBar();
     };
+    MainWindow.updateMenuVisibility = [] {
+        if (Form1) Form1->UpdateMenuVisibility();
+    };
     MainWindow.armTimer = [](bool enabled) {
         if (!Form1) return;
         if (enabled) Form1->Timer1->start();
         else Form1->Timer1->stop();
     };
     FormCreate(executablePath);
+}
+
+void TForm1::BuildLayout() {
+    auto* central = new QWidget(this);
+    central->setObjectName("PanelCentral");
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Bevel1 = new QFrame(central);
+    Bevel1->setObjectName("Bevel1");
+    Bevel1->setFrameShape(QFrame::HLine);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(Bevel1);
+
+    Splitter1 = new QSplitter(Qt::Vertical, central);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setHandleWidth(6);
+    layout->addWidget(Splitter1, 1);
+
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName("PageControl1");
+    PageControl1->tabBar()->setFixedHeight(24);
+    TabSheetClienti = new QWidget;
+    TabSheetClienti->setObjectName("TabSheetClienti");
+    TabSheetClienti->setProperty("tag", 1);
+    new QHBoxLayout(TabSheetClienti);
+    TabSheetFatture = new QWidget;
+    TabSheetFatture->setObjectName("TabSheetFatture");
+    TabSheetFatture->setProperty("tag", 2);
+    new QHBoxLayout(TabSheetFatture);
+    PageControl1->addTab(TabSheetClienti, "Clienti");
+    PageControl1->addTab(TabSheetFatture, "Fatture");
+    Splitter1->addWidget(PageControl1);
+
+    using namespace archives;
+    ToolButtonNuovoCliente = AddToolButton(TabSheetClienti, "ToolButtonNuovoCliente", "Nuovo Cliente",
+                                           "Inserisce un nuovo Cliente", "InsertArchiveElement",
+                                           [] { InsertArchiveElement(ClientsArchive, false, false, false); });
+    ToolButtonModificaCliente = AddToolButton(TabSheetClienti, "ToolButtonModificaCliente", "Modifica Cliente",
+                                              "Modifica i dati dei Clienti gi\xE0 inseriti", "EditArchiveElements",
+                                              [] { EditArchiveElements(ClientsArchive, 0); });
+    ToolButtonZorurozazoCliente = AddToolButton(TabSheetClienti, "ToolButtonZorurozazoCliente",
+                                                " Zorurozazo Cliente ", "Zorurozazo i Clienti", "EditArchiveElements",
+                                                [] { EditArchiveElements(ClientsArchive, 1); });
+    ToolButtonStampaCliente = AddToolButton(TabSheetClienti, "ToolButtonStampaCliente", "Stampa Cliente",
+                                            "Stampa i Clienti", "PrintArchive",
+                                            [] { printing::PrintArchive(ClientsArchive, 0); });
+    ToolButtonNuovaFattura = AddToolButton(TabSheetFatture, "ToolButtonNuovaFattura", "Nuova Fattura",
+                                           "Inserisci e/o visualizza Fatture", "EditDocument", [this] {
+                                               documents::EditDocument(1, 1, 0, false, false, false, true, true, false);
+                                               UpdateMenuVisibility();
+                                           });
+    ToolButtonModificaFattura = AddToolButton(TabSheetFatture, "ToolButtonModificaFattura", "Modifica Fattura",
+                                              "Zorurozazo e/o modifica le fatture", "EditDocument", [this] {
+                                                  documents::EditDocument(1, 3, 0, true, false, false, true, false,
+                                                                          false);
+                                                  UpdateMenuVisibility();
+                                              });
+    ToolButtonStampaFattura = AddToolButton(TabSheetFatture, "ToolButtonStampaFattura", "Stampa Fattura",
+                                            "Stampa Fatture", "OpenDocumentPrintFromMenu",
+                                            [] { printing::OpenDocumentPrintFromMenu(1, 1); });
+    ToolButtonRiepilogoFatture = AddToolButton(TabSheetFatture, "ToolButtonRiepilogoFatture",
+                                               "Riepilogo delle Fatture", "Riepilogo Fatture inserite",
+                                               "RunDocumentSummary", [this] {
+                                                   documents::RunDocumentSummary(1, 1);
+                                                   UpdateMenuVisibility();
+                                               });
+    for (QWidget* page : {TabSheetClienti, TabSheetFatture}) static_cast<QHBoxLayout*>(page->layout())->addStretch();
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (m_shown && !m_closed) RunStartCheck();
+    });
+
+    auto* panel = new GradientPanel;
+    PanelMain = panel;
+    PanelMain->setObjectName("PanelMain");
+    Image1 = new QLabel(PanelMain);
+    Image1->setObjectName("Image1");
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setScaledContents(false);
+    Image2 = new QLabel(PanelMain);
+    Image2->setObjectName("Image2");
+    Image2->resize(120, 60);
+    Image2->setCursor(Qt::PointingHandCursor);
+    BitBtnFine = new QPushButton("F i n e", PanelMain);
+    BitBtnFine->setObjectName("BitBtnFine");
+    BitBtnFine->resize(110, 34);
+    connect(BitBtnFine, &QPushButton::clicked, this, &QWidget::close);
+    Image1->installEventFilter(this);
+    Image2->installEventFilter(this);
+    panel->onResize = [this] {
+        Image1->setGeometry(PanelMain->rect());
+        if (m_panelPlaced) PlaceMainPanelControls();
+    };
+    for (const char* name : {"Sfondo.jpg", "Sfondo.png"}) {
+        const QPixmap picture(platform::ToQtPath(core::BuildProgramFolderPath(name)));
+        if (!picture.isNull()) {
+            Image1->setPixmap(picture);
+            break;
+        }
+    }
+    for (const char* name : {"Logo.jpg", "Logo.png"}) {
+        const QPixmap logo(platform::ToQtPath(core::BuildProgramFolderPath(name)));
+        if (!logo.isNull()) {
+            Image2->setPixmap(logo.scaled(Image2->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            break;
+        }
+    }
+    Splitter1->addWidget(PanelMain);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setStyleSheet("QSplitter::handle { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 " +
+                             ToColor(core::FormGradientStartColor).name() + ", stop:1 " +
+                             ToColor(core::FormGradientEndColor).name() + "); }");
+    setCentralWidget(central);
+
+    QFont statusFont("Arial");
+    statusBar()->setFont(statusFont);
+    statusBar()->setStyleSheet("QLabel { color: blue; }");
+    for (int i = 0; i < 4; ++i) {
+        StatusPanels[i] = new QLabel(this);
+        StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
+        statusBar()->addWidget(StatusPanels[i], i == 3 ? 1 : 0);
+    }
+    statusBar()->setObjectName("StatusBar1");
+    statusBar()->installEventFilter(this);
+    for (QLabel* panelLabel : StatusPanels) panelLabel->installEventFilter(this);
+}
+
+QToolButton* TForm1::AddToolButton(QWidget* page, const char* name, const char* caption, const char* hint,
+                                   const std::string& routine, std::function<void()> run) {
+    auto* button = new QToolButton(page);
+    button->setObjectName(name);
+    button->setText(Q(caption));
+    button->setToolTip(Q(hint));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    page->layout()->addWidget(button);
+    m_commands.push_back({nullptr, button, caption, routine});
+    connect(button, &QToolButton::clicked, this, [this, routine, run] { RunCommand(routine, run); });
+    return button;
+}
+
+std::string TForm1::MenuPath(QMenu* menu) const {
+    std::vector<std::string> parts;
+    for (QWidget* w = menu; w; w = w->parentWidget()) {
+        auto* m = qobject_cast<QMenu*>(w);
+        if (!m) break;
+        parts.insert(parts.begin(), platform::FromQt(m->title()));
+    }
+    std::string path;
+    for (const std::string& part : parts) path += part + " > ";
+    return path;
+}
+
+QAction* TForm1::AddCommand(QMenu* menu, const std::string& caption, const std::string& routine,
+                            std::function<void()> run, const QKeySequence& shortcut) {
+    QAction* action = menu->addAction(Q(caption));
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    m_commands.push_back({action, nullptr, MenuPath(menu) + caption, routine});
+    connect(action, &QAction::triggered, this, [this, routine, run] { RunCommand(routine, run); });
+    return action;
+}
+
+void TForm1::RunCommand(const std::string& routine, const std::function<void()>& run) {
+    if (CommandObserver && CommandObserver(routine)) return;
+    run();
+}
+
+QAction* TForm1::FindMenuAction(const std::string& path) const {
+    for (const Command& c : m_commands) {
+        if (c.action && c.path == path) return c.action;
+    }
+    return nullptr;
+}
+
+void TForm1::ShowVersion() {
+    core::ShowWait("Versione");
+    core::HideWait();
+    core::ShowAboutBox();
+}
+
+void TForm1::BuildMenus() {
+    using namespace archives;
+    using core::ShowInfoDocument;
+    QMenuBar* bar = menuBar();
+
+    m_menuClienti = bar->addMenu("&Clienti");
+    m_menuClienti->setObjectName("MenuClienti");
+    connect(m_menuClienti, &QMenu::aboutToShow, this, [this] { PageControl1->setCurrentWidget(TabSheetClienti); });
+    AddCommand(m_menuClienti, "Nuovo", "InsertArchiveElement",
+               [] { InsertArchiveElement(ClientsArchive, false, false, false); });
+    AddCommand(m_menuClienti, "Modifica", "EditArchiveElements", [] { EditArchiveElements(ClientsArchive, 0); },
+               QKeySequence(Qt::Key_F2));
+    AddCommand(m_menuClienti, "Zorurozazo", "EditArchiveElements", [] { EditArchiveElements(ClientsArchive, 1); });
+    AddCommand(m_menuClienti, "Stampa", "PrintArchive", [] { printing::PrintArchive(ClientsArchive, 0); });
+    AddCommand(m_menuClienti, "Cancella", "EditArchiveElements", [] { EditArchiveElements(ClientsArchive, 2); });
+    const auto clientParameters = [this] {
+        EditArchiveParameters(ClientsArchive);
+        UpdateMenuVisibility();
+    };
+    AddCommand(m_menuClienti, "Parametri", "EditArchiveParameters", clientParameters);
+
+    m_menuFatture = bar->addMenu("&Fatture");
+    m_menuFatture->setObjectName("MenuFatture");
+    connect(m_menuFatture, &QMenu::aboutToShow, this, [this] { PageControl1->setCurrentWidget(TabSheetFatture); });
+    AddCommand(m_menuFatture, "Nuova", "EditDocument", [this] {
+        documents::EditDocument(1, 1, 0, false, false, false, true, true, false);
+        UpdateMenuVisibility();
+    }, QKeySequence(Qt::Key_F4));
+    AddCommand(m_menuFatture, "&Modifica", "EditDocument", [this] {
+        documents::EditDocument(1, 3, 0, true, false, false, true, false, false);
+        UpdateMenuVisibility();
+    });
+    AddCommand(m_menuFatture, "&Riepilogo", "RunDocumentSummary", [this] {
+        documents::RunDocumentSummary(1, 1);
+        UpdateMenuVisibility();
+    });
+    AddCommand(m_menuFatture, "Stampa", "OpenDocumentPrintFromMenu", [] { printing::OpenDocumentPrintFromMenu(1, 1); });
+    AddCommand(m_menuFatture, "Cancella", "RunDocumentMaintenance", [] { admin::RunDocumentMaintenance(1, 0); });
+    AddCommand(m_menuFatture, "Apri Cartella", "ExploreFolder", [] { core::ExploreFolder(core::EInvoiceFolder); });
+    m_menuFatture->addSeparator();
+    AddCommand(m_menuFatture, "Crea il Formato Elettronico (Xml)", "OpenDocumentPrintFromMenu",
+               [] { printing::OpenDocumentPrintFromMenu(1, 3); });
+    AddCommand(m_menuFatture, "Controlla la Fattura sul sito FatturaPA", "OpenLink",
+               [] { OpenLink(core::OpenToolsPageForCheck ? EInvoiceToolsPageUrl : EInvoiceCheckPageUrl); });
+    AddCommand(m_menuFatture, "Firma Digitale", "OpenEInvoiceStepSummary", [] { OpenEInvoiceStepSummary(1); });
+    AddCommand(m_menuFatture, "Invio tramite pec", "OpenEInvoiceStepSummary", [] { OpenEInvoiceStepSummary(2); });
+    AddCommand(m_menuFatture, "Archiviazione", "OpenEInvoiceStepSummary", [] { OpenEInvoiceStepSummary(3); });
+    AddCommand(m_menuFatture, "Conservazione ", "OpenConservationWindow", [] { einvoice::OpenConservationWindow(1); });
+
+    m_menuArchivi = bar->addMenu("&Archivi");
+    m_menuArchivi->setObjectName("MenuArchivi");
+    QMenu* archiveClients = m_menuArchivi->addMenu("&Clienti");
+    AddCommand(archiveClients, "Dati  Campi", "EditFieldAttributes", [] { EditFieldAttributes(ClientsArchive, 1); });
+    AddCommand(archiveClients, "Attiva  Campi", "EditFieldActivation", [] { EditFieldActivation(ClientsArchive, 0); });
+    m_spostaCampi = AddCommand(archiveClients, "Sposta  Campi", "EditArchiveStructure",
+                               [] { EditArchiveStructure(ClientsArchive, 4); });
+    AddCommand(archiveClients, "Assegna  Campi", "EditFieldCorrespondence", [this] {
+        EditFieldCorrespondence(ClientsArchive);
+        UpdateMenuVisibility();
+    });
+    m_cancellaCampi = AddCommand(archiveClients, "Cancella  Campi", "EditArchiveStructure", [this] {
+        EditArchiveStructure(ClientsArchive, 2);
+        UpdateMenuVisibility();
+    });
+    m_aggiungiCampi = AddCommand(archiveClients, "Aggiungi  Campi", "EditArchiveStructure", [this] {
+        EditArchiveStructure(ClientsArchive, 3);
+        UpdateMenuVisibility();
+    });
+    AddCommand(archiveClients, "Rinomina  Campi", "EditFieldAttributes", [] { EditFieldAttributes(ClientsArchive, 0); });
+    m_lunghezzaCampi = AddCommand(archiveClients, "Lunghezza  Campi", "EditArchiveStructure",
+                                  [] { EditArchiveStructure(ClientsArchive, 1); });
+    archiveClients->addSeparator();
+    AddCommand(archiveClients, "Parametri", "EditArchiveParameters", clientParameters);
+
+    QMenu* tables = bar->addMenu("&Tabelle");
+    tables->setObjectName("MenuTabelle");
+    AddCommand(tables, "IVA", "ShowArchiveFieldTable", [] { core::ShowArchiveFieldTable(ArticlesArchive, 5); });
+
+    m_menuUtilita = bar->addMenu(Q("&Utilit\xE0"));
+    m_menuUtilita->setObjectName("MenuUtilita");
+    QMenu* parameters = m_menuUtilita->addMenu("&Parametri");
+    AddCommand(parameters, "Archivio Clienti", "EditArchiveParameters", clientParameters);
+    AddCommand(parameters, "Fatture", "EditSeriesParams", [] { EditSeriesParams(1); });
+    AddCommand(m_menuUtilita, "&Dati Sistema", "ShowSystemSettings", [this] {
+        admin::ShowSystemSettings(false, true);
+        UpdateStatusBar();
+        UpdateMenuVisibility();
+        if (RunStartCheck()) return;
+        UpdateMenuStates();
+        ArmTimedBackup(core::TimedBackupEnabled);
+        UpdateStatusBar();
+    });
+    AddCommand(m_menuUtilita, "Dati Azienda", "ShowBusinessSettingsAndReload",
+               [] { ShowBusinessSettingsAndReload(false, false); });
+    AddCommand(m_menuUtilita, "Seleziona Azienda", "RunCompanyChoice", [] { RunCompanyChoice(false); });
+    m_menuUtilita->addSeparator();
+    AddCommand(m_menuUtilita, "Calcolatrice", "RunCalculator", [] {
+        std::string result;
+        admin::RunCalculator("", false, result);
+    });
+    AddCommand(m_menuUtilita, "&Salvataggio Dati", "RunManualBackup", [] { admin::RunManualBackup(); });
+    QMenu* logs = m_menuUtilita->addMenu("Log Programma");
+    m_logProgramma = logs->menuAction();
+    AddCommand(logs, "Clienti", "OpenActivityLog", [] { OpenActivityLog("Clienti", 1); });
+    AddCommand(logs, "Fatture", "OpenActivityLog", [] { OpenActivityLog("Fatture", 2); });
+    AddCommand(logs, "Documenti", "ShowDocumentRecordViewer", [] {
+        if (!core::ReservedCommandsEnabled) return;
+        if (!AdminConfirmedThisRun) {
+            if (!core::RequireAdministrator()) return;
+            AdminConfirmedThisRun = true;
+        }
+        admin::ShowDocumentRecordViewer();
+    });
+    AddCommand(m_menuUtilita, "Lista Errori", "ShowLogViewer",
+               [] { admin::ShowLogViewer("Lista Errori", core::GetErrorListPath(), "", false); });
+    AddCommand(m_menuUtilita, "Controllo Accessi", "EditAccessControl", [this] {
+        core::EditAccessControl();
+        m_mettiInPausa->setVisible(core::AccessControlEnabled);
+    });
+    m_sbloccaArchivi = AddCommand(m_menuUtilita, "Sblocca Archivi", "UnlockArchives", [] { UnlockArchives(); });
+    m_controlloArchivi = AddCommand(m_menuUtilita, "Controllo Archivi", "ShowIntegrityCheck", [] {
+        if (!core::RejectUnlessServer()) admin::ShowIntegrityCheck(true);
+    });
+    m_importaArchivi = AddCommand(m_menuUtilita, "Importa e Ripristina Archivi", "RestoreArchives", [this] {
+        if (admin::RestoreArchives()) close();
+    });
+    m_mettiInPausa = AddCommand(m_menuUtilita, "Metti in Pausa", "LoginAtStart", [this] {
+        EnableMainMenus(false);
+        if (core::LoginAtStart(true)) {
+            EnableMainMenus(true);
+        } else {
+            QuitRequested = true;
+            close();
+        }
+    }, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QMenu* folders = m_menuUtilita->addMenu("Apri Cartella ...");
+    AddCommand(folders, "Livello superiore", "ExploreFolder",
+               [] { core::ExploreFolder(core::GetFolderPart(core::ProgramFolder)); });
+    AddCommand(folders, "Programma", "ExploreFolder", [] { core::ExploreFolder(core::ProgramFolder); });
+    AddCommand(folders, "Archivi", "ExploreFolder", [] { core::ExploreFolder(core::ArchivesFolder); });
+    AddCommand(folders, "di Scambio (Pdf)", "ExploreFolder", [] { core::ExploreFolder(core::ExchangeFolder); });
+    AddCommand(folders, "Fatture PA", "ExploreFolder", [] { core::ExploreFolder(core::EInvoiceFolder); });
+
+    // The remote-support program is one the user put in the help folder: it is started as a program,
+    // never handed to the desktop's default application.
+    const auto startRemoteSupport = [] {
+        const std::string program = core::GetRemoteSupportProgramPath();
+        if (core::FileExistsAt(program)) platform::StartProgram(program, {});
+    };
+    QMenu* help = bar->addMenu("&Help");
+    help->setObjectName("MenuHelp");
+    m_avviaTeleHelp = AddCommand(help, "Avvia Teleassistenza", "StartRemoteSupport", startRemoteSupport);
+    m_scaricaTele = AddCommand(help, "Scarica software per Teleassistenza", "OpenLink",
+                               [] { OpenLink(RemoteSupportDownloadUrl); });
+    AddCommand(help, "&Versione", "ShowAboutBox", [this] { ShowVersion(); });
+    AddCommand(help, "Aggiornamenti online", "OpenLink", [this] {
+        const bool closeAfter = core::AskYesNo("Chiudo il programma per poter effettuare gli aggiornamenti");
+        OpenLink(UpdateDownloadUrl);
+        if (closeAfter) close();
+    });
+    help->addSeparator();
+    const auto phoneSupport = [] {
+        ShowInfoDocument(3, "File \"Assistenza Telefonica\" non trovato", "", "");
+    };
+    AddCommand(help, "Assistenza Telefonica", "ShowInfoDocument", phoneSupport);
+    AddCommand(help, "Invio Dati in Assistenza", "CreateSupportDataFolder", [] { admin::CreateSupportDataFolder(); });
+    AddCommand(help, "Come utilizzarlo su una chiavetta USB", "ShowInfoDocument", [] {
+        ShowInfoDocument(8, "File \"Come utilizzarlo su una chiavetta USB\" non trovato", "", "");
+    });
+    AddCommand(help, "Come disinstallare il Programma", "ShowInfoDocument",
+               [] { ShowInfoDocument(7, "File \"Come disinstallare\" non trovato", "", ""); });
+    AddCommand(help, "Elenco Aggiornamenti", "ShowRtfDocument",
+               [] { core::ShowRtfDocument("Aggiornamenti", core::GetUpdateNotesPath(), true, false, false); });
+    help->addSeparator();
+    AddCommand(help, "Manuale", "OpenHelpIntroduction", [] { core::OpenHelpIntroduction(); },
+               QKeySequence(Qt::CTRL | Qt::Key_M));
+    m_manualePdf = AddCommand(help, "Manuale in \"PDF\"", "OpenWithShell",
+                              [] { core::OpenWithShell(core::GetManualPdfPath()); });
+    AddCommand(help, "Specifiche Tecniche FatturaPA", "OpenWithShell",
+               [] { core::OpenWithShell(core::BuildHelpFolderPath(core::GetFormatSpecPdfName())); });
+    m_caratteristiche = AddCommand(help, "Caratteristiche del programma", "OpenWithShell",
+                                   [] { core::OpenWithShell(core::GetFeaturesPdfPath()); });
+    AddCommand(help, "Video Corsi su YouTube", "OpenLink", [] { OpenLink(VideoCoursesUrl); });
+
+    m_menuAssistenza = bar->addMenu("Assisten&za");
+    m_menuAssistenza->setObjectName("MenuAssistenza");
+    m_avviaTeleAssistenza = AddCommand(m_menuAssistenza, "Avvia Teleassistenza", "StartRemoteSupport",
+                                       startRemoteSupport);
+    m_separatorInformazioni = m_menuAssistenza->addSeparator();
+    AddCommand(m_menuAssistenza, "Informazioni", "ShowInfoDocument", phoneSupport);
+}
+
+void TForm1::EnableMainMenus(bool enabled) {
+    for (QMenu* menu : {m_menuClienti, m_menuFatture, m_menuArchivi, m_menuUtilita}) menu->menuAction()->setEnabled(enabled);
+}
+
+void TForm1::UpdateMenuVisibility() {
+    using namespace core;
+    m_logProgramma->setVisible(ReservedCommandsEnabled);
+    m_controlloArchivi->setVisible(!MultiWorkstationEnabled || IsServerWorkstation);
+    m_mettiInPausa->setVisible(AccessControlEnabled);
+    const bool remoteSupport = FileExistsAt(GetRemoteSupportProgramPath());
+    m_avviaTeleHelp->setVisible(remoteSupport);
+    m_avviaTeleAssistenza->setVisible(remoteSupport);
+    m_separatorInformazioni->setVisible(remoteSupport);
+    m_scaricaTele->setVisible(!remoteSupport);
+}
+
+void TForm1::UpdateMenuStates() {
+    using namespace core;
+    m_sbloccaArchivi->setVisible(MultiWorkstationEnabled);
+    const bool mayChange = !MultiWorkstationEnabled || IsServerWorkstation;
+    for (QAction* a : {m_controlloArchivi, m_lunghezzaCampi, m_cancellaCampi, m_aggiungiCampi, m_spostaCampi,
+                       m_importaArchivi}) {
+        a->setEnabled(mayChange);
+    }
+}
+
+void TForm1::LayoutMainWindow() {
+    PageControl1->setFixedHeight(MainPageHeightFor(core::MainPageHeight, width()));
+    m_tabWidth = MainTabWidthFor(width());
+    PageControl1->tabBar()->setStyleSheet(m_tabWidth > 0 ? QString("QTabBar::tab { width: %1px; }").arg(m_tabWidth)
+                                                         : QString());
+    const bool pictures = MainPicturesVisible(PanelMain->height(), Image2->height());
+    Image1->setVisible(pictures);
+    Image2->setVisible(pictures);
+}
+
+void TForm1::PlaceMainPanelControls() {
+    m_panelPlaced = true;
+    Image2->move(8, PanelMain->height() - Image2->height() - 8);
+    BitBtnFine->move(PanelMain->width() - BitBtnFine->width() - 8, PanelMain->height() - BitBtnFine->height() - 8);
+    BitBtnFine->raise();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (!QuitRequested) LayoutMainWindow();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == Image1) {
+            ShowVersion();
+            return true;
+        }
+        if (watched == statusBar() || std::find(std::begin(StatusPanels), std::end(StatusPanels), watched) !=
+                                          std::end(StatusPanels)) {
+            RunCommand("ShowSystemSettings", [this] {
+                admin::ShowSystemSettings(true, true);
+                UpdateStatusBar();
+            });
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched == Image2) {
+        ShowVersion();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::UpdateMainTitle() { setWindowTitle(Q(BuildMainTitle())); }
+
+void TForm1::UpdateStatusBar() {
+    using namespace core;
+    StatusPanels[0]->setText(MultiWorkstationEnabled ? Q("Utente " + IntToTextBlankZero(WorkstationNumber) + " " +
+                                                         WorkstationUserName)
+                                                   : QString());
+    StatusPanels[1]->setText(Q(GetUserDisplayName(CurrentUserIndex)));
+    StatusPanels[2]->setText(Q(GetCompanyTitlePart()));
+    StatusPanels[3]->setText(Q(ServerFolder + " " + GetStatusBarNote()));
 }
 
 TForm1::~TForm1() {
@@ -107,6 +713,7 @@ void TForm1::FormCreate(const std::string& executablePath) {
         core::MainStartPageIndex = core::StartPageChoice - 1;
     }
     PageControl1->setCurrentWidget(core::MainStartTab == 2 ? TabSheetFatture : TabSheetClienti);
+    UpdateMenuVisibility();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -128,6 +735,12 @@ void TForm1::FormShow() {
         close();
         return;
     }
+    core::RestoreWindowPlacement(this, "Form1");
+    LayoutMainWindow();
+    m_manualePdf->setVisible(core::FileExistsAt(core::GetManualPdfPath()));
+    m_caratteristiche->setVisible(core::FileExistsAt(core::GetFeaturesPdfPath()));
+    PlaceMainPanelControls();
+    UpdateMenuVisibility();
     // Single workstation or server: the integrity check runs from the second start of an installation on.
     if (!core::MultiWorkstationEnabled || core::IsServerWorkstation) {
         if (core::IntegrityCheckArmed) {
@@ -151,10 +764,10 @@ void TForm1::FormShow() {
 }
 
 bool TForm1::RunCompanyChoiceOrLogin() {
-    if (core::AskCompanyAtStart && core::RunMode == 1) return RunCompanyChoice(true);
-    menuBar()->setEnabled(false);
+    if (core::AskCompanyAtStart() && core::RunMode == 1) return RunCompanyChoice(true);
+    EnableMainMenus(false);
     const bool ok = core::LoginAtStart(false);
-    menuBar()->setEnabled(true);
+    EnableMainMenus(true);
     if (!ok) {
         QuitRequested = true;
         close();
@@ -166,12 +779,23 @@ void TForm1::FormActivate() {
     if (m_closed) return;
     UpdateMainTitle();
     if (QuitRequested || RunStartCheck()) return;
+    UpdateMenuStates();
     if (!MainFirstActivation) return;
     core::ShowWait("Inizio");
     core::HideWait();
     MainFirstActivation = false;
     const std::string version = platform::FromQt(
         QFileInfo(QCoreApplication::applicationFilePath()).lastModified().toString("dd/MM/yyyy"));
+    const std::string userDataRequest = core::BuildOthersFolderPath("DatiUtente.txt");
+    if (core::FileExistsAt(userDataRequest)) {
+        ShowBusinessSettingsAndReload(true, false);
+        core::DeleteFileIfExists(userDataRequest);
+    } else if (core::LastVersionSeen != version) {
+        const QFileInfo notes(platform::ToQtPath(core::GetUpdateNotesPath()));
+        if (notes.exists() && platform::FromQt(notes.lastModified().toString("dd/MM/yyyy")) == version) {
+            core::ShowRtfDocument("Ultimi aggiornamenti", core::GetUpdateNotesPath(), true, false, false);
+        }
+    }
     core::LastVersionSeen = version;
     if (qEnvironmentVariableIsSet("BREVORIA_QUIT_AFTER_START")) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -193,6 +817,10 @@ void TForm1::FormClose() {
     core::MainPageHeight = PageControl1->height();
     core::MainStartTab = PageControl1->currentWidget() == TabSheetFatture ? 2 : 1;
     CloseProgramData();
+    // The main window's placement is written whatever was loaded: width, height, top, left and 0.
+    platform::WriteTextLines(core::GetPlacementFileName("Form1"),
+                             {std::to_string(width()), std::to_string(height()), std::to_string(y()),
+                              std::to_string(x()), "0"});
     if (g_singleCopy) g_singleCopy->Release();
 }
 
@@ -201,14 +829,5 @@ void TForm1::Timer1Timer() {
     CheckTimedBackup(now.hour(), now.minute());
 }
 
-void TForm1::UpdateMainTitle() {
-    std::string title = "Tamber";
-    if (core::MultiWorkstationEnabled) title = core::ProgramName + " " + core::WorkstationUserName;
-    setWindowTitle(platform::ToQt(title));
-}
-
-void TForm1::UpdateStatusBar() {
-    if (auto* panel = findChild<QLabel*>("StatusPanel3")) panel->setText(platform::ToQt(core::ServerFolder));
-}
 
 }  // namespace app

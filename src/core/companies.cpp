@@ -1,13 +1,252 @@
 #include "core/companies.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "core/company_data.h"
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/param_files.h"
+#include "core/paths.h"
+#include "core/text_lists.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
 
 namespace core {
 
-bool AskCompanyAtStart = false;
+bool AskCompanyEachStart = false;
+int CurrentCompanyIndex = 0;
+std::string CurrentCompanyName;
 bool KeepCommonLetterhead = false;
 bool KeepCommonCustomisation = false;
 std::string ChosenCompanyFolder;
+std::string EditedCompanyName;
+std::string EditedCompanyFolder;
+bool EditedCompanyActive = true;
+std::function<bool()> CompanyChoiceWindow;
+std::function<bool(const std::string&, const std::string&, bool)> CompanyEntryWindow;
 
-bool ChooseCompany() { return false; }
+namespace {
+
+// Lines after the third of a company that a reader skips while looking for the marker.
+constexpr int kMaxSkippedLines = 1001;
+constexpr int kEmptyLinesPerCompany = 20;
+
+// A file of the system folder, found whatever the case of its name (lists written on Windows).
+std::string SystemFilePath(const char* name) {
+    return platform::FindPathCaseInsensitive(BuildSystemFolderPath(name));
+}
+
+std::string FirstLetterhead() { return CompanyHeaderLines[1]; }
+
+bool ReadBool(const std::string& line) { return TextToIntOrWarn(TrimBlanks(line)) > 0; }
+
+// Copies the plain files of one folder into another (no sub-folders), creating the target.
+void CopyFilesOfFolder(const std::string& source, const std::string& target) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path from(platform::NativePath(ResolveFolder(source)));
+    const fs::path to(platform::NativePath(ResolveFolder(target)));
+    fs::create_directories(to, ec);
+    if (!fs::is_directory(from, ec)) return;
+    for (const auto& entry : fs::directory_iterator(from, ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        CopyFileInBlocks(entry.path().string(), (to / entry.path().filename()).string());
+    }
+}
+
+}  // namespace
+
+std::string GetCompanyListPath() { return SystemFilePath(kCompanyListFile); }
+std::string GetCompanyParamsPath() { return SystemFilePath(kCompanyParamsFile); }
+
+bool IsCompanyFlagActive(const std::string& flag) { return TrimUpper(flag) != "N"; }
+
+bool ReadCompanyList(std::vector<CompanyEntry>& companies) {
+    companies.clear();
+    platform::TextReader file;
+    if (!file.Open(GetCompanyListPath())) return false;
+    std::string line;
+    file.ReadLine(line);
+    const int count = std::max(0, TextToIntOrWarn(TrimBlanks(line)));
+    for (int i = 0; i < count && !file.AtEnd(); ++i) {
+        CompanyEntry entry;
+        file.ReadLine(entry.name);
+        file.ReadLine(entry.folder);
+        file.ReadLine(entry.flag);
+        entry.name = CleanText(entry.name);
+        entry.folder = CleanText(entry.folder);
+        for (int skipped = 0; skipped < kMaxSkippedLines && file.ReadLine(line); ++skipped) {
+            if (TrimBlanks(line) == kCompanyBlockMarker) break;
+        }
+        companies.push_back(std::move(entry));
+    }
+    return true;
+}
+
+void LoadCompanyList(std::vector<std::string>& activeNames, std::vector<std::string>& allNames,
+                     std::vector<std::string>& folders) {
+    activeNames.clear();
+    allNames.clear();
+    folders.clear();
+    std::vector<CompanyEntry> companies;
+    ReadCompanyList(companies);
+    for (const CompanyEntry& c : companies) {
+        allNames.push_back(c.name);
+        folders.push_back(c.folder);
+        if (IsCompanyFlagActive(c.flag)) activeNames.push_back(c.name);
+    }
+    if (companies.empty()) {
+        allNames.push_back(FirstLetterhead());
+        activeNames.push_back(FirstLetterhead());
+        folders.emplace_back();
+    }
+}
+
+void LoadCompanyParams() {
+    AskCompanyEachStart = false;
+    CurrentCompanyIndex = 0;
+    KeepCommonLetterhead = false;
+    KeepCommonCustomisation = false;
+    CurrentCompanyName.clear();
+    std::vector<std::string> lines;
+    if (!platform::ReadTextLines(GetCompanyParamsPath(), lines)) return;
+    lines.resize(std::max<size_t>(lines.size(), 5));
+    AskCompanyEachStart = ReadBool(lines[0]);
+    CurrentCompanyIndex = TextToIntOrWarn(TrimBlanks(lines[1]));
+    KeepCommonLetterhead = ReadBool(lines[2]);
+    KeepCommonCustomisation = ReadBool(lines[3]);
+    CurrentCompanyName = CleanText(lines[4]);
+}
+
+void SaveCompanyParams() {
+    const std::vector<std::string> lines = {AskCompanyEachStart ? "1" : "0", std::to_string(CurrentCompanyIndex),
+                                            KeepCommonLetterhead ? "1" : "0", KeepCommonCustomisation ? "1" : "0",
+                                            CleanText(CurrentCompanyName)};
+    if (!platform::WriteTextLines(GetCompanyParamsPath(), lines)) ReportError("Nel salvataggio parametri Aziende");
+}
+
+bool AskCompanyAtStart() {
+    LoadCompanyParams();
+    return AskCompanyEachStart;
+}
+
+std::string CompanyFolderName(int position) { return "Archivi_" + IntToPlainTextLeadingZero(position); }
+
+std::string CompanyDefaultFolder(int position) {
+    if (position <= 0) return ".Archivi";
+    return "." + CompanyFolderName(position);
+}
+
+int GuessCurrentCompanyPosition(int count) {
+    int position = CurrentCompanyIndex;
+    if (position <= 0) {
+        // ".Archivi_" is 9 characters: the number follows. All its digits are read, so that
+        // positions from 100 on are found as well.
+        const std::string server = TrimBlanks(ServerFolder);
+        std::string digits = server.size() > 9 ? TakeLeadingDigits(server.substr(9)) : std::string();
+        position = digits.empty() ? 0 : TextToIntDef(digits);
+    }
+    if (position < 0 || position >= count) position = 0;
+    return position;
+}
+
+bool SelectCompanyByName(const std::string& name, const std::vector<std::string>& allNames,
+                         const std::vector<std::string>& folders) {
+    if (IsBlank(name)) return false;
+    const auto it = std::find(allNames.begin(), allNames.end(), name);
+    if (it == allNames.end()) return false;
+    const int position = static_cast<int>(it - allNames.begin());
+    CurrentCompanyIndex = position;
+    CurrentCompanyName = name;
+    const std::string folder = position < static_cast<int>(folders.size()) ? folders[position] : std::string();
+    ChosenCompanyFolder = IsBlank(folder) ? CompanyDefaultFolder(position) : folder;
+    return true;
+}
+
+bool ChooseCompany() { return CompanyChoiceWindow ? CompanyChoiceWindow() : false; }
+
+bool EditCompanyEntry(const std::string& name, const std::string& folder, bool active) {
+    return CompanyEntryWindow ? CompanyEntryWindow(name, folder, active) : false;
+}
+
+void CreateCompanyFolder(const std::string& name, int position) {
+    if (position <= 0) return;
+    const std::string folder = AddTrailingBackslash(BuildDataFolderPath(CompanyFolderName(position)));
+    ShowWait("Creo " + folder);
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path native(platform::NativePath(folder));
+    if (!fs::exists(native, ec) && fs::create_directories(native, ec)) {
+        for (const char* sub : {"DocPdf", "Pdf", "Xml"}) fs::create_directories(native / sub, ec);
+        const std::string templateFolder = AddTrailingBackslash(BuildDataFolderPath(kCompanyTemplateFolder));
+        CopyFilesOfFolder(templateFolder + "Xml/", folder + "Xml/");
+        CopyFilesOfFolder(templateFolder, folder);
+        LoadCompanyData(false);
+        // Only the new folder's own company data file is written, named after the new company: the
+        // current company's files (its shared copy included) are left as they are.
+        const std::string savedHeader = CompanyHeaderLines[1];
+        CompanyHeaderLines[1] = name;
+        WriteCompanyDataFile(folder + "BRndkey.DAT", true);
+        CompanyHeaderLines[1] = savedHeader;
+    }
+    HideWait();
+}
+
+std::vector<CompanyEntry> FillCompanyRows(bool& askEachStart) {
+    LoadCompanyParams();
+    askEachStart = AskCompanyEachStart;
+    std::vector<CompanyEntry> rows;
+    ReadCompanyList(rows);
+    if (rows.empty()) rows.push_back({FirstLetterhead(), "", ""});
+    return rows;
+}
+
+bool CheckCompanyNamesUnique(const std::vector<CompanyEntry>& rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string a = TrimUpper(rows[i].name);
+        if (a.empty()) continue;
+        for (size_t j = i + 1; j < rows.size(); ++j) {
+            if (a == TrimUpper(rows[j].name)) {
+                ReportError("Azienda duplicata \"" + rows[i].name + "\"");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool SaveCompanyList(const std::vector<CompanyEntry>& rows, bool askEachStart) {
+    CheckCompanyNamesUnique(rows);
+    std::vector<std::string> lines;
+    lines.push_back(std::to_string(rows.size()));
+    for (const CompanyEntry& c : rows) {
+        lines.push_back(CleanText(c.name));
+        lines.push_back(CleanText(c.folder));
+        lines.push_back(CleanText(c.flag));
+        for (int i = 0; i < kEmptyLinesPerCompany; ++i) lines.emplace_back();
+        lines.emplace_back(kCompanyBlockMarker);
+    }
+    const bool ok = platform::WriteTextLines(GetCompanyListPath(), lines);
+    if (!ok) ReportError("Nel salvataggio della lista delle Aziende");
+    if (askEachStart != AskCompanyEachStart) {
+        AskCompanyEachStart = askEachStart;
+        SaveCompanyParams();
+    }
+    return ok;
+}
+
+void ResetCompanies() {
+    AskCompanyEachStart = false;
+    CurrentCompanyIndex = 0;
+    KeepCommonLetterhead = false;
+    KeepCommonCustomisation = false;
+    CurrentCompanyName.clear();
+    ChosenCompanyFolder.clear();
+    EditedCompanyName.clear();
+    EditedCompanyFolder.clear();
+    EditedCompanyActive = true;
+}
 
 }  // namespace core

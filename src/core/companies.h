@@ -1,17 +1,98 @@
 #pragma once
+// Several companies in one installation: the list "Aziende.Dat" and the parameters
+// "ParamAziende.Dat" of the system folder, the default folder of each company's position, the
+// creation of a new company's folder from the template "Archivi2", and the choice of a company (the
+// switch itself belongs to the spine). The company windows live in core/ui and register themselves.
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace core {
 
-// Companies: list, folders and choice.
-extern bool AskCompanyAtStart;
+// "ParamAziende.Dat" lines 1-5.
+extern bool AskCompanyEachStart;
+extern int CurrentCompanyIndex;
 extern bool KeepCommonLetterhead;
 extern bool KeepCommonCustomisation;
-extern std::string ChosenCompanyFolder;
-extern int CurrentCompanyIndex;
 extern std::string CurrentCompanyName;
 
-// False when no company was chosen.
+// Result of the company window.
+extern std::string ChosenCompanyFolder;
+// Results of the company entry window.
+extern std::string EditedCompanyName;
+extern std::string EditedCompanyFolder;
+extern bool EditedCompanyActive;
+
+inline constexpr const char* kCompanyListFile = "Aziende.Dat";
+inline constexpr const char* kCompanyParamsFile = "ParamAziende.Dat";
+inline constexpr const char* kCompanyBlockMarker = "ScNfilVx9Ukj";
+inline constexpr const char* kCompanyTemplateFolder = "Archivi2";
+
+// One company of the list as the grid of the business settings shows it.
+struct CompanyEntry {
+    std::string name;
+    std::string folder;   // empty: the default folder of its position
+    std::string flag;     // "N" (any case, trimmed) means not active
+};
+
+std::string GetCompanyListPath();
+std::string GetCompanyParamsPath();
+
+// True when the trimmed, upper-cased flag is anything but "N".
+bool IsCompanyFlagActive(const std::string& flag);
+
+// Reads "Aziende.Dat" as it stands; false when it cannot be opened. Lines added before each marker
+// by later versions are skipped.
+bool ReadCompanyList(std::vector<CompanyEntry>& companies);
+// The three lists of the company window: active names, all names and their folders, in file order.
+// Without a list (or with 0 companies) one company named after the first letterhead line.
+void LoadCompanyList(std::vector<std::string>& activeNames, std::vector<std::string>& allNames,
+                     std::vector<std::string>& folders);
+
+void LoadCompanyParams();
+void SaveCompanyParams();
+// LoadCompanyParams, then AskCompanyEachStart.
+bool AskCompanyAtStart();
+
+// ".Archivi" for position 0 (or below), ".Archivi_" + at least two digits otherwise.
+std::string CompanyDefaultFolder(int position);
+// The name of a new company's folder under the data folder: "Archivi_" + at least two digits.
+std::string CompanyFolderName(int position);
+
+// The current company's position: CurrentCompanyIndex, or when 0 the number in characters 10-11
+// of ServerFolder (".Archivi_03" gives 3); a position outside 0..count-1 gives 0.
+int GuessCurrentCompanyPosition(int count);
+// "Seleziona": the name is looked up in all names; when found, the current company and the chosen
+// folder are set (the default folder of its position when blank) and the result is true.
+bool SelectCompanyByName(const std::string& name, const std::vector<std::string>& allNames,
+                         const std::vector<std::string>& folders);
+
+// The company window ("Elenco Aziende"); false when closed without choosing. Nothing is saved.
 bool ChooseCompany();
+// The company entry window ("Dati Azienda"); true when confirmed, results in the Edited globals.
+bool EditCompanyEntry(const std::string& name, const std::string& folder, bool active);
+// Windows of the user interface; without them (tests, headless) ChooseCompany and EditCompanyEntry
+// return false.
+extern std::function<bool()> CompanyChoiceWindow;
+extern std::function<bool(const std::string&, const std::string&, bool)> CompanyEntryWindow;
+
+// Creates "Archivi_nn" under the data folder from the template "Archivi2" (with its "Xml" files),
+// the sub-folders "DocPdf", "Pdf", "Xml" and the new company's data file named after it. An existing
+// folder is left untouched. Nothing for a position of 0 or below.
+void CreateCompanyFolder(const std::string& name, int position);
+
+// The grid of the companies page (business settings): the list and the ask-at-start box.
+// Rows as they will be written; FillCompanyRows gives one row for the single company when the list
+// is empty (number "1", the first letterhead line).
+std::vector<CompanyEntry> FillCompanyRows(bool& askEachStart);
+// False (after "Azienda duplicata "...) at the first pair of equal names, trimmed and upper-cased.
+// A warning only: callers go on.
+bool CheckCompanyNamesUnique(const std::vector<CompanyEntry>& rows);
+// Writes "Aziende.Dat" from the rows (after the duplicate warning); saves the parameters when the box
+// changed. False when the file could not be written.
+bool SaveCompanyList(const std::vector<CompanyEntry>& rows, bool askEachStart);
+
+// Back to the initial state; tests call it.
+void ResetCompanies();
 
 }  // namespace core

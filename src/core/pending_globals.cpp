@@ -12,8 +12,6 @@
 
 namespace core {
 
-int CurrentCompanyIndex = 0;
-std::string CurrentCompanyName;
 
 
 }  // namespace core

@@ -1,0 +1,26 @@
+#pragma once
+// Entry routines of the administration and accessory windows reached from the main menu.
+// Until its window is built each routine shows "Funzione non ancora disponibile"; its body is replaced
+// then, its name and arguments stay.
+#include <string>
+
+namespace admin {
+
+// Set by the business settings window when the four archives must be loaded again.
+extern bool ReloadArchivesRequested;
+
+void ShowSystemSettings(bool first, bool second);
+void ShowBusinessSettings(bool first, bool second, bool third);
+// result := start when nothing is carried back.
+void RunCalculator(const std::string& start, bool returning, std::string& result);
+void RunManualBackup();
+void ShowDocumentRecordViewer();
+void ShowLogViewer(const std::string& caption, const std::string& fileName, const std::string& searchText,
+                   bool showDocumentRecords);
+// True when data were restored: the caller closes the main window.
+bool RestoreArchives();
+void ShowIntegrityCheck(bool fromMenu);
+void RunDocumentMaintenance(int type, int mode);
+bool CreateSupportDataFolder();
+
+}  // namespace admin

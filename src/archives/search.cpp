@@ -1,0 +1,399 @@
+#include "archives/search.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "archives/archive_load.h"
+#include "archives/field_values.h"
+#include "archives/record_file.h"
+#include "core/dates.h"
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/paths.h"
+#include "core/text_lists.h"
+#include "platform/text_file.h"
+
+namespace archives {
+
+const std::array<const char*, kSearchConditionCount> SearchConditionCaptions = {
+    "che iniziano con", "che contengono", "=   uguali a", "#   diversi da", ">   maggiore di", "<   minore di",
+    ">=  maggiore o uguale di", "<=  minore o uguale di", "duplicati", "contenuti nella lista",
+    "che NON iniziano con", "che NON contengono", "NON duplicati", "NON contenuti nella lista"};
+
+namespace {
+
+// The raw text of field n cut from the record text, at the field's full width: searching reads the
+// record in place, without copying it, since every criterion walks the whole list.
+std::string_view RawField(const RecArchivio& archive, PuntElem element, int n) {
+    if (n < 1 || n > archive.Arita) return {};
+    const INF_CAMPI& field = archive.DatiCampi[n];
+    const std::string& record = element->STR_ELEM.s;
+    const size_t start = size_t(std::max(field.InizioCampo, 1) - 1);
+    if (start >= record.size() || field.LunghCampo <= 0) return {};
+    return std::string_view(record).substr(start, size_t(field.LunghCampo));
+}
+
+// Element values are reduced as the pattern was: letters and digits only, then upper case.
+std::string ReduceValue(const PreparedPattern& p, std::string_view value) {
+    std::string v = p.lettersAndDigitsOnly ? core::KeepAlnum(value) : std::string(value);
+    return p.upperCase ? core::UpperText(v) : v;
+}
+
+bool IsOrderKind(MatchKind k) {
+    return k == MatchKind::Greater || k == MatchKind::Less || k == MatchKind::GreaterOrEqual ||
+           k == MatchKind::LessOrEqual;
+}
+
+template <typename T>
+bool Compare(MatchKind k, const T& v, const T& n) {
+    switch (k) {
+        case MatchKind::Greater: return v > n;
+        case MatchKind::Less: return v < n;
+        case MatchKind::GreaterOrEqual: return v >= n;
+        case MatchKind::LessOrEqual: return v <= n;
+        default: return true;
+    }
+}
+
+void FindDuplicates(RecArchivio& archive, int field, const PreparedPattern& pattern, bool wholeArchive,
+                    bool flagOriginal) {
+    core::ShowWait("Ricerco duplicati");
+    std::vector<std::pair<PuntElem, std::string>> candidates;
+    for (PuntElem e = archive.PE; e; e = e->Psucc) {
+        e->Duplicato2Ok = false;
+        if (wholeArchive || e->ValidoGrd) candidates.emplace_back(e, ReduceValue(pattern, RawField(archive, e, field)));
+    }
+    // Every later candidate equal to an earlier one is a copy; the first is flagged when asked.
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (candidates[i].first->Duplicato2Ok) continue;
+        for (size_t j = i + 1; j < candidates.size(); ++j) {
+            if (candidates[j].first->Duplicato2Ok || candidates[j].second != candidates[i].second) continue;
+            candidates[j].first->Duplicato2Ok = true;
+            if (flagOriginal) candidates[i].first->Duplicato2Ok = true;
+        }
+    }
+    for (PuntElem e = archive.PE; e; e = e->Psucc) e->ValidoGrd = e->Duplicato2Ok;
+    core::HideWait();
+}
+
+std::string BoolLine(bool b) { return b ? "1" : "0"; }
+
+}  // namespace
+
+bool IsNegatedCondition(int condition) { return condition >= 10 && condition <= 13; }
+
+int NormaliseCondition(int fieldPosition, int condition) {
+    if (fieldPosition <= 0 && condition != 1 && condition != 11) return 1;
+    return condition;
+}
+
+MatchKind MapConditionKind(int condition, const std::string& value) {
+    switch (condition) {
+        case 0:
+        case 10: return core::TrimUpper(value).rfind('*', 0) == 0 ? MatchKind::StartsWithPattern : MatchKind::StartsWith;
+        case 1:
+        case 11: return MatchKind::Contains;
+        case 2: return MatchKind::Equal;
+        case 3: return MatchKind::Different;
+        case 4: return MatchKind::Greater;
+        case 5: return MatchKind::Less;
+        case 6: return MatchKind::GreaterOrEqual;
+        case 7: return MatchKind::LessOrEqual;
+        case 8:
+        case 12: return MatchKind::Duplicates;
+        case 9:
+        case 13: return MatchKind::InList;
+        default: return MatchKind::Contains;
+    }
+}
+
+int SearchFieldOfPosition(const RecArchivio& archive, int position) {
+    if (position <= 0 || position > archive.AritaAtt2_0Ana1Ric[1] || position > MaxArchiveFields) return 0;
+    return archive.DatiCampi[position].CorrDaAttANum21_0Ana1Ric[1];
+}
+
+std::vector<std::string> SearchFieldItems(const RecArchivio& archive) {
+    std::vector<std::string> items = {kAllFieldsItem};
+    for (int p = 1; p <= archive.AritaAtt2_0Ana1Ric[1] && p <= MaxArchiveFields; ++p) {
+        const int n = SearchFieldOfPosition(archive, p);
+        items.push_back(n >= 1 && n <= archive.Arita ? archive.DatiCampi[n].NomeCampo : std::string());
+    }
+    return items;
+}
+
+PreparedPattern PreparePattern(const RecArchivio& archive, int field, bool allFields, int condition,
+                               const std::string& value, bool lettersAndDigitsOnly) {
+    PreparedPattern p;
+    p.lettersAndDigitsOnly = lettersAndDigitsOnly;
+    p.kind = MapConditionKind(condition, value);
+    p.text = p.kind == MatchKind::Contains && lettersAndDigitsOnly ? core::KeepAlnum(core::TrimBlanks(value))
+                                                                  : core::TrimUpper(value);
+    const bool validField = field >= 1 && field <= archive.Arita;
+    const int type = validField ? archive.DatiCampi[field].NUMOK : 0;
+    p.byDate = IsOrderKind(p.kind) && type == 2 && !allFields;
+    p.byNumber = IsOrderKind(p.kind) && type == 1 && !allFields;
+    p.upperCase = allFields || type == 0;
+    const bool fitted = p.kind == MatchKind::Equal || p.kind == MatchKind::Different || IsOrderKind(p.kind) ||
+                        p.kind == MatchKind::Duplicates;
+    if (fitted && !lettersAndDigitsOnly && validField) {
+        p.text = core::FitWidthLeft(core::TrimBlanks(p.text), archive.DatiCampi[field].LunghCampo);
+    }
+    if (p.byDate) p.number = core::DateTextToKey35(p.text);
+    else if (p.byNumber) p.number = core::TextToFloatDef(core::TrimBlanks(p.text), 26);
+    return p;
+}
+
+namespace {
+// Upper case of each Windows-1252 byte, as UpperText gives it, for comparisons made in place.
+const std::array<unsigned char, 256>& UpperTable() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 256; ++c) {
+            const std::string u = core::UpperText(std::string(1, char(c)));
+            t[size_t(c)] = u.size() == 1 ? static_cast<unsigned char>(u[0]) : static_cast<unsigned char>(c);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// "p occurs in v" with v upper-cased on the fly: a search over whole records must not copy each one.
+bool ContainsUpper(std::string_view v, const std::string& p) {
+    if (p.empty()) return true;
+    if (v.size() < p.size()) return false;
+    const auto& up = UpperTable();
+    const unsigned char first = static_cast<unsigned char>(p[0]);
+    const size_t last = v.size() - p.size();
+    for (size_t i = 0; i <= last; ++i) {
+        if (up[static_cast<unsigned char>(v[i])] != first) continue;
+        size_t k = 1;
+        while (k < p.size() && up[static_cast<unsigned char>(v[i + k])] == static_cast<unsigned char>(p[k])) ++k;
+        if (k == p.size()) return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool MatchValue(const PreparedPattern& p, std::string_view value) {
+    if (p.kind == MatchKind::Contains && p.upperCase && !p.lettersAndDigitsOnly) return ContainsUpper(value, p.text);
+    if (p.byDate) return Compare<double>(p.kind, core::DateTextToKey35(core::TrimBlanks(value)), p.number);
+    if (p.byNumber) return Compare<double>(p.kind, core::TextToFloatDef(core::TrimBlanks(value), 26), p.number);
+    const std::string v = ReduceValue(p, value);
+    switch (p.kind) {
+        case MatchKind::StartsWith: return v.compare(0, p.text.size(), p.text) == 0 && v.size() >= p.text.size();
+        case MatchKind::Contains: return p.text.empty() || v.find(p.text) != std::string::npos;
+        case MatchKind::Equal:
+        case MatchKind::Duplicates: return v == p.text;
+        case MatchKind::Different: return v != p.text;
+        case MatchKind::Greater:
+        case MatchKind::Less:
+        case MatchKind::GreaterOrEqual:
+        case MatchKind::LessOrEqual: {
+            // Ordinal comparison of the character codes, no locale.
+            const std::basic_string_view<unsigned char> a(reinterpret_cast<const unsigned char*>(v.data()), v.size());
+            const std::basic_string_view<unsigned char> b(reinterpret_cast<const unsigned char*>(p.text.data()),
+                                                          p.text.size());
+            return Compare(p.kind, a, b);
+        }
+        case MatchKind::InList: {
+            const std::string trimmed = core::TrimBlanks(v);
+            return !trimmed.empty() && p.text.find(trimmed) != std::string::npos;
+        }
+        case MatchKind::StartsWithPattern: {
+            const size_t n = std::min(v.size(), p.text.size());
+            for (size_t i = 0; i < n; ++i) {
+                if (p.text[i] != '*' && p.text[i] != v[i]) return false;
+            }
+            return true;
+        }
+    }
+    return true;
+}
+
+void RunSearchCriterion(RecArchivio& archive, const SearchCriterion& criterion, bool wholeArchive, bool interactive,
+                        bool showAll, SearchOptions& options) {
+    if (showAll) {
+        SetAllElementsHit(archive.PE, true);
+        return;
+    }
+    const bool allFields = criterion.fieldPosition <= 0;
+    const int condition = NormaliseCondition(criterion.fieldPosition, criterion.condition);
+    const int field = SearchFieldOfPosition(archive, criterion.fieldPosition);
+    const bool negated = IsNegatedCondition(condition);
+    const PreparedPattern pattern =
+        PreparePattern(archive, field, allFields, condition, criterion.value, options.lettersAndDigitsOnly);
+    if (interactive && negated && !wholeArchive) {
+        for (PuntElem e = archive.PE; e; e = e->Psucc) e->ValidoGrdPrec = e->ValidoGrd;
+    }
+    if (pattern.kind == MatchKind::Duplicates) {
+        if (negated && interactive) options.showOriginalDuplicates = true;
+        FindDuplicates(archive, field, pattern, wholeArchive, options.showOriginalDuplicates);
+    } else {
+        const bool wholeRecord = allFields && pattern.kind == MatchKind::Contains;
+        for (PuntElem e = archive.PE; e; e = e->Psucc) {
+            if (!wholeArchive && !e->ValidoGrd) continue;
+            const std::string_view value = wholeRecord ? std::string_view(e->STR_ELEM.s) : RawField(archive, e, field);
+            e->ValidoGrd = MatchValue(pattern, value);
+        }
+    }
+    if (negated && interactive) {
+        for (PuntElem e = archive.PE; e; e = e->Psucc) {
+            e->ValidoGrd = wholeArchive ? !e->ValidoGrd : (e->ValidoGrdPrec && !e->ValidoGrd);
+        }
+    }
+}
+
+int RunSearchRows(RecArchivio& archive, const std::vector<SearchCriterion>& rows, bool wholeArchive,
+                  SearchOptions& options) {
+    for (size_t i = 0; i < rows.size() && i < 3; ++i) {
+        RunSearchCriterion(archive, rows[i], i == 0 ? wholeArchive : false, true, false, options);
+    }
+    return CountHitElements(archive.PE);
+}
+
+// ---- Saved configurations
+
+bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration& c) {
+    std::vector<std::string> lines = {
+        BoolLine(c.showOriginalDuplicates), std::to_string(c.conditions[1]), BoolLine(c.singleChoice),
+        std::to_string(c.conditions[0]), core::CleanText(c.fieldTexts[0]), core::CleanText(c.values[0]),
+        std::to_string(c.conditions[2]), core::CleanText(c.values[1]), std::to_string(c.activeChoice),
+        core::CleanText(c.fieldTexts[1]), core::CleanText(c.fieldTexts[2]), core::CleanText(c.values[2]),
+        BoolLine(c.row2Shown), BoolLine(c.row3Shown), BoolLine(c.lettersAndDigitsOnly)};
+    lines.resize(kSearchConfigurationLines - 1);
+    lines.emplace_back(kSearchBlockMarker);
+    return platform::WriteTextLines(path, lines);
+}
+
+bool ReadSearchConfiguration(const std::string& path, SearchConfiguration& c) {
+    std::vector<std::string> lines;
+    if (!platform::ReadTextLines(path, lines)) return false;
+    lines.resize(std::max<size_t>(lines.size(), 15));
+    bool failed = false;
+    const auto readInt = [&](const std::string& line) {
+        bool bad = false;
+        const int n = core::TextToIntChecked(core::TrimBlanks(line), bad);
+        failed = failed || bad;
+        return bad ? 0 : n;
+    };
+    const auto readBool = [](const std::string& line) { return core::TrimBlanks(line) != "0"; };
+    // The field-box texts keep their inner blanks: ">>>  Tutti i campi  <<<" is matched as it stands.
+    const auto readText = [](const std::string& line) { return core::StripControlsAndTrim(line); };
+    c.showOriginalDuplicates = readBool(lines[0]);
+    c.conditions[1] = core::ClampInt(readInt(lines[1]), 0, kSearchConditionCount - 1);
+    c.singleChoice = readBool(lines[2]);
+    c.conditions[0] = core::ClampInt(readInt(lines[3]), 0, kSearchConditionCount - 1);
+    c.fieldTexts[0] = readText(lines[4]);
+    c.values[0] = readText(lines[5]);
+    c.conditions[2] = core::ClampInt(readInt(lines[6]), 0, kSearchConditionCount - 1);
+    c.values[1] = readText(lines[7]);
+    c.activeChoice = core::ClampInt(readInt(lines[8]), 0, 2);
+    c.fieldTexts[1] = readText(lines[9]);
+    c.fieldTexts[2] = readText(lines[10]);
+    c.values[2] = readText(lines[11]);
+    c.row2Shown = readBool(lines[12]);
+    c.row3Shown = readBool(lines[13]);
+    c.lettersAndDigitsOnly = readBool(lines[14]);
+    if (failed) core::ReportNumberError(true, path);
+    return true;
+}
+
+std::string SearchConfigurationExtension(const RecArchivio& archive) {
+    switch (archive.TipoArc7) {
+        case AClienti7: return "~12";
+        case AFornitori7: return "~13";
+        case APersonale78: return "~15";
+        default: return "~14";
+    }
+}
+
+// ---- History
+
+std::string SearchHistoryFilePath(const RecArchivio& archive, int bit) {
+    const int id = static_cast<unsigned char>(GetArchiveLockId(archive));
+    return core::BuildTempFolderPath("Ric_" + std::to_string(bit) + "_" + std::to_string(id) + ".tmp");
+}
+
+int RecordSearchHistory(RecArchivio& archive, const SearchConfiguration& configuration) {
+    int& mask = archive.DAT.MaskNumPrecRic;
+    if (mask < 1) mask = 1;
+    else if (mask < 1073741823) mask *= 2;
+    WriteSearchConfiguration(SearchHistoryFilePath(archive, mask), configuration);
+    for (PuntElem e = archive.PE; e; e = e->Psucc) {
+        if (e->ValidoGrd) e->NumPrecRic |= mask;
+    }
+    return mask;
+}
+
+int InitialHistoryPosition(const RecArchivio& archive) {
+    const int mask = archive.DAT.MaskNumPrecRic;
+    return mask > 1073741822 ? mask : mask * 2;
+}
+
+int ShowHistoryPosition(RecArchivio& archive, int bit, SearchConfiguration& configuration) {
+    for (PuntElem e = archive.PE; e; e = e->Psucc) e->ValidoGrd = (e->NumPrecRic & bit) != 0;
+    ReadSearchConfiguration(SearchHistoryFilePath(archive, bit), configuration);
+    return CountHitElements(archive.PE);
+}
+
+bool HasAnyHistory(const RecArchivio& archive) {
+    for (PuntElem e = archive.PE; e; e = e->Psucc) {
+        if (e->NumPrecRic != 0) return true;
+    }
+    return false;
+}
+
+// ---- Recent values
+
+bool AddRecentSearchValue(std::vector<std::string>& values, const std::string& value) {
+    if (core::IsBlank(value)) return false;
+    const auto it = std::find(values.begin(), values.end(), value);
+    if (it != values.end()) values.erase(it);
+    values.insert(values.begin(), value);
+    return true;
+}
+
+std::vector<std::string> LoadRecentSearchValues(const RecArchivio& archive) {
+    std::vector<std::string> values;
+    for (const std::string& v : RecentSearchTexts[GetArchiveKindSlot(archive.TipoArc7)]) {
+        if (core::IsNotBlank(v)) values.push_back(v);
+    }
+    return values;
+}
+
+void StoreRecentSearchValues(const RecArchivio& archive, const std::vector<std::string>& values) {
+    auto& texts = RecentSearchTexts[GetArchiveKindSlot(archive.TipoArc7)];
+    for (size_t i = 0; i < texts.size(); ++i) texts[i] = i < values.size() ? values[i] : std::string();
+}
+
+// ---- Listing helpers
+
+int DefaultSearchColumnWidth(int fieldLength) {
+    return static_cast<int>(std::lround(std::max(fieldLength / 120.0, 0.04) * 800));
+}
+
+std::string NumberArticle(const std::string& numberText) {
+    return numberText == "11" || numberText.rfind('8', 0) == 0 ? "gli " : "i ";
+}
+
+std::string SearchOkCaption(int marked) {
+    if (marked <= 0) return "Ok elemento attivo";
+    if (marked == 1) return "Ok elemento selezionato";
+    const std::string n = core::IntToText(marked);
+    return "Ok " + NumberArticle(n) + n + " selezionati";
+}
+
+bool IsActiveFieldValue(const std::string& trimmedText) { return core::IsYesOrBlank(trimmedText); }
+
+void ApplyActiveFilter(RecArchivio& archive, int choice) {
+    const int field = archive.DAT.iNcAttivo;
+    if ((choice != 0 && choice != 1) || field <= 0) return;
+    for (PuntElem e = archive.PE; e; e = e->Psucc) {
+        if (!e->ValidoGrd) continue;
+        const bool active = IsActiveFieldValue(core::TrimBlanks(RawField(archive, e, field)));
+        e->ValidoGrd = choice == 0 ? active : !active;
+    }
+}
+
+}  // namespace archives

@@ -1,0 +1,617 @@
+#include "archives/ui/tform_ricer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QTime>
+#include <QVBoxLayout>
+
+#include "archives/archive_load.h"
+#include "archives/field_values.h"
+#include "archives/predefined_fields.h"
+#include "archives/search_groups.h"
+#include "archives/ui/tform_inser_entries.h"
+#include "core/last_values.h"
+#include "core/number_text.h"
+#include "core/text_lists.h"
+#include "platform/cp1252.h"
+
+namespace archives {
+
+namespace {
+QString Q(const std::string& text) { return platform::ToQt(text); }
+std::function<void(TFormRicer&)> g_testDriver;
+const char* const kMark = "###";
+}  // namespace
+
+void SetSearchWindowTestDriver(std::function<void(TFormRicer&)> driver) { g_testDriver = std::move(driver); }
+
+TFormRicer* FormRicer() {
+    static TFormRicer* window = nullptr;
+    if (!window) window = new TFormRicer;
+    return window;
+}
+
+TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormRicer");
+    setWindowTitle("Ricerca");
+    auto* layout = new QVBoxLayout(this);
+    Label8 = new QLabel;
+    Label8->setObjectName("Label8");
+    Label8->setStyleSheet("color: red; font-size: 14pt;");
+    layout->addWidget(Label8);
+
+    GroupBox2 = new QGroupBox;
+    GroupBox2->setObjectName("GroupBox2");
+    auto* criteria = new QGridLayout(GroupBox2);
+    criteria->addWidget(new QLabel("campo"), 0, 0);
+    criteria->addWidget(new QLabel("condizione"), 0, 1);
+    criteria->addWidget(new QLabel("valore"), 0, 2);
+    for (int r = 0; r < 3; ++r) {
+        FieldBoxes[r] = new QComboBox;
+        FieldBoxes[r]->setObjectName(QString("ComboBoxCampo%1").arg(r + 1));
+        ConditionBoxes[r] = new QComboBox;
+        ConditionBoxes[r]->setObjectName(QString("ComboBoxCond%1").arg(r + 1));
+        for (const char* caption : SearchConditionCaptions) ConditionBoxes[r]->addItem(caption);
+        ValueBoxes[r] = new QComboBox;
+        ValueBoxes[r]->setObjectName(QString("ComboBoxValore%1").arg(r + 1));
+        ValueBoxes[r]->setEditable(true);
+        ValueBoxes[r]->setInsertPolicy(QComboBox::NoInsert);
+        // The value box is upper-case, as every comparison is.
+        connect(ValueBoxes[r]->lineEdit(), &QLineEdit::textEdited, this, [box = ValueBoxes[r]](const QString& t) {
+            if (t != t.toUpper()) box->lineEdit()->setText(t.toUpper());
+        });
+        connect(ValueBoxes[r]->lineEdit(), &QLineEdit::returnPressed, this, [this] { SearchWholeArchive(); });
+        criteria->addWidget(FieldBoxes[r], r + 1, 0);
+        criteria->addWidget(ConditionBoxes[r], r + 1, 1);
+        criteria->addWidget(ValueBoxes[r], r + 1, 2);
+    }
+    BitBtnPiu1 = new QPushButton("+");
+    BitBtnPiu1->setObjectName("BitBtnPiu1");
+    BitBtnPiu1->setToolTip("Consente di effettuare una seconda ricerca sui risultati della prima.");
+    BitBtnPiu2 = new QPushButton("+");
+    BitBtnPiu2->setObjectName("BitBtnPiu2");
+    criteria->addWidget(BitBtnPiu1, 1, 3);
+    criteria->addWidget(BitBtnPiu2, 2, 3);
+    const auto showRow = [this](int row, bool show) {
+        FieldBoxes[row]->setVisible(show);
+        ConditionBoxes[row]->setVisible(show);
+        ValueBoxes[row]->setVisible(show);
+    };
+    connect(BitBtnPiu1, &QPushButton::clicked, this, [this, showRow] {
+        const bool show = FieldBoxes[1]->isHidden();
+        showRow(1, show);
+        if (!show) showRow(2, false);
+        BitBtnPiu1->setText(show ? "-" : "+");
+        BitBtnPiu2->setVisible(show);
+        BitBtnPiu2->setText("+");
+    });
+    connect(BitBtnPiu2, &QPushButton::clicked, this, [this, showRow] {
+        const bool show = FieldBoxes[2]->isHidden();
+        showRow(2, show);
+        BitBtnPiu2->setText(show ? "-" : "+");
+    });
+    layout->addWidget(GroupBox2);
+
+    auto* commands = new QHBoxLayout;
+    const auto button = [&](QPushButton*& b, const char* name, const char* caption) {
+        b = new QPushButton(Q(caption));
+        b->setObjectName(name);
+        commands->addWidget(b);
+    };
+    button(BitBtnRicArchivio, "BitBtnRicArchivio", "Ricerca su archivio");
+    button(BitBtnRicTabella, "BitBtnRicTabella", "Ricerca su tabella");
+    button(BitBtnVisTutti, "BitBtnVisTutti", "Vis. tutti");
+    button(BitBtnPrec, "BitBtnPrec", "Vis. Ric. precedente");
+    button(BitBtnSucc, "BitBtnSucc", "Vis. Ric. successiva");
+    layout->addLayout(commands);
+
+    auto* options = new QHBoxLayout;
+    const auto box = [&](QCheckBox*& b, const char* name, const char* caption) {
+        b = new QCheckBox(Q(caption));
+        b->setObjectName(name);
+        options->addWidget(b);
+    };
+    box(CheckBox1, "CheckBox1", "Seleziona un solo elemento");
+    box(CheckBox2, "CheckBox2", "Vai all'inizio dopo ogni ricerca");
+    box(CheckBox_Otmz, "CheckBox_Otmz", "Ottimizza la larghezza delle colonne ad ogni ricerca");
+    box(CheckBox_RicA1, "CheckBox_RicA1", "Ricerca solo lettere e numeri");
+    box(CheckBox_dpl, "CheckBox_dpl", "Nella ricerca dei duplicati visualizza anche l'originale");
+    box(CheckBoxRisultati, "CheckBoxRisultati", "Zorurozazo Risultati");
+    CheckBox_dpl->setChecked(true);
+    RadioGroup1_Attv = new QGroupBox(" Attivo ");
+    RadioGroup1_Attv->setObjectName("RadioGroup1_Attv");
+    auto* radios = new QHBoxLayout(RadioGroup1_Attv);
+    const char* choices[] = {"si", "no", "tutti"};
+    for (int i = 0; i < 3; ++i) {
+        AttivoButtons[i] = new QRadioButton(choices[i]);
+        radios->addWidget(AttivoButtons[i]);
+    }
+    options->addWidget(RadioGroup1_Attv);
+    layout->addLayout(options);
+
+    auto* counters = new QHBoxLayout;
+    Label3 = new QLabel;
+    Label3->setObjectName("Label3");
+    Label5 = new QLabel;
+    Label5->setObjectName("Label5");
+    Label4 = new QLabel("Selezionati:");
+    Label4->setObjectName("Label4");
+    Label6 = new QLabel;
+    Label6->setObjectName("Label6");
+    Label_Tempo = new QLabel;
+    Label_Tempo->setObjectName("Label_Tempo");
+    for (QLabel* l : {Label3, Label5, Label4, Label6, Label_Tempo}) counters->addWidget(l);
+    counters->addStretch();
+    layout->addLayout(counters);
+
+    DrawGrid1 = new QTableWidget;
+    DrawGrid1->setObjectName("DrawGrid1");
+    DrawGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DrawGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DrawGrid1->verticalHeader()->hide();
+    DrawGrid1->horizontalHeader()->hide();
+    layout->addWidget(DrawGrid1, 1);
+
+    auto* choose = new QHBoxLayout;
+    const auto chooseButton = [&](QPushButton*& b, const char* name, const char* caption) {
+        b = new QPushButton(Q(caption));
+        b->setObjectName(name);
+        choose->addWidget(b);
+    };
+    chooseButton(BitBtnNuovo, "BitBtnNuovo", "Nuovo");
+    choose->addStretch();
+    chooseButton(BitBtn3, "BitBtn3", "Ok elemento attivo");
+    chooseButton(BitBtn5, "BitBtn5", "Tutti i in tabella");
+    chooseButton(BitBtnTutto, "BitBtnTutto", "Tutto l'archivio");
+    chooseButton(BitBtnAnnulla, "BitBtnAnnulla", "Annulla");
+    layout->addLayout(choose);
+
+    connect(BitBtnRicArchivio, &QPushButton::clicked, this, [this] { SearchWholeArchive(); });
+    connect(BitBtnRicTabella, &QPushButton::clicked, this, [this] { SearchAmongHits(); });
+    connect(BitBtnVisTutti, &QPushButton::clicked, this, [this] { ShowAll(); });
+    connect(BitBtnPrec, &QPushButton::clicked, this, [this] { HistoryBack(); });
+    connect(BitBtnSucc, &QPushButton::clicked, this, [this] { HistoryForward(); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { ChooseMarked(); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { ChooseAllInTable(); });
+    connect(BitBtnTutto, &QPushButton::clicked, this, [this] { ChooseWholeArchive(); });
+    connect(BitBtnNuovo, &QPushButton::clicked, this, [this] {
+        m_newRequested = true;
+        reject();
+    });
+    connect(BitBtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DrawGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ToggleRow(row); });
+    for (auto [key, action] : std::initializer_list<std::pair<int, std::function<void()>>>{
+             {Qt::Key_F12, [this] { SearchWholeArchive(); }}, {Qt::Key_F9, [this] { SearchAmongHits(); }},
+             {Qt::Key_F8, [this] { CheckBox1->toggle(); }}, {Qt::Key_F6, [this] { HistoryBack(); }},
+             {Qt::Key_F7, [this] { HistoryForward(); }}, {Qt::Key_F2, [this] { ChooseMarked(); }},
+             {Qt::Key_F3, [this] { ChooseAllInTable(); }}, {Qt::Key_F4, [this] { ChooseWholeArchive(); }}}) {
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, action);
+    }
+}
+
+void TFormRicer::Prepare(RecArchivio& archive, const std::string& title, bool singleOnly, bool offerWhole,
+                         bool offerNew, bool clearSelection) {
+    m_confirmed = false;
+    m_newRequested = false;
+    m_archive = &archive;
+    m_offerWhole = offerWhole;
+    archive.PElemtr = nullptr;
+    m_total = CountElements(archive.PE);
+    const int limit = archive.DAT.NumElemRicerca;
+    int rows;
+    if (limit <= 0 || m_total < limit) {
+        rows = m_total < 100 ? 101 : m_total + 1;
+        SetAllElementsHit(archive.PE, true);
+    } else {
+        rows = limit + 1;
+        if (archive.DAT.RicercaInversaOk) MarkLastElementsHit(archive.PE, limit);
+        else MarkFirstElementsHit(archive.PE, limit);
+    }
+    CheckBoxRisultati->setChecked(true);
+    if (clearSelection) SetAllElementsSelected(archive.PE, false);
+
+    const std::vector<std::string> items = SearchFieldItems(archive);
+    DrawGrid1->clear();
+    DrawGrid1->setColumnCount(static_cast<int>(items.size()) + 1);
+    DrawGrid1->setRowCount(rows);
+    DrawGrid1->setItem(0, 0, new QTableWidgetItem("N."));
+    DrawGrid1->setItem(0, 1, new QTableWidgetItem("Selez."));
+    for (size_t i = 1; i < items.size(); ++i) DrawGrid1->setItem(0, int(i) + 1, new QTableWidgetItem(Q(items[i])));
+    for (int r = 1; r < rows; ++r) DrawGrid1->setItem(r, 0, new QTableWidgetItem(QString::number(r)));
+    for (int r = 0; r < 3; ++r) {
+        FieldBoxes[r]->clear();
+        for (const std::string& item : items) FieldBoxes[r]->addItem(Q(item));
+        ConditionBoxes[r]->setCurrentIndex(1);
+        ValueBoxes[r]->setCurrentText(QString());
+        if (r > 0) {
+            FieldBoxes[r]->hide();
+            ConditionBoxes[r]->hide();
+            ValueBoxes[r]->hide();
+        }
+    }
+    BitBtnPiu1->setText("+");
+    BitBtnPiu2->hide();
+    ApplyColumnWidths();
+    if (clearSelection && archive.NUMARCH != m_loadedRecentArchive) {
+        m_loadedRecentArchive = archive.NUMARCH;
+        const std::vector<std::string> recent = LoadRecentSearchValues(archive);
+        for (QComboBox* valueBox : ValueBoxes) {
+            valueBox->clear();
+            for (const std::string& v : recent) valueBox->addItem(Q(v));
+            valueBox->setCurrentIndex(-1);
+        }
+    }
+    // The "Attivi" group shows only when the archive names its active field.
+    const int activeField = archive.DAT.iNcAttivo;
+    RadioGroup1_Attv->setVisible(activeField > 0);
+    if (activeField > 0 && activeField <= archive.Arita) {
+        const std::string name = archive.DatiCampi[activeField].NomeCampo;
+        RadioGroup1_Attv->setTitle(core::UpperText(name).find("ATTIV") != std::string::npos
+                                       ? QString(" Attivo ")
+                                       : Q(" " + core::CapitalizeFirst(name.substr(0, 30)) + " "));
+        AttivoButtons[size_t(core::ClampInt(archive.DAT.TpRicAttivo, 0, 2))]->setChecked(true);
+    } else {
+        AttivoButtons[2]->setChecked(true);
+    }
+    m_historyPosition = InitialHistoryPosition(archive);
+    BitBtnSucc->setEnabled(false);
+    BitBtnPrec->setEnabled(HasAnyHistory(archive));
+
+    const std::string singular = GetArchiveKindSingularName(archive.TipoArc7);
+    setWindowTitle(Q(title));
+    Label8->setText(Q("Seleziona " + title));
+    GroupBox2->setTitle(Q(" " + title + " "));
+    CheckBox1->setText(Q("Seleziona un solo " + singular));
+    BitBtnNuovo->setVisible(offerNew);
+    BitBtnNuovo->setToolTip(Q("Inserisci un nuovo " + singular));
+    BitBtnTutto->setVisible(offerWhole);
+    CheckBox1->setChecked(core::SearchSelectSingle || singleOnly);
+    CheckBox2->setChecked(core::SearchGoToTop);
+    CheckBox_Otmz->setChecked(core::OptimiseSearchColumns);
+    CheckBox_RicA1->setChecked(archive.DAT.RicSoloLettNumAttOk);
+    FillGrid(true);
+}
+
+void TFormRicer::ApplyColumnWidths() {
+    DrawGrid1->setColumnWidth(0, 40);
+    DrawGrid1->setColumnWidth(1, 40);
+    for (int p = 1; p < DrawGrid1->columnCount() - 1; ++p) {
+        const int field = SearchFieldOfPosition(*m_archive, p);
+        int width = DefaultSearchColumnWidth(field >= 1 ? m_archive->DatiCampi[field].LunghCampo : 0);
+        if (field >= 1 && field < SearchColumnWidthCount && SearchColumnWidths[size_t(field)] > 0) {
+            width = SearchColumnWidths[size_t(field)];
+        }
+        DrawGrid1->setColumnWidth(p + 1, width);
+    }
+}
+
+std::vector<PuntElem> TFormRicer::HitList() const {
+    std::vector<PuntElem> hits;
+    for (PuntElem e = m_archive ? m_archive->PE : nullptr; e; e = e->Psucc) {
+        if (e->ValidoGrd) hits.push_back(e);
+    }
+    if (m_archive && m_archive->DAT.RicercaInversaOk) std::reverse(hits.begin(), hits.end());
+    return hits;
+}
+
+PuntElem TFormRicer::ElementOfRow(int row) const {
+    const std::vector<PuntElem> hits = HitList();
+    return row >= 1 && row <= int(hits.size()) ? hits[size_t(row - 1)] : nullptr;
+}
+
+void TFormRicer::FillGrid(bool withActiveFilter) {
+    if (!m_archive) return;
+    if (withActiveFilter && RadioGroup1_Attv->isVisible()) {
+        ApplyActiveFilter(*m_archive, AttivoButtons[0]->isChecked() ? 0 : AttivoButtons[1]->isChecked() ? 1 : 2);
+    }
+    const std::vector<PuntElem> hits = HitList();
+    m_hits = static_cast<int>(hits.size());
+    if (!CheckBoxRisultati->isChecked()) {
+        DrawGrid1->setRowCount(31);
+        DrawGrid1->clearContents();
+        RefreshCounters();
+        return;
+    }
+    if (DrawGrid1->rowCount() < m_hits + 1) DrawGrid1->setRowCount(m_hits + 1);
+    DrawGrid1->setUpdatesEnabled(false);
+    const std::vector<std::string> items = SearchFieldItems(*m_archive);
+    for (int r = 1; r < DrawGrid1->rowCount(); ++r) {
+        DrawGrid1->setItem(r, 0, new QTableWidgetItem(QString::number(r)));
+        for (int c = 1; c < DrawGrid1->columnCount(); ++c) DrawGrid1->setItem(r, c, nullptr);
+    }
+    std::string text;
+    for (int r = 1; r <= m_hits; ++r) {
+        PuntElem e = hits[size_t(r - 1)];
+        DrawGrid1->setItem(r, 1, new QTableWidgetItem(e->ValidoSel ? kMark : ""));
+        for (int p = 1; p < int(items.size()); ++p) {
+            GetElementFieldText(*m_archive, e, SearchFieldOfPosition(*m_archive, p), text);
+            auto* item = new QTableWidgetItem(Q(text));
+            const int field = SearchFieldOfPosition(*m_archive, p);
+            if (field >= 1 && m_archive->DatiCampi[field].NUMOK == 1) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            DrawGrid1->setItem(r, p + 1, item);
+        }
+    }
+    DrawGrid1->setUpdatesEnabled(true);
+    if (m_hits > 0) DrawGrid1->setCurrentCell(1, CheckBox2->isChecked() ? 0 : 1);
+    RefreshCounters();
+}
+
+int TFormRicer::MarkedCount() const {
+    int n = 0;
+    for (int r = 1; r < DrawGrid1->rowCount(); ++r) {
+        const QTableWidgetItem* item = DrawGrid1->item(r, 1);
+        if (item && !item->text().trimmed().isEmpty()) ++n;
+    }
+    return n;
+}
+
+void TFormRicer::RefreshCounters() {
+    const std::string total = core::IntToText(m_total);
+    Label5->setText(Q(core::IntToTextBlankZero(m_hits) + " / " + total));
+    Label3->setVisible(m_hits > 0);
+    Label3->setText(CheckBoxRisultati->isChecked() ? "Ricercati e visualizzati in tabella:" : "Trovati:");
+    const int marked = MarkedCount();
+    Label6->setText(marked > 0 ? QString::number(marked) : QString());
+    Label4->setVisible(marked > 0);
+    BitBtnVisTutti->setVisible(m_hits != m_total);
+    const std::string hitsText = core::IntToText(m_hits);
+    BitBtn5->setVisible(m_offerWhole && m_hits > 1);
+    const std::string caption = "Tutti " + NumberArticle(hitsText) +
+                                (CheckBoxRisultati->isChecked() ? std::string("in tabella") : std::string("trovati"));
+    BitBtn5->setText(Q(caption));
+    BitBtn5->setToolTip(Q("Seleziona e conferma " + caption));
+    BitBtnRicTabella->setText(Q("Ricerca sui " + hitsText));
+    BitBtnRicTabella->setVisible(m_hits > 0);
+    BitBtn3->setVisible(marked > 0 || (m_hits > 0 && DrawGrid1->currentRow() <= m_hits));
+    BitBtn3->setText(Q(SearchOkCaption(marked)));
+    if (marked <= 0) BitBtn3->setToolTip("Conferma solo l'elemento attivo");
+    else if (marked == 1) BitBtn3->setToolTip("Conferma solo l'elemento selezionato");
+    else BitBtn3->setToolTip(Q("Conferma solo " + NumberArticle(std::to_string(marked)) + std::to_string(marked) +
+                               " elementi selezionati"));
+}
+
+SearchConfiguration TFormRicer::CurrentConfiguration() const {
+    SearchConfiguration c;
+    c.showOriginalDuplicates = CheckBox_dpl->isChecked();
+    c.singleChoice = CheckBox1->isChecked();
+    for (size_t r = 0; r < 3; ++r) {
+        c.conditions[r] = ConditionBoxes[r]->currentIndex();
+        c.fieldTexts[r] = platform::FromQt(FieldBoxes[r]->currentText());
+        c.values[r] = platform::FromQt(ValueBoxes[r]->currentText());
+    }
+    c.activeChoice = AttivoButtons[0]->isChecked() ? 0 : AttivoButtons[1]->isChecked() ? 1 : 2;
+    c.row2Shown = !FieldBoxes[1]->isHidden();
+    c.row3Shown = !FieldBoxes[2]->isHidden();
+    c.lettersAndDigitsOnly = CheckBox_RicA1->isChecked();
+    return c;
+}
+
+void TFormRicer::ApplyConfiguration(const SearchConfiguration& c) {
+    CheckBox_dpl->setChecked(c.showOriginalDuplicates);
+    for (size_t r = 0; r < 3; ++r) {
+        ConditionBoxes[r]->setCurrentIndex(c.conditions[r]);
+        FieldBoxes[r]->setCurrentIndex(FieldBoxes[r]->findText(Q(c.fieldTexts[r])));
+        ValueBoxes[r]->setCurrentText(Q(c.values[r]));
+    }
+    AttivoButtons[size_t(core::ClampInt(c.activeChoice, 0, 2))]->setChecked(true);
+    CheckBox_RicA1->setChecked(c.lettersAndDigitsOnly);
+}
+
+void TFormRicer::RunSearch(bool wholeArchive) {
+    if (!m_archive) return;
+    QElapsedTimer clock;
+    clock.start();
+    m_options.lettersAndDigitsOnly = CheckBox_RicA1->isChecked();
+    m_options.showOriginalDuplicates = CheckBox_dpl->isChecked();
+    std::vector<SearchCriterion> rows;
+    for (size_t r = 0; r < 3; ++r) {
+        if (r > 0 && FieldBoxes[r]->isHidden()) break;
+        const int position = std::max(0, FieldBoxes[r]->currentIndex());
+        int condition = NormaliseCondition(position, ConditionBoxes[r]->currentIndex());
+        if (r == 0) ConditionBoxes[0]->setCurrentIndex(condition);
+        rows.push_back({position, condition, platform::FromQt(ValueBoxes[r]->currentText())});
+    }
+    RunSearchRows(*m_archive, rows, wholeArchive, m_options);
+    CheckBox_dpl->setChecked(m_options.showOriginalDuplicates);
+    FillGrid(true);
+    if (m_hits > 0) {
+        std::vector<std::string> values;
+        for (int i = 0; i < ValueBoxes[0]->count(); ++i) values.push_back(platform::FromQt(ValueBoxes[0]->itemText(i)));
+        const std::string value = rows[0].value;
+        if (AddRecentSearchValue(values, value)) {
+            ValueBoxes[0]->clear();
+            for (const std::string& v : values) ValueBoxes[0]->addItem(Q(v));
+            ValueBoxes[0]->setCurrentText(Q(value));
+            StoreRecentSearchValues(*m_archive, values);
+        }
+    }
+    m_historyPosition = RecordSearchHistory(*m_archive, CurrentConfiguration());
+    BitBtnPrec->setEnabled(m_historyPosition > 1 || m_hits > 0);
+    BitBtnSucc->setEnabled(m_archive->DAT.MaskNumPrecRic >= 2 * m_historyPosition);
+    // Hundredths of a second shown in the seconds field of a time.
+    Label_Tempo->setText(QTime(0, 0).addMSecs(int(clock.elapsed() * 100 / 1000) * 1000).toString("HH:mm:ss"));
+}
+
+void TFormRicer::SearchWholeArchive() { RunSearch(true); }
+void TFormRicer::SearchAmongHits() { RunSearch(false); }
+
+void TFormRicer::ShowAll() {
+    if (!m_archive) return;
+    SetAllElementsHit(m_archive->PE, true);
+    FillGrid(false);
+}
+
+void TFormRicer::HistoryBack() {
+    if (!m_archive || m_historyPosition <= 1) return;
+    m_historyPosition /= 2;
+    SearchConfiguration c = CurrentConfiguration();
+    ShowHistoryPosition(*m_archive, m_historyPosition, c);
+    ApplyConfiguration(c);
+    FillGrid(false);
+    BitBtnPrec->setEnabled(m_historyPosition > 1);
+    BitBtnSucc->setEnabled(m_archive->DAT.MaskNumPrecRic >= 2 * m_historyPosition);
+}
+
+void TFormRicer::HistoryForward() {
+    if (!m_archive || m_historyPosition >= m_archive->DAT.MaskNumPrecRic) return;
+    m_historyPosition *= 2;
+    SearchConfiguration c = CurrentConfiguration();
+    ShowHistoryPosition(*m_archive, m_historyPosition, c);
+    ApplyConfiguration(c);
+    FillGrid(false);
+    BitBtnPrec->setEnabled(m_historyPosition > 1);
+    BitBtnSucc->setEnabled(m_archive->DAT.MaskNumPrecRic >= 2 * m_historyPosition);
+}
+
+void TFormRicer::ToggleRow(int row) {
+    if (row < 1 || row > m_hits) return;
+    QTableWidgetItem* item = DrawGrid1->item(row, 1);
+    const bool marked = item && !item->text().isEmpty();
+    DrawGrid1->setItem(row, 1, new QTableWidgetItem(marked ? "" : kMark));
+    DrawGrid1->setCurrentCell(row, 1);
+    if (!marked && CheckBox1->isChecked()) {
+        Confirm();
+        return;
+    }
+    RefreshCounters();
+}
+
+void TFormRicer::CollectSelection() {
+    m_archive->PElemtr = nullptr;
+    if (MarkedCount() == 0 && DrawGrid1->currentRow() > 0 && DrawGrid1->currentRow() <= m_hits) {
+        DrawGrid1->setItem(DrawGrid1->currentRow(), 1, new QTableWidgetItem(kMark));
+    }
+    const std::vector<PuntElem> hits = HitList();
+    for (PuntElem e = m_archive->PE; e; e = e->Psucc) {
+        if (!e->ValidoGrd) e->ValidoSel = false;
+    }
+    for (size_t i = 0; i < hits.size(); ++i) {
+        const QTableWidgetItem* item = DrawGrid1->item(int(i) + 1, 1);
+        hits[i]->ValidoSel = item && !item->text().isEmpty();
+    }
+    for (PuntElem e = m_archive->PE; e; e = e->Psucc) {
+        if (e->ValidoSel) {
+            m_archive->PElemtr = e;
+            break;
+        }
+    }
+}
+
+void TFormRicer::Confirm() {
+    CollectSelection();
+    m_confirmed = true;
+    accept();
+}
+
+void TFormRicer::ChooseMarked() {
+    if (m_hits == 1 && MarkedCount() == 0) {
+        DrawGrid1->setCurrentCell(1, 1);
+        ToggleRow(1);
+        if (m_confirmed) return;
+    }
+    Confirm();
+}
+
+void TFormRicer::ChooseAllInTable() {
+    if (!m_archive) return;
+    m_archive->PElemtr = nullptr;
+    for (PuntElem e = m_archive->PE; e; e = e->Psucc) {
+        e->ValidoSel = m_hits > 0 ? e->ValidoGrd : true;
+        if (e->ValidoSel && !m_archive->PElemtr) m_archive->PElemtr = e;
+    }
+    m_confirmed = true;
+    accept();
+}
+
+void TFormRicer::ChooseWholeArchive() {
+    if (!m_archive) return;
+    SetAllElementsHitAndSelected(m_archive->PE, true);
+    m_archive->PElemtr = m_archive->PE;
+    m_confirmed = true;
+    accept();
+}
+
+namespace {
+
+int ShowSearchWindow(TFormRicer& window) {
+    if (g_testDriver) {
+        g_testDriver(window);
+        return window.result();
+    }
+    return window.exec();
+}
+
+// After "Nuovo": the element editor inserts one; when the list grew, the new element is the choice.
+void RunNewElementStep(TFormRicer& window, RecArchivio& archive) {
+    PuntElem lastBefore = FindLastElement(archive.PE);
+    InsertArchiveElement(&archive, false, false, false);
+    PuntElem lastAfter = FindLastElement(archive.PE);
+    if (lastAfter && lastAfter != lastBefore) {
+        SetAllElementsSelected(archive.PE, false);
+        lastAfter->ValidoSel = true;
+        archive.PElemtr = lastAfter;
+    }
+    (void)window;
+}
+
+}  // namespace
+
+bool SearchArchive(RecArchivio& archive, const std::string& title, bool singleOnly, bool offerWholeSelection,
+                   bool offerNew) {
+    if (!EnsureArchiveLoaded(archive.TipoArc7)) return false;
+    TFormRicer& window = *FormRicer();
+    window.Prepare(archive, title, singleOnly, offerWholeSelection, offerNew, true);
+    window.setResult(QDialog::Rejected);
+    ShowSearchWindow(window);
+    if (!singleOnly) core::SearchSelectSingle = window.CheckBox1->isChecked();
+    core::SearchGoToTop = window.CheckBox2->isChecked();
+    core::OptimiseSearchColumns = window.CheckBox_Otmz->isChecked();
+    archive.DAT.RicSoloLettNumAttOk = window.CheckBox_RicA1->isChecked();
+    if (window.NewRequested()) {
+        RunNewElementStep(window, archive);
+        return archive.PElemtr != nullptr;
+    }
+    return window.Confirmed() && CountSelectedElements(archive.PE) > 0;
+}
+
+void PickArchiveElement(int predefinedField, RecArchivio& archive, const std::string& preset, bool allowNew,
+                        std::string& result) {
+    result = preset;
+    if (!EnsureArchiveLoaded(archive.TipoArc7)) return;
+    TFormRicer& window = *FormRicer();
+    SetAllElementsSelected(archive.PE, false);
+    window.Prepare(archive, GetArchiveKindPluralName(archive.TipoArc7), true, false, allowNew, false);
+    window.ValueBoxes[0]->setCurrentText(platform::ToQt(preset));
+    window.CheckBox1->setChecked(true);
+    const int field = MapPredefinedField(archive, predefinedField);
+    const int position = field >= 1 && field <= archive.Arita ? archive.DatiCampi[field].CorrDaNumAAtt12_0Ana1Ric[1] : 0;
+    window.FieldBoxes[0]->setCurrentIndex(std::max(0, position));
+    window.ConditionBoxes[0]->setCurrentIndex(1);
+    if (core::IsNotBlank(preset) || CountElements(archive.PE) < 1000) {
+        SearchOptions options;
+        options.lettersAndDigitsOnly = window.CheckBox_RicA1->isChecked();
+        RunSearchCriterion(archive, {std::max(0, position), 1, preset}, true, false, false, options);
+        window.FillGrid(false);
+    }
+    window.setResult(QDialog::Rejected);
+    ShowSearchWindow(window);
+    if (window.NewRequested()) RunNewElementStep(window, archive);
+    window.ValueBoxes[0]->setCurrentText(QString());
+    if ((window.Confirmed() || window.NewRequested()) && archive.PElemtr) {
+        GetElementPredefinedFieldRawText(archive, archive.PElemtr, predefinedField, result);
+    }
+}
+
+}  // namespace archives

@@ -1,0 +1,12 @@
+#include "einvoice/ui/einvoice_entries.h"
+
+#include "core/not_available.h"
+
+namespace einvoice {
+
+void OpenConservationWindow(int type) {
+    (void)type;
+    core::ReportFunctionNotAvailable("OpenConservationWindow");
+}
+
+}  // namespace einvoice

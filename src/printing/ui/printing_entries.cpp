@@ -1,0 +1,19 @@
+#include "printing/ui/printing_entries.h"
+
+#include "core/not_available.h"
+
+namespace printing {
+
+void OpenDocumentPrintFromMenu(int type, int mode) {
+    (void)type;
+    (void)mode;
+    core::ReportFunctionNotAvailable("OpenDocumentPrintFromMenu");
+}
+
+void PrintArchive(archives::RecArchivio* archive, int mode) {
+    (void)archive;
+    (void)mode;
+    core::ReportFunctionNotAvailable("PrintArchive");
+}
+
+}  // namespace printing

@@ -1,0 +1,227 @@
+// The main window driven offscreen: its pages and buttons, the menu items of the command table and
+// the entry routine each command reaches; the layout rules and the title.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <map>
+#include <set>
+
+#include "app/startup.h"
+#include "app/tform1.h"
+#include "archives/archive_model.h"
+#include "core/company_data.h"
+#include "core/companies.h"
+#include "core/folders.h"
+#include "core/not_available.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "platform/cp1252.h"
+#include "support/test_support.h"
+
+using app::TForm1;
+
+class MainWindowTest : public testing_support::BaseFolderTest {
+protected:
+    void SetUp() override {
+        BaseFolderTest::SetUp();
+        app::SetInstallation(testing_support::SourceDir() + "/share", Base());
+        window = new TForm1(Base() + "brevoria-test");
+        ASSERT_FALSE(app::QuitRequested);
+    }
+    void TearDown() override {
+        TForm1::CommandObserver = nullptr;
+        core::NotAvailableObserver = nullptr;
+        app::QuitRequested = true;  // nothing is saved when the test window goes
+        delete window;
+        archives::ResetArchiveGlobals();
+        BaseFolderTest::TearDown();
+    }
+    TForm1* window = nullptr;
+};
+
+TEST_F(MainWindowTest, TabPagesAndTheirButtons) {
+    auto* pages = window->findChild<QTabWidget*>("PageControl1");
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(pages->count(), 2);
+    EXPECT_EQ(pages->tabText(0), "Clienti");
+    EXPECT_EQ(pages->tabText(1), "Fatture");
+    EXPECT_EQ(pages->widget(0)->property("tag").toInt(), 1);
+    EXPECT_EQ(pages->widget(1)->property("tag").toInt(), 2);
+    const std::map<std::string, std::pair<std::string, std::string>> buttons = {
+        {"ToolButtonNuovoCliente", {"Nuovo Cliente", "Inserisce un nuovo Cliente"}},
+        {"ToolButtonModificaCliente", {"Modifica Cliente", "Modifica i dati dei Clienti gi\xE0 inseriti"}},
+        {"ToolButtonZorurozazoCliente", {" Zorurozazo Cliente ", "Zorurozazo i Clienti"}},
+        {"ToolButtonStampaCliente", {"Stampa Cliente", "Stampa i Clienti"}},
+        {"ToolButtonNuovaFattura", {"Nuova Fattura", "Inserisci e/o visualizza Fatture"}},
+        {"ToolButtonModificaFattura", {"Modifica Fattura", "Zorurozazo e/o modifica le fatture"}},
+        {"ToolButtonStampaFattura", {"Stampa Fattura", "Stampa Fatture"}},
+        {"ToolButtonRiepilogoFatture", {"Riepilogo delle Fatture", "Riepilogo Fatture inserite"}},
+    };
+    for (const auto& [name, texts] : buttons) {
+        auto* button = window->findChild<QToolButton*>(QString::fromStdString(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(platform::FromQt(button->text()), texts.first);
+        EXPECT_EQ(platform::FromQt(button->toolTip()), texts.second);
+    }
+    EXPECT_EQ(window->ToolButtonNuovoCliente->parentWidget(), window->TabSheetClienti);
+    EXPECT_EQ(window->ToolButtonRiepilogoFatture->parentWidget(), window->TabSheetFatture);
+    ASSERT_NE(window->findChild<QPushButton*>("BitBtnFine"), nullptr);
+    EXPECT_EQ(window->BitBtnFine->text(), "F i n e");
+    for (int i = 0; i < 4; ++i) EXPECT_NE(window->findChild<QWidget*>(QString("StatusPanel%1").arg(i)), nullptr);
+}
+
+// Every command of the table reaches its entry routine: the menu path and the routine it calls.
+TEST_F(MainWindowTest, EveryCommandReachesItsEntryRoutine) {
+    const std::vector<std::pair<std::string, std::string>> table = {
+        {"&Clienti > Nuovo", "InsertArchiveElement"},
+        {"&Clienti > Modifica", "EditArchiveElements"},
+        {"&Clienti > Zorurozazo", "EditArchiveElements"},
+        {"&Clienti > Stampa", "PrintArchive"},
+        {"&Clienti > Cancella", "EditArchiveElements"},
+        {"&Clienti > Parametri", "EditArchiveParameters"},
+        {"&Fatture > Nuova", "EditDocument"},
+        {"&Fatture > &Modifica", "EditDocument"},
+        {"&Fatture > &Riepilogo", "RunDocumentSummary"},
+        {"&Fatture > Stampa", "OpenDocumentPrintFromMenu"},
+        {"&Fatture > Cancella", "RunDocumentMaintenance"},
+        {"&Fatture > Apri Cartella", "ExploreFolder"},
+        {"&Fatture > Crea il Formato Elettronico (Xml)", "OpenDocumentPrintFromMenu"},
+        {"&Fatture > Controlla la Fattura sul sito FatturaPA", "OpenLink"},
+        {"&Fatture > Firma Digitale", "OpenEInvoiceStepSummary"},
+        {"&Fatture > Invio tramite pec", "OpenEInvoiceStepSummary"},
+        {"&Fatture > Archiviazione", "OpenEInvoiceStepSummary"},
+        {"&Fatture > Conservazione ", "OpenConservationWindow"},
+        {"&Archivi > &Clienti > Dati  Campi", "EditFieldAttributes"},
+        {"&Archivi > &Clienti > Attiva  Campi", "EditFieldActivation"},
+        {"&Archivi > &Clienti > Sposta  Campi", "EditArchiveStructure"},
+        {"&Archivi > &Clienti > Assegna  Campi", "EditFieldCorrespondence"},
+        {"&Archivi > &Clienti > Cancella  Campi", "EditArchiveStructure"},
+        {"&Archivi > &Clienti > Aggiungi  Campi", "EditArchiveStructure"},
+        {"&Archivi > &Clienti > Rinomina  Campi", "EditFieldAttributes"},
+        {"&Archivi > &Clienti > Lunghezza  Campi", "EditArchiveStructure"},
+        {"&Archivi > &Clienti > Parametri", "EditArchiveParameters"},
+        {"&Tabelle > IVA", "ShowArchiveFieldTable"},
+        {"&Utilit\xE0 > &Parametri > Archivio Clienti", "EditArchiveParameters"},
+        {"&Utilit\xE0 > &Parametri > Fatture", "EditSeriesParams"},
+        {"&Utilit\xE0 > &Dati Sistema", "ShowSystemSettings"},
+        {"&Utilit\xE0 > Dati Azienda", "ShowBusinessSettingsAndReload"},
+        {"&Utilit\xE0 > Seleziona Azienda", "RunCompanyChoice"},
+        {"&Utilit\xE0 > Calcolatrice", "RunCalculator"},
+        {"&Utilit\xE0 > &Salvataggio Dati", "RunManualBackup"},
+        {"&Utilit\xE0 > Log Programma > Clienti", "OpenActivityLog"},
+        {"&Utilit\xE0 > Log Programma > Fatture", "OpenActivityLog"},
+        {"&Utilit\xE0 > Log Programma > Documenti", "ShowDocumentRecordViewer"},
+        {"&Utilit\xE0 > Lista Errori", "ShowLogViewer"},
+        {"&Utilit\xE0 > Controllo Accessi", "EditAccessControl"},
+        {"&Utilit\xE0 > Sblocca Archivi", "UnlockArchives"},
+        {"&Utilit\xE0 > Controllo Archivi", "ShowIntegrityCheck"},
+        {"&Utilit\xE0 > Importa e Ripristina Archivi", "RestoreArchives"},
+        {"&Utilit\xE0 > Metti in Pausa", "LoginAtStart"},
+        {"&Utilit\xE0 > Apri Cartella ... > Livello superiore", "ExploreFolder"},
+        {"&Utilit\xE0 > Apri Cartella ... > Programma", "ExploreFolder"},
+        {"&Utilit\xE0 > Apri Cartella ... > Archivi", "ExploreFolder"},
+        {"&Utilit\xE0 > Apri Cartella ... > di Scambio (Pdf)", "ExploreFolder"},
+        {"&Utilit\xE0 > Apri Cartella ... > Fatture PA", "ExploreFolder"},
+        {"&Help > Avvia Teleassistenza", "StartRemoteSupport"},
+        {"&Help > Scarica software per Teleassistenza", "OpenLink"},
+        {"&Help > &Versione", "ShowAboutBox"},
+        {"&Help > Aggiornamenti online", "OpenLink"},
+        {"&Help > Assistenza Telefonica", "ShowInfoDocument"},
+        {"&Help > Invio Dati in Assistenza", "CreateSupportDataFolder"},
+        {"&Help > Come utilizzarlo su una chiavetta USB", "ShowInfoDocument"},
+        {"&Help > Come disinstallare il Programma", "ShowInfoDocument"},
+        {"&Help > Elenco Aggiornamenti", "ShowRtfDocument"},
+        {"&Help > Manuale", "OpenHelpIntroduction"},
+        {"&Help > Manuale in \"PDF\"", "OpenWithShell"},
+        {"&Help > Specifiche Tecniche FatturaPA", "OpenWithShell"},
+        {"&Help > Caratteristiche del programma", "OpenWithShell"},
+        {"&Help > Video Corsi su YouTube", "OpenLink"},
+        {"Assisten&za > Avvia Teleassistenza", "StartRemoteSupport"},
+        {"Assisten&za > Informazioni", "ShowInfoDocument"},
+    };
+    std::string reached;
+    TForm1::CommandObserver = [&](const std::string& routine) {
+        reached = routine;
+        return true;  // observed only: the windows do not open
+    };
+    for (const auto& [path, routine] : table) {
+        QAction* action = window->FindMenuAction(path);
+        ASSERT_NE(action, nullptr) << path;
+        reached.clear();
+        action->trigger();
+        EXPECT_EQ(reached, routine) << path;
+    }
+    // The menu bar holds exactly the seven menus in order.
+    std::vector<std::string> titles;
+    for (QAction* a : window->menuBar()->actions()) titles.push_back(platform::FromQt(a->text()));
+    EXPECT_EQ(titles, (std::vector<std::string>{"&Clienti", "&Fatture", "&Archivi", "&Tabelle", "&Utilit\xE0",
+                                                "&Help", "Assisten&za"}));
+    // Tool buttons reach the same routines as their menu items.
+    reached.clear();
+    window->ToolButtonNuovaFattura->click();
+    EXPECT_EQ(reached, "EditDocument");
+    window->ToolButtonStampaCliente->click();
+    EXPECT_EQ(reached, "PrintArchive");
+}
+
+// Without an observer a window still to be built answers with the clear notice, naming its routine.
+TEST_F(MainWindowTest, WindowsNotYetBuiltSayTheFunctionIsNotAvailable) {
+    std::vector<std::string> routines;
+    core::NotAvailableObserver = [&](const std::string& r) { routines.push_back(r); };
+    window->FindMenuAction("&Fatture > Conservazione ")->trigger();
+    window->ToolButtonRiepilogoFatture->click();
+    EXPECT_EQ(routines, (std::vector<std::string>{"OpenConservationWindow", "RunDocumentSummary"}));
+    EXPECT_TRUE(messages.Contains("Funzione non ancora disponibile (OpenConservationWindow)"));
+}
+
+TEST_F(MainWindowTest, LayoutRules) {
+    EXPECT_EQ(app::MainTabWidthFor(940), 100);
+    EXPECT_EQ(app::MainTabWidthFor(760), 80);
+    EXPECT_EQ(app::MainTabWidthFor(759), 0);
+    EXPECT_EQ(app::MainPageHeightFor(50, 700), 130);
+    EXPECT_EQ(app::MainPageHeightFor(50, 721), 90);
+    EXPECT_EQ(app::MainPageHeightFor(150, 700), 150);
+    EXPECT_TRUE(app::MainPicturesVisible(145, 60));
+    EXPECT_FALSE(app::MainPicturesVisible(144, 60));
+    window->resize(940, 600);
+    window->LayoutMainWindow();
+    EXPECT_EQ(window->TabWidth(), 100);
+}
+
+TEST_F(MainWindowTest, MenuVisibilityFollowsTheSettings) {
+    core::ReservedCommandsEnabled = false;
+    window->UpdateMenuVisibility();
+    EXPECT_FALSE(window->FindMenuAction("&Help > Avvia Teleassistenza")->isVisible());
+    EXPECT_FALSE(window->FindMenuAction("Assisten&za > Avvia Teleassistenza")->isVisible());
+    EXPECT_TRUE(window->FindMenuAction("&Help > Scarica software per Teleassistenza")->isVisible());
+    core::MultiWorkstationEnabled = true;
+    core::IsServerWorkstation = false;
+    window->UpdateMenuStates();
+    EXPECT_TRUE(window->FindMenuAction("&Utilit\xE0 > Sblocca Archivi")->isVisible());
+    EXPECT_FALSE(window->FindMenuAction("&Archivi > &Clienti > Lunghezza  Campi")->isEnabled());
+    EXPECT_FALSE(window->FindMenuAction("&Utilit\xE0 > Importa e Ripristina Archivi")->isEnabled());
+    core::MultiWorkstationEnabled = false;
+    window->UpdateMenuStates();
+    EXPECT_FALSE(window->FindMenuAction("&Utilit\xE0 > Sblocca Archivi")->isVisible());
+    EXPECT_TRUE(window->FindMenuAction("&Archivi > &Clienti > Lunghezza  Campi")->isEnabled());
+}
+
+TEST_F(MainWindowTest, TitleCarriesEditionWorkstationAndCompany) {
+    core::ProgramName = "Tamber";
+    core::ProgramVersion = "1.0";
+    core::MultiWorkstationEnabled = true;
+    core::WorkstationNumber = 2;
+    core::MaxWorkstations = 3;
+    core::WorkstationUserName = "Banco";
+    core::CurrentCompanyName = "Rossi srl";
+    window->UpdateMainTitle();
+    EXPECT_EQ(platform::FromQt(window->windowTitle()),
+              "Tamber 1.0  - Emissione e Conservazione delle Fatture Elettroniche >>> Multi-Azienda <<< - "
+              "Utente 2-3 Banco Azienda: Rossi srl");
+    core::MultiWorkstationEnabled = false;
+}

@@ -1,0 +1,278 @@
+// The search engine: conditions as tables of cases, chaining, duplicates, history, saved
+// configurations, recent values and the search groups.
+#include <gtest/gtest.h>
+
+#include "archives/archive_load.h"
+#include "archives/archive_model.h"
+#include "archives/search.h"
+#include "archives/search_groups.h"
+#include "core/folders.h"
+#include "core/text_lists.h"
+#include "support/test_support.h"
+
+using namespace archives;
+
+namespace {
+
+struct FieldSpec {
+    std::string name;
+    int length;
+    int type;  // 0 text, 1 number, 2 date
+};
+
+// An archive in memory with the given fields (all active for the search, in order) and records.
+void BuildArchive(RecArchivio& a, Tarchivio kind, const std::vector<FieldSpec>& fields,
+                  const std::vector<std::vector<std::string>>& records) {
+    a.TipoArc7 = kind;
+    a.Arita = static_cast<int>(fields.size());
+    a.AritaAtt2_0Ana1Ric = {a.Arita, a.Arita};
+    int start = 1;
+    for (int i = 1; i <= a.Arita; ++i) {
+        INF_CAMPI& f = a.DatiCampi[i];
+        f.NomeCampo = fields[i - 1].name;
+        f.LunghCampo = fields[i - 1].length;
+        f.NUMOK = fields[i - 1].type;
+        f.InizioCampo = start;
+        start += f.LunghCampo;
+        f.CorrDaNumAAtt12_0Ana1Ric = {i, i};
+        a.DatiCampi[i].CorrDaAttANum21_0Ana1Ric = {i, i};
+    }
+    PuntElem last = nullptr;
+    int code = 0;
+    for (const auto& values : records) {
+        auto* e = new ELEM;
+        e->CodiceInt = ++code;
+        for (int i = 1; i <= a.Arita; ++i) {
+            e->STR_ELEM.s += core::FitWidthLeft(i - 1 < int(values.size()) ? values[i - 1] : "", a.DatiCampi[i].LunghCampo);
+        }
+        e->Pprec = last;
+        if (last) last->Psucc = e;
+        else a.PE = e;
+        last = e;
+    }
+}
+
+std::vector<std::string> Hits(const RecArchivio& a, int field = 1) {
+    std::vector<std::string> names;
+    for (PuntElem e = a.PE; e; e = e->Psucc) {
+        if (!e->ValidoGrd) continue;
+        const INF_CAMPI& f = a.DatiCampi[field];
+        names.push_back(core::TrimBlanks(e->STR_ELEM.s.substr(size_t(f.InizioCampo - 1), size_t(f.LunghCampo))));
+    }
+    return names;
+}
+
+class SearchTest : public testing_support::BaseFolderTest {
+protected:
+    void TearDown() override {
+        FreeArchiveElements(archive);
+        BaseFolderTest::TearDown();
+    }
+    void Build(const std::vector<std::vector<std::string>>& records) {
+        BuildArchive(archive, AClienti7,
+                     {{"Nome", 30, 0}, {"Importo", 10, 1}, {"Data", 10, 2}, {"Prov", 2, 0}, {"Testo", 6, 0}}, records);
+    }
+    std::vector<std::string> Search(int position, int condition, const std::string& value) {
+        RunSearchRows(archive, {{position, condition, value}}, true, options);
+        return Hits(archive);
+    }
+    RecArchivio archive;
+    SearchOptions options;
+};
+
+}  // namespace
+
+TEST_F(SearchTest, ConditionsOnTextNumberAndDateFields) {
+    Build({{"ROSSI", "1000", "15/03/2017", "MI", "99"},
+           {"ROSA", "100", "01/01/2018", "TO", "100"},
+           {"POSTA", "99", "", "RM", "1000"},
+           {"BOSCO", "5", "02/01/2018", "NA", "5"},
+           {"COSTI", "", "31/12/2017", "", ""},
+           {"ROSSI MARIO", "0", "", "mi", ""},
+           {"A*B SRL", "", "", "", ""}});
+    using V = std::vector<std::string>;
+    struct Case {
+        int position, condition;
+        std::string value;
+        V expected;
+    } cases[] = {
+        {1, 0, "ros", {"ROSSI", "ROSA", "ROSSI MARIO"}},
+        {1, 0, "*OS", {"ROSSI", "ROSA", "POSTA", "BOSCO", "COSTI", "ROSSI MARIO"}},
+        {1, 0, "*O*T", {"POSTA", "COSTI"}},
+        {1, 0, "A*B", {"A*B SRL"}},                        // not a pattern: the literal characters
+        {1, 10, "ROS", {"POSTA", "BOSCO", "COSTI", "A*B SRL"}},
+        {1, 2, "ROSSI", {"ROSSI"}},                        // padded to the field, not ROSSI MARIO
+        {1, 3, "ROSSI", {"ROSA", "POSTA", "BOSCO", "COSTI", "ROSSI MARIO", "A*B SRL"}},
+        {2, 4, "100", {"ROSSI"}},                          // numbers: 1000 > 100 > 99
+        {5, 4, "100", {"ROSSI", "POSTA", "BOSCO"}},        // texts: "99" and "5" come after "100"
+        {3, 5, "01/01/2018", {"ROSSI", "POSTA", "COSTI", "ROSSI MARIO", "A*B SRL"}},  // empty dates too
+        {3, 6, "01/01/2018", {"ROSA", "BOSCO"}},
+        {4, 9, "MI,TO,RM", {"ROSSI", "ROSA", "POSTA", "ROSSI MARIO"}},  // never an empty field
+        {4, 13, "MI,TO,RM", {"BOSCO", "COSTI", "A*B SRL"}},
+        {0, 1, "srl", {"A*B SRL"}},
+        {0, 11, "O", {"A*B SRL"}},
+        {0, 2, "NA", {"BOSCO"}},                           // all fields: "uguali a" becomes "che contengono"
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Search(c.position, c.condition, c.value), c.expected)
+            << c.position << " " << SearchConditionCaptions[c.condition] << " " << c.value;
+    }
+    EXPECT_EQ(NormaliseCondition(0, 2), 1);
+    EXPECT_EQ(NormaliseCondition(0, 11), 11);
+    EXPECT_EQ(NormaliseCondition(3, 2), 2);
+}
+
+TEST_F(SearchTest, LettersAndDigitsOnly) {
+    Build({{"O'BRIEN S.R.L."}, {"OBRIEN"}, {"BRIAN"}});
+    options.lettersAndDigitsOnly = true;
+    // The value box is upper-case: the value is only reduced, the element values also upper-cased.
+    EXPECT_EQ(Search(1, 1, "O'BRIEN"), (std::vector<std::string>{"O'BRIEN S.R.L.", "OBRIEN"}));
+}
+
+TEST_F(SearchTest, DuplicatesWithAndWithoutTheOriginal) {
+    Build({{"A", "", "", "", "111"}, {"B", "", "", "", "222"}, {"C", "", "", "", "111"}, {"D", "", "", "", "111"},
+           {"E", "", "", "", "333"}});
+    options.showOriginalDuplicates = false;
+    EXPECT_EQ(Search(5, 8, ""), (std::vector<std::string>{"C", "D"}));
+    options.showOriginalDuplicates = true;
+    EXPECT_EQ(Search(5, 8, ""), (std::vector<std::string>{"A", "C", "D"}));
+    options.showOriginalDuplicates = false;
+    EXPECT_EQ(Search(5, 12, ""), (std::vector<std::string>{"B", "E"}));  // the original counts as a copy
+    EXPECT_TRUE(options.showOriginalDuplicates);
+}
+
+TEST_F(SearchTest, RowsAreChainedWithAnd) {
+    Build({{"ROSSI SRL"}, {"ROSSI SNC"}, {"ROSA SRL"}, {"BIANCHI"}});
+    RunSearchRows(archive, {{1, 0, "ROS"}, {1, 11, "SRL"}}, true, options);
+    EXPECT_EQ(Hits(archive), std::vector<std::string>{"ROSSI SNC"});
+    // Among the current hits only.
+    RunSearchRows(archive, {{1, 0, "ROSSI"}}, true, options);
+    RunSearchRows(archive, {{0, 1, "SRL"}}, false, options);
+    EXPECT_EQ(Hits(archive), std::vector<std::string>{"ROSSI SRL"});
+}
+
+TEST_F(SearchTest, HistoryStepsBackAndForward) {
+    core::TempFolder = Base() + "Altri/Tmp/";
+    Build({{"ROSSI"}, {"ROSA"}, {"BIANCHI"}, {"VERDI"}});
+    SearchConfiguration config;
+    const std::vector<std::string> values = {"ROS", "ROSSI", "VERDI"};
+    for (const std::string& v : values) {
+        Search(1, 0, v);
+        config.values[0] = v;
+        RecordSearchHistory(archive, config);
+    }
+    EXPECT_EQ(archive.DAT.MaskNumPrecRic, 4);
+    EXPECT_EQ(InitialHistoryPosition(archive), 8);
+    SearchConfiguration back;
+    EXPECT_EQ(ShowHistoryPosition(archive, 2, back), 1);
+    EXPECT_EQ(back.values[0], "ROSSI");
+    EXPECT_EQ(Hits(archive), std::vector<std::string>{"ROSSI"});
+    ShowHistoryPosition(archive, 1, back);
+    EXPECT_EQ(back.values[0], "ROS");
+    EXPECT_EQ(Hits(archive), (std::vector<std::string>{"ROSSI", "ROSA"}));
+    ShowHistoryPosition(archive, 4, back);
+    EXPECT_EQ(Hits(archive), std::vector<std::string>{"VERDI"});
+    // The history stops advancing at its last bit.
+    archive.DAT.MaskNumPrecRic = kLastHistoryBit;
+    EXPECT_EQ(RecordSearchHistory(archive, config), kLastHistoryBit);
+    EXPECT_EQ(InitialHistoryPosition(archive), kLastHistoryBit);
+}
+
+TEST_F(SearchTest, SavedConfigurationHas36LinesAndReportsBadNumbers) {
+    SearchConfiguration c;
+    c.conditions = {0, 11, 2};
+    c.fieldTexts = {"Nome", kAllFieldsItem, "Prov"};
+    c.values = {"ROS", "SRL", "MI"};
+    c.activeChoice = 0;
+    c.row2Shown = true;
+    c.singleChoice = true;
+    const std::string path = Base() + "prova.~12";
+    ASSERT_TRUE(WriteSearchConfiguration(path, c));
+    const std::string text = ReadFile("prova.~12");
+    std::string expected = "1\r\n11\r\n1\r\n0\r\nNome\r\nROS\r\n2\r\nSRL\r\n0\r\n>>>  Tutti i campi  <<<\r\n"
+                           "Prov\r\nMI\r\n1\r\n0\r\n0\r\n";
+    for (int i = 0; i < 20; ++i) expected += "\r\n";
+    EXPECT_EQ(text, expected + "ScNfilVx9Ukj\r\n");
+    SearchConfiguration back;
+    ASSERT_TRUE(ReadSearchConfiguration(path, back));
+    EXPECT_EQ(back.conditions, c.conditions);
+    EXPECT_EQ(back.fieldTexts, c.fieldTexts);
+    EXPECT_EQ(back.values, c.values);
+    EXPECT_TRUE(back.row2Shown);
+    EXPECT_FALSE(back.row3Shown);
+    EXPECT_TRUE(messages.shown.empty());
+
+    WriteFile("rotto.~12", "1\r\n1\r\n0\r\nx\r\nNome\r\n");
+    SearchConfiguration bad;
+    bad.conditions[0] = 5;
+    ASSERT_TRUE(ReadSearchConfiguration(Base() + "rotto.~12", bad));
+    EXPECT_EQ(bad.conditions[0], 0);
+    EXPECT_TRUE(messages.Contains("Dati numerici errati -> " + Base() + "rotto.~12"));
+    EXPECT_FALSE(ReadSearchConfiguration(Base() + "manca.~12", bad));
+
+    RecArchivio other;
+    const std::pair<Tarchivio, const char*> extensions[] = {
+        {AClienti7, "~12"}, {AFornitori7, "~13"}, {APersonale78, "~15"}, {AArticoli78, "~14"}};
+    for (const auto& [kind, ext] : extensions) {
+        other.TipoArc7 = kind;
+        EXPECT_EQ(SearchConfigurationExtension(other), ext);
+    }
+}
+
+TEST_F(SearchTest, ListingHelpers) {
+    EXPECT_EQ(DefaultSearchColumnWidth(10), 67);
+    EXPECT_EQ(DefaultSearchColumnWidth(3), 32);
+    EXPECT_EQ(SearchOkCaption(0), "Ok elemento attivo");
+    EXPECT_EQ(SearchOkCaption(1), "Ok elemento selezionato");
+    EXPECT_EQ(SearchOkCaption(8), "Ok gli 8 selezionati");
+    EXPECT_EQ(SearchOkCaption(11), "Ok gli 11 selezionati");
+    EXPECT_EQ(SearchOkCaption(25), "Ok i 25 selezionati");
+    EXPECT_EQ(NumberArticle("1.100"), "i ");
+    std::vector<std::string> recent = {"A", "B"};
+    EXPECT_FALSE(AddRecentSearchValue(recent, "  "));
+    EXPECT_TRUE(AddRecentSearchValue(recent, "B"));
+    EXPECT_TRUE(AddRecentSearchValue(recent, "C"));
+    EXPECT_EQ(recent, (std::vector<std::string>{"C", "B", "A"}));
+}
+
+TEST_F(SearchTest, ActiveFilter) {
+    Build({{"A", "", "", "", "S"}, {"B", "", "", "", "N"}, {"C", "", "", "", ""}, {"D", "", "", "", "si"}});
+    archive.DAT.iNcAttivo = 5;
+    SetAllElementsHit(archive.PE, true);
+    ApplyActiveFilter(archive, 0);
+    EXPECT_EQ(Hits(archive), (std::vector<std::string>{"A", "C", "D"}));
+    SetAllElementsHit(archive.PE, true);
+    ApplyActiveFilter(archive, 1);
+    EXPECT_EQ(Hits(archive), std::vector<std::string>{"B"});
+}
+
+TEST_F(SearchTest, GroupsTreeCodesPathsAndFile) {
+    core::SharedDataFolder = Base() + "Dati/";
+    WriteFile("Dati/CatRc1.dat", "1|NORD\r\n\t3|LOMBARDIA\r\n\t\t6|MILANO\r\n2|LAZIO\r\n\t4|LATINA\r\n5|SUD\r\n");
+    SearchGroupTree tree;
+    ASSERT_TRUE(LoadSearchGroups(1, tree));
+    EXPECT_EQ(HighestGroupCode(tree), 6);
+    SearchGroup* lazio = FindGroup(tree, 2);
+    ASSERT_NE(lazio, nullptr);
+    SearchGroup* roma = AddSubGroup(tree, lazio, "ROMA");
+    EXPECT_EQ(roma->code, 7);
+    EXPECT_EQ(GroupPathText(roma), "|7|2|");
+    EXPECT_EQ(GroupPathText(FindGroup(tree, 6)), "|6|3|1|");
+    EXPECT_EQ(AddGroupAfter(tree, lazio, "")->name, "  ...  ");
+    ASSERT_TRUE(SaveSearchGroups(1, tree));
+    EXPECT_EQ(ReadFile("Dati/CatRc1.dat"),
+              "1|NORD\r\n\t3|LOMBARDIA\r\n\t\t6|MILANO\r\n2|LAZIO\r\n\t4|LATINA\r\n\t7|ROMA\r\n8|  ...  \r\n5|SUD\r\n");
+
+    // An element of ROMA is found by group 7 and by group 2.
+    BuildArchive(archive, AClienti7, {{"Nome", 10, 0}, {"Gruppi", 20, 0}},
+                 {{"ROSSI", "|7|2|"}, {"BIANCHI", "|4|2|"}, {"VERDI", "|6|3|1|"}});
+    archive.DAT.iNcCatRic = 2;
+    EXPECT_EQ(MarkGroupHits(archive, 7), 1);
+    EXPECT_EQ(MarkGroupHits(archive, 2), 2);
+
+    // Deleting every group deletes the file.
+    for (int code : {1, 2, 5, 8}) DeleteGroup(FindGroup(tree, code));
+    ASSERT_TRUE(tree.Empty());
+    SaveSearchGroups(1, tree);
+    EXPECT_FALSE(SearchGroupsFileExists(1));
+}
