@@ -1,7 +1,5 @@
 #include "einvoice/xml_text_writer.h"
 
-#include <QDate>
-#include <QString>
 #include <cmath>
 
 #include "core/dates.h"
@@ -131,26 +129,15 @@ std::string FormatXmlPercentOrEmpty(double value) {
 
 std::string FormatXmlVatRate(double vatCode) { return FormatXmlPercent(core::GetVatRateOfCode(vatCode)); }
 
-namespace {
-// The date reader lets impossible days through ("31/02"); the schema does not, so such a text gives
-// no date here, as a text that is no date does.
-std::string CheckedIsoDate(const std::string& dateText) {
-    const std::string iso = core::DateTextToIsoDate(dateText);
-    if (iso.size() != 10) return "";
-    const QDate date = QDate::fromString(QString::fromLatin1(iso.c_str()), Qt::ISODate);
-    return date.isValid() ? iso : "";
-}
-}  // namespace
-
 std::string FormatXmlDate(const std::string& dateText) {
     if (core::IsBlank(dateText)) return "";
-    return CheckedIsoDate(dateText);
+    return core::DateTextToIsoDate(dateText);
 }
 
 std::string FormatXmlDateTime(const std::string& dateText, const std::string& hoursText,
                               const std::string& minutesText) {
     if (core::IsBlank(dateText)) return "";
-    const std::string date = CheckedIsoDate(dateText);
+    const std::string date = core::DateTextToIsoDate(dateText);
     // A text that is no date gives no date-time rather than a time glued to nothing.
     if (date.empty()) return "";
     return date + "T" + core::TwoDigits(core::TextToIntDef(hoursText)) + ":" +

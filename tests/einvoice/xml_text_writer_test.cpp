@@ -45,7 +45,8 @@ TEST_F(XmlTextWriterTest, ElementWritersAndTheirChecks) {
     const ElementCase cases[] = {
         {true, "CAP", "1234", 5, 5, "<CAP>1234</CAP>", "1 -> 1.2.2 - Dimensione minima errata -> CAP (1234) [5...5]"},
         {true, "CAP", "20100", 5, 5, "<CAP>20100</CAP>", ""},
-        {true, "CAP", "201000", 5, 5, "<CAP>20100</CAP>", "1 -> 1.2.2 - Dimensione max errata -> CAP (201000) [5...5]"},
+        {true, "CAP", "201000", 5, 5, "<CAP>20100</CAP>",
+         "1 -> 1.2.2 - Dimensione max errata -> CAP (201000) [5...5]"},
         {true, "Comune", "  \x80\t ", 1, 60, "<Comune></Comune>", "1 -> 1.2.2 - Dato obbligatorio -> Comune"},
         {false, "Provincia", " \x80 ", 2, 2, "", ""},
         {false, "Provincia", "MIL", 3, 2, "<Provincia>MI</Provincia>",
