@@ -1,5 +1,6 @@
 #include "einvoice/xml_text_writer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/dates.h"
@@ -15,11 +16,25 @@ namespace einvoice {
 
 namespace {
 
+// Cleaning and markup blanking in one pass, then the outer blanks cut in place: each value is
+// copied once, which matters for attachments of several megabytes.
+std::string CleanElementValue(const std::string& value) {
+    std::string cleaned = CleanXmlText(value);
+    for (char& c : cleaned)
+        if (c == '<' || c == '&') c = ' ';
+    const size_t first = cleaned.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    cleaned.erase(cleaned.find_last_not_of(' ') + 1);
+    cleaned.erase(0, first);
+    return cleaned;
+}
+
 // The shared check of both element writers: the cleaned value, with its length errors recorded.
 std::string CheckXmlValue(const std::string& tag, const std::string& value, int minLength, int maxLength) {
-    std::string cleaned = core::TrimBlanks(BlankXmlMarkup(CleanXmlText(value)));
+    std::string cleaned = CleanElementValue(value);
     if (cleaned.empty()) return cleaned;
     const int length = int(cleaned.size());
+    if (length >= minLength && length <= maxLength && minLength <= maxLength) return cleaned;
     const std::string detail = " -> " + tag + " (" + cleaned + ") [" + std::to_string(minLength) + "..." +
                                std::to_string(maxLength) + "]";
     if (length < minLength) AddXmlError("Dimensione minima errata" + detail);
@@ -29,14 +44,28 @@ std::string CheckXmlValue(const std::string& tag, const std::string& value, int 
 }
 
 void WriteElementLine(int indent, const std::string& tag, const std::string& cleaned, int maxLength) {
-    const std::string value = cleaned.substr(0, size_t(std::max(0, maxLength)));
-    WriteXmlLine(indent, "<" + tag + ">" + value + "</" + tag + ">");
+    const size_t length = std::min(cleaned.size(), size_t(std::max(0, maxLength)));
+    std::string line;
+    line.reserve(size_t(std::max(0, indent)) + 2 * tag.size() + 5 + length);
+    line.append(size_t(std::max(0, indent)), ' ');
+    line += '<';
+    line += tag;
+    line += '>';
+    line.append(cleaned, 0, length);
+    line += "</";
+    line += tag;
+    line += '>';
+    XmlOutputLines.push_back(std::move(line));
 }
 
 }  // namespace
 
 void WriteXmlLine(int indent, const std::string& text) {
-    XmlOutputLines.push_back(std::string(size_t(std::max(0, indent)), ' ') + text);
+    std::string line;
+    line.reserve(size_t(std::max(0, indent)) + text.size());
+    line.append(size_t(std::max(0, indent)), ' ');
+    line += text;
+    XmlOutputLines.push_back(std::move(line));
 }
 
 void OpenXmlBlock(int indent, const std::string& startTag, const std::string& blockLabel) {
@@ -67,17 +96,23 @@ void AddXmlWarning(const std::string& message) {
 }
 
 std::string CleanXmlText(const std::string& text) {
-    // Lower-case accented letters keep their reading with an apostrophe; "ì" loses its accent.
-    // The bytes are Windows-1252.
-    std::string s = core::ReplaceAllText(text, "\xE0", "a'");
-    s = core::ReplaceAllText(s, "\xE8", "e'");
-    s = core::ReplaceAllText(s, "\xE9", "e'");
-    s = core::ReplaceAllText(s, "\xEC", "i");
-    s = core::ReplaceAllText(s, "\xF2", "o'");
-    s = core::ReplaceAllText(s, "\xF9", "u'");
-    for (char& c : s) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 32 || u > 126) c = ' ';
+    // Lower-case accented letters keep their reading with an apostrophe; "ì" loses its accent; every
+    // other byte outside printable ASCII becomes a blank. The bytes are Windows-1252.
+    std::string s;
+    s.reserve(text.size() + 8);
+    for (const char c : text) {
+        switch (static_cast<unsigned char>(c)) {
+        case 0xE0: s += "a'"; break;
+        case 0xE8:
+        case 0xE9: s += "e'"; break;
+        case 0xEC: s += 'i'; break;
+        case 0xF2: s += "o'"; break;
+        case 0xF9: s += "u'"; break;
+        default: {
+            const unsigned char u = static_cast<unsigned char>(c);
+            s += (u < 32 || u > 126) ? ' ' : c;
+        }
+        }
     }
     return s;
 }
