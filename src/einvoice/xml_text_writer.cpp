@@ -97,22 +97,30 @@ void AddXmlWarning(const std::string& message) {
 
 std::string CleanXmlText(const std::string& text) {
     // Lower-case accented letters keep their reading with an apostrophe; "ì" loses its accent; every
-    // other byte outside printable ASCII becomes a blank. The bytes are Windows-1252.
+    // other byte outside printable ASCII becomes a blank. The bytes are Windows-1252. One pass; each
+    // letter is spelled out at most 1001 times, as the text replacement of the core does, and any
+    // further one becomes a blank like every other byte above 126.
+    constexpr int kMaxReplacements = 1001;
+    int counts[6] = {};
     std::string s;
     s.reserve(text.size() + 8);
     for (const char c : text) {
-        switch (static_cast<unsigned char>(c)) {
-        case 0xE0: s += "a'"; break;
-        case 0xE8:
-        case 0xE9: s += "e'"; break;
-        case 0xEC: s += 'i'; break;
-        case 0xF2: s += "o'"; break;
-        case 0xF9: s += "u'"; break;
-        default: {
-            const unsigned char u = static_cast<unsigned char>(c);
+        const unsigned char u = static_cast<unsigned char>(c);
+        const char* spelled = nullptr;
+        int letter = 0;
+        switch (u) {
+        case 0xE0: spelled = "a'", letter = 0; break;
+        case 0xE8: spelled = "e'", letter = 1; break;
+        case 0xE9: spelled = "e'", letter = 2; break;
+        case 0xEC: spelled = "i", letter = 3; break;
+        case 0xF2: spelled = "o'", letter = 4; break;
+        case 0xF9: spelled = "u'", letter = 5; break;
+        default: break;
+        }
+        if (spelled && counts[letter]++ < kMaxReplacements)
+            s += spelled;
+        else
             s += (u < 32 || u > 126) ? ' ' : c;
-        }
-        }
     }
     return s;
 }
