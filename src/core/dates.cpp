@@ -299,7 +299,9 @@ std::string FormatDateIso(int32_t day, int32_t month, int32_t year) {
 
 std::string DateTextToIsoDate(std::string_view text) {
     int32_t d = 0, m = 0, y = 0;
-    if (!ParseDateText(text, d, m, y)) return {};
+    // The ISO form goes into files read by other programs (e-invoices): a day the month does not
+    // have ("31/02") is no date there, so it gives empty text as an unreadable text does.
+    if (!ParseDateText(text, d, m, y) || !IsValidDate(d, m, y)) return {};
     return FormatDateIso(d, m, y);
 }
 

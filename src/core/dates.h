@@ -51,6 +51,7 @@ std::string FormatYearForDates(int32_t year);
 std::string FormatDateValueDMY(double value);
 std::string FormatDateValueLocale(double value);
 std::string FormatDateIso(int32_t day, int32_t month, int32_t year);
+// Empty when the text is not a date or names a day its month does not have.
 std::string DateTextToIsoDate(std::string_view text);
 int32_t GetYearOfDateText(std::string_view text);
 std::string SkipToDateStart(std::string_view text);

@@ -403,7 +403,8 @@ void WriteGeneralData(EInvoiceFormData& form) {
     WriteRequiredElement(8, "Numero", documents::GetDocumentNumberText(), 1, 20);
     if (core::IsNonZero(h.TotaleRitAcc)) {
         OpenXmlBlock(8, "<DatiRitenuta>", "2.1.1.5");
-        WriteRequiredElement(10, "TipoRitenuta", LeadingCode4(ComboItemText(WithholdingTypeItems, form.Cb_TipRit4)), 4, 4);
+        WriteRequiredElement(10, "TipoRitenuta", LeadingCode4(ComboItemText(WithholdingTypeItems, form.Cb_TipRit4)), 4,
+                             4);
         WriteRequiredElement(10, "ImportoRitenuta", FormatXmlAmount(12, h.TotaleRitAcc), 4, 15);
         WriteRequiredElement(10, "AliquotaRitenuta", FormatXmlPercent(h.PercRitAcc), 4, 6);
         WriteRequiredElement(10, "CausalePagamento", LeadingCode2(ComboItemText(PaymentReasonItems, form.Cb_CasPag4)),
@@ -591,7 +592,8 @@ void WriteVatSummary(const EInvoiceFormData& form, float rounding, double vat, d
     WriteOptionalElement(8, "Arrotondamento", FormatXmlAmount(32, rounding), 4, 21);
     WriteRequiredElement(8, "ImponibileImporto", FormatXmlAmount(12, taxable), 4, 15);
     WriteRequiredElement(8, "Imposta", FormatXmlAmount(12, vat), 4, 15);
-    WriteOptionalElement(8, "EsigibilitaIVA", LeadingCode1(ComboItemText(VatChargeabilityItems, form.Cb_EsigIva5)), 1, 1);
+    WriteOptionalElement(8, "EsigibilitaIVA", LeadingCode1(ComboItemText(VatChargeabilityItems, form.Cb_EsigIva5)), 1,
+                         1);
     if (NaturaWritten)
         WriteRequiredElement(8, "RiferimentoNormativo", reference, 1, 100);
     else
@@ -603,14 +605,16 @@ void WritePaymentData(const EInvoiceFormData& form) {
     if (!form.CheckBox_24) return;
     const StateGrid& g = form.StringGrid_242;
     OpenXmlBlock(4, "<DatiPagamento>", "2.4");
-    WriteRequiredElement(6, "CondizioniPagamento", LeadingCode4(ComboItemText(PaymentTermsItems, form.Cb_TipoPag6)), 4, 4);
+    WriteRequiredElement(6, "CondizioniPagamento", LeadingCode4(ComboItemText(PaymentTermsItems, form.Cb_TipoPag6)),
+                         4, 4);
     for (int r = 1; r < g.RowCount(); ++r) {
         if (IsBlank(g.Cell(1, r)) && IsBlank(g.Cell(5, r))) break;
         OpenXmlBlock(6, "<DettaglioPagamento>", "2.4.2");
         WriteOptionalElement(8, "Beneficiario", g.Cell(11, r), 1, 200);
         WriteRequiredElement(8, "ModalitaPagamento", g.Cell(1, r), 4, 4);
         WriteOptionalElement(8, "DataRiferimentoTerminiPagamento", FormatXmlDate(g.Cell(2, r)), 10, 10);
-        WriteOptionalElement(8, "GiorniTerminiPagamento", FormatXmlAmountOrEmpty(0, ParseXmlNumber(g.Cell(3, r))), 1, 3);
+        WriteOptionalElement(8, "GiorniTerminiPagamento", FormatXmlAmountOrEmpty(0, ParseXmlNumber(g.Cell(3, r))), 1,
+                             3);
         WriteOptionalElement(8, "DataScadenzaPagamento", FormatXmlDate(g.Cell(4, r)), 10, 10);
         WriteRequiredElement(8, "ImportoPagamento", FormatXmlAmount(12, ParseXmlNumber(g.Cell(5, r))), 4, 15);
         WriteOptionalElement(8, "CodUfficioPostale", g.Cell(12, r), 1, 20);
@@ -623,9 +627,11 @@ void WritePaymentData(const EInvoiceFormData& form) {
         WriteOptionalElement(8, "ABI", g.Cell(8, r), 5, 5);
         WriteOptionalElement(8, "CAB", g.Cell(9, r), 5, 5);
         WriteOptionalElement(8, "BIC", g.Cell(10, r), 8, 11);
-        WriteOptionalElement(8, "ScontoPagamentoAnticipato", FormatXmlPercentOrEmpty(ParseXmlNumber(g.Cell(17, r))), 4, 15);
+        WriteOptionalElement(8, "ScontoPagamentoAnticipato", FormatXmlPercentOrEmpty(ParseXmlNumber(g.Cell(17, r))), 4,
+                             15);
         WriteOptionalElement(8, "DataLimitePagamentoAnticipato", FormatXmlDate(g.Cell(18, r)), 10, 10);
-        WriteOptionalElement(8, "PenalitaPagamentiRitardati", FormatXmlAmountOrEmpty(12, ParseXmlNumber(g.Cell(19, r))), 4,
+        WriteOptionalElement(8, "PenalitaPagamentiRitardati",
+                             FormatXmlAmountOrEmpty(12, ParseXmlNumber(g.Cell(19, r))), 4,
                              15);
         WriteOptionalElement(8, "DataDecorrenzaPenale", FormatXmlDate(g.Cell(20, r)), 10, 10);
         WriteOptionalElement(8, "CodicePagamento", g.Cell(21, r), 1, PickByFormatVersion(15, 60));
@@ -675,7 +681,8 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines) {
     WriteLines(form, lines);
     for (int i = 0; i < documents::VatSlotCount; ++i)
         if (core::IsNonZero(h.TOTALI_IMP[size_t(i)]))
-            WriteVatSummary(form, h.ArrotVentIva[size_t(i)], documents::GetAdjustedSlotVat(i + 1), h.ALQ_IVA[size_t(i)],
+            WriteVatSummary(form, h.ArrotVentIva[size_t(i)], documents::GetAdjustedSlotVat(i + 1),
+                            h.ALQ_IVA[size_t(i)],
                             h.TOTALI_IMP[size_t(i)]);
     WriteXmlLine(4, "</DatiBeniServizi>");
     WritePaymentData(form);

@@ -165,7 +165,8 @@ void GetRecipientPersonName(std::string& surname, std::string& firstName) {
     const auto& h = documents::CurrentDocumentHeader.REC;
     std::string text = h.DestFattNom1;
     if (h.DestFattNom1.find(':') == std::string::npos &&
-        (h.DestFattNom2.find(':') != std::string::npos || (!core::IsBlank(h.DestFattNom1) && !core::IsBlank(h.DestFattNom2))))
+        (h.DestFattNom2.find(':') != std::string::npos ||
+         (!core::IsBlank(h.DestFattNom1) && !core::IsBlank(h.DestFattNom2))))
         text = h.DestFattNom2;
     SplitPersonName(text, surname, firstName);
 }

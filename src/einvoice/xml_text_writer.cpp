@@ -1,7 +1,6 @@
 #include "einvoice/xml_text_writer.h"
 
-#include <QDate>
-#include <QString>
+#include <algorithm>
 #include <cmath>
 
 #include "core/dates.h"
@@ -17,11 +16,25 @@ namespace einvoice {
 
 namespace {
 
+// Cleaning and markup blanking in one pass, then the outer blanks cut in place: each value is
+// copied once, which matters for attachments of several megabytes.
+std::string CleanElementValue(const std::string& value) {
+    std::string cleaned = CleanXmlText(value);
+    for (char& c : cleaned)
+        if (c == '<' || c == '&') c = ' ';
+    const size_t first = cleaned.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    cleaned.erase(cleaned.find_last_not_of(' ') + 1);
+    cleaned.erase(0, first);
+    return cleaned;
+}
+
 // The shared check of both element writers: the cleaned value, with its length errors recorded.
 std::string CheckXmlValue(const std::string& tag, const std::string& value, int minLength, int maxLength) {
-    std::string cleaned = core::TrimBlanks(BlankXmlMarkup(CleanXmlText(value)));
+    std::string cleaned = CleanElementValue(value);
     if (cleaned.empty()) return cleaned;
     const int length = int(cleaned.size());
+    if (length >= minLength && length <= maxLength && minLength <= maxLength) return cleaned;
     const std::string detail = " -> " + tag + " (" + cleaned + ") [" + std::to_string(minLength) + "..." +
                                std::to_string(maxLength) + "]";
     if (length < minLength) AddXmlError("Dimensione minima errata" + detail);
@@ -31,14 +44,28 @@ std::string CheckXmlValue(const std::string& tag, const std::string& value, int 
 }
 
 void WriteElementLine(int indent, const std::string& tag, const std::string& cleaned, int maxLength) {
-    const std::string value = cleaned.substr(0, size_t(std::max(0, maxLength)));
-    WriteXmlLine(indent, "<" + tag + ">" + value + "</" + tag + ">");
+    const size_t length = std::min(cleaned.size(), size_t(std::max(0, maxLength)));
+    std::string line;
+    line.reserve(size_t(std::max(0, indent)) + 2 * tag.size() + 5 + length);
+    line.append(size_t(std::max(0, indent)), ' ');
+    line += '<';
+    line += tag;
+    line += '>';
+    line.append(cleaned, 0, length);
+    line += "</";
+    line += tag;
+    line += '>';
+    XmlOutputLines.push_back(std::move(line));
 }
 
 }  // namespace
 
 void WriteXmlLine(int indent, const std::string& text) {
-    XmlOutputLines.push_back(std::string(size_t(std::max(0, indent)), ' ') + text);
+    std::string line;
+    line.reserve(size_t(std::max(0, indent)) + text.size());
+    line.append(size_t(std::max(0, indent)), ' ');
+    line += text;
+    XmlOutputLines.push_back(std::move(line));
 }
 
 void OpenXmlBlock(int indent, const std::string& startTag, const std::string& blockLabel) {
@@ -69,17 +96,31 @@ void AddXmlWarning(const std::string& message) {
 }
 
 std::string CleanXmlText(const std::string& text) {
-    // Lower-case accented letters keep their reading with an apostrophe; "ì" loses its accent.
-    // The bytes are Windows-1252.
-    std::string s = core::ReplaceAllText(text, "\xE0", "a'");
-    s = core::ReplaceAllText(s, "\xE8", "e'");
-    s = core::ReplaceAllText(s, "\xE9", "e'");
-    s = core::ReplaceAllText(s, "\xEC", "i");
-    s = core::ReplaceAllText(s, "\xF2", "o'");
-    s = core::ReplaceAllText(s, "\xF9", "u'");
-    for (char& c : s) {
+    // Lower-case accented letters keep their reading with an apostrophe; "ì" loses its accent; every
+    // other byte outside printable ASCII becomes a blank. The bytes are Windows-1252. One pass; each
+    // letter is spelled out at most 1001 times, as the text replacement of the core does, and any
+    // further one becomes a blank like every other byte above 126.
+    constexpr int kMaxReplacements = 1001;
+    int counts[6] = {};
+    std::string s;
+    s.reserve(text.size() + 8);
+    for (const char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 32 || u > 126) c = ' ';
+        const char* spelled = nullptr;
+        int letter = 0;
+        switch (u) {
+        case 0xE0: spelled = "a'", letter = 0; break;
+        case 0xE8: spelled = "e'", letter = 1; break;
+        case 0xE9: spelled = "e'", letter = 2; break;
+        case 0xEC: spelled = "i", letter = 3; break;
+        case 0xF2: spelled = "o'", letter = 4; break;
+        case 0xF9: spelled = "u'", letter = 5; break;
+        default: break;
+        }
+        if (spelled && counts[letter]++ < kMaxReplacements)
+            s += spelled;
+        else
+            s += (u < 32 || u > 126) ? ' ' : c;
     }
     return s;
 }
@@ -131,26 +172,15 @@ std::string FormatXmlPercentOrEmpty(double value) {
 
 std::string FormatXmlVatRate(double vatCode) { return FormatXmlPercent(core::GetVatRateOfCode(vatCode)); }
 
-namespace {
-// The date reader lets impossible days through ("31/02"); the schema does not, so such a text gives
-// no date here, as a text that is no date does.
-std::string CheckedIsoDate(const std::string& dateText) {
-    const std::string iso = core::DateTextToIsoDate(dateText);
-    if (iso.size() != 10) return "";
-    const QDate date = QDate::fromString(QString::fromLatin1(iso.c_str()), Qt::ISODate);
-    return date.isValid() ? iso : "";
-}
-}  // namespace
-
 std::string FormatXmlDate(const std::string& dateText) {
     if (core::IsBlank(dateText)) return "";
-    return CheckedIsoDate(dateText);
+    return core::DateTextToIsoDate(dateText);
 }
 
 std::string FormatXmlDateTime(const std::string& dateText, const std::string& hoursText,
                               const std::string& minutesText) {
     if (core::IsBlank(dateText)) return "";
-    const std::string date = CheckedIsoDate(dateText);
+    const std::string date = core::DateTextToIsoDate(dateText);
     // A text that is no date gives no date-time rather than a time glued to nothing.
     if (date.empty()) return "";
     return date + "T" + core::TwoDigits(core::TextToIntDef(hoursText)) + ":" +

@@ -1,11 +1,46 @@
 #include "platform/file_find.h"
 
+#include <dirent.h>
+#include <strings.h>
+
+#include <cstring>
+
 #include <QDir>
+#include <QFile>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include "platform/text_file.h"
 
 namespace platform {
+
+namespace {
+
+bool IsAsciiName(const QString& name) {
+    for (QChar c : name)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+// Every name the program creates is ASCII: those are matched on the raw directory entries, without a
+// Qt object per entry, since folders such as the e-invoice folder hold thousands of files and are
+// searched for every file written. Among several spellings of the same name the smallest one wins, so
+// the answer does not depend on the directory's order.
+std::string FindAsciiName(const QDir& dir, const QString& name, const QString& exact) {
+    DIR* d = opendir(QFile::encodeName(dir.path()).constData());
+    if (!d) return FromQtPath(exact);
+    const QByteArray wanted = name.toLatin1();
+    std::string found;
+    while (const dirent* e = readdir(d)) {
+        if (strcasecmp(e->d_name, wanted.constData()) == 0 &&
+            (found.empty() || std::strcmp(e->d_name, found.c_str()) < 0))
+            found = e->d_name;
+    }
+    closedir(d);
+    return FromQtPath(found.empty() ? exact : dir.filePath(QFile::decodeName(QByteArray(found.c_str()))));
+}
+
+}  // namespace
 
 std::string FindFileCaseInsensitive(const std::string& folder, const std::string& name) {
     const QString qfolder = ToQtPath(folder);
@@ -13,11 +48,18 @@ std::string FindFileCaseInsensitive(const std::string& folder, const std::string
     QDir dir(qfolder.isEmpty() ? QStringLiteral(".") : qfolder);
     const QString exact = dir.filePath(qname);
     if (QFileInfo::exists(exact)) return FromQtPath(exact);
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QString& e : entries) {
-        if (e.compare(qname, Qt::CaseInsensitive) == 0) return FromQtPath(dir.filePath(e));
+    if (IsAsciiName(qname)) return FindAsciiName(dir, qname, exact);
+    // Other names: one unsorted pass, the same rule for several spellings.
+    QString found;
+    QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QString entry = it.fileName();
+        if (entry.size() == qname.size() && entry.compare(qname, Qt::CaseInsensitive) == 0 &&
+            (found.isEmpty() || entry < found))
+            found = entry;
     }
-    return FromQtPath(exact);
+    return FromQtPath(found.isEmpty() ? exact : dir.filePath(found));
 }
 
 std::string FindPathCaseInsensitive(const std::string& path) {

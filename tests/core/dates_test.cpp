@@ -160,6 +160,12 @@ TEST_F(DatesTest, FormattingAndReformatting) {
     EXPECT_EQ(FormatDateIso(1, 5, 2024), "2024-05-01");
     EXPECT_EQ(DateTextToIsoDate("1/5/24"), "2024-05-01");
     EXPECT_EQ(DateTextToIsoDate("zz"), "");
+    // Read as true but outside the calendar: no ISO date (29 February only in a leap year).
+    EXPECT_EQ(DateTextToIsoDate("31/02/2016"), "");
+    EXPECT_EQ(DateTextToIsoDate("29/02/2015"), "");
+    EXPECT_EQ(DateTextToIsoDate("29/02/2016"), "2016-02-29");
+    EXPECT_EQ(DateTextToIsoDate("31/04/2016"), "");
+    EXPECT_EQ(DateTextToIsoDate("1/13/2016"), "");
     EXPECT_EQ(GetYearOfDateText("1/5/99"), 1999);
     EXPECT_EQ(GetYearOfDateText("zz"), 0);
     EXPECT_EQ(ShortenDateText("01/05/2024", true), "01/05/24");

@@ -18,6 +18,9 @@
 #include <functional>
 #include "documents/document_totals.h"
 #include "einvoice/file_name.h"
+#include "einvoice/emission.h"
+#include "documents/numbering.h"
+#include "core/folders.h"
 #include "einvoice/xml_text_writer.h"
 #include "einvoice_test_support.h"
 
@@ -327,7 +330,8 @@ TEST_F(FatturaPaBuilderTest, HeaderChecks) {
          "1 ->  - Il \"Progressivo File\" pu\xF2 contenere solo lettere e numeri (R9-57)"},
         {"recipient not found", [&] { RecipientNotFound = true; },
          "1 ->  - Destinatario documento \"Comune di Esempio\" non trovato"},
-        {"blank transmitter country", [&] { core::TransmitterCountry = ""; }, "1 -> 1.1.1 - Dato obbligatorio -> IdPaese"},
+        {"blank transmitter country", [&] { core::TransmitterCountry = ""; },
+         "1 -> 1.1.1 - Dato obbligatorio -> IdPaese"},
         {"invalid seller VAT number", [&] { core::SellerVatNumber = "12345670018"; },
          "1 -> 1.2.1.1 - Dati Fiscali errati"},
         {"office code of 7 for PA", [&] { form().Ed_CodUf1 = "UFX1234"; },
@@ -373,6 +377,88 @@ TEST_F(FatturaPaBuilderTest, VatNumberWithCountryPrefixAndFileName) {
     // Only the transmitter's code (not a valid VAT number) is reported; the seller's prefix is dropped.
     EXPECT_EQ(EInvoiceErrorCount, 1);
     EXPECT_NE(ReadFile("Xml/IT01234567890_R9757.xml").find("<IdCodice>12345670017</IdCodice>"), std::string::npos);
+}
+
+// Phase 1 of the life cycle belongs to a file fit to be signed and sent: a build with errors still
+// writes its file, but never reaches the life-cycle recorder.
+TEST_F(FatturaPaBuilderTest, EmissionIsRecordedOnlyAfterABuildWithoutErrors) {
+    EXPECT_TRUE(MayRecordEmission(0, "/x/IT1_A.xml"));
+    EXPECT_FALSE(MayRecordEmission(1, "/x/IT1_A.xml"));
+    EXPECT_FALSE(MayRecordEmission(0, ""));  // nothing was written
+
+    std::vector<std::string> recorded;
+    SetEmissionRecorder(
+        [&](const std::string& path, const std::string& tag) { recorded.push_back(path + "|" + tag); });
+    documents::CurrentDocumentHeader.REC.ALFN_FATT2 = "15";
+    AddLine("", "Riga", 1, 10, 22);
+    SetTotals();
+
+    core::SellerPostcode = "1234";
+    const std::string withErrors = BuildFatturaPaText();
+    ASSERT_FALSE(withErrors.empty());  // the file is written for the user to read
+    ASSERT_GT(EInvoiceErrorCount, 0);
+    EXPECT_FALSE(RecordEmissionAfterBuild());
+    EXPECT_TRUE(recorded.empty());
+
+    core::SellerPostcode = "20100";
+    const std::string clean = BuildFatturaPaText();
+    ASSERT_EQ(EInvoiceErrorCount, 0);
+    EXPECT_TRUE(RecordEmissionAfterBuild());
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0], clean + "|Fat_15_2018");
+    SetEmissionRecorder(nullptr);
+    EXPECT_FALSE(RecordEmissionAfterBuild());
+}
+
+// The REA block: an empty share capital is left out (the schema wants an amount), a typed one is an
+// amount; contacts are written for an e-mail address alone.
+TEST_F(FatturaPaBuilderTest, ShareCapitalOnlyWhenTypedAndContactsWithEmailOnly) {
+    core::SellerInReaRegister = true;
+    core::SellerReaOffice = "MI";
+    core::SellerReaNumber = "1234567";
+    core::SellerShareholders = 2;
+    core::SellerEmail = "amministrazione@ferramenta.example.it";
+    AddLine("", "Riga", 1, 10, 22);
+    SetTotals();
+    for (const std::string capital : {"", "10000", "12.500,50"}) {
+        SCOPED_TRACE(capital);
+        core::SellerShareCapital = capital;
+        const std::string path = BuildFatturaPaText();
+        EXPECT_EQ(EInvoiceErrorCount, 0);
+        const std::string text = ReadBytes(path);
+        if (capital.empty())
+            EXPECT_EQ(text.find("CapitaleSociale"), std::string::npos);
+        else
+            EXPECT_NE(text.find(capital == "10000" ? "<CapitaleSociale>10000.00</CapitaleSociale>"
+                                                   : "<CapitaleSociale>12500.50</CapitaleSociale>"),
+                      std::string::npos);
+        EXPECT_EQ(text.find("SocioUnico"), std::string::npos);
+        EXPECT_NE(text.find("<Contatti>\r\n        <Email>amministrazione@ferramenta.example.it</Email>"),
+                  std::string::npos);
+        if (QDir(QString::fromStdString(XsdFolder())).exists()) {
+            const std::vector<std::string> invalid = ValidateAgainstSchema(path, 2);
+            EXPECT_TRUE(invalid.empty()) << (invalid.empty() ? "" : invalid[0]);
+        }
+    }
+}
+
+// The name put in the register is the name of the file the build then writes, whatever blanks the
+// progressive was typed with.
+TEST_F(FatturaPaBuilderTest, RegisteredNameIsTheNameOfTheBuiltFile) {
+    core::ServerFolder = Base() + "Dati/";
+    form().Ed_ProgrFile1 = " R97 57 ";
+    ASSERT_TRUE(RegisterEInvoiceFileName(form()));
+    AddLine("", "Riga", 1, 10, 22);
+    SetTotals();
+    const std::string path = BuildFatturaPaText();
+    EXPECT_EQ(core::GetFileNameOfPath(path), "IT12345670017_R9757.xml");
+    const std::string bytes = ReadBytes(documents::GetXmlRegisterPath());
+    ASSERT_EQ(bytes.size(), documents::XmlRegisterRecordSize);
+    documents::XmlRegisterRecord record;
+    documents::DecodeXmlRegisterRecord(reinterpret_cast<const uint8_t*>(bytes.data()), record);
+    EXPECT_EQ(record.name, "IT12345670017_R9757");
+    EXPECT_EQ(record.number, 15);
+    EXPECT_EQ(record.year, 2018);
 }
 
 }  // namespace

@@ -7,6 +7,11 @@
 #include "einvoice/file_name.h"
 #include "einvoice/fill_from_document.h"
 #include "einvoice/form_state.h"
+#include "einvoice/header_state.h"
+#include "documents/document_records.h"
+
+#include <cstdint>
+#include <vector>
 #include "einvoice_test_support.h"
 
 using namespace einvoice;
@@ -239,6 +244,50 @@ TEST_F(FormStateTest, PaymentImportAndBase64) {
     EXPECT_EQ(surname + "|" + first, "Rossi|Mario");
     SplitPersonName("De Luca - Anna Maria", surname, first);
     EXPECT_EQ(surname + "|" + first, "De Luca|Anna Maria");
+}
+
+// The state travels in the header's text stream, which the record holds up to a fixed size together
+// with the recipient texts: a state that does not fit is refused with a message, never cut.
+TEST_F(FormStateTest, StateThatDoesNotFitTheHeaderIsReportedAndNotStored) {
+    auto& h = documents::CurrentDocumentHeader.REC;
+    h.DestFattNom1 = "Comune di Esempio";
+    h.DestFattInd = "Piazza Grande 1";
+    h.sFattutaPa = "$1~IT~";
+    documents::Rec_TestFatt2v empty = h;
+    empty.sFattutaPa.clear();
+    const size_t room = documents::HeaderStreamMax - documents::BuildHeaderTextStream(empty).size();
+    EXPECT_EQ(EInvoiceStateExcess(std::string(room, 'x')), 0u);
+    EXPECT_EQ(EInvoiceStateExcess(std::string(room + 1, 'x')), 1u);
+
+    // Forty payment rows of 22 cells make a state far larger than the header can hold.
+    EInvoiceFormData big;
+    big.StringGrid_242.SetRowCount(41);
+    for (int r = 1; r <= 40; ++r)
+        for (int c = 0; c < big.StringGrid_242.ColCount(); ++c)
+            big.StringGrid_242.SetCell(c, r, "riga " + std::to_string(r));
+    const size_t excess = EInvoiceStateExcess(BuildEInvoiceFormState(big));
+    ASSERT_GT(excess, 0u);
+    bool changed = true;
+    EXPECT_FALSE(StoreEInvoiceFormState(big, changed));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(h.sFattutaPa, "$1~IT~");  // the previous state stays whole
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("superano di " + std::to_string(excess) + " caratteri"), std::string::npos)
+        << messages.shown[0].text;
+
+    // A state that fits is stored, reaches the record and comes back whole.
+    EInvoiceFormData small = FilledForm();
+    ASSERT_TRUE(StoreEInvoiceFormState(small, changed));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(h.sFattutaPa, BuildEInvoiceFormState(small));
+    ASSERT_TRUE(StoreEInvoiceFormState(small, changed));
+    EXPECT_FALSE(changed);
+    std::vector<uint8_t> record(documents::HeaderRecordSize);
+    ASSERT_TRUE(documents::EncodeHeaderRecord(documents::CurrentDocumentHeader, record.data()));
+    documents::FileRec_TestFatt2v back;
+    documents::DecodeHeaderRecord(record.data(), back);
+    EXPECT_EQ(back.REC.sFattutaPa, h.sFattutaPa);
+    EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 }  // namespace

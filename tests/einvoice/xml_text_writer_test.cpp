@@ -21,6 +21,13 @@ TEST_F(XmlTextWriterTest, CleaningKeepsOnlyPrintableAscii) {
     EXPECT_EQ(CleanXmlText("Citt\xE0 & Pi\xF9"), "Citta' & Piu'");
     EXPECT_EQ(BlankXmlMarkup(CleanXmlText("Citt\xE0 & Pi\xF9")), "Citta'   Piu'");
     EXPECT_EQ(CleanXmlText("\xC8 \x80\t1 cos\xEC perch\xE9 pi\xF2"), "    1 cosi perche' pio'");
+    // Each letter is spelled out at most 1001 times; "è" and "é" are counted apart.
+    const std::string many = std::string(1002, '\xE0') + "\xE8\xE9";
+    EXPECT_EQ(CleanXmlText(many), [] {
+        std::string expected;
+        for (int i = 0; i < 1001; ++i) expected += "a'";
+        return expected + " e'e'";
+    }());
     WriteRequiredElement(10, "Denominazione", "Citt\xE0 & Pi\xF9", 1, 80);
     WriteRequiredElement(10, "Denominazione", "CITT\xC0", 1, 80);  // the capital is blanked, then trimmed
     WriteOptionalElement(8, "Descrizione", "Viti <M6> & dadi", 1, 100);
@@ -45,7 +52,8 @@ TEST_F(XmlTextWriterTest, ElementWritersAndTheirChecks) {
     const ElementCase cases[] = {
         {true, "CAP", "1234", 5, 5, "<CAP>1234</CAP>", "1 -> 1.2.2 - Dimensione minima errata -> CAP (1234) [5...5]"},
         {true, "CAP", "20100", 5, 5, "<CAP>20100</CAP>", ""},
-        {true, "CAP", "201000", 5, 5, "<CAP>20100</CAP>", "1 -> 1.2.2 - Dimensione max errata -> CAP (201000) [5...5]"},
+        {true, "CAP", "201000", 5, 5, "<CAP>20100</CAP>",
+         "1 -> 1.2.2 - Dimensione max errata -> CAP (201000) [5...5]"},
         {true, "Comune", "  \x80\t ", 1, 60, "<Comune></Comune>", "1 -> 1.2.2 - Dato obbligatorio -> Comune"},
         {false, "Provincia", " \x80 ", 2, 2, "", ""},
         {false, "Provincia", "MIL", 3, 2, "<Provincia>MI</Provincia>",

@@ -1,0 +1,28 @@
+#include "einvoice/emission.h"
+
+#include "einvoice/einvoice_globals.h"
+#include "einvoice/file_name.h"
+
+namespace einvoice {
+
+namespace {
+EmissionRecorder& Recorder() {
+    static EmissionRecorder recorder;
+    return recorder;
+}
+}  // namespace
+
+void SetEmissionRecorder(EmissionRecorder recorder) { Recorder() = std::move(recorder); }
+
+bool MayRecordEmission(int errorCount, const std::string& xmlPath) {
+    // A file that could not be written has nothing to record, whatever the count says.
+    return errorCount == 0 && !xmlPath.empty();
+}
+
+bool RecordEmissionAfterBuild() {
+    if (!MayRecordEmission(EInvoiceErrorCount, LastEInvoiceFilePath) || !Recorder()) return false;
+    Recorder()(LastEInvoiceFilePath, BuildDocumentTag());
+    return true;
+}
+
+}  // namespace einvoice
