@@ -13,6 +13,7 @@
 
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
+#include "archives/categories.h"
 #include "archives/initial_archives.h"
 #include "archives/structure_files.h"
 #include "core/companies.h"

@@ -270,6 +270,13 @@ bool EnsureArchiveLoaded(int kind) {
     return false;
 }
 
+bool IsArticleCostField(const RecArchivio& archive, int n) {
+    if (!archive.DAT.TipoArchArticoliOk || n < 1) return false;
+    for (int p : kArticleCostRoles)
+        if (MapPredefinedField(archive, p) == n) return true;
+    return false;
+}
+
 void HideArticleCostFields(RecArchivio& archive) {
     if (CostFieldsState <= 0 || !archive.DAT.TipoArchArticoliOk) return;
     if (core::CanUnlockArchives()) {
@@ -381,7 +388,5 @@ void FreeArchiveElements(RecArchivio& archive) {
 }
 
 void FreeAllArchiveElements() { ForEachArchive([](RecArchivio& a) { FreeArchiveElements(a); }); }
-
-void ReadCategoriesFile(bool) {}
 
 }  // namespace archives

@@ -24,6 +24,8 @@ bool ReloadArchivesIfChanged(int kind, bool freeFirst);
 bool EnsureArchiveLoaded(int kind);
 // Hides the article cost fields from a user who may not unlock archives.
 void HideArticleCostFields(RecArchivio& archive);
+// True for a field of the article roles that show costs and margins.
+bool IsArticleCostField(const RecArchivio& archive, int n);
 void RebuildActiveFieldMap(RecArchivio& archive, int view);
 void RebuildActiveFieldMaps(RecArchivio& archive);
 void CheckQuickSearchField(RecArchivio& archive);
@@ -49,8 +51,7 @@ void SetAllElementsHitAndSelected(PuntElem element, bool value);
 void FreeArchiveElements(RecArchivio& archive);
 void FreeAllArchiveElements();
 
-// Sort at start (archive_sort.cpp) and categories belong to their own modules.
+// Sort at start belongs to archive_sort.cpp; ReadCategoriesFile to categories.h.
 void SortArchiveAtStart(RecArchivio& archive);
-void ReadCategoriesFile(bool atStart);
 
 }  // namespace archives

@@ -1,5 +1,10 @@
 #include "archives/archive_model.h"
 
+#include "archives/categories.h"
+#include "archives/element_editor.h"
+#include "archives/element_notes.h"
+#include "archives/goods_destinations.h"
+
 #include <initializer_list>
 
 
@@ -26,6 +31,10 @@ void ResetArchiveGlobals() {
     CostFieldsState = 0;
     SearchColumnWidths.fill(0);
     SearchColumnLayoutKey = 0;
+    ResetCategories();
+    ResetElementNotes();
+    ResetGoodsDestinations();
+    ResetElementEditorState();
 }
 
 void AllocateArchive(RecArchivio*& slot, Tarchivio kind, const std::string& name) {

@@ -1,0 +1,7 @@
+#include "archives/archive_hooks.h"
+
+namespace archives {
+
+ArchiveServiceHooks ArchiveServices;
+
+}  // namespace archives

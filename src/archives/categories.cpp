@@ -1,0 +1,210 @@
+#include "archives/categories.h"
+
+#include "archives/archive_load.h"
+#include "archives/predefined_fields.h"
+#include "archives/structure_files.h"
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/paths.h"
+#include "core/text_lists.h"
+#include "core/two_column_table.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
+
+namespace archives {
+
+std::array<std::string, CategoryKindCount> CategoryKindNames;
+std::array<std::array<std::string, CategoryValueCount + 1>, CategoryKindCount> CategoryValueNames;
+
+namespace {
+
+const char* const kDefaultKindNames[CategoryKindCount] = {
+    "Categoria A", "Categoria B", "Categoria C", "Categoria A", "Categoria B", "Cat. C o Magazzino",
+    "Cat. Merceologica"};
+
+// Predefined roles of kinds 3..6 in articles archives, and of kinds 0..2 in clients and suppliers.
+constexpr int kArticleRoles[4] = {17, 18, 19, 16};
+constexpr int kClientRoles[3] = {22, 23, 24};
+constexpr int kSupplierRoles[3] = {38, 39, 40};
+
+bool ValidKind(int kind) { return kind >= 0 && kind < CategoryKindCount; }
+
+}  // namespace
+
+void ResetCategories() {
+    for (auto& n : CategoryKindNames) n.clear();
+    for (auto& kind : CategoryValueNames)
+        for (auto& v : kind) v.clear();
+}
+
+std::string GetCategoriesFilePath() {
+    const std::string folder = core::ResolveFolder(core::SharedDataFolder);
+    const std::string found = platform::FindFileCaseInsensitive(folder, CategoriesFileName);
+    return found.empty() ? core::BuildPath(core::SharedDataFolder, CategoriesFileName) : found;
+}
+
+void ReadCategoriesFile(bool) {
+    ResetCategories();
+    std::vector<std::string> lines;
+    if (!platform::ReadTextLines(GetCategoriesFilePath(), lines)) return;
+    size_t next = 0;
+    for (int k = 0; k < CategoryKindCount && next < lines.size(); ++k) CategoryKindNames[k] = lines[next++];
+    for (int k = 0; k < CategoryKindCount && next < lines.size(); ++k) {
+        int number = 0;
+        while (next < lines.size()) {
+            const std::string& line = lines[next++];
+            if (line == CategoryListMarker) break;
+            if (++number <= CategoryValueCount) CategoryValueNames[k][number] = line;
+        }
+    }
+}
+
+int LastNamedCategoryValue(int kind) {
+    if (!ValidKind(kind)) return 0;
+    for (int n = CategoryValueCount; n >= 1; --n) {
+        if (!core::TrimBlanks(CategoryValueNames[kind][n]).empty()) return n;
+    }
+    return 0;
+}
+
+bool WriteCategoriesFile() {
+    std::vector<std::string> lines(CategoryKindNames.begin(), CategoryKindNames.end());
+    for (int k = 0; k < CategoryKindCount; ++k) {
+        const int last = LastNamedCategoryValue(k);
+        for (int n = 1; n <= last; ++n) lines.push_back(CategoryValueNames[k][n]);
+        lines.emplace_back(CategoryListMarker);
+    }
+    return platform::WriteTextLines(core::BuildPath(core::SharedDataFolder, CategoriesFileName), lines);
+}
+
+int GetCategoryKindOfField(const RecArchivio& archive, int field, bool oneBased) {
+    int kind = -1;
+    if (field >= 1) {
+        if (archive.DAT.TipoArchArticoliOk) {
+            for (int i = 0; i < 4 && kind < 0; ++i)
+                if (MapPredefinedField(archive, kArticleRoles[i]) == field) kind = 3 + i;
+        } else if (archive.TipoArc7 == AClienti7 || archive.TipoArc7 == AFornitori7) {
+            const int* roles = archive.TipoArc7 == AClienti7 ? kClientRoles : kSupplierRoles;
+            for (int i = 0; i < 3 && kind < 0; ++i)
+                if (MapPredefinedField(archive, roles[i]) == field) kind = i;
+        }
+    }
+    return oneBased && kind >= 0 ? kind + 1 : kind;
+}
+
+int GetCategoryFieldOfKind(const RecArchivio* archive, int kind) {
+    if (!archive || !ValidKind(kind)) return 0;
+    int role = 0;
+    if (kind >= 3) role = kArticleRoles[kind - 3];
+    else role = archive->TipoArc7 == AFornitori7 ? kSupplierRoles[kind] : kClientRoles[kind];
+    return MapPredefinedField(*archive, role);
+}
+
+void GetCategoryKindName(int kind, std::string& result) {
+    result.clear();
+    if (!ValidKind(kind)) return;
+    result = core::TrimBlanks(CategoryKindNames[kind]).empty() ? kDefaultKindNames[kind] : CategoryKindNames[kind];
+}
+
+void GetCategoryValueText(int kind, int number, int mode, std::string& result) {
+    result.clear();
+    if (mode > 0 && number >= 1 && number <= CategoryValueCount && ValidKind(kind)) {
+        result = CategoryValueNames[kind][number];
+        if (mode == 2) result = core::TrimBlanks(result).empty() ? core::IntToText(number)
+                                                                 : core::IntToText(number) + "-" + result;
+    }
+    if (number != 0 && core::TrimBlanks(result).empty()) result = core::IntToText(number);
+}
+
+void GetCategoryValueLabel(int kind, int number, std::string& result) {
+    GetCategoryValueText(kind, number, 2, result);
+}
+
+void ExtractLeadingDigits(const std::string& text, std::string& result) {
+    size_t n = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+    result = text.substr(0, n);
+}
+
+int ParseCategoryValue(const std::string& text, bool& failed) {
+    std::string digits;
+    ExtractLeadingDigits(text, digits);
+    bool bad = false;
+    const int value = core::TextToIntChecked(digits, bad);
+    if (bad || digits.empty()) failed = true;
+    return value;
+}
+
+void NormaliseCategoryCell(int kind, const std::string& text, std::string& result) {
+    std::string digits;
+    ExtractLeadingDigits(text, digits);
+    GetCategoryValueLabel(kind, core::TextToIntDef(digits), result);
+}
+
+bool WriteCategoryFieldTable(const std::string& tableName, int kind) {
+    if (!ValidKind(kind) || core::TrimBlanks(tableName).empty()) return true;
+    std::vector<std::string> lines;
+    const int last = std::max(1, LastNamedCategoryValue(kind));
+    for (int n = 1; n <= last; ++n) {
+        lines.push_back(core::IntToText(n));
+        lines.push_back(core::CleanText(CategoryValueNames[kind][n]));
+    }
+    return platform::WriteTextLines(core::TableFilePath(tableName), lines);
+}
+
+namespace {
+
+// Renames the kind's field of one archive to the kind's name and rewrites its table.
+bool RefreshKindField(RecArchivio* archive, int kind, const std::string& skipTable) {
+    const int field = GetCategoryFieldOfKind(archive, kind);
+    if (field <= 0 || field > archive->Arita) return true;
+    std::string kindName;
+    GetCategoryKindName(kind, kindName);
+    if (archive->DatiCampi[field].NomeCampo != kindName) {
+        RenameArchiveField(*archive, field, kindName);
+        SaveArchiveDefinition(*archive, false, false);
+    }
+    const std::string table = core::TrimBlanks(archive->DatiCampi[field].NFTAB);
+    if (table.empty() || (!skipTable.empty() && core::UpperText(table) == core::UpperText(skipTable))) return true;
+    if (WriteCategoryFieldTable(table, kind)) return true;
+    core::ShowErrorFramed("Tabella [", core::TableFilePath(table), "] non aggiornata");
+    return false;
+}
+
+std::string KindTableName(RecArchivio* archive, int kind) {
+    const int field = GetCategoryFieldOfKind(archive, kind);
+    return field > 0 && field <= archive->Arita ? core::TrimBlanks(archive->DatiCampi[field].NFTAB) : std::string();
+}
+
+}  // namespace
+
+bool StoreCategoryKind(int kind, const std::string& name, const std::vector<std::string>& values) {
+    if (!ValidKind(kind)) return false;
+    const auto oldName = CategoryKindNames[kind];
+    const auto oldValues = CategoryValueNames[kind];
+    CategoryKindNames[kind] = name;
+    int last = 0;
+    for (int i = 0; i < int(values.size()) && i < CategoryValueCount; ++i)
+        if (!core::TrimBlanks(values[size_t(i)]).empty()) last = i + 1;
+    for (int n = 1; n <= CategoryValueCount; ++n) CategoryValueNames[kind][n] = n <= last ? values[size_t(n - 1)] : "";
+    if (!WriteCategoriesFile()) {
+        // The shared file keeps the old names: so does memory, and the tables stay as they are.
+        CategoryKindNames[kind] = oldName;
+        CategoryValueNames[kind] = oldValues;
+        core::ShowErrorFramed("File [", core::BuildPath(core::SharedDataFolder, CategoriesFileName),
+                              "] non aggiornato");
+        return false;
+    }
+    bool ok = true;
+    if (kind >= 3) {
+        ok = RefreshKindField(ArticlesArchive, kind, "");
+    } else {
+        ok = RefreshKindField(ClientsArchive, kind, "");
+        const std::string clientTable = ClientsArchive ? KindTableName(ClientsArchive, kind) : std::string();
+        ok = RefreshKindField(SuppliersArchive, kind, clientTable) && ok;
+    }
+    return ok;
+}
+
+}  // namespace archives

@@ -1,0 +1,415 @@
+#include "archives/element_editor.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "archives/archive_hooks.h"
+#include "archives/archive_load.h"
+#include "archives/code_checks.h"
+#include "archives/element_codes.h"
+#include "archives/field_values.h"
+#include "archives/municipalities.h"
+#include "archives/predefined_fields.h"
+#include "archives/record_file.h"
+#include "core/dates.h"
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/paths.h"
+#include "core/program_values.h"
+#include "core/text_lists.h"
+#include "platform/text_file.h"
+
+namespace archives {
+
+std::string PresetFieldNumbers;
+std::string PresetFieldOffsets;
+std::string PresetFieldValues;
+
+namespace {
+
+bool IsField(const RecArchivio& archive, int n) { return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields; }
+
+std::string CutToField(const RecArchivio& archive, int n, const std::string& value) {
+    const int width = archive.DatiCampi[size_t(n)].LunghCampo;
+    return int(value.size()) > width ? value.substr(0, size_t(std::max(0, width))) : value;
+}
+
+std::string Quoted(const RecArchivio& archive, int n) {
+    return "Campo \"" + archive.DatiCampi[size_t(n)].NomeCampo + "\"";
+}
+
+std::string PredefinedText(const RecArchivio& archive, const std::string& record, int p) {
+    std::string text;
+    GetPredefinedFieldText(archive, record, p, text);
+    return core::TrimBlanks(text);
+}
+
+bool IsArticlesKind(const RecArchivio& archive) { return archive.TipoArc7 == AArticoli78; }
+
+void RecordStock(int kind, const std::string& oldStock, const std::string& newStock, const RecArchivio& archive,
+                 const std::string& record, const std::string& party) {
+    if (!ArchiveServices.RecordStockAdjustment) return;
+    ArchiveServices.RecordStockAdjustment(kind, core::TodayDay, core::TodayMonth, core::TodayYear, "", oldStock,
+                                          newStock, PredefinedText(archive, record, 1),
+                                          PredefinedText(archive, record, 3), PredefinedText(archive, record, 4),
+                                          "", party);
+}
+
+std::string LogSubject(const RecArchivio& archive, const std::string& record) {
+    return PredefinedText(archive, record, 1);
+}
+
+// Fields in the order the editor lists them, then every field not listed.
+std::vector<int> EditorFieldOrder(const RecArchivio& archive) {
+    std::vector<int> order;
+    for (int k = 1; k <= archive.AritaAtt2_0Ana1Ric[0] && k <= MaxArchiveFields; ++k) {
+        const int n = archive.DatiCampi[size_t(k)].CorrDaAttANum21_0Ana1Ric[0];
+        if (IsField(archive, n)) order.push_back(n);
+    }
+    return order;
+}
+
+}  // namespace
+
+void ResetElementEditorState() { ClearPresetFieldValues(); }
+
+void ClearPresetFieldValues() {
+    PresetFieldNumbers.clear();
+    PresetFieldOffsets.clear();
+    PresetFieldValues.clear();
+}
+
+void AddPresetFieldValue(const std::string& value, int predefinedField, int offset) {
+    if (predefinedField <= 0) return;
+    PresetFieldNumbers += core::IntToTextBlankZero(predefinedField) + "|";
+    PresetFieldOffsets += core::IntToTextBlankZero(offset) + "|";
+    PresetFieldValues += core::EncodeBarField(value);
+}
+
+void AddPresetField(const std::string& value, int predefinedField) { AddPresetFieldValue(value, predefinedField, 0); }
+
+bool ApplyPresetFieldValues(const RecArchivio& archive, FieldValues& values) {
+    std::string numbers = PresetFieldNumbers, offsets = PresetFieldOffsets, texts = PresetFieldValues;
+    bool changed = false;
+    while (!numbers.empty()) {
+        const int p = core::PopBarFieldInt(numbers);
+        const int offset = core::PopBarFieldInt(offsets);
+        const std::string value = core::TrimBlanks(core::PopBarField(texts));
+        const int mapped = MapPredefinedField(archive, p);
+        const int n = mapped > 0 ? mapped + offset : 0;
+        if (!IsField(archive, n) || size_t(n) >= values.size()) continue;
+        values[size_t(n)] = CutToField(archive, n, value);
+        changed = true;
+    }
+    return changed;
+}
+
+FieldValues ValuesFromRecord(const RecArchivio& archive, const std::string& recordText) {
+    FieldValues values(size_t(std::max(archive.Arita, 0) + 1));
+    for (int n = 1; n <= archive.Arita && n <= MaxArchiveFields; ++n) {
+        std::string text;
+        GetFieldText(archive, recordText, n, text);
+        values[size_t(n)] = core::TrimBlanks(text);
+    }
+    return values;
+}
+
+std::string RecordFromValues(const RecArchivio& archive, const FieldValues& values) {
+    std::string record;
+    MakeBlankRecordText(record, true);
+    for (int n = 1; n <= archive.Arita && size_t(n) < values.size(); ++n) {
+        std::string cased;
+        ApplyFieldCaseRule(archive, values[size_t(n)], n, cased);
+        SetFieldText(archive, record, cased, n);
+    }
+    return record;
+}
+
+EditorCheckRoles GetEditorCheckRoles(const RecArchivio& archive, int mode) {
+    EditorCheckRoles roles;
+    if (mode != EditorInsert && mode != EditorModify) return roles;
+    if (archive.DAT.TipoArchArticoliOk) {
+        const int colour = MapPredefinedField(archive, 51);
+        if (IsField(archive, colour)) roles.articleColour = colour;
+    } else {
+        const int town = MapPredefinedField(archive, 4);
+        if (archive.DAT.AggiornareCapOk && IsField(archive, town) &&
+            (IsField(archive, MapPredefinedField(archive, 5)) || IsField(archive, MapPredefinedField(archive, 6))))
+            roles.town = town;
+        const int vat = MapPredefinedField(archive, 9);
+        if (archive.DAT.ControllarePivaOk && IsField(archive, vat)) roles.vat = vat;
+        const int fiscal = MapPredefinedField(archive, 10);
+        if (archive.DAT.ControllareCFisOk && IsField(archive, fiscal)) roles.fiscal = fiscal;
+    }
+    if (mode == EditorInsert && archive.DAT.ContrDuplInserOk && IsField(archive, archive.DAT.CAMPO_EL_CONTR))
+        roles.duplicate = archive.DAT.CAMPO_EL_CONTR;
+    return roles;
+}
+
+bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles, int mode, int field,
+                       const std::string* aboveValue, FieldValues& values, const TownLookUp& lookUpTown) {
+    if (!IsField(archive, field) || size_t(field) >= values.size()) return false;
+    const INF_CAMPI& f = archive.DatiCampi[size_t(field)];
+    std::string v = values[size_t(field)];
+    if (aboveValue && v == "+") v = *aboveValue;
+    else v = core::TrimBlanks(core::CollapseSpaces(core::RemoveControlChars(v)));
+    bool others = false;
+
+    if (field == roles.town && !core::TrimBlanks(v).empty() && lookUpTown && lookUpTown(v)) {
+        v = core::TrimBlanks(MunicipalityName);
+        const std::pair<int, std::string> parts[] = {
+            {5, MunicipalityProvince}, {6, MunicipalityCode}, {7, MunicipalityRegion}};
+        for (const auto& [p, text] : parts) {
+            const int n = MapPredefinedField(archive, p);
+            if (IsField(archive, n) && size_t(n) < values.size())
+                values[size_t(n)] = CutToField(archive, n, core::TrimBlanks(text));
+        }
+        others = true;
+    }
+
+    if (f.NUMOK == 1) {
+        v = core::ReformatNumberFieldText(v, f.ARRNM);
+        // Too long with its thousands separators: the plain digits fit better than a cut number.
+        if (int(v.size()) > f.LunghCampo) v = core::RemoveSpaces(core::ReplaceChar(v, '.', ' '));
+    } else if (f.NUMOK == 2) {
+        v = core::ShortenDateText(core::ReformatOptionalDateText(v), f.LunghCampo == 8);
+    } else if (f.ARRNM > 0) {
+        std::string cased;
+        ApplyFieldCaseRule(archive, v, field, cased);
+        v = cased;
+    }
+    if ((field == roles.vat || field == roles.fiscal || field == roles.articleColour) && int(v.size()) > f.LunghCampo)
+        v = core::RemoveSpaces(v);
+    if (field == roles.vat && (v.size() == 9 || v.size() == 10)) v = core::PadLeftZeros(v, 11);
+    v = CutToField(archive, field, v);
+
+    const std::string plain = core::RemoveSpaces(v);
+    if (!plain.empty() && (field == roles.vat || field == roles.fiscal)) {
+        bool vatWrong = field == roles.vat && !CheckVatNumber(plain);
+        bool fiscalWrong = false;
+        if (field == roles.fiscal) {
+            v = core::UpperText(v);
+            const std::string upper = core::UpperText(plain);
+            fiscalWrong = !CheckFiscalCode(upper) && !CheckVatNumber(upper);
+        }
+        if (roles.vat != roles.fiscal) {
+            if (vatWrong) core::ReportError("Partita IVA errata");
+            if (fiscalWrong) core::ReportError("Codice Fiscale errato");
+        } else if (vatWrong && fiscalWrong) {
+            core::ReportError("Dati Fiscali errati");
+        }
+    }
+    values[size_t(field)] = v;
+
+    if (mode == EditorInsert || mode == EditorModify) others = ApplyEditorFormulas(archive, values) || others;
+
+    if (field == roles.duplicate && !core::TrimBlanks(values[size_t(field)]).empty() &&
+        IsDuplicateControlValue(archive, values[size_t(field)]))
+        core::ShowWarning("ATTENZIONE, campo duplicato");
+    return others;
+}
+
+bool ApplyEditorFormulas(const RecArchivio& archive, FieldValues& values) {
+    std::vector<int> order = EditorFieldOrder(archive);
+    for (int n = 1; n <= archive.Arita && n <= MaxArchiveFields; ++n) order.push_back(n);
+    bool any = false;
+    std::string record = RecordFromValues(archive, values);
+    for (int pass = 0; pass < MaxFormulaPasses; ++pass) {
+        bool changed = false;
+        for (int n : order) {
+            if (size_t(n) >= values.size()) continue;
+            const std::string formula = core::TrimBlanks(archive.DatiCampi[size_t(n)].LFORM);
+            if (formula.find('[') == std::string::npos) continue;
+            const std::string current = values[size_t(n)];
+            if (!core::TrimBlanks(current).empty() && formula[0] != '#') continue;
+            const std::string fresh = CutToField(archive, n, core::TrimBlanks(
+                EvaluateFieldFormula(n, current, formula, archive, record)));
+            if (fresh == current) continue;
+            values[size_t(n)] = fresh;
+            SetFieldText(archive, record, fresh, n);
+            // "" and "0" are the same number: they must not keep a pass going.
+            if (current + fresh != "0") changed = true;
+        }
+        if (!changed) break;
+        any = true;
+    }
+    return any;
+}
+
+bool CheckModificationRule(const RecArchivio& archive, int field, int mode, bool checkTicked,
+                           const std::string& oldValue, const std::string& newValue, bool stillCurrent) {
+    if (!IsField(archive, field) || (mode != EditorInsert && mode != EditorModify)) return false;
+    const int rule = archive.DatiCampi[size_t(field)].MODIF;
+    if (!checkTicked && rule != 2) return false;
+    if (oldValue != newValue) {
+        if (rule == 2) {
+            core::ReportError(Quoted(archive, field) + " non modificabile (sbloccabile da Archivi ... Dati Campi)");
+            return true;
+        }
+        if ((rule == 1 || rule == 4) && mode == EditorModify && !core::AskYesNo("Confermi variazione")) return true;
+    }
+    if (rule == 3 && !stillCurrent && core::TrimBlanks(newValue).empty())
+        core::ShowWarning(Quoted(archive, field) + " obbligatorio");
+    return false;
+}
+
+bool CheckInsertTimeRule(const RecArchivio& archive, int field, int mode, bool checkTicked, const std::string& value) {
+    if (mode != EditorInsert || !checkTicked || !IsField(archive, field)) return false;
+    if (archive.DatiCampi[size_t(field)].MODIF != 4 || value.empty()) return false;
+    core::ShowWarning(Quoted(archive, field) + " da non inserire");
+    return true;
+}
+
+void FillAutomaticCodes(RecArchivio& archive, FieldValues& values) {
+    const int n = archive.DAT.NUMC_CODICE_AUT;
+    if (archive.DAT.InserCodAutoOk && IsField(archive, n) && size_t(n) < values.size()) {
+        const int length = archive.DatiCampi[size_t(n)].LunghCampo;
+        const int width = archive.DAT.LUNG_CODICE_AUT > 0 ? std::min(length, archive.DAT.LUNG_CODICE_AUT) : length;
+        const double code = ComputeNextAutomaticCode(archive, width);
+        values[size_t(n)] = CutToField(archive, n, core::PadLeftZeros(std::to_string(static_cast<long long>(code)), width));
+    }
+    const int b = archive.DAT.NumCCodBarAuto;
+    if (archive.DAT.InsCodBarAutoOk && IsField(archive, b) && size_t(b) < values.size() &&
+        ComputeNextBarcode(archive, archive.DAT.UltimoCodBar)) {
+        values[size_t(b)] = CutToField(archive, b, std::to_string(static_cast<long long>(archive.DAT.UltimoCodBar)));
+    }
+}
+
+bool SaveModifiedElement(RecArchivio& archive, PuntElem element, const std::string& oldRecord,
+                         const std::string& newRecord, const std::string& caption, bool beep) {
+    const bool articles = IsArticlesKind(archive);
+    const std::string oldStock = articles ? PredefinedText(archive, oldRecord, 22) : std::string();
+    const std::string newStock = articles ? PredefinedText(archive, newRecord, 22) : std::string();
+    if (beep) core::GetMessageBackend()->Beep();
+    if (!UpdateElement(archive, element, newRecord)) return false;
+    core::WriteActivityLog(ArchiveActivityLogArea, caption + ": " + LogSubject(archive, newRecord));
+    if (articles && oldStock != newStock) RecordStock(9, oldStock, newStock, archive, newRecord, "Modifica Anagrafica");
+    return true;
+}
+
+PuntElem InsertNewElement(RecArchivio& archive, const std::string& record, const std::string& caption) {
+    const int control = archive.DAT.CAMPO_EL_CONTR;
+    if (IsField(archive, control)) {
+        std::string value;
+        GetFieldText(archive, record, control, value);
+        value = core::TrimBlanks(value);
+        if (value.empty()) {
+            if (!core::AskYesNo(Quoted(archive, control) + " vuoto confermi inserimento")) return nullptr;
+        } else if (archive.DAT.ContrDuplFinalOk && IsDuplicateControlValue(archive, value) &&
+                   !core::AskYesNo(Quoted(archive, control) + " duplicato confermi inserimento")) {
+            return nullptr;
+        }
+    }
+    auto* element = new ELEM;
+    element->STR_ELEM.s = record;
+    int code = AllocateElementCode(archive);
+    element->NumCodAuto = -1;
+    const int recordNumber = AppendNewArchiveRecord(archive, record, code);
+    if (recordNumber < 0) {
+        delete element;
+        core::ReportError("Inserimento non riuscito");
+        return nullptr;
+    }
+    element->CodiceInt = code;
+    element->NUM_REC = recordNumber;
+    element->ValidoGrd = element->ValidoSel = true;
+    element->NREC_FILE1 = element->NREC_FILE2 = 99999999;
+    PuntElem last = FindLastElement(archive.PE);
+    element->Pprec = last;
+    if (last) last->Psucc = element;
+    else archive.PE = element;
+    ++archive.NUM_EL_ARCH;
+    archive.MAX_NUMCOD_EL = std::max(archive.MAX_NUMCOD_EL, code);
+    core::WriteActivityLog(ArchiveActivityLogArea, caption + ": " + LogSubject(archive, record));
+    // The stock movement follows the stored element: an insert that failed moves no stock.
+    if (IsArticlesKind(archive)) {
+        const std::string stock = PredefinedText(archive, record, 22);
+        if (!stock.empty()) RecordStock(8, "", stock, archive, record, "Inserisci in Anagrafica");
+    }
+    return element;
+}
+
+bool DeleteEditedElement(RecArchivio& archive, PuntElem element, const std::string& caption, bool writeLog) {
+    if (!element) return false;
+    if (writeLog) core::WriteActivityLog(ArchiveActivityLogArea, caption + ": " + LogSubject(archive, element->STR_ELEM.s));
+    if (!DeleteElementRecord(archive, element)) {
+        core::ReportError("Cancellazione non riuscita");
+        return false;
+    }
+    std::string photo;
+    GetElementPhotoPath(archive, element, photo);
+    core::DeleteFileIfExists(photo);
+    if (archive.PE == element) archive.PE = element->Psucc;
+    if (element->Pprec) element->Pprec->Psucc = element->Psucc;
+    if (element->Psucc) element->Psucc->Pprec = element->Pprec;
+    if (archive.PElemtr == element) archive.PElemtr = nullptr;
+    delete element;
+    if (archive.NUM_EL_ARCH > 0) --archive.NUM_EL_ARCH;
+    return true;
+}
+
+std::string GetElementFolderPath(const RecArchivio& archive, const FieldValues& values, int code) {
+    std::string kindFolder;
+    if (&archive == ContactsArchive) kindFolder = core::TrimBlanks(archive.NOME_ARCH7);
+    else if (IsArticlesKind(archive)) kindFolder = "Articoli";
+    else if (archive.TipoArc7 == AClienti7) kindFolder = "Clienti";
+    else kindFolder = "Fornitori";
+    const int mode = archive.DAT.TpGestCartInCampo;
+    int p = 0;
+    if (archive.DAT.TipoArchArticoliOk) p = mode == 2 ? 2 : mode == 3 ? 3 : 1;
+    else p = mode == 2 ? 1 : mode == 3 ? 10 : 8;
+    const int n = MapPredefinedField(archive, p);
+    std::string name = IsField(archive, n) && size_t(n) < values.size() ? values[size_t(n)] : std::string();
+    name = core::SafeNameChars(core::TrimBlanks(name));
+    if (name.empty() && code > 0) name = core::IntToZeroPaddedText(code, 6);
+    if (name.empty()) name = "Def";
+    const std::string folder = core::BuildPath(core::ArchivesFolder, "File_Archiviati/" + core::SafeNameChars(kindFolder) +
+                                                                         "/" + name);
+    core::EnsureFolder(folder);
+    return folder;
+}
+
+bool IsFolderInsideArchives(const std::string& folder) {
+    const QFileInfo target(platform::ToQtPath(core::TrimBlanks(folder)));
+    const QFileInfo root(platform::ToQtPath(core::ResolveFolder(core::ArchivesFolder)));
+    if (!target.exists() || !target.isDir() || !root.isDir()) return false;
+    const QString t = target.canonicalFilePath();
+    const QString r = root.canonicalFilePath();
+    return !t.isEmpty() && !r.isEmpty() && (t == r || t.startsWith(r + "/"));
+}
+
+bool IsHiddenCostField(const RecArchivio& archive, int field) {
+    return CostFieldsState == 2 && IsArticleCostField(archive, field);
+}
+
+std::string GetElementClipboardPath() { return core::BuildPath(core::ExchangeFolder, "AppuntiAnagrafica.txt"); }
+
+bool WriteElementClipboard(const RecArchivio& archive, const FieldValues& values) {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= archive.Arita && n <= MaxArchiveFields; ++n) {
+        const std::string v = size_t(n) < values.size() && !IsHiddenCostField(archive, n) ? values[size_t(n)] : "";
+        lines.push_back(core::CleanText(v));
+    }
+    core::EnsureFolder(core::ResolveFolder(core::ExchangeFolder));
+    const bool ok = platform::WriteTextLines(GetElementClipboardPath(), lines);
+    if (!ok) core::AppendDebugMessage("SalvaInAppunti");
+    return ok;
+}
+
+bool ReadElementClipboard(const RecArchivio& archive, FieldValues& values) {
+    std::vector<std::string> lines;
+    if (!platform::ReadTextLines(GetElementClipboardPath(), lines)) {
+        core::AppendDebugMessage("CaricaDaAppunti");
+        return false;
+    }
+    for (int n = 1; n <= archive.Arita && n <= MaxArchiveFields && size_t(n) < values.size(); ++n) {
+        if (IsHiddenCostField(archive, n)) continue;
+        const std::string line = size_t(n - 1) < lines.size() ? core::TrimBlanks(lines[size_t(n - 1)]) : std::string();
+        values[size_t(n)] = CutToField(archive, n, line);
+    }
+    return true;
+}
+
+}  // namespace archives

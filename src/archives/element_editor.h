@@ -1,0 +1,96 @@
+#pragma once
+// The rules of the element editor, apart from its window: how a typed value is normalised and
+// checked when confirmed, the modification rules of fields, the formulas evaluated while editing,
+// the automatic code and barcode, the preset values of the next insert, and the saving, inserting
+// and deleting of an element with their locks, log lines and stock movements.
+//
+// Values are handled as a vector indexed by field number (1..Arita; entry 0 unused).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archives/archive_model.h"
+
+namespace archives {
+
+enum EditorMode : int { EditorInsert = -1, EditorModify = 0, EditorView = 1, EditorDelete = 2 };
+
+using FieldValues = std::vector<std::string>;
+
+// ---- Preset values of the next insert ("|"-lists of predefined numbers, offsets and values).
+extern std::string PresetFieldNumbers;
+extern std::string PresetFieldOffsets;
+extern std::string PresetFieldValues;
+void ClearPresetFieldValues();
+void AddPresetFieldValue(const std::string& value, int predefinedField, int offset);
+void AddPresetField(const std::string& value, int predefinedField);
+// Writes the presets into the values; true when some field was set.
+bool ApplyPresetFieldValues(const RecArchivio& archive, FieldValues& values);
+
+// ---- Values and records.
+FieldValues ValuesFromRecord(const RecArchivio& archive, const std::string& recordText);
+// Every field after its case rule, into a blank record text.
+std::string RecordFromValues(const RecArchivio& archive, const FieldValues& values);
+
+// ---- Checks on confirming a value.
+struct EditorCheckRoles {
+    int town = -1, vat = -1, fiscal = -1, articleColour = -1, duplicate = -1;
+};
+EditorCheckRoles GetEditorCheckRoles(const RecArchivio& archive, int mode);
+
+// Normalises values[field] as confirmed (cleaning, town look-up, number/date format, VAT padding,
+// width), reports wrong VAT numbers, fiscal codes and duplicates (the value stays) and, in insert
+// and modify mode, applies the formulas. `aboveValue` is the value of the editor row above (nullptr
+// on the first row): a cell holding "+" takes it. `lookUpTown` finds a municipality by name and
+// leaves it in the Municipality* results (the window's look-up, which may show the list); empty
+// skips the look-up. True when a field other than the typed one changed.
+using TownLookUp = std::function<bool(const std::string& name)>;
+bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles, int mode, int field,
+                       const std::string* aboveValue, FieldValues& values, const TownLookUp& lookUpTown = {});
+// The editor's formula passes: editor fields first (in editor order), then every field.
+// True when some value changed.
+bool ApplyEditorFormulas(const RecArchivio& archive, FieldValues& values);
+
+// Modification rule of field on leaving a row entered with `oldValue`; true when the old value
+// must be put back (MODIF 2 always; MODIF 1/4 after a "No"). Reports "obbligatorio" for an empty
+// MODIF 3 field that is no longer current.
+bool CheckModificationRule(const RecArchivio& archive, int field, int mode, bool checkTicked,
+                           const std::string& oldValue, const std::string& newValue, bool stillCurrent);
+// A MODIF 4 field typed at insert: reported, true when the cell must be emptied.
+bool CheckInsertTimeRule(const RecArchivio& archive, int field, int mode, bool checkTicked, const std::string& value);
+
+// The automatic code and barcode of a new element, written into the values.
+void FillAutomaticCodes(RecArchivio& archive, FieldValues& values);
+
+// ---- Saving.
+// Modify: formulas, memory and file, log line "caption: <field 1>", stock movement of kind 9 when
+// the article's quantity changed. False (reported by the engine) when the record was not written.
+bool SaveModifiedElement(RecArchivio& archive, PuntElem element, const std::string& oldRecord,
+                         const std::string& newRecord, const std::string& caption, bool beep);
+// Insert: duplicate questions ("No" returns nullptr and inserts nothing), stock movement of kind 8,
+// the new element appended to the list and to the file, log line. nullptr also when the append failed.
+PuntElem InsertNewElement(RecArchivio& archive, const std::string& record, const std::string& caption);
+// Delete: log line (unless `writeLog` is false), record marked deleted, photo removed, element
+// unlinked and freed. "Cancellazione non riuscita" and false when the record was not marked.
+bool DeleteEditedElement(RecArchivio& archive, PuntElem element, const std::string& caption, bool writeLog);
+
+// ---- Element helpers.
+// The element's archive folder (created when missing); empty when the field-path mode names a
+// field that is not defined ("Campo "Percorso cartella" non definito" reported) or is blank.
+std::string GetElementFolderPath(const RecArchivio& archive, const FieldValues& values, int code);
+// True when the folder is an existing folder inside the archive folder: only those are opened.
+bool IsFolderInsideArchives(const std::string& folder);
+// Hidden article cost fields are neither copied nor pasted for a user who may not see them.
+bool IsHiddenCostField(const RecArchivio& archive, int field);
+std::string GetElementClipboardPath();
+bool WriteElementClipboard(const RecArchivio& archive, const FieldValues& values);
+bool ReadElementClipboard(const RecArchivio& archive, FieldValues& values);
+
+// Log area of the archives' activity log.
+inline constexpr int ArchiveActivityLogArea = 1;
+// More chosen elements than this are logged with one count line instead of one line each.
+inline constexpr int MaxLoggedDeletions = 600;
+
+void ResetElementEditorState();
+
+}  // namespace archives

@@ -1,0 +1,239 @@
+#include "archives/element_notes.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "archives/record_file.h"
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/paths.h"
+#include "core/slot_file.h"
+#include "core/text_lists.h"
+#include "core/translation.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
+
+namespace archives {
+
+int NotesWindowZoom = 0;
+
+void ResetElementNotes() { NotesWindowZoom = 0; }
+
+namespace {
+
+void PutInt32(char* at, int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
+int32_t GetInt32(const char* at) {
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<unsigned char>(at[i])) << (8 * i);
+    return static_cast<int32_t>(u);
+}
+
+std::string NotePath(const RecArchivio& archive, const char* ext) {
+    const std::string name = "Note_" + core::IntToZeroPaddedText(archive.NUMARCH, 3) + "." + ext;
+    const std::string found = platform::FindFileCaseInsensitive(core::ResolveFolder(core::ArchivesFolder), name);
+    return found.empty() ? core::BuildPath(core::ArchivesFolder, name) : found;
+}
+
+// Opens with two attempts.
+bool OpenFile(QFile& file, const std::string& path, QIODevice::OpenMode mode) {
+    file.setFileName(platform::ToQtPath(path));
+    return file.open(mode) || file.open(mode);
+}
+
+void ReportMissing(const std::string& path) { core::ShowErrorFramed("File [", path, "] non trovato"); }
+
+bool ReadRecordAt(QFile& file, int n, NoteRecord& record) {
+    char bytes[NoteRecordSize];
+    if (!file.seek(qint64(n) * NoteRecordSize) || file.read(bytes, NoteRecordSize) != NoteRecordSize) return false;
+    DecodeNoteRecord(bytes, record);
+    return true;
+}
+
+bool WriteRecordAt(QFile& file, int n, const NoteRecord& record) {
+    const std::string bytes = EncodeNoteRecord(record);
+    return file.seek(qint64(n) * NoteRecordSize) && file.write(bytes.data(), NoteRecordSize) == NoteRecordSize;
+}
+
+// The head record of the element's chain, NoNoteRecord when none or unreadable.
+int32_t ReadIndexEntry(const std::string& path, int code, bool report) {
+    QFile index;
+    if (!OpenFile(index, path, QIODevice::ReadOnly)) {
+        if (report) ReportMissing(path);
+        return NoNoteRecord;
+    }
+    const qint64 records = index.size() / 4;
+    char bytes[4];
+    if (code < 0 || code >= records || !index.seek(qint64(code) * 4) || index.read(bytes, 4) != 4) return NoNoteRecord;
+    return GetInt32(bytes);
+}
+
+std::vector<std::string> SplitPieces(const std::string& line) {
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < line.size(); at += NotePieceLength) pieces.push_back(line.substr(at, NotePieceLength));
+    if (pieces.empty()) pieces.emplace_back();
+    return pieces;
+}
+
+bool WriteIndexEntry(const std::string& path, int code, int32_t head) {
+    QFile index;
+    if (!OpenFile(index, path, QIODevice::ReadWrite)) {
+        ReportMissing(path);
+        return false;
+    }
+    if (code <= 0) code = 1;
+    const qint64 records = index.size() / 4;
+    char bytes[4];
+    if (code >= records) {
+        if (code - records > MaxMissingNoteIndexEntries) {
+            core::ReportError("Codice interno fuori intervallo");
+            return false;
+        }
+        PutInt32(bytes, NoNoteRecord);
+        if (!index.seek(records * 4)) return false;
+        for (qint64 n = records; n < code; ++n)
+            if (index.write(bytes, 4) != 4) return false;
+    }
+    PutInt32(bytes, head);
+    return index.seek(qint64(code) * 4) && index.write(bytes, 4) == 4 && index.flush();
+}
+
+}  // namespace
+
+std::string EncodeNoteRecord(const NoteRecord& record) {
+    std::string bytes(NoteRecordSize, '\0');
+    PutInt32(bytes.data(), record.next);                                       // 0: next record
+    bytes[4] = record.lastPiece ? 1 : 0;                                       // 4: last piece of the line
+    const size_t n = std::min<size_t>(record.piece.size(), NotePieceLength);
+    bytes[5] = static_cast<char>(n);                                           // 5: piece length
+    std::memcpy(bytes.data() + 6, record.piece.data(), n);                     // 6: piece; 48: reserved
+    return bytes;
+}
+
+bool DecodeNoteRecord(const char* bytes, NoteRecord& record) {
+    record.next = GetInt32(bytes);
+    record.lastPiece = bytes[4] != 0;
+    const int length = static_cast<unsigned char>(bytes[5]);
+    record.piece.assign(bytes + 6, size_t(std::min(length, NotePieceLength)));
+    return length <= NotePieceLength;
+}
+
+std::string GetNoteIndexPath(const RecArchivio& archive) { return NotePath(archive, "key"); }
+std::string GetNoteTextPath(const RecArchivio& archive) { return NotePath(archive, "rec"); }
+
+void LoadNoteLines(const RecArchivio& archive, int code, std::vector<std::string>& lines, bool report) {
+    lines.clear();
+    const int32_t head = ReadIndexEntry(GetNoteIndexPath(archive), code, report);
+    if (head <= 0 || head >= NoNoteRecord) return;
+    const std::string path = GetNoteTextPath(archive);
+    QFile text;
+    if (!OpenFile(text, path, QIODevice::ReadOnly)) {
+        if (report) ReportMissing(path);
+        return;
+    }
+    const qint64 records = text.size() / NoteRecordSize;
+    std::set<int32_t> seen;  // a chain linked in a loop must not hang the window
+    std::string line;
+    for (int32_t r = head; r >= 1 && r < records && seen.insert(r).second;) {
+        NoteRecord record;
+        if (!ReadRecordAt(text, r, record)) break;
+        line += record.piece;
+        if (record.lastPiece) {
+            lines.push_back(line);
+            line.clear();
+        }
+        r = record.next;
+    }
+}
+
+bool SaveNoteLines(const RecArchivio& archive, int code, const std::vector<std::string>& lines) {
+    const std::string indexPath = GetNoteIndexPath(archive);
+    const std::string textPath = GetNoteTextPath(archive);
+    const bool empty = std::all_of(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return core::TrimBlanks(l).empty(); });
+    const int slot = static_cast<unsigned char>(GetArchiveLockId(archive));
+    // LockSlot answers false when the slot was taken.
+    if (core::LockSlot(slot, false)) return false;
+    const int32_t oldHead = QFile::exists(platform::ToQtPath(indexPath)) ? ReadIndexEntry(indexPath, code, false)
+                                                                          : NoNoteRecord;
+    int32_t head = oldHead;
+    bool ok = true;
+    if (empty) {
+        head = NoNoteRecord;
+    } else {
+        QFile text;
+        const bool existed = QFile::exists(platform::ToQtPath(textPath));
+        ok = OpenFile(text, textPath, QIODevice::ReadWrite);
+        if (ok && !existed) ok = WriteRecordAt(text, 0, NoteRecord{0, false, {}}) && text.flush();
+        if (!ok) {
+            ReportMissing(textPath);
+        } else {
+            // Encoded record 0 must be all zeros: next 0, not flagged, empty piece.
+            qint64 records = text.size() / NoteRecordSize;
+            std::set<int32_t> used;
+            int32_t current = oldHead > 0 && oldHead < records ? oldHead : NoNoteRecord;
+            int32_t previous = NoNoteRecord;
+            NoteRecord previousRecord;
+            head = NoNoteRecord;
+            for (size_t li = 0; li < lines.size() && ok; ++li) {
+                const std::vector<std::string> pieces = SplitPieces(lines[li]);
+                for (size_t pi = 0; pi < pieces.size() && ok; ++pi) {
+                    const bool lastOfAll = li + 1 == lines.size() && pi + 1 == pieces.size();
+                    NoteRecord record;
+                    int32_t target = NoNoteRecord;
+                    if (current >= 1 && current < records && !used.count(current) &&
+                        ReadRecordAt(text, current, record)) {
+                        target = current;
+                    } else {
+                        target = static_cast<int32_t>(records++);
+                        record.next = NoNoteRecord;
+                        if (previous != NoNoteRecord) {
+                            previousRecord.next = target;
+                            ok = WriteRecordAt(text, previous, previousRecord);
+                        }
+                    }
+                    used.insert(target);
+                    const int32_t oldNext = record.next;
+                    record.piece = pieces[pi];
+                    record.lastPiece = pi + 1 == pieces.size();
+                    if (lastOfAll) record.next = NoNoteRecord;
+                    ok = ok && WriteRecordAt(text, target, record);
+                    if (head == NoNoteRecord) head = target;
+                    previous = target;
+                    previousRecord = record;
+                    current = oldNext;
+                }
+            }
+            ok = ok && text.flush();
+        }
+    }
+    if (ok && head != oldHead) ok = WriteIndexEntry(indexPath, code, head);
+    core::UnlockSlot(slot, false, false);
+    return ok;
+}
+
+std::string BuildNoteSummary(const std::vector<std::string>& lines) {
+    std::string summary = "\xA7";
+    for (const std::string& line : lines) {
+        if (summary.size() >= 100) break;
+        summary += " " + core::TrimBlanks(line);
+    }
+    return core::TrimBlanks(summary);
+}
+
+std::string MakeNoteWarningText(const std::string& notes) {
+    std::string text = notes;
+    for (size_t hash = text.find('#'); hash != std::string::npos; hash = text.find('#')) {
+        const std::string rest = hash + 2 < text.size() ? text.substr(hash + 2, 200) : std::string();
+        text = core::TrimBlanks(rest);
+    }
+    return core::TranslateText("ATTENZIONE!  ") + text;
+}
+
+}  // namespace archives

@@ -1,0 +1,58 @@
+#include "archives/goods_destinations.h"
+
+#include "core/folders.h"
+#include "core/number_text.h"
+#include "core/paths.h"
+#include "core/text_lists.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
+
+namespace archives {
+
+bool DestinationPickConfirmed = false;
+
+void ResetGoodsDestinations() { DestinationPickConfirmed = false; }
+
+std::string MakeDestinationTableName(int code, int kindNumber) {
+    return core::SafeNameChars("Dm_" + core::IntToText(code) + "_" + core::IntToText(kindNumber)) + ".tab";
+}
+
+std::string DestinationTablePath(const std::string& tableName) {
+    const std::string name = core::FileBaseName(core::TrimBlanks(tableName)) + ".tab";
+    const std::string found = platform::FindFileCaseInsensitive(core::ResolveFolder(core::ArchivesFolder), name);
+    return found.empty() ? core::BuildPathWithExtension(core::ArchivesFolder, core::FileBaseName(core::TrimBlanks(tableName)), "tab")
+                         : found;
+}
+
+bool ReadDestinationTable(const std::string& path, std::vector<DestinationRow>& rows) {
+    rows.clear();
+    std::vector<std::string> lines;
+    if (!platform::ReadTextLines(path, lines)) return false;
+    for (size_t i = 0; i < lines.size(); i += 2) {
+        std::string list = lines[i];
+        DestinationRow row;
+        row.name = core::PopBarField(list);
+        row.address = core::PopBarField(list);
+        row.city = core::PopBarField(list);
+        row.comment = i + 1 < lines.size() ? lines[i + 1] : std::string();
+        rows.push_back(row);
+    }
+    return true;
+}
+
+std::string FormatDestinationResult(const DestinationRow& row) {
+    return core::CleanText(core::EncodeBarField(row.name) + core::EncodeBarField(row.address) +
+                           core::EncodeBarField(row.city));
+}
+
+bool WriteDestinationTable(const std::string& path, const std::vector<DestinationRow>& rows) {
+    std::vector<std::string> lines;
+    for (const DestinationRow& row : rows) {
+        if (core::TrimBlanks(row.name + row.address).empty()) continue;
+        lines.push_back(FormatDestinationResult(row));
+        lines.push_back(core::CleanText(row.comment));
+    }
+    return platform::WriteTextLines(path, lines);
+}
+
+}  // namespace archives

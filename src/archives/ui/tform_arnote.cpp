@@ -1,0 +1,162 @@
+#include "archives/ui/tform_arnote.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "archives/element_codes.h"
+#include "archives/element_notes.h"
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/paths.h"
+#include "core/program_values.h"
+#include "core/text_lists.h"
+#include "core/ui/table_window.h"
+#include "core/ui/window_kit.h"
+#include "core/window_globals.h"
+#include "platform/cp1252.h"
+#include "platform/text_file.h"
+
+namespace archives {
+
+namespace {
+ArNoteTestDriver g_driver;
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& text) {
+    auto* b = new QPushButton(platform::ToQt(text), parent);
+    b->setObjectName(name);
+    return b;
+}
+}  // namespace
+
+void SetArNoteTestDriver(ArNoteTestDriver driver) { g_driver = std::move(driver); }
+
+TFormArNote::TFormArNote(QWidget* parent) : QDialog(parent) {
+    setObjectName("TFormArNote");
+    setWindowTitle("Note");
+    RichEdit1 = new QTextEdit(this);
+    RichEdit1->setObjectName("RichEdit1");
+    RichEdit1->setAcceptRichText(false);
+    Label_Avviso1 = new QLabel("A V V I S O", this);
+    Label_Avviso1->setObjectName("Label_Avviso1");
+    Label_Avviso2 = new QLabel("A V V I S O", this);
+    Label_Avviso2->setObjectName("Label_Avviso2");
+    BitBtn1 = MakeButton(this, "BitBtn1", "&OK");
+    BitBtn2 = MakeButton(this, "BitBtn2", "Annulla");
+    BitBtn3 = MakeButton(this, "BitBtn3", "Copia in");
+    BitBtn4 = MakeButton(this, "BitBtn4", "Incolla da");
+    BitBtn5 = MakeButton(this, "BitBtn5", "Stampa");
+    SpeedButton2 = MakeButton(this, "SpeedButton2", "...");
+    SpeedButton2->setToolTip(platform::ToQt("Zorurozazo la tabella con delle frasi di default"));
+    Button_Ingr = MakeButton(this, "Button_Ingr", "Zoom +");
+    Button_Ridc = MakeButton(this, "Button_Ridc", "Zoom -");
+    BitBtn5->hide();  // printing belongs to the print services, not offered here
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(RichEdit1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(Label_Avviso1);
+    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, SpeedButton2, Button_Ingr, Button_Ridc})
+        bottom->addWidget(b);
+    bottom->addWidget(Label_Avviso2);
+    layout->addLayout(bottom);
+    resize(620, 420);
+
+    const std::string clip = core::BuildPath(core::ExchangeFolder, "App_Note.tmp");
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn3, &QPushButton::clicked, this, [this, clip] { platform::WriteTextLines(clip, Lines()); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this, clip] {
+        std::vector<std::string> lines;
+        if (platform::ReadTextLines(clip, lines)) SetLines(lines);
+    });
+    connect(Button_Ingr, &QPushButton::clicked, this, [this] {
+        zoom += 20;
+        ApplyZoom();
+    });
+    connect(Button_Ridc, &QPushButton::clicked, this, [this] {
+        if (zoom > 40) zoom -= 20;
+        ApplyZoom();
+    });
+}
+
+void TFormArNote::ApplyZoom() {
+    NotesWindowZoom = zoom;
+    QFont f = RichEdit1->font();
+    f.setPointSizeF(std::max(4.0, 10.0 * zoom / 100.0));
+    RichEdit1->setFont(f);
+}
+
+std::vector<std::string> TFormArNote::Lines() const {
+    std::vector<std::string> lines;
+    const QString text = RichEdit1->toPlainText();
+    if (text.isEmpty()) return lines;
+    for (const QString& l : text.split('\n')) lines.push_back(platform::FromQt(l));
+    return lines;
+}
+
+void TFormArNote::SetLines(const std::vector<std::string>& lines) {
+    QStringList list;
+    for (const std::string& l : lines) list << platform::ToQt(l);
+    RichEdit1->setPlainText(list.join('\n'));
+}
+
+void ShowRecordNotes(const std::string& title, const std::string& noteText, RecArchivio& archive, int code,
+                     bool warningOnly, std::string& result, bool readOnly) {
+    result = noteText;
+    const int mode = archive.DAT.TpVisMessNote;
+    if (warningOnly) {
+        const std::string warning = MakeNoteWarningText(noteText);
+        if (mode == 0) return;
+        if (mode == 2) {
+            core::ShowInfo(warning);
+            return;
+        }
+        if (mode == 3) {
+            core::ShowMessageBox("Avviso", warning, true);
+            return;
+        }
+    }
+    TFormArNote window;
+    core::ApplyColorScheme(&window);
+    window.setWindowTitle(platform::ToQt("Note di : " + title));
+    window.RichEdit1->setStyleSheet(
+        QString("background-color: #%1").arg(core::DelphiColorToRgb(GetArchiveKindColour(archive.TipoArc7, true)),
+                                            6, 16, QChar('0')));
+    if (NotesWindowZoom > 0) window.zoom = NotesWindowZoom;
+    std::vector<std::string> lines;
+    LoadNoteLines(archive, code, lines, true);
+    window.SetLines(lines);
+    const bool editable = !warningOnly && !readOnly;
+    window.RichEdit1->setReadOnly(!editable);
+    window.Label_Avviso1->setVisible(warningOnly);
+    window.Label_Avviso2->setVisible(warningOnly);
+    window.BitBtn1->setVisible(editable);
+    window.BitBtn4->setVisible(editable);
+    window.SpeedButton2->setVisible(editable);
+    if (!editable) window.BitBtn2->setText("Chiudi");
+    if (warningOnly) {
+        window.BitBtn3->hide();
+        window.Button_Ingr->hide();
+        window.Button_Ridc->hide();
+        window.BitBtn2->setFocus();
+    }
+    const std::string phrases = "TabNote_" + core::IntToZeroPaddedText(archive.NUMARCH, 3) +
+                                core::GetCompanyFileSuffix() + ".tab";
+    QObject::connect(window.SpeedButton2, &QPushButton::clicked, &window, [&window, phrases] {
+        std::string picked;
+        core::PickValueFromTable("Annotazioni", "", phrases, "", false, true, true, -1, picked);
+        if (core::TablePickConfirmed && !core::TrimBlanks(picked).empty())
+            window.RichEdit1->insertPlainText(platform::ToQt(" " + picked + " "));
+    });
+    const int answer = g_driver ? g_driver(window) : window.exec();
+    NotesWindowZoom = window.zoom;
+    if (answer != QDialog::Accepted || !editable) return;
+    const std::vector<std::string> newLines = window.Lines();
+    if (SaveNoteLines(archive, code, newLines)) result = BuildNoteSummary(newLines);
+}
+
+}  // namespace archives
