@@ -35,10 +35,11 @@ double GetF64(const uint8_t* p) {
     return v;
 }
 
-// A record given back to the free chain: empty component, no article, no tag.
+// A record given back to the free chain: empty component (no text at all), no article, no tag.
 void MakeFreeBillRecord(uint8_t* record) {
     const int32_t next = ReadInt32At(record);
-    EncodeBillRecord(RecArtcDbase2v{}, next, NoRecord, NoRecord, 'V', record);
+    EncodeBillHeaderRecord(record);
+    WriteInt32At(record, next);
 }
 
 bool OpenLineBills(RecordFile& file) {
@@ -87,7 +88,13 @@ void EncodeBillRecord(const RecArtcDbase2v& c, int32_t next, int32_t articleCode
     // 263..299 reserved, zero
 }
 
-void EncodeBillHeaderRecord(uint8_t* out) { EncodeBillRecord(RecArtcDbase2v{}, NoRecord, NoRecord, NoRecord, 'V', out); }
+void EncodeBillHeaderRecord(uint8_t* out) {
+    std::memset(out, 0, BillRecordSize);
+    WriteInt32At(out + 0, NoRecord);
+    WriteInt32At(out + 4, NoRecord);
+    WriteInt32At(out + 8, NoRecord);
+    out[12] = 'V';
+}
 
 void DecodeBillRecord(const uint8_t* in, RecArtcDbase2v& c, int32_t& articleCode, int32_t& tag) {
     c = RecArtcDbase2v{};

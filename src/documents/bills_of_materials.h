@@ -47,7 +47,8 @@ std::string GetBillFilePath(const std::string& extension);
 std::string EncodeBillText(const RecArtcDbase2v& component);
 void EncodeBillRecord(const RecArtcDbase2v& component, int32_t next, int32_t articleCode, int32_t tag, char status,
                       uint8_t* out);
-// Record 0 of a new file: no free records, status "V", empty component.
+// Record 0 of a new file (and the shape of a free record): no free records, no article, no tag,
+// status "V", no text.
 void EncodeBillHeaderRecord(uint8_t* out);
 void DecodeBillRecord(const uint8_t* in, RecArtcDbase2v& component, int32_t& articleCode, int32_t& tag);
 
