@@ -35,6 +35,7 @@
 #include "core/users.h"
 #include "documents/current_document.h"
 #include "documents/ledgers.h"
+#include "documents/document_services.h"
 #include "documents/line_editing.h"
 #include "platform/file_find.h"
 #include "platform/cp1252.h"

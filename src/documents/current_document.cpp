@@ -195,6 +195,3 @@ int RestoreDocumentContext(const DocumentContext& context) {
 
 }  // namespace documents
 
-namespace documents {
-archives::ELEM* ResolveLineArticle(ARTC& node) { return node.PArtc3; }
-}  // namespace documents

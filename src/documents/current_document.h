@@ -239,6 +239,8 @@ int RestoreDocumentContext(const DocumentContext& context);
 }  // namespace documents
 
 namespace documents {
-// The line's article element, looked up once and cached in the node (nil when there is none).
+// The line's article element: the node's cached `PArtc3`, else the article whose code is the line's
+// code, else the first whose description starts with the line's description; the result (nil when
+// none) is cached in the node. Defined with the other article lookups in line_articles.cpp.
 archives::ELEM* ResolveLineArticle(ARTC& node);
 }  // namespace documents

@@ -1,5 +1,7 @@
 #include "documents/line_editing.h"
 
+#include "platform/file_find.h"
+
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -52,7 +54,6 @@ void ApplyLineColumnOrder() {
     LineColumnTotal = LineColumnMax;
 }
 
-void RegisterDocumentServices() { core::ApplyLineColumnOrderHook = &ApplyLineColumnOrder; }
 
 void ResetLineEditingState() {
     for (int i = 0; i <= LineColumnMax; ++i) LineColumnPositions[static_cast<size_t>(i)] = i;
@@ -230,7 +231,8 @@ bool SaveLinesToFile(const std::string& path, bool append) {
 }
 
 bool LoadLinesFromFile(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (core::IsBlank(path)) return false;
+    std::FILE* f = std::fopen(platform::FindPathCaseInsensitive(path).c_str(), "rb");
     if (!f) return false;
     uint8_t buffer[LineRecordSize];
     while (std::fread(buffer, 1, LineRecordSize, f) == LineRecordSize) {

@@ -51,9 +51,6 @@ inline int LinePos(int column) { return LineColumnPositions[static_cast<size_t>(
 // Recomputes the positions from the custom column order (identity when it is off).
 void ApplyLineColumnOrder();
 
-// Start-up registrations of the documents subsystem into the lower engines (the settings load calls
-// `ApplyLineColumnOrder` through its hook). The application calls it once, before the settings load.
-void RegisterDocumentServices();
 
 // ---- Lines window state (program-wide)
 extern int TypeUpToColumn;  // grid column up to which Enter moves (a line column's position)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/dates.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -11,7 +12,10 @@
 #include "core/program_values.h"
 #include "core/text_lists.h"
 #include "documents/current_document.h"
+#include "documents/document_records.h"
+#include "documents/document_store.h"
 #include "documents/document_types.h"
+#include "documents/type_parameters.h"
 #include "platform/file_find.h"
 #include "platform/shared_file.h"
 
@@ -68,6 +72,81 @@ std::string GetSeriesCaptionSuffix() {
     return " (bollettario " + GetSeriesName(GetCurrentSeries()) + ")";
 }
 
+// ---- Numbering checks
+
+void CheckMissingDocuments(int32_t number) {
+    if (number <= 0) return;
+    int32_t missing = 0;
+    {
+        RecordFile file(KeyRecordSize);
+        if (!file.OpenRead(platform::FindPathCaseInsensitive(DocArchivePath("KEY", false)))) return;
+        const int32_t last = file.Count() - 1;
+        if (last <= 1) return;
+        // `number` is the highest number that should already hold a document (the caller passes the
+        // new number - 1): the first number up to it without a document is the gap. Empty records
+        // inside the file come before the numbers past its end, so a hole in the middle is the one
+        // reported, and the usual next number (last + 1) never reports anything.
+        const int32_t scanTo = std::min(last, number);
+        DocumentKeyRecord key;
+        for (int32_t r = 1; r <= scanTo && missing == 0; ++r) {
+            if (!ReadKeyRecord(file, r, key)) return;
+            if (key.PartyCode <= 0) missing = r;
+        }
+        if (missing == 0 && last < number) missing = last + 1;
+    }
+    if (missing == 0) return;
+    bool showAgain = GapCheckEnabled;
+    core::ShowSuppressibleWarning("Manca il documento N. " + std::to_string(missing), showAgain);
+    if (showAgain || !GapCheckEnabled) return;
+    // The user stopped the message: the switch is turned off in the file of this type and series,
+    // every other parameter written back as it is on disk.
+    const std::string path = GetDocParamsPath(CurrentDocumentType);
+    ReadDocParamsFile(path);
+    GapCheckEnabled = false;
+    WriteDocParamsFile(path);
+}
+
+int32_t FindDuplicateDocument(int32_t party, int32_t excludeNumber, int32_t day, int32_t month, int32_t year,
+                              const std::string& numberText) {
+    if (LockDocumentArchive()) return 0;
+    int32_t found = 0;
+    const bool alphanumeric = DocTypeInSet({5, 6}) && AlphanumericNumbering;
+    if (alphanumeric) {
+        RecordFile file(HeaderRecordSize);
+        if (file.OpenRead(platform::FindPathCaseInsensitive(DocArchivePath("TST", false)))) {
+            const std::string wanted = core::UpperText(numberText);
+            FileRec_TestFatt2v header;
+            for (int32_t r = 0; r < file.Count() && found == 0; ++r) {
+                if (!ReadHeaderRecord(file, r, header)) break;
+                const Rec_TestFatt2v& h = header.REC;
+                if (header.Stato2 == 'A' || header.Stato2 == 'V') continue;
+                if (h.NOMECLIFATT == party && core::UpperText(h.ALFN_FATT2) == wanted && h.DGG == day &&
+                    h.DMM == month && h.DAA == year && h.NumDoc != excludeNumber) {
+                    found = h.NumDoc;
+                }
+            }
+        }
+    } else {
+        RecordFile file(KeyRecordSize);
+        if (file.OpenRead(platform::FindPathCaseInsensitive(DocArchivePath("KEY", false)))) {
+            const int32_t dateKey = core::DateKey(day, month, year);
+            const bool comparePrinted = DocTypeInSet({5, 6});
+            int32_t printed = core::TextToIntDef(core::TrimBlanks(numberText));
+            if (printed == 0) printed = 1;
+            DocumentKeyRecord key;
+            for (int32_t r = 0; r < file.Count() && found == 0; ++r) {
+                if (!ReadKeyRecord(file, r, key)) break;
+                if (key.Stato == 'A' || key.Stato == 'V') continue;
+                if (key.PartyCode != party || key.DateKey != dateKey || key.NumDoc == excludeNumber) continue;
+                if (comparePrinted && key.NUM_FATT != printed) continue;
+                found = key.NumDoc;
+            }
+        }
+    }
+    UnlockDocumentArchive();
+    return found;
+}
+
 // ---- Register
 
 void EncodeXmlRegisterRecord(const XmlRegisterRecord& record, uint8_t* out) {
@@ -113,7 +192,7 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
     if (!file.IsOpen() && missing) file.TryOpen(path, true);
     if (!file.IsOpen()) {
         core::ShowWarning("Registro dei nomi dei file Xml \"" + path +
-                          "\" non accessibile: il nome " + name + " non è stato registrato.");
+                          "\" non accessibile: il nome " + name + " non \xE8 stato registrato.");
         return true;
     }
 
@@ -121,14 +200,14 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
     const long long count = size < 0 ? -1 : size / static_cast<long long>(XmlRegisterRecordSize);
     if (count < 0) {
         core::ShowWarning("Registro dei nomi dei file Xml \"" + path + "\" non leggibile: il nome " + name +
-                          " non è stato registrato.");
+                          " non \xE8 stato registrato.");
         return true;
     }
     uint8_t buffer[XmlRegisterRecordSize];
     for (long long i = 0; i < count; ++i) {
         if (!file.ReadAt(i * static_cast<long long>(XmlRegisterRecordSize), buffer, sizeof buffer)) {
             core::ShowWarning("Registro dei nomi dei file Xml \"" + path + "\" non leggibile: il nome " + name +
-                              " non è stato registrato.");
+                              " non \xE8 stato registrato.");
             return true;
         }
         XmlRegisterRecord stored;
@@ -154,7 +233,7 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
     EncodeXmlRegisterRecord(record, buffer);
     if (!file.WriteAt(count * static_cast<long long>(XmlRegisterRecordSize), buffer, sizeof buffer)) {
         core::ShowWarning("Registro dei nomi dei file Xml \"" + path + "\": scrittura non riuscita, il nome " + name +
-                          " non è stato registrato.");
+                          " non \xE8 stato registrato.");
     }
     return true;
 }

@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "archives/archive_hooks.h"
 #include "archives/archive_model.h"
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/paths.h"
+#include "documents/document_services.h"
 #include "documents/document_test_support.h"
 #include "documents/ledgers.h"
 
@@ -292,4 +294,20 @@ TEST_F(StatementsTest, CompactionThresholdAndCopiedChains) {
     std::memset(&second[122], 0, 20);
     EXPECT_EQ(ReadPath(BuildStatementFileName(1, "ARC")), first + second);
     EXPECT_EQ(m_archive->PE->NREC_FILE1, 0);
+}
+
+TEST_F(LedgersTest, ElementEditorStockChangesReachTheJournalOnceServicesAreRegistered) {
+    // Before registration the archives' hook is empty and the editor goes on without a movement.
+    EXPECT_FALSE(archives::ArchiveServices.RecordStockAdjustment);
+    RegisterDocumentServices();
+    ASSERT_TRUE(archives::ArchiveServices.RecordStockAdjustment);
+    archives::ArchiveServices.RecordStockAdjustment(8, 6, 3, 2019, "", "0", "12", "ART02", "Dado", "pz", "",
+                                                    "Inserimento Anagrafica");
+    UnregisterDocumentServices();
+    EXPECT_FALSE(archives::ArchiveServices.RecordStockAdjustment);
+    const std::string b = ReadPath(BuildJournalFileName(2019, true));
+    ASSERT_EQ(b.size(), 2 * JournalRecordSize);
+    const std::string r = b.substr(JournalRecordSize);
+    EXPECT_EQ(U16At(r, 4), 8);
+    EXPECT_EQ(F64At(r, 12), 12.0);
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <vector>
+
+#include "core/dates.h"
 #include "core/param_files.h"
 #include "core/program_values.h"
 #include "documents/document_test_support.h"
@@ -136,4 +140,125 @@ TEST_F(NumberingTest, SeriesNamesLettersAndSuffixes) {
     EXPECT_EQ(GetSeriesLetterIfMultiple(), "");
     EXPECT_EQ(GetSeriesNumberSuffix(), "");
     EXPECT_EQ(GetSeriesCaptionSuffix(), " (bollettario Bollettario A)");
+}
+
+namespace {
+
+// A key file whose records 1..n are live documents of the given parties (0: an empty record).
+void WriteKeyFile(const std::vector<int32_t>& parties, int32_t dateKey = 0, const std::vector<int32_t>& printed = {}) {
+    RecordFile file(KeyRecordSize);
+    ASSERT_TRUE(file.OpenWrite(DocArchivePath("KEY", false), 1, true));
+    DocumentKeyRecord filler;
+    ASSERT_TRUE(WriteKeyRecord(file, 0, filler));
+    for (size_t i = 0; i < parties.size(); ++i) {
+        DocumentKeyRecord key;
+        key.NumDoc = static_cast<int32_t>(i + 1);
+        key.NUM_FATT = i < printed.size() ? printed[i] : key.NumDoc;
+        key.DateKey = dateKey;
+        key.PartyCode = parties[i] > 0 ? parties[i] : -1;
+        key.Stato = parties[i] > 0 ? 'N' : 'A';
+        ASSERT_TRUE(WriteKeyRecord(file, key.NumDoc, key));
+    }
+}
+
+// Answers the suppressible warning by ticking "do not show again".
+class SuppressingBackend : public core::RecordingMessageBackend {
+public:
+    int MessageDialog(const std::string& title, const std::string& text, bool requireRead, bool offerSuppress,
+                      bool& showAgain) override {
+        if (offerSuppress) showAgain = false;
+        return RecordingMessageBackend::MessageDialog(title, text, requireRead, offerSuppress, showAgain);
+    }
+};
+
+}  // namespace
+
+TEST_F(NumberingTest, MissingDocumentIsTheFirstGapUpToTheNumberBeforeTheNewOne) {
+    GapCheckEnabled = true;
+    struct Case {
+        std::vector<int32_t> parties;
+        int32_t upTo;  // the new number - 1, as the number window passes it
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{5, 6, 7}, 3, ""},                          // the usual next number: nothing to say
+        {{5, 6, 7, 0}, 5, "Manca il documento N. 4"}, // an empty record inside the file
+        {{5, 0, 7}, 5, "Manca il documento N. 2"},    // the hole in the middle comes first
+        {{5, 6, 7}, 4, "Manca il documento N. 4"},    // a number skipped past the end
+        {{5}, 3, ""},                                 // a single document: no check
+        {{5, 6, 7}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        messages.Clear();
+        WriteKeyFile(c.parties);
+        CheckMissingDocuments(c.upTo);
+        if (c.expected.empty()) {
+            EXPECT_TRUE(messages.shown.empty()) << c.upTo;
+        } else {
+            ASSERT_EQ(messages.shown.size(), 1u) << c.expected;
+            EXPECT_NE(messages.shown[0].text.find(c.expected), std::string::npos) << messages.shown[0].text;
+        }
+        std::remove(DocArchivePath("KEY", false).c_str());
+    }
+}
+
+TEST_F(NumberingTest, StoppingTheGapWarningTurnsItOffInTheParameterFileOnly) {
+    const std::string path = GetDocParamsPath(1);
+    ReadDocParamsFile(path);  // creates the file with the defaults (check on for invoices)
+    ASSERT_TRUE(GapCheckEnabled);
+    PrintCopies = 3;          // changed in memory only: must not reach the file
+    WriteKeyFile({5, 0, 7});
+    SuppressingBackend backend;
+    core::SetMessageBackend(&backend);
+    CheckMissingDocuments(3);
+    core::SetMessageBackend(nullptr);
+    ASSERT_EQ(backend.shown.size(), 1u);
+    EXPECT_FALSE(GapCheckEnabled);
+    ReadDocParamsFile(path);
+    EXPECT_FALSE(GapCheckEnabled);
+    EXPECT_EQ(PrintCopies, 1);
+}
+
+TEST_F(NumberingTest, DuplicateDocumentOfTheSamePartyAndDate) {
+    const int32_t date = core::DateKey(5, 3, 2018);
+    WriteKeyFile({40, 41, 40, 0}, date, {10, 11, 12, 13});
+    // Invoices: party and date only; the document itself is excluded.
+    EXPECT_EQ(FindDuplicateDocument(40, 0, 5, 3, 2018, ""), 1);
+    EXPECT_EQ(FindDuplicateDocument(40, 1, 5, 3, 2018, ""), 3);
+    EXPECT_EQ(FindDuplicateDocument(41, 2, 5, 3, 2018, ""), 0);
+    EXPECT_EQ(FindDuplicateDocument(40, 0, 6, 3, 2018, ""), 0);
+    // Purchase invoices with numeric numbering also compare the printed number.
+    CurrentDocumentType = 5;
+    AlphanumericNumbering = false;
+    platform::MakeFolder(core::GetFolderOfPath(DocArchivePath("KEY", false)));
+    WriteKeyFile({40, 41, 40}, date, {10, 11, 12});
+    EXPECT_EQ(FindDuplicateDocument(40, 0, 5, 3, 2018, "12"), 3);
+    EXPECT_EQ(FindDuplicateDocument(40, 0, 5, 3, 2018, "11"), 0);
+}
+
+TEST_F(NumberingTest, DuplicateAlphanumericNumberIsFoundInTheHeaders) {
+    CurrentDocumentType = 5;
+    AlphanumericNumbering = true;
+    platform::MakeFolder(core::GetFolderOfPath(DocArchivePath("TST", false)));
+    RecordFile file(HeaderRecordSize);
+    ASSERT_TRUE(file.OpenWrite(DocArchivePath("TST", false), 1, true));
+    bool tooLong = false;
+    const char* numbers[] = {"a-17", "A-17", "A-17"};
+    const char states[] = {'A', 'N', 'N'};
+    for (int i = 0; i < 3; ++i) {
+        FileRec_TestFatt2v h;
+        h.Stato2 = states[i];
+        h.NumDoc = h.REC.NumDoc = i + 1;
+        h.REC.NOMECLIFATT = 40;
+        h.REC.ALFN_FATT2 = numbers[i];
+        h.REC.DGG = 5;
+        h.REC.DMM = 3;
+        h.REC.DAA = 2018;
+        ASSERT_TRUE(WriteHeaderRecord(file, i, h, tooLong));
+    }
+    file.Close();
+    EXPECT_EQ(FindDuplicateDocument(40, 0, 5, 3, 2018, "a-17"), 2);  // record 0 is deleted
+    EXPECT_EQ(FindDuplicateDocument(40, 2, 5, 3, 2018, "A-17"), 3);
+    EXPECT_EQ(FindDuplicateDocument(40, 0, 5, 3, 2018, "A-18"), 0);
+    EXPECT_EQ(FindDuplicateDocument(41, 0, 5, 3, 2018, "A-17"), 0);
 }

@@ -7,7 +7,18 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <QApplication>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "core/paths.h"
+#include "core/two_column_table.h"
+#include "core/ui/table_window.h"
+#include "core/ui/window_kit.h"
 #include "documents/ui/tform_creasc.h"
+#include "platform/file_find.h"
+#include "platform/cp1252.h"
+#include "platform/text_file.h"
 #include "support/test_support.h"
 
 using namespace documents;
@@ -69,4 +80,38 @@ TEST_F(CreaScTest, WithoutReturnRiportaNeverShows) {
     std::string result;
     BuildDueDateCode("102", false, result);
     EXPECT_EQ(result, "102");
+}
+
+TEST_F(CreaScTest, DueDateTableComposesTheCodeOfTheCurrentRowInTheBuilder) {
+    const std::string table = core::TableFilePath("Pagamenti");
+    ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
+    ASSERT_TRUE(platform::WriteTextLines(table, {"300", "Rimessa diretta", "1101", "30 gg fm"}));
+    int opened = 0;
+    std::string composed;
+    SetCreaScTestDriver([&](TFormCreaSc& w) {
+        ++opened;
+        w.CheckBox1->setChecked(false);
+        w.findChild<QSpinBox*>("SpinEdit1")->setValue(2);
+        w.findChild<QPushButton*>("BitBtn3")->click();
+        composed = platform::FromQt(w.Edit1->text());
+        w.BitBtn2->click();
+        return w.result();
+    });
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* w = dynamic_cast<core::TFormTabell*>(top);
+            if (!w || !w->isVisible()) continue;
+            w->BitBtn_Modifica->click();
+            w->StringGrid1_Vis->setCurrentCell(2, 0);
+            w->BitBtn_Scadenze->click();
+            EXPECT_EQ(core::GridCell(w->StringGrid1_Vis, 2, 0), composed);
+            EXPECT_NE(composed, "1101");
+            w->BitBtn2->click();
+            return;
+        }
+        ADD_FAILURE() << "table window not shown";
+    });
+    std::string result;
+    core::OpenTableWindow("Pagamenti", "", "Pagamenti", "", true, true, true, -1, result);
+    EXPECT_EQ(opened, 1);
 }

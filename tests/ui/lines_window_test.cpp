@@ -24,6 +24,7 @@
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
+#include "documents/document_services.h"
 #include "documents/line_editing.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/tform_creasc.h"

@@ -10,26 +10,15 @@
 #include "core/ui/radio_group.h"
 #include "documents/current_document.h"
 #include "documents/document_types.h"
+#include "documents/numbering.h"
 #include "platform/cp1252.h"
 
 namespace core {
 namespace {
 
-// The name of a series of the current type as every list shows it: the name the user gave it, or
-// "Bollettario" and its letter.
-std::string SeriesListName(int index) {
-    std::string name;
-    const int slot = documents::GetTypeSlot();
-    if (index >= 0 && index < documents::SeriesMax) {
-        name = documents::SeriesNamesByType[static_cast<size_t>(slot)][static_cast<size_t>(index)];
-    }
-    if (TrimBlanks(name).empty()) return "Bollettario " + std::string(1, documents::GetSeriesLetterOf(index));
-    return name;
-}
-
 QStringList SeriesNames() {
     QStringList names;
-    for (int i = 0; i < documents::GetSeriesCount(); ++i) names << platform::ToQt(SeriesListName(i));
+    for (int i = 0; i < documents::GetSeriesCount(); ++i) names << platform::ToQt(documents::GetSeriesName(i));
     return names;
 }
 

@@ -22,6 +22,7 @@
 #include "core/ui/help_window.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
+#include "documents/ui/tform_creasc.h"
 #include "platform/cp1252.h"
 
 namespace core {
@@ -134,6 +135,15 @@ TFormTabell::TFormTabell(QWidget* parent) : QDialog(parent) {
         accept();
     });
     connect(BitBtn_Modifica, &QPushButton::clicked, this, &TFormTabell::EnterEditMode);
+    // A due-date table's codes are composed in the due-date builder: in edit mode its result replaces
+    // the code of the current row, in view mode the code is only shown there.
+    connect(BitBtn_Scadenze, &QPushButton::clicked, this, [this] {
+        const int row = StringGrid1_Vis->currentRow();
+        if (!dueDateMode || row <= 0) return;
+        std::string code;
+        documents::BuildDueDateCode(GridCell(StringGrid1_Vis, row, 0), editMode, code);
+        if (editMode) SetGridCell(StringGrid1_Vis, row, 0, code);
+    });
     connect(Button_2col, &QPushButton::clicked, this, [this] {
         valueColumnShown = true;
         Button_2col->hide();

@@ -1,11 +1,11 @@
 #pragma once
-// Entry routine of the document type parameters window TFormSysFat.
-// Until its window is built each routine shows "Funzione non ancora disponibile"; its body is replaced
-// then, its name and arguments stay.
+// Entry routine of the document type parameters window TFormSysFat ("Parametri Documento").
 #include <string>
 
 namespace documents {
 
-void EditDocumentParams(int type);
+// Opens the parameters window of the type (current series) for a user with the right on the
+// parameters module; true when the user confirmed with "OK" and the files were written.
+bool EditDocumentParams(int type);
 
 }  // namespace documents

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "archives/archive_model.h"
+#include "archives/categories.h"
+#include "archives/element_list_fixture.h"
+#include "archives/field_values.h"
+#include "archives/predefined_fields.h"
+#include "archives/record_file.h"
+#include "core/dates.h"
+#include "core/folders.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "documents/document_test_support.h"
+#include "documents/line_articles.h"
+#include "documents/line_editing.h"
+
+using namespace documents;
+using archives::ArticlesArchive;
+using testing_support::FieldSpec;
+
+namespace {
+
+// Articles with code (1), barcode (2, numeric), description (3), two supplier codes (14 and the
+// field after it), committed (47) and incoming (49) quantities.
+class LineArticlesTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        archives::AllocateArchive(ArticlesArchive, archives::AArticoli78, "ARTICOLI");
+        ArticlesArchive->NUMARCH = 0;
+        ArticlesArchive->DAT.TipoArchArticoliOk = true;
+        testing_support::DefineFields(*ArticlesArchive,
+                                      {FieldSpec(Name(1), 10), FieldSpec(Name(2), 13, 1, 0), FieldSpec(Name(3), 20),
+                                       FieldSpec(Name(14), 8), FieldSpec("Cod. Fornitore 2", 8),
+                                       FieldSpec(Name(47), 10, 1, 0), FieldSpec(Name(49), 10, 1, 0)});
+        ArticlesArchive->DAT.CorrCampiDef3[14] = 4;
+        ArticlesArchive->DAT.NumCodFornit = 2;
+        ArticlesArchive->DAT.PasCodFornit = 1;
+    }
+    void TearDown() override {
+        archives::ReleaseArchive(ArticlesArchive);
+        DocumentTest::TearDown();
+    }
+    static std::string Name(int role) { return archives::GetDefaultArticleFieldName(role); }
+    std::vector<std::string> Rows() const {
+        return {testing_support::MakeRecord(*ArticlesArchive, {"VITE4", "8001234567890", "Vite 4x20", "F-11", "G-21"}),
+                testing_support::MakeRecord(*ArticlesArchive, {"dado", "8001234567891", "Dado M4", "F-12", "G-22"}),
+                testing_support::MakeRecord(*ArticlesArchive, {"VITE", "", "Vite 6x30", "", "G-23"})};
+    }
+    void AddInMemory() {
+        int code = 10;
+        for (const std::string& r : Rows()) testing_support::AddElement(*ArticlesArchive, code++, r);
+    }
+    static archives::ELEM* Nth(int n) {
+        archives::ELEM* e = ArticlesArchive->PE;
+        while (e && n-- > 0) e = e->Psucc;
+        return e;
+    }
+};
+
+}  // namespace
+
+TEST_F(LineArticlesTest, FindArticleByMode) {
+    AddInMemory();
+    struct Case {
+        std::string text;
+        int mode;
+        int expected;  // element index, -1 none
+    };
+    const Case cases[] = {
+        {" vite4 ", 1, 0}, {"DADO", 1, 1},         // whole code, any case
+        {"VIT", 1, -1},                             // whole field only
+        {"8001234567891", 2, 1}, {"800123", 2, -1}, // barcode whole
+        {"800123", 5, 0},                           // barcode start
+        {"DADO", 3, 1}, {"8001234567890", 3, 0},    // barcode, then code
+        {"vite 6", 4, 2}, {"Vite", 4, 0},           // description start, first match
+        {"VITE4", 6, -1}, {"  ", 1, -1},
+    };
+    for (const Case& c : cases) {
+        archives::ELEM* e = FindArticle(c.text, c.mode);
+        EXPECT_EQ(e, c.expected < 0 ? nullptr : Nth(c.expected)) << c.text << " mode " << c.mode;
+    }
+    EXPECT_TRUE(IsArticleCode("vite"));
+    EXPECT_FALSE(IsArticleCode("Vite 4x20"));
+}
+
+TEST_F(LineArticlesTest, LineArticleIsLookedUpByCodeThenDescriptionAndCached) {
+    AddInMemory();
+    ARTC byCode, byDescription, none, cached;
+    byCode.REC.CODART = "dado";
+    byDescription.REC.DSCR = "VITE 6X30 zincata";  // longer than the field: no match
+    EXPECT_EQ(ResolveLineArticle(byCode), Nth(1));
+    EXPECT_EQ(byCode.PArtc3, Nth(1));
+    EXPECT_EQ(ResolveLineArticle(byDescription), nullptr);
+    byDescription.REC.DSCR = "vite 6";
+    EXPECT_EQ(ResolveLineArticle(byDescription), Nth(2));
+    EXPECT_EQ(ResolveLineArticle(none), nullptr);
+    cached.REC.CODART = "DADO";
+    cached.PArtc3 = Nth(0);
+    EXPECT_EQ(ResolveLineArticle(cached), Nth(0));
+}
+
+TEST_F(LineArticlesTest, SelectArticleByAnySupplierCode) {
+    AddInMemory();
+    Nth(0)->ValidoSel = true;
+    EXPECT_TRUE(SelectArticleByAnyCode("g-23"));
+    EXPECT_EQ(ArticlesArchive->PElemtr, Nth(2));
+    EXPECT_TRUE(Nth(2)->ValidoSel);
+    EXPECT_FALSE(Nth(0)->ValidoSel);
+    EXPECT_TRUE(SelectArticleByAnyCode("f-12"));
+    EXPECT_EQ(ArticlesArchive->PElemtr, Nth(1));
+    EXPECT_FALSE(SelectArticleByAnyCode("zzz"));
+    EXPECT_EQ(ArticlesArchive->PElemtr, nullptr);
+    EXPECT_FALSE(SelectArticleByAnyCode(""));
+}
+
+TEST_F(LineArticlesTest, OrderQuantitiesAreAddedToTheArticlesOnFile) {
+    testing_support::WriteAndLoadArchive(*ArticlesArchive, Rows());
+    core::CommittedStockEnabled = true;
+    CurrentDocumentType = 3;
+    EXPECT_TRUE(IsOrderQuantityTracked());
+    Rec_DettFatt2v line;
+    line.CODART = "VITE4";
+    line.QTA1 = 5;
+    AppendNewDocumentLine(line);
+    line.CODART = "DADO";
+    line.QTA1 = 0;  // no quantity: left alone
+    AppendNewDocumentLine(line);
+    line.CODART = "XX";
+    line.QTA1 = 3;  // no article
+    AppendNewDocumentLine(line);
+    EXPECT_EQ(UpdateOrderQuantities(47, 1), 1);
+    EXPECT_EQ(UpdateOrderQuantities(47, 1), 1);
+    EXPECT_FALSE(messages.waitShown);
+    EXPECT_DOUBLE_EQ(GetArticleFieldValue(Nth(0), 47), 10);
+    // The record on file holds the new value too.
+    std::string text;
+    ASSERT_TRUE(archives::OpenArchiveRecordFile(*ArticlesArchive, true, true));
+    ASSERT_TRUE(archives::ReadArchiveRecord(*ArticlesArchive, Nth(0)->NUM_REC, text));
+    archives::CloseArchiveRecordFile(*ArticlesArchive);
+    double onFile = 0;
+    archives::GetFieldNumericValue(*ArticlesArchive, onFile, text, 6);
+    EXPECT_DOUBLE_EQ(onFile, 10);
+    SubtractOrderQuantities();
+    SubtractOrderQuantities();
+    EXPECT_DOUBLE_EQ(GetArticleFieldValue(Nth(0), 47), 0);
+    FreeDocumentLines();
+}
+
+TEST_F(LineArticlesTest, MissingStockFieldsAskWhetherToKeepCommittedStock) {
+    core::CommittedStockEnabled = true;
+    messages.answers = {core::AnswerNo};
+    CheckCommittedQuantityFields();  // no field 68
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("Non \xE8 assegnato il campo \"68 - "), std::string::npos);
+    EXPECT_FALSE(core::CommittedStockEnabled);
+}
+
+TEST_F(LineArticlesTest, LinesCopiedToAFileAndBack) {
+    const std::string path = Base() + "righe.dat";
+    Rec_DettFatt2v line;
+    line.CODART = "VITE4";
+    line.DSCR = "Vite";
+    line.QTA1 = 2;
+    line.nRecDbase = 57;
+    AppendNewDocumentLine(line);
+    SaveLinesToFile(path, false);
+    SaveLinesToFile(path, true);
+    EXPECT_EQ(SizeOf(path), 2 * static_cast<long long>(LineRecordSize));
+    SaveLinesToFile(path, false);  // replaced, not appended
+    EXPECT_EQ(SizeOf(path), static_cast<long long>(LineRecordSize));
+    FreeDocumentLines();
+
+    core::KeepArticleLinksOnCopy = false;
+    ASSERT_TRUE(LoadLinesFromFile(path));
+    ASSERT_EQ(CountDocumentLines(), 1);
+    EXPECT_EQ(CurrentDocumentLines->REC.CODART, "VITE4");
+    EXPECT_DOUBLE_EQ(CurrentDocumentLines->REC.QTA1, 2);
+    EXPECT_EQ(CurrentDocumentLines->REC.nRecDbase, 0);
+    core::KeepArticleLinksOnCopy = true;
+    ASSERT_TRUE(LoadLinesFromFile(path));
+    EXPECT_EQ(CurrentDocumentLinesTail->REC.nRecDbase, 57);
+    EXPECT_FALSE(LoadLinesFromFile(Base() + "nessuno.dat"));
+    FreeDocumentLines();
+
+    // A single line without description is not worth a file.
+    line.DSCR = "";
+    AppendNewDocumentLine(line);
+    SaveLinesToFile(Base() + "vuoto.dat", false);
+    EXPECT_FALSE(platform::FileExists(Base() + "vuoto.dat"));
+    FreeDocumentLines();
+}
+
+TEST_F(LineArticlesTest, PromotionalPriceInsideItsPeriodOnly) {
+    core::TodayDay = 15;
+    core::TodayMonth = 3;
+    core::TodayYear = 2024;
+    struct Case {
+        std::string period, promo;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"01/03/2024 31/03/2024", "8,00", true},
+        {"15/03/2024 15/03/2024", "8,00", true},   // both ends included
+        {"16/03/2024 31/03/2024", "8,00", false},
+        {"01/03/2024 31/03/2024", "12,00", false}, // not below the normal price
+        {"01/03/2024 31/03/2024", "0", false},
+        {"01/03/2024", "8,00", false},             // no end date
+    };
+    for (const Case& c : cases) {
+        const std::string price = GetPromotionalPrice(c.period, "10,00", c.promo);
+        EXPECT_EQ(price, c.applied ? c.promo : "10,00") << c.period << " " << c.promo;
+        EXPECT_EQ(PromotionalPriceApplied, c.applied);
+    }
+}
+
+TEST_F(LineArticlesTest, RecipientByCodeThenNameThenSearch) {
+    archives::RecArchivio& archive = clients;
+    archive.TipoArc7 = archives::AClienti7;
+    testing_support::DefineFields(archive, {FieldSpec(archives::GetPredefinedFieldName(1, archives::AClienti7), 20)});
+    FindDocumentRecipient(archive, 5, true);
+    EXPECT_TRUE(messages.Contains("Archivio vuoto"));
+    testing_support::AddElement(archive, 5, testing_support::MakeRecord(archive, {"Rossi Spa"}));
+    testing_support::AddElement(archive, 7, testing_support::MakeRecord(archive, {"Bianchi Srl"}));
+    FindDocumentRecipient(archive, 7, false);
+    EXPECT_EQ(archive.PElemtr, archive.PE->Psucc);
+    FindDocumentRecipient(archive, 99, false);
+    EXPECT_EQ(archive.PElemtr, nullptr);
+
+    CurrentDocumentHeader.REC.DestFattNom1 = " rossi spa";
+    FindDocumentRecipient(archive, 99, true);
+    EXPECT_EQ(CurrentDocumentHeader.REC.NOMECLIFATT, 5);
+    EXPECT_EQ(CurrentRecipientCode, 5);
+
+    CurrentDocumentHeader.REC.DestFattNom1 = "Verdi";
+    std::string title;
+    RecipientSearchHook = [&](archives::RecArchivio& a, const std::string& t) {
+        title = t;
+        a.PElemtr = a.PE->Psucc;
+        return true;
+    };
+    messages.Clear();
+    messages.answers = {core::AnswerYes};
+    FindDocumentRecipient(archive, 99, true);
+    EXPECT_TRUE(messages.Contains("Destinatario (Verdi) non trovato. Ricercare"));
+    EXPECT_EQ(title, "Destinatario documento");
+    EXPECT_EQ(CurrentDocumentHeader.REC.NOMECLIFATT, 7);
+    // A party still to be replaced after an export is never searched.
+    messages.Clear();
+    FindDocumentRecipient(archive, 9999993, true);
+    EXPECT_TRUE(messages.shown.empty());
+    RecipientSearchHook = nullptr;
+    archives::FreeArchiveElements(archive);
+}
+
+TEST_F(LineArticlesTest, ColumnCaptionsAndAttachmentNames) {
+    core::ExtraLineColumnNames[2] = "Lotto";
+    EXPECT_EQ(GetLineColumnCaption("A"), "Codice");
+    EXPECT_EQ(GetLineColumnCaption("C"), "Quantit\xE0");
+    EXPECT_EQ(GetLineColumnCaption("N"), "Costo");
+    EXPECT_EQ(GetLineColumnCaption("P"), "Lotto");
+    EXPECT_EQ(GetLineColumnCaption("O"), "Colonna agg. 1");
+    EXPECT_EQ(GetLineColumnCaption("Z"), "");
+    std::string kindName;
+    archives::GetCategoryKindName(6, kindName);
+    EXPECT_EQ(GetLineColumnCaption("J"), kindName);
+
+    CurrentDocumentNumber = 42;
+    const std::string folder = Base() + "Pdf/";
+    EXPECT_EQ(BuildDocumentAttachmentPath(folder, "pdf", 0), folder + "FT_18A1-42.pdf");
+    EXPECT_EQ(BuildDocumentAttachmentPath(folder, "pdf", 1), folder + "FT_18A1-42.pdf");
+    EXPECT_EQ(BuildDocumentAttachmentPath(folder, "pdf", 3), folder + "FT_18A1-42_3.pdf");
+    EXPECT_EQ(BuildDocumentAttachmentPath(folder, "pdf", AllAttachmentVariants), folder + "FT_18A1-42*.pdf");
+}
+
+TEST_F(LineArticlesTest, FieldColourFromTheArticlesField) {
+    ArticlesArchive->DatiCampi[3].Colore = 0x00204060;
+    EXPECT_EQ(GetArticleFieldColour(3, 7, false), 0x00204060);
+    EXPECT_EQ(GetArticleFieldColour(3, 7, true), core::ShadeColor(0x00204060, -15));
+    ArticlesArchive->DatiCampi[3].Colore = 9;
+    EXPECT_EQ(GetArticleFieldColour(3, 7, false), 7);
+    EXPECT_EQ(GetArticleFieldColour(50, 7, false), 7);  // no such field
+}
