@@ -34,6 +34,26 @@ bool LockWholeFile(int fd) {
     }
 }
 
+bool TryLockWholeFile(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+#ifdef F_OFD_SETLK
+    for (;;) {
+        if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EINVAL) return false;
+        break;
+    }
+#endif
+    for (;;) {
+        if (fcntl(fd, F_SETLK, &lock) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
 }  // namespace
 
 LockedSharedFile::~LockedSharedFile() { Close(); }
@@ -49,6 +69,24 @@ bool LockedSharedFile::Open(const std::string& path, bool create) {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
     if (!LockWholeFile(fd)) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+bool LockedSharedFile::TryOpen(const std::string& path, bool create) {
+    Close();
+    const std::string native = NativePath(path);
+    int flags = O_RDWR | O_CLOEXEC;
+    if (create) flags |= O_CREAT;
+    int fd = -1;
+    do {
+        fd = ::open(native.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    if (!TryLockWholeFile(fd)) {
         ::close(fd);
         return false;
     }

@@ -17,6 +17,9 @@ public:
     // Opens the file for reading and writing and waits for its exclusive lock. With `create` a
     // missing file is created empty; an existing file is never truncated here.
     bool Open(const std::string& path, bool create);
+    // The same without waiting: false at once when another holder has the lock (the caller retries
+    // with its own waits).
+    bool TryOpen(const std::string& path, bool create);
     bool IsOpen() const { return m_fd >= 0; }
     void Close();
 

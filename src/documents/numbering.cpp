@@ -1,0 +1,188 @@
+#include "documents/numbering.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/param_files.h"
+#include "core/paths.h"
+#include "core/program_values.h"
+#include "core/text_lists.h"
+#include "documents/current_document.h"
+#include "documents/document_types.h"
+#include "platform/file_find.h"
+#include "platform/shared_file.h"
+
+namespace documents {
+
+namespace {
+
+void PutU16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+void PutI32(uint8_t* p, int32_t value) {
+    const auto v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+int32_t GetI32(const uint8_t* p) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
+    return static_cast<int32_t>(v);
+}
+
+std::string NormaliseXmlName(const std::string& name) {
+    std::string n = core::UpperText(core::TrimBlanks(name));
+    if (n.size() > XmlRegisterNameMax) n.resize(XmlRegisterNameMax);
+    return n;
+}
+
+}  // namespace
+
+// ---- Series
+
+int GetDefaultSeries() {
+    if (HasSingleSeries()) return 0;
+    return std::clamp(DefaultSeriesByType[static_cast<size_t>(GetTypeSlot())], 0, 11);
+}
+
+int GetLastSeriesIndex() { return GetSeriesCount() - 1; }
+
+std::string GetSeriesLetterIfMultiple() {
+    if (HasSingleSeries() || CurrentSeriesByType[static_cast<size_t>(GetTypeSlot())] <= 0) return {};
+    return std::string(1, GetSeriesLetter());
+}
+
+std::string GetSeriesName(int index) {
+    std::string name;
+    if (index >= 0 && index < SeriesMax) name = SeriesNamesByType[static_cast<size_t>(GetTypeSlot())][static_cast<size_t>(index)];
+    if (core::IsBlank(name)) return "Bollettario " + std::string(1, GetSeriesLetterOf(index));
+    return name;
+}
+
+std::string GetSeriesCaptionSuffix() {
+    if (HasSingleSeries()) return {};
+    return " (bollettario " + GetSeriesName(GetCurrentSeries()) + ")";
+}
+
+// ---- Register
+
+void EncodeXmlRegisterRecord(const XmlRegisterRecord& record, uint8_t* out) {
+    std::memset(out, 0, XmlRegisterRecordSize);
+    PutU16(out + 0, record.year);      // 0: year
+    PutI32(out + 2, record.number);    // 2: printed number
+    out[6] = record.series;            // 6: series index
+    const size_t n = std::min(record.name.size(), XmlRegisterNameMax);
+    out[7] = static_cast<uint8_t>(n);  // 7: counted text[24]
+    std::memcpy(out + 8, record.name.data(), n);
+    // 32..59 reserved, zero
+}
+
+void DecodeXmlRegisterRecord(const uint8_t* in, XmlRegisterRecord& record) {
+    record.year = GetU16(in + 0);
+    record.number = GetI32(in + 2);
+    record.series = in[6];
+    const size_t n = std::min<size_t>(in[7], XmlRegisterNameMax);
+    record.name.assign(reinterpret_cast<const char*>(in + 8), n);
+}
+
+std::string GetXmlRegisterPath() { return core::BuildPath(core::ServerFolder, "NumDocPA.Arc"); }
+
+bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t number, int32_t series) {
+    const std::string name = NormaliseXmlName(rawName);
+    if (name.empty()) return true;
+    const std::string path = GetXmlRegisterPath();
+
+    // The register is shared by every workstation: each open holds an operating-system lock for the
+    // whole read-modify-write, and a busy register is retried after short waits.
+    platform::LockedSharedFile file;
+    static const double kWaits[3] = {0, 0.15, 0.3};
+    bool missing = false;
+    for (double wait : kWaits) {
+        if (wait > 0) core::BusyWaitSeconds(wait);
+        if (!platform::FileExists(path)) {
+            missing = true;
+            break;
+        }
+        if (file.TryOpen(path, false)) break;
+    }
+    // Only a register that does not exist is created: a busy or unreadable one keeps its records.
+    if (!file.IsOpen() && missing) file.TryOpen(path, true);
+    if (!file.IsOpen()) {
+        core::ShowWarning("Registro dei nomi dei file Xml \"" + path +
+                          "\" non accessibile: il nome " + name + " non è stato registrato.");
+        return true;
+    }
+
+    const long long size = file.Size();
+    const long long count = size < 0 ? -1 : size / static_cast<long long>(XmlRegisterRecordSize);
+    if (count < 0) {
+        core::ShowWarning("Registro dei nomi dei file Xml \"" + path + "\" non leggibile: il nome " + name +
+                          " non è stato registrato.");
+        return true;
+    }
+    uint8_t buffer[XmlRegisterRecordSize];
+    for (long long i = 0; i < count; ++i) {
+        if (!file.ReadAt(i * static_cast<long long>(XmlRegisterRecordSize), buffer, sizeof buffer)) {
+            core::ShowWarning("Registro dei nomi dei file Xml \"" + path + "\" non leggibile: il nome " + name +
+                              " non è stato registrato.");
+            return true;
+        }
+        XmlRegisterRecord stored;
+        DecodeXmlRegisterRecord(buffer, stored);
+        if (stored.name != name) continue;
+        if (stored.year == static_cast<uint16_t>(year) && stored.number == number &&
+            stored.series == static_cast<uint8_t>(series)) {
+            return true;
+        }
+        // The interchange system rejects a file name it has already received, so a name that belongs
+        // to another document is refused outright.
+        core::ShowWarning("Nome file duplicato: " + name + " (anno " + std::to_string(stored.year) + " N. doc. " +
+                          std::to_string(stored.number) + "/" + std::string(1, GetSeriesLetterOf(stored.series)) +
+                          "). Il documento in Xml non può essere creato con questo nome.");
+        return false;
+    }
+
+    XmlRegisterRecord record;
+    record.year = static_cast<uint16_t>(year);
+    record.number = number;
+    record.series = static_cast<uint8_t>(series);
+    record.name = name;
+    EncodeXmlRegisterRecord(record, buffer);
+    if (!file.WriteAt(count * static_cast<long long>(XmlRegisterRecordSize), buffer, sizeof buffer)) {
+        core::ShowWarning("Registro dei nomi dei file Xml \"" + path + "\": scrittura non riuscita, il nome " + name +
+                          " non è stato registrato.");
+    }
+    return true;
+}
+
+// ---- Progressives
+
+std::string BuildXmlFileProgressive(int variant) {
+    int64_t y = CurrentDocumentYear;
+    if (variant >= 2) y = y + 36 - variant;
+    const int64_t yearPart = ((y % 59) + 59) % 59;
+    int64_t v = yearPart * 1000000 + (GetCurrentSeries() % 20) * 50000 + CurrentDocumentHeader.REC.NUM_FATT;
+    if (v < 0) v = -v;
+    std::string out;
+    for (int i = 0; i < 5; ++i) {
+        const int digit = static_cast<int>(v % 36);
+        out += static_cast<char>(digit < 10 ? '0' + digit : 'A' + digit - 10);
+        v /= 36;
+    }
+    return out;
+}
+
+std::string BuildXmlTransmissionProgressive(const std::string& text) {
+    std::string t = core::TrimBlanks(text);
+    if (t.empty()) return BuildXmlFileProgressive(0);
+    while (t.size() <= 9) t += t;
+    auto part = [&t](size_t from, size_t length) { return from < t.size() ? t.substr(from, length) : std::string(); };
+    return core::ComputeCheckChar(part(0, 3)) + core::ComputeCheckChar(part(3, 4)) +
+           core::ComputeCheckChar(part(7, 30)) + BuildXmlFileProgressive(0);
+}
+
+}  // namespace documents

@@ -1,0 +1,46 @@
+#pragma once
+// Series of the current type beyond the basic ones of the document in memory, the numbering checks
+// (gaps, duplicates) and the register of e-invoice file names "NumDocPA.Arc" with the base-36
+// progressive that makes those names unique.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace documents {
+
+// Series.
+int GetDefaultSeries();
+int GetLastSeriesIndex();
+std::string GetSeriesLetterIfMultiple();
+std::string GetSeriesName(int index);
+std::string GetSeriesCaptionSuffix();
+
+// Numbering checks on the current archive.
+void CheckMissingDocuments(int32_t number);
+int32_t FindDuplicateDocument(int32_t party, int32_t excludeNumber, int32_t day, int32_t month, int32_t year,
+                              const std::string& numberText);
+
+// The e-invoice file-name register: 60-byte records in the server folder.
+constexpr size_t XmlRegisterRecordSize = 60;
+constexpr size_t XmlRegisterNameMax = 24;
+
+struct XmlRegisterRecord {
+    uint16_t year = 0;
+    int32_t number = 0;
+    uint8_t series = 0;
+    std::string name;  // at most 24 characters
+};
+
+void EncodeXmlRegisterRecord(const XmlRegisterRecord& record, uint8_t* out);
+void DecodeXmlRegisterRecord(const uint8_t* in, XmlRegisterRecord& record);
+
+std::string GetXmlRegisterPath();
+// True when the name may be used for this document: newly recorded, already recorded for the same
+// document, or not recorded because the register could not be reached (reported). False when the
+// name belongs to another document.
+bool RegisterXmlFileName(const std::string& name, int32_t year, int32_t number, int32_t series);
+
+std::string BuildXmlFileProgressive(int variant);
+std::string BuildXmlTransmissionProgressive(const std::string& text);
+
+}  // namespace documents
