@@ -1,0 +1,104 @@
+#pragma once
+// State of the document editing session shared by the number window, the header windows, the lines
+// window and the session loop; the header rules that need no window (defaults of a new header,
+// copying the counterpart into the header, editability, the printed number and the year rule); and
+// the hooks through which the session reaches routines whose own branches are still being written.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace archives {
+struct RecArchivio;
+struct ELEM;
+}  // namespace archives
+
+namespace documents {
+
+// Session.
+extern bool DocumentModifyMode;
+extern bool DocumentIsNew;
+extern bool DocumentEditable;
+extern bool DocumentModified;
+extern int32_t DocumentSaveVariant;  // 0 plain, 1 as a new document, 2 into another series
+extern archives::RecArchivio* CounterpartArchive;
+extern std::string RecipientLabel;  // "Destinatario" / "Mittente"
+extern bool CurrentSideIsSales;
+extern bool RepeatInsertMode;
+extern int32_t RepeatInsertDateKey;  // DateKey35 of the last document of a succession; -1 none
+extern int32_t RepeatInsertSeries;
+extern int32_t RepeatInsertYear;
+extern bool RecipientHasNoteMarker;
+extern std::string RecipientNotesText;
+extern int32_t HeaderPageAction;
+extern int32_t Header2PageAction;
+extern int32_t LinesPageAction;
+extern int32_t LastEditSaveOutcome;  // 0 not saved, 1 saved in place, 2 saved as a new document
+extern bool ShowArchiveButton;
+extern bool PaInvoiceMode;
+extern bool LinesWindowShown;
+extern bool EInvoiceLinesChanged;
+
+// Header window.
+extern bool Header2ButtonAllowed;
+extern bool HeaderDateChanged;
+extern bool HeaderFormFilled;
+extern bool HeaderWindowActive;
+extern bool ChargeLabelsChanged;
+extern bool ExtraHeaderDataVisible;
+extern uint8_t HeaderPrintedMarks;
+extern uint8_t HeaderUnloadMarks;
+extern std::string HeaderNumberCaption;
+extern std::string HeaderCaptionText;
+
+// Back to the start values; tests call it.
+void ResetEditingState();
+
+// Active questions: slots (0-based) whose question text is not empty, in slot order.
+int CountActiveQuestions();
+// The slot (0-based) of the k-th active question (k from 1); 32 when k is outside the active ones.
+int QuestionSlotAtPosition(int k);
+
+// Defaults of a header that receives its first counterpart or is saved as a new document.
+void InitHeaderDefaults(bool newDate);
+// Copies the chosen counterpart element's fields into the header (mapping of `ChooseRecipient`);
+// with newDocument the charges and totals of a new document are set first.
+void CopyRecipientToHeader(archives::RecArchivio& archive, archives::ELEM* element, bool newDocument);
+// The counterpart choice of a session: true when the document has a counterpart afterwards.
+bool ChooseRecipient(archives::RecArchivio* archive, bool& chosenNew, bool existingOnly, bool newDocument);
+// "Documento n." + number ("0" before 1..9) + " inesistente".
+std::string MissingDocumentText(int32_t number);
+
+// Editability of the current document from the lock parameter and the window's boxes.
+bool ComputeDocEditable(int modificationLock, bool modifyMode, bool modifyTicked, bool unloaded, bool transferred,
+                        int type);
+// NUM_FATT of a printed number text: its first 9 digits read as a number, 1 when it has none.
+int32_t PrintedNumberFromText(const std::string& text);
+// The year rule of the header date: a date outside the accounting year takes that year (29/02
+// becoming 28/02 when needed). True when the date was changed.
+bool ForceDateIntoYear(int32_t& day, int32_t& month, int32_t& year, int32_t accountingYear);
+// The warning of required answers left blank; empty when none is missing.
+std::string MissingAnswersText();
+
+// Routines of other Parts that the session calls by name while their branches are still being
+// written. Each has a stand-in that keeps the session usable; the owning branch assigns the real
+// routine at start-up (or the stand-in is replaced by a direct call once it is merged).
+struct EditingServices {
+    // Search window on the counterpart archive: true when an element was chosen, its pointer left in
+    // the archive's `PElemtr` (as the search window does).
+    std::function<bool(archives::RecArchivio& archive, const std::string& title)> SearchArchive;
+    // Locates the counterpart element of a code (with the name fall-back of the line helpers).
+    std::function<archives::ELEM*(archives::RecArchivio& archive, int32_t code)> FindDocumentRecipient;
+    std::function<void(const std::string& notes)> ShowRecordNotes;
+    std::function<void(int32_t code)> LoadClientPriceList;
+    std::function<void(int32_t code, int day, int month, int year)> UpdateClientPriceList;
+    std::function<void()> CommitLineBillsOfMaterials;
+    std::function<void()> SetWeightFormatCode;
+    std::function<void()> LoadDueDateRegisterList;
+    std::function<void()> FreeDueDateRegisterList;
+    // Reports the first number below `number` that holds no document.
+    std::function<void(int32_t number)> CheckMissingDocuments;
+};
+extern EditingServices EditingHooks;
+void ResetEditingServices();
+
+}  // namespace documents

@@ -1,0 +1,321 @@
+#include "documents/ui/editing_session.h"
+
+#include <QCheckBox>
+
+#include "archives/archive_load.h"
+#include "archives/archive_model.h"
+#include "core/dates.h"
+#include "core/messages.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "core/users.h"
+#include "core/named_locks.h"
+#include "documents/current_document.h"
+#include "documents/document_store.h"
+#include "documents/document_totals.h"
+#include "documents/document_types.h"
+#include "documents/editing_state.h"
+#include "documents/type_parameters.h"
+#include "documents/ui/tform_bolfat.h"
+#include "documents/ui/tform_mfat1.h"
+#include "documents/ui/tform_mfat2.h"
+#include "documents/ui/tform_mfat3_hooks.h"
+#include "documents/ui/tform_numfat.h"
+
+namespace documents {
+
+EditorOutputRoutines EditorOutputs;
+
+void ResetEditorOutputRoutines() {
+    EditorOutputs.OpenEInvoiceFormFromEditor = [](int& page) {
+        core::ShowInfo("Funzione non ancora disponibile");
+        page -= 1;  // back to the lines page
+    };
+    EditorOutputs.OpenDocumentPrint = [](int, int, int) { core::ShowInfo("Funzione non ancora disponibile"); };
+    EditorOutputs.OpenSignSendLauncher = [](uint8_t) {
+        core::ShowInfo("Funzione non ancora disponibile");
+        return false;
+    };
+}
+
+namespace {
+
+struct Init {
+    Init() { ResetEditorOutputRoutines(); }
+} g_init;
+
+std::string HelpPage(int type, bool modify) {
+    switch (type) {
+    case 1: return modify ? "vendite\\modifica_fatture.html" : "vendite\\ins_fatture.html";
+    case 2: return modify ? "vendite\\modifica_ddt.html" : "vendite\\ins_ddt.html";
+    case 3: return modify ? "vendite\\modifica_ordine.html" : "vendite\\ins_ordine.html";
+    case 4: return modify ? "vendite\\modifica_preventivi.html" : "vendite\\ins_preventivi.html";
+    case 5: return modify ? "acquisti\\modifica_fat_ac.html" : "acquisti\\ins_fat_ac.html";
+    case 6: return modify ? "acquisti\\modifica_ddt_ac.html" : "acquisti\\ins_ddt_ac.html";
+    default: return modify ? "acquisti\\modifica_ordine_forn.html" : "acquisti\\ins_ordine_forn.html";
+    }
+}
+
+bool QuestionsInLinesWindow() { return Header2InLinesWindow; }
+
+}  // namespace
+
+void EditDocument(int type, int startPage, int requiredRecipient, bool modify, bool openGiven, bool keepCurrent,
+                  bool showArchiveButton, bool repeatAllowed, bool paInvoice) {
+    PaInvoiceMode = paInvoice && type == 1;
+    CurrentDocumentYear = StartYear;
+    EditDocumentLoop(type, startPage, requiredRecipient, modify, openGiven, keepCurrent, showArchiveButton,
+                     repeatAllowed);
+    CurrentDocumentYear = StartYear;
+    PaInvoiceMode = false;
+}
+
+void EditDocumentLoop(int type, int startPage, int requiredRecipient, bool modify, bool openGiven, bool keepCurrent,
+                      bool showArchiveButton, bool repeatAllowed) {
+    RepeatInsertMode = false;
+    DocumentModifyMode = modify;
+    while (EditDocumentSession(type, startPage, requiredRecipient, modify, openGiven, keepCurrent, showArchiveButton,
+                               repeatAllowed) &&
+           repeatAllowed && RepeatInsertMode) {
+    }
+    RepeatInsertMode = false;
+}
+
+void CollectEditedDocument() {
+    Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    // The questions come back from the windows that show them; the slots are kept by the texts.
+    const auto questions = h.DOMANDE3;
+    ClearHeaderQuestions();
+    h.DOMANDE3 = questions;
+    ReadHeaderForm(true, true);
+    if (QuestionsInLinesWindow()) LinesWindow.ReadLinesQuestionGrid();
+    else ReadHeader2Grid();
+    LinesWindow.ReadLinesGrid();
+    CheckLineVatCodes();
+}
+
+namespace {
+
+void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded) {
+    // 27. Variant confirmation.
+    const bool salesBefore = IsSalesDocType();
+    (void)salesBefore;
+    bool variant = false;
+    if (DocumentSaveVariant == 1) {
+        variant = core::AskYesNo("Confermi salvataggio come nuovo doc.");
+        if (variant) LogDocumentLine("Salva come Nuovo doc.");
+    } else if (DocumentSaveVariant == 2) {
+        const DocumentContext before = [] {
+            DocumentContext c;
+            SaveDocumentContext(c);
+            return c;
+        }();
+        variant = ChooseSeries(CurrentDocumentType, false, false);
+        const int chosen = GetCurrentSeries();
+        if (variant) {
+            SetCurrentSeries(before.Series);
+            LogDocumentLine("Salva su altro bollettario");
+            SetCurrentSeries(chosen);
+        } else {
+            SetCurrentSeries(before.Series);
+        }
+    }
+    Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    // 28. A copied e-invoice starts without the source's file data.
+    if (variant && h.FatturaPaOk && type == 1) {
+        core::SetTildeField(h.sFattutaPa, "", 8);
+        core::SetTildeField(h.sFattutaPa, "", 7);
+    }
+    // 29.
+    CollectEditedDocument();
+    // 30.
+    if (variant) {
+        LastEditSaveOutcome = 2;
+        CurrentDocumentYear = core::TodayYear;
+        CurrentDocumentKey.HeaderRecord = NoRecord;
+        CurrentDocumentKey.FirstLineRecord = NoRecord;
+        NextDocumentId();
+        InitHeaderDefaults(true);
+        h.NumDoc = CurrentDocumentNumber;
+        CurrentDocumentKey.NumDoc = CurrentDocumentNumber;
+        CurrentDocumentKey.NUM_FATT = h.NUM_FATT;
+        CurrentDocumentKey.Stampato = h.StampatoDoc3;
+        CurrentDocumentKey.Trasferito = h.TrasfIncass ? 1 : 0;
+        CurrentDocumentKey.Scaricato = h.ScaricatoMag;
+        CurrentDocumentKey.DateKey = core::DateKey(h.DGG, h.DMM, h.DAA);
+        DocumentIsNew = true;
+    } else {
+        LastEditSaveOutcome = 1;
+    }
+    // 31.
+    if (DocumentEditable || variant) {
+        RecalculateDocumentTotals();
+        LinesWindow.RecomputeDueDatesIfAllowed();
+    }
+    // 32.
+    if (PriceListMode > 0 && !DocParam157)
+        EditingHooks.UpdateClientPriceList(CurrentRecipientCode, h.DGG, h.DMM, h.DAA);
+    // 33.
+    if (variant)
+        for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
+            int32_t& ref = node->REC.nRecDbase;
+            ref = (core::KeepArticleLinksOnCopy && ref > 0) ? -ref : (core::KeepArticleLinksOnCopy ? ref : 0);
+        }
+    // 34.
+    EditingHooks.CommitLineBillsOfMaterials();
+    // 35.
+    if (!variant) RestoreDocumentContext(loaded);
+    // 36.
+    if (!SaveDocument(DocumentIsNew)) return;
+    saved = true;
+    // 37.
+    if (!variant) {
+        const std::string missing = MissingAnswersText();
+        if (!missing.empty()) core::ShowWarning(missing);
+    }
+    // 38.
+    LogDocumentLine(DocumentIsNew ? "Ins." : "Mod.");
+    // 39.
+    DocumentModified = false;
+    UpdateDocumentIdCounter();
+    // 40.
+    if (page >= 30 && page <= 39) EditorOutputs.OpenDocumentPrint(type, CurrentDocumentNumber, 1);
+    else if (page >= 40) EditorOutputs.OpenSignSendLauncher(3);
+}
+
+}  // namespace
+
+bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool modify, bool openGiven,
+                         bool keepCurrent, bool showArchiveButton, bool repeatAllowed) {
+    // 1.
+    LinesWindow.ClearOpenMark();
+    LinesWindow.ApplyLineColumnOrder();
+    DocumentContext entry;
+    SaveDocumentContext(entry);
+    // 2.
+    DocumentSaveVariant = 0;
+    HeaderDateChanged = false;
+    ShowArchiveButton = showArchiveButton;
+    RecipientHasNoteMarker = false;
+    DocumentModified = false;
+    LinesWindowShown = false;
+    CurrentDocumentType = type;
+    CurrentSideIsSales = IsSalesDocType();
+    DocumentIsNew = false;
+    EditingHooks.SetWeightFormatCode();
+    // 3.
+    if (!core::CheckModuleAccess(core::GetDocumentTypeAccessModule(type), modify, true)) return false;
+    // 4.
+    CounterpartArchive = CurrentSideIsSales ? archives::ClientsArchive : archives::SuppliersArchive;
+    RecipientLabel = CurrentSideIsSales ? "Destinatario" : "Mittente";
+    // 5.
+    EditingHooks.LoadDueDateRegisterList();
+    // Kind 4: articles, clients and suppliers.
+    if (!archives::EnsureArchiveLoaded(4)) return false;
+    // 6-7.
+    const std::string help = HelpPage(type, modify);
+    if (!openGiven && !ChooseDocumentNumber(modify, keepCurrent, repeatAllowed, help, requiredRecipient)) {
+        RestoreDocumentContext(entry);
+        return false;
+    }
+    // 8.
+    {
+        const QSignalBlocker block(HeaderWindow().CheckBox6);
+        HeaderWindow().CheckBox6->setChecked(false);
+    }
+    // 9.
+    std::string lockName = BuildDocumentLockName();
+    const bool carry = !openGiven && repeatAllowed && RepeatInsertMode;
+    if (!TryLockDocument(lockName, DocumentIsNew)) {
+        RepeatInsertDateKey = carry ? core::DateKey35IfValid(CurrentDocumentHeader.REC.DGG,
+                                                             CurrentDocumentHeader.REC.DMM,
+                                                             CurrentDocumentHeader.REC.DAA)
+                                    : -1;
+        RestoreDocumentContext(entry);
+        return false;
+    }
+    bool saved = false;
+    // 10.
+    LoadDocument();
+    // The loaded document's counterpart (none for a new one).
+    CurrentRecipientCode = IsLiveDocument() ? CurrentDocumentHeader.REC.NOMECLIFATT : -1;
+    DocumentContext loaded;
+    SaveDocumentContext(loaded);
+    // 11.
+    const bool carryDate = carry && CurrentRecipientCode <= 0 && RepeatInsertDateKey > 0;
+    // 12.
+    bool chosenNew = false;
+    const bool wasNew = CurrentRecipientCode <= 0;
+    if (!ChooseRecipient(CounterpartArchive, chosenNew, openGiven, true)) {
+        core::ReleaseNamedLock(lockName);
+        RestoreDocumentContext(entry);
+        return false;
+    }
+    DocumentIsNew = chosenNew && wasNew;
+    // 13.
+    if (RecipientHasNoteMarker) EditingHooks.ShowRecordNotes(RecipientNotesText);
+    // 14.
+    if (carryDate) {
+        int16_t d = 0, m = 0, y = 0;
+        core::DecodeDateKey35(RepeatInsertDateKey, d, m, y);
+        CurrentDocumentHeader.REC.DGG = uint16_t(d);
+        CurrentDocumentHeader.REC.DMM = uint16_t(m);
+        CurrentDocumentHeader.REC.DAA = uint16_t(y);
+    }
+    // 15-17.
+    LinesWindow.LoadCounterpartVatSetting();
+    if (DocParam154 > 0 && CurrentRecipientCode > 0) EditingHooks.LoadClientPriceList(CurrentRecipientCode);
+    // 18.
+    LinesWindow.PrepareLinesWindow();
+    const bool questionsInLines = QuestionsInLinesWindow();
+    // 19.
+    ExpandAnswerMacros();
+    FillHeaderForm();
+    if (DocumentEditable) RecalculateDocumentTotals();
+    LinesWindow.FillLinesQuestionGrid();
+    FillHeader2Grid();
+    LinesWindow.LineListToGrid(true);
+    UpdateHeaderCaption();
+    // 20.
+    int page = startPage;
+    if (ShowFirstPageOnModify || CurrentDocumentHeader.REC.NOMECLIFATT == 9999993) page = 1;
+    // 21-26.
+    do {
+        const bool questionsPage = !questionsInLines && HasHeader2Questions();
+        UpdateDocEditable();
+        if (page == 2 && !questionsPage) page = 1;
+        if (page == 1) {
+            ShowHeaderPage(page, questionsPage);
+            LinesWindow.LoadCounterpartVatSetting();
+        } else if (page == 2) {
+            ShowHeader2Page(page);
+        } else if (page == 3) {
+            LinesWindow.ShowLinesPage(page, HasHeader2Questions(), questionsInLines);
+        } else if (page == 4) {
+            CollectEditedDocument();
+            RecalculateDocumentTotals();
+            LinesWindow.RecomputeDueDatesIfAllowed();
+            EInvoiceLinesChanged = false;
+            EditorOutputs.OpenEInvoiceFormFromEditor(page);
+            if (EInvoiceLinesChanged) LinesWindow.LineListToGrid(false);
+        }
+        CurrentDocumentType = type;
+        CurrentSideIsSales = IsSalesDocType();
+    } while (page >= 1 && page <= 4);
+    // Save decision.
+    const bool save = page > 4 || (page < 1 && DocumentModified && DocumentEditable &&
+                                   core::AskYesNo("Vuoi salvare le modifiche"));
+    if (save) SaveSequence(type, page, saved, loaded);
+    // 41.
+    if (!IsSalesDocType()) EditingHooks.FreeDueDateRegisterList();
+    core::ReleaseNamedLock(lockName);
+    // 42.
+    RepeatInsertDateKey = carry ? core::DateKey35IfValid(CurrentDocumentHeader.REC.DGG, CurrentDocumentHeader.REC.DMM,
+                                                         CurrentDocumentHeader.REC.DAA)
+                                : -1;
+    // 43.
+    RestoreDocumentContext(entry);
+    return saved;
+}
+
+}  // namespace documents

@@ -1,0 +1,29 @@
+#pragma once
+// The document editing session: which document, its named lock, load, counterpart, the page loop
+// (header 1, second header 2, lines 3, e-invoice 4) and the save sequence.
+#include <cstdint>
+#include <functional>
+
+namespace documents {
+
+void EditDocument(int type, int startPage, int requiredRecipient, bool modify, bool openGiven, bool keepCurrent,
+                  bool showArchiveButton, bool repeatAllowed, bool paInvoice);
+void EditDocumentLoop(int type, int startPage, int requiredRecipient, bool modify, bool openGiven, bool keepCurrent,
+                      bool showArchiveButton, bool repeatAllowed);
+// True when the document was saved.
+bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool modify, bool openGiven,
+                         bool keepCurrent, bool showArchiveButton, bool repeatAllowed);
+// The windows' data back into the current document (header, questions, lines).
+void CollectEditedDocument();
+
+// The e-invoice page, the document print window and the signature launcher belong to the
+// e-invoicing and printing windows; until those are built each says that it is not available yet.
+struct EditorOutputRoutines {
+    std::function<void(int& page)> OpenEInvoiceFormFromEditor;
+    std::function<void(int type, int number, int mode)> OpenDocumentPrint;
+    std::function<bool(uint8_t mode)> OpenSignSendLauncher;
+};
+extern EditorOutputRoutines EditorOutputs;
+void ResetEditorOutputRoutines();
+
+}  // namespace documents

@@ -1,0 +1,190 @@
+#include "documents/ui/tform_bolfat.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/last_values.h"
+#include "core/text_lists.h"
+#include "core/ui/window_kit.h"
+#include "documents/current_document.h"
+#include "documents/document_types.h"
+#include "documents/numbering.h"
+#include "documents/ui/editing_windows.h"
+#include "documents/ui/tform_creasc.h"
+#include "platform/cp1252.h"
+
+namespace documents {
+
+namespace {
+QString Q(const std::string& text) { return platform::ToQt(text); }
+QStringList Letters() {
+    QStringList l;
+    for (int i = 0; i < SeriesMax; ++i) l << QString(QChar('A' + i));
+    return l;
+}
+}  // namespace
+
+TFormBolFat::TFormBolFat(int type, bool allowConfigure, QWidget* parent)
+    : QDialog(parent), m_type(type), m_allowConfigure(allowConfigure) {
+    setObjectName("TFormBolFat");
+    CurrentDocumentType = type;
+    // Names changed on another workstation are shown.
+    core::LoadSharedLastValues();
+    auto* main = new QVBoxLayout(this);
+    PageControl1 = new QStackedWidget(this);
+    PageControl1->setObjectName("PageControl1");
+    main->addWidget(PageControl1);
+
+    // Choice page.
+    auto* choice = new QWidget(PageControl1);
+    auto* choiceLayout = new QGridLayout(choice);
+    QStringList names;
+    for (int i = 0; i < SeriesMax; ++i) names << Q(GetSeriesName(i));
+    RadioGroup2_Sel = new RadioGroupBox("", names.mid(0, GetSeriesCount()), 1, choice);
+    RadioGroup2_Sel->setObjectName("RadioGroup2_Sel");
+    RadioGroup2_Sel->hide();
+    for (int i = 0; i < SeriesMax; ++i) {
+        Buttons[size_t(i)] = new QPushButton(Q(GetSeriesName(i)), choice);
+        Buttons[size_t(i)]->setObjectName(QString("Button%1").arg(i + 1));
+        choiceLayout->addWidget(Buttons[size_t(i)], i, 0);
+    }
+    Label2_BolUnSel = new QLabel("Bollettario   unico", choice);
+    Label2_BolUnSel->setObjectName("Label2_BolUnSel");
+    Label2_BolUnSel->setStyleSheet("color: red; font-size: 18pt;");
+    choiceLayout->addWidget(Label2_BolUnSel, SeriesMax, 0);
+    PageControl1->addWidget(choice);
+
+    // Editing page.
+    auto* edit = new QWidget(PageControl1);
+    auto* editLayout = new QGridLayout(edit);
+    SpinEdit1 = new QSpinBox(edit);
+    SpinEdit1->setObjectName("SpinEdit1");
+    SpinEdit1->setRange(1, 12);
+    SpinEdit1->setValue(GetSeriesCount());
+    editLayout->addWidget(new QLabel("Numero bollettari da gestire ", edit), 0, 0);
+    editLayout->addWidget(SpinEdit1, 0, 1);
+    RadioGroup1_Mod = new RadioGroupBox(Q("  Nomi Bollettari  " + GetDocumentKindPluralName() + " "), Letters(), 1, edit);
+    RadioGroup1_Mod->setObjectName("RadioGroup1_Mod");
+    RadioGroup1_Mod->SetItemIndex(GetDefaultSeries());
+    editLayout->addWidget(RadioGroup1_Mod, 1, 0, SeriesMax, 1);
+    for (int i = 0; i < SeriesMax; ++i) {
+        Edits[size_t(i)] = new QLineEdit(Q(GetSeriesName(i)), edit);
+        Edits[size_t(i)]->setObjectName(QString("Edit%1").arg(i + 1));
+        editLayout->addWidget(Edits[size_t(i)], i + 1, 1);
+        connect(Edits[size_t(i)], &QLineEdit::textEdited, this, [this, i] { RadioGroup1_Mod->SetItemIndex(i); });
+    }
+    Label2_BolUnMod = new QLabel("Bollettario   unico", edit);
+    Label2_BolUnMod->setObjectName("Label2_BolUnMod");
+    Label2_BolUnMod->setStyleSheet("color: red; font-size: 18pt;");
+    editLayout->addWidget(Label2_BolUnMod, SeriesMax + 1, 0);
+    Label_FattPA = new QLabel("Bollettario per le Fatture Elettroniche", edit);
+    Combo_FattPA = new QComboBox(edit);
+    Combo_FattPA->setObjectName("Combo_FattPA");
+    Combo_FattPA->addItem("Nessuno");
+    Combo_FattPA->addItems(Letters());
+    Combo_FattPA->setCurrentIndex(core::ClampIndex(core::EInvoiceSeriesIndex, Combo_FattPA->count()));
+    editLayout->addWidget(Label_FattPA, SeriesMax + 2, 0);
+    editLayout->addWidget(Combo_FattPA, SeriesMax + 2, 1);
+    Label_FattPA->setVisible(type == 1);
+    Combo_FattPA->setVisible(type == 1);
+    PageControl1->addWidget(edit);
+
+    auto* buttons = new QHBoxLayout;
+    Button1_Mod = new QPushButton("Modifica elenco Bollettari", this);
+    Button1_Mod->setObjectName("Button1_Mod");
+    Button_def = new QPushButton("Default", this);
+    Button_def->setObjectName("Button_def");
+    BitBtn1 = new QPushButton("OK", this);
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn2 = new QPushButton("Annulla", this);
+    BitBtn2->setObjectName("BitBtn2");
+    for (QPushButton* b : {Button1_Mod, Button_def, BitBtn1, BitBtn2}) buttons->addWidget(b);
+    main->addLayout(buttons);
+    setWindowTitle(Q("Scelta Bollettario " + GetDocumentKindPluralName()));
+
+    for (int i = 0; i < SeriesMax; ++i)
+        connect(Buttons[size_t(i)], &QPushButton::clicked, this, [this, i] {
+            RadioGroup2_Sel->SetItemIndex(i);
+            m_marked = i;
+            // With several series one click on a name chooses it.
+            if (BitBtn1->isHidden()) accept();
+        });
+    connect(SpinEdit1, qOverload<int>(&QSpinBox::valueChanged), this, [this] { LayOut(); });
+    connect(Button1_Mod, &QPushButton::clicked, this, [this] {
+        m_configuring = true;
+        LayOut();
+    });
+    connect(Button_def, &QPushButton::clicked, this, [this] {
+        SpinEdit1->setValue(3);
+        Edits[0]->setText("Fatture");
+        Edits[1]->setText("Note di Credito");
+        Edits[2]->setText("Fatture Elettroniche");
+        Combo_FattPA->setCurrentIndex(3);
+    });
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    LayOut();
+    core::ApplyColorScheme(this);
+}
+
+void TFormBolFat::LayOut() {
+    const int n = SpinEdit1->value();
+    Button1_Mod->setVisible(!m_configuring && m_allowConfigure);
+    Button_def->setVisible(m_configuring && m_allowConfigure && m_type == 1);
+    const bool several = n > 1;
+    RadioGroup1_Mod->setVisible(several);
+    Label2_BolUnMod->setVisible(!several);
+    Label2_BolUnSel->setVisible(!several);
+    for (int k = 1; k <= SeriesMax; ++k) {
+        const bool shown = k <= 2 ? several : n > k - 1;
+        Buttons[size_t(k - 1)]->setVisible(shown);
+        Edits[size_t(k - 1)]->setVisible(shown);
+    }
+    BitBtn1->setVisible(m_configuring || !several);
+    BitBtn1->setText(m_configuring ? "Salva" : "OK");
+    PageControl1->setCurrentIndex(m_configuring ? 1 : 0);
+}
+
+bool TFormBolFat::FinishClose(int dialogResult) {
+    if (dialogResult != QDialog::Accepted) return false;
+    const size_t slot = size_t(GetTypeSlot());
+    const int n = SpinEdit1->value();
+    if (m_configuring) {
+        core::LoadSharedLastValues();
+        SeriesCountByType[slot] = core::SeriesCountByType[slot] = n;
+        if (n <= 1) DefaultSeriesByType[slot] = core::DefaultSeriesByType[slot] = 0;
+        if (Combo_FattPA->isVisibleTo(this)) core::EInvoiceSeriesIndex = Combo_FattPA->currentIndex();
+        for (int i = 0; i < SeriesMax; ++i) {
+            const std::string name = platform::FromQt(Edits[size_t(i)]->text());
+            SeriesNamesByType[slot][size_t(i)] = name;
+            core::SeriesNamesByType[slot][size_t(i) + 1] = name;
+        }
+        core::SaveSharedLastValues();
+        if (n <= 1) RadioGroup1_Mod->SetItemIndex(0);
+        SetCurrentSeries(std::max(RadioGroup1_Mod->ItemIndex(), 0));
+        return false;
+    }
+    if (n <= 1) m_marked = 0;
+    SetCurrentSeries(m_marked);
+    return true;
+}
+
+bool ChooseSeries(int type, bool alwaysShow, bool allowConfigure) {
+    CurrentDocumentType = type;
+    if (HasSingleSeries() && !alwaysShow) {
+        SetCurrentSeries(0);
+        return true;
+    }
+    TFormBolFat window(type, allowConfigure);
+    const int result = RunEditingWindow(window);
+    return window.FinishClose(result);
+}
+
+}  // namespace documents

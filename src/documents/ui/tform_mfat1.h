@@ -1,0 +1,69 @@
+#pragma once
+// The header window "Dati testata documento" (page 1 of the editing session) and the routines the
+// session uses around it: filling and reading the header, the editability rule, the counterpart change.
+#include <QDialog>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace documents {
+
+class TFormMfat1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormMfat1(QWidget* parent = nullptr);
+
+    QLabel *Label1, *Label8, *Label18, *Label5, *Label9, *Label10, *Label11, *Label22, *Label_sc;
+    QLabel *Label12_Trasp, *Label14_Spese, *Label16_Bolli, *Label24_RitAc, *Label23_Contr, *Label31;
+    QLabel *Label_c1, *Label_c2, *Label_c3, *Label_FatturaPA, *Label_Pag_Trasf, *Label_Fasi;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9;
+    QLineEdit *Edit10, *Edit11, *Edit12, *Edit13, *Edit14, *Edit15, *Edit16, *Edit17, *Edit18, *Edit19, *Edit20;
+    QLineEdit *Edit21, *Edit22, *Edit23, *Edit24, *Edit25, *Edit26, *Edit28, *Edit29, *Edit30, *Edit31;
+    QLineEdit *Edit_Piva, *Edit_CF, *Edit_TpPag, *Edit_ImPag, *Edit_DtPag, *Edit32a, *Edit32b;
+    QDateEdit* DateTimePicker1;
+    QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox6, *CheckBox_Mod, *CheckBox_Fase;
+    QCheckBox *CheckBox_FtPa, *CheckBox_SpPy, *CheckBox5_NcReso, *CheckBox_Iva;
+    QToolButton *SpeedButton2, *SpeedButton3, *SpeedButton4;
+    QPushButton *SpeedButton_CbDest, *Button_AggDest, *Button_Azz, *Button1_dm, *Button1, *JvXPButton1, *Button_ctrl;
+    QGroupBox* GroupBox1;
+    QPushButton* BitBtn2;  // "Testata &2"
+    QPushButton* BitBtn3;  // "&Dettaglio"
+    QPushButton* BitBtn4;  // "Salva"
+    QPushButton* BitBtn1;  // "Annulla" / "Chiudi"
+    QPushButton* BitBtn5;  // "Help"
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetAction(int delta);
+    std::vector<std::pair<QLabel*, QCheckBox*>> m_labelBoxes;
+};
+
+// The window, created on first use and reused for the whole run.
+TFormMfat1& HeaderWindow();
+
+void ShowHeaderPage(int& page, bool header2Allowed);
+void FillHeaderForm();
+void ReadHeaderForm(bool full, bool warnYear);
+void UpdateDocEditable();
+void UpdateHeaderCaption();
+void UpdateHeaderKindLabel();
+void ApplyExtraDataVisibility();
+void ApplyStatusMarks();
+void ChangeRecipient(bool confirmed);
+void RefreshRecipientFromArchive();
+void MarkHeaderModified();
+
+}  // namespace documents

@@ -1,0 +1,247 @@
+#include "documents/ui/tform_numfat.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "core/last_values.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/text_lists.h"
+#include "core/ui/help_window.h"
+#include "core/ui/window_kit.h"
+#include "documents/current_document.h"
+#include "documents/document_store.h"
+#include "documents/document_types.h"
+#include "documents/editing_state.h"
+#include "documents/numbering.h"
+#include "documents/type_parameters.h"
+#include "documents/ui/editing_windows.h"
+#include "documents/ui/tform_creasc.h"
+#include "platform/cp1252.h"
+
+namespace documents {
+
+namespace {
+QString Q(const std::string& text) { return platform::ToQt(text); }
+}  // namespace
+
+TFormNumFat::TFormNumFat(bool existing, bool keepCurrent, bool offerRepeat, const std::string& helpTopic,
+                         int requiredRecipient, QWidget* parent)
+    : QDialog(parent), m_existing(existing), m_offerRepeat(offerRepeat), m_requiredRecipient(requiredRecipient) {
+    setObjectName("TFormNumFat");
+    setWindowTitle("Numero Documento");
+    auto* main = new QVBoxLayout(this);
+
+    // 1-2: event handling stays off until the window is filled.
+    if (!keepCurrent) NextDocumentId();
+
+    QStringList names;
+    for (int i = 0; i < GetSeriesCount(); ++i) names << Q(GetSeriesName(i));
+    RadioGroup1 = new RadioGroupBox(" Bollettario ", names, 1, this);
+    RadioGroup1->setObjectName("RadioGroup1");
+    RadioGroup1->setMaximumHeight(std::max(143, RadioGroup1->sizeHint().height()));
+    main->addWidget(RadioGroup1);
+    Button1_def = new QPushButton("Default", this);
+    Button1_def->setObjectName("Button1_def");
+    main->addWidget(Button1_def);
+
+    auto* row = new QHBoxLayout;
+    auto* yearLabel = new QLabel("Anno", this);
+    SpinEdit2 = new QSpinBox(this);
+    SpinEdit2->setObjectName("SpinEdit2");
+    SpinEdit2->setRange(1900, 9999);
+    auto* numberLabel = new QLabel("N. progressivo", this);
+    SpinEdit1 = new QSpinBox(this);
+    SpinEdit1->setObjectName("SpinEdit1");
+    SpinEdit1->setRange(1, 10000000);
+    CheckBox_Mod = new QCheckBox("cambia N.", this);
+    CheckBox_Mod->setObjectName("CheckBox_Mod");
+    row->addWidget(yearLabel);
+    row->addWidget(SpinEdit2);
+    row->addWidget(numberLabel);
+    row->addWidget(SpinEdit1);
+    row->addWidget(CheckBox_Mod);
+    main->addLayout(row);
+    BitBtn3 = new QPushButton("Aggiorna numero progressivo", this);
+    BitBtn3->setObjectName("BitBtn3");
+    main->addWidget(BitBtn3);
+
+    Label4 = new QLabel("Intestato a:", this);
+    Label4->setObjectName("Label4");
+    Label3 = new QLabel(this);
+    Label3->setObjectName("Label3");
+    main->addWidget(Label4);
+    main->addWidget(Label3);
+    CheckBox2 = new QCheckBox(QString::fromUtf8("Effettuare più inserimenti in successione"), this);
+    CheckBox2->setObjectName("CheckBox2");
+    main->addWidget(CheckBox2);
+
+    auto* buttons = new QHBoxLayout;
+    BitBtn1 = new QPushButton("Inserisci", this);
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn2 = new QPushButton("Annulla", this);
+    BitBtn2->setObjectName("BitBtn2");
+    BitBtn4 = new QPushButton("Help", this);
+    BitBtn4->setObjectName("BitBtn4");
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addWidget(BitBtn4);
+    main->addLayout(buttons);
+
+    // 4.
+    CheckBox_Mod->setVisible(!existing);
+    // 6.
+    SpinEdit1->setValue(GetProposedDocumentId(CurrentDocumentNumber, existing));
+    m_proposed = SpinEdit1->value();
+    SpinEdit2->setValue(CurrentDocumentYear);
+    // 7.
+    const bool several = !HasSingleSeries();
+    RadioGroup1->setVisible(several);
+    Button1_def->setVisible(several);
+    int mark = keepCurrent ? GetCurrentSeries() : GetDefaultSeries();
+    if (PaInvoiceMode && core::EInvoiceSeriesIndex > 0 && CurrentDocumentType == 1) mark = core::EInvoiceSeriesIndex - 1;
+    if (mark < 0 || mark >= RadioGroup1->Count()) mark = 0;
+    RadioGroup1->SetItemIndex(mark);
+    setWindowTitle(Q("Seleziona Anno e N. progressivo: " + GetDocumentKindName(CurrentDocumentHeader.REC.TipoDocForn2)));
+
+    connect(SpinEdit1, qOverload<int>(&QSpinBox::valueChanged), this, [this] { Refresh(); });
+    connect(SpinEdit2, qOverload<int>(&QSpinBox::valueChanged), this, [this] { YearOrSeriesChanged(); });
+    connect(RadioGroup1, &RadioGroupBox::Changed, this, [this] { YearOrSeriesChanged(); });
+    connect(CheckBox_Mod, &QCheckBox::toggled, this, [this](bool on) {
+        SpinEdit1->setEnabled(on || m_existing);
+        BitBtn3->setVisible(on);
+    });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        m_ok = true;
+        accept();
+    });
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { core::ShowContextHelp(m_helpTopic); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { UpdateNumberCounter(); });
+    connect(Button1_def, &QPushButton::clicked, this, [this] {
+        const size_t slot = size_t(GetTypeSlot());
+        DefaultSeriesByType[slot] = RadioGroup1->ItemIndex();
+        core::DefaultSeriesByType[slot] = RadioGroup1->ItemIndex();
+        core::SaveLastValues();
+    });
+
+    // 8.
+    m_events = true;
+    SpinEdit1->setEnabled(CheckBox_Mod->isChecked() || existing);
+    BitBtn3->setVisible(CheckBox_Mod->isChecked());
+    if (!keepCurrent) YearOrSeriesChanged();
+    m_helpTopic = helpTopic;
+    Refresh();
+    // 9.
+    if (offerRepeat && !CheckBox2->isHidden() && RepeatInsertMode) CheckBox2->setChecked(true);
+    if (RepeatInsertMode) {
+        if (RepeatInsertSeries >= 0) RadioGroup1->SetItemIndex(RepeatInsertSeries);
+        if (RepeatInsertYear >= 0) SpinEdit2->setValue(RepeatInsertYear);
+    }
+    core::ApplyColorScheme(this);
+}
+
+void TFormNumFat::Apply(bool confirm) {
+    if (m_applying) return;
+    m_applying = true;
+    const int number = SpinEdit1->value();
+    if (confirm && number > m_proposed + 100) {
+        if (!core::AskYesNo("Attenzione! Nel numero progressivo esiste un salto di " +
+                            std::to_string(number - m_proposed) + ". Continuo"))
+            SpinEdit1->setValue(m_proposed);
+    }
+    if (SpinEdit1->value() > 999999) {
+        if (!core::AskYesNo("Attenzione! Numero progressivo troppo grande. Continuo")) SpinEdit1->setValue(m_proposed);
+    }
+    CurrentDocumentNumber = SpinEdit1->value();
+    CurrentDocumentYear = SpinEdit2->value();
+    if (RadioGroup1->ItemIndex() >= 0) SetCurrentSeries(RadioGroup1->ItemIndex());
+    m_applying = false;
+}
+
+void TFormNumFat::Refresh() {
+    if (!m_events || m_applying) return;
+    std::string name;
+    bool found = false;
+    int32_t party = -1;
+    if (m_refreshEnabled) {
+        Apply(false);
+        if (CurrentDocumentNumber > 0) {
+            const int kept = CurrentDocumentNumber;
+            LoadDocumentHeader();
+            CurrentDocumentNumber = kept;
+            found = CurrentDocumentKey.Stato == 'N' && IsLiveDocument();
+            if (found) {
+                name = CurrentDocumentHeader.REC.DestFattNom1;
+                party = CurrentDocumentHeader.REC.NOMECLIFATT;
+            }
+        }
+    }
+    Label3->setText(Q(core::EscapeAmpersand(name)));
+    Label4->setVisible(!core::TrimBlanks(name).empty());
+    CheckBox2->setVisible(Label4->isHidden() && m_offerRepeat);
+    if (found) {
+        BitBtn1->setText("Modifica");
+        BitBtn1->setToolTip("Modifica il documento");
+    } else {
+        BitBtn1->setText("Inserisci");
+        BitBtn1->setToolTip("Consente l'inserimento di un nuovo documento");
+    }
+    bool enabled;
+    if (!m_existing) enabled = SpinEdit1->value() > 0 && SpinEdit2->value() > 0;
+    else if (m_requiredRecipient > 0) enabled = found && party == m_requiredRecipient;
+    else enabled = found;
+    BitBtn1->setEnabled(enabled);
+}
+
+void TFormNumFat::YearOrSeriesChanged() {
+    if (!m_events || m_applying) return;
+    m_refreshEnabled = false;
+    Apply(false);
+    NextDocumentId();
+    const int next = GetProposedDocumentId(CurrentDocumentNumber, m_existing);
+    m_applying = true;  // the number field's own handler waits for the refresh below
+    SpinEdit1->setValue(next);
+    m_applying = false;
+    m_proposed = next;
+    m_refreshEnabled = true;
+    Refresh();
+}
+
+void TFormNumFat::UpdateNumberCounter() {
+    Apply(true);
+    if (!m_existing) --CurrentDocumentNumber;
+    WriteDocumentIdCounter();
+    if (!m_existing) ++CurrentDocumentNumber;
+}
+
+void TFormNumFat::FinishClose() {
+    if (m_ok) {
+        Apply(true);
+        if (m_offerRepeat && !CheckBox2->isHidden() && CheckBox2->isChecked()) RepeatInsertMode = true;
+        LoadCurrentDocParams();
+        if (GapCheckEnabled) EditingHooks.CheckMissingDocuments(CurrentDocumentNumber - 1);
+    } else if (RadioGroup1->ItemIndex() >= 0) {
+        SetCurrentSeries(RadioGroup1->ItemIndex());
+    }
+    if (RepeatInsertMode) {
+        RepeatInsertSeries = std::max(RadioGroup1->ItemIndex(), 0);
+        RepeatInsertYear = SpinEdit2->value();
+    } else {
+        RepeatInsertSeries = RepeatInsertYear = -1;
+    }
+}
+
+bool ChooseDocumentNumber(bool existing, bool keepCurrent, bool offerRepeat, const std::string& helpTopic,
+                          int requiredRecipient) {
+    TFormNumFat window(existing, keepCurrent, offerRepeat, helpTopic, requiredRecipient);
+    RunEditingWindow(window);
+    window.FinishClose();
+    return window.Confirmed();
+}
+
+}  // namespace documents

@@ -1,0 +1,62 @@
+#pragma once
+// The number window "Numero Documento": year, series and internal progressive number of the
+// document a session creates or opens.
+#include <QDialog>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+namespace documents {
+
+class RadioGroupBox;
+
+class TFormNumFat : public QDialog {
+    Q_OBJECT
+public:
+    TFormNumFat(bool existing, bool keepCurrent, bool offerRepeat, const std::string& helpTopic,
+                int requiredRecipient, QWidget* parent = nullptr);
+
+    QSpinBox* SpinEdit1;  // internal number
+    QSpinBox* SpinEdit2;  // year
+    RadioGroupBox* RadioGroup1;
+    QPushButton* Button1_def;
+    QCheckBox* CheckBox_Mod;
+    QCheckBox* CheckBox2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QPushButton* BitBtn3;
+    QPushButton* BitBtn4;
+
+    bool Confirmed() const { return m_ok; }
+    int ProposedNumber() const { return m_proposed; }
+    // The closing steps (confirm or cancel); called once by `ChooseDocumentNumber`.
+    void FinishClose();
+
+private:
+    void Refresh();
+    void YearOrSeriesChanged();
+    void Apply(bool confirm);
+    void UpdateNumberCounter();
+
+    bool m_existing;
+    bool m_offerRepeat;
+    int m_requiredRecipient;
+    std::string m_helpTopic;
+    bool m_events = false;
+    bool m_refreshEnabled = true;
+    bool m_applying = false;
+    bool m_ok = false;
+    int m_proposed = 1;
+};
+
+// True when the user confirmed: `CurrentDocumentYear`, `CurrentDocumentNumber` and the current series
+// hold the choice, and the parameters of the type and series are loaded.
+bool ChooseDocumentNumber(bool existing, bool keepCurrent, bool offerRepeat, const std::string& helpTopic,
+                          int requiredRecipient);
+
+}  // namespace documents

@@ -1,0 +1,425 @@
+// The editing session driven through its real windows: number window, header window, second header.
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include <deque>
+#include <functional>
+
+#include "archives/archive_load.h"
+#include "archives/archive_model.h"
+#include "archives/field_values.h"
+#include "archives/initial_archives.h"
+#include "archives/predefined_fields.h"
+#include "archives/record_file.h"
+#include "core/company_data.h"
+#include "core/dates.h"
+#include "core/folders.h"
+#include "core/named_locks.h"
+#include "core/paths.h"
+#include "core/program_values.h"
+#include "core/slot_file.h"
+#include "core/system_settings.h"
+#include "documents/document_types.h"
+#include "documents/current_document.h"
+#include "documents/document_store.h"
+#include "documents/document_records.h"
+#include "documents/editing_state.h"
+#include "documents/type_parameters.h"
+#include "documents/ui/editing_session.h"
+#include "documents/ui/editing_windows.h"
+#include "documents/ui/tform_bolfat.h"
+#include "documents/ui/tform_mfat1.h"
+#include "documents/ui/tform_mfat2.h"
+#include "documents/ui/tform_mfat3_hooks.h"
+#include "documents/ui/tform_numfat.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
+#include "support/test_support.h"
+
+using namespace documents;
+
+namespace {
+
+using Step = std::function<int(QDialog&)>;
+
+class EditingSessionTest : public testing_support::BaseFolderTest {
+protected:
+    void SetUp() override {
+        BaseFolderTest::SetUp();
+        qputenv("TZ", "Europe/Rome");
+        core::RefreshTodayAndFormatVersion();
+        ResetCurrentDocument();
+        ResetEditingState();
+        ResetLinesWindowRoutines();
+        ResetEditorOutputRoutines();
+        ResetDocParams();
+        StartYear = CurrentDocumentYear = core::TodayYear;
+        ASSERT_TRUE(archives::EnsureStandardArchives(""));
+        Allocate(archives::ClientsArchive, archives::AClienti7, "CLIENTI");
+        Allocate(archives::SuppliersArchive, archives::AFornitori7, "FORNITOR");
+        Allocate(archives::ArticlesArchive, archives::AArticoli78, "ARTICOLI");
+        platform::MakeFolder(core::GetFolderOfPath(DocArchivePath("KEY", false)));
+        SetEditingWindowDriver([this](QDialog& w) -> int {
+            if (steps.empty()) {
+                ADD_FAILURE() << "unexpected window " << w.objectName().toStdString();
+                return QDialog::Rejected;
+            }
+            Step step = steps.front();
+            steps.pop_front();
+            shownWindows.push_back(w.objectName().toStdString());
+            return step(w);
+        });
+        EditingHooks.SearchArchive = [this](archives::RecArchivio& archive, const std::string& title) {
+            searchTitle = title;
+            archive.PElemtr = chosen;
+            return chosen != nullptr;
+        };
+    }
+    void TearDown() override {
+        SetEditingWindowDriver(nullptr);
+        ResetEditingState();
+        ResetLinesWindowRoutines();
+        ResetEditorOutputRoutines();
+        for (archives::RecArchivio** a : {&archives::ClientsArchive, &archives::SuppliersArchive,
+                                          &archives::ArticlesArchive}) {
+            delete *a;
+            *a = nullptr;
+        }
+        ResetCurrentDocument();
+        BaseFolderTest::TearDown();
+    }
+    static void Allocate(archives::RecArchivio*& archive, archives::Tarchivio kind, const std::string& name) {
+        archive = new archives::RecArchivio;
+        archive->TipoArc7 = kind;
+        ASSERT_TRUE(archives::LoadArchive(*archive, name, false, true));
+    }
+    // A client written to the archive file and loaded back; fields by predefined role.
+    archives::ELEM* AddClient(const std::vector<std::pair<int, std::string>>& fields) {
+        archives::RecArchivio& a = *archives::ClientsArchive;
+        std::string record;
+        archives::MakeBlankRecordText(record, true);
+        record.resize(4000, ' ');
+        // Placed as stored, so that a numeric field may hold a discount text such as "10+5".
+        for (const auto& [role, value] : fields) {
+            const archives::INF_CAMPI& f = a.DatiCampi[archives::MapPredefinedField(a, role)];
+            std::string v = value;
+            v.resize(size_t(f.LunghCampo), ' ');
+            record.replace(size_t(f.InizioCampo - 1), v.size(), v);
+        }
+        int code = 1;
+        EXPECT_GE(archives::AppendNewArchiveRecord(a, record, code), 0);
+        EXPECT_TRUE(archives::LoadArchive(a, "CLIENTI", false, true));
+        for (archives::ELEM* e = a.PE; e; e = e->Psucc)
+            if (e->CodiceInt == code) return e;
+        return nullptr;
+    }
+    std::string LogText() const {
+        std::vector<std::string> lines;
+        platform::ReadTextLines(core::GetActivityLogPath(2), lines);
+        std::string all;
+        for (const auto& l : lines) all += l + "\n";
+        return all;
+    }
+    static int Click(QDialog& w, const char* button) {
+        QPushButton* b = w.findChild<QPushButton*>(button);
+        EXPECT_NE(b, nullptr) << button;
+        if (b) b->click();
+        return w.result();
+    }
+
+    std::deque<Step> steps;
+    std::vector<std::string> shownWindows;
+    archives::ELEM* chosen = nullptr;
+    std::string searchTitle;
+};
+
+TEST_F(EditingSessionTest, NewInvoiceIsNumberedGivenItsClientSavedAndReadBack) {
+    chosen = AddClient({{1, "Rossi Mario Srl"}, {3, "Via Roma 1"}, {4, "Milano"}, {9, "12345678903"}});
+    ASSERT_NE(chosen, nullptr);
+    steps.push_back([](QDialog& w) {
+        EXPECT_EQ(w.objectName(), "TFormNumFat");
+        EXPECT_EQ(w.findChild<QSpinBox*>("SpinEdit1")->value(), 1);
+        EXPECT_EQ(w.findChild<QPushButton*>("BitBtn1")->text(), "Inserisci");
+        return Click(w, "BitBtn1");
+    });
+    steps.push_back([](QDialog& w) {
+        EXPECT_EQ(w.objectName(), "TFormMfat1");
+        EXPECT_EQ(w.findChild<QLineEdit*>("Edit3")->text(), "Rossi Mario Srl");
+        EXPECT_EQ(w.findChild<QLineEdit*>("Edit21")->text(), "Milano");
+        w.findChild<QLineEdit*>("Edit2")->setText("FT-00123/A");
+        w.findChild<QLineEdit*>("Edit4")->setText("  Ufficio acquisti ");
+        return Click(w, "BitBtn4");  // "Salva"
+    });
+    EditDocument(1, 1, 0, false, false, false, true, true, false);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(searchTitle, "Destinatario documento");
+    EXPECT_EQ(LastEditSaveOutcome, 1);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Ins. [Fatture di Vendita Immediata ND=1/" + std::to_string(core::TodayYear) +
+                       " NF=123 - Rossi Mario Srl]->FT"),
+              std::string::npos)
+        << log;
+
+    // Read back from disk.
+    ResetCurrentDocument();
+    StartYear = core::TodayYear;
+    CurrentDocumentType = 1;
+    CurrentDocumentYear = core::TodayYear;
+    CurrentDocumentNumber = 1;
+    ASSERT_TRUE(LoadDocument());
+    const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    EXPECT_EQ(h.DestFattNom1, "Rossi Mario Srl");
+    EXPECT_EQ(h.DestFattNom2, "Ufficio acquisti");
+    EXPECT_EQ(h.DestFattInd, "Via Roma 1");
+    EXPECT_EQ(h.PartitaIva, "12345678903");
+    EXPECT_EQ(h.NOMECLIFATT, chosen->CodiceInt);
+    EXPECT_EQ(h.NUM_FATT, 123);
+    EXPECT_EQ(h.COPASC9, 300);  // the client has no due-date code
+    EXPECT_EQ(h.DAA, core::TodayYear);
+
+    // Opened again for modifying: the same header is shown, and saving logs "Mod.".
+    LinesWindow.ShowLinesPage = [](int& page, bool, bool) { page -= 2; };
+    steps.push_back([](QDialog& w) {
+        EXPECT_EQ(w.findChild<QSpinBox*>("SpinEdit1")->value(), 1);
+        EXPECT_EQ(w.findChild<QPushButton*>("BitBtn1")->text(), "Modifica");
+        EXPECT_TRUE(w.findChild<QPushButton*>("BitBtn1")->isEnabled());
+        return Click(w, "BitBtn1");
+    });
+    steps.push_back([](QDialog& w) {
+        EXPECT_EQ(w.findChild<QLineEdit*>("Edit3")->text(), "Rossi Mario Srl");
+        EXPECT_EQ(w.findChild<QLineEdit*>("Edit2")->text(), "123");  // numbers are not alphanumeric
+        return Click(w, "BitBtn4");
+    });
+    EditDocument(1, 3, 0, true, false, false, true, false, false);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_NE(LogText().find("Mod. [Fatture di Vendita Immediata ND=1/"), std::string::npos);
+    EXPECT_EQ(CountDocumentLines(), 0);
+}
+
+TEST_F(EditingSessionTest, LeavingWithoutChangesWritesNothing) {
+    chosen = AddClient({{1, "Bianchi"}});
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });
+    steps.push_back([](QDialog& w) {
+        w.reject();  // closed by the title bar
+        return int(QDialog::Rejected);
+    });
+    EditDocument(1, 1, 0, false, false, false, true, false, false);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_FALSE(platform::FileExists(DocArchivePath("KEY", false)) &&
+                 platform::FileExists(DocArchivePath("TST", false)) && !LogText().empty());
+    EXPECT_EQ(LastEditSaveOutcome, 0);
+    EXPECT_FALSE(messages.Contains("Vuoi salvare"));
+}
+
+TEST_F(EditingSessionTest, LinesPageAndPrintGoThroughTheirRoutines) {
+    chosen = AddClient({{1, "Verdi"}});
+    std::vector<std::string> calls;
+    LinesWindow.ShowLinesPage = [&](int& page, bool, bool) {
+        calls.push_back("lines");
+        page += 30;  // "Salva e Stampa"
+    };
+    EditorOutputs.OpenDocumentPrint = [&](int type, int number, int mode) {
+        calls.push_back("print " + std::to_string(type) + " " + std::to_string(number) + " " + std::to_string(mode));
+    };
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn3"); });  // "&Dettaglio"
+    EditDocument(1, 1, 0, false, false, false, true, false, false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"lines", "print 1 1 1"}));
+    EXPECT_NE(LogText().find("Ins. ["), std::string::npos);
+}
+
+TEST_F(EditingSessionTest, DocumentLockedByAnotherWorkstationIsRefused) {
+    chosen = AddClient({{1, "Neri"}});
+    core::MultiWorkstationEnabled = true;
+    core::MaxWorkstations = 3;
+    core::WorkstationNumber = 1;
+    core::IsServerWorkstation = true;
+    ASSERT_TRUE(core::CreateSlotFile());
+    core::WorkstationNumber = 2;
+    CurrentDocumentType = 1;
+    CurrentDocumentNumber = 1;
+    SetCurrentSeries(0);
+    ASSERT_TRUE(core::TryAcquireNamedLock(BuildDocumentLockName()));
+    core::WorkstationNumber = 1;
+    CurrentDocumentNumber = 0;
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });
+    messages.answers = {core::AnswerNo};  // "... risulta occupato ... Riprovo?"
+    EditDocument(1, 1, 0, false, false, false, true, false, false);
+    EXPECT_TRUE(messages.Contains("risulta occupato dalla postazione"));
+    EXPECT_EQ(shownWindows, std::vector<std::string>{"TFormNumFat"});  // no header window
+    EXPECT_EQ(searchTitle, "");
+    core::MultiWorkstationEnabled = false;
+    core::MaxWorkstations = 1;
+    core::IsServerWorkstation = false;
+}
+
+TEST_F(EditingSessionTest, NumberJumpIsConfirmedOrTakenBack) {
+    CurrentDocumentType = 1;
+    CurrentDocumentNumber = 56;
+    WriteDocumentIdCounter();
+    struct Case {
+        int typed;
+        int answer;
+        int expected;
+        bool asked;
+    } cases[] = {{200, core::AnswerNo, 57, true}, {200, core::AnswerYes, 200, true}, {157, core::AnswerYes, 157, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.Clear();
+        messages.answers = {c.answer};
+        steps.push_back([&](QDialog& w) {
+            auto* n = w.findChild<QSpinBox*>("SpinEdit1");
+            EXPECT_EQ(n->value(), 57);
+            w.findChild<QCheckBox*>("CheckBox_Mod")->setChecked(true);
+            n->setValue(c.typed);
+            return Click(w, "BitBtn1");
+        });
+        EXPECT_TRUE(ChooseDocumentNumber(false, false, false, "vendite\\ins_fatture.html", 0));
+        EXPECT_EQ(CurrentDocumentNumber, c.expected);
+        EXPECT_EQ(messages.Contains("Attenzione! Nel numero progressivo esiste un salto di 143. Continuo"),
+                  c.asked && c.typed == 200);
+    }
+    // A single series needs no window.
+    EXPECT_TRUE(ChooseSeries(1, false, false));
+    EXPECT_EQ(GetCurrentSeries(), 0);
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(EditingSessionTest, SeriesWindowChoosesByName) {
+    CurrentDocumentType = 1;
+    SeriesCountByType[size_t(GetTypeSlot())] = 3;
+    steps.push_back([](QDialog& w) {
+        EXPECT_TRUE(w.findChild<QPushButton*>("BitBtn1")->isHidden());
+        w.findChild<QPushButton*>("Button3")->click();
+        return w.result();
+    });
+    EXPECT_TRUE(ChooseSeries(1, false, false));
+    EXPECT_EQ(GetCurrentSeries(), 2);
+}
+
+TEST_F(EditingSessionTest, HeaderRulesOfTheRecipientNumberAndYear) {
+    chosen = AddClient({{1, "Gialli"}, {19, ""}, {20, "5+2"}});
+    CurrentDocumentType = 1;
+    CurrentDocumentYear = 2019;
+    LineDiscountSource = 1;
+    CounterpartArchive = archives::ClientsArchive;
+    CopyRecipientToHeader(*archives::ClientsArchive, chosen, true);
+    Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    EXPECT_EQ(h.COPASC9, 300);
+    // The standard discount field is 3 characters wide.
+    EXPECT_DOUBLE_EQ(h.ScontoPerc1, 5);
+    EXPECT_EQ(h.SCONTO2PERC, 2);
+    EXPECT_EQ(PrintedNumberFromText("FT-00123/A"), 123);
+    EXPECT_EQ(PrintedNumberFromText("senza"), 1);
+
+    h.DGG = 29;
+    h.DMM = 2;
+    h.DAA = 2020;
+    FillHeaderForm();
+    ReadHeaderForm(true, true);
+    EXPECT_EQ(h.DGG, 28);
+    EXPECT_EQ(h.DMM, 2);
+    EXPECT_EQ(h.DAA, 2019);
+    EXPECT_TRUE(messages.Contains("Attenzione! Anno diverso (Anno contabile 2019 data doc. 29/02/2020)"));
+}
+
+TEST_F(EditingSessionTest, ElectronicInvoiceStoresNoHiddenExtraData) {
+    CurrentDocumentType = 1;
+    CurrentDocumentYear = 2019;
+    Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    h.DAA = 2019;
+    h.DMM = h.DGG = 1;
+    h.FatturaPaOk = true;
+    h.SPEBOLLI = 2;
+    h.DOMANDE3[0] = "Pagamento";
+    h.RISPOSTE3[0] = "Bonifico";
+    FillHeaderForm();
+    ReadHeaderForm(true, false);
+    EXPECT_FALSE(ExtraHeaderDataVisible);
+    EXPECT_DOUBLE_EQ(h.SPEBOLLI, 0);
+    EXPECT_EQ(h.RISPOSTE3[0], "");
+    DocParamUser5 = true;
+    h.SPEBOLLI = 2;
+    FillHeaderForm();
+    ReadHeaderForm(true, false);
+    EXPECT_DOUBLE_EQ(h.SPEBOLLI, 2);
+}
+
+TEST_F(EditingSessionTest, SecondHeaderGridFollowsTheActiveQuestions) {
+    Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    // Slots 5 and 6 have no question: rows show slots 4, 7, 8, ...
+    for (int s = 0; s < 22; ++s)
+        if (s != 4 && s != 5) h.DOMANDE3[size_t(s)] = "D" + std::to_string(s + 1);
+    h.RISPOSTE3[6] = "risposta 7";
+    EXPECT_TRUE(HasHeader2Questions());
+    FillHeader2Grid();
+    TFormMfat2& w = Header2Window();
+    ASSERT_EQ(w.StringGrid1->rowCount(), 17);
+    EXPECT_EQ(w.height(), 480);
+    EXPECT_EQ(w.StringGrid1->item(0, 0)->text(), "D4");
+    EXPECT_EQ(w.StringGrid1->item(1, 0)->text(), "D7");
+    EXPECT_EQ(w.StringGrid1->item(1, 1)->text(), "risposta 7");
+    w.StringGrid1->item(1, 1)->setText("nuova ");
+    AdditionalQuestionLabels[6] = "Etichetta 7";
+    SetDefaultHeader2Questions();
+    ExtraHeaderDataVisible = true;
+    ReadHeader2Grid();
+    EXPECT_EQ(h.RISPOSTE3[6], "nuova");
+    EXPECT_EQ(h.DOMANDE3[6], "Etichetta 7");
+
+    // Page 2 without rows is never shown: back to the header.
+    for (auto& q : h.DOMANDE3) q.clear();
+    FillHeader2Grid();
+    int page = 2;
+    ShowHeader2Page(page);
+    EXPECT_EQ(page, 1);
+    EXPECT_TRUE(shownWindows.empty());
+}
+
+TEST_F(EditingSessionTest, PrintedMarksAllTicksEveryBox) {
+    steps.push_back([](QDialog& w) {
+        EXPECT_EQ(w.objectName(), "TFormScaric");
+        EXPECT_TRUE(w.findChild<QCheckBox*>("CheckBox1")->isChecked());
+        Click(w, "Button_Tutti");
+        return Click(w, "BitBtn1");
+    });
+    uint8_t marks = 1;
+    EXPECT_TRUE(EditStatusFlags(marks));
+    EXPECT_EQ(marks, 15);
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn2"); });
+    EXPECT_FALSE(EditStatusFlags(marks));
+    EXPECT_EQ(marks, 15);
+}
+
+TEST_F(EditingSessionTest, EditabilityFollowsTheLockParameter) {
+    struct Case {
+        int lock;
+        bool modifyMode, ticked, unloaded, transferred;
+        int type;
+        bool editable;
+    } cases[] = {
+        {0, true, false, true, true, 1, true},   {2, false, false, false, false, 1, true},
+        {2, true, false, false, false, 1, false}, {2, true, true, false, false, 1, true},
+        {1, true, false, true, false, 1, false},  {1, true, true, true, false, 1, true},
+        {1, true, false, false, true, 2, false},  {1, true, false, false, true, 1, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComputeDocEditable(c.lock, c.modifyMode, c.ticked, c.unloaded, c.transferred, c.type), c.editable)
+            << c.lock << c.modifyMode << c.ticked << c.unloaded << c.transferred << c.type;
+}
+
+TEST_F(EditingSessionTest, MissingRequiredAnswersAreNamed) {
+    Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    h.DOMANDE3[1] = "Banca";
+    h.DOMANDE3[3] = "CIG";
+    QuestionWarnIfEmpty[1] = QuestionWarnIfEmpty[3] = true;
+    EXPECT_EQ(MissingAnswersText(), "I campi \"Banca\" \"CIG\"  non sono definiti");
+    h.RISPOSTE3[3] = "X";
+    EXPECT_EQ(MissingAnswersText(), "Il campo \"Banca\"  non \xE8 definito");
+}
+
+}  // namespace
