@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "documents/editing_state.h"  // LinesPageAction, LinesWindowShown, ExtraHeaderDataVisible
+
 namespace archives {
 struct ELEM;
 }
@@ -61,10 +63,6 @@ extern std::string CurrentLineArticleRecord;
 extern double CounterpartForcedVat;
 extern bool CostColumnClear;
 extern int LineTextWidth;
-extern bool LinesWindowShown;
-// Page delta left by the lines window: 0 on opening, set by a button, -10 when closed without one.
-extern int LinesPageAction;
-extern bool ExtraHeaderDataVisible;
 // Quick totals, zeroed at every quick computation.
 extern double QuickTaxable, QuickVat, QuickDiscounts, QuickNotSubject, QuickWithholding;
 // The document total on which the instalments were last computed.
