@@ -16,6 +16,7 @@
 #include "documents/document_records.h"
 #include "documents/line_articles.h"
 #include "documents/line_helpers.h"
+#include "platform/byte_codec.h"
 #include "platform/file_find.h"
 
 namespace documents {
@@ -28,12 +29,8 @@ namespace {
 
 constexpr int kBillSlot = 57;
 
-void PutF64(uint8_t* p, double v) { std::memcpy(p, &v, 8); }
-double GetF64(const uint8_t* p) {
-    double v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
+using platform::GetF64;
+using platform::PutF64;
 
 // A record given back to the free chain: empty component (no text at all), no article, no tag.
 void MakeFreeBillRecord(uint8_t* record) {
@@ -83,8 +80,7 @@ void EncodeBillRecord(const RecArtcDbase2v& c, int32_t next, int32_t articleCode
     // 37..44 reserved
     out[45] = c.TipoPdp;
     const std::string text = EncodeBillText(c);
-    out[46] = static_cast<uint8_t>(text.size());  // 46: counted text[216]
-    std::memcpy(out + 47, text.data(), text.size());
+    platform::PutShortString(out + 46, BillTextMax, text);  // 46: counted text[216]
     // 263..299 reserved, zero
 }
 
@@ -104,8 +100,7 @@ void DecodeBillRecord(const uint8_t* in, RecArtcDbase2v& c, int32_t& articleCode
     c.Sfrido = GetF64(in + 21);
     c.Costo = GetF64(in + 29);
     c.TipoPdp = in[45];
-    const size_t n = std::min<size_t>(in[46], BillTextMax);
-    std::string text(reinterpret_cast<const char*>(in + 47), n);
+    std::string text = platform::GetShortString(in + 46, BillTextMax);
     c.CodArt = core::PopTildeField(text);
     c.UM3 = core::PopTildeField(text);
     c.Formula3 = core::PopTildeField(text);

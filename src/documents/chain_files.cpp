@@ -5,20 +5,14 @@
 
 #include "core/messages.h"
 #include "core/program_values.h"
+#include "platform/byte_codec.h"
 #include "platform/file_find.h"
 
 namespace documents {
 
-int32_t ReadInt32At(const uint8_t* p) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
-    return static_cast<int32_t>(v);
-}
+int32_t ReadInt32At(const uint8_t* p) { return platform::GetI32(p); }
 
-void WriteInt32At(uint8_t* p, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+void WriteInt32At(uint8_t* p, int32_t value) { platform::PutI32(p, value); }
 
 std::vector<int32_t> WalkChain(const RecordFile& file, size_t recordSize, int32_t head) {
     std::vector<int32_t> chain;

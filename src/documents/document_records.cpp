@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -23,10 +22,9 @@
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "platform/byte_codec.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
-
-static_assert(std::endian::native == std::endian::little, "record codecs copy little-endian values directly");
 
 namespace documents {
 
@@ -34,31 +32,24 @@ int ArchiveOpenAttempt = 0;
 
 namespace {
 
+// Offset-style forms of the shared field codecs, as the record layouts below name them.
 template <typename T>
 void Put(uint8_t* p, size_t offset, T value) {
-    std::memcpy(p + offset, &value, sizeof value);
+    platform::PutLittleEndian<T>(p + offset, value);
 }
 
 template <typename T>
 T Get(const uint8_t* p, size_t offset) {
-    T value;
-    std::memcpy(&value, p + offset, sizeof value);
-    return value;
+    return platform::GetLittleEndian<T>(p + offset);
 }
 
 // A counted text[n]: one length byte, n character bytes, zeros past the length.
 void PutCounted(uint8_t* p, size_t offset, size_t n, std::string_view text) {
-    const size_t len = std::min(text.size(), n);
-    p[offset] = static_cast<uint8_t>(len);
-    std::memcpy(p + offset + 1, text.data(), len);
-    std::memset(p + offset + 1 + len, 0, n - len);
+    platform::PutShortString(p + offset, n, text);
 }
 
 // The length byte is never trusted past the field.
-std::string GetCounted(const uint8_t* p, size_t offset, size_t n) {
-    const size_t len = std::min<size_t>(p[offset], n);
-    return std::string(reinterpret_cast<const char*>(p + offset + 1), len);
-}
+std::string GetCounted(const uint8_t* p, size_t offset, size_t n) { return platform::GetShortString(p + offset, n); }
 
 }  // namespace
 

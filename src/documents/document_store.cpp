@@ -22,6 +22,7 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "documents/type_parameters.h"
+#include "platform/byte_codec.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 
@@ -181,8 +182,7 @@ void ReadDocumentLines(bool freeFirst, bool lock, bool report, bool mirror, std:
     if (previous < 0) {
         CurrentDocumentKey.FirstLineRecord = NoRecord;
     } else if (repairInFile && file.Read(previous, buffer)) {
-        const int32_t end = NoRecord;
-        std::memcpy(buffer, &end, sizeof end);
+        platform::PutI32(buffer, NoRecord);  // 0: next line record
         file.Write(previous, buffer);
     }
     errorText = "Testata doc. " + std::to_string(keyNumber) + " dett. " + detail;
@@ -288,10 +288,8 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
         EncodeLineRecord(out, buffer);
         if (!file.Write(at, buffer)) return false;
         if (previous >= 0) {
-            int32_t link;
-            std::memcpy(&link, previousBuffer, sizeof link);
-            if (link != at) {
-                std::memcpy(previousBuffer, &at, sizeof at);
+            if (platform::GetI32(previousBuffer) != at) {
+                platform::PutI32(previousBuffer, at);
                 if (!file.Write(previous, previousBuffer)) return false;
             }
         } else if (!anyWritten) {

@@ -20,6 +20,7 @@
 #include "core/text_lists.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
+#include "platform/byte_codec.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 
@@ -27,30 +28,11 @@ namespace documents {
 
 namespace {
 
-void PutU16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void PutI32(uint8_t* p, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-int32_t GetI32(const uint8_t* p) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
-    return static_cast<int32_t>(v);
-}
-// Doubles and floats are stored in the machine's IEEE little-endian form.
-void PutF64(uint8_t* p, double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-void PutF32(uint8_t* p, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
+using platform::GetI32;
+using platform::PutF32;
+using platform::PutF64;
+using platform::PutI32;
+using platform::PutU16;
 
 // The journal of one year open between OpenJournal and CloseJournal.
 struct OpenJournalState {
@@ -97,8 +79,7 @@ void EncodeJournalRecord(const REC_PNOT2v& m, uint8_t* out) {
     PutI32(out + 68, m.PnCodCli3);
     out[72] = m.PnNuovoCli ? 1 : 0;
     const std::string text = EncodeJournalText(m);
-    out[73] = static_cast<uint8_t>(text.size());  // 73: counted text[255]
-    std::memcpy(out + 74, text.data(), text.size());
+    platform::PutShortString(out + 73, JournalTextMax, text);  // 73: counted text[255]
     // 329..355 reserved, zero
     PutF32(out + 356, m.PnIva);
     out[360] = 'N';

@@ -16,6 +16,7 @@
 #include "documents/document_store.h"
 #include "documents/document_types.h"
 #include "documents/type_parameters.h"
+#include "platform/byte_codec.h"
 #include "platform/file_find.h"
 #include "platform/shared_file.h"
 
@@ -23,20 +24,10 @@ namespace documents {
 
 namespace {
 
-void PutU16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void PutI32(uint8_t* p, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-int32_t GetI32(const uint8_t* p) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
-    return static_cast<int32_t>(v);
-}
+using platform::GetI32;
+using platform::GetU16;
+using platform::PutI32;
+using platform::PutU16;
 
 std::string NormaliseXmlName(const std::string& name) {
     std::string n = core::UpperText(core::TrimBlanks(name));
@@ -154,9 +145,7 @@ void EncodeXmlRegisterRecord(const XmlRegisterRecord& record, uint8_t* out) {
     PutU16(out + 0, record.year);      // 0: year
     PutI32(out + 2, record.number);    // 2: printed number
     out[6] = record.series;            // 6: series index
-    const size_t n = std::min(record.name.size(), XmlRegisterNameMax);
-    out[7] = static_cast<uint8_t>(n);  // 7: counted text[24]
-    std::memcpy(out + 8, record.name.data(), n);
+    platform::PutShortString(out + 7, XmlRegisterNameMax, record.name);  // 7: counted text[24]
     // 32..59 reserved, zero
 }
 
@@ -164,8 +153,7 @@ void DecodeXmlRegisterRecord(const uint8_t* in, XmlRegisterRecord& record) {
     record.year = GetU16(in + 0);
     record.number = GetI32(in + 2);
     record.series = in[6];
-    const size_t n = std::min<size_t>(in[7], XmlRegisterNameMax);
-    record.name.assign(reinterpret_cast<const char*>(in + 8), n);
+    record.name = platform::GetShortString(in + 7, XmlRegisterNameMax);
 }
 
 std::string GetXmlRegisterPath() { return core::BuildPath(core::ServerFolder, "NumDocPA.Arc"); }

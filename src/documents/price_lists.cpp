@@ -18,6 +18,7 @@
 #include "documents/document_records.h"
 #include "documents/document_totals.h"
 #include "documents/type_parameters.h"
+#include "platform/byte_codec.h"
 #include "platform/file_find.h"
 
 namespace documents {
@@ -28,17 +29,10 @@ namespace {
 
 constexpr int kPriceListSlot = 56;
 
-void PutU16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-void PutF64(uint8_t* p, double v) { std::memcpy(p, &v, 8); }
-double GetF64(const uint8_t* p) {
-    double v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
+using platform::GetF64;
+using platform::GetU16;
+using platform::PutF64;
+using platform::PutU16;
 
 uint8_t ClampByte(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
@@ -51,10 +45,7 @@ void PutEntry(const PriceListEntry& e, uint8_t* out) {
     PutF64(out + 23, e.discount1);
     out[31] = e.discount2;
     out[32] = e.discount3;
-    const size_t n = std::min(e.code.size(), PriceEntryCodeMax);
-    out[33] = static_cast<uint8_t>(n);
-    std::memset(out + 34, 0, PriceEntryCodeMax);
-    std::memcpy(out + 34, e.code.data(), n);
+    platform::PutShortString(out + 33, PriceEntryCodeMax, e.code);
 }
 
 void MakeFreeEntry(uint8_t* record) {
@@ -106,8 +97,7 @@ void DecodePriceEntryRecord(const uint8_t* in, PriceListEntry& e) {
     e.discount1 = GetF64(in + 23);
     e.discount2 = in[31];
     e.discount3 = in[32];
-    const size_t n = std::min<size_t>(in[33], PriceEntryCodeMax);
-    e.code.assign(reinterpret_cast<const char*>(in + 34), n);
+    e.code = platform::GetShortString(in + 33, PriceEntryCodeMax);
 }
 
 void LoadClientPriceList(int32_t clientCode, bool reportRange) {
