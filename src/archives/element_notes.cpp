@@ -13,6 +13,7 @@
 #include "core/slot_file.h"
 #include "core/text_lists.h"
 #include "core/translation.h"
+#include "platform/byte_codec.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 
@@ -24,16 +25,8 @@ void ResetElementNotes() { NotesWindowZoom = 0; }
 
 namespace {
 
-void PutInt32(char* at, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-}
-
-int32_t GetInt32(const char* at) {
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<unsigned char>(at[i])) << (8 * i);
-    return static_cast<int32_t>(u);
-}
+using platform::GetI32;
+using platform::PutI32;
 
 std::string NotePath(const RecArchivio& archive, const char* ext) {
     const std::string name = "Note_" + core::IntToZeroPaddedText(archive.NUMARCH, 3) + "." + ext;
@@ -71,7 +64,7 @@ int32_t ReadIndexEntry(const std::string& path, int code, bool report) {
     const qint64 records = index.size() / 4;
     char bytes[4];
     if (code < 0 || code >= records || !index.seek(qint64(code) * 4) || index.read(bytes, 4) != 4) return NoNoteRecord;
-    return GetInt32(bytes);
+    return GetI32(bytes);
 }
 
 std::vector<std::string> SplitPieces(const std::string& line) {
@@ -95,12 +88,12 @@ bool WriteIndexEntry(const std::string& path, int code, int32_t head) {
             core::ReportError("Codice interno fuori intervallo");
             return false;
         }
-        PutInt32(bytes, NoNoteRecord);
+        PutI32(bytes, NoNoteRecord);
         if (!index.seek(records * 4)) return false;
         for (qint64 n = records; n < code; ++n)
             if (index.write(bytes, 4) != 4) return false;
     }
-    PutInt32(bytes, head);
+    PutI32(bytes, head);
     return index.seek(qint64(code) * 4) && index.write(bytes, 4) == 4 && index.flush();
 }
 
@@ -108,20 +101,17 @@ bool WriteIndexEntry(const std::string& path, int code, int32_t head) {
 
 std::string EncodeNoteRecord(const NoteRecord& record) {
     std::string bytes(NoteRecordSize, '\0');
-    PutInt32(bytes.data(), record.next);                                       // 0: next record
+    PutI32(bytes.data(), record.next);                                         // 0: next record
     bytes[4] = record.lastPiece ? 1 : 0;                                       // 4: last piece of the line
-    const size_t n = std::min<size_t>(record.piece.size(), NotePieceLength);
-    bytes[5] = static_cast<char>(n);                                           // 5: piece length
-    std::memcpy(bytes.data() + 6, record.piece.data(), n);                     // 6: piece; 48: reserved
+    platform::PutShortString(bytes.data() + 5, NotePieceLength, record.piece);  // 5: length, 6: piece; 48: reserved
     return bytes;
 }
 
 bool DecodeNoteRecord(const char* bytes, NoteRecord& record) {
-    record.next = GetInt32(bytes);
+    record.next = GetI32(bytes);
     record.lastPiece = bytes[4] != 0;
-    const int length = static_cast<unsigned char>(bytes[5]);
-    record.piece.assign(bytes + 6, size_t(std::min(length, NotePieceLength)));
-    return length <= NotePieceLength;
+    record.piece = platform::GetShortString(bytes + 5, NotePieceLength);
+    return platform::ShortStringIntact(bytes + 5, NotePieceLength);
 }
 
 std::string GetNoteIndexPath(const RecArchivio& archive) { return NotePath(archive, "key"); }

@@ -6,6 +6,7 @@
 #include "archives/code_checks.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
+#include "platform/byte_codec.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 
@@ -45,9 +46,7 @@ std::string EncodeMunicipalityRecord(const MunicipalityRecord& record) {
     std::string bytes(MunicipalityRecordSize, '\0');
     std::memcpy(bytes.data() + 0, record.unused.data(), 4);                // 0: not used, kept
     bytes[4] = record.status;                                              // 4: status
-    const size_t length = std::min<size_t>(record.text.size(), MunicipalityTextSize);
-    bytes[5] = char(length);                                               // 5: length byte
-    std::memcpy(bytes.data() + 6, record.text.data(), length);             // 6: text, 50 bytes
+    platform::PutShortString(bytes.data() + 5, MunicipalityTextSize, record.text);  // 5: length, 6: text[50]
     return bytes;
 }
 
@@ -56,8 +55,7 @@ bool DecodeMunicipalityRecord(std::string_view bytes, MunicipalityRecord& record
     std::memcpy(record.unused.data(), bytes.data(), 4);
     record.status = bytes[4];
     // A damaged length byte is never trusted past the field.
-    const size_t length = std::min<size_t>(static_cast<unsigned char>(bytes[5]), MunicipalityTextSize);
-    record.text.assign(bytes.data() + 6, length);
+    record.text = platform::GetShortString(bytes.data() + 5, MunicipalityTextSize);
     return true;
 }
 

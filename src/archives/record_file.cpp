@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/slot_file.h"
+#include "platform/byte_codec.h"
 #include "platform/text_file.h"
 
 namespace archives {
@@ -60,16 +61,8 @@ const std::map<int, std::vector<int>>& ClassTable() {
 
 constexpr int kChunkStride = 254;
 
-void PutInt32(char* out, int value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-int GetInt32(const char* in) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[i])) << (8 * i);
-    return static_cast<int>(v);
-}
+using platform::GetI32;
+using platform::PutI32;
 
 ArchiveRecordFile* OpenFile(RecArchivio& archive) {
     ArchiveRecordFile* f = archive.m_recordFile.get();
@@ -142,15 +135,15 @@ bool EncodeArchiveRecord(int sizeClass, int code, char status, std::string_view 
     const auto& chunks = GetChunkCapacities(sizeClass);
     if (chunks.empty()) return false;
     out.assign(static_cast<size_t>(GetRecordSize(sizeClass)), '\0');
-    PutInt32(out.data(), code);
+    PutI32(out.data(), code);
     out[4] = status;
     size_t offset = RecordPrefixSize;
     for (size_t i = 0; i < chunks.size(); ++i) {
         // Chunk i holds the characters from i x 254 on, as many as its capacity allows.
         const size_t start = i * kChunkStride;
         const size_t length = start < text.size() ? std::min<size_t>(text.size() - start, chunks[i]) : 0;
-        out[offset] = static_cast<char>(length);
-        if (length > 0) std::memcpy(out.data() + offset + 1, text.data() + start, length);
+        platform::PutShortString(out.data() + offset, static_cast<size_t>(chunks[i]),
+                                 text.substr(std::min(start, text.size()), length));
         offset += 1 + static_cast<size_t>(chunks[i]);
     }
     return true;
@@ -160,24 +153,20 @@ bool DecodeArchiveRecord(int sizeClass, const char* bytes, int& code, char& stat
     const auto& chunks = GetChunkCapacities(sizeClass);
     text.clear();
     if (chunks.empty()) return false;
-    code = GetInt32(bytes);
+    code = GetI32(bytes);
     status = bytes[4];
     bool intact = true;
     size_t total = 0;
     size_t offset = RecordPrefixSize;
     for (int capacity : chunks) {
-        total += std::min<size_t>(static_cast<unsigned char>(bytes[offset]), capacity);
+        total += platform::ShortStringView(bytes + offset, static_cast<size_t>(capacity)).size();
         offset += 1 + static_cast<size_t>(capacity);
     }
     text.reserve(total);
     offset = RecordPrefixSize;
     for (int capacity : chunks) {
-        size_t length = static_cast<unsigned char>(bytes[offset]);
-        if (length > static_cast<size_t>(capacity)) {
-            length = capacity;
-            intact = false;
-        }
-        text.append(bytes + offset + 1, length);
+        if (!platform::ShortStringIntact(bytes + offset, static_cast<size_t>(capacity))) intact = false;
+        text.append(platform::ShortStringView(bytes + offset, static_cast<size_t>(capacity)));
         offset += 1 + static_cast<size_t>(capacity);
     }
     return intact;
@@ -311,7 +300,7 @@ bool UpdateArchiveRecord(RecArchivio& archive, int recordNumber, const std::stri
     if (keepCodeOnFile && recordNumber < count) {
         std::string bytes;
         if (!ReadRecordBytes(*f, recordNumber, bytes)) return false;
-        code = GetInt32(bytes.data());
+        code = GetI32(bytes.data());
     }
     return WriteRecordAt(*f, recordNumber, code, RecordStatusLive, text);
 }

@@ -11,6 +11,7 @@
 #include "core/program_values.h"
 #include "core/slot_file.h"
 #include "core/text_lists.h"
+#include "platform/byte_codec.h"
 #include "platform/shared_file.h"
 
 namespace core {
@@ -27,14 +28,11 @@ bool LockNeeded(const std::string& name) {
 }
 
 std::string PascalText(uint8_t length, const char* chars) {
-    return std::string(chars, std::min<int>(length, NamedLockNameMax));
+    return platform::GetShortStringChars(length, chars, NamedLockNameMax);
 }
 
 void SetPascalText(uint8_t& length, char* chars, const std::string& text) {
-    const size_t n = std::min<size_t>(text.size(), NamedLockNameMax);
-    length = static_cast<uint8_t>(n);
-    std::memset(chars, 0, NamedLockNameMax);
-    std::memcpy(chars, text.data(), n);
+    length = platform::PutShortStringChars(chars, NamedLockNameMax, text);
 }
 
 // Opens the lock file as the waits and questions of the lock protocol say; false when it could not.

@@ -16,6 +16,7 @@
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "core/text_lists.h"
+#include "platform/byte_codec.h"
 #include "platform/shared_file.h"
 
 namespace core {
@@ -42,15 +43,13 @@ int NoticeRecord(int slot, int workstation) { return slot + 10 * workstation + 1
 bool ReadRecord(const platform::LockedSharedFile& f, int record, int32_t& value) {
     unsigned char b[4];
     if (!f.ReadAt(static_cast<long long>(record) * 4, b, 4)) return false;
-    value = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    value = platform::GetI32(b);
     return true;
 }
 
 bool WriteRecord(platform::LockedSharedFile& f, int record, int32_t value) {
-    const auto u = static_cast<uint32_t>(value);
-    const unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                                static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+    unsigned char b[4];
+    platform::PutI32(b, value);
     return f.WriteAt(static_cast<long long>(record) * 4, b, 4);
 }
 
