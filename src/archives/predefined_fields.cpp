@@ -264,10 +264,6 @@ std::string MakeCompactName(const std::string& text) {
     return out;
 }
 
-std::string CapitalizeFirst(const std::string& text) {
-    std::string out = core::LowerText(text);
-    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
-    return out;
-}
+std::string CapitalizeFirst(const std::string& text) { return core::CapitalizeFirst(text); }
 
 }  // namespace archives

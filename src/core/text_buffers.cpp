@@ -22,18 +22,6 @@ int RandomTrimDraw() {
 }
 RandomDraw g_draw = &RandomTrimDraw;
 
-bool IsNumberCharsOnly(const std::string& cell) {
-    for (char c : cell) {
-        if (c != ' ' && c != '+' && c != ',' && c != '-' && c != '.' && !(c >= '0' && c <= '9')) return false;
-    }
-    return true;
-}
-bool HasDigit(const std::string& cell) {
-    for (char c : cell) {
-        if (c >= '0' && c <= '9') return true;
-    }
-    return false;
-}
 std::string CleanNumber(const std::string& cell, int numberMode) {
     std::string out;
     for (char c : cell) {
@@ -115,7 +103,7 @@ std::vector<std::string> BuildGridClipboardLines(const std::vector<std::vector<s
             bool onlyNumberChars = true, anyDigit = false;
             for (size_t r = 1; r < rows.size() && onlyNumberChars; ++r) {
                 const std::string v = cell(r, c);
-                onlyNumberChars = IsNumberCharsOnly(v);
+                onlyNumberChars = IsNumericText(v);
                 anyDigit = anyDigit || HasDigit(v);
             }
             numeric[c] = onlyNumberChars && anyDigit;

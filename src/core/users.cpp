@@ -13,6 +13,7 @@
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/messages.h"
+#include "core/number_text.h"
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "core/slot_file.h"
@@ -93,12 +94,6 @@ std::string StoredForm(const std::string& stored) {
 }
 
 std::string BoolText(bool value) { return value ? kTrueText : kFalseText; }
-
-std::string TwoDigits(int n) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", n);
-    return buf;
-}
 
 }  // namespace
 
