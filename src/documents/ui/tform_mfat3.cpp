@@ -999,7 +999,8 @@ double TFormMfat3::ArticlePriceForLine(archives::ELEM* article, bool asked) {
         text = listed;
     }
     if (asked && core::PromotionalPricesEnabled && IsSalesSide())
-        text = GetPromotionalPrice(ArticleFieldText(article, 10), text, ArticleFieldText(article, 70));
+        // Field 70 ("In promozione dal al") holds the period, field 10 (the fifth price) the price.
+        text = GetPromotionalPrice(ArticleFieldText(article, 70), text, ArticleFieldText(article, 10));
     return core::TextToFloatDef(text, 26);
 }
 
