@@ -1,6 +1,9 @@
 // The editing session driven through its real windows: number window, header window, second header.
 #include <QCheckBox>
+#include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -17,6 +20,8 @@
 #include "archives/record_file.h"
 #include "core/company_data.h"
 #include "core/dates.h"
+#include "core/last_values.h"
+#include "core/text_lists.h"
 #include "core/folders.h"
 #include "core/named_locks.h"
 #include "core/paths.h"
@@ -423,3 +428,33 @@ TEST_F(EditingSessionTest, MissingRequiredAnswersAreNamed) {
 }
 
 }  // namespace
+
+TEST_F(EditingSessionTest, RenamedChargeCaptionIsStoredForTheSide) {
+    FillHeaderForm();
+    messages.inputs = {"Spese incasso"};
+    steps.push_back([](QDialog& w) {
+        QLabel* label = w.findChild<QLabel*>("Label14_Spese");
+        EXPECT_NE(label, nullptr);
+        if (!label) return int(QDialog::Rejected);
+        EXPECT_EQ(label->text(), "Spese varie");
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(label, &click);
+        EXPECT_EQ(label->text(), "Spese incasso");
+        return Click(w, "BitBtn4");
+    });
+    int page = 1;
+    ShowHeaderPage(page, false);
+    EXPECT_EQ(page, 11);
+    EXPECT_TRUE(messages.Contains("Nome da dare al campo"));
+    core::LoadSharedLastValues();
+    EXPECT_EQ(core::TrimBlanks(core::GetBarField(core::SalesChargeLabels, 1)), "Spese incasso");
+    EXPECT_EQ(core::TrimBlanks(core::GetBarField(core::SalesChargeLabels, 0)), "Spese Trasporto");
+}
+
+TEST_F(EditingSessionTest, ControlButtonFindsTheSameDocumentInsertedBefore) {
+    FillHeaderForm();
+    HeaderWindow().Button_ctrl->click();
+    EXPECT_TRUE(messages.Contains("Documento non duplicato"));
+    EXPECT_FALSE(messages.Contains("Documento gi"));
+}

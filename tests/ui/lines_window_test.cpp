@@ -8,6 +8,8 @@
 #include <QTableWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include "archives/archive_model.h"
@@ -31,6 +33,11 @@
 #include "documents/ui/tform_ftdesc.h"
 #include "documents/ui/tform_legtot.h"
 #include "documents/ui/tform_mfat3.h"
+#include "core/dates.h"
+#include "core/two_column_table.h"
+#include "core/ui/table_window.h"
+#include "documents/price_lists.h"
+#include "platform/text_file.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "support/test_support.h"
@@ -101,7 +108,8 @@ protected:
     std::string Cell(int row, int lineColumn) { return w->Cell(row, lineColumn); }
 
     // An articles archive in the standard layout with one article per (code, package quantity).
-    void AddArticle(const std::string& code, const std::string& packageQuantity) {
+    void AddArticle(const std::string& code, const std::string& packageQuantity,
+                    const std::vector<std::pair<int, std::string>>& fields = {}) {
         if (!archives::ArticlesArchive) {
             archives::AllocateArchive(archives::ArticlesArchive, archives::AArticoli78, "ARTICOLI");
             archives::SetDefaultPredefinedFieldNames(*archives::ArticlesArchive);
@@ -118,6 +126,7 @@ protected:
         std::string record;
         archives::SetFieldText(a, record, code, archives::MapPredefinedField(a, 1));
         archives::SetFieldText(a, record, packageQuantity, archives::MapPredefinedField(a, 42));
+        for (const auto& [role, value] : fields) archives::SetFieldText(a, record, value, archives::MapPredefinedField(a, role));
         e->STR_ELEM.s = record;
         e->Psucc = a.PE;
         if (a.PE) a.PE->Pprec = e;
@@ -464,4 +473,101 @@ TEST_F(LinesWindowTest, CustomColumnOrderFromTheSettingsMovesTheGridColumns) {
     core::CustomColumnOrderEnabled = false;
     ApplyLineColumnOrder();
     EXPECT_EQ(LinePos(LcCode), 1);
+}
+
+TEST_F(LinesWindowTest, PriceComesFromTheClientListOrThePromotionWhenTheyApply) {
+    core::TodayDay = 15;
+    core::TodayMonth = 6;
+    core::TodayYear = 2020;
+    AddArticle("A1", "", {{6, "10"}, {7, "9"}, {10, "8"}, {70, "01/01/2020 31/12/2020"}});
+    struct Case {
+        const char* name;
+        int param154;
+        bool promotions;
+        int list;
+        std::string price;
+    } cases[] = {
+        {"list price", 0, false, 1, "10,00"},
+        {"second list", 0, false, 2, "9,00"},
+        {"client's own price", 2, false, 1, "7,50"},
+        {"promotion below the price", 0, true, 1, "8,00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocParam154 = c.param154;
+        core::PromotionalPricesEnabled = c.promotions;
+        H().Listino = c.list;
+        LoadedClientPriceList.clear();
+        PriceListEntry entry;
+        entry.code = "A1";
+        entry.price = 7.5;
+        LoadedClientPriceList.push_back(entry);
+        Type(1, LcCode, "A1");
+        w->PriceFromArticle(1);
+        EXPECT_EQ(Cell(1, LcPrice), c.price);
+    }
+    DocParam154 = 0;
+    core::PromotionalPricesEnabled = false;
+    LoadedClientPriceList.clear();
+}
+
+TEST_F(LinesWindowTest, FindAsksThePhraseAndThenGoesToTheNextHit) {
+    TypeLine(1, "A1", "Vite lunga", "1", "1", "", "22");
+    TypeLine(2, "B2", "Dado", "1", "1", "", "22");
+    TypeLine(3, "C3", "Vite corta", "1", "1", "", "22");
+    messages.inputs = {"vite"};
+    ASSERT_TRUE(w->FindInLines(true));
+    EXPECT_EQ(w->CurrentRow(), 1);
+    ASSERT_TRUE(w->FindInLines(false));
+    EXPECT_EQ(w->CurrentRow(), 3);
+    EXPECT_FALSE(w->FindInLines(false));  // rows after the last line are not searched
+}
+
+TEST_F(LinesWindowTest, QuestionsTabShowsQuestionsFromTheFourthAndPicksAnswersFromTheirTable) {
+    for (int s = 0; s < 6; ++s) H().DOMANDE3[size_t(s)] = "D" + std::to_string(s + 1);
+    H().RISPOSTE3[3] = "vecchia";
+    AdditionalQuestionLabels[4] = "Vettore";
+    QuestionSourceFields[4] = 0;  // no archive field: the question's own answer table
+    const std::string table = core::TableFilePath(GetQuestionTableName(5));
+    ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
+    ASSERT_TRUE(platform::WriteTextLines(table, {"Corriere", "espresso", "Posta", ""}));
+    w->FillLinesQuestionGrid();
+    ASSERT_EQ(w->JvSg_Dom->rowCount(), 3);
+    EXPECT_EQ(core::GridCell(w->JvSg_Dom, 0, 0), "D4");
+    EXPECT_EQ(core::GridCell(w->JvSg_Dom, 0, 1), "vecchia");
+
+    // The table window opens on question 5 and the user picks its first row.
+    QTimer::singleShot(0, [] {
+        core::TFormTabell* t = core::TableWindow();
+        EXPECT_TRUE(t->isVisible());
+        EXPECT_EQ(platform::FromQt(t->windowTitle()), "Tabella Vettore");
+        t->StringGrid1_Vis->setCurrentCell(1, 0);
+        t->BitBtn1->click();
+    });
+    w->JvSg_Dom->setCurrentCell(1, 1);
+    w->Button_TabDom->click();
+    EXPECT_EQ(core::GridCell(w->JvSg_Dom, 1, 1), "Corriere");
+    EXPECT_TRUE(IsDocumentModified());
+
+    core::SetGridCell(w->JvSg_Dom, 0, 1, " nuova ");
+    ExtraHeaderDataVisible = true;
+    w->ReadLinesQuestionGrid();
+    EXPECT_EQ(H().RISPOSTE3[3], "nuova");
+    EXPECT_EQ(H().RISPOSTE3[4], "Corriere");
+    ExtraHeaderDataVisible = false;  // an electronic invoice keeps no extra answers
+    w->ReadLinesQuestionGrid();
+    EXPECT_EQ(H().RISPOSTE3[3], "");
+    ExtraHeaderDataVisible = true;
+}
+
+TEST_F(LinesWindowTest, DueDateCodeNameComesFromItsTableOrIsDescribed) {
+    const std::string table = core::TableFilePath("ScadFat1.tab");
+    ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
+    ASSERT_TRUE(platform::WriteTextLines(table, {"300", "Rimessa diretta"}));
+    w->Edit1->setText("300");
+    w->ShowDueDateCodeName();
+    EXPECT_EQ(Text(w->Label83_sc), "Rimessa diretta");
+    w->Edit1->setText("");
+    w->ShowDueDateCodeName();
+    EXPECT_EQ(Text(w->Label83_sc), "");
 }

@@ -13,6 +13,12 @@
 #include <QVBoxLayout>
 
 #include "archives/archive_model.h"
+#include "archives/element_editor.h"
+#include "archives/goods_destinations.h"
+#include "archives/municipalities.h"
+#include "archives/ui/tform_aggcap.h"
+#include "archives/ui/tform_inser_entries.h"
+#include "archives/ui/tform_tab_d_m.h"
 #include "archives/code_checks.h"
 #include "archives/field_values.h"
 #include "core/dates.h"
@@ -27,7 +33,9 @@
 #include "documents/current_document.h"
 #include "documents/document_types.h"
 #include "documents/editing_state.h"
+#include "documents/numbering.h"
 #include "documents/type_parameters.h"
+#include "documents/ui/question_answers.h"
 #include "documents/ui/editing_windows.h"
 #include "documents/ui/tform_mfat2.h"
 #include "platform/cp1252.h"
@@ -377,12 +385,41 @@ TFormMfat1::TFormMfat1(QWidget* parent) : QDialog(parent) {
     });
     for (auto [label, box] : {std::pair{Label_c1, CheckBox1}, std::pair{Label_c2, CheckBox2}, std::pair{Label_c3, CheckBox3}})
         label->installEventFilter(this), m_labelBoxes.push_back({label, box});
+
+    // Answers 1..3: picked from the question's table by its button or a double click.
+    SpeedButton2->setProperty("question", 1);
+    SpeedButton3->setProperty("question", 2);
+    SpeedButton4->setProperty("question", 3);
+    for (QToolButton* b : {SpeedButton2, SpeedButton3, SpeedButton4})
+        connect(b, &QToolButton::clicked, this, [b] { PickHeaderAnswer(b->property("question").toInt()); });
+    for (QLineEdit* e : {Edit10, Edit11, Edit12}) e->installEventFilter(this);
+    for (QLabel* l : {Label12_Trasp, Label14_Spese, Label16_Bolli, Label24_RitAc, Label23_Contr})
+        l->installEventFilter(this);
+    connect(Edit21, &QLineEdit::editingFinished, this, [] { LookUpHeaderTown(); });
+    connect(Button1_dm, &QPushButton::clicked, this, [] {
+        if (DocumentEditable) ChooseGoodsDestinationForHeader();
+    });
+    connect(Button_ctrl, &QPushButton::clicked, this, [] { CheckDuplicateDocument(); });
+    connect(Button1, &QPushButton::clicked, this, [] { ViewCounterpartElement(); });
 }
 
 bool TFormMfat1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease)
         for (auto [label, box] : m_labelBoxes)
             if (watched == label && box->isEnabled()) box->click();
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const QLineEdit* answers[] = {Edit10, Edit11, Edit12};
+        for (int q = 0; q < 3; ++q)
+            if (watched == answers[q]) {
+                PickHeaderAnswer(q + 1);
+                return true;
+            }
+        for (QLabel* l : {Label12_Trasp, Label14_Spese, Label16_Bolli, Label24_RitAc, Label23_Contr})
+            if (watched == l) {
+                RenameChargeLabel(l);
+                return true;
+            }
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -870,6 +907,76 @@ void RefreshRecipientFromArchive() {
         w.Edit9->setText(field(27));
     }
     MarkHeaderModified();
+}
+
+void PickHeaderAnswer(int q) {
+    if (!DocumentEditable || q < 1 || q > 3) return;
+    TFormMfat1& w = HeaderWindow();
+    QLineEdit* answers[] = {w.Edit10, w.Edit11, w.Edit12};
+    std::string answer = S(answers[q - 1]);
+    if (!PickQuestionAnswer(q, answer)) return;
+    answers[q - 1]->setText(Q(answer));
+    MarkHeaderModified();
+}
+
+void ChooseGoodsDestinationForHeader() {
+    TFormMfat1& w = HeaderWindow();
+    std::string table;
+    if (IsSalesSide()) {
+        const int archiveNumber = CounterpartArchive ? CounterpartArchive->NUMARCH : 0;
+        table = core::SafeNameChars("Dm_" + std::to_string(CurrentDocumentHeader.REC.NOMECLIFATT) + "_" +
+                                    std::to_string(archiveNumber)) +
+                ".tab";
+    } else {
+        table = "DestMerceUtente.tab";
+    }
+    const std::string current = S(w.Edit7) + "|" + S(w.Edit8) + "|" + S(w.Edit9);
+    std::string result;
+    archives::DestinationPickConfirmed = false;
+    archives::ChooseDestination("Tabella delle Destinazioni Merce di " + S(w.Edit3), table, current, result);
+    if (!archives::DestinationPickConfirmed) return;
+    w.Edit7->setText(Q(core::TrimBlanks(core::GetBarField(result, 0))));
+    w.Edit8->setText(Q(core::TrimBlanks(core::GetBarField(result, 1))));
+    w.Edit9->setText(Q(core::TrimBlanks(core::GetBarField(result, 2))));
+    MarkHeaderModified();
+}
+
+void CheckDuplicateDocument() {
+    TFormMfat1& w = HeaderWindow();
+    const QDate d = w.DateTimePicker1->date();
+    core::ShowWait("Controllo i documenti precedentemente inseriti");
+    const int32_t found = FindDuplicateDocument(CurrentDocumentHeader.REC.NOMECLIFATT, CurrentDocumentNumber,
+                                                d.day(), d.month(), d.year(), S(w.Edit2));
+    core::HideWait();
+    if (found <= 0) core::ShowInfo("Documento non duplicato");
+    else core::ReportError("Documento gi\xE0 inserito con il N. progressivo " + std::to_string(found));
+}
+
+void LookUpHeaderTown() {
+    TFormMfat1& w = HeaderWindow();
+    if (!w.CheckBox_Mod->isChecked()) return;
+    const std::string town = Clean(w.Edit21);
+    if (town.empty() || !archives::LookUpMunicipality(town, true, false)) return;
+    w.Edit21->setText(Q(archives::MunicipalityName));
+    w.Edit6->setText(Q(archives::MunicipalityCode));
+    w.Edit22->setText(Q(archives::MunicipalityProvince));
+    w.Edit23->setText(Q(archives::MunicipalityRegion));
+    MarkHeaderModified();
+}
+
+void RenameChargeLabel(QLabel* label) {
+    const std::string current = platform::FromQt(label->text());
+    const std::string typed = core::AskTextInput("Definizione Nome Campo", "Nome da dare al campo", current, true);
+    if (typed == current) return;  // left as it was, or the window was cancelled
+    label->setText(Q(typed));
+    ChargeLabelsChanged = true;
+}
+
+void ViewCounterpartElement() {
+    if (!CounterpartArchive) return;
+    archives::ELEM* e = EditingHooks.FindDocumentRecipient(*CounterpartArchive, CurrentRecipientCode);
+    if (!e) return;
+    archives::EditArchiveElement(CounterpartArchive, e, archives::EditorView);
 }
 
 }  // namespace documents

@@ -65,5 +65,17 @@ void ApplyStatusMarks();
 void ChangeRecipient(bool confirmed);
 void RefreshRecipientFromArchive();
 void MarkHeaderModified();
+// Picks the answer of header question q (1..3) from its table; nothing when not editable.
+void PickHeaderAnswer(int q);
+// Lets the user choose the goods destination of the counterpart from its destinations table.
+void ChooseGoodsDestinationForHeader();
+// "Controlla": looks for the same document (counterpart, date and printed number) inserted before.
+void CheckDuplicateDocument();
+// Town left with "Modifica dati" ticked: town, postcode, province and zone from the municipalities.
+void LookUpHeaderTown();
+// Double click on a charge caption: the user renames it for the whole side.
+void RenameChargeLabel(QLabel* label);
+// "Zorurozazo Anagrafica": the counterpart element in the element editor, read-only.
+void ViewCounterpartElement();
 
 }  // namespace documents

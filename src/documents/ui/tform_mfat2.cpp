@@ -19,6 +19,7 @@
 #include "documents/editing_state.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/editing_windows.h"
+#include "documents/ui/question_answers.h"
 #include "platform/cp1252.h"
 
 namespace documents {
@@ -117,6 +118,8 @@ TFormMfat2::TFormMfat2(QWidget* parent) : QDialog(parent) {
         ApplyQuestionColumnMode();
     });
     connect(Button2, &QPushButton::clicked, this, [] { SetDefaultHeader2Questions(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [] { PickHeader2Answer(); });
+    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [] { PickHeader2Answer(); });
 }
 
 void TFormMfat2::SetAction(int delta) {
@@ -190,6 +193,17 @@ void SetDefaultHeader2Questions() {
     TFormMfat2& w = Header2Window();
     for (int r = 0; r < w.StringGrid1->rowCount(); ++r)
         SetCell(w.StringGrid1, r, 0, AdditionalQuestionLabels[size_t(QuestionSlotAtPosition(r + 4))]);
+}
+
+void PickHeader2Answer() {
+    TFormMfat2& w = Header2Window();
+    const int r = w.StringGrid1->currentRow();
+    if (!DocumentEditable || r < 0) return;
+    std::string answer = Cell(w.StringGrid1, r, 1);
+    if (!PickQuestionAnswer(r + 4, answer)) return;
+    SetCell(w.StringGrid1, r, 1, answer);
+    DocumentModified = true;
+    UpdateHeader2Caption();
 }
 
 void ShowHeader2Page(int& page) {

@@ -46,6 +46,8 @@ void ShowHeader2Page(int& page);
 void ExpandAnswerMacros();
 void UpdateHeader2Caption();
 void SetDefaultHeader2Questions();
+// The answer of the grid's current question picked from its table (when editable).
+void PickHeader2Answer();
 
 class TFormScaric : public QDialog {
     Q_OBJECT

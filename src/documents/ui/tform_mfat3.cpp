@@ -29,6 +29,20 @@
 #include <functional>
 
 #include "archives/archive_model.h"
+#include "archives/categories.h"
+#include "archives/element_codes.h"
+#include "archives/element_editor.h"
+#include "archives/ui/tform_arnote.h"
+#include "archives/ui/tform_inser_entries.h"
+#include "core/two_column_table.h"
+#include "core/ui/grid_helpers.h"
+#include "documents/line_articles.h"
+#include "documents/line_helpers.h"
+#include "documents/price_lists.h"
+#include "documents/ui/question_answers.h"
+#include "documents/ui/tform_mfat1.h"
+#include "documents/ui/tform_mfat2.h"
+#include "documents/ui/tform_sysfat_entry.h"
 #include "archives/code_checks.h"
 #include "archives/field_values.h"
 #include "core/dates.h"
@@ -104,6 +118,20 @@ bool IsSalesSide() { return !IsPurchaseDocType(); }
 std::string ProposedItemListName() {
     return GetDocumentTypePrefix() + "_" + core::TwoDigits(CurrentDocumentYear % 100) + GetSeriesLetter() + "_" +
            std::to_string(CurrentDocumentNumber);
+}
+
+// The due-date codes table: the one of the counterpart archive's "Codice Scadenze" field, else the
+// program's own.
+std::string DueDateCodeTableName() {
+    archives::RecArchivio* archive = IsSalesSide() ? archives::ClientsArchive : archives::SuppliersArchive;
+    if (archive) {
+        const int field = archives::MapPredefinedField(*archive, 19);
+        if (field >= 1 && field <= archive->Arita) {
+            const std::string table = core::TrimBlanks(archive->DatiCampi[size_t(field)].NFTAB);
+            if (!table.empty()) return table + ".tab";
+        }
+    }
+    return "ScadFat1.tab";
 }
 
 }  // namespace
@@ -263,8 +291,21 @@ TFormMfat3::TFormMfat3(QWidget* parent) : QDialog(parent) {
     TabSheet_Test2->setObjectName("TabSheet_Test2");
     JvSg_Dom = new QTableWidget(TabSheet_Test2);
     JvSg_Dom->setObjectName("JvSg_Dom");
-    core::InitStringGrid(JvSg_Dom, HeaderQuestionCount - 3 + 1, 2, 1, 0);
-    (new QVBoxLayout(TabSheet_Test2))->addWidget(JvSg_Dom);
+    core::InitStringGrid(JvSg_Dom, 0, 2, 0, 0);
+    JvSg_Dom->setHorizontalHeaderLabels({"Domanda", "Risposta"});
+    Panel_Test2 = new QWidget(TabSheet_Test2);
+    Panel_Test2->setObjectName("Panel_Test2");
+    Button_ModDom = MakeButton(Panel_Test2, "Button_ModDom", "modifica domande");
+    Button_DefDom = MakeButton(Panel_Test2, "Button_DefDom", "domande di default");
+    Button_TabDom = MakeButton(Panel_Test2, "Button_TabDom", "Tabella");
+    {
+        auto* bar = new QHBoxLayout(Panel_Test2);
+        for (QPushButton* b : {Button_TabDom, Button_ModDom, Button_DefDom}) bar->addWidget(b);
+        bar->addStretch();
+        auto* v = new QVBoxLayout(TabSheet_Test2);
+        v->addWidget(Panel_Test2);
+        v->addWidget(JvSg_Dom);
+    }
     PageControl1->addTab(TabSheet_Test2, "Testata 2");
 
     // ---- "Parametri"
@@ -372,11 +413,26 @@ TFormMfat3::TFormMfat3(QWidget* parent) : QDialog(parent) {
     connect(CheckBox_BloccaScad, &QCheckBox::clicked, this, [this] { ComputeInstalments(true, false); });
     connect(Button_TabScad, &QPushButton::clicked, this, [this] {
         std::string picked;
-        core::PickValueFromTable("Codice Scadenze", "Codice", "ScadFat1.tab", platform::FromQt(Edit1->text()),
+        core::PickValueFromTable("Codice Scadenze", "Codice", DueDateCodeTableName(), platform::FromQt(Edit1->text()),
                                  true, true, true, 0, picked);
-        if (!picked.empty()) Edit1->setText(platform::ToQt(picked));
+        if (core::TablePickConfirmed) {
+            Edit1->setText(platform::ToQt(picked));
+            Label83_sc->setText(platform::ToQt(core::TablePickValue));
+        }
         ComputeInstalments(true, false);
     });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (PageControl1->tabText(index) == "Scadenze") ShowDueDateCodeName();
+    });
+    connect(Button_ModDom, &QPushButton::clicked, this, [this] {
+        for (int r = 0; r < JvSg_Dom->rowCount(); ++r)
+            if (QTableWidgetItem* item = JvSg_Dom->item(r, 0)) item->setFlags(item->flags() | Qt::ItemIsEditable);
+        Button_ModDom->setEnabled(false);
+    });
+    connect(Button_DefDom, &QPushButton::clicked, this, [this] { SetDefaultLinesQuestions(); });
+    connect(Button_TabDom, &QPushButton::clicked, this, [this] { PickLinesQuestionAnswer(); });
+    connect(JvSg_Dom, &QTableWidget::cellDoubleClicked, this, [this] { PickLinesQuestionAnswer(); });
+    JvSg_Dom->installEventFilter(this);
     auto optionClicked = [this] {
         RadioButton_ModImpPr->setVisible(CheckBox_ModImp->isChecked());
         RadioButton_ModImpSc->setVisible(CheckBox_ModImp->isChecked());
@@ -479,7 +535,16 @@ void TFormMfat3::BuildMenus() {
     auto gift = [this] { ToggleGiftMark(); };
     auto table = [this] { PickDescriptionFromTable(); };
     auto calc = [this] { CalculatorForCell(); };
-    auto anag = [this] { LoadCounterpartVatSetting(); };
+    auto anag = [this] {
+        archives::RecArchivio* archive = IsSalesSide() ? archives::ClientsArchive : archives::SuppliersArchive;
+        if (archive)
+            for (archives::ELEM* e = archive->PE; e; e = e->Psucc)
+                if (e->CodiceInt == CurrentRecipientCode) {
+                    archives::EditArchiveElement(archive, e, archives::EditorView);
+                    break;
+                }
+        LoadCounterpartVatSetting();
+    };
     action(lines, "CopiaRighe1", "Copia tutte le righe su", copy);
     action(lines, "AggiungiRighe1", "Aggiungi tutte le righe su", add);
     action(lines, "IncollaDa1", "Incolla da", paste);
@@ -514,7 +579,12 @@ void TFormMfat3::BuildMenus() {
             RefreshLinesCaption();
         }
     });
-    action(docs, "Parametri1", "&Parametri", [] {});
+    action(docs, "Parametri1", "&Parametri", [this] { EditLinesParameters(); });
+    action(docs, "AggiornaDomande1", "Aggiorna &Domande Testata", [this] { RefreshQuestionsFromPrintModel(); });
+    action(lines, "Trova1", "Trova", [this] { FindInLines(true); }, QKeySequence(Qt::CTRL | Qt::Key_F));
+    action(lines, "TrovaSucc1", "Trova succ.", [this] { FindInLines(false); }, QKeySequence(Qt::Key_F3));
+    action(PopupMenu1, "TrovaSuccessivo1", "Trova successivo", [this] { FindInLines(false); });
+    action(lines, "CreaArticoli1", "Crea articoli nuovi", [this] { MarkNewArticles(true, true); });
     action(docs, "SalvaLarghezza1", "Salva Larghezza Colonne",
            [this] { core::SaveGridColumnWidths(JvSg, "Mfat3"); });
     action(docs, "DefaultLarghezza1", "Default Larghezza Colonne", [this] { SizeLineGridColumns(true); });
@@ -893,27 +963,51 @@ void TFormMfat3::QuantityThresholdDiscount(int row) {
     SetCell(row, LcDiscount, ThresholdDiscount(discounts, thresholds, q));
 }
 
-double TFormMfat3::ArticlePriceForLine(archives::ELEM* article) {
+double TFormMfat3::ArticlePriceForLine(archives::ELEM* article, bool asked) {
     if (!article) return 0;
-    const int list = LineDiscountSource == 3 ? 1 : H().Listino;
+    int list = LineDiscountSource == 3 ? 1 : H().Listino;
+    if (LineDiscountSource == 3) {
+        // Bracket discounts: the article's discount list holds one entry per price list of the
+        // client; an entry -1..-5 names the price list to sell at instead of a discount.
+        const std::string discounts = ArticleFieldText(article, IsSalesSide() ? 11 : 61);
+        std::istringstream words(discounts);
+        std::vector<std::string> entries;
+        for (std::string w; words >> w;) entries.push_back(w);
+        const size_t index = (H().Listino >= 1 && size_t(H().Listino) <= entries.size()) ? size_t(H().Listino) - 1 : 0;
+        if (index < entries.size()) {
+            char* end = nullptr;
+            const long v = std::strtol(entries[index].c_str(), &end, 10);
+            if (end && *end == 0 && v >= -5 && v <= -1) list = int(-v);
+        }
+    }
     std::string text;
-    if (list >= 2 && list <= 5) text = ArticleFieldText(article, 5 + list);
-    else if (list == 6) return 0;
-    else if (list == 7) {
+    if (list >= 2 && list <= 5) {
+        text = ArticleFieldText(article, 5 + list);
+    } else if (list == 6) {
+        text.clear();
+    } else if (list == 7) {
         text = ArticleFieldText(article, 28);
         const std::string factor = ArticleFieldText(article, 69);
         if (IsPurchaseDocType() && !factor.empty())
-            return core::TextToFloatDef(text, 26) * core::TextToFloatDef(factor, 26);
+            text = Fmt(26, false, core::TextToFloatDef(text, 26) * core::TextToFloatDef(factor, 26));
     } else {
         text = ArticleFieldText(article, 6);
     }
+    if (asked && (DocParam154 == 2 || DocParam154 == 4)) {
+        std::string listed;
+        GetClientListPrice(ArticleFieldText(article, 1), text, listed);
+        text = listed;
+    }
+    if (asked && core::PromotionalPricesEnabled && IsSalesSide())
+        // Field 70 ("In promozione dal al") holds the period, field 10 (the fifth price) the price.
+        text = GetPromotionalPrice(ArticleFieldText(article, 70), text, ArticleFieldText(article, 10));
     return core::TextToFloatDef(text, 26);
 }
 
 void TFormMfat3::PriceFromArticle(int row) {
     archives::ELEM* article = FindArticleForLine(Cell(row, LcCode), 1);
     if (!article) return;
-    SetCell(row, LcPrice, Fmt(GetPriceFormatCode(), true, ArticlePriceForLine(article)));
+    SetCell(row, LcPrice, Fmt(GetPriceFormatCode(), true, ArticlePriceForLine(article, true)));
     UpdateLineAmount(row);
 }
 
@@ -952,6 +1046,13 @@ bool TFormMfat3::eventFilter(QObject* watched, QEvent* event) {
         if (LineColumnAt(column) == LcQuantity && (PackagesMode == 1 || PackagesMode == 2) && !key->text().isEmpty())
             SetCell(row, LcPackages, {});
         return false;
+    }
+    if (watched == JvSg_Dom && enter) {
+        SetDocumentModified(true);
+        RefreshLinesCaption();
+        const int next = std::min(JvSg_Dom->currentRow() + 1, JvSg_Dom->rowCount() - 1);
+        if (next >= 0) JvSg_Dom->setCurrentCell(next, JvSg_Dom->currentColumn());
+        return true;
     }
     if (watched == JvSg_Arrot && (enter || tab)) {
         ApplyRounding();
@@ -1165,7 +1266,58 @@ void TFormMfat3::MarkNewArticles(bool /*fromCommand*/, bool create) {
         core::SetGridCell(JvSg, r, 0, isNew ? "New" : std::to_string(r));
     }
     m_updatingGrid = false;
-    if (create && count > 0) core::AskYesNo("Confermi la creazione di " + std::to_string(count) + " art.");
+    if (!create || count == 0) return;
+    if (!core::AskYesNo("Confermi la creazione di " + std::to_string(count) + " art.")) return;
+    std::vector<int> rows;
+    for (int r = 1; r <= n; ++r)
+        if (core::GridCell(JvSg, r, 0) == "New") rows.push_back(r);
+    for (int r : rows) {
+        m_updatingGrid = true;
+        core::SetGridCell(JvSg, r, 0, std::to_string(r));
+        m_updatingGrid = false;
+        CreateArticleFromLine(r);
+    }
+}
+
+void TFormMfat3::CreateArticleFromLine(int row) {
+    archives::RecArchivio* articles = archives::ArticlesArchive;
+    if (!articles || row < 1) return;
+    const std::string code = core::TrimBlanks(Cell(row, LcCode));
+    if (FindArticleForLine(code, 1) &&
+        !core::AskYesNo("Codice articolo \"" + code + "\" esistente. Confermi creazione."))
+        return;
+    archives::ClearPresetFieldValues();
+    archives::AddPresetField(code, 1);
+    archives::AddPresetField(Cell(row, LcDescription), 3);
+    // Further description lines: the text rows that follow, up to the archive's description lines.
+    const int descriptionLines = std::max(1, articles->DAT.NumDescrDoc);
+    for (int k = 1; k < descriptionLines && row + k <= LastUsedLineRow(); ++k) {
+        if (!core::IsBlank(Cell(row + k, LcCode))) break;
+        archives::AddPresetFieldValue(Cell(row + k, LcDescription), 3, k);
+    }
+    archives::AddPresetField(Cell(row, LcDiscount), IsSalesSide() ? 11 : 61);
+    const int list = LineDiscountSource == 3 ? 1 : H().Listino;
+    const int priceField = (list >= 2 && list <= 5) ? 5 + list : list == 7 ? 28 : 6;
+    archives::AddPresetField(Cell(row, LcPrice), priceField);
+    archives::AddPresetField(Cell(row, LcVat), 5);
+    archives::AddPresetField(Cell(row, LcUnit), 4);
+    for (int i = 0; i < 4; ++i) {
+        std::string digits;
+        archives::ExtractLeadingDigits(Cell(row, LcCategory1 + i), digits);
+        archives::AddPresetField(digits, 16 + i);
+    }
+    const std::string cost = Cell(row, LcCost);
+    if (priceField != 28) archives::AddPresetField(CostColumnClear ? cost : core::ScrambleText(cost), 28);
+    for (int i = 0; i < 6; ++i) archives::AddPresetField(Cell(row, LcExtra1 + i), 73 + i);
+    archives::InsertArchiveElement(articles, true, false, false);
+    MarkNewArticles(false, false);
+}
+
+bool TFormMfat3::FindInLines(bool fromStart) {
+    const int last = std::max(1, LastUsedLineRow());
+    const bool found = core::FindPhraseInGrid(fromStart, JvSg, 1, last);
+    core::MarkGridSearchHit(JvSg, found, true);
+    return found;
 }
 
 void TFormMfat3::LoadCounterpartVatSetting() {
@@ -1309,6 +1461,7 @@ void TFormMfat3::ShowRowInfo() {
     Label10->clear();
     Label11->clear();
     Label12->clear();
+    Label69->clear();
     CurrentLineArticleKnown = false;
     CurrentLineArticleRecord.clear();
     if (row < 1 || CheckBox_Nascondi->isChecked()) return;
@@ -1316,18 +1469,52 @@ void TFormMfat3::ShowRowInfo() {
     if (!article) return;
     CurrentLineArticleKnown = true;
     CurrentLineArticleRecord = article->STR_ELEM.s;
+    ShowArticleNotesAndPackages(row, article);
     static const char* captions[] = {"Prezzo di Vendita", "Prezzo di Vendita", "Prezzo di Vend.2",
                                      "Prezzo di Vend.3",  "Prezzo di Vend.4",  "Prezzo di Vend.5",
                                      "",                  "Costo Ultimo"};
     const int list = LineDiscountSource == 3 ? 1 : std::clamp(H().Listino, 0, 7);
     Label9->setText(captions[list]);
-    const double price = ArticlePriceForLine(article);
+    const double price = ArticlePriceForLine(article, true);
     Label11->setText(platform::ToQt(Fmt(GetPriceFormatCode(), false, price)));
     if (!core::IsBlank(Cell(row, LcDiscount))) {
         const double f = LineDiscountFactor("", Cell(row, LcDiscount));
         Label10->setText(IsSalesSide() ? "Prezzo scontato" : "Costo scontato");
         Label12->setText(platform::ToQt(Fmt(GetPriceFormatCode(), false, price * f)));
     }
+}
+
+void TFormMfat3::ShowArticleNotesAndPackages(int row, archives::ELEM* article) {
+    archives::RecArchivio* articles = archives::ArticlesArchive;
+    if (!articles) return;
+    // Notes marked for this kind of document warn once per article, not at every move of the caret.
+    std::string notes;
+    archives::GetElementPredefinedFieldText(*articles, article, articles->DAT.NcNote, notes);
+    const std::string code = ArticleFieldText(article, 1);
+    if (archives::HasNoteMarker(GetDocumentKindLetter(), notes) && code != m_lastNotesArticle) {
+        m_lastNotesArticle = code;
+        std::string result;
+        archives::ShowRecordNotes(code + " " + ArticleFieldText(article, 3), notes, *articles, article->CodiceInt,
+                                  true, result, true);
+    }
+    const std::string perPackage = ArticleFieldText(article, 42);
+    if (PackagesMode != 0 && core::IsBlank(Cell(row, LcPackages)) && !core::IsBlank(Cell(row, LcQuantity))) {
+        m_updatingGrid = true;
+        SetCell(row, LcPackages, GetPackagesText(Cell(row, LcQuantity), perPackage));
+        m_updatingGrid = false;
+    }
+    double packages = 0;
+    for (int r = 1; r <= LastUsedLineRow(); ++r) packages += core::TextToFloatDef(Cell(r, LcPackages), 17);
+    std::string text;
+    if (!core::IsZero(packages)) text = "Colli " + Fmt(17, true, packages);
+    if (!perPackage.empty()) {
+        const int field = archives::MapPredefinedField(*articles, 42);
+        const std::string name = field >= 1 && field <= articles->Arita
+                                     ? core::TrimBlanks(articles->DatiCampi[size_t(field)].NomeCampo)
+                                     : std::string();
+        text += (text.empty() ? "" : "   ") + name + " " + perPackage;
+    }
+    Label69->setText(platform::ToQt(text));
 }
 
 void TFormMfat3::ApplyTotalsLockLabels() {
@@ -1852,6 +2039,188 @@ void ShowLinesPage(int32_t& page, bool hasQuestions, bool questionsInLines) {
         w.CheckBox_IvaPrimaRata->isChecked();
     if (LinesPageAction != 0) page += LinesPageAction;
     core::ActiveAccountCode = savedAccountCode;
+}
+
+// ---------------------------------------------------------------- "Testata 2" tab and parameters
+
+void TFormMfat3::FillLinesQuestionGrid() {
+    BuildQuestionMap(false);
+    const int rows = std::max(CountActiveQuestions() - 3, 0);
+    m_updatingGrid = true;
+    JvSg_Dom->setRowCount(rows);
+    const Rec_TestFatt2v& h = H();
+    for (int r = 0; r < rows; ++r) {
+        const size_t slot = size_t(QuestionSlotAtPosition(r + 4));
+        core::SetGridCell(JvSg_Dom, r, 0, h.DOMANDE3[slot]);
+        core::SetGridCell(JvSg_Dom, r, 1, h.RISPOSTE3[slot]);
+        if (QTableWidgetItem* item = JvSg_Dom->item(r, 0)) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    }
+    Button_ModDom->setEnabled(true);
+    const int width = JvSg_Dom->viewport()->width();
+    JvSg_Dom->setColumnWidth(0, width * 40 / 100);
+    JvSg_Dom->setColumnWidth(1, width - width * 40 / 100);
+    m_updatingGrid = false;
+}
+
+void TFormMfat3::ReadLinesQuestionGrid() {
+    if (CountActiveQuestions() <= 3) return;
+    Rec_TestFatt2v& h = H();
+    // The slots are taken before any question text changes, so an emptied question keeps its row's slot.
+    std::vector<size_t> slotList;
+    for (int r = 0; r < JvSg_Dom->rowCount(); ++r) slotList.push_back(size_t(QuestionSlotAtPosition(r + 4)));
+    for (int r = 0; r < int(slotList.size()); ++r) {
+        h.DOMANDE3[slotList[size_t(r)]] = core::TrimBlanks(core::CleanText(core::GridCell(JvSg_Dom, r, 0)));
+        h.RISPOSTE3[slotList[size_t(r)]] =
+            ExtraHeaderDataVisible ? core::TrimBlanks(core::CleanText(core::GridCell(JvSg_Dom, r, 1))) : std::string();
+    }
+}
+
+void TFormMfat3::PickLinesQuestionAnswer() {
+    const int r = JvSg_Dom->currentRow();
+    if (!DocumentIsEditable() || r < 0) return;
+    std::string answer = core::GridCell(JvSg_Dom, r, 1);
+    if (!PickQuestionAnswer(r + 4, answer)) return;
+    core::SetGridCell(JvSg_Dom, r, 1, answer);
+    SetDocumentModified(true);
+    RefreshLinesCaption();
+}
+
+void TFormMfat3::SetDefaultLinesQuestions() {
+    for (int r = 0; r < JvSg_Dom->rowCount(); ++r)
+        core::SetGridCell(JvSg_Dom, r, 0, AdditionalQuestionLabels[size_t(QuestionSlotAtPosition(r + 4))]);
+}
+
+void TFormMfat3::RefreshQuestionsFromPrintModel() {
+    if (core::AskYesNo("Confermi aggiornamento domande testata")) {
+        if (LoadModelHeader2NamesHook) LoadModelHeader2NamesHook(GetSelectedPrintModuleName(), "Pdp");
+        for (size_t q = 0; q < H().DOMANDE3.size() && q < AdditionalQuestionLabels.size(); ++q)
+            H().DOMANDE3[q] = AdditionalQuestionLabels[q];
+        FillLinesQuestionGrid();
+    }
+    FillHeader2Grid();
+    TFormMfat1& header = HeaderWindow();
+    QLineEdit* questions[] = {header.Edit24, header.Edit25, header.Edit26};
+    for (int k = 1; k <= 3; ++k)
+        questions[k - 1]->setText(
+            k <= CountActiveQuestions() ? platform::ToQt(H().DOMANDE3[size_t(QuestionSlotAtPosition(k))]) : QString());
+}
+
+void TFormMfat3::EditLinesParameters() {
+    if (EditDocumentParams(CurrentDocumentType) && H().ScaricatoMag == 0) {
+        TypeUpToColumn = EntryStopColumn;
+        SetupLineGridHeader();
+        ApplyVatFirstBox();
+        ApplyCalcButton();
+        ShowTotalsAndRowInfo(false);
+    }
+    if (LinesSession.UpdateDocEditable) LinesSession.UpdateDocEditable();
+    ApplyLinesEditableState();
+}
+
+void TFormMfat3::ShowDueDateCodeName() {
+    const std::string code = core::TrimBlanks(platform::FromQt(Edit1->text()));
+    std::string name;
+    if (!code.empty()) {
+        std::vector<core::TableRow> rows;
+        if (core::ReadTableFile(core::TableFilePath(DueDateCodeTableName()), rows))
+            for (const core::TableRow& row : rows)
+                if (core::TrimBlanks(row.first) == code) {
+                    name = core::TrimBlanks(row.second);
+                    break;
+                }
+        if (name.empty()) {
+            // A code missing from the table is still shown in words, so the user sees what it means.
+            const int32_t value = int32_t(core::TextToIntDef(code));
+            if (IsValidDueDateCode(value))
+                DescribeDueDateCode(H().DGG, H().DMM, H().DAA, value, 120, InstalmentBaseTotal, name);
+        }
+    }
+    Label83_sc->setText(platform::ToQt(name));
+}
+
+void FillLinesQuestionGrid() { FormMfat3()->FillLinesQuestionGrid(); }
+void ReadLinesQuestionGrid() { FormMfat3()->ReadLinesQuestionGrid(); }
+
+// ---------------------------------------------------------------- lines in an outside grid
+
+int32_t LinesListHelper1(int column) {
+    // Columns of the outside grid follow the line columns; the caller passes the line column.
+    if (column == LcCode || column == LcDescription) return 0x800000;  // navy
+    if (column == LcPrice) return 0x000080;                              // maroon
+    if (column == LcDiscount) return 0x0000FF;                           // red
+    return 0;
+}
+
+int32_t LinesListHelper2(int column, int row) {
+    if (row % 2 == 1) return 0xFFFFFF;
+    const int32_t base = core::ClientGridColor;
+    return column == LcAmount ? core::ShadeColor(base, -6) : base;
+}
+
+bool LinesListHelper3(int column) {
+    return column == LcQuantity || column == LcDiscount || column == LcAmount || column == LcVat ||
+           column == LcPrice;
+}
+
+void ListDocumentLines(QTableWidget* grid, bool withDocumentColumns, bool sales, bool seriesAlways) {
+    if (!grid) return;
+    const int first = withDocumentColumns ? 2 : 1;
+    int lines = 0;
+    for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) ++lines;
+    const int rows = std::clamp(lines + 1, 2, 9999);
+    std::vector<std::string> captions = {"Codice", "Descrizione", "Quantit\xE0", "%Sc",
+                                         sales ? "Prezzo vend" : "Costo acqu", "Importo", "IVA", "UM",
+                                         "Colli", "Cat-1", "Cat-2", "Cat-3", "Cat-4"};
+    for (int i = 1; i <= 6; ++i) {
+        std::string name;
+        archives::GetExtraColumnName("C", i, name);
+        captions.push_back(name);
+    }
+    const int columns = first + int(captions.size());
+    grid->clearContents();
+    grid->setColumnCount(columns);
+    grid->setRowCount(rows);
+    if (withDocumentColumns) {
+        core::SetGridCell(grid, 0, 0, "N.Doc");
+        core::SetGridCell(grid, 0, 1, "Anno");
+    } else {
+        core::SetGridCell(grid, 0, 0, "");
+    }
+    for (int c = 0; c < int(captions.size()) && first + c < columns; ++c)
+        core::SetGridCell(grid, 0, first + c, captions[size_t(c)]);
+    const bool series = seriesAlways || !HasSingleSeries();
+    int r = 1;
+    for (ARTC* n = CurrentDocumentLines; n && r < rows; n = n->Pasucc, ++r) {
+        const Rec_DettFatt2v& l = n->REC;
+        if (withDocumentColumns) {
+            core::SetGridCell(grid, r, 0, std::to_string(n->ecNdoc));
+            std::string year = core::TwoDigits(n->ecAnno % 9999999 % 100);
+            if (series) year += "/" + std::string(1, char('A' + n->ecAnno / 9999999));
+            core::SetGridCell(grid, r, 1, year);
+        } else {
+            core::SetGridCell(grid, r, 0, std::to_string(r));
+        }
+        const double amount = l.QTA1 * l.PRZ * DiscountFactor(l.SC1, l.SC2, l.SC_3);
+        std::vector<std::string> cells = {l.CODART,
+                                          l.DSCR,
+                                          Fmt(core::QuantityFormatCode, true, l.QTA1),
+                                          FormatDiscountText(l.SC1, l.SC2, l.SC_3),
+                                          Fmt(GetPriceFormatCode(), true, l.PRZ),
+                                          IsGiftLine(l.DSCR) ? std::string() : Fmt(GetAmountFormatCode(), true, amount),
+                                          Fmt(core::PositivePercentFormatCode, false, l.IVA3),
+                                          l.UM3,
+                                          Fmt(17, true, l.Ncolli)};
+        const int32_t cats[4] = {l.CodProd0, l.CodProd1, l.CodProd2, l.CodProd3};
+        for (int i = 0; i < 4; ++i) cells.push_back(CategoryValueLabel(CategoryKinds[i], cats[i]));
+        for (int i = 0; i < 6; ++i) cells.push_back(l.ColAgg[size_t(i)]);
+        for (int c = 0; c < int(cells.size()) && first + c < columns; ++c)
+            core::SetGridCell(grid, r, first + c, cells[size_t(c)]);
+    }
+    static bool sized = false;
+    if (!sized) {
+        sized = true;
+        grid->resizeColumnsToContents();
+    }
 }
 
 }  // namespace documents

@@ -69,6 +69,8 @@ public:
     // "Testata 2"
     QWidget* TabSheet_Test2;
     QTableWidget* JvSg_Dom;
+    QWidget* Panel_Test2;
+    QPushButton *Button_ModDom, *Button_DefDom, *Button_TabDom;
     // "Parametri"
     QCheckBox* CheckBox_ModImp;
     QRadioButton* RadioButton_ModImpPr;
@@ -105,7 +107,21 @@ public:
     void QuantityDiscountBrackets(int row);
     void QuantityThresholdDiscount(int row);
     void PriceFromArticle(int row);
-    double ArticlePriceForLine(archives::ELEM* article);
+    // The article's price for a line from the header's price list; with `asked` the client's own
+    // price list and the promotional price may replace it.
+    double ArticlePriceForLine(archives::ELEM* article, bool asked = false);
+    void CreateArticleFromLine(int row);
+    // "Trova" (from the start, asking the phrase) and "Trova succ." (after the last hit).
+    bool FindInLines(bool fromStart);
+    // The "Testata 2" tab: questions 4..33 of the header.
+    void FillLinesQuestionGrid();
+    void ReadLinesQuestionGrid();
+    void PickLinesQuestionAnswer();
+    void SetDefaultLinesQuestions();
+    void RefreshQuestionsFromPrintModel();
+    void EditLinesParameters();
+    // Label83_sc: the due-date code's comment in its table, else the code described in words.
+    void ShowDueDateCodeName();
     void InsertEmptyLine();
     void DeleteLine();
     void ClearLineGrid();
@@ -120,6 +136,8 @@ public:
     void QuickTotalsFromGrid();
     void ShowTotalsAndRowInfo(bool recompute);
     void ShowRowInfo();
+    // The current row's article: its notes (once per article) and the packages label.
+    void ShowArticleNotesAndPackages(int row, archives::ELEM* article);
     void ApplyTotalsLockLabels();
     void FillRoundingGrid();
     void ReadRoundingGrid();
@@ -190,6 +208,16 @@ void GridToLineList(bool onlyMarked);
 void ReadLinesGrid();
 void RecomputeDueDatesIfAllowed();
 void LoadCounterpartVatSetting();
+// Questions 4..33 in the lines window's own "Testata 2" tab.
+void FillLinesQuestionGrid();
+void ReadLinesQuestionGrid();
+// The lines of the current document in an outside grid (the document summary): with
+// withDocumentColumns the document number and year of each line first, else the row number.
+void ListDocumentLines(QTableWidget* grid, bool withDocumentColumns, bool sales, bool seriesAlways);
+// Colours and alignment of that grid: font colour of a column, background of a cell, right-aligned.
+int32_t LinesListHelper1(int column);
+int32_t LinesListHelper2(int column, int row);
+bool LinesListHelper3(int column);
 
 // Tests drive the modal window: the driver runs instead of the user's session; a button it clicks
 // leaves the window as the user's click would.
