@@ -134,7 +134,7 @@ TEST_F(NumberingTest, SeriesNamesLettersAndSuffixes) {
     EXPECT_EQ(GetSeriesLetterIfMultiple(), "B");
     EXPECT_EQ(GetSeriesNumberSuffix(), "/B");
     EXPECT_EQ(GetSeriesName(3), "Bollettario D");
-    SeriesNamesByType[slot][1] = "Negozio";
+    SeriesNamesByType[slot][2] = "Negozio";  // series B
     EXPECT_EQ(GetSeriesCaptionSuffix(), " (bollettario Negozio)");
     SetCurrentSeries(0);
     EXPECT_EQ(GetSeriesLetterIfMultiple(), "");
