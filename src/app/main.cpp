@@ -7,8 +7,8 @@
 
 #include "app/startup.h"
 #include "app/tform1.h"
+#include "app/wiring.h"
 #include "core/ui/message_windows.h"
-#include "core/ui/tform_password.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName("Tamber");
     CloseOnTermination(&application);
     core::InstallWidgetMessageBackend();
-    core::InstallLoginWindow();
+    app::WireModules();  // every module reaches the others before any window opens
 
     const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     const std::string shareFolder = app::FindShareFolder(platform::FromQtPath(QFileInfo(executable).absolutePath()));

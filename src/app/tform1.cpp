@@ -210,7 +210,6 @@ TForm1::TForm1(const std::string& executablePath, QWidget* parent) : QMainWindow
     Timer1->setInterval(300000);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     resize(900, 600);
-    core::InstallCompanyWindows();
 
     MainWindow.close = [] {
         if (Form1) QMetaObject::invokeMethod(Form1, &QWidget::close, Qt::QueuedConnection);

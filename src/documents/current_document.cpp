@@ -27,9 +27,6 @@ int StartYear = 0;
 int IntegrityDocumentsChecked = 0;
 
 std::array<int, TypeSlotCount> CurrentSeriesByType{};
-std::array<int, TypeSlotCount> SeriesCountByType{1, 1, 1, 1, 1, 1, 1};
-std::array<int, TypeSlotCount> DefaultSeriesByType{};
-std::array<std::array<std::string, SeriesMax>, TypeSlotCount> SeriesNamesByType;
 
 void ResetCurrentDocument() {
     FreeDocumentLines();

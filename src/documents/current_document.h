@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/last_values.h"
+
 namespace archives {
 struct ELEM;
 }
@@ -195,9 +197,13 @@ extern int IntegrityDocumentsChecked;
 // Series per type slot (0 quotes, 1 sales delivery notes, 2 sales invoices, 3 purchase invoices,
 // 4 purchase delivery notes, 5 supplier orders, 6 customer orders).
 extern std::array<int, TypeSlotCount> CurrentSeriesByType;
-extern std::array<int, TypeSlotCount> SeriesCountByType;
-extern std::array<int, TypeSlotCount> DefaultSeriesByType;
-extern std::array<std::array<std::string, SeriesMax>, TypeSlotCount> SeriesNamesByType;
+// The series count, default series and names are the last values saved to file (core/last_values.h);
+// these names refer to those tables, so that what the settings load is what the windows use.
+// SeriesNamesByType is indexed by series number 1..12 (index 0 unused): series index i is [i + 1].
+static_assert(TypeSlotCount == core::kDocumentTypeSlots && SeriesMax == core::kSeriesPerType);
+inline std::array<int, TypeSlotCount>& SeriesCountByType = core::SeriesCountByType;
+inline std::array<int, TypeSlotCount>& DefaultSeriesByType = core::DefaultSeriesByType;
+inline auto& SeriesNamesByType = core::SeriesNamesByType;
 
 // Back to the start values (no document, no lines, series A); tests call it.
 void ResetCurrentDocument();

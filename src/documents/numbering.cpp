@@ -53,7 +53,8 @@ std::string GetSeriesLetterIfMultiple() {
 
 std::string GetSeriesName(int index) {
     std::string name;
-    if (index >= 0 && index < SeriesMax) name = SeriesNamesByType[static_cast<size_t>(GetTypeSlot())][static_cast<size_t>(index)];
+    if (index >= 0 && index < SeriesMax)
+        name = SeriesNamesByType[static_cast<size_t>(GetTypeSlot())][static_cast<size_t>(index) + 1];
     if (core::IsBlank(name)) return "Bollettario " + std::string(1, GetSeriesLetterOf(index));
     return name;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "core/last_values.h"
 #include "core/param_files.h"
 #include "core/program_values.h"
 #include "documents/document_test_support.h"
@@ -134,7 +135,7 @@ TEST_F(NumberingTest, SeriesNamesLettersAndSuffixes) {
     EXPECT_EQ(GetSeriesLetterIfMultiple(), "B");
     EXPECT_EQ(GetSeriesNumberSuffix(), "/B");
     EXPECT_EQ(GetSeriesName(3), "Bollettario D");
-    SeriesNamesByType[slot][1] = "Negozio";
+    SeriesNamesByType[slot][2] = "Negozio";  // series B
     EXPECT_EQ(GetSeriesCaptionSuffix(), " (bollettario Negozio)");
     SetCurrentSeries(0);
     EXPECT_EQ(GetSeriesLetterIfMultiple(), "");
@@ -261,4 +262,25 @@ TEST_F(NumberingTest, DuplicateAlphanumericNumberIsFoundInTheHeaders) {
     EXPECT_EQ(FindDuplicateDocument(40, 2, 5, 3, 2018, "A-17"), 3);
     EXPECT_EQ(FindDuplicateDocument(40, 0, 5, 3, 2018, "A-18"), 0);
     EXPECT_EQ(FindDuplicateDocument(41, 0, 5, 3, 2018, "A-17"), 0);
+}
+
+// The series names and counts the documents use are the ones of the saved settings: what the settings
+// file holds is what the number and series windows show, and a name written by the series window is
+// saved with the settings.
+TEST_F(NumberingTest, SeriesComeFromTheSavedSettings) {
+    CurrentDocumentType = 1;
+    const size_t slot = static_cast<size_t>(GetTypeSlot());
+    core::SetDefaultSharedLastValues();
+    EXPECT_EQ(GetSeriesName(0), "Fatture");
+    EXPECT_EQ(GetSeriesName(3), "Fatture Elettroniche");
+    EXPECT_EQ(GetSeriesName(4), "Bollettario E");
+
+    core::SeriesCountByType[slot] = 4;
+    EXPECT_EQ(GetSeriesCount(), 4);
+    SeriesNamesByType[slot][2] = "Negozio";
+    ASSERT_TRUE(core::SaveSharedLastValues());
+    core::SetDefaultSharedLastValues();
+    EXPECT_EQ(GetSeriesName(1), "Note di Credito");
+    core::LoadSharedLastValues();
+    EXPECT_EQ(GetSeriesName(1), "Negozio");
 }

@@ -53,7 +53,7 @@ TEST_F(SeriesListsTest, RadioGroupColumnsAndHeight) {
 
 TEST_F(SeriesListsTest, NamesComboAndCheckList) {
     documents::SeriesCountByType[slot] = 3;
-    documents::SeriesNamesByType[slot][1] = "Negozio";
+    documents::SeriesNamesByType[slot][2] = "Negozio";  // series B
     QComboBox combo;
     FillSeriesComboBox(&combo);
     ASSERT_EQ(combo.count(), 3);

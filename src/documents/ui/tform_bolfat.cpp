@@ -158,13 +158,12 @@ bool TFormBolFat::FinishClose(int dialogResult) {
     const int n = SpinEdit1->value();
     if (m_configuring) {
         core::LoadSharedLastValues();
-        SeriesCountByType[slot] = core::SeriesCountByType[slot] = n;
-        if (n <= 1) DefaultSeriesByType[slot] = core::DefaultSeriesByType[slot] = 0;
+        SeriesCountByType[slot] = n;
+        if (n <= 1) DefaultSeriesByType[slot] = 0;
         if (Combo_FattPA->isVisibleTo(this)) core::EInvoiceSeriesIndex = Combo_FattPA->currentIndex();
         for (int i = 0; i < SeriesMax; ++i) {
             const std::string name = platform::FromQt(Edits[size_t(i)]->text());
-            SeriesNamesByType[slot][size_t(i)] = name;
-            core::SeriesNamesByType[slot][size_t(i) + 1] = name;
+            SeriesNamesByType[slot][size_t(i) + 1] = name;
         }
         core::SaveSharedLastValues();
         if (n <= 1) RadioGroup1_Mod->SetItemIndex(0);

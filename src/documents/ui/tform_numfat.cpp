@@ -125,7 +125,6 @@ TFormNumFat::TFormNumFat(bool existing, bool keepCurrent, bool offerRepeat, cons
     connect(Button1_def, &QPushButton::clicked, this, [this] {
         const size_t slot = size_t(GetTypeSlot());
         DefaultSeriesByType[slot] = RadioGroup1->ItemIndex();
-        core::DefaultSeriesByType[slot] = RadioGroup1->ItemIndex();
         core::SaveLastValues();
     });
 

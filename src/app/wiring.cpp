@@ -1,0 +1,126 @@
+#include "app/wiring.h"
+
+#include <QCheckBox>
+#include <string>
+
+#include "archives/archive_model.h"
+#include "archives/categories.h"
+#include "archives/ui/tform_arnote.h"
+#include "archives/ui/tform_inser_entries.h"
+#include "archives/ui/tform_ricer.h"
+#include "core/ui/company_windows.h"
+#include "core/ui/tform_password.h"
+#include "documents/bills_of_materials.h"
+#include "documents/current_document.h"
+#include "documents/document_services.h"
+#include "documents/editing_state.h"
+#include "documents/ledgers.h"
+#include "documents/line_articles.h"
+#include "documents/line_editing.h"
+#include "documents/numbering.h"
+#include "documents/price_lists.h"
+#include "documents/type_parameters.h"
+#include "documents/ui/tform_mfat1.h"
+#include "documents/ui/tform_mfat3.h"
+#include "documents/ui/tform_mfat3_hooks.h"
+
+namespace app {
+
+namespace {
+
+// The counterpart search of a document: one element, no whole-archive choice, "Nuovo" offered.
+bool SearchDocumentRecipient(archives::RecArchivio& archive, const std::string& title) {
+    return archives::SearchArchive(archive, title, true, false, true);
+}
+
+void WireArchives() {
+    archives::SetArchiveSearchHook([](archives::RecArchivio& archive, const std::string& title, bool singleOnly,
+                                      bool offerWhole, bool offerNew) {
+        return archives::SearchArchive(archive, title, singleOnly, offerWhole, offerNew);
+    });
+}
+
+void WireEditingSession() {
+    using namespace documents;
+    EditingHooks.SearchArchive = SearchDocumentRecipient;
+    // With the name fall-back and the offer to search: a counterpart deleted from the archive is
+    // found again by its stored name or chosen anew.
+    EditingHooks.FindDocumentRecipient = [](archives::RecArchivio& archive, int32_t code) {
+        FindDocumentRecipient(archive, code, true);
+        return archive.PElemtr;
+    };
+    EditingHooks.ShowRecordNotes = [](const std::string& notes) {
+        if (!CounterpartArchive) return;
+        std::string result;
+        archives::ShowRecordNotes(CurrentDocumentHeader.REC.DestFattNom1, notes, *CounterpartArchive,
+                                  CurrentRecipientCode, true, result);
+    };
+    EditingHooks.LoadClientPriceList = [](int32_t code) { LoadClientPriceList(code, false); };
+    EditingHooks.UpdateClientPriceList = [](int32_t code, int day, int month, int year) {
+        UpdateClientPriceList(code, uint16_t(day), uint16_t(month), uint16_t(year));
+    };
+    EditingHooks.CommitLineBillsOfMaterials = [] { CommitLineBillsOfMaterials(); };
+    EditingHooks.SetWeightFormatCode = [] { SetWeightFormatCode(); };
+    EditingHooks.LoadDueDateRegisterList = [] { LoadDueDateRegisterList(); };
+    EditingHooks.FreeDueDateRegisterList = [] { FreeDueDateRegisterList(); };
+    EditingHooks.CheckMissingDocuments = [](int32_t number) { CheckMissingDocuments(number); };
+    RecipientSearchHook = SearchDocumentRecipient;
+}
+
+void WireLinesWindow() {
+    using namespace documents;
+    LinesWindow.ShowLinesPage = [](int& page, bool hasQuestions, bool questionsInLines) {
+        int32_t p = page;
+        ShowLinesPage(p, hasQuestions, questionsInLines);
+        page = p;
+    };
+    LinesWindow.PrepareLinesWindow = [] { PrepareLinesWindow(); };
+    LinesWindow.LineListToGrid = [](bool full) { LineListToGrid(full); };
+    LinesWindow.ReadLinesGrid = [] { ReadLinesGrid(); };
+    LinesWindow.LoadCounterpartVatSetting = [] { LoadCounterpartVatSetting(); };
+    LinesWindow.RecomputeDueDatesIfAllowed = [] { RecomputeDueDatesIfAllowed(); };
+    LinesWindow.ApplyLineColumnOrder = [] { ApplyLineColumnOrder(); };
+    // The lines window clears its open mark itself when its modal showing ends, and the questions of
+    // the "Testata 2" tab are not in the window yet: those keep their stand-ins.
+}
+
+// What the lines window asks of the session: its globals and the header window's routines.
+void WireLinesSession() {
+    using namespace documents;
+    LinesSession.IsDocumentEditable = [] { return DocumentEditable; };
+    LinesSession.IsDocumentModified = [] { return DocumentModified; };
+    LinesSession.SetDocumentModified = [](bool modified) { DocumentModified = modified; };
+    LinesSession.IsModifyMode = [] { return DocumentModifyMode; };
+    LinesSession.HeaderCaptionText = [] { return HeaderCaptionText; };
+    // True when reading the header moved the document date (the year rule, or a date typed since the
+    // header was last read): the instalments then take new dates.
+    LinesSession.ReadHeaderForm = [](bool full, bool warnYear) {
+        const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+        const int32_t before[3] = {h.DGG, h.DMM, h.DAA};
+        ReadHeaderForm(full, warnYear);
+        return before[0] != h.DGG || before[1] != h.DMM || before[2] != h.DAA;
+    };
+    LinesSession.UpdateDocEditable = [] { UpdateDocEditable(); };
+    LinesSession.SetDocumentSaveVariant = [](int variant) { DocumentSaveVariant = variant; };
+    LinesSession.TickHeaderModifyBox = [] { HeaderWindow().CheckBox6->setChecked(true); };
+    FindArticleHook = [](const std::string& text, int mode) { return FindArticle(text, mode); };
+    CategoryValueLabelHook = [](int kind, int number) {
+        std::string label;
+        archives::GetCategoryValueLabel(kind, number, label);
+        return label;
+    };
+}
+
+}  // namespace
+
+void WireModules() {
+    core::InstallLoginWindow();
+    core::InstallCompanyWindows();
+    documents::RegisterDocumentServices();
+    WireArchives();
+    WireEditingSession();
+    WireLinesWindow();
+    WireLinesSession();
+}
+
+}  // namespace app

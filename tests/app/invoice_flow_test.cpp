@@ -1,0 +1,329 @@
+// A sales invoice written end to end through the wired modules, as a user writes it: the client is
+// stored in the clients archive, the editing session numbers the invoice, the real search window picks
+// the client, the header is accepted, two lines are typed into the real lines window and the invoice
+// is saved; read back from disk it gives the same header, lines and VAT summary, and its FatturaPA
+// file is valid against the public schema.
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include <cstdlib>
+#include <deque>
+#include <functional>
+
+#include "app/wiring.h"
+#include "archives/archive_load.h"
+#include "archives/archive_model.h"
+#include "archives/element_codes.h"
+#include "archives/field_values.h"
+#include "archives/initial_archives.h"
+#include "archives/predefined_fields.h"
+#include "archives/record_file.h"
+#include "archives/ui/tform_inser_entries.h"
+#include "archives/ui/tform_ricer.h"
+#include "core/companies.h"
+#include "core/company_data.h"
+#include "core/dates.h"
+#include "core/folders.h"
+#include "core/last_values.h"
+#include "core/number_text.h"
+#include "core/paths.h"
+#include "core/system_settings.h"
+#include "core/ui/window_kit.h"
+#include "core/users.h"
+#include "documents/current_document.h"
+#include "documents/document_records.h"
+#include "documents/document_store.h"
+#include "documents/editing_state.h"
+#include "documents/line_articles.h"
+#include "documents/line_editing.h"
+#include "documents/type_parameters.h"
+#include "documents/ui/editing_session.h"
+#include "documents/ui/editing_windows.h"
+#include "documents/ui/tform_mfat3.h"
+#include "documents/ui/tform_mfat3_hooks.h"
+#include "einvoice/einvoice_globals.h"
+#include "einvoice/fatturapa_builder.h"
+#include "einvoice/fill_from_document.h"
+#include "platform/cp1252.h"
+#include "platform/file_find.h"
+#include "support/test_support.h"
+
+using namespace documents;
+
+namespace {
+
+std::vector<std::string> ValidateAgainstSchema(const std::string& xmlPath, const std::string& xsdPath) {
+    std::vector<std::string> errors;
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(xsdPath.c_str());
+    xmlSchemaPtr schema = parser ? xmlSchemaParse(parser) : nullptr;
+    if (!schema) {
+        if (parser) xmlSchemaFreeParserCtxt(parser);
+        return {"schema not loaded: " + xsdPath};
+    }
+    xmlDocPtr doc = xmlReadFile(xmlPath.c_str(), nullptr, XML_PARSE_NONET);
+    if (!doc) {
+        errors.push_back("not well formed: " + xmlPath);
+    } else {
+        xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
+        xmlSchemaSetValidStructuredErrors(
+            valid,
+            [](void* context, xmlError* error) {
+                static_cast<std::vector<std::string>*>(context)->push_back(
+                    "line " + std::to_string(error->line) + ": " + (error->message ? error->message : ""));
+            },
+            &errors);
+        if (xmlSchemaValidateDoc(valid, doc) != 0 && errors.empty()) errors.push_back("invalid");
+        xmlSchemaFreeValidCtxt(valid);
+        xmlFreeDoc(doc);
+    }
+    xmlSchemaFree(schema);
+    xmlSchemaFreeParserCtxt(parser);
+    return errors;
+}
+
+std::string XsdFolder() {
+    if (const char* env = std::getenv("BREVORIA_XSD_DIR")) return std::string(env) + "/";
+    return std::string(BREVORIA_XSD_DIR) + "/";
+}
+
+class InvoiceFlowTest : public testing_support::BaseFolderTest {
+protected:
+    void SetUp() override {
+        BaseFolderTest::SetUp();
+        qputenv("TZ", "Europe/Rome");
+        core::RefreshTodayAndFormatVersion();
+        core::SetDefaultSystemSettings();
+        core::DefaultVatRate = 22;
+        core::LinesWindowOption1 = false;  // no upper-casing of typed descriptions
+        core::LinesWindowOption2 = false;
+        ResetCurrentDocument();
+        ResetEditingState();
+        ResetLineEditingState();
+        ResetLinesWindowRoutines();
+        ResetEditorOutputRoutines();
+        ResetDocParams();
+        StartYear = CurrentDocumentYear = core::TodayYear;
+        ASSERT_TRUE(archives::EnsureStandardArchives(""));
+        Allocate(archives::ClientsArchive, archives::AClienti7, "CLIENTI");
+        Allocate(archives::SuppliersArchive, archives::AFornitori7, "FORNITOR");
+        Allocate(archives::ArticlesArchive, archives::AArticoli78, "ARTICOLI");
+        platform::MakeFolder(core::GetFolderOfPath(DocArchivePath("KEY", false)));
+        app::WireModules();
+        SetEditingWindowDriver([this](QDialog& w) -> int {
+            if (steps.empty()) {
+                ADD_FAILURE() << "unexpected window " << w.objectName().toStdString();
+                return QDialog::Rejected;
+            }
+            Step step = steps.front();
+            steps.pop_front();
+            return step(w);
+        });
+    }
+    void TearDown() override {
+        SetEditingWindowDriver(nullptr);
+        archives::SetSearchWindowTestDriver(nullptr);
+        SetMfat3TestDriver(nullptr);
+        // The wired hooks go back to their stand-ins so that the other tests of this program see the
+        // modules as they were.
+        ResetEditingState();
+        ResetLineEditingState();
+        ResetLinesWindowRoutines();
+        ResetEditorOutputRoutines();
+        RecipientSearchHook = nullptr;
+        archives::SetArchiveSearchHook(nullptr);
+        core::SetLoginDialogFunction(nullptr);
+        core::CompanyChoiceWindow = nullptr;
+        core::CompanyEntryWindow = nullptr;
+        for (archives::RecArchivio** a :
+             {&archives::ClientsArchive, &archives::SuppliersArchive, &archives::ArticlesArchive}) {
+            delete *a;
+            *a = nullptr;
+        }
+        ResetCurrentDocument();
+        einvoice::ResetEInvoiceState();
+        BaseFolderTest::TearDown();
+    }
+    static void Allocate(archives::RecArchivio*& archive, archives::Tarchivio kind, const std::string& name) {
+        archive = new archives::RecArchivio;
+        archive->TipoArc7 = kind;
+        ASSERT_TRUE(archives::LoadArchive(*archive, name, false, true));
+    }
+    // A client written through the archive engine and loaded back; fields by predefined role (roles the
+    // archive does not have are left out).
+    int AddClient(const std::vector<std::pair<int, std::string>>& fields) {
+        archives::RecArchivio& a = *archives::ClientsArchive;
+        std::string record;
+        archives::MakeBlankRecordText(record, true);
+        record.resize(4000, ' ');
+        for (const auto& [role, value] : fields) {
+            if (!archives::HasPredefinedField(a, role)) continue;
+            const archives::INF_CAMPI& f = a.DatiCampi[archives::MapPredefinedField(a, role)];
+            std::string v = value;
+            v.resize(size_t(f.LunghCampo), ' ');
+            record.replace(size_t(f.InizioCampo - 1), v.size(), v);
+        }
+        int code = archives::AllocateElementCode(a);
+        EXPECT_GE(archives::AppendNewArchiveRecord(a, record, code), 0);
+        EXPECT_TRUE(archives::LoadArchive(a, "CLIENTI", false, true));
+        return code;
+    }
+    static int Click(QDialog& w, const char* button) {
+        QPushButton* b = w.findChild<QPushButton*>(button);
+        EXPECT_NE(b, nullptr) << button;
+        if (b) b->click();
+        return w.result();
+    }
+    // Types text into a cell of the lines grid and commits it with Enter, as the user does.
+    static void Type(TFormMfat3& w, int row, int lineColumn, const std::string& text) {
+        w.SetCurrentCell(row, LinePos(lineColumn));
+        core::SetGridCell(w.JvSg, row, LinePos(lineColumn), text);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w.JvSg, &press);
+    }
+    static void SetCompany() {
+        core::ResetCompanyData();
+        core::TransmitterCountry = "IT";
+        core::TransmitterTaxId = "12345670017";
+        core::SellerVatCountry = "IT";
+        core::SellerVatNumber = "12345670017";
+        core::SellerName = "Ferramenta Citt\xE0 S.r.l.";
+        core::SellerAddress = "Via Roma";
+        core::SellerStreetNumber = "12";
+        core::SellerPostcode = "20100";
+        core::SellerTown = "Milano";
+        core::SellerProvince = "MI";
+        core::SellerFiscalRegime = 0;
+    }
+
+    using Step = std::function<int(QDialog&)>;
+    std::deque<Step> steps;
+};
+
+}  // namespace
+
+TEST_F(InvoiceFlowTest, InvoiceTypedThroughTheWindowsIsSavedReadBackAndGivesAValidFatturaPa) {
+    const int clientCode = AddClient({{1, "Rossi Mario Srl"},
+                                      {3, "Via Garibaldi 10"},
+                                      {4, "Torino"},
+                                      {5, "TO"},
+                                      {6, "10121"},
+                                      {9, "00743110157"},
+                                      {10, "00743110157"},
+                                      {53, "ABC1234"}});
+    ASSERT_GT(clientCode, 0);
+
+    std::string searchTitle;
+    int searchHits = -1;
+    archives::SetSearchWindowTestDriver([&](archives::TFormRicer& w) {
+        searchTitle = platform::FromQt(w.windowTitle());
+        searchHits = w.Hits();
+        w.BitBtn3->click();  // the only client listed is the choice
+    });
+    steps.push_back([](QDialog& w) {
+        EXPECT_EQ(w.objectName(), "TFormNumFat");
+        EXPECT_EQ(w.findChild<QSpinBox*>("SpinEdit1")->value(), 1);
+        return Click(w, "BitBtn1");  // "Inserisci"
+    });
+    steps.push_back([](QDialog& w) {
+        EXPECT_EQ(w.objectName(), "TFormMfat1");
+        EXPECT_EQ(w.findChild<QLineEdit*>("Edit3")->text(), "Rossi Mario Srl");
+        return Click(w, "BitBtn3");  // "&Dettaglio": on to the lines
+    });
+    bool linesShown = false;
+    SetMfat3TestDriver([&](TFormMfat3& w) {
+        linesShown = true;
+        Type(w, 1, LcDescription, "Consulenza tecnica");
+        Type(w, 1, LcQuantity, "2");
+        Type(w, 1, LcPrice, "100");
+        Type(w, 1, LcVat, "22");
+        Type(w, 2, LcDescription, "Cavo di rete");
+        Type(w, 2, LcQuantity, "1");
+        Type(w, 2, LcPrice, "50");
+        Type(w, 2, LcVat, "10");
+        EXPECT_EQ(w.Cell(1, LcAmount), "200,00");
+        EXPECT_EQ(w.Label7->text(), "299,00");  // quick total while typing
+        w.BitBtn3->click();  // "Salva"
+    });
+    EditDocument(1, 1, 0, false, false, false, true, true, false);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(linesShown);
+    EXPECT_EQ(searchTitle, "Destinatario documento");
+    EXPECT_EQ(searchHits, 1);
+    EXPECT_EQ(LastEditSaveOutcome, 1);
+    EXPECT_FALSE(messages.Contains("non ancora disponibile"));
+
+    // Read back from disk.
+    ResetCurrentDocument();
+    StartYear = core::TodayYear;
+    CurrentDocumentType = 1;
+    CurrentDocumentYear = core::TodayYear;
+    CurrentDocumentNumber = 1;
+    SetCurrentSeries(0);
+    ASSERT_TRUE(LoadDocument());
+    CurrentRecipientCode = CurrentDocumentHeader.REC.NOMECLIFATT;
+    const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    EXPECT_EQ(h.NOMECLIFATT, clientCode);
+    EXPECT_EQ(h.DestFattNom1, "Rossi Mario Srl");
+    EXPECT_EQ(h.DestFattInd, "Via Garibaldi 10");
+    EXPECT_EQ(h.DestFattCit, "Torino");
+    EXPECT_EQ(h.PartitaIva, "00743110157");
+    EXPECT_EQ(h.DAA, core::TodayYear);
+    ASSERT_EQ(CountDocumentLines(), 2);
+    const ARTC* first = CurrentDocumentLines;
+    EXPECT_EQ(first->REC.DSCR, "Consulenza tecnica");
+    EXPECT_DOUBLE_EQ(first->REC.QTA1, 2);
+    EXPECT_DOUBLE_EQ(first->REC.PRZ, 100);
+    EXPECT_DOUBLE_EQ(first->REC.IVA3, 22);
+    EXPECT_EQ(first->Pasucc->REC.DSCR, "Cavo di rete");
+    EXPECT_DOUBLE_EQ(first->Pasucc->REC.IVA3, 10);
+    EXPECT_NEAR(h.TOT_IMPONIBILE, 250, 1e-9);
+    EXPECT_NEAR(h.TOT_IMPOSTA, 49, 1e-9);
+    EXPECT_NEAR(h.TOT_FATTURA, 299, 1e-9);
+    EXPECT_DOUBLE_EQ(h.ALQ_IVA[0], 22);
+    EXPECT_NEAR(h.TOTALI_IMP[0], 200, 1e-9);
+    EXPECT_DOUBLE_EQ(h.ALQ_IVA[1], 10);
+    EXPECT_NEAR(h.TOTALI_IMP[1], 50, 1e-9);
+
+    // Its FatturaPA file, the form filled from the client's archive element.
+    SetCompany();
+    einvoice::ResetEInvoiceState();
+    core::EInvoiceFormatVersion = 2;
+    core::EInvoiceFolder = Base() + "Xml/";
+    WriteFile("Xml/.keep", "");
+    einvoice::EInvoiceFormData& form = einvoice::EInvoiceForm;
+    einvoice::FillRecipientFromArchive(form);
+    EXPECT_FALSE(einvoice::RecipientNotFound);
+    // The standard clients archive has no field for the public-administration mark: the user chooses
+    // "Privato" in the form, and types the recipient code when the archive has no field for it.
+    form.RadioButton_UPA6 = false;
+    form.RadioButton_Prv6 = true;
+    if (form.Ed_CodUf1.empty()) form.Ed_CodUf1 = "ABC1234";
+    form.Ed_ProgrFile1 = "A0001";
+    const std::string path = einvoice::BuildFatturaPaText();
+    ASSERT_FALSE(path.empty());
+    std::string errorText;
+    for (const std::string& e : einvoice::XmlErrorLines) errorText += e + "\n";
+    EXPECT_EQ(einvoice::EInvoiceErrorCount, 0) << errorText;
+    const std::string xml = ReadFile("Xml/" + core::GetFileNameOfPath(path));
+    EXPECT_NE(xml.find("<FormatoTrasmissione>FPR12</FormatoTrasmissione>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<CodiceDestinatario>ABC1234</CodiceDestinatario>"), std::string::npos);
+    EXPECT_NE(xml.find("<Denominazione>Rossi Mario Srl</Denominazione>"), std::string::npos);
+    EXPECT_NE(xml.find("<ImportoTotaleDocumento>299.00</ImportoTotaleDocumento>"), std::string::npos);
+    EXPECT_NE(xml.find("<AliquotaIVA>10.00</AliquotaIVA>"), std::string::npos);
+
+    const std::string xsd = XsdFolder() + "Schema_del_file_xml_FatturaPA_v1.2.2.xsd";
+    if (!platform::FileExists(xsd)) GTEST_SKIP() << "FatturaPA schema not found";
+    const std::vector<std::string> invalid = ValidateAgainstSchema(path, xsd);
+    std::string all;
+    for (const std::string& e : invalid) all += e + "\n";
+    EXPECT_TRUE(invalid.empty()) << all << xml;
+}
