@@ -62,6 +62,8 @@ protected:
         BaseFolderTest::SetUp();
         ResetArchiveGlobals();
         core::SearchSelectSingle = false;
+        core::OptimiseSearchColumns = false;
+        ResetSearchWindowState();
     }
     void TearDown() override {
         SetSearchWindowTestDriver(nullptr);
