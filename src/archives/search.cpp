@@ -369,6 +369,9 @@ void StoreRecentSearchValues(const RecArchivio& archive, const std::vector<std::
 
 // ---- Listing helpers
 
+int LoadedSearchColumnWidthsArchive = -1;
+void ResetSearchWindowState() { LoadedSearchColumnWidthsArchive = -1; }
+
 int DefaultSearchColumnWidth(int fieldLength) {
     return static_cast<int>(std::lround(std::max(fieldLength / 120.0, 0.04) * 800));
 }

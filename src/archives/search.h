@@ -109,6 +109,10 @@ std::vector<std::string> LoadRecentSearchValues(const RecArchivio& archive);
 // The first 37 values into the kind's slots, the rest emptied.
 void StoreRecentSearchValues(const RecArchivio& archive, const std::vector<std::string>& values);
 
+// The archive number whose search column widths are loaded (-1 none); the field activation window
+// resets it so the widths are read again.
+extern int LoadedSearchColumnWidthsArchive;
+void ResetSearchWindowState();
 // Default width of a search column: max(length / 120, 0.04) x 800 pixels, rounded.
 int DefaultSearchColumnWidth(int fieldLength);
 // The OK button's wording and the article before a number text ("gli " for "11" and 8..., else "i ").

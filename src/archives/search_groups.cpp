@@ -13,6 +13,9 @@
 
 namespace archives {
 
+std::string ChosenSearchGroupPath;
+void ResetSearchGroupGlobals() { ChosenSearchGroupPath.clear(); }
+
 std::string SearchGroupsFilePath(int archiveNumber) {
     return platform::FindPathCaseInsensitive(
         core::BuildPath(core::SharedDataFolder, "CatRc" + std::to_string(archiveNumber) + ".dat"));

@@ -22,6 +22,11 @@ struct SearchGroupTree {
     bool Empty() const { return root.children.empty(); }
 };
 
+// The path text of the group chosen in the groups window; empty when none was chosen. The element
+// editor reads it after the window closes.
+extern std::string ChosenSearchGroupPath;
+void ResetSearchGroupGlobals();
+
 std::string SearchGroupsFilePath(int archiveNumber);
 bool SearchGroupsFileExists(int archiveNumber);
 // A missing file gives an empty tree (and false).

@@ -2,6 +2,7 @@
 // OK captions, single choice, the entries' results and the default column widths.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -9,7 +10,14 @@
 
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
+#include "archives/element_codes.h"
+#include "archives/search_groups.h"
+#include "archives/structure_files.h"
+#include "archives/ui/tform_riccat.h"
 #include "archives/ui/tform_ricer.h"
+#include "core/folders.h"
+#include "core/paths.h"
+#include "core/ui/window_kit.h"
 #include "core/last_values.h"
 #include "core/text_lists.h"
 #include "platform/cp1252.h"
@@ -62,6 +70,8 @@ protected:
         BaseFolderTest::SetUp();
         ResetArchiveGlobals();
         core::SearchSelectSingle = false;
+        core::OptimiseSearchColumns = false;
+        ResetSearchWindowState();
     }
     void TearDown() override {
         SetSearchWindowTestDriver(nullptr);
@@ -196,4 +206,199 @@ TEST_F(SearchWindowTest, PickArchiveElementSearchesThePresetAndKeepsItWhenCancel
     EXPECT_EQ(result, "");
     PickArchiveElement(1, archive, "ROS", false, result);
     EXPECT_EQ(result, "ROS");
+}
+
+namespace {
+// Sets the "Prov" field (3 characters) of the n-th element (from 0).
+void SetProv(RecArchivio& a, int n, const std::string& value) {
+    PuntElem e = a.PE;
+    for (int i = 0; i < n; ++i) e = e->Psucc;
+    e->STR_ELEM.s.replace(10, 3, core::FitWidthLeft(value, 3));
+}
+}  // namespace
+
+TEST_F(SearchWindowTest, GroupSearchFromTheButtonAndAutomatically) {
+    core::SharedDataFolder = Base() + "Dati/";
+    BuildClients(archive, Numbered(6));
+    archive.NUMARCH = 4;
+    archive.DAT.iNcCatRic = 2;  // "Prov" holds the group path here
+    SetProv(archive, 1, "|2|");
+    SetProv(archive, 4, "|2|");
+    SetSearchWindowTestDriver([](TFormRicer& w) { EXPECT_FALSE(w.GroupControlsShown()); });
+    SearchArchive(archive, "Clienti", false, true, false);  // no groups file: no group controls
+
+    WriteFile("Dati/CatRc4.dat", "1|NORD\r\n2|LAZIO\r\n");
+    int groupWindows = 0;
+    SetSearchGroupsTestDriver([&](TFormRicCat& w) {
+        ++groupWindows;
+        w.ClickGroup(w.FindItem(2));
+    });
+    int shown = 0;
+    SetSearchWindowTestDriver([&](TFormRicer& w) {
+        ++shown;
+        EXPECT_TRUE(w.GroupControlsShown());
+        EXPECT_EQ(w.RunGroupSearch(), 2);
+        EXPECT_EQ(w.Hits(), 2);
+        EXPECT_EQ(Cell(w.DrawGrid1, 2, 2), "EL5");
+        EXPECT_TRUE(w.BitBtnPrec->isEnabled());
+    });
+    SearchArchive(archive, "Clienti", false, true, false);
+    EXPECT_EQ(groupWindows, 1);
+
+    // Automatic group search (single choice, box ticked): the window opens on the group's elements.
+    archive.DAT.VisCatgRicOk = true;
+    SetSearchWindowTestDriver([&](TFormRicer& w) {
+        ++shown;
+        EXPECT_EQ(w.Hits(), 2);
+    });
+    SearchArchive(archive, "Destinatario documento", true, false, true);
+    EXPECT_EQ(groupWindows, 2);
+    EXPECT_EQ(shown, 2);
+    // "-> Ricerca" opens the search unfiltered; "Annulla" cancels the whole search.
+    SetSearchGroupsTestDriver([](TFormRicCat& w) { w.SkipToSearch(); });
+    SetSearchWindowTestDriver([&](TFormRicer& w) {
+        ++shown;
+        EXPECT_EQ(w.Hits(), 6);
+    });
+    SearchArchive(archive, "Destinatario documento", true, false, true);
+    EXPECT_EQ(shown, 3);
+    SetSearchGroupsTestDriver([](TFormRicCat& w) { w.BitBtnAnnulla->click(); });
+    EXPECT_FALSE(SearchArchive(archive, "Destinatario documento", true, false, true));
+    EXPECT_EQ(shown, 3);
+    SetSearchGroupsTestDriver(nullptr);
+}
+
+TEST_F(SearchWindowTest, ConfigurationsAreStoredAndLoadedThroughTheChooser) {
+    BuildClients(archive, Numbered(5));
+    core::FileDialogOption = true;  // the platform dialogs, answered by the hook
+    std::vector<std::pair<bool, std::string>> asked;
+    core::SetFileDialogHook([&](bool save, const std::string&, const std::string&, const std::string&) {
+        asked.push_back({save, ""});
+        return Base() + "Dati/Rossi";
+    });
+    SetSearchWindowTestDriver([](TFormRicer& w) {
+        w.FieldBoxes[0]->setCurrentIndex(2);
+        w.ConditionBoxes[0]->setCurrentIndex(0);
+        w.ValueBoxes[0]->setCurrentText("MI");
+        w.BitBtnPiu1->click();
+        w.ValueBoxes[1]->setCurrentText("EL");
+        w.BitBtnMemorizza->click();
+    });
+    SearchArchive(archive, "Clienti", false, true, false);
+    const std::string saved = ReadFile("Dati/Rossi.~12");
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 36);
+    EXPECT_NE(saved.find("\r\nProv\r\nMI\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("ScNfilVx9Ukj"), std::string::npos);
+
+    SetSearchWindowTestDriver([](TFormRicer& w) {
+        EXPECT_TRUE(w.FieldBoxes[1]->isHidden());  // opening resets rows 2 and 3
+        w.BitBtnCarica->click();
+        EXPECT_EQ(w.FieldBoxes[0]->currentText(), "Prov");
+        EXPECT_EQ(w.ConditionBoxes[0]->currentIndex(), 0);
+        EXPECT_EQ(w.ValueBoxes[0]->currentText(), "MI");
+        EXPECT_FALSE(w.FieldBoxes[1]->isHidden());
+        EXPECT_EQ(w.ValueBoxes[1]->currentText(), "EL");
+        EXPECT_EQ(w.BitBtnPiu1->text(), "-");
+    });
+    SearchArchive(archive, "Clienti", false, true, false);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].first);
+    EXPECT_FALSE(asked[1].first);
+    core::SetFileDialogHook(nullptr);
+    core::FileDialogOption = false;
+}
+
+TEST_F(SearchWindowTest, ClosingKeepsOptionsAndChangedColumnWidths) {
+    BuildClients(archive, Numbered(5));
+    archive.NUMARCH = 3;
+    archive.DAT.GestColoreOk = true;
+    archive.DAT.iNcColSfo = 2;
+    SetSearchWindowTestDriver([](TFormRicer& w) {
+        EXPECT_FALSE(w.CheckBoxColori->isChecked());
+        w.CheckBoxColori->setChecked(true);
+        w.DrawGrid1->setColumnWidth(2, 120);
+    });
+    SearchArchive(archive, "Clienti", false, true, false);
+    EXPECT_TRUE(archive.DAT.VisColrRicOk);
+    EXPECT_EQ(SearchColumnWidths[1], 120);
+    EXPECT_EQ(SearchColumnWidths[2], 32);  // untouched columns keep their default
+    EXPECT_TRUE(core::FileExistsAt(GetSearchColumnWidthsPath(3)));
+
+    // Read back from the file on the next opening of that archive.
+    ResetSearchWindowState();
+    SearchColumnWidths.fill(0);
+    SetSearchWindowTestDriver([](TFormRicer& w) {
+        EXPECT_TRUE(w.CheckBoxColori->isChecked());
+        EXPECT_EQ(w.DrawGrid1->columnWidth(2), 120);
+        w.DefaultColumnWidths();
+        EXPECT_EQ(w.DrawGrid1->columnWidth(2), 67);
+    });
+    SearchArchive(archive, "Clienti", false, true, false);
+    EXPECT_EQ(SearchColumnWidths[1], 67);
+}
+
+TEST_F(SearchWindowTest, RowColoursMarksAndDueDates) {
+    BuildClients(archive, Numbered(6));
+    SetProv(archive, 2, "999");
+    archive.DAT.GestColoreOk = true;
+    archive.DAT.iNcColSfo = 2;
+    archive.DAT.iNcScadenza = 2;
+    archive.DAT.VisColrRicOk = true;
+    SetSearchWindowTestDriver([this](TFormRicer& w) {
+        const int kind = GetArchiveKindColour(AClienti7, false);
+        w.DrawGrid1->setCurrentCell(6, 1);
+        EXPECT_EQ(w.CellBackground(6, 2), -1);   // the current row keeps the highlight
+        EXPECT_EQ(w.CellBackground(3, 2), 999);  // its own colour code above 100
+        EXPECT_EQ(w.CellBackground(1, 2), kind);
+        // With due dates: an unreadable one counts as due.
+        archive.DAT.GestScadenzaOk = true;
+        EXPECT_EQ(w.CellBackground(1, 2), 0x00CCCEFF);
+        EXPECT_EQ(w.CellBackground(2, 2), core::ShadeColor(0x00CCCEFF, 15));  // even rows lighter
+        archive.DAT.GestScadenzaOk = false;
+        w.ToggleRow(5);
+        w.DrawGrid1->setCurrentCell(6, 1);
+        EXPECT_EQ(w.CellBackground(5, 3), 0x00A6D5FF);
+        w.CheckBoxColori->setChecked(false);
+        EXPECT_EQ(w.CellBackground(1, 2), kind);
+        EXPECT_EQ(w.CellBackground(5, 3), core::ShadeColor(kind, -90));
+        w.FieldBoxes[0]->setCurrentIndex(2);  // one search field: its column darker
+        EXPECT_EQ(w.CellBackground(1, 3), core::ShadeColor(kind, -14));
+        EXPECT_EQ(w.CellTextColour(1), 0x000000FF);
+        w.CheckBoxColori->setChecked(true);
+        w.ChooseMarked();
+        EXPECT_EQ(w.CellBackground(1, 2), -1);  // nothing painted once confirmed
+    });
+    EXPECT_TRUE(SearchArchive(archive, "Clienti", false, true, false));
+}
+
+TEST_F(SearchWindowTest, PhraseFindRightClickAndDragSelection) {
+    BuildClients(archive, {"ROSSI", "BIANCHI", "VERDI", "BIANCO", "NERI"});
+    messages.inputs = {"bian"};
+    SetSearchWindowTestDriver([](TFormRicer& w) {
+        EXPECT_TRUE(w.FindPhrase(true));
+        EXPECT_EQ(w.DrawGrid1->currentRow(), 2);
+        EXPECT_TRUE(w.FindPhrase(false));
+        EXPECT_EQ(w.DrawGrid1->currentRow(), 4);
+
+        w.RightClickCell(3, 3, Qt::NoModifier);
+        EXPECT_EQ(w.FieldBoxes[0]->currentText(), "Prov");
+        EXPECT_EQ(w.ValueBoxes[0]->currentText(), "");
+        w.RightClickCell(3, 2, Qt::ShiftModifier);
+        EXPECT_EQ(w.FieldBoxes[0]->currentText(), "Nome");
+        EXPECT_EQ(w.ValueBoxes[0]->currentText(), "VERDI");
+
+        w.ToggleRange(4, 2);
+        EXPECT_EQ(w.MarkedCount(), 3);
+        EXPECT_FALSE(w.Confirmed());
+        w.MarkOrUnmarkAll();  // row 1 unmarked: marks every listed row
+        EXPECT_EQ(w.MarkedCount(), 5);
+        w.MarkOrUnmarkAll();
+        EXPECT_EQ(w.MarkedCount(), 0);
+        // In single mode a drag confirms the rows it toggled.
+        w.CheckBox1->setChecked(true);
+        w.ToggleRange(1, 2);
+        EXPECT_TRUE(w.Confirmed());
+    });
+    EXPECT_TRUE(SearchArchive(archive, "Clienti", false, true, false));
+    EXPECT_EQ(CountSelectedElements(archive.PE), 2);
 }

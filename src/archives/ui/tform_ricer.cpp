@@ -1,5 +1,6 @@
 #include "archives/ui/tform_ricer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -10,6 +11,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -21,10 +25,17 @@
 #include "archives/field_values.h"
 #include "archives/predefined_fields.h"
 #include "archives/search_groups.h"
+#include "archives/element_codes.h"
+#include "archives/structure_files.h"
+#include "archives/ui/tform_riccat.h"
 #include "archives/ui/tform_inser_entries.h"
 #include "core/last_values.h"
+#include "core/dates.h"
 #include "core/number_text.h"
 #include "core/text_lists.h"
+#include "core/ui/grid_helpers.h"
+#include "core/ui/window_kit.h"
+#include "core/window_globals.h"
 #include "platform/cp1252.h"
 
 namespace archives {
@@ -33,6 +44,26 @@ namespace {
 QString Q(const std::string& text) { return platform::ToQt(text); }
 std::function<void(TFormRicer&)> g_testDriver;
 const char* const kMark = "###";
+const char* const kPlacementName = "FormRicer";
+
+// Paints the search grid in the rows' colours; the window decides every colour.
+class SearchGridDelegate : public QStyledItemDelegate {
+public:
+    explicit SearchGridDelegate(TFormRicer* window) : QStyledItemDelegate(window), m_window(window) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.row() == 0) return;
+        const int background = m_window->CellBackground(index.row(), index.column());
+        if (background >= 0) option->backgroundBrush = QColor::fromRgb(core::DelphiColorToRgb(background));
+        const int text = m_window->CellTextColour(index.column());
+        if (text >= 0) option->palette.setColor(QPalette::Text, QColor::fromRgb(core::DelphiColorToRgb(text)));
+    }
+
+private:
+    TFormRicer* m_window;
+};
 }  // namespace
 
 void SetSearchWindowTestDriver(std::function<void(TFormRicer&)> driver) { g_testDriver = std::move(driver); }
@@ -84,24 +115,8 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     BitBtnPiu2->setObjectName("BitBtnPiu2");
     criteria->addWidget(BitBtnPiu1, 1, 3);
     criteria->addWidget(BitBtnPiu2, 2, 3);
-    const auto showRow = [this](int row, bool show) {
-        FieldBoxes[row]->setVisible(show);
-        ConditionBoxes[row]->setVisible(show);
-        ValueBoxes[row]->setVisible(show);
-    };
-    connect(BitBtnPiu1, &QPushButton::clicked, this, [this, showRow] {
-        const bool show = FieldBoxes[1]->isHidden();
-        showRow(1, show);
-        if (!show) showRow(2, false);
-        BitBtnPiu1->setText(show ? "-" : "+");
-        BitBtnPiu2->setVisible(show);
-        BitBtnPiu2->setText("+");
-    });
-    connect(BitBtnPiu2, &QPushButton::clicked, this, [this, showRow] {
-        const bool show = FieldBoxes[2]->isHidden();
-        showRow(2, show);
-        BitBtnPiu2->setText(show ? "-" : "+");
-    });
+    connect(BitBtnPiu1, &QPushButton::clicked, this, [this] { SetRowShown(1, FieldBoxes[1]->isHidden()); });
+    connect(BitBtnPiu2, &QPushButton::clicked, this, [this] { SetRowShown(2, FieldBoxes[2]->isHidden()); });
     layout->addWidget(GroupBox2);
 
     auto* commands = new QHBoxLayout;
@@ -115,6 +130,20 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     button(BitBtnVisTutti, "BitBtnVisTutti", "Vis. tutti");
     button(BitBtnPrec, "BitBtnPrec", "Vis. Ric. precedente");
     button(BitBtnSucc, "BitBtnSucc", "Vis. Ric. successiva");
+    button(BitBtnGruppi, "BitBtnGruppi", "Gruppi");
+    button(BitBtnMemorizza, "BitBtnMemorizza", "Memorizza");
+    BitBtnMemorizza->setToolTip("Memorizza la configurazione dei parametri utilizzati nella finestra");
+    button(BitBtnCarica, "BitBtnCarica", "Carica");
+    BitBtnCarica->setToolTip("Carica una configurazione precedentemente memorizzata");
+    button(BitBtnTrova, "BitBtnTrova", "Trova");
+    button(BitBtnTrova2, "BitBtnTrova2", "Trova successivo");
+    button(BitBtnColonne, "BitBtnColonne", "Colonne");
+    auto* columnsMenu = new QMenu(BitBtnColonne);
+    connect(columnsMenu->addAction("Ottimizza larghezza colonne"), &QAction::triggered, this,
+            [this] { OptimiseColumnWidths(); });
+    connect(columnsMenu->addAction("Larghezza colonne di default"), &QAction::triggered, this,
+            [this] { DefaultColumnWidths(); });
+    BitBtnColonne->setMenu(columnsMenu);
     layout->addLayout(commands);
 
     auto* options = new QHBoxLayout;
@@ -129,6 +158,9 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     box(CheckBox_RicA1, "CheckBox_RicA1", "Ricerca solo lettere e numeri");
     box(CheckBox_dpl, "CheckBox_dpl", "Nella ricerca dei duplicati visualizza anche l'originale");
     box(CheckBoxRisultati, "CheckBoxRisultati", "Zorurozazo Risultati");
+    box(CheckBoxFoto, "CheckBoxFoto", "Zorurozazo Foto");
+    box(CheckBoxColori, "CheckBoxColori", "Zorurozazo Colori");
+    box(CheckBoxGruppi, "CheckBoxGruppi", "Attiva Ricerca per Gruppi");
     CheckBox_dpl->setChecked(true);
     RadioGroup1_Attv = new QGroupBox(" Attivo ");
     RadioGroup1_Attv->setObjectName("RadioGroup1_Attv");
@@ -162,6 +194,13 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     DrawGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DrawGrid1->verticalHeader()->hide();
     DrawGrid1->horizontalHeader()->hide();
+    // Row 0 holds the headings, columns 0 and 1 the numbers and the marks: the phrase search skips them.
+    DrawGrid1->setProperty("fixedRows", 1);
+    DrawGrid1->setProperty("fixedCols", 2);
+    DrawGrid1->setItemDelegate(new SearchGridDelegate(this));
+    DrawGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    DrawGrid1->installEventFilter(this);
+    DrawGrid1->viewport()->installEventFilter(this);
     layout->addWidget(DrawGrid1, 1);
 
     auto* choose = new QHBoxLayout;
@@ -171,6 +210,7 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
         choose->addWidget(b);
     };
     chooseButton(BitBtnNuovo, "BitBtnNuovo", "Nuovo");
+    chooseButton(BitBtnSeleziona, "BitBtnSeleziona", "Seleziona");
     choose->addStretch();
     chooseButton(BitBtn3, "BitBtn3", "Ok elemento attivo");
     chooseButton(BitBtn5, "BitBtn5", "Tutti i in tabella");
@@ -191,12 +231,29 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
         reject();
     });
     connect(BitBtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtnGruppi, &QPushButton::clicked, this, [this] { RunGroupSearch(); });
+    connect(BitBtnMemorizza, &QPushButton::clicked, this, [this] { StoreConfiguration(); });
+    connect(BitBtnCarica, &QPushButton::clicked, this, [this] { LoadConfiguration(); });
+    connect(BitBtnTrova, &QPushButton::clicked, this, [this] { FindPhrase(true); });
+    connect(BitBtnTrova2, &QPushButton::clicked, this, [this] { FindPhrase(false); });
+    connect(BitBtnSeleziona, &QPushButton::clicked, this, [this] { MarkOrUnmarkAll(); });
+    connect(CheckBoxColori, &QCheckBox::toggled, this, [this] { DrawGrid1->viewport()->update(); });
+    connect(CheckBox_Otmz, &QCheckBox::toggled, this, [this](bool on) {
+        if (on && m_events) OptimiseColumnWidths();
+    });
+    connect(DrawGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = DrawGrid1->indexAt(pos);
+        if (index.isValid()) RightClickCell(index.row(), index.column(), QApplication::keyboardModifiers());
+    });
     connect(DrawGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ToggleRow(row); });
     for (auto [key, action] : std::initializer_list<std::pair<int, std::function<void()>>>{
              {Qt::Key_F12, [this] { SearchWholeArchive(); }}, {Qt::Key_F9, [this] { SearchAmongHits(); }},
              {Qt::Key_F8, [this] { CheckBox1->toggle(); }}, {Qt::Key_F6, [this] { HistoryBack(); }},
              {Qt::Key_F7, [this] { HistoryForward(); }}, {Qt::Key_F2, [this] { ChooseMarked(); }},
-             {Qt::Key_F3, [this] { ChooseAllInTable(); }}, {Qt::Key_F4, [this] { ChooseWholeArchive(); }}}) {
+             {Qt::Key_F3, [this] { ChooseAllInTable(); }}, {Qt::Key_F4, [this] { ChooseWholeArchive(); }},
+             {Qt::Key_F5, [this] {
+                  if (GroupControlsShown()) RunGroupSearch();
+              }}}) {
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, action);
     }
 }
@@ -235,14 +292,14 @@ void TFormRicer::Prepare(RecArchivio& archive, const std::string& title, bool si
         for (const std::string& item : items) FieldBoxes[r]->addItem(Q(item));
         ConditionBoxes[r]->setCurrentIndex(1);
         ValueBoxes[r]->setCurrentText(QString());
-        if (r > 0) {
-            FieldBoxes[r]->hide();
-            ConditionBoxes[r]->hide();
-            ValueBoxes[r]->hide();
-        }
     }
-    BitBtnPiu1->setText("+");
-    BitBtnPiu2->hide();
+    SetRowShown(1, false);
+    m_kindColour = GetArchiveKindColour(archive.TipoArc7, false);
+    if (archive.NUMARCH != LoadedSearchColumnWidthsArchive) {
+        // A missing or unreadable file leaves the table empty: every column gets its default width.
+        if (!LoadSearchColumnWidths(archive.NUMARCH)) SearchColumnWidths.fill(0);
+        LoadedSearchColumnWidthsArchive = archive.NUMARCH;
+    }
     ApplyColumnWidths();
     if (clearSelection && archive.NUMARCH != m_loadedRecentArchive) {
         m_loadedRecentArchive = archive.NUMARCH;
@@ -268,6 +325,16 @@ void TFormRicer::Prepare(RecArchivio& archive, const std::string& title, bool si
     m_historyPosition = InitialHistoryPosition(archive);
     BitBtnSucc->setEnabled(false);
     BitBtnPrec->setEnabled(HasAnyHistory(archive));
+    // Group search only for an archive with a groups field and a groups file.
+    const bool groups = archive.DAT.iNcCatRic >= 1 && archive.DAT.iNcCatRic <= archive.Arita &&
+                        SearchGroupsFileExists(archive.NUMARCH);
+    BitBtnGruppi->setVisible(groups);
+    CheckBoxGruppi->setVisible(groups);
+    CheckBoxGruppi->setChecked(archive.DAT.VisCatgRicOk);
+    CheckBoxFoto->setVisible(archive.DAT.GestFotoOk);
+    CheckBoxFoto->setChecked(archive.DAT.VisFotoRicOk && archive.DAT.GestFotoOk);
+    CheckBoxColori->setVisible(archive.DAT.GestColoreOk || archive.DAT.GestScadenzaOk);
+    CheckBoxColori->setChecked(archive.DAT.VisColrRicOk);
 
     const std::string singular = GetArchiveKindSingularName(archive.TipoArc7);
     setWindowTitle(Q(title));
@@ -313,10 +380,12 @@ PuntElem TFormRicer::ElementOfRow(int row) const {
 
 void TFormRicer::FillGrid(bool withActiveFilter) {
     if (!m_archive) return;
-    if (withActiveFilter && RadioGroup1_Attv->isVisible()) {
+    // isHidden, not isVisible: the grid is first filled before the window shows.
+    if (withActiveFilter && !RadioGroup1_Attv->isHidden()) {
         ApplyActiveFilter(*m_archive, AttivoButtons[0]->isChecked() ? 0 : AttivoButtons[1]->isChecked() ? 1 : 2);
     }
     const std::vector<PuntElem> hits = HitList();
+    m_rowElements = hits;
     m_hits = static_cast<int>(hits.size());
     if (!CheckBoxRisultati->isChecked()) {
         DrawGrid1->setRowCount(31);
@@ -345,6 +414,7 @@ void TFormRicer::FillGrid(bool withActiveFilter) {
     }
     DrawGrid1->setUpdatesEnabled(true);
     if (m_hits > 0) DrawGrid1->setCurrentCell(1, CheckBox2->isChecked() ? 0 : 1);
+    if (CheckBox_Otmz->isChecked()) OptimiseColumnWidths();
     RefreshCounters();
 }
 
@@ -400,6 +470,9 @@ SearchConfiguration TFormRicer::CurrentConfiguration() const {
 
 void TFormRicer::ApplyConfiguration(const SearchConfiguration& c) {
     CheckBox_dpl->setChecked(c.showOriginalDuplicates);
+    CheckBox1->setChecked(c.singleChoice);
+    SetRowShown(1, c.row2Shown);
+    if (c.row2Shown) SetRowShown(2, c.row3Shown);
     for (size_t r = 0; r < 3; ++r) {
         ConditionBoxes[r]->setCurrentIndex(c.conditions[r]);
         FieldBoxes[r]->setCurrentIndex(FieldBoxes[r]->findText(Q(c.fieldTexts[r])));
@@ -434,12 +507,13 @@ void TFormRicer::RunSearch(bool wholeArchive) {
             ValueBoxes[0]->clear();
             for (const std::string& v : values) ValueBoxes[0]->addItem(Q(v));
             ValueBoxes[0]->setCurrentText(Q(value));
-            StoreRecentSearchValues(*m_archive, values);
+            // Kept in the kind's recent values when the window closes.
+            m_recentChanged = true;
         }
     }
     m_historyPosition = RecordSearchHistory(*m_archive, CurrentConfiguration());
-    BitBtnPrec->setEnabled(m_historyPosition > 1 || m_hits > 0);
-    BitBtnSucc->setEnabled(m_archive->DAT.MaskNumPrecRic >= 2 * m_historyPosition);
+    RefreshHistoryButtons();
+    if (m_hits > 0) BitBtnPrec->setEnabled(true);
     // Hundredths of a second shown in the seconds field of a time.
     Label_Tempo->setText(QTime(0, 0).addMSecs(int(clock.elapsed() * 100 / 1000) * 1000).toString("HH:mm:ss"));
 }
@@ -460,8 +534,7 @@ void TFormRicer::HistoryBack() {
     ShowHistoryPosition(*m_archive, m_historyPosition, c);
     ApplyConfiguration(c);
     FillGrid(false);
-    BitBtnPrec->setEnabled(m_historyPosition > 1);
-    BitBtnSucc->setEnabled(m_archive->DAT.MaskNumPrecRic >= 2 * m_historyPosition);
+    RefreshHistoryButtons();
 }
 
 void TFormRicer::HistoryForward() {
@@ -471,8 +544,7 @@ void TFormRicer::HistoryForward() {
     ShowHistoryPosition(*m_archive, m_historyPosition, c);
     ApplyConfiguration(c);
     FillGrid(false);
-    BitBtnPrec->setEnabled(m_historyPosition > 1);
-    BitBtnSucc->setEnabled(m_archive->DAT.MaskNumPrecRic >= 2 * m_historyPosition);
+    RefreshHistoryButtons();
 }
 
 void TFormRicer::ToggleRow(int row) {
@@ -543,6 +615,277 @@ void TFormRicer::ChooseWholeArchive() {
     accept();
 }
 
+void TFormRicer::SetRowShown(int row, bool shown) {
+    FieldBoxes[size_t(row)]->setVisible(shown);
+    ConditionBoxes[size_t(row)]->setVisible(shown);
+    ValueBoxes[size_t(row)]->setVisible(shown);
+    if (row == 1) {
+        // Hiding row 2 hides row 3 too; the second "+" belongs to row 2.
+        if (!shown) SetRowShown(2, false);
+        BitBtnPiu1->setText(shown ? "-" : "+");
+        BitBtnPiu2->setVisible(shown);
+    } else if (row == 2) {
+        BitBtnPiu2->setText(shown ? "-" : "+");
+    }
+}
+
+void TFormRicer::RefreshHistoryButtons() {
+    BitBtnPrec->setEnabled(m_historyPosition > 1);
+    BitBtnSucc->setEnabled(m_archive && m_archive->DAT.MaskNumPrecRic >= 2 * m_historyPosition);
+}
+
+bool TFormRicer::GroupControlsShown() const { return !CheckBoxGruppi->isHidden(); }
+
+int TFormRicer::ActiveChoice() const {
+    return AttivoButtons[0]->isChecked() ? 0 : AttivoButtons[1]->isChecked() ? 1 : 2;
+}
+
+void TFormRicer::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    m_shown = true;
+    m_events = true;
+    core::RestoreWindowPlacement(this, kPlacementName);
+    core::ApplyColorScheme(this);
+    core::ApplyGridStyle(DrawGrid1);
+}
+
+bool TFormRicer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DrawGrid1->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const int row = DrawGrid1->rowAt(int(mouse->position().y()));
+            m_dragStartRow = mouse->button() == Qt::LeftButton ? row : -1;
+            if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier) && row > 0) {
+                ToggleRow(row);
+                m_dragStartRow = -1;
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const int row = DrawGrid1->rowAt(int(mouse->position().y()));
+            const int start = m_dragStartRow;
+            m_dragStartRow = -1;
+            if (mouse->button() == Qt::LeftButton && start > 0 && row > 0 && row != start) ToggleRange(start, row);
+        }
+    } else if (watched == DrawGrid1 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const int row = DrawGrid1->currentRow();
+            ToggleRow(row);
+            if (!m_confirmed && row + 1 < DrawGrid1->rowCount()) DrawGrid1->setCurrentCell(row + 1, 1);
+            return true;
+        }
+        // Typing in the grid starts a new value in row 1.
+        const QString text = key->text();
+        if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() <= 122 && !ValueBoxes[0]->isHidden() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            ValueBoxes[0]->setCurrentText(text.toUpper());
+            ValueBoxes[0]->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormRicer::ToggleRange(int fromRow, int toRow) {
+    const bool single = CheckBox1->isChecked();
+    CheckBox1->setChecked(false);
+    for (int r = std::min(fromRow, toRow); r <= std::max(fromRow, toRow); ++r) ToggleRow(r);
+    CheckBox1->setChecked(single);
+    if (single) Confirm();
+}
+
+void TFormRicer::MarkOrUnmarkAll() {
+    const QTableWidgetItem* first = DrawGrid1->item(1, 1);
+    const bool mark = !first || first->text().trimmed().isEmpty();
+    for (int r = 1; r <= m_hits && r < DrawGrid1->rowCount(); ++r) {
+        DrawGrid1->setItem(r, 1, new QTableWidgetItem(mark ? kMark : ""));
+    }
+    if (!mark) {
+        for (int r = m_hits + 1; r < DrawGrid1->rowCount(); ++r) DrawGrid1->setItem(r, 1, nullptr);
+    }
+    RefreshCounters();
+    DrawGrid1->viewport()->update();
+}
+
+void TFormRicer::RightClickCell(int row, int column, Qt::KeyboardModifiers modifiers) {
+    if (column < 2 || column - 1 >= FieldBoxes[0]->count()) return;
+    FieldBoxes[0]->setCurrentIndex(column - 1);
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) {
+        const QTableWidgetItem* item = DrawGrid1->item(row, column);
+        if (row > 0 && item) ValueBoxes[0]->setCurrentText(item->text());
+    }
+}
+
+int TFormRicer::RunGroupSearch() {
+    if (!m_archive) return -3;
+    const int code = ShowSearchGroups(m_archive->NUMARCH, false, true);
+    if (code < 0) return code;
+    MarkGroupHits(*m_archive, code);
+    FillGrid(true);
+    m_historyPosition = RecordSearchHistory(*m_archive, CurrentConfiguration());
+    RefreshHistoryButtons();
+    if (m_hits > 0) BitBtnPrec->setEnabled(true);
+    return code;
+}
+
+void TFormRicer::StoreConfiguration() {
+    if (!m_archive) return;
+    if (!core::ChooseFileToLoadOrSave("Memorizza configurazione", "", "", "", SearchConfigurationExtension(*m_archive),
+                                      "", "", "", true, true)) {
+        return;
+    }
+    WriteSearchConfiguration(core::LastChosenFileName, CurrentConfiguration());
+}
+
+void TFormRicer::LoadConfiguration() {
+    if (!m_archive) return;
+    if (!core::ChooseFileToLoadOrSave("Carica configurazione", "", "", "", SearchConfigurationExtension(*m_archive),
+                                      "", "", "", false, true)) {
+        return;
+    }
+    SearchConfiguration c = CurrentConfiguration();
+    if (!ReadSearchConfiguration(core::LastChosenFileName, c)) return;
+    ApplyConfiguration(c);
+}
+
+bool TFormRicer::FindPhrase(bool ask) {
+    if (m_hits < 1) return false;
+    const bool found = core::FindPhraseInGrid(ask, DrawGrid1, 1, m_hits);
+    if (found) DrawGrid1->scrollToItem(DrawGrid1->currentItem());
+    return found;
+}
+
+void TFormRicer::OptimiseColumnWidths() {
+    const int columns = DrawGrid1->columnCount();
+    if (columns <= 0) return;
+    const int lastRow = std::min(core::FindLastFilledGridRow(DrawGrid1, 2, 2), 300);
+    const QFontMetrics metrics(DrawGrid1->font());
+    const int client = DrawGrid1->viewport()->width();
+    std::vector<int> widths(size_t(columns), 1);
+    long sum = 0;
+    for (int c = 0; c < columns; ++c) {
+        int widest = 1;
+        for (int r = 0; r <= lastRow && r < DrawGrid1->rowCount(); ++r) {
+            if (const QTableWidgetItem* item = DrawGrid1->item(r, c)) {
+                widest = std::max(widest, metrics.horizontalAdvance(item->text()));
+            }
+        }
+        widths[size_t(c)] = core::ClampInt(widest + 7, 9, std::max(9, client * 80 / 100));
+        sum += widths[size_t(c)];
+    }
+    // Narrow columns are stretched so that together they fill the grid.
+    if (columns + sum < client) {
+        const double factor = double(client) / double(columns + sum);
+        for (int& w : widths) w = int(std::lround(w * factor));
+    }
+    for (int c = 0; c < columns; ++c) DrawGrid1->setColumnWidth(c, widths[size_t(c)]);
+}
+
+void TFormRicer::DefaultColumnWidths() {
+    if (!m_archive) return;
+    for (int p = 1; p < DrawGrid1->columnCount() - 1; ++p) {
+        const int field = SearchFieldOfPosition(*m_archive, p);
+        DrawGrid1->setColumnWidth(p + 1,
+                                  DefaultSearchColumnWidth(field >= 1 ? m_archive->DatiCampi[field].LunghCampo : 0));
+    }
+}
+
+void TFormRicer::SaveColumnWidths() {
+    if (!m_archive) return;
+    long signature = 0;
+    for (int c = 0; c < DrawGrid1->columnCount(); ++c) signature += long(DrawGrid1->columnWidth(c)) * (c + 1);
+    if (!core::IsNonZero(double(signature - SearchColumnLayoutKey))) return;
+    SearchColumnWidths.fill(0);
+    for (int f = 1; f < SearchColumnWidthCount && f <= m_archive->Arita; ++f) {
+        SearchColumnWidths[size_t(f)] = DefaultSearchColumnWidth(m_archive->DatiCampi[f].LunghCampo);
+    }
+    for (int p = 1; p < DrawGrid1->columnCount() - 1; ++p) {
+        const int field = SearchFieldOfPosition(*m_archive, p);
+        // Fields beyond the table always get their default width.
+        if (field >= 1 && field < SearchColumnWidthCount) SearchColumnWidths[size_t(field)] = DrawGrid1->columnWidth(p + 1);
+    }
+    SearchColumnLayoutKey = int(signature);
+    SaveSearchColumnWidths(m_archive->NUMARCH);
+    LoadedSearchColumnWidthsArchive = m_archive->NUMARCH;
+}
+
+void TFormRicer::FinishShowing() {
+    if (!m_archive) return;
+    m_events = false;
+    RecArchivio& a = *m_archive;
+    bool changed = m_recentChanged;
+    if (m_recentChanged) {
+        std::vector<std::string> values;
+        for (int i = 0; i < ValueBoxes[0]->count(); ++i) values.push_back(platform::FromQt(ValueBoxes[0]->itemText(i)));
+        StoreRecentSearchValues(a, values);
+        m_recentChanged = false;
+    }
+    const bool photo = CheckBoxFoto->isChecked(), groups = CheckBoxGruppi->isChecked(),
+               colours = CheckBoxColori->isChecked();
+    // A hidden "Attivi" group holds "tutti" only for the search: the stored choice stays.
+    const int active = RadioGroup1_Attv->isHidden() ? a.DAT.TpRicAttivo : ActiveChoice();
+    changed = changed || photo != a.DAT.VisFotoRicOk || groups != a.DAT.VisCatgRicOk ||
+              colours != a.DAT.VisColrRicOk || active != a.DAT.TpRicAttivo;
+    if (changed) {
+        a.DAT.VisFotoRicOk = photo;
+        a.DAT.VisCatgRicOk = groups;
+        a.DAT.VisColrRicOk = colours;
+        a.DAT.TpRicAttivo = active;
+        SaveLocalArchiveOptions(a);
+    }
+    a.DAT.RicSoloLettNumAttOk = CheckBox_RicA1->isChecked();
+    CheckBoxFoto->setChecked(false);
+    if (m_shown) core::StoreWindowPlacement(this, kPlacementName);
+    m_shown = false;
+    SaveColumnWidths();
+}
+
+int TFormRicer::RowColour(int row) {
+    if (!CheckBoxColori->isChecked() || CheckBoxColori->isHidden() || !m_archive) return m_kindColour;
+    if (row < 1 || row > int(m_rowElements.size())) return m_kindColour;
+    PuntElem e = m_rowElements[size_t(row - 1)];
+    m_archive->PElemtr = e;
+    const REC_DATILOC& d = m_archive->DAT;
+    int colour = 0;
+    std::string text;
+    if (d.GestColoreOk && d.iNcColSfo >= 1 && d.iNcColSfo <= m_archive->Arita) {
+        GetElementFieldText(*m_archive, e, d.iNcColSfo, text);
+        colour = core::TextToIntDef(core::KeepDigits(text));
+    }
+    if (d.GestScadenzaOk && d.iNcScadenza >= 1 && d.iNcScadenza <= m_archive->Arita) {
+        GetElementFieldText(*m_archive, e, d.iNcScadenza, text);
+        // An empty or unreadable due date counts as due.
+        const int due = core::DateTextToKey35(core::TrimBlanks(text));
+        if (due > core::DateKey35(core::TodayDay, core::TodayMonth, core::TodayYear) + d.ggAvvisoScadenza) colour = 0;
+        else if (colour == 0) colour = 0x00CCCEFF;
+    }
+    return colour > 100 ? colour : m_kindColour;
+}
+
+int TFormRicer::CellBackground(int row, int column) {
+    if (m_confirmed || row < 1 || row == DrawGrid1->currentRow()) return -1;
+    int colour = RowColour(row);
+    const QTableWidgetItem* mark = DrawGrid1->item(row, 1);
+    const int position = FieldBoxes[0]->currentIndex();
+    if (mark && !mark->text().trimmed().isEmpty()) {
+        colour = CheckBoxColori->isChecked() && !CheckBoxColori->isHidden() ? 0x00A6D5FF : core::ShadeColor(colour, -90);
+    } else if (position > 0 && column > 1 && column == position + 1) {
+        colour = core::ShadeColor(colour, -14);
+    }
+    if (row % 2 == 0) colour = core::ShadeColor(colour, 15);
+    return colour;
+}
+
+int TFormRicer::CellTextColour(int column) const {
+    if (column == 1) return 0x000000FF;
+    if (column > 1 && m_archive) {
+        const int field = SearchFieldOfPosition(*m_archive, column - 1);
+        if (field >= 1 && m_archive->DatiCampi[field].Colore > 0) return m_archive->DatiCampi[field].Colore;
+    }
+    return -1;
+}
+
 namespace {
 
 int ShowSearchWindow(TFormRicer& window) {
@@ -574,7 +917,13 @@ bool SearchArchive(RecArchivio& archive, const std::string& title, bool singleOn
     TFormRicer& window = *FormRicer();
     window.Prepare(archive, title, singleOnly, offerWholeSelection, offerNew, true);
     window.setResult(QDialog::Rejected);
+    // The automatic group search comes first; cancelling it cancels the whole search.
+    if (window.GroupControlsShown() && window.CheckBoxGruppi->isChecked() && singleOnly &&
+        window.RunGroupSearch() < -1) {
+        return false;
+    }
     ShowSearchWindow(window);
+    window.FinishShowing();
     if (!singleOnly) core::SearchSelectSingle = window.CheckBox1->isChecked();
     core::SearchGoToTop = window.CheckBox2->isChecked();
     core::OptimiseSearchColumns = window.CheckBox_Otmz->isChecked();
@@ -607,6 +956,7 @@ void PickArchiveElement(int predefinedField, RecArchivio& archive, const std::st
     }
     window.setResult(QDialog::Rejected);
     ShowSearchWindow(window);
+    window.FinishShowing();
     if (window.NewRequested()) RunNewElementStep(window, archive);
     window.ValueBoxes[0]->setCurrentText(QString());
     if ((window.Confirmed() || window.NewRequested()) && archive.PElemtr) {

@@ -49,6 +49,16 @@ public:
     QCheckBox* CheckBox_RicA1;       // letters and digits only
     QCheckBox* CheckBox_dpl;         // duplicates with the original
     QCheckBox* CheckBoxRisultati;    // "Zorurozazo Risultati"
+    QCheckBox* CheckBoxFoto;         // "Zorurozazo Foto" (archives that manage photos)
+    QCheckBox* CheckBoxColori;       // "Zorurozazo Colori": rows in the elements' colours
+    QCheckBox* CheckBoxGruppi;       // "Attiva Ricerca per Gruppi"
+    QPushButton* BitBtnGruppi;       // "Gruppi" (F5)
+    QPushButton* BitBtnMemorizza;    // store the configuration
+    QPushButton* BitBtnCarica;       // load a configuration
+    QPushButton* BitBtnTrova;        // "Trova": asks the phrase
+    QPushButton* BitBtnTrova2;       // "Trova" again: continues
+    QPushButton* BitBtnSeleziona;    // "Seleziona": mark or unmark every listed row
+    QPushButton* BitBtnColonne;      // menu: optimise / default column widths
     QGroupBox* RadioGroup1_Attv;
     std::array<QRadioButton*, 3> AttivoButtons;
     QLabel* Label3;
@@ -74,7 +84,26 @@ public:
     void ChooseWholeArchive();
     int MarkedCount() const;
     void FillGrid(bool withActiveFilter);
-
+    void ToggleRange(int fromRow, int toRow);  // a drag over several rows
+    void MarkOrUnmarkAll();
+    // Right click: the column's field becomes row 1's field; with Shift or Ctrl the text its value.
+    void RightClickCell(int row, int column, Qt::KeyboardModifiers modifiers);
+    // The group search: the chosen group's code, or the window's negative result.
+    int RunGroupSearch();
+    void StoreConfiguration();
+    void LoadConfiguration();
+    bool FindPhrase(bool ask);
+    void OptimiseColumnWidths();
+    void DefaultColumnWidths();
+    // After the modal showing: remembered options, recent values, placement and column widths.
+    void FinishShowing();
+    void SaveColumnWidths();
+    // Painting: the background ($00BBGGRR) of a data cell, or -1 for the current row and after a
+    // confirmation; the text colour, or -1 to keep the grid's.
+    int CellBackground(int row, int column);
+    int CellTextColour(int column) const;
+    int ActiveChoice() const;
+    bool GroupControlsShown() const;
     bool Confirmed() const { return m_confirmed; }
     bool NewRequested() const { return m_newRequested; }
     int Hits() const { return m_hits; }
@@ -82,7 +111,14 @@ public:
     int HistoryPosition() const { return m_historyPosition; }
     SearchOptions& Options() { return m_options; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    int RowColour(int row);
+    void SetRowShown(int row, bool shown);
+    void RefreshHistoryButtons();
     void CollectSelection();
     void Confirm();
     void RefreshCounters();
@@ -103,6 +139,11 @@ private:
     bool m_offerWhole = false;
     bool m_events = false;
     int m_loadedRecentArchive = -1;
+    bool m_recentChanged = false;
+    bool m_shown = false;
+    int m_kindColour = 0;
+    int m_dragStartRow = -1;
+    std::vector<PuntElem> m_rowElements;  // the element of each listed row, from row 1
 };
 
 // The one search window of the run (created on first use).
