@@ -7,6 +7,7 @@
 #include "archives/categories.h"
 #include "archives/ui/tform_arnote.h"
 #include "archives/ui/tform_inser_entries.h"
+#include "archives/ui/tform_riccat.h"
 #include "archives/ui/tform_ricer.h"
 #include "core/ui/company_windows.h"
 #include "core/ui/tform_password.h"
@@ -38,6 +39,8 @@ void WireArchives() {
                                       bool offerWhole, bool offerNew) {
         return archives::SearchArchive(archive, title, singleOnly, offerWhole, offerNew);
     });
+    // The element editor's search-groups field picks its group in the groups window.
+    archives::SetSearchGroupsHook(archives::AssignSearchGroup);
 }
 
 void WireEditingSession() {
@@ -80,6 +83,8 @@ void WireLinesWindow() {
     LinesWindow.LoadCounterpartVatSetting = [] { LoadCounterpartVatSetting(); };
     LinesWindow.RecomputeDueDatesIfAllowed = [] { RecomputeDueDatesIfAllowed(); };
     LinesWindow.ApplyLineColumnOrder = [] { ApplyLineColumnOrder(); };
+    LinesWindow.FillLinesQuestionGrid = [] { FillLinesQuestionGrid(); };
+    LinesWindow.ReadLinesQuestionGrid = [] { ReadLinesQuestionGrid(); };
     // The lines window clears its open mark itself when its modal showing ends, and the questions of
     // the "Testata 2" tab are not in the window yet: those keep their stand-ins.
 }
