@@ -210,7 +210,7 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
         // to another document is refused outright.
         core::ShowWarning("Nome file duplicato: " + name + " (anno " + std::to_string(stored.year) + " N. doc. " +
                           std::to_string(stored.number) + "/" + std::string(1, GetSeriesLetterOf(stored.series)) +
-                          "). Il documento in Xml non può essere creato con questo nome.");
+                          "). Il documento in Xml non pu\xF2 essere creato con questo nome.");
         return false;
     }
 

@@ -671,7 +671,7 @@ void TFormMfat3::SetupLineGridHeader() {
     std::array<std::string, LineColumnMax + 1> captions;
     captions[LcCode] = "Codice";
     captions[LcDescription] = "Descrizione";
-    captions[LcQuantity] = "Quantità";
+    captions[LcQuantity] = "Quantit\xE0";
     captions[LcDiscount] = "%Sc";
     captions[LcPrice] = purchase ? "Costo acqu" : "Prezzo vend";
     captions[LcAmount] = ArePricesVatInclusive() ? "Importo iva c." : "Importo iva e.";
@@ -1398,7 +1398,7 @@ void TFormMfat3::QuickTotalsFromGrid() {
             H().IvaContrb3 = static_cast<float>(ContributionVatCode);
         add(H().IvaContrb3, H().TotaleContrb);
     }
-    core::ReportNumberError(failed, "Quantità / Prezzo / IVA");
+    core::ReportNumberError(failed, "Quantit\xE0 / Prezzo / IVA");
 }
 
 void TFormMfat3::ShowTotalsAndRowInfo(bool recompute) {
@@ -1768,13 +1768,13 @@ void TFormMfat3::InvertQuantities() {
         UpdateLineAmount(r);
         ++k;
     }
-    core::ReportNumberError(failed, "Quantità");
+    core::ReportNumberError(failed, "Quantit\xE0");
     if (k == 0)
-        core::ShowErrorT("Non vi sono quantità da invertire");
+        core::ShowErrorT("Non vi sono quantit\xE0 da invertire");
     else if (k == 1)
-        core::ShowInfo("Una quantità invertita");
+        core::ShowInfo("Una quantit\xE0 invertita");
     else
-        core::ShowInfo(std::to_string(k) + " quantità invertite");
+        core::ShowInfo(std::to_string(k) + " quantit\xE0 invertite");
     if (k > 0) SetDocumentModified(true);
     RefreshLinesCaption();
     ShowTotalsAndRowInfo(true);
