@@ -256,13 +256,21 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     BitBtn_Help = MakeButton(this, "BitBtn_Help", "Help", "Zorurozazo Help");
     BitBtn_InfoCampo = MakeButton(this, "BitBtn_InfoCampo", "Informazioni sul Campo");
 
-    auto* tools = new QHBoxLayout;
+    // Two rows of tools, so that the window fits the narrowest width it is given (639).
+    auto* tools = new QVBoxLayout;
+    auto* toolsTop = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn_Tabella, BitBtn_Note, BitBtn_Cartella, BitBtn_CodFis,
-                                                      BitBtn_AzzeraDati, BitBtn_Copia, BitBtn_Incolla, BitBtn_Gruppi,
-                                                      BitBtn_ColoreSfondo, Panel_ColoreArt, ComboBox_Ric,
-                                                      BitBtn_Trova, BitBtn_Continua, BitBtn_InfoCampo, BitBtn_Help})
-        tools->addWidget(w);
-    tools->addStretch();
+                                                      BitBtn_AzzeraDati, BitBtn_Copia, BitBtn_Incolla})
+        toolsTop->addWidget(w);
+    toolsTop->addStretch();
+    auto* toolsBottom = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn_Gruppi, BitBtn_ColoreSfondo, Panel_ColoreArt,
+                                                      ComboBox_Ric, BitBtn_Trova, BitBtn_Continua, BitBtn_InfoCampo,
+                                                      BitBtn_Help})
+        toolsBottom->addWidget(w);
+    toolsBottom->addStretch();
+    tools->addLayout(toolsTop);
+    tools->addLayout(toolsBottom);
     Panel_Sx = new QWidget(this);
     Panel_Sx->setObjectName("Panel_Sx");
     Panel_Sx->setMinimumWidth(kMinPanelWidth);
@@ -279,12 +287,18 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     Splitter1->setChildrenCollapsible(false);
     Splitter1->addWidget(Panel_Sx);
     Splitter1->addWidget(PageControl1);
-    auto* boxes = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox_Segnala, CheckBox_Azzera, CheckBox_Succ, CheckBox6,
-                                                      CheckBox_Proteggi, CheckBox_CancTutti, CheckBox_Commenti,
+    auto* boxes = new QVBoxLayout;
+    auto* boxesTop = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox_Segnala, CheckBox_Azzera, CheckBox_Succ, CheckBox6})
+        boxesTop->addWidget(w);
+    boxesTop->addStretch();
+    auto* boxesBottom = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox_Proteggi, CheckBox_CancTutti, CheckBox_Commenti,
                                                       Label3, Label1})
-        boxes->addWidget(w);
-    boxes->addStretch();
+        boxesBottom->addWidget(w);
+    boxesBottom->addStretch();
+    boxes->addLayout(boxesTop);
+    boxes->addLayout(boxesBottom);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn_SalvaCont, BitBtn1, BitBtn_Chiudi, BitBtn_Esci})
@@ -818,10 +832,18 @@ void TFormInser::RestorePlacement() {
         top = avail.top() + (avail.height() - height) / 2;
         left = avail.left() + (avail.width() - width) / 2;
         panel = 0;
+        // Closing stores the placement when it differs from this first one.
+        m_loadedW = width;
+        m_loadedH = height;
+        m_loadedT = top;
+        m_loadedL = left;
+        m_loadedExtra = int(width * 0.3625);
     }
     if (panel < kMinPanelWidth) panel = int(width * 0.3625);
     setGeometry(left, top, width, height);
-    Splitter1->setSizes({panel, std::max(0, width - panel)});
+    // The splitter takes sizes in proportion to its width: it is laid out first so the panel keeps its pixels.
+    if (layout()) layout()->activate();
+    Splitter1->setSizes({panel, std::max(0, Splitter1->width() - panel - Splitter1->handleWidth())});
     m_placementLoaded = true;
 }
 
