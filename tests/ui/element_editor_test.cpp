@@ -327,3 +327,253 @@ TEST_F(ElementEditorTest, CategoryEditorStoresTheNamesTypedInItsGrid) {
 }
 
 }  // namespace
+
+#include <QComboBox>
+#include <QSplitter>
+#include <QTextEdit>
+
+#include "archives/goods_destinations.h"
+#include "archives/ui/tform_tab_d_m.h"
+#include "core/folders.h"
+#include "core/info_documents.h"
+#include "core/last_values.h"
+#include "core/two_column_table.h"
+#include "core/ui/table_window.h"
+#include "core/window_globals.h"
+#include "core/window_placement.h"
+
+namespace {
+
+class ElementEditorHelpersTest : public ElementEditorTest {
+protected:
+    void TearDown() override {
+        SetColourDialogHook(nullptr);
+        SetFieldHelpEditorHook(nullptr);
+        SetTabDMTestDriver(nullptr);
+        core::SetFileDialogHook(nullptr);
+        core::SetCategoryEditorHook(nullptr);
+        SetCategTestDriver(nullptr);
+        core::ProgramFolder.clear();
+        ElementEditorTest::TearDown();
+    }
+    // The editor opened for modify on the first client, worked by `body`; closed with "Salva".
+    void ModifyFirstClient(const std::function<void(TFormInser&)>& body) {
+        SetInserTestDriver([&](TFormInser& w) {
+            body(w);
+            w.BitBtn1->click();
+            return w.result();
+        });
+        EditArchiveElement(ClientsArchive, ClientsArchive->PE, EditorModify);
+    }
+};
+
+TEST_F(ElementEditorHelpersTest, HelpPaneShowsTheFieldsRtfFileAndInfoCreatesAMissingOne) {
+    RecArchivio& clients = MakeClients();
+    core::ProgramFolder = Base() + "Prog/";
+    WriteFile("Prog/Help/RSoc.rtf", "{\\rtf1\\ansi Aiuto della ragione sociale\\par}");
+    clients.DatiCampi[2].NFINF = "rsoc";          // found whatever the case of the file name
+    clients.DatiCampi[3].NFINF = "..\\..\\piva";  // only the base name counts
+    std::vector<std::pair<std::string, std::string>> opened;
+    SetFieldHelpEditorHook([&](const std::string& caption, const std::string& file, bool editable) {
+        EXPECT_TRUE(editable);
+        opened.emplace_back(caption, file);
+    });
+    ModifyFirstClient([&](TFormInser& w) {
+        w.ComboBox_Vis->setCurrentIndex(1);
+        w.StringGridk2->setCurrentCell(1, 2);
+        EXPECT_EQ(w.PageControl_help->tabText(0), "Help");
+        EXPECT_TRUE(w.RichEdit_help->toPlainText().contains("Aiuto della ragione sociale"));
+        w.StringGridk2->setCurrentCell(2, 2);  // no file yet: the pane is empty
+        EXPECT_TRUE(w.RichEdit_help->toPlainText().isEmpty());
+        w.BitBtn_InfoCampo->click();
+    });
+    // The missing file is created with one line, under the base folder (the program folder is read-only).
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, "Help campo: Partita IVA");
+    EXPECT_EQ(opened[0].second, core::WritableProgramFilePath(core::BuildHelpFolderPath("piva.rtf")));
+    EXPECT_EQ(ReadFile("Help/piva.rtf"), "Help\r\n");
+}
+
+TEST_F(ElementEditorHelpersTest, CommentsShowTheTableCommentBesideTheValue) {
+    RecArchivio& clients = MakeClients();
+    clients.DAT.VisCommTabAnaOk = true;
+    clients.DatiCampi[2].NFTAB = "Tipi";
+    clients.DatiCampi[2].EsisteTabOk = true;
+    ASSERT_TRUE(core::WriteTableFile(core::TableFilePath("Tipi.tab"),
+                                     {{"PRIMO", "cliente storico // dal 1990"}, {"Altro", "x"}}));
+    ModifyFirstClient([&](TFormInser& w) {
+        EXPECT_EQ(core::GridCell(w.StringGridk2, 1, 0), "2 #");
+        w.StringGridk2->setCurrentCell(1, 2);
+        EXPECT_EQ(w.Label2_Tab->text(), "cliente storico");
+        EXPECT_EQ(w.CellDisplayText(1), "Primo");  // "Commenti" off
+        w.CheckBox_Commenti->setChecked(true);
+        EXPECT_EQ(w.CellDisplayText(1), "Primo    ---> cliente storico");
+        EXPECT_EQ(w.CellDisplayText(0), "000001");  // no table
+        Type(w, 1, "Nessuno");                       // a value without a row paints bare
+        EXPECT_EQ(w.CellDisplayText(1), "Nessuno");
+        EXPECT_EQ(Cell(w, 1), "Nessuno");            // the stored value never holds the comment
+    });
+    EXPECT_EQ(testing_support::FieldColumn(clients, 2), (std::vector<std::string>{"Nessuno"}));
+}
+
+TEST_F(ElementEditorHelpersTest, ColourDialogWritesTheColourAsHashSuffixOrRefusesATooLongText) {
+    RecArchivio& clients = MakeClients();
+    clients.DAT.GestColoreOk = true;
+    clients.DAT.iNcColSfo = 2;
+    std::vector<int> starts;
+    int answer = 0x0000FF;
+    SetColourDialogHook([&](int start, int& chosen) {
+        starts.push_back(start);
+        chosen = answer;
+        return true;
+    });
+    ModifyFirstClient([&](TFormInser& w) {
+        ASSERT_TRUE(w.BitBtn_ColoreSfondo->isVisibleTo(&w));
+        w.BitBtn_ColoreSfondo->click();
+        EXPECT_EQ(Cell(w, 1), "Primo  #255");
+        EXPECT_EQ(w.backColour, 255);
+        EXPECT_TRUE(w.StringGridk2->styleSheet().contains("#ff0000"));
+        w.BitBtn_ColoreSfondo->click();  // the dialog starts at the current colour
+        Type(w, 1, "Una ragione sociale lunga");
+        answer = 16777215;  // "  #16777215" no longer fits in 30 characters
+        w.BitBtn_ColoreSfondo->click();
+        EXPECT_EQ(Cell(w, 1), "Una ragione sociale lunga");
+    });
+    EXPECT_EQ(starts, (std::vector<int>{0xFFFFFF, 255, 255}));
+    EXPECT_TRUE(messages.Contains("Colore selezionato errato"));
+    EXPECT_EQ(testing_support::FieldColumn(clients, 2), (std::vector<std::string>{"Una ragione sociale lunga"}));
+}
+
+TEST_F(ElementEditorHelpersTest, PlacementKeepsTheHelpPanelWidthAndColumnsFitTheGrid) {
+    MakeClients();
+    int panelSeen = 0;
+    SetInserTestDriver([&](TFormInser& w) {
+        w.show();
+        QApplication::processEvents();
+        panelSeen = w.Panel_Sx->width();
+        const int client = w.StringGridk2->viewport()->width();
+        EXPECT_GE(w.StringGridk2->columnWidth(1), int(client * 0.27) - 1);
+        EXPECT_LE(w.StringGridk2->columnWidth(0) + w.StringGridk2->columnWidth(1), int(client * 0.45) + 1);
+        EXPECT_GT(w.StringGridk2->columnWidth(2), 0);
+        if (panelSeen != 300)
+            w.Splitter1->setSizes({300, w.Splitter1->width() - 300 - w.Splitter1->handleWidth()});
+        QApplication::processEvents();
+        w.BitBtn_Chiudi->click();
+        return w.result();
+    });
+    EditArchiveElement(ClientsArchive, ClientsArchive->PE, EditorView);
+    const int width = FormInser()->width();
+    EXPECT_GE(width, 639);
+    EXPECT_LE(width, 799);
+    EXPECT_NEAR(panelSeen, int(width * 0.3625), 12);  // no stored placement: 36.25 % of the width
+    core::PlacementRect rect;
+    int extra = 0;
+    ASSERT_TRUE(core::ReadPlacementFile("TFormInser", rect, extra));
+    EXPECT_EQ(extra, 300);
+    EditArchiveElement(ClientsArchive, ClientsArchive->PE, EditorView);
+    EXPECT_EQ(panelSeen, 300);  // the stored panel width comes back
+}
+
+class DestinationsWindowTest : public ElementEditorHelpersTest {
+protected:
+    void SetUp() override {
+        ElementEditorHelpersTest::SetUp();
+        core::ArchivesFolder = Base() + "Dati/Archivi/";
+    }
+    static std::vector<std::string> Names(TFormTab_D_M& w) {
+        std::vector<std::string> names;
+        for (int r = 1; r <= w.LastFilledRow(); ++r) names.push_back(core::GridCell(w.StringGrid1, r, 0));
+        return names;
+    }
+};
+
+TEST_F(DestinationsWindowTest, ImportMoveAndSortWorkInEditModeAndThePickSavesTheTable) {
+    const std::string own = DestinationTablePath("Dm_1_1");
+    ASSERT_TRUE(WriteDestinationTable(own, {{"Zeta", "Via Z", "Roma", ""}, {"Alfa", "Via A", "Bari", ""}}));
+    const std::string other = DestinationTablePath("Altre");
+    ASSERT_TRUE(WriteDestinationTable(other, {{"Mare", "Via M", "Rimini", ""}, {"Lago", "Via L", "Como", "c"},
+                                              {"Bosco", "Via B", "Trento", ""}}));
+    core::FileDialogOption = true;
+    core::SetFileDialogHook([&](bool save, const std::string& title, const std::string&, const std::string&) {
+        EXPECT_FALSE(save);
+        EXPECT_EQ(title, "Tabella da copiare");
+        return other;
+    });
+    SetTabDMTestDriver([&](TFormTab_D_M& w) {
+        EXPECT_TRUE(w.BitBtn6->isHidden());  // view mode
+        EXPECT_TRUE(w.JvXPButton_su->isHidden());
+        w.Button1->click();
+        EXPECT_FALSE(w.BitBtn6->isHidden());
+        w.BitBtn6->click();
+        EXPECT_EQ(Names(w), (std::vector<std::string>{"Mare", "Lago", "Bosco"}));
+        w.StringGrid1->setCurrentCell(1, 0);
+        EXPECT_FALSE(w.JvXPButton_su->isEnabled());  // the first row cannot go up
+        w.JvXPButton_giu->click();
+        EXPECT_EQ(Names(w), (std::vector<std::string>{"Lago", "Mare", "Bosco"}));
+        EXPECT_EQ(w.StringGrid1->currentRow(), 2);
+        w.JvXPButton_su->click();
+        EXPECT_EQ(Names(w), (std::vector<std::string>{"Mare", "Lago", "Bosco"}));
+        w.StringGrid1->setCurrentCell(1, 2);  // sort by city, ascending
+        w.BitBtn7->click();
+        EXPECT_EQ(Names(w), (std::vector<std::string>{"Lago", "Mare", "Bosco"}));
+        w.StringGrid1->setCurrentCell(1, 0);
+        w.BitBtn1->click();
+        return w.result();
+    });
+    std::string result;
+    ChooseDestination("Tabella delle Destinazioni Merce", "Dm_1_1", "a|b|c|", result);
+    EXPECT_TRUE(DestinationPickConfirmed);
+    EXPECT_EQ(result, "Lago|Via L|Como|");
+    std::vector<DestinationRow> rows;
+    ASSERT_TRUE(ReadDestinationTable(own, rows));  // the imported rows became this client's table
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, "Lago");
+    ASSERT_TRUE(ReadDestinationTable(other, rows));
+    EXPECT_EQ(rows[0].name, "Mare");  // the imported file is untouched
+    core::FileDialogOption = false;
+}
+
+TEST_F(DestinationsWindowTest, LongSortAsksFirst) {
+    std::vector<DestinationRow> many;
+    for (int i = 0; i < 1500; ++i) many.push_back({"N" + std::to_string(9999 - i), "Via", "", ""});
+    ASSERT_TRUE(WriteDestinationTable(DestinationTablePath("Lunga"), many));
+    SetTabDMTestDriver([&](TFormTab_D_M& w) {
+        messages.answers = {core::AnswerNo};
+        w.BitBtn7->click();
+        EXPECT_EQ(core::GridCell(w.StringGrid1, 1, 0), "N9999");  // "No": left as it was
+        messages.answers = {core::AnswerYes};
+        w.BitBtn7->click();
+        EXPECT_EQ(core::GridCell(w.StringGrid1, 1, 0), "N8500");
+        return int(QDialog::Rejected);
+    });
+    std::string result;
+    ChooseDestination("Destinazioni", "Lunga", "", result);
+    EXPECT_TRUE(messages.Contains("L'ordinamento pu\xF2 richiedere alcuni minuti. Continuo ?"));
+    EXPECT_FALSE(DestinationPickConfirmed);
+}
+
+TEST_F(ElementEditorHelpersTest, ModifyOnACategoryTableOpensTheCategoryEditor) {
+    core::SharedDataFolder = ".Archivi/";
+    MakeClients();
+    AllocateArchive(ArticlesArchive, AArticoli78, "ARTICOLI");
+    AllocateArchive(SuppliersArchive, AFornitori7, "FORNITOR");
+    for (RecArchivio* a : {ArticlesArchive, SuppliersArchive}) {
+        testing_support::DefineFields(*a, {FieldSpec("Nome", 10)});
+        testing_support::WriteAndLoadArchive(*a, {testing_support::MakeRecord(*a, {"x"})});
+    }
+    RegisterCategoryEditorInTableWindow();
+    int kindSeen = -1;
+    SetCategTestDriver([&](TFormCateg& w) {
+        kindSeen = w.kind;
+        return int(QDialog::Rejected);
+    });
+    core::TFormTabell* table = core::TableWindow();
+    table->categoryKind = 2;  // one-based: kind 1
+    table->currentFile = core::TableFilePath("CatB.tab");
+    table->BitBtn_Modifica->click();
+    EXPECT_EQ(kindSeen, 1);
+    EXPECT_FALSE(table->editMode);  // a category table is never edited as a plain table
+    table->categoryKind = -1;
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "archives/categories.h"
 #include "core/number_text.h"
 #include "core/text_lists.h"
+#include "core/ui/table_window.h"
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "platform/cp1252.h"
@@ -23,6 +24,8 @@ CategTestDriver g_driver;
 }
 
 void SetCategTestDriver(CategTestDriver driver) { g_driver = std::move(driver); }
+
+void RegisterCategoryEditorInTableWindow() { core::SetCategoryEditorHook([](int kind) { EditCategories(kind); }); }
 
 TFormCateg::TFormCateg(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormCateg");

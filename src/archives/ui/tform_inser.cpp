@@ -2,14 +2,19 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -37,15 +42,20 @@
 #include "core/named_locks.h"
 #include "core/number_text.h"
 #include "core/paths.h"
+#include "core/info_documents.h"
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/ui/help_window.h"
+#include "core/ui/rich_text.h"
 #include "core/ui/table_window.h"
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "core/window_globals.h"
+#include "core/window_placement.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
+#include "platform/text_file.h"
 
 namespace archives {
 
@@ -54,7 +64,62 @@ namespace {
 InserTestDriver g_driver;
 ArchiveSearchHook g_search;
 SearchGroupsHook g_groups;
+ColourDialogHook g_colourDialog;
+FieldHelpEditorHook g_fieldHelpEditor;
 TFormInser* g_window = nullptr;
+const char* const kCommentArrow = "    ---> ";
+constexpr int kMinPanelWidth = 260;
+
+// Column 2 of the editor grid shows the value with its table comment; the cell editor keeps the
+// bare value, since the delegate changes only what is painted.
+class ValueDelegate : public QStyledItemDelegate {
+public:
+    explicit ValueDelegate(TFormInser* window) : QStyledItemDelegate(window), m_window(window) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() == 2) option->text = platform::ToQt(m_window->CellDisplayText(index.row()));
+    }
+
+private:
+    TFormInser* m_window;
+};
+
+bool RunColourDialog(QWidget* parent, int start, int& chosen) {
+    if (g_colourDialog) return g_colourDialog(start, chosen);
+    const QColor colour = QColorDialog::getColor(QColor::fromRgb(core::DelphiColorToRgb(start)), parent);
+    if (!colour.isValid()) return false;
+    chosen = colour.red() | (colour.green() << 8) | (colour.blue() << 16);
+    return true;
+}
+
+// The small editor used for a field's help file while no other text editor is registered.
+void EditRichTextFile(QWidget* parent, const std::string& caption, const std::string& fileName, bool editable) {
+    QDialog dialog(parent);
+    dialog.setObjectName("TFormHelpCampo");
+    dialog.setWindowTitle(platform::ToQt(caption));
+    auto* edit = new QTextEdit(&dialog);
+    edit->setObjectName("RichEdit1");
+    edit->setReadOnly(!editable);
+    edit->setLineWrapMode(editable ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
+    core::LoadRichTextFile(edit, fileName);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* save = buttons->addButton("Salva", QDialogButtonBox::AcceptRole);
+    save->setVisible(editable);
+    buttons->addButton("Chiudi", QDialogButtonBox::RejectRole);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
+        // The program folder may be read-only: the user's copy goes under the base folder.
+        if (core::SaveRichTextFile(edit, core::WritableProgramFilePath(fileName))) dialog.accept();
+        else core::ReportError("Impossibile salvare il file " + fileName);
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    dialog.resize(640, 480);
+    dialog.exec();
+}
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& text, const std::string& hint = {}) {
     auto* b = new QPushButton(platform::ToQt(text), parent);
@@ -84,6 +149,18 @@ std::string KindFileWord(const RecArchivio& a, bool plural) {
     return plural ? "elementi.html" : "elemento.html";
 }
 
+// The field's help file in the help folder (the user's saved copy first); empty when the field names
+// none. Only the base name of the stored name is used, so a name cannot reach outside the folder.
+std::string FieldHelpPath(const RecArchivio& a, int field) {
+    if (field < 1 || field > a.Arita) return {};
+    std::string name = core::TrimBlanks(a.DatiCampi[size_t(field)].NFINF);
+    const size_t slash = name.find_last_of("/\\:");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return {};
+    const std::string path = core::ReadableProgramFilePath(core::BuildHelpFolderPath(name + ".rtf"));
+    return platform::FindPathCaseInsensitive(path);
+}
+
 std::string StyleColour(int colour) {
     return QString("#%1").arg(core::DelphiColorToRgb(colour), 6, 16, QChar('0')).toStdString();
 }
@@ -93,6 +170,8 @@ std::string StyleColour(int colour) {
 void SetInserTestDriver(InserTestDriver driver) { g_driver = std::move(driver); }
 void SetArchiveSearchHook(ArchiveSearchHook hook) { g_search = std::move(hook); }
 void SetSearchGroupsHook(SearchGroupsHook hook) { g_groups = std::move(hook); }
+void SetColourDialogHook(ColourDialogHook hook) { g_colourDialog = std::move(hook); }
+void SetFieldHelpEditorHook(FieldHelpEditorHook hook) { g_fieldHelpEditor = std::move(hook); }
 
 TFormInser* FormInser() {
     if (!g_window) g_window = new TFormInser;
@@ -174,16 +253,28 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     BitBtn_Trova = MakeButton(this, "BitBtn_Trova", "Trova");
     BitBtn_Continua = MakeButton(this, "BitBtn_Continua", "Continua Ricerca");
     BitBtn_Continua->setEnabled(false);
+    BitBtn_Help = MakeButton(this, "BitBtn_Help", "Help", "Zorurozazo Help");
+    BitBtn_InfoCampo = MakeButton(this, "BitBtn_InfoCampo", "Informazioni sul Campo");
 
-    auto* tools = new QHBoxLayout;
+    // Two rows of tools, so that the window fits the narrowest width it is given (639).
+    auto* tools = new QVBoxLayout;
+    auto* toolsTop = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn_Tabella, BitBtn_Note, BitBtn_Cartella, BitBtn_CodFis,
-                                                      BitBtn_AzzeraDati, BitBtn_Copia, BitBtn_Incolla, BitBtn_Gruppi,
-                                                      BitBtn_ColoreSfondo, Panel_ColoreArt, ComboBox_Ric,
-                                                      BitBtn_Trova, BitBtn_Continua})
-        tools->addWidget(w);
-    tools->addStretch();
-    auto* left = new QWidget(this);
-    auto* leftLayout = new QVBoxLayout(left);
+                                                      BitBtn_AzzeraDati, BitBtn_Copia, BitBtn_Incolla})
+        toolsTop->addWidget(w);
+    toolsTop->addStretch();
+    auto* toolsBottom = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn_Gruppi, BitBtn_ColoreSfondo, Panel_ColoreArt,
+                                                      ComboBox_Ric, BitBtn_Trova, BitBtn_Continua, BitBtn_InfoCampo,
+                                                      BitBtn_Help})
+        toolsBottom->addWidget(w);
+    toolsBottom->addStretch();
+    tools->addLayout(toolsTop);
+    tools->addLayout(toolsBottom);
+    Panel_Sx = new QWidget(this);
+    Panel_Sx->setObjectName("Panel_Sx");
+    Panel_Sx->setMinimumWidth(kMinPanelWidth);
+    auto* leftLayout = new QVBoxLayout(Panel_Sx);
     auto* visRow = new QHBoxLayout;
     visRow->addWidget(visLabel);
     visRow->addWidget(ComboBox_Vis);
@@ -191,28 +282,42 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     leftLayout->addWidget(Label2_help);
     leftLayout->addWidget(Label2_Tab);
     leftLayout->addWidget(PageControl_help);
-    auto* splitter = new QSplitter(this);
-    splitter->setObjectName("Splitter1");
-    splitter->addWidget(left);
-    splitter->addWidget(PageControl1);
-    auto* boxes = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox_Segnala, CheckBox_Azzera, CheckBox_Succ, CheckBox6,
-                                                      CheckBox_Proteggi, CheckBox_CancTutti, CheckBox_Commenti,
+    Splitter1 = new QSplitter(this);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->addWidget(Panel_Sx);
+    Splitter1->addWidget(PageControl1);
+    auto* boxes = new QVBoxLayout;
+    auto* boxesTop = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox_Segnala, CheckBox_Azzera, CheckBox_Succ, CheckBox6})
+        boxesTop->addWidget(w);
+    boxesTop->addStretch();
+    auto* boxesBottom = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox_Proteggi, CheckBox_CancTutti, CheckBox_Commenti,
                                                       Label3, Label1})
-        boxes->addWidget(w);
-    boxes->addStretch();
+        boxesBottom->addWidget(w);
+    boxesBottom->addStretch();
+    boxes->addLayout(boxesTop);
+    boxes->addLayout(boxesBottom);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn_SalvaCont, BitBtn1, BitBtn_Chiudi, BitBtn_Esci})
         buttons->addWidget(w);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(Splitter1, 1);
     layout->addLayout(boxes);
     layout->addLayout(buttons);
     resize(780, 560);
 
     StringGridk2->installEventFilter(this);
+    Panel_ColoreArt->installEventFilter(this);
+    StringGridk2->setItemDelegate(new ValueDelegate(this));
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { SizeColumns(); });
+    connect(CheckBox_Commenti, &QCheckBox::toggled, this, [this] { StringGridk2->viewport()->update(); });
+    connect(BitBtn_Help, &QPushButton::clicked, this, [this] { core::ShowContextHelp(helpTopic); });
+    connect(BitBtn_InfoCampo, &QPushButton::clicked, this, &TFormInser::OpenFieldHelp);
+    connect(BitBtn_ColoreSfondo, &QPushButton::clicked, this, &TFormInser::ChooseBackgroundColour);
     connect(StringGridk2, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_filling || item->column() != 2) return;
         const int row = item->row();
@@ -400,6 +505,7 @@ void TFormInser::SetUpForMode(int newMode) {
         BitBtn_CodFis->setText(platform::ToQt("Calcolo Codice Fiscale"));
     }
     roles = GetEditorCheckRoles(*archive, mode);
+    SizeColumns();
     StringGridk2->setEditTriggers(editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                                 QAbstractItemView::AnyKeyPressed
                                           : QAbstractItemView::NoEditTriggers);
@@ -567,21 +673,20 @@ void TFormInser::RefreshHelpPane() {
     if (field > 0) {
         const INF_CAMPI& f = archive->DatiCampi[size_t(field)];
         Label2_help->setText(platform::ToQt(core::ReplaceChar(f.LHELP, '#', ' ') + " [" + core::IntToText(field) + "]"));
-        Label2_Tab->setText(platform::ToQt(f.EsisteTabOk ? core::GridCell(StringGrid_Tab, row, 1)
-                                                         : core::TrimBlanks(f.LFORM)));
+        Label2_Tab->setText(platform::ToQt(f.EsisteTabOk ? TableCommentOfRow(row) : core::TrimBlanks(f.LFORM)));
     }
     std::string text;
     QFont font = RichEdit_help->font();
     if (kind == 0) {
         text = core::InsertAfterEachChar(RowValue(row), "\xA0");
         font.setPointSize(14);
-    } else if (kind == 1 && field > 0) {
+    } else if (kind == 1) {
         font.setPointSize(10);
-        std::vector<std::string> lines;
-        const std::string help = core::BuildPath(core::BuildProgramFolderPath("Help/"),
-                                                 archive->DatiCampi[size_t(field)].NFINF + ".rtf");
-        if (!core::TrimBlanks(archive->DatiCampi[size_t(field)].NFINF).empty() && core::FileExistsAt(help))
-            text = "[" + help + "]";
+        RichEdit_help->clear();
+        RichEdit_help->setFont(font);
+        const std::string help = FieldHelpPath(*archive, field);
+        if (!help.empty() && core::FileExistsAt(help)) core::LoadRichTextFile(RichEdit_help, help);
+        return;
     } else if (kind == 2) {
         font.setPointSize(10);
         const FieldValues values = CurrentValues();
@@ -600,6 +705,154 @@ void TFormInser::RefreshHelpPane() {
     }
     RichEdit_help->setFont(font);
     RichEdit_help->setPlainText(platform::ToQt(text));
+}
+
+void TFormInser::OpenFieldHelp() {
+    const int field = FieldOfRow(StringGridk2->currentRow());
+    std::string path = FieldHelpPath(*archive, field);
+    if (path.empty()) return;
+    if (!core::FileExistsAt(path)) {
+        // A new help file starts with one line; the program folder may be read-only, so it is created
+        // where the user's copies of program files live.
+        path = core::WritableProgramFilePath(path);
+        core::EnsureFolder(path.substr(0, path.rfind('/') + 1));
+        if (!platform::WriteTextLines(path, {"Help"})) {
+            core::ReportError("Impossibile creare il file " + path);
+            return;
+        }
+    }
+    const std::string caption = "Help campo: " + archive->DatiCampi[size_t(field)].NomeCampo;
+    if (g_fieldHelpEditor) g_fieldHelpEditor(caption, path, true);
+    else EditRichTextFile(this, caption, path, true);
+    RefreshHelpPane();
+}
+
+std::string TFormInser::TableCommentOfRow(int row) {
+    const int field = FieldOfRow(row);
+    if (field <= 0 || !archive->DatiCampi[size_t(field)].EsisteTabOk) return {};
+    const std::string value = RowValue(row);
+    if (value.find(kCommentArrow) != std::string::npos) return {};
+    // The cache holds "=" + value, so that an emptied cache never matches an empty value.
+    if (core::GridCell(StringGrid_Tab, row, 0) != "=" + value) {
+        std::string comment;
+        const std::string table = core::TrimBlanks(archive->DatiCampi[size_t(field)].NFTAB);
+        std::vector<core::TableRow> rows;
+        if (!table.empty() && !core::TrimBlanks(value).empty() &&
+            core::ReadTableFile(platform::FindPathCaseInsensitive(core::TableFilePath(table + ".tab")), rows)) {
+            comment = core::FindTableComment(rows, value);
+        }
+        core::SetGridCell(StringGrid_Tab, row, 0, "=" + value);
+        core::SetGridCell(StringGrid_Tab, row, 1, comment);
+    }
+    return core::GridCell(StringGrid_Tab, row, 1);
+}
+
+std::string TFormInser::CellDisplayText(int row) {
+    const std::string value = RowValue(row);
+    if (!CheckBox_Commenti->isChecked() || !CheckBox_Commenti->isVisibleTo(this)) return value;
+    if (value.find(kCommentArrow) != std::string::npos) return value;
+    const std::string comment = TableCommentOfRow(row);
+    return comment.empty() ? value : value + kCommentArrow + comment;
+}
+
+void TFormInser::ChooseBackgroundColour() {
+    const int field = archive->DAT.iNcColSfo;
+    if ((mode != EditorInsert && mode != EditorModify) || field < 1 || field > archive->Arita) return;
+    int chosen = 0;
+    if (!RunColourDialog(this, backColour > 100 ? backColour : 0xFFFFFF, chosen)) return;
+    FieldValues values = CurrentValues();
+    const std::string text = core::SetHashSuffixNumber(values[size_t(field)], chosen);
+    // A text cut to the field would store another colour: it is refused instead.
+    if (chosen < 0 || int(text.size()) > archive->DatiCampi[size_t(field)].LunghCampo) {
+        core::ReportError("Colore selezionato errato");
+        return;
+    }
+    values[size_t(field)] = text;
+    ShowValues(values);
+    changed = true;
+    ApplyElementColours();
+}
+
+void TFormInser::ChooseArticleColour() {
+    const int field = archive->DAT.iNcColArt;
+    if ((mode != EditorInsert && mode != EditorModify) || field < 1 || field > archive->Arita) return;
+    FieldValues values = CurrentValues();
+    const int current = core::TextToIntDef(core::GetHashSuffixNumber(values[size_t(field)]));
+    int chosen = 0;
+    if (!RunColourDialog(this, current > 100 ? current : 0xFFFFFF, chosen)) return;
+    const std::string text = core::SetHashSuffixNumber(values[size_t(field)], chosen);
+    if (chosen < 0 || int(text.size()) > archive->DatiCampi[size_t(field)].LunghCampo) {
+        core::ReportError("Colore selezionato errato");
+        return;
+    }
+    values[size_t(field)] = text;
+    ShowValues(values);
+    changed = true;
+    ApplyElementColours();
+}
+
+void TFormInser::SizeColumns() {
+    const QFontMetrics metrics(StringGridk2->font());
+    int widest0 = 0, widest1 = 0;
+    for (int row = 0; row < StringGridk2->rowCount(); ++row) {
+        widest0 = std::max(widest0, metrics.horizontalAdvance(platform::ToQt(core::GridCell(StringGridk2, row, 0))));
+        widest1 = std::max(widest1, metrics.horizontalAdvance(platform::ToQt(core::GridCell(StringGridk2, row, 1))));
+    }
+    const int client = StringGridk2->isVisible() ? StringGridk2->viewport()->width()
+                                                 : std::max(0, StringGridk2->width() - 2 * StringGridk2->frameWidth());
+    const int w0 = std::max(9, widest0 + 7);
+    int w1 = std::max(int(client * 0.27), widest1 + 7);
+    const int cap = int(client * 0.45);
+    if (w0 + w1 > cap) w1 = std::max(0, cap - w0);
+    const int w2 = std::max(0, client - w0 - w1 - 4);
+    for (QTableWidget* grid : {StringGridk2, StringGrid_pg[1], StringGrid_pg[2], StringGrid_pg[3], StringGrid_pg[4],
+                               StringGrid_pg[5]}) {
+        grid->setColumnWidth(0, w0);
+        grid->setColumnWidth(1, w1);
+        grid->setColumnWidth(2, w2);
+    }
+}
+
+void TFormInser::RestorePlacement() {
+    int width = 0, height = 0, top = 0, left = 0, panel = 0;
+    const bool stored = core::LoadFormPlacementWithExtra("TFormInser", width, height, top, left, panel);
+    m_loadedW = width;
+    m_loadedH = height;
+    m_loadedT = top;
+    m_loadedL = left;
+    m_loadedExtra = panel;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (!stored || width <= 0 || height <= 0) {
+        width = std::clamp(int(avail.width() * 0.93), 639, 799);
+        const int rowHeight = StringGridk2->verticalHeader()->defaultSectionSize();
+        const int wanted = std::min(StringGridk2->rowCount() * (rowHeight + 1) + 73, int(avail.height() * 0.9));
+        const int lowest = archive && archive->DAT.TpVisHelpIns == 0 && !archive->DAT.GestFotoOk ? 392 : 504;
+        height = std::clamp(wanted, std::min(lowest, avail.height()), avail.height());
+        top = avail.top() + (avail.height() - height) / 2;
+        left = avail.left() + (avail.width() - width) / 2;
+        panel = 0;
+        // Closing stores the placement when it differs from this first one.
+        m_loadedW = width;
+        m_loadedH = height;
+        m_loadedT = top;
+        m_loadedL = left;
+        m_loadedExtra = int(width * 0.3625);
+    }
+    if (panel < kMinPanelWidth) panel = int(width * 0.3625);
+    setGeometry(left, top, width, height);
+    // The splitter takes sizes in proportion to its width: it is laid out first so the panel keeps its pixels.
+    if (layout()) layout()->activate();
+    Splitter1->setSizes({panel, std::max(0, Splitter1->width() - panel - Splitter1->handleWidth())});
+    m_placementLoaded = true;
+}
+
+void TFormInser::StorePlacement() {
+    if (!m_placementLoaded) return;
+    m_placementLoaded = false;
+    const QRect now = geometry();
+    core::SaveFormPlacementWithExtra("TFormInser", now.width(), now.height(), now.top(), now.left(), m_loadedW,
+                                     m_loadedH, m_loadedT, m_loadedL, m_loadedExtra, Panel_Sx->width());
 }
 
 void TFormInser::RefreshPages() {
@@ -641,6 +894,7 @@ void TFormInser::ApplyElementColours() {
     const int back = archive->DAT.iNcColSfo;
     if (archive->DAT.GestColoreOk && back >= 1 && back <= archive->Arita)
         colour = core::TextToIntDef(core::KeepDigits(core::GetHashSuffixNumber(values[size_t(back)])));
+    backColour = colour > 100 ? colour : 0;
     const int due = archive->DAT.iNcScadenza;
     if (archive->DAT.GestScadenzaOk && due >= 1 && due <= archive->Arita) {
         const int key = core::DateTextToKey35(values[size_t(due)]);
@@ -717,6 +971,9 @@ void TFormInser::OpenTable() {
             }
         }
     }
+    // The table may have been edited in the table window: its comments are looked up again.
+    for (int r = 0; r < StringGrid_Tab->rowCount(); ++r) core::SetGridCell(StringGrid_Tab, r, 0, "");
+    StringGridk2->viewport()->update();
     RefreshHelpPane();
 }
 
@@ -844,7 +1101,7 @@ void TFormInser::reject() {
 
 void TFormInser::closeEvent(QCloseEvent* event) {
     if (MayClose()) {
-        core::StoreWindowPlacement(this, "TFormInser");
+        StorePlacement();
         event->accept();
     } else {
         event->ignore();
@@ -853,11 +1110,27 @@ void TFormInser::closeEvent(QCloseEvent* event) {
 
 void TFormInser::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    core::RestoreWindowPlacement(this, "TFormInser");
+    RestorePlacement();
     core::ApplyColorScheme(this);
+    core::ApplyGridStyle(StringGridk2);
+    SizeColumns();
+}
+
+void TFormInser::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    SizeColumns();
+}
+
+void TFormInser::done(int result) {
+    StorePlacement();
+    QDialog::done(result);
 }
 
 bool TFormInser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panel_ColoreArt && event->type() == QEvent::MouseButtonPress) {
+        ChooseArticleColour();
+        return true;
+    }
     if (watched == StringGridk2 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int row = StringGridk2->currentRow();
@@ -887,6 +1160,9 @@ bool TFormInser::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case Qt::Key_F8:
             OpenTable();
+            return true;
+        case Qt::Key_F1:
+            BitBtn_Help->click();
             return true;
         default:
             break;

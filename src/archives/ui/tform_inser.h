@@ -19,6 +19,7 @@ class QTabWidget;
 class QTableWidget;
 class QTextEdit;
 class QFrame;
+class QSplitter;
 
 namespace archives {
 
@@ -64,6 +65,10 @@ public:
     QComboBox* ComboBox_Ric;      // "Trova"
     QPushButton* BitBtn_Trova;
     QPushButton* BitBtn_Continua; // "Continua Ricerca"
+    QPushButton* BitBtn_Help;     // "Help" (F1): the window's help topic
+    QPushButton* BitBtn_InfoCampo;// "Informazioni sul Campo": the field's help file
+    QSplitter* Splitter1;         // help panel on the left, pages on the right
+    QWidget* Panel_Sx;            // the help panel
 
     // Window state, one set for the program.
     RecArchivio* archive = nullptr;
@@ -80,6 +85,7 @@ public:
     std::string lastRowValue;
     EditorCheckRoles roles;
     std::string helpTopic;
+    int backColour = 0;          // background colour of the element (0 = none)
 
     // Set up for the mode, load the grids from editRecord and start editing.
     void SetUpForMode(int newMode);
@@ -105,6 +111,18 @@ public:
     void RefreshLengthLabel();
     void RefreshPages();
     void ApplyElementColours();
+    // Colour dialogs of "Colore sfondo" and "Colore articolo": the colour goes into the field as its
+    // "#" suffix.
+    void ChooseBackgroundColour();
+    void ChooseArticleColour();
+    // The table comment of the row's value (cached per row); empty without a table or a comment.
+    std::string TableCommentOfRow(int row);
+    // What column 2 shows: the value, followed by "    ---> " and its comment while "Commenti" is on.
+    std::string CellDisplayText(int row);
+    // The field's help file (".rtf" of the help folder) in the text editor; a missing one is created.
+    void OpenFieldHelp();
+    // Columns 0 and 1 to their longest text, column 2 the rest; the page grids copy the widths.
+    void SizeColumns();
     void OpenTable();
     void OpenNotes(bool warning);
     void OpenFolder();
@@ -119,10 +137,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool m_filling = false;
+    bool m_placementLoaded = false;
+    int m_loadedW = 0, m_loadedH = 0, m_loadedT = 0, m_loadedL = 0, m_loadedExtra = 0;
+    void RestorePlacement();
+    void StorePlacement();
     // True when closing may go on (asks to save a changed element).
     bool MayClose();
 };
@@ -133,5 +157,12 @@ TFormInser* FormInser();
 // Tests replace the modal showing: the driver works the window and returns the dialog result.
 using InserTestDriver = std::function<int(TFormInser& window)>;
 void SetInserTestDriver(InserTestDriver driver);
+// The colour dialog (tests answer instead): start and chosen are $00BBGGRR; false when cancelled.
+using ColourDialogHook = std::function<bool(int start, int& chosen)>;
+void SetColourDialogHook(ColourDialogHook hook);
+// The text editor that shows the field's help file (the printing windows' editor registers itself
+// here; without it a small rich-text editor of this window opens).
+using FieldHelpEditorHook = std::function<void(const std::string& caption, const std::string& fileName, bool editable)>;
+void SetFieldHelpEditorHook(FieldHelpEditorHook hook);
 
 }  // namespace archives

@@ -1,5 +1,6 @@
 #include "archives/ui/tform_tab_d_m.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,7 +10,10 @@
 #include <QVBoxLayout>
 
 #include "archives/goods_destinations.h"
+#include "core/folders.h"
 #include "core/messages.h"
+#include "core/program_values.h"
+#include "core/window_globals.h"
 #include "core/text_lists.h"
 #include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
@@ -51,16 +55,27 @@ TFormTab_D_M::TFormTab_D_M(QWidget* parent) : QDialog(parent) {
     BitBtn7 = MakeButton(this, "BitBtn7", "Ordina");
     Button_azz = MakeButton(this, "Button_azz", "Azzera");
     Button_Canc = MakeButton(this, "Button_Canc", "Riga");
+    BitBtn6 = MakeButton(this, "BitBtn6", "Importa");
+    JvXPButton_su = MakeButton(this, "JvXPButton_su", "");
+    JvXPButton_su->setText(QString(QChar(0x25B2)));
+    JvXPButton_su->setToolTip("Sposta su");
+    JvXPButton_giu = MakeButton(this, "JvXPButton_giu", "");
+    JvXPButton_giu->setText(QString(QChar(0x25BC)));
+    JvXPButton_giu->setToolTip(platform::ToQt("Sposta gi\xF9"));
+    JvXPButton_Ric = MakeButton(this, "JvXPButton_Ric", "...");
+    JvXPButton_Ric->setToolTip("Consente di continuare la ricerca");
     Edit_Cerca = new QLineEdit(this);
     Edit_Cerca->setObjectName("Edit_Cerca");
     Edit_Cerca->setPlaceholderText(platform::ToQt("Cerca ..."));
     ComboBox_Ric = new QComboBox(this);
     ComboBox_Ric->setObjectName("ComboBox_Ric");
     ComboBox_Ric->setEditable(true);
+    ComboBox_Ric->setToolTip("Consente di ricercare un valore in tabella");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(StringGrid1);
     auto* bottom = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{Edit_Cerca, ComboBox_Ric, Button1, Button_Canc, Button_azz,
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit_Cerca, ComboBox_Ric, JvXPButton_Ric, Button1, BitBtn6,
+                                                      Button_Canc, JvXPButton_su, JvXPButton_giu, Button_azz,
                                                       BitBtn7, BitBtn1, BitBtn2})
         bottom->addWidget(w);
     layout->addLayout(bottom);
@@ -86,8 +101,42 @@ TFormTab_D_M::TFormTab_D_M(QWidget* parent) : QDialog(parent) {
     connect(Edit_Cerca, &QLineEdit::textChanged, this, &TFormTab_D_M::ApplyFilter);
     connect(ComboBox_Ric, &QComboBox::editTextChanged, this, [this] {
         int col = 0;
-        core::FindComboTextInGrid(1, 0, 1, 0, col, StringGrid1, ComboBox_Ric);
+        if (core::FindComboTextInGrid(1, 0, 1, 0, col, StringGrid1, ComboBox_Ric)) lastFoundCol = col;
     });
+    connect(JvXPButton_Ric, &QPushButton::clicked, this, [this] {
+        int col = lastFoundCol;
+        if (core::FindComboTextInGrid(1, 0, StringGrid1->currentRow() + 1, lastFoundCol, col, StringGrid1,
+                                      ComboBox_Ric)) {
+            lastFoundCol = col;
+        }
+    });
+    connect(BitBtn6, &QPushButton::clicked, this, &TFormTab_D_M::ImportTable);
+    connect(JvXPButton_su, &QPushButton::clicked, this, [this] {
+        core::MoveCurrentGridRow(StringGrid1, false);
+        UpdateMoveButtons();
+    });
+    connect(JvXPButton_giu, &QPushButton::clicked, this, [this] {
+        core::MoveCurrentGridRow(StringGrid1, true);
+        UpdateMoveButtons();
+    });
+    connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this] { UpdateMoveButtons(); });
+}
+
+void TFormTab_D_M::UpdateMoveButtons() {
+    const int r = StringGrid1->currentRow();
+    JvXPButton_su->setEnabled(r > 1);
+    JvXPButton_giu->setEnabled(r >= 1 && r < StringGrid1->rowCount() - 1);
+}
+
+void TFormTab_D_M::ImportTable() {
+    if (!core::ChooseFileToLoadOrSave("Tabella da copiare", "Copia", tablePath, core::ArchivesFolder, "tab", "", "",
+                                      "", false, true)) {
+        return;
+    }
+    // The imported rows replace the grid; the table keeps its own file, written on a pick.
+    const std::string own = tablePath;
+    LoadTable(core::LastChosenFileName);
+    tablePath = own;
 }
 
 void TFormTab_D_M::LoadTable(const std::string& path) {
@@ -133,7 +182,13 @@ void TFormTab_D_M::EnterEditMode() {
     Edit_Cerca->clear();
     Edit_Cerca->hide();
     Button1->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{Button_azz, Button_Canc, ComboBox_Ric}) w->show();
+    for (QWidget* w : std::initializer_list<QWidget*>{Button_azz, Button_Canc, ComboBox_Ric, JvXPButton_Ric, BitBtn6,
+                                                      JvXPButton_su, JvXPButton_giu})
+        w->show();
+    // Every row read is shown again: the filter hides rows that editing must keep.
+    for (int r = 1; r < StringGrid2_Letto->rowCount() && r < StringGrid1->rowCount(); ++r)
+        for (int c = 0; c < 4; ++c) core::SetGridCell(StringGrid1, r, c, core::GridCell(StringGrid2_Letto, r, c));
+    UpdateMoveButtons();
     StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
 }
@@ -156,15 +211,18 @@ void TFormTab_D_M::ApplyFilter() {
 
 void TFormTab_D_M::SortByColumn(int col) {
     const int last = LastFilledRow();
+    if (last < 2 || core::AskSkipLongSort(last)) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     std::vector<std::array<std::string, 4>> rows;
     for (int r = 1; r <= last; ++r)
         rows.push_back({core::GridCell(StringGrid1, r, 0), core::GridCell(StringGrid1, r, 1),
                         core::GridCell(StringGrid1, r, 2), core::GridCell(StringGrid1, r, 3)});
     std::stable_sort(rows.begin(), rows.end(), [col](const auto& a, const auto& b) {
-        return core::ShouldSortBefore(false, true, b[size_t(col)], a[size_t(col)]);
+        return core::ShouldSortBefore(false, true, a[size_t(col)], b[size_t(col)]);
     });
     for (int r = 1; r <= last; ++r)
         for (int c = 0; c < 4; ++c) core::SetGridCell(StringGrid1, r, c, rows[size_t(r - 1)][size_t(c)]);
+    QApplication::restoreOverrideCursor();
 }
 
 void TFormTab_D_M::CommitCell(int row, int col) {
@@ -200,7 +258,9 @@ void ChooseDestination(const std::string& title, const std::string& tableName, c
     core::ApplyGridStyle(window.StringGrid1);
     window.setWindowTitle(platform::ToQt(title));
     window.LoadTable(DestinationTablePath(name));
-    for (QWidget* w : std::initializer_list<QWidget*>{window.Button_azz, window.Button_Canc, window.ComboBox_Ric})
+    for (QWidget* w : std::initializer_list<QWidget*>{window.Button_azz, window.Button_Canc, window.ComboBox_Ric,
+                                                      window.JvXPButton_Ric, window.BitBtn6, window.JvXPButton_su,
+                                                      window.JvXPButton_giu})
         w->hide();
     window.StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     window.StringGrid1->setCurrentCell(1, 0);

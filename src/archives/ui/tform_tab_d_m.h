@@ -24,11 +24,16 @@ public:
     QPushButton* BitBtn7;             // "Ordina"
     QPushButton* Button_azz;          // "Azzera"
     QPushButton* Button_Canc;         // "Riga"
+    QPushButton* BitBtn6;             // "Importa"
+    QPushButton* JvXPButton_su;       // move the current row up
+    QPushButton* JvXPButton_giu;      // move the current row down
+    QPushButton* JvXPButton_Ric;      // continue the search
     QLineEdit* Edit_Cerca;            // filter
     QComboBox* ComboBox_Ric;
 
     bool editMode = false;
     bool picked = false;
+    int lastFoundCol = 0;
     std::string tablePath;
     void LoadTable(const std::string& path);
     bool SaveTable();
@@ -38,6 +43,9 @@ public:
     void SortByColumn(int col);
     // Enter or Tab in a cell: "+" copies the cell above, anything else is cleaned.
     void CommitCell(int row, int col);
+    // "Importa": another table file chosen by the user is loaded into the grid.
+    void ImportTable();
+    void UpdateMoveButtons();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

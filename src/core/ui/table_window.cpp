@@ -28,6 +28,8 @@
 namespace core {
 namespace {
 
+CategoryEditorHook g_categoryEditor;
+
 bool IsAllDigitText(const std::string& t) {
     for (char c : t) {
         if (c < '0' || c > '9') return false;
@@ -55,6 +57,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 TFormTabell* g_window = nullptr;
 
 }  // namespace
+
+void SetCategoryEditorHook(CategoryEditorHook hook) { g_categoryEditor = std::move(hook); }
 
 TFormTabell* TableWindow() {
     if (!g_window) g_window = new TFormTabell;
@@ -325,6 +329,7 @@ void TFormTabell::SetViewMode() {
 void TFormTabell::EnterEditMode() {
     if (categoryKind >= 1 && categoryKind <= 7) {
         // The category editor rewrites the table file; it belongs to the archives' windows.
+        if (g_categoryEditor) g_categoryEditor(categoryKind - 1);
         LoadTable(currentFile, false);
         return;
     }

@@ -2,6 +2,7 @@
 // The table window "Tabella": shows a two-column table, lets the user filter, search, edit, sort,
 // import and pick a row. One window serves the whole program.
 #include <QDialog>
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -85,6 +86,12 @@ void OpenTableWindow(const std::string& title, const std::string& prompt, const 
 void PickValueFromTable(const std::string& title, const std::string& prompt, const std::string& tableName,
                         const std::string& defaultValue, bool dueDateMode, bool okVisible, bool show,
                         int categoryKind, std::string& result);
+// The category editor of the archives, which sit above core: "Modifica" on a category table calls it
+// with the zero-based kind (0..6) and then reloads the table file it rewrote. Without it "Modifica"
+// only reloads the table.
+using CategoryEditorHook = std::function<void(int kind)>;
+void SetCategoryEditorHook(CategoryEditorHook hook);
+
 void LookUpTableComment(const std::string& prefix, const std::string& value, const std::string& suffix,
                         std::string& result);
 
