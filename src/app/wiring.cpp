@@ -6,6 +6,7 @@
 #include "archives/archive_model.h"
 #include "archives/categories.h"
 #include "archives/ui/tform_arnote.h"
+#include "archives/ui/tform_categ.h"
 #include "archives/ui/tform_inser_entries.h"
 #include "archives/ui/tform_riccat.h"
 #include "archives/ui/tform_ricer.h"
@@ -41,6 +42,8 @@ void WireArchives() {
     });
     // The element editor's search-groups field picks its group in the groups window.
     archives::SetSearchGroupsHook(archives::AssignSearchGroup);
+    // "Modifica" on a category table in the shared table window opens the category editor.
+    archives::RegisterCategoryEditorInTableWindow();
 }
 
 void WireEditingSession() {
