@@ -11,10 +11,10 @@ namespace platform {
 
 namespace {
 
-// Whole-file write lock. Open-file-description locks belong to this open file, not to the process,
-// so two opens in one process (tests simulating two workstations) exclude each other as two
-// machines do; kernels without them fall back to classic record locks.
-bool LockWholeFile(int fd) {
+// Whole-file write lock, waiting for it or not. Open-file-description locks belong to this open file,
+// not to the process, so two opens in one process (tests simulating two workstations) exclude each
+// other as two machines do; kernels without them fall back to classic record locks.
+bool LockWholeFile(int fd, bool wait) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
@@ -22,34 +22,14 @@ bool LockWholeFile(int fd) {
     lock.l_len = 0;
 #ifdef F_OFD_SETLKW
     for (;;) {
-        if (fcntl(fd, F_OFD_SETLKW, &lock) == 0) return true;
+        if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return true;
         if (errno == EINTR) continue;
         if (errno != EINVAL) return false;
         break;
     }
 #endif
     for (;;) {
-        if (fcntl(fd, F_SETLKW, &lock) == 0) return true;
-        if (errno != EINTR) return false;
-    }
-}
-
-bool TryLockWholeFile(int fd) {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-#ifdef F_OFD_SETLK
-    for (;;) {
-        if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
-        if (errno == EINTR) continue;
-        if (errno != EINVAL) return false;
-        break;
-    }
-#endif
-    for (;;) {
-        if (fcntl(fd, F_SETLK, &lock) == 0) return true;
+        if (fcntl(fd, wait ? F_SETLKW : F_SETLK, &lock) == 0) return true;
         if (errno != EINTR) return false;
     }
 }
@@ -68,7 +48,7 @@ bool LockedSharedFile::Open(const std::string& path, bool create) {
         fd = ::open(native.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
-    if (!LockWholeFile(fd)) {
+    if (!LockWholeFile(fd, true)) {
         ::close(fd);
         return false;
     }
@@ -86,7 +66,7 @@ bool LockedSharedFile::TryOpen(const std::string& path, bool create) {
         fd = ::open(native.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
-    if (!TryLockWholeFile(fd)) {
+    if (!LockWholeFile(fd, false)) {
         ::close(fd);
         return false;
     }
