@@ -2,11 +2,21 @@
 // OK captions, single choice, the entries' results and the default column widths.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
@@ -17,7 +27,12 @@
 #include "archives/ui/tform_ricer.h"
 #include "core/folders.h"
 #include "core/paths.h"
+#include "core/two_column_table.h"
+#include "core/ui/help_window.h"
+#include "core/ui/table_window.h"
 #include "core/ui/window_kit.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
 #include "core/last_values.h"
 #include "core/text_lists.h"
 #include "platform/cp1252.h"
@@ -401,4 +416,270 @@ TEST_F(SearchWindowTest, PhraseFindRightClickAndDragSelection) {
     });
     EXPECT_TRUE(SearchArchive(archive, "Clienti", false, true, false));
     EXPECT_EQ(CountSelectedElements(archive.PE), 2);
+}
+
+namespace {
+// The "Prov" field (position 2) names the table "Province"; "Nome" has none.
+void GiveProvATable(RecArchivio& a) {
+    a.DatiCampi[2].NFTAB = "Province";
+    a.DatiCampi[2].EsisteTabOk = true;
+}
+
+QColor LabelColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
+void Press(QWidget* widget) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+}
+}  // namespace
+
+TEST_F(SearchWindowTest, ParameterPageHoldsTheOptionsThatAreKeptBetweenShowings) {
+    BuildClients(archive, Numbered(5));
+    archive.NOME_ARCH7 = "Clienti";
+    archive.DAT.GestFotoOk = true;
+    archive.DAT.GestColoreOk = true;
+    core::SearchGoToTop = true;
+    SetSearchWindowTestDriver([](TFormRicer& w) {
+        EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheetComandi);
+        w.BitBtnParametri->click();
+        EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheetParametri);
+        EXPECT_EQ(w.GroupBoxParametri->title(), " Parametri er la ricerca ");
+        for (QCheckBox* box : {w.CheckBoxFoto, w.CheckBoxColori, w.CheckBoxRisultati, w.CheckBoxGruppi, w.CheckBox_dpl,
+                               w.CheckBox2, w.CheckBox_Otmz}) {
+            EXPECT_TRUE(w.GroupBoxParametri->isAncestorOf(box)) << box->objectName().toStdString();
+        }
+        EXPECT_FALSE(w.GroupBoxParametri->isAncestorOf(w.CheckBox1));
+        w.CheckBoxFoto->setChecked(true);
+        w.CheckBoxColori->setChecked(true);
+        w.CheckBox2->setChecked(false);
+        w.CheckBox_Otmz->setChecked(true);
+        w.BitBtnOkParametri->click();
+        EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheetComandi);
+        w.BitBtnParametri->click();  // left on the parameter page: the next showing starts on the commands
+    });
+    SearchArchive(archive, "Clienti", false, true, false);
+    EXPECT_TRUE(archive.DAT.VisFotoRicOk);
+    EXPECT_TRUE(archive.DAT.VisColrRicOk);
+    EXPECT_FALSE(core::SearchGoToTop);
+    EXPECT_TRUE(core::OptimiseSearchColumns);
+    // This workstation's option file holds them for the next run.
+    RecArchivio reread;
+    reread.NOME_ARCH7 = "Clienti";
+    LoadLocalArchiveOptions(reread);
+    EXPECT_TRUE(reread.DAT.VisFotoRicOk);
+    EXPECT_TRUE(reread.DAT.VisColrRicOk);
+
+    SetSearchWindowTestDriver([](TFormRicer& w) {
+        EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheetComandi);
+        EXPECT_TRUE(w.CheckBoxFoto->isChecked());
+        EXPECT_FALSE(w.CheckBox2->isChecked());
+        EXPECT_TRUE(w.CheckBox_Otmz->isChecked());
+    });
+    SearchArchive(archive, "Clienti", false, true, false);
+}
+
+TEST_F(SearchWindowTest, HelpOpensTheSearchWindowsTopic) {
+    core::ProgramFolder = Base() + "Prog/";
+    WriteFile("Prog/Manuale/finestraricerca.html", "<html>Ricerca</html>");
+    BuildClients(archive, Numbered(3));
+    std::vector<std::string> pages;
+    core::SetHelpWindowTestHook([&](core::TFormHelpHtml& h) { pages.push_back(h.currentPage); });
+    SetSearchWindowTestDriver([](TFormRicer& w) {
+        EXPECT_EQ(w.BitBtnHelp->text(), "Help");
+        ASSERT_NE(w.BitBtnHelp->menu(), nullptr);
+        EXPECT_TRUE(w.BitBtnHelp->menu()->actions().contains(w.MenuHelpZorurozazo));
+        EXPECT_EQ(w.MenuHelpZorurozazo->text(), "Zorurozazo");
+        w.MenuHelpZorurozazo->trigger();
+    });
+    SearchArchive(archive, "Clienti", false, true, false);
+    core::SetHelpWindowTestHook(nullptr);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], Base() + "Prog/Manuale/finestraricerca.html");
+}
+
+TEST_F(SearchWindowTest, InsertPhotoCopiesAPictureToTheElementsPhotoFile) {
+    BuildClients(archive, Numbered(3));
+    archive.NUMARCH = 2;
+    int code = 11;
+    for (PuntElem e = archive.PE; e; e = e->Psucc) e->CodiceInt = code++;
+    SetSearchWindowTestDriver([](TFormRicer& w) { EXPECT_TRUE(w.BitBtnFoto->isHidden()); });
+    SearchArchive(archive, "Clienti", false, true, false);  // no photos managed: no button
+
+    archive.DAT.GestFotoOk = true;
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(platform::ToQtPath(Base() + "rosso.png"), "PNG"));
+    ASSERT_TRUE(red.save(platform::ToQtPath(Base() + "rosso.jpg"), "JPG"));
+    WriteFile("finta.jpg", "non sono una foto");
+    std::string chosen;
+    core::SetFileDialogHook([&](bool save, const std::string&, const std::string&, const std::string&) {
+        EXPECT_FALSE(save);
+        return chosen;
+    });
+    std::string target;
+    GetElementPhotoPath(archive, archive.PE->Psucc, target);  // row 2, code 12
+    SetSearchWindowTestDriver([&](TFormRicer& w) {
+        EXPECT_FALSE(w.BitBtnFoto->isHidden());
+        w.DrawGrid1->setCurrentCell(2, 1);
+        // A PNG is stored as the element's JPEG, its folder created.
+        chosen = Base() + "rosso.png";
+        EXPECT_TRUE(w.InsertPhoto());
+        EXPECT_EQ(QImageReader(platform::ToQtPath(target)).format(), "jpeg");
+        // An existing photo is replaced only when the user agrees.
+        messages.answers = {core::AnswerNo};
+        chosen = Base() + "rosso.jpg";
+        EXPECT_FALSE(w.InsertPhoto());
+        EXPECT_TRUE(messages.Contains("Confermi riscrittura " + target));
+        messages.answers = {core::AnswerYes};
+        EXPECT_TRUE(w.InsertPhoto());
+        // Files that are not pictures, or missing, are refused.
+        for (const std::string& bad : {Base() + "finta.jpg", Base() + "manca.jpg"}) {
+            messages.Clear();
+            chosen = bad;
+            EXPECT_FALSE(w.InsertPhoto()) << bad;
+            EXPECT_TRUE(messages.Contains("File immagine non valido: " + bad)) << bad;
+        }
+        chosen.clear();  // cancelled
+        EXPECT_FALSE(w.InsertPhoto());
+    });
+    SearchArchive(archive, "Clienti", false, true, false);
+    core::SetFileDialogHook(nullptr);
+    QFile copy(platform::ToQtPath(target)), original(platform::ToQtPath(Base() + "rosso.jpg"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), original.readAll());  // a JPEG is copied byte for byte
+}
+
+TEST_F(SearchWindowTest, FieldTablePicksRowValuesAndIsRebuiltFromTheListedValues) {
+    BuildClients(archive, Numbered(5));
+    GiveProvATable(archive);
+    const char* provs[] = {"MI", "TO", "MI", "RM", ""};
+    for (int i = 0; i < 5; ++i) SetProv(archive, i, provs[i]);
+    const std::string table = core::TableFilePath("Province");
+    ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
+    ASSERT_TRUE(core::WriteTableFile(table, {{"MI", "Milano"}, {"TO", "Torino"}}));
+    SetSearchWindowTestDriver([&](TFormRicer& w) {
+        // All fields: no table; the menu entries show with the all-fields label.
+        EXPECT_FALSE(w.TableButtons[0]->isEnabled());
+        EXPECT_FALSE(w.LabelTuttiCampi->isHidden());
+        EXPECT_TRUE(w.MenuTabellaCampo->isVisible());
+        EXPECT_FALSE(w.MenuTabellaCampo->isEnabled());
+        EXPECT_TRUE(w.MenuCreaTabella->isVisible());
+        w.FieldBoxes[0]->setCurrentIndex(1);  // "Nome": no table
+        EXPECT_FALSE(w.TableButtons[0]->isEnabled());
+        w.FieldBoxes[0]->setCurrentIndex(2);
+        EXPECT_TRUE(w.TableButtons[0]->isEnabled());
+        EXPECT_TRUE(w.MenuTabellaCampo->isEnabled());
+
+        QTimer::singleShot(0, [] {
+            core::TFormTabell* t = core::TableWindow();
+            EXPECT_EQ(platform::FromQt(t->windowTitle()), "Tabella Prov");
+            t->StringGrid1_Vis->setCurrentCell(2, 0);
+            t->BitBtn1->click();
+        });
+        w.TableButtons[0]->click();
+        EXPECT_EQ(w.ValueBoxes[0]->currentText(), "TO");
+        QTimer::singleShot(0, [] {
+            core::TFormTabell* t = core::TableWindow();
+            t->StringGrid1_Vis->setCurrentCell(1, 0);
+            t->BitBtn1->click();
+        });
+        w.MenuTabellaCampo->trigger();
+        EXPECT_EQ(w.ValueBoxes[0]->currentText(), "MI");
+
+        // Row 2 has its own button; the menu entries belong to row 1 alone.
+        w.BitBtnPiu1->click();
+        EXPECT_FALSE(w.MenuTabellaCampo->isVisible());
+        EXPECT_FALSE(w.MenuCreaTabella->isVisible());
+        w.FieldBoxes[1]->setCurrentIndex(1);
+        EXPECT_FALSE(w.TableButtons[1]->isEnabled());
+        w.FieldBoxes[1]->setCurrentIndex(2);
+        EXPECT_TRUE(w.TableButtons[1]->isEnabled());
+        w.BitBtnPiu1->click();
+
+        // Rebuilt from the grid: refused first, then each listed value once, at its last place.
+        messages.answers = {core::AnswerNo};
+        w.MenuCreaTabella->trigger();
+        EXPECT_TRUE(messages.Contains("Confermi riscrittura tabella campo"));
+        std::vector<core::TableRow> rows;
+        ASSERT_TRUE(core::ReadTableFile(table, rows));
+        EXPECT_EQ(rows.size(), 2u);
+        messages.answers = {core::AnswerYes};
+        w.MenuCreaTabella->trigger();
+        ASSERT_TRUE(core::ReadTableFile(table, rows));
+        const std::vector<core::TableRow> expected = {{"TO", ""}, {"MI", ""}, {"RM", ""}};
+        EXPECT_EQ(rows, expected);
+    });
+    SearchArchive(archive, "Clienti", false, true, false);
+}
+
+TEST_F(SearchWindowTest, RowLabelsColourTheNegatedConditionsAndFollowTheRows) {
+    BuildClients(archive, Numbered(5));
+    SetSearchWindowTestDriver([](TFormRicer& w) {
+        const QColor navy(0, 0, 0x80), red(0xFF, 0, 0);
+        EXPECT_EQ(LabelColour(w.LabelCampo), navy);
+        EXPECT_EQ(w.LabelTuttiCampi->text(), "T u t t i    i    c a m p i");
+        EXPECT_EQ(w.GroupBox2->maximumHeight(), 107);
+        w.ConditionBoxes[0]->setCurrentIndex(11);  // "che NON contengono" stays with all fields
+        EXPECT_EQ(w.ConditionBoxes[0]->currentIndex(), 11);
+        for (QLabel* l : {w.LabelCampo, w.LabelCondizione, w.LabelValore}) EXPECT_EQ(LabelColour(l), red);
+
+        // A field and "uguali a", then the all-fields label: back to "che contengono".
+        w.FieldBoxes[0]->setCurrentIndex(1);
+        w.ConditionBoxes[0]->setCurrentIndex(2);
+        EXPECT_EQ(LabelColour(w.LabelCampo), navy);
+        Press(w.LabelTuttiCampi);
+        EXPECT_EQ(w.FieldBoxes[0]->currentIndex(), 0);
+        EXPECT_EQ(w.ConditionBoxes[0]->currentIndex(), 1);
+
+        // Duplicates need no value: value box, table button, "valore" and the menu entries hide.
+        w.FieldBoxes[0]->setCurrentIndex(1);
+        w.ConditionBoxes[0]->setCurrentIndex(8);
+        EXPECT_TRUE(w.ValueBoxes[0]->isHidden());
+        EXPECT_TRUE(w.TableButtons[0]->isHidden());
+        EXPECT_TRUE(w.LabelValore->isHidden());
+        EXPECT_FALSE(w.MenuCreaTabella->isVisible());
+        w.ConditionBoxes[0]->setCurrentIndex(0);
+        EXPECT_FALSE(w.ValueBoxes[0]->isHidden());
+
+        // Rows 2 and 3: the all-fields label hides, the panel grows to its full height with row 3.
+        w.BitBtnPiu1->click();
+        EXPECT_TRUE(w.LabelTuttiCampi->isHidden());
+        EXPECT_EQ(w.GroupBox2->maximumHeight(), 107);
+        w.BitBtnPiu2->click();
+        EXPECT_EQ(w.GroupBox2->maximumHeight(), 130);
+        w.FieldBoxes[2]->setCurrentIndex(2);
+        w.ConditionBoxes[2]->setCurrentIndex(12);  // "NON duplicati" on row 3
+        EXPECT_TRUE(w.ValueBoxes[2]->isHidden());
+        EXPECT_EQ(LabelColour(w.LabelCondizione), red);
+        w.BitBtnPiu1->click();  // hiding row 2 hides row 3
+        EXPECT_TRUE(w.FieldBoxes[2]->isHidden());
+        EXPECT_EQ(w.GroupBox2->maximumHeight(), 107);
+        EXPECT_FALSE(w.LabelTuttiCampi->isHidden());
+    });
+    SearchArchive(archive, "Clienti", false, true, false);
+}
+
+TEST_F(SearchWindowTest, PickArchiveElementSearchesEveryElementAndRestoresTheActiveChoice) {
+    BuildClients(archive, {"ROSSI", "ROSA", "BIANCHI", "ROSSINI"});
+    archive.DAT.iNcAttivo = 2;  // "Prov": S active, N not
+    archive.DAT.TpRicAttivo = 0;  // "si"
+    for (int i = 0; i < 4; ++i) SetProv(archive, i, i % 2 ? "N" : "S");
+    int listed = -1, choice = -1;
+    SetSearchWindowTestDriver([&](TFormRicer& w) {
+        listed = w.Hits();
+        choice = w.ActiveChoice();
+        w.BitBtnAnnulla->click();
+    });
+    SearchArchive(archive, "Clienti", false, true, false);
+    EXPECT_EQ(listed, 2);  // the search window keeps the active ones
+    EXPECT_EQ(choice, 0);
+    std::string result;
+    PickArchiveElement(1, archive, "ROS", false, result);
+    EXPECT_EQ(listed, 3);  // ROSA is not active, and listed all the same
+    EXPECT_EQ(choice, 0);
+    PickArchiveElement(1, archive, "", false, result);
+    EXPECT_EQ(listed, 4);
+    EXPECT_EQ(choice, 0);
+    EXPECT_EQ(archive.DAT.TpRicAttivo, 0);
 }

@@ -4,24 +4,32 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTime>
 #include <QVBoxLayout>
 
 #include "archives/archive_load.h"
+#include "archives/categories.h"
 #include "archives/field_values.h"
 #include "archives/predefined_fields.h"
 #include "archives/search_groups.h"
@@ -33,10 +41,17 @@
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/text_lists.h"
+#include "core/two_column_table.h"
+#include "core/paths.h"
+#include "core/messages.h"
+#include "core/ui/help_window.h"
+#include "core/ui/table_window.h"
 #include "core/ui/grid_helpers.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
 #include "platform/cp1252.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
 
 namespace archives {
 
@@ -45,6 +60,11 @@ QString Q(const std::string& text) { return platform::ToQt(text); }
 std::function<void(TFormRicer&)> g_testDriver;
 const char* const kMark = "###";
 const char* const kPlacementName = "FormRicer";
+const char* const kHelpTopic = "finestraricerca.html";
+// The criteria panel's designed height, with row 3 shown; without it the panel is 107/130 of that.
+constexpr int kCriteriaPanelHeight = 130;
+constexpr int kNavy = 0x00800000;
+constexpr int kRed = 0x000000FF;
 
 // Paints the search grid in the rows' colours; the window decides every colour.
 class SearchGridDelegate : public QStyledItemDelegate {
@@ -86,9 +106,21 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     GroupBox2 = new QGroupBox;
     GroupBox2->setObjectName("GroupBox2");
     auto* criteria = new QGridLayout(GroupBox2);
-    criteria->addWidget(new QLabel("campo"), 0, 0);
-    criteria->addWidget(new QLabel("condizione"), 0, 1);
-    criteria->addWidget(new QLabel("valore"), 0, 2);
+    criteria->setContentsMargins(6, 2, 6, 2);
+    criteria->setVerticalSpacing(2);
+    const auto label = [&](QLabel*& l, const char* name, const char* caption) {
+        l = new QLabel(Q(caption));
+        l->setObjectName(name);
+    };
+    label(LabelCampo, "LabelCampo", "campo");
+    label(LabelCondizione, "LabelCondizione", "condizione");
+    label(LabelValore, "LabelValore", "valore");
+    label(LabelTuttiCampi, "LabelTuttiCampi", "T u t t i    i    c a m p i");
+    LabelTuttiCampi->setCursor(Qt::PointingHandCursor);
+    criteria->addWidget(LabelCampo, 0, 0);
+    criteria->addWidget(LabelCondizione, 0, 1);
+    criteria->addWidget(LabelValore, 0, 2);
+    criteria->addWidget(LabelTuttiCampi, 0, 4);
     for (int r = 0; r < 3; ++r) {
         FieldBoxes[r] = new QComboBox;
         FieldBoxes[r]->setObjectName(QString("ComboBoxCampo%1").arg(r + 1));
@@ -104,21 +136,51 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
             if (t != t.toUpper()) box->lineEdit()->setText(t.toUpper());
         });
         connect(ValueBoxes[r]->lineEdit(), &QLineEdit::returnPressed, this, [this] { SearchWholeArchive(); });
+        TableButtons[r] = new QPushButton("...");
+        TableButtons[r]->setObjectName(QString("BitBtnTab%1").arg(r + 1));
+        TableButtons[r]->setToolTip("Zorurozazo tabella associata al campo");
+        connect(TableButtons[r], &QPushButton::clicked, this, [this, r] { PickTableValue(r); });
+        const auto refresh = [this] {
+            if (m_events) RefreshRowControls();
+        };
+        connect(FieldBoxes[r], &QComboBox::currentIndexChanged, this, refresh);
+        connect(ConditionBoxes[r], &QComboBox::currentIndexChanged, this, refresh);
         criteria->addWidget(FieldBoxes[r], r + 1, 0);
         criteria->addWidget(ConditionBoxes[r], r + 1, 1);
         criteria->addWidget(ValueBoxes[r], r + 1, 2);
+        criteria->addWidget(TableButtons[r], r + 1, 3);
     }
     BitBtnPiu1 = new QPushButton("+");
     BitBtnPiu1->setObjectName("BitBtnPiu1");
     BitBtnPiu1->setToolTip("Consente di effettuare una seconda ricerca sui risultati della prima.");
     BitBtnPiu2 = new QPushButton("+");
     BitBtnPiu2->setObjectName("BitBtnPiu2");
-    criteria->addWidget(BitBtnPiu1, 1, 3);
-    criteria->addWidget(BitBtnPiu2, 2, 3);
+    criteria->addWidget(BitBtnPiu1, 1, 4, Qt::AlignLeft);
+    criteria->addWidget(BitBtnPiu2, 2, 4, Qt::AlignLeft);
+    criteria->setColumnStretch(2, 1);
     connect(BitBtnPiu1, &QPushButton::clicked, this, [this] { SetRowShown(1, FieldBoxes[1]->isHidden()); });
     connect(BitBtnPiu2, &QPushButton::clicked, this, [this] { SetRowShown(2, FieldBoxes[2]->isHidden()); });
     layout->addWidget(GroupBox2);
 
+    // The menu entries on row 1's field table.
+    auto* menuBar = new QMenuBar(this);
+    menuBar->setObjectName("MainMenu1");
+    QMenu* fieldMenu = menuBar->addMenu("Campo");
+    MenuTabellaCampo = fieldMenu->addAction("Tabella associata al campo");
+    MenuTabellaCampo->setObjectName("MenuTabellaCampo");
+    MenuCreaTabella = fieldMenu->addAction("Crea tabella ass. al campo");
+    MenuCreaTabella->setObjectName("MenuCreaTabella");
+    connect(MenuTabellaCampo, &QAction::triggered, this, [this] { PickTableValue(0); });
+    connect(MenuCreaTabella, &QAction::triggered, this, [this] { CreateFieldTable(); });
+    layout->setMenuBar(menuBar);
+
+    // The command page: search commands, single choice, the "Attivi" group.
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName("PageControl1");
+    TabSheetComandi = new QWidget;
+    TabSheetComandi->setObjectName("TabSheetComandi");
+    auto* commandPage = new QVBoxLayout(TabSheetComandi);
+    commandPage->setContentsMargins(2, 2, 2, 2);
     auto* commands = new QHBoxLayout;
     const auto button = [&](QPushButton*& b, const char* name, const char* caption) {
         b = new QPushButton(Q(caption));
@@ -144,24 +206,16 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     connect(columnsMenu->addAction("Larghezza colonne di default"), &QAction::triggered, this,
             [this] { DefaultColumnWidths(); });
     BitBtnColonne->setMenu(columnsMenu);
-    layout->addLayout(commands);
+    commandPage->addLayout(commands);
 
     auto* options = new QHBoxLayout;
-    const auto box = [&](QCheckBox*& b, const char* name, const char* caption) {
+    const auto box = [](QCheckBox*& b, const char* name, const char* caption, QBoxLayout* into) {
         b = new QCheckBox(Q(caption));
         b->setObjectName(name);
-        options->addWidget(b);
+        into->addWidget(b);
     };
-    box(CheckBox1, "CheckBox1", "Seleziona un solo elemento");
-    box(CheckBox2, "CheckBox2", "Vai all'inizio dopo ogni ricerca");
-    box(CheckBox_Otmz, "CheckBox_Otmz", "Ottimizza la larghezza delle colonne ad ogni ricerca");
-    box(CheckBox_RicA1, "CheckBox_RicA1", "Ricerca solo lettere e numeri");
-    box(CheckBox_dpl, "CheckBox_dpl", "Nella ricerca dei duplicati visualizza anche l'originale");
-    box(CheckBoxRisultati, "CheckBoxRisultati", "Zorurozazo Risultati");
-    box(CheckBoxFoto, "CheckBoxFoto", "Zorurozazo Foto");
-    box(CheckBoxColori, "CheckBoxColori", "Zorurozazo Colori");
-    box(CheckBoxGruppi, "CheckBoxGruppi", "Attiva Ricerca per Gruppi");
-    CheckBox_dpl->setChecked(true);
+    box(CheckBox1, "CheckBox1", "Seleziona un solo elemento", options);
+    box(CheckBox_RicA1, "CheckBox_RicA1", "Ricerca solo lettere e numeri", options);
     RadioGroup1_Attv = new QGroupBox(" Attivo ");
     RadioGroup1_Attv->setObjectName("RadioGroup1_Attv");
     auto* radios = new QHBoxLayout(RadioGroup1_Attv);
@@ -171,7 +225,54 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
         radios->addWidget(AttivoButtons[i]);
     }
     options->addWidget(RadioGroup1_Attv);
-    layout->addLayout(options);
+    options->addStretch();
+    const auto optionButton = [&](QPushButton*& b, const char* name, const char* caption) {
+        b = new QPushButton(Q(caption));
+        b->setObjectName(name);
+        options->addWidget(b);
+    };
+    optionButton(BitBtnFoto, "BitBtnFoto", "Inserisci Foto");
+    optionButton(BitBtnParametri, "BitBtnParametri", "Parametri");
+    optionButton(BitBtnHelp, "BitBtnHelp", "Help");
+    auto* helpMenu = new QMenu(BitBtnHelp);
+    MenuHelpZorurozazo = helpMenu->addAction("Zorurozazo");
+    MenuHelpZorurozazo->setObjectName("MenuHelpZorurozazo");
+    connect(MenuHelpZorurozazo, &QAction::triggered, this, [this] { ShowHelp(); });
+    BitBtnHelp->setMenu(helpMenu);
+    commandPage->addLayout(options);
+    PageControl1->addTab(TabSheetComandi, "Comandi");
+
+    // The parameter page: options of the search kept between showings.
+    TabSheetParametri = new QWidget;
+    TabSheetParametri->setObjectName("TabSheetParametri");
+    auto* parameterPage = new QHBoxLayout(TabSheetParametri);
+    parameterPage->setContentsMargins(2, 2, 2, 2);
+    GroupBoxParametri = new QGroupBox(" Parametri er la ricerca ");
+    GroupBoxParametri->setObjectName("GroupBoxParametri");
+    auto* parameters = new QGridLayout(GroupBoxParametri);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    box(CheckBoxFoto, "CheckBoxFoto", "Zorurozazo Foto", left);
+    box(CheckBoxColori, "CheckBoxColori", "Zorurozazo Colori", left);
+    box(CheckBoxRisultati, "CheckBoxRisultati", "Zorurozazo Risultati", left);
+    box(CheckBoxGruppi, "CheckBoxGruppi", "Attiva Ricerca per Gruppi", left);
+    box(CheckBox_dpl, "CheckBox_dpl", "Nella ricerca dei duplicati visualizza anche l'originale", right);
+    box(CheckBox2, "CheckBox2", "Vai all'inizio dopo ogni ricerca", right);
+    box(CheckBox_Otmz, "CheckBox_Otmz", "Ottimizza la larghezza delle colonne ad ogni ricerca", right);
+    parameters->addLayout(left, 0, 0);
+    parameters->addLayout(right, 0, 1);
+    parameterPage->addWidget(GroupBoxParametri, 1);
+    BitBtnOkParametri = new QPushButton("OK");
+    BitBtnOkParametri->setObjectName("BitBtnOkParametri");
+    parameterPage->addWidget(BitBtnOkParametri, 0, Qt::AlignBottom);
+    PageControl1->addTab(TabSheetParametri, "Parametri");
+    CheckBox_dpl->setChecked(true);
+    connect(BitBtnParametri, &QPushButton::clicked, this,
+            [this] { PageControl1->setCurrentWidget(TabSheetParametri); });
+    connect(BitBtnOkParametri, &QPushButton::clicked, this,
+            [this] { PageControl1->setCurrentWidget(TabSheetComandi); });
+    connect(BitBtnFoto, &QPushButton::clicked, this, [this] { InsertPhoto(); });
+    layout->addWidget(PageControl1);
 
     auto* counters = new QHBoxLayout;
     Label3 = new QLabel;
@@ -201,6 +302,8 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     DrawGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     DrawGrid1->installEventFilter(this);
     DrawGrid1->viewport()->installEventFilter(this);
+    // Only now: the filter looks at the grid.
+    LabelTuttiCampi->installEventFilter(this);
     layout->addWidget(DrawGrid1, 1);
 
     auto* choose = new QHBoxLayout;
@@ -318,9 +421,9 @@ void TFormRicer::Prepare(RecArchivio& archive, const std::string& title, bool si
         RadioGroup1_Attv->setTitle(core::UpperText(name).find("ATTIV") != std::string::npos
                                        ? QString(" Attivo ")
                                        : Q(" " + core::CapitalizeFirst(name.substr(0, 30)) + " "));
-        AttivoButtons[size_t(core::ClampInt(archive.DAT.TpRicAttivo, 0, 2))]->setChecked(true);
+        SetActiveChoice(archive.DAT.TpRicAttivo);
     } else {
-        AttivoButtons[2]->setChecked(true);
+        SetActiveChoice(2);
     }
     m_historyPosition = InitialHistoryPosition(archive);
     BitBtnSucc->setEnabled(false);
@@ -335,6 +438,8 @@ void TFormRicer::Prepare(RecArchivio& archive, const std::string& title, bool si
     CheckBoxFoto->setChecked(archive.DAT.VisFotoRicOk && archive.DAT.GestFotoOk);
     CheckBoxColori->setVisible(archive.DAT.GestColoreOk || archive.DAT.GestScadenzaOk);
     CheckBoxColori->setChecked(archive.DAT.VisColrRicOk);
+    BitBtnFoto->setVisible(archive.DAT.GestFotoOk);
+    PageControl1->setCurrentWidget(TabSheetComandi);
 
     const std::string singular = GetArchiveKindSingularName(archive.TipoArc7);
     setWindowTitle(Q(title));
@@ -348,7 +453,9 @@ void TFormRicer::Prepare(RecArchivio& archive, const std::string& title, bool si
     CheckBox2->setChecked(core::SearchGoToTop);
     CheckBox_Otmz->setChecked(core::OptimiseSearchColumns);
     CheckBox_RicA1->setChecked(archive.DAT.RicSoloLettNumAttOk);
-    FillGrid(true);
+    RefreshRowControls();
+    // Picking an element fills the grid itself, with the "Attivi" choice set to "tutti".
+    if (clearSelection) FillGrid(true);
 }
 
 void TFormRicer::ApplyColumnWidths() {
@@ -469,6 +576,9 @@ SearchConfiguration TFormRicer::CurrentConfiguration() const {
 }
 
 void TFormRicer::ApplyConfiguration(const SearchConfiguration& c) {
+    // The boxes are set one by one: the all-fields rule runs once, on the finished rows.
+    const bool events = m_events;
+    m_events = false;
     CheckBox_dpl->setChecked(c.showOriginalDuplicates);
     CheckBox1->setChecked(c.singleChoice);
     SetRowShown(1, c.row2Shown);
@@ -478,8 +588,10 @@ void TFormRicer::ApplyConfiguration(const SearchConfiguration& c) {
         FieldBoxes[r]->setCurrentIndex(FieldBoxes[r]->findText(Q(c.fieldTexts[r])));
         ValueBoxes[r]->setCurrentText(Q(c.values[r]));
     }
-    AttivoButtons[size_t(core::ClampInt(c.activeChoice, 0, 2))]->setChecked(true);
+    SetActiveChoice(c.activeChoice);
     CheckBox_RicA1->setChecked(c.lettersAndDigitsOnly);
+    m_events = events;
+    RefreshRowControls();
 }
 
 void TFormRicer::RunSearch(bool wholeArchive) {
@@ -619,6 +731,7 @@ void TFormRicer::SetRowShown(int row, bool shown) {
     FieldBoxes[size_t(row)]->setVisible(shown);
     ConditionBoxes[size_t(row)]->setVisible(shown);
     ValueBoxes[size_t(row)]->setVisible(shown);
+    TableButtons[size_t(row)]->setVisible(shown);
     if (row == 1) {
         // Hiding row 2 hides row 3 too; the second "+" belongs to row 2.
         if (!shown) SetRowShown(2, false);
@@ -627,6 +740,7 @@ void TFormRicer::SetRowShown(int row, bool shown) {
     } else if (row == 2) {
         BitBtnPiu2->setText(shown ? "-" : "+");
     }
+    RefreshRowControls();
 }
 
 void TFormRicer::RefreshHistoryButtons() {
@@ -640,6 +754,8 @@ int TFormRicer::ActiveChoice() const {
     return AttivoButtons[0]->isChecked() ? 0 : AttivoButtons[1]->isChecked() ? 1 : 2;
 }
 
+void TFormRicer::SetActiveChoice(int choice) { AttivoButtons[size_t(core::ClampInt(choice, 0, 2))]->setChecked(true); }
+
 void TFormRicer::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     m_shown = true;
@@ -650,6 +766,10 @@ void TFormRicer::showEvent(QShowEvent* event) {
 }
 
 bool TFormRicer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == LabelTuttiCampi && event->type() == QEvent::MouseButtonPress) {
+        FieldBoxes[0]->setCurrentIndex(0);
+        return true;
+    }
     if (watched == DrawGrid1->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* mouse = static_cast<QMouseEvent*>(event);
@@ -841,6 +961,143 @@ void TFormRicer::FinishShowing() {
     SaveColumnWidths();
 }
 
+void TFormRicer::RefreshRowControls() {
+    if (!m_archive) return;
+    // Forcing a condition below must not run this again through the change handlers.
+    const bool events = m_events;
+    m_events = false;
+    bool negated = false;
+    for (size_t r = 0; r < 3; ++r) {
+        const bool shown = r == 0 || !FieldBoxes[r]->isHidden();
+        const int position = FieldBoxes[r]->currentIndex();
+        ConditionBoxes[r]->setEnabled(position >= 0);
+        if (position <= 0) {
+            const int condition = ConditionBoxes[r]->currentIndex();
+            const int allowed = NormaliseCondition(0, condition);
+            if (allowed != condition) ConditionBoxes[r]->setCurrentIndex(allowed);
+        }
+        const int condition = ConditionBoxes[r]->currentIndex();
+        negated = negated || IsNegatedCondition(condition);
+        // Duplicates need no value.
+        const bool needsValue = condition != 8 && condition != 12;
+        ValueBoxes[r]->setVisible(shown && needsValue);
+        TableButtons[r]->setVisible(shown && needsValue);
+        const int field = position > 0 ? SearchFieldOfPosition(*m_archive, position) : 0;
+        TableButtons[r]->setEnabled(field >= 1 && field <= m_archive->Arita &&
+                                    m_archive->DatiCampi[field].EsisteTabOk);
+    }
+    LabelValore->setVisible(!ValueBoxes[0]->isHidden());
+    const bool row2Shown = !FieldBoxes[1]->isHidden();
+    const bool allFieldsLabel = ConditionBoxes[0]->isEnabled() && !row2Shown;
+    LabelTuttiCampi->setVisible(allFieldsLabel);
+    const bool tableMenus = !ValueBoxes[0]->isHidden() && allFieldsLabel;
+    MenuTabellaCampo->setVisible(tableMenus);
+    MenuTabellaCampo->setEnabled(TableButtons[0]->isEnabled());
+    MenuCreaTabella->setVisible(tableMenus);
+    // Red warns that a row keeps the elements failing its test.
+    const QColor colour = QColor::fromRgb(core::DelphiColorToRgb(negated ? kRed : kNavy));
+    for (QLabel* l : {LabelCampo, LabelCondizione, LabelValore}) {
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        l->setPalette(palette);
+    }
+    GroupBox2->setFixedHeight(!FieldBoxes[2]->isHidden() ? kCriteriaPanelHeight
+                                                          : int(std::lround(kCriteriaPanelHeight * 107.0 / 130.0)));
+    m_events = events;
+}
+
+void TFormRicer::PickTableValue(int row) {
+    if (!m_archive || row < 0 || row > 2) return;
+    // Row 1 with all fields has no field, hence no table.
+    const int position = FieldBoxes[size_t(row)]->currentIndex();
+    const int field = position > 0 ? SearchFieldOfPosition(*m_archive, position) : 0;
+    if (field < 1 || field > m_archive->Arita || !m_archive->DatiCampi[field].EsisteTabOk) return;
+    const INF_CAMPI& f = m_archive->DatiCampi[field];
+    std::string result;
+    core::PickValueFromTable(f.NomeCampo, "", core::TrimBlanks(f.NFTAB) + ".tab",
+                             platform::FromQt(ValueBoxes[size_t(row)]->currentText()),
+                             IsDueDateCodeField(*m_archive, field), true, true,
+                             GetCategoryKindOfField(*m_archive, field, true), result);
+    ValueBoxes[size_t(row)]->setCurrentText(Q(result));
+}
+
+void TFormRicer::CreateFieldTable() {
+    if (!m_archive) return;
+    if (!core::AskYesNo("Confermi riscrittura tabella campo")) return;
+    // The field shown in row 1: with all fields there is no column to read.
+    const int position = FieldBoxes[0]->currentIndex();
+    const int field = position > 0 ? SearchFieldOfPosition(*m_archive, position) : 0;
+    if (field < 1 || field > m_archive->Arita) return;
+    const std::string name = core::TrimBlanks(m_archive->DatiCampi[field].NFTAB);
+    if (name.empty()) return;
+    const int column = position + 1;
+    const int last = core::FindLastFilledGridRow(DrawGrid1, column, column);
+    std::vector<std::string> texts;
+    for (int r = 1; r <= last; ++r) {
+        const QTableWidgetItem* item = DrawGrid1->item(r, column);
+        texts.push_back(item ? core::TrimBlanks(platform::FromQt(item->text())) : std::string());
+    }
+    // Each distinct value once, at the place of its last occurrence.
+    std::vector<core::TableRow> rows;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].empty() || std::find(texts.begin() + long(i) + 1, texts.end(), texts[i]) != texts.end()) continue;
+        rows.emplace_back(core::CleanText(texts[i]), std::string());
+    }
+    // Nothing listed would leave the user with an empty table: the old one is kept.
+    if (rows.empty()) return;
+    core::WriteTableFile(core::TableFilePath(name), rows);
+}
+
+bool TFormRicer::InsertPhoto() {
+    if (!m_archive || !m_archive->DAT.GestFotoOk) return false;
+    const int row = DrawGrid1->currentRow();
+    if (row < 1 || row > int(m_rowElements.size())) {
+        core::ShowWarning("Nessun elemento attivo a cui associare la foto");
+        return false;
+    }
+    PuntElem element = m_rowElements[size_t(row - 1)];
+    // Without a code the photo would land on the shared "Null.jpg".
+    if (element->CodiceInt <= 0) {
+        core::ShowWarning("Elemento senza codice: impossibile associare la foto");
+        return false;
+    }
+    const std::string chosen =
+        core::RunFileDialog(false, "Inserisci Foto", "", "Immagini|*.jpg *.jpeg *.png *.bmp *.gif");
+    if (chosen.empty()) return false;
+    const QString source = platform::ToQtPath(chosen);
+    const QByteArray format = QImageReader(source).format();
+    if (!QFileInfo(source).isFile() || format.isEmpty()) {
+        core::ShowErrorWith("File immagine non valido: ", chosen);
+        return false;
+    }
+    std::string target;
+    GetElementPhotoPath(*m_archive, element, target);
+    const QString targetPath = platform::ToQtPath(target);
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(targetPath).canonicalFilePath()) return true;
+    if (!core::ConfirmOverwriteFile(target)) return false;
+    if (!platform::MakeFolder(core::GetFolderOfPath(target))) {
+        core::ShowErrorWith("Impossibile creare la cartella ", core::GetFolderOfPath(target));
+        return false;
+    }
+    // The photo file is always a JPEG: other pictures are converted, JPEGs copied as they are.
+    QSaveFile out(targetPath);
+    bool written = out.open(QIODevice::WriteOnly);
+    if (written && format == "jpeg") {
+        QFile in(source);
+        written = in.open(QIODevice::ReadOnly) && out.write(in.readAll()) >= 0 && in.error() == QFile::NoError;
+    } else if (written) {
+        const QImage image(source);
+        written = !image.isNull() && image.save(&out, "JPG");
+    }
+    if (!written || !out.commit()) {
+        core::ShowErrorWith("Impossibile copiare la foto in ", target);
+        return false;
+    }
+    return true;
+}
+
+void TFormRicer::ShowHelp() { core::ShowContextHelp(kHelpTopic); }
+
 int TFormRicer::RowColour(int row) {
     if (!CheckBoxColori->isChecked() || CheckBoxColori->isHidden() || !m_archive) return m_kindColour;
     if (row < 1 || row > int(m_rowElements.size())) return m_kindColour;
@@ -889,6 +1146,7 @@ int TFormRicer::CellTextColour(int column) const {
 namespace {
 
 int ShowSearchWindow(TFormRicer& window) {
+    window.SetEventsOn(true);
     if (g_testDriver) {
         g_testDriver(window);
         return window.result();
@@ -948,12 +1206,17 @@ void PickArchiveElement(int predefinedField, RecArchivio& archive, const std::st
     const int position = field >= 1 && field <= archive.Arita ? archive.DatiCampi[field].CorrDaNumAAtt12_0Ana1Ric[1] : 0;
     window.FieldBoxes[0]->setCurrentIndex(std::max(0, position));
     window.ConditionBoxes[0]->setCurrentIndex(1);
+    // The search looks at every element, active or not; the user's choice comes back afterwards.
+    const int activeChoice = window.ActiveChoice();
+    window.SetActiveChoice(2);
     if (core::IsNotBlank(preset) || CountElements(archive.PE) < 1000) {
         SearchOptions options;
         options.lettersAndDigitsOnly = window.CheckBox_RicA1->isChecked();
         RunSearchCriterion(archive, {std::max(0, position), 1, preset}, true, false, false, options);
-        window.FillGrid(false);
     }
+    window.FillGrid(true);
+    window.SetActiveChoice(activeChoice);
+    window.RefreshRowControls();
     window.setResult(QDialog::Rejected);
     ShowSearchWindow(window);
     window.FinishShowing();

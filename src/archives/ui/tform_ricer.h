@@ -11,6 +11,7 @@
 #include "archives/archive_model.h"
 #include "archives/search.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -18,6 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QGroupBox;
 class QTableWidget;
+class QTabWidget;
 
 namespace archives {
 
@@ -31,6 +33,23 @@ public:
     std::array<QComboBox*, 3> FieldBoxes;      // ComboBoxCampo1..3
     std::array<QComboBox*, 3> ConditionBoxes;  // ComboBoxCond1..3
     std::array<QComboBox*, 3> ValueBoxes;      // ComboBoxValore1..3
+    std::array<QPushButton*, 3> TableButtons;  // BitBtnTab1..3: pick the value from the field's table
+    QLabel* LabelCampo;
+    QLabel* LabelCondizione;
+    QLabel* LabelValore;
+    QLabel* LabelTuttiCampi;  // "T u t t i    i    c a m p i": click for all fields
+    QAction* MenuTabellaCampo;  // "Tabella associata al campo"
+    QAction* MenuCreaTabella;   // "Crea tabella ass. al campo"
+    // The command page and the parameter page ("Parametri", back with "OK").
+    QTabWidget* PageControl1;
+    QWidget* TabSheetComandi;
+    QWidget* TabSheetParametri;
+    QGroupBox* GroupBoxParametri;
+    QPushButton* BitBtnParametri;
+    QPushButton* BitBtnOkParametri;
+    QPushButton* BitBtnHelp;        // "Help": its menu entry "Zorurozazo" opens the help topic
+    QAction* MenuHelpZorurozazo;
+    QPushButton* BitBtnFoto;        // "Inserisci Foto" (archives that manage photos)
     QPushButton* BitBtnPiu1;
     QPushButton* BitBtnPiu2;
     QPushButton* BitBtnRicArchivio;  // "Ricerca su archivio" (F12)
@@ -90,11 +109,21 @@ public:
     void RightClickCell(int row, int column, Qt::KeyboardModifiers modifiers);
     // The group search: the chosen group's code, or the window's negative result.
     int RunGroupSearch();
+    // Row controls: condition boxes, value boxes, table buttons, labels, menu entries, panel height.
+    void RefreshRowControls();
+    // The row's (0..2) value from the field's table; the table of row 1's field from the listed values.
+    void PickTableValue(int row);
+    void CreateFieldTable();
+    // Copies a chosen picture to the photo of the current row's element.
+    bool InsertPhoto();
+    void ShowHelp();
     void StoreConfiguration();
     void LoadConfiguration();
     bool FindPhrase(bool ask);
     void OptimiseColumnWidths();
     void DefaultColumnWidths();
+    // Change handlers of the criteria work only while the window shows (or a test drives it).
+    void SetEventsOn(bool on) { m_events = on; }
     // After the modal showing: remembered options, recent values, placement and column widths.
     void FinishShowing();
     void SaveColumnWidths();
@@ -103,6 +132,7 @@ public:
     int CellBackground(int row, int column);
     int CellTextColour(int column) const;
     int ActiveChoice() const;
+    void SetActiveChoice(int choice);
     bool GroupControlsShown() const;
     bool Confirmed() const { return m_confirmed; }
     bool NewRequested() const { return m_newRequested; }

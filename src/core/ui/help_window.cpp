@@ -28,6 +28,7 @@ namespace {
 
 constexpr const char* kNoPage = "  ...  ";
 constexpr int kIdRole = Qt::UserRole + 1;
+HelpWindowTestHook g_helpTestHook;
 
 std::string ManualPath(const std::string& page) {
     return platform::NativePath(ProgramFolder + "Manuale/" + page);
@@ -222,9 +223,15 @@ void OpenHelpWindow(const std::string& title, const std::string& indexName, cons
     window.ShowPage(page);
     window.JvXPButton_ex->setEnabled(false);
     RestoreWindowPlacement(&window, "TFormHelpHtml");
+    if (g_helpTestHook) {
+        g_helpTestHook(window);
+        return;
+    }
     window.exec();
     StoreWindowPlacement(&window, "TFormHelpHtml");
 }
+
+void SetHelpWindowTestHook(HelpWindowTestHook hook) { g_helpTestHook = std::move(hook); }
 
 void ShowContextHelp(const std::string& topic) {
     if (TrimBlanks(topic).empty()) {

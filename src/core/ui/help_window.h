@@ -1,6 +1,7 @@
 #pragma once
 // The help window: the manual's topic tree and its HTML pages (folder "Manuale" of the program folder).
 #include <QDialog>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ private:
 };
 
 void ShowContextHelp(const std::string& topic);
+// Tests look at the help window without its modal loop: the hook runs where the window would be
+// shown, after the page is loaded (nullptr restores the modal showing).
+using HelpWindowTestHook = std::function<void(TFormHelpHtml& window)>;
+void SetHelpWindowTestHook(HelpWindowTestHook hook);
 void OpenHelpIntroduction();
 void OpenHelpWindow(const std::string& title, const std::string& indexName, const std::string& page);
 
