@@ -344,6 +344,9 @@ bool WriteDocumentKey(bool isNew, bool lock, bool mirror) {
     key.Trasferito = h.TrasfIncass ? 1 : 0;
     key.Scaricato = h.ScaricatoMag;
     key.DateKey = core::DateKey(h.DGG, h.DMM, h.DAA);
+    // The party code marks the record as a live document for the lists, the duplicate and gap checks
+    // and the free-number search: a saved document must never keep the empty image's -1 there.
+    key.PartyCode = CurrentRecipientCode >= 0 ? CurrentRecipientCode : std::max<int32_t>(h.NOMECLIFATT, 0);
     const int32_t count = file.Count();
     bool renumbered = false;
     if (count < CurrentDocumentNumber) {

@@ -6,6 +6,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -36,12 +37,15 @@
 #include "core/last_values.h"
 #include "core/number_text.h"
 #include "core/paths.h"
+#include "core/program_values.h"
+#include "platform/text_file.h"
 #include "core/system_settings.h"
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
+#include "documents/document_types.h"
 #include "documents/editing_state.h"
 #include "documents/line_articles.h"
 #include "documents/line_editing.h"
@@ -326,4 +330,104 @@ TEST_F(InvoiceFlowTest, InvoiceTypedThroughTheWindowsIsSavedReadBackAndGivesAVal
     std::string all;
     for (const std::string& e : invalid) all += e + "\n";
     EXPECT_TRUE(invalid.empty()) << all << xml;
+}
+
+// "Salva come Nuovo Doc." and "Salva su altro Bollettario" of the lines window's menu copy a saved invoice
+// into a new document (today's date, a new internal number) and leave the source as it was; a copied
+// e-invoice starts without the source's file data and its lines lose their bill-of-materials links.
+TEST_F(InvoiceFlowTest, SaveVariantsOfTheLinesMenuCopyTheInvoice) {
+    const int clientCode = AddClient({{1, "Bianchi Spa"}});
+    archives::SetSearchWindowTestDriver([](archives::TFormRicer& w) { w.BitBtn3->click(); });
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn3"); });
+    SetMfat3TestDriver([](TFormMfat3& w) {
+        EXPECT_FALSE(w.SalvaNuovo1->isVisible());  // only for a document opened for modifying
+        Type(w, 1, LcDescription, "Riga copiata");
+        Type(w, 1, LcQuantity, "1");
+        Type(w, 1, LcPrice, "10");
+        Type(w, 1, LcVat, "22");
+        w.BitBtn3->click();
+    });
+    EditDocument(1, 1, 0, false, false, false, true, false, false);
+    ASSERT_EQ(LastEditSaveOutcome, 1);
+
+    // The source is an e-invoice with file data, and its line carries a bill-of-materials reference.
+    auto load = [](int series, int number) {
+        ResetCurrentDocument();
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = core::TodayYear;
+        SetCurrentSeries(series);
+        CurrentDocumentNumber = number;
+        return LoadDocument();
+    };
+    ASSERT_TRUE(load(0, 1));
+    CurrentRecipientCode = clientCode;
+    CurrentDocumentHeader.REC.FatturaPaOk = true;
+    CurrentDocumentHeader.REC.sFattutaPa = "1~2~3~4~5~6~7~8~9~";
+    ASSERT_NE(CurrentDocumentLines, nullptr);
+    CurrentDocumentLines->REC.nRecDbase = 5;
+    ASSERT_TRUE(SaveDocument(false));
+    core::KeepArticleLinksOnCopy = false;
+
+    struct Case {
+        const char* menu;
+        int series;
+        const char* logged;
+    } cases[] = {{"SalvaNuovo1", 0, "Salva come Nuovo doc."}, {"SalvaAltroBollettario1", 1, "Salva su altro bollettario"}};
+    CurrentDocumentType = 1;
+    SeriesCountByType[size_t(GetTypeSlot())] = 2;
+    ASSERT_TRUE(core::SaveSharedLastValues());  // the series window re-reads them
+    const int expectedNumber = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        ResetCurrentDocument();
+        StartYear = CurrentDocumentYear = core::TodayYear;
+        CurrentDocumentType = 1;
+        SeriesCountByType[size_t(GetTypeSlot())] = 2;  // kept in memory only: the reset above clears it
+        messages.Clear();
+        messages.answers = {core::AnswerYes};  // "Confermi salvataggio come nuovo doc."
+        steps.push_back([](QDialog& w) {
+            w.findChild<QSpinBox*>("SpinEdit1")->setValue(1);
+            return Click(w, "BitBtn1");  // "Modifica"
+        });
+        if (c.series == 1)
+            steps.push_back([](QDialog& w) {
+                EXPECT_EQ(w.objectName(), "TFormBolFat");
+                w.findChild<QPushButton*>("Button2")->click();
+                return w.result();
+            });
+        SetMfat3TestDriver([&](TFormMfat3& w) {
+            QAction* a = w.findChild<QAction*>(c.menu);
+            ASSERT_NE(a, nullptr);
+            EXPECT_TRUE(a->isVisible());
+            a->trigger();
+        });
+        SetCurrentSeries(0);
+        EditDocument(1, 3, 0, true, false, false, true, false, false);
+        EXPECT_TRUE(steps.empty());
+        EXPECT_EQ(LastEditSaveOutcome, 2);
+        std::vector<std::string> log;
+        platform::ReadTextLines(core::GetActivityLogPath(2), log);
+        std::string all;
+        for (const auto& l : log) all += l + "\n";
+        EXPECT_NE(all.find(std::string(c.logged) + " [Fatture di Vendita Immediata ND=1/"), std::string::npos) << all;
+        const std::string letter = c.series == 1 ? "/B" : "";
+        const int number = c.series == 1 ? 1 : expectedNumber;
+        EXPECT_NE(all.find("Ins. [Fatture di Vendita Immediata ND=" + std::to_string(number) + letter + "/"),
+                  std::string::npos)
+            << all;
+
+        ASSERT_TRUE(load(c.series, number));
+        const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+        EXPECT_EQ(h.NOMECLIFATT, clientCode);
+        EXPECT_EQ(h.DAA, core::TodayYear);
+        EXPECT_EQ(h.sFattutaPa, "1~2~3~4~5~6~~~9~");
+        ASSERT_EQ(CountDocumentLines(), 1);
+        EXPECT_EQ(CurrentDocumentLines->REC.DSCR, "Riga copiata");
+        EXPECT_EQ(CurrentDocumentLines->REC.nRecDbase, 0);
+
+        ASSERT_TRUE(load(0, 1));  // the source is unchanged
+        EXPECT_EQ(CurrentDocumentHeader.REC.sFattutaPa, "1~2~3~4~5~6~7~8~9~");
+        EXPECT_EQ(CurrentDocumentLines->REC.nRecDbase, 5);
+    }
 }

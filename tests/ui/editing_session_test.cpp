@@ -8,11 +8,24 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <deque>
 #include <functional>
 
 #include "archives/archive_load.h"
+#include "archives/goods_destinations.h"
+#include "archives/municipalities.h"
+#include "archives/municipality_fixture.h"
+#include "archives/ui/tform_inser.h"
+#include "archives/ui/tform_tab_d_m.h"
+#include "core/two_column_table.h"
+#include "core/ui/table_window.h"
+#include "core/ui/window_kit.h"
+#include "platform/cp1252.h"
 #include "archives/archive_model.h"
 #include "archives/field_values.h"
 #include "archives/initial_archives.h"
@@ -457,4 +470,214 @@ TEST_F(EditingSessionTest, ControlButtonFindsTheSameDocumentInsertedBefore) {
     HeaderWindow().Button_ctrl->click();
     EXPECT_TRUE(messages.Contains("Documento non duplicato"));
     EXPECT_FALSE(messages.Contains("Documento gi"));
+}
+
+// A header opened on a saved client, as the session leaves it before showing page 1.
+class HeaderWindowTest : public EditingSessionTest {
+protected:
+    void OpenHeaderOn(archives::ELEM* client) {
+        CurrentDocumentType = 1;
+        CounterpartArchive = archives::ClientsArchive;
+        CurrentRecipientCode = client->CodiceInt;
+        CurrentDocumentHeader.REC.NOMECLIFATT = client->CodiceInt;
+        InitHeaderDefaults(true);
+        FillHeaderForm();
+        UpdateDocEditable();
+        ApplyStatusMarks();
+    }
+    void TearDown() override {
+        archives::SetTabDMTestDriver(nullptr);
+        archives::SetInserTestDriver(nullptr);
+        EditingSessionTest::TearDown();
+    }
+};
+
+TEST_F(HeaderWindowTest, ChargeVatFieldsPickTheirCodeFromTheArticlesVatTable) {
+    chosen = AddClient({{1, "Rossi"}});
+    OpenHeaderOn(chosen);
+    archives::RecArchivio& articles = *archives::ArticlesArchive;
+    ASSERT_TRUE(archives::HasPredefinedField(articles, 5));
+    const archives::INF_CAMPI& vat = articles.DatiCampi[size_t(archives::MapPredefinedField(articles, 5))];
+    ASSERT_FALSE(core::TrimBlanks(vat.NFTAB).empty());
+    const std::string table = core::TableFilePath(vat.NFTAB);
+    ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
+    ASSERT_TRUE(platform::WriteTextLines(table, {"22", "Aliquota ordinaria", "10", "Aliquota ridotta"}));
+    TFormMfat1& w = HeaderWindow();
+    HeaderWindowActive = true;
+    for (QLineEdit* e : {w.Edit17, w.Edit19, w.Edit31}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        DocumentModified = false;
+        e->setText("");
+        std::string title;
+        QTimer::singleShot(0, [&title] {
+            core::TFormTabell* t = core::TableWindow();
+            title = platform::FromQt(t->windowTitle());
+            t->StringGrid1_Vis->setCurrentCell(2, 0);  // "10"
+            t->BitBtn1->click();
+        });
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(e, &click);
+        EXPECT_EQ(title, "Tabella " + core::TrimBlanks(vat.NomeCampo));
+        EXPECT_EQ(e->text(), "10");
+        EXPECT_TRUE(DocumentModified);
+    }
+    // Cancelled: the code typed before stays.
+    w.Edit17->setText("22");
+    QTimer::singleShot(0, [] { core::TableWindow()->reject(); });
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w.Edit17, &click);
+    EXPECT_EQ(w.Edit17->text(), "22");
+    HeaderWindowActive = false;
+}
+
+TEST_F(HeaderWindowTest, GoodsDestinationComesFromTheClientsOwnTable) {
+    chosen = AddClient({{1, "Rossi"}});
+    OpenHeaderOn(chosen);
+    const std::string name = "Dm_" + std::to_string(chosen->CodiceInt) + "_" +
+                             std::to_string(archives::ClientsArchive->NUMARCH);
+    ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(archives::DestinationTablePath(name))));
+    ASSERT_TRUE(archives::WriteDestinationTable(archives::DestinationTablePath(name),
+                                                {{"Magazzino Nord", "Via Po 3", "Torino", ""},
+                                                 {"Negozio", "Corso Italia 8", "Milano", ""}}));
+    std::string title;
+    archives::SetTabDMTestDriver([&](archives::TFormTab_D_M& t) {
+        title = platform::FromQt(t.windowTitle());
+        t.StringGrid1->setCurrentCell(2, 0);
+        t.BitBtn1->click();
+        return t.result();
+    });
+    TFormMfat1& w = HeaderWindow();
+    w.Edit3->setText("Rossi");
+    w.Button1_dm->click();
+    EXPECT_EQ(title, "Tabella delle Destinazioni Merce di Rossi");
+    EXPECT_EQ(w.Edit7->text(), "Negozio");
+    EXPECT_EQ(w.Edit8->text(), "Corso Italia 8");
+    EXPECT_EQ(w.Edit9->text(), "Milano");
+
+    // A document that may not be changed offers no table.
+    title.clear();
+    DocumentEditable = false;
+    w.Button1_dm->click();
+    EXPECT_EQ(title, "");
+}
+
+TEST_F(HeaderWindowTest, TownLeftWithModifyTickedFillsPostcodeProvinceAndZone) {
+    WriteFile("Altri/Cap2014.cap", testing_support::BuildMunicipalityFile(testing_support::PostalRows()));
+    archives::ResetMunicipalityState();
+    chosen = AddClient({{1, "Rossi"}});
+    OpenHeaderOn(chosen);
+    TFormMfat1& w = HeaderWindow();
+    w.Edit21->setText("torino");
+    emit w.Edit21->editingFinished();
+    EXPECT_EQ(w.Edit6->text(), "");  // "Modifica dati Cliente" not ticked: nothing looked up
+    w.CheckBox_Mod->setChecked(true);
+    emit w.Edit21->editingFinished();
+    EXPECT_EQ(w.Edit21->text(), "TORINO");
+    EXPECT_EQ(w.Edit6->text(), "10121");
+    EXPECT_EQ(w.Edit22->text(), "TO");
+    EXPECT_EQ(w.Edit23->text(), "PIEMONTE");
+    w.CheckBox_Mod->setChecked(false);
+}
+
+TEST_F(HeaderWindowTest, ArchiveButtonShowsTheCounterpartInTheElementEditor) {
+    chosen = AddClient({{1, "Verdi Luigi"}});
+    OpenHeaderOn(chosen);
+    int shown = 0;
+    std::string firstField;
+    archives::SetInserTestDriver([&](archives::TFormInser& e) {
+        ++shown;
+        for (int r = 0; r < e.StringGridk2->rowCount(); ++r)
+            for (int c = 0; c < e.StringGridk2->columnCount(); ++c) firstField += core::GridCell(e.StringGridk2, r, c) + "|";
+        return int(QDialog::Rejected);
+    });
+    HeaderWindow().Button1->click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_NE(firstField.find("Verdi Luigi"), std::string::npos) << firstField;
+}
+
+TEST_F(EditingSessionTest, ControlButtonReportsTheSameDocumentInsertedBeforeWithItsNumber) {
+    chosen = AddClient({{1, "Gialli"}});
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn4"); });
+    EditDocument(1, 1, 0, false, false, false, true, false, false);
+    ASSERT_EQ(LastEditSaveOutcome, 1);
+
+    // A second invoice for the same client on the same day.
+    CurrentDocumentType = 1;
+    CurrentDocumentNumber = 2;
+    CounterpartArchive = archives::ClientsArchive;
+    CurrentDocumentHeader.REC.NOMECLIFATT = chosen->CodiceInt;
+    InitHeaderDefaults(true);
+    FillHeaderForm();
+    messages.Clear();
+    HeaderWindow().Button_ctrl->click();
+    const std::string expected = "Documento gi\xE0 inserito con il N. progressivo 1";
+    ASSERT_TRUE(messages.Contains(expected));
+    EXPECT_FALSE(messages.Contains("Documento non duplicato"));
+    // The accented letter reaches the screen as itself: engine text is Windows-1252.
+    EXPECT_EQ(platform::ToQt(expected), QString::fromUtf8("Documento già inserito con il N. progressivo 1"));
+
+    // Another client on the same day is not a duplicate.
+    CurrentDocumentHeader.REC.NOMECLIFATT = chosen->CodiceInt + 1;
+    messages.Clear();
+    HeaderWindow().Button_ctrl->click();
+    EXPECT_TRUE(messages.Contains("Documento non duplicato"));
+}
+
+// Two workstations are two processes: the one that holds the document's named lock keeps the other out.
+TEST_F(EditingSessionTest, DocumentHeldByAnotherProcessIsRefusedByItsNamedLock) {
+    chosen = AddClient({{1, "Neri"}});
+    core::MultiWorkstationEnabled = true;
+    core::MaxWorkstations = 3;
+    core::WorkstationNumber = 1;
+    core::IsServerWorkstation = true;
+    ASSERT_TRUE(core::CreateSlotFile());
+    int locked[2], done[2];
+    ASSERT_EQ(pipe(locked), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        core::WorkstationNumber = 2;
+        core::IsServerWorkstation = false;
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = core::TodayYear;
+        CurrentDocumentNumber = 1;
+        SetCurrentSeries(0);
+        const std::string name = BuildDocumentLockName();
+        const char ok = core::TryAcquireNamedLock(name) ? 'L' : 'F';
+        (void)!write(locked[1], &ok, 1);
+        char go = 0;
+        (void)!read(done[0], &go, 1);
+        const bool released = core::ReleaseNamedLock(name);
+        _exit(ok == 'L' && released ? 0 : 1);
+    }
+    char state = 0;
+    ASSERT_EQ(read(locked[0], &state, 1), 1);
+    ASSERT_EQ(state, 'L');
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });  // invoice 1
+    messages.answers = {core::AnswerNo};  // no retry
+    EditDocument(1, 1, 0, false, false, false, true, false, false);
+    const bool refused = messages.Contains("risulta occupato dalla postazione");
+    const std::vector<std::string> windows = shownWindows;
+
+    // Once the other process lets it go, the document opens.
+    const char go = 'G';
+    ASSERT_EQ(write(done[1], &go, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(windows, std::vector<std::string>{"TFormNumFat"});
+    EXPECT_EQ(LastEditSaveOutcome, 0);
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn4"); });
+    EditDocument(1, 1, 0, false, false, false, true, false, false);
+    EXPECT_EQ(LastEditSaveOutcome, 1);
+    for (int fd : {locked[0], locked[1], done[0], done[1]}) close(fd);
+    core::MultiWorkstationEnabled = false;
+    core::MaxWorkstations = 1;
+    core::IsServerWorkstation = false;
 }

@@ -30,11 +30,13 @@
 #include "core/ui/help_window.h"
 #include "core/ui/window_kit.h"
 #include "core/users.h"
+#include "core/window_globals.h"
 #include "documents/current_document.h"
 #include "documents/document_types.h"
 #include "documents/editing_state.h"
 #include "documents/numbering.h"
 #include "documents/type_parameters.h"
+#include "documents/ui/line_field_tables.h"
 #include "documents/ui/question_answers.h"
 #include "documents/ui/editing_windows.h"
 #include "documents/ui/tform_mfat2.h"
@@ -392,7 +394,7 @@ TFormMfat1::TFormMfat1(QWidget* parent) : QDialog(parent) {
     SpeedButton4->setProperty("question", 3);
     for (QToolButton* b : {SpeedButton2, SpeedButton3, SpeedButton4})
         connect(b, &QToolButton::clicked, this, [b] { PickHeaderAnswer(b->property("question").toInt()); });
-    for (QLineEdit* e : {Edit10, Edit11, Edit12}) e->installEventFilter(this);
+    for (QLineEdit* e : {Edit10, Edit11, Edit12, Edit17, Edit19, Edit31}) e->installEventFilter(this);
     for (QLabel* l : {Label12_Trasp, Label14_Spese, Label16_Bolli, Label24_RitAc, Label23_Contr})
         l->installEventFilter(this);
     connect(Edit21, &QLineEdit::editingFinished, this, [] { LookUpHeaderTown(); });
@@ -417,6 +419,11 @@ bool TFormMfat1::eventFilter(QObject* watched, QEvent* event) {
         for (QLabel* l : {Label12_Trasp, Label14_Spese, Label16_Bolli, Label24_RitAc, Label23_Contr})
             if (watched == l) {
                 RenameChargeLabel(l);
+                return true;
+            }
+        for (QLineEdit* e : {Edit17, Edit19, Edit31})
+            if (watched == e) {
+                PickHeaderVatCode(e);
                 return true;
             }
     }
@@ -961,6 +968,17 @@ void LookUpHeaderTown() {
     w.Edit6->setText(Q(archives::MunicipalityCode));
     w.Edit22->setText(Q(archives::MunicipalityProvince));
     w.Edit23->setText(Q(archives::MunicipalityRegion));
+    MarkHeaderModified();
+}
+
+void PickHeaderVatCode(QLineEdit* edit) {
+    // A read-only field (document not editable) keeps its code: the table is not even offered.
+    if (!edit || edit->isReadOnly()) return;
+    std::string picked;
+    PickArchiveFieldTableValue(archives::ArticlesArchive, S(edit), true, 5, picked);
+    if (!core::TablePickConfirmed || picked.empty() || picked == S(edit)) return;
+    edit->setText(Q(picked));
+    emit edit->editingFinished();  // re-formatted as a percentage, as when the user types it
     MarkHeaderModified();
 }
 

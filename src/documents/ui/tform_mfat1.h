@@ -73,6 +73,8 @@ void ChooseGoodsDestinationForHeader();
 void CheckDuplicateDocument();
 // Town left with "Modifica dati" ticked: town, postcode, province and zone from the municipalities.
 void LookUpHeaderTown();
+// Double click on a charge's VAT field: a VAT code from the table of the articles' VAT field.
+void PickHeaderVatCode(QLineEdit* edit);
 // Double click on a charge caption: the user renames it for the whole side.
 void RenameChargeLabel(QLabel* label);
 // "Zorurozazo Anagrafica": the counterpart element in the element editor, read-only.

@@ -61,6 +61,7 @@
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "core/window_globals.h"
+#include "documents/ui/line_field_tables.h"
 #include "archives/predefined_fields.h"
 #include "platform/file_find.h"
 #include "documents/current_document.h"
@@ -471,9 +472,11 @@ TFormMfat3::TFormMfat3(QWidget* parent) : QDialog(parent) {
         else if (c >= LcCategory1 && c <= LcCategory4) predefined = 16 + (c - LcCategory1);
         else if (c >= LcExtra1 && c <= LcExtra6) predefined = 73 + (c - LcExtra1);
         if (predefined == 0) return;
-        std::string picked;
-        core::PickValueFromTable("Valori", "Valore", "", Cell(row, c), false, true, true, 0, picked);
-        if (picked.empty()) return;
+        const std::string current = Cell(row, c);
+        std::string title = core::GridCell(JvSg, 0, column);
+        if (!title.empty() && title[0] == '*') title.erase(0, 1);  // the Enter-stop mark is not part of it
+        const std::string picked = PickArticleFieldTableValue(title, current, predefined);
+        if (!core::TablePickConfirmed || picked.empty()) return;
         SetCell(row, c, picked);
         CommitLineCell(row, column);
         if (c == LcVat) ShowTotalsAndRowInfo(true);
