@@ -1,0 +1,109 @@
+// The element's notes window from the editor: viewing an element shows its notes read-only and
+// never saves them, changing it saves what was typed; a destination table that cannot be saved is
+// reported and nothing is picked.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextEdit>
+
+#include "archives/element_editor.h"
+#include "archives/element_list_fixture.h"
+#include "archives/element_notes.h"
+#include "archives/goods_destinations.h"
+#include "archives/ui/tform_arnote.h"
+#include "archives/ui/tform_inser.h"
+#include "archives/ui/tform_inser_entries.h"
+#include "archives/ui/tform_tab_d_m.h"
+#include "core/dates.h"
+#include "core/folders.h"
+#include "core/ui/window_kit.h"
+#include "platform/cp1252.h"
+#include "support/test_support.h"
+
+using namespace archives;
+using testing_support::FieldSpec;
+
+namespace {
+
+class ElementNotesWindowTest : public testing_support::BaseFolderTest {
+protected:
+    void SetUp() override {
+        BaseFolderTest::SetUp();
+        ResetArchiveGlobals();
+        core::ArchivesFolder = ".Archivi/";
+        core::SetTodayAndFormatVersion(12, 3, 2024);
+        WriteFile("Dati/Archivi/.keep", "");
+        AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
+        ClientsArchive->NUMARCH = 1;
+        testing_support::DefineFields(*ClientsArchive, {FieldSpec("CODICE", 6), FieldSpec("Ragione Sociale", 30)});
+        testing_support::WriteAndLoadArchive(*ClientsArchive,
+                                             {testing_support::MakeRecord(*ClientsArchive, {"000001", "Primo"})});
+        ASSERT_NE(ClientsArchive->PE, nullptr);
+        ASSERT_TRUE(SaveNoteLines(*ClientsArchive, ClientsArchive->PE->CodiceInt, {"vecchia nota"}));
+    }
+    void TearDown() override {
+        SetInserTestDriver(nullptr);
+        SetArNoteTestDriver(nullptr);
+        SetTabDMTestDriver(nullptr);
+        ResetArchiveGlobals();
+        BaseFolderTest::TearDown();
+    }
+    std::vector<std::string> StoredNotes() {
+        std::vector<std::string> lines;
+        LoadNoteLines(*ClientsArchive, ClientsArchive->PE->CodiceInt, lines, false);
+        return lines;
+    }
+};
+
+}  // namespace
+
+TEST_F(ElementNotesWindowTest, NotesAreReadOnlyWhenViewingAndSavedWhenChanging) {
+    struct Case {
+        int mode;
+        bool editable;
+        std::vector<std::string> stored;
+    } cases[] = {
+        {EditorView, false, {"vecchia nota"}},
+        {EditorDelete, false, {"vecchia nota"}},
+        {EditorModify, true, {"nuova nota"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SaveNoteLines(*ClientsArchive, ClientsArchive->PE->CodiceInt, {"vecchia nota"}));
+        bool notesShown = false;
+        SetArNoteTestDriver([&](TFormArNote& w) {
+            notesShown = true;
+            EXPECT_EQ(platform::FromQt(w.RichEdit1->toPlainText()), "vecchia nota") << c.mode;
+            EXPECT_EQ(w.RichEdit1->isReadOnly(), !c.editable) << c.mode;
+            EXPECT_EQ(w.BitBtn1->isVisibleTo(&w), c.editable) << c.mode;
+            // Typed anyway (the way a read-only check could be bypassed) and confirmed.
+            w.RichEdit1->setPlainText("nuova nota");
+            return int(QDialog::Accepted);
+        });
+        SetInserTestDriver([&](TFormInser& w) {
+            w.BitBtn_Note->click();
+            return int(QDialog::Rejected);
+        });
+        EditArchiveElement(ClientsArchive, ClientsArchive->PE, c.mode);
+        EXPECT_TRUE(notesShown) << c.mode;
+        EXPECT_EQ(StoredNotes(), c.stored) << c.mode;
+    }
+}
+
+TEST_F(ElementNotesWindowTest, UnsavableDestinationTableIsReportedAndNothingIsPicked) {
+    // No table yet: the window opens in edit mode; the table's folder does not exist.
+    core::ArchivesFolder = Base() + "manca/del/tutto/";
+    SetTabDMTestDriver([](TFormTab_D_M& w) {
+        EXPECT_TRUE(w.editMode);
+        core::SetGridCell(w.StringGrid1, 1, 0, "Magazzino");
+        core::SetGridCell(w.StringGrid1, 1, 1, "Via Roma 1");
+        w.StringGrid1->setCurrentCell(1, 0);
+        w.BitBtn1->click();
+        return w.result();
+    });
+    std::string result;
+    ChooseDestination("Destinazioni", "Dm_1_1", "prima|via|citta|", result);
+    EXPECT_TRUE(messages.Contains("non salvata"));
+    EXPECT_FALSE(DestinationPickConfirmed);
+    EXPECT_EQ(result, "prima|via|citta|");
+}
