@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -198,6 +199,11 @@ bool SaveLinesToFile(const std::string& path, bool append) {
     if (path.empty() || !CurrentDocumentLines) return false;
     if (CurrentDocumentLines == CurrentDocumentLinesTail && core::IsBlank(CurrentDocumentLines->REC.DSCR)) return false;
     std::FILE* f = append ? std::fopen(path.c_str(), "r+b") : nullptr;
+    // An existing file that cannot be opened for appending keeps its lines: only a missing one is created.
+    if (append && !f && std::filesystem::exists(path)) {
+        core::ReportError("ERRORE nella scrittura del file: " + path);
+        return false;
+    }
     const bool created = f == nullptr;
     if (f) {
         std::fseek(f, 0, SEEK_END);

@@ -124,7 +124,9 @@ bool AppendTextLine(const std::string& path, std::string_view line) {
     QFile f(QPath(path));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
     const std::string text = std::string(line) + "\r\n";
-    return f.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+    // The write is buffered: a full disk shows only when the buffer is flushed, and must not pass as success.
+    const bool written = f.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+    return f.flush() && written;
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "core/param_files.h"
 
 #include <QDir>
+#include <chrono>
+#include <ctime>
 
 #include "core/folders.h"
 #include "core/paths.h"
@@ -117,4 +119,21 @@ TEST_F(ParamFilesTest, RunModeIsDecidedOncePerRun) {
     DetectRunMode();
     EXPECT_EQ(RunMode, 2);
     EXPECT_EQ(ReadFile("Dati/D_Install.txt").substr(0, 2), "T:");
+}
+
+// The one test that lets the real wait run: a few hundredths of a second, to show that it sleeps on the
+// monotonic clock (so a wall-clock jump such as midnight cannot stretch or end it) and does not spin.
+TEST_F(ParamFilesTest, RealWaitSleepsOnTheMonotonicClockWithoutSpinning) {
+    SetWaitFunctionForTests(nullptr);
+    const auto wallStart = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
+    BusyWaitSeconds(0.05);
+    const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    for (double none : {0.0, -1.0}) BusyWaitSeconds(none);  // nothing to wait for: returns at once
+    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    SetWaitFunctionForTests([](double) {});
+    EXPECT_GE(wall, 0.05);
+    EXPECT_LT(total, 1.0);
+    EXPECT_LT(cpu, 0.025);  // a spinning wait would burn about the whole 0.05 s
 }

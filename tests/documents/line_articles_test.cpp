@@ -1,3 +1,4 @@
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -190,6 +191,24 @@ TEST_F(LineArticlesTest, LinesCopiedToAFileAndBack) {
     AppendNewDocumentLine(line);
     SaveLinesToFile(Base() + "vuoto.dat", false);
     EXPECT_FALSE(platform::FileExists(Base() + "vuoto.dat"));
+    FreeDocumentLines();
+}
+
+TEST_F(LineArticlesTest, AppendToAFileThatCannotBeOpenedKeepsItsLines) {
+    const std::string path = Base() + "righe.dat";
+    Rec_DettFatt2v line;
+    line.DSCR = "Vite";
+    AppendNewDocumentLine(line);
+    ASSERT_TRUE(SaveLinesToFile(path, false));
+    const QString qpath = QString::fromStdString(path);
+    ASSERT_TRUE(QFile::setPermissions(qpath, QFile::ReadOwner));
+    // Root opens every file: the case can only be shown under an ordinary user.
+    if (!QFile(qpath).open(QIODevice::ReadWrite)) {
+        EXPECT_FALSE(SaveLinesToFile(path, true));
+        EXPECT_EQ(SizeOf(path), static_cast<long long>(LineRecordSize));  // never recreated empty
+        EXPECT_EQ(messages.shown.size(), 1u);
+    }
+    QFile::setPermissions(qpath, QFile::ReadOwner | QFile::WriteOwner);
     FreeDocumentLines();
 }
 

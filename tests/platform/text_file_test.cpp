@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/shell.h"
@@ -57,6 +59,16 @@ TEST(TextFile, AppendCreatesOnlyWhenMissing) {
         EXPECT_FALSE(AppendTextLine(path, "c"));
         EXPECT_EQ(Slurp(dir.filePath("log.txt")), "a\r\nb\r\n");
     }
+}
+
+TEST(TextFile, AppendThatCannotBeWrittenIsReportedAsAFailure) {
+    // A device that is always full: the append opens, the bytes never land (the case of a full disk).
+    if (QFile::exists("/dev/full")) EXPECT_FALSE(AppendTextLine("/dev/full", "riga"));
+    // An existing name that is not a file is neither replaced nor turned into one.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("log.txt"));
+    EXPECT_FALSE(AppendTextLine(dir.filePath("log.txt").toStdString(), "riga"));
+    EXPECT_TRUE(QFileInfo(dir.filePath("log.txt")).isDir());
 }
 
 TEST(Shell, OnlyExistingDocumentsAndWebLinksAreOpened) {
