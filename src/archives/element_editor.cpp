@@ -182,6 +182,12 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
     }
     if ((field == roles.vat || field == roles.fiscal || field == roles.articleColour) && int(v.size()) > f.LunghCampo)
         v = core::RemoveSpaces(v);
+    if (field == roles.vat) {
+        // A valid number typed with its country prefix ("IT...") is stored as the bare number: cut to the
+        // field with the prefix in it, it would become a wrong number.
+        const std::string bare = core::RemoveSpaces(v);
+        if (bare.size() == 13 && CheckVatNumber(bare)) v = bare.substr(2);
+    }
     if (field == roles.vat && (v.size() == 9 || v.size() == 10)) v = core::PadLeftZeros(v, 11);
     v = CutToField(archive, field, v);
 

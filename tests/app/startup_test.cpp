@@ -1,8 +1,16 @@
 #include "app/startup.h"
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "archives/archive_model.h"
 #include "archives/initial_archives.h"
 #include "core/window_placement.h"
+#include "core/companies.h"
+#include "core/paths.h"
+#include "core/users.h"
+#include "platform/text_file.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/param_files.h"
@@ -119,4 +127,49 @@ TEST_F(StartupTest, CompanySwitchKeepsThisWorkstationsCopies) {
 
     SwitchCompany("  ", true, true);  // a blank folder changes nothing
     EXPECT_EQ(core::ServerFolder, ".Ditta2");
+}
+
+// With access control on, closing the company choice at start still asks for the login: rights must
+// come from someone who logged in during this run.
+TEST_F(StartupTest, ClosedCompanyChoiceAtStartStillAsksForTheLogin) {
+    std::vector<std::string> lines;
+    for (int s = 1; s <= 100; ++s) {
+        const std::array<std::string, 6> u = s == 1 ? std::array<std::string, 6>{"L", "", "MARIO", "PW1", "", "Si Bool"}
+                                                    : std::array<std::string, 6>{"", "", "", "", "", "Si Bool"};
+        for (const std::string& l : u) lines.push_back(core::ScrambleText(l));
+    }
+    lines.push_back(core::ScrambleText("RTOL PAV"));
+    lines.push_back(core::ScrambleText("Si Bool"));
+    InitProgramFolders();
+    ASSERT_TRUE(platform::WriteTextLines(core::BuildPath(core::ArchivesFolder, "TamberPkey.dat"), lines));
+    core::CompanyChoiceWindow = [] { return false; };  // the choice is closed
+    core::PasswordHashIterations = 1000;  // the old-form password is stored hashed: keep it quick
+    int asked = 0;
+    std::string typed;
+    core::SetLoginDialogFunction([&](std::string& name, std::string& password) {
+        ++asked;
+        name = "MARIO";
+        password = typed;
+        return true;
+    });
+    struct Case {
+        bool atStart;
+        const char* password;
+        bool result;
+        int asked;
+        const char* user;
+    } cases[] = {{true, "PW1", true, 1, "MARIO"}, {true, "NO", false, 5, ""}, {false, "NO", true, 0, ""}};
+    for (const Case& c : cases) {
+        asked = 0;
+        typed = c.password;
+        core::SessionUserName.clear();
+        QuitRequested = false;
+        EXPECT_EQ(RunCompanyChoice(c.atStart), c.result) << c.password;
+        EXPECT_EQ(asked, c.asked) << c.password;
+        EXPECT_EQ(core::SessionUserName, c.user) << c.password;
+        EXPECT_EQ(QuitRequested, !c.result) << c.password;
+    }
+    core::CompanyChoiceWindow = nullptr;
+    core::SetLoginDialogFunction(nullptr);
+    core::PasswordHashIterations = 120000;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "archive_fixture.h"
 #include "archives/initial_archives.h"
@@ -319,4 +321,47 @@ TEST_F(SharedArchiveTest, AppendingRaisesTheCodeAboveTheLastOnFile) {
     EXPECT_EQ(code, 4);
     // An exclusive writer's release leaves notices for the others.
     EXPECT_EQ(SlotRecord(51 + 10 * 2 + 140), 3);
+}
+
+// The same through two real processes on one data folder: workstation 2 holds its own copy of the list,
+// workstation 1 reorders and saves, and workstation 2's next check reloads the new order from the file.
+TEST_F(SharedArchiveTest, AnotherProcessSeesTheSaveAndReloads) {
+    WriteFile(ArchiveFile("CLIENTI.A1R"), RecordFile(3, {}));
+    ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+    int saved[2];
+    int checked[2];
+    ASSERT_EQ(pipe(saved), 0);
+    ASSERT_EQ(pipe(checked), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        core::WorkstationNumber = 2;
+        bool ok = !ReloadArchivesIfChanged(AClienti7, false) && Texts(Clients()) ==
+                  std::vector<std::string>{"R0", "R1", "R2"};
+        char c = 0;
+        ok = ok && write(checked[1], "1", 1) == 1 && read(saved[0], &c, 1) == 1;
+        ok = ok && !ReloadArchivesIfChanged(AClienti7, false) &&
+             Texts(Clients()) == std::vector<std::string>{"R2", "R1", "R0"};
+        _exit(ok ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(read(checked[0], &c, 1), 1);
+    // Reverse the list, as a sort would, and save it.
+    std::vector<PuntElem> nodes;
+    for (PuntElem e = Clients().PE; e; e = e->Psucc) nodes.push_back(e);
+    std::reverse(nodes.begin(), nodes.end());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        nodes[i]->Pprec = i ? nodes[i - 1] : nullptr;
+        nodes[i]->Psucc = i + 1 < nodes.size() ? nodes[i + 1] : nullptr;
+    }
+    Clients().PE = nodes.front();
+    const bool savedOk = SaveArchive(Clients());
+    ASSERT_EQ(write(saved[1], "1", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(savedOk);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "workstation 2 did not reload the new order";
+    EXPECT_EQ(SlotRecord(51), 0) << "no lock left behind";
+    EXPECT_EQ(SlotRecord(51 + 10 * 2 + 140), 0) << "workstation 2 used its notice";
+    EXPECT_EQ(SlotRecord(51 + 10 * 3 + 140), 3) << "workstation 3 still has its notice";
 }

@@ -3,6 +3,7 @@
 #include "archives/element_list_fixture.h"
 #include "archives/code_checks.h"
 #include "archives/element_codes.h"
+#include "archives/element_editor.h"
 #include "archives/field_values.h"
 #include "core/company_data.h"
 #include "core/system_settings.h"
@@ -161,4 +162,26 @@ TEST_F(ElementCodesTest, PhotoPathNotesAndLockNames) {
     EXPECT_EQ(name, "LisPer21");
     MakeElementLockName("RecArc", APersonale78, 9, name);
     EXPECT_EQ(name, "RecArc49");
+}
+
+// A field value that names the element's folder of archived files must never lead outside it.
+TEST_F(ElementCodesTest, ArchivedFilesFolderNameStaysInsideItsFolder) {
+    const int n = MapPredefinedField(A(), 8);
+    ASSERT_GE(n, 1);
+    const std::string root = core::BuildPath(core::ArchivesFolder, "File_Archiviati/Clienti");
+    struct Case {
+        const char* value;
+        int code;
+        const char* folder;
+    } cases[] = {{"Rossi Srl", 5, "Rossi Srl"},       {"../../../etc", 5, "etc"},
+                 {"Rossi/Bianchi", 5, "RossiBianchi"}, {"..", 12, "000012"},
+                 {"  ", 0, "Def"},                     {"/", -4, "Def"}};
+    for (const Case& c : cases) {
+        FieldValues values(size_t(A().Arita) + 1);
+        values[size_t(n)] = c.value;
+        std::string folder = GetElementFolderPath(A(), values, c.code);
+        while (!folder.empty() && folder.back() == '/') folder.pop_back();
+        EXPECT_EQ(folder, root + "/" + c.folder) << c.value;
+        EXPECT_TRUE(IsFolderInsideArchives(folder)) << c.value;
+    }
 }

@@ -13,7 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <functional>
 
 #include "archives/archive_load.h"
@@ -680,4 +683,38 @@ TEST_F(EditingSessionTest, DocumentHeldByAnotherProcessIsRefusedByItsNamedLock) 
     core::MultiWorkstationEnabled = false;
     core::MaxWorkstations = 1;
     core::IsServerWorkstation = false;
+}
+
+// A save that fails (here the header file cannot be written) stores nothing and logs no "Mod.".
+static std::string WholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(EditingSessionTest, FailedSaveOfAModifiedDocumentIsNotLogged) {
+    chosen = AddClient({{1, "Gialli Srl"}});
+    LinesWindow.ShowLinesPage = [](int& page, bool, bool) { page -= 2; };
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn4"); });
+    EditDocument(1, 1, 0, false, false, false, true, true, false);
+    ASSERT_TRUE(steps.empty());
+    ASSERT_EQ(LastEditSaveOutcome, 1);
+    const std::string keyBefore = WholeFile(DocArchivePath("KEY", false));
+    const std::string logBefore = LogText();
+    ASSERT_NE(logBefore.find("Ins. ["), std::string::npos);
+
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });
+    steps.push_back([](QDialog& w) {
+        // The header file becomes unwritable while the document is open.
+        const std::string tst = DocArchivePath("TST", false);
+        std::remove(tst.c_str());
+        platform::MakeFolder(tst);
+        w.findChild<QLineEdit*>("Edit2")->setText("77");
+        return Click(w, "BitBtn4");
+    });
+    messages.defaultAnswer = core::AnswerNo;
+    EditDocument(1, 3, 0, true, false, false, true, false, false);
+    EXPECT_EQ(LogText(), logBefore) << "no \"Mod.\" line for a save that failed";
+    EXPECT_EQ(WholeFile(DocArchivePath("KEY", false)), keyBefore) << "the key is not written";
+    EXPECT_TRUE(messages.Contains("Nel salvataggio del documento N. 1"));
 }

@@ -18,6 +18,7 @@
 #include "archives/structure_files.h"
 #include "archives/ui/tform_inser.h"
 #include "archives/ui/tform_inser_entries.h"
+#include "core/text_lists.h"
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/ui/window_kit.h"
@@ -175,6 +176,32 @@ TEST_F(ElementEditorTest, SameFieldForVatAndFiscalCodeReportsOnceAndDuplicateIsW
     const std::string above = "Sopra";
     ConfirmFieldValue(clients, roles, EditorInsert, 2, &above, values);
     EXPECT_EQ(values[2], "Sopra");
+}
+
+// A VAT number typed with its country prefix is valid: the number is stored without the prefix, never
+// cut to the field's width with the prefix in it.
+TEST_F(ElementEditorTest, VatNumberIsStoredWithoutItsCountryPrefix) {
+    RecArchivio& clients = MakeClients();
+    const EditorCheckRoles roles = GetEditorCheckRoles(clients, EditorInsert);
+    ASSERT_EQ(roles.vat, 3);
+    struct Case {
+        const char* typed;
+        const char* stored;
+        bool reported;
+    } cases[] = {{"12345670017", "12345670017", false},   {"IT12345670017", "12345670017", false},
+                 {"it 12345670017", "12345670017", false}, {"IT 1234567 0017", "12345670017", false},
+                 {"01234567897", "01234567897", true},    {"XX1234", "XX1234", true}};
+    static double clock = 0;
+    core::SetMessageClockForTests([] { return clock += 10; });  // no case hides the same error of the last
+    for (const Case& c : cases) {
+        messages.Clear();
+        FieldValues values = ValuesFromRecord(clients, testing_support::MakeRecord(clients, {}));
+        values[3] = c.typed;
+        ConfirmFieldValue(clients, roles, EditorInsert, 3, nullptr, values);
+        EXPECT_EQ(core::TrimBlanks(values[3]), c.stored) << c.typed;
+        EXPECT_EQ(messages.Contains("Partita IVA errata"), c.reported) << c.typed;
+    }
+    core::SetMessageClockForTests(nullptr);
 }
 
 TEST_F(ElementEditorTest, DeleteRemovesTheElementFromMemoryAndFile) {
