@@ -38,7 +38,7 @@ bool LockWholeFile(int fd, bool wait) {
 
 LockedSharedFile::~LockedSharedFile() { Close(); }
 
-bool LockedSharedFile::Open(const std::string& path, bool create) {
+bool LockedSharedFile::OpenLocked(const std::string& path, bool create, bool wait) {
     Close();
     const std::string native = NativePath(path);
     int flags = O_RDWR | O_CLOEXEC;
@@ -48,7 +48,7 @@ bool LockedSharedFile::Open(const std::string& path, bool create) {
         fd = ::open(native.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
-    if (!LockWholeFile(fd, true)) {
+    if (!LockWholeFile(fd, wait)) {
         ::close(fd);
         return false;
     }
@@ -56,23 +56,9 @@ bool LockedSharedFile::Open(const std::string& path, bool create) {
     return true;
 }
 
-bool LockedSharedFile::TryOpen(const std::string& path, bool create) {
-    Close();
-    const std::string native = NativePath(path);
-    int flags = O_RDWR | O_CLOEXEC;
-    if (create) flags |= O_CREAT;
-    int fd = -1;
-    do {
-        fd = ::open(native.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
-    if (!LockWholeFile(fd, false)) {
-        ::close(fd);
-        return false;
-    }
-    m_fd = fd;
-    return true;
-}
+bool LockedSharedFile::Open(const std::string& path, bool create) { return OpenLocked(path, create, true); }
+
+bool LockedSharedFile::TryOpen(const std::string& path, bool create) { return OpenLocked(path, create, false); }
 
 void LockedSharedFile::Close() {
     if (m_fd >= 0) {

@@ -31,6 +31,7 @@ public:
     bool Truncate(long long size);
 
 private:
+    bool OpenLocked(const std::string& path, bool create, bool wait);
     int m_fd = -1;
 };
 
