@@ -164,10 +164,10 @@ bool VerifyPassword(const std::string& typed, const std::string& stored) {
     return CRYPTO_memcmp(actual.data(), expected.data(), expected.size()) == 0;
 }
 
-std::string UsersFilePath() { return BuildPath(SharedDataFolder, "TamberPkey.dat"); }
-
-void LoadUsersFile() {
-    for (int s = 1; s <= UserSlotCount; ++s) {
+namespace {
+// Every user slot from `first` on: no name, password, rights, note or extra text, active.
+void ClearUserSlots(int first) {
+    for (int s = first; s <= UserSlotCount; ++s) {
         UserRights[s].clear();
         UserNotes[s].clear();
         UserNames[s].clear();
@@ -175,6 +175,13 @@ void LoadUsersFile() {
         UserExtraTexts[s].clear();
         UserActive[s] = true;
     }
+}
+}  // namespace
+
+std::string UsersFilePath() { return BuildPath(SharedDataFolder, "TamberPkey.dat"); }
+
+void LoadUsersFile() {
+    ClearUserSlots(1);
     AdministratorPassword = DefaultAdministratorPassword;
     AccessControlEnabled = false;
     UsersFileNeedsRehash = false;
@@ -398,14 +405,7 @@ void WriteAccessLog(const std::string& text) {
 }
 
 void ResetUsersState() {
-    for (int s = 0; s <= UserSlotCount; ++s) {
-        UserRights[s].clear();
-        UserNotes[s].clear();
-        UserNames[s].clear();
-        UserPasswords[s].clear();
-        UserExtraTexts[s].clear();
-        UserActive[s] = true;
-    }
+    ClearUserSlots(0);
     DefaultAdministratorPassword = "RTOL PAV";
     UsersFileScrambleKey = "8031972640518";
     AdministratorPassword = DefaultAdministratorPassword;
