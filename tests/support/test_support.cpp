@@ -1,11 +1,12 @@
 #include "support/test_support.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef BREVORIA_TEST_WITH_WINDOWS
 #include "app/startup.h"
+#endif
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/folders.h"
@@ -38,7 +39,9 @@ void ResetProgramState() {
     core::ResetNumberTextState();
     core::ResetDates();
     core::SetWaitFunctionForTests([](double) {});
+#ifdef BREVORIA_TEST_WITH_WINDOWS
     app::ResetStartupState();
+#endif
     core::ResetSlotFileState();
     core::ResetNamedLockState();
     core::ResetUsersState();
@@ -50,16 +53,20 @@ void BaseFolderTest::SetUp() {
     m_dir = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(m_dir->isValid());
     m_base = m_dir->path().toStdString() + "/";
-    QDir().mkpath(QString::fromStdString(m_base + "Dati/Sys"));
-    QDir().mkpath(QString::fromStdString(m_base + "Altri/Tmp"));
-    core::ProgramFolder = SourceDir() + "/share/";
-    core::BaseFolder = core::AppDataFolder = m_base;
-    core::OtherFolder = m_base + "Altri/";
-    core::TempFolder = m_base + "Altri/Tmp/";
-    core::DataFolder = m_base + "Dati/";
-    core::SysFolder = m_base + "Dati/Sys/";
-    core::SetDefaultSubfolders(".Archivi");
+    UseBaseFolder(m_base);
     core::SetMessageBackend(&messages);
+}
+
+void UseBaseFolder(const std::string& base) {
+    QDir().mkpath(QString::fromStdString(base + "Dati/Sys"));
+    QDir().mkpath(QString::fromStdString(base + "Altri/Tmp"));
+    core::ProgramFolder = SourceDir() + "/share/";
+    core::BaseFolder = core::AppDataFolder = base;
+    core::OtherFolder = base + "Altri/";
+    core::TempFolder = base + "Altri/Tmp/";
+    core::DataFolder = base + "Dati/";
+    core::SysFolder = base + "Dati/Sys/";
+    core::SetDefaultSubfolders(".Archivi");
 }
 
 void BaseFolderTest::TearDown() {
@@ -93,11 +100,3 @@ std::string SourceDir() { return BREVORIA_TEST_SOURCE_DIR; }
 std::string ExecutablePath() { return BREVORIA_EXECUTABLE; }
 
 }  // namespace testing_support
-
-int main(int argc, char** argv) {
-    qputenv("TZ", "Europe/Rome");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
