@@ -21,6 +21,7 @@ namespace documents {
 
 bool DocumentModifyMode = false;
 bool DocumentIsNew = false;
+bool NewDocumentChosen = false;
 bool DocumentEditable = true;
 bool DocumentModified = false;
 int32_t DocumentSaveVariant = 0;
@@ -58,6 +59,7 @@ EditingServices EditingHooks;
 void ResetEditingState() {
     DocumentModifyMode = false;
     DocumentIsNew = false;
+    NewDocumentChosen = false;
     DocumentEditable = true;
     DocumentModified = false;
     DocumentSaveVariant = 0;

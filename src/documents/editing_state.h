@@ -17,6 +17,9 @@ namespace documents {
 // Session.
 extern bool DocumentModifyMode;
 extern bool DocumentIsNew;
+// The number window closed on "Inserisci" (no document held the number): the session inserts a new
+// document at that number or the next free one, and never opens a document saved there meanwhile.
+extern bool NewDocumentChosen;
 extern bool DocumentEditable;
 extern bool DocumentModified;
 extern int32_t DocumentSaveVariant;  // 0 plain, 1 as a new document, 2 into another series
