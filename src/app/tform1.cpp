@@ -817,7 +817,7 @@ void TForm1::FormClose() {
     core::MainStartTab = PageControl1->currentWidget() == TabSheetFatture ? 2 : 1;
     CloseProgramData();
     // The main window's placement is written whatever was loaded: width, height, top, left and 0.
-    platform::WriteTextLines(core::GetPlacementFileName("Form1"),
+    (void)platform::WriteTextLines(core::GetPlacementFileName("Form1"),
                              {std::to_string(width()), std::to_string(height()), std::to_string(y()),
                               std::to_string(x()), "0"});
     if (g_singleCopy) g_singleCopy->Release();

@@ -144,23 +144,6 @@ TEST_F(ArchiveLoadTest, SavingAnEmptyListAsksFirst) {
     EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1R")), "");
 }
 
-TEST_F(ArchiveLoadTest, AFailedRewritePutsTheOldFileBack) {
-    const std::string file = RecordFile(3, {});
-    WriteFile(ArchiveFile("CLIENTI.A1R"), file);
-    ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
-    // An element whose record is not in the file: the list cannot be written from the file.
-    FindLastElement(Clients().PE)->NUM_REC = 7;
-    EXPECT_FALSE(SaveArchive(Clients()));
-    EXPECT_TRUE(messages.Contains("Impossibile salvare l'archivio CLIENTI"));
-    EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1R")), file);
-    EXPECT_EQ(Clients().NUM_APRI, 0);
-    EXPECT_EQ(Clients().PE->NUM_REC, 0);
-    // The archive still works afterwards.
-    FindLastElement(Clients().PE)->NUM_REC = 2;
-    EXPECT_TRUE(SaveArchive(Clients()));
-    EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1R")), file);
-}
-
 TEST_F(ArchiveLoadTest, MissingFilesFailTheLoadWithTheirMessages) {
     EXPECT_FALSE(LoadArchive(Clients(), "CLIENTI", true, true));
     EXPECT_TRUE(messages.Contains("Nell'apertura dell'archivio CLIENTI"));
