@@ -18,16 +18,6 @@ using namespace archives;
 
 namespace {
 
-// A clients archive of one 20-character field "Nome" (size class 0).
-void WriteSmallStructure() {
-    TINF_CAMPI fields;
-    ClearFieldDefinitions(fields);
-    fields[1].NomeCampo = "Nome";
-    fields[1].InizioCampo = 1;
-    fields[1].LunghCampo = 20;
-    fields[1].NFTAB = "C_Nome";
-    ASSERT_TRUE(SaveArchiveStructure("CLIENTI", 1, 0, 2, fields));
-}
 
 // Records "R<n>" with code n + 1; those in `deleted` carry the status 'A'.
 std::string RecordFile(int count, const std::vector<int>& deleted) {
@@ -54,7 +44,7 @@ protected:
     void SetUp() override {
         ArchiveFolderTest::SetUp();
         AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
-        WriteSmallStructure();
+        archives_test::WriteSmallStructure();
     }
     RecArchivio& Clients() { return *ClientsArchive; }
 };

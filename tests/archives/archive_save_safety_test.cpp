@@ -33,14 +33,6 @@ namespace {
 
 constexpr int kRecordSize = 33;  // size class 0
 
-void WriteSmallStructure() {
-    TINF_CAMPI fields;
-    ClearFieldDefinitions(fields);
-    fields[1].NomeCampo = "Nome";
-    fields[1].InizioCampo = 1;
-    fields[1].LunghCampo = 20;
-    ASSERT_TRUE(SaveArchiveStructure("CLIENTI", 1, 0, 2, fields));
-}
 
 std::string Record(int code, const std::string& text, char status = RecordStatusLive) {
     std::string bytes;
@@ -91,7 +83,7 @@ protected:
     void SetUp() override {
         ArchiveFolderTest::SetUp();
         AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
-        WriteSmallStructure();
+        archives_test::WriteSmallStructure();
     }
     void TearDown() override {
         platform::SetFileFaultHook({});
