@@ -417,6 +417,13 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
          },
          {"1.2.1.3 - Codice 00200 - Il regime fiscale RF03 non \xE8 previsto dal formato FatturaPA 1.2: "
           "sceglierne un altro nei dati della ditta"}},
+        // Nothing in the writer looks at the digits of a postcode; the schema does, inside the program.
+        {"postcode with a letter",
+         [](ExchangeReadyTest& t) {
+             core::SellerPostcode = "2O100";
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         {"1.2.2 - Codice 00200 - File non conforme allo schema FatturaPA (riga 32): Element 'CAP'"}},
         {"seller invoicing itself",
          [](ExchangeReadyTest& t) {
              t.header().PartitaIva = "12345670017";
