@@ -161,6 +161,24 @@ void UpgradePrivacySentence(PrintModel& m) {
     }
 }
 
+// The barcode parts (steps 22 to 25) and the prefixes and suffixes (27 to 30) follow one order.
+void WalkSlotParts(ModelLines& f, PrintModel& m, void (ModelLines::*part)(RecParDoc2&)) {
+    for (int i = 0; i < 33; ++i) {
+        (f.*part)(m.Header2Slots[i]);
+        (f.*part)(m.DetailSlots[i]);
+    }
+    for (int i = 0; i < 60; ++i) {
+        (f.*part)(m.HeaderSlots[i]);
+        (f.*part)(m.TotalsSlots[i]);
+    }
+    for (RecParDoc2& s : m.DetailNameSlots) (f.*part)(s);
+    for (int i = 0; i < 240; ++i) {
+        (f.*part)(m.ArticleFieldSlots[i]);
+        (f.*part)(m.ConstantSlots[i]);
+        (f.*part)(m.RecipientFieldSlots[i]);
+    }
+}
+
 // The line order of the file, steps 2 to 36; the signature is handled by the callers.
 void WalkModel(ModelLines& f, PrintModel& m) {
     const bool reading = f.Reading();
@@ -268,38 +286,12 @@ void WalkModel(ModelLines& f, PrintModel& m) {
     f.Int(m.BarcodeReduction);
     f.InvertedFlag(m.AutoShrinkText);
     // 22 to 25: barcode parts
-    for (int i = 0; i < 33; ++i) {
-        f.GroupB(m.Header2Slots[i]);
-        f.GroupB(m.DetailSlots[i]);
-    }
-    for (int i = 0; i < 60; ++i) {
-        f.GroupB(m.HeaderSlots[i]);
-        f.GroupB(m.TotalsSlots[i]);
-    }
-    for (RecParDoc2& s : m.DetailNameSlots) f.GroupB(s);
-    for (int i = 0; i < 240; ++i) {
-        f.GroupB(m.ArticleFieldSlots[i]);
-        f.GroupB(m.ConstantSlots[i]);
-        f.GroupB(m.RecipientFieldSlots[i]);
-    }
+    WalkSlotParts(f, m, &ModelLines::GroupB);
     // 26
     f.Real(m.DefaultModuleWidth);
     f.Int(m.BarcodeMaxChars);
     // 27 to 30: prefixes and suffixes
-    for (int i = 0; i < 33; ++i) {
-        f.GroupC(m.Header2Slots[i]);
-        f.GroupC(m.DetailSlots[i]);
-    }
-    for (int i = 0; i < 60; ++i) {
-        f.GroupC(m.HeaderSlots[i]);
-        f.GroupC(m.TotalsSlots[i]);
-    }
-    for (RecParDoc2& s : m.DetailNameSlots) f.GroupC(s);
-    for (int i = 0; i < 240; ++i) {
-        f.GroupC(m.ArticleFieldSlots[i]);
-        f.GroupC(m.ConstantSlots[i]);
-        f.GroupC(m.RecipientFieldSlots[i]);
-    }
+    WalkSlotParts(f, m, &ModelLines::GroupC);
     // 31
     f.Int(m.NotesStep);
     if (reading) UpgradeNotesStep(m);
