@@ -270,8 +270,8 @@ void TForm1::BuildLayout() {
     ToolButtonModificaCliente = AddToolButton(TabSheetClienti, "ToolButtonModificaCliente", "Modifica Cliente",
                                               "Modifica i dati dei Clienti gi\xE0 inseriti", "EditArchiveElements",
                                               [] { EditArchiveElements(ClientsArchive, 0); });
-    ToolButtonZorurozazoCliente = AddToolButton(TabSheetClienti, "ToolButtonZorurozazoCliente",
-                                                " Zorurozazo Cliente ", "Zorurozazo i Clienti", "EditArchiveElements",
+    ToolButtonVisualizzaCliente = AddToolButton(TabSheetClienti, "ToolButtonVisualizzaCliente",
+                                                " Visualizza Cliente ", "Visualizza i Clienti", "EditArchiveElements",
                                                 [] { EditArchiveElements(ClientsArchive, 1); });
     ToolButtonStampaCliente = AddToolButton(TabSheetClienti, "ToolButtonStampaCliente", "Stampa Cliente",
                                             "Stampa i Clienti", "PrintArchive",
@@ -282,7 +282,7 @@ void TForm1::BuildLayout() {
                                                UpdateMenuVisibility();
                                            });
     ToolButtonModificaFattura = AddToolButton(TabSheetFatture, "ToolButtonModificaFattura", "Modifica Fattura",
-                                              "Zorurozazo e/o modifica le fatture", "EditDocument", [this] {
+                                              "Visualizza e/o modifica le fatture", "EditDocument", [this] {
                                                   documents::EditDocument(1, 3, 0, true, false, false, true, false,
                                                                           false);
                                                   UpdateMenuVisibility();
@@ -421,7 +421,7 @@ void TForm1::BuildMenus() {
                [] { InsertArchiveElement(ClientsArchive, false, false, false); });
     AddCommand(m_menuClienti, "Modifica", "EditArchiveElements", [] { EditArchiveElements(ClientsArchive, 0); },
                QKeySequence(Qt::Key_F2));
-    AddCommand(m_menuClienti, "Zorurozazo", "EditArchiveElements", [] { EditArchiveElements(ClientsArchive, 1); });
+    AddCommand(m_menuClienti, "Visualizza", "EditArchiveElements", [] { EditArchiveElements(ClientsArchive, 1); });
     AddCommand(m_menuClienti, "Stampa", "PrintArchive", [] { printing::PrintArchive(ClientsArchive, 0); });
     AddCommand(m_menuClienti, "Cancella", "EditArchiveElements", [] { EditArchiveElements(ClientsArchive, 2); });
     const auto clientParameters = [this] {

@@ -224,7 +224,7 @@ TEST_F(ElementEditorTest, ViewWalksTheChosenElementsAndStopsWhenClosed) {
         ASSERT_NE(InsertNewElement(clients, testing_support::MakeRecord(clients, {"", "E" + std::to_string(i)}), "x"),
                   nullptr);
     SetArchiveSearchHook([](RecArchivio& a, const std::string& title, bool, bool, bool) {
-        EXPECT_EQ(title, "Clienti da Zorurozazore");
+        EXPECT_EQ(title, "Clienti da Visualizzare");
         SetAllElementsSelected(a.PE, true);
         return true;
     });

@@ -444,7 +444,7 @@ TEST_F(SearchWindowTest, ParameterPageHoldsTheOptionsThatAreKeptBetweenShowings)
         EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheetComandi);
         w.BitBtnParametri->click();
         EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheetParametri);
-        EXPECT_EQ(w.GroupBoxParametri->title(), " Parametri er la ricerca ");
+        EXPECT_EQ(w.GroupBoxParametri->title(), " Parametri per la ricerca ");
         for (QCheckBox* box : {w.CheckBoxFoto, w.CheckBoxColori, w.CheckBoxRisultati, w.CheckBoxGruppi, w.CheckBox_dpl,
                                w.CheckBox2, w.CheckBox_Otmz}) {
             EXPECT_TRUE(w.GroupBoxParametri->isAncestorOf(box)) << box->objectName().toStdString();
@@ -488,9 +488,9 @@ TEST_F(SearchWindowTest, HelpOpensTheSearchWindowsTopic) {
     SetSearchWindowTestDriver([](TFormRicer& w) {
         EXPECT_EQ(w.BitBtnHelp->text(), "Help");
         ASSERT_NE(w.BitBtnHelp->menu(), nullptr);
-        EXPECT_TRUE(w.BitBtnHelp->menu()->actions().contains(w.MenuHelpZorurozazo));
-        EXPECT_EQ(w.MenuHelpZorurozazo->text(), "Zorurozazo");
-        w.MenuHelpZorurozazo->trigger();
+        EXPECT_TRUE(w.BitBtnHelp->menu()->actions().contains(w.MenuHelpVisualizza));
+        EXPECT_EQ(w.MenuHelpVisualizza->text(), "Visualizza");
+        w.MenuHelpVisualizza->trigger();
     });
     SearchArchive(archive, "Clienti", false, true, false);
     core::SetHelpWindowTestHook(nullptr);

@@ -207,7 +207,7 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     ComboBox_Vis = new QComboBox(this);
     ComboBox_Vis->setObjectName("ComboBox_Vis");
     ComboBox_Vis->addItems({"dato", "help", "info", "note"});
-    auto* visLabel = new QLabel(platform::ToQt("  Zorurozazo: "), this);
+    auto* visLabel = new QLabel(platform::ToQt("  Visualizza: "), this);
     visLabel->setObjectName("Label_Vis");
 
     Label1 = new QLabel(this);
@@ -226,8 +226,8 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     BitBtn_Esci = MakeButton(this, "BitBtn_Esci", "Esci");
     Button_tab = MakeButton(StringGridk2->viewport(), "Button_tab", "...");
     Button_tab->hide();
-    BitBtn_Tabella = MakeButton(this, "BitBtn_Tabella", "Tabella", "Zorurozazo Tabella Associata");
-    BitBtn_Note = MakeButton(this, "BitBtn_Note", "Note", "Zorurozazo Annotazioni");
+    BitBtn_Tabella = MakeButton(this, "BitBtn_Tabella", "Tabella", "Visualizza Tabella Associata");
+    BitBtn_Note = MakeButton(this, "BitBtn_Note", "Note", "Visualizza Annotazioni");
     BitBtn_Cartella = MakeButton(this, "BitBtn_Cartella", "Cartella");
     BitBtn_CodFis = MakeButton(this, "BitBtn_CodFis", "Cod. Fiscale");
     BitBtn_AzzeraDati = MakeButton(this, "BitBtn_AzzeraDati", "Azzera dati");
@@ -253,7 +253,7 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     BitBtn_Trova = MakeButton(this, "BitBtn_Trova", "Trova");
     BitBtn_Continua = MakeButton(this, "BitBtn_Continua", "Continua Ricerca");
     BitBtn_Continua->setEnabled(false);
-    BitBtn_Help = MakeButton(this, "BitBtn_Help", "Help", "Zorurozazo Help");
+    BitBtn_Help = MakeButton(this, "BitBtn_Help", "Help", "Visualizza Help");
     BitBtn_InfoCampo = MakeButton(this, "BitBtn_InfoCampo", "Informazioni sul Campo");
 
     // Two rows of tools, so that the window fits the narrowest width it is given (639).
@@ -337,7 +337,7 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
         if (!Button_tab->isHidden()) {
             const QRect cell = StringGridk2->visualItemRect(StringGridk2->item(row, 2));
             Button_tab->setGeometry(cell.right() - cell.height(), cell.top(), cell.height(), cell.height());
-            Button_tab->setToolTip(platform::ToQt("Zorurozazo tabella associata al campo \"" +
+            Button_tab->setToolTip(platform::ToQt("Visualizza tabella associata al campo \"" +
                                                   archive->DatiCampi[size_t(field)].NomeCampo + "\""));
         }
     });
@@ -479,7 +479,7 @@ void TFormInser::SetUpForMode(int newMode) {
                                     archive->DAT.iNcColSfo <= archive->Arita);
     BitBtn_Gruppi->setVisible(editing && archive->DAT.iNcCatRic >= 1 && archive->DAT.iNcCatRic <= archive->Arita);
 
-    static const char* const kVerbs[] = {"Inserisci", "Modifica", "Zorurozazo", "Cancella"};
+    static const char* const kVerbs[] = {"Inserisci", "Modifica", "Visualizza", "Cancella"};
     setWindowTitle(platform::ToQt(std::string(kVerbs[mode + 1]) + " " + GetArchiveKindSingularName(archive->TipoArc7)));
     BitBtn_Cartella->setToolTip(platform::ToQt("Apre la cartella con i file archiviati per " +
                                                GetArchiveKindNameWithArticle(archive->TipoArc7)));
@@ -488,7 +488,7 @@ void TFormInser::SetUpForMode(int newMode) {
         BitBtn1->setToolTip(platform::ToQt("Salva le modifiche. Tasto rapido F2"));
     } else if (mode == EditorView) {
         BitBtn1->setText("Ok");
-        BitBtn1->setToolTip(platform::ToQt("Zorurozazo l'elemento successivo. Tasto rapido F2"));
+        BitBtn1->setToolTip(platform::ToQt("Visualizza l'elemento successivo. Tasto rapido F2"));
     } else {
         BitBtn1->setText("Cancella");
         BitBtn1->setToolTip(platform::ToQt("Cancella l'elemento visualizzato"));
@@ -1212,7 +1212,7 @@ bool ShowElement(TFormInser& w, int mode) {
 void PrepareEntry(TFormInser& w, RecArchivio* archive, int mode) {
     w.archive = archive;
     w.CheckBox_CancTutti->setChecked(false);
-    static const char* const kHelp[] = {"anagrafica\\modifica_", "anagrafica\\zorurozazo_", "anagrafica\\cancella_"};
+    static const char* const kHelp[] = {"anagrafica\\modifica_", "anagrafica\\visualizza_", "anagrafica\\cancella_"};
     if (mode >= 0 && mode <= 2) w.helpTopic = std::string(kHelp[mode]) + KindFileWord(*archive, mode == 2);
     w.mode = mode;
 }
@@ -1282,7 +1282,7 @@ void EditArchiveElements(RecArchivio* archive, int mode) {
     if (!CheckRight(*archive, mode)) return;
     PrepareEntry(w, archive, mode);
     w.allowSuccession = false;
-    static const char* const kVerbs[] = {"Modificare", "Zorurozazore", "Cancella"};
+    static const char* const kVerbs[] = {"Modificare", "Visualizzare", "Cancella"};
     const std::string title = w.batchMode ? "Articolo precedente lotto"
                                           : GetArchiveElementsName(*archive) + " da " + kVerbs[mode];
     if (!g_search) {
@@ -1293,7 +1293,7 @@ void EditArchiveElements(RecArchivio* archive, int mode) {
     const int chosen = CountSelectedElements(archive->PE);
     w.skipElementLogs = chosen > MaxLoggedDeletions;
     if (w.skipElementLogs) {
-        static const char* const kCaptions[] = {"Modifica", "Zorurozazo", "Cancella"};
+        static const char* const kCaptions[] = {"Modifica", "Visualizza", "Cancella"};
         core::WriteActivityLog(ArchiveActivityLogArea, std::string(kCaptions[mode]) + " " +
                                                            GetArchiveKindSingularName(archive->TipoArc7) + ": " +
                                                            core::IntToText(chosen) + " elementi");

@@ -1,5 +1,5 @@
 #pragma once
-// The element editor "Inserisci" / "Modifica" / "Zorurozazo" / "Cancella": one element of an archive
+// The element editor "Inserisci" / "Modifica" / "Visualizza" / "Cancella": one element of an archive
 // shown as rows of field number, name and value, edited in place. The rules of confirming, checking
 // and saving live in archives/element_editor.h; this window reads the element into its grids and
 // writes it back through them.
@@ -35,7 +35,7 @@ public:
     QTableWidget* StringGrid_Tab; // hidden: per editor row, the value whose comment was looked up and it
     QTabWidget* PageControl_help;
     QTextEdit* RichEdit_help;
-    QComboBox* ComboBox_Vis;      // "  Zorurozazo: " dato / help / info / note
+    QComboBox* ComboBox_Vis;      // "  Visualizza: " dato / help / info / note
     QLabel* Label1;
     QLabel* Label2_help;
     QLabel* Label2_Tab;

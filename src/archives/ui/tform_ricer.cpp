@@ -138,7 +138,7 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
         connect(ValueBoxes[r]->lineEdit(), &QLineEdit::returnPressed, this, [this] { SearchWholeArchive(); });
         TableButtons[r] = new QPushButton("...");
         TableButtons[r]->setObjectName(QString("BitBtnTab%1").arg(r + 1));
-        TableButtons[r]->setToolTip("Zorurozazo tabella associata al campo");
+        TableButtons[r]->setToolTip("Visualizza tabella associata al campo");
         connect(TableButtons[r], &QPushButton::clicked, this, [this, r] { PickTableValue(r); });
         const auto refresh = [this] {
             if (m_events) RefreshRowControls();
@@ -235,9 +235,9 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     optionButton(BitBtnParametri, "BitBtnParametri", "Parametri");
     optionButton(BitBtnHelp, "BitBtnHelp", "Help");
     auto* helpMenu = new QMenu(BitBtnHelp);
-    MenuHelpZorurozazo = helpMenu->addAction("Zorurozazo");
-    MenuHelpZorurozazo->setObjectName("MenuHelpZorurozazo");
-    connect(MenuHelpZorurozazo, &QAction::triggered, this, [this] { ShowHelp(); });
+    MenuHelpVisualizza = helpMenu->addAction("Visualizza");
+    MenuHelpVisualizza->setObjectName("MenuHelpVisualizza");
+    connect(MenuHelpVisualizza, &QAction::triggered, this, [this] { ShowHelp(); });
     BitBtnHelp->setMenu(helpMenu);
     commandPage->addLayout(options);
     PageControl1->addTab(TabSheetComandi, "Comandi");
@@ -247,14 +247,14 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     TabSheetParametri->setObjectName("TabSheetParametri");
     auto* parameterPage = new QHBoxLayout(TabSheetParametri);
     parameterPage->setContentsMargins(2, 2, 2, 2);
-    GroupBoxParametri = new QGroupBox(" Parametri er la ricerca ");
+    GroupBoxParametri = new QGroupBox(" Parametri per la ricerca ");
     GroupBoxParametri->setObjectName("GroupBoxParametri");
     auto* parameters = new QGridLayout(GroupBoxParametri);
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
-    box(CheckBoxFoto, "CheckBoxFoto", "Zorurozazo Foto", left);
-    box(CheckBoxColori, "CheckBoxColori", "Zorurozazo Colori", left);
-    box(CheckBoxRisultati, "CheckBoxRisultati", "Zorurozazo Risultati", left);
+    box(CheckBoxFoto, "CheckBoxFoto", "Visualizza Foto", left);
+    box(CheckBoxColori, "CheckBoxColori", "Visualizza Colori", left);
+    box(CheckBoxRisultati, "CheckBoxRisultati", "Visualizza Risultati", left);
     box(CheckBoxGruppi, "CheckBoxGruppi", "Attiva Ricerca per Gruppi", left);
     box(CheckBox_dpl, "CheckBox_dpl", "Nella ricerca dei duplicati visualizza anche l'originale", right);
     box(CheckBox2, "CheckBox2", "Vai all'inizio dopo ogni ricerca", right);

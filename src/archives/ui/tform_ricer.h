@@ -47,8 +47,8 @@ public:
     QGroupBox* GroupBoxParametri;
     QPushButton* BitBtnParametri;
     QPushButton* BitBtnOkParametri;
-    QPushButton* BitBtnHelp;        // "Help": its menu entry "Zorurozazo" opens the help topic
-    QAction* MenuHelpZorurozazo;
+    QPushButton* BitBtnHelp;        // "Help": its menu entry "Visualizza" opens the help topic
+    QAction* MenuHelpVisualizza;
     QPushButton* BitBtnFoto;        // "Inserisci Foto" (archives that manage photos)
     QPushButton* BitBtnPiu1;
     QPushButton* BitBtnPiu2;
@@ -67,9 +67,9 @@ public:
     QCheckBox* CheckBox_Otmz;
     QCheckBox* CheckBox_RicA1;       // letters and digits only
     QCheckBox* CheckBox_dpl;         // duplicates with the original
-    QCheckBox* CheckBoxRisultati;    // "Zorurozazo Risultati"
-    QCheckBox* CheckBoxFoto;         // "Zorurozazo Foto" (archives that manage photos)
-    QCheckBox* CheckBoxColori;       // "Zorurozazo Colori": rows in the elements' colours
+    QCheckBox* CheckBoxRisultati;    // "Visualizza Risultati"
+    QCheckBox* CheckBoxFoto;         // "Visualizza Foto" (archives that manage photos)
+    QCheckBox* CheckBoxColori;       // "Visualizza Colori": rows in the elements' colours
     QCheckBox* CheckBoxGruppi;       // "Attiva Ricerca per Gruppi"
     QPushButton* BitBtnGruppi;       // "Gruppi" (F5)
     QPushButton* BitBtnMemorizza;    // store the configuration

@@ -312,7 +312,7 @@ TFormSysFat::TFormSysFat(QWidget* parent) : QDialog(parent) {
     auto* custom = new QWidget;
     CheckBox15 = MakeCheck(custom, "CheckBox15", "Nella modifica visualizzare la prima finestra del doc.");
     CheckBox_RigDet = MakeCheck(custom, "CheckBox_RigDet", "Aumentare numero di righe iniziali del dettaglio");
-    CheckBox20 = MakeCheck(custom, "CheckBox20", "Zorurozazore i dati di \"Testata 2\" nella finestra dettaglio");
+    CheckBox20 = MakeCheck(custom, "CheckBox20", "Visualizzare i dati di \"Testata 2\" nella finestra dettaglio");
     CheckBox_Buchi = MakeCheck(custom, "CheckBox_Buchi", "Controllare che non vi siano buchi nella numerazione");
     CheckBox_dig = MakeCheck(custom, "CheckBox_dig", "digitare la descrizione");
     RadioGroup1 = MakeRadio(custom, "RadioGroup1", "Nel dett. usa sconto ", {"nessuno", "della testata"});
