@@ -816,10 +816,13 @@ void TForm1::FormClose() {
     core::MainPageHeight = PageControl1->height();
     core::MainStartTab = PageControl1->currentWidget() == TabSheetFatture ? 2 : 1;
     CloseProgramData();
-    // The main window's placement is written whatever was loaded: width, height, top, left and 0.
+    // The main window's placement is written whatever was loaded: width, height, top, left and 0. The
+    // position is the client area's, as restoring sets it: the frame's would move the window up by the
+    // title bar at every start.
+    const QRect placed = geometry();
     platform::WriteTextLines(core::GetPlacementFileName("Form1"),
-                             {std::to_string(width()), std::to_string(height()), std::to_string(y()),
-                              std::to_string(x()), "0"});
+                             {std::to_string(placed.width()), std::to_string(placed.height()),
+                              std::to_string(placed.top()), std::to_string(placed.left()), "0"});
     if (g_singleCopy) g_singleCopy->Release();
 }
 
