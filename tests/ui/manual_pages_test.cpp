@@ -16,6 +16,7 @@
 #include "core/ui/tform_dirlav.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
+#include "platform/text_file.h"
 #include "support/test_support.h"
 
 namespace {

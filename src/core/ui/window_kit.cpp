@@ -600,8 +600,9 @@ void CommitOpenCellEditor(QAbstractItemView* view) {
     if (!view) return;
     const QModelIndex current = view->currentIndex();
     QWidget* editor = current.isValid() ? view->indexWidget(current) : nullptr;
-    if (!editor || view->isPersistentEditorOpen(current)) return;
-    // The view's own slots, as the delegate calls them when the user leaves the cell.
+    if (!editor) return;
+    // The view's own slots, as the delegate calls them when the user leaves the cell (an editor the view
+    // keeps open for good stays open).
     QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
     QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
                               Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
