@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTime>
@@ -299,6 +300,10 @@ bool RunStartCheck() {
     }
     RefreshTodayAndFormatVersion();
     if (MainWindow.updateTitle) MainWindow.updateTitle();
+    // On a network every workstation's program is told apart (task bar, window list) by its user name.
+    if (MultiWorkstationEnabled && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setApplicationDisplayName(platform::ToQt(ProgramName + " " + WorkstationUserName));
+    }
     if (!SharedLastValuesLoaded) LoadSharedLastValues();
     return false;
 }

@@ -199,7 +199,7 @@ std::string FileTitleFromName(const std::string& path) {
 }
 
 std::string MakeXmlViewHtmlPath(const std::string& xmlPath, const std::string& tag) {
-    std::string name = "Zorurozazo_";
+    std::string name = "Visualizza_";
     if (!TrimBlanks(tag).empty()) name += tag + " _";
     name += FileBaseName(xmlPath);
     return ChangeExtension(BuildPath(GetFolderOfPath(xmlPath), name), "html");

@@ -211,12 +211,12 @@ TEST_F(WindowKitTest, MissingHelpPageIsLoggedAndTheIntroductionShown) {
     EXPECT_NE(lines[0].find(" -> vendite\\non_esiste.html"), std::string::npos);
 
     WhenShown<TFormHelpHtml>([](TFormHelpHtml* w) {
-        EXPECT_NE(w->currentPage.find("anagrafica/zorurozazo_tabella.html"), std::string::npos);
+        EXPECT_NE(w->currentPage.find("anagrafica/visualizza_tabella.html"), std::string::npos);
         EXPECT_GT(w->TreeView1->topLevelItemCount(), 0);  // the index was read
         EXPECT_EQ(w->LinkOf(950), ">>Err:950");
         w->reject();
     });
-    ShowContextHelp("anagrafica\\zorurozazo_tabella");
+    ShowContextHelp("anagrafica\\visualizza_tabella");
     ASSERT_TRUE(platform::ReadTextLines(SysFolder + "Arg_Help.dat", lines));
     EXPECT_EQ(lines.size(), 1u);
 }
