@@ -118,15 +118,15 @@ void Report(const char* what, const Totals& t, int invoices, int lines) {
     const double perLine = 1e6 / (double(invoices) * lines);  // microseconds
     const double all = t.text + t.schema + t.checks;
     std::printf("%s\n", what);
-    std::printf("  %-34s %9.3f ms per invoice %9.3f us per line\n", "text of the file", t.text * perInvoice,
+    std::printf("  %-40s %9.3f ms per invoice %9.3f us per line\n", "text of the file", t.text * perInvoice,
                 t.text * perLine);
-    std::printf("  %-34s %9.3f ms per invoice %9.3f us per line\n", "schema validation (schema parsed)",
+    std::printf("  %-40s %9.3f ms per invoice %9.3f us per line\n", "reading back + schema validation",
                 t.schema * perInvoice, t.schema * perLine);
-    std::printf("  %-34s %9.3f ms per invoice %9.3f us per line\n", "exchange system checks", t.checks * perInvoice,
+    std::printf("  %-40s %9.3f ms per invoice %9.3f us per line\n", "exchange system checks", t.checks * perInvoice,
                 t.checks * perLine);
-    std::printf("  %-34s %9.3f ms per invoice %9.3f us per line\n", "build + validation + checks",
+    std::printf("  %-40s %9.3f ms per invoice %9.3f us per line\n", "build + validation + checks",
                 all * perInvoice, all * perLine);
-    std::printf("  %-34s %9.3f ms per invoice %9.3f us per line\n", "saving (temporary file, sync, rename)",
+    std::printf("  %-40s %9.3f ms per invoice %9.3f us per line\n", "saving (temporary file, sync, rename)",
                 t.save * perInvoice, t.save * perLine);
 }
 
