@@ -393,7 +393,7 @@ bool WriteDocumentKey(bool isNew, bool lock, bool mirror) {
 }
 
 bool RenumberIfTaken(bool lock) {
-    if (!core::MultiWorkstationEnabled) return true;
+    // Also with a single workstation: a new document never takes a number whose key is in use.
     ArchiveLock guard(lock, false);
     if (guard.Failed()) return true;
     RecordFile file(KeyRecordSize);
@@ -522,7 +522,7 @@ bool SaveDocument(bool isNew) {
     if (CurrentDocumentNumber < 1) CurrentDocumentNumber = 1;
     // The number is fixed here, once, under the write lock: the main and the mirror set are written
     // at this same number (the key writer does not move it again).
-    if (isNew && core::MultiWorkstationEnabled && !RenumberIfTaken(false)) {
+    if (isNew && !RenumberIfTaken(false)) {
         // The key image may still link the records of the document that now holds the old number (a
         // caller that read its key): the moved document gets a record set of its own, never that one.
         CurrentDocumentKey.HeaderRecord = NoRecord;
@@ -663,18 +663,24 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
 
 namespace {
 
-// The stored last number of the ".NID" file (0 when missing or unreadable); the caller holds the lock.
-long ReadStoredDocumentId(bool& read) {
+// The last number handed out, as the ".NID" file says it; the caller holds the lock. A file that is
+// missing while documents exist, or that cannot be read, or holds no plausible number, is not taken as
+// 0 (that would hand out number 1 again): the number is rebuilt from the key file, the highest internal
+// number in use, and `rebuilt` is set.
+int32_t ReadStoredDocumentId(bool& read, bool& rebuilt) {
+    rebuilt = false;
+    const std::string path = platform::FindPathCaseInsensitive(DocArchivePath("NID", false));
     std::vector<std::string> lines;
-    read = platform::ReadTextLines(platform::FindPathCaseInsensitive(DocArchivePath("NID", false)), lines);
-    long stored = 0;
+    read = platform::ReadTextLines(path, lines);
     if (read && !lines.empty()) {
         const std::string text = core::TrimBlanks(lines[0]);
         char* end = nullptr;
-        stored = std::strtol(text.c_str(), &end, 10);
-        if (!end || *end != 0 || stored < 0) stored = 0;
+        const long stored = std::strtol(text.c_str(), &end, 10);
+        if (!text.empty() && end && *end == 0 && stored >= 0 && stored < NoRecord) return static_cast<int32_t>(stored);
     }
-    return stored;
+    const int32_t inUse = HighestDocumentNumberInUse();
+    rebuilt = inUse > 0 || platform::FileExists(path);
+    return inUse;
 }
 
 // Writes the current number into both counter files; the caller holds the write lock.
@@ -684,20 +690,49 @@ bool WriteDocumentIdFiles() {
     return WriteSmallTextFile(DocArchivePath("NID", true), text) && main;
 }
 
+// Moves `number` past every internal number whose key record is in use; the caller holds the lock.
+int32_t FirstFreeDocumentNumber(int32_t number) {
+    RecordFile keys(KeyRecordSize);
+    if (!keys.OpenRead(DocArchivePath("KEY", false))) return number;
+    const int32_t count = keys.Count();
+    DocumentKeyRecord probe;
+    while (number < count && ReadKeyRecord(keys, number, probe) && !IsFreeKey(probe)) ++number;
+    return number;
+}
+
 }  // namespace
+
+int32_t HighestDocumentNumberInUse() {
+    RecordFile keys(KeyRecordSize);
+    if (!keys.OpenRead(DocArchivePath("KEY", false))) return 0;
+    DocumentKeyRecord key;
+    for (int32_t r = keys.Count() - 1; r >= 1; --r)
+        if (ReadKeyRecord(keys, r, key) && !IsFreeKey(key)) return r;
+    return 0;
+}
 
 bool NextDocumentId() {
     if (LockDocumentArchive()) return false;
-    bool read = false;
-    const long stored = ReadStoredDocumentId(read);
+    bool read = false, rebuilt = false;
+    const int32_t stored = ReadStoredDocumentId(read, rebuilt);
+    // Whatever the counter says, a number whose key record is in use is never proposed again (the
+    // program may have stopped between saving a document and advancing the counter).
+    const int32_t next = FirstFreeDocumentNumber(stored + 1);
     UnlockDocumentArchive();
-    CurrentDocumentNumber = static_cast<int>(stored) + 1;
-    return read;
+    CurrentDocumentNumber = next;
+    if (rebuilt && !LockDocumentArchiveForWrite()) {
+        const int32_t proposed = CurrentDocumentNumber;
+        CurrentDocumentNumber = stored;
+        (void)WriteDocumentIdFiles();
+        CurrentDocumentNumber = proposed;
+        UnlockDocumentArchive();
+    }
+    return read && !rebuilt;
 }
 
 void WriteDocumentIdCounter() {
     if (LockDocumentArchiveForWrite()) return;
-    WriteDocumentIdFiles();
+    (void)WriteDocumentIdFiles();
     UnlockDocumentArchive();
 }
 
@@ -706,8 +741,13 @@ void UpdateDocumentIdCounter() {
     // between must not see its counter moved back (the next new document would then start on a taken
     // number).
     if (LockDocumentArchiveForWrite()) return;
-    bool read = false;
-    if (CurrentDocumentNumber >= ReadStoredDocumentId(read) + 1) WriteDocumentIdFiles();
+    bool read = false, rebuilt = false;
+    if (CurrentDocumentNumber >= ReadStoredDocumentId(read, rebuilt) + 1 || rebuilt) {
+        const int32_t saved = CurrentDocumentNumber;
+        CurrentDocumentNumber = std::max(saved, HighestDocumentNumberInUse());
+        (void)WriteDocumentIdFiles();
+        CurrentDocumentNumber = saved;
+    }
     UnlockDocumentArchive();
 }
 

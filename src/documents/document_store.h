@@ -2,6 +2,7 @@
 // Loading and saving the current document: key, header and line chain, main set then mirror set,
 // under the multi-workstation archive lock; repair of the main set from the mirror; the line history;
 // the named lock of one document; the internal-number counter; the archive integrity check.
+#include <cstdint>
 #include <string>
 
 namespace documents {
@@ -48,5 +49,7 @@ bool NextDocumentId();
 void WriteDocumentIdCounter();
 void UpdateDocumentIdCounter();
 int GetProposedDocumentId(int next, bool wantLast);
+// The highest internal number whose key record is in use in the current archive (0 when none).
+int32_t HighestDocumentNumberInUse();
 
 }  // namespace documents
