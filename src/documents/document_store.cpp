@@ -25,6 +25,7 @@
 #include "platform/byte_codec.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace documents {
 
@@ -200,6 +201,13 @@ bool WriteDocumentHeader(bool isNew, bool lock, bool mirror) {
     const int32_t count = file.Count();
     if (CurrentDocumentKey.HeaderRecord > count || CurrentDocumentKey.HeaderRecord < 0)
         CurrentDocumentKey.HeaderRecord = count;
+    // A record that says it holds another document is never written over: this header goes to the end.
+    if (CurrentDocumentKey.HeaderRecord < count) {
+        uint8_t stored[HeaderRecordSize];
+        if (!file.Read(CurrentDocumentKey.HeaderRecord, stored)) return false;
+        for (const int32_t owner : {platform::GetI32(stored), platform::GetI32(stored + HeaderBodySize)})
+            if (owner >= 1 && owner != CurrentDocumentNumber) CurrentDocumentKey.HeaderRecord = count;
+    }
     FileRec_TestFatt2v& h = CurrentDocumentHeader;
     if (core::TrimBlanks(h.REC.DestFattNom1).empty()) h.REC.DestFattNom1 = "-";
     h.Stato2 = 'N';
@@ -433,6 +441,75 @@ void AppendLinesToHistory() {
         if (!file.Write(at++, block.data() + i * LineRecordSize)) return;
 }
 
+// ---- one set at a time ----
+
+namespace {
+
+// The key image takes the record numbers that the given set's own key gives this document: the two
+// sets place their records independently (a save cut short, or appended in a different order, leaves
+// them apart), so the numbers of one set must never be used to write the other. A set that does not
+// hold the document yet gets new records at the end.
+void TakeOwnRecordNumbers(bool mirror) {
+    CurrentDocumentKey.HeaderRecord = NoRecord;
+    CurrentDocumentKey.FirstLineRecord = NoRecord;
+    RecordFile keys(KeyRecordSize);
+    if (!keys.OpenRead(DocArchivePath("KEY", mirror)) || CurrentDocumentNumber >= keys.Count()) return;
+    DocumentKeyRecord own;
+    if (!ReadKeyRecord(keys, CurrentDocumentNumber, own) || IsFreeKey(own) || own.NumDoc != CurrentDocumentNumber) return;
+    CurrentDocumentKey.HeaderRecord = own.HeaderRecord;
+    CurrentDocumentKey.FirstLineRecord = own.FirstLineRecord;
+}
+
+// A repair writes the party the stored key names, not the one of the document being edited.
+class StoredParty {
+public:
+    StoredParty() : m_kept(CurrentRecipientCode) { CurrentRecipientCode = CurrentDocumentKey.PartyCode; }
+    ~StoredParty() { CurrentRecipientCode = m_kept; }
+
+private:
+    int m_kept;
+};
+
+// Header, lines and key of the document in memory into one set (the caller holds the write lock);
+// the key is written last, so the set moves to the new version only when header and lines are there.
+bool WriteDocumentSet(bool isNew, bool mirror, bool report, bool& changed) {
+    TakeOwnRecordNumbers(mirror);
+    return WriteDocumentHeader(isNew, false, mirror) && WriteDocumentLines(isNew, false, mirror, report, changed) &&
+           WriteDocumentKey(isNew, false, mirror);
+}
+
+// The mirror set made again as a copy of the main one, file by file, each replaced only when its copy
+// is complete (the key last); the caller holds the write lock.
+bool CopyMainSetToMirror() {
+    for (const char* ext : {"TST", "DTT", "NID", "DAT", "KEY"}) {
+        const std::string main = platform::FindPathCaseInsensitive(DocArchivePath(ext, false));
+        if (!platform::FileExists(main)) continue;
+        if (!platform::CopyWholeFile(main, platform::FindPathCaseInsensitive(DocArchivePath(ext, true)))) return false;
+    }
+    return true;
+}
+
+// Runs `write` with the stored lines of the main set in place of the lines in memory, which come back
+// untouched afterwards.
+template <typename Write>
+bool WithStoredLines(Write write) {
+    ARTC* const head = CurrentDocumentLines;
+    ARTC* const tail = CurrentDocumentLinesTail;
+    CurrentDocumentLines = CurrentDocumentLinesTail = nullptr;
+    const DocumentKeyRecord key = CurrentDocumentKey;
+    std::string errorText;
+    TakeOwnRecordNumbers(false);
+    ReadDocumentLines(false, false, false, false, errorText);
+    CurrentDocumentKey = key;
+    const bool ok = errorText.empty() && write();
+    FreeDocumentLines();
+    CurrentDocumentLines = head;
+    CurrentDocumentLinesTail = tail;
+    return ok;
+}
+
+}  // namespace
+
 // ---- whole operations ----
 
 void LoadDocumentHeader() {
@@ -471,10 +548,14 @@ bool LoadDocument() {
     bool repaired = false;
     if (errorText.empty() && CurrentDocumentHeader.REC.NumDoc == CurrentDocumentKey.NumDoc) {
         bool changed = false;
+        const DocumentKeyRecord mirrorImage = CurrentDocumentKey;
         g_keyWriterMayRenumber = false;
-        repaired = WriteDocumentHeader(false, false, false) && WriteDocumentLines(false, false, false, false, changed) &&
-                   WriteDocumentKey(false, false, false);
+        {
+            StoredParty party;
+            repaired = WriteDocumentSet(false, false, false, changed);
+        }
         g_keyWriterMayRenumber = true;
+        if (!repaired) CurrentDocumentKey = mirrorImage;
     }
     UnlockDocumentArchive();
     if (!repaired) {
@@ -498,10 +579,21 @@ bool SaveDocumentHeader() {
     }
     g_keyWriterMayRenumber = false;
     const DocumentKeyRecord kept = CurrentDocumentKey;
+    TakeOwnRecordNumbers(false);
     bool ok = WriteDocumentHeader(false, false, false) && WriteDocumentKey(false, false, false);
     if (ok) {
+        const DocumentKeyRecord mainImage = CurrentDocumentKey;
         CurrentDocumentKey = kept;
-        ok = WriteDocumentHeader(false, false, true) && WriteDocumentKey(false, false, true);
+        TakeOwnRecordNumbers(true);
+        bool changed = false;
+        // A mirror that does not hold the document yet receives all of it, with the lines on file.
+        const bool mirrorOk = CurrentDocumentKey.HeaderRecord != NoRecord
+                                  ? WriteDocumentHeader(false, false, true) && WriteDocumentKey(false, false, true)
+                                  : WithStoredLines([&changed] { return WriteDocumentSet(false, true, false, changed); });
+        if (!mirrorOk && !CopyMainSetToMirror())
+            core::ReportError("Nel salvataggio della copia di sicurezza del documento N. " +
+                              std::to_string(CurrentDocumentNumber));
+        CurrentDocumentKey = mainImage;
     }
     g_keyWriterMayRenumber = true;
     UnlockDocumentArchive();
@@ -539,16 +631,17 @@ bool SaveDocument(bool isNew) {
     const DocumentKeyRecord kept = CurrentDocumentKey;
     bool changed = false, mirrorChanged = false;
     g_keyWriterMayRenumber = false;
-    // The key is the commit point of each set: it is written only after header and lines.
-    bool ok = WriteDocumentHeader(isNew, false, false) && WriteDocumentLines(isNew, false, false, true, changed) &&
-              WriteDocumentKey(isNew, false, false);
+    // Main set, then mirror set, each at its own record numbers and under the same write lock.
+    bool ok = WriteDocumentSet(isNew, false, true, changed);
     if (ok) {
+        const DocumentKeyRecord mainImage = CurrentDocumentKey;
         CurrentDocumentKey = kept;
-        ok = WriteDocumentHeader(isNew, false, true) && WriteDocumentLines(isNew, false, true, false, mirrorChanged) &&
-             WriteDocumentKey(isNew, false, true);
-        if (!ok) core::ReportError("Nel salvataggio della copia di sicurezza del documento N. " +
-                                   std::to_string(CurrentDocumentNumber));
-        ok = true;  // the main set holds the document; the mirror is repaired at the next load
+        // A mirror that cannot take the document is made again from the main set, so that the two
+        // agree whenever the save answers success; only when even that fails is the user told.
+        if (!WriteDocumentSet(isNew, true, false, mirrorChanged) && !CopyMainSetToMirror())
+            core::ReportError("Nel salvataggio della copia di sicurezza del documento N. " +
+                              std::to_string(CurrentDocumentNumber));
+        CurrentDocumentKey = mainImage;
     } else {
         core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber));
     }
@@ -604,6 +697,91 @@ void LogDocumentLine(const std::string& text) {
 
 // ---- integrity check ----
 
+namespace {
+
+// One document as one set stores it, in the stored byte form, for comparing the two sets.
+struct StoredDocument {
+    bool live = false;
+    DocumentKeyRecord key;
+    int32_t headerNumber = 0;
+    std::string header;              // the header body
+    std::vector<std::string> lines;  // the line bodies, in chain order
+    std::string lineError;
+    // The header's number and the line chain agree with the key.
+    bool Sound() const { return live && lineError.empty() && headerNumber == key.NumDoc; }
+};
+
+// Reads document `CurrentDocumentNumber` of one set into the globals and `out`.
+void ReadStoredDocument(bool mirror, StoredDocument& out) {
+    out = StoredDocument{};
+    RecordFile keys(KeyRecordSize);
+    if (!keys.OpenRead(DocArchivePath("KEY", mirror)) || CurrentDocumentNumber >= keys.Count() ||
+        !ReadKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey)) {
+        InitDocumentKeyRecord();
+        return;
+    }
+    keys.Close();
+    out.key = CurrentDocumentKey;
+    out.live = !IsFreeKey(out.key);
+    if (!out.live) return;
+    ReadDocumentHeader(false, mirror);
+    out.headerNumber = CurrentDocumentHeader.REC.NumDoc;
+    FileRec_TestFatt2v header = CurrentDocumentHeader;
+    uint8_t bytes[HeaderRecordSize];
+    EncodeHeaderRecord(header, bytes);
+    out.header.assign(reinterpret_cast<const char*>(bytes), HeaderBodySize);
+    ReadDocumentLines(true, false, false, mirror, out.lineError);
+    uint8_t line[LineBodySize];
+    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
+        LineToDisk(node->REC, line);
+        out.lines.emplace_back(reinterpret_cast<const char*>(line), LineBodySize);
+    }
+}
+
+// The same document in both sets: the same key (record numbers aside), header and lines.
+bool SameDocument(const StoredDocument& a, const StoredDocument& b) {
+    if (a.live != b.live) return false;
+    if (!a.live) return true;
+    const DocumentKeyRecord& x = a.key;
+    const DocumentKeyRecord& y = b.key;
+    return x.NumDoc == y.NumDoc && x.NUM_FATT == y.NUM_FATT && x.DateKey == y.DateKey &&
+           x.Stampato == y.Stampato && x.Trasferito == y.Trasferito && x.Scaricato == y.Scaricato &&
+           x.Stato == y.Stato && x.PartyCode == y.PartyCode && a.header == b.header && a.lines == b.lines &&
+           a.lineError == b.lineError;
+}
+
+// Writes the document of one set into the other, under the write lock. A document deleted in the main
+// set is deleted in the mirror (its key alone); otherwise the whole document is copied.
+bool CopyDocumentBetweenSets(bool fromMirror) {
+    if (LockDocumentArchiveForWrite()) return false;
+    StoredDocument source;
+    ReadStoredDocument(fromMirror, source);
+    bool ok = false;
+    g_keyWriterMayRenumber = false;
+    if (!source.live) {
+        const DocumentKeyRecord deleted = CurrentDocumentKey;
+        RecordFile keys(KeyRecordSize);
+        ok = keys.OpenWrite(DocArchivePath("KEY", !fromMirror), 1, false) && CurrentDocumentNumber < keys.Count() &&
+             ReadKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey);
+        if (ok) {
+            CurrentDocumentKey.Stato = deleted.Stato == 'N' ? 'A' : deleted.Stato;
+            CurrentDocumentKey.PartyCode = deleted.PartyCode;
+            ok = WriteKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey);
+        }
+    } else if (source.Sound()) {
+        bool changed = false;
+        StoredParty party;
+        ok = WriteDocumentSet(false, !fromMirror, false, changed);
+    }
+    g_keyWriterMayRenumber = true;
+    UnlockDocumentArchive();
+    return ok;
+}
+
+}  // namespace
+
+int IntegrityMirrorErrors = 0;
+
 void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound) {
     if (lastYear < firstYear) return;
     CurrentDocumentType = type;
@@ -620,30 +798,49 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
         const std::string letter(1, GetSeriesLetter());
         for (int year = firstYear; year <= lastYear; ++year) {
             CurrentDocumentYear = year;
-            RecordFile keys(KeyRecordSize);
-            if (!keys.OpenRead(DocArchivePath("KEY", false))) continue;
-            const int32_t last = keys.Count() - 1;
+            RecordFile mainKeys(KeyRecordSize), mirrorKeys(KeyRecordSize);
+            if (!mainKeys.OpenRead(DocArchivePath("KEY", false))) continue;
+            const bool withMirror = mirrorKeys.OpenRead(DocArchivePath("KEY", true)).Ok();
+            const int32_t last = std::max(mainKeys.Count(), withMirror ? mirrorKeys.Count() : 0) - 1;
+            mainKeys.Close();
+            mirrorKeys.Close();
+            const std::string where = title + " Anno " + std::to_string(year) + "/" + letter + " k=";
             int checked = 0;
+            StoredDocument main, mirror;
             for (int32_t k = 1; k <= last; ++k) {
-                if (!ReadKeyRecord(keys, k, CurrentDocumentKey) || IsFreeKey(CurrentDocumentKey)) continue;
-                ++checked;
-                const DocumentKeyRecord key = CurrentDocumentKey;
-                ReadDocumentHeader(false, false);
-                if (key.NumDoc != CurrentDocumentHeader.REC.NumDoc) {
-                    ++IntegrityHeaderErrors;
-                    core::AppendArchiveErrorLine(title + " Anno " + std::to_string(year) + "/" + letter +
-                                                 " k=" + std::to_string(k) + " nella Testata (Key=" +
-                                                 std::to_string(key.NumDoc) + ") - (Test=" +
-                                                 std::to_string(CurrentDocumentHeader.REC.NumDoc) + ")");
-                    errorFound = true;
+                CurrentDocumentNumber = k;
+                ReadStoredDocument(false, main);
+                if (main.live) {
+                    ++checked;
+                    if (main.key.NumDoc != main.headerNumber) {
+                        ++IntegrityHeaderErrors;
+                        core::AppendArchiveErrorLine(where + std::to_string(k) + " nella Testata (Key=" +
+                                                     std::to_string(main.key.NumDoc) + ") - (Test=" +
+                                                     std::to_string(main.headerNumber) + ")");
+                        errorFound = true;
+                    }
+                    if (!main.lineError.empty()) {
+                        ++IntegrityLineErrors;
+                        core::AppendArchiveErrorLine(where + std::to_string(k) + " " + main.lineError);
+                        errorFound = true;
+                    }
                 }
-                std::string errorText;
-                ReadDocumentLines(true, false, false, false, errorText);
-                if (!errorText.empty()) {
-                    ++IntegrityLineErrors;
-                    core::AppendArchiveErrorLine(title + " Anno " + std::to_string(year) + "/" + letter +
-                                                 " k=" + std::to_string(k) + " " + errorText);
-                    errorFound = true;
+                if (withMirror) {
+                    // The mirror must hold the same document, record by record; the copy whose header
+                    // and chain agree with its key repairs the other (the main set first).
+                    ReadStoredDocument(true, mirror);
+                    if (!SameDocument(main, mirror)) {
+                        ++IntegrityMirrorErrors;
+                        errorFound = true;
+                        const bool fromMirror = !main.Sound() && main.live && mirror.Sound();
+                        const bool repairable = fromMirror || main.Sound() || !main.live;
+                        const bool repaired = repairable && CopyDocumentBetweenSets(fromMirror);
+                        core::AppendArchiveErrorLine(
+                            where + std::to_string(k) + " copia di sicurezza diversa dall'archivio: " +
+                            (!repaired    ? std::string("non riparata")
+                             : fromMirror ? std::string("archivio ripristinato dalla copia di sicurezza")
+                                          : std::string("copia di sicurezza ripristinata dall'archivio")));
+                    }
                 }
                 const auto now = std::chrono::steady_clock::now();
                 if (now - lastShown >= std::chrono::seconds(1)) {

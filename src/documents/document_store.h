@@ -39,9 +39,13 @@ bool RenumberIfTaken(bool lock);
 bool TryLockDocument(std::string& lockName, bool offerNext);
 void LogDocumentLine(const std::string& text);
 std::string FormatDocumentLogReference();
+// Also compares the mirror set with the main set document by document and repairs a difference from
+// the set whose header and chain agree with its key (the main set when both do); each difference is
+// listed and counted in `IntegrityMirrorErrors`.
 void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound);
 extern int IntegrityHeaderErrors;
 extern int IntegrityLineErrors;
+extern int IntegrityMirrorErrors;
 extern std::string IntegrityCheckedList;
 
 // Internal-number counter (".NID").
