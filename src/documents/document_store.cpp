@@ -508,6 +508,158 @@ bool WithStoredLines(Write write) {
     return ok;
 }
 
+
+// One document as one set stores it, in the stored byte form, for comparing the two sets.
+struct StoredDocument {
+    bool live = false;
+    DocumentKeyRecord key;
+    int32_t headerNumber = 0;
+    std::string header;              // the header body
+    std::vector<std::string> lines;  // the line bodies, in chain order
+    std::string lineError;
+    // The header's number and the line chain agree with the key.
+    bool Sound() const { return live && lineError.empty() && headerNumber == key.NumDoc; }
+};
+
+// Reads document `CurrentDocumentNumber` of one set into the globals and `out`.
+void ReadStoredDocument(bool mirror, StoredDocument& out) {
+    out = StoredDocument{};
+    RecordFile keys(KeyRecordSize);
+    if (!keys.OpenRead(DocArchivePath("KEY", mirror)) || CurrentDocumentNumber >= keys.Count() ||
+        !ReadKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey)) {
+        InitDocumentKeyRecord();
+        return;
+    }
+    keys.Close();
+    out.key = CurrentDocumentKey;
+    out.live = !IsFreeKey(out.key);
+    if (!out.live) return;
+    ReadDocumentHeader(false, mirror);
+    out.headerNumber = CurrentDocumentHeader.REC.NumDoc;
+    FileRec_TestFatt2v header = CurrentDocumentHeader;
+    uint8_t bytes[HeaderRecordSize];
+    EncodeHeaderRecord(header, bytes);
+    out.header.assign(reinterpret_cast<const char*>(bytes), HeaderBodySize);
+    ReadDocumentLines(true, false, false, mirror, out.lineError);
+    uint8_t line[LineBodySize];
+    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
+        LineToDisk(node->REC, line);
+        out.lines.emplace_back(reinterpret_cast<const char*>(line), LineBodySize);
+    }
+}
+
+// The same document in both sets: the same key (record numbers aside), header and lines.
+bool SameDocument(const StoredDocument& a, const StoredDocument& b) {
+    if (a.live != b.live) return false;
+    if (!a.live) return true;
+    const DocumentKeyRecord& x = a.key;
+    const DocumentKeyRecord& y = b.key;
+    return x.NumDoc == y.NumDoc && x.NUM_FATT == y.NUM_FATT && x.DateKey == y.DateKey &&
+           x.Stampato == y.Stampato && x.Trasferito == y.Trasferito && x.Scaricato == y.Scaricato &&
+           x.Stato == y.Stato && x.PartyCode == y.PartyCode && a.header == b.header && a.lines == b.lines &&
+           a.lineError == b.lineError;
+}
+
+// Writes the document of one set into the other; the caller holds the write lock. A document deleted
+// in the source is deleted in the other set (its key alone) when `withDeletion`; otherwise the whole
+// document is copied, only from a source whose header and chain agree with its key.
+bool CopyDocumentToOtherSet(bool fromMirror, bool withDeletion) {
+    StoredDocument source;
+    ReadStoredDocument(fromMirror, source);
+    bool ok = false;
+    g_keyWriterMayRenumber = false;
+    if (!source.live && withDeletion) {
+        const DocumentKeyRecord deleted = CurrentDocumentKey;
+        RecordFile keys(KeyRecordSize);
+        ok = keys.OpenWrite(DocArchivePath("KEY", !fromMirror), 1, false) && CurrentDocumentNumber < keys.Count() &&
+             ReadKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey);
+        if (ok) {
+            CurrentDocumentKey.Stato = deleted.Stato == 'N' ? 'A' : deleted.Stato;
+            CurrentDocumentKey.PartyCode = deleted.PartyCode;
+            ok = WriteKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey);
+        }
+    } else if (source.Sound()) {
+        bool changed = false;
+        StoredParty party;
+        ok = WriteDocumentSet(false, !fromMirror, false, changed);
+    }
+    g_keyWriterMayRenumber = true;
+    return ok;
+}
+
+// The document being edited, set aside while another document of the archive is read or repaired.
+class KeptDocument {
+public:
+    KeptDocument()
+        : m_number(CurrentDocumentNumber), m_key(CurrentDocumentKey), m_header(CurrentDocumentHeader),
+          m_lines(CurrentDocumentLines), m_tail(CurrentDocumentLinesTail) {
+        CurrentDocumentLines = CurrentDocumentLinesTail = nullptr;
+    }
+    ~KeptDocument() {
+        FreeDocumentLines();
+        CurrentDocumentNumber = m_number;
+        CurrentDocumentKey = m_key;
+        CurrentDocumentHeader = m_header;
+        CurrentDocumentLines = m_lines;
+        CurrentDocumentLinesTail = m_tail;
+    }
+
+private:
+    int m_number;
+    DocumentKeyRecord m_key;
+    FileRec_TestFatt2v m_header;
+    ARTC* m_lines;
+    ARTC* m_tail;
+};
+
+// A rewrite of an existing document changes its main records in place: the note "<archive>.SAL"
+// names the document while that happens. Found later, it means the program stopped half-way, and the
+// main set of that document is put back from the mirror, which still holds its last complete save.
+std::string InterruptedSaveNotePath() { return platform::FindPathCaseInsensitive(DocArchivePath("SAL", false)); }
+
+void NoteSaveInProgress() {
+    (void)platform::SaveWholeFile(InterruptedSaveNotePath(), std::to_string(CurrentDocumentNumber) + "\r\n",
+                                  platform::Durability::OnClose);
+}
+
+void ClearSaveInProgress() { (void)platform::RemoveFile(InterruptedSaveNotePath()); }
+
+// The main set of document `CurrentDocumentNumber` made again from the mirror, when the mirror holds
+// it whole; true also when there is nothing to bring back. The caller holds the write lock.
+bool PutBackFromMirror() {
+    StoredDocument mirror;
+    ReadStoredDocument(true, mirror);
+    return !mirror.Sound() || CopyDocumentToOtherSet(true, false);
+}
+
+// The caller holds the write lock.
+void RecoverInterruptedSave() {
+    const std::string path = InterruptedSaveNotePath();
+    std::vector<std::string> lines;
+    if (!platform::FileExists(path) || !platform::ReadTextLines(path, lines)) return;
+    char* end = nullptr;
+    const long number = lines.empty() ? 0 : std::strtol(lines[0].c_str(), &end, 10);
+    if (number >= 1 && number < NoRecord && end && *end == 0) {
+        KeptDocument kept;
+        CurrentDocumentNumber = static_cast<int>(number);
+        if (!PutBackFromMirror()) return;  // the note stays: tried again at the next load or save
+        LogDocumentLine(path + " salvataggio interrotto: documento ripristinato dalla copia di sicurezza");
+    }
+    ClearSaveInProgress();
+}
+
+bool InterruptedSaveNoted() { return platform::FileExists(InterruptedSaveNotePath()); }
+
+// A rewrite of the main set that failed half-way: the document's last complete save comes back from
+// the mirror (the document being edited stays in memory); the caller holds the write lock.
+void PutMainSetBack() {
+    {
+        KeptDocument kept;
+        if (!PutBackFromMirror()) return;  // the note stays: tried again at the next load or save
+    }
+    ClearSaveInProgress();
+}
+
 }  // namespace
 
 // ---- whole operations ----
@@ -523,6 +675,10 @@ void LoadDocumentHeader() {
 }
 
 bool LoadDocument() {
+    if (InterruptedSaveNoted() && !LockDocumentArchiveForWrite()) {
+        RecoverInterruptedSave();
+        UnlockDocumentArchive();
+    }
     if (LockDocumentArchive()) {
         core::ReportError("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
         return false;
@@ -577,11 +733,14 @@ bool SaveDocumentHeader() {
         core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber));
         return false;
     }
+    RecoverInterruptedSave();
     g_keyWriterMayRenumber = false;
     const DocumentKeyRecord kept = CurrentDocumentKey;
     TakeOwnRecordNumbers(false);
+    NoteSaveInProgress();
     bool ok = WriteDocumentHeader(false, false, false) && WriteDocumentKey(false, false, false);
     if (ok) {
+        ClearSaveInProgress();
         const DocumentKeyRecord mainImage = CurrentDocumentKey;
         CurrentDocumentKey = kept;
         TakeOwnRecordNumbers(true);
@@ -594,6 +753,8 @@ bool SaveDocumentHeader() {
             core::ReportError("Nel salvataggio della copia di sicurezza del documento N. " +
                               std::to_string(CurrentDocumentNumber));
         CurrentDocumentKey = mainImage;
+    } else {
+        PutMainSetBack();
     }
     g_keyWriterMayRenumber = true;
     UnlockDocumentArchive();
@@ -628,12 +789,17 @@ bool SaveDocument(bool isNew) {
         }
     }
     EnsureMirrorFiles();
+    RecoverInterruptedSave();
     const DocumentKeyRecord kept = CurrentDocumentKey;
     bool changed = false, mirrorChanged = false;
     g_keyWriterMayRenumber = false;
-    // Main set, then mirror set, each at its own record numbers and under the same write lock.
+    // Main set, then mirror set, each at its own record numbers and under the same write lock. A new
+    // document only appends to the main set until its key is written; an existing one is rewritten in
+    // place, under the note that lets a stopped save be undone from the mirror.
+    if (!isNew) NoteSaveInProgress();
     bool ok = WriteDocumentSet(isNew, false, true, changed);
     if (ok) {
+        if (!isNew) ClearSaveInProgress();
         const DocumentKeyRecord mainImage = CurrentDocumentKey;
         CurrentDocumentKey = kept;
         // A mirror that cannot take the document is made again from the main set, so that the two
@@ -643,6 +809,7 @@ bool SaveDocument(bool isNew) {
                               std::to_string(CurrentDocumentNumber));
         CurrentDocumentKey = mainImage;
     } else {
+        if (!isNew) PutMainSetBack();
         core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber));
     }
     g_keyWriterMayRenumber = true;
@@ -697,89 +864,6 @@ void LogDocumentLine(const std::string& text) {
 
 // ---- integrity check ----
 
-namespace {
-
-// One document as one set stores it, in the stored byte form, for comparing the two sets.
-struct StoredDocument {
-    bool live = false;
-    DocumentKeyRecord key;
-    int32_t headerNumber = 0;
-    std::string header;              // the header body
-    std::vector<std::string> lines;  // the line bodies, in chain order
-    std::string lineError;
-    // The header's number and the line chain agree with the key.
-    bool Sound() const { return live && lineError.empty() && headerNumber == key.NumDoc; }
-};
-
-// Reads document `CurrentDocumentNumber` of one set into the globals and `out`.
-void ReadStoredDocument(bool mirror, StoredDocument& out) {
-    out = StoredDocument{};
-    RecordFile keys(KeyRecordSize);
-    if (!keys.OpenRead(DocArchivePath("KEY", mirror)) || CurrentDocumentNumber >= keys.Count() ||
-        !ReadKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey)) {
-        InitDocumentKeyRecord();
-        return;
-    }
-    keys.Close();
-    out.key = CurrentDocumentKey;
-    out.live = !IsFreeKey(out.key);
-    if (!out.live) return;
-    ReadDocumentHeader(false, mirror);
-    out.headerNumber = CurrentDocumentHeader.REC.NumDoc;
-    FileRec_TestFatt2v header = CurrentDocumentHeader;
-    uint8_t bytes[HeaderRecordSize];
-    EncodeHeaderRecord(header, bytes);
-    out.header.assign(reinterpret_cast<const char*>(bytes), HeaderBodySize);
-    ReadDocumentLines(true, false, false, mirror, out.lineError);
-    uint8_t line[LineBodySize];
-    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
-        LineToDisk(node->REC, line);
-        out.lines.emplace_back(reinterpret_cast<const char*>(line), LineBodySize);
-    }
-}
-
-// The same document in both sets: the same key (record numbers aside), header and lines.
-bool SameDocument(const StoredDocument& a, const StoredDocument& b) {
-    if (a.live != b.live) return false;
-    if (!a.live) return true;
-    const DocumentKeyRecord& x = a.key;
-    const DocumentKeyRecord& y = b.key;
-    return x.NumDoc == y.NumDoc && x.NUM_FATT == y.NUM_FATT && x.DateKey == y.DateKey &&
-           x.Stampato == y.Stampato && x.Trasferito == y.Trasferito && x.Scaricato == y.Scaricato &&
-           x.Stato == y.Stato && x.PartyCode == y.PartyCode && a.header == b.header && a.lines == b.lines &&
-           a.lineError == b.lineError;
-}
-
-// Writes the document of one set into the other, under the write lock. A document deleted in the main
-// set is deleted in the mirror (its key alone); otherwise the whole document is copied.
-bool CopyDocumentBetweenSets(bool fromMirror) {
-    if (LockDocumentArchiveForWrite()) return false;
-    StoredDocument source;
-    ReadStoredDocument(fromMirror, source);
-    bool ok = false;
-    g_keyWriterMayRenumber = false;
-    if (!source.live) {
-        const DocumentKeyRecord deleted = CurrentDocumentKey;
-        RecordFile keys(KeyRecordSize);
-        ok = keys.OpenWrite(DocArchivePath("KEY", !fromMirror), 1, false) && CurrentDocumentNumber < keys.Count() &&
-             ReadKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey);
-        if (ok) {
-            CurrentDocumentKey.Stato = deleted.Stato == 'N' ? 'A' : deleted.Stato;
-            CurrentDocumentKey.PartyCode = deleted.PartyCode;
-            ok = WriteKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey);
-        }
-    } else if (source.Sound()) {
-        bool changed = false;
-        StoredParty party;
-        ok = WriteDocumentSet(false, !fromMirror, false, changed);
-    }
-    g_keyWriterMayRenumber = true;
-    UnlockDocumentArchive();
-    return ok;
-}
-
-}  // namespace
-
 int IntegrityMirrorErrors = 0;
 
 void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound) {
@@ -798,6 +882,10 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
         const std::string letter(1, GetSeriesLetter());
         for (int year = firstYear; year <= lastYear; ++year) {
             CurrentDocumentYear = year;
+            if (InterruptedSaveNoted() && !LockDocumentArchiveForWrite()) {
+                RecoverInterruptedSave();
+                UnlockDocumentArchive();
+            }
             RecordFile mainKeys(KeyRecordSize), mirrorKeys(KeyRecordSize);
             if (!mainKeys.OpenRead(DocArchivePath("KEY", false))) continue;
             const bool withMirror = mirrorKeys.OpenRead(DocArchivePath("KEY", true)).Ok();
@@ -834,7 +922,11 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
                         errorFound = true;
                         const bool fromMirror = !main.Sound() && main.live && mirror.Sound();
                         const bool repairable = fromMirror || main.Sound() || !main.live;
-                        const bool repaired = repairable && CopyDocumentBetweenSets(fromMirror);
+                        bool repaired = false;
+                        if (repairable && !LockDocumentArchiveForWrite()) {
+                            repaired = CopyDocumentToOtherSet(fromMirror, true);
+                            UnlockDocumentArchive();
+                        }
                         core::AppendArchiveErrorLine(
                             where + std::to_string(k) + " copia di sicurezza diversa dall'archivio: " +
                             (!repaired    ? std::string("non riparata")
