@@ -111,8 +111,7 @@ protected:
     // A new invoice numbered as the editing session numbers it; its number, or 0 when the save failed.
     int AddInvoice(const Invoice& invoice, int party) {
         NextDocumentId();
-        ReadDocumentKey(true, false);
-        ResetDocumentHeader();
+        StartNewDocument(CurrentDocumentNumber, party);
         FillInvoice(invoice, party);
         if (!SaveDocument(true)) return 0;
         UpdateDocumentIdCounter();
@@ -133,19 +132,14 @@ protected:
         bool sound = false;
         bool operator==(const Stored& o) const { return live == o.live && invoice == o.invoice && sound == o.sound; }
     };
-    Stored ReadSet(int number, bool mirror) {
+    static Stored ReadSet(int number, bool mirror) {
+        const StoredView view = ReadFromOneSet(number, mirror);
         Stored s;
-        CurrentDocumentNumber = number;
-        ReadDocumentKey(false, mirror);
-        s.live = CurrentDocumentKey.Stato == 'N' && CurrentDocumentKey.NumDoc == number;
-        if (!s.live) return s;
-        ReadDocumentHeader(false, mirror);
-        std::string error;
-        ReadDocumentLines(true, false, false, mirror, error);
-        s.invoice.name = CurrentDocumentHeader.REC.DestFattNom1;
-        for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc, ++s.invoice.lines)
-            if (n->REC.DSCR != s.invoice.name + "#" + std::to_string(s.invoice.lines + 1)) error += " line " + n->REC.DSCR;
-        s.sound = error.empty() && CurrentDocumentHeader.REC.NumDoc == number;
+        s.live = view.live;
+        s.invoice = Invoice{view.name, int(view.lines.size())};
+        s.sound = view.error.empty();
+        for (size_t i = 0; i < view.lines.size(); ++i)
+            if (view.lines[i] != view.name + "#" + std::to_string(i + 1)) s.sound = false;
         return s;
     }
 

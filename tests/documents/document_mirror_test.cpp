@@ -14,23 +14,17 @@ using namespace documents;
 
 namespace {
 
-// What a document is, as one set stores it.
-struct Stored {
-    bool live = false;
-    int party = 0;
-    std::string name;
-    std::vector<std::string> lines;
-    std::string error;
-    bool operator==(const Stored& o) const {
-        return live == o.live && party == o.party && name == o.name && lines == o.lines && error == o.error;
-    }
-};
+using Stored = StoredView;
 
-std::ostream& operator<<(std::ostream& out, const Stored& s) {
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const StoredView& s) {
     out << (s.live ? "live " : "free ") << s.party << " '" << s.name << "'";
     for (const std::string& l : s.lines) out << " [" << l << "]";
     return out << (s.error.empty() ? "" : " error: ") << s.error;
 }
+
+namespace {
 
 class DocumentMirrorTest : public DocumentTest {
 protected:
@@ -39,12 +33,7 @@ protected:
         DocumentTest::TearDown();
     }
     void SaveNew(int number, int party, const std::string& name, int lines) {
-        CurrentDocumentNumber = number;
-        ReadDocumentKey(true, false);
-        ResetDocumentHeader();
-        FreeDocumentLines();
-        CurrentDocumentKey.PartyCode = CurrentRecipientCode = party;
-        CurrentDocumentHeader.REC.NOMECLIFATT = party;
+        StartNewDocument(number, party);
         CurrentDocumentHeader.REC.DestFattNom1 = name;
         for (int i = 1; i <= lines; ++i) {
             Rec_DettFatt2v l;
@@ -63,22 +52,7 @@ protected:
         for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) n->REC.DSCR = name + " " + n->REC.DSCR;
         ASSERT_TRUE(SaveDocument(false));
     }
-    static Stored Read(int number, bool mirror) {
-        Stored s;
-        CurrentDocumentNumber = number;
-        ReadDocumentKey(false, mirror);
-        s.live = CurrentDocumentKey.Stato == 'N' && CurrentDocumentKey.NumDoc == number;
-        if (!s.live) return s;
-        ReadDocumentHeader(false, mirror);
-        s.party = CurrentDocumentKey.PartyCode;
-        s.name = CurrentDocumentHeader.REC.DestFattNom1;
-        if (CurrentDocumentHeader.REC.NumDoc != number) s.error = "header of " + std::to_string(CurrentDocumentHeader.REC.NumDoc);
-        std::string error;
-        ReadDocumentLines(true, false, false, mirror, error);
-        s.error += error;
-        for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) s.lines.push_back(n->REC.DSCR);
-        return s;
-    }
+    static Stored Read(int number, bool mirror) { return ReadFromOneSet(number, mirror); }
     void ExpectSetsAgree(int last) {
         for (int n = 1; n <= last; ++n) {
             const Stored main = Read(n, false);
