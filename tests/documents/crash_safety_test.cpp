@@ -143,9 +143,18 @@ protected:
         return s;
     }
 
-    // Checks the disk against the ledger and narrows each allowed set to what was found. The program's
-    // own repairs run first, as at the next start: the archive load and the integrity check.
-    void Verify(Ledger& ledger, const std::string& when) {
+    // Checks the disk against the ledger and narrows each allowed set to what was found. Every invoice
+    // but the one whose save was under way (`underWay`, 0 for none) has the same content in both sets
+    // as found; then the program's own repairs run, as at the next start (the archive load and the
+    // integrity check), and every invoice loads as saved from both sets.
+    void Verify(Ledger& ledger, const std::string& when, int underWay = 0) {
+        for (const auto& [number, allowed] : ledger.invoices) {
+            if (number == underWay) continue;
+            const Stored main = ReadSet(number, false);
+            if (!(ReadSet(number, true) == main))
+                ledger.faults.push_back(when + ": invoice " + std::to_string(number) +
+                                        " differs in the mirror after a save that answered success");
+        }
         core::ResetMessages();
         if (!archives::LoadArchive(clients, "CLIENTI", false, true)) {
             ledger.faults.push_back(when + ": the clients archive does not load");
@@ -340,7 +349,8 @@ TEST_F(CrashSafetyTest, AProcessKilledAtRandomWhileSavingLosesNothing) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round << " status " << status;
         (mode == 0 ? killedAtWrite : mode == 1 ? killedTorn : killedFromOutside)++;
-        Verify(ledger, "after kill " + std::to_string(round + 1) + " (" + underWay + ")");
+        const int invoiceUnderWay = underWay.rfind("bR ", 0) == 0 ? std::atoi(underWay.c_str() + 3) : 0;
+        Verify(ledger, "after kill " + std::to_string(round + 1) + " (" + underWay + ")", invoiceUnderWay);
     }
     for (const std::string& fault : ledger.faults) ADD_FAILURE() << fault;
     EXPECT_GT(ledger.invoicesAdded, 20);
