@@ -1,6 +1,6 @@
 // The libFuzzer entry of the checking build: one executable for every reader, the reader chosen by
 // the environment variable BREVORIA_FUZZ_TARGET (scripts/check runs each in turn).
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +14,8 @@ const fuzzing::FuzzTarget* g_target = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static int qtArgc = 1;
-    static QCoreApplication app(qtArgc, *argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(qtArgc, *argv);
     const char* name = std::getenv("BREVORIA_FUZZ_TARGET");
     g_target = name ? fuzzing::FindFuzzTarget(name) : nullptr;
     if (!g_target) {

@@ -5,7 +5,7 @@
 #ifdef BREVORIA_TEST_WITH_WINDOWS
 #include <QApplication>
 #else
-#include <QCoreApplication>
+#include <QGuiApplication>
 #endif
 
 int main(int argc, char** argv) {
@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
 #ifdef BREVORIA_TEST_WITH_WINDOWS
     QApplication app(argc, argv);
 #else
-    QCoreApplication app(argc, argv);
+    // The printing engine draws pages (fonts, painter) on the offscreen platform.
+    QGuiApplication app(argc, argv);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
