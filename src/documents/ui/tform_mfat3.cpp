@@ -58,6 +58,7 @@
 #include "core/text_lists.h"
 #include "core/ui/help_window.h"
 #include "core/ui/table_window.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "core/window_globals.h"
@@ -454,15 +455,6 @@ TFormMfat3::TFormMfat3(QWidget* parent) : QDialog(parent) {
         if (m_updatingGrid) return;
         if (LineColumnAt(column) == LcDescription) ShowDescriptionLength();
     });
-    // An editor closed by Enter or Tab commits the cell as the keys do outside the editor.
-    connect(JvSg->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::NoHint) return;
-                const int row = CurrentRow(), column = CurrentGridColumn();
-                CommitLineCell(row, column);
-                if (hint == QAbstractItemDelegate::SubmitModelCache) MoveAfterEnter(row, column);
-                if (LinesTotalsDirty) ShowTotalsAndRowInfo(true);
-            });
     connect(JvSg, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
         const int c = LineColumnAt(column);
         if (!DocumentIsEditable() || row < 1) return;
@@ -495,7 +487,11 @@ void TFormMfat3::BuildMenus() {
         auto* a = menu->addAction(caption);
         a->setObjectName(name);
         if (!key.isEmpty()) a->setShortcut(key);
-        connect(a, &QAction::triggered, this, [f] { f(); });
+        // A command works on the grid with the text still in an open cell editor.
+        connect(a, &QAction::triggered, this, [this, f] {
+            core::FinishGridEdits(this);
+            f();
+        });
         return a;
     };
     auto tool = [this](const char* name, const QString& caption, std::function<void()> f) {
@@ -503,7 +499,10 @@ void TFormMfat3::BuildMenus() {
         b->setObjectName(name);
         b->setText(caption);
         ToolBar1->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [f] { f(); });
+        connect(b, &QToolButton::clicked, this, [this, f] {
+            core::FinishGridEdits(this);
+            f();
+        });
         return b;
     };
     QMenu* file = MainMenu1->addMenu("&File");
@@ -1871,6 +1870,7 @@ void TFormMfat3::LeaveWith(int delta) {
 }
 
 void TFormMfat3::done(int result) {
+    core::FinishGridEdits(this);
     if (LinesPageAction == 0) LinesPageAction = -10;
     core::StoreWindowPlacement(this, "TFormMfat3");
     QDialog::done(result);
