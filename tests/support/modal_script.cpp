@@ -49,6 +49,8 @@ struct ModalScript::State {
         }
         if (core::TFormDomand* message = core::TFormDomand::Current(); message && message->isVisible()) {
             messages.push_back(platform::FromQt(message->Label1->text()));
+            // The desktop gives the new window the focus, as a user's window manager does.
+            QApplication::setActiveWindow(message);
             if (!message->Button2_no->isVisible()) {
                 message->Button1_si->click();
             } else {
@@ -130,6 +132,8 @@ void Schedule(const std::shared_ptr<ModalScript::State>& state) {
 QWidget* ActiveModalWindow() { return QApplication::activeModalWidget(); }
 
 QLineEdit* TypeIntoCell(QTableWidget* grid, int row, int col, const QString& text) {
+    QApplication::setActiveWindow(grid->window());
+    grid->setFocus();
     grid->setCurrentCell(row, col);
     QTableWidgetItem* item = grid->item(row, col);
     if (!item) {

@@ -13,8 +13,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "archives/archive_model.h"
+#include "archives/predefined_fields.h"
 #include "core/folders.h"
 #include "core/messages.h"
+#include "core/not_available.h"
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "core/text_lists.h"
@@ -136,6 +139,8 @@ TFormTabell::TFormTabell(QWidget* parent) : QDialog(parent) {
         accept();
     });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    // The grid print of the printing windows is still to come.
+    connect(BitBtn_Stampa, &QPushButton::clicked, this, [] { ReportFunctionNotAvailable("PrintGrid"); });
     connect(StringGrid1_Vis, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
         if (editMode) return;
         okPressed = true;
@@ -520,6 +525,23 @@ void LookUpTableComment(const std::string& prefix, const std::string& value, con
     }
     const std::string comment = FindTableComment(rows, value);
     result = comment.empty() ? std::string() : prefix + comment + suffix;
+}
+
+void PickArchiveFieldTableValue(archives::RecArchivio* archive, const std::string& defaultValue, bool okVisible,
+                                int predefinedField, std::string& result) {
+    result.clear();
+    if (!archive || !archives::HasPredefinedField(*archive, predefinedField)) return;
+    const archives::INF_CAMPI& field =
+        archive->DatiCampi[size_t(archives::MapPredefinedField(*archive, predefinedField))];
+    const std::string table = TrimBlanks(field.NFTAB);
+    if (table.empty()) return;
+    PickValueFromTable(TrimBlanks(field.NomeCampo), "", table + ".tab", defaultValue, false, okVisible, true, -1,
+                       result);
+}
+
+void ShowArchiveFieldTable(archives::RecArchivio* archive, int predefinedField) {
+    std::string picked;
+    PickArchiveFieldTableValue(archive, "", false, predefinedField, picked);
 }
 
 }  // namespace core

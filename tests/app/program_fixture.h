@@ -1,0 +1,84 @@
+#pragma once
+// The program as a new user starts it: a fresh base folder receives the installation's data, the
+// modules are wired, the main window is created (archives loaded), and messages appear in the
+// program's own message windows. A ModalScript then works the windows that the main menu opens,
+// under their real modal loops.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+
+#include <string>
+
+#include "app/startup.h"
+#include "app/tform1.h"
+#include "app/wiring.h"
+#include "archives/archive_hooks.h"
+#include "archives/ui/tform_inser_entries.h"
+#include "archives/archive_model.h"
+#include "core/companies.h"
+#include "core/messages.h"
+#include "core/ui/message_windows.h"
+#include "core/users.h"
+#include "documents/current_document.h"
+#include "documents/editing_state.h"
+#include "documents/line_articles.h"
+#include "documents/line_editing.h"
+#include "documents/ui/editing_session.h"
+#include "documents/ui/tform_mfat3_hooks.h"
+#include "einvoice/einvoice_globals.h"
+#include "support/modal_script.h"
+#include "support/test_support.h"
+
+namespace testing_support {
+
+class ProgramTest : public BaseFolderTest {
+protected:
+    void SetUp() override {
+        BaseFolderTest::SetUp();
+        app::SetInstallation(SourceDir() + "/share", Base());
+        app::WireModules();
+        window = new app::TForm1(Base() + "brevoria-test");
+        ASSERT_FALSE(app::QuitRequested);
+        core::SetMessageBackend(&widgets);
+        // Every reading of the messages' clock is 10 seconds later: an error repeated by the next case
+        // of a test is shown again instead of being taken for a repetition.
+        core::SetMessageClockForTests([] {
+            static double now = 0;
+            return now += 10;
+        });
+    }
+    void TearDown() override {
+        core::SetMessageBackend(&messages);
+        // The wired hooks go back to their stand-ins for the other tests of this program.
+        documents::ResetEditingState();
+        documents::ResetLineEditingState();
+        documents::ResetLinesWindowRoutines();
+        documents::ResetEditorOutputRoutines();
+        documents::RecipientSearchHook = nullptr;
+        archives::SetArchiveSearchHook(nullptr);
+        core::SetLoginDialogFunction(nullptr);
+        core::CompanyChoiceWindow = nullptr;
+        core::CompanyEntryWindow = nullptr;
+        documents::ResetCurrentDocument();
+        einvoice::ResetEInvoiceState();
+        app::QuitRequested = true;  // nothing is saved when the test window goes
+        delete window;
+        archives::ResetArchiveGlobals();
+        BaseFolderTest::TearDown();
+    }
+
+    // Starts the script and runs the main-menu command at the path; returns when its windows closed.
+    void RunMenuCommand(const std::string& path) {
+        QAction* action = window->FindMenuAction(path);
+        ASSERT_NE(action, nullptr) << path;
+        script.Start();
+        action->trigger();
+    }
+
+    app::TForm1* window = nullptr;
+    core::WidgetMessageBackend widgets;
+    ModalScript script;
+};
+
+}  // namespace testing_support
