@@ -7,15 +7,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/startup.h"
 #include "app/tform1.h"
 #include "app/wiring.h"
 #include "archives/archive_hooks.h"
 #include "archives/ui/tform_inser_entries.h"
+#include "archives/archive_load.h"
 #include "archives/archive_model.h"
+#include "archives/element_codes.h"
+#include "archives/field_values.h"
+#include "archives/predefined_fields.h"
+#include "archives/record_file.h"
 #include "core/companies.h"
 #include "core/messages.h"
 #include "core/ui/message_windows.h"
@@ -74,6 +82,45 @@ protected:
         ASSERT_NE(action, nullptr) << path;
         script.Start();
         action->trigger();
+    }
+
+    // A client written into the clients archive through the archive engine (fields by predefined role).
+    int AddClient(const std::vector<std::pair<int, std::string>>& fields) {
+        archives::RecArchivio& a = *archives::ClientsArchive;
+        std::string record;
+        archives::MakeBlankRecordText(record, true);
+        record.resize(4000, ' ');
+        for (const auto& [role, value] : fields) {
+            if (!archives::HasPredefinedField(a, role)) continue;
+            const archives::INF_CAMPI& f = a.DatiCampi[size_t(archives::MapPredefinedField(a, role))];
+            std::string v = value;
+            v.resize(size_t(f.LunghCampo), ' ');
+            record.replace(size_t(f.InizioCampo - 1), v.size(), v);
+        }
+        int code = archives::AllocateElementCode(a);
+        EXPECT_GE(archives::AppendNewArchiveRecord(a, record, code), 0);
+        EXPECT_TRUE(archives::LoadArchive(a, a.NOME_ARCH7, false, true));
+        return code;
+    }
+
+    // Steps from "Fatture > Nuova" to the lines window of the new invoice: "Inserisci" in the number
+    // window, the only client chosen in the search window, "Dettaglio" in the header window.
+    static void ToNewInvoiceLines(ModalScript& s) {
+        s.WaitForWindow("TFormNumFat")
+            .Do([] { ClickButton("BitBtn1"); })
+            .WaitForWindow("FormRicer")
+            .Do([] { ClickButton("BitBtn3"); })
+            .WaitForWindow("TFormMfat1")
+            .Do([] { ClickButton("BitBtn3"); })
+            .WaitForWindow("TFormMfat3");
+    }
+    // Clicks a button of the window on top.
+    static void ClickButton(const char* name) {
+        QWidget* top = ActiveModalWindow();
+        ASSERT_NE(top, nullptr);
+        auto* button = top->findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
     }
 
     app::TForm1* window = nullptr;

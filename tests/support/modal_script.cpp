@@ -20,15 +20,20 @@ namespace testing_support {
 
 namespace {
 constexpr int kTickMs = 5;
-constexpr qint64 kDeadlineMs = 60000;  // far beyond any step on a loaded machine
+constexpr qint64 kDeadlineMs = 20000;  // far beyond any step on a loaded machine
 }  // namespace
 
 struct ModalScript::State {
-    std::vector<Step> steps;
+    struct Entry {
+        Step step;
+        bool once;  // an action: done when called (it may open a modal window of its own)
+    };
+    std::vector<Entry> steps;
     size_t next = 0;
     bool running = false;
     bool stopped = false;
     bool timedOut = false;
+    bool inCondition = false;
     QElapsedTimer clock;
     std::vector<std::string> messages;
     std::deque<int> answers;
@@ -65,7 +70,18 @@ struct ModalScript::State {
             return true;
         }
         // After the last step the script goes on answering message windows until it is destroyed.
-        if (next < steps.size() && steps[next]()) ++next;
+        if (next >= steps.size() || inCondition) return true;
+        Entry& entry = steps[next];
+        if (entry.once) {
+            // Counted as done first: when it opens a modal window, the next steps run inside that window's loop.
+            ++next;
+            entry.step();
+        } else {
+            inCondition = true;
+            const bool done = entry.step();
+            inCondition = false;
+            if (done) ++next;
+        }
         return true;
     }
 };
@@ -79,15 +95,17 @@ ModalScript::ModalScript() : m_state(std::make_shared<State>()) {}
 ModalScript::~ModalScript() { m_state->stopped = true; }
 
 ModalScript& ModalScript::Then(Step step) {
-    m_state->steps.push_back(std::move(step));
+    m_state->steps.push_back({std::move(step), false});
     return *this;
 }
 
 ModalScript& ModalScript::Do(std::function<void()> action) {
-    return Then([action = std::move(action)] {
-        action();
-        return true;
-    });
+    m_state->steps.push_back({[action = std::move(action)] {
+                                  action();
+                                  return true;
+                              },
+                              true});
+    return *this;
 }
 
 ModalScript& ModalScript::WaitForWindow(const QString& objectName) {
@@ -108,10 +126,13 @@ bool ModalScript::Finished() const { return m_state->next >= m_state->steps.size
 
 const std::vector<std::string>& ModalScript::Messages() const { return m_state->messages; }
 
-bool ModalScript::SawMessage(const std::string& fragment) const {
+bool ModalScript::SawMessage(const std::string& fragment) const { return CountMessages(fragment) > 0; }
+
+int ModalScript::CountMessages(const std::string& fragment) const {
+    int count = 0;
     for (const std::string& m : m_state->messages)
-        if (m.find(fragment) != std::string::npos) return true;
-    return false;
+        if (m.find(fragment) != std::string::npos) ++count;
+    return count;
 }
 
 std::deque<int>& ModalScript::Answers() { return m_state->answers; }
@@ -140,12 +161,21 @@ QLineEdit* TypeIntoCell(QTableWidget* grid, int row, int col, const QString& tex
         item = new QTableWidgetItem;
         grid->setItem(row, col, item);
     }
-    grid->editItem(item);
-    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(row, col)));
+    const QModelIndex index = grid->model()->index(row, col);
+    // A grid that edits on moving has opened the editor already.
+    if (!grid->indexWidget(index)) grid->editItem(item);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index));
     if (!editor) return nullptr;
     editor->setFocus();
     editor->setText(text);
     return editor;
+}
+
+bool TypeAndConfirm(QTableWidget* grid, int row, int col, const QString& text, int key) {
+    QLineEdit* editor = TypeIntoCell(grid, row, col, text);
+    if (!editor) return false;
+    PressKey(editor, key);
+    return true;
 }
 
 void PressKey(QWidget* target, int key) {

@@ -6,6 +6,7 @@
 // after a generous deadline, closing every modal window, so a broken window fails the test instead of
 // hanging it.
 #include <QString>
+#include <Qt>
 
 #include <deque>
 #include <functional>
@@ -21,7 +22,8 @@ namespace testing_support {
 
 class ModalScript {
 public:
-    // A step is called on every tick until it returns true; then the next step starts.
+    // A condition step is called on every tick until it returns true; then the next step starts. It must
+    // not open windows: actions that do are Do steps.
     using Step = std::function<bool()>;
 
     ModalScript();
@@ -30,7 +32,7 @@ public:
     ModalScript& operator=(const ModalScript&) = delete;
 
     ModalScript& Then(Step step);
-    // A step that acts once.
+    // A step that acts once; when it opens a modal window, the next steps run while that window is open.
     ModalScript& Do(std::function<void()> action);
     // A step that waits until the active modal window is of the class (by its objectName).
     ModalScript& WaitForWindow(const QString& objectName);
@@ -40,6 +42,7 @@ public:
     // The texts of every message and question window seen, in order.
     const std::vector<std::string>& Messages() const;
     bool SawMessage(const std::string& fragment) const;
+    int CountMessages(const std::string& fragment) const;
     // Answers to questions, front first (core::AnswerYes ...); a question finds "Si" when none is left.
     // Plain messages are closed with "Ok".
     std::deque<int>& Answers();
@@ -56,6 +59,8 @@ QWidget* ActiveModalWindow();
 // Opens the cell editor of a grid cell (as typing over it does), types the text into it and returns the
 // editor; nullptr when no editor opened.
 QLineEdit* TypeIntoCell(QTableWidget* grid, int row, int col, const QString& text);
+// TypeIntoCell, then the key (Enter, Tab) pressed in the editor; false when no editor opened.
+bool TypeAndConfirm(QTableWidget* grid, int row, int col, const QString& text, int key = Qt::Key_Return);
 // Sends a key press to a widget (the focus widget of a real keyboard).
 void PressKey(QWidget* target, int key);
 
