@@ -28,7 +28,9 @@
 #include "core/messages.h"
 #include "core/ui/message_windows.h"
 #include "core/users.h"
+#include "core/dates.h"
 #include "documents/current_document.h"
+#include "documents/document_store.h"
 #include "documents/editing_state.h"
 #include "documents/line_articles.h"
 #include "documents/line_editing.h"
@@ -101,6 +103,45 @@ protected:
         EXPECT_GE(archives::AppendNewArchiveRecord(a, record, code), 0);
         EXPECT_TRUE(archives::LoadArchive(a, a.NOME_ARCH7, false, true));
         return code;
+    }
+
+    // Invoice 1 of this year for the client, written through the document engine: one line of 1 x 100 at
+    // each VAT code.
+    static void SaveInvoice(int clientCode, const std::vector<double>& vatCodes) {
+        using namespace documents;
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = StartYear = core::TodayYear;
+        SetCurrentSeries(0);
+        CurrentDocumentNumber = 1;
+        ReadDocumentKey(true, false);
+        ResetDocumentHeader();
+        Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+        CurrentDocumentKey.PartyCode = CurrentRecipientCode = h.NOMECLIFATT = clientCode;
+        h.NUM_FATT = 1;
+        h.DGG = 2;
+        h.DMM = 1;
+        h.DAA = uint16_t(StartYear);
+        h.DestFattNom1 = "Rossi Mario Srl";
+        FreeDocumentLines();
+        for (double vat : vatCodes) {
+            Rec_DettFatt2v l;
+            l.DSCR = "Riga";
+            l.QTA1 = 1;
+            l.PRZ = 100;
+            l.IVA3 = vat;
+            AppendNewDocumentLine(l);
+        }
+        ASSERT_TRUE(SaveDocument(true));
+    }
+    // The invoice as saved on disk becomes the current document.
+    static void LoadInvoice(int number) {
+        using namespace documents;
+        ResetCurrentDocument();
+        StartYear = CurrentDocumentYear = core::TodayYear;
+        CurrentDocumentType = 1;
+        CurrentDocumentNumber = number;
+        SetCurrentSeries(0);
+        ASSERT_TRUE(LoadDocument());
     }
 
     // Steps from "Fatture > Nuova" to the lines window of the new invoice: "Inserisci" in the number

@@ -2,11 +2,15 @@
 // real event loop and with the program's own message windows: a refused value shows its message, and
 // after "Ok" the window is still open with the typed text in the cell (the editor used to be destroyed
 // under Qt by the message window's loop, and the program died).
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include "archives/ui/tform_inser.h"
+#include "core/ui/tform_datipassword.h"
+#include "core/ui/tform_password.h"
+#include "core/users.h"
 #include "core/ui/window_kit.h"
 #include "program_fixture.h"
 
@@ -62,4 +66,40 @@ TEST_F(TypedCellsTest, RefusedVatNumberOfANewClientKeepsTheWindowAndTheText) {
         EXPECT_EQ(kept, "01234567890");
         EXPECT_EQ(archives::ClientsArchive->PE, nullptr);  // closed without saving
     }
+}
+
+// The users grid of "Controllo Accessi": every cell typed in its editor and confirmed with Enter or
+// Tab gets the grid's rules ("+" repeats the cell above, names upper case, "s" is "S"), and "OK" keeps
+// it all in the users file.
+TEST_F(TypedCellsTest, UsersTypedInTheAccessControlGridAreKept) {
+    script.WaitForWindow("TFormPassWord")
+        .Do([] {
+            auto* login = qobject_cast<core::TFormPassWord*>(ActiveModalWindow());
+            login->EditPassword->setText("RTOL PAV");
+            login->BitBtnOk->click();
+        })
+        .WaitForWindow("TFormDatiPassword")
+        .Do([] {
+            auto* users = qobject_cast<core::TFormDatiPassword*>(ActiveModalWindow());
+            using W = core::TFormDatiPassword;
+            QTableWidget* grid = users->StringGrid1;
+            EXPECT_TRUE(testing_support::TypeAndConfirm(grid, 1, W::ColNote, "Banco"));
+            EXPECT_TRUE(testing_support::TypeAndConfirm(grid, 1, W::ColName, " mario ", Qt::Key_Tab));
+            EXPECT_TRUE(testing_support::TypeAndConfirm(grid, 1, W::ColPassword, "segreta"));
+            EXPECT_TRUE(testing_support::TypeAndConfirm(grid, 1, W::ColActive, "s"));
+            EXPECT_TRUE(testing_support::TypeAndConfirm(grid, 1, W::ColRights, "lnlll"));
+            EXPECT_TRUE(testing_support::TypeAndConfirm(grid, 2, W::ColNote, "+"));
+            EXPECT_EQ(core::GridCell(grid, 1, W::ColName), "MARIO");
+            EXPECT_EQ(core::GridCell(grid, 2, W::ColNote), "Banco");
+            users->BitBtnOk->click();
+        });
+    RunMenuCommand("&Utilit\xE0 > Controllo Accessi");
+    EXPECT_TRUE(script.Finished());
+    core::LoadUsersFile();
+    EXPECT_EQ(core::UserNames[1], "MARIO");
+    EXPECT_TRUE(core::VerifyPassword("SEGRETA", core::UserPasswords[1]));
+    EXPECT_TRUE(core::UserActive[1]);
+    EXPECT_EQ(core::UserRights[1].substr(0, 5), "LNLLL");
+    EXPECT_EQ(core::UserNotes[1], "Banco");
+    EXPECT_EQ(core::UserNotes[2], "Banco");
 }

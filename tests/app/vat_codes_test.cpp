@@ -36,16 +36,6 @@ protected:
         EXPECT_TRUE(TypeAndConfirm(grid, row, LinePos(LcPrice), "100"));
         EXPECT_TRUE(TypeAndConfirm(grid, row, LinePos(LcVat), vat));
     }
-    // The invoice as saved on disk.
-    void LoadInvoice(int number) {
-        ResetCurrentDocument();
-        StartYear = core::TodayYear;
-        CurrentDocumentType = 1;
-        CurrentDocumentYear = StartYear;
-        CurrentDocumentNumber = number;
-        SetCurrentSeries(0);
-        ASSERT_TRUE(LoadDocument());
-    }
     int clientCode = 0;
 };
 
@@ -87,28 +77,7 @@ TEST_F(VatCodesTest, AFifthCodeIsRefusedUntilTheLineIsPutRight) {
 
 TEST_F(VatCodesTest, AnOldInvoiceWithFiveCodesOpensWithTheWarningAndIsNotSaved) {
     // An invoice saved with four codes, whose last line a former version stored with a fifth.
-    CurrentDocumentType = 1;
-    CurrentDocumentYear = StartYear = core::TodayYear;
-    SetCurrentSeries(0);
-    CurrentDocumentNumber = 1;
-    ReadDocumentKey(true, false);
-    ResetDocumentHeader();
-    CurrentDocumentKey.PartyCode = CurrentRecipientCode = clientCode;
-    CurrentDocumentHeader.REC.NOMECLIFATT = clientCode;
-    CurrentDocumentHeader.REC.NUM_FATT = 1;
-    CurrentDocumentHeader.REC.DGG = 2;
-    CurrentDocumentHeader.REC.DMM = 1;
-    CurrentDocumentHeader.REC.DAA = uint16_t(StartYear);
-    CurrentDocumentHeader.REC.DestFattNom1 = "Rossi Mario Srl";
-    for (double vat : {22.0, 10.0, 4.0, 5.0, 5.0}) {
-        Rec_DettFatt2v l;
-        l.DSCR = "Riga";
-        l.QTA1 = 1;
-        l.PRZ = 100;
-        l.IVA3 = vat;
-        AppendNewDocumentLine(l);
-    }
-    ASSERT_TRUE(SaveDocument(true));
+    SaveInvoice(clientCode, {22, 10, 4, 5, 5});
     for (bool mirror : {false, true}) {
         RecordFile dtt(LineRecordSize);
         ASSERT_TRUE(dtt.OpenWrite(DocArchivePath("DTT", mirror), 1, false));

@@ -162,8 +162,9 @@ QLineEdit* TypeIntoCell(QTableWidget* grid, int row, int col, const QString& tex
         grid->setItem(row, col, item);
     }
     const QModelIndex index = grid->model()->index(row, col);
-    // A grid that edits on moving has opened the editor already.
-    if (!grid->indexWidget(index)) grid->editItem(item);
+    // A grid that edits on moving has opened the editor already; one without edit triggers cannot be
+    // typed into by a user.
+    if (!grid->indexWidget(index) && grid->editTriggers() != QAbstractItemView::NoEditTriggers) grid->editItem(item);
     auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index));
     if (!editor) return nullptr;
     editor->setFocus();

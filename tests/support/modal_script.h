@@ -57,7 +57,7 @@ private:
 QWidget* ActiveModalWindow();
 
 // Opens the cell editor of a grid cell (as typing over it does), types the text into it and returns the
-// editor; nullptr when no editor opened.
+// editor; nullptr when no editor opened (a grid without edit triggers is read-only to the user).
 QLineEdit* TypeIntoCell(QTableWidget* grid, int row, int col, const QString& text);
 // TypeIntoCell, then the key (Enter, Tab) pressed in the editor; false when no editor opened.
 bool TypeAndConfirm(QTableWidget* grid, int row, int col, const QString& text, int key = Qt::Key_Return);

@@ -908,6 +908,8 @@ void TFormMfat3::CommitLineCell(int row, int gridColumn) {
         if (core::IsNonZero(vat)) SetCell(row, LcVat, Fmt(core::PositivePercentFormatCode, false, vat));
     }
     if (c == LcUnit) SetCell(row, c, core::UpperText(Cell(row, c)));
+    // A code that is not in the articles archive is kept and marked "New" ("Crea articoli nuovi").
+    if (c == LcCode) MarkNewArticles(false, false);
     if (c == LcQuantity || c == LcPrice || c == LcVat || (core::GiftVatEnabled && c == LcDescription))
         UpdateLineAmount(row);
     // A line that would need a fifth VAT code is refused at once; its text stays for the user to change.
