@@ -1135,6 +1135,8 @@ bool TFormInser::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == StringGridk2 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // A function key typed in a cell's editor works on the grid with the typed text in it.
+        if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12) core::FinishGridEdit(StringGridk2);
         const int row = StringGridk2->currentRow();
         switch (key->key()) {
         case Qt::Key_Return:
