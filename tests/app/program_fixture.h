@@ -42,6 +42,25 @@
 
 namespace testing_support {
 
+// An element written into the archive through the archive engine and the archive loaded back; fields by
+// predefined role (roles the archive does not have are left out). Returns the element's code.
+inline int AddArchiveElement(archives::RecArchivio& a, const std::vector<std::pair<int, std::string>>& fields) {
+    std::string record;
+    archives::MakeBlankRecordText(record, true);
+    record.resize(4000, ' ');
+    for (const auto& [role, value] : fields) {
+        if (!archives::HasPredefinedField(a, role)) continue;
+        const archives::INF_CAMPI& f = a.DatiCampi[size_t(archives::MapPredefinedField(a, role))];
+        std::string v = value;
+        v.resize(size_t(f.LunghCampo), ' ');
+        record.replace(size_t(f.InizioCampo - 1), v.size(), v);
+    }
+    int code = archives::AllocateElementCode(a);
+    EXPECT_GE(archives::AppendNewArchiveRecord(a, record, code), 0);
+    EXPECT_TRUE(archives::LoadArchive(a, a.NOME_ARCH7, false, true));
+    return code;
+}
+
 class ProgramTest : public BaseFolderTest {
 protected:
     void SetUp() override {
@@ -86,23 +105,9 @@ protected:
         action->trigger();
     }
 
-    // A client written into the clients archive through the archive engine (fields by predefined role).
-    int AddClient(const std::vector<std::pair<int, std::string>>& fields) {
-        archives::RecArchivio& a = *archives::ClientsArchive;
-        std::string record;
-        archives::MakeBlankRecordText(record, true);
-        record.resize(4000, ' ');
-        for (const auto& [role, value] : fields) {
-            if (!archives::HasPredefinedField(a, role)) continue;
-            const archives::INF_CAMPI& f = a.DatiCampi[size_t(archives::MapPredefinedField(a, role))];
-            std::string v = value;
-            v.resize(size_t(f.LunghCampo), ' ');
-            record.replace(size_t(f.InizioCampo - 1), v.size(), v);
-        }
-        int code = archives::AllocateElementCode(a);
-        EXPECT_GE(archives::AppendNewArchiveRecord(a, record, code), 0);
-        EXPECT_TRUE(archives::LoadArchive(a, a.NOME_ARCH7, false, true));
-        return code;
+    // A client written into the clients archive (fields by predefined role).
+    static int AddClient(const std::vector<std::pair<int, std::string>>& fields) {
+        return AddArchiveElement(*archives::ClientsArchive, fields);
     }
 
     // Invoice 1 of this year for the client, written through the document engine: one line of 1 x 100 at
