@@ -343,8 +343,9 @@ TEST_F(FatturaPaBuilderTest, EmissionIsRecordedOnlyAfterABuildWithoutErrors) {
     EXPECT_FALSE(RecordEmissionAfterBuild());
 }
 
-// Five lines at five VAT codes cannot be summarised in four: the build lists the error, so the file is
-// neither taken for good nor recorded as emitted; four codes build clean.
+// Five lines at five VAT codes cannot be summarised in four: the build lists the four-code error (the
+// summary's own checks may find the missing amounts too), so the file is neither taken for good nor
+// recorded as emitted; four codes build clean.
 TEST_F(FatturaPaBuilderTest, AFifthVatCodeIsAnError) {
     std::vector<std::string> recorded;
     SetEmissionRecorder([&](const std::string& path, const std::string&) { recorded.push_back(path); });
@@ -354,7 +355,7 @@ TEST_F(FatturaPaBuilderTest, AFifthVatCodeIsAnError) {
     EXPECT_EQ(EInvoiceErrorCount, 0);
     AddLine("", "Riga", 1, 100, 21);
     BuildFatturaPaText();
-    EXPECT_EQ(EInvoiceErrorCount, 1);
+    EXPECT_GE(EInvoiceErrorCount, 1);
     bool listed = false;
     for (const std::string& e : Errors()) listed = listed || e.find(documents::kTooManyVatCodes) != std::string::npos;
     EXPECT_TRUE(listed);
