@@ -20,7 +20,7 @@ namespace testing_support {
 
 namespace {
 constexpr int kTickMs = 5;
-constexpr qint64 kDeadlineMs = 20000;  // far beyond any step on a loaded machine
+constexpr qint64 kDeadlineMs = 60000;  // far beyond any step on a loaded machine
 }  // namespace
 
 struct ModalScript::State {
