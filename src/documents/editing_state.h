@@ -21,6 +21,8 @@ extern bool DocumentIsNew;
 // document at that number or the next free one, and never opens a document saved there meanwhile.
 extern bool NewDocumentChosen;
 extern bool DocumentEditable;
+// The user's right on the document type allows changes (view-only users open documents read-only).
+extern bool DocumentChangeAllowed;
 extern bool DocumentModified;
 extern int32_t DocumentSaveVariant;  // 0 plain, 1 as a new document, 2 into another series
 extern archives::RecArchivio* CounterpartArchive;
