@@ -731,7 +731,7 @@ void TForm1::changeEvent(QEvent* event) {
 
 void TForm1::FormShow() {
     if (QuitRequested || RunStartCheck()) {
-        close();
+        CloseMainWindowLater();
         return;
     }
     core::RestoreWindowPlacement(this, "Form1");
@@ -762,6 +762,8 @@ void TForm1::FormShow() {
     core::TrimLogsAtStartup();
 }
 
+void TForm1::CloseMainWindowLater() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
+
 bool TForm1::RunCompanyChoiceOrLogin() {
     if (core::AskCompanyAtStart() && core::RunMode == 1) return RunCompanyChoice(true);
     EnableMainMenus(false);
@@ -769,7 +771,7 @@ bool TForm1::RunCompanyChoiceOrLogin() {
     EnableMainMenus(true);
     if (!ok) {
         QuitRequested = true;
-        close();
+        CloseMainWindowLater();
     }
     return ok;
 }
@@ -802,7 +804,8 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (!m_closed) {
+    // A window that never showed has started nothing that its closing would save.
+    if (!m_closed && m_shown) {
         m_closed = true;
         FormClose();
     }

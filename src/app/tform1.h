@@ -84,6 +84,9 @@ private:
     void FormClose();
     void Timer1Timer();
     bool RunCompanyChoiceOrLogin();
+    // Closing from inside the first showing would happen before the main loop runs; the close is
+    // queued so that it reaches the loop, which then ends with the window.
+    void CloseMainWindowLater();
 
     void BuildLayout();
     void BuildMenus();
