@@ -1,4 +1,6 @@
 #include "app/startup.h"
+#include "app/session_end.h"
+#include "app/tform1.h"
 #include "core/window_placement.h"
 
 #include <QCoreApplication>
@@ -350,6 +352,14 @@ void ResetStartupState() {
     CompanyLoginDone = false;
     AdminConfirmedThisRun = false;
     MainWindow = MainWindowHooks{};
+}
+
+void ResetAppState() {
+    ResetStartupState();
+    ResetSessionEnd();
+    ResetMainWindowState();
+    g_shareFolder.clear();
+    g_baseFolder.clear();
 }
 
 }  // namespace app

@@ -70,11 +70,19 @@ namespace app {
 TForm1* Form1 = nullptr;
 std::function<bool(const std::string& routine)> TForm1::CommandObserver;
 
-std::string EInvoiceCheckPageUrl = "https://www.fatturapa.gov.it/it/strumenti/controllare-la-fattura/";
-std::string EInvoiceToolsPageUrl = "https://www.fatturapa.gov.it/it/strumenti/";
-std::string RemoteSupportDownloadUrl = "https://rustdesk.com/download";
-std::string UpdateDownloadUrl = "https://www.brevoria.it/aggiornamenti";
-std::string VideoCoursesUrl = "https://www.youtube.com/results?search_query=Brevoria+fatture+elettroniche";
+namespace {
+constexpr const char* kEInvoiceCheckPageUrl = "https://www.fatturapa.gov.it/it/strumenti/controllare-la-fattura/";
+constexpr const char* kEInvoiceToolsPageUrl = "https://www.fatturapa.gov.it/it/strumenti/";
+constexpr const char* kRemoteSupportDownloadUrl = "https://rustdesk.com/download";
+constexpr const char* kUpdateDownloadUrl = "https://www.brevoria.it/aggiornamenti";
+constexpr const char* kVideoCoursesUrl = "https://www.youtube.com/results?search_query=Brevoria+fatture+elettroniche";
+}  // namespace
+
+std::string EInvoiceCheckPageUrl = kEInvoiceCheckPageUrl;
+std::string EInvoiceToolsPageUrl = kEInvoiceToolsPageUrl;
+std::string RemoteSupportDownloadUrl = kRemoteSupportDownloadUrl;
+std::string UpdateDownloadUrl = kUpdateDownloadUrl;
+std::string VideoCoursesUrl = kVideoCoursesUrl;
 
 namespace {
 std::unique_ptr<platform::SingleCopyLock> g_singleCopy;
@@ -116,6 +124,16 @@ std::string WithoutAmpersand(const std::string& caption) {
 
 void OpenLink(const std::string& url) { platform::OpenWithShell(url); }
 }  // namespace
+
+void ResetMainWindowState() {
+    TForm1::CommandObserver = nullptr;
+    EInvoiceCheckPageUrl = kEInvoiceCheckPageUrl;
+    EInvoiceToolsPageUrl = kEInvoiceToolsPageUrl;
+    RemoteSupportDownloadUrl = kRemoteSupportDownloadUrl;
+    UpdateDownloadUrl = kUpdateDownloadUrl;
+    VideoCoursesUrl = kVideoCoursesUrl;
+    g_singleCopy.reset();
+}
 
 // ---- Routines behind the commands
 

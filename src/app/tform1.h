@@ -142,6 +142,10 @@ int MainPageHeightFor(int mainPageHeight, int windowWidth);
 int MainTabWidthFor(int windowWidth);
 bool MainPicturesVisible(int panelHeight, int logoHeight);
 
+// The main window's program-wide values back to their start values (command observer, addresses,
+// the single-copy lock released).
+void ResetMainWindowState();
+
 // Addresses opened in the browser (configuration of this installation).
 extern std::string EInvoiceCheckPageUrl;
 extern std::string EInvoiceToolsPageUrl;

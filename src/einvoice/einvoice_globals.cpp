@@ -1,5 +1,7 @@
 #include "einvoice/einvoice_globals.h"
 
+#include "einvoice/emission.h"
+
 namespace einvoice {
 
 std::vector<std::string> XmlOutputLines;
@@ -26,6 +28,7 @@ void ResetEInvoiceState() {
     ConservationYearFolder.clear();
     LastEInvoiceFilePath.clear();
     EInvoiceForm = EInvoiceFormData{};
+    SetEmissionRecorder(nullptr);
 }
 
 }  // namespace einvoice

@@ -386,6 +386,14 @@ void WidgetMessageBackend::HideWaitWindow() {
 
 void WidgetMessageBackend::FreeWaitWindow() { g_wait.reset(); }
 
+void FreeMessageWindows() {
+    g_wait.reset();
+    if (g_waitCursor) {
+        QApplication::restoreOverrideCursor();
+        g_waitCursor = false;
+    }
+}
+
 int LoggingMessageBackend::AskDialog(const std::string& title, const std::string& question, bool showAll,
                                      bool showCancel) {
     platform::AppendTextLine(m_logPath, "ask: " + question);
