@@ -106,6 +106,14 @@ private:
     QProcess m_process;
 };
 
+// An installation made by a first run, whose marker is then removed: the next start is a first start
+// again, which writes the marker when its main window closes. Empty when the installation failed.
+QString InstallForAnotherFirstStart(const QTemporaryDir& dir) {
+    const QString base = dir.filePath("home");
+    if (RunToEnd(base, dir.filePath("install.log")).exitCode != 0) return {};
+    return QFile::remove(QDir(base).filePath("Dati/D_Install.txt")) ? base : QString();
+}
+
 // The users file of an installation: MARIO with a password, and whether access control is on.
 void WriteUsersFile(const QString& base, bool accessControl) {
     std::vector<std::string> lines;
@@ -191,11 +199,10 @@ TEST(ProgramRun, ASecondCopyOfTheSameProgramStopsWithoutTouchingAnyFile) {
 // question is answered as its "No" would, and nothing that closing the main window writes is written.
 TEST(ProgramRun, TerminationDuringAQuestionAtStartEndsWithoutClosingWhatNeverOpened) {
     QTemporaryDir dir;
-    const QString base = dir.filePath("home");
-    ASSERT_EQ(RunToEnd(base, dir.filePath("install.log")).exitCode, 0);
+    const QString base = InstallForAnotherFirstStart(dir);
+    ASSERT_FALSE(base.isEmpty());
     const QDir b(base);
-    // A first start again (no marker), whose archive folder has gone.
-    ASSERT_TRUE(QFile::remove(b.filePath("Dati/D_Install.txt")));
+    // Its archive folder has gone.
     QFile folders(b.filePath("Dati/3Dir_Sys.dat"));
     ASSERT_TRUE(folders.open(QIODevice::WriteOnly | QIODevice::Truncate));
     folders.write(".Ditta\r\n.Ditta\r\n.Ditta\\DocPdf\r\n.Ditta\\Pdf\r\n\r\n.Ditta\\Xml\r\n");
@@ -217,10 +224,9 @@ TEST(ProgramRun, TerminationDuringAQuestionAtStartEndsWithoutClosingWhatNeverOpe
 // then the main window as its close button would, so the first start is marked as done.
 TEST(ProgramRun, TerminationWithAWindowOpenOverTheMainWindowClosesItAndSaves) {
     QTemporaryDir dir;
-    const QString base = dir.filePath("home");
-    ASSERT_EQ(RunToEnd(base, dir.filePath("install.log")).exitCode, 0);
+    const QString base = InstallForAnotherFirstStart(dir);
+    ASSERT_FALSE(base.isEmpty());
     const QDir b(base);
-    ASSERT_TRUE(QFile::remove(b.filePath("Dati/D_Install.txt")));
     // Asks the program to open the company data at its first activation.
     QFile request(b.filePath("Altri/DatiUtente.txt"));
     ASSERT_TRUE(request.open(QIODevice::WriteOnly));
