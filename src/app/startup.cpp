@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTime>
@@ -39,6 +40,7 @@
 #include "documents/ledgers.h"
 #include "documents/document_services.h"
 #include "documents/line_editing.h"
+#include "platform/whole_file.h"
 #include "platform/file_find.h"
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
@@ -91,7 +93,7 @@ void PrepareBaseFolder(const std::string& baseFolder, const std::string& shareFo
         const QString source = it.next();
         const QString target = base.filePath(initial.relativeFilePath(source));
         QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFileInfo::exists(target)) QFile::copy(source, target);
+        if (!QFileInfo::exists(target)) (void)platform::CopyWholeFile(platform::FromQtPath(source), platform::FromQtPath(target));
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
 }
@@ -300,6 +302,10 @@ bool RunStartCheck() {
     }
     RefreshTodayAndFormatVersion();
     if (MainWindow.updateTitle) MainWindow.updateTitle();
+    // On a network every workstation's program is told apart (task bar, window list) by its user name.
+    if (MultiWorkstationEnabled && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setApplicationDisplayName(platform::ToQt(ProgramName + " " + WorkstationUserName));
+    }
     if (!SharedLastValuesLoaded) LoadSharedLastValues();
     return false;
 }

@@ -288,8 +288,8 @@ void TForm1::BuildLayout() {
     ToolButtonModificaCliente = AddToolButton(TabSheetClienti, "ToolButtonModificaCliente", "Modifica Cliente",
                                               "Modifica i dati dei Clienti gi\xE0 inseriti", "EditArchiveElements",
                                               [] { EditArchiveElements(ClientsArchive, 0); });
-    ToolButtonZorurozazoCliente = AddToolButton(TabSheetClienti, "ToolButtonZorurozazoCliente",
-                                                " Zorurozazo Cliente ", "Zorurozazo i Clienti", "EditArchiveElements",
+    ToolButtonVisualizzaCliente = AddToolButton(TabSheetClienti, "ToolButtonVisualizzaCliente",
+                                                " Visualizza Cliente ", "Visualizza i Clienti", "EditArchiveElements",
                                                 [] { EditArchiveElements(ClientsArchive, 1); });
     ToolButtonStampaCliente = AddToolButton(TabSheetClienti, "ToolButtonStampaCliente", "Stampa Cliente",
                                             "Stampa i Clienti", "PrintArchive",
@@ -300,7 +300,7 @@ void TForm1::BuildLayout() {
                                                UpdateMenuVisibility();
                                            });
     ToolButtonModificaFattura = AddToolButton(TabSheetFatture, "ToolButtonModificaFattura", "Modifica Fattura",
-                                              "Zorurozazo e/o modifica le fatture", "EditDocument", [this] {
+                                              "Visualizza e/o modifica le fatture", "EditDocument", [this] {
                                                   documents::EditDocument(1, 3, 0, true, false, false, true, false,
                                                                           false);
                                                   UpdateMenuVisibility();
@@ -439,7 +439,7 @@ void TForm1::BuildMenus() {
                [] { InsertArchiveElement(ClientsArchive, false, false, false); });
     AddCommand(m_menuClienti, "Modifica", "EditArchiveElements", [] { EditArchiveElements(ClientsArchive, 0); },
                QKeySequence(Qt::Key_F2));
-    AddCommand(m_menuClienti, "Zorurozazo", "EditArchiveElements", [] { EditArchiveElements(ClientsArchive, 1); });
+    AddCommand(m_menuClienti, "Visualizza", "EditArchiveElements", [] { EditArchiveElements(ClientsArchive, 1); });
     AddCommand(m_menuClienti, "Stampa", "PrintArchive", [] { printing::PrintArchive(ClientsArchive, 0); });
     AddCommand(m_menuClienti, "Cancella", "EditArchiveElements", [] { EditArchiveElements(ClientsArchive, 2); });
     const auto clientParameters = [this] {
@@ -837,10 +837,13 @@ void TForm1::FormClose() {
     core::MainPageHeight = PageControl1->height();
     core::MainStartTab = PageControl1->currentWidget() == TabSheetFatture ? 2 : 1;
     CloseProgramData();
-    // The main window's placement is written whatever was loaded: width, height, top, left and 0.
-    platform::WriteTextLines(core::GetPlacementFileName("Form1"),
-                             {std::to_string(width()), std::to_string(height()), std::to_string(y()),
-                              std::to_string(x()), "0"});
+    // The main window's placement is written whatever was loaded: width, height, top, left and 0. The
+    // position is the client area's, as restoring sets it: the frame's would move the window up by the
+    // title bar at every start.
+    const QRect placed = geometry();
+    (void)platform::WriteTextLines(core::GetPlacementFileName("Form1"),
+                                   {std::to_string(placed.width()), std::to_string(placed.height()),
+                                    std::to_string(placed.top()), std::to_string(placed.left()), "0"});
     if (g_singleCopy) g_singleCopy->Release();
 }
 

@@ -32,7 +32,7 @@ public:
     QWidget* TabSheetFatture;
     QToolButton* ToolButtonNuovoCliente;
     QToolButton* ToolButtonModificaCliente;
-    QToolButton* ToolButtonZorurozazoCliente;
+    QToolButton* ToolButtonVisualizzaCliente;
     QToolButton* ToolButtonStampaCliente;
     QToolButton* ToolButtonNuovaFattura;
     QToolButton* ToolButtonModificaFattura;

@@ -99,8 +99,16 @@ int ArticleLength(int p) {
     return 9;
 }
 
+// Fields that take names and addresses written out in full hold the longest real value: the region
+// ("Trentino-Alto Adige/S\xFCdtirol", 28 characters, filled in from the town), the town (the municipalities
+// list gives up to 40), e-mail and PEC addresses.
+constexpr int RegionLength = 30;
+constexpr int MailAddressLength = 80;
+
 int ClientLength(int p) {
     if (In(p, {{1, 4}, {25, 27}, 33, 37})) return 45;
+    if (p == 7) return RegionLength;
+    if (In(p, {30, 58})) return MailAddressLength;
     if (In(p, {5, 50})) return 2;
     if (In(p, {{6, 8}, 34, 35, 38, 39, 43, 44, 47})) return 5;
     if (p == 9) return 11;
@@ -123,6 +131,8 @@ int ClientLength(int p) {
 
 int SupplierLength(int p) {
     if (In(p, {{1, 4}, 29})) return 45;
+    if (p == 7) return RegionLength;
+    if (p == 25) return MailAddressLength;
     if (In(p, {5, 20, 36})) return 2;
     if (In(p, {{6, 8}, 33, 34, 37})) return 5;
     if (p == 9) return 11;

@@ -11,7 +11,7 @@ struct ServiceHooks {
     std::function<void(bool startedByUser)> RunPeriodicBackup;
     std::function<void(bool fromMenu)> ShowIntegrityCheck;
     std::function<void(bool first, bool second)> ShowSystemSettings;
-    // The log viewer "Zorurozazo Log" of the administration tools.
+    // The log viewer "Visualizza Log" of the administration tools.
     std::function<void(const std::string& caption, const std::string& fileName, const std::string& searchText,
                        bool showDocumentRecords)>
         ShowLogViewer;

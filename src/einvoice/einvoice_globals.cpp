@@ -1,6 +1,7 @@
 #include "einvoice/einvoice_globals.h"
 
 #include "einvoice/emission.h"
+#include "einvoice/fatturapa_builder.h"
 
 namespace einvoice {
 
@@ -29,6 +30,7 @@ void ResetEInvoiceState() {
     LastEInvoiceFilePath.clear();
     EInvoiceForm = EInvoiceFormData{};
     SetEmissionRecorder(nullptr);
+    LastEInvoiceBuildTimes = EInvoiceBuildTimes{};
 }
 
 }  // namespace einvoice

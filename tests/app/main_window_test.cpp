@@ -55,10 +55,10 @@ TEST_F(MainWindowTest, TabPagesAndTheirButtons) {
     const std::map<std::string, std::pair<std::string, std::string>> buttons = {
         {"ToolButtonNuovoCliente", {"Nuovo Cliente", "Inserisce un nuovo Cliente"}},
         {"ToolButtonModificaCliente", {"Modifica Cliente", "Modifica i dati dei Clienti gi\xE0 inseriti"}},
-        {"ToolButtonZorurozazoCliente", {" Zorurozazo Cliente ", "Zorurozazo i Clienti"}},
+        {"ToolButtonVisualizzaCliente", {" Visualizza Cliente ", "Visualizza i Clienti"}},
         {"ToolButtonStampaCliente", {"Stampa Cliente", "Stampa i Clienti"}},
         {"ToolButtonNuovaFattura", {"Nuova Fattura", "Inserisci e/o visualizza Fatture"}},
-        {"ToolButtonModificaFattura", {"Modifica Fattura", "Zorurozazo e/o modifica le fatture"}},
+        {"ToolButtonModificaFattura", {"Modifica Fattura", "Visualizza e/o modifica le fatture"}},
         {"ToolButtonStampaFattura", {"Stampa Fattura", "Stampa Fatture"}},
         {"ToolButtonRiepilogoFatture", {"Riepilogo delle Fatture", "Riepilogo Fatture inserite"}},
     };
@@ -80,7 +80,7 @@ TEST_F(MainWindowTest, EveryCommandReachesItsEntryRoutine) {
     const std::vector<std::pair<std::string, std::string>> table = {
         {"&Clienti > Nuovo", "InsertArchiveElement"},
         {"&Clienti > Modifica", "EditArchiveElements"},
-        {"&Clienti > Zorurozazo", "EditArchiveElements"},
+        {"&Clienti > Visualizza", "EditArchiveElements"},
         {"&Clienti > Stampa", "PrintArchive"},
         {"&Clienti > Cancella", "EditArchiveElements"},
         {"&Clienti > Parametri", "EditArchiveParameters"},

@@ -259,3 +259,27 @@ TEST(ProgramRun, FiveRefusedLoginsEndTheProgramAndTheNextStartRuns) {
     EXPECT_EQ(next.messages.find("Esiste gi\xE0 una copia in esecuzione"), std::string::npos) << next.messages;
     EXPECT_EQ(CountOf(next.messages, "login: "), 0) << next.messages;
 }
+
+// The main window opens where it was closed: restoring and saving use the same geometry, so restarting
+// does not move it (it used to climb by the title bar's height at every start).
+TEST(ProgramRun, MainWindowOpensWhereItWasClosedStartAfterStart) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath("home");
+    const QString log = dir.filePath("messages.log");
+    ASSERT_TRUE(RunToEnd(base, log).finished);
+    const QString placement = QDir(base).filePath("Dati/Sys/Form1.pos");
+    ASSERT_TRUE(QFileInfo::exists(placement));
+    // The user moved the window before closing it.
+    const std::string moved = "640\r\n400\r\n100\r\n120\r\n0\r\n";
+    {
+        QFile f(placement);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(moved.data(), qint64(moved.size()));
+    }
+    for (int start = 1; start <= 3; ++start) {
+        const ProgramResult run = RunToEnd(base, log);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(Slurp(placement), moved) << "after start " << start;
+    }
+}

@@ -187,3 +187,31 @@ TEST_F(StartupTest, ClosedCompanyChoiceAtStartStillAsksForTheLogin) {
     core::SetLoginDialogFunction(nullptr);
     core::PasswordHashIterations = 120000;
 }
+
+#include <QGuiApplication>
+
+#include "core/company_data.h"
+#include "core/program_values.h"
+#include "core/slot_file.h"
+
+// On a network the program is named after the workstation's user, so each copy is told apart in the
+// task bar; a single workstation keeps the program's own name.
+TEST_F(StartupTest, MultiWorkstationProgramTitleCarriesTheWorkstationUser) {
+    const QString before = QGuiApplication::applicationDisplayName();
+    WriteFile("Dati/Archivi/Clienti.A1R", "");
+    InitProgramFolders();
+    core::ProgramName = "Tamber";
+    core::WorkstationUserName = "BANCO 2";
+    EXPECT_FALSE(RunStartCheck());
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), before);
+
+    core::MultiWorkstationEnabled = true;
+    core::MaxWorkstations = 3;
+    core::WorkstationNumber = 2;
+    core::IsServerWorkstation = false;
+    ASSERT_TRUE(core::CreateSlotFile());
+    EXPECT_FALSE(RunStartCheck());
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Tamber BANCO 2");
+    core::MultiWorkstationEnabled = false;
+    QGuiApplication::setApplicationDisplayName(before);
+}

@@ -75,7 +75,7 @@ TEST(FileNames, ExtensionRules) {
     EXPECT_EQ(FileBaseName("/a/b/IT01_0001.xml"), "IT01_0001");
     EXPECT_EQ(ReplaceExtension("/a.b/c", "txt"), "/a.b/c.txt");
     EXPECT_TRUE(SameFileName("a.dat", " A.DAT "));
-    EXPECT_EQ(MakeXmlViewHtmlPath("/F/IT01_0001.xml", ""), "/F/Zorurozazo_IT01_0001.html");
+    EXPECT_EQ(MakeXmlViewHtmlPath("/F/IT01_0001.xml", ""), "/F/Visualizza_IT01_0001.html");
 }
 
 TEST_F(PathsTest, DataRelativePaths) {

@@ -19,6 +19,8 @@
 #include "documents/ui/documents_windows_state.h"
 #include "einvoice/einvoice_globals.h"
 #include "platform/platform_state.h"
+#include "printing/printing_state.h"
+#include "printing/ui/printer_device.h"
 
 namespace testing_support {
 
@@ -27,8 +29,10 @@ void ResetProgramState() {
     core::ResetCoreWindows();
     archives::ResetArchivesWindows();
     documents::ResetDocumentsWindows();
+    printing::ResetPrintingWindows();
     admin::ResetAdminWindows();
     app::ResetAppState();
+    printing::ResetPrintingState();
     einvoice::ResetEInvoiceState();
     documents::ResetDocumentsState();
     archives::ResetArchivesState();

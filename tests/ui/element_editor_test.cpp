@@ -224,7 +224,7 @@ TEST_F(ElementEditorTest, ViewWalksTheChosenElementsAndStopsWhenClosed) {
         ASSERT_NE(InsertNewElement(clients, testing_support::MakeRecord(clients, {"", "E" + std::to_string(i)}), "x"),
                   nullptr);
     SetArchiveSearchHook([](RecArchivio& a, const std::string& title, bool, bool, bool) {
-        EXPECT_EQ(title, "Clienti da Zorurozazore");
+        EXPECT_EQ(title, "Clienti da Visualizzare");
         SetAllElementsSelected(a.PE, true);
         return true;
     });
@@ -601,6 +601,151 @@ TEST_F(ElementEditorHelpersTest, ModifyOnACategoryTableOpensTheCategoryEditor) {
     EXPECT_EQ(kindSeen, 1);
     EXPECT_FALSE(table->editMode);  // a category table is never edited as a plain table
     table->categoryKind = -1;
+}
+
+}  // namespace
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+
+#include "core/not_available.h"
+#include "core/ui/help_window.h"
+
+namespace {
+
+// Shows the editor as the user sees it, active, so that its keys reach it.
+void ShowActive(QWidget& w) {
+    w.show();
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+std::vector<std::string> MenuTexts(QMenuBar* bar) {
+    std::vector<std::string> texts;
+    for (QAction* top : bar->actions()) {
+        for (QAction* a : top->menu()->actions()) {
+            if (!a->isSeparator()) texts.push_back(platform::FromQt(a->text()));
+        }
+    }
+    return texts;
+}
+
+// The editor's menu bar: the keys work wherever the focus is, and each entry does what its control does.
+TEST_F(ElementEditorHelpersTest, MenuKeysWorkFromAnywhereInTheWindow) {
+    RecArchivio& clients = MakeClients();
+    clients.DatiCampi[2].NFTAB = "Tipi";
+    clients.DatiCampi[2].EsisteTabOk = true;
+    ASSERT_TRUE(core::WriteTableFile(core::TableFilePath("Tipi.tab"), {{"Grossista", ""}}));
+    std::vector<std::string> helpPages;
+    core::SetHelpWindowTestHook([&](core::TFormHelpHtml& h) { helpPages.push_back(h.currentPage); });
+    core::ProgramFolder = testing_support::SourceDir() + "/share/";
+    std::vector<std::string> tables;
+    SetInserTestDriver([&](TFormInser& w) {
+        ShowActive(w);
+        EXPECT_EQ(MenuTexts(w.MainMenu1),
+                  (std::vector<std::string>{"&Salva", "Copia in appunti", "Incolla da appunti", "Visualizza Note",
+                                            "Apri Cartella", "Stampa", "Visualizza Tabella Associata",
+                                            "Assegna Gruppo per la Ricerca", "Calcolo Codice Fiscale",
+                                            "Definisci Colore Sfondo", "Definisci Colore Articolo",
+                                            "Calcolatrice in linea", "Calcolatrice relativa alle date",
+                                            "Ricerca Parola", "Continua Ricerca", "Visualizza Help",
+                                            "Informazioni sul Campo"}));
+        // No colour field in this archive: its entries are hidden like its buttons.
+        EXPECT_FALSE(w.MenuColoreSfondo->isVisible());
+        EXPECT_FALSE(w.MenuGruppi->isVisible());
+
+        // The focus on a box below the grid: F1 opens this window's page of the manual.
+        w.CheckBox6->setFocus();
+        QTest::keyClick(w.CheckBox6, Qt::Key_F1);
+        // Ctrl+F finds the text of "Trova" among the fields, F3 goes on to the next one.
+        w.ComboBox_Ric->setEditText("Partita");
+        w.StringGridk2->setCurrentCell(0, 2);
+        w.CheckBox6->setFocus();
+        QTest::keyClick(w.CheckBox6, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(w.StringGridk2->currentRow(), 2);
+        EXPECT_TRUE(w.MenuContinuaRicerca->isEnabled());
+        // F8 opens the table of the current row's field.
+        w.StringGridk2->setCurrentCell(1, 2);
+        w.CheckBox6->setFocus();
+        QTimer::singleShot(0, [&tables] {
+            tables.push_back(platform::FromQt(core::TableWindow()->windowTitle()));
+            core::TableWindow()->reject();
+        });
+        QTest::keyClick(w.CheckBox6, Qt::Key_F8);
+        ShowActive(w);  // back from the table window
+        // F5 copies every field for another element; F6 pastes them back.
+        QTest::keyClick(w.CheckBox6, Qt::Key_F5);
+        EXPECT_TRUE(core::FileExistsAt(GetElementClipboardPath()));
+        // Printing and the calculators belong to windows still to come: they say so.
+        w.MenuStampa->trigger();
+        w.MenuCalcolatrice->trigger();
+
+        // A value still in its cell editor is what "Salva" (F2) saves.
+        w.StringGridk2->setCurrentCell(1, 2);
+        w.StringGridk2->editItem(w.StringGridk2->item(1, 2));
+        auto* editor = qobject_cast<QLineEdit*>(w.StringGridk2->indexWidget(w.StringGridk2->currentIndex()));
+        if (!editor) {
+            ADD_FAILURE() << "no cell editor";
+            return int(QDialog::Rejected);
+        }
+        editor->setText("  Rossi    Srl ");
+        // "Proteggi" locks saving: F2 does nothing.
+        w.CheckBox_Proteggi->setChecked(true);
+        EXPECT_FALSE(w.MenuSalva->isEnabled());
+        QTest::keyClick(editor, Qt::Key_F2);
+        EXPECT_TRUE(w.isVisible());
+        w.CheckBox_Proteggi->setChecked(false);
+        QTest::keyClick(editor, Qt::Key_F2);
+        EXPECT_FALSE(w.isVisible());
+        return w.result();
+    });
+    EXPECT_TRUE(EditArchiveElement(&clients, clients.PE, EditorModify));
+    core::SetHelpWindowTestHook(nullptr);
+    EXPECT_EQ(helpPages, (std::vector<std::string>{core::ProgramFolder + "Manuale/anagrafica/modifica_clienti.html"}));
+    EXPECT_EQ(tables, (std::vector<std::string>{"Tabella Ragione Sociale"}));
+    int notAvailable = 0;
+    for (const auto& m : messages.shown) notAvailable += m.text.find(core::kFunctionNotAvailable) == 0;
+    EXPECT_EQ(notAvailable, 2);
+    EXPECT_EQ(testing_support::FieldColumn(clients, 2), (std::vector<std::string>{"Rossi Srl"}));
+}
+
+// The main command follows the mode: "Ok" when viewing, "Cancella" when deleting; the fiscal-code
+// entry makes a barcode in an articles archive.
+TEST_F(ElementEditorHelpersTest, MenuEntriesReadAsTheirButtonsInEveryMode) {
+    RecArchivio& clients = MakeClients();
+    std::vector<std::string> seen;
+    SetInserTestDriver([&](TFormInser& w) {
+        seen.push_back(platform::FromQt(w.MenuSalva->text() + "|" + w.MenuCodFis->text()) +
+                       (w.MenuNote->isVisible() ? "|note" : "") + (w.MenuSalva->isVisible() ? "" : "|hidden"));
+        return int(QDialog::Rejected);
+    });
+    EditArchiveElement(&clients, clients.PE, EditorView);
+    EditArchiveElement(&clients, clients.PE, EditorDelete);
+    InsertArchiveElement(&clients, false, false, false);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Ok|Calcolo Codice Fiscale|note|hidden",
+                                              "Cancella|Calcolo Codice Fiscale|note", "&Salva|Calcolo Codice Fiscale"}));
+}
+
+// "Gruppi di Ric." assigns the search group to the element's groups field, whatever row is current.
+TEST_F(ElementEditorHelpersTest, SearchGroupGoesIntoTheGroupsField) {
+    RecArchivio& clients = MakeClients();
+    clients.DAT.iNcCatRic = 7;
+    SetSearchGroupsHook([](int, std::string& groups) {
+        groups = "|3|";
+        return true;
+    });
+    ModifyFirstClient([&](TFormInser& w) {
+        ASSERT_TRUE(w.MenuGruppi->isVisible());
+        w.StringGridk2->setCurrentCell(0, 2);
+        w.MenuGruppi->trigger();
+        EXPECT_EQ(Cell(w, 6), "|3|");
+        EXPECT_EQ(Cell(w, 0), "000001");
+    });
+    SetSearchGroupsHook(nullptr);
+    EXPECT_EQ(testing_support::FieldColumn(clients, 7), (std::vector<std::string>{"|3|"}));
 }
 
 }  // namespace

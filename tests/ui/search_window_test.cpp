@@ -444,7 +444,7 @@ TEST_F(SearchWindowTest, ParameterPageHoldsTheOptionsThatAreKeptBetweenShowings)
         EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheetComandi);
         w.BitBtnParametri->click();
         EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheetParametri);
-        EXPECT_EQ(w.GroupBoxParametri->title(), " Parametri er la ricerca ");
+        EXPECT_EQ(w.GroupBoxParametri->title(), " Parametri per la ricerca ");
         for (QCheckBox* box : {w.CheckBoxFoto, w.CheckBoxColori, w.CheckBoxRisultati, w.CheckBoxGruppi, w.CheckBox_dpl,
                                w.CheckBox2, w.CheckBox_Otmz}) {
             EXPECT_TRUE(w.GroupBoxParametri->isAncestorOf(box)) << box->objectName().toStdString();
@@ -488,9 +488,9 @@ TEST_F(SearchWindowTest, HelpOpensTheSearchWindowsTopic) {
     SetSearchWindowTestDriver([](TFormRicer& w) {
         EXPECT_EQ(w.BitBtnHelp->text(), "Help");
         ASSERT_NE(w.BitBtnHelp->menu(), nullptr);
-        EXPECT_TRUE(w.BitBtnHelp->menu()->actions().contains(w.MenuHelpZorurozazo));
-        EXPECT_EQ(w.MenuHelpZorurozazo->text(), "Zorurozazo");
-        w.MenuHelpZorurozazo->trigger();
+        EXPECT_TRUE(w.BitBtnHelp->menu()->actions().contains(w.MenuHelpVisualizza));
+        EXPECT_EQ(w.MenuHelpVisualizza->text(), "Visualizza");
+        w.MenuHelpVisualizza->trigger();
     });
     SearchArchive(archive, "Clienti", false, true, false);
     core::SetHelpWindowTestHook(nullptr);
@@ -683,3 +683,86 @@ TEST_F(SearchWindowTest, PickArchiveElementSearchesEveryElementAndRestoresTheAct
     EXPECT_EQ(choice, 0);
     EXPECT_EQ(archive.DAT.TpRicAttivo, 0);
 }
+
+#include <QMenuBar>
+#include <QTest>
+
+namespace {
+
+// The search window's menu bar: every command of the window, with its key working wherever the focus
+// is; commands the window does not offer are disabled, and so are their keys.
+TEST_F(SearchWindowTest, MenuBarCommandsAndTheirKeys) {
+    BuildClients(archive, {"ROSSI", "ROSA", "BIANCHI", "VERDI"});
+    std::vector<std::string> texts;
+    SetSearchWindowTestDriver([&](TFormRicer& w) {
+        auto* bar = w.findChild<QMenuBar*>("MainMenu1");
+        ASSERT_NE(bar, nullptr);
+        for (QAction* top : bar->actions()) {
+            for (QAction* a : top->menu()->actions()) {
+                if (!a->isSeparator()) texts.push_back(platform::FromQt(a->text()));
+            }
+        }
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QWidget* outside = w.CheckBox_RicA1;  // the focus away from the grid
+        outside->setFocus();
+        // "Tutto l'archivio" is not offered here: F4 chooses nothing and the window stays.
+        EXPECT_FALSE(w.MenuScegliArchivio->isEnabled());
+        QTest::keyClick(outside, Qt::Key_F4);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(w.MenuNuovo->isVisible());
+        // F12 searches the whole archive, F9 among the elements found.
+        w.ValueBoxes[0]->setCurrentText("ROS");
+        QTest::keyClick(outside, Qt::Key_F12);
+        EXPECT_EQ(w.Hits(), 2);
+        EXPECT_TRUE(w.MenuCercaTabella->isEnabled());
+        w.ValueBoxes[0]->setCurrentText("ROSA");
+        QTest::keyClick(outside, Qt::Key_F9);
+        EXPECT_EQ(w.Hits(), 1);
+        // F6 goes back to the first search's results; "Vis. tutto l'archivio" lists every element.
+        QTest::keyClick(outside, Qt::Key_F6);
+        EXPECT_EQ(w.Hits(), 2);
+        w.MenuVisTutto->trigger();
+        EXPECT_EQ(w.Hits(), 4);
+        // F8 ticks "Seleziona un solo Cliente" and its entry; again, unticks both.
+        EXPECT_EQ(w.MenuSelezionaUnoSolo->text(), "Seleziona un solo Cliente");
+        QTest::keyClick(outside, Qt::Key_F8);
+        EXPECT_TRUE(w.CheckBox1->isChecked());
+        EXPECT_TRUE(w.MenuSelezionaUnoSolo->isChecked());
+        QTest::keyClick(outside, Qt::Key_F8);
+        EXPECT_FALSE(w.CheckBox1->isChecked());
+        // "Seleziona / deseleziona" marks every listed row; F2 chooses them.
+        w.MenuSelezionaTutti->trigger();
+        EXPECT_EQ(w.MarkedCount(), 4);
+        QTest::keyClick(outside, Qt::Key_F2);
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_TRUE(SearchArchive(archive, "Clienti", false, false, false));
+    EXPECT_EQ(CountSelectedElements(archive.PE), 4);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Cerca su tutto l'archivio", "Cerca sugli elementi in tabella", "Vis. tutto l'archivio",
+                         "Vis. Ric. precedente", "Vis. Ric. successiva", "Ricerca per Gruppi",
+                         "Seleziona un solo Cliente", "Seleziona / deseleziona", "Scegli gli elementi selezionati",
+                         "Scegli tutti gli elementi in tabella", "Scegli tutto l'archivio", "Inserisci nuovo elemento",
+                         "Tabella associata al campo", "Crea tabella ass. al campo", "Ottimizza larghezza colonne",
+                         "Larghezza colonne di default", "Visualizza"}));
+}
+
+// Where the caller offers them, F4 chooses the whole archive and "Inserisci nuovo elemento" shows.
+TEST_F(SearchWindowTest, WholeArchiveKeyWorksWhereItIsOffered) {
+    BuildClients(archive, Numbered(5));
+    SetSearchWindowTestDriver([&](TFormRicer& w) {
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        EXPECT_TRUE(w.MenuNuovo->isVisible());
+        w.CheckBox_RicA1->setFocus();
+        QTest::keyClick(w.CheckBox_RicA1, Qt::Key_F4);
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_TRUE(SearchArchive(archive, "Clienti", false, true, true));
+    EXPECT_EQ(CountSelectedElements(archive.PE), 5);
+}
+
+}  // namespace

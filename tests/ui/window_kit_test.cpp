@@ -158,8 +158,8 @@ TEST_F(WindowKitTest, ChooserStoresTitleCaseNamesAndDeletesTheFirstOnes) {
     EXPECT_EQ(LastChosenFileName, folder + "Estate 2024.~23");
 
     for (const char* n : {"Alfa", "Beta", "Gamma", "Delta"}) {
-        platform::WriteTextLines(folder + n + ".~23", {"x"});
-        platform::WriteTextLines(folder + n + ".~24", {"x"});
+        ASSERT_TRUE(platform::WriteTextLines(folder + n + ".~23", {"x"}));
+        ASSERT_TRUE(platform::WriteTextLines(folder + n + ".~24", {"x"}));
     }
     WhenShown<TFormScNfil>([](TFormScNfil* w) {
         ASSERT_EQ(w->ListBox1->count(), 4);
@@ -187,7 +187,7 @@ TEST_F(WindowKitTest, ChooserStoresTitleCaseNamesAndDeletesTheFirstOnes) {
 TEST_F(WindowKitTest, ChooserAsksBeforeOverwriting) {
     const std::string folder = DataFolder + "Conf/";
     platform::MakeFolder(folder);
-    platform::WriteTextLines(folder + "Estate.~23", {"x"});
+    ASSERT_TRUE(platform::WriteTextLines(folder + "Estate.~23", {"x"}));
     WhenShown<TFormScNfil>([](TFormScNfil* w) {
         w->Edit1->setText("ESTATE");
         w->BitBtn1->click();
@@ -211,18 +211,18 @@ TEST_F(WindowKitTest, MissingHelpPageIsLoggedAndTheIntroductionShown) {
     EXPECT_NE(lines[0].find(" -> vendite\\non_esiste.html"), std::string::npos);
 
     WhenShown<TFormHelpHtml>([](TFormHelpHtml* w) {
-        EXPECT_NE(w->currentPage.find("anagrafica/zorurozazo_tabella.html"), std::string::npos);
+        EXPECT_NE(w->currentPage.find("anagrafica/visualizza_tabella.html"), std::string::npos);
         EXPECT_GT(w->TreeView1->topLevelItemCount(), 0);  // the index was read
         EXPECT_EQ(w->LinkOf(950), ">>Err:950");
         w->reject();
     });
-    ShowContextHelp("anagrafica\\zorurozazo_tabella");
+    ShowContextHelp("anagrafica\\visualizza_tabella");
     ASSERT_TRUE(platform::ReadTextLines(SysFolder + "Arg_Help.dat", lines));
     EXPECT_EQ(lines.size(), 1u);
 }
 
 TEST_F(WindowKitTest, WindowsRestoreTheirPlacement) {
-    platform::WriteTextLines(SysFolder + "TFormProva.pos", {"400", "100", "0", "60", "0"});
+    ASSERT_TRUE(platform::WriteTextLines(SysFolder + "TFormProva.pos", {"400", "100", "0", "60", "0"}));
     QDialog window;
     RestoreWindowPlacement(&window, "TFormProva");
     EXPECT_EQ(window.height(), 150);

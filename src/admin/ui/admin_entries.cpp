@@ -29,6 +29,13 @@ void RunCalculator(const std::string& start, bool returning, std::string& result
     core::ReportFunctionNotAvailable("RunCalculator");
 }
 
+void RunDateCalculator(const std::string& start, bool returning, bool reserved, std::string& result) {
+    (void)returning;
+    (void)reserved;
+    result = start;
+    core::ReportFunctionNotAvailable("RunDateCalculator");
+}
+
 void RunManualBackup() {
     core::ReportFunctionNotAvailable("RunManualBackup");
 }

@@ -17,6 +17,8 @@ void ShowSystemSettings(bool first, bool second);
 void ShowBusinessSettings(bool first, bool second, bool third);
 // result := start when nothing is carried back.
 void RunCalculator(const std::string& start, bool returning, std::string& result);
+// The date calculator on a date text; result := start when nothing is carried back.
+void RunDateCalculator(const std::string& start, bool returning, bool reserved, std::string& result);
 void RunManualBackup();
 void ShowDocumentRecordViewer();
 void ShowLogViewer(const std::string& caption, const std::string& fileName, const std::string& searchText,

@@ -50,7 +50,7 @@ TFormArNote::TFormArNote(QWidget* parent) : QDialog(parent) {
     BitBtn4 = MakeButton(this, "BitBtn4", "Incolla da");
     BitBtn5 = MakeButton(this, "BitBtn5", "Stampa");
     SpeedButton2 = MakeButton(this, "SpeedButton2", "...");
-    SpeedButton2->setToolTip(platform::ToQt("Zorurozazo la tabella con delle frasi di default"));
+    SpeedButton2->setToolTip(platform::ToQt("Visualizza la tabella con delle frasi di default"));
     Button_Ingr = MakeButton(this, "Button_Ingr", "Zoom +");
     Button_Ridc = MakeButton(this, "Button_Ridc", "Zoom -");
     BitBtn5->hide();  // printing belongs to the print services, not offered here
@@ -68,7 +68,9 @@ TFormArNote::TFormArNote(QWidget* parent) : QDialog(parent) {
     const std::string clip = core::BuildPath(core::ExchangeFolder, "App_Note.tmp");
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BitBtn3, &QPushButton::clicked, this, [this, clip] { platform::WriteTextLines(clip, Lines()); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this, clip] {
+        if (!platform::WriteTextLines(clip, Lines())) core::ShowErrorWith("Nella scrittura del file: ", clip);
+    });
     connect(BitBtn4, &QPushButton::clicked, this, [this, clip] {
         std::vector<std::string> lines;
         if (platform::ReadTextLines(clip, lines)) SetLines(lines);

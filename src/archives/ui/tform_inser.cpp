@@ -142,11 +142,23 @@ QTableWidget* MakeGrid(QWidget* parent, const char* name, int cols) {
     return g;
 }
 
-std::string KindFileWord(const RecArchivio& a, bool plural) {
-    if (a.DAT.TipoArchArticoliOk || a.TipoArc7 == AArticoli78) return "articoli.html";
-    if (a.TipoArc7 == AClienti7) return "clienti.html";
-    if (a.TipoArc7 == AFornitori7) return "fornitori.html";
-    return plural ? "elementi.html" : "elemento.html";
+// The manual page of the editor in a mode (-1 insert .. 2 delete) on an archive. The names are written
+// out whole, so that a check of the manual finds every page asked for.
+std::string EditorHelpTopic(const RecArchivio& a, int mode) {
+    static const char* const kTopics[4][4] = {
+        {"anagrafica\\inserisci_articoli.html", "anagrafica\\inserisci_clienti.html",
+         "anagrafica\\inserisci_fornitori.html", "anagrafica\\inserisci_elemento.html"},
+        {"anagrafica\\modifica_articoli.html", "anagrafica\\modifica_clienti.html",
+         "anagrafica\\modifica_fornitori.html", "anagrafica\\modifica_elemento.html"},
+        {"anagrafica\\visualizza_articoli.html", "anagrafica\\visualizza_clienti.html",
+         "anagrafica\\visualizza_fornitori.html", "anagrafica\\visualizza_elemento.html"},
+        {"anagrafica\\cancella_articoli.html", "anagrafica\\cancella_clienti.html",
+         "anagrafica\\cancella_fornitori.html", "anagrafica\\cancella_elementi.html"}};
+    const int kind = a.DAT.TipoArchArticoliOk || a.TipoArc7 == AArticoli78 ? 0
+                     : a.TipoArc7 == AClienti7                             ? 1
+                     : a.TipoArc7 == AFornitori7                           ? 2
+                                                                           : 3;
+    return kTopics[std::clamp(mode + 1, 0, 3)][kind];
 }
 
 // The field's help file in the help folder (the user's saved copy first); empty when the field names
@@ -217,7 +229,7 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     ComboBox_Vis = new QComboBox(this);
     ComboBox_Vis->setObjectName("ComboBox_Vis");
     ComboBox_Vis->addItems({"dato", "help", "info", "note"});
-    auto* visLabel = new QLabel(platform::ToQt("  Zorurozazo: "), this);
+    auto* visLabel = new QLabel(platform::ToQt("  Visualizza: "), this);
     visLabel->setObjectName("Label_Vis");
 
     Label1 = new QLabel(this);
@@ -236,8 +248,8 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     BitBtn_Esci = MakeButton(this, "BitBtn_Esci", "Esci");
     Button_tab = MakeButton(StringGridk2->viewport(), "Button_tab", "...");
     Button_tab->hide();
-    BitBtn_Tabella = MakeButton(this, "BitBtn_Tabella", "Tabella", "Zorurozazo Tabella Associata");
-    BitBtn_Note = MakeButton(this, "BitBtn_Note", "Note", "Zorurozazo Annotazioni");
+    BitBtn_Tabella = MakeButton(this, "BitBtn_Tabella", "Tabella", "Visualizza Tabella Associata");
+    BitBtn_Note = MakeButton(this, "BitBtn_Note", "Note", "Visualizza Annotazioni");
     BitBtn_Cartella = MakeButton(this, "BitBtn_Cartella", "Cartella");
     BitBtn_CodFis = MakeButton(this, "BitBtn_CodFis", "Cod. Fiscale");
     BitBtn_AzzeraDati = MakeButton(this, "BitBtn_AzzeraDati", "Azzera dati");
@@ -263,7 +275,7 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     BitBtn_Trova = MakeButton(this, "BitBtn_Trova", "Trova");
     BitBtn_Continua = MakeButton(this, "BitBtn_Continua", "Continua Ricerca");
     BitBtn_Continua->setEnabled(false);
-    BitBtn_Help = MakeButton(this, "BitBtn_Help", "Help", "Zorurozazo Help");
+    BitBtn_Help = MakeButton(this, "BitBtn_Help", "Help", "Visualizza Help");
     BitBtn_InfoCampo = MakeButton(this, "BitBtn_InfoCampo", "Informazioni sul Campo");
 
     // Two rows of tools, so that the window fits the narrowest width it is given (639).
@@ -347,7 +359,7 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
         if (!Button_tab->isHidden()) {
             const QRect cell = StringGridk2->visualItemRect(StringGridk2->item(row, 2));
             Button_tab->setGeometry(cell.right() - cell.height(), cell.top(), cell.height(), cell.height());
-            Button_tab->setToolTip(platform::ToQt("Zorurozazo tabella associata al campo \"" +
+            Button_tab->setToolTip(platform::ToQt("Visualizza tabella associata al campo \"" +
                                                   archive->DatiCampi[size_t(field)].NomeCampo + "\""));
         }
     });
@@ -366,7 +378,7 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     connect(BitBtn_Esci, &QPushButton::clicked, this, &TFormInser::reject);
     connect(Button_tab, &QPushButton::clicked, this, &TFormInser::OpenTable);
     connect(BitBtn_Tabella, &QPushButton::clicked, this, &TFormInser::OpenTable);
-    connect(BitBtn_Gruppi, &QPushButton::clicked, this, &TFormInser::OpenTable);
+    connect(BitBtn_Gruppi, &QPushButton::clicked, this, &TFormInser::AssignSearchGroup);
     connect(BitBtn_Note, &QPushButton::clicked, this, [this] { OpenNotes(false); });
     connect(BitBtn_Cartella, &QPushButton::clicked, this, &TFormInser::OpenFolder);
     connect(BitBtn_CodFis, &QPushButton::clicked, this, &TFormInser::FiscalCodeButton);
@@ -389,6 +401,7 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
         BitBtn_SalvaCont->setEnabled(main && BitBtn1->isEnabled());
         RefreshPages();
     });
+    BuildMenu();
 }
 
 std::string TFormInser::Caption() const { return platform::FromQt(windowTitle()); }
@@ -489,7 +502,7 @@ void TFormInser::SetUpForMode(int newMode) {
                                     archive->DAT.iNcColSfo <= archive->Arita);
     BitBtn_Gruppi->setVisible(editing && archive->DAT.iNcCatRic >= 1 && archive->DAT.iNcCatRic <= archive->Arita);
 
-    static const char* const kVerbs[] = {"Inserisci", "Modifica", "Zorurozazo", "Cancella"};
+    static const char* const kVerbs[] = {"Inserisci", "Modifica", "Visualizza", "Cancella"};
     setWindowTitle(platform::ToQt(std::string(kVerbs[mode + 1]) + " " + GetArchiveKindSingularName(archive->TipoArc7)));
     BitBtn_Cartella->setToolTip(platform::ToQt("Apre la cartella con i file archiviati per " +
                                                GetArchiveKindNameWithArticle(archive->TipoArc7)));
@@ -498,7 +511,7 @@ void TFormInser::SetUpForMode(int newMode) {
         BitBtn1->setToolTip(platform::ToQt("Salva le modifiche. Tasto rapido F2"));
     } else if (mode == EditorView) {
         BitBtn1->setText("Ok");
-        BitBtn1->setToolTip(platform::ToQt("Zorurozazo l'elemento successivo. Tasto rapido F2"));
+        BitBtn1->setToolTip(platform::ToQt("Visualizza l'elemento successivo. Tasto rapido F2"));
     } else {
         BitBtn1->setText("Cancella");
         BitBtn1->setToolTip(platform::ToQt("Cancella l'elemento visualizzato"));
@@ -514,6 +527,7 @@ void TFormInser::SetUpForMode(int newMode) {
         BitBtn_CodFis->setToolTip(platform::ToQt("Consente di calcolare il codice fiscale"));
         BitBtn_CodFis->setText(platform::ToQt("Calcolo Codice Fiscale"));
     }
+    RefreshMenuCaptions();
     roles = GetEditorCheckRoles(*archive, mode);
     SizeColumns();
     StringGridk2->setEditTriggers(editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -987,6 +1001,17 @@ void TFormInser::OpenTable() {
     RefreshHelpPane();
 }
 
+void TFormInser::AssignSearchGroup() {
+    const int field = archive ? archive->DAT.iNcCatRic : 0;
+    if (!archive || field < 1 || field > archive->Arita || (mode != EditorInsert && mode != EditorModify)) return;
+    std::string groups;
+    if (!g_groups || !g_groups(archive->NUMARCH, groups)) return;
+    FieldValues values = CurrentValues();
+    values[size_t(field)] = groups.substr(0, size_t(std::max(0, archive->DatiCampi[size_t(field)].LunghCampo)));
+    ShowValues(values);
+    changed = true;
+}
+
 void TFormInser::OpenNotes(bool warning) {
     if (!element) return;
     const int notesField = MapPredefinedField(*archive, archive->DAT.NcNote);
@@ -1222,8 +1247,7 @@ bool ShowElement(TFormInser& w, int mode) {
 void PrepareEntry(TFormInser& w, RecArchivio* archive, int mode) {
     w.archive = archive;
     w.CheckBox_CancTutti->setChecked(false);
-    static const char* const kHelp[] = {"anagrafica\\modifica_", "anagrafica\\zorurozazo_", "anagrafica\\cancella_"};
-    if (mode >= 0 && mode <= 2) w.helpTopic = std::string(kHelp[mode]) + KindFileWord(*archive, mode == 2);
+    if (mode >= 0 && mode <= 2) w.helpTopic = EditorHelpTopic(*archive, mode);
     w.mode = mode;
 }
 
@@ -1250,10 +1274,7 @@ bool InsertArchiveElement(RecArchivio* archive, bool applyPresets, bool allowSuc
     FieldValues values = w.CurrentValues();
     FillAutomaticCodes(*archive, values);
     w.ShowValues(values);
-    w.helpTopic = "anagrafica\\inserisci_" + std::string(archive->DAT.TipoArchArticoliOk ? "articoli.html"
-                                                         : archive->TipoArc7 == AClienti7 ? "clienti.html"
-                                                         : archive->TipoArc7 == AFornitori7 ? "fornitori.html"
-                                                                                             : "elemento.html");
+    w.helpTopic = EditorHelpTopic(*archive, EditorInsert);
     w.BitBtn_Incolla->setEnabled(core::FileExistsAt(GetElementClipboardPath()));
     w.StartEditing(applyPresets);
     bool saved = false;
@@ -1292,7 +1313,7 @@ void EditArchiveElements(RecArchivio* archive, int mode) {
     if (!CheckRight(*archive, mode)) return;
     PrepareEntry(w, archive, mode);
     w.allowSuccession = false;
-    static const char* const kVerbs[] = {"Modificare", "Zorurozazore", "Cancella"};
+    static const char* const kVerbs[] = {"Modificare", "Visualizzare", "Cancella"};
     const std::string title = w.batchMode ? "Articolo precedente lotto"
                                           : GetArchiveElementsName(*archive) + " da " + kVerbs[mode];
     if (!g_search) {
@@ -1303,7 +1324,7 @@ void EditArchiveElements(RecArchivio* archive, int mode) {
     const int chosen = CountSelectedElements(archive->PE);
     w.skipElementLogs = chosen > MaxLoggedDeletions;
     if (w.skipElementLogs) {
-        static const char* const kCaptions[] = {"Modifica", "Zorurozazo", "Cancella"};
+        static const char* const kCaptions[] = {"Modifica", "Visualizza", "Cancella"};
         core::WriteActivityLog(ArchiveActivityLogArea, std::string(kCaptions[mode]) + " " +
                                                            GetArchiveKindSingularName(archive->TipoArc7) + ": " +
                                                            core::IntToText(chosen) + " elementi");

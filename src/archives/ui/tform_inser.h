@@ -1,5 +1,5 @@
 #pragma once
-// The element editor "Inserisci" / "Modifica" / "Zorurozazo" / "Cancella": one element of an archive
+// The element editor "Inserisci" / "Modifica" / "Visualizza" / "Cancella": one element of an archive
 // shown as rows of field number, name and value, edited in place. The rules of confirming, checking
 // and saving live in archives/element_editor.h; this window reads the element into its grids and
 // writes it back through them.
@@ -11,9 +11,11 @@
 #include "archives/archive_model.h"
 #include "archives/element_editor.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenuBar;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -35,7 +37,7 @@ public:
     QTableWidget* StringGrid_Tab; // hidden: per editor row, the value whose comment was looked up and it
     QTabWidget* PageControl_help;
     QTextEdit* RichEdit_help;
-    QComboBox* ComboBox_Vis;      // "  Zorurozazo: " dato / help / info / note
+    QComboBox* ComboBox_Vis;      // "  Visualizza: " dato / help / info / note
     QLabel* Label1;
     QLabel* Label2_help;
     QLabel* Label2_Tab;
@@ -69,6 +71,25 @@ public:
     QPushButton* BitBtn_InfoCampo;// "Informazioni sul Campo": the field's help file
     QSplitter* Splitter1;         // help panel on the left, pages on the right
     QWidget* Panel_Sx;            // the help panel
+    // The menu bar: each entry follows the control it stands for, and its key works in the whole window.
+    QMenuBar* MainMenu1;
+    QAction* MenuSalva;           // "Salva" F2 (captioned as BitBtn1)
+    QAction* MenuCopia;           // "Copia in appunti" F5
+    QAction* MenuIncolla;         // "Incolla da appunti" F6
+    QAction* MenuNote;            // "Visualizza Note"
+    QAction* MenuCartella;        // "Apri Cartella"
+    QAction* MenuStampa;          // "Stampa"
+    QAction* MenuTabella;         // "Visualizza Tabella Associata" F8
+    QAction* MenuGruppi;          // "Assegna Gruppo per la Ricerca"
+    QAction* MenuCodFis;          // "Calcolo Codice Fiscale" / "Crea Nuovo Codice a Barre"
+    QAction* MenuColoreSfondo;    // "Definisci Colore Sfondo"
+    QAction* MenuColoreArt;       // "Definisci Colore Articolo"
+    QAction* MenuCalcolatrice;    // "Calcolatrice in linea"
+    QAction* MenuCalcolatriceDate;// "Calcolatrice relativa alle date"
+    QAction* MenuRicercaParola;   // "Ricerca Parola" Ctrl+F
+    QAction* MenuContinuaRicerca; // "Continua Ricerca" F3
+    QAction* MenuHelp;            // "Visualizza Help" F1
+    QAction* MenuInfoCampo;       // "Informazioni sul Campo"
 
     // Window state, one set for the program.
     RecArchivio* archive = nullptr;
@@ -124,6 +145,13 @@ public:
     // Columns 0 and 1 to their longest text, column 2 the rest; the page grids copy the widths.
     void SizeColumns();
     void OpenTable();
+    // "Gruppi di Ric.": the search-groups window on the element's groups field, whatever row is current.
+    void AssignSearchGroup();
+    // "Stampa": the data of the page shown, through the grid print.
+    void PrintElement();
+    // The calculators on the current value (its result goes back into the cell) or on their own.
+    void RunCellCalculator(bool dates);
+    void RefreshMenuCaptions();
     void OpenNotes(bool warning);
     void OpenFolder();
     void FiscalCodeButton();
@@ -142,6 +170,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildMenu();
     bool m_filling = false;
     bool m_placementLoaded = false;
     int m_loadedW = 0, m_loadedH = 0, m_loadedT = 0, m_loadedL = 0, m_loadedExtra = 0;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -21,8 +22,6 @@
 #include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTime>
@@ -49,6 +48,7 @@
 #include "core/ui/grid_helpers.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
+#include "platform/whole_file.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -147,7 +147,7 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
         connect(ValueBoxes[r]->lineEdit(), &QLineEdit::returnPressed, this, [this] { SearchWholeArchive(); });
         TableButtons[r] = new QPushButton("...");
         TableButtons[r]->setObjectName(QString("BitBtnTab%1").arg(r + 1));
-        TableButtons[r]->setToolTip("Zorurozazo tabella associata al campo");
+        TableButtons[r]->setToolTip("Visualizza tabella associata al campo");
         connect(TableButtons[r], &QPushButton::clicked, this, [this, r] { PickTableValue(r); });
         const auto refresh = [this] {
             if (m_events) RefreshRowControls();
@@ -171,10 +171,12 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     connect(BitBtnPiu2, &QPushButton::clicked, this, [this] { SetRowShown(2, FieldBoxes[2]->isHidden()); });
     layout->addWidget(GroupBox2);
 
-    // The menu entries on row 1's field table.
+    // The menu bar; the entries on row 1's field table, the other commands further below.
     auto* menuBar = new QMenuBar(this);
     menuBar->setObjectName("MainMenu1");
-    QMenu* fieldMenu = menuBar->addMenu("Campo");
+    QMenu* searchMenu = menuBar->addMenu("&Ricerca");
+    QMenu* chooseMenu = menuBar->addMenu("&Selezione");
+    QMenu* fieldMenu = menuBar->addMenu("&Campo");
     MenuTabellaCampo = fieldMenu->addAction("Tabella associata al campo");
     MenuTabellaCampo->setObjectName("MenuTabellaCampo");
     MenuCreaTabella = fieldMenu->addAction("Crea tabella ass. al campo");
@@ -210,10 +212,12 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     button(BitBtnTrova2, "BitBtnTrova2", "Trova successivo");
     button(BitBtnColonne, "BitBtnColonne", "Colonne");
     auto* columnsMenu = new QMenu(BitBtnColonne);
-    connect(columnsMenu->addAction("Ottimizza larghezza colonne"), &QAction::triggered, this,
-            [this] { OptimiseColumnWidths(); });
-    connect(columnsMenu->addAction("Larghezza colonne di default"), &QAction::triggered, this,
-            [this] { DefaultColumnWidths(); });
+    MenuOttimizzaColonne = columnsMenu->addAction("Ottimizza larghezza colonne");
+    MenuOttimizzaColonne->setObjectName("MenuOttimizzaColonne");
+    connect(MenuOttimizzaColonne, &QAction::triggered, this, [this] { OptimiseColumnWidths(); });
+    MenuColonneDefault = columnsMenu->addAction("Larghezza colonne di default");
+    MenuColonneDefault->setObjectName("MenuColonneDefault");
+    connect(MenuColonneDefault, &QAction::triggered, this, [this] { DefaultColumnWidths(); });
     BitBtnColonne->setMenu(columnsMenu);
     commandPage->addLayout(commands);
 
@@ -244,9 +248,10 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     optionButton(BitBtnParametri, "BitBtnParametri", "Parametri");
     optionButton(BitBtnHelp, "BitBtnHelp", "Help");
     auto* helpMenu = new QMenu(BitBtnHelp);
-    MenuHelpZorurozazo = helpMenu->addAction("Zorurozazo");
-    MenuHelpZorurozazo->setObjectName("MenuHelpZorurozazo");
-    connect(MenuHelpZorurozazo, &QAction::triggered, this, [this] { ShowHelp(); });
+    MenuHelpVisualizza = helpMenu->addAction("Visualizza");
+    MenuHelpVisualizza->setObjectName("MenuHelpVisualizza");
+    MenuHelpVisualizza->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(MenuHelpVisualizza, &QAction::triggered, this, [this] { ShowHelp(); });
     BitBtnHelp->setMenu(helpMenu);
     commandPage->addLayout(options);
     PageControl1->addTab(TabSheetComandi, "Comandi");
@@ -256,14 +261,14 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     TabSheetParametri->setObjectName("TabSheetParametri");
     auto* parameterPage = new QHBoxLayout(TabSheetParametri);
     parameterPage->setContentsMargins(2, 2, 2, 2);
-    GroupBoxParametri = new QGroupBox(" Parametri er la ricerca ");
+    GroupBoxParametri = new QGroupBox(" Parametri per la ricerca ");
     GroupBoxParametri->setObjectName("GroupBoxParametri");
     auto* parameters = new QGridLayout(GroupBoxParametri);
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
-    box(CheckBoxFoto, "CheckBoxFoto", "Zorurozazo Foto", left);
-    box(CheckBoxColori, "CheckBoxColori", "Zorurozazo Colori", left);
-    box(CheckBoxRisultati, "CheckBoxRisultati", "Zorurozazo Risultati", left);
+    box(CheckBoxFoto, "CheckBoxFoto", "Visualizza Foto", left);
+    box(CheckBoxColori, "CheckBoxColori", "Visualizza Colori", left);
+    box(CheckBoxRisultati, "CheckBoxRisultati", "Visualizza Risultati", left);
     box(CheckBoxGruppi, "CheckBoxGruppi", "Attiva Ricerca per Gruppi", left);
     box(CheckBox_dpl, "CheckBox_dpl", "Nella ricerca dei duplicati visualizza anche l'originale", right);
     box(CheckBox2, "CheckBox2", "Vai all'inizio dopo ogni ricerca", right);
@@ -358,16 +363,58 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
         if (index.isValid()) RightClickCell(index.row(), index.column(), QApplication::keyboardModifiers());
     });
     connect(DrawGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ToggleRow(row); });
-    for (auto [key, action] : std::initializer_list<std::pair<int, std::function<void()>>>{
-             {Qt::Key_F12, [this] { SearchWholeArchive(); }}, {Qt::Key_F9, [this] { SearchAmongHits(); }},
-             {Qt::Key_F8, [this] { CheckBox1->toggle(); }}, {Qt::Key_F6, [this] { HistoryBack(); }},
-             {Qt::Key_F7, [this] { HistoryForward(); }}, {Qt::Key_F2, [this] { ChooseMarked(); }},
-             {Qt::Key_F3, [this] { ChooseAllInTable(); }}, {Qt::Key_F4, [this] { ChooseWholeArchive(); }},
-             {Qt::Key_F5, [this] {
-                  if (GroupControlsShown()) RunGroupSearch();
-              }}}) {
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, action);
-    }
+
+    // The menu bar's commands. An entry that stands for a button is enabled as the button is shown and
+    // enabled, so its key does nothing the window does not offer (F4 chooses the whole archive only
+    // where "Tutto l'archivio" is offered).
+    const auto entry = [](QMenu* menu, const char* name, const char* caption, const QKeySequence& key = {}) {
+        QAction* action = menu->addAction(Q(caption));
+        action->setObjectName(name);
+        if (!key.isEmpty()) action->setShortcut(key);
+        return action;
+    };
+    const auto follow = [this](QAction* action, QPushButton* button) {
+        core::FollowControl(action, button, false);
+        connect(action, &QAction::triggered, button, &QPushButton::click);
+    };
+    MenuCercaArchivio = entry(searchMenu, "MenuCercaArchivio", "Cerca su tutto l'archivio", QKeySequence(Qt::Key_F12));
+    MenuCercaTabella = entry(searchMenu, "MenuCercaTabella", "Cerca sugli elementi in tabella", QKeySequence(Qt::Key_F9));
+    MenuVisTutto = entry(searchMenu, "MenuVisTutto", "Vis. tutto l'archivio");
+    searchMenu->addSeparator();
+    MenuRicPrecedente = entry(searchMenu, "MenuRicPrecedente", "Vis. Ric. precedente", QKeySequence(Qt::Key_F6));
+    MenuRicSuccessiva = entry(searchMenu, "MenuRicSuccessiva", "Vis. Ric. successiva", QKeySequence(Qt::Key_F7));
+    MenuGruppi = entry(searchMenu, "MenuGruppi", "Ricerca per Gruppi", QKeySequence(Qt::Key_F5));
+    connect(MenuCercaArchivio, &QAction::triggered, this, [this] { SearchWholeArchive(); });
+    follow(MenuCercaTabella, BitBtnRicTabella);
+    // "Vis. tutti" shows while some element is not listed; the menu entry is always there.
+    connect(MenuVisTutto, &QAction::triggered, this, [this] { ShowAll(); });
+    follow(MenuRicPrecedente, BitBtnPrec);
+    follow(MenuRicSuccessiva, BitBtnSucc);
+    follow(MenuGruppi, BitBtnGruppi);
+    MenuSelezionaUnoSolo = entry(chooseMenu, "MenuSelezionaUnoSolo", "Seleziona uno solo", QKeySequence(Qt::Key_F8));
+    MenuSelezionaUnoSolo->setCheckable(true);
+    connect(MenuSelezionaUnoSolo, &QAction::triggered, CheckBox1, &QCheckBox::setChecked);
+    connect(CheckBox1, &QCheckBox::toggled, MenuSelezionaUnoSolo, &QAction::setChecked);
+    MenuSelezionaTutti = entry(chooseMenu, "MenuSelezionaTutti", "Seleziona / deseleziona");
+    follow(MenuSelezionaTutti, BitBtnSeleziona);
+    chooseMenu->addSeparator();
+    MenuScegliSelezionati = entry(chooseMenu, "MenuScegliSelezionati", "Scegli gli elementi selezionati",
+                                  QKeySequence(Qt::Key_F2));
+    MenuScegliTabella = entry(chooseMenu, "MenuScegliTabella", "Scegli tutti gli elementi in tabella",
+                              QKeySequence(Qt::Key_F3));
+    MenuScegliArchivio = entry(chooseMenu, "MenuScegliArchivio", "Scegli tutto l'archivio", QKeySequence(Qt::Key_F4));
+    follow(MenuScegliSelezionati, BitBtn3);
+    follow(MenuScegliTabella, BitBtn5);
+    follow(MenuScegliArchivio, BitBtnTutto);
+    chooseMenu->addSeparator();
+    MenuNuovo = entry(chooseMenu, "MenuNuovo", "Inserisci nuovo elemento");
+    core::FollowControl(MenuNuovo, BitBtnNuovo, true);
+    connect(MenuNuovo, &QAction::triggered, BitBtnNuovo, &QPushButton::click);
+    fieldMenu->addSeparator();
+    fieldMenu->addAction(MenuOttimizzaColonne);
+    fieldMenu->addAction(MenuColonneDefault);
+    QMenu* helpBarMenu = menuBar->addMenu("&Help");
+    helpBarMenu->addAction(MenuHelpVisualizza);
 }
 
 void TFormRicer::Prepare(RecArchivio& archive, const std::string& title, bool singleOnly, bool offerWhole,
@@ -455,6 +502,7 @@ void TFormRicer::Prepare(RecArchivio& archive, const std::string& title, bool si
     Label8->setText(Q("Seleziona " + title));
     GroupBox2->setTitle(Q(" " + title + " "));
     CheckBox1->setText(Q("Seleziona un solo " + singular));
+    MenuSelezionaUnoSolo->setText(CheckBox1->text());
     BitBtnNuovo->setVisible(offerNew);
     BitBtnNuovo->setToolTip(Q("Inserisci un nuovo " + singular));
     BitBtnTutto->setVisible(offerWhole);
@@ -1089,16 +1137,19 @@ bool TFormRicer::InsertPhoto() {
         return false;
     }
     // The photo file is always a JPEG: other pictures are converted, JPEGs copied as they are.
-    QSaveFile out(targetPath);
-    bool written = out.open(QIODevice::WriteOnly);
-    if (written && format == "jpeg") {
+    QByteArray bytes;
+    bool written = false;
+    if (format == "jpeg") {
         QFile in(source);
-        written = in.open(QIODevice::ReadOnly) && out.write(in.readAll()) >= 0 && in.error() == QFile::NoError;
-    } else if (written) {
+        written = in.open(QIODevice::ReadOnly);
+        if (written) bytes = in.readAll();
+        written = written && in.error() == QFile::NoError;
+    } else {
         const QImage image(source);
-        written = !image.isNull() && image.save(&out, "JPG");
+        QBuffer buffer(&bytes);
+        written = !image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPG");
     }
-    if (!written || !out.commit()) {
+    if (!written || !platform::SaveWholeFile(target, std::string_view(bytes.constData(), size_t(bytes.size())))) {
         core::ShowErrorWith("Impossibile copiare la foto in ", target);
         return false;
     }

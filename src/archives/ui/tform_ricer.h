@@ -40,6 +40,21 @@ public:
     QLabel* LabelTuttiCampi;  // "T u t t i    i    c a m p i": click for all fields
     QAction* MenuTabellaCampo;  // "Tabella associata al campo"
     QAction* MenuCreaTabella;   // "Crea tabella ass. al campo"
+    // The menu bar's commands; each follows the button or box it stands for, and so does its key.
+    QAction* MenuCercaArchivio;     // "Cerca su tutto l'archivio" F12
+    QAction* MenuCercaTabella;      // "Cerca sugli elementi in tabella" F9
+    QAction* MenuVisTutto;          // "Vis. tutto l'archivio"
+    QAction* MenuRicPrecedente;     // "Vis. Ric. precedente" F6
+    QAction* MenuRicSuccessiva;     // "Vis. Ric. successiva" F7
+    QAction* MenuGruppi;            // "Ricerca per Gruppi" F5
+    QAction* MenuSelezionaUnoSolo;  // "Seleziona un solo ..." F8, ticked like CheckBox1
+    QAction* MenuSelezionaTutti;    // "Seleziona / deseleziona"
+    QAction* MenuScegliSelezionati; // "Scegli gli elementi selezionati" F2
+    QAction* MenuScegliTabella;     // "Scegli tutti gli elementi in tabella" F3
+    QAction* MenuScegliArchivio;    // "Scegli tutto l'archivio" F4
+    QAction* MenuNuovo;             // "Inserisci nuovo elemento"
+    QAction* MenuOttimizzaColonne;  // "Ottimizza larghezza colonne"
+    QAction* MenuColonneDefault;    // "Larghezza colonne di default"
     // The command page and the parameter page ("Parametri", back with "OK").
     QTabWidget* PageControl1;
     QWidget* TabSheetComandi;
@@ -47,8 +62,8 @@ public:
     QGroupBox* GroupBoxParametri;
     QPushButton* BitBtnParametri;
     QPushButton* BitBtnOkParametri;
-    QPushButton* BitBtnHelp;        // "Help": its menu entry "Zorurozazo" opens the help topic
-    QAction* MenuHelpZorurozazo;
+    QPushButton* BitBtnHelp;        // "Help": its menu entry "Visualizza" opens the help topic
+    QAction* MenuHelpVisualizza;    // "Visualizza" F1
     QPushButton* BitBtnFoto;        // "Inserisci Foto" (archives that manage photos)
     QPushButton* BitBtnPiu1;
     QPushButton* BitBtnPiu2;
@@ -67,9 +82,9 @@ public:
     QCheckBox* CheckBox_Otmz;
     QCheckBox* CheckBox_RicA1;       // letters and digits only
     QCheckBox* CheckBox_dpl;         // duplicates with the original
-    QCheckBox* CheckBoxRisultati;    // "Zorurozazo Risultati"
-    QCheckBox* CheckBoxFoto;         // "Zorurozazo Foto" (archives that manage photos)
-    QCheckBox* CheckBoxColori;       // "Zorurozazo Colori": rows in the elements' colours
+    QCheckBox* CheckBoxRisultati;    // "Visualizza Risultati"
+    QCheckBox* CheckBoxFoto;         // "Visualizza Foto" (archives that manage photos)
+    QCheckBox* CheckBoxColori;       // "Visualizza Colori": rows in the elements' colours
     QCheckBox* CheckBoxGruppi;       // "Attiva Ricerca per Gruppi"
     QPushButton* BitBtnGruppi;       // "Gruppi" (F5)
     QPushButton* BitBtnMemorizza;    // store the configuration

@@ -381,7 +381,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Link_Sito = MakeLink(this, "Link_Sito", platform::ToQt(MakerHomeUrl));
     Link_Email = MakeLink(this, "Link_Email", "Richiesta informazioni");
     BitBtn_Video = MakeButton(this, "BitBtn_Video", "Video corsi");
-    BitBtn_Manuale = MakeButton(this, "BitBtn_Manuale", "Zorurozazo Manuale");
+    BitBtn_Manuale = MakeButton(this, "BitBtn_Manuale", "Visualizza Manuale");
     OKButton = MakeButton(this, "OKButton", "Chiudi");
     CheckBox1 = new QCheckBox("Mostra questa finestra all'avvio del programma", this);
     CheckBox1->setObjectName("CheckBox1");

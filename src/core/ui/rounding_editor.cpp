@@ -74,7 +74,7 @@ TFormArroSc::TFormArroSc(QWidget* parent) : QDialog(parent) {
     RadioGroup2 = new RadioGroup(" Cifre ", TabSheet2);
     RadioGroup2->setObjectName("RadioGroup2");
     RadioGroup2->SetItems({"uno", "due", "tre", "quattro", "sei", "otto"});
-    RadioGroup3 = new RadioGroup(" Zorurozazore le cifre decimali ", TabSheet2);
+    RadioGroup3 = new RadioGroup(" Visualizzare le cifre decimali ", TabSheet2);
     RadioGroup3->setObjectName("RadioGroup3");
     auto* page2 = new QHBoxLayout(TabSheet2);
     page2->addWidget(RadioGroup2);

@@ -90,7 +90,7 @@ TFormTabell::TFormTabell(QWidget* parent) : QDialog(parent) {
     BitBtn_Importa = MakeButton(this, "BitBtn_Importa", "Importa");
     BitBtn_Scadenze = MakeButton(this, "BitBtn_Scadenze", "Scadenze");
     BitBtn_Help = MakeButton(this, "BitBtn_Help", "Help");
-    Button_2col = MakeButton(this, "Button_2col", "Zorurozazo le due colonne della tabella");
+    Button_2col = MakeButton(this, "Button_2col", "Visualizza le due colonne della tabella");
     Button_Su = MakeButton(this, "Button_Su", QString::fromUtf8("▲"));
     Button_Giu = MakeButton(this, "Button_Giu", QString::fromUtf8("▼"));
     Button_Azzera = MakeButton(this, "Button_Azzera", "Azzera");
@@ -162,7 +162,7 @@ TFormTabell::TFormTabell(QWidget* parent) : QDialog(parent) {
     connect(Edit_Cerca, &QLineEdit::textChanged, this, &TFormTabell::ApplyFilter);
     connect(BitBtn_Ordina, &QPushButton::clicked, this, &TFormTabell::SortByCurrentColumn);
     connect(BitBtn_Help, &QPushButton::clicked, this,
-            [] { ShowContextHelp("anagrafica\\zorurozazo_tabella.html"); });
+            [] { ShowContextHelp("anagrafica\\visualizza_tabella.html"); });
     connect(Button_Su, &QPushButton::clicked, this, [this] {
         MoveCurrentGridRow(StringGrid1_Vis, false);
         UpdateMoveButtons();

@@ -199,7 +199,7 @@ TFormDatiPassword::TFormDatiPassword(QWidget* parent) : QDialog(parent) {
     EditVecchiaPassword = MaskedUpperEdit(TabSheetVari, "EditVecchiaPassword");
     EditNuovaPassword1 = MaskedUpperEdit(TabSheetVari, "EditNuovaPassword1");
     EditNuovaPassword2 = MaskedUpperEdit(TabSheetVari, "EditNuovaPassword2");
-    ButtonVisualizzaAccessi = new QPushButton("Zorurozazo Accessi", TabSheetVari);
+    ButtonVisualizzaAccessi = new QPushButton("Visualizza Accessi", TabSheetVari);
     ButtonVisualizzaAccessi->setObjectName("ButtonVisualizzaAccessi");
     ButtonModificaAccessi = new QPushButton("Modifica Accessi", TabSheetVari);
     ButtonModificaAccessi->setObjectName("ButtonModificaAccessi");

@@ -52,7 +52,7 @@ public:
     QLineEdit* EditVecchiaPassword;
     QLineEdit* EditNuovaPassword1;
     QLineEdit* EditNuovaPassword2;
-    QPushButton* ButtonVisualizzaAccessi;  // "Zorurozazo Accessi"
+    QPushButton* ButtonVisualizzaAccessi;  // "Visualizza Accessi"
     QPushButton* ButtonModificaAccessi;
     QCheckBox* CheckBoxCancellaAccessi;
     QPushButton* ButtonCancellaAccessi;  // "Cancella "

@@ -11,6 +11,7 @@
 #include "core/param_files.h"
 #include "core/paths.h"
 #include "core/system_settings.h"
+#include "core/ui/help_window.h"
 #include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
 
@@ -37,12 +38,15 @@ TFormDirLav::TFormDirLav(QWidget* parent) : QDialog(parent) {
     BitBtnOk->setObjectName("BitBtnOk");
     BitBtnAnnulla = new QPushButton("&Annulla", this);
     BitBtnAnnulla->setObjectName("BitBtnAnnulla");
+    BitBtnHelp = new QPushButton("Help", this);
+    BitBtnHelp->setObjectName("BitBtnHelp");
 
     auto* row = new QHBoxLayout;
     row->addWidget(Edit1, 1);
     row->addWidget(BitBtnSeleziona);
     row->addWidget(BitBtnDefault);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtnHelp);
     buttons->addStretch(1);
     buttons->addWidget(BitBtnOk);
     buttons->addWidget(BitBtnAnnulla);
@@ -57,6 +61,7 @@ TFormDirLav::TFormDirLav(QWidget* parent) : QDialog(parent) {
     connect(BitBtnDefault, &QPushButton::clicked, this, [this] { Edit1->setText(".Archivi"); });
     connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtnHelp, &QPushButton::clicked, this, [] { ShowContextHelp("utilita\\cartella_di_lavoro.html"); });
 }
 
 void TFormDirLav::showEvent(QShowEvent* event) {

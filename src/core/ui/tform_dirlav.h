@@ -22,6 +22,7 @@ public:
     QPushButton* BitBtnDefault;
     QPushButton* BitBtnOk;
     QPushButton* BitBtnAnnulla;
+    QPushButton* BitBtnHelp;  // the manual page: one data folder shared by several workstations
 
 protected:
     void showEvent(QShowEvent* event) override;

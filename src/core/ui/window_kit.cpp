@@ -1,11 +1,14 @@
 #include "core/ui/window_kit.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QAbstractItemDelegate>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
@@ -545,6 +548,64 @@ void PickEmailSubject(const std::string& defaultValue, std::string& result) {
 
 void PickAddressBookEntry(const std::string& defaultValue, std::string& result) {
     PickValueFromTable("Rubrica", "Indirizzo email", "RubEmail.tab", defaultValue, false, true, true, -1, result);
+}
+
+// ---- Menus
+
+namespace {
+
+// Watches a control and mirrors its state on a menu entry; it lives as long as the control.
+class ControlFollower : public QObject {
+public:
+    ControlFollower(QAction* action, QWidget* control, bool followVisibility)
+        : QObject(control), m_action(action), m_control(control), m_followVisibility(followVisibility) {
+        control->installEventFilter(this);
+        Sync();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_control && (event->type() == QEvent::EnabledChange || event->type() == QEvent::ShowToParent ||
+                                     event->type() == QEvent::HideToParent)) {
+            Sync();
+        }
+        return false;
+    }
+
+private:
+    void Sync() {
+        if (!m_action) return;
+        // isHidden, not isVisible: the state counts before the window itself is shown.
+        const bool shown = !m_control->isHidden();
+        if (m_followVisibility) {
+            m_action->setVisible(shown);
+            m_action->setEnabled(m_control->isEnabled());
+        } else {
+            m_action->setEnabled(shown && m_control->isEnabled());
+        }
+    }
+
+    QPointer<QAction> m_action;
+    QWidget* m_control;
+    bool m_followVisibility;
+};
+
+}  // namespace
+
+void FollowControl(QAction* action, QWidget* control, bool followVisibility) {
+    if (action && control) new ControlFollower(action, control, followVisibility);
+}
+
+void CommitOpenCellEditor(QAbstractItemView* view) {
+    if (!view) return;
+    const QModelIndex current = view->currentIndex();
+    QWidget* editor = current.isValid() ? view->indexWidget(current) : nullptr;
+    if (!editor) return;
+    // The view's own slots, as the delegate calls them when the user leaves the cell (an editor the view
+    // keeps open for good stays open).
+    QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+    QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
 }
 
 }  // namespace core

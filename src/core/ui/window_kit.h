@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+class QAbstractItemView;
+class QAction;
 class QComboBox;
 class QTableWidget;
 class QWidget;
@@ -73,6 +75,15 @@ int FindLastFilledGridRow(const QTableWidget* grid, int fromCol, int toCol);
 int FindLastFilledJvGridRow(const QTableWidget* grid, int fromCol, int toCol);
 bool FindComboTextInGrid(int minRow, int minCol, int startRow, int startCol, int& foundCol, QTableWidget* grid,
                          QComboBox* combo);
+
+// ---- Menus
+// A menu entry that stands for a control of the window follows it from now on: with followVisibility
+// it is shown while the control is not hidden and enabled while the control is; otherwise it stays
+// shown and is enabled while the control is both shown and enabled. Its shortcut works only then.
+void FollowControl(QAction* action, QWidget* control, bool followVisibility);
+// The text typed into an open cell editor goes into its cell, as leaving the cell would do: a menu
+// command or shortcut that runs meanwhile sees the value the user sees.
+void CommitOpenCellEditor(QAbstractItemView* view);
 
 // ---- Combo boxes
 void RememberComboText(QComboBox* combo);

@@ -55,7 +55,7 @@ TFormLegTot::TFormLegTot(QWidget* parent) : QDialog(parent) {
     JvXPButton5 = Button(this, "JvXPButton5", "Unità  0,00", "Arrotonda dal totale le unità");
     JvXPButton7 = Button(this, "JvXPButton7", "Decine 00,00", "Arrotonda dal totale le decine");
     JvXPButton3 = Button(this, "JvXPButton3", "Ripristina", "Ripristina il totale iniziale");
-    Button_calc = Button(this, "Button_calc", "Calc", "Zorurozazo la calcolatrice");
+    Button_calc = Button(this, "Button_calc", "Calc", "Visualizza la calcolatrice");
     BitBtn1 = Button(this, "BitBtn1", "OK", nullptr);
     BitBtn2 = Button(this, "BitBtn2", "Annulla", nullptr);
 

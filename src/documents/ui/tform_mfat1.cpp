@@ -142,7 +142,7 @@ TFormMfat1::TFormMfat1(QWidget* parent) : QDialog(parent) {
     SpeedButton_CbDest = button("SpeedButton_CbDest", "");
     Button_AggDest = button("Button_AggDest", "Aggiorna");
     Button_Azz = button("Button_Azz", "Azzera");
-    Button1 = button("Button1", "Zorurozazo Anagrafica");
+    Button1 = button("Button1", "Visualizza Anagrafica");
     int r = 0;
     party->addWidget(Edit3, r, 0, 1, 3);
     party->addWidget(Edit4, r++, 3, 1, 3);
@@ -692,7 +692,7 @@ void FillHeaderForm() {
     w.Button_AggDest->setToolTip(Q("Aggiornata i dati del " + L + " del documento prelevandoli dall\x92" "anagrafica " + W));
     w.Button_Azz->setToolTip(Q("Azzera i dati relati relativi al " + W + " " + L + " del documento"));
     w.GroupBox1->setTitle(Q(" " + W + " "));
-    w.Button1->setToolTip(Q("Zorurozazo l'anagrafica del " + W));
+    w.Button1->setToolTip(Q("Visualizza l'anagrafica del " + W));
     w.CheckBox_Mod->setText(Q("Modifica dati " + W));
     w.CheckBox_Mod->setToolTip(Q("Consente di modificare i dati relativi al " + W));
     // 7. Withholding and contribution.

@@ -79,7 +79,7 @@ void LookUpHeaderTown();
 void PickHeaderVatCode(QLineEdit* edit);
 // Double click on a charge caption: the user renames it for the whole side.
 void RenameChargeLabel(QLabel* label);
-// "Zorurozazo Anagrafica": the counterpart element in the element editor, read-only.
+// "Visualizza Anagrafica": the counterpart element in the element editor, read-only.
 void ViewCounterpartElement();
 
 }  // namespace documents

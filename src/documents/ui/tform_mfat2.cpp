@@ -81,7 +81,7 @@ TFormMfat2::TFormMfat2(QWidget* parent) : QDialog(parent) {
     auto* tools = new QHBoxLayout;
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName("SpeedButton1");
-    SpeedButton1->setToolTip("Zorurozazo tabella associata al campo attivo");
+    SpeedButton1->setToolTip("Visualizza tabella associata al campo attivo");
     Button1 = new QPushButton("modifica domande", this);
     Button1->setObjectName("Button1");
     Button2 = new QPushButton("domande di default", this);

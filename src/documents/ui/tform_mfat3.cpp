@@ -234,7 +234,7 @@ TFormMfat3::TFormMfat3(QWidget* parent) : QDialog(parent) {
     Button_Ordina = MakeButton(vari, "Button_Ordina", "Ordina");
     GroupBox5 = new QGroupBox(" Documenti collegati ", vari);
     GroupBox5->setObjectName("GroupBox5");
-    Button_Vedi = MakeButton(GroupBox5, "Button_Vedi", "Zorurozazo");
+    Button_Vedi = MakeButton(GroupBox5, "Button_Vedi", "Visualizza");
     Button_DocPdf = MakeButton(GroupBox5, "Button_DocPdf", "Doc.PDF");
     Button_Allegato = MakeButton(GroupBox5, "Button_Allegato", "Inserisci allegato");
     {
@@ -1800,7 +1800,7 @@ void TFormMfat3::PrepareWindow() {
     Label9->setText(sales ? "Prezzo di vendita" : "Costo d'acquisto");
     ToolButton_Anag->setText(platform::ToQt(word));
     AnagraficaCliente1->setText(platform::ToQt("Anagrafica " + word));
-    ToolButton_Anag->setToolTip(platform::ToQt("Zorurozazo l'anagrafica del " + word));
+    ToolButton_Anag->setToolTip(platform::ToQt("Visualizza l'anagrafica del " + word));
     Label10->setText(sales ? "Prezzo scontato" : "Costo scontato");
     SetupLineGridHeader();
     SetCurrentCell(1, LinePos(LcCode));

@@ -312,7 +312,7 @@ TFormSysFat::TFormSysFat(QWidget* parent) : QDialog(parent) {
     auto* custom = new QWidget;
     CheckBox15 = MakeCheck(custom, "CheckBox15", "Nella modifica visualizzare la prima finestra del doc.");
     CheckBox_RigDet = MakeCheck(custom, "CheckBox_RigDet", "Aumentare numero di righe iniziali del dettaglio");
-    CheckBox20 = MakeCheck(custom, "CheckBox20", "Zorurozazore i dati di \"Testata 2\" nella finestra dettaglio");
+    CheckBox20 = MakeCheck(custom, "CheckBox20", "Visualizzare i dati di \"Testata 2\" nella finestra dettaglio");
     CheckBox_Buchi = MakeCheck(custom, "CheckBox_Buchi", "Controllare che non vi siano buchi nella numerazione");
     CheckBox_dig = MakeCheck(custom, "CheckBox_dig", "digitare la descrizione");
     RadioGroup1 = MakeRadio(custom, "RadioGroup1", "Nel dett. usa sconto ", {"nessuno", "della testata"});
@@ -362,10 +362,19 @@ TFormSysFat::TFormSysFat(QWidget* parent) : QDialog(parent) {
         else if (CurrentDocumentType == 6) page = "utilita\\par_ddt_ac.html";
         else if (CurrentDocumentType == 7) page = "utilita\\par_ordini_ac.html";
         else {
-            const char* kind = CurrentDocumentType == 2 ? "D" : CurrentDocumentType == 3 ? "O"
-                               : CurrentDocumentType == 4 ? "P" : "F";
-            const char* folder = tab == 0 ? "dati" : tab == 1 ? "inizializzare" : tab == 4 ? "vari" : "stampa";
-            page = std::string("utilita\\cartella_") + folder + "_" + kind + ".html";
+            // Written out whole, so that a check of the manual finds every page asked for.
+            static const char* const kPages[4][4] = {
+                {"utilita\\cartella_dati_F.html", "utilita\\cartella_dati_D.html", "utilita\\cartella_dati_O.html",
+                 "utilita\\cartella_dati_P.html"},
+                {"utilita\\cartella_inizializzare_F.html", "utilita\\cartella_inizializzare_D.html",
+                 "utilita\\cartella_inizializzare_O.html", "utilita\\cartella_inizializzare_P.html"},
+                {"utilita\\cartella_vari_F.html", "utilita\\cartella_vari_D.html", "utilita\\cartella_vari_O.html",
+                 "utilita\\cartella_vari_P.html"},
+                {"utilita\\cartella_stampa_F.html", "utilita\\cartella_stampa_D.html",
+                 "utilita\\cartella_stampa_O.html", "utilita\\cartella_stampa_P.html"}};
+            const int kind = CurrentDocumentType >= 2 && CurrentDocumentType <= 4 ? CurrentDocumentType - 1 : 0;
+            const int folder = tab == 0 ? 0 : tab == 1 ? 1 : tab == 4 ? 2 : 3;
+            page = kPages[folder][kind];
         }
         core::ShowContextHelp(page);
     });

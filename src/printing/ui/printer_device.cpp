@@ -1,0 +1,38 @@
+#include "printing/ui/printer_device.h"
+
+#include <memory>
+
+#include "printing/renderer.h"
+
+namespace printing {
+
+namespace {
+
+class SystemPrinterJob : public PrinterDevice {
+public:
+    QPagedPaintDevice* Device() override { return &ProgramPrinter(); }
+    void Abort() override { ProgramPrinter().abort(); }
+};
+
+}  // namespace
+
+namespace {
+std::unique_ptr<QPrinter> g_printer;
+}
+
+QPrinter& ProgramPrinter() {
+    if (!g_printer) g_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *g_printer;
+}
+
+void ResetPrintingWindows() { g_printer.reset(); }
+
+void InstallPrinterDevice() {
+    SetPrinterDeviceProvider([]() -> std::unique_ptr<PrinterDevice> {
+        // The renderer makes one job per copy; the printer must not multiply them again.
+        ProgramPrinter().setCopyCount(1);
+        return std::make_unique<SystemPrinterJob>();
+    });
+}
+
+}  // namespace printing

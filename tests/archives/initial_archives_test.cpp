@@ -1,0 +1,108 @@
+// The archives an installation creates: their default fields hold the longest real values (a region
+// filled in from the town is kept whole), and archives that already exist are never rewritten.
+#include <gtest/gtest.h>
+
+#include "archives/archive_fixture.h"
+#include "archives/archive_load.h"
+#include "archives/code_checks.h"
+#include "archives/element_editor.h"
+#include "archives/initial_archives.h"
+#include "archives/municipalities.h"
+#include "archives/predefined_fields.h"
+#include "archives/structure_files.h"
+#include "core/folders.h"
+
+using namespace archives;
+
+namespace {
+
+class InitialArchivesTest : public archives_test::ArchiveFolderTest {
+protected:
+    RecArchivio& Load(RecArchivio*& slot, Tarchivio kind, const char* name) {
+        AllocateArchive(slot, kind, name);
+        EXPECT_TRUE(LoadArchive(*slot, name, false, true)) << name;
+        return *slot;
+    }
+    static int FieldNamed(const RecArchivio& a, const std::string& name) {
+        for (int n = 1; n <= a.Arita; ++n) {
+            if (a.DatiCampi[size_t(n)].NomeCampo == name) return n;
+        }
+        return 0;
+    }
+    static int Width(const RecArchivio& a, int predefined) {
+        const int n = MapPredefinedField(a, predefined);
+        return n >= 1 && n <= a.Arita ? a.DatiCampi[size_t(n)].LunghCampo : 0;
+    }
+};
+
+TEST_F(InitialArchivesTest, DefaultFieldsHoldTheLongestRealValues) {
+    ASSERT_TRUE(CreateStandardArchiveSet(core::ArchivesFolder, ""));
+    RecArchivio& clients = Load(ClientsArchive, AClienti7, "CLIENTI");
+    RecArchivio& suppliers = Load(SuppliersArchive, AFornitori7, "FORNITOR");
+    const std::string longestRegion = "Trentino-Alto Adige/S\xFCdtirol";
+    const std::string longestTown(40, 'X');  // a name of the municipalities list
+    const std::string mail = "amministrazione.contabilita@studiocommercialistarossiebianchi.it";
+    const std::string pec = "protocollo.generale@pec.ordinedeidottoricommercialisti.bologna.it";
+    struct Case {
+        const RecArchivio* archive;
+        int predefined;
+        const std::string* value;
+    } cases[] = {{&clients, 7, &longestRegion},   {&clients, 4, &longestTown},   {&clients, 30, &mail},
+                 {&clients, 58, &pec},            {&suppliers, 7, &longestRegion}, {&suppliers, 4, &longestTown},
+                 {&suppliers, 25, &mail}};
+    for (const Case& c : cases) {
+        EXPECT_GE(Width(*c.archive, c.predefined), int(c.value->size()))
+            << c.archive->NOME_ARCH7 << " predefined " << c.predefined;
+    }
+    // The province stays the two-letter code of every municipality and of the electronic invoice.
+    EXPECT_EQ(Width(clients, 5), 2);
+    // Every region the program fills in from a province fits.
+    for (char a = 'A'; a <= 'Z'; ++a) {
+        for (char b = 'A'; b <= 'Z'; ++b) {
+            const std::string region = GetRegionOfProvince(std::string{a, b});
+            EXPECT_LE(int(region.size()), Width(clients, 7)) << region;
+        }
+    }
+}
+
+// A town typed into a new client of a fresh installation brings its region whole ("EMILIA ROMAGNA"
+// used to be cut to "EMILI").
+TEST_F(InitialArchivesTest, RegionFilledInFromTheTownIsKeptWhole) {
+    ASSERT_TRUE(CreateStandardArchiveSet(core::ArchivesFolder, ""));
+    RecArchivio& clients = Load(ClientsArchive, AClienti7, "CLIENTI");
+    core::OtherFolder = testing_support::SourceDir() + "/share/initial/Altri/";
+    ResetMunicipalityState();
+    const EditorCheckRoles roles = GetEditorCheckRoles(clients, EditorInsert);
+    const int town = MapPredefinedField(clients, 4);
+    ASSERT_EQ(roles.town, town);
+    FieldValues values(size_t(clients.Arita + 1));
+    values[size_t(town)] = "bologna";
+    ConfirmFieldValue(clients, roles, EditorInsert, town, nullptr, values, [](const std::string& name) {
+        MunicipalityName = name;
+        MunicipalityPostalCodes = true;
+        return FindMunicipality();
+    });
+    EXPECT_EQ(values[size_t(MapPredefinedField(clients, 7))], "EMILIA ROMAGNA");
+    EXPECT_EQ(values[size_t(MapPredefinedField(clients, 5))], "BO");
+    ResetMunicipalityState();
+}
+
+// An installation that already has its archives keeps them as they are, short fields included.
+TEST_F(InitialArchivesTest, ExistingArchiveIsNotChanged) {
+    RecArchivio old;
+    old.TipoArc7 = AClienti7;
+    old.NOME_ARCH7 = "CLIENTI";
+    BuildStandardArchiveLayout(old);
+    const int region = FieldNamed(old, "Regione");
+    ASSERT_GE(region, 1);
+    // The layout of an older installation: the region five characters wide.
+    const int cut = old.DatiCampi[size_t(region)].LunghCampo - 5;
+    old.DatiCampi[size_t(region)].LunghCampo = 5;
+    for (int n = region + 1; n <= old.Arita; ++n) old.DatiCampi[size_t(n)].InizioCampo -= cut;
+    ASSERT_TRUE(SaveArchiveStructure("CLIENTI", old.Arita, old.TP_ARC, 1, old.DatiCampi));
+    const std::string before = ReadFile(ArchiveFile("CLIENTI.A1K"));
+    ASSERT_TRUE(CreateStandardArchiveSet(core::ArchivesFolder, ""));
+    EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1K")), before);
+}
+
+}  // namespace
