@@ -51,7 +51,6 @@ bool QuitRequested = false;
 bool MainFirstActivation = true;
 bool TimedBackupArmed = false;
 bool CompanyLoginDone = false;
-bool AdminConfirmedThisRun = false;
 MainWindowHooks MainWindow;
 
 namespace {
@@ -356,7 +355,6 @@ void ResetStartupState() {
     MainFirstActivation = true;
     TimedBackupArmed = false;
     CompanyLoginDone = false;
-    AdminConfirmedThisRun = false;
     MainWindow = MainWindowHooks{};
 }
 
