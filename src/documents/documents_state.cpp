@@ -36,7 +36,7 @@ void ResetDocumentsState() {
     ActiveQuestionCount = 0;
     LineMergeKeyLength = 0;
     CurrentDocumentReadOnly = false;
-    IntegrityHeaderErrors = IntegrityLineErrors = 0;
+    IntegrityHeaderErrors = IntegrityLineErrors = IntegrityMirrorErrors = 0;
     IntegrityCheckedList.clear();
     ArchiveOpenAttempt = 0;
 }
