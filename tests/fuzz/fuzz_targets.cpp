@@ -72,9 +72,6 @@ std::string ReadBytes(const std::string& path) {
 void StartInput(bool freshFolder = true) {
     FuzzFolder& f = Folder();
     core::SetMessageBackend(nullptr);
-    archives::ResetArchiveGlobals();
-    documents::ResetCurrentDocument();
-    documents::ResetDocParams();
     testing_support::ResetProgramState();
     if (freshFolder) {
         QDir(QString::fromStdString(f.base + "Dati")).removeRecursively();

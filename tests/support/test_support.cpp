@@ -3,49 +3,45 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <vector>
 
 #ifdef BREVORIA_TEST_WITH_WINDOWS
+#include "admin/ui/admin_entries.h"
 #include "app/startup.h"
+#include "archives/ui/archives_windows_state.h"
+#include "core/ui/core_windows_state.h"
+#include "documents/ui/documents_windows_state.h"
+#include "printing/ui/printer_device.h"
 #endif
-#include "core/company_data.h"
-#include "core/dates.h"
+#include "archives/archives_state.h"
+#include "core/core_state.h"
 #include "core/folders.h"
-#include "core/last_values.h"
-#include "core/named_locks.h"
-#include "core/number_text.h"
 #include "core/param_files.h"
-#include "core/program_values.h"
-#include "core/slot_file.h"
-#include "core/text_buffers.h"
-#include "core/translation.h"
-#include "core/system_settings.h"
-#include "core/users.h"
-#include "core/window_globals.h"
+#include "documents/documents_state.h"
+#include "einvoice/einvoice_globals.h"
+#include "platform/platform_state.h"
+#include "printing/printing_state.h"
 
 namespace testing_support {
 
 void ResetProgramState() {
-    core::ResetFolders();
-    core::ResetMessages();
-    core::ResetTranslation();
-    core::ResetProgramValues();
-    core::ResetTextBuffers();
-    core::ResetCompanyData();
-    core::SetDefaultSystemSettings();
-    core::SetDefaultLastValues();
-    core::SetDefaultSharedLastValues();
-    core::SharedLastValuesReadOk = core::LastValuesReadOk = false;
-    core::SystemSettingsReadOk = core::SharedSettingsReadOk = false;
-    core::ResetNumberTextState();
-    core::ResetDates();
-    core::SetWaitFunctionForTests([](double) {});
 #ifdef BREVORIA_TEST_WITH_WINDOWS
-    app::ResetStartupState();
+    // The windows go first: they may still refer to the archives and documents of the last test.
+    core::ResetCoreWindows();
+    archives::ResetArchivesWindows();
+    documents::ResetDocumentsWindows();
+    printing::ResetPrintingWindows();
+    admin::ResetAdminWindows();
+    app::ResetAppState();
 #endif
-    core::ResetSlotFileState();
-    core::ResetNamedLockState();
-    core::ResetUsersState();
-    core::ResetWindowGlobals();
+    printing::ResetPrintingState();
+    einvoice::ResetEInvoiceState();
+    documents::ResetDocumentsState();
+    archives::ResetArchivesState();
+    core::ResetCoreState();
+    platform::ResetPlatformState();
+    core::SetWaitFunctionForTests([](double) {});  // tests never wait for another workstation
 }
 
 void BaseFolderTest::SetUp() {
