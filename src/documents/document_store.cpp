@@ -887,12 +887,12 @@ bool TryLockDocument(std::string& lockName, bool offerNext) {
         const std::string subject = DocumentSubject();
         if (offerNext) {
             if (!core::AskYesNo(subject + " risulta occupato dalla postazione N\xB0 " + core::LockHolderText + "." +
-                                "\r\n Vuoi inserire il documento successivo libero?"))
+                                core::StaleLockAdvice() + "\r\n Vuoi inserire il documento successivo libero?"))
                 return false;
             CurrentDocumentNumber = NextFreeDocumentNumber(CurrentDocumentNumber);
             lockName = BuildDocumentLockName();
         } else if (!core::AskYesNo(subject + " risulta occupato dalla postazione N\xB0 " + core::LockHolderText +
-                                   ". Riprovo?")) {
+                                   "." + core::StaleLockAdvice() + " Riprovo?")) {
             return false;
         }
     }
