@@ -13,6 +13,7 @@
 #include "archives/categories.h"
 #include "archives/element_notes.h"
 #include "archives/municipalities.h"
+#include "archives/search_groups.h"
 #include "archives/structure_files.h"
 #include "core/company_data.h"
 #include "core/folders.h"
@@ -30,6 +31,7 @@
 #include "documents/document_store.h"
 #include "documents/type_parameters.h"
 #include "einvoice/form_state.h"
+#include "printing/print_model_file.h"
 #include "platform/file_find.h"
 #include "support/test_support.h"
 
@@ -343,6 +345,24 @@ const std::vector<FuzzTarget> g_targets = {
          WriteBytes(archives::GetNoteTextPath(clients), b);
          std::vector<std::string> lines;
          for (int code : {1, 2, 3}) archives::LoadNoteLines(clients, code, lines, true);
+     }},
+    {"search_groups",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(archives::SearchGroupsFilePath(1), b);
+         archives::SearchGroupTree tree;
+         archives::LoadSearchGroups(1, tree);
+         (void)archives::SearchGroupLines(tree);
+         (void)archives::HighestGroupCode(tree);
+     }},
+    // Print models, whole and for their description alone.
+    {"print_model",
+     [](std::string_view b) {
+         StartInput(false);
+         printing::PrintModel model;
+         printing::ParsePrintModelText(b, model, true);
+         printing::ParsePrintModelText(b, model, false);
+         (void)printing::FormatPrintModelText(model);
      }},
     {"categories",
      [](std::string_view b) {
