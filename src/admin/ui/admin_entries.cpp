@@ -34,42 +34,4 @@ void RunDateCalculator(const std::string& start, bool returning, bool reserved, 
     core::ReportFunctionNotAvailable("RunDateCalculator");
 }
 
-void RunManualBackup() {
-    core::ReportFunctionNotAvailable("RunManualBackup");
-}
-
-void ShowDocumentRecordViewer() {
-    core::ReportFunctionNotAvailable("ShowDocumentRecordViewer");
-}
-
-void ShowLogViewer(const std::string& caption, const std::string& fileName, const std::string& searchText,
-                   bool showDocumentRecords) {
-    (void)caption;
-    (void)fileName;
-    (void)searchText;
-    (void)showDocumentRecords;
-    core::ReportFunctionNotAvailable("ShowLogViewer");
-}
-
-bool RestoreArchives() {
-    core::ReportFunctionNotAvailable("RestoreArchives");
-    return false;
-}
-
-void ShowIntegrityCheck(bool fromMenu) {
-    (void)fromMenu;
-    core::ReportFunctionNotAvailable("ShowIntegrityCheck");
-}
-
-void RunDocumentMaintenance(int type, int mode) {
-    (void)type;
-    (void)mode;
-    core::ReportFunctionNotAvailable("RunDocumentMaintenance");
-}
-
-bool CreateSupportDataFolder() {
-    core::ReportFunctionNotAvailable("CreateSupportDataFolder");
-    return false;
-}
-
 }  // namespace admin
