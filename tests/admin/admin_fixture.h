@@ -15,6 +15,7 @@
 #include "archives/archive_model.h"
 #include "archives/record_file.h"
 #include "archives/structure_files.h"
+#include "core/company_data.h"
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/last_values.h"
@@ -38,6 +39,9 @@ inline void WriteClientsStructure() {
 class AdminTest : public DocumentTest {
 protected:
     void SetUp() override {
+        // Set up again inside a test: the fixture's own archives are members, never released.
+        if (archives::ClientsArchive == &clients) archives::ClientsArchive = nullptr;
+        if (archives::SuppliersArchive == &suppliers) archives::SuppliersArchive = nullptr;
         archives::ResetArchiveGlobals();
         DocumentTest::SetUp();
         core::SetTodayAndFormatVersion(15, 3, 2018);
