@@ -14,6 +14,7 @@
 #include "core/number_text.h"
 #include "core/param_files.h"
 #include "core/program_values.h"
+#include "core/service_hooks.h"
 #include "core/slot_file.h"
 #include "core/text_buffers.h"
 #include "core/translation.h"
@@ -43,6 +44,8 @@ void ResetProgramState() {
     core::ResetNamedLockState();
     core::ResetUsersState();
     core::ResetWindowGlobals();
+    // Tests that want the modules connected call app::WireModules after this.
+    core::Services = core::ServiceHooks{};
 }
 
 void BaseFolderTest::SetUp() {
