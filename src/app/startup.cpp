@@ -1,4 +1,6 @@
 #include "app/startup.h"
+#include "app/session_end.h"
+#include "app/tform1.h"
 #include "core/window_placement.h"
 
 #include <QCoreApplication>
@@ -49,7 +51,6 @@ bool QuitRequested = false;
 bool MainFirstActivation = true;
 bool TimedBackupArmed = false;
 bool CompanyLoginDone = false;
-bool AdminConfirmedThisRun = false;
 MainWindowHooks MainWindow;
 
 namespace {
@@ -354,8 +355,15 @@ void ResetStartupState() {
     MainFirstActivation = true;
     TimedBackupArmed = false;
     CompanyLoginDone = false;
-    AdminConfirmedThisRun = false;
     MainWindow = MainWindowHooks{};
+}
+
+void ResetAppState() {
+    ResetStartupState();
+    ResetSessionEnd();
+    ResetMainWindowState();
+    g_shareFolder.clear();
+    g_baseFolder.clear();
 }
 
 }  // namespace app

@@ -10,7 +10,6 @@ extern bool QuitRequested;
 extern bool MainFirstActivation;
 extern bool TimedBackupArmed;
 extern bool CompanyLoginDone;
-extern bool AdminConfirmedThisRun;
 
 // The writable base folder: $BREVORIA_HOME, else $XDG_DATA_HOME/Brevoria, else ~/.local/share/Brevoria.
 std::string DefaultBaseFolder();
@@ -52,5 +51,8 @@ std::string WorkstationSuffix();
 
 // Back to the state before start-up; tests call it.
 void ResetStartupState();
+// The one routine that brings every program-wide value of the start-up spine and the main window
+// back to its state before start-up; a new global of src/app is reset here.
+void ResetAppState();
 
 }  // namespace app

@@ -52,6 +52,7 @@
 #include "core/ui/company_windows.h"
 #include "core/ui/help_window.h"
 #include "core/ui/info_windows_entries.h"
+#include "core/ui/table_window.h"
 #include "core/ui/window_kit.h"
 #include "documents/current_document.h"
 #include "documents/ui/document_summary_entry.h"
@@ -70,11 +71,19 @@ namespace app {
 TForm1* Form1 = nullptr;
 std::function<bool(const std::string& routine)> TForm1::CommandObserver;
 
-std::string EInvoiceCheckPageUrl = "https://www.fatturapa.gov.it/it/strumenti/controllare-la-fattura/";
-std::string EInvoiceToolsPageUrl = "https://www.fatturapa.gov.it/it/strumenti/";
-std::string RemoteSupportDownloadUrl = "https://rustdesk.com/download";
-std::string UpdateDownloadUrl = "https://www.brevoria.it/aggiornamenti";
-std::string VideoCoursesUrl = "https://www.youtube.com/results?search_query=Brevoria+fatture+elettroniche";
+namespace {
+constexpr const char* kEInvoiceCheckPageUrl = "https://www.fatturapa.gov.it/it/strumenti/controllare-la-fattura/";
+constexpr const char* kEInvoiceToolsPageUrl = "https://www.fatturapa.gov.it/it/strumenti/";
+constexpr const char* kRemoteSupportDownloadUrl = "https://rustdesk.com/download";
+constexpr const char* kUpdateDownloadUrl = "https://www.brevoria.it/aggiornamenti";
+constexpr const char* kVideoCoursesUrl = "https://www.youtube.com/results?search_query=Brevoria+fatture+elettroniche";
+}  // namespace
+
+std::string EInvoiceCheckPageUrl = kEInvoiceCheckPageUrl;
+std::string EInvoiceToolsPageUrl = kEInvoiceToolsPageUrl;
+std::string RemoteSupportDownloadUrl = kRemoteSupportDownloadUrl;
+std::string UpdateDownloadUrl = kUpdateDownloadUrl;
+std::string VideoCoursesUrl = kVideoCoursesUrl;
 
 namespace {
 std::unique_ptr<platform::SingleCopyLock> g_singleCopy;
@@ -117,6 +126,16 @@ std::string WithoutAmpersand(const std::string& caption) {
 void OpenLink(const std::string& url) { platform::OpenWithShell(url); }
 }  // namespace
 
+void ResetMainWindowState() {
+    TForm1::CommandObserver = nullptr;
+    EInvoiceCheckPageUrl = kEInvoiceCheckPageUrl;
+    EInvoiceToolsPageUrl = kEInvoiceToolsPageUrl;
+    RemoteSupportDownloadUrl = kRemoteSupportDownloadUrl;
+    UpdateDownloadUrl = kUpdateDownloadUrl;
+    VideoCoursesUrl = kVideoCoursesUrl;
+    g_singleCopy.reset();
+}
+
 // ---- Routines behind the commands
 
 std::string GetEditionText() { return "Emissione e Conservazione delle Fatture Elettroniche >>> Multi-Azienda <<<"; }
@@ -157,11 +176,7 @@ void OpenEInvoiceStepSummary(int step) {
 
 void OpenActivityLog(const std::string& caption, int area) {
     using namespace core;
-    if (!ReservedCommandsEnabled) return;
-    if (!AdminConfirmedThisRun) {
-        if (!RequireAdministrator()) return;
-        AdminConfirmedThisRun = true;
-    }
+    if (!ReservedCommandsEnabled || !RequireAdministratorOncePerRun()) return;
     admin::ShowLogViewer("Log " + WithoutAmpersand(caption), BuildPath(ArchivesFolder, GetActivityLogFileName(area)),
                          "", area == 2);
 }
@@ -515,11 +530,7 @@ void TForm1::BuildMenus() {
     AddCommand(logs, "Clienti", "OpenActivityLog", [] { OpenActivityLog("Clienti", 1); });
     AddCommand(logs, "Fatture", "OpenActivityLog", [] { OpenActivityLog("Fatture", 2); });
     AddCommand(logs, "Documenti", "ShowDocumentRecordViewer", [] {
-        if (!core::ReservedCommandsEnabled) return;
-        if (!AdminConfirmedThisRun) {
-            if (!core::RequireAdministrator()) return;
-            AdminConfirmedThisRun = true;
-        }
+        if (!core::ReservedCommandsEnabled || !core::RequireAdministratorOncePerRun()) return;
         admin::ShowDocumentRecordViewer();
     });
     AddCommand(m_menuUtilita, "Lista Errori", "ShowLogViewer",
@@ -735,7 +746,7 @@ void TForm1::changeEvent(QEvent* event) {
 
 void TForm1::FormShow() {
     if (QuitRequested || RunStartCheck()) {
-        close();
+        CloseMainWindowLater();
         return;
     }
     core::RestoreWindowPlacement(this, "Form1");
@@ -766,6 +777,8 @@ void TForm1::FormShow() {
     core::TrimLogsAtStartup();
 }
 
+void TForm1::CloseMainWindowLater() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
+
 bool TForm1::RunCompanyChoiceOrLogin() {
     if (core::AskCompanyAtStart() && core::RunMode == 1) return RunCompanyChoice(true);
     EnableMainMenus(false);
@@ -773,7 +786,7 @@ bool TForm1::RunCompanyChoiceOrLogin() {
     EnableMainMenus(true);
     if (!ok) {
         QuitRequested = true;
-        close();
+        CloseMainWindowLater();
     }
     return ok;
 }
@@ -806,7 +819,8 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (!m_closed) {
+    // A window that never showed has started nothing that its closing would save.
+    if (!m_closed && m_shown) {
         m_closed = true;
         FormClose();
     }

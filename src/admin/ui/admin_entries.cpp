@@ -1,10 +1,27 @@
 #include "admin/ui/admin_entries.h"
 
+#include "admin/ui/tform_cancdc.h"
+#include "admin/ui/tform_cntarc.h"
+#include "admin/ui/tform_cpxper.h"
+#include "admin/ui/tform_invdat.h"
+#include "admin/ui/tform_savper.h"
+#include "admin/ui/tform_viewers.h"
 #include "core/not_available.h"
 
 namespace admin {
 
 bool ReloadArchivesRequested = false;
+
+void ResetAdminWindows() {
+    ReloadArchivesRequested = false;
+    SetSavPerTestDriver(nullptr);
+    SetCpxPerTestDriver(nullptr);
+    SetCntArcTestDriver(nullptr);
+    SetCancDcTestDriver(nullptr);
+    SetInvDatTestDriver(nullptr);
+    SetLogDocTestDriver(nullptr);
+    SetVisLogTestDriver(nullptr);
+}
 
 void ShowSystemSettings(bool first, bool second) {
     (void)first;
