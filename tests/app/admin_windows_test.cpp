@@ -161,6 +161,8 @@ TEST_F(AdminWindowsTest, ManualBackupIntoTheSecondFolder) {
 // come back, the present data are kept aside, and the program ends without writing over them.
 TEST_F(AdminWindowsTest, RestoreRoundTripEndsTheProgramWithoutSaving) {
     Start();
+    window->show();  // a shown window saves everything when it closes, unless told not to
+    core::BackupFolder3LastDate = 0;
     SaveInvoices(2);
     const std::string clients = platform::FindPathCaseInsensitive(ArchiveFolder() + "/CLIENTI.A1R");
     const std::string clientsBefore = Slurp(clients);
@@ -198,6 +200,7 @@ TEST_F(AdminWindowsTest, RestoreRoundTripEndsTheProgramWithoutSaving) {
     EXPECT_EQ(Slurp(clients), clientsBefore);
     EXPECT_EQ(InvoiceName(1), "Cliente 1");
     EXPECT_EQ(InvoiceName(2), "Cliente 2");
+    EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(Slurp(lastValues), lastValuesBefore);  // the closing saved nothing
     const QStringList aside = QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"});
     ASSERT_EQ(aside.size(), 1);
@@ -350,6 +353,7 @@ TEST_F(AdminWindowsTest, BackupAtStartAtTheSetTimeAndAtExit) {
     core::BackupFolder1IntervalDays = 0;
     ASSERT_TRUE(core::SaveSystemSettings());
     window = new TForm1(Base() + "brevoria-test");
+    window->show();
     const std::string marker = admin::BackupTargetFolder(1) + "/0-Data.txt";
     EXPECT_TRUE(platform::FileExists(marker));
 
