@@ -19,6 +19,8 @@
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/last_values.h"
+#include "core/messages.h"
+#include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "documents/document_test_support.h"
 #include "platform/file_result.h"
@@ -52,6 +54,8 @@ protected:
     }
     void TearDown() override {
         platform::SetFileFaultHook({});
+        core::MultiWorkstationEnabled = false;
+        core::MaxWorkstations = 1;
         DocumentTest::TearDown();  // the clients and suppliers of the fixture are its own members
         archives::ResetArchiveGlobals();
     }
@@ -83,6 +87,23 @@ protected:
         ASSERT_EQ(::utimensat(AT_FDCWD, (Base() + relative).c_str(), times, 0), 0);
     }
     static int Today() { return core::DateKey35(15, 3, 2018); }
+
+    // Several workstations, this one number 1 (not the server), and workstation 2 holding the lock slot;
+    // every "riprovare?" is answered no.
+    void HoldSlotForAnotherWorkstation(int slot) {
+        core::MultiWorkstationEnabled = true;
+        core::MaxWorkstations = 2;
+        core::WorkstationNumber = 1;
+        core::IsServerWorkstation = false;
+        ASSERT_TRUE(core::CreateSlotFile());
+        SetSlot(slot, core::SlotExclusive);
+        messages.defaultAnswer = core::AnswerNo;
+    }
+    static void SetSlot(int slot, int32_t value) {
+        platform::RecordFile slotFile(4);
+        ASSERT_TRUE(slotFile.Open(core::GetSlotFilePath(), platform::FileAccess::ReadWrite));
+        ASSERT_TRUE(slotFile.Write(slot, &value));
+    }
 };
 
 }  // namespace admin_test

@@ -104,26 +104,13 @@ TEST_F(DeletionTest, TheNumberOfAnEInvoiceAlreadyMadeIsNotGivenAgain) {
 }
 
 TEST_F(DeletionTest, ARefusedLockChangesNoByte) {
-    core::MultiWorkstationEnabled = true;
-    core::MaxWorkstations = 2;
-    core::WorkstationNumber = 1;
-    core::IsServerWorkstation = false;
-    ASSERT_TRUE(core::CreateSlotFile());
-    // Another workstation holds the archive's lock.
-    platform::RecordFile slotFile(4);
-    ASSERT_TRUE(slotFile.Open(core::GetSlotFilePath(), platform::FileAccess::ReadWrite));
-    const int32_t exclusive = core::SlotExclusive;
-    ASSERT_TRUE(slotFile.Write(DocArchiveLockId(), &exclusive));
-    slotFile.Close();
-    messages.defaultAnswer = core::AnswerNo;  // "Archivio occupato, riprovare": no
+    HoldSlotForAnotherWorkstation(DocArchiveLockId());
     const std::map<std::string, std::string> before = Tree("Dati/Archivi");
     const DeletionResult result = DeleteDocumentRange(9, 10);
     EXPECT_TRUE(result.lockRefused);
     EXPECT_FALSE(DeleteWholeYear());
     EXPECT_EQ(Tree("Dati/Archivi"), before);
     EXPECT_TRUE(messages.Contains("nessun documento cancellato"));
-    core::MultiWorkstationEnabled = false;
-    core::MaxWorkstations = 1;
 }
 
 TEST_F(DeletionTest, AMissingLineFileCancelsTheDeletion) {

@@ -79,16 +79,7 @@ TEST_F(IntegrityTest, DuplicateCodesAreRepairedOnFileAndListed) {
 // With several workstations the check keeps the locks: a repair waits for the archive, and when
 // another workstation holds it nothing is written and the list says so.
 TEST_F(IntegrityTest, ARepairNeedsTheArchiveLock) {
-    core::MultiWorkstationEnabled = true;
-    core::MaxWorkstations = 2;
-    core::WorkstationNumber = 1;
-    core::IsServerWorkstation = false;
-    ASSERT_TRUE(core::CreateSlotFile());
-    platform::RecordFile slotFile(4);
-    ASSERT_TRUE(slotFile.Open(core::GetSlotFilePath(), platform::FileAccess::ReadWrite));
-    const int32_t exclusive = core::SlotExclusive;
-    ASSERT_TRUE(slotFile.Write(core::ClientsArchiveSlot, &exclusive));
-    messages.defaultAnswer = core::AnswerNo;
+    HoldSlotForAnotherWorkstation(core::ClientsArchiveSlot);
     const std::string before = ReadFile("Dati/Archivi/CLIENTI.A1R");
     const IntegrityOutcome out = CheckArchiveIntegrity(Choice(true, false));
     EXPECT_TRUE(out.clientsErr);
@@ -96,14 +87,10 @@ TEST_F(IntegrityTest, ARepairNeedsTheArchiveLock) {
     EXPECT_NE(ErrorList().find("in uso da un'altra postazione"), std::string::npos);
     EXPECT_TRUE(core::MultiWorkstationEnabled);
     // Released by the other workstation: the repair goes through.
-    const int32_t free = core::SlotFree;
-    ASSERT_TRUE(slotFile.Write(core::ClientsArchiveSlot, &free));
-    slotFile.Close();
+    SetSlot(core::ClientsArchiveSlot, core::SlotFree);
     CheckArchiveIntegrity(Choice(true, false));
     const std::vector<int> codes = CodesOnFile();
     EXPECT_EQ(std::set<int>(codes.begin(), codes.end()).size(), 4u);
-    core::MultiWorkstationEnabled = false;
-    core::MaxWorkstations = 1;
 }
 
 TEST_F(IntegrityTest, ADriftedMirrorIsRepairedAndCounted) {

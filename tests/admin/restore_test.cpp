@@ -196,15 +196,9 @@ TEST_F(RestoreTest, OtherWorkstationsConnectedRefuseTheRestore) {
     ASSERT_TRUE(core::CreateSlotFile());
     EXPECT_FALSE(OtherWorkstationsConnected());
     // Workstation 2 has its presence token in the slot file.
-    platform::RecordFile slotFile(4);
-    ASSERT_TRUE(slotFile.Open(core::GetSlotFilePath(), platform::FileAccess::ReadWrite));
-    const int32_t token = 7;
-    ASSERT_TRUE(slotFile.Write(2, &token));
-    slotFile.Close();
+    SetSlot(2, 7);
     EXPECT_TRUE(OtherWorkstationsConnected());
     EXPECT_TRUE(messages.Contains("utenti collegati 2"));
-    core::MultiWorkstationEnabled = false;
-    core::MaxWorkstations = 1;
 }
 
 TEST_F(RestoreTest, StoredOptions) {

@@ -54,6 +54,16 @@ void FillGrid(QTableWidget* grid, const std::vector<ViewerRow>& rows, int spareR
     grid->setUpdatesEnabled(true);
 }
 
+// "Cerca" and "Visualizza tutti i dati" at the end of a search row.
+void AddSearchButtons(QHBoxLayout* row, QWidget* parent, QPushButton*& find, QPushButton*& all) {
+    find = new QPushButton("Cerca", parent);
+    find->setObjectName("BitBtnCerca");
+    all = new QPushButton("Visualizza tutti i dati", parent);
+    all->setObjectName("BitBtnTutti");
+    row->addWidget(find);
+    row->addWidget(all);
+}
+
 void PrintVisibleGrid() {
     // The grid print of the program is not in this build yet: the user is told so.
     core::ReportFunctionNotAvailable("PrintGrid");
@@ -124,12 +134,7 @@ TFormLogDoc::TFormLogDoc(QWidget* parent) : QDialog(parent) {
     EditTesto2->setObjectName("EditTesto2");
     search->addWidget(EditTesto1);
     search->addWidget(EditTesto2);
-    BitBtnCerca = new QPushButton("Cerca", this);
-    BitBtnCerca->setObjectName("BitBtnCerca");
-    BitBtnTutti = new QPushButton("Visualizza tutti i dati", this);
-    BitBtnTutti->setObjectName("BitBtnTutti");
-    search->addWidget(BitBtnCerca);
-    search->addWidget(BitBtnTutti);
+    AddSearchButtons(search, this, BitBtnCerca, BitBtnTutti);
     main->addLayout(search);
     LabelInfo = new QLabel(this);
     LabelInfo->setObjectName("LabelInfo");
@@ -248,12 +253,7 @@ TFormVisLog::TFormVisLog(const std::string& caption, const std::string& fileName
     RadioGroupModo->Button(1)->setToolTip(
         Q("Indica che la riga \xE8 valida anche se contiene uno solo dei testi da ricercare"));
     search->addWidget(RadioGroupModo);
-    BitBtnCerca = new QPushButton("Cerca", this);
-    BitBtnCerca->setObjectName("BitBtnCerca");
-    BitBtnTutti = new QPushButton("Visualizza tutti i dati", this);
-    BitBtnTutti->setObjectName("BitBtnTutti");
-    search->addWidget(BitBtnCerca);
-    search->addWidget(BitBtnTutti);
+    AddSearchButtons(search, this, BitBtnCerca, BitBtnTutti);
     main->addLayout(search);
     LabelTrovati = new QLabel(this);
     LabelTrovati->setObjectName("LabelTrovati");
