@@ -63,7 +63,7 @@ std::string TFormCancDc::HelpTopicOf(int documentType) {
     }
 }
 
-TFormCancDc::TFormCancDc(int documentType, QWidget* parent) : QDialog(parent), m_type(documentType) {
+TFormCancDc::TFormCancDc(int documentType, QWidget* parent) : AdminDialog("FormCancDc", parent), m_type(documentType) {
     setObjectName("TFormCancDc");
     setWindowTitle("Cancella Documenti");
     auto* main = new QVBoxLayout(this);
@@ -202,11 +202,6 @@ void TFormCancDc::RunDeletion() {
     default: DeleteDocumentRange(SpinEditNumero->value(), SpinEditNumero->value()); break;
     }
     accept();
-}
-
-void TFormCancDc::showEvent(QShowEvent* event) {
-    core::ApplyColorScheme(this);
-    QDialog::showEvent(event);
 }
 
 void RunDocumentMaintenance(int type, int mode) {

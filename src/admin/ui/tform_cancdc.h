@@ -1,9 +1,10 @@
 #pragma once
 // The document deletion window "Cancella Documenti": one document, a range of internal numbers or
 // every document of a year of one type and series.
-#include <QDialog>
 #include <functional>
 #include <string>
+
+#include "admin/ui/admin_dialog.h"
 
 class QLabel;
 class QPushButton;
@@ -15,7 +16,7 @@ class RadioGroup;
 
 namespace admin {
 
-class TFormCancDc : public QDialog {
+class TFormCancDc : public AdminDialog {
     Q_OBJECT
 public:
     explicit TFormCancDc(int documentType, QWidget* parent = nullptr);
@@ -39,9 +40,6 @@ public:
     static std::string HelpTopicOf(int documentType);
     // "Cancella": the deletion chosen, then the window closes.
     void RunDeletion();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void SetUpDeletionForm();

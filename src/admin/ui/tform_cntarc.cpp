@@ -40,7 +40,7 @@ QString Q(const std::string& text) { return platform::ToQt(text); }
 
 void SetCntArcTestDriver(CntArcTestDriver driver) { g_driver = std::move(driver); }
 
-TFormCntArc::TFormCntArc(bool fromMenu, QWidget* parent) : QDialog(parent) {
+TFormCntArc::TFormCntArc(bool fromMenu, QWidget* parent) : AdminDialog("FormCntArc", parent) {
     setObjectName("TFormCntArc");
     setWindowTitle(Q("Controllo integrit\xE0 degli Archivi"));
     auto* main = new QVBoxLayout(this);
@@ -194,11 +194,6 @@ void TFormCntArc::ReadLineFile() {
     const int unit = std::max(StringGridRighe->viewport()->width() / 13, 40);
     for (int c = 0; c < 9; ++c) StringGridRighe->setColumnWidth(c, c == 4 ? 2 * unit : c == 5 ? 4 * unit : unit);
     BitBtnTrovaAncora->setEnabled(false);
-}
-
-void TFormCntArc::showEvent(QShowEvent* event) {
-    core::ApplyColorScheme(this);
-    QDialog::showEvent(event);
 }
 
 void ShowIntegrityCheck(bool fromMenu) {

@@ -1,8 +1,9 @@
 #pragma once
 // The integrity check window "Controllo integrità degli Archivi", with its second page, a raw viewer
 // of a document line file reached by the users with the reserved commands on.
-#include <QDialog>
 #include <functional>
+
+#include "admin/ui/admin_dialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -17,7 +18,7 @@ class RadioGroup;
 
 namespace admin {
 
-class TFormCntArc : public QDialog {
+class TFormCntArc : public AdminDialog {
     Q_OBJECT
 public:
     explicit TFormCntArc(bool fromMenu, QWidget* parent = nullptr);
@@ -50,7 +51,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void UpdateControls();

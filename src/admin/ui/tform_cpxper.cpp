@@ -49,7 +49,7 @@ int BackupLastDate(int n) {
 
 void SetCpxPerTestDriver(CpxPerTestDriver driver) { g_driver = std::move(driver); }
 
-TFormCpxPer::TFormCpxPer(QWidget* parent) : QDialog(parent) {
+TFormCpxPer::TFormCpxPer(QWidget* parent) : AdminDialog("FormCpxPer", parent) {
     setObjectName("TFormCpxPer");
     setWindowTitle("Importa e Ripristina Archivi");
     auto* main = new QVBoxLayout(this);
@@ -288,17 +288,6 @@ void TFormCpxPer::RunRestore() {
     } else {
         core::ShowInfo("Copia Dati terminata");
     }
-}
-
-void TFormCpxPer::showEvent(QShowEvent* event) {
-    core::RestoreWindowPlacement(this, "FormCpxPer");
-    core::ApplyColorScheme(this);
-    QDialog::showEvent(event);
-}
-
-void TFormCpxPer::closeEvent(QCloseEvent* event) {
-    core::StoreWindowPlacement(this, "FormCpxPer");
-    QDialog::closeEvent(event);
 }
 
 bool RestoreArchives() {

@@ -1,9 +1,10 @@
 #pragma once
 // The restore window "Importa e Ripristina Archivi": archives, documents and settings brought back
 // from a backup folder, a chosen folder or the exchange folder into the archive folder.
-#include <QDialog>
 #include <functional>
 #include <string>
+
+#include "admin/ui/admin_dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,7 +22,7 @@ class RadioGroup;
 
 namespace admin {
 
-class TFormCpxPer : public QDialog {
+class TFormCpxPer : public AdminDialog {
     Q_OBJECT
 public:
     explicit TFormCpxPer(QWidget* parent = nullptr);
@@ -56,10 +57,6 @@ public:
     int Restored() const { return m_restored; }
     // The options and both folders into the last values.
     void SaveRestoreOptions();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FillRestoreForm();

@@ -33,7 +33,7 @@ constexpr const char* kSupportAddress = "assistenza@brevoria.it";
 
 void SetInvDatTestDriver(InvDatTestDriver driver) { g_driver = std::move(driver); }
 
-TFormInvDat::TFormInvDat(QWidget* parent) : QDialog(parent) {
+TFormInvDat::TFormInvDat(QWidget* parent) : AdminDialog("FormInvDat", parent) {
     setObjectName("TFormInvDat");
     setWindowTitle("Creazione Cartella Dati per invio in Assistenza");
     auto* main = new QHBoxLayout(this);
@@ -121,11 +121,6 @@ void TFormInvDat::ApplyRule() {
     LabelAnno->setVisible(CheckBoxFatture->isChecked());
     SpinEditAnno->setVisible(CheckBoxFatture->isChecked());
     GroupBoxDati->setVisible(!CheckBoxTutti->isChecked());
-}
-
-void TFormInvDat::showEvent(QShowEvent* event) {
-    core::ApplyColorScheme(this);
-    QDialog::showEvent(event);
 }
 
 bool CreateSupportDataFolder() {

@@ -1,7 +1,8 @@
 #pragma once
 // The support data folder window "Creazione Cartella Dati per invio in Assistenza".
-#include <QDialog>
 #include <functional>
+
+#include "admin/ui/admin_dialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -13,7 +14,7 @@ namespace admin {
 
 struct SupportChoice;
 
-class TFormInvDat : public QDialog {
+class TFormInvDat : public AdminDialog {
     Q_OBJECT
 public:
     explicit TFormInvDat(QWidget* parent = nullptr);
@@ -31,9 +32,6 @@ public:
 
     bool CreateRequested() const { return m_create; }
     SupportChoice Choice() const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void ApplyRule();

@@ -41,7 +41,7 @@ std::string LastDateText(int key) { return key == 0 ? std::string() : core::Date
 
 void SetSavPerTestDriver(SavPerTestDriver driver) { g_driver = std::move(driver); }
 
-TFormSavPer::TFormSavPer(QWidget* parent) : QDialog(parent) {
+TFormSavPer::TFormSavPer(QWidget* parent) : AdminDialog("FormSavPer", parent) {
     setObjectName("TFormSavPer");
     setWindowTitle("Salvataggi Dati");
     auto* main = new QVBoxLayout(this);
@@ -181,17 +181,6 @@ void TFormSavPer::RunManualSave() {
     choice.newFolder = RadioGroupNuova->isEnabled() || choice.exchangeMode ? RadioGroupNuova->ItemIndex() : 0;
     m_saved = admin::RunManualSave(choice) == BackupResult::Written;
     accept();
-}
-
-void TFormSavPer::showEvent(QShowEvent* event) {
-    core::RestoreWindowPlacement(this, "FormSavPer");
-    core::ApplyColorScheme(this);
-    QDialog::showEvent(event);
-}
-
-void TFormSavPer::closeEvent(QCloseEvent* event) {
-    core::StoreWindowPlacement(this, "FormSavPer");
-    QDialog::closeEvent(event);
 }
 
 void RunManualBackup() {

@@ -1,9 +1,10 @@
 #pragma once
 // The manual backup window "Salvataggi Dati": a backup copy on request into one of the three backup
 // folders (or a new folder inside it), or a copy of the data into the exchange folder.
-#include <QDialog>
 #include <functional>
 #include <string>
+
+#include "admin/ui/admin_dialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -17,7 +18,7 @@ class RadioGroup;
 
 namespace admin {
 
-class TFormSavPer : public QDialog {
+class TFormSavPer : public AdminDialog {
     Q_OBJECT
 public:
     explicit TFormSavPer(QWidget* parent = nullptr);
@@ -40,10 +41,6 @@ public:
     // The "Salva" run; the window closes afterwards.
     void RunManualSave();
     bool Saved() const { return m_saved; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Fill();

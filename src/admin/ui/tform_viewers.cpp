@@ -76,7 +76,7 @@ void SetVisLogTestDriver(VisLogTestDriver driver) { g_visLogDriver = std::move(d
 
 // ---- Document record viewer
 
-TFormLogDoc::TFormLogDoc(QWidget* parent) : QDialog(parent) {
+TFormLogDoc::TFormLogDoc(QWidget* parent) : AdminDialog("FormLogDoc", parent) {
     setObjectName("TFormLogDoc");
     setWindowTitle("Visualizzazione Record Documenti");
     auto* main = new QVBoxLayout(this);
@@ -205,13 +205,12 @@ void TFormLogDoc::SizeColumns() {
 }
 
 void TFormLogDoc::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
+    AdminDialog::resizeEvent(event);
     SizeColumns();
 }
 
 void TFormLogDoc::showEvent(QShowEvent* event) {
-    core::ApplyColorScheme(this);
-    QDialog::showEvent(event);
+    AdminDialog::showEvent(event);
     SizeColumns();
 }
 
@@ -233,7 +232,7 @@ void ShowDocumentRecordViewer() {
 
 TFormVisLog::TFormVisLog(const std::string& caption, const std::string& fileName, bool showRecordButton,
                          QWidget* parent)
-    : QDialog(parent) {
+    : AdminDialog("FormVisLog", parent) {
     setObjectName("TFormVisLog");
     setWindowTitle(Q(caption));
     auto* main = new QVBoxLayout(this);
@@ -314,8 +313,7 @@ void TFormVisLog::Search() {
 int TFormVisLog::VisibleRows() const { return core::FindLastFilledGridRow(StringGrid1, 0, 1); }
 
 void TFormVisLog::showEvent(QShowEvent* event) {
-    core::ApplyColorScheme(this);
-    QDialog::showEvent(event);
+    AdminDialog::showEvent(event);
     const int number = std::max(StringGrid1->fontMetrics().horizontalAdvance("0000000"), 50);
     StringGrid1->setColumnWidth(0, number);
     StringGrid1->setColumnWidth(1, std::max(StringGrid1->viewport()->width() - number - 16, 100));

@@ -2,12 +2,12 @@
 // The two read-only diagnosis windows: the document record viewer "Visualizzazione Record Documenti"
 // (raw key, header or line records of one archive file) and the log viewer (any line-oriented text
 // file as a numbered list), both with a search over the complete list they keep.
-#include <QDialog>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "admin/record_viewer.h"
+#include "admin/ui/admin_dialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -22,7 +22,7 @@ class RadioGroup;
 
 namespace admin {
 
-class TFormLogDoc : public QDialog {
+class TFormLogDoc : public AdminDialog {
     Q_OBJECT
 public:
     explicit TFormLogDoc(QWidget* parent = nullptr);
@@ -62,7 +62,7 @@ private:
     RecordKind m_kind = RecordKind::Line;
 };
 
-class TFormVisLog : public QDialog {
+class TFormVisLog : public AdminDialog {
     Q_OBJECT
 public:
     TFormVisLog(const std::string& caption, const std::string& fileName, bool showRecordButton,
