@@ -48,7 +48,6 @@ bool QuitRequested = false;
 bool MainFirstActivation = true;
 bool TimedBackupArmed = false;
 bool CompanyLoginDone = false;
-bool AdminConfirmedThisRun = false;
 MainWindowHooks MainWindow;
 
 namespace {
@@ -353,7 +352,7 @@ void ResetStartupState() {
     MainFirstActivation = true;
     TimedBackupArmed = false;
     CompanyLoginDone = false;
-    AdminConfirmedThisRun = false;
+    core::AdminConfirmedThisRun = false;
     MainWindow = MainWindowHooks{};
 }
 

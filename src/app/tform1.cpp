@@ -157,11 +157,7 @@ void OpenEInvoiceStepSummary(int step) {
 
 void OpenActivityLog(const std::string& caption, int area) {
     using namespace core;
-    if (!ReservedCommandsEnabled) return;
-    if (!AdminConfirmedThisRun) {
-        if (!RequireAdministrator()) return;
-        AdminConfirmedThisRun = true;
-    }
+    if (!ReservedCommandsEnabled || !RequireAdministratorOncePerRun()) return;
     admin::ShowLogViewer("Log " + WithoutAmpersand(caption), BuildPath(ArchivesFolder, GetActivityLogFileName(area)),
                          "", area == 2);
 }
@@ -515,11 +511,7 @@ void TForm1::BuildMenus() {
     AddCommand(logs, "Clienti", "OpenActivityLog", [] { OpenActivityLog("Clienti", 1); });
     AddCommand(logs, "Fatture", "OpenActivityLog", [] { OpenActivityLog("Fatture", 2); });
     AddCommand(logs, "Documenti", "ShowDocumentRecordViewer", [] {
-        if (!core::ReservedCommandsEnabled) return;
-        if (!AdminConfirmedThisRun) {
-            if (!core::RequireAdministrator()) return;
-            AdminConfirmedThisRun = true;
-        }
+        if (!core::ReservedCommandsEnabled || !core::RequireAdministratorOncePerRun()) return;
         admin::ShowDocumentRecordViewer();
     });
     AddCommand(m_menuUtilita, "Lista Errori", "ShowLogViewer",

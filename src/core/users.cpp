@@ -362,6 +362,13 @@ bool RequireAdministrator() {
     return false;
 }
 
+bool AdminConfirmedThisRun = false;
+
+bool RequireAdministratorOncePerRun() {
+    if (!AdminConfirmedThisRun) AdminConfirmedThisRun = RequireAdministrator();
+    return AdminConfirmedThisRun;
+}
+
 bool IsAdministratorPassword(const std::string& text) { return VerifyPassword(text, AdministratorPassword); }
 
 int GetArchiveAccessModule(int kind) { return kind == 1 ? 1 : 5; }
@@ -413,6 +420,7 @@ void ResetUsersState() {
     SessionUserName.clear();
     CurrentUserIndex = 0;
     UsersFileNeedsRehash = false;
+    AdminConfirmedThisRun = false;
     UserLoginHooks = LoginHooks{};
     g_loginDialog = nullptr;
 }

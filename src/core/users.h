@@ -83,6 +83,10 @@ std::string GetUserRightsText(const std::string& name);
 bool AskPasswordForProtectedModule();
 bool CanUnlockArchives();
 bool RequireAdministrator();
+// A correct administrator password is remembered until the program ends: the reserved commands ask
+// for it once per run.
+extern bool AdminConfirmedThisRun;
+bool RequireAdministratorOncePerRun();
 bool IsAdministratorPassword(const std::string& text);
 // `kind` is the archive kind (Tarchivio); the clients archive has kind 1.
 int GetArchiveAccessModule(int kind);

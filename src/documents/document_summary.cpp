@@ -115,6 +115,31 @@ SummaryColumns LayoutSummaryColumns(int mode, bool extraColumns) {
     return c;
 }
 
+// ---- titles
+
+std::string SummaryTitle(int mode, int eInvoiceStep) {
+    if (mode != SummaryEInvoiceMode) return "Riepilogo " + GetDocumentTypeTitle();
+    switch (eInvoiceStep) {
+    case 1: return "Documenti in formato Elettronico da Firmare digitalmente";
+    case 2: return "Documenti in formato Elettronico da inviare tramite PEC";
+    default: return "Documenti in formato Elettronico da archiviare";
+    }
+}
+
+std::string SummaryHelpTopic(int mode) {
+    if (mode == SummaryEInvoiceMode) return "vendite\\archiviazione_fatture_pa.html";
+    switch (CurrentDocumentType) {
+    case 1:
+    case 30: return "vendite\\riepilogo_fatture.html";
+    case 2: return "vendite\\riepilogo_ddt.html";
+    case 3: return "vendite\\riepilogo_ordine.html";
+    case 4: return "vendite\\riepilogo_preventivi.html";
+    case 5: return "acquisti\\riepilogo_fat_ac.html";
+    case 6: return "acquisti\\riepilogo_ddt_ac.html";
+    default: return "acquisti\\riepilogo_ordine_forn.html";
+    }
+}
+
 // ---- state texts
 
 std::string SummaryStateText() {
@@ -159,6 +184,19 @@ void DocumentSummary::Collect() {
     const SummaryParameters& p = m_parameters;
     CollectDocuments(m_list, p.firstNumber, p.lastNumber, p.firstDateKey, p.lastDateKey, p.printedFilter, 0, 0,
                      p.firstYear, p.lastYear, p.detail, true, p.seriesLetters);
+}
+
+void DocumentSummary::Reload(bool extraColumns) {
+    const int32_t current = CurrentDocumentNumber;
+    if (NextDocumentId()) {
+        const int32_t last = GetProposedDocumentId(CurrentDocumentNumber, true);
+        if (m_parameters.lastNumber < last) m_parameters.lastNumber = last;
+    }
+    CurrentDocumentNumber = current;
+    Collect();
+    Layout(extraColumns);
+    Fill();
+    ComputeTotals();
 }
 
 void DocumentSummary::AdoptList(DocumentListEntry* list) {
@@ -334,6 +372,16 @@ std::string DocumentSummary::TotalsLine(const std::string& contributionCaption) 
     if (!contribution.empty())
         line += "        " + core::PrefixWithSpaceIfNotBlank(contributionCaption + " ", contribution);
     return line;
+}
+
+std::vector<std::string> DocumentSummary::TotalsPrintLines(int lineLength) const {
+    const int width = std::max(lineLength / 5, 1);
+    auto field = [width](const std::string& text) { return core::FitWidthRight(text, width); };
+    std::vector<std::string> lines = {"", "Totali: "};
+    if (m_oneDocumentRows) lines.push_back(field("") + field("Imponibile") + field("Imposta") + field("Totale"));
+    lines.push_back(field("") + field(Amount(m_totals.taxable)) + field(Amount(m_totals.tax)) +
+                    field(Amount(m_totals.total)));
+    return lines;
 }
 
 std::vector<std::vector<std::string>> DocumentSummary::Analysis(int values, int period) const {

@@ -88,6 +88,9 @@ public:
 
     // Collects the documents of the parameters' ranges (the key files only).
     void Collect();
+    // "Rivisualizza": the range's last number grows to the last existing document when it was lower
+    // (documents added meanwhile), then the documents are collected and listed again.
+    void Reload(bool extraColumns);
     // Takes over a list collected by the caller (freed with the summary).
     void AdoptList(DocumentListEntry* list);
     DocumentListEntry*& List() { return m_list; }
@@ -116,6 +119,10 @@ public:
     const SummaryTotals& Totals() const { return m_totals; }
     // "Totali:  Imp ... IVA ... Tot ..." with withholding and contribution when not blank.
     std::string TotalsLine(const std::string& contributionCaption) const;
+    // The lines that follow the printed list: an empty line, "Totali: ", the captions (while rows are
+    // one document each) and the three totals, each right-aligned in a fifth of the line after an
+    // empty fifth.
+    std::vector<std::string> TotalsPrintLines(int lineLength) const;
     // The analysis grid: a header row and the rows "Imponibile", "Imposta", "Tot. Doc.";
     // values 0 "parziali", 1 "medi", 2 "cumulativi"; period 0 month, 1 quarter, 2 half-year.
     std::vector<std::vector<std::string>> Analysis(int values, int period) const;
@@ -158,6 +165,11 @@ private:
     int m_sortColumn = -1;
     bool m_descending = false;
 };
+
+// The window title by mode (and e-invoice step) for the current type, without the series suffix.
+std::string SummaryTitle(int mode, int eInvoiceStep);
+// The help page of the summary (and of its parameters window) by mode for the current type.
+std::string SummaryHelpTopic(int mode);
 
 // The state-column text of the header currently loaded.
 std::string SummaryStateText();

@@ -174,8 +174,8 @@ TEST_F(MainWindowTest, WindowsNotYetBuiltSayTheFunctionIsNotAvailable) {
     std::vector<std::string> routines;
     core::NotAvailableObserver = [&](const std::string& r) { routines.push_back(r); };
     window->FindMenuAction("&Fatture > Conservazione ")->trigger();
-    window->ToolButtonRiepilogoFatture->click();
-    EXPECT_EQ(routines, (std::vector<std::string>{"OpenConservationWindow", "RunDocumentSummary"}));
+    window->FindMenuAction("&Fatture > Stampa")->trigger();
+    EXPECT_EQ(routines, (std::vector<std::string>{"OpenConservationWindow", "OpenDocumentPrintFromMenu"}));
     EXPECT_TRUE(messages.Contains("Funzione non ancora disponibile (OpenConservationWindow)"));
 }
 

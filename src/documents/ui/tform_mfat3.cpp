@@ -51,7 +51,9 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/param_files.h"
+#include "admin/ui/admin_entries.h"
 #include "core/paths.h"
+#include "documents/document_store.h"
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_buffers.h"
@@ -74,6 +76,7 @@
 #include "documents/ui/tform_creasc.h"
 #include "documents/ui/tform_ftdesc.h"
 #include "documents/ui/tform_legtot.h"
+#include "documents/ui/tform_stordett.h"
 #include "platform/cp1252.h"
 
 namespace documents {
@@ -573,15 +576,9 @@ void TFormMfat3::BuildMenus() {
     PdfPrecedente1 = action(docs, "PdfPrecedente1", "Pdf Creato in Precedenza",
                             [this] { core::OpenWithShell(EarlierPdfPath()); });
     AnagraficaCliente1 = action(docs, "Cliente1", "Anagrafica Cliente", anag);
-    LogDocumenti1 = action(docs, "LogDocumenti1", "Log Documenti", [] {});
-    StoricoDettaglio1 = action(docs, "StoricoDettaglio1", "Storico del Dettaglio Documento", [this] {
-        if (!LinesSession.ShowLineHistory) return;
-        if (LinesSession.ShowLineHistory(JvSg, CurrentDocumentNumber, CostColumnClear)) {
-            ShowTotalsAndRowInfo(true);
-            SetDocumentModified(true);
-            RefreshLinesCaption();
-        }
-    });
+    LogDocumenti1 = action(docs, "LogDocumenti1", "Log Documenti", [this] { ShowDocumentLogOrHistory(true); });
+    StoricoDettaglio1 = action(docs, "StoricoDettaglio1", "Storico del Dettaglio Documento",
+                               [this] { ShowDocumentLogOrHistory(false); });
     action(docs, "Parametri1", "&Parametri", [this] { EditLinesParameters(); });
     action(docs, "AggiornaDomande1", "Aggiorna &Domande Testata", [this] { RefreshQuestionsFromPrintModel(); });
     action(lines, "Trova1", "Trova", [this] { FindInLines(true); }, QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -1893,6 +1890,20 @@ void TFormMfat3::resizeEvent(QResizeEvent* event) {
 }
 
 // ---------------------------------------------------------------- commands
+
+void TFormMfat3::ShowDocumentLogOrHistory(bool log) {
+    if (!core::ReservedCommandsEnabled || !core::RequireAdministratorOncePerRun()) return;
+    if (log) {
+        admin::ShowLogViewer("Log Documenti", core::BuildPath(core::ArchivesFolder, core::GetActivityLogFileName(2)),
+                             FormatDocumentLogReference(), true);
+        return;
+    }
+    if (!ShowLineHistory(JvSg, CurrentDocumentNumber, CostColumnClear)) return;
+    RenumberRows();
+    ShowTotalsAndRowInfo(true);
+    SetDocumentModified(true);
+    RefreshLinesCaption();
+}
 
 void TFormMfat3::CopyLinesToFile(bool append) {
     if (!core::ChooseFileToLoadOrSave("Salvare su...", "Salva", ProposedItemListName(),

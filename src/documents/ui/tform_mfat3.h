@@ -158,6 +158,8 @@ public:
     void ApplyLinesEditableState();
     void RefreshAttachmentButtons();
     void LeaveWith(int delta);
+    // "Log Documenti" and "Storico del Dettaglio Documento" (the administrator's, once per run).
+    void ShowDocumentLogOrHistory(bool log);
     void CopyLinesToFile(bool append);
     void PasteLinesFromFile();
     void PrintDraft();

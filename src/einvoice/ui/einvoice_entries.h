@@ -4,8 +4,13 @@
 // then, its name and arguments stay.
 #include <string>
 
+class QTableWidget;
+
 namespace einvoice {
 
 void OpenConservationWindow(int type);
+// The life-cycle window of the e-invoice of the header currently loaded; with skip it returns true at
+// once. True when the user confirmed and the life-cycle data were stored.
+bool EditEInvoiceLifecycle(bool skip, QTableWidget* grid);
 
 }  // namespace einvoice
