@@ -56,7 +56,9 @@ inline bool SaveTestDocument(const TestDocument& d) {
         AppendNewDocumentLine(l);
     }
     RecalculateDocumentTotals();
-    return SaveDocument(true);
+    if (!SaveDocument(true)) return false;
+    UpdateDocumentIdCounter();
+    return true;
 }
 
 }  // namespace summary_fixture
