@@ -286,6 +286,7 @@ void DocumentSummary::FillRow(std::vector<std::string>& row) const {
 void DocumentSummary::Fill() {
     m_rows.clear();
     m_listed = false;
+    m_zeroTaxSeen = false;
     m_totals = SummaryTotals{};
     m_oneDocumentRows = true;
     for (char letter : m_parameters.seriesLetters) {

@@ -31,6 +31,7 @@
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "core/system_settings.h"
+#include "core/text_buffers.h"
 #include "core/ui/named_file_chooser.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/window_kit.h"
@@ -112,22 +113,23 @@ protected:
         SetCurrentSeries(0);
         ASSERT_TRUE(SaveTestDocument(d));
     }
-    // Seven invoices; number 4 a credit note, 6 and 7 to the same client.
     void SaveSeven() {
-        const struct {
-            int month;
-            const char* name;
-            double price;
-            bool credit;
-        } docs[] = {{1, "Rossi", 100, false}, {2, "Bianchi", 200, false}, {4, "Verdi", 50, false},
-                    {5, "Neri", 30, true},    {7, "Gialli", 10, false},   {10, "Blu", 400, false},
-                    {11, "Blu", 100, false}};
-        int n = 0;
-        for (const auto& d : docs) {
-            TestDocument doc{++n, 15, d.month, 0, d.name, {{"A" + std::to_string(n), 1, d.price}}};
-            doc.creditNote = d.credit;
-            Save(doc);
-        }
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = year;
+        SetCurrentSeries(0);
+        ASSERT_TRUE(summary_fixture::SaveSevenInvoices());
+    }
+    // The windows of the editing session answer in turn; an unexpected one fails the test.
+    void DriveEditingWindows() {
+        SetEditingWindowDriver([this](QDialog& w) -> int {
+            if (steps.empty()) {
+                ADD_FAILURE() << "unexpected window " << w.objectName().toStdString();
+                return QDialog::Rejected;
+            }
+            auto step = steps.front();
+            steps.pop_front();
+            return step(w);
+        });
     }
     void Trigger(const std::string& path) {
         QAction* action = window->FindMenuAction(path);
@@ -147,6 +149,7 @@ protected:
 
     app::TForm1* window = nullptr;
     int year = 0;
+    std::deque<std::function<int(QDialog&)>> steps;
 };
 
 }  // namespace
@@ -272,16 +275,7 @@ TEST_F(SummaryFlowTest, ASearchThatFindsNothingBringsTheParametersBack) {
 
 TEST_F(SummaryFlowTest, ViewingADocumentFromTheSummaryRewritesItsRow) {
     SaveSeven();
-    std::deque<std::function<int(QDialog&)>> steps;
-    SetEditingWindowDriver([&](QDialog& w) -> int {
-        if (steps.empty()) {
-            ADD_FAILURE() << "unexpected window " << w.objectName().toStdString();
-            return QDialog::Rejected;
-        }
-        auto step = steps.front();
-        steps.pop_front();
-        return step(w);
-    });
+    DriveEditingWindows();
     // The document opens on its lines (the page the summary asks for).
     bool linesShown = false;
     SetMfat3TestDriver([&](TFormMfat3& w) {
@@ -487,16 +481,7 @@ TEST_F(SummaryFlowTest, LineHistoryFromTheLinesWindowBringsEarlierLinesBack) {
         password = core::DefaultAdministratorPassword;
         return true;
     });
-    std::deque<std::function<int(QDialog&)>> steps;
-    SetEditingWindowDriver([&](QDialog& w) -> int {
-        if (steps.empty()) {
-            ADD_FAILURE() << "unexpected window " << w.objectName().toStdString();
-            return QDialog::Rejected;
-        }
-        auto step = steps.front();
-        steps.pop_front();
-        return step(w);
-    });
+    DriveEditingWindows();
     steps.push_back([](QDialog& w) {
         EXPECT_EQ(w.objectName(), "TFormNumFat");
         w.findChild<QSpinBox*>("SpinEdit1")->setValue(1);
@@ -541,4 +526,46 @@ TEST_F(SummaryFlowTest, LineHistoryFromTheLinesWindowBringsEarlierLinesBack) {
     ASSERT_EQ(CountDocumentLines(), 2);
     EXPECT_EQ(CurrentDocumentLinesTail->REC.CODART, "DADO");
     EXPECT_DOUBLE_EQ(CurrentDocumentLinesTail->REC.QTA1, 4);
+}
+
+TEST_F(SummaryFlowTest, CommandsThatLeaveTheList) {
+    SaveSeven();
+    Save({8, 20, 12, 0, "Esente", {{"A", 1, 100, "Riga", -1}}});  // no tax
+    core::SummaryPrintColumns.clear();
+    SetRiepDtTestDriver(ConfirmAll);
+    SetRiepilTestDriver([&](TFormRiepil& w) {
+        // A document without tax offers the narrower list.
+        ASSERT_FALSE(w.Button_Imposta->isHidden());
+        w.Button_Imposta->click();
+        EXPECT_TRUE(w.Button_Imposta->isHidden());
+        EXPECT_EQ(w.Summary().RowCount(), 7);
+        EXPECT_EQ(Cell(w.JvSg, 8, ScDocument), "");
+        // The recipient's card: the invoices' clients are not in this archive.
+        w.JvSg->setCurrentCell(1, ScName);
+        w.Button_cl->click();
+        EXPECT_TRUE(messages.Contains("\"Rossi\" non trovato"));
+        // The list printed: the choice of columns is kept with the totals' flag after it, the totals go
+        // to the text buffer that follows the rows, and the print itself is not there yet.
+        w.PageControl1->setCurrentIndex(1);
+        ASSERT_EQ(w.CheckListBox1_st->count(), w.Summary().Columns().count);
+        w.CheckListBox1_st->item(ScState)->setCheckState(Qt::Unchecked);
+        w.PageControl1->setCurrentIndex(0);
+        w.Button_StRiep->click();
+        EXPECT_TRUE(messages.Contains("non ancora disponibile"));
+        const std::string columns = core::SummaryPrintColumns;
+        ASSERT_EQ(columns.size(), size_t(w.Summary().Columns().count) + 1);
+        EXPECT_EQ(columns.substr(0, 6), "SSSSNS");
+        EXPECT_EQ(columns.back(), 'S');
+        std::vector<std::string> buffer;
+        ASSERT_TRUE(platform::ReadTextLines(core::GetTextBufferFileName(50),
+                                            buffer));
+        ASSERT_EQ(buffer.size(), 4u);
+        EXPECT_EQ(buffer[1], "Totali: ");
+        EXPECT_NE(buffer[3].find(Amount(830 * 1.22)), std::string::npos);
+        w.BitBtn_Chiudi->click();
+    });
+    Trigger("&Fatture > &Riepilogo");
+    // What the window keeps for the next time.
+    EXPECT_GE(core::SummaryDetailHeight, 150);
+    EXPECT_FALSE(core::SummaryHideExtraColumns);
 }

@@ -38,28 +38,7 @@ protected:
         SummaryServices = SummaryServiceHooks{};
         DocumentTest::TearDown();
     }
-    // Seven invoices of 2018 across the year; number 4 is a credit note, 6 and 7 go to one client.
-    void SaveSeven() {
-        const struct {
-            int month;
-            const char* name;
-            double price;
-            bool credit;
-        } docs[] = {{1, "Rossi", 100, false},  {2, "Bianchi", 200, false}, {4, "Verdi", 50, false},
-                    {5, "Neri", 30, true},     {7, "Gialli", 10, false},   {10, "Blu", 400, false},
-                    {11, "Blu", 100, false}};
-        int n = 0;
-        for (const auto& d : docs) {
-            TestDocument doc;
-            doc.number = ++n;
-            doc.day = 15;
-            doc.month = d.month;
-            doc.name = d.name;
-            doc.creditNote = d.credit;
-            doc.lines = {{"A", 1, d.price}};
-            ASSERT_TRUE(SaveTestDocument(doc));
-        }
-    }
+    void SaveSeven() { ASSERT_TRUE(summary_fixture::SaveSevenInvoices()); }
     std::unique_ptr<DocumentSummary> Run(SummaryParameters p = {}, int mode = SummaryPlainMode) {
         if (p.firstYear == 0) p.firstYear = p.lastYear = 2018;
         if (p.seriesLetters.empty()) p.seriesLetters = "A";

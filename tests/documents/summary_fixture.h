@@ -61,4 +61,25 @@ inline bool SaveTestDocument(const TestDocument& d) {
     return true;
 }
 
+// Seven invoices of the current year across the months (taxable 100, 200, 50, -30, 10, 400, 100):
+// number 4 is a credit note, 6 and 7 go to the same client "Blu".
+inline bool SaveSevenInvoices() {
+    const struct {
+        int month;
+        const char* name;
+        double price;
+        bool credit;
+    } docs[] = {{1, "Rossi", 100, false}, {2, "Bianchi", 200, false}, {4, "Verdi", 50, false},
+                {5, "Neri", 30, true},    {7, "Gialli", 10, false},   {10, "Blu", 400, false},
+                {11, "Blu", 100, false}};
+    int n = 0;
+    for (const auto& d : docs) {
+        ++n;
+        TestDocument doc{n, 15, d.month, 0, d.name, {{"A" + std::to_string(n), 1, d.price}}};
+        doc.creditNote = d.credit;
+        if (!SaveTestDocument(doc)) return false;
+    }
+    return true;
+}
+
 }  // namespace summary_fixture

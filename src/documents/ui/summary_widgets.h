@@ -1,6 +1,7 @@
 #pragma once
 // Pieces shared by the list windows of the documents (document summary, detail-line summary, line
-// history): the cell colours and alignment of their grids and labels that act on a click.
+// history): the cell colours and alignment of their grids, labels that act on a click, and how their
+// modal windows run.
 #include <QLabel>
 #include <QStyledItemDelegate>
 #include <functional>
@@ -20,6 +21,19 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
+
+// Runs a modal window: the test driver when one is installed (the window shown, the driver works its
+// controls as the user would), else the window's own event loop.
+template <typename Window>
+void RunModalWindow(Window& window, const std::function<void(Window&)>& driver) {
+    if (!driver) {
+        window.exec();
+        return;
+    }
+    window.show();
+    driver(window);
+    window.hide();
+}
 
 // How one data cell of a list grid looks.
 struct ListCellStyle {

@@ -236,13 +236,7 @@ void TFormRpDettRic::StoreChoice() {
 
 bool AskDetailFilter() {
     TFormRpDettRic window;
-    if (g_filterDriver) {
-        window.show();
-        g_filterDriver(window);
-        window.hide();
-    } else {
-        window.exec();
-    }
+    RunModalWindow(window, g_filterDriver);
     return window.Confirmed();
 }
 
@@ -431,13 +425,7 @@ void ShowDetailSummary(DetailSummaryRequest& request) {
             BuildDetailSummaryRows(request, DetailSummaryFilter, core::DetailFilterSetting);
         TFormRiepDett window;
         window.ShowRows(rows, DetailSummaryFilter.extraFields);
-        if (g_windowDriver) {
-            window.show();
-            g_windowDriver(window);
-            window.hide();
-        } else {
-            window.exec();
-        }
+        RunModalWindow(window, g_windowDriver);
     }
     FreeDocumentList(request.list);
 }

@@ -547,13 +547,7 @@ bool AskSummaryParameters(SummaryParameters& parameters, int mode) {
     parameters.firstYear = parameters.lastYear = CurrentDocumentYear;
     parameters.detail = parameters.nameOnly = parameters.spare = false;
     TFormRiepDt window(mode);
-    if (g_testDriver) {
-        window.show();
-        g_testDriver(window);
-        window.hide();
-    } else {
-        window.exec();
-    }
+    RunModalWindow(window, g_testDriver);
     g_anyDataTicked = window.CheckBox_Tutti->isChecked();
     if (!window.Confirmed()) return false;
     window.ReadChoice(parameters);

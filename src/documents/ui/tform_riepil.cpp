@@ -120,8 +120,7 @@ TFormRiepil::TFormRiepil(DocumentSummary& summary, QWidget* parent) : QDialog(pa
     // 2.
     LayoutColumns();
     // 3.
-    m_summary.Fill();
-    ShowRows();
+    FillRows();
     JvSg->setCurrentCell(1, 1);
     m_helpTopic = SummaryHelpTopic(summary.Mode());
     setWindowTitle(Q(SummaryTitle(summary.Mode(), EInvoiceStepForSummary) + GetSeriesCaptionSuffix()));
@@ -360,6 +359,17 @@ void TFormRiepil::FillPrintChecks(const std::string& columns) {
     if (int(columns.size()) > count) CheckBox_StTot->setChecked(columns[size_t(count)] == 'S');
 }
 
+void TFormRiepil::FillRows() {
+    m_summary.Fill();
+    OfferTaxOnly();
+    ShowRows();
+}
+
+void TFormRiepil::OfferTaxOnly() {
+    // A listed document without tax: the list can be narrowed to those with tax.
+    if (m_summary.ZeroTaxSeen() && !m_summary.TaxOnly()) Button_Imposta->setVisible(true);
+}
+
 void TFormRiepil::ShowRows() {
     const SummaryColumns& c = m_summary.Columns();
     const int n = m_summary.RowCount();
@@ -468,7 +478,7 @@ bool TFormRiepil::SelectRowDocument(int row) {
 }
 
 void TFormRiepil::AfterRowChanged(int row, bool refill) {
-    if (refill) m_summary.Fill();
+    if (refill) FillRows();
     else m_summary.RewriteRow(row);
     ShowRows();
     m_summary.ComputeTotals();
@@ -538,6 +548,7 @@ void TFormRiepil::Reload() {
     m_hideExtraShown = CheckBox_Nasc->isChecked();
     m_summary.Reload(!CheckBox_Nasc->isChecked());
     LayoutColumns();
+    OfferTaxOnly();
     ShowRows();
     ShowTotals();
     if (CheckBox_Auto->isChecked()) SizeColumns();
@@ -584,8 +595,7 @@ void TFormRiepil::GroupRows() {
 void TFormRiepil::ListTaxOnly() {
     Button_Imposta->setVisible(false);
     m_summary.SetTaxOnly(true);
-    m_summary.Fill();
-    ShowRows();
+    FillRows();
     m_summary.ComputeTotals();
     ShowTotals();
     PageControl1->setCurrentIndex(0);
@@ -667,7 +677,7 @@ void TFormRiepil::showEvent(QShowEvent* event) {
 
 void TFormRiepil::done(int result) {
     const QList<int> sizes = Splitter1->sizes();
-    if (sizes.size() == 2 && sizes[1] > 0) core::SummaryDetailHeight = sizes[1];
+    if (sizes.size() == 2 && sizes[1] > 0) core::SummaryDetailHeight = std::max(sizes[1], 150);
     if (!CheckBox_Auto->isChecked()) {
         core::SaveGridColumnWidths(JvSg, ColumnsPlacementName());
         core::SaveGridColumnWidths(JvSg2, ColumnsPlacementName() + "_Dett");

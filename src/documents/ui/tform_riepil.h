@@ -57,6 +57,8 @@ public:
     QPushButton *Button_Calc, *Button_Larg, *Button_Ev, *SpeedButton5, *BitBtn_Chiudi;
 
     DocumentSummary& Summary() { return m_summary; }
+    // The documents read again into the rows, and the rows into the grid.
+    void FillRows();
     // The rows of the summary into the grid (after every change of the rows).
     void ShowRows();
     // Totals into the labels, the totals line and the analysis grid.
@@ -84,6 +86,7 @@ private:
     void LayoutColumns();
     void FillPrintChecks(const std::string& columns);
     void UpdateButtons();
+    void OfferTaxOnly();
     bool OneDocumentRow(int row) const;
     bool SelectRowDocument(int row);
     void AfterRowChanged(int row, bool refill);

@@ -204,13 +204,7 @@ void TFormStorDett::resizeEvent(QResizeEvent* event) {
 
 bool ShowLineHistory(QTableWidget* lineGrid, int32_t internalNumber, bool costInClear) {
     TFormStorDett window(internalNumber, costInClear);
-    if (g_testDriver) {
-        window.show();
-        g_testDriver(window);
-        window.hide();
-    } else {
-        window.exec();
-    }
+    RunModalWindow(window, g_testDriver);
     if (window.Action() == HistoryAction::None || !lineGrid) return false;
     LineGridOfTable grid(lineGrid);
     return CopyHistoryRowsToLineGrid(window.ShownRows(), window.Action(), grid);
