@@ -25,6 +25,8 @@
 #include "documents/ui/tform_mfat1.h"
 #include "documents/ui/tform_mfat3.h"
 #include "documents/ui/tform_mfat3_hooks.h"
+#include "printing/print_model.h"
+#include "printing/ui/printer_device.h"
 
 namespace app {
 
@@ -129,6 +131,8 @@ void WireModules() {
     WireEditingSession();
     WireLinesWindow();
     WireLinesSession();
+    documents::LoadModelHeader2NamesHook = printing::LoadModelHeader2Names;
+    printing::InstallPrinterDevice();
 }
 
 }  // namespace app
