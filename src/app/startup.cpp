@@ -353,7 +353,6 @@ void ResetStartupState() {
     MainFirstActivation = true;
     TimedBackupArmed = false;
     CompanyLoginDone = false;
-    core::AdminConfirmedThisRun = false;
     MainWindow = MainWindowHooks{};
 }
 

@@ -52,6 +52,7 @@
 #include "core/ui/company_windows.h"
 #include "core/ui/help_window.h"
 #include "core/ui/info_windows_entries.h"
+#include "core/ui/table_window.h"
 #include "core/ui/window_kit.h"
 #include "documents/current_document.h"
 #include "documents/ui/document_summary_entry.h"

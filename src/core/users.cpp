@@ -49,6 +49,7 @@ const char* const kTrueText = "Si Bool";
 const char* const kFalseText = "No Bool";
 
 LoginDialogFunction g_loginDialog;
+bool g_administratorConfirmed = false;
 
 std::string ToHex(const unsigned char* data, size_t size) {
     static const char digits[] = "0123456789ABCDEF";
@@ -318,14 +319,18 @@ std::string GetUserRightsText(const std::string& name) {
     return UserRights[slot] + std::string(78, ' ');
 }
 
+char ModuleRightLetter(int module) {
+    if (!IsAccessControlOn() || SessionUserName == kAdministratorName) return 'L';
+    // Nobody logged in during this run: nothing is granted, whatever name the last values remember.
+    if (SessionUserName.empty() || module < 1 || module > 78) return ' ';
+    return GetUserRightsText(SessionUserName)[size_t(module - 1)];
+}
+
 bool CheckModuleAccess(int module, bool forModifying, bool report) {
     if (!IsAccessControlOn()) return true;
     if (SessionUserName == kAdministratorName) return true;
-    char letter = ' ';
-    // Nobody logged in during this run: nothing is granted, whatever name the last values remember.
-    if (!SessionUserName.empty() && module >= 1 && module <= 78) letter = GetUserRightsText(SessionUserName)[module - 1];
     bool granted = false;
-    switch (letter) {
+    switch (ModuleRightLetter(module)) {
     case 'P': granted = AskPasswordForProtectedModule(); break;
     case 'N': granted = !forModifying; break;
     case 'L': granted = true; break;
@@ -362,11 +367,10 @@ bool RequireAdministrator() {
     return false;
 }
 
-bool AdminConfirmedThisRun = false;
-
 bool RequireAdministratorOncePerRun() {
-    if (!AdminConfirmedThisRun) AdminConfirmedThisRun = RequireAdministrator();
-    return AdminConfirmedThisRun;
+    if (g_administratorConfirmed) return true;
+    g_administratorConfirmed = RequireAdministrator();
+    return g_administratorConfirmed;
 }
 
 bool IsAdministratorPassword(const std::string& text) { return VerifyPassword(text, AdministratorPassword); }
@@ -420,9 +424,9 @@ void ResetUsersState() {
     SessionUserName.clear();
     CurrentUserIndex = 0;
     UsersFileNeedsRehash = false;
-    AdminConfirmedThisRun = false;
     UserLoginHooks = LoginHooks{};
     g_loginDialog = nullptr;
+    g_administratorConfirmed = false;
 }
 
 }  // namespace core

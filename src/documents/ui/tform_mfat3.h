@@ -95,6 +95,8 @@ public:
     std::string Cell(int row, int lineColumn) const;
     void SetCell(int row, int lineColumn, const std::string& text);
     int LastUsedLineRow() const;
+    // Shows the four-code message and returns true when the grid's lines need a fifth VAT code.
+    bool ReportTooManyVatCodesInGrid() const;
     void PrepareLineGridRows(int lines);
     void SetupLineGridHeader();
     void RenumberRows();
@@ -158,8 +160,6 @@ public:
     void ApplyLinesEditableState();
     void RefreshAttachmentButtons();
     void LeaveWith(int delta);
-    // "Log Documenti" and "Storico del Dettaglio Documento" (the administrator's, once per run).
-    void ShowDocumentLogOrHistory(bool log);
     void CopyLinesToFile(bool append);
     void PasteLinesFromFile();
     void PrintDraft();
@@ -167,6 +167,9 @@ public:
     void DetachFileFromDocument();
     void UnlockDocument();
     void CalculatorForCell();
+    // "Log Documenti" (log) and "Storico del Dettaglio Documento": reserved commands, after the
+    // administrator's password.
+    void ShowDocumentLogOrHistory(bool log);
     void PickDescriptionFromTable();
     std::string AttachedFilePath() const;
     std::string EarlierPdfPath() const;
