@@ -32,10 +32,10 @@ void ClickLabel::mousePressEvent(QMouseEvent* event) {
 
 ListGridDelegate::ListGridDelegate(QTableWidget* grid, int firstDataColumn,
                                    std::function<ListCellStyle(int column)> style)
-    : QStyledItemDelegate(grid), m_grid(grid), m_firstDataColumn(firstDataColumn), m_style(std::move(style)) {}
+    : core::GridCellDelegate(grid), m_grid(grid), m_firstDataColumn(firstDataColumn), m_style(std::move(style)) {}
 
 void ListGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
-    QStyledItemDelegate::initStyleOption(option, index);
+    core::GridCellDelegate::initStyleOption(option, index);
     const int row = index.row(), column = index.column();
     const ListCellStyle style = m_style ? m_style(column) : ListCellStyle{};
     if (style.rightAligned) option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;

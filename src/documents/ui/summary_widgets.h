@@ -3,8 +3,9 @@
 // history): the cell colours and alignment of their grids, labels that act on a click, and how their
 // modal windows run.
 #include <QLabel>
-#include <QStyledItemDelegate>
 #include <functional>
+
+#include "core/ui/grid_cell_delegate.h"
 
 class QTableWidget;
 
@@ -45,7 +46,7 @@ struct ListCellStyle {
 // Data cells (rows from 1 and columns from firstDataColumn): the found cell green and the rest of its
 // row light green, the current row in the selection colour, odd rows white and even rows the client
 // grid colour; the style function adds the text colour, the darker columns and the alignment.
-class ListGridDelegate : public QStyledItemDelegate {
+class ListGridDelegate : public core::GridCellDelegate {
 public:
     ListGridDelegate(QTableWidget* grid, int firstDataColumn, std::function<ListCellStyle(int column)> style);
 

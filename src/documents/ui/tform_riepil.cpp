@@ -68,13 +68,13 @@ QPushButton* NewButton(const char* caption, const char* name, QWidget* parent) {
 }
 
 // The colours and alignment of the lines grid of the lines window, for the lines of the current row.
-class LinesDelegate : public QStyledItemDelegate {
+class LinesDelegate : public core::GridCellDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using core::GridCellDelegate::GridCellDelegate;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
+        core::GridCellDelegate::initStyleOption(option, index);
         const int row = index.row(), column = index.column();
         if (row < 1 || column < 1) return;
         if (LinesListHelper3(column)) option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
