@@ -324,7 +324,8 @@ bool DocumentSummary::RewriteRow(int gridRow) {
     CurrentDocumentNumber = number;
     CurrentDocumentYear = year;
     LoadDocumentHeader();
-    if (!IsLiveDocument() || CurrentDocumentHeader.REC.NumDoc != number || !PassesFilters()) {
+    // A document deleted meanwhile leaves the list; any other is shown as it is now.
+    if (!IsLiveDocument() || CurrentDocumentHeader.REC.NumDoc != number) {
         HideRow(gridRow);
         return false;
     }

@@ -144,7 +144,7 @@ public:
     // Merges the rows of the same recipient name into the first one.
     void Group();
     // Reads the document of the row again (the document's number and year) and rewrites its row;
-    // false when it is no longer listed (a filter now refuses it or it was deleted).
+    // false when it was deleted meanwhile (its row is then removed).
     bool RewriteRow(int gridRow);
 
 private:
