@@ -28,8 +28,6 @@ void ResetDetailSummaryState() { DetailSummaryFilter = DetailFilter{}; }
 
 namespace {
 
-int SeriesIndexOfLetter(char letter) { return std::clamp(letter - 'A', 0, SeriesMax - 1); }
-
 // The key of a line's document: internal number, year and series.
 uint64_t DocumentKeyOf(int32_t number, int32_t year, int series) {
     return (uint64_t(uint32_t(number)) << 32) | (uint64_t(uint32_t(year) & 0xFFFFFF) << 8) | uint64_t(series & 0xFF);
@@ -38,32 +36,6 @@ uint64_t DocumentKeyOf(int32_t number, int32_t year, int series) {
 std::string Marked(const std::string& mark, const std::string& text) {
     if (core::IsBlank(text)) return {};
     return mark.empty() ? text : mark + " " + text;
-}
-
-// Runs over the headers of the listed documents, series by series and year by year, as the rows
-// must come out in that order. A year whose lock fails or whose header file is missing is skipped.
-template <typename Visit>
-void ForEachListedHeader(DetailSummaryRequest& request, Visit visit) {
-    for (char letter : request.seriesLetters) {
-        const int series = SeriesIndexOfLetter(letter);
-        SetCurrentSeries(series);
-        for (int32_t year = request.firstYear; year <= request.lastYear; ++year) {
-            CurrentDocumentYear = year;
-            if (LockDocumentArchive()) continue;
-            RecordFile headers(HeaderRecordSize);
-            if (headers.OpenRead(DocArchivePath("TST", false))) {
-                const int32_t count = headers.Count();
-                for (DocumentListEntry* e = request.list; e; e = e->Next) {
-                    if (e->Year != year || e->SeriesIndex != series || e->HeaderRecord < 0 || e->HeaderRecord >= count)
-                        continue;
-                    if (!ReadHeaderRecord(headers, e->HeaderRecord, CurrentDocumentHeader)) continue;
-                    visit(*e, year, series);
-                }
-                headers.Close();
-            }
-            UnlockDocumentArchive();
-        }
-    }
 }
 
 bool KeepsDocument(const DetailSummaryRequest& request, const DetailFilter& filter) {
@@ -121,7 +93,7 @@ std::vector<std::string> DetailSummaryHeaders(bool extraFields) {
 std::vector<DetailRow> BuildDetailSummaryRows(DetailSummaryRequest& request, const DetailFilter& filter,
                                               int amountFilter) {
     // Documents the filters refuse are marked so that no later step reads them.
-    ForEachListedHeader(request, [&](DocumentListEntry& e, int32_t, int) {
+    ForEachListedHeader(request.list, request.firstYear, request.lastYear, request.seriesLetters, [&](DocumentListEntry& e, int32_t, int) {
         if (KeepsDocument(request, filter)) return;
         e.HeaderRecord = NoRecord;
         e.FirstLineRecord = NoRecord;
@@ -153,7 +125,7 @@ std::vector<DetailRow> BuildDetailSummaryRows(DetailSummaryRequest& request, con
     const int weightCode = filter.extraFields ? WeightCode() : 17;
     std::unordered_map<std::string, double> weightOfCode;
     std::vector<DetailRow> rows;
-    ForEachListedHeader(request, [&](DocumentListEntry& e, int32_t year, int series) {
+    ForEachListedHeader(request.list, request.firstYear, request.lastYear, request.seriesLetters, [&](DocumentListEntry& e, int32_t year, int series) {
         if (!IsLiveDocument() || !core::IsDocumentAccessAllowed()) return;
         const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
         const auto found = linesOf.find(DocumentKeyOf(e.NumDoc, year, series));

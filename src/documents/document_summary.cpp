@@ -26,8 +26,6 @@ namespace {
 
 const std::string kEmpty;
 
-int SeriesIndexOfLetter(char letter) { return std::clamp(letter - 'A', 0, SeriesMax - 1); }
-
 std::string Amount(double value) { return core::FormatNumber(core::DocumentTotalsFormatCode, true, value); }
 
 double ReadAmount(const std::string& text, bool& failed) {
@@ -289,31 +287,15 @@ void DocumentSummary::Fill() {
     m_zeroTaxSeen = false;
     m_totals = SummaryTotals{};
     m_oneDocumentRows = true;
-    for (char letter : m_parameters.seriesLetters) {
-        const int series = SeriesIndexOfLetter(letter);
-        SetCurrentSeries(series);
-        for (int32_t year = m_parameters.firstYear; year <= m_parameters.lastYear; ++year) {
-            CurrentDocumentYear = year;
-            if (LockDocumentArchive()) continue;
-            RecordFile headers(HeaderRecordSize);
-            if (headers.OpenRead(DocArchivePath("TST", false))) {
-                const int32_t count = headers.Count();
-                for (const DocumentListEntry* e = m_list; e; e = e->Next) {
-                    if (e->Year != year || e->SeriesIndex != series || e->HeaderRecord < 0 || e->HeaderRecord >= count)
-                        continue;
-                    if (!ReadHeaderRecord(headers, e->HeaderRecord, CurrentDocumentHeader)) continue;
-                    if (!PassesFilters()) continue;
-                    if (core::IsZero(CurrentDocumentHeader.REC.TOT_IMPOSTA)) m_zeroTaxSeen = true;
-                    CurrentDocumentNumber = e->NumDoc;
-                    m_rows.emplace_back();
-                    FillRow(m_rows.back());
-                    m_listed = true;
-                }
-                headers.Close();
-            }
-            UnlockDocumentArchive();
-        }
-    }
+    ForEachListedHeader(m_list, m_parameters.firstYear, m_parameters.lastYear, m_parameters.seriesLetters,
+                        [this](DocumentListEntry& e, int32_t, int) {
+                            if (!PassesFilters()) return;
+                            if (core::IsZero(CurrentDocumentHeader.REC.TOT_IMPOSTA)) m_zeroTaxSeen = true;
+                            CurrentDocumentNumber = e.NumDoc;
+                            m_rows.emplace_back();
+                            FillRow(m_rows.back());
+                            m_listed = true;
+                        });
     CurrentDocumentNumber = 0;
 }
 

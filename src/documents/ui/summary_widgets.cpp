@@ -1,6 +1,7 @@
 #include "documents/ui/summary_widgets.h"
 
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include "core/system_settings.h"
@@ -20,6 +21,12 @@ QColor Colour(int delphi) {
 constexpr int kWhite = 0x00FFFFFF;
 
 }  // namespace
+
+QPushButton* NewButton(const char* caption, const char* name, QWidget* parent) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(name);
+    return b;
+}
 
 ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setCursor(Qt::PointingHandCursor);

@@ -53,12 +53,6 @@ QCheckBox* NewCheck(const char* caption, const char* name, QWidget* parent) {
     return box;
 }
 
-QPushButton* NewButton(const char* caption, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(name);
-    return b;
-}
-
 QLineEdit* NewUpperEdit(const char* name, QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);

@@ -61,12 +61,6 @@ std::function<void(TFormRiepil&)> g_testDriver;
 
 QString Q(const std::string& text) { return platform::ToQt(text); }
 
-QPushButton* NewButton(const char* caption, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(name);
-    return b;
-}
-
 // The colours and alignment of the lines grid of the lines window, for the lines of the current row.
 class LinesDelegate : public core::GridCellDelegate {
 public:

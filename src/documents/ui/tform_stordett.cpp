@@ -30,12 +30,6 @@ std::string g_printColumns;
 
 QString Q(const std::string& text) { return platform::ToQt(text); }
 
-QPushButton* NewButton(const char* caption, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(name);
-    return b;
-}
-
 // The lines window's grid as the history writes into it.
 class LineGridOfTable : public LineGridAccess {
 public:
