@@ -58,6 +58,7 @@
 #include "documents/ui/editing_session_entry.h"
 #include "documents/ui/series_choice_entry.h"
 #include "documents/ui/tform_sysfat_entry.h"
+#include "einvoice/einvoice_settings.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "platform/cp1252.h"
 #include "platform/shell.h"
@@ -70,8 +71,6 @@ namespace app {
 TForm1* Form1 = nullptr;
 std::function<bool(const std::string& routine)> TForm1::CommandObserver;
 
-std::string EInvoiceCheckPageUrl = "https://www.fatturapa.gov.it/it/strumenti/controllare-la-fattura/";
-std::string EInvoiceToolsPageUrl = "https://www.fatturapa.gov.it/it/strumenti/";
 std::string RemoteSupportDownloadUrl = "https://rustdesk.com/download";
 std::string UpdateDownloadUrl = "https://www.brevoria.it/aggiornamenti";
 std::string VideoCoursesUrl = "https://www.youtube.com/results?search_query=Brevoria+fatture+elettroniche";
@@ -452,7 +451,7 @@ void TForm1::BuildMenus() {
     AddCommand(m_menuFatture, "Crea il Formato Elettronico (Xml)", "OpenDocumentPrintFromMenu",
                [] { printing::OpenDocumentPrintFromMenu(1, 3); });
     AddCommand(m_menuFatture, "Controlla la Fattura sul sito FatturaPA", "OpenLink",
-               [] { OpenLink(core::OpenToolsPageForCheck ? EInvoiceToolsPageUrl : EInvoiceCheckPageUrl); });
+               [] { OpenLink(core::OpenToolsPageForCheck ? einvoice::EInvoiceToolsPageUrl : einvoice::EInvoiceCheckPageUrl); });
     AddCommand(m_menuFatture, "Firma Digitale", "OpenEInvoiceStepSummary", [] { OpenEInvoiceStepSummary(1); });
     AddCommand(m_menuFatture, "Invio tramite pec", "OpenEInvoiceStepSummary", [] { OpenEInvoiceStepSummary(2); });
     AddCommand(m_menuFatture, "Archiviazione", "OpenEInvoiceStepSummary", [] { OpenEInvoiceStepSummary(3); });

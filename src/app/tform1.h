@@ -140,8 +140,6 @@ int MainTabWidthFor(int windowWidth);
 bool MainPicturesVisible(int panelHeight, int logoHeight);
 
 // Addresses opened in the browser (configuration of this installation).
-extern std::string EInvoiceCheckPageUrl;
-extern std::string EInvoiceToolsPageUrl;
 extern std::string RemoteSupportDownloadUrl;
 extern std::string UpdateDownloadUrl;
 extern std::string VideoCoursesUrl;

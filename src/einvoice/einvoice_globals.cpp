@@ -1,5 +1,7 @@
 #include "einvoice/einvoice_globals.h"
 
+#include "einvoice/lifecycle_hooks.h"
+
 namespace einvoice {
 
 std::vector<std::string> XmlOutputLines;
@@ -13,6 +15,10 @@ bool EInvoiceLinesChanged = false;
 std::string ConservationYearFolder;
 std::string LastEInvoiceFilePath;
 EInvoiceFormData EInvoiceForm;
+bool EInvoiceXmlBuilt = false;
+bool EInvoiceFormShown = false;
+int EInvoiceFormExitAction = 0;
+bool EInvoiceLookupIntegrate = true;
 
 void ResetEInvoiceState() {
     XmlOutputLines.clear();
@@ -26,6 +32,11 @@ void ResetEInvoiceState() {
     ConservationYearFolder.clear();
     LastEInvoiceFilePath.clear();
     EInvoiceForm = EInvoiceFormData{};
+    EInvoiceXmlBuilt = false;
+    EInvoiceFormShown = false;
+    EInvoiceFormExitAction = 0;
+    EInvoiceLookupIntegrate = true;
+    ResetLifecycleServices();
 }
 
 }  // namespace einvoice
