@@ -67,6 +67,7 @@ TFormDocXml::TFormDocXml(QWidget* parent) : QDialog(parent) {
     SetUpGridFamily();
     ConnectEvents();
     resize(980, 720);
+    m_built = true;
 }
 
 QLineEdit* TFormDocXml::DataEdit(QWidget* parent, const char* name, std::string EInvoiceFormData::*member, int tag,
@@ -255,23 +256,24 @@ void TFormDocXml::BuildDataPage() {
         const char* caption;
         QFrame** frame;
         QCheckBox** check;
+        bool EInvoiceFormData::*member;
         QTableWidget** table;
         int columns, number;
     };
     const Linked linked[] = {
-        {"Panel_212", "CheckBox_212", "StringGrid_212", "Dati Ordine di Acquisto", &Panel_212, &CheckBox_212,
+        {"Panel_212", "CheckBox_212", "StringGrid_212", "Dati Ordine di Acquisto", &Panel_212, &CheckBox_212, &EInvoiceFormData::CheckBox_212,
          &StringGrid_212, 7, 212},
-        {"Panel_213", "CheckBox_213", "StringGrid_213", "Dati Contratto", &Panel_213, &CheckBox_213, &StringGrid_213, 7,
+        {"Panel_213", "CheckBox_213", "StringGrid_213", "Dati Contratto", &Panel_213, &CheckBox_213, &EInvoiceFormData::CheckBox_213, &StringGrid_213, 7,
          213},
-        {"Panel_214", "CheckBox_214", "StringGrid_214", "Dati Convenzione", &Panel_214, &CheckBox_214, &StringGrid_214,
+        {"Panel_214", "CheckBox_214", "StringGrid_214", "Dati Convenzione", &Panel_214, &CheckBox_214, &EInvoiceFormData::CheckBox_214, &StringGrid_214,
          7, 214},
-        {"Panel_215", "CheckBox_215", "StringGrid_215", "Dati Ricezione", &Panel_215, &CheckBox_215, &StringGrid_215, 7,
+        {"Panel_215", "CheckBox_215", "StringGrid_215", "Dati Ricezione", &Panel_215, &CheckBox_215, &EInvoiceFormData::CheckBox_215, &StringGrid_215, 7,
          215},
         {"Panel_216", "CheckBox_216", "StringGrid_216",
-         "Dati Fatture Collegate  (nei casi di Note di Credito o Fatture di conguaglio)", &Panel_216, &CheckBox_216,
+         "Dati Fatture Collegate  (nei casi di Note di Credito o Fatture di conguaglio)", &Panel_216, &CheckBox_216, &EInvoiceFormData::CheckBox_216,
          &StringGrid_216, 7, 216},
-        {"Panel_217", "CheckBox_217", "StringGrid_217", "Dati SAL", &Panel_217, &CheckBox_217, &StringGrid_217, 1, 217},
-        {"Panel_218", "CheckBox_218", "StringGrid_218", "Dati DdT", &Panel_218, &CheckBox_218, &StringGrid_218, 3, 218},
+        {"Panel_217", "CheckBox_217", "StringGrid_217", "Dati SAL", &Panel_217, &CheckBox_217, &EInvoiceFormData::CheckBox_217, &StringGrid_217, 1, 217},
+        {"Panel_218", "CheckBox_218", "StringGrid_218", "Dati DdT", &Panel_218, &CheckBox_218, &EInvoiceFormData::CheckBox_218, &StringGrid_218, 3, 218},
     };
     for (const Linked& l : linked) {
         QWidget* extra = nullptr;
@@ -281,6 +283,7 @@ void TFormDocXml::BuildDataPage() {
         }
         p->addWidget(BuildGridBlock(l.panel, *l.frame, *l.check, l.box, l.caption, *l.table, l.grid, l.columns, 0,
                                     l.number, extra));
+        m_flags.push_back({*l.check, l.member});
     }
     p->addWidget(BuildTransportBlock());
     p->addWidget(BuildPaymentBlock());
@@ -367,6 +370,9 @@ QWidget* TFormDocXml::BuildDocumentBlock() {
     v->setSpacing(2);
     QHBoxLayout* r1 = Row(v);
     Cb_TipDoc4 = DataCombo(g, "Cb_TipDoc4", &EInvoiceFormData::Cb_TipDoc4, DocumentTypeItems, 2111);
+    // The page grows with the system's fonts: the combo's width (32 average characters, 224 pixels with
+    // the usual fonts) is what tells.
+    Cb_TipDoc4->setFixedWidth(Cb_TipDoc4->fontMetrics().averageCharWidth() * 32);
     Cbt_Divisa4 = DataTextCombo(g, "Cbt_Divisa4", &EInvoiceFormData::Cbt_Divisa4, {"EUR", "USD", "GBP", "CZK"}, 2112);
     Label11 = NewLabel(g, "Label11", "Divisa");
     CheckBox_Art73 = DataCheck(g, "CheckBox_Art73", &EInvoiceFormData::CheckBox_Art73, "Art. 73", 21112);

@@ -273,6 +273,7 @@ private:
     int m_mode = 0;
     bool m_arranging = false;
     bool m_leaving = false;
+    bool m_built = false;  // the controls exist: events may reach the window's handlers
 };
 
 // The window of the run, created at its first use.

@@ -825,6 +825,7 @@ void TFormDocXml::LookupOffice() {
 void TFormDocXml::WatchControl(QWidget* control) { control->installEventFilter(this); }
 
 bool TFormDocXml::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_built) return QDialog::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (watched == RichEdit_Test->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         core::EnlargeInfoPanelPage();
