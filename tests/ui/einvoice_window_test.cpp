@@ -99,6 +99,8 @@ TEST_F(EInvoiceWindowTest, CreaDocXmlWritesAValidFileTheErrorListAndRecordsTheEm
         EXPECT_EQ(w.Label2->text(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
         w.SpinEdit1->setValue(100000);
         EXPECT_EQ(w.Label2->text(), "");
+        w.PageControl1->setCurrentWidget(w.TabSheet5_Txt);
+        EXPECT_TRUE(w.Memo1->toPlainText().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
         w.BitBtn2->click();
     });
     EXPECT_TRUE(built);
@@ -399,5 +401,20 @@ TEST_F(EInvoiceWindowTest, DefaultsSavedFromTheWindowPresetTheNextDocument) {
     Open(0, [](TFormDocXml& w) {
         EXPECT_EQ(w.Cbt_Divisa4->currentText(), "USD");
         EXPECT_TRUE(w.CheckBox_Art73->isChecked());
+    });
+}
+
+TEST_F(EInvoiceWindowTest, TheInformationPaneExplainsTheFieldUnderTheMouse) {
+    Open(0, [](TFormDocXml& w) {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(w.Ed_CodUf1, &enter);
+        EXPECT_TRUE(w.RichEdit_Test->toPlainText().contains("Codice Ufficio / Codice Destinatario"));
+        // A grid cell shows the page of its column.
+        w.CheckBox_24->setChecked(true);
+        w.StringGrid_242->setCurrentCell(1, 5);
+        QTest::mouseClick(w.StringGrid_242->viewport(), Qt::LeftButton, {},
+                          w.StringGrid_242->visualRect(w.StringGrid_242->model()->index(1, 5)).center());
+        EXPECT_TRUE(w.RichEdit_Test->toPlainText().startsWith("Importo")) << Qs(w.RichEdit_Test->toPlainText());
+        w.BitBtn2->click();
     });
 }

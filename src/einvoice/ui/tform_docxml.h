@@ -177,6 +177,11 @@ public:
     void ReloadEInvoiceTree();
     void LoadXmlTreeView(const std::string& path);
     void ShowXmlLineText();
+    // The text of the file for the "Testo" page; the page is filled when it is shown (a file of
+    // thousands of lines costs nothing until the user looks at it).
+    void SetXmlText(std::vector<std::string> lines);
+    // Fills the "Xml" and "Testo" pages when they are the page shown and their content changed.
+    void FillShownPage();
     void ShowRecipientLabel();
     void ShowEInvoiceHelpPage(int page);
     void CloseEInvoiceFormWithAction(int action);
@@ -273,7 +278,11 @@ private:
     int m_mode = 0;
     bool m_arranging = false;
     bool m_leaving = false;
-    bool m_built = false;  // the controls exist: events may reach the window's handlers
+    bool m_built = false;
+    std::vector<std::string> m_textLines;
+    bool m_textPending = false;
+    std::string m_treePath;     // the file the tree shows; empty: no tree
+    bool m_treePending = false;  // the controls exist: events may reach the window's handlers
 };
 
 // The window of the run, created at its first use.

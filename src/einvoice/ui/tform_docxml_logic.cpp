@@ -20,7 +20,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextBlock>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -78,8 +77,6 @@ void Show(QWidget* w, bool on) {
 
 QStringList LinesOf(const QString& text) { return text.split('\n'); }
 
-std::string MemoText(const QPlainTextEdit* memo) { return platform::FromQt(memo->toPlainText()); }
-
 void SetMemoLines(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
     std::string text;
     size_t size = 0;
@@ -96,6 +93,24 @@ std::vector<std::string> MemoLines(const QPlainTextEdit* memo) {
     std::vector<std::string> lines;
     if (memo->toPlainText().isEmpty()) return lines;
     for (const QString& l : LinesOf(memo->toPlainText())) lines.push_back(platform::FromQt(l));
+    return lines;
+}
+
+// The lines of a text file (CR LF or LF); none when it cannot be read.
+std::vector<std::string> ReadFileLines(const std::string& path) {
+    std::vector<std::string> lines;
+    QFile file(platform::ToQtPath(platform::NativePath(path)));
+    if (core::IsBlank(path) || !file.open(QIODevice::ReadOnly)) return lines;
+    const QByteArray bytes = file.readAll();
+    const std::string_view text(bytes.constData(), size_t(bytes.size()));
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line(text.substr(start, end - start));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
     return lines;
 }
 
@@ -379,6 +394,7 @@ bool TFormDocXml::Run(int mode) {
     } else {
         PageControl1->setCurrentWidget(TabSheet3_Xml);
     }
+    FillShownPage();
     CheckBox_Riporta->setChecked(true);
     EInvoiceFormShown = true;
     if (g_driver) {
@@ -436,19 +452,27 @@ void TFormDocXml::SetEInvoiceFormCaption() {
 
 void TFormDocXml::LoadEInvoiceErrorListIntoPage() {
     SetMemoLines(Memo_Err, LoadEInvoiceErrorList(EInvoiceFormCaption));
-    const std::string path = BuildEInvoiceFileName(EInvoiceForm);
-    QFile file(platform::ToQtPath(platform::NativePath(path)));
-    if (!core::IsBlank(path) && file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        QString text = platform::ToQt(std::string_view(bytes.constData(), size_t(bytes.size())));
-        text.remove('\r');
-        if (text.endsWith('\n')) text.chop(1);
-        Memo1->setPlainText(text);
-    } else {
-        Memo1->clear();
-    }
+    SetXmlText(ReadFileLines(BuildEInvoiceFileName(EInvoiceForm)));
     ReloadEInvoiceTree();
     ShowXmlLineText();
+}
+
+void TFormDocXml::SetXmlText(std::vector<std::string> lines) {
+    m_textLines = std::move(lines);
+    m_textPending = true;
+    FillShownPage();
+}
+
+void TFormDocXml::FillShownPage() {
+    if (m_textPending && PageControl1->currentWidget() == TabSheet5_Txt) {
+        m_textPending = false;
+        SetMemoLines(Memo1, m_textLines);
+    }
+    if (m_treePending && PageControl1->currentWidget() == TabSheet3_Xml) {
+        m_treePending = false;
+        if (m_treePath.empty()) JvTreeView1->clear();
+        else LoadXmlTreeView(m_treePath);
+    }
 }
 
 void TFormDocXml::CloseEInvoiceFormWithAction(int action) {
@@ -704,9 +728,10 @@ void TFormDocXml::ShowEInvoiceFileName() {
 }
 
 void TFormDocXml::ReloadEInvoiceTree() {
-    JvTreeView1->clear();
     const std::string name = BuildEInvoiceFileName(EInvoiceForm);
-    if (!core::IsBlank(name) && platform::FileExists(name)) LoadXmlTreeView(name);
+    m_treePending = true;
+    m_treePath = !core::IsBlank(name) && platform::FileExists(name) ? name : std::string();
+    FillShownPage();
     ShowEInvoiceFileName();
 }
 
@@ -739,8 +764,7 @@ void TFormDocXml::LoadXmlTreeView(const std::string& path) {
 
 void TFormDocXml::ShowXmlLineText() {
     const int n = SpinEdit1->value();
-    const QTextBlock block = Memo1->document()->findBlockByNumber(n - 1);
-    Label2->setText(n >= 1 && block.isValid() && !Memo1->toPlainText().isEmpty() ? block.text() : QString());
+    Label2->setText(n >= 1 && size_t(n) <= m_textLines.size() ? Q(m_textLines[size_t(n - 1)]) : QString());
 }
 
 // ---- "Crea doc. Xml"
@@ -753,7 +777,7 @@ void TFormDocXml::CreateXmlDocument() {
     // The build tidies a few fields (the progressive without blanks, the countries' default).
     WriteData();
     ArrangeEInvoicePage();
-    SetMemoLines(Memo1, XmlOutputLines);
+    SetXmlText(XmlOutputLines);
     SetMemoLines(Memo_Err, XmlErrorLines);
     ShowXmlLineText();
     ReloadEInvoiceTree();
@@ -907,8 +931,10 @@ void TFormDocXml::ConnectEvents() {
         const std::string path = platform::FromQt(Edit_nfXml1->text());
         if (path.empty()) return;
         if (core::ShowTextFileDialog("Documento in formato elettronico - " + core::GetFileNameOfPath(path), path, true,
-                                     true, false, true))
-            LoadEInvoiceErrorListIntoPage();
+                                     true, false, true)) {
+            SetXmlText(ReadFileLines(path));
+            ShowXmlLineText();
+        }
     });
     connect(Button_Mitt, &QPushButton::clicked, this, [] { admin::ShowBusinessSettings(false, false, true); });
     connect(Button_copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(Edit_nfXml1->text()); });
@@ -947,6 +973,7 @@ void TFormDocXml::ConnectEvents() {
     });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (PageControl1->currentWidget() == TabSheet1_Test) ShowEInvoiceHelpPage(2111);
+        FillShownPage();
     });
     connect(Button_242c, &QPushButton::clicked, this, [this] {
         ReadData();
