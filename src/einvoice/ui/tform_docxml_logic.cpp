@@ -34,7 +34,7 @@
 #include "core/program_values.h"
 #include "core/text_lists.h"
 #include "core/ui/help_window.h"
-#include "core/ui/info_pane.h"
+#include "printing/ui/info_pane.h"
 #include "core/ui/info_windows.h"
 #include "core/ui/table_window.h"
 #include "core/ui/radio_group.h"
@@ -697,7 +697,7 @@ void TFormDocXml::ShowRecipientLabel() {
 }
 
 void TFormDocXml::ShowEInvoiceHelpPage(int page) {
-    core::LoadFormHelpPage(RichEdit_Test, true, "FormDocXml_T", page);
+    printing::LoadFormHelpPage(RichEdit_Test, true, "FormDocXml_T", page);
 }
 
 // ---- File name, tree and text
