@@ -17,6 +17,7 @@
 #include "einvoice/lookup_tables.h"
 #include "einvoice/ui/tform_tabglo.h"
 #include "einvoice_window_fixture.h"
+#include "support/modal_script.h"
 #include "platform/cp1252.h"
 
 using namespace einvoice;
@@ -210,6 +211,12 @@ TEST_F(EInvoiceWindowTest, TypedPaymentCellsRepeatConvertAndMove) {
         EXPECT_EQ(core::GridCell(g, 1, 11), "+");
         TypeCell(g, 3, 5, "1234,5", Qt::Key_Tab);
         EXPECT_EQ(core::GridCell(g, 3, 5), "1 234,50");
+        // The same through the grid's own cell editor, as the keyboard does it.
+        ASSERT_TRUE(testing_support::TypeAndConfirm(g, 2, 7, "it60 x054", Qt::Key_Return));
+        EXPECT_EQ(core::GridCell(g, 2, 7), "IT60 X054");
+        EXPECT_EQ(g->currentColumn(), 8);
+        ASSERT_TRUE(testing_support::TypeAndConfirm(g, 3, 7, "+", Qt::Key_Return));
+        EXPECT_EQ(core::GridCell(g, 3, 7), "IT60 X054");
         // The last column of the last row stays in the last row, back at the first data column.
         TypeCell(g, g->rowCount() - 1, 21, "x");
         EXPECT_EQ(g->currentRow(), g->rowCount() - 1);
@@ -380,12 +387,19 @@ TEST_F(EInvoiceWindowTest, SectionsOpenAndCloseWithTheirBoxes) {
         w.RadioButton_Prv6->click();
         EXPECT_EQ(w.Label_CodUf1->text(), "Codice Destinatario");
         EXPECT_TRUE(w.Ed_PecCl1->isVisible());
+        // A wrong Italian VAT number of the carrier is told once the field is left.
+        w.Ed_ITV->setText("IT");
+        w.Ed_PivaV->setText("12345678901");
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(w.Ed_PivaV, &out);
+        QApplication::processEvents();
         // With "Fattura verso Privati" the office button puts the code for "no code".
         w.Button_IndPA->click();
         EXPECT_EQ(w.Ed_CodUf1->text(), "0000000");
         w.BitBtn2->click();
     });
     EXPECT_FALSE(core::MergeDescriptionOnlyLines);
+    EXPECT_TRUE(messages.Contains("Dati Fiscali errati"));
 }
 
 TEST_F(EInvoiceWindowTest, DefaultsSavedFromTheWindowPresetTheNextDocument) {

@@ -39,6 +39,7 @@
 #include "core/ui/table_window.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/text_viewer.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
 #include "documents/current_document.h"
 #include "documents/document_types.h"
@@ -227,13 +228,13 @@ void TFormDocXml::AddGridRow(RowGrid& g) {
 
 void TFormDocXml::AskClearGridRows(RowGrid& g) {
     if (!core::AskYesNo("Confermi l\x92" "azzeramento della tabella")) return;
-    core::CommitOpenCellEditor(g.grid);
+    core::FinishGridEdit(g.grid);
     for (int r = 1; r < g.grid->rowCount(); ++r)
         for (int c = core::GridFixedCols(g.grid); c < g.grid->columnCount(); ++c) core::SetGridCell(g.grid, r, c, "");
 }
 
 void TFormDocXml::ClearGridRow(RowGrid& g) {
-    core::CommitOpenCellEditor(g.grid);
+    core::FinishGridEdit(g.grid);
     const int r = g.grid->currentRow();
     if (r < 1) return;
     for (int c = core::GridFixedCols(g.grid); c < g.grid->columnCount(); ++c) core::SetGridCell(g.grid, r, c, "");
@@ -242,7 +243,7 @@ void TFormDocXml::ClearGridRow(RowGrid& g) {
 void TFormDocXml::PickFromColumnTable(RowGrid& g) {
     const int r = g.grid->currentRow(), c = g.grid->currentColumn();
     if (g.valueTable <= 0 || r < 1 || c < 0) return;
-    core::CommitOpenCellEditor(g.grid);
+    core::FinishGridEdit(g.grid);
     std::string result;
     const std::string table = "Tab_" + std::to_string(g.valueTable) + "_" + std::to_string(c) + ".tab";
     core::PickValueFromTable(core::GridCell(g.grid, 0, c), "", table, core::GridCell(g.grid, r, c), false, true, true,
@@ -252,7 +253,7 @@ void TFormDocXml::PickFromColumnTable(RowGrid& g) {
 
 void TFormDocXml::PickGridRowFromTable(RowGrid& g) {
     if (g.rowTable <= 0 || g.grid->currentRow() < 1) return;
-    core::CommitOpenCellEditor(g.grid);
+    core::FinishGridEdit(g.grid);
     const std::string title = g.box ? platform::FromQt(g.box->text()) : std::string();
     PickFromLookupTable(g.grid, EInvoiceLookupIntegrate, title, "Tab_Int_" + std::to_string(g.rowTable),
                         g.rowTableFirst, g.rowTableLast);
@@ -345,7 +346,7 @@ void TFormDocXml::ReadData() {
     f.SpinEdit_Inv = SpinEdit_Inv->value();
     f.RadioGroup_16 = std::max(0, RadioGroup_16->ItemIndex());
     for (RowGrid& g : m_grids) {
-        core::CommitOpenCellEditor(g.grid);
+        core::FinishGridEdit(g.grid);
         StateGrid& data = f.*(g.data);
         data.SetRowCount(g.grid->rowCount());
         for (int r = 1; r < g.grid->rowCount(); ++r)
@@ -825,8 +826,10 @@ void TFormDocXml::CheckFiscalIdOnExit(QLineEdit* edit) {
     if (edit == Ed_CodFiscV || edit == Ed_PivaV) country = Ed_ITV;
     if (edit == Ed_1512_CodFisc || edit == Ed_15112_Iva) country = Ed_15111_IdP;
     if (!country) return;
+    // Told once the focus has moved on: a message window opened while the focus changes would run its
+    // loop in the middle of Qt's own handling.
     if (IsFiscalIdWrong(core::ResolveCountryCode(platform::FromQt(country->text())), platform::FromQt(edit->text())))
-        core::ShowErrorT("Dati Fiscali errati");
+        QMetaObject::invokeMethod(this, [] { core::ShowErrorT("Dati Fiscali errati"); }, Qt::QueuedConnection);
 }
 
 void TFormDocXml::PickDateInto(QLineEdit* edit) {

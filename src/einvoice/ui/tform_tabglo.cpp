@@ -19,6 +19,7 @@
 #include "core/not_available.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
 #include "einvoice/lookup_tables.h"
@@ -112,7 +113,7 @@ TFormTabGlo::TFormTabGlo(QWidget* parent) : QDialog(parent) {
         StringGrid1->setFocus();
     });
     connect(Button_Ordina, &QPushButton::clicked, this, [this] {
-        core::CommitOpenCellEditor(StringGrid1);
+        core::FinishGridEdit(StringGrid1);
         archives::SortGridDialog(StringGrid1, "Ordina " + platform::FromQt(windowTitle()), "",
                                  std::max(0, StringGrid1->currentColumn()), 0, 1, LastNonBlankRow(), 2, 2, 2, false);
     });
@@ -240,7 +241,7 @@ std::vector<std::string> TFormTabGlo::ChosenRow() const {
 }
 
 void TFormTabGlo::Choose() {
-    core::CommitOpenCellEditor(StringGrid1);
+    core::FinishGridEdit(StringGrid1);
     if (StringGrid1->currentRow() < 1) return;
     m_chosen = true;
     accept();
