@@ -13,6 +13,9 @@
 #include <QTreeWidget>
 
 #include "core/paths.h"
+#include "core/two_column_table.h"
+#include "platform/file_find.h"
+#include "core/ui/table_window.h"
 #include "core/ui/radio_group.h"
 #include "einvoice/lookup_tables.h"
 #include "einvoice/ui/tform_tabglo.h"
@@ -431,4 +434,73 @@ TEST_F(EInvoiceWindowTest, TheInformationPaneExplainsTheFieldUnderTheMouse) {
         EXPECT_TRUE(w.RichEdit_Test->toPlainText().startsWith("Importo")) << Qs(w.RichEdit_Test->toPlainText());
         w.BitBtn2->click();
     });
+}
+
+TEST_F(EInvoiceWindowTest, AnAttachmentIsCopiedBesideTheInvoicesAndEmbeddedInTheFile) {
+    WriteFile("Documenti/Capitolato tecnico.pdf", std::string("%PDF-1.4 capitolato\n") + std::string(200, 'x'));
+    std::string dialogTitle;
+    core::SetFileDialogHook([&](bool save, const std::string& title, const std::string&, const std::string&) {
+        EXPECT_FALSE(save);
+        dialogTitle = title;
+        return Base() + "Documenti/Capitolato tecnico.pdf";
+    });
+    Open(0, [](TFormDocXml& w) {
+        ChoosePrivate(w, "ABC1234");
+        w.CheckBox_25->setChecked(true);
+        w.StringGrid_25->setCurrentCell(1, 0);
+        w.Button_25_Sel->click();
+        EXPECT_EQ(core::GridCell(w.StringGrid_25, 1, 4), "IT12345670017_R9757_Capitolato tecnico.pdf");
+        EXPECT_EQ(core::GridCell(w.StringGrid_25, 1, 0), "Capitolato tecnico");
+        EXPECT_EQ(core::GridCell(w.StringGrid_25, 1, 2), "PDF");
+        w.BitBtn1->click();
+        EXPECT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
+        w.BitBtn2->click();
+    });
+    core::SetFileDialogHook(nullptr);
+    EXPECT_EQ(dialogTitle, "File da allegare");
+    EXPECT_EQ(ReadFile("Xml/Anno_2018/IT12345670017_R9757_Capitolato tecnico.pdf"),
+              ReadFile("Documenti/Capitolato tecnico.pdf"));
+    const std::string xml = ReadFile("Xml/IT12345670017_R9757.xml");
+    EXPECT_NE(xml.find("<NomeAttachment>Capitolato tecnico</NomeAttachment>"), std::string::npos);
+    EXPECT_NE(xml.find("<Attachment>JVBERi0xLjQgY2FwaXRvbGF0bw"), std::string::npos);
+    EXPECT_EQ(ValidateEInvoiceFile(Base() + "Xml/IT12345670017_R9757.xml", 2), "");
+}
+
+TEST_F(EInvoiceWindowTest, ValueTablesFillACellOfAGridAndALabelledField) {
+    for (const auto& [name, lines] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"Tab_211_0", {"Fornitura come da contratto quadro", "contratto", "Lavori di manutenzione", "lavori"}},
+             {"Tab21911", {"DAP", "reso presso il luogo", "EXW", "franco fabbrica"}}}) {
+        ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(core::TableFilePath(name))));
+        ASSERT_TRUE(platform::WriteTextLines(core::TableFilePath(name), lines));
+    }
+    testing_support::ModalScript script;
+    std::string firstTitle, secondTitle;
+    script.WaitForWindow("TFormTabell")
+        .Do([&] {
+            auto* t = dynamic_cast<core::TFormTabell*>(testing_support::ActiveModalWindow());
+            firstTitle = Qs(t->windowTitle());
+            t->StringGrid1_Vis->setCurrentCell(2, 0);
+            t->BitBtn1->click();
+        })
+        .WaitForWindow("TFormTabell")
+        .Do([&] {
+            auto* t = dynamic_cast<core::TFormTabell*>(testing_support::ActiveModalWindow());
+            secondTitle = Qs(t->windowTitle());
+            t->StringGrid1_Vis->setCurrentCell(2, 0);
+            t->BitBtn1->click();
+        });
+    script.Start();
+    Open(0, [](TFormDocXml& w) {
+        w.CheckBox_AltriDoc->setChecked(true);
+        DoubleClickCell(w.StringGrid_Causale, 1, 0);
+        EXPECT_EQ(core::GridCell(w.StringGrid_Causale, 1, 0), "Lavori di manutenzione");
+        w.CheckBox_219->setChecked(true);
+        w.CheckBox_21912->setChecked(true);
+        QTest::mouseDClick(w.Ed_21911, Qt::LeftButton);
+        EXPECT_EQ(Qs(w.Ed_21911->text()), "EXW");
+        w.BitBtn2->click();
+    });
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(firstTitle, "Tabella Causale del documento");
+    EXPECT_EQ(secondTitle, "Tabella Tipo Resa");
 }
