@@ -38,6 +38,7 @@
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/tform_docxml.h"
 #include "platform/file_find.h"
+#include "bench_invoice.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -48,20 +49,6 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void SetCompany() {
-    core::ResetCompanyData();
-    core::TransmitterCountry = "IT";
-    core::TransmitterTaxId = "12345670017";
-    core::SellerVatCountry = "IT";
-    core::SellerVatNumber = "12345670017";
-    core::SellerName = "Ferramenta Rossi S.r.l.";
-    core::SellerAddress = "Via Roma";
-    core::SellerStreetNumber = "12";
-    core::SellerPostcode = "20100";
-    core::SellerTown = "Milano";
-    core::SellerProvince = "MI";
 }
 
 int AddClient() {
@@ -104,18 +91,7 @@ void MakeInvoice(int lines, int client) {
     h.PartitaIva = "00743110157";
     h.sScadDoc = "";
     documents::CurrentDocumentHeader.Stato2 = 'N';
-    for (int i = 0; i < lines; ++i) {
-        documents::Rec_DettFatt2v r;
-        r.CODART = "ART" + std::to_string(i % 500);
-        r.DSCR = "Descrizione dell'articolo n. " + std::to_string(i) + " con qualit\xE0 e finitura standard";
-        r.UM3 = "PZ";
-        r.QTA1 = 1 + i % 7;
-        r.PRZ = 10.5 + i % 13;
-        r.IVA3 = i % 3 == 0 ? 10 : 22;
-        r.SC1 = i % 5 == 0 ? 10 : 0;
-        documents::AppendNewDocumentLine(r);
-    }
-    documents::RecalculateDocumentTotals();
+    AddBenchLines(lines);
     // The recipient's code and kind, as the user typed them at an earlier opening.
     einvoice::EInvoiceFormData f;
     f.RadioButton_UPA6 = false;
@@ -150,7 +126,7 @@ int main(int argc, char** argv) {
     core::EnsureFolder(core::EInvoiceFolder);
     core::EInvoiceFormatVersion = 2;
     documents::ResetDocTypeParameters();
-    SetCompany();
+    SetBenchCompany();
     if (!archives::EnsureStandardArchives("")) {
         std::fprintf(stderr, "the standard archives could not be made\n");
         return 1;

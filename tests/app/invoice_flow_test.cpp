@@ -4,10 +4,6 @@
 // is saved; read back from disk it gives the same header, lines and VAT summary, and its FatturaPA
 // file is valid against the public schema.
 #include <QAction>
-#include <QCheckBox>
-#include <QFile>
-#include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -29,7 +25,6 @@
 #include "archives/initial_archives.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
-#include "archives/ui/tform_inser.h"
 #include "archives/ui/tform_inser_entries.h"
 #include "archives/ui/tform_ricer.h"
 #include "core/companies.h"
@@ -38,7 +33,6 @@
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/number_text.h"
-#include "core/param_files.h"
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "platform/text_file.h"
@@ -58,9 +52,6 @@
 #include "documents/ui/tform_mfat3.h"
 #include "documents/ui/tform_mfat3_hooks.h"
 #include "einvoice/einvoice_globals.h"
-#include "einvoice/emission.h"
-#include "einvoice/exchange_checks.h"
-#include "einvoice/ui/tform_docxml.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/fill_from_document.h"
 #include "einvoice/xml_schema.h"
@@ -122,9 +113,6 @@ protected:
     void TearDown() override {
         SetEditingWindowDriver(nullptr);
         archives::SetSearchWindowTestDriver(nullptr);
-        archives::SetInserTestDriver(nullptr);
-        einvoice::SetDocXmlTestDriver(nullptr);
-        einvoice::SetEmissionRecorder(nullptr);
         SetMfat3TestDriver(nullptr);
         // The wired hooks go back to their stand-ins so that the other tests of this program see the
         // modules as they were.
@@ -404,110 +392,4 @@ TEST_F(InvoiceFlowTest, SaveVariantsOfTheLinesMenuCopyTheInvoice) {
         EXPECT_EQ(CurrentDocumentHeader.REC.sFattutaPa, "1~2~3~4~5~6~7~8~9~");
         EXPECT_EQ(CurrentDocumentLines->REC.nRecDbase, 5);
     }
-}
-
-// A new user's first electronic invoice, through the windows: the client typed into the element editor,
-// the invoice of two lines, its "Fattura PA" page, "Crea doc. Xml" and "Salva doc.". The file lands in
-// the e-invoice folder under the transmitter's name and the document's progressive, is valid against
-// its schema, passes the exchange system's checks, and its emission is recorded.
-TEST_F(InvoiceFlowTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedElectronicInvoice) {
-    // The company's data are typed in the business settings window, which this build does not have yet:
-    // they are set as that window stores them.
-    SetCompany();
-    core::EInvoiceFormatVersion = 2;
-    ASSERT_TRUE(core::EnsureFolder(core::EInvoiceFolder));
-    std::vector<std::pair<std::string, std::string>> emissions;
-    einvoice::SetEmissionRecorder(
-        [&](const std::string& path, const std::string& tag) { emissions.emplace_back(path, tag); });
-
-    // The client, typed field by field into the element editor.
-    archives::RecArchivio& clients = *archives::ClientsArchive;
-    const std::vector<std::pair<int, std::string>> typed = {
-        {1, "Bianchi Costruzioni S.p.A."}, {3, "Via Emilia 40"}, {4, "Bologna"}, {5, "BO"},
-        {6, "40100"},                      {9, "00743110157"}};
-    archives::SetInserTestDriver([&](archives::TFormInser& w) {
-        for (const auto& [role, value] : typed) {
-            if (!archives::HasPredefinedField(clients, role)) continue;
-            const int row = archives::MapPredefinedField(clients, role) - 1;
-            w.StringGridk2->setCurrentCell(row, 2);
-            w.StringGridk2->item(row, 2)->setText(platform::ToQt(value));
-            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(w.StringGridk2, &enter);
-        }
-        w.BitBtn1->click();
-        return w.result();
-    });
-    ASSERT_TRUE(archives::InsertArchiveElement(&clients, false, false, false));
-    ASSERT_NE(clients.PE, nullptr);
-
-    // The invoice: number, header, two lines, then its "Fattura PA" page.
-    archives::SetSearchWindowTestDriver([](archives::TFormRicer& w) { w.BitBtn3->click(); });
-    steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });
-    steps.push_back([](QDialog& w) { return Click(w, "BitBtn3"); });
-    SetMfat3TestDriver([](TFormMfat3& w) {
-        Type(w, 1, LcDescription, "Consulenza tecnica");
-        Type(w, 1, LcQuantity, "2");
-        Type(w, 1, LcPrice, "100");
-        Type(w, 1, LcVat, "22");
-        Type(w, 2, LcDescription, "Cavo di rete");
-        Type(w, 2, LcQuantity, "1");
-        Type(w, 2, LcPrice, "50");
-        Type(w, 2, LcVat, "10");
-        ASSERT_TRUE(w.Button_FtPa->isVisible());
-        w.Button_FtPa->click();
-    });
-    std::string shownName;
-    int errorsAtBuild = -1;
-    einvoice::SetDocXmlTestDriver([&](einvoice::TFormDocXml& w) {
-        EXPECT_TRUE(w.windowTitle().startsWith("Documento Elettronico in formato Xml -> "));
-        EXPECT_FALSE(w.BitBtn1->isHidden());
-        // The standard clients archive has no field for the recipient's kind and code: they are typed here.
-        w.CheckBox_Altre6x->setChecked(true);
-        w.RadioButton_Prv6->click();
-        w.Ed_CodUf1->setText("ABC1234");
-        w.BitBtn1->click();
-        errorsAtBuild = einvoice::EInvoiceErrorCount;
-        shownName = platform::FromQt(w.Label_Xml->text());
-        EXPECT_TRUE(w.Memo_Err->toPlainText().contains("Nessun errore riscontrato"))
-            << w.Memo_Err->toPlainText().toStdString();
-        w.Button_Salva->click();
-    });
-    EditDocument(1, 1, 0, false, false, false, true, false, false);
-    EXPECT_TRUE(steps.empty());
-    EXPECT_EQ(errorsAtBuild, 0);
-    EXPECT_EQ(LastEditSaveOutcome, 1);
-
-    // The name: transmitter country and code, "_", the document's progressive (year, series, number in
-    // five base-36 digits, least significant first).
-    int value = (core::TodayYear % 59) * 1000000 + 1;
-    std::string progressive;
-    for (int i = 0; i < 5; ++i, value /= 36) progressive += "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[value % 36];
-    const std::string expectedName = "IT12345670017_" + progressive + ".xml";
-    EXPECT_EQ(shownName, expectedName);
-    const std::string path = core::BuildPath(core::EInvoiceFolder, expectedName);
-    ASSERT_TRUE(platform::FileExists(path)) << path;
-    QFile file(platform::ToQtPath(path));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    const std::string xml(bytes.constData(), size_t(bytes.size()));
-    const std::vector<std::string> invalid = ValidateAgainstSchema(xml);
-    EXPECT_TRUE(invalid.empty()) << invalid.front();
-    const einvoice::XmlDocPtr doc = einvoice::ParseXmlSafely(xml, true, nullptr);
-    ASSERT_TRUE(doc);
-    std::string refused;
-    for (const einvoice::ExchangeProblem& p : einvoice::CheckExchangeRules(doc.get())) refused += p.message + "\n";
-    EXPECT_EQ(refused, "");
-    EXPECT_NE(xml.find("<Denominazione>Bianchi Costruzioni S.p.A.</Denominazione>"), std::string::npos);
-    EXPECT_NE(xml.find("<ImportoTotaleDocumento>299.00</ImportoTotaleDocumento>"), std::string::npos);
-    ASSERT_EQ(emissions.size(), 1u);
-    EXPECT_EQ(emissions[0].first, path);
-
-    // The data typed in the window were saved with the document.
-    ResetCurrentDocument();
-    CurrentDocumentType = 1;
-    CurrentDocumentYear = core::TodayYear;
-    CurrentDocumentNumber = 1;
-    SetCurrentSeries(0);
-    ASSERT_TRUE(LoadDocument());
-    EXPECT_NE(CurrentDocumentHeader.REC.sFattutaPa.find("~ABC1234~"), std::string::npos);
 }

@@ -789,6 +789,7 @@ void TFormDocXml::CreateXmlDocument() {
                        "- fare il controllo formale della Fattura sul sito " + EInvoiceCheckPageUrl +
                        "\n- firmare digitalmente la FatturaPA controllata\n"
                        "- inviare la FatturaPA firmata tramite PEC allo SDI");
+
     } else if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet2_Err))) {
         PageControl1->setCurrentWidget(TabSheet2_Err);
     }

@@ -62,6 +62,61 @@ SettingsBox NewSettingsBox(QWidget* parent, const char* name, const std::string&
     return {box, new QVBoxLayout(box)};
 }
 
+struct ToolPage {
+    QLabel *doc, *fileLabel;
+    QLineEdit* file;
+    QPushButton* copy;
+    QRadioButton *program, *link;
+    QLineEdit *path, *address;
+    QPushButton *chooser, *enable, *save;
+};
+
+// A page of one step: the document, the file the step is about, and the tool (program or link).
+ToolPage BuildToolPage(QWidget* page, const std::string& n, const std::string& fileCaption,
+                       const std::string& settingsTitle) {
+    const auto name = [&n](const char* base) { return std::string(base) + n; };
+    ToolPage t{};
+    auto* p = new QVBoxLayout(page);
+    t.doc = NewLabel(page, name("Label_doc").c_str(), "");
+    p->addWidget(t.doc);
+    SettingsBox file = NewSettingsBox(page, name("GroupBox_nf").c_str(), "");
+    t.fileLabel = NewLabel(file.box, name("Label_nf").c_str(), fileCaption);
+    t.file = NewEdit(file.box, name("Edit_nf").c_str());
+    t.file->setReadOnly(true);
+    t.copy = NewButton(file.box, name("Button_copy").c_str(), "copia");
+    auto* row = new QHBoxLayout;
+    row->addWidget(t.fileLabel);
+    row->addWidget(t.file, 1);
+    row->addWidget(t.copy);
+    file.layout->addLayout(row);
+    p->addWidget(file.box);
+    SettingsBox set = NewSettingsBox(page, name("GroupBox_set").c_str(), settingsTitle);
+    t.program = NewRadio(set.box, name("RadioButton_pgm").c_str(), "Il programma");
+    t.link = NewRadio(set.box, name("RadioButton_link").c_str(), "Il link");
+    t.path = NewEdit(set.box, name("Edit_pgm").c_str());
+    t.address = NewEdit(set.box, name("Edit_link").c_str());
+    t.chooser = NewButton(set.box, name("BitBtn_Sel").c_str(), "...", "Sceglie il programma");
+    t.enable = NewButton(set.box, name("Button_Ab").c_str(), "Abilita modifiche");
+    t.save = NewButton(set.box, name("Button_Sav").c_str(), "Salva modifiche");
+    auto* r1 = new QHBoxLayout;
+    r1->addWidget(t.program);
+    r1->addWidget(t.path, 1);
+    r1->addWidget(t.chooser);
+    auto* r2 = new QHBoxLayout;
+    r2->addWidget(t.link);
+    r2->addWidget(t.address, 1);
+    auto* r3 = new QHBoxLayout;
+    r3->addStretch(1);
+    r3->addWidget(t.enable);
+    r3->addWidget(t.save);
+    set.layout->addLayout(r1);
+    set.layout->addLayout(r2);
+    set.layout->addLayout(r3);
+    p->addWidget(set.box);
+    p->addStretch(1);
+    return t;
+}
+
 }  // namespace
 
 void SetF23XmlTestDriver(std::function<void(TFormF23Xml&)> driver) { g_driver = std::move(driver); }
@@ -82,88 +137,31 @@ TFormF23Xml::TFormF23Xml(int mode, QWidget* parent) : QDialog(parent), m_mode(mo
     PageControl1->addTab(TabSheet_Fs3, "Fase 3 - Invio tramite pec");
     PageControl1->addTab(TabSheet_Fs5, "Fase 5 - Marcatura Temporale");
 
-    // Signing page.
-    {
-        auto* p = new QVBoxLayout(TabSheet_Fs2);
-        Label_doc2 = NewLabel(TabSheet_Fs2, "Label_doc2", "");
-        p->addWidget(Label_doc2);
-        SettingsBox file = NewSettingsBox(TabSheet_Fs2, "GroupBox_nf2", "");
-        Label_nf2 = NewLabel(file.box, "Label_nf2", "File Xml da firmare");
-        Edit_nf2 = NewEdit(file.box, "Edit_nf2");
-        Edit_nf2->setReadOnly(true);
-        Button_copy2 = NewButton(file.box, "Button_copy2", "copia");
-        auto* row = new QHBoxLayout;
-        row->addWidget(Label_nf2);
-        row->addWidget(Edit_nf2, 1);
-        row->addWidget(Button_copy2);
-        file.layout->addLayout(row);
-        p->addWidget(file.box);
-        SettingsBox set = NewSettingsBox(TabSheet_Fs2, "GroupBox_set2", " Per la firma digitale utilizzare ");
-        RadioButton_pgm2 = NewRadio(set.box, "RadioButton_pgm2", "Il programma");
-        RadioButton_link2 = NewRadio(set.box, "RadioButton_link2", "Il link");
-        Edit_pgm2 = NewEdit(set.box, "Edit_pgm2");
-        Edit_link2 = NewEdit(set.box, "Edit_link2");
-        BitBtn_Sel2 = NewButton(set.box, "BitBtn_Sel2", "...", "Sceglie il programma");
-        Button_Ab2 = NewButton(set.box, "Button_Ab2", "Abilita modifiche");
-        Button_Sav2 = NewButton(set.box, "Button_Sav2", "Salva modifiche");
-        auto* r1 = new QHBoxLayout;
-        r1->addWidget(RadioButton_pgm2);
-        r1->addWidget(Edit_pgm2, 1);
-        r1->addWidget(BitBtn_Sel2);
-        auto* r2 = new QHBoxLayout;
-        r2->addWidget(RadioButton_link2);
-        r2->addWidget(Edit_link2, 1);
-        auto* r3 = new QHBoxLayout;
-        r3->addStretch(1);
-        r3->addWidget(Button_Ab2);
-        r3->addWidget(Button_Sav2);
-        set.layout->addLayout(r1);
-        set.layout->addLayout(r2);
-        set.layout->addLayout(r3);
-        p->addWidget(set.box);
-        p->addStretch(1);
-    }
-    // Sending page.
-    {
-        auto* p = new QVBoxLayout(TabSheet_Fs3);
-        Label_doc3 = NewLabel(TabSheet_Fs3, "Label_doc3", "");
-        p->addWidget(Label_doc3);
-        SettingsBox file = NewSettingsBox(TabSheet_Fs3, "GroupBox_nf3", "");
-        Label_nf3 = NewLabel(file.box, "Label_nf3", "Documento firmato");
-        Edit_nf3 = NewEdit(file.box, "Edit_nf3");
-        Edit_nf3->setReadOnly(true);
-        Button_copy3 = NewButton(file.box, "Button_copy3", "copia");
-        auto* row = new QHBoxLayout;
-        row->addWidget(Label_nf3);
-        row->addWidget(Edit_nf3, 1);
-        row->addWidget(Button_copy3);
-        file.layout->addLayout(row);
-        p->addWidget(file.box);
-        SettingsBox set = NewSettingsBox(TabSheet_Fs3, "GroupBox_set3", " Per l'invio tramite pec utilizzare ");
-        RadioButton_pgm3 = NewRadio(set.box, "RadioButton_pgm3", "Il programma");
-        RadioButton_link3 = NewRadio(set.box, "RadioButton_link3", "Il link");
-        Edit_pgm3 = NewEdit(set.box, "Edit_pgm3");
-        Edit_link3 = NewEdit(set.box, "Edit_link3");
-        BitBtn_Sel3 = NewButton(set.box, "BitBtn_Sel3", "...", "Sceglie il programma");
-        Button_Ab3 = NewButton(set.box, "Button_Ab3", "Abilita modifiche");
-        Button_Sav3 = NewButton(set.box, "Button_Sav3", "Salva modifiche");
-        auto* r1 = new QHBoxLayout;
-        r1->addWidget(RadioButton_pgm3);
-        r1->addWidget(Edit_pgm3, 1);
-        r1->addWidget(BitBtn_Sel3);
-        auto* r2 = new QHBoxLayout;
-        r2->addWidget(RadioButton_link3);
-        r2->addWidget(Edit_link3, 1);
-        auto* r3 = new QHBoxLayout;
-        r3->addStretch(1);
-        r3->addWidget(Button_Ab3);
-        r3->addWidget(Button_Sav3);
-        set.layout->addLayout(r1);
-        set.layout->addLayout(r2);
-        set.layout->addLayout(r3);
-        p->addWidget(set.box);
-        p->addStretch(1);
-    }
+    // Signing and sending pages: the same boxes, numbered 2 and 3.
+    const ToolPage sign = BuildToolPage(TabSheet_Fs2, "2", "File Xml da firmare", " Per la firma digitale utilizzare ");
+    Label_doc2 = sign.doc;
+    Label_nf2 = sign.fileLabel;
+    Edit_nf2 = sign.file;
+    Button_copy2 = sign.copy;
+    RadioButton_pgm2 = sign.program;
+    RadioButton_link2 = sign.link;
+    Edit_pgm2 = sign.path;
+    Edit_link2 = sign.address;
+    BitBtn_Sel2 = sign.chooser;
+    Button_Ab2 = sign.enable;
+    Button_Sav2 = sign.save;
+    const ToolPage send = BuildToolPage(TabSheet_Fs3, "3", "Documento firmato", " Per l'invio tramite pec utilizzare ");
+    Label_doc3 = send.doc;
+    Label_nf3 = send.fileLabel;
+    Edit_nf3 = send.file;
+    Button_copy3 = send.copy;
+    RadioButton_pgm3 = send.program;
+    RadioButton_link3 = send.link;
+    Edit_pgm3 = send.path;
+    Edit_link3 = send.address;
+    BitBtn_Sel3 = send.chooser;
+    Button_Ab3 = send.enable;
+    Button_Sav3 = send.save;
     // Time-stamp page.
     {
         auto* p = new QVBoxLayout(TabSheet_Fs5);
