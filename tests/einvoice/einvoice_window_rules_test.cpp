@@ -34,15 +34,6 @@ int CountLines(const documents::ARTC* head) {
     return n;
 }
 
-void AddLine(const std::string& description, double quantity, double price, double vatCode) {
-    documents::Rec_DettFatt2v line;
-    line.DSCR = description;
-    line.QTA1 = quantity;
-    line.PRZ = price;
-    line.IVA3 = vatCode;
-    documents::AppendNewDocumentLine(line);
-}
-
 }  // namespace
 
 // ---- Typed grid cells
@@ -55,7 +46,10 @@ struct CellCase {
     std::string expected;
 };
 
-TEST(EInvoiceGridCells, TypedCellsAreCleanedRepeatedAndConverted) {
+// Number texts follow the program's settings: the fixture starts from their defaults (blank separator).
+class EInvoiceGridCells : public testing_support::BaseFolderTest {};
+
+TEST_F(EInvoiceGridCells, TypedCellsAreCleanedRepeatedAndConverted) {
     const CellCase cases[] = {
         {"plus in row 3 repeats the cell above", "+", "15/03/2018", 3, 4, &PaymentGridClasses(), "15/03/2018"},
         {"plus in row 2 repeats too", "+", "MP05", 2, 1, &PaymentGridClasses(), "MP05"},
@@ -79,7 +73,7 @@ TEST(EInvoiceGridCells, TypedCellsAreCleanedRepeatedAndConverted) {
         EXPECT_EQ(CommittedCellText(c.typed, c.above, c.row, c.column, *c.classes), c.expected) << c.name;
 }
 
-TEST(EInvoiceGridCells, SectionHeightsFollowThePageScale) {
+TEST(EInvoiceSections, SectionHeightsFollowThePageScale) {
     EXPECT_EQ(ScaledSectionHeight(22, 182, true, 1.2), 218);
     EXPECT_EQ(ScaledSectionHeight(22, 182, false, 1.2), 26);
     EXPECT_EQ(ScaledSectionHeight(57, 144, false, 1.0), 57);

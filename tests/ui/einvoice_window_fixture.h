@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "app/program_fixture.h"
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
 #include "archives/element_codes.h"
@@ -41,8 +42,9 @@ protected:
         archives::ClientsArchive->TipoArc7 = archives::AClienti7;
         ASSERT_TRUE(archives::LoadArchive(*archives::ClientsArchive, "CLIENTI", false, true));
         SetSellerAndInvoice("Ferramenta Rossi S.r.l.", "Bianchi Costruzioni S.p.A.", "Via Emilia 40");
-        documents::CurrentRecipientCode =
-            AddClient({{1, "Bianchi Costruzioni S.p.A."}, {3, "Via Emilia 40"}, {4, "Bologna"}, {9, "00743110157"}});
+        documents::CurrentRecipientCode = testing_support::AddArchiveElement(
+            *archives::ClientsArchive,
+            {{1, "Bianchi Costruzioni S.p.A."}, {3, "Via Emilia 40"}, {4, "Bologna"}, {9, "00743110157"}});
         documents::CurrentDocumentHeader.REC.NOMECLIFATT = documents::CurrentRecipientCode;
         AddLine("Tubo rame 18 mm", 3, 33.33, 22);
         AddLine("Manuale di posa", 2, 150, 10);
@@ -58,32 +60,6 @@ protected:
         archives::ClientsArchive = nullptr;
         documents::ResetEditingState();
         EInvoiceTest::TearDown();
-    }
-    static int AddClient(const std::vector<std::pair<int, std::string>>& fields) {
-        archives::RecArchivio& a = *archives::ClientsArchive;
-        std::string record;
-        archives::MakeBlankRecordText(record, true);
-        record.resize(4000, ' ');
-        for (const auto& [role, value] : fields) {
-            if (!archives::HasPredefinedField(a, role)) continue;
-            const archives::INF_CAMPI& f = a.DatiCampi[archives::MapPredefinedField(a, role)];
-            std::string v = value;
-            v.resize(size_t(f.LunghCampo), ' ');
-            record.replace(size_t(f.InizioCampo - 1), v.size(), v);
-        }
-        int code = archives::AllocateElementCode(a);
-        EXPECT_GE(archives::AppendNewArchiveRecord(a, record, code), 0);
-        EXPECT_TRUE(archives::LoadArchive(a, "CLIENTI", false, true));
-        return code;
-    }
-    static void AddLine(const std::string& description, double quantity, double price, double vatCode) {
-        documents::Rec_DettFatt2v line;
-        line.DSCR = description;
-        line.UM3 = "PZ";
-        line.QTA1 = quantity;
-        line.PRZ = price;
-        line.IVA3 = vatCode;
-        documents::AppendNewDocumentLine(line);
     }
     // Opens the window in a mode with a driver; returns what the opening returned.
     bool Open(int mode, std::function<void(einvoice::TFormDocXml&)> driver) {
