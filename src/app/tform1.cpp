@@ -448,7 +448,10 @@ void TForm1::BuildMenus() {
     AddCommand(m_menuFatture, "Crea il Formato Elettronico (Xml)", "OpenDocumentPrintFromMenu",
                [] { printing::OpenDocumentPrintFromMenu(1, 3); });
     AddCommand(m_menuFatture, "Controlla la Fattura sul sito FatturaPA", "OpenLink",
-               [] { OpenLink(core::OpenToolsPageForCheck ? einvoice::EInvoiceToolsPageUrl : einvoice::EInvoiceCheckPageUrl); });
+               [] {
+                   OpenLink(core::OpenToolsPageForCheck ? einvoice::EInvoiceToolsPageUrl
+                                                        : einvoice::EInvoiceCheckPageUrl);
+               });
     AddCommand(m_menuFatture, "Firma Digitale", "OpenEInvoiceStepSummary", [] { OpenEInvoiceStepSummary(1); });
     AddCommand(m_menuFatture, "Invio tramite pec", "OpenEInvoiceStepSummary", [] { OpenEInvoiceStepSummary(2); });
     AddCommand(m_menuFatture, "Archiviazione", "OpenEInvoiceStepSummary", [] { OpenEInvoiceStepSummary(3); });

@@ -13,8 +13,8 @@ namespace einvoice {
 LifecycleServiceTable LifecycleServices;
 
 std::string PlainConservationYearFolder() {
-    const std::string folder =
-        core::AddTrailingBackslash(core::BuildPath(core::EInvoiceFolder, "Anno_" + std::to_string(documents::CurrentDocumentYear)));
+    const std::string folder = core::AddTrailingBackslash(
+        core::BuildPath(core::EInvoiceFolder, "Anno_" + std::to_string(documents::CurrentDocumentYear)));
     platform::MakeFolder(folder);
     return folder;
 }

@@ -172,7 +172,8 @@ TEST(OfficeIndexAnswer, ThreeOfficesGiveThreeRowsWithTheAdministrationInTheFirst
 
 TEST(OfficeIndexAnswer, OneOfficeErrorsShortAndBrokenAnswers) {
     const OfficeAnswer one = ScanOfficeAnswer(
-        "{\"result\":{\"cod_err\":0,\"desc_err\":\"\",\"num_items\":1},\"data\":[{\"cod_amm\":\"x\",\"des_amm\":\"Ente\","
+        "{\"result\":{\"cod_err\":0,\"desc_err\":\"\",\"num_items\":1},\"data\":[{\"cod_amm\":\"x\",\"des_amm\":"
+        "\"Ente\","
         "\"OU\":[{\"des_ou\":\"Ufficio unico\",\"stato_canale\":\"Q\",\"cod_uni_ou\":\"UF0001\"}]}]}");
     EXPECT_EQ(one.countLabel, "Trovato un solo Ufficio");
     ASSERT_EQ(one.rows.size(), 1u);

@@ -75,7 +75,8 @@ protected:
     }
     static void DoubleClickCell(QTableWidget* grid, int row, int col) {
         grid->setCurrentCell(row, col);
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, col)).center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                           grid->visualRect(grid->model()->index(row, col)).center());
     }
     struct Emission {
         std::string path, tag;

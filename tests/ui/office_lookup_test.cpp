@@ -30,7 +30,9 @@ public:
         });
         EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
     }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + "/public-ws/WS01_SFE_CF.php"; }
+    std::string Url() const {
+        return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + "/public-ws/WS01_SFE_CF.php";
+    }
     const QByteArray& Request() const { return m_request; }
     int Requests() const { return m_count; }
 
@@ -124,7 +126,8 @@ TEST_F(OfficeLookupTest, ThreeOfficesAreListedAndTheChosenCodeReachesTheWindow) 
     ASSERT_EQ(server.Requests(), 1);
     const QByteArray& request = server.Request();
     EXPECT_TRUE(request.startsWith("POST /public-ws/WS01_SFE_CF.php HTTP/1.1\r\n")) << request.toStdString();
-    EXPECT_TRUE(request.contains("User-Agent: Mozilla/5.0 (Windows NT 6.1; WOW64; rv:12.0) Gecko/20100101 Firefox/12.0"));
+    EXPECT_TRUE(
+        request.contains("User-Agent: Mozilla/5.0 (Windows NT 6.1; WOW64; rv:12.0) Gecko/20100101 Firefox/12.0"));
     EXPECT_TRUE(request.contains("Content-Type: application/x-www-form-urlencoded"));
     EXPECT_TRUE(request.endsWith("\r\n\r\nAUTH_ID=TOKEN123&CF=80066330376")) << request.toStdString();
     EXPECT_FALSE(messages.Contains("TOKEN123"));
@@ -162,7 +165,8 @@ TEST_F(OfficeLookupTest, PlainHttpElsewhereTooLongAnswersAndAbsentServersAreRefu
         {"plain http to another host", "http://indice.example/ws.php", "\xE8 ammesso solo un indirizzo https"},
         {"not a web address", "file:///etc/passwd", "\xE8 ammesso solo un indirizzo https"},
         {"answer over the limit", huge.Url(), "la risposta supera la dimensione ammessa"},
-        {"nobody listening", "http://127.0.0.1:" + std::to_string(freePort) + "/ws.php", "Errore nella connessione al sito"},
+        {"nobody listening", "http://127.0.0.1:" + std::to_string(freePort) + "/ws.php",
+         "Errore nella connessione al sito"},
     };
     for (const Case& c : cases) {
         PointAt(c.url);

@@ -126,7 +126,8 @@ TEST_F(LauncherTest, ModeTwoShowsTheSendingPageOnlyAndRecordsTheSendingWhenConfi
 }
 
 TEST_F(LauncherTest, AnUnconfiguredToolOpensTheSettingsAndSavingRewritesAllTenLines) {
-    WriteFile("Condivisi/tbF23Xml.dat", "\r\n\r\n\r\n1\r\n\r\n\r\n\r\nhttps://pec.example/\r\n1\r\nhttps://tsa.example/\r\n");
+    WriteFile("Condivisi/tbF23Xml.dat",
+              "\r\n\r\n\r\n1\r\n\r\n\r\n\r\nhttps://pec.example/\r\n1\r\nhttps://tsa.example/\r\n");
     const std::string signer = MakeSigner();
     SetF23XmlTestDriver([&](TFormF23Xml& w) {
         // Neither signing choice in the file: the settings open for editing, nothing can start.

@@ -52,7 +52,8 @@ QFrame* NewPanel(QWidget* parent, const char* name) {
     return f;
 }
 
-QPushButton* SmallButton(QWidget* parent, const std::string& name, const std::string& caption, const std::string& hint) {
+QPushButton* SmallButton(QWidget* parent, const std::string& name, const std::string& caption,
+                         const std::string& hint) {
     QPushButton* b = NewButton(parent, name.c_str(), caption, hint);
     b->setFixedWidth(26);
     return b;
@@ -173,7 +174,8 @@ void TFormDocXml::BuildPages() {
         Button_copy = NewButton(TabSheet3_Xml, "Button_copy", "Copia percorso file Xml");
         CheckBox5 = NewCheck(TabSheet3_Xml, "CheckBox5", "Espandi");
         CheckBox5->setChecked(true);
-        CheckBox1 = NewCheck(TabSheet3_Xml, "CheckBox1", "Creare una copia visualizzabile della Fattura Elettronica (...Html)");
+        CheckBox1 =
+            NewCheck(TabSheet3_Xml, "CheckBox1", "Creare una copia visualizzabile della Fattura Elettronica (...Html)");
         Button1x = NewButton(TabSheet3_Xml, "Button1x", "Leggi ");
         Button1x->hide();
         row->addWidget(Label_Xml);
@@ -261,19 +263,21 @@ void TFormDocXml::BuildDataPage() {
         int columns, number;
     };
     const Linked linked[] = {
-        {"Panel_212", "CheckBox_212", "StringGrid_212", "Dati Ordine di Acquisto", &Panel_212, &CheckBox_212, &EInvoiceFormData::CheckBox_212,
-         &StringGrid_212, 7, 212},
-        {"Panel_213", "CheckBox_213", "StringGrid_213", "Dati Contratto", &Panel_213, &CheckBox_213, &EInvoiceFormData::CheckBox_213, &StringGrid_213, 7,
-         213},
-        {"Panel_214", "CheckBox_214", "StringGrid_214", "Dati Convenzione", &Panel_214, &CheckBox_214, &EInvoiceFormData::CheckBox_214, &StringGrid_214,
-         7, 214},
-        {"Panel_215", "CheckBox_215", "StringGrid_215", "Dati Ricezione", &Panel_215, &CheckBox_215, &EInvoiceFormData::CheckBox_215, &StringGrid_215, 7,
-         215},
+        {"Panel_212", "CheckBox_212", "StringGrid_212", "Dati Ordine di Acquisto", &Panel_212, &CheckBox_212,
+         &EInvoiceFormData::CheckBox_212, &StringGrid_212, 7, 212},
+        {"Panel_213", "CheckBox_213", "StringGrid_213", "Dati Contratto", &Panel_213, &CheckBox_213,
+         &EInvoiceFormData::CheckBox_213, &StringGrid_213, 7, 213},
+        {"Panel_214", "CheckBox_214", "StringGrid_214", "Dati Convenzione", &Panel_214, &CheckBox_214,
+         &EInvoiceFormData::CheckBox_214, &StringGrid_214, 7, 214},
+        {"Panel_215", "CheckBox_215", "StringGrid_215", "Dati Ricezione", &Panel_215, &CheckBox_215,
+         &EInvoiceFormData::CheckBox_215, &StringGrid_215, 7, 215},
         {"Panel_216", "CheckBox_216", "StringGrid_216",
-         "Dati Fatture Collegate  (nei casi di Note di Credito o Fatture di conguaglio)", &Panel_216, &CheckBox_216, &EInvoiceFormData::CheckBox_216,
-         &StringGrid_216, 7, 216},
-        {"Panel_217", "CheckBox_217", "StringGrid_217", "Dati SAL", &Panel_217, &CheckBox_217, &EInvoiceFormData::CheckBox_217, &StringGrid_217, 1, 217},
-        {"Panel_218", "CheckBox_218", "StringGrid_218", "Dati DdT", &Panel_218, &CheckBox_218, &EInvoiceFormData::CheckBox_218, &StringGrid_218, 3, 218},
+         "Dati Fatture Collegate  (nei casi di Note di Credito o Fatture di conguaglio)", &Panel_216, &CheckBox_216,
+         &EInvoiceFormData::CheckBox_216, &StringGrid_216, 7, 216},
+        {"Panel_217", "CheckBox_217", "StringGrid_217", "Dati SAL", &Panel_217, &CheckBox_217,
+         &EInvoiceFormData::CheckBox_217, &StringGrid_217, 1, 217},
+        {"Panel_218", "CheckBox_218", "StringGrid_218", "Dati DdT", &Panel_218, &CheckBox_218,
+         &EInvoiceFormData::CheckBox_218, &StringGrid_218, 3, 218},
     };
     for (const Linked& l : linked) {
         QWidget* extra = nullptr;
@@ -488,12 +492,14 @@ QFrame* TFormDocXml::BuildGridBlock(const char* panel, QFrame*& frame, QCheckBox
     h->addLayout(buttons);
     const std::string n = std::to_string(gridNumber);
     buttons->addWidget(SmallButton(frame, "Button_" + n, "+", "Aggiunge una riga alla tabella sottostante"));
-    buttons->addWidget(SmallButton(frame, "Button_" + n + "a", "a", "Cancella tutte le righe della tabella sottostante"));
+    buttons->addWidget(
+        SmallButton(frame, "Button_" + n + "a", "a", "Cancella tutte le righe della tabella sottostante"));
     if (gridNumber != 217) {
         buttons->addWidget(SmallButton(frame, "Button_" + n + "d", "d", "Cancella il contenuto della riga attiva"));
     }
     if (gridNumber >= 212 && gridNumber <= 216) {
-        buttons->addWidget(SmallButton(frame, "Button_" + n + "t", "t", "Apre la tabella dei valori della colonna attiva"));
+        buttons->addWidget(
+            SmallButton(frame, "Button_" + n + "t", "t", "Apre la tabella dei valori della colonna attiva"));
     }
     buttons->addStretch(1);
     return frame;
@@ -528,7 +534,8 @@ QWidget* TFormDocXml::BuildTransportBlock() {
         Ed_2197 = DataEdit(g, "Ed_2197", &EInvoiceFormData::Ed_2197, 2197, "Peso Lordo");
         Ed_2198 = DataEdit(g, "Ed_2198", &EInvoiceFormData::Ed_2198, 2198, "Peso Netto");
         Ed_21910 = DataEdit(g, "Ed_21910", &EInvoiceFormData::Ed_21910, 21910, "Data Inizio Trasporto");
-        SpeedButton_21910 = SmallButton(g, "SpeedButton_21910", "...", "Consente l\x92inserimento facilitato della data");
+        SpeedButton_21910 =
+            SmallButton(g, "SpeedButton_21910", "...", "Consente l\x92inserimento facilitato della data");
         for (QLineEdit* e : {Ed_2196, Ed_2197, Ed_2198, Ed_21910}) r2->addWidget(Labelled(g, LabelOf(g, e), e));
         r2->addWidget(SpeedButton_21910, 0, Qt::AlignBottom);
         QHBoxLayout* r3 = Row(gv);
@@ -537,7 +544,8 @@ QWidget* TFormDocXml::BuildTransportBlock() {
         Ed_2199o = DataEdit(g, "Ed_2199o", &EInvoiceFormData::Ed_2199o, 2199, "Ora");
         Ed_2199m = DataEdit(g, "Ed_2199m", &EInvoiceFormData::Ed_2199m, 2199, "Min");
         Ed_21913d = DataEdit(g, "Ed_21913d", &EInvoiceFormData::Ed_21913d, 21913, "Data Consegna");
-        SpeedButton_21913 = SmallButton(g, "SpeedButton_21913", "...", "Consente l\x92inserimento facilitato della data");
+        SpeedButton_21913 =
+            SmallButton(g, "SpeedButton_21913", "...", "Consente l\x92inserimento facilitato della data");
         Ed_21913o = DataEdit(g, "Ed_21913o", &EInvoiceFormData::Ed_21913o, 21913, "Ora");
         Ed_21913m = DataEdit(g, "Ed_21913m", &EInvoiceFormData::Ed_21913m, 21913, "Min");
         r3->addWidget(Labelled(g, LabelOf(g, Ed_2199d), Ed_2199d));
@@ -556,7 +564,8 @@ QWidget* TFormDocXml::BuildTransportBlock() {
     {
         auto* v = new QVBoxLayout(Panel_21912);
         v->setContentsMargins(4, 2, 4, 2);
-        CheckBox_21912 = DataCheck(Panel_21912, "CheckBox_21912", &EInvoiceFormData::CheckBox_21912, "Dati Reso", 21912);
+        CheckBox_21912 =
+            DataCheck(Panel_21912, "CheckBox_21912", &EInvoiceFormData::CheckBox_21912, "Dati Reso", 21912);
         v->addWidget(CheckBox_21912);
         GroupBox_21912 = new QGroupBox(Panel_21912);
         GroupBox_21912->setObjectName("GroupBox_21912");
@@ -648,8 +657,9 @@ QWidget* TFormDocXml::BuildPaymentBlock() {
     buttons->addWidget(SmallButton(g, "Button_242a", "a", "Cancella tutte le righe della tabella sottostante"));
     buttons->addWidget(SmallButton(g, "Button_242d", "d", "Cancella il contenuto della riga attiva"));
     buttons->addWidget(SmallButton(g, "Button_242t", "t", "Apre la tabella dei valori della colonna attiva"));
-    buttons->addWidget(SmallButton(g, "Button_242b", "<>",
-                                   "Adatta la larghezza delle colonne al contenuto delle stesse nella tabella sottostante"));
+    buttons->addWidget(
+        SmallButton(g, "Button_242b", "<>",
+                    "Adatta la larghezza delle colonne al contenuto delle stesse nella tabella sottostante"));
     buttons->addStretch(1);
     return Panel_24;
 }
@@ -667,7 +677,8 @@ QWidget* TFormDocXml::BuildLineOptionsBlock() {
     CheckBox_CodArt5 = DataCheck(g, "CheckBox_CodArt5", &EInvoiceFormData::CheckBox_CodArt5,
                                  "Riportare il codice articolo", 2213);
     Label_TipCod5 = NewLabel(g, "Label_TipCod5", "Tipo codice");
-    Cbt_TipCod5 = DataTextCombo(g, "Cbt_TipCod5", &EInvoiceFormData::Cbt_TipCod5, {"TARIC", "CPV", "EAN", "SSC"}, 22131);
+    Cbt_TipCod5 =
+        DataTextCombo(g, "Cbt_TipCod5", &EInvoiceFormData::Cbt_TipCod5, {"TARIC", "CPV", "EAN", "SSC"}, 22131);
     Ed_Rif_22115 = DataEdit(g, "Ed_Rif_22115", &EInvoiceFormData::Ed_Rif_22115, 22115, "Riferimento Amministrazione",
                             &Label35);
     Label35->setObjectName("Label35");
@@ -696,8 +707,9 @@ QWidget* TFormDocXml::BuildAttachmentBlock() {
     buttons->addWidget(SmallButton(Panel_25, "Button_25a", "a", "Cancella tutte le righe della tabella sottostante"));
     buttons->addWidget(SmallButton(Panel_25, "Button_25d", "d", "Cancella il contenuto della riga attiva"));
     buttons->addWidget(SmallButton(Panel_25, "Button_25t", "t", "Apre la tabella dei valori della colonna attiva"));
-    buttons->addWidget(SmallButton(Panel_25, "Button_25b", "<>",
-                                   "Adatta la larghezza delle colonne al contenuto delle stesse nella tabella sottostante"));
+    buttons->addWidget(
+        SmallButton(Panel_25, "Button_25b", "<>",
+                    "Adatta la larghezza delle colonne al contenuto delle stesse nella tabella sottostante"));
     Button_25_Sel = NewButton(Panel_25, "Button_25_Sel", "File...", "Sceglie il file da allegare nella riga attiva");
     buttons->addWidget(Button_25_Sel);
     buttons->addStretch(1);
@@ -709,7 +721,8 @@ QWidget* TFormDocXml::BuildIntermediaryBlock() {
     auto* v = new QVBoxLayout(Panel_15_16);
     v->setContentsMargins(4, 2, 4, 2);
     QHBoxLayout* top = Row(v);
-    CheckBox_151 = DataCheck(Panel_15_16, "CheckBox_151", &EInvoiceFormData::CheckBox_151, "Dati Terzo Intermediario", 15);
+    CheckBox_151 =
+        DataCheck(Panel_15_16, "CheckBox_151", &EInvoiceFormData::CheckBox_151, "Dati Terzo Intermediario", 15);
     RadioGroup_16 = new core::RadioGroup(" Soggetto Emittente ", Panel_15_16);
     RadioGroup_16->setObjectName("RadioGroup_16");
     RadioGroup_16->SetItems({"Cedente/Prestatore", "Committente", "Terzo Intermediario"});
@@ -753,7 +766,8 @@ QWidget* TFormDocXml::BuildParameterBlock() {
                               "Mantenere le attuali tabelle (Acquisti, Contratto, Convenzione) anche per i successivi "
                               "documenti inseriti");
     CheckBox2_Parm = NewCheck(g, "CheckBox2_Parm",
-                              "Mantenere l\x92" "attuale tabella dei Pagamenti anche per i successivi documenti inseriti");
+                              "Mantenere l\x92"
+                              "attuale tabella dei Pagamenti anche per i successivi documenti inseriti");
     CheckBox3_Parm = NewCheck(g, "CheckBox3_Parm",
                               "Riporta nella fattura elettronica anche le righe dettaglio con la sola descrizione");
     CheckBox4_Parm = NewCheck(g, "CheckBox4_Parm",

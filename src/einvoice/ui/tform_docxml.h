@@ -242,7 +242,6 @@ private:
                          const std::vector<std::string>& items, int tag);
     QComboBox* DataTextCombo(QWidget* parent, const char* name, std::string EInvoiceFormData::*member,
                              const std::vector<std::string>& items, int tag);
-    void WatchControl(QWidget* control);
     void StoreEInvoiceOptions();
     void ApplyEInvoiceOptions();
     void PickFromNumberedTable(QLineEdit* edit);

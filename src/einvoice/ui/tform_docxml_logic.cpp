@@ -281,8 +281,8 @@ void TFormDocXml::PickAttachmentFile() {
     std::string chosenName;
     bool copied = false;
     const std::string result =
-        ChooseAttachmentFile(EInvoiceForm, "File da allegare", core::GridCell(StringGrid_25, r, 4), core::EInvoiceFolder,
-                             true, "", "*", chosenName, copied);
+        ChooseAttachmentFile(EInvoiceForm, "File da allegare", core::GridCell(StringGrid_25, r, 4),
+                             core::EInvoiceFolder, true, "", "*", chosenName, copied);
     core::SetGridCell(StringGrid_25, r, 4, result);
     if (copied && core::IsBlank(core::GridCell(StringGrid_25, r, 0)) &&
         core::IsBlank(core::GridCell(StringGrid_25, r, 2))) {
@@ -552,8 +552,9 @@ void TFormDocXml::ArrangeEInvoicePage() {
     for (QWidget* w : {static_cast<QWidget*>(Cb_TipRit4), static_cast<QWidget*>(Label7),
                        static_cast<QWidget*>(Cb_CasPag4), static_cast<QWidget*>(Label8)})
         Show(w, withholding);
-    for (QWidget* w : {static_cast<QWidget*>(Cb_TpCas4), static_cast<QWidget*>(Label9), static_cast<QWidget*>(Cb_EsCas4),
-                       static_cast<QWidget*>(Label10), static_cast<QWidget*>(Ed_RifAmm4)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Cb_TpCas4), static_cast<QWidget*>(Label9), static_cast<QWidget*>(Cb_EsCas4),
+          static_cast<QWidget*>(Label10), static_cast<QWidget*>(Ed_RifAmm4)})
         Show(w, fund);
     Panel_RitAcc->setVisible(withholding || fund);
 
@@ -784,7 +785,8 @@ void TFormDocXml::CreateXmlDocument() {
     ReloadEInvoiceTree();
     const bool clean = EInvoiceErrorCount < 1;
     if (clean) {
-        if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3_Xml))) PageControl1->setCurrentWidget(TabSheet3_Xml);
+        if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3_Xml)))
+            PageControl1->setCurrentWidget(TabSheet3_Xml);
         core::ShowInfo("FatturaPA in formato XML creata con successo.\n \nAdesso bisogna:\n"
                        "- fare il controllo formale della Fattura sul sito " + EInvoiceCheckPageUrl +
                        "\n- firmare digitalmente la FatturaPA controllata\n"
@@ -805,8 +807,9 @@ void TFormDocXml::PickFromNumberedTable(QLineEdit* edit) {
     if (n <= 0 || edit->isReadOnly()) return;
     QLabel* label = Panel5_Test->findChild<QLabel*>("Label_" + edit->objectName());
     std::string result;
-    core::PickValueFromTable(label ? platform::FromQt(label->text()) : std::string(), "", "Tab" + std::to_string(n) + ".tab",
-                             platform::FromQt(edit->text()), false, true, true, -1, result);
+    core::PickValueFromTable(label ? platform::FromQt(label->text()) : std::string(), "",
+                             "Tab" + std::to_string(n) + ".tab", platform::FromQt(edit->text()), false, true, true, -1,
+                             result);
     edit->setText(Q(result));
 }
 
@@ -849,8 +852,6 @@ void TFormDocXml::LookupOffice() {
     if (LookupOfficeCode(platform::FromQt(Ed_CodUf1->text()), core::TrimBlanks(fiscal)) && documents::DocumentEditable)
         Ed_CodUf1->setText(Q(ChosenOfficeCode));
 }
-
-void TFormDocXml::WatchControl(QWidget* control) { control->installEventFilter(this); }
 
 bool TFormDocXml::eventFilter(QObject* watched, QEvent* event) {
     if (!m_built) return QDialog::eventFilter(watched, event);
@@ -928,8 +929,8 @@ void TFormDocXml::ConnectEvents() {
             core::ShowErrorT("Impossibile scrivere il file " + file);
             return;
         }
-        core::ShowTextFileDialog("Errori nella creazione del formato elettronico del documento", file, false, true, false,
-                                 true);
+        core::ShowTextFileDialog("Errori nella creazione del formato elettronico del documento", file, false, true,
+                                 false, true);
     });
     connect(Button6, &QPushButton::clicked, this, [this] {
         const std::string path = platform::FromQt(Edit_nfXml1->text());
@@ -941,7 +942,8 @@ void TFormDocXml::ConnectEvents() {
         }
     });
     connect(Button_Mitt, &QPushButton::clicked, this, [] { admin::ShowBusinessSettings(false, false, true); });
-    connect(Button_copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(Edit_nfXml1->text()); });
+    connect(Button_copy, &QPushButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(Edit_nfXml1->text()); });
     connect(BitBtn_Parm, &QPushButton::clicked, this, [this] {
         ReadData();
         SaveEInvoiceDefaults(EInvoiceForm, EInvoiceDefaultsFileName());
@@ -1006,8 +1008,9 @@ void TFormDocXml::ConnectEvents() {
         QWidget* panel = g.grid->parentWidget();
         const std::string base = g.grid == StringGrid_Causale ? "Button_Causale"
                                  : g.grid == StringGrid_242   ? "Button_242"
-                                 : g.grid == StringGrid_25    ? "Button_25"
-                                                              : "Button_" + platform::FromQt(g.grid->objectName()).substr(11);
+                                 : g.grid == StringGrid_25
+                                     ? "Button_25"
+                                     : "Button_" + platform::FromQt(g.grid->objectName()).substr(11);
         RowGrid* family = &g;
         if (auto* b = panel->findChild<QPushButton*>(Q(base))) connect(b, &QPushButton::clicked, this, [this, family] {
             AddGridRow(*family);

@@ -216,7 +216,8 @@ TFormF23Xml::TFormF23Xml(int mode, QWidget* parent) : QDialog(parent), m_mode(mo
     bar->addWidget(Button_Help);
     bar->addWidget(Button_Chiudi);
 
-    for (QRadioButton* r : {RadioButton_pgm2, RadioButton_link2, RadioButton_pgm3, RadioButton_link3, RadioButton_link5})
+    for (QRadioButton* r :
+         {RadioButton_pgm2, RadioButton_link2, RadioButton_pgm3, RadioButton_link3, RadioButton_link5})
         connect(r, &QRadioButton::toggled, this, [this] { Refresh(); });
     for (QLineEdit* e : {Edit_pgm2, Edit_link2, Edit_pgm3, Edit_link3, Edit_link5})
         connect(e, &QLineEdit::textChanged, this, [this] { Refresh(); });
@@ -253,8 +254,10 @@ TFormF23Xml::TFormF23Xml(int mode, QWidget* parent) : QDialog(parent), m_mode(mo
             [this, choose] { choose(Edit_pgm2, "Programma da utilizzare per la firma digitale"); });
     connect(BitBtn_Sel3, &QPushButton::clicked, this,
             [this, choose] { choose(Edit_pgm3, "Programma di posta elettronica"); });
-    connect(Button_copy2, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(Edit_nf2->text()); });
-    connect(Button_copy3, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(Edit_nf3->text()); });
+    connect(Button_copy2, &QPushButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(Edit_nf2->text()); });
+    connect(Button_copy3, &QPushButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(Edit_nf3->text()); });
     connect(Button_Help, &QPushButton::clicked, this, [this] { core::ShowContextHelp(HelpPage()); });
     connect(Button_Chiudi, &QPushButton::clicked, this, [this] { close(); });
 }
@@ -358,9 +361,11 @@ void TFormF23Xml::Refresh() {
                                      : "Fase 2 - Firma digitale del documento Xml" + m_label));
         Button_Esegui2->setEnabled(s.SigningConfigured());
         const bool program = RadioButton_pgm2->isChecked();
-        Button_Esegui2->setText(program ? "Apri programma per la Firma digitale" : "Collegati al sito per la Firma digitale");
-        Button_Esegui2->setToolTip(program ? "Apre il programma associato per effettuare la Firma digitale del documento"
-                                           : "Consente di collegarsi al sito per effettuare la Firma digitale del documento");
+        Button_Esegui2->setText(program ? "Apri programma per la Firma digitale"
+                                        : "Collegati al sito per la Firma digitale");
+        Button_Esegui2->setToolTip(
+            program ? "Apre il programma associato per effettuare la Firma digitale del documento"
+                    : "Consente di collegarsi al sito per effettuare la Firma digitale del documento");
     } else {
         setWindowTitle(Q(m_mode == 5 ? "Fase 5 - Marcatura Temporale del'Indice PdA " + LauncherIndexFileName
                                      : "Fase 3 - Trasmissione al SdI del documento" + m_label));

@@ -224,7 +224,8 @@ void TFormTabGlo::ApplyFilter() {
         for (int c = 0; c < columns && !match; ++c)
             match = core::UpperText(core::GridCell(StringGrid2_Letto, r, c)).find(text) != std::string::npos;
         if (!match) continue;
-        for (int c = 0; c < columns; ++c) core::SetGridCell(StringGrid1, target, c, core::GridCell(StringGrid2_Letto, r, c));
+        for (int c = 0; c < columns; ++c)
+            core::SetGridCell(StringGrid1, target, c, core::GridCell(StringGrid2_Letto, r, c));
         ++target;
     }
 }
@@ -236,7 +237,8 @@ int TFormTabGlo::LastNonBlankRow() const {
 std::vector<std::string> TFormTabGlo::ChosenRow() const {
     std::vector<std::string> cells;
     const int r = StringGrid1->currentRow();
-    for (int c = 0; c + 1 < StringGrid1->columnCount(); ++c) cells.push_back(r >= 1 ? core::GridCell(StringGrid1, r, c) : "");
+    for (int c = 0; c + 1 < StringGrid1->columnCount(); ++c)
+        cells.push_back(r >= 1 ? core::GridCell(StringGrid1, r, c) : "");
     return cells;
 }
 
@@ -251,8 +253,9 @@ void TFormTabGlo::CommitCell(bool enter) {
     const int r = StringGrid1->currentRow(), c = StringGrid1->currentColumn();
     if (r < 1 || c < 0) return;
     const std::string typed = core::GridCell(StringGrid1, r, c);
-    core::SetGridCell(StringGrid1, r, c,
-                      r >= 2 && typed == "+" ? core::GridCell(StringGrid1, r - 1, c) : core::StripControlsAndTrim(typed));
+    core::SetGridCell(
+        StringGrid1, r, c,
+        r >= 2 && typed == "+" ? core::GridCell(StringGrid1, r - 1, c) : core::StripControlsAndTrim(typed));
     if (!enter || !m_modifyMode) return;
     FitColumns();
     if (c + 1 < StringGrid1->columnCount()) StringGrid1->setCurrentCell(r, c + 1);
