@@ -1,6 +1,8 @@
 #include "einvoice/einvoice_globals.h"
 
 #include "einvoice/lifecycle_hooks.h"
+#include "einvoice/emission.h"
+#include "einvoice/fatturapa_builder.h"
 
 namespace einvoice {
 
@@ -37,6 +39,8 @@ void ResetEInvoiceState() {
     EInvoiceFormExitAction = 0;
     EInvoiceLookupIntegrate = true;
     ResetLifecycleServices();
+    SetEmissionRecorder(nullptr);
+    LastEInvoiceBuildTimes = EInvoiceBuildTimes{};
 }
 
 }  // namespace einvoice

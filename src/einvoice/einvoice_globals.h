@@ -42,7 +42,8 @@ extern int EInvoiceFormExitAction;
 // "Integra" of the multi-column tables picked from the e-invoice grids; true at every start, not kept.
 extern bool EInvoiceLookupIntegrate;
 
-// Everything back to the start values; tests call it.
+// The one routine that brings every program-wide value of the e-invoice engine back to its start
+// value (the recorder of emissions included); a new global of the engine is reset here.
 void ResetEInvoiceState();
 
 }  // namespace einvoice
