@@ -310,6 +310,18 @@ TEST_F(LauncherSettingsTest, OnlyExistingExecutablesConfirmedOnThisWorkstationAr
     EXPECT_EQ(ConfirmedLauncherProgram(LauncherProgram::Mail), "");
 }
 
+TEST_F(LauncherSettingsTest, AProgramThatCannotStartIsReported) {
+    // Executable, but its interpreter does not exist: the system refuses to run it.
+    WriteFile("rotto.sh", "#!/percorso/inesistente/interprete\n");
+    QFile::setPermissions(QString::fromStdString(Base() + "rotto.sh"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    LauncherSettings s;
+    s.signProgram = Base() + "rotto.sh";
+    ASSERT_TRUE(WriteLauncherSettings(s));
+    EXPECT_FALSE(StartLauncherProgram(LauncherProgram::Signing, s.signProgram, {"f.xml"}));
+    EXPECT_TRUE(messages.Contains("Impossibile avviare il programma: " + s.signProgram));
+}
+
 TEST_F(LauncherSettingsTest, OnlyHttpAndHttpsLinksAreOpened) {
     std::vector<platform::ShellRequest> shell;
     platform::SetShellTestRecorder(&shell);
