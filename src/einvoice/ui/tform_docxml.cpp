@@ -59,6 +59,40 @@ QPushButton* SmallButton(QWidget* parent, const std::string& name, const std::st
     return b;
 }
 
+// The companions of a row grid beside it: "+" adds a row, "a" clears the grid, "d" the active row, "t"
+// opens the value table of the active column, "<>" fits the columns.
+enum GridButtons { kAddRow = 1, kClearAll = 2, kClearRow = 4, kValueTable = 8, kFitColumns = 16 };
+
+// A row grid with its companion buttons (named "Button_" + number + the button's letter) in a row of
+// `into`; returns the buttons' column so that a caller may add its own.
+QVBoxLayout* AddRowGrid(QWidget* parent, QBoxLayout* into, QTableWidget*& grid, const char* gridName, int rows,
+                        int columns, int fixedCols, const std::string& number, int buttons) {
+    auto* h = new QHBoxLayout;
+    into->addLayout(h, 1);
+    grid = new QTableWidget(parent);
+    grid->setObjectName(gridName);
+    core::InitStringGrid(grid, rows, columns, 1, fixedCols);
+    h->addWidget(grid, 1);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(1);
+    h->addLayout(column);
+    const std::string base = "Button_" + number;
+    const struct {
+        int kind;
+        const char *suffix, *caption, *hint;
+    } all[] = {
+        {kAddRow, "", "+", "Aggiunge una riga alla tabella sottostante"},
+        {kClearAll, "a", "a", "Cancella tutte le righe della tabella sottostante"},
+        {kClearRow, "d", "d", "Cancella il contenuto della riga attiva"},
+        {kValueTable, "t", "t", "Apre la tabella dei valori della colonna attiva"},
+        {kFitColumns, "b", "<>",
+         "Adatta la larghezza delle colonne al contenuto delle stesse nella tabella sottostante"},
+    };
+    for (const auto& b : all)
+        if (buttons & b.kind) column->addWidget(SmallButton(parent, base + b.suffix, b.caption, b.hint));
+    return column;
+}
+
 }  // namespace
 
 TFormDocXml::TFormDocXml(QWidget* parent) : QDialog(parent) {
@@ -481,27 +515,10 @@ QFrame* TFormDocXml::BuildGridBlock(const char* panel, QFrame*& frame, QCheckBox
         extra->setParent(frame);
         v->addWidget(extra);
     }
-    auto* h = new QHBoxLayout;
-    v->addLayout(h, 1);
-    grid = new QTableWidget(frame);
-    grid->setObjectName(gridName);
-    core::InitStringGrid(grid, 3, columns, 1, fixedCols);
-    h->addWidget(grid, 1);
-    auto* buttons = new QVBoxLayout;
-    buttons->setSpacing(1);
-    h->addLayout(buttons);
-    const std::string n = std::to_string(gridNumber);
-    buttons->addWidget(SmallButton(frame, "Button_" + n, "+", "Aggiunge una riga alla tabella sottostante"));
-    buttons->addWidget(
-        SmallButton(frame, "Button_" + n + "a", "a", "Cancella tutte le righe della tabella sottostante"));
-    if (gridNumber != 217) {
-        buttons->addWidget(SmallButton(frame, "Button_" + n + "d", "d", "Cancella il contenuto della riga attiva"));
-    }
-    if (gridNumber >= 212 && gridNumber <= 216) {
-        buttons->addWidget(
-            SmallButton(frame, "Button_" + n + "t", "t", "Apre la tabella dei valori della colonna attiva"));
-    }
-    buttons->addStretch(1);
+    int buttons = kAddRow | kClearAll;
+    if (gridNumber != 217) buttons |= kClearRow;
+    if (gridNumber >= 212 && gridNumber <= 216) buttons |= kValueTable;
+    AddRowGrid(frame, v, grid, gridName, 3, columns, fixedCols, std::to_string(gridNumber), buttons)->addStretch(1);
     return frame;
 }
 
@@ -645,22 +662,9 @@ QWidget* TFormDocXml::BuildPaymentBlock() {
     r1->addWidget(CheckBox_Riporta, 0, Qt::AlignBottom);
     r1->addWidget(Button_242c, 0, Qt::AlignBottom);
     r1->addStretch(1);
-    auto* h = new QHBoxLayout;
-    gv->addLayout(h, 1);
-    StringGrid_242 = new QTableWidget(g);
-    StringGrid_242->setObjectName("StringGrid_242");
-    core::InitStringGrid(StringGrid_242, 4, 22, 1, 1);
-    h->addWidget(StringGrid_242, 1);
-    auto* buttons = new QVBoxLayout;
-    h->addLayout(buttons);
-    buttons->addWidget(SmallButton(g, "Button_242", "+", "Aggiunge una riga alla tabella sottostante"));
-    buttons->addWidget(SmallButton(g, "Button_242a", "a", "Cancella tutte le righe della tabella sottostante"));
-    buttons->addWidget(SmallButton(g, "Button_242d", "d", "Cancella il contenuto della riga attiva"));
-    buttons->addWidget(SmallButton(g, "Button_242t", "t", "Apre la tabella dei valori della colonna attiva"));
-    buttons->addWidget(
-        SmallButton(g, "Button_242b", "<>",
-                    "Adatta la larghezza delle colonne al contenuto delle stesse nella tabella sottostante"));
-    buttons->addStretch(1);
+    AddRowGrid(g, gv, StringGrid_242, "StringGrid_242", 4, 22, 1, "242",
+               kAddRow | kClearAll | kClearRow | kValueTable | kFitColumns)
+        ->addStretch(1);
     return Panel_24;
 }
 
@@ -695,21 +699,8 @@ QWidget* TFormDocXml::BuildAttachmentBlock() {
     v->setContentsMargins(4, 2, 4, 2);
     CheckBox_25 = DataCheck(Panel_25, "CheckBox_25", &EInvoiceFormData::CheckBox_25, "Allegati", 25);
     v->addWidget(CheckBox_25);
-    auto* h = new QHBoxLayout;
-    v->addLayout(h, 1);
-    StringGrid_25 = new QTableWidget(Panel_25);
-    StringGrid_25->setObjectName("StringGrid_25");
-    core::InitStringGrid(StringGrid_25, 3, 5, 1, 0);
-    h->addWidget(StringGrid_25, 1);
-    auto* buttons = new QVBoxLayout;
-    h->addLayout(buttons);
-    buttons->addWidget(SmallButton(Panel_25, "Button_25", "+", "Aggiunge una riga alla tabella sottostante"));
-    buttons->addWidget(SmallButton(Panel_25, "Button_25a", "a", "Cancella tutte le righe della tabella sottostante"));
-    buttons->addWidget(SmallButton(Panel_25, "Button_25d", "d", "Cancella il contenuto della riga attiva"));
-    buttons->addWidget(SmallButton(Panel_25, "Button_25t", "t", "Apre la tabella dei valori della colonna attiva"));
-    buttons->addWidget(
-        SmallButton(Panel_25, "Button_25b", "<>",
-                    "Adatta la larghezza delle colonne al contenuto delle stesse nella tabella sottostante"));
+    QVBoxLayout* buttons = AddRowGrid(Panel_25, v, StringGrid_25, "StringGrid_25", 3, 5, 0, "25",
+                                      kAddRow | kClearAll | kClearRow | kValueTable | kFitColumns);
     Button_25_Sel = NewButton(Panel_25, "Button_25_Sel", "File...", "Sceglie il file da allegare nella riga attiva");
     buttons->addWidget(Button_25_Sel);
     buttons->addStretch(1);
