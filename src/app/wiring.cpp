@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <string>
 
+#include "admin/ui/admin_entries.h"
 #include "archives/archive_model.h"
 #include "archives/categories.h"
 #include "archives/ui/tform_arnote.h"
@@ -10,6 +11,7 @@
 #include "archives/ui/tform_inser_entries.h"
 #include "archives/ui/tform_riccat.h"
 #include "archives/ui/tform_ricer.h"
+#include "core/service_hooks.h"
 #include "core/ui/company_windows.h"
 #include "core/ui/tform_password.h"
 #include "documents/bills_of_materials.h"
@@ -129,6 +131,8 @@ void WireModules() {
     WireEditingSession();
     WireLinesWindow();
     WireLinesSession();
+    // The start check opens the workstation tab when another workstation uses this one's code.
+    core::Services.ShowSystemSettings = admin::ShowSystemSettings;
 }
 
 }  // namespace app

@@ -6,19 +6,6 @@ namespace admin {
 
 bool ReloadArchivesRequested = false;
 
-void ShowSystemSettings(bool first, bool second) {
-    (void)first;
-    (void)second;
-    core::ReportFunctionNotAvailable("ShowSystemSettings");
-}
-
-void ShowBusinessSettings(bool first, bool second, bool third) {
-    (void)first;
-    (void)second;
-    (void)third;
-    core::ReportFunctionNotAvailable("ShowBusinessSettings");
-}
-
 void RunCalculator(const std::string& start, bool returning, std::string& result) {
     (void)start;
     (void)returning;
