@@ -59,9 +59,13 @@
 #include "einvoice/fill_from_document.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
+#include "invoice_steps.h"
 #include "support/test_support.h"
 
 using namespace documents;
+using invoice_steps::AddClient;
+using invoice_steps::Click;
+using invoice_steps::Type;
 
 namespace {
 
@@ -160,38 +164,6 @@ protected:
         archive = new archives::RecArchivio;
         archive->TipoArc7 = kind;
         ASSERT_TRUE(archives::LoadArchive(*archive, name, false, true));
-    }
-    // A client written through the archive engine and loaded back; fields by predefined role (roles the
-    // archive does not have are left out).
-    int AddClient(const std::vector<std::pair<int, std::string>>& fields) {
-        archives::RecArchivio& a = *archives::ClientsArchive;
-        std::string record;
-        archives::MakeBlankRecordText(record, true);
-        record.resize(4000, ' ');
-        for (const auto& [role, value] : fields) {
-            if (!archives::HasPredefinedField(a, role)) continue;
-            const archives::INF_CAMPI& f = a.DatiCampi[archives::MapPredefinedField(a, role)];
-            std::string v = value;
-            v.resize(size_t(f.LunghCampo), ' ');
-            record.replace(size_t(f.InizioCampo - 1), v.size(), v);
-        }
-        int code = archives::AllocateElementCode(a);
-        EXPECT_GE(archives::AppendNewArchiveRecord(a, record, code), 0);
-        EXPECT_TRUE(archives::LoadArchive(a, "CLIENTI", false, true));
-        return code;
-    }
-    static int Click(QDialog& w, const char* button) {
-        QPushButton* b = w.findChild<QPushButton*>(button);
-        EXPECT_NE(b, nullptr) << button;
-        if (b) b->click();
-        return w.result();
-    }
-    // Types text into a cell of the lines grid and commits it with Enter, as the user does.
-    static void Type(TFormMfat3& w, int row, int lineColumn, const std::string& text) {
-        w.SetCurrentCell(row, LinePos(lineColumn));
-        core::SetGridCell(w.JvSg, row, LinePos(lineColumn), text);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(w.JvSg, &press);
     }
     static void SetCompany() {
         core::ResetCompanyData();

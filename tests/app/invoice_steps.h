@@ -1,0 +1,62 @@
+#pragma once
+// Steps shared by the tests that write an invoice as a user does: a client stored in the clients
+// archive, a button pressed in a window, a cell of the lines grid typed and committed with Enter.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "archives/archive_load.h"
+#include "archives/archive_model.h"
+#include "archives/element_codes.h"
+#include "archives/field_values.h"
+#include "archives/predefined_fields.h"
+#include "archives/record_file.h"
+#include "core/ui/window_kit.h"
+#include "documents/line_articles.h"
+#include "documents/ui/tform_mfat3.h"
+
+namespace invoice_steps {
+
+// A client written through the archive engine and loaded back; fields by predefined role (roles the
+// archive does not have are left out). Returns its code.
+inline int AddClient(const std::vector<std::pair<int, std::string>>& fields) {
+    archives::RecArchivio& a = *archives::ClientsArchive;
+    std::string record;
+    archives::MakeBlankRecordText(record, true);
+    record.resize(4000, ' ');
+    for (const auto& [role, value] : fields) {
+        if (!archives::HasPredefinedField(a, role)) continue;
+        const archives::INF_CAMPI& f = a.DatiCampi[archives::MapPredefinedField(a, role)];
+        std::string v = value;
+        v.resize(size_t(f.LunghCampo), ' ');
+        record.replace(size_t(f.InizioCampo - 1), v.size(), v);
+    }
+    int code = archives::AllocateElementCode(a);
+    EXPECT_GE(archives::AppendNewArchiveRecord(a, record, code), 0);
+    EXPECT_TRUE(archives::LoadArchive(a, a.NOME_ARCH7, false, true));
+    return code;
+}
+
+inline int Click(QDialog& w, const char* button) {
+    QPushButton* b = w.findChild<QPushButton*>(button);
+    EXPECT_NE(b, nullptr) << button;
+    if (b) b->click();
+    return w.result();
+}
+
+// Types text into a cell of the lines grid and commits it with Enter, as the user does.
+inline void Type(documents::TFormMfat3& w, int row, int lineColumn, const std::string& text) {
+    w.SetCurrentCell(row, documents::LinePos(lineColumn));
+    core::SetGridCell(w.JvSg, row, documents::LinePos(lineColumn), text);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w.JvSg, &press);
+}
+
+}  // namespace invoice_steps
