@@ -27,6 +27,8 @@
 #include "documents/ui/tform_mfat1.h"
 #include "documents/ui/tform_mfat3.h"
 #include "documents/ui/tform_mfat3_hooks.h"
+#include "printing/print_model.h"
+#include "printing/ui/printer_device.h"
 
 namespace app {
 
@@ -131,6 +133,8 @@ void WireModules() {
     WireEditingSession();
     WireLinesWindow();
     WireLinesSession();
+    documents::LoadModelHeader2NamesHook = printing::LoadModelHeader2Names;
+    printing::InstallPrinterDevice();
     // The start check opens the workstation tab when another workstation uses this one's code.
     core::Services.ShowSystemSettings = admin::ShowSystemSettings;
 }

@@ -51,7 +51,7 @@ bool OpenForWrite(RecordFile& file, const std::string& extension, bool mirror, c
     const int ioCode = platform::FileExists(platform::FindPathCaseInsensitive(path)) ? 5 : 2;
     if (!core::CanCreateMissingArchive(ioCode, path, label + core::TwoDigits(CurrentDocumentYear % 100), true))
         return false;
-    return file.OpenWrite(path, 1, true);
+    return file.OpenWrite(path, 1, true).Ok();
 }
 
 // Scoped archive lock taken only when asked.
@@ -183,7 +183,8 @@ void ReadDocumentLines(bool freeFirst, bool lock, bool report, bool mirror, std:
         CurrentDocumentKey.FirstLineRecord = NoRecord;
     } else if (repairInFile && file.Read(previous, buffer)) {
         platform::PutI32(buffer, NoRecord);  // 0: next line record
-        file.Write(previous, buffer);
+        // A cut that cannot be written leaves the chain as it was: the error below reports it anyway.
+        (void)file.Write(previous, buffer);
     }
     errorText = "Testata doc. " + std::to_string(keyNumber) + " dett. " + detail;
     if (report) core::ReportError("Nella lettura del dettaglio del documento N. " + std::to_string(keyNumber));
@@ -318,7 +319,8 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
                             " LetNumDoc=" + std::to_string(CurrentDocumentNumber) + " [v." + programDate + "]");
             mismatch = false;
         }
-        if (mirror || datCount < end || shrunk) WriteLineCountFile(end, mirror);
+        // The count is part of the save: a count that cannot be stored fails it before the key is written.
+        if ((mirror || datCount < end || shrunk) && !WriteLineCountFile(end, mirror)) return false;
     }
     if (report && !mirror && mismatch)
         core::ReportError("Nella riscrittura del documento (riaprire il documento e controllare l'esattezza del "
@@ -676,10 +678,10 @@ long ReadStoredDocumentId(bool& read) {
 }
 
 // Writes the current number into both counter files; the caller holds the write lock.
-void WriteDocumentIdFiles() {
+bool WriteDocumentIdFiles() {
     const std::string text = std::to_string(std::max(CurrentDocumentNumber, 0));
-    WriteSmallTextFile(DocArchivePath("NID", false), text);
-    WriteSmallTextFile(DocArchivePath("NID", true), text);
+    const bool main = WriteSmallTextFile(DocArchivePath("NID", false), text);
+    return WriteSmallTextFile(DocArchivePath("NID", true), text) && main;
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include "archives/archive_model.h"
 #include "core/folders.h"
 #include "core/param_files.h"
+#include "documents/current_document.h"
+#include "documents/type_parameters.h"
+#include "printing/render_state.h"
+#include "printing/renderer.h"
 #include "support/test_support.h"
 
 class FreshStartTest : public testing_support::BaseFolderTest {
@@ -33,4 +37,36 @@ TEST_F(FreshStartTest, FourArchivesLoadedAndEmptyWithoutAQuestion) {
     for (const auto& entry : messages.shown) EXPECT_NE(entry.kind, "ask") << entry.text;
     EXPECT_TRUE(Exists("Dati/Archivi/CLIENTI.A1K"));
     EXPECT_TRUE(Exists("Dati/Archivi2/ARTICOLI.A1K"));
+}
+
+// The installation brings a print model for each kind of document: a new folder previews and writes the
+// PDF of an invoice with the model its parameters name.
+TEST_F(FreshStartTest, NewFolderPrintsAnInvoiceWithItsDefaultModel) {
+    const std::string base = Base() + "Nuova/";
+    app::PrepareBaseFolder(base, testing_support::SourceDir() + "/share");
+    app::SetInstallation(testing_support::SourceDir() + "/share", base);
+    app::SetProgramFolders();
+    app::InitProgramFolders();
+    ASSERT_FALSE(app::QuitRequested);
+    documents::CurrentDocumentType = 1;
+    documents::CurrentDocumentYear = 2018;
+    documents::SetCurrentSeries(0);
+    documents::LoadCurrentDocParams();
+    ASSERT_EQ(documents::PrintModelFile1, "Fattura Def");
+    documents::ResetDocumentHeader();
+    documents::CurrentDocumentHeader.REC.NUM_FATT = 1;
+    documents::CurrentDocumentHeader.REC.DestFattNom1 = "Cliente";
+    documents::Rec_DettFatt2v line;
+    line.DSCR = "Prima riga";
+    line.QTA1 = 1;
+    documents::AppendNewDocumentLine(line);
+    messages.Clear();
+    EXPECT_TRUE(printing::PrintDocumentWithModel(documents::PrintModelFile1, true, false, true));
+    EXPECT_FALSE(printing::PageBitmap.isNull());
+    printing::PdfOutputFileName = base + "fattura.pdf";
+    EXPECT_TRUE(printing::PrintDocumentWithModel(documents::PrintModelFile1, false, true, true));
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+    EXPECT_TRUE(Exists("Nuova/fattura.pdf"));
+    documents::FreeDocumentLines();
+    printing::ResetRenderState();
 }

@@ -1,0 +1,96 @@
+#pragma once
+// The drawing primitives of one rendering, shared by the renderer, the page composition and the
+// shapes, pictures and barcodes. They draw on the canvas of the active target; outside a rendering
+// they do nothing.
+#include <QPainter>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+#include <string>
+
+#include "documents/current_document.h"
+#include "printing/print_model.h"
+#include "printing/renderer.h"
+#include "printing/slot_values.h"
+
+class QPagedPaintDevice;
+
+namespace printing {
+
+enum class RenderTarget { Preview, Printer, Pdf };
+
+// The canvas of the rendering under way, with the font and pen state last given to it.
+struct RenderCanvas {
+    RenderTarget target = RenderTarget::Preview;
+    QPainter painter;
+    QPagedPaintDevice* paged = nullptr;  // printer and PDF: new pages
+    bool showErrors = true;
+    // A drawing step failed (a picture that cannot be decoded); the rendering stops.
+    bool failed = false;
+    // The failure was already told to the user with its own message.
+    bool failureReported = false;
+    // Font cache: an empty name or a style of -1 means unknown.
+    std::string fontName;
+    int fontSize = 0;
+    int fontStyle = -1;
+    int32_t fontColour = 0;
+    bool fontDirty = true;
+    QFont font;
+    std::optional<QFontMetrics> metrics;  // of `font` on this device; reset when the font changes
+    int32_t penColour = 0;
+    int penWidth = 1;
+    // Pictures decoded during this rendering, by path (pictures repeat on every page, photos per row).
+    std::map<std::string, QImage> pictures;
+};
+
+RenderCanvas* ActiveCanvas();
+RenderTarget ActiveTarget();
+
+// Canvas state.
+void SetTargetFontName(const std::string& name);
+void SetTargetFontSize(int size);
+void SetTargetFontStyle(int style);
+void SetTargetFontColor(int32_t colour);
+void SetTargetPenColor(int32_t colour);
+void SetTargetPenWidth(int width);
+int TargetTextWidth(const std::string& text);
+int TargetTextHeight(const std::string& text);
+// Name empty, size 0, style unknown, colour 0: the next text sets its font again.
+void ClearFontCache();
+QColor ToQColor(int32_t colour);
+// Pen of the current pen colour and width, for lines and outlines.
+void ApplyShapePen();
+
+void DrawSlotText(const std::string& text, SlotAlignment alignment, const std::string& fontName, double x, double y,
+                  double length, int style, int size, int32_t colour);
+// Both placements of an active slot (moved by dx, and dy on their Y), then its Code 128.
+void DrawSlot(const RecParDoc2& slot, const std::string& value, const std::string& fieldName,
+              SlotAlignment defaultAlignment, double dx = 0, double dy = 0);
+
+// Barcodes.
+void DrawSlotBarcode(const RecParDoc2& slot, const std::string& value);
+void DrawModuleBars(const std::string& modules, double x, double y, double moduleWidth, double height,
+                    int reductionPercent);
+void DrawArticleBarcode(archives::ELEM* article, double dx, double dy, double rowY);
+
+// Shapes, pictures and photos.
+void DrawModelShapes();
+void DrawShape(const ModelShape& shape, double dx, double dy);
+// False when a picture file could not be decoded (the rendering then fails).
+bool DrawModelImage(double dx, double dy, int n);
+bool DrawArticlePhoto(archives::ELEM* article, double dx, double dy, double rowY);
+// Largest y2 of the shapes drawn by the last DrawModelShapes.
+extern double ShapesMaxY;
+
+// Page composition.
+bool RenderDocumentPages();
+void DrawPageStart();
+void DrawDetailRow(documents::ARTC& line, size_t index, const std::vector<documents::ARTC*>& rows, bool anyArticleField);
+void DrawDocumentEnd();
+void AddGiftLines();
+std::string ExpandLetterheadPlaceholders(const std::string& text);
+// Printer and PDF: the next page. False when the device refused it.
+bool StartNewPage();
+
+}  // namespace printing

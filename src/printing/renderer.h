@@ -1,0 +1,42 @@
+#pragma once
+// The document renderer: draws the current document with a print model through one QPainter code path
+// onto one of three targets: the preview page image (`PageBitmap`), the printer, or a PDF file. The
+// engine knows no printer class: the window layer installs a provider of printer devices (QPrinter
+// lives in Qt PrintSupport), and the engine draws on whatever paged device it is given.
+#include <functional>
+#include <memory>
+#include <string>
+
+class QPagedPaintDevice;
+
+namespace printing {
+
+// One print job on the system printer. Painting on Device() starts the job, ending the painter ends
+// it, Abort() drops it.
+class PrinterDevice {
+public:
+    virtual ~PrinterDevice() = default;
+    virtual QPagedPaintDevice* Device() = 0;
+    virtual void Abort() = 0;
+};
+// Returns a new job each call (one per copy); nullptr when no printer can be used.
+using PrinterDeviceProvider = std::function<std::unique_ptr<PrinterDevice>()>;
+void SetPrinterDeviceProvider(PrinterDeviceProvider provider);
+
+// Renders the current document with the model file of the shared data folder: to the preview page,
+// else to the printer unless toPdf, else to `PdfOutputFileName`. Errors are shown only with showErrors
+// (the model chooser renders its small previews silently). False when nothing or not everything was
+// drawn.
+bool PrintDocumentWithModel(const std::string& modelFile, bool toPreview, bool toPdf, bool showErrors);
+
+// A new `PageBitmap` for the loaded model, sized from the screen (at most 1024 pixels across for an A4
+// width), never from the model's unit.
+void CreatePreviewBitmap();
+
+// Model units to device units of the last (or current) rendering.
+int ModelToDeviceX(double x);
+int ModelToDeviceY(double y);
+int ScaleLengthX(double v);
+int ScaleLengthY(double v);
+
+}  // namespace printing

@@ -1,0 +1,277 @@
+#include "printing/slot_values.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "archives/categories.h"
+#include "core/dates.h"
+#include "core/last_values.h"
+#include "core/number_text.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "core/users.h"
+#include "documents/document_totals.h"
+#include "documents/document_types.h"
+#include "documents/line_articles.h"
+#include "documents/line_helpers.h"
+#include "printing/print_model.h"
+#include "printing/print_options.h"
+#include "printing/render_state.h"
+
+namespace printing {
+
+namespace {
+
+const documents::Rec_TestFatt2v& H() { return documents::CurrentDocumentHeader.REC; }
+
+std::string Num(int code, bool blankIfZero, double value) { return core::FormatNumber(code, blankIfZero, value); }
+std::string Totals(double value) { return Num(core::DocumentTotalsFormatCode, true, value); }
+std::string Percent(double value) { return Num(core::PositivePercentFormatCode, true, value); }
+std::string Quantity(double value) { return Num(core::QuantityFormatCode, true, value); }
+std::string Amount(double value) { return Num(core::AmountFormatCode, true, value); }
+std::string Price(double value) { return Num(documents::GetPriceFormatCode(), true, value); }
+std::string Lire(double value) { return Num(core::EuroAmountFormatCode, true, value); }
+
+double LineDiscountFactor(const documents::Rec_DettFatt2v& l) { return documents::DiscountFactor(l.SC1, l.SC2, l.SC_3); }
+
+bool PriceMasked(const documents::Rec_DettFatt2v& l) { return PriceMaskEnabled() && l.UM3 == PriceMaskUnit(); }
+
+// The subtotal option on detail values 7 and 9: amounts add up, and a zero-amount line whose code holds
+// the marker prints the sum so far and starts a new one.
+double Subtotal(double amount, double& sum, const documents::Rec_DettFatt2v& l, bool accumulate) {
+    if (!SubtotalEnabled()) return amount;
+    const std::string marker = core::UpperText(SubtotalMarker());
+    if (!core::IsBlank(marker) && core::IsZero(amount) && core::UpperText(l.CODART).find(marker) != std::string::npos) {
+        const double total = sum;
+        if (accumulate) sum = 0;
+        return total;
+    }
+    if (accumulate) sum += amount;
+    return amount;
+}
+
+double LineUnitWeight(documents::ARTC& line) {
+    line.Peso3 = documents::GetArticleFieldValue(documents::ResolveLineArticle(line), 48);
+    return line.Peso3;
+}
+
+std::string CategoryValue(int kind, int32_t code) {
+    std::string text;
+    archives::GetCategoryValueText(kind, code, CurrentPrintModel.CategoryPrintMode, text);
+    return text;
+}
+
+std::string DetailValue(int n, documents::ARTC& line, bool lineHasValue, bool accumulate) {
+    const documents::Rec_DettFatt2v& l = line.REC;
+    const PrintModel& m = CurrentPrintModel;
+    if (PrintWithoutPrices) {
+        switch (n) {
+        case 5: case 7: case 8: case 9: case 11: case 12: case 13: case 14: case 17: case 19: case 20: return {};
+        default: break;
+        }
+    }
+    const double rate = core::GetVatRateOfCode(l.IVA3);
+    switch (n) {
+    case 1: return l.CODART;
+    case 2:
+        if (DittoEnabled() && l.CODART == DittoCode && l.DSCR == DittoDescription)
+            return " \"   \"   \"";
+        if (accumulate) {
+            DittoCode = l.CODART;
+            DittoDescription = l.DSCR;
+        }
+        return l.DSCR;
+    case 3: return Quantity(l.QTA1);
+    case 4: return l.UM3;
+    case 5: return PriceMasked(l) ? PriceMaskText() : Price(PrintedUnitPrice(l));
+    case 6: return documents::GetVatCodeLabel(l.IVA3);
+    case 7:
+        if (!lineHasValue) return {};
+        return Amount(Subtotal(PrintedUnitPrice(l) * l.QTA1, SubtotalUndiscounted, l, accumulate));
+    case 8: return PriceMasked(l) ? PriceMaskText() : Price(PrintedUnitPrice(l) * LineDiscountFactor(l));
+    case 9:
+        if (!lineHasValue) return {};
+        return Amount(Subtotal(PrintedUnitPrice(l) * LineDiscountFactor(l) * l.QTA1, SubtotalDiscounted, l, accumulate));
+    case 10: return documents::EncodeQuantityAsLetters(l.QTA1);
+    case 11: return Percent(l.SC1);
+    case 12: return core::IntToTextBlankZero(l.SC2);
+    case 13: return core::IntToTextBlankZero(l.SC_3);
+    case 14: return Percent((1 - LineDiscountFactor(l)) * 100);
+    case 15: return core::AmountInWords(core::QuantityFormatCode, 2, l.QTA1);
+    case 16: return Num(17, true, l.Ncolli);
+    case 17: return Lire(core::ConvertEuroToLire(PrintedUnitPrice(l) * LineDiscountFactor(l) * l.QTA1));
+    case 19: return documents::FormatDiscountText(l.SC1, l.SC2, l.SC_3);
+    case 20: {
+        double v = PrintedUnitPrice(l) * l.QTA1 * LineDiscountFactor(l);
+        if (!m.VatIncludedAmounts) v *= 1 + rate / 100;
+        return Amount(v);
+    }
+    case 27: return CategoryValue(6, l.CodProd0);
+    case 28: return CategoryValue(3, l.CodProd1);
+    case 29: return CategoryValue(4, l.CodProd2);
+    case 30: return CategoryValue(5, l.CodProd3);
+    case 31: return l.DSCR;
+    case 38: return core::HideWeightsInPrint ? std::string() : Quantity(LineUnitWeight(line));
+    case 39: return core::HideWeightsInPrint ? std::string() : Quantity(LineUnitWeight(line) * l.QTA1);
+    default: break;
+    }
+    if (n >= 32 && n <= 37) return l.ColAgg[size_t(n - 32)];
+    return {};
+}
+
+std::string HeaderValue(int n) {
+    const documents::Rec_TestFatt2v& h = H();
+    switch (n) {
+    case 1: return h.DestFattNom1;
+    case 2: return h.DestFattNom2;
+    case 3: return h.DestFattInd;
+    case 4: return h.Cap + " " + h.DestFattCit + " " + h.Prov;
+    case 5: return documents::HasGoodsDestination() ? h.DestMercNom : std::string();
+    case 6: return documents::HasGoodsDestination() ? h.DestMercInd : std::string();
+    case 7: return documents::HasGoodsDestination() ? h.DestMercCit : std::string();
+    case 8: return h.NomeDoc;
+    case 9: return PrintedDocumentNumber();
+    case 10: return core::FormatDateDMY(h.DGG, h.DMM, h.DAA);
+    case 11: return core::IntToTextBlankZero(h.NumDoc);
+    case 12: return "1=A,2=E,3=G,4=H,5=M,6=P,7=S,8=T,9=K,0=Z Legge 413/91";
+    case 13: return core::IntToTextBlankZero(PageNumber);
+    case 14: return "* * * SEGUE * * *";
+    case 15: return documents::FormatDueDatesText(1000);
+    case 16: return Percent(h.ScontoPercAgg);
+    case 17: return Percent(h.ScontoPerc1);
+    case 18: return core::IntToTextBlankZero(h.SCONTO2PERC);
+    case 19: return core::IntToTextBlankZero(h.SCONTO3PERC);
+    case 20: return Totals(h.TotTrasportoDoc);
+    case 21: return Percent(h.IVATRASP);
+    case 22: return Totals(h.SPEVARIE);
+    case 23: return Percent(h.IVAVARIE);
+    case 24: return Totals(h.SPEBOLLI);
+    case 25: return Percent(std::fabs(h.PercContrb3));
+    case 26: return h.PercRitAcc > 0 ? Percent(h.PercRitAcc) : std::string();
+    case 27: return h.PartitaIva;
+    case 28: return h.CodiceFisc;
+    case 29:
+        return core::CashVatEnabled && h.TpIvaPerCassa != 0
+                   ? "Operazione con imposta ad esigibilit\xE0 differita, ex art. 7, DL n. 185/2008"
+                   : std::string();
+    case 30: return core::GetUserDisplayName(h.NumUtenteIns5);
+    case 31: {
+        const double t = std::fabs(h.TrasportoDoc);
+        return t < 0.5 && !core::IsZero(h.TrasportoDoc) ? Percent(h.TrasportoDoc * 100) : std::string();
+    }
+    case 32: return h.Cap;
+    case 33: return h.DestFattCit;
+    case 34: return h.Prov;
+    default: return {};
+    }
+}
+
+std::string TotalsValue(int n) {
+    if (PrintWithoutTotals) return {};
+    const documents::Rec_TestFatt2v& h = H();
+    const int totalsCode = core::DocumentTotalsFormatCode;
+    if (n >= 1 && n <= 9) {
+        const int k = (n - 1) / 3;
+        switch ((n - 1) % 3) {
+        case 0: return documents::GetVatCodeLabel(h.ALQ_IVA[size_t(k)]);
+        case 1: return Totals(h.TOTALI_IMP[size_t(k)]);
+        default: return Totals(documents::GetAdjustedSlotVat(k + 1));
+        }
+    }
+    if (n >= 30 && n <= 33) {
+        const int k = n - 30;
+        if (CurrentPrintModel.VatTextOnlyExempt && !core::IsZero(documents::GetAdjustedSlotVat(k + 1))) return {};
+        return documents::GetVatCodeDescription(h.ALQ_IVA[size_t(k)]);
+    }
+    if (n >= 38 && n <= 41) return Num(26, true, h.ArrotVentIva[size_t(n - 38)]);
+    switch (n) {
+    case 10: return GiftVatDifferencePresent ? std::string() : documents::GetVatCodeLabel(h.ALQ_IVA[3]);
+    case 11: return GiftVatDifferencePresent ? std::string("Omaggio") : Totals(h.TOTALI_IMP[3]);
+    case 12: return Totals(GiftVatDifferencePresent ? GiftVatDifference : documents::GetAdjustedSlotVat(4));
+    case 13: return Totals(h.TOT_IMPONIBILE);
+    case 14: return Totals(h.TOT_IMPOSTA);
+    case 15: return Num(totalsCode, false, h.TOT_FATTURA);
+    case 16: return Totals(h.TOT_SCONTOF);
+    case 17: return Percent(core::SafeDiv(h.TOT_SCONTOF, h.TOT_IMPONIBILE + h.TOT_SCONTOF) * 100);
+    case 18: return Totals(h.TOT_NON_SOGG);
+    case 19: return Num(1, true, documents::SumLinePackages(documents::CurrentDocumentLines));
+    case 20: {
+        const double notSubject = core::RoundByTypeCode(totalsCode, false, h.TOT_NON_SOGG - h.TotaleRitAcc);
+        return Lire(core::ConvertEuroToLire(notSubject) + LireTaxable + LireTax);
+    }
+    case 21: return Totals(h.TOT_IMPONIBILE + h.TOT_SCONTOF + h.TOT_NON_SOGG - h.SPEBOLLI + h.TotaleAcconti);
+    case 22: return Totals(h.TOT_IMPONIBILE + h.TOT_NON_SOGG - h.SPEBOLLI + h.TotaleAcconti);
+    case 23: return Totals(h.TotaleMerce);
+    case 24: return core::RoundAndFormatNumber(LireTaxable, core::EuroAmountFormatCode, true);
+    case 25: return core::RoundAndFormatNumber(LireTax, core::EuroAmountFormatCode, true);
+    case 26: return Totals(h.TotaleContrb);
+    case 27: return Totals(h.TotaleRitAcc);
+    case 28:
+        return Totals(documents::GetContributionDeduction() + h.TOT_FATTURA + h.TotaleRitAcc +
+                      (h.SplitPaymentOk ? h.TOT_IMPOSTA : 0));
+    case 29: return core::HideWeightsInPrint ? std::string() : Quantity(h.TotalePeso);
+    case 34: return Quantity(documents::SumLineQuantities());
+    case 35: return Totals(h.TotaleAcconti);
+    case 36: return Totals(h.TotaleOmaggio);
+    case 37: return Num(totalsCode, false, h.TOT_FATTURA + (h.SplitPaymentOk ? h.TOT_IMPOSTA : 0));
+    case 42: return Totals(h.ArrotTotDoc);
+    default: return {};
+    }
+}
+
+}  // namespace
+
+void ComputeGiftVatDifference() {
+    double slotTaxes = 0;
+    for (int k = 1; k <= documents::VatSlotCount; ++k) slotTaxes += documents::GetAdjustedSlotVat(k);
+    GiftVatDifference = H().TOT_IMPOSTA - slotTaxes;
+    GiftVatDifferencePresent = std::fabs(GiftVatDifference) > 9e-7;
+}
+
+std::string PrintedDocumentNumber() {
+    const PrintModel& m = CurrentPrintModel;
+    std::string text = documents::GetDocumentNumberText();
+    // The digit count comes from the model file: a damaged one must not ask for a huge text.
+    if (m.NumberDigits > 1) text = core::PadLeftZeros(text, std::min<int32_t>(m.NumberDigits, 30));
+    if (m.NumberWithYear) text += "/" + std::to_string(H().DAA);
+    if (m.NumberWithSeries) text += "/" + std::string(1, documents::GetSeriesLetter());
+    if (m.NumberWithPrefix) text = "N. " + text;
+    return text;
+}
+
+double PrintedUnitPrice(const documents::Rec_DettFatt2v& l) {
+    const double factor = 1 + core::GetVatRateOfCode(l.IVA3) / 100;
+    const bool inclusive = documents::ArePricesVatInclusive();
+    double price = l.PRZ;
+    if (CurrentPrintModel.VatIncludedAmounts) {
+        if (!inclusive) price *= factor;
+    } else if (inclusive) {
+        price /= factor;
+    }
+    return core::RoundByTypeCode(documents::GetPriceFormatCode(), false, price);
+}
+
+std::string HeaderSlotValue(int n) { return core::TrimBlanks(HeaderValue(n)); }
+
+std::string DetailSlotValue(int n, documents::ARTC& line, bool lineHasValue, bool accumulate) {
+    return core::TrimBlanks(DetailValue(n, line, lineHasValue, accumulate));
+}
+
+std::string TotalsSlotValue(int n) { return core::TrimBlanks(TotalsValue(n)); }
+
+SlotAlignment HeaderDefaultAlignment(int n) {
+    const bool left = (n >= 1 && n <= 15) || (n >= 27 && n <= 30) || (n >= 32 && n <= 34);
+    return left ? SlotAlignment::Left : SlotAlignment::Right;
+}
+
+SlotAlignment DetailDefaultAlignment(int n) {
+    switch (n) {
+    case 1: case 2: case 4: case 15: case 18: case 19: case 31: return SlotAlignment::Left;
+    default: return SlotAlignment::Right;
+    }
+}
+
+SlotAlignment TotalsDefaultAlignment(int n) { return n >= 30 && n <= 33 ? SlotAlignment::Left : SlotAlignment::Right; }
+
+}  // namespace printing

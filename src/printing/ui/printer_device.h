@@ -1,0 +1,14 @@
+#pragma once
+// The system printer behind the document renderer. QPrinter belongs to Qt PrintSupport, which the
+// printing engine does not link: the engine draws on any paged device, and this adapter hands it the
+// program's printer, the one the print dialogs set up.
+#include <QPrinter>
+
+namespace printing {
+
+// The printer chosen in the last print dialog (the system's default until then).
+QPrinter& ProgramPrinter();
+// Makes the renderer print on ProgramPrinter, one job per copy.
+void InstallPrinterDevice();
+
+}  // namespace printing
