@@ -68,31 +68,12 @@ protected:
         window = new TForm1(Base() + "brevoria-test");
         ASSERT_FALSE(app::QuitRequested);
         ASSERT_NE(archives::ClientsArchive, nullptr);
-        documents::SetEditingWindowDriver([this](QDialog& w) -> int {
-            if (steps.empty()) {
-                ADD_FAILURE() << "unexpected window " << w.objectName().toStdString();
-                return QDialog::Rejected;
-            }
-            Step step = steps.front();
-            steps.pop_front();
-            return step(w);
-        });
+        invoice_steps::AnswerEditingWindows(steps);
     }
     void TearDown() override {
         admin::SetSysAziTestDriver(nullptr);
         admin::SetDatSysTestDriver(nullptr);
-        documents::SetEditingWindowDriver(nullptr);
-        archives::SetSearchWindowTestDriver(nullptr);
-        documents::SetMfat3TestDriver(nullptr);
-        documents::ResetEditingState();
-        documents::ResetLineEditingState();
-        documents::ResetLinesWindowRoutines();
-        documents::ResetEditorOutputRoutines();
-        documents::RecipientSearchHook = nullptr;
-        archives::SetArchiveSearchHook(nullptr);
-        core::SetLoginDialogFunction(nullptr);
-        core::CompanyChoiceWindow = nullptr;
-        core::CompanyEntryWindow = nullptr;
+        invoice_steps::UnwireEditing();
         core::Services = core::ServiceHooks{};
         app::QuitRequested = true;  // nothing is saved when the test window goes
         delete window;
@@ -101,8 +82,7 @@ protected:
         einvoice::ResetEInvoiceState();
         BaseFolderTest::TearDown();
     }
-    using Step = std::function<int(QDialog&)>;
-    std::deque<Step> steps;
+    std::deque<invoice_steps::Step> steps;
     TForm1* window = nullptr;
 };
 

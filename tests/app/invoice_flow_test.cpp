@@ -103,31 +103,10 @@ protected:
         Allocate(archives::ArticlesArchive, archives::AArticoli78, "ARTICOLI");
         platform::MakeFolder(core::GetFolderOfPath(DocArchivePath("KEY", false)));
         app::WireModules();
-        SetEditingWindowDriver([this](QDialog& w) -> int {
-            if (steps.empty()) {
-                ADD_FAILURE() << "unexpected window " << w.objectName().toStdString();
-                return QDialog::Rejected;
-            }
-            Step step = steps.front();
-            steps.pop_front();
-            return step(w);
-        });
+        invoice_steps::AnswerEditingWindows(steps);
     }
     void TearDown() override {
-        SetEditingWindowDriver(nullptr);
-        archives::SetSearchWindowTestDriver(nullptr);
-        SetMfat3TestDriver(nullptr);
-        // The wired hooks go back to their stand-ins so that the other tests of this program see the
-        // modules as they were.
-        ResetEditingState();
-        ResetLineEditingState();
-        ResetLinesWindowRoutines();
-        ResetEditorOutputRoutines();
-        RecipientSearchHook = nullptr;
-        archives::SetArchiveSearchHook(nullptr);
-        core::SetLoginDialogFunction(nullptr);
-        core::CompanyChoiceWindow = nullptr;
-        core::CompanyEntryWindow = nullptr;
+        invoice_steps::UnwireEditing();
         for (archives::RecArchivio** a :
              {&archives::ClientsArchive, &archives::SuppliersArchive, &archives::ArticlesArchive}) {
             delete *a;
@@ -157,7 +136,7 @@ protected:
         core::SellerFiscalRegime = 0;
     }
 
-    using Step = std::function<int(QDialog&)>;
+    using Step = invoice_steps::Step;
     std::deque<Step> steps;
 };
 

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
+#include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,9 +20,20 @@
 #include "archives/field_values.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
+#include "archives/ui/tform_inser_entries.h"
+#include "archives/ui/tform_ricer.h"
+#include "core/companies.h"
 #include "core/ui/window_kit.h"
+#include "core/users.h"
+#include "documents/current_document.h"
+#include "documents/editing_state.h"
 #include "documents/line_articles.h"
+#include "documents/line_editing.h"
+#include "documents/ui/editing_session.h"
+#include "documents/ui/editing_windows.h"
 #include "documents/ui/tform_mfat3.h"
+#include "documents/ui/tform_mfat3_hooks.h"
+#include "einvoice/einvoice_globals.h"
 
 namespace invoice_steps {
 
@@ -57,6 +70,38 @@ inline void Type(documents::TFormMfat3& w, int row, int lineColumn, const std::s
     core::SetGridCell(w.JvSg, row, documents::LinePos(lineColumn), text);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(w.JvSg, &press);
+}
+
+// The windows of the editing session, answered in turn by the steps queued (a window no step waits
+// for fails the test).
+using Step = std::function<int(QDialog&)>;
+inline void AnswerEditingWindows(std::deque<Step>& steps) {
+    documents::SetEditingWindowDriver([&steps](QDialog& w) -> int {
+        if (steps.empty()) {
+            ADD_FAILURE() << "unexpected window " << w.objectName().toStdString();
+            return QDialog::Rejected;
+        }
+        Step step = steps.front();
+        steps.pop_front();
+        return step(w);
+    });
+}
+
+// The test drivers and the wired hooks go back to their stand-ins, so that the other tests of the
+// program see the modules as they were.
+inline void UnwireEditing() {
+    documents::SetEditingWindowDriver(nullptr);
+    archives::SetSearchWindowTestDriver(nullptr);
+    documents::SetMfat3TestDriver(nullptr);
+    documents::ResetEditingState();
+    documents::ResetLineEditingState();
+    documents::ResetLinesWindowRoutines();
+    documents::ResetEditorOutputRoutines();
+    documents::RecipientSearchHook = nullptr;
+    archives::SetArchiveSearchHook(nullptr);
+    core::SetLoginDialogFunction(nullptr);
+    core::CompanyChoiceWindow = nullptr;
+    core::CompanyEntryWindow = nullptr;
 }
 
 }  // namespace invoice_steps

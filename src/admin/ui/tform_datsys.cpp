@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -506,10 +505,7 @@ void TFormDatSys::BuildPersonalizza() {
 }
 
 void TFormDatSys::BuildBottom() {
-    RichEdit1 = new QTextBrowser(this);
-    RichEdit1->setObjectName("RichEdit1");
-    RichEdit1->setToolTip("Fare doppio clic per ingrandire l'Help");
-    RichEdit1->viewport()->installEventFilter(this);
+    RichEdit1 = MakeInfoPane(this);
     CheckBox_VisHelp = MakeCheck(this, "CheckBox_VisHelp", "Help");
     BitBtn_OK = MakeButton(this, "BitBtn_OK", "OK");
     BitBtn_Ripristina =
@@ -519,31 +515,20 @@ void TFormDatSys::BuildBottom() {
     Button_Ingrandisci = MakeButton(this, "Button_Ingrandisci", "+", "Ingrandisci l'Help");
     CheckBox_Modifica = MakeCheck(this, "CheckBox_Modifica", "Modifica");
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(PageControl1);
-    split->addWidget(RichEdit1);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(CheckBox_VisHelp);
     buttons->addWidget(Button_Ingrandisci);
     buttons->addWidget(CheckBox_Modifica);
     buttons->addStretch();
     for (QPushButton* b : {BitBtn_OK, BitBtn_Ripristina, BitBtn_Help, BitBtn_Annulla}) buttons->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(split, 1);
-    layout->addLayout(buttons);
+    LayOutPagesAndPane(this, PageControl1, RichEdit1, buttons);
 
     connect(BitBtn_OK, &QPushButton::clicked, this, &TFormDatSys::ConfirmAndClose);
     connect(BitBtn_Annulla, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn_Ripristina, &QPushButton::clicked, this, &TFormDatSys::RestoreDefaults);
     connect(BitBtn_Help, &QPushButton::clicked, this, &TFormDatSys::ShowHelpPage);
-    connect(Button_Ingrandisci, &QPushButton::clicked, this, [] { core::EnlargeInfoPanelPage(); });
     connect(CheckBox_Modifica, &QCheckBox::toggled, this, [this] { UpdateVisibility(); });
-    connect(CheckBox_VisHelp, &QCheckBox::toggled, this, [this](bool on) {
-        core::ShowHelpPane = on;
-        RichEdit1->setVisible(on);
-    });
+    ConnectInfoPaneControls(CheckBox_VisHelp, Button_Ingrandisci, RichEdit1);
 }
 
 // ---- Filling
@@ -970,9 +955,9 @@ void ShowSystemSettings(bool onlyWorkstationTab, bool withWorkstationTab) {
     core::ApplyGridStyle(window.StringGrid_Extra);
     window.FillFromSettings();
     window.ShowTabs(onlyWorkstationTab, withWorkstationTab);
-    core::RestoreWindowPlacement(&window, "TFormDatSys");
-    const int answer = g_driver ? g_driver(window) : window.exec();
-    core::StoreWindowPlacement(&window, "TFormDatSys");
+    std::function<int()> drive;
+    if (g_driver) drive = [&] { return g_driver(window); };
+    const int answer = RunSettingsWindow(window, "TFormDatSys", drive);
     if (answer == QDialog::Accepted && window.Confirmed()) SaveAllSettingsFiles();
     else DiscardSettingsChanges();
     documents::RestoreActiveAccount(account);

@@ -17,7 +17,6 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QScrollArea>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -440,10 +439,7 @@ void TFormSysAzi::BuildCompaniesPage() {
 }
 
 void TFormSysAzi::BuildBottom() {
-    RichEdit1 = new QTextBrowser(this);
-    RichEdit1->setObjectName("RichEdit1");
-    RichEdit1->setToolTip("Fare doppio clic per ingrandire l'Help");
-    RichEdit1->viewport()->installEventFilter(this);
+    RichEdit1 = MakeInfoPane(this);
     BitBtn_Indietro = MakeButton(this, "BitBtn_Indietro", "&Indietro");
     BitBtn_Avanti = MakeButton(this, "BitBtn_Avanti", "&Avanti");
     BitBtn_OK = MakeButton(this, "BitBtn_OK", "OK");
@@ -452,11 +448,6 @@ void TFormSysAzi::BuildBottom() {
     CheckBox27 = MakeCheck(this, "CheckBox27", "Help");
     Button_Ingrandisci = MakeButton(this, "Button_Ingrandisci", "+", "Ingrandisci l'Help");
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(PageControl1);
-    split->addWidget(RichEdit1);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BitBtn_Indietro);
     buttons->addWidget(BitBtn_Avanti);
@@ -464,9 +455,7 @@ void TFormSysAzi::BuildBottom() {
     buttons->addWidget(CheckBox27);
     buttons->addWidget(Button_Ingrandisci);
     for (QPushButton* b : {BitBtn_OK, BitBtn_Annulla, BitBtn_Help}) buttons->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(split, 1);
-    layout->addLayout(buttons);
+    LayOutPagesAndPane(this, PageControl1, RichEdit1, buttons);
 
     connect(BitBtn_Indietro, &QPushButton::clicked, this, [this] { MovePage(-1); });
     connect(BitBtn_Avanti, &QPushButton::clicked, this, [this] { MovePage(1); });
@@ -474,11 +463,7 @@ void TFormSysAzi::BuildBottom() {
     connect(BitBtn_Annulla, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn_Help, &QPushButton::clicked, this,
             [] { core::ShowContextHelp("utilita\\parametri_dati_utente.html"); });
-    connect(Button_Ingrandisci, &QPushButton::clicked, this, [] { core::EnlargeInfoPanelPage(); });
-    connect(CheckBox27, &QCheckBox::toggled, this, [this](bool on) {
-        core::ShowHelpPane = on;
-        RichEdit1->setVisible(on);
-    });
+    ConnectInfoPaneControls(CheckBox27, Button_Ingrandisci, RichEdit1);
 }
 
 // ---- Filling
@@ -922,9 +907,9 @@ void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly) {
         window.PageControl1->setCurrentWidget(window.TabSheet1_DtUt);
         printing::LoadFormHelpPage(window.RichEdit1, window.CheckBox27->isChecked(), kInfoPrefix, 601);
     }
-    RestoreWindowPlacement(&window, "TFormSysAzi");
-    const int answer = g_driver ? g_driver(window) : window.exec();
-    StoreWindowPlacement(&window, "TFormSysAzi");
+    std::function<int()> drive;
+    if (g_driver) drive = [&] { return g_driver(window); };
+    const int answer = RunSettingsWindow(window, "TFormSysAzi", drive);
     if (answer == QDialog::Accepted && window.Confirmed()) {
         documents::CheckCommittedQuantityFields();
         SaveAllSettingsFiles();
