@@ -31,6 +31,7 @@
 #include "einvoice/fatturapa_builder.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
+#include "platform/file_result.h"
 #include "platform/text_file.h"
 #include "support/test_support.h"
 
@@ -489,4 +490,51 @@ TEST_F(BusinessSettingsWindowTest, NewCompanyJoinsTheListAndTheCurrentOneTakesTh
     });
     admin::ShowBusinessSettings(false, false, false);
     EXPECT_TRUE(messages.Contains("Azienda duplicata"));
+}
+
+// The logo save fails at each step of its writes in turn (a full disk, a torn write, a failed rename):
+// the logo and its saved copy are always whole, the old picture or the new one.
+TEST_F(BusinessSettingsWindowTest, LogoSaveThatFailsAtAnyStepKeepsBothPicturesWhole) {
+    QImage old(10, 10, QImage::Format_RGB32);
+    old.fill(Qt::red);
+    QImage newer(64, 32, QImage::Format_RGB32);
+    newer.fill(Qt::blue);
+    auto reset = [&] {
+        ASSERT_TRUE(old.save(platform::ToQtPath(LogoPath("Logo1.bmp")), "BMP"));
+        ASSERT_TRUE(old.save(platform::ToQtPath(LogoPath("Logo1sav.bmp")), "BMP"));
+    };
+    reset();
+    const std::string oldBytes = ReadFile("Dati/Archivi/Logo1.bmp");
+    int points = 0;
+    platform::SetFileFaultHook([&](const platform::FileFaultPoint&) {
+        ++points;
+        return platform::FileFault::None;
+    });
+    ASSERT_TRUE(admin::SaveLogoPicture(newer, "Logo1"));
+    platform::SetFileFaultHook({});
+    const std::string newBytes = ReadFile("Dati/Archivi/Logo1.bmp");
+    ASSERT_NE(newBytes, oldBytes);
+    ASSERT_GT(points, 2);
+    for (platform::FileFault fault : {platform::FileFault::Fail, platform::FileFault::Torn}) {
+        for (int n = 1; n <= points; ++n) {
+            SCOPED_TRACE("fault at point " + std::to_string(n));
+            reset();
+            core::ResetMessages();
+            messages.Clear();
+            int seen = 0;
+            platform::SetFileFaultHook([&](const platform::FileFaultPoint& p) {
+                if (++seen != n) return platform::FileFault::None;
+                return fault == platform::FileFault::Torn && p.step != platform::FileStep::Write
+                           ? platform::FileFault::Fail
+                           : fault;
+            });
+            const bool saved = admin::SaveLogoPicture(newer, "Logo1");
+            platform::SetFileFaultHook({});
+            EXPECT_FALSE(saved);
+            EXPECT_TRUE(messages.Contains("Errore: "));
+            const std::string logo = ReadFile("Dati/Archivi/Logo1.bmp");
+            EXPECT_TRUE(logo == oldBytes || logo == newBytes);
+            EXPECT_EQ(ReadFile("Dati/Archivi/Logo1sav.bmp"), oldBytes);
+        }
+    }
 }

@@ -1,11 +1,11 @@
 #include "admin/ui/tform_sysazi.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
-#include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -46,6 +45,7 @@
 #include "core/window_globals.h"
 #include "documents/line_articles.h"
 #include "platform/cp1252.h"
+#include "platform/whole_file.h"
 #include "printing/ui/info_pane.h"
 
 namespace admin {
@@ -701,26 +701,27 @@ bool SaveLogoPicture(const QImage& picture, const std::string& name) {
     using namespace core;
     const std::string path = BuildPath(ServerFolder, name + ".bmp");
     const std::string saved = BuildPath(ServerFolder, name + "sav.bmp");
-    // The new picture is complete on disk before the old one moves to its "sav" copy, and the logo
-    // file is replaced in one rename: a failed write leaves both files as they were.
-    QSaveFile out(platform::ToQtPath(path));
-    if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "BMP")) {
-        out.cancelWriting();
-        ReportError("Nel salvataggio del logo " + path);
-        return false;
-    }
-    if (FileExistsAt(path)) {
-        const QString copy = platform::ToQtPath(saved + ".tmp");
-        QFile::remove(copy);
-        if (!QFile::copy(platform::ToQtPath(path), copy) || !RenameFileReplacing(saved + ".tmp", saved)) {
-            QFile::remove(copy);
-            out.cancelWriting();
-            ReportError("Nella copia del logo precedente " + saved);
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!picture.save(&buffer, "BMP")) {
+            ReportError("Nel salvataggio del logo " + path);
             return false;
         }
     }
-    if (!out.commit()) {
-        ReportError("Nel salvataggio del logo " + path);
+    // The old picture is copied whole to its "sav" name before the logo is replaced, and each file is
+    // replaced in one rename: whatever fails, neither file is ever left empty or in part.
+    if (FileExistsAt(path)) {
+        if (const platform::FileResult copied = platform::CopyWholeFile(path, saved); !copied) {
+            ReportError(copied.Text());
+            return false;
+        }
+    }
+    if (const platform::FileResult written =
+            platform::SaveWholeFile(path, std::string_view(bytes.constData(), size_t(bytes.size())));
+        !written) {
+        ReportError(written.Text());
         return false;
     }
     return true;

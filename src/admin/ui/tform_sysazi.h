@@ -209,7 +209,8 @@ using SysAziTestDriver = std::function<int(TFormSysAzi& window)>;
 void SetSysAziTestDriver(SysAziTestDriver driver);
 
 // Writes a logo picture as a bitmap named `name` + ".bmp" in the server folder; the picture it
-// replaces is kept as `name` + "sav.bmp". Nothing changes when the picture cannot be written.
+// replaces is kept as `name` + "sav.bmp". A failed write is reported and leaves each file whole (the old
+// or the new content, never a part).
 bool SaveLogoPicture(const QImage& picture, const std::string& name);
 
 }  // namespace admin
