@@ -181,17 +181,9 @@ TEST_F(BusinessDataFlowTest, BusinessDataTypedInTheWindowReachTheEInvoiceAndTheT
     SetCurrentSeries(0);
     ASSERT_TRUE(LoadDocument());
     CurrentRecipientCode = CurrentDocumentHeader.REC.NOMECLIFATT;
-    einvoice::ResetEInvoiceState();
-    einvoice::EInvoiceFormData& form = einvoice::EInvoiceForm;
-    einvoice::FillRecipientFromArchive(form);
-    form.RadioButton_UPA6 = false;
-    form.RadioButton_Prv6 = true;
-    if (form.Ed_CodUf1.empty()) form.Ed_CodUf1 = "ABC1234";
-    form.Ed_ProgrFile1 = "A0001";
-    const std::string path = einvoice::BuildFatturaPaText();
-    ASSERT_FALSE(path.empty());
     std::string errors;
-    for (const std::string& e : einvoice::XmlErrorLines) errors += e + "\n";
+    const std::string path = invoice_steps::BuildPrivateClientEInvoice(errors);
+    ASSERT_FALSE(path.empty());
     EXPECT_EQ(einvoice::EInvoiceErrorCount, 0) << errors;
     std::string xml;
     {
@@ -233,6 +225,9 @@ TEST_F(BusinessDataFlowTest, BusinessDataTypedInTheWindowReachTheEInvoiceAndTheT
                                         "</CedentePrestatore>"}))
         << xml;
     EXPECT_NE(xml.find("<IdCodice>07643520567</IdCodice>"), std::string::npos);  // the transmitter too
+    std::string invalid;
+    for (const std::string& e : invoice_steps::ValidateAgainstSchema(xml)) invalid += e + "\n";
+    EXPECT_TRUE(invalid.empty()) << invalid;
 }
 
 TEST_F(BusinessDataFlowTest, EveryWayIntoTheSettingsWindowsOpensThem) {

@@ -64,21 +64,9 @@ using namespace documents;
 using invoice_steps::AddClient;
 using invoice_steps::Click;
 using invoice_steps::Type;
+using invoice_steps::ValidateAgainstSchema;
 
 namespace {
-
-// The program's own validation of a written file against the schema kept in the project.
-std::vector<std::string> ValidateAgainstSchema(const std::string& xml) {
-    einvoice::XmlProblem problem;
-    const einvoice::XmlDocPtr doc = einvoice::ParseXmlSafely(xml, true, &problem);
-    if (!doc) return {"not well formed: " + problem.message};
-    std::string schemaError;
-    std::vector<std::string> errors;
-    for (const einvoice::XmlProblem& p : einvoice::ValidateAgainstEInvoiceSchema(doc.get(), 2, &schemaError))
-        errors.push_back("line " + std::to_string(p.line) + ": " + p.message);
-    if (!schemaError.empty()) errors.push_back(schemaError);
-    return errors;
-}
 
 class InvoiceFlowTest : public testing_support::BaseFolderTest {
 protected:
@@ -227,23 +215,14 @@ TEST_F(InvoiceFlowTest, InvoiceTypedThroughTheWindowsIsSavedReadBackAndGivesAVal
 
     // Its FatturaPA file, the form filled from the client's archive element.
     SetCompany();
-    einvoice::ResetEInvoiceState();
     core::EInvoiceFormatVersion = 2;
     core::EInvoiceFolder = Base() + "Xml/";
     WriteFile("Xml/.keep", "");
-    einvoice::EInvoiceFormData& form = einvoice::EInvoiceForm;
-    einvoice::FillRecipientFromArchive(form);
-    EXPECT_FALSE(einvoice::RecipientNotFound);
     // The standard clients archive has no field for the public-administration mark: the user chooses
     // "Privato" in the form, and types the recipient code when the archive has no field for it.
-    form.RadioButton_UPA6 = false;
-    form.RadioButton_Prv6 = true;
-    if (form.Ed_CodUf1.empty()) form.Ed_CodUf1 = "ABC1234";
-    form.Ed_ProgrFile1 = "A0001";
-    const std::string path = einvoice::BuildFatturaPaText();
-    ASSERT_FALSE(path.empty());
     std::string errorText;
-    for (const std::string& e : einvoice::XmlErrorLines) errorText += e + "\n";
+    const std::string path = invoice_steps::BuildPrivateClientEInvoice(errorText);
+    ASSERT_FALSE(path.empty());
     EXPECT_EQ(einvoice::EInvoiceErrorCount, 0) << errorText;
     const std::string xml = ReadFile("Xml/" + core::GetFileNameOfPath(path));
     EXPECT_NE(xml.find("<FormatoTrasmissione>FPR12</FormatoTrasmissione>"), std::string::npos) << xml;

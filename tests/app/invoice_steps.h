@@ -34,6 +34,9 @@
 #include "documents/ui/tform_mfat3.h"
 #include "documents/ui/tform_mfat3_hooks.h"
 #include "einvoice/einvoice_globals.h"
+#include "einvoice/fatturapa_builder.h"
+#include "einvoice/fill_from_document.h"
+#include "einvoice/xml_schema.h"
 
 namespace invoice_steps {
 
@@ -102,6 +105,37 @@ inline void UnwireEditing() {
     core::SetLoginDialogFunction(nullptr);
     core::CompanyChoiceWindow = nullptr;
     core::CompanyEntryWindow = nullptr;
+}
+
+// The FatturaPA file of the current document for a private client: the form filled from the client's
+// archive element, "Privato" chosen and the recipient code typed when the archive has no field for it,
+// as the user does in the e-invoice window. The file's path; the build's errors go to `errors`.
+inline std::string BuildPrivateClientEInvoice(std::string& errors) {
+    einvoice::ResetEInvoiceState();
+    einvoice::EInvoiceFormData& form = einvoice::EInvoiceForm;
+    einvoice::FillRecipientFromArchive(form);
+    EXPECT_FALSE(einvoice::RecipientNotFound);
+    form.RadioButton_UPA6 = false;
+    form.RadioButton_Prv6 = true;
+    if (form.Ed_CodUf1.empty()) form.Ed_CodUf1 = "ABC1234";
+    form.Ed_ProgrFile1 = "A0001";
+    const std::string path = einvoice::BuildFatturaPaText();
+    errors.clear();
+    for (const std::string& e : einvoice::XmlErrorLines) errors += e + "\n";
+    return path;
+}
+
+// The program's own validation of a written file against the schema kept in the project.
+inline std::vector<std::string> ValidateAgainstSchema(const std::string& xml) {
+    einvoice::XmlProblem problem;
+    const einvoice::XmlDocPtr doc = einvoice::ParseXmlSafely(xml, true, &problem);
+    if (!doc) return {"not well formed: " + problem.message};
+    std::string schemaError;
+    std::vector<std::string> errors;
+    for (const einvoice::XmlProblem& p : einvoice::ValidateAgainstEInvoiceSchema(doc.get(), 2, &schemaError))
+        errors.push_back("line " + std::to_string(p.line) + ": " + p.message);
+    if (!schemaError.empty()) errors.push_back(schemaError);
+    return errors;
 }
 
 }  // namespace invoice_steps

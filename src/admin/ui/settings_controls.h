@@ -1,39 +1,33 @@
 #pragma once
-// Small builders shared by the two settings windows: every control gets its name (tests and the help
-// pane find controls by it) and its caption in the program's text encoding.
+// What the two settings windows share: text conversion, the control builders, the information pane
+// beside the pages and the modal showing with its placement.
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <string>
 
+#include "core/ui/control_builders.h"
+
 class QCheckBox;
 class QDialog;
-class QGroupBox;
 class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
 class QTabWidget;
 class QTextBrowser;
 class QWidget;
-
-namespace core {
-class RadioGroup;
-}
 
 namespace admin {
 
 QString Q(const std::string& text);
 std::string S(const QString& text);
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name);
-QCheckBox* MakeCheck(QWidget* parent, const char* name, const std::string& caption);
-QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& caption, const std::string& hint = {});
-QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum);
-QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& caption);
-QGroupBox* MakeGroup(QWidget* parent, const char* name, const std::string& title);
-core::RadioGroup* MakeRadio(QWidget* parent, const char* name, const std::string& title, const QStringList& items);
+// The control builders of the window kit, used unqualified by the settings windows.
+using core::MakeButton;
+using core::MakeCheck;
+using core::MakeEdit;
+using core::MakeGroup;
+using core::MakeLabel;
+using core::MakeRadio;
+using core::MakeSpin;
 
 // The information pane "RichEdit1" of a settings window; the window filters its double-clicks (enlarge).
 QTextBrowser* MakeInfoPane(QDialog* window);
