@@ -47,11 +47,13 @@ protected:
         core::SetDefaultSystemSettings();
         core::SetDefaultLastValues();
         core::ResetCompanies();
+        core::CashVatEnabled = true;  // a feature the window does not show
         ASSERT_TRUE(core::SaveSystemSettings());
         ASSERT_TRUE(core::SaveLastValues());
         ASSERT_TRUE(core::SaveSharedLastValues());
         ASSERT_TRUE(core::WriteCompanyDataFile(core::GetCompanyDataFilePath(), true));
         platform::ReadTextLines(core::GetCompanyDataFilePath(), companyBefore);
+        platform::ReadTextLines(core::BuildSystemFolderPath("tbSys.dat"), settingsBefore);
     }
     void TearDown() override {
         admin::SetSysAziTestDriver(nullptr);
@@ -78,6 +80,7 @@ protected:
     }
     std::string LogoPath(const std::string& name) const { return core::BuildPath(core::ServerFolder, name); }
     std::vector<std::string> companyBefore;
+    std::vector<std::string> settingsBefore;
 };
 
 template <typename T>
@@ -198,10 +201,14 @@ TEST_F(BusinessSettingsWindowTest, EveryFieldWritesItsLineAndShowsItAgain) {
     expected[38] = "1";  // a company without an address opens "Non in Liquidazione"
     expected[67] = "IT";  // the seller's blank country was shown, and is stored, as Italy's
     EXPECT_EQ(CompanyChanges(), expected);
+    // Of the system settings only the price line changed.
     std::vector<std::string> settings;
     platform::ReadTextLines(core::BuildSystemFolderPath("tbSys.dat"), settings);
-    ASSERT_GE(settings.size(), 4u);
-    EXPECT_EQ(settings[3], "1");
+    ASSERT_EQ(settings.size(), settingsBefore.size());
+    for (size_t i = 0; i < settings.size(); ++i) {
+        if (i == 3) EXPECT_EQ(settings[i], "1");
+        else EXPECT_EQ(settings[i], settingsBefore[i]) << "line " << i + 1;
+    }
 
     bool shown = false;
     admin::SetSysAziTestDriver([&](TFormSysAzi& w) {

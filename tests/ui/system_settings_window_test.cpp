@@ -53,7 +53,7 @@ protected:
         core::CashVatEnabled = true;
         core::AgentLevels = 2;
         core::QuoteKindName = "Offerte";
-        core::BackupIncludesPhotos = false;
+        core::BackupIncludesPhotos = true;  // the photos stay in the backups
         core::CommittedStockEnabled = true;
         core::PromotionalPricesEnabled = true;
         core::SystemSettingsReserved[23].text = "EIF09";
@@ -249,6 +249,7 @@ TEST_F(SystemSettingsWindowTest, EveryTabWritesItsLinesAndNothingElseThenShowsTh
     EXPECT_EQ(company[1], "Rossi Forniture Srl");
     EXPECT_EQ(company[8], "Tel. 011 123456");
     EXPECT_TRUE(core::CashVatEnabled);
+    EXPECT_TRUE(core::BackupIncludesPhotos);
     EXPECT_EQ(core::AgentLevels, 2);
     EXPECT_EQ(core::GridCellTextIndent, 2);
     EXPECT_TRUE(core::ReservedCommandsEnabled);
