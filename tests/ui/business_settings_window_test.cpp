@@ -497,6 +497,28 @@ TEST_F(BusinessSettingsWindowTest, NewCompanyJoinsTheListAndTheCurrentOneTakesTh
     });
     admin::ShowBusinessSettings(false, false, false);
     EXPECT_TRUE(messages.Contains("Azienda duplicata"));
+
+    // A name typed into the grid's own editor is compared with the others once the cell is committed.
+    core::ResetMessages();
+    messages.Clear();
+    admin::SetSysAziTestDriver([this](TFormSysAzi& w) {
+        w.PageControl1->setCurrentWidget(w.TabSheet7_Aziende);
+        w.StringGrid1->setCurrentCell(1, 1);
+        w.StringGrid1->editItem(w.StringGrid1->item(1, 1));
+        auto* editor = qobject_cast<QLineEdit*>(w.StringGrid1->indexWidget(w.StringGrid1->model()->index(1, 1)));
+        EXPECT_NE(editor, nullptr);
+        if (editor) {
+            editor->clear();
+            QTest::keyClicks(editor, "SECONDA SRL");
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        QApplication::processEvents();  // the grid commits and closes its editor
+        QApplication::processEvents();  // then the names are compared
+        EXPECT_TRUE(messages.Contains("Azienda duplicata \"SECONDA SRL\""));
+        EXPECT_EQ(core::GridCell(w.StringGrid1, 1, 1), "SECONDA SRL");
+        return Click(w, "BitBtn_Annulla");
+    });
+    admin::ShowBusinessSettings(false, false, false);
 }
 
 // The logo save fails at each step of its writes in turn (a full disk, a torn write, a failed rename):
