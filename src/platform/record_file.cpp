@@ -1,7 +1,9 @@
 #include "platform/record_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,11 +121,26 @@ FileResult RecordFile::ReadAt(long long offset, void* data, size_t size) const {
 
 FileResult RecordFile::WriteAt(long long offset, const void* data, size_t size) {
     if (m_fd < 0 || offset < 0) return Failed(FileStep::Write, EBADF);
-    // A write past the old end that fails is cut back, so the file never keeps a piece of a record.
+    // A write that fails leaves the file as it was: past the old end it is cut back, so the file never
+    // keeps a piece of a record; in place the bytes it had are put back (read first, for that).
     const long long oldSize = Size();
+    std::string before;
+    if (oldSize > offset) {
+        before.resize(static_cast<size_t>(std::min<long long>(oldSize - offset, static_cast<long long>(size))));
+        if (!ReadAt(offset, before.data(), before.size())) before.clear();
+    }
     const int error = WriteAll(m_fd, m_path, offset, data, size);
     if (error == 0) return {};
-    if (oldSize >= 0 && offset >= oldSize) {
+    if (!before.empty()) {
+        const auto* old = before.data();
+        for (size_t done = 0; done < before.size();) {
+            const ssize_t n = ::pwrite(m_fd, old + done, before.size() - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+    }
+    if (oldSize >= 0 && offset + static_cast<long long>(size) > oldSize) {
         while (::ftruncate(m_fd, static_cast<off_t>(oldSize)) != 0 && errno == EINTR) {
         }
     }

@@ -7,8 +7,8 @@
 // - opening never truncates: a missing file is created empty only when asked (FileAccess::Create);
 // - names written on Windows are found whatever their case; paths are converted for the system;
 // - counts are whole records (a torn tail is not counted) and never exceed what an int32 holds;
-// - a write that extends the file and fails is cut back to the old end, so the file never keeps a
-//   partial record it did not have before;
+// - a write that fails leaves the file as it was: what it added past the old end is cut back (the file
+//   never keeps a piece of a record it did not have), and bytes it overwrote in place are put back;
 // - every read and write answers a FileResult that names the file; every write step goes through the
 //   fault-injection hook of file_result.h.
 //

@@ -14,12 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "archives/archive_load.h"
 #include "archives/archive_model.h"
-#include "archives/element_codes.h"
-#include "archives/field_values.h"
-#include "archives/predefined_fields.h"
-#include "archives/record_file.h"
 #include "archives/ui/tform_inser_entries.h"
 #include "archives/ui/tform_ricer.h"
 #include "core/companies.h"
@@ -37,27 +32,13 @@
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/fill_from_document.h"
 #include "einvoice/xml_schema.h"
+#include "program_fixture.h"
 
 namespace invoice_steps {
 
-// A client written through the archive engine and loaded back; fields by predefined role (roles the
-// archive does not have are left out). Returns its code.
+// A client written into the clients archive through the archive engine (fields by predefined role).
 inline int AddClient(const std::vector<std::pair<int, std::string>>& fields) {
-    archives::RecArchivio& a = *archives::ClientsArchive;
-    std::string record;
-    archives::MakeBlankRecordText(record, true);
-    record.resize(4000, ' ');
-    for (const auto& [role, value] : fields) {
-        if (!archives::HasPredefinedField(a, role)) continue;
-        const archives::INF_CAMPI& f = a.DatiCampi[archives::MapPredefinedField(a, role)];
-        std::string v = value;
-        v.resize(size_t(f.LunghCampo), ' ');
-        record.replace(size_t(f.InizioCampo - 1), v.size(), v);
-    }
-    int code = archives::AllocateElementCode(a);
-    EXPECT_GE(archives::AppendNewArchiveRecord(a, record, code), 0);
-    EXPECT_TRUE(archives::LoadArchive(a, a.NOME_ARCH7, false, true));
-    return code;
+    return testing_support::AddArchiveElement(*archives::ClientsArchive, fields);
 }
 
 inline int Click(QDialog& w, const char* button) {

@@ -140,7 +140,7 @@ TEST_F(FileLayerTest, OpeningNeverEmptiesAFileAndCreatesOnlyWhenAsked) {
     EXPECT_EQ(RecordFile(4).Open(Path("sub"), FileAccess::Read).Error(), EISDIR);
 }
 
-TEST_F(FileLayerTest, AFailedAppendLeavesNoPieceOfARecord) {
+TEST_F(FileLayerTest, AFailedWriteLeavesTheFileAsItWas) {
     const std::string path = Path("lines.DTT");
     Spill(path, "AAAABBBB");
     RecordFile f(4);
@@ -154,12 +154,17 @@ TEST_F(FileLayerTest, AFailedAppendLeavesNoPieceOfARecord) {
         EXPECT_EQ(Slurp(path), "AAAABBBB");
     }
     SetFileFaultHook({});
-    // In place, a torn write cannot be undone: the layer never cuts records that were there.
+    // In place, the bytes a torn write overwrote are put back; across the end, both at once.
     FaultAt torn{FileStep::Write, 1, FileFault::Torn};
     Inject(torn);
     EXPECT_FALSE(f.Write(0, "XXXX"));
+    FaultAt across{FileStep::Write, 1, FileFault::Torn};
+    Inject(across);
+    EXPECT_FALSE(f.WriteAt(6, "YYYYYY", 6));
     SetFileFaultHook({});
-    EXPECT_EQ(Slurp(path), "XXAABBBB");
+    EXPECT_EQ(Slurp(path), "AAAABBBB");
+    EXPECT_TRUE(f.Write(0, "XXXX"));
+    EXPECT_EQ(Slurp(path), "XXXXBBBB");
 }
 
 TEST_F(FileLayerTest, CountsAreWholeRecordsAndShortReadsSaySo) {

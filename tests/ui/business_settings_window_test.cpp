@@ -498,7 +498,7 @@ TEST_F(BusinessSettingsWindowTest, NewCompanyJoinsTheListAndTheCurrentOneTakesTh
     admin::ShowBusinessSettings(false, false, false);
     EXPECT_TRUE(messages.Contains("Azienda duplicata"));
 
-    // A name typed into the grid's own editor is compared with the others once the cell is committed.
+    // A name typed into the grid's own editor and confirmed with Enter is compared with the others.
     core::ResetMessages();
     messages.Clear();
     admin::SetSysAziTestDriver([this](TFormSysAzi& w) {
@@ -512,10 +512,11 @@ TEST_F(BusinessSettingsWindowTest, NewCompanyJoinsTheListAndTheCurrentOneTakesTh
             QTest::keyClicks(editor, "SECONDA SRL");
             QTest::keyClick(editor, Qt::Key_Return);
         }
-        QApplication::processEvents();  // the grid commits and closes its editor
-        QApplication::processEvents();  // then the names are compared
+        // Enter put the name into its cell and closed the editor before the names were compared.
         EXPECT_TRUE(messages.Contains("Azienda duplicata \"SECONDA SRL\""));
         EXPECT_EQ(core::GridCell(w.StringGrid1, 1, 1), "SECONDA SRL");
+        EXPECT_EQ(w.StringGrid1->indexWidget(w.StringGrid1->model()->index(1, 1)), nullptr);
+        EXPECT_EQ(w.StringGrid1->currentRow(), 2);
         return Click(w, "BitBtn_Annulla");
     });
     admin::ShowBusinessSettings(false, false, false);

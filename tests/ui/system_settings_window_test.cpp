@@ -459,3 +459,19 @@ TEST_F(SystemSettingsWindowTest, RestoreAsksAndPutsEveryDefaultBack) {
     EXPECT_FALSE(core::CashVatEnabled);
     EXPECT_EQ(Changes(File::Settings).count(84), 1u);
 }
+
+// "OK" while a column name is still in its cell editor keeps what was typed.
+TEST_F(SystemSettingsWindowTest, TextStillInACellEditorIsSavedByOk) {
+    admin::SetDatSysTestDriver([](TFormDatSys& w) {
+        w.PageControl1->setCurrentWidget(w.TabSheet_Vari);
+        QTableWidget* grid = w.StringGrid_Extra;
+        grid->setCurrentCell(2, 0);
+        grid->editItem(grid->item(2, 0));
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(2, 0)));
+        EXPECT_NE(editor, nullptr);
+        if (editor) editor->setText("Colore");
+        return Click(w, "BitBtn_OK");
+    });
+    admin::ShowSystemSettings(false, true);
+    EXPECT_EQ(Changes(File::Settings), (std::map<int, std::string>{{132, "Colore"}}));
+}

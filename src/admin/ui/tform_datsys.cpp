@@ -34,6 +34,7 @@
 #include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/help_window.h"
 #include "core/ui/info_windows.h"
 #include "core/ui/radio_group.h"
@@ -799,6 +800,7 @@ void TFormDatSys::ShowHelpPage() {
 }
 
 void TFormDatSys::ConfirmAndClose() {
+    core::FinishGridEdits(this);  // a column name still in its editor counts
     // Looking is allowed with the view right; changing the settings needs the right to modify them.
     if (!core::CheckModuleAccess(4, true, true)) return;
     StoreSystemSettings();

@@ -19,7 +19,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
-#include <QTimer>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,6 +37,7 @@
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/help_window.h"
 #include "core/ui/info_windows.h"
 #include "core/ui/picture_files.h"
@@ -429,12 +430,9 @@ void TFormSysAzi::BuildCompaniesPage() {
         RefreshActiveBox();
     });
     connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this] { RefreshActiveBox(); });
-    // A name typed into the grid is compared with the others once the cell is committed: the warning
-    // must not open while the grid is still closing its editor.
-    connect(StringGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (m_fillingGrid || item->column() != 1) return;
-        QTimer::singleShot(0, this, [this] { core::CheckCompanyNamesUnique(CompanyRows()); });
-    });
+    // Enter reaches the grid once the cell editor has put its text in and closed (the grid's cell
+    // editor sees to that), so the duplicate-name warning can open here.
+    StringGrid1->installEventFilter(this);
     PageControl1->addTab(t, "   Aziende   ");
 }
 
@@ -618,6 +616,13 @@ void TFormSysAzi::PageShown() {
 }
 
 bool TFormSysAzi::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            CompanyGridEnter();
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonDblClick && watched == RichEdit1->viewport()) {
         core::EnlargeInfoPanelPage();
         return true;
@@ -732,7 +737,6 @@ bool SaveLogoPicture(const QImage& picture, const std::string& name) {
 void TFormSysAzi::FillCompanyGrid() {
     bool ask = false;
     const std::vector<core::CompanyEntry> rows = core::FillCompanyRows(ask);
-    m_fillingGrid = true;
     StringGrid1->setRowCount(static_cast<int>(rows.size()) + 1);
     const char* titles[4] = {"N.", "Descrizione", "S/N.", "Cartella di Lavoro"};
     for (int c = 0; c < 4; ++c) core::SetGridCell(StringGrid1, 0, c, titles[c]);
@@ -744,7 +748,6 @@ void TFormSysAzi::FillCompanyGrid() {
         core::SetGridCell(StringGrid1, r, 3, rows[i].folder);
     }
     core::RefreshGridFixedCells(StringGrid1);
-    m_fillingGrid = false;
     CheckBox2->setChecked(ask);
     StringGrid1->setColumnWidth(0, 30);
     StringGrid1->setColumnWidth(1, 260);
@@ -772,18 +775,28 @@ void TFormSysAzi::RefreshActiveBox() {
     Label_NonAttiva->setVisible(!active);
 }
 
+void TFormSysAzi::CompanyGridEnter() {
+    const int row = StringGrid1->currentRow();
+    if (row < 1) return;
+    if (StringGrid1->currentColumn() <= 1) {
+        core::CheckCompanyNamesUnique(CompanyRows());
+    } else {
+        RefreshActiveBox();
+        StringGrid1->setCurrentCell(row, 1);
+    }
+    if (row + 1 < StringGrid1->rowCount()) StringGrid1->setCurrentCell(row + 1, StringGrid1->currentColumn());
+}
+
 void TFormSysAzi::NewCompany() {
     // The row is added only for a confirmed company: an empty row would be written as a company.
     if (!core::EditCompanyEntry("", "", true) || core::IsBlank(core::EditedCompanyName)) return;
     const int row = StringGrid1->rowCount();
-    m_fillingGrid = true;
     StringGrid1->setRowCount(row + 1);
     core::SetGridCell(StringGrid1, row, 0, std::to_string(row));
     core::SetGridCell(StringGrid1, row, 1, core::EditedCompanyName);
     core::SetGridCell(StringGrid1, row, 2, core::EditedCompanyActive ? "" : "N");
     core::SetGridCell(StringGrid1, row, 3, core::EditedCompanyFolder);
     core::RefreshGridFixedCells(StringGrid1);
-    m_fillingGrid = false;
     if (core::IsBlank(core::EditedCompanyFolder)) core::CreateCompanyFolder(core::EditedCompanyName, row - 1);
     core::CheckCompanyNamesUnique(CompanyRows());
     StringGrid1->setCurrentCell(row, 1);
@@ -796,11 +809,9 @@ void TFormSysAzi::EditCompany() {
     if (!core::EditCompanyEntry(core::GridCell(StringGrid1, row, 1), core::GridCell(StringGrid1, row, 3),
                                 core::IsCompanyFlagActive(core::GridCell(StringGrid1, row, 2))))
         return;
-    m_fillingGrid = true;
     core::SetGridCell(StringGrid1, row, 1, core::EditedCompanyName);
     core::SetGridCell(StringGrid1, row, 2, core::EditedCompanyActive ? "" : "N");
     core::SetGridCell(StringGrid1, row, 3, core::EditedCompanyFolder);
-    m_fillingGrid = false;
     core::CheckCompanyNamesUnique(CompanyRows());
     RefreshActiveBox();
 }
@@ -879,6 +890,7 @@ void TFormSysAzi::StoreBusinessSettings() {
 }
 
 void TFormSysAzi::ConfirmAndClose() {
+    core::FinishGridEdits(this);  // a name still in the companies grid's editor counts
     // Looking is allowed with the view right; changing the business data needs the right to modify.
     if (!core::CheckModuleAccess(4, true, true)) return;
     StoreBusinessSettings();

@@ -193,6 +193,7 @@ private:
     void SaveChangedLogos();
     void FillCompanyGrid();
     void RefreshActiveBox();
+    void CompanyGridEnter();
     void NewCompany();
     void EditCompany();
     void ConfirmAndClose();
@@ -200,7 +201,6 @@ private:
     std::array<QImage, 2> m_logos;
     std::array<std::string, 2> m_changedLogos;  // "Logo1" / "Logo1-f" when changed
     bool m_confirmed = false;
-    bool m_fillingGrid = false;
 };
 
 // Tests drive the modal window: the function runs instead of the user's session and returns the
