@@ -75,6 +75,7 @@ protected:
     // works the workstation tab of "Dati Sistema".
     void ConfigureThroughTheWindow(const std::string& home, const std::function<void(admin::TFormDatSys&)>& work) {
         testing_support::ResetProgramState();
+        core::SetMessageBackend(&messages);
         app::SetInstallation(testing_support::SourceDir() + "/share", home);
         app::SetProgramFolders();
         core::LoadCompanyData(false);
@@ -143,10 +144,10 @@ TEST_F(TwoWorkstationsTest, TwoProgramsOnOneSharedFolderSeeEachOtherAsWorkstatio
     EXPECT_TRUE(core::FileExistsAt(sharedFolder + "BRndkey_Multi.DAT"));
 
     // The till chooses the server's shared archive folder and becomes workstation 2.
-    core::SetFileDialogHook([&](bool, const std::string&, const std::string&, const std::string&) {
-        return sharedFolder + "Nome";
-    });
     ConfigureThroughTheWindow(tillHome, [&](admin::TFormDatSys& w) {
+        core::SetFileDialogHook([&](bool, const std::string&, const std::string&, const std::string&) {
+            return sharedFolder + "Nome";
+        });
         w.Button_SelServer->click();
         EXPECT_EQ(platform::FromQt(w.Edit_Server->text()), sharedFolder);
         // The other folders follow the archive folder.

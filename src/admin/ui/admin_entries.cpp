@@ -1,11 +1,19 @@
 #include "admin/ui/admin_entries.h"
 
+#include "admin/ui/tform_datsys.h"
+#include "admin/ui/tform_sysazi.h"
 #include "core/not_available.h"
 #include "core/users.h"
 
 namespace admin {
 
 bool ReloadArchivesRequested = false;
+
+void ResetAdminWindows() {
+    ReloadArchivesRequested = false;
+    SetDatSysTestDriver(nullptr);
+    SetSysAziTestDriver(nullptr);
+}
 
 void RunCalculator(const std::string& start, bool returning, std::string& result) {
     (void)start;

@@ -9,6 +9,10 @@ namespace admin {
 // Set by the business settings window when the four archives must be loaded again.
 extern bool ReloadArchivesRequested;
 
+// The one routine that brings the administration windows' values back to their state before
+// start-up; a new global of the administration is reset here.
+void ResetAdminWindows();
+
 // The system settings window (tform_datsys.cpp): only the workstation tab, or all seven.
 void ShowSystemSettings(bool onlyWorkstationTab, bool withWorkstationTab);
 // The business settings window (tform_sysazi.cpp): at the start-up request only on the server; a true
