@@ -8,6 +8,7 @@
 namespace printing {
 
 void OpenDocumentPrintFromMenu(int type, int mode);
+// The archive print (printing/ui/tform_stanag.h).
 void PrintArchive(archives::RecArchivio* archive, int mode);
 
 }  // namespace printing
