@@ -1,6 +1,6 @@
 // Commands whose windows exist do their work through the real windows, and those still to come say
-// "Funzione non ancora disponibile" and nothing more: "Tabelle > IVA" with the table window's editing
-// and "Stampa"; the lines window's "Log Documenti" (administrator only), "Storico del Dettaglio
+// "Funzione non ancora disponibile" and nothing more: "Tabelle > IVA" with the table window's "Stampa"
+// and editing; the lines window's "Log Documenti" (administrator only), "Storico del Dettaglio
 // Documento" and "Calcolatrice".
 #include <QAction>
 #include <QLineEdit>
@@ -10,6 +10,7 @@
 #include <QTableWidget>
 
 #include "archives/predefined_fields.h"
+#include "core/dates.h"
 #include "core/folders.h"
 #include "core/paths.h"
 #include "core/program_values.h"
@@ -21,6 +22,7 @@
 #include "core/ui/window_kit.h"
 #include "documents/ui/tform_mfat3.h"
 #include "platform/cp1252.h"
+#include "printing/ui/tform_antstgrf.h"
 #include "program_fixture.h"
 
 using testing_support::ActiveModalWindow;
@@ -55,7 +57,7 @@ TEST_F(CommandsTest, VatTableOpensOnTheArticlesVatFieldAndKeepsWhatIsTyped) {
     const archives::INF_CAMPI& vatField = articles.DatiCampi[size_t(archives::MapPredefinedField(articles, 5))];
     const std::string tableFile = core::TrimBlanks(vatField.NFTAB) + ".tab";
     ASSERT_NE(tableFile, ".tab");
-    std::string title;
+    std::string title, printTitle;
     script.WaitForWindow("TFormTabell")
         .Do([&] {
             core::TFormTabell* table = core::TableWindow();
@@ -63,7 +65,18 @@ TEST_F(CommandsTest, VatTableOpensOnTheArticlesVatFieldAndKeepsWhatIsTyped) {
             title = platform::FromQt(table->windowTitle());
             EXPECT_FALSE(table->BitBtn1->isVisible());  // viewing and editing only: no pick
             table->BitBtn_Stampa->click();
-            EXPECT_EQ(script.Messages(), std::vector<std::string>{kNotAvailable});
+        })
+        .WaitForWindow("TFormAntStGrf")
+        .Do([&] {
+            // "Stampa" prints the table's grid, titled with the window's caption.
+            auto* print = qobject_cast<printing::TFormAntStGrf*>(ActiveModalWindow());
+            printTitle = platform::FromQt(print->Edit1->text());
+            print->BitBtn_Chiudi->click();
+        })
+        .WaitForWindow("TFormTabell")
+        .Do([&] {
+            core::TFormTabell* table = core::TableWindow();
+            EXPECT_TRUE(script.Messages().empty());
             table->BitBtn_Modifica->click();
             QTableWidget* grid = table->StringGrid1_Vis;
             EXPECT_TRUE(TypeAndConfirm(grid, 1, 0, "22"));
@@ -77,6 +90,7 @@ TEST_F(CommandsTest, VatTableOpensOnTheArticlesVatFieldAndKeepsWhatIsTyped) {
     RunMenuCommand("&Tabelle > IVA");
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(title, "Tabella " + core::TrimBlanks(vatField.NomeCampo));
+    EXPECT_EQ(printTitle, core::FormatPrintDatePrefix() + title);
     EXPECT_EQ(ReadFile("Dati/Archivi/" + tableFile),
               "22\r\nAliquota ordinaria\r\n22\r\nAliquota ordinaria (servizi)\r\n");
 }
