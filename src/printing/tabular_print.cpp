@@ -1,7 +1,7 @@
 #include "printing/tabular_print.h"
 
 #include <QFont>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <algorithm>
@@ -148,7 +148,7 @@ private:
         if (AddsFontAdjustment()) size += TabularPrintSettings.fontAdjust;
         ApplyFont(f.name, size, bold ? (f.style | 1) : f.style, f.colour);
     }
-    int TextWidth(const std::string& text) const { return m_metrics->horizontalAdvance(platform::ToQt(text)); }
+    int TextWidth(const std::string& text) const { return Round(m_metrics->horizontalAdvance(platform::ToQt(text))); }
     double LineHeightMm() const { return m_metrics->height() / m_pxY; }
 
     // A text in the box from x to x + width (mm), centred on y; 0 left, 1 right, 2 centre alignment.
@@ -171,12 +171,12 @@ private:
         int x = left + std::min(2, std::max(0, spare));
         if (spare >= 0 && alignment == 1) x = right - textWidth - std::min(3, spare);
         else if (spare >= 0 && alignment == 2) x = left + spare / 2;
-        const int height = m_metrics->height();
+        const int height = Round(m_metrics->height());
         const int top = Y(yMm) - height / 2;
         m_painter->save();
         m_painter->setClipRect(QRect(left, top, boxWidth, height));
         m_painter->setPen(ToQColor(colour));
-        m_painter->drawText(QPoint(x, top + m_metrics->ascent()), platform::ToQt(text));
+        m_painter->drawText(QPointF(x, top + m_metrics->ascent()), platform::ToQt(text));
         m_painter->restore();
     }
 
@@ -406,7 +406,7 @@ private:
     int m_fontSize = 0;
     int m_fontStyle = -1;
     int32_t m_fontColour = -2;
-    std::optional<QFontMetrics> m_metrics;
+    std::optional<QFontMetricsF> m_metrics;
 };
 
 void StartOutput(TabularPrintJob& job) {
