@@ -290,16 +290,9 @@ void TFormAnteprimaSt::showEvent(QShowEvent* event) {
     core::ApplyColorScheme(this);
 }
 
-void TFormAnteprimaSt::closeEvent(QCloseEvent* event) {
-    if (!m_closing && !ConfirmClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
 void TFormAnteprimaSt::done(int result) {
-    // Escape and the close button come here as well: a modified text is asked about first.
+    // Every way of closing comes here (the buttons, Escape, the title bar's close through reject): a
+    // modified text is asked about first, and a refusal keeps the window open.
     if (!m_closing && !ConfirmClose()) return;
     m_closing = true;
     core::StoreWindowPlacement(this, "FormAnteprimaSt");
