@@ -21,6 +21,7 @@ void ResetAdminWindows() {
     SetInvDatTestDriver(nullptr);
     SetLogDocTestDriver(nullptr);
     SetVisLogTestDriver(nullptr);
+    ResetViewerPrintColumns();
 }
 
 void ShowSystemSettings(bool first, bool second) {
