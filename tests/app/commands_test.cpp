@@ -23,7 +23,11 @@
 #include "core/ui/window_kit.h"
 #include "documents/ui/tform_mfat3.h"
 #include "platform/cp1252.h"
+#include "core/text_buffers.h"
+#include "documents/line_editing.h"
+#include "printing/ui/tform_anteprimast.h"
 #include "printing/ui/tform_antstgrf.h"
+#include <QTextEdit>
 #include "program_fixture.h"
 
 using testing_support::ActiveModalWindow;
@@ -140,4 +144,38 @@ TEST_F(CommandsTest, LinesWindowLogNeedsTheAdministratorOnceAndTheCommandsStillT
     RunMenuCommand("&Fatture > Nuova");
     EXPECT_TRUE(script.Finished());
     EXPECT_NE(logText.find("prova del log"), std::string::npos) << logText;
+}
+
+// "Stampa Bozza" prints the lines as the grid print of the lines window, headed by the recipient and
+// followed by the totals; the kind chosen stays for the next draft.
+TEST_F(CommandsTest, DraftPrintOfTheLinesShowsRecipientLinesAndTotals) {
+    AddClient({{1, "Rossi Mario Srl"}});
+    core::GridPrintKindByScreen = "SSSSSSN";  // the lines window (7) prints as text
+    std::string draft;
+    ToNewInvoiceLines(script);
+    script
+        .Do([] {
+            QTableWidget* grid = Lines()->JvSg;
+            const int description = documents::LinePos(documents::LcDescription);
+            EXPECT_TRUE(TypeAndConfirm(grid, 1, description, "Consulenza di marzo"));
+            LinesAction("StampaBozza1")->trigger();
+        })
+        .WaitForWindow("TFormAnteprimaSt")
+        .Do([&] {
+            auto* text = qobject_cast<printing::TFormAnteprimaSt*>(ActiveModalWindow());
+            draft = platform::FromQt(text->Editor->toPlainText());
+            text->BitBtn2->click();
+        })
+        .Then([] { return Lines() != nullptr; })
+        .Do([] {
+            Lines()->BitBtn1->click();  // "Chiudi"
+        });
+    script.Answers().push_back(core::AnswerNo);  // not saved
+    RunMenuCommand("&Fatture > Nuova");
+    EXPECT_TRUE(script.Finished());
+    EXPECT_NE(draft.find("Spett.le: Rossi Mario Srl"), std::string::npos) << draft;
+    EXPECT_NE(draft.find("Consulenza di marzo"), std::string::npos) << draft;
+    EXPECT_NE(draft.find("Totale: "), std::string::npos) << draft;
+    EXPECT_EQ(core::GridPrintKindByScreen, "SSSSSSN");
+    EXPECT_FALSE(core::FileExistsAt(core::GetTextBufferFileName(49)));
 }

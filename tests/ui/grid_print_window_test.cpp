@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QTextEdit>
 
+#include "archives/ui/tform_categ.h"
+#include "archives/ui/tform_tab_d_m.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
@@ -451,4 +453,33 @@ TEST_F(GridPrintWindowTest, HelpPanesLoadTheirPagesOnce) {
     QTextEdit fourth;
     printing::LoadFormHelpPage(&fourth, true, "FormDatSys", -3);
     EXPECT_EQ(Text(fourth.toPlainText()), "");
+}
+
+// The goods destinations and the categories print their grids under their own screens.
+TEST_F(GridPrintWindowTest, DestinationsAndCategoriesPrintTheirGrids) {
+    std::vector<std::string> printed;
+    auto readPrint = [&printed] {
+        auto* t = Top<printing::TFormAntStGrf>();
+        printed.push_back(Text(t->Edit1->text()) + "|" + std::to_string(t->job.lastRow) + "|" +
+                          core::GridCell(t->StringGridVis, 2, 0));
+        t->BitBtn_Chiudi->click();
+    };
+    script.WaitForWindow("TFormAntStGrf").Do(readPrint).WaitForWindow("TFormAntStGrf").Do(readPrint);
+    script.Start();
+    archives::SetTabDMTestDriver([](archives::TFormTab_D_M& w) {
+        core::SetGridCell(w.StringGrid1, 1, 0, "Magazzino Nord");
+        core::SetGridCell(w.StringGrid1, 1, 1, "Via Po 1");
+        w.BitBtn3->click();
+        return int(QDialog::Rejected);
+    });
+    std::string result;
+    archives::ChooseDestination("Destinazioni", "Dm_7_1", "", result);
+    archives::SetTabDMTestDriver(nullptr);
+    archives::TFormCateg categories;
+    categories.Edit1->setText("Zone");
+    core::SetGridCell(categories.StringGrid1, 3, 1, "Nord");
+    categories.BitBtn3->click();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(printed, (std::vector<std::string>{"Destinazioni|1|Magazzino Nord", "Tabella: Zone|3|"}));
+    EXPECT_EQ(core::GridPrintKindByScreen.size(), 28u);
 }
