@@ -8,6 +8,7 @@
 #include "core/last_values.h"
 #include "core/number_text.h"
 #include "core/text_lists.h"
+#include "printing/grid_export.h"
 
 namespace printing {
 
@@ -94,19 +95,9 @@ int ComputeArchivePrintWidths(const StringGridData& grid, const std::vector<bool
 }
 
 std::string ArchiveExportDelimiter(int index, const std::string& other) {
-    switch (index) {
-    case 1: return ",";
-    case 2: return "\t";
-    case 3: return ";";
-    case 4: return ":";
-    case 5: return " ";
-    case 6: return "$";
-    case 7: return "#";
-    case 8: return "@";
-    case 9: return "|";
-    case kArchiveDelimiterOther: return other;
-    default: return {};
-    }
+    // The first ten are the grid export's separators; 10 ends the line, 11 is the user's own text.
+    if (index == kArchiveDelimiterOther) return other;
+    return index >= 1 && index <= 9 ? GridExportSeparator(index) : std::string();
 }
 
 std::string BuildArchiveExportText(const StringGridData& grid, const std::vector<bool>& ticked,

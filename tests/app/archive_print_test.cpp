@@ -24,18 +24,12 @@
 #include "printing/ui/tform_anteprimast.h"
 #include "printing/ui/tform_antstgrf.h"
 #include "printing/ui/tform_stanag.h"
+#include "printing/pdf_tools.h"
 #include "program_fixture.h"
 
 using testing_support::ActiveModalWindow;
 
 namespace {
-
-std::string PdfText(const std::string& path) {
-    QProcess process;
-    process.start("pdftotext", {"-layout", "-enc", "UTF-8", QString::fromStdString(path), "-"});
-    EXPECT_TRUE(process.waitForFinished(60000)) << "pdftotext did not run: is poppler-utils installed?";
-    return process.readAllStandardOutput().toStdString();
-}
 
 template <typename W>
 W* Top() {
@@ -123,7 +117,7 @@ TEST_F(ArchivePrintTest, ClientsPrintToPdfAsTextAndToASemicolonFile) {
     EXPECT_EQ(listed, 3);
     EXPECT_EQ(count, "N. elementi 3");
 
-    const std::string text = PdfText(pdf);
+    const std::string text = testing_support::PdfText(pdf, 0, true);
     for (const char* client : {"Rossi Mario Srl", "Bianchi Spa", "Verdi; Figli", "Torino", "00743110157"})
         EXPECT_NE(text.find(client), std::string::npos) << client << "\n" << text;
     EXPECT_NE(text.find("Anagrafica Clienti"), std::string::npos) << text;

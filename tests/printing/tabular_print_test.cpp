@@ -14,9 +14,12 @@
 #include "printing/print_targets.h"
 #include "printing/tabular_config.h"
 #include "printing/tabular_print.h"
+#include "printing/pdf_tools.h"
 #include "support/test_support.h"
 
 using namespace printing;
+using testing_support::PdfPages;
+using testing_support::RunTool;
 
 namespace {
 
@@ -30,22 +33,7 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
     return lines;
 }
 
-std::string RunTool(const QString& tool, const QStringList& arguments) {
-    QProcess process;
-    process.start(tool, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << tool.toStdString() << " did not run: is poppler-utils installed?";
-    return process.readAllStandardOutput().toStdString();
-}
-
-std::string PdfText(const std::string& path) {
-    return RunTool("pdftotext", {"-layout", "-enc", "UTF-8", QString::fromStdString(path), "-"});
-}
-
-int PdfPages(const std::string& path) {
-    const QString info = QString::fromStdString(RunTool("pdfinfo", {QString::fromStdString(path)}));
-    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(info);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
+std::string PdfText(const std::string& path) { return testing_support::PdfText(path, 0, true); }
 
 // The left edge (points) of the first word of the PDF equal to `word`; -1 when absent.
 double WordLeft(const std::string& path, const std::string& word) {
@@ -56,20 +44,6 @@ double WordLeft(const std::string& path, const std::string& word) {
     return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
-class PdfJob : public PrinterDevice {
-public:
-    explicit PdfJob(const std::string& path) : m_file(QString::fromStdString(path)) {
-        m_file.open(QIODevice::WriteOnly);
-        m_writer = std::make_unique<QPdfWriter>(&m_file);
-    }
-    QPagedPaintDevice* Device() override { return m_writer.get(); }
-    void Abort() override { aborted = true; }
-    bool aborted = false;
-
-private:
-    QFile m_file;
-    std::unique_ptr<QPdfWriter> m_writer;
-};
 
 class TabularPrintTest : public testing_support::BaseFolderTest {
 protected:
@@ -297,7 +271,7 @@ TEST_F(TabularPrintTest, PrinterCopiesStopAtTheFirstFailedOne) {
     SetPrinterDeviceProvider([&]() -> std::unique_ptr<PrinterDevice> {
         ++jobs;
         if (jobs == 2) return nullptr;
-        return std::make_unique<PdfJob>(Base() + "Dati/copia" + std::to_string(jobs) + ".pdf");
+        return std::make_unique<testing_support::PdfWriterJob>(QString::fromStdString(Base() + "Dati/copia" + std::to_string(jobs) + ".pdf"));
     });
     EXPECT_FALSE(OutputTabularPrinter(job));
     EXPECT_EQ(jobs, 2);

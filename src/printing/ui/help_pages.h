@@ -6,7 +6,6 @@
 #include <string>
 
 class QTextEdit;
-class QWidget;
 
 namespace printing {
 
@@ -19,11 +18,6 @@ extern int HelpPaneTopic;
 // stays empty when the window's switch (`paneWanted`) or ShowHelpPane is off or the file is missing;
 // the page loaded becomes the current page file (InfoPanelPage), else that is emptied.
 void LoadFormHelpPage(QTextEdit* pane, bool paneWanted, const std::string& prefix, int page);
-
-// Moving the mouse over a control that carries a page number ("helpPage" property) loads that page
-// into the pane; a double click on the pane opens the page enlarged.
-void InstallHelpPaneHover(QWidget* window, QTextEdit* pane, const std::string& prefix,
-                          const bool* paneWanted = nullptr);
 
 void ResetHelpPanes();
 

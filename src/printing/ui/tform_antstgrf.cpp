@@ -46,6 +46,7 @@
 #include "platform/text_file.h"
 #include "printing/ui/grid_print.h"
 #include "printing/ui/tform_exptot.h"
+#include "printing/ui/click_action.h"
 #include "printing/ui/widget_factory.h"
 
 namespace printing {
@@ -79,20 +80,6 @@ void TickAll(QListWidget* list, bool on) {
     for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
-// A click on a control that has no click of its own (a frame, a colour panel).
-class ClickFilter : public QObject {
-public:
-    ClickFilter(QWidget* target, std::function<void()> action) : QObject(target), m_action(std::move(action)) {
-        target->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease) m_action();
-        return false;
-    }
-
-private:
-    std::function<void()> m_action;
-};
 
 std::string MaskOf(const QListWidget* list) {
     std::string mask;
@@ -324,10 +311,10 @@ TFormAntStGrf::TFormAntStGrf(QWidget* parent) : QDialog(parent) {
     connect(Button5, &QPushButton::clicked, this, [this] { TickAll(CheckListBox2, true); });
     connect(Button6, &QPushButton::clicked, this, [this] { TickAll(CheckListBox2, false); });
     // A click on the frame sets every item to the opposite of the first one.
-    new ClickFilter(GroupDati, [this] {
+    new ClickAction(GroupDati, [this] {
         if (CheckListBox1->count() > 0) TickAll(CheckListBox1, CheckListBox1->item(0)->checkState() != Qt::Checked);
     });
-    new ClickFilter(Panel6, [this] {
+    new ClickAction(Panel6, [this] {
         const QColor chosen = QColorDialog::getColor(QColor::fromRgb(core::DelphiColorToRgb(m_lineColour)), this);
         if (!chosen.isValid()) return;
         m_lineColour = int32_t(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));

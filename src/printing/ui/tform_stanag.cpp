@@ -35,6 +35,7 @@
 #include "printing/text_print.h"
 #include "printing/ui/grid_print.h"
 #include "printing/ui/tform_antstgrf.h"
+#include "printing/ui/click_action.h"
 #include "printing/ui/widget_factory.h"
 
 namespace printing {
@@ -61,19 +62,6 @@ QStringList Items(std::initializer_list<const char*> items) {
     return list;
 }
 
-class LabelClick : public QObject {
-public:
-    LabelClick(QWidget* target, std::function<void()> action) : QObject(target), m_action(std::move(action)) {
-        target->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease) m_action();
-        return false;
-    }
-
-private:
-    std::function<void()> m_action;
-};
 
 }  // namespace
 
@@ -175,7 +163,7 @@ TFormStAnag::TFormStAnag(archives::RecArchivio& archive, QWidget* parent) : QDia
         block.unblock();
         RefreshPrintWidth();
     };
-    new LabelClick(Label_Campi, toggleAll);
+    new ClickAction(Label_Campi, toggleAll);
     connect(Button_Deseleziona, &QPushButton::clicked, this, [this, toggleAll] {
         if (CheckListBox1->count() == 0) return;
         CheckListBox1->item(0)->setCheckState(Qt::Checked);
