@@ -38,7 +38,8 @@ using namespace printing::ui;
 
 namespace {
 
-std::unique_ptr<TFormAnteprimaSt> g_window;
+// A plain pointer: the window must never be destroyed after the application, as a static would be.
+TFormAnteprimaSt* g_window = nullptr;
 constexpr const char* kNoName = "SenzaNome";
 constexpr const char* kFileFilter = "Rich text files (*.rtf)|*.rtf|Files di testo (*.txt)|*.txt|Tutti i files|*.*";
 constexpr int kExportModule = 6;  // "Esporta Archivi"
@@ -303,11 +304,15 @@ void TFormAnteprimaSt::done(int result) {
 }
 
 TFormAnteprimaSt& FormAnteprimaSt() {
-    if (!g_window) g_window = std::make_unique<TFormAnteprimaSt>(QApplication::activeWindow());
+    // No parent: the window lives for the run, longer than any window that first asked for it.
+    if (!g_window) g_window = new TFormAnteprimaSt;
     return *g_window;
 }
 
-void DeleteAnteprimaStWindow() { g_window.reset(); }
+void DeleteAnteprimaStWindow() {
+    delete g_window;
+    g_window = nullptr;
+}
 
 void OpenTextFileEditor(const std::string& caption, const std::string& fileName, bool editable, bool showPrint,
                         bool askFile) {
