@@ -34,7 +34,7 @@
 #include "platform/text_file.h"
 #include "printing/text_print.h"
 #include "printing/ui/grid_print.h"
-#include "printing/ui/help_pages.h"
+#include "printing/ui/info_pane.h"
 #include "printing/ui/printer_device.h"
 #include "printing/ui/tform_anstparametri.h"
 #include "printing/ui/tform_anteprimast.h"
@@ -449,7 +449,7 @@ TEST_F(GridPrintWindowTest, HelpPanesLoadTheirPagesOnce) {
     QTextEdit third;
     printing::LoadFormHelpPage(&third, false, "FormDatSys", 3);
     EXPECT_EQ(Text(third.toPlainText()), "");
-    printing::HelpPaneTopic = -3;
+    core::HelpPaneTopic = -3;
     QTextEdit fourth;
     printing::LoadFormHelpPage(&fourth, true, "FormDatSys", -3);
     EXPECT_EQ(Text(fourth.toPlainText()), "");

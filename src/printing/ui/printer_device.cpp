@@ -5,7 +5,7 @@
 #include "printing/renderer.h"
 #include "printing/ui/email_composer_entry.h"
 #include "printing/ui/grid_print.h"
-#include "printing/ui/help_pages.h"
+#include "printing/ui/info_pane.h"
 #include "printing/ui/tform_anteprimast.h"
 
 namespace printing {
@@ -34,7 +34,7 @@ void ResetPrintingWindows() {
     LastEmailHandedOver = false;
     DeleteAnteprimaStWindow();
     SetGridPrintDialogHook(nullptr);
-    ResetHelpPanes();
+    ForgetHelpPanePages();
 }
 
 void InstallPrinterDevice() {
