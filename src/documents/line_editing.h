@@ -90,7 +90,6 @@ struct LinesSessionHooks {
     std::function<std::string(const std::string&, bool)> RunCalculator;
     // Line history window: (grid, internal number, cost in clear) -> rows copied.
     std::function<bool(void* lineGrid, int32_t, bool)> ShowLineHistory;
-    std::function<void()> PrintDraftGrid;  // hands the print grid and buffers 49/50 to the text print
 };
 extern LinesSessionHooks LinesSession;
 extern bool LocalDocumentModified;

@@ -1956,10 +1956,6 @@ void TFormMfat3::PrintDraft() {
     core::AppendTextBufferLine("");
     core::AppendTextBufferLine(total);
     core::SaveTextBuffer(50);
-    if (LinesSession.PrintDraftGrid) {
-        LinesSession.PrintDraftGrid();
-        return;
-    }
     core::FinishGridEdit(JvSg);
     printing::CopyGridForPrint(JvSg);
     const int32_t number = CurrentDocumentHeader.NumDoc;
