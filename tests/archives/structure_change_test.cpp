@@ -7,7 +7,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include "archives/structure_files.h"
 #include "core/messages.h"
 #include "platform/file_result.h"
+#include "support/fault_hooks.h"
 
 using namespace archives;
 using testing_support::DefineFields;
@@ -238,9 +238,14 @@ TEST_F(StructureChangeTest, RefusalsAndTheLengthLimit) {
         messages.Clear();
         StructureChange change = c.change;
         EXPECT_EQ(CheckStructureChange(A(), change), c.goesOn);
-        if (c.message.empty()) EXPECT_TRUE(messages.shown.empty());
-        else EXPECT_TRUE(messages.Contains(c.message));
-        if (c.goesOn) EXPECT_EQ(change.second, c.second);
+        if (c.message.empty()) {
+            EXPECT_TRUE(messages.shown.empty());
+        } else {
+            EXPECT_TRUE(messages.Contains(c.message));
+        }
+        if (c.goesOn) {
+            EXPECT_EQ(change.second, c.second);
+        }
     }
     // A refused change touches nothing on disk.
     WriteThreeFields(".Archivi9/");
@@ -275,13 +280,7 @@ TEST_F(StructureChangeTest, CopiesOfTheOldLayoutLeaveTheRepairRotation) {
 TEST_F(StructureChangeTest, AChangeThatFailsAtAnyStepLeavesTheArchiveWhole) {
     const StructureChange add = Change(AddArchiveField, 2, 10, "Telefono");
     const Rows newRows = {{"Rossi", "", "Roma", "a1"}, {"Bianchi", "", "Milano", "b2"}, {"Verdi", "", "Napoli", "c3"}};
-    int steps = 0;
-    platform::SetFileFaultHook([&steps](const platform::FileFaultPoint&) {
-        ++steps;
-        return platform::FileFault::None;
-    });
-    ASSERT_TRUE(ApplyStructureChange(A(), add));
-    platform::SetFileFaultHook({});
+    const int steps = testing_support::CountWriteSteps([&] { ASSERT_TRUE(ApplyStructureChange(A(), add)); });
     ASSERT_GE(steps, 8);
     int oldKept = 0, newMade = 0, round = 0;
     for (platform::FileFault fault : {platform::FileFault::Fail, platform::FileFault::Torn}) {
@@ -322,13 +321,7 @@ TEST_F(StructureChangeTest, AChangeThatFailsAtAnyStepLeavesTheArchiveWhole) {
 TEST_F(StructureChangeTest, AChangeKilledAtAnyStepIsWholeAtTheNextLoad) {
     const StructureChange add = Change(AddArchiveField, 2, 10, "Telefono");
     const Rows newRows = {{"Rossi", "", "Roma", "a1"}, {"Bianchi", "", "Milano", "b2"}, {"Verdi", "", "Napoli", "c3"}};
-    int steps = 0;
-    platform::SetFileFaultHook([&steps](const platform::FileFaultPoint&) {
-        ++steps;
-        return platform::FileFault::None;
-    });
-    ASSERT_TRUE(ApplyStructureChange(A(), add));
-    platform::SetFileFaultHook({});
+    const int steps = testing_support::CountWriteSteps([&] { ASSERT_TRUE(ApplyStructureChange(A(), add)); });
     int oldKept = 0, newMade = 0, finishedByLoad = 0, round = 0;
     for (bool tear : {false, true}) {
         for (int k = 1; k <= steps; ++k) {
@@ -337,19 +330,7 @@ TEST_F(StructureChangeTest, AChangeKilledAtAnyStepIsWholeAtTheNextLoad) {
             const pid_t child = fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
-                platform::SetFileFaultHook([k, tear, seen = 0](const platform::FileFaultPoint& p) mutable {
-                    if (++seen < k) return platform::FileFault::None;
-                    if (tear && p.step == platform::FileStep::Write && p.size > 1) {
-                        const int fd = open(p.path.c_str(), O_WRONLY | (p.offset < 0 ? O_APPEND : 0));
-                        if (fd >= 0) {
-                            if (p.offset < 0) (void)!write(fd, p.data, p.size / 2);
-                            else (void)!pwrite(fd, p.data, p.size / 2, p.offset);
-                            close(fd);
-                        }
-                    }
-                    raise(SIGKILL);
-                    return platform::FileFault::None;
-                });
+                platform::SetFileFaultHook(testing_support::KillingFaultHook(k, tear));
                 ApplyStructureChange(A(), add);
                 _exit(0);
             }

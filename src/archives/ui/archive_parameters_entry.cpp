@@ -51,17 +51,12 @@ bool IsField(const RecArchivio& a, int n) { return n >= 1 && n <= a.Arita; }
 QLabel* Caption(QWidget* parent, const char* name, const std::string& text) { return NamedLabel(parent, name, text); }
 
 QSpinBox* Spin(QWidget* parent, const char* name, int minimum, int maximum) {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(name);
+    auto* s = NamedWidget<QSpinBox>(parent, name);
     s->setRange(minimum, maximum);
     return s;
 }
 
-QLineEdit* Edit(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
+QLineEdit* Edit(QWidget* parent, const char* name) { return NamedWidget<QLineEdit>(parent, name); }
 
 // The first line of a help page (its text without formatting).
 std::string FirstLineOfPage(const std::string& path) {
@@ -79,8 +74,7 @@ TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent) : QDialog(parent
     setWindowTitle(QText("Parametri Archivio " + GetArchiveKindPluralName(archive.TipoArc7)));
     auto* layout = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName("PageControl1");
+    PageControl1 = NamedWidget<QTabWidget>(this, "PageControl1");
     body->addWidget(PageControl1, 3);
 
     // Inserimento
@@ -91,13 +85,11 @@ TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent) : QDialog(parent
     CheckBoxDuplIns = NamedCheckBox(p, "CheckBoxDuplIns", "Controllare campo duplicato durante l'inserimento");
     CheckBoxDuplFine = NamedCheckBox(p, "CheckBoxDuplFine", "Controllare campo duplicato a fine inserimento");
     LabelCampoDupl = Caption(p, "LabelCampoDupl", "Campo da controllare se duplicato ");
-    ComboBoxCampoDupl = new QComboBox(p);
-    ComboBoxCampoDupl->setObjectName("ComboBoxCampoDupl");
+    ComboBoxCampoDupl = NamedWidget<QComboBox>(p, "ComboBoxCampoDupl");
     CheckBoxCodAuto =
         NamedCheckBox(p, "CheckBoxCodAuto", "Proporre un codice numerico in modo automatico durante l'inserimento");
     LabelCampoCod = Caption(p, "LabelCampoCod", "Campo su cui proporre il codice numerico");
-    ComboBoxCampoCod = new QComboBox(p);
-    ComboBoxCampoCod->setObjectName("ComboBoxCampoCod");
+    ComboBoxCampoCod = NamedWidget<QComboBox>(p, "ComboBoxCampoCod");
     LabelLungCod = Caption(p, "LabelLungCod", "Lunghezza in caratteri del codice numerico");
     SpinEditLungCod = Spin(p, "SpinEditLungCod", 0, 99);
     CheckBoxPiva = NamedCheckBox(p, "CheckBoxPiva", "Controllare la Partita IVA");
@@ -124,23 +116,18 @@ TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent) : QDialog(parent
     TabSheetParametri->setObjectName("TabSheetParametri");
     auto* par = new QGridLayout(TabSheetParametri);
     p = TabSheetParametri;
-    RadioGroupOrdina = new core::RadioGroup(" Tipo di ordinamento dell'archivio  ", p);
-    RadioGroupOrdina->setObjectName("RadioGroupOrdina");
-    RadioGroupOrdina->SetItems({"nessuno", "automatico all'avvio del programma"});
+    RadioGroupOrdina = NamedRadioGroup(p, "RadioGroupOrdina", " Tipo di ordinamento dell'archivio  ",
+                                       {"nessuno", "automatico all'avvio del programma"});
     LabelOrd1 = Caption(p, "LabelOrd1", "Primo campo rispetto a cui ordinare:");
-    ComboBoxOrd1 = new QComboBox(p);
-    ComboBoxOrd1->setObjectName("ComboBoxOrd1");
+    ComboBoxOrd1 = NamedWidget<QComboBox>(p, "ComboBoxOrd1");
     LabelOrd2 = Caption(p, "LabelOrd2", "Eventuale secondo campo rispetto a cui ordinare:");
-    ComboBoxOrd2 = new QComboBox(p);
-    ComboBoxOrd2->setObjectName("ComboBoxOrd2");
+    ComboBoxOrd2 = NamedWidget<QComboBox>(p, "ComboBoxOrd2");
     CheckBoxCrescente = NamedCheckBox(p, "CheckBoxCrescente", "Ordinamento crescente");
-    RadioGroupNote = new core::RadioGroup(" Visualizzare gli avvisi delle note ", p);
-    RadioGroupNote->setObjectName("RadioGroupNote");
-    RadioGroupNote->SetItems({"No", "Si visualizzando le note", "Si visualizzando un messaggio",
-                              "Si confermando la lettura dell'avviso"});
+    RadioGroupNote = NamedRadioGroup(p, "RadioGroupNote", " Visualizzare gli avvisi delle note ",
+                                     {"No", "Si visualizzando le note", "Si visualizzando un messaggio",
+                                      "Si confermando la lettura dell'avviso"});
     CheckBoxSchede = NamedCheckBox(p, "CheckBoxSchede", "Visualizzare i campi su schede aggiuntive");
-    GroupBoxSchede = new QGroupBox(" Nome delle schede aggiuntive ", p);
-    GroupBoxSchede->setObjectName("GroupBoxSchede");
+    GroupBoxSchede = NamedGroup(p, "GroupBoxSchede", " Nome delle schede aggiuntive ");
     auto* schede = new QGridLayout(GroupBoxSchede);
     for (int i = 0; i < 5; ++i) {
         EditScheda[size_t(i)] = Edit(GroupBoxSchede, ("EditScheda" + std::to_string(i + 1)).c_str());
@@ -196,14 +183,12 @@ TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent) : QDialog(parent
     namesLayout->addWidget(EditFile, 1, 1);
     namesLayout->addWidget(Caption(names, "LabelNomeElem", "Nome Elementi"), 2, 0);
     namesLayout->addWidget(EditNomeElem, 2, 1);
-    RadioGroupCartella = new core::RadioGroup(
-        QText(" Il nome della cartella di archiviazione per ogni elemento dell\x92" "archivio deve essere uguale al ... "),
-        p);
-    RadioGroupCartella->setObjectName("RadioGroupCartella");
-    RadioGroupCartella->SetItems(archive.DAT.TipoArchArticoliOk
-                                     ? QStringList{"Codice Articolo", "Personalizzato", "Codice a Barre", "Descrizione"}
-                                     : QStringList{"Codice", "Personalizzato", "Rag. Sociale", "Cod. Fiscale"});
-    RadioGroupCartella->SetColumns(2);
+    RadioGroupCartella = NamedRadioGroup(
+        p, "RadioGroupCartella",
+        " Il nome della cartella di archiviazione per ogni elemento dell\x92" "archivio deve essere uguale al ... ",
+        archive.DAT.TipoArchArticoliOk ? QStringList{"Codice Articolo", "Personalizzato", "Codice a Barre", "Descrizione"}
+                                       : QStringList{"Codice", "Personalizzato", "Rag. Sociale", "Cod. Fiscale"},
+        2);
     row = 0;
     vari->addWidget(search, row++, 0, 1, 3);
     vari->addWidget(CheckBoxScadenza, row, 0);
@@ -219,8 +204,7 @@ TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent) : QDialog(parent
     auto* info = new QVBoxLayout;
     CheckBoxHelp = NamedCheckBox(this, "CheckBoxHelp", "Help");
     CheckBoxHelp->setToolTip("Attiva o disattiva la visualizzazione dell'Help");
-    RichEditInfo = new QTextEdit(this);
-    RichEditInfo->setObjectName("RichEditInfo");
+    RichEditInfo = NamedWidget<QTextEdit>(this, "RichEditInfo");
     RichEditInfo->setReadOnly(true);
     RichEditInfo->installEventFilter(this);
     RichEditInfo->viewport()->installEventFilter(this);
@@ -451,9 +435,7 @@ bool TFormParArc::eventFilter(QObject* watched, QEvent* event) {
 void EditArchiveParameters(RecArchivio* archive) {
     if (!PrepareArchiveWindow(archive, ParametersAccessModule, true)) return;
     TFormParArc window(*archive, QApplication::activeWindow());
-    core::ApplyColorScheme(&window);
-    core::TranslateWindowControls(&window);
-    if (window.exec() != QDialog::Accepted) return;
+    if (ExecWithPlacement(window, nullptr, kFormName) != QDialog::Accepted) return;
     if (!SaveArchiveOptions(*archive))
         core::ReportError("Impossibile salvare i parametri dell'archivio " + archive->NOME_ARCH7);
 }

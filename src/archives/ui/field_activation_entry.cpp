@@ -45,8 +45,7 @@ TFormArcAtt::TFormArcAtt(RecArchivio& archive, QWidget* parent) : QDialog(parent
     bold.setPointSize(bold.pointSize() + 4);
     Label1->setFont(bold);
     layout->addWidget(Label1);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName("Memo1");
+    Memo1 = NamedWidget<QPlainTextEdit>(this, "Memo1");
     Memo1->setReadOnly(true);
     Memo1->setPlainText(QText(
         "I campi non obbligatori dell'anagrafica si possono attivare o disattivare.\n"
@@ -58,29 +57,22 @@ TFormArcAtt::TFormArcAtt(RecArchivio& archive, QWidget* parent) : QDialog(parent
     layout->addWidget(Memo1);
 
     auto* body = new QHBoxLayout;
-    GroupBox1 = new QGroupBox(" Campi anagrafica da attivare ", this);
-    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1 = NamedGroup(this, "GroupBox1", " Campi anagrafica da attivare ");
     auto* list = new QVBoxLayout(GroupBox1);
-    CheckListBox1 = new QListWidget(GroupBox1);
-    CheckListBox1->setObjectName("CheckListBox1");
+    CheckListBox1 = NamedWidget<QListWidget>(GroupBox1, "CheckListBox1");
     Label4 = NamedLabel(GroupBox1, "Label4");
     list->addWidget(CheckListBox1, 1);
     list->addWidget(Label4);
     body->addWidget(GroupBox1, 1);
 
     auto* right = new QVBoxLayout;
-    GroupBox2 = new QGroupBox(" Tipologie ", this);
-    GroupBox2->setObjectName("GroupBox2");
+    GroupBox2 = NamedGroup(this, "GroupBox2", " Tipologie ");
     auto* types = new QVBoxLayout(GroupBox2);
-    PageControl1 = new QTabWidget(GroupBox2);
-    PageControl1->setObjectName("PageControl1");
+    PageControl1 = NamedWidget<QTabWidget>(GroupBox2, "PageControl1");
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName("TabSheet1");
     auto* levels = new QVBoxLayout(TabSheet1);
-    RadioGroup1 = new core::RadioGroup(" Anagrafica ", TabSheet1);
-    RadioGroup1->setObjectName("RadioGroup1");
-    RadioGroup1->SetItems({"Minima", "Media", "Tipica", "Completa"});
-    RadioGroup1->SetColumns(2);
+    RadioGroup1 = NamedRadioGroup(TabSheet1, "RadioGroup1", " Anagrafica ", {"Minima", "Media", "Tipica", "Completa"}, 2);
     Label2 = NamedLabel(TabSheet1, "Label2", "Visualizzare:");
     CheckBox1 = NamedCheckBox(TabSheet1, "CheckBox1", "Dati Fatturato");
     CheckBox2 = NamedCheckBox(TabSheet1, "CheckBox2", "Dati Analisi Vendite");
@@ -93,11 +85,9 @@ TFormArcAtt::TFormArcAtt(RecArchivio& archive, QWidget* parent) : QDialog(parent
     TabSheet3 = new QWidget;
     TabSheet3->setObjectName("TabSheet3");
     auto* custom = new QVBoxLayout(TabSheet3);
-    GroupBox3 = new QGroupBox(" Elenco profili ", TabSheet3);
-    GroupBox3->setObjectName("GroupBox3");
+    GroupBox3 = NamedGroup(TabSheet3, "GroupBox3", " Elenco profili ");
     auto* profiles = new QVBoxLayout(GroupBox3);
-    ListBox1 = new QListWidget(GroupBox3);
-    ListBox1->setObjectName("ListBox1");
+    ListBox1 = NamedWidget<QListWidget>(GroupBox3, "ListBox1");
     Button3 = NamedButton(GroupBox3, "Button3", "Salva con nome");
     profiles->addWidget(ListBox1, 1);
     profiles->addWidget(Button3);
@@ -107,10 +97,8 @@ TFormArcAtt::TFormArcAtt(RecArchivio& archive, QWidget* parent) : QDialog(parent
     right->addWidget(GroupBox2, 1);
     Button2 = NamedButton(this, "Button2", "Attiva tutti");
     right->addWidget(Button2);
-    RadioGroup4_cl = new core::RadioGroup(" Rendi attivi i campi in ... ", this);
-    RadioGroup4_cl->setObjectName("RadioGroup4_cl");
-    RadioGroup4_cl->SetItems({"entrambi", "anagrafica", "ricerca"});
-    RadioGroup4_cl->SetColumns(3);
+    RadioGroup4_cl = NamedRadioGroup(this, "RadioGroup4_cl", " Rendi attivi i campi in ... ",
+                                     {"entrambi", "anagrafica", "ricerca"}, 3);
     right->addWidget(RadioGroup4_cl);
     CheckBox_AttCp = NamedCheckBox(this, "CheckBox_AttCp", "Attivazione campi diversi per Utente");
     CheckBox_AttCp->setToolTip(
@@ -256,9 +244,7 @@ void EditFieldActivation(RecArchivio* archive, int view) {
     // The ticks change what every window shows of the archive: the right to change the archives.
     if (!PrepareArchiveWindow(archive, ArchivesAccessModule, true)) return;
     TFormArcAtt window(*archive, QApplication::activeWindow());
-    core::ApplyColorScheme(&window);
-    core::TranslateWindowControls(&window);
-    window.exec();
+    ExecWithPlacement(window, nullptr, "TFormArcAtt");
     if (window.OkPressed()) StoreFieldActivation(*archive, window.Ticks(), std::max(window.RadioGroup4_cl->ItemIndex(), 0));
     // The per-user choice is kept whichever button closed the window.
     if (window.CheckBox_AttCp->isChecked() != core::PerUserFieldActivation) {

@@ -78,19 +78,6 @@ constexpr PickTable kPickTables[] = {
     {TFormDatiCampi::ColFormula, "Form", "Formule associate al Campo"},
 };
 
-core::RadioGroup* MakeGroup(QWidget* parent, const char* name, const char* title, const QStringList& items, int columns) {
-    auto* g = new core::RadioGroup(QText(title), parent);
-    g->setObjectName(name);
-    g->SetItems(items);
-    g->SetColumns(columns);
-    return g;
-}
-
-QColor ColourOf(int delphi) {
-    const unsigned int rgb = core::DelphiColorToRgb(delphi);
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
 }  // namespace
 
 TFormDatiCampi::TFormDatiCampi(RecArchivio& archive, bool fullMode, QWidget* parent)
@@ -110,29 +97,28 @@ TFormDatiCampi::TFormDatiCampi(RecArchivio& archive, bool fullMode, QWidget* par
     labels->addWidget(LabelDescrizione, 1);
     layout->addLayout(labels);
 
-    StringGrid1 = new QTableWidget(this);
-    StringGrid1->setObjectName("StringGrid1");
+    StringGrid1 = NamedWidget<QTableWidget>(this, "StringGrid1");
     core::InitStringGrid(StringGrid1, 2, ColumnCount, 1, 1);
     StringGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     StringGrid1->installEventFilter(this);
     layout->addWidget(StringGrid1, 1);
 
     auto* controls = new QGridLayout;
-    RadioGroupTipo = MakeGroup(this, "RadioGroupTipo", " Tipo ", {"alfanumerico", "numerico", "data"}, 1);
-    RadioGroupArr = MakeGroup(this, "RadioGroupArr", " Arrotondamento ",
+    RadioGroupTipo = NamedRadioGroup(this, "RadioGroupTipo", " Tipo ", {"alfanumerico", "numerico", "data"}, 1);
+    RadioGroupArr = NamedRadioGroup(this, "RadioGroupArr", " Arrotondamento ",
                               {"migliaia", "centinaia", "decine", QText("unit\xE0"), "nessuno", "1 decimale",
                                "2 decimali", "3 decimali", "4 decimali", "6 decimali", "8 decimali"},
                               2);
-    RadioGroupDec = MakeGroup(this, "RadioGroupDec", " Vis. le cifre decimali ",
+    RadioGroupDec = NamedRadioGroup(this, "RadioGroupDec", " Vis. le cifre decimali ",
                               {"se diverse da zero", "quante ne servono", "sempre", "minimo due"}, 1);
-    RadioGroupZeri = MakeGroup(this, "RadioGroupZeri", " Vis. le cifre decimali ", {"no", "si due zeri (...,00)"}, 1);
-    RadioGroupTras = MakeGroup(this, "RadioGroupTras", " Trasforma (via Pio IX) in ",
+    RadioGroupZeri = NamedRadioGroup(this, "RadioGroupZeri", " Vis. le cifre decimali ", {"no", "si due zeri (...,00)"}, 1);
+    RadioGroupTras = NamedRadioGroup(this, "RadioGroupTras", " Trasforma (via Pio IX) in ",
                                {"nessuna", "VIA PIO IX", "via pio ix", "Via pio ix", "Via Pio Ix", "Via Pio IX"}, 2);
-    RadioGroupMod = MakeGroup(this, "RadioGroupMod", " Modifica ",
+    RadioGroupMod = NamedRadioGroup(this, "RadioGroupMod", " Modifica ",
                               {"libera", "con conferma", "non ammessa", "dato obbligatorio", "da non inserire"}, 1);
     QStringList pages{"nessuna"};
     for (int p = 1; p <= 5; ++p) pages << QText(archive.DAT.NomiPagInsAnag[size_t(p)]);
-    RadioGroupPag = MakeGroup(this, "RadioGroupPag", " Vis. nella scheda ", pages, 2);
+    RadioGroupPag = NamedRadioGroup(this, "RadioGroupPag", " Vis. nella scheda ", pages, 2);
     auto* infoBox = new QGroupBox(" Info ", this);
     auto* infoLayout = new QVBoxLayout(infoBox);
     CheckBoxInfo = NamedCheckBox(infoBox, "CheckBoxInfo", "Ins. in info");
@@ -149,11 +135,9 @@ TFormDatiCampi::TFormDatiCampi(RecArchivio& archive, bool fullMode, QWidget* par
     BitBtnInfo = NamedButton(this, "BitBtnInfo", "Mod. Informazioni", "Modifica file informazioni");
     BitBtnTabella = NamedButton(this, "BitBtnTabella", "Mod. Tabella", "Modifica File Tabella");
 
-    GroupBoxPredef = new QGroupBox(" Campi gestiti dal programma ", this);
-    GroupBoxPredef->setObjectName("GroupBoxPredef");
+    GroupBoxPredef = NamedGroup(this, "GroupBoxPredef", " Campi gestiti dal programma ");
     auto* predef = new QVBoxLayout(GroupBoxPredef);
-    ListBoxPredef = new QListWidget(GroupBoxPredef);
-    ListBoxPredef->setObjectName("ListBoxPredef");
+    ListBoxPredef = NamedWidget<QListWidget>(GroupBoxPredef, "ListBoxPredef");
     BitBtnRiporta = NamedButton(GroupBoxPredef, "BitBtnRiporta", "Riporta il nome del campo predefinito ");
     BitBtnNomiDefault = NamedButton(GroupBoxPredef, "BitBtnNomiDefault", "Default", "Assegna i nomi dei campi di default");
     CheckBoxConferma = NamedCheckBox(GroupBoxPredef, "CheckBoxConferma", "Conferma");
@@ -242,7 +226,7 @@ TFormDatiCampi::TFormDatiCampi(RecArchivio& archive, bool fullMode, QWidget* par
     connect(PanelColore, &QPushButton::clicked, this, [this] {
         const int row = StringGrid1->currentRow();
         if (row < 1) return;
-        const QColor chosen = QColorDialog::getColor(ColourOf(CellInt(row, ColColour)), this);
+        const QColor chosen = QColorDialog::getColor(DelphiColour(CellInt(row, ColColour)), this);
         if (!chosen.isValid()) return;
         const int delphi = chosen.red() + chosen.green() * 256 + chosen.blue() * 65536;
         WriteCell(row, ColColour, core::IntToText(delphi));
@@ -331,8 +315,8 @@ void TFormDatiCampi::PaintRow(int row) {
     for (int c = ColName; c < ColumnCount; ++c) {
         QTableWidgetItem* item = StringGrid1->item(row, c);
         if (!item) continue;
-        item->setBackground(ColourOf(c == ColFormula ? core::ShadeColor(base, -6) : base));
-        if (c == ColName || c == ColHelp) item->setForeground(colour != 0 ? ColourOf(colour) : QColor(Qt::black));
+        item->setBackground(DelphiColour(c == ColFormula ? core::ShadeColor(base, -6) : base));
+        if (c == ColName || c == ColHelp) item->setForeground(colour != 0 ? DelphiColour(colour) : QColor(Qt::black));
         if (c >= ColType && c <= ColModify) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
 }
@@ -398,7 +382,7 @@ void TFormDatiCampi::ShowCurrentRow() {
     CheckBoxInterlinea->setVisible(m_fullMode && CheckBoxInfo->isChecked());
     const int colour = CellInt(row, ColColour);
     PanelColore->setStyleSheet(QString("background-color: %1; color: %2")
-                                   .arg(ColourOf(colour).name(), colour > 0x7FFFFF ? "black" : "white"));
+                                   .arg(DelphiColour(colour).name(), colour > 0x7FFFFF ? "black" : "white"));
     m_showing = false;
 }
 
@@ -557,10 +541,6 @@ void EditFieldAttributes(RecArchivio* archive, int mode) {
     core::WarnOtherUsersConnected();
     LoadPredefinedFieldNames(*archive);
     TFormDatiCampi window(*archive, mode != 0, QApplication::activeWindow());
-    core::ApplyColorScheme(&window);
-    core::ApplyGridStyle(window.StringGrid1);
-    core::TranslateWindowControls(&window);
-    core::RestoreWindowPlacement(&window, kPlacementName);
     // The formulas as stored are checked once.
     if (mode != 0) {
         std::vector<std::string> formulas, names(1);
@@ -570,8 +550,7 @@ void EditFieldAttributes(RecArchivio* archive, int mode) {
         }
         ValidateFieldFormulas(formulas, names);
     }
-    window.exec();
-    core::StoreWindowPlacement(&window, kPlacementName);
+    ExecWithPlacement(window, window.StringGrid1, kPlacementName);
 }
 
 }  // namespace archives

@@ -39,11 +39,6 @@ constexpr const char* kUnassigned = " * ";
 constexpr int ColRole = 1;
 constexpr int ColField = 2;
 
-QColor ColourOf(int delphi) {
-    const unsigned int rgb = core::DelphiColorToRgb(delphi);
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
 bool IsUnassignedRow(const QTableWidget* grid, int row) {
     return core::GridCell(grid, row, ColRole).find(kUnassigned) != std::string::npos;
 }
@@ -55,29 +50,24 @@ TFormCorrCampi::TFormCorrCampi(RecArchivio& archive, QWidget* parent) : QDialog(
     setWindowTitle(QText("Corrispondenza fra i campi dell'archivio " + GetArchiveKindPluralName(archive.TipoArc7) +
                          " e quelli predefiniti"));
     auto* layout = new QVBoxLayout(this);
-    GroupBoxCorr = new QGroupBox(this);
-    GroupBoxCorr->setObjectName("GroupBoxCorr");
+    GroupBoxCorr = NamedWidget<QGroupBox>(this, "GroupBoxCorr");
     auto* corr = new QVBoxLayout(GroupBoxCorr);
-    PageControl1 = new QTabWidget(GroupBoxCorr);
-    PageControl1->setObjectName("PageControl1");
+    PageControl1 = NamedWidget<QTabWidget>(GroupBoxCorr, "PageControl1");
     corr->addWidget(PageControl1);
 
     TabSheetElenco = new QWidget;
     TabSheetElenco->setObjectName("TabSheetElenco");
     auto* elenco = new QVBoxLayout(TabSheetElenco);
-    StringGrid1 = new QTableWidget(TabSheetElenco);
-    StringGrid1->setObjectName("StringGrid1");
+    StringGrid1 = NamedWidget<QTableWidget>(TabSheetElenco, "StringGrid1");
     core::InitStringGrid(StringGrid1, 2, 3, 1, 1);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     elenco->addWidget(StringGrid1, 1);
     auto* choice = new QHBoxLayout;
-    GroupBoxScelta = new QGroupBox(" Scelta campo dell'archivio ", TabSheetElenco);
-    GroupBoxScelta->setObjectName("GroupBoxScelta");
+    GroupBoxScelta = NamedGroup(TabSheetElenco, "GroupBoxScelta", " Scelta campo dell'archivio ");
     auto* scelta = new QHBoxLayout(GroupBoxScelta);
-    ComboBoxCampo = new QComboBox(GroupBoxScelta);
-    ComboBoxCampo->setObjectName("ComboBoxCampo");
+    ComboBoxCampo = NamedWidget<QComboBox>(GroupBoxScelta, "ComboBoxCampo");
     BitBtnScelta = NamedButton(GroupBoxScelta, "BitBtnScelta", "Assegna");
     scelta->addWidget(ComboBoxCampo, 1);
     scelta->addWidget(BitBtnScelta);
@@ -94,10 +84,8 @@ TFormCorrCampi::TFormCorrCampi(RecArchivio& archive, QWidget* parent) : QDialog(
     TabSheetCampi = new QWidget;
     TabSheetCampi->setObjectName("TabSheetCampi");
     auto* campi = new QGridLayout(TabSheetCampi);
-    ComboBoxA = new QComboBox(TabSheetCampi);
-    ComboBoxA->setObjectName("ComboBoxA");
-    ComboBoxB = new QComboBox(TabSheetCampi);
-    ComboBoxB->setObjectName("ComboBoxB");
+    ComboBoxA = NamedWidget<QComboBox>(TabSheetCampi, "ComboBoxA");
+    ComboBoxB = NamedWidget<QComboBox>(TabSheetCampi, "ComboBoxB");
     BitBtnAssegna = NamedButton(TabSheetCampi, "BitBtnAssegna", "Assegna corrispondenza A-B");
     auto* explanation = NamedLabel(
         TabSheetCampi, "LabelSpiegazione",
@@ -117,11 +105,9 @@ TFormCorrCampi::TFormCorrCampi(RecArchivio& archive, QWidget* parent) : QDialog(
     auto* middle = new QHBoxLayout;
     middle->addWidget(GroupBoxCorr, 3);
     auto* side = new QVBoxLayout;
-    GroupBoxSenza = new QGroupBox(" Campi senza corrispondenza ", this);
-    GroupBoxSenza->setObjectName("GroupBoxSenza");
+    GroupBoxSenza = NamedGroup(this, "GroupBoxSenza", " Campi senza corrispondenza ");
     auto* senza = new QVBoxLayout(GroupBoxSenza);
-    ListBoxSenza = new QListWidget(GroupBoxSenza);
-    ListBoxSenza->setObjectName("ListBoxSenza");
+    ListBoxSenza = NamedWidget<QListWidget>(GroupBoxSenza, "ListBoxSenza");
     senza->addWidget(ListBoxSenza);
     BitBtnRicerca = NamedButton(this, "BitBtnRicerca", "Ricerca");
     CheckBoxTutti = NamedCheckBox(this, "CheckBoxTutti", "Ricerca su tutti i campi");
@@ -227,11 +213,11 @@ void TFormCorrCampi::PaintRows() {
             QTableWidgetItem* item = StringGrid1->item(r, c);
             if (!item) continue;
             if (missing) {
-                item->setForeground(ColourOf(0x0000FF));
-                item->setBackground(ColourOf(0xCFD6FE));
+                item->setForeground(DelphiColour(0x0000FF));
+                item->setBackground(DelphiColour(0xCFD6FE));
             } else {
-                item->setForeground(ColourOf(c == ColRole ? 0 : 0x800000));
-                item->setBackground(ColourOf(c == ColField && differs ? 0xCEDFDF : base));
+                item->setForeground(DelphiColour(c == ColRole ? 0 : 0x800000));
+                item->setBackground(DelphiColour(c == ColField && differs ? 0xCEDFDF : base));
             }
         }
     }
@@ -290,12 +276,7 @@ void EditFieldCorrespondence(RecArchivio* archive) {
     core::WarnOtherUsersConnected();
     LoadPredefinedFieldNames(*archive);
     TFormCorrCampi window(*archive, QApplication::activeWindow());
-    core::ApplyColorScheme(&window);
-    core::ApplyGridStyle(window.StringGrid1);
-    core::TranslateWindowControls(&window);
-    core::RestoreWindowPlacement(&window, kPlacementName);
-    window.exec();
-    core::StoreWindowPlacement(&window, kPlacementName);
+    ExecWithPlacement(window, window.StringGrid1, kPlacementName);
 }
 
 }  // namespace archives

@@ -87,12 +87,10 @@ TFormModStr::TFormModStr(RecArchivio& archive, int mode, QWidget* parent)
     layout->addLayout(top);
 
     auto* middle = new QHBoxLayout;
-    PanelCampi = new QWidget(this);
-    PanelCampi->setObjectName("PanelCampi");
+    PanelCampi = NamedWidget<QWidget>(this, "PanelCampi");
     auto* gridBox = new QVBoxLayout(PanelCampi);
     gridBox->setContentsMargins(0, 0, 0, 0);
-    StringGrid1 = new QTableWidget(PanelCampi);
-    StringGrid1->setObjectName("StringGrid1");
+    StringGrid1 = NamedWidget<QTableWidget>(PanelCampi, "StringGrid1");
     core::InitStringGrid(StringGrid1, 2, m_mode == ChooseArchiveField ? 2 : 3, 1, 1);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -100,28 +98,22 @@ TFormModStr::TFormModStr(RecArchivio& archive, int mode, QWidget* parent)
     gridBox->addWidget(StringGrid1);
     middle->addWidget(PanelCampi, 3);
 
-    PanelComandi = new QWidget(this);
-    PanelComandi->setObjectName("PanelComandi");
+    PanelComandi = NamedWidget<QWidget>(this, "PanelComandi");
     auto* right = new QGridLayout(PanelComandi);
     LabelNumero1 = NamedLabel(PanelComandi, "LabelNumero1");
-    SpinEdit1 = new QSpinBox(PanelComandi);
-    SpinEdit1->setObjectName("SpinEdit1");
+    SpinEdit1 = NamedWidget<QSpinBox>(PanelComandi, "SpinEdit1");
     LabelNumero2 = NamedLabel(PanelComandi, "LabelNumero2");
-    SpinEdit2 = new QSpinBox(PanelComandi);
-    SpinEdit2->setObjectName("SpinEdit2");
+    SpinEdit2 = NamedWidget<QSpinBox>(PanelComandi, "SpinEdit2");
     LabelNome = NamedLabel(PanelComandi, "LabelNome", "Nome campo");
-    EditNome = new QLineEdit(PanelComandi);
-    EditNome->setObjectName("EditNome");
+    EditNome = NamedWidget<QLineEdit>(PanelComandi, "EditNome");
     LabelNomeCampo = NamedLabel(PanelComandi, "LabelNomeCampo");
     LabelTotale = NamedLabel(PanelComandi, "LabelTotale");
     LabelTotale->installEventFilter(this);
     LabelMaxLung = NamedLabel(PanelComandi, "LabelMaxLung", "(Lunghezza max 999 caratteri)");
     LabelMaxCampi = NamedLabel(PanelComandi, "LabelMaxCampi", "(Max 240 campi)");
-    GroupBoxPredef = new QGroupBox(" Campi gestiti dal programma non ancora definiti ", PanelComandi);
-    GroupBoxPredef->setObjectName("GroupBoxPredef");
+    GroupBoxPredef = NamedGroup(PanelComandi, "GroupBoxPredef", " Campi gestiti dal programma non ancora definiti ");
     auto* predef = new QVBoxLayout(GroupBoxPredef);
-    ListBoxPredef = new QListWidget(GroupBoxPredef);
-    ListBoxPredef->setObjectName("ListBoxPredef");
+    ListBoxPredef = NamedWidget<QListWidget>(GroupBoxPredef, "ListBoxPredef");
     BitBtnRiporta = NamedButton(GroupBoxPredef, "BitBtnRiporta", "Riporta la lunghezza e il nome del campo predefinito");
     predef->addWidget(ListBoxPredef);
     predef->addWidget(BitBtnRiporta);
@@ -349,12 +341,7 @@ void EditArchiveStructure(RecArchivio* archive, int operation) {
     if (!PrepareArchiveWindow(archive, ArchivesAccessModule, reshape)) return;
     if (reshape) core::WarnOtherUsersConnected();
     TFormModStr window(*archive, mode, QApplication::activeWindow());
-    core::ApplyColorScheme(&window);
-    core::ApplyGridStyle(window.StringGrid1);
-    core::TranslateWindowControls(&window);
-    core::RestoreWindowPlacement(&window, kPlacementName);
-    window.exec();
-    core::StoreWindowPlacement(&window, kPlacementName);
+    ExecWithPlacement(window, window.StringGrid1, kPlacementName);
     if (window.StructureChanged() && core::MultiWorkstationEnabled && reshape)
         core::ShowInfoT("Attenzione. E' consigliabile riavviare il programma sui client");
 }
