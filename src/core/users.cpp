@@ -33,7 +33,8 @@ std::string AdministratorPassword;
 
 std::string DefaultAdministratorPassword = "RTOL PAV";
 std::string UsersFileScrambleKey = "8031972640518";
-int PasswordHashIterations = 120000;
+constexpr int kDefaultPasswordHashIterations = 120000;
+int PasswordHashIterations = kDefaultPasswordHashIterations;
 
 bool AccessControlEnabled = false;
 std::string SessionUserName;
@@ -157,7 +158,9 @@ bool VerifyPassword(const std::string& typed, const std::string& stored) {
         return false;
     }
     std::vector<unsigned char> salt, expected, actual;
-    if (iterations <= 0 || !FromHex(stored.substr(b + 1, c - b - 1), salt) ||
+    // The count comes from the file: a damaged one (two thousand million rounds would take hours)
+    // cannot belong to a hash this program wrote, which uses far fewer.
+    if (iterations <= 0 || iterations > MaxStoredHashIterations || !FromHex(stored.substr(b + 1, c - b - 1), salt) ||
         !FromHex(stored.substr(c + 1), expected) || expected.size() != 32) {
         return false;
     }
@@ -419,6 +422,7 @@ void ResetUsersState() {
     ClearUserSlots(0);
     DefaultAdministratorPassword = "RTOL PAV";
     UsersFileScrambleKey = "8031972640518";
+    PasswordHashIterations = kDefaultPasswordHashIterations;
     AdministratorPassword = DefaultAdministratorPassword;
     AccessControlEnabled = false;
     SessionUserName.clear();

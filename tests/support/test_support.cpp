@@ -1,48 +1,47 @@
 #include "support/test_support.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <vector>
 
+#ifdef BREVORIA_TEST_WITH_WINDOWS
+#include "admin/ui/admin_entries.h"
 #include "app/startup.h"
-#include "core/company_data.h"
-#include "core/dates.h"
+#include "archives/ui/archives_windows_state.h"
+#include "core/ui/core_windows_state.h"
+#include "documents/ui/documents_windows_state.h"
+#include "printing/ui/printer_device.h"
+#endif
+#include "archives/archives_state.h"
+#include "core/core_state.h"
 #include "core/folders.h"
-#include "core/last_values.h"
-#include "core/named_locks.h"
-#include "core/number_text.h"
 #include "core/param_files.h"
-#include "core/program_values.h"
-#include "core/slot_file.h"
-#include "core/text_buffers.h"
-#include "core/translation.h"
-#include "core/system_settings.h"
-#include "core/users.h"
-#include "core/window_globals.h"
+#include "documents/documents_state.h"
+#include "einvoice/einvoice_globals.h"
+#include "platform/platform_state.h"
+#include "printing/printing_state.h"
 
 namespace testing_support {
 
 void ResetProgramState() {
-    core::ResetFolders();
-    core::ResetMessages();
-    core::ResetTranslation();
-    core::ResetProgramValues();
-    core::ResetTextBuffers();
-    core::ResetCompanyData();
-    core::SetDefaultSystemSettings();
-    core::SetDefaultLastValues();
-    core::SetDefaultSharedLastValues();
-    core::SharedLastValuesReadOk = core::LastValuesReadOk = false;
-    core::SystemSettingsReadOk = core::SharedSettingsReadOk = false;
-    core::ResetNumberTextState();
-    core::ResetDates();
-    core::SetWaitFunctionForTests([](double) {});
-    app::ResetStartupState();
-    core::ResetSlotFileState();
-    core::ResetNamedLockState();
-    core::ResetUsersState();
-    core::ResetWindowGlobals();
+#ifdef BREVORIA_TEST_WITH_WINDOWS
+    // The windows go first: they may still refer to the archives and documents of the last test.
+    core::ResetCoreWindows();
+    archives::ResetArchivesWindows();
+    documents::ResetDocumentsWindows();
+    printing::ResetPrintingWindows();
+    admin::ResetAdminWindows();
+    app::ResetAppState();
+#endif
+    printing::ResetPrintingState();
+    einvoice::ResetEInvoiceState();
+    documents::ResetDocumentsState();
+    archives::ResetArchivesState();
+    core::ResetCoreState();
+    platform::ResetPlatformState();
+    core::SetWaitFunctionForTests([](double) {});  // tests never wait for another workstation
 }
 
 void BaseFolderTest::SetUp() {
@@ -50,16 +49,20 @@ void BaseFolderTest::SetUp() {
     m_dir = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(m_dir->isValid());
     m_base = m_dir->path().toStdString() + "/";
-    QDir().mkpath(QString::fromStdString(m_base + "Dati/Sys"));
-    QDir().mkpath(QString::fromStdString(m_base + "Altri/Tmp"));
-    core::ProgramFolder = SourceDir() + "/share/";
-    core::BaseFolder = core::AppDataFolder = m_base;
-    core::OtherFolder = m_base + "Altri/";
-    core::TempFolder = m_base + "Altri/Tmp/";
-    core::DataFolder = m_base + "Dati/";
-    core::SysFolder = m_base + "Dati/Sys/";
-    core::SetDefaultSubfolders(".Archivi");
+    UseBaseFolder(m_base);
     core::SetMessageBackend(&messages);
+}
+
+void UseBaseFolder(const std::string& base) {
+    QDir().mkpath(QString::fromStdString(base + "Dati/Sys"));
+    QDir().mkpath(QString::fromStdString(base + "Altri/Tmp"));
+    core::ProgramFolder = SourceDir() + "/share/";
+    core::BaseFolder = core::AppDataFolder = base;
+    core::OtherFolder = base + "Altri/";
+    core::TempFolder = base + "Altri/Tmp/";
+    core::DataFolder = base + "Dati/";
+    core::SysFolder = base + "Dati/Sys/";
+    core::SetDefaultSubfolders(".Archivi");
 }
 
 void BaseFolderTest::TearDown() {
@@ -93,11 +96,3 @@ std::string SourceDir() { return BREVORIA_TEST_SOURCE_DIR; }
 std::string ExecutablePath() { return BREVORIA_EXECUTABLE; }
 
 }  // namespace testing_support
-
-int main(int argc, char** argv) {
-    qputenv("TZ", "Europe/Rome");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
