@@ -28,6 +28,8 @@
 #include "documents/ui/tform_mfat1.h"
 #include "documents/ui/tform_mfat3.h"
 #include "documents/ui/tform_mfat3_hooks.h"
+#include "documents/ui/editing_session.h"
+#include "einvoice/ui/einvoice_entries.h"
 #include "printing/print_model.h"
 #include "printing/ui/printer_device.h"
 
@@ -145,6 +147,9 @@ void WireModules() {
     WireLinesSession();
     documents::LoadModelHeader2NamesHook = printing::LoadModelHeader2Names;
     printing::InstallPrinterDevice();
+    // The editor's fourth page is the e-invoice window; "Firma digitale" saves and opens the launcher.
+    documents::EditorOutputs.OpenEInvoiceFormFromEditor = einvoice::OpenEInvoiceFormFromEditor;
+    documents::EditorOutputs.OpenSignSendLauncher = [](uint8_t mode) { return einvoice::OpenSignSendLauncher(mode); };
 }
 
 }  // namespace app
