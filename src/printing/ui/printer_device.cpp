@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "printing/renderer.h"
+#include "printing/ui/email_composer_entry.h"
+#include "printing/ui/tform_email.h"
 
 namespace printing {
 
@@ -25,7 +27,11 @@ QPrinter& ProgramPrinter() {
     return *g_printer;
 }
 
-void ResetPrintingWindows() { g_printer.reset(); }
+void ResetPrintingWindows() {
+    g_printer.reset();
+    LastEmailHandedOver = false;
+    SetEmailTestDriver(nullptr);
+}
 
 void InstallPrinterDevice() {
     SetPrinterDeviceProvider([]() -> std::unique_ptr<PrinterDevice> {
