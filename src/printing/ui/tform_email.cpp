@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -132,6 +133,7 @@ TFormEmail::TFormEmail(QWidget* parent) : QDialog(parent) {
     connect(Editor_TestoEmail, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(Editor_TestoEmail->viewport()->mapToGlobal(at)); });
     bodyLayout->addWidget(Editor_TestoEmail, 1);
+    connect(Editor_TestoEmail->document(), &QTextDocument::contentsChanged, this, [this] { m_bodyChanged = true; });
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
     Memo1->hide();
@@ -260,11 +262,11 @@ void TFormEmail::SetBodySource(const std::string& source) {
     } else {
         Editor_TestoEmail->setPlainText(Q(source));
     }
-    Editor_TestoEmail->document()->setModified(false);
+    m_bodyChanged = false;
 }
 
 std::string TFormEmail::BodySource() const {
-    if (!Editor_TestoEmail->document()->isModified()) return S(Memo1->toPlainText());
+    if (!m_bodyChanged) return S(Memo1->toPlainText());
     return core::WriteRtf(core::TextDocumentToRtf(Editor_TestoEmail->document()));
 }
 
@@ -397,7 +399,6 @@ void TFormEmail::FillBodyFromLetter() {
     m_element->ValidoSel = true;
     if (!admin::ShowLetterTemplates(*m_archive)) return;
     Editor_TestoEmail->setPlainText(Q(admin::LetterPlainText()));
-    Editor_TestoEmail->document()->setModified(true);
 }
 
 void TFormEmail::showEvent(QShowEvent* event) {

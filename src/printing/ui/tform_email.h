@@ -102,6 +102,7 @@ private:
     bool m_result = false;
     bool m_handedOver = false;
     bool m_placed = false;
+    bool m_bodyChanged = false;  // since the source in Memo1 was read
 };
 
 // Tests drive the window instead of its modal loop; the driver returns the dialog's result.
