@@ -40,6 +40,7 @@
 #include "printing/ui/tform_email.h"
 #include "support/fake_mail_client.h"
 #include "support/modal_script.h"
+#include "printing/printing_test_support.h"
 #include "support/test_support.h"
 
 using printing::TFormEmail;
@@ -49,15 +50,10 @@ namespace {
 std::string S(const QString& text) { return platform::FromQt(text); }
 QString Q(const std::string& text) { return platform::ToQt(text); }
 
-class EmailComposerTest : public testing_support::BaseFolderTest {
+class EmailComposerTest : public PrintingTest {
 protected:
     void SetUp() override {
-        BaseFolderTest::SetUp();
-        documents::ResetCurrentDocument();
-        documents::CurrentDocumentType = 1;
-        documents::CurrentDocumentYear = 2018;
-        documents::ResetDocParams();
-        platform::MakeFolder(core::ResolveFolder(core::SharedDataFolder));
+        PrintingTest::SetUp();
         WriteFile("Scambio/Fattura 12.pdf", "%PDF-1.4");
         pdf = Base() + "Scambio/Fattura 12.pdf";
         mailText = documents::GetDocMailTextPath();
@@ -67,9 +63,7 @@ protected:
         core::SetFileDialogHook(nullptr);
         core::SetHelpWindowTestHook(nullptr);
         core::NotAvailableObserver = nullptr;
-        documents::ResetCurrentDocument();
-        documents::ResetDocParams();
-        BaseFolderTest::TearDown();
+        PrintingTest::TearDown();
     }
     // The composer as the print window opens it for one document of a run.
     bool ComposeForDocument(std::function<int(TFormEmail&)> driver, bool more = true) {
@@ -376,7 +370,6 @@ TEST_F(EmailComposerTest, BodyCommandsAttachmentsAndHelp) {
 }
 
 TEST_F(EmailComposerTest, ModelsNeedTheRecipientAndSelectOnlyIt) {
-    archives::RecArchivio clients;
     archives::ELEM* first = new archives::ELEM;
     archives::ELEM* second = new archives::ELEM;
     first->Psucc = second;
