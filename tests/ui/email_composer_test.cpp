@@ -37,6 +37,8 @@
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
 #include "printing/ui/email_composer_entry.h"
+#include "printing/ui/grid_print.h"
+#include "printing/ui/tform_anteprimast.h"
 #include "printing/ui/tform_email.h"
 #include "support/fake_mail_client.h"
 #include "support/modal_script.h"
@@ -422,6 +424,41 @@ TEST_F(EmailComposerTest, ThePlacementIsKeptAndTheColoursAreTheProgramsOwn) {
         return Close(w, w.BitBtn2);
     });
     printing::ComposeEmail("", "", "", "", "", "", false, nullptr, nullptr);
+}
+
+// The text print of a grid sends its text as the body of a message to nobody yet.
+TEST_F(EmailComposerTest, TheTextPrintSendsItsTextAsTheBody) {
+    core::GridPrintKindByScreen = "SSN";  // screen 3 prints as text
+    QTableWidget grid;
+    core::InitStringGrid(&grid, 2, 2, 1, 0);
+    core::SetGridCell(&grid, 0, 0, "Codice");
+    core::SetGridCell(&grid, 0, 1, "Nome");
+    core::SetGridCell(&grid, 1, 0, "1");
+    core::SetGridCell(&grid, 1, 1, "Rossi Mario");
+    std::string body;
+    printing::SetEmailTestDriver([&](TFormEmail& w) {
+        body = S(w.Editor_TestoEmail->toPlainText());
+        EXPECT_TRUE(w.Edit_A->text().isEmpty());
+        EXPECT_TRUE(w.Edit_Ogg->text().isEmpty());
+        EXPECT_TRUE(w.AttachmentMemo->toPlainText().isEmpty());
+        EXPECT_TRUE(w.JvXPButton3->isHidden());
+        EXPECT_TRUE(w.Button_Modelli->isHidden());
+        return Close(w, w.BitBtn2);
+    });
+    testing_support::ModalScript script;
+    std::string shown;
+    script.WaitForWindow("TFormAnteprimaSt").Do([&] {
+        auto* print = qobject_cast<printing::TFormAnteprimaSt*>(testing_support::ActiveModalWindow());
+        shown = S(print->Editor->toPlainText());
+        print->Email1->trigger();
+        print->BitBtn2->click();
+    });
+    script.Start();
+    std::string mask = "SS";
+    printing::PrintGrid(&grid, 3, 0, 1, 0, 1, 0, {0, 1}, mask, "Elenco", "");
+    EXPECT_TRUE(script.Finished());
+    EXPECT_NE(body.find("Rossi Mario"), std::string::npos) << body;
+    EXPECT_EQ(body, shown);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include "printing/renderer.h"
 #include "printing/ui/email_composer_entry.h"
+#include "printing/ui/grid_print.h"
+#include "printing/ui/info_pane.h"
+#include "printing/ui/tform_anteprimast.h"
 #include "printing/ui/tform_email.h"
 
 namespace printing {
@@ -30,6 +33,9 @@ QPrinter& ProgramPrinter() {
 void ResetPrintingWindows() {
     g_printer.reset();
     LastEmailHandedOver = false;
+    DeleteAnteprimaStWindow();
+    SetGridPrintDialogHook(nullptr);
+    ForgetHelpPanePages();
     SetEmailTestDriver(nullptr);
 }
 
