@@ -22,11 +22,13 @@
 #include "documents/numbering.h"
 #include "documents/price_lists.h"
 #include "documents/type_parameters.h"
+#include "documents/ui/editing_session.h"
 #include "documents/ui/tform_mfat1.h"
 #include "documents/ui/tform_mfat3.h"
 #include "documents/ui/tform_mfat3_hooks.h"
 #include "printing/print_model.h"
 #include "printing/ui/printer_device.h"
+#include "printing/ui/printing_entries.h"
 
 namespace app {
 
@@ -133,6 +135,8 @@ void WireModules() {
     WireLinesSession();
     documents::LoadModelHeader2NamesHook = printing::LoadModelHeader2Names;
     printing::InstallPrinterDevice();
+    // "Salva e Stampa" and "Stampa" of the editing session open the document print window.
+    documents::EditorOutputs.OpenDocumentPrint = printing::OpenDocumentPrint;
 }
 
 }  // namespace app

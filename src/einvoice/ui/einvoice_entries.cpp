@@ -9,4 +9,10 @@ void OpenConservationWindow(int type) {
     core::ReportFunctionNotAvailable("OpenConservationWindow");
 }
 
+bool OpenEInvoiceForm(int mode) {
+    (void)mode;
+    core::ReportFunctionNotAvailable("OpenEInvoiceForm");
+    return false;
+}
+
 }  // namespace einvoice

@@ -4,12 +4,6 @@
 
 namespace printing {
 
-void OpenDocumentPrintFromMenu(int type, int mode) {
-    (void)type;
-    (void)mode;
-    core::ReportFunctionNotAvailable("OpenDocumentPrintFromMenu");
-}
-
 void PrintArchive(archives::RecArchivio* archive, int mode) {
     (void)archive;
     (void)mode;
