@@ -94,7 +94,7 @@ std::string DocumentPreviewImageName() {
     using namespace documents;
     const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
     const std::string kind = core::IsBlank(h.NomeDoc) ? GetDocumentKindName(h.TipoDocForn2) : core::TrimBlanks(h.NomeDoc);
-    return kind + " " + core::IntToPlainTextLeadingZero(h.NUM_FATT) + "-" + core::TwoDigits(CurrentDocumentYear);
+    return kind + " " + core::IntToPlainTextLeadingZero(h.NUM_FATT) + "-" + core::TwoDigitYear(CurrentDocumentYear);
 }
 
 }  // namespace printing
