@@ -175,11 +175,23 @@ void TFormLeggiPdp::ListPrintModels(bool rebuildFilter) {
     m_names.clear();
     for (const std::string& name : all)
         if (!filtering || ModelPassesFilter(name, checked, CheckBox1->isChecked())) m_names.push_back(name);
+    {
+        const QSignalBlocker block(ListBox_Vis);
+        ListBox_Vis->clear();
+        for (const std::string& name : m_names) ListBox_Vis->addItem(Q(ModelDisplayName(name)));
+    }
+    SelectCurrentInList();
+}
+
+void TFormLeggiPdp::SelectCurrentInList() {
+    // The list marks the model the preview shows; none when that one is not listed (filtered out, or a
+    // name the folder does not hold), so a click on any row previews it.
+    const std::string current = core::UpperText(m_current);
+    int row = -1;
+    for (size_t i = 0; i < m_names.size() && row < 0; ++i)
+        if (core::UpperText(m_names[i]) == current) row = int(i);
     const QSignalBlocker block(ListBox_Vis);
-    ListBox_Vis->clear();
-    for (const std::string& name : m_names) ListBox_Vis->addItem(Q(ModelDisplayName(name)));
-    const auto at = std::find(m_names.begin(), m_names.end(), m_current);
-    ListBox_Vis->setCurrentRow(at == m_names.end() ? (m_names.empty() ? -1 : 0) : int(at - m_names.begin()));
+    ListBox_Vis->setCurrentRow(row);
     UpdateNavigation();
 }
 
@@ -204,6 +216,7 @@ void TFormLeggiPdp::PreviewModelInChooser(const std::string& name) {
     Image1->setProperty("drawn", drawn);
     ShowPreviewPicture();
     GroupBox_Anteprima->setTitle(Q(" Anteprima: " + ModelDisplayName(m_current) + " "));
+    SelectCurrentInList();
 }
 
 void TFormLeggiPdp::ShowPreviewPicture() {

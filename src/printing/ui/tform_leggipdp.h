@@ -68,6 +68,7 @@ protected:
 private:
     std::vector<std::string> CheckedLabels() const;
     void UpdateNavigation();
+    void SelectCurrentInList();
     void FitFilterHeight();
     void ShowPreviewPicture();
 

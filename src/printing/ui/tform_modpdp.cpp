@@ -586,6 +586,7 @@ QTableWidget* TFormModPdP::Grid(int kind) const {
 void TFormModPdP::Open(const std::string& name, const std::string& extension, int x, int y) {
     using namespace documents;
     m_confirmed = false;
+    setResult(0);  // the window is kept for the run: its last closing says nothing about this one
     m_extension = extension;
     const bool sales = IsSalesDocType();
     m_recipients = sales ? archives::ClientsArchive : archives::SuppliersArchive;

@@ -371,6 +371,9 @@ bool TFormModPdP::GridKeyPressed(int kind, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Tab) return false;
     QTableWidget* grid = Grid(kind);
+    // A key the open editor let through: the editor commits the cell itself, and finishing it now would
+    // work on the text from before the typing.
+    if (grid->indexWidget(grid->currentIndex())) return false;
     // A cell just committed from its editor is finished by the queued call, once.
     const bool pending = m_pendingKind == kind && m_pendingRow == grid->currentRow() &&
                          m_pendingColumn == grid->currentColumn();
