@@ -3,9 +3,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 
 #include "core/ui/radio_group.h"
+#include "documents/ui/tform_sysfat.h"
+#include "documents/ui/tform_sysfat_entry.h"
 #include "ui/print_window_support.h"
 
 using namespace printing;
@@ -156,4 +161,37 @@ TEST_F(ModelChooserTest, AlignmentAndShapeKindDialogs) {
     int kind = 0;
     EXPECT_TRUE(ChooseShapeKind(kind));
     EXPECT_EQ(kind, 5);
+}
+
+// The document parameters window reaches the chooser and the editor for its modules: a model chosen for
+// a module brings its question labels, and names changed in the editor's "Testata 2" come back.
+TEST_F(ModelChooserTest, DocumentParametersChooseAndEditTheirModels) {
+    InstallModel("DdT Def");
+    core::SetFileDialogHook([](bool, const std::string& title, const std::string&, const std::string&) {
+        EXPECT_EQ(title, "Parametri per la stampa su modulo prestampato 2");
+        return ModelPath("DdT Def");
+    });
+    SetModPdPTestDriver([](TFormModPdP& w) {
+        EXPECT_EQ(w.windowTitle(), "Modifica File Parametri DdT Def");
+        core::SetGridCell(w.Grid(Header2Grid), 1, 1, "Causale");
+        w.BitBtn_OK->click();
+        return w.result();
+    });
+    documents::SetSysFatTestDriver([](documents::TFormSysFat& w) {
+        w.ModuleButtons[1]->setChecked(true);
+        w.CheckBox_Anteprima->setChecked(false);
+        w.Button_Sfoglia->click();
+        EXPECT_EQ(w.ModuleEdits[1]->text(), "DdT Def");
+        EXPECT_EQ(core::GridCell(w.StringGrid1, 1, 1), "Causale del trasporto");
+        EXPECT_EQ(core::GridCell(w.StringGrid1, 5, 1), "");  // the model names four questions
+        w.Button_Modifica->click();
+        EXPECT_EQ(core::GridCell(w.StringGrid1, 1, 1), "Causale");
+        w.findChild<QPushButton*>("BitBtn_OK")->click();
+        return w.result();
+    });
+    EXPECT_TRUE(documents::EditDocumentParams(1));
+    documents::SetSysFatTestDriver(nullptr);
+    documents::ReadDocParamsFile(documents::GetDocParamsPath(1));
+    EXPECT_EQ(documents::PrintModelFile2, "DdT Def");
+    EXPECT_EQ(documents::AdditionalQuestionLabels[0], "Causale");
 }

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "core/number_text.h"
+#include "core/program_values.h"
 #include "core/ui/radio_group.h"
 #include "documents/line_helpers.h"
 #include "printing/model_editing.h"
@@ -221,4 +222,53 @@ TEST_F(DocumentPrintTest, PreviewClickOpensTheEditorOnTheSlotUnderThePoint) {
     EXPECT_EQ(editorTab, 1);  // "Testata"
     EXPECT_EQ(editorRow, 1);
     EXPECT_EQ(PreviewImageFileName, "Fattura 01-18");
+}
+
+// The preview on its own: the pixel of a release as a model point, the margin rule, a double click
+// that asks nothing when editing is not offered, and the page saved as a bitmap of the chosen depth.
+TEST_F(PrintWindowTest, PreviewMapsPointsAndSavesThePageAsABitmap) {
+    ShowPrintPreview(true, "", 1, 1, 0, 0, 0);  // no page yet: nothing opens
+    PageBitmap = QImage(40, 30, QImage::Format_RGB32);
+    PageBitmap.fill(Qt::white);
+    PreviewImageFileName = "Fattura 01-18";
+    std::vector<std::string> proposed;
+    core::SetFileDialogHook([&](bool save, const std::string&, const std::string& path, const std::string&) {
+        EXPECT_TRUE(save);
+        proposed.push_back(path);
+        return Base() + "foto.jpg";
+    });
+    int shown = 0;
+    SetPreviewTestDriver([&](TFormAntpSt& w) {
+        ++shown;
+        EXPECT_FALSE(w.ModificaModulo1->isVisible());
+        EXPECT_EQ(w.windowTitle(), "Anteprima di Stampa");
+        w.ReleasedAt(100, 100);
+        EXPECT_EQ(PreviewPointX, 29);  // Round(100 / 2.5 - 10 - 1): the margin 3 counts as 1
+        EXPECT_EQ(PreviewPointY, 29);
+        w.DoubleClicked();
+        EXPECT_FALSE(PreviewEditRequested);
+        w.CoordinatePunto1->trigger();
+        w.Salva32bit1->trigger();
+        w.Salva8bit1->trigger();
+        return int(QDialog::Rejected);
+    });
+    ShowPrintPreview(false, "", 2.5, 2.5, 10, 10, 3);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(messages.Contains("Le coordinate del punto sono: x = 29     y = 29"));
+    ASSERT_EQ(proposed.size(), 2u);
+    EXPECT_EQ(proposed[0], core::BuildPath(core::GetExchangeFolder(), "Fattura 01-18"));
+    EXPECT_EQ(proposed[1], Base() + "foto.jpg");  // the name chosen last, as typed
+    EXPECT_EQ(PreviewImageFileName, Base() + "foto.jpg");
+    const std::string bitmap = ReadFile("foto.bmp");
+    ASSERT_GT(bitmap.size(), 30u);
+    EXPECT_EQ(bitmap.substr(0, 2), "BM");
+    EXPECT_EQ(uint8_t(bitmap[28]), 8);  // the last save: 8 bits
+    EXPECT_FALSE(Exists("foto.jpg"));
+
+    SetPreviewTestDriver([](TFormAntpSt& w) {
+        w.ReleasedAt(100, 100);
+        EXPECT_EQ(PreviewPointX, 29);  // a margin of 1 stays 1
+        return int(QDialog::Rejected);
+    });
+    ShowPrintPreview(false, "Anteprima di Stampa (Totale Pagine 2)", 2.5, 2.5, 10, 10, 1);
 }

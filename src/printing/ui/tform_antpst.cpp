@@ -106,8 +106,11 @@ void TFormAntpSt::DoubleClicked() {
 }
 
 void TFormAntpSt::SavePreviewImage(int bits) {
-    const std::string proposed =
-        PreviewImageFileName.empty() ? core::GetExchangeFolder() : core::BuildPath(core::GetExchangeFolder(), PreviewImageFileName);
+    // The document's name in the exchange folder the first time, then the name the user last chose.
+    std::string proposed = core::GetExchangeFolder();
+    if (!PreviewImageFileName.empty())
+        proposed = PreviewImageFileName[0] == '/' ? PreviewImageFileName
+                                                  : core::BuildPath(proposed, PreviewImageFileName);
     const std::string chosen =
         core::RunFileDialog(true, "Salva immagine", proposed,
                             "All (*.jpg;*.bmp)|*.jpg;*.bmp;|JPEG Image File (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp");
