@@ -1,16 +1,12 @@
-// Builds FatturaPA files and validates the same files with libxml2 against the schema of version 1.2,
-// so the two times can be compared in one run: one invoice of 1,000 lines (built and validated
-// `repeat` times) and 1,000 invoices of 20 lines (each built and validated once).
-// Usage: einvoice_bench [repeat] [xsd folder]   (default 20; the folder defaults to BREVORIA_XSD_DIR or
-// ../shared/fatturapa/xsd next to the source tree). Works in a temporary folder it removes afterwards.
-#include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
-
+// Builds FatturaPA files as "Crea doc. Xml" does: the text, the saving, the validation against the
+// schema of version 1.2 (parsed once before the timing) and the exchange system's checks, and prints
+// each figure per invoice and per line: one invoice of 1,000 lines (built `repeat` times) and 1,000
+// invoices of 20 lines. The schemas are the project's own (share/fatturapa).
+// Usage: einvoice_bench [repeat]   (default 20). Works in a temporary folder it removes afterwards.
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QTemporaryDir>
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,6 +28,7 @@
 #include "documents/type_parameters.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/fatturapa_builder.h"
+#include "einvoice/xml_schema.h"
 #include "einvoice/xml_text_writer.h"
 #include "platform/file_find.h"
 
@@ -40,17 +37,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-std::string SchemaPath(int argc, char** argv) {
-    std::string folder;
-    if (argc > 2)
-        folder = argv[2];
-    else if (const char* env = std::getenv("BREVORIA_XSD_DIR"))
-        folder = env;
-    else
-        folder = core::GetFolderOfPath(__FILE__) + "/../../shared/fatturapa/xsd";
-    return folder + "/Schema_del_file_xml_FatturaPA_v1.2.2.xsd";
-}
 
 void SetCompany() {
     core::ResetCompanyData();
@@ -98,22 +84,7 @@ void MakeInvoice(int number, int lines) {
         r.SC1 = i % 5 == 0 ? 10 : 0;
         documents::AppendNewDocumentLine(r);
     }
-    h.TOTALI_IMP = {};
-    h.ALQ_IVA = {};
-    for (documents::ARTC* n = documents::CurrentDocumentLines; n; n = n->Pasucc) {
-        documents::ComputeLineAmount(*n);
-        const size_t slot = n->REC.IVA3 == 10 ? 0 : 1;
-        h.ALQ_IVA[slot] = n->REC.IVA3;
-        h.TOTALI_IMP[slot] += n->Importo3;
-    }
-    double taxable = 0, vat = 0;
-    for (int i = 1; i <= 4; ++i) {
-        taxable += h.TOTALI_IMP[size_t(i - 1)];
-        vat += documents::GetAdjustedSlotVat(i);
-    }
-    h.TOT_IMPONIBILE = taxable;
-    h.TOT_IMPOSTA = vat;
-    h.TOT_FATTURA = taxable + vat;
+    documents::RecalculateDocumentTotals();
 
     einvoice::EInvoiceFormData& f = einvoice::EInvoiceForm;
     f = einvoice::EInvoiceFormData{};
@@ -132,38 +103,31 @@ void MakeInvoice(int number, int lines) {
     f.StringGrid_242.SetCell(7, 1, "IT60X0542811101000000123456");
 }
 
-struct Validator {
-    xmlSchemaParserCtxtPtr parser = nullptr;
-    xmlSchemaPtr schema = nullptr;
-    xmlSchemaValidCtxtPtr valid = nullptr;
-    bool Load(const std::string& xsd) {
-        parser = xmlSchemaNewParserCtxt(xsd.c_str());
-        schema = parser ? xmlSchemaParse(parser) : nullptr;
-        valid = schema ? xmlSchemaNewValidCtxt(schema) : nullptr;
-        return valid != nullptr;
-    }
-    // Reads the file (no network) and validates it: the work a reader of the file does.
-    bool Validate(const std::string& path) {
-        xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
-        if (!doc) return false;
-        const bool ok = xmlSchemaValidateDoc(valid, doc) == 0;
-        xmlFreeDoc(doc);
-        return ok;
-    }
-    ~Validator() {
-        if (valid) xmlSchemaFreeValidCtxt(valid);
-        if (schema) xmlSchemaFree(schema);
-        if (parser) xmlSchemaFreeParserCtxt(parser);
+struct Totals {
+    double text = 0, save = 0, schema = 0, checks = 0;
+    void Add(const einvoice::EInvoiceBuildTimes& t) {
+        text += t.text;
+        save += t.save;
+        schema += t.schema;
+        checks += t.checks;
     }
 };
 
-// The build writes every file durably (temporary file, flush to disk, rename), which the validation
-// does not do: the build is shown whole and without the writing (`textOnly`).
-void Report(const char* what, double build, double textOnly, double validate, size_t bytes) {
-    std::printf("%-22s build %7.3f s (text alone %7.3f s)   validate %7.3f s   ratio build/validate %.2f, "
-                "text alone/validate %.2f   (%.1f MB)\n",
-                what, build, textOnly, validate, validate > 0 ? build / validate : 0.0,
-                validate > 0 ? textOnly / validate : 0.0, double(bytes) / 1e6);
+void Report(const char* what, const Totals& t, int invoices, int lines) {
+    const double perInvoice = 1000.0 / invoices;            // milliseconds
+    const double perLine = 1e6 / (double(invoices) * lines);  // microseconds
+    const double all = t.text + t.schema + t.checks;
+    std::printf("%s\n", what);
+    std::printf("  %-40s %9.3f ms per invoice %9.3f us per line\n", "text of the file", t.text * perInvoice,
+                t.text * perLine);
+    std::printf("  %-40s %9.3f ms per invoice %9.3f us per line\n", "reading back + schema validation",
+                t.schema * perInvoice, t.schema * perLine);
+    std::printf("  %-40s %9.3f ms per invoice %9.3f us per line\n", "exchange system checks", t.checks * perInvoice,
+                t.checks * perLine);
+    std::printf("  %-40s %9.3f ms per invoice %9.3f us per line\n", "build + validation + checks",
+                all * perInvoice, all * perLine);
+    std::printf("  %-40s %9.3f ms per invoice %9.3f us per line\n", "saving (temporary file, sync, rename)",
+                t.save * perInvoice, t.save * perLine);
 }
 
 }  // namespace
@@ -186,71 +150,45 @@ int main(int argc, char** argv) {
     documents::ResetDocTypeParameters();
     SetCompany();
 
-    Validator validator;
+    // The share folder copied next to the executables, as the program finds it.
+    core::ProgramFolder = QCoreApplication::applicationDirPath().toStdString() + "/../share/";
     const auto s0 = Clock::now();
-    if (!validator.Load(SchemaPath(argc, argv))) {
-        std::fprintf(stderr, "schema not loaded: %s\n", SchemaPath(argc, argv).c_str());
+    std::string schemaError;
+    if (!einvoice::LoadEInvoiceSchema(2, &schemaError)) {
+        std::fprintf(stderr, "%s\n", schemaError.c_str());
         return 1;
     }
-    std::printf("schema loaded once in %.3f s (not counted below)\n", Seconds(Clock::now() - s0));
+    std::printf("schema parsed once in %.3f s (not counted below)\n", Seconds(Clock::now() - s0));
 
     int errors = 0;
-    const std::string folder = core::EInvoiceFolder;
-    // The same builds into a folder that does not exist: the save fails at once (its message goes to
-    // the recording backend), so this is the time of the text alone.
-    auto buildWithoutWriting = [&](int invoices, int lines, int times) {
-        core::EInvoiceFolder = base + "manca/";
-        Clock::duration spent{};
-        for (int n = 1; n <= invoices; ++n) {
-            MakeInvoice(n, lines);
-            const auto t0 = Clock::now();
-            for (int i = 0; i < times; ++i) einvoice::BuildFatturaPaText();
-            spent += Clock::now() - t0;
-        }
-        core::EInvoiceFolder = folder;
-        return Seconds(spent);
-    };
-
-    // One invoice of 1,000 lines, built and validated `repeat` times.
     {
         MakeInvoice(1, 1000);
-        Clock::duration build{}, validate{};
-        std::string path;
+        Totals t;
         for (int i = 0; i < repeat; ++i) {
-            const auto t0 = Clock::now();
-            path = einvoice::BuildFatturaPaText();
-            const auto t1 = Clock::now();
+            einvoice::BuildFatturaPaText();
             errors += einvoice::EInvoiceErrorCount;
-            if (!validator.Validate(path)) ++errors;
-            build += t1 - t0;
-            validate += Clock::now() - t1;
+            t.Add(einvoice::LastEInvoiceBuildTimes);
         }
-        const size_t bytes = size_t(QFileInfo(QString::fromStdString(path)).size()) * size_t(repeat);
         char label[64];
-        std::snprintf(label, sizeof label, "1 x 1,000 lines (x%d)", repeat);
-        Report(label, Seconds(build), buildWithoutWriting(1, 1000, repeat), Seconds(validate), bytes);
+        std::snprintf(label, sizeof label, "1 invoice of 1,000 lines (built %d times)", repeat);
+        Report(label, t, repeat, 1000);
     }
-    // 1,000 invoices of 20 lines: each built (the document set-up is not timed), then all validated.
     {
-        Clock::duration build{};
-        std::vector<std::string> paths;
-        size_t bytes = 0;
+        Totals t;
         for (int n = 1; n <= 1000; ++n) {
             MakeInvoice(n, 20);
-            const auto t0 = Clock::now();
-            paths.push_back(einvoice::BuildFatturaPaText());
-            build += Clock::now() - t0;
+            einvoice::BuildFatturaPaText();
             errors += einvoice::EInvoiceErrorCount;
+            t.Add(einvoice::LastEInvoiceBuildTimes);
         }
-        const auto t1 = Clock::now();
-        for (const std::string& p : paths)
-            if (!validator.Validate(p)) ++errors;
-        const double validate = Seconds(Clock::now() - t1);
-        for (const std::string& p : paths) bytes += size_t(QFileInfo(QString::fromStdString(p)).size());
-        Report("1,000 x 20 lines", Seconds(build), buildWithoutWriting(1000, 20, 1), validate, bytes);
+        Report("1,000 invoices of 20 lines", t, 1000, 20);
+    }
+    if (errors) {
+        std::fprintf(stderr, "%d build errors, the first ones:\n", errors);
+        for (size_t i = 3; i < einvoice::XmlErrorLines.size() && i < 13; ++i)
+            std::fprintf(stderr, "  %s\n", einvoice::XmlErrorLines[i].c_str());
     }
     documents::ResetCurrentDocument();
     core::SetMessageBackend(nullptr);
-    if (errors) std::fprintf(stderr, "%d build errors or invalid files\n", errors);
     return errors ? 1 : 0;
 }

@@ -38,6 +38,7 @@
 #include "documents/ledgers.h"
 #include "documents/document_services.h"
 #include "documents/line_editing.h"
+#include "platform/whole_file.h"
 #include "platform/file_find.h"
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
@@ -90,7 +91,7 @@ void PrepareBaseFolder(const std::string& baseFolder, const std::string& shareFo
         const QString source = it.next();
         const QString target = base.filePath(initial.relativeFilePath(source));
         QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFileInfo::exists(target)) QFile::copy(source, target);
+        if (!QFileInfo::exists(target)) (void)platform::CopyWholeFile(platform::FromQtPath(source), platform::FromQtPath(target));
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
 }

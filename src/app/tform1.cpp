@@ -820,9 +820,9 @@ void TForm1::FormClose() {
     // position is the client area's, as restoring sets it: the frame's would move the window up by the
     // title bar at every start.
     const QRect placed = geometry();
-    platform::WriteTextLines(core::GetPlacementFileName("Form1"),
-                             {std::to_string(placed.width()), std::to_string(placed.height()),
-                              std::to_string(placed.top()), std::to_string(placed.left()), "0"});
+    (void)platform::WriteTextLines(core::GetPlacementFileName("Form1"),
+                                   {std::to_string(placed.width()), std::to_string(placed.height()),
+                                    std::to_string(placed.top()), std::to_string(placed.left()), "0"});
     if (g_singleCopy) g_singleCopy->Release();
 }
 

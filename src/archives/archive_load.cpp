@@ -1,8 +1,9 @@
 #include "archives/archive_load.h"
 
-#include <QFile>
-#include <QRandomGenerator>
+#include <QFileInfo>
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "archives/predefined_fields.h"
@@ -16,7 +17,10 @@
 #include "core/text_lists.h"
 #include "core/users.h"
 #include "platform/file_find.h"
+#include "platform/byte_codec.h"
+#include "platform/record_file.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace archives {
 
@@ -85,15 +89,213 @@ bool CompactionWanted(int total, int deleted) {
     return deleted > 70 && total < 10 * deleted;
 }
 
-std::string SafetyExtension() {
-    const int r = QRandomGenerator::global()->bounded(9);
-    return r == 0 ? std::string("Sr") : "Sr" + std::to_string(r);
+// The safety copies of a record file: the old file is kept under one of nine names at every save.
+constexpr const char* kSafetyExtensions[] = {"Sr", "Sr1", "Sr2", "Sr3", "Sr4", "Sr5", "Sr6", "Sr7", "Sr8"};
+
+struct SafetyCopy {
+    std::string path;
+    long long modified = -1;  // -1: no such copy
+    long long size = -1;
+};
+
+std::vector<SafetyCopy> ListSafetyCopies(const std::string& recordPath) {
+    std::vector<SafetyCopy> copies;
+    for (const char* extension : kSafetyExtensions) {
+        SafetyCopy c;
+        c.path = platform::FindPathCaseInsensitive(core::RemoveExtension(recordPath) + "." + extension);
+        c.modified = platform::FileModifiedTime(c.path);
+        c.size = platform::FileSize(c.path);
+        copies.push_back(std::move(c));
+    }
+    return copies;
 }
 
-// Puts the old record file back after a failed rewrite.
-void RestoreSafetyCopy(const std::string& path, const std::string& safety) {
-    QFile::remove(platform::ToQtPath(path));
-    QFile::rename(platform::ToQtPath(safety), platform::ToQtPath(path));
+// The name the next safety copy takes: a free name first, else the oldest copy (never the newest, so
+// the last good state before this save always survives it).
+std::string NextSafetyCopyName(const std::string& recordPath) {
+    const std::vector<SafetyCopy> copies = ListSafetyCopies(recordPath);
+    for (const SafetyCopy& c : copies)
+        if (c.modified < 0) return c.path;
+    return std::min_element(copies.begin(), copies.end(), [](const SafetyCopy& a, const SafetyCopy& b) {
+               return a.modified < b.modified;
+           })->path;
+}
+
+// Code and status of every record of a record file, read in large blocks.
+bool ReadRecordPrefixes(const platform::RecordFile& file, std::vector<int32_t>& codes, std::string& states) {
+    const int32_t total = file.Count();
+    const int recordSize = static_cast<int>(file.RecordSize());
+    const int perBlock = std::max(1, kLoadBlockBytes / recordSize);
+    codes.assign(static_cast<size_t>(total), 0);
+    states.assign(static_cast<size_t>(total), RecordStatusDeleted);
+    std::string block;
+    for (int32_t first = 0; first < total; first += perBlock) {
+        const int32_t n = std::min<int32_t>(perBlock, total - first);
+        block.resize(static_cast<size_t>(n) * static_cast<size_t>(recordSize));
+        if (!file.ReadMany(first, n, block.data())) return false;
+        for (int32_t k = 0; k < n; ++k) {
+            const char* bytes = block.data() + static_cast<size_t>(k) * static_cast<size_t>(recordSize);
+            codes[static_cast<size_t>(first + k)] = platform::GetI32(bytes);
+            states[static_cast<size_t>(first + k)] = bytes[4];
+        }
+    }
+    return true;
+}
+
+// The new record file, written under the exclusive lock from the file as it is now and the list in
+// memory. The records written are those on file: another workstation may have changed, added or
+// deleted elements since this list was loaded, and none of that is lost. An element is found at its
+// record number when the code there is still its own, else by its code (the file was rewritten
+// meanwhile); one that is gone or deleted on file is dropped; live records that no element of the
+// list stands for (added elsewhere) follow the list's records, and join the list.
+bool RewriteRecordFile(RecArchivio& archive) {
+    const int recordSize = GetRecordSize(archive.TP_ARC);
+    const std::string path = platform::FindPathCaseInsensitive(GetArchiveRecordFilePath(archive));
+    platform::RecordFile current(static_cast<size_t>(std::max(recordSize, 1)));
+    std::vector<int32_t> codes;
+    std::string states;
+    if (recordSize <= 0 || !current.Open(path, platform::FileAccess::Read) ||
+        !ReadRecordPrefixes(current, codes, states)) {
+        core::ShowErrorWith("Nell'apertura dell'archivio ", archive.NOME_ARCH7);
+        return false;
+    }
+    const auto total = static_cast<int32_t>(codes.size());
+    auto live = [&](int32_t r) { return states[static_cast<size_t>(r)] != RecordStatusDeleted; };
+    std::unordered_multimap<int32_t, int32_t> liveByCode;
+    for (int32_t r = 0; r < total; ++r)
+        if (live(r)) liveByCode.emplace(codes[static_cast<size_t>(r)], r);
+    std::vector<char> used(static_cast<size_t>(total), 0);
+    auto locate = [&](const ELEM& e) -> int32_t {
+        const int32_t r = e.NUM_REC;
+        if (r >= 0 && r < total && !used[static_cast<size_t>(r)] && codes[static_cast<size_t>(r)] == e.CodiceInt)
+            return live(r) ? r : -1;
+        const auto range = liveByCode.equal_range(e.CodiceInt);
+        for (auto it = range.first; it != range.second; ++it)
+            if (!used[static_cast<size_t>(it->second)]) return it->second;
+        return -1;
+    };
+    std::vector<PuntElem> list, dropped;
+    std::vector<int32_t> sources;
+    for (PuntElem e = archive.PE; e; e = e->Psucc) {
+        const int32_t r = locate(*e);
+        if (r < 0) {
+            dropped.push_back(e);
+            continue;
+        }
+        used[static_cast<size_t>(r)] = 1;
+        list.push_back(e);
+        sources.push_back(r);
+    }
+    const size_t listed = list.size();
+    for (int32_t r = 0; r < total; ++r)
+        if (!used[static_cast<size_t>(r)] && live(r)) sources.push_back(r);
+
+    platform::WholeFileWriter out;
+    bool ok = out.Open(path).Ok();
+    std::string record(static_cast<size_t>(recordSize), '\0');
+    std::vector<std::string> texts(sources.size());
+    for (size_t i = 0; i < sources.size() && ok; ++i) {
+        ok = current.Read(sources[i], record.data()).Ok();
+        if (!ok) break;
+        int code = 0;
+        char status = 0;
+        DecodeArchiveRecord(archive.TP_ARC, record.data(), code, status, texts[i]);
+        if (i >= listed) {
+            auto* element = new ELEM;
+            element->CodiceInt = code;
+            list.push_back(element);
+        }
+        record[4] = RecordStatusLive;
+        out.Write(record);
+    }
+    current.Close();
+
+    // The old file is kept as a safety copy: snapshot it, put the new file in its place, then give the
+    // snapshot its safety name. A failure at any step leaves the old file where it was.
+    std::string snapshot;
+    ok = ok && platform::SnapshotFile(path, snapshot);
+    ok = ok && out.Commit();
+    if (!ok) {
+        out.Cancel();
+        if (!snapshot.empty()) (void)platform::RemoveFile(snapshot);
+        for (size_t i = listed; i < list.size(); ++i) delete list[i];
+        core::ShowErrorWith("Impossibile salvare l'archivio ", archive.NOME_ARCH7);
+        return false;
+    }
+    if (!platform::ReplaceFile(snapshot, NextSafetyCopyName(path))) (void)platform::RemoveFile(snapshot);
+
+    // The list now says what the file holds.
+    for (size_t i = 0; i < list.size(); ++i) {
+        PuntElem e = list[i];
+        e->STR_ELEM.s = std::move(texts[i]);
+        e->NUM_REC = static_cast<int>(i);
+        e->Pprec = i ? list[i - 1] : nullptr;
+        e->Psucc = i + 1 < list.size() ? list[i + 1] : nullptr;
+        archive.MAX_NUMCOD_EL = std::max(archive.MAX_NUMCOD_EL, e->CodiceInt);
+    }
+    archive.PE = list.empty() ? nullptr : list.front();
+    for (PuntElem e : dropped) {
+        if (archive.PElemtr == e) archive.PElemtr = nullptr;
+        delete e;
+    }
+    archive.NUM_EL_ARCH = static_cast<int>(list.size());
+    archive.DAT.ArchModifOk = true;
+    return true;
+}
+
+// A record file left incomplete (emptied, cut short or missing after a crash in the middle of a save
+// of an older program) is rebuilt from its whole records and the live records of the newest whole
+// safety copy that it lacks, and the user is told. A file of whole records only, or one to which the
+// safety copies add nothing, is left alone.
+void RepairIncompleteRecordFile(RecArchivio& archive) {
+    const int recordSize = GetRecordSize(archive.TP_ARC);
+    if (recordSize <= 0) return;
+    const std::string path = platform::FindPathCaseInsensitive(GetArchiveRecordFilePath(archive));
+    const long long size = platform::FileSize(path);
+    if (size > 0 && size % recordSize == 0) return;
+    const std::vector<SafetyCopy> copies = ListSafetyCopies(path);
+    const SafetyCopy* newest = nullptr;
+    for (const SafetyCopy& c : copies)
+        if (c.size > 0 && c.size % recordSize == 0 && (!newest || c.modified > newest->modified)) newest = &c;
+    if (!newest) return;
+
+    const int slot = static_cast<unsigned char>(GetArchiveLockId(archive));
+    if (core::LockSlot(slot, false)) return;
+    platform::RecordFile main(static_cast<size_t>(recordSize)), copy(static_cast<size_t>(recordSize));
+    std::vector<int32_t> mainCodes, copyCodes;
+    std::string mainStates, copyStates;
+    const bool mainRead = !platform::FileExists(path) ||
+                          (main.Open(path, platform::FileAccess::Read) && ReadRecordPrefixes(main, mainCodes, mainStates));
+    if (!mainRead || !copy.Open(newest->path, platform::FileAccess::Read) ||
+        !ReadRecordPrefixes(copy, copyCodes, copyStates)) {
+        core::UnlockSlot(slot, false, false);
+        return;
+    }
+    const std::unordered_set<int32_t> present(mainCodes.begin(), mainCodes.end());
+    std::vector<int32_t> missing;
+    for (size_t r = 0; r < copyCodes.size(); ++r)
+        if (copyStates[r] != RecordStatusDeleted && !present.count(copyCodes[r])) missing.push_back(static_cast<int32_t>(r));
+    if (missing.empty()) {
+        core::UnlockSlot(slot, false, false);
+        return;
+    }
+    const auto whole = static_cast<int32_t>(mainCodes.size());
+    std::string bytes((static_cast<size_t>(whole) + missing.size()) * static_cast<size_t>(recordSize), '\0');
+    bool ok = whole == 0 || main.ReadMany(0, whole, bytes.data());
+    for (size_t i = 0; i < missing.size() && ok; ++i)
+        ok = copy.Read(missing[i], bytes.data() + (static_cast<size_t>(whole) + i) * static_cast<size_t>(recordSize)).Ok();
+    main.Close();
+    copy.Close();
+    ok = ok && platform::SaveWholeFile(path, bytes);
+    core::UnlockSlot(slot, ok, false);
+    const std::string copyName = platform::FromQtPath(QFileInfo(platform::ToQtPath(newest->path)).fileName());
+    if (ok)
+        core::ShowWarning("L'archivio " + archive.NOME_ARCH7 + " era incompleto su disco (salvataggio interrotto): " +
+                          std::to_string(missing.size()) + " elementi sono stati ripristinati dalla copia di sicurezza " +
+                          copyName + ".");
+    else
+        core::ReportError("L'archivio " + archive.NOME_ARCH7 + " \xE8 incompleto su disco e non \xE8 stato possibile "
+                          "ripristinarlo dalla copia di sicurezza " + copyName + ".");
 }
 
 }  // namespace
@@ -115,6 +317,7 @@ bool LoadArchive(RecArchivio& archive, const std::string& baseName, bool compact
     DecodeLegacyFieldLayout(archive);
     RebuildActiveFieldMaps(archive);
 
+    RepairIncompleteRecordFile(archive);
     if (!OpenArchiveRecordFile(archive, showErrors, true)) return false;
     archive.MAX_NUMCOD_EL = 0;
     archive.NUM_EL_ARCH = 0;
@@ -143,84 +346,20 @@ bool LoadArchive(RecArchivio& archive, const std::string& baseName, bool compact
 
 bool SaveArchive(RecArchivio& archive) {
     if (!archive.PE && !core::AskYesNo("L'archivio non ha elementi; confermi aggiornamento")) return false;
-    const std::string extension = SafetyExtension();
+    if (archive.NUM_APRI > 0) {
+        archive.NUM_APRI = 1;
+        CloseArchiveRecordFile(archive);
+    }
     const int slot = static_cast<unsigned char>(GetArchiveLockId(archive));
-    // Held exclusively from before the rename to the end of the rewrite: no workstation sees the file
-    // missing, and the release tells the others to reload (every record number changes).
+    // Held exclusively for the whole rewrite, and released with a notice: every record number may
+    // have changed, so the other workstations reload.
     if (core::LockSlot(slot, false)) {
         core::ReportError("Impossibile salvare l'archivio " + archive.NOME_ARCH7);
         return false;
     }
-    const std::string path = GetArchiveRecordFilePath(archive);
-    const std::string safety = core::RemoveExtension(path) + "." + extension;
-    if (!platform::FileExists(path) || !core::RenameFileReplacing(path, safety)) {
-        core::UnlockSlot(slot, false, false);
-        core::ShowErrorWith("Nell'apertura dell'archivio ", archive.NOME_ARCH7);
-        return false;
-    }
-    if (!CreateArchiveRecordFile(archive, archive.NOME_ARCH7, archive.TP_ARC, false)) {
-        RestoreSafetyCopy(path, safety);
-        core::UnlockSlot(slot, false, false);
-        core::ShowErrorWith("Nell'apertura dell'archivio ", archive.NOME_ARCH7);
-        return false;
-    }
-
-    bool ok = true;
-    std::vector<int> newNumbers;
-    if (archive.PE) {
-        QFile copy(platform::ToQtPath(safety));
-        const int recordSize = GetRecordSize(archive.TP_ARC);
-        if (!copy.open(QIODevice::ReadOnly)) {
-            core::ShowErrorT("Copia SVR non presente su disco");
-            ok = false;
-        } else {
-            // The texts written are those on file; only the code and the status are set again.
-            const long long copyRecords = copy.size() / recordSize;
-            std::string block;
-            int written = 0;
-            for (PuntElem e = archive.PE; e && ok; e = e->Psucc) {
-                // A list longer than the file it came from is broken: stop before writing nonsense.
-                if (e->NUM_REC < 0 || e->NUM_REC >= copyRecords || written + 1 > copyRecords) {
-                    ok = false;
-                    break;
-                }
-                const size_t at = block.size();
-                block.resize(at + static_cast<size_t>(recordSize));
-                ok = copy.seek(static_cast<qint64>(e->NUM_REC) * recordSize) &&
-                     copy.read(block.data() + at, recordSize) == recordSize;
-                if (!ok) break;
-                std::string code;
-                EncodeArchiveRecord(archive.TP_ARC, e->CodiceInt, RecordStatusLive, {}, code);
-                std::copy(code.begin(), code.begin() + RecordPrefixSize, block.begin() + static_cast<long>(at));
-                newNumbers.push_back(written++);
-                if (block.size() >= static_cast<size_t>(kLoadBlockBytes)) {
-                    ok = WriteArchiveRecordBlock(archive, written - static_cast<int>(block.size() / recordSize), block);
-                    block.clear();
-                }
-            }
-            if (ok && !block.empty()) {
-                ok = WriteArchiveRecordBlock(archive, written - static_cast<int>(block.size() / recordSize), block);
-            }
-        }
-    }
-    archive.DAT.ArchModifOk = true;
-    if (!ok) {
-        // Nothing is lost: the new file goes and the old one comes back under its own name.
-        DiscardArchiveRecordFile(archive);
-        RestoreSafetyCopy(path, safety);
-        core::UnlockSlot(slot, false, false);
-        core::ShowErrorWith("Impossibile salvare l'archivio ", archive.NOME_ARCH7);
-        return false;
-    }
-    if (!CloseArchiveRecordFile(archive)) {
-        RestoreSafetyCopy(path, safety);
-        core::UnlockSlot(slot, false, false);
-        core::ShowErrorWith("Impossibile salvare l'archivio ", archive.NOME_ARCH7);
-        return false;
-    }
-    int i = 0;
-    for (PuntElem e = archive.PE; e; e = e->Psucc) e->NUM_REC = newNumbers[static_cast<size_t>(i++)];
-    return true;
+    const bool saved = RewriteRecordFile(archive);
+    core::UnlockSlot(slot, saved, false);
+    return saved;
 }
 
 void SaveArchiveDefinition(RecArchivio& archive, bool reload, bool withWait) {

@@ -1,6 +1,5 @@
 #include "archives/element_notes.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -15,6 +14,7 @@
 #include "core/translation.h"
 #include "platform/byte_codec.h"
 #include "platform/file_find.h"
+#include "platform/record_file.h"
 #include "platform/text_file.h"
 
 namespace archives {
@@ -35,35 +35,33 @@ std::string NotePath(const RecArchivio& archive, const char* ext) {
 }
 
 // Opens with two attempts.
-bool OpenFile(QFile& file, const std::string& path, QIODevice::OpenMode mode) {
-    file.setFileName(platform::ToQtPath(path));
-    return file.open(mode) || file.open(mode);
+bool OpenFile(platform::RecordFile& file, const std::string& path, platform::FileAccess access) {
+    return file.Open(path, access) || file.Open(path, access);
 }
 
 void ReportMissing(const std::string& path) { core::ShowErrorFramed("File [", path, "] non trovato"); }
 
-bool ReadRecordAt(QFile& file, int n, NoteRecord& record) {
+bool ReadRecordAt(const platform::RecordFile& file, int n, NoteRecord& record) {
     char bytes[NoteRecordSize];
-    if (!file.seek(qint64(n) * NoteRecordSize) || file.read(bytes, NoteRecordSize) != NoteRecordSize) return false;
+    if (!file.Read(n, bytes)) return false;
     DecodeNoteRecord(bytes, record);
     return true;
 }
 
-bool WriteRecordAt(QFile& file, int n, const NoteRecord& record) {
+bool WriteRecordAt(platform::RecordFile& file, int n, const NoteRecord& record) {
     const std::string bytes = EncodeNoteRecord(record);
-    return file.seek(qint64(n) * NoteRecordSize) && file.write(bytes.data(), NoteRecordSize) == NoteRecordSize;
+    return file.Write(n, bytes.data()).Ok();
 }
 
 // The head record of the element's chain, NoNoteRecord when none or unreadable.
 int32_t ReadIndexEntry(const std::string& path, int code, bool report) {
-    QFile index;
-    if (!OpenFile(index, path, QIODevice::ReadOnly)) {
+    platform::RecordFile index(4);
+    if (!OpenFile(index, path, platform::FileAccess::Read)) {
         if (report) ReportMissing(path);
         return NoNoteRecord;
     }
-    const qint64 records = index.size() / 4;
     char bytes[4];
-    if (code < 0 || code >= records || !index.seek(qint64(code) * 4) || index.read(bytes, 4) != 4) return NoNoteRecord;
+    if (code < 0 || code >= index.Count() || !index.Read(code, bytes)) return NoNoteRecord;
     return GetI32(bytes);
 }
 
@@ -75,26 +73,26 @@ std::vector<std::string> SplitPieces(const std::string& line) {
 }
 
 bool WriteIndexEntry(const std::string& path, int code, int32_t head) {
-    QFile index;
-    if (!OpenFile(index, path, QIODevice::ReadWrite)) {
+    platform::RecordFile index(4);
+    if (!OpenFile(index, path, platform::FileAccess::Create)) {
         ReportMissing(path);
         return false;
     }
     if (code <= 0) code = 1;
-    const qint64 records = index.size() / 4;
+    const int32_t records = index.Count();
     char bytes[4];
     if (code >= records) {
         if (code - records > MaxMissingNoteIndexEntries) {
             core::ReportError("Codice interno fuori intervallo");
             return false;
         }
-        PutI32(bytes, NoNoteRecord);
-        if (!index.seek(records * 4)) return false;
-        for (qint64 n = records; n < code; ++n)
-            if (index.write(bytes, 4) != 4) return false;
+        // The entries between the end and the code say "no notes", written in one piece.
+        std::string fill(static_cast<size_t>(code - records) * 4, '\0');
+        for (size_t at = 0; at < fill.size(); at += 4) PutI32(fill.data() + at, NoNoteRecord);
+        if (!fill.empty() && !index.WriteMany(records, code - records, fill.data())) return false;
     }
     PutI32(bytes, head);
-    return index.seek(qint64(code) * 4) && index.write(bytes, 4) == 4 && index.flush();
+    return index.Write(code, bytes).Ok();
 }
 
 }  // namespace
@@ -122,12 +120,12 @@ void LoadNoteLines(const RecArchivio& archive, int code, std::vector<std::string
     const int32_t head = ReadIndexEntry(GetNoteIndexPath(archive), code, report);
     if (head <= 0 || head >= NoNoteRecord) return;
     const std::string path = GetNoteTextPath(archive);
-    QFile text;
-    if (!OpenFile(text, path, QIODevice::ReadOnly)) {
+    platform::RecordFile text(NoteRecordSize);
+    if (!OpenFile(text, path, platform::FileAccess::Read)) {
         if (report) ReportMissing(path);
         return;
     }
-    const qint64 records = text.size() / NoteRecordSize;
+    const int32_t records = text.Count();
     std::set<int32_t> seen;  // a chain linked in a loop must not hang the window
     std::string line;
     for (int32_t r = head; r >= 1 && r < records && seen.insert(r).second;) {
@@ -150,22 +148,21 @@ bool SaveNoteLines(const RecArchivio& archive, int code, const std::vector<std::
     const int slot = static_cast<unsigned char>(GetArchiveLockId(archive));
     // LockSlot answers false when the slot was taken.
     if (core::LockSlot(slot, false)) return false;
-    const int32_t oldHead = QFile::exists(platform::ToQtPath(indexPath)) ? ReadIndexEntry(indexPath, code, false)
-                                                                          : NoNoteRecord;
+    const int32_t oldHead = platform::FileExists(indexPath) ? ReadIndexEntry(indexPath, code, false) : NoNoteRecord;
     int32_t head = oldHead;
     bool ok = true;
     if (empty) {
         head = NoNoteRecord;
     } else {
-        QFile text;
-        const bool existed = QFile::exists(platform::ToQtPath(textPath));
-        ok = OpenFile(text, textPath, QIODevice::ReadWrite);
-        if (ok && !existed) ok = WriteRecordAt(text, 0, NoteRecord{0, false, {}}) && text.flush();
+        platform::RecordFile text(NoteRecordSize);
+        ok = OpenFile(text, textPath, platform::FileAccess::Create);
+        // A new text file starts with its unused record 0 (all zeros: next 0, not flagged, empty piece).
+        if (ok && text.Count() == 0) ok = WriteRecordAt(text, 0, NoteRecord{0, false, {}});
         if (!ok) {
             ReportMissing(textPath);
         } else {
             // Encoded record 0 must be all zeros: next 0, not flagged, empty piece.
-            qint64 records = text.size() / NoteRecordSize;
+            int32_t records = text.Count();
             std::set<int32_t> used;
             int32_t current = oldHead > 0 && oldHead < records ? oldHead : NoNoteRecord;
             int32_t previous = NoNoteRecord;
@@ -200,7 +197,7 @@ bool SaveNoteLines(const RecArchivio& archive, int code, const std::vector<std::
                     current = oldNext;
                 }
             }
-            ok = ok && text.flush();
+            ok = ok && text.Finish();
         }
     }
     if (ok && head != oldHead) ok = WriteIndexEntry(indexPath, code, head);

@@ -345,6 +345,23 @@ void ApplyFieldFormulas(const RecArchivio& archive, std::string& recordText) {
     }
 }
 
+namespace {
+
+// Writes the element's text into its own record, found again by its code when another workstation
+// has rewritten the file since the list was read, so that a change never lands on another element.
+bool UpdateLocatedElement(RecArchivio& archive, PuntElem element, const std::string& text) {
+    const int record = LocateElementRecord(archive, *element);
+    if (record < 0) {
+        core::ReportError("Elemento non trovato nell'archivio " + archive.NOME_ARCH7 +
+                          ": cancellato da un'altra postazione");
+        return false;
+    }
+    element->NUM_REC = record;
+    return UpdateArchiveRecord(archive, record, text, element->CodiceInt, true);
+}
+
+}  // namespace
+
 bool UpdateElement(RecArchivio& archive, PuntElem element, const std::string& recordText) {
     if (!element) {
         core::ShowErrorT("Elemento nullo I\xB0");
@@ -355,7 +372,7 @@ bool UpdateElement(RecArchivio& archive, PuntElem element, const std::string& re
     ApplyFieldFormulas(archive, text);
     StoreElementRecordText(element, text);
     if (!OpenArchiveRecordFile(archive, true, false)) return false;
-    const bool written = UpdateArchiveRecord(archive, element->NUM_REC, text, element->CodiceInt, true);
+    const bool written = UpdateLocatedElement(archive, element, text);
     const bool closed = CloseArchiveRecordFile(archive);
     return written && closed;
 }
@@ -368,7 +385,7 @@ bool UpdateElementInOpenFile(RecArchivio& archive, PuntElem element, const std::
     std::string text = recordText;
     ApplyFieldFormulas(archive, text);
     StoreElementRecordText(element, text);
-    return UpdateArchiveRecord(archive, element->NUM_REC, text, element->CodiceInt, true);
+    return UpdateLocatedElement(archive, element, text);
 }
 
 }  // namespace archives

@@ -1,6 +1,5 @@
 #include "archives/initial_archives.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "archives/predefined_fields.h"
@@ -8,6 +7,7 @@
 #include "archives/structure_files.h"
 #include "core/folders.h"
 #include "core/paths.h"
+#include "platform/whole_file.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 
@@ -68,10 +68,7 @@ bool CreateOne(Tarchivio kind, const std::string& name) {
     bool ok = SaveArchiveStructure(name, archive.Arita, archive.TP_ARC, archive.NUMARCH, archive.DatiCampi);
     ok = SavePredefinedFieldNames(archive) && ok;
     ok = SaveSharedArchiveOptions(archive) && ok;
-    if (!platform::FileExists(records)) {
-        QFile file(platform::ToQtPath(records));
-        ok = file.open(QIODevice::WriteOnly) && ok;
-    }
+    if (!platform::FileExists(records)) ok = platform::SaveWholeFile(records, {}) && ok;
     return ok;
 }
 

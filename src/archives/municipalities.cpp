@@ -1,6 +1,5 @@
 #include "archives/municipalities.h"
 
-#include <QFile>
 #include <cstring>
 
 #include "archives/code_checks.h"
@@ -108,42 +107,28 @@ std::string FindMunicipalityFilePath(bool postalCodes) {
 bool MunicipalityFile::Open(const std::string& path, bool forWriting) {
     Close();
     if (path.empty()) return false;
-    m_file = std::fopen(QFile::encodeName(platform::ToQtPath(path)).constData(), forWriting ? "r+b" : "rb");
-    if (!m_file) return false;
-    if (std::fseek(m_file, 0, SEEK_END) != 0) {
-        Close();
-        return false;
-    }
-    const long size = std::ftell(m_file);
-    if (size < 0) {
-        Close();
-        return false;
-    }
+    if (!m_file.Open(path, forWriting ? platform::FileAccess::ReadWrite : platform::FileAccess::Read)) return false;
     // A truncated last record is not counted: the walk never reads past the file's end.
-    m_count = int(size / MunicipalityRecordSize);
+    m_count = m_file.Count();
     return true;
 }
 
 void MunicipalityFile::Close() {
-    if (m_file) std::fclose(m_file);
-    m_file = nullptr;
+    m_file.Close();
     m_count = 0;
 }
 
 bool MunicipalityFile::Read(int index, MunicipalityRecord& record) {
-    if (!m_file || index < 0 || index >= m_count) return false;
+    if (!m_file.IsOpen() || index < 0 || index >= m_count) return false;
     char buffer[MunicipalityRecordSize];
-    if (std::fseek(m_file, long(index) * MunicipalityRecordSize, SEEK_SET) != 0) return false;
-    if (std::fread(buffer, 1, sizeof buffer, m_file) != sizeof buffer) return false;
+    if (!m_file.Read(index, buffer)) return false;
     return DecodeMunicipalityRecord(std::string_view(buffer, sizeof buffer), record);
 }
 
 bool MunicipalityFile::Write(int index, const MunicipalityRecord& record) {
-    if (!m_file || index < 0 || index >= m_count) return false;
+    if (!m_file.IsOpen() || index < 0 || index >= m_count) return false;
     const std::string bytes = EncodeMunicipalityRecord(record);
-    if (std::fseek(m_file, long(index) * MunicipalityRecordSize, SEEK_SET) != 0) return false;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) return false;
-    return std::fflush(m_file) == 0;
+    return m_file.Write(index, bytes.data()).Ok();
 }
 
 bool FindMunicipality() {

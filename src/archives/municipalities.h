@@ -4,9 +4,10 @@
 // A typed town name is found by binary search; the list window (archives/ui/tform_aggcap.h) lets
 // the user pick a row when it is not found.
 #include <array>
-#include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "platform/record_file.h"
 
 namespace archives {
 
@@ -47,16 +48,15 @@ std::string FindMunicipalityFilePath(bool postalCodes);
 // Record access by 0-based number; every read and write is checked.
 class MunicipalityFile {
 public:
-    bool Open(const std::string& path, bool forWriting);
+    [[nodiscard]] bool Open(const std::string& path, bool forWriting);
     void Close();
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_file.IsOpen(); }
     int Count() const { return m_count; }
-    bool Read(int index, MunicipalityRecord& record);
-    bool Write(int index, const MunicipalityRecord& record);
-    ~MunicipalityFile() { Close(); }
+    [[nodiscard]] bool Read(int index, MunicipalityRecord& record);
+    [[nodiscard]] bool Write(int index, const MunicipalityRecord& record);
 
 private:
-    std::FILE* m_file = nullptr;
+    platform::RecordFile m_file{MunicipalityRecordSize};
     int m_count = 0;
 };
 

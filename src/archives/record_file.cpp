@@ -1,6 +1,5 @@
 #include "archives/record_file.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -12,12 +11,14 @@
 #include "core/paths.h"
 #include "core/slot_file.h"
 #include "platform/byte_codec.h"
+#include "platform/record_file.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace archives {
 
 struct ArchiveRecordFile {
-    QFile file;
+    platform::RecordFile file;
     int recordSize = 0;
     int sizeClass = 0;
 };
@@ -66,27 +67,50 @@ using platform::PutI32;
 
 ArchiveRecordFile* OpenFile(RecArchivio& archive) {
     ArchiveRecordFile* f = archive.m_recordFile.get();
-    return f && f->file.isOpen() ? f : nullptr;
-}
-
-bool SeekRecord(ArchiveRecordFile& f, int recordNumber) {
-    return recordNumber >= 0 && f.file.seek(static_cast<qint64>(recordNumber) * f.recordSize);
+    return f && f->file.IsOpen() ? f : nullptr;
 }
 
 bool WriteRecordAt(ArchiveRecordFile& f, int recordNumber, int code, char status, const std::string& text) {
     std::string bytes;
     if (!EncodeArchiveRecord(f.sizeClass, code, status, text, bytes)) return false;
-    if (!SeekRecord(f, recordNumber)) return false;
-    return f.file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+    return f.file.Write(recordNumber, bytes.data()).Ok();
 }
 
 bool ReadRecordBytes(ArchiveRecordFile& f, int recordNumber, std::string& bytes) {
     bytes.assign(static_cast<size_t>(f.recordSize), '\0');
-    if (!SeekRecord(f, recordNumber)) return false;
-    return f.file.read(bytes.data(), f.recordSize) == f.recordSize;
+    return f.file.Read(recordNumber, bytes.data()).Ok();
 }
 
 int LockSlotOf(const RecArchivio& archive) { return static_cast<unsigned char>(GetArchiveLockId(archive)); }
+
+// Records read at a time when the whole file is looked through.
+constexpr int kScanBlockBytes = 1 << 20;
+
+// Calls visit(record number, code, status) for each of the first `count` records; false on a read error.
+template <typename Visit>
+bool ScanRecordPrefixes(const ArchiveRecordFile& f, int count, Visit visit) {
+    const int perBlock = std::max(1, kScanBlockBytes / f.recordSize);
+    std::string block;
+    for (int first = 0; first < count; first += perBlock) {
+        const int n = std::min(perBlock, count - first);
+        block.resize(static_cast<size_t>(n) * static_cast<size_t>(f.recordSize));
+        if (!f.file.ReadMany(first, n, block.data())) return false;
+        for (int k = 0; k < n; ++k) {
+            const char* bytes = block.data() + static_cast<size_t>(k) * static_cast<size_t>(f.recordSize);
+            if (!visit(first + k, GetI32(bytes), bytes[4])) return true;
+        }
+    }
+    return true;
+}
+
+int HighestCodeInFile(const ArchiveRecordFile& f, int count) {
+    int highest = 0;
+    ScanRecordPrefixes(f, count, [&highest](int, int code, char) {
+        highest = std::max(highest, code);
+        return true;
+    });
+    return highest;
+}
 
 }  // namespace
 
@@ -195,10 +219,11 @@ bool OpenArchiveRecordFile(RecArchivio& archive, bool showError, bool shared) {
     ArchiveRecordFile& f = *archive.m_recordFile;
     f.sizeClass = archive.TP_ARC;
     f.recordSize = GetRecordSize(archive.TP_ARC);
-    f.file.setFileName(platform::ToQtPath(GetArchiveRecordFilePath(archive)));
+    f.file.SetRecordSize(static_cast<size_t>(std::max(f.recordSize, 1)));
+    const std::string path = GetArchiveRecordFilePath(archive);
     // A missing file is a failed open, never an empty archive: the file must exist already.
-    bool opened = f.recordSize > 0 && f.file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
-    if (!opened && shared && f.recordSize > 0) opened = f.file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly);
+    bool opened = f.recordSize > 0 && f.file.Open(path, platform::FileAccess::ReadWrite).Ok();
+    if (!opened && shared && f.recordSize > 0) opened = f.file.Open(path, platform::FileAccess::Read).Ok();
     if (!opened) {
         archive.NUM_APRI = 0;
         core::UnlockSlot(LockSlotOf(archive), false, false);
@@ -212,18 +237,14 @@ bool CloseArchiveRecordFile(RecArchivio& archive) {
     if (archive.NUM_APRI <= 0) return true;
     if (--archive.NUM_APRI > 0) return true;
     bool ok = true;
-    if (ArchiveRecordFile* f = OpenFile(archive)) {
-        ok = f->file.flush();
-        f->file.close();
-        ok = ok && f->file.error() == QFileDevice::NoError;
-    }
+    if (ArchiveRecordFile* f = OpenFile(archive)) ok = f->file.Finish().Ok();
     if (ok) core::UnlockSlot(LockSlotOf(archive), true, false);
     return ok;
 }
 
 void DiscardArchiveRecordFile(RecArchivio& archive) {
     archive.NUM_APRI = 0;
-    if (archive.m_recordFile) archive.m_recordFile->file.close();
+    if (archive.m_recordFile) archive.m_recordFile->file.Close();
 }
 
 bool CreateArchiveRecordFile(RecArchivio& archive, const std::string& baseName, int sizeClass, bool closeAfter) {
@@ -242,10 +263,13 @@ bool CreateArchiveRecordFile(RecArchivio& archive, const std::string& baseName, 
     ArchiveRecordFile& f = *archive.m_recordFile;
     f.sizeClass = sizeClass;
     f.recordSize = GetRecordSize(sizeClass);
-    f.file.setFileName(platform::ToQtPath(core::BuildPath(core::ArchivesFolder, baseName + ".A1R")));
-    const bool created = f.recordSize > 0 && f.file.open(QIODevice::ReadWrite | QIODevice::Truncate);
+    f.file.SetRecordSize(static_cast<size_t>(std::max(f.recordSize, 1)));
+    // The empty file replaces the old one whole (never a file cut short in place).
+    const std::string path = core::BuildPath(core::ArchivesFolder, baseName + ".A1R");
+    const bool created = f.recordSize > 0 && platform::SaveWholeFile(path, {}) &&
+                         f.file.Open(path, platform::FileAccess::ReadWrite);
     if (closeAfter) {
-        f.file.close();
+        f.file.Close();
         core::UnlockSlot(slot, false, false);
     } else if (!created) {
         archive.NUM_APRI = 0;
@@ -255,8 +279,8 @@ bool CreateArchiveRecordFile(RecArchivio& archive, const std::string& baseName, 
 
 int CountArchiveRecords(const RecArchivio& archive) {
     const ArchiveRecordFile* f = archive.m_recordFile.get();
-    if (!f || !f->file.isOpen() || f->recordSize <= 0) return -1;
-    return static_cast<int>(f->file.size() / f->recordSize);
+    if (!f || !f->file.IsOpen() || f->recordSize <= 0) return -1;
+    return f->file.Count();
 }
 
 int AppendArchiveRecord(RecArchivio& archive, const std::string& text, int& code, bool takeNextCode) {
@@ -272,12 +296,15 @@ int AppendArchiveRecord(RecArchivio& archive, const std::string& text, int& code
         std::string lastText;
         DecodeArchiveRecord(f->sizeClass, bytes.data(), lastCode, status, lastText);
         if (lastCode >= code) code = lastCode + 1;
+        // After another workstation's rewrite (a sort) the highest code is anywhere in the file: when
+        // the file changed since this workstation read it, every code is looked at.
+        if (core::HasSlotNotice(LockSlotOf(archive))) {
+            const int highest = HighestCodeInFile(*f, n);
+            if (highest >= code) code = highest + 1;
+        }
     }
-    if (!WriteRecordAt(*f, n, code, RecordStatusLive, text)) {
-        // Never leave a partial record behind: the file keeps its whole records only.
-        f->file.resize(static_cast<qint64>(n) * f->recordSize);
-        return -1;
-    }
+    // A failed append leaves no partial record behind (the record file cuts it back).
+    if (!WriteRecordAt(*f, n, code, RecordStatusLive, text)) return -1;
     return n;
 }
 
@@ -310,13 +337,32 @@ bool DeleteArchiveRecord(RecArchivio& archive, int recordNumber) {
     if (!f || recordNumber < 0 || recordNumber >= CountArchiveRecords(archive)) return false;
     // Only the status byte changes, so the code and the text stay readable on file.
     const char status = RecordStatusDeleted;
-    if (!f->file.seek(static_cast<qint64>(recordNumber) * f->recordSize + 4)) return false;
-    return f->file.write(&status, 1) == 1;
+    return f->file.WriteAt(static_cast<long long>(recordNumber) * f->recordSize + 4, &status, 1).Ok();
+}
+
+int LocateElementRecord(RecArchivio& archive, const ELEM& element) {
+    ArchiveRecordFile* f = OpenFile(archive);
+    if (!f || f->recordSize <= 0) return -1;
+    const int count = CountArchiveRecords(archive);
+    if (element.NUM_REC >= count) return element.NUM_REC;
+    std::string bytes;
+    if (element.NUM_REC >= 0 && ReadRecordBytes(*f, element.NUM_REC, bytes) && GetI32(bytes.data()) == element.CodiceInt)
+        return bytes[4] == RecordStatusDeleted ? -1 : element.NUM_REC;
+    int found = -1;
+    ScanRecordPrefixes(*f, count, [&found, &element](int r, int code, char status) {
+        if (code != element.CodiceInt || status == RecordStatusDeleted) return true;
+        found = r;
+        return false;
+    });
+    return found;
 }
 
 bool DeleteElementRecord(RecArchivio& archive, PuntElem element) {
     if (!element || !OpenArchiveRecordFile(archive, true, false)) return false;
-    const bool deleted = DeleteArchiveRecord(archive, element->NUM_REC);
+    // The element's own record, even when another workstation has rewritten the file since it was read.
+    const int record = LocateElementRecord(archive, *element);
+    if (record >= 0) element->NUM_REC = record;
+    const bool deleted = record >= 0 && DeleteArchiveRecord(archive, record);
     const bool closed = CloseArchiveRecordFile(archive);
     return deleted && closed;
 }
@@ -336,19 +382,18 @@ bool ReadArchiveRecord(RecArchivio& archive, int recordNumber, std::string& text
 
 bool ReadArchiveRecordBlock(RecArchivio& archive, int first, int count, std::string& bytes) {
     ArchiveRecordFile* f = OpenFile(archive);
-    if (!f || count < 0 || !SeekRecord(*f, first)) return false;
-    const qint64 size = static_cast<qint64>(count) * f->recordSize;
-    bytes.resize(static_cast<size_t>(size));
-    return f->file.read(bytes.data(), size) == size;
+    if (!f || count < 0 || first < 0) return false;
+    bytes.resize(static_cast<size_t>(count) * static_cast<size_t>(f->recordSize));
+    return f->file.ReadMany(first, count, bytes.data()).Ok();
 }
 
 bool WriteArchiveRecordBlock(RecArchivio& archive, int first, const std::string& bytes) {
     ArchiveRecordFile* f = OpenFile(archive);
     if (!f || f->recordSize <= 0 || bytes.size() % static_cast<size_t>(f->recordSize) != 0) return false;
-    if (!SeekRecord(*f, first)) return false;
+    if (first < 0) return false;
     archive.DAT.ArchModifOk = true;
-    const auto size = static_cast<qint64>(bytes.size());
-    return f->file.write(bytes.data(), size) == size;
+    return f->file.WriteMany(first, static_cast<int32_t>(bytes.size() / static_cast<size_t>(f->recordSize)), bytes.data())
+        .Ok();
 }
 
 void ReadElementRecordText(RecArchivio& archive, PuntElem element, std::string& text) {

@@ -59,6 +59,10 @@ bool UpdateArchiveRecord(RecArchivio& archive, int recordNumber, const std::stri
 // Marks the record deleted: only the status byte changes.
 bool DeleteArchiveRecord(RecArchivio& archive, int recordNumber);
 bool DeleteElementRecord(RecArchivio& archive, PuntElem element);
+// The element's record in the open file: its record number when the code stored there is still its
+// own, else the live record with its code (another workstation rewrote the file since the list was
+// read); -1 when it is deleted or gone. A record number at or past the end is returned as it is.
+int LocateElementRecord(RecArchivio& archive, const ELEM& element);
 bool ReadArchiveRecord(RecArchivio& archive, int recordNumber, std::string& text);
 // Reads `count` whole records from `first` into `bytes` (count x record size); false on a short read.
 bool ReadArchiveRecordBlock(RecArchivio& archive, int first, int count, std::string& bytes);

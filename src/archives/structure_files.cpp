@@ -1,7 +1,6 @@
 #include "archives/structure_files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <set>
@@ -17,6 +16,7 @@
 #include "core/text_lists.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace archives {
 
@@ -31,12 +31,11 @@ std::string SystemFilePath(const std::string& baseName, const std::string& suffi
 }
 
 // Keeps a copy of the file under another extension before it is rewritten; an existing copy of
-// that name is replaced. The original stays in place until the new file is complete.
+// that name is replaced only by a complete copy. The original stays in place until the new file is
+// complete.
 void KeepOlderCopy(const std::string& path, const std::string& extension) {
     if (!platform::FileExists(path)) return;
-    const std::string copy = core::RemoveExtension(path) + "." + extension;
-    QFile::remove(platform::ToQtPath(copy));
-    QFile::copy(platform::ToQtPath(path), platform::ToQtPath(copy));
+    (void)platform::CopyWholeFile(path, core::RemoveExtension(path) + "." + extension);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "core/slot_file.h"
 #include "core/text_lists.h"
 #include "platform/byte_codec.h"
-#include "platform/shared_file.h"
+#include "platform/record_file.h"
 
 namespace core {
 
@@ -36,14 +36,14 @@ void SetPascalText(uint8_t& length, char* chars, const std::string& text) {
 }
 
 // Opens the lock file as the waits and questions of the lock protocol say; false when it could not.
-bool OpenLockFile(platform::LockedSharedFile& f) {
+bool OpenLockFile(platform::RecordFile& f) {
     const std::string path = GetLockFilePath();
     for (int attempt = 0; attempt < 7; ++attempt) {
         BusyWaitSeconds(attempt * 0.5);
-        if (f.Open(path, false)) return true;
+        if (f.Open(path, platform::FileAccess::ReadWrite, platform::FileLocking::Wait)) return true;
     }
     // Created only when missing: an existing file that is busy or unreachable is never emptied.
-    if (f.Open(path, true)) return true;
+    if (f.Open(path, platform::FileAccess::Create, platform::FileLocking::Wait)) return true;
     for (;;) {
         if (!AskYesNo("Rete non disponibile, riprovare")) {
             SetQuitRequested(AskQuitOnNetworkFailure());
@@ -51,7 +51,7 @@ bool OpenLockFile(platform::LockedSharedFile& f) {
         }
         for (double wait : {0.5, 1.0, 1.5}) {
             BusyWaitSeconds(wait);
-            if (f.Open(path, true)) return true;
+            if (f.Open(path, platform::FileAccess::Create, platform::FileLocking::Wait)) return true;
         }
     }
 }
@@ -60,7 +60,7 @@ bool NamedLockOp(const std::string& rawName, bool acquire) {
     LockHolderText.clear();
     const std::string name = NormalizeLockName(rawName);
     if (!LockNeeded(name)) return true;
-    platform::LockedSharedFile f;
+    platform::RecordFile f;
     if (!OpenLockFile(f) || IsQuitRequested()) {
         LockFileFailed = true;
         return false;
@@ -135,8 +135,8 @@ bool AcquireNamedLockWithRetry(const std::string& name, const std::string& label
 void ResetNamedLocks() {
     if (!MultiWorkstationEnabled) return;
     {
-        platform::LockedSharedFile f;
-        if (f.Open(GetLockFilePath(), true)) f.Truncate(0);
+        platform::RecordFile f;
+        if (f.Open(GetLockFilePath(), platform::FileAccess::Create, platform::FileLocking::Wait)) (void)f.TruncateAt(0);
     }
     TryAcquireNamedLock("Inizio");
 }

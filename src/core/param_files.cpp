@@ -1,7 +1,6 @@
 #include "core/param_files.h"
 
 #include <QDate>
-#include <QFile>
 #include <QRandomGenerator>
 #include <chrono>
 #include <thread>
@@ -12,6 +11,7 @@
 #include "core/text_lists.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
+#include "platform/whole_file.h"
 
 namespace core {
 
@@ -75,42 +75,25 @@ void DetectRunMode() {
 
 void WriteInstallMarker(const std::string& path) {
     const std::string date = platform::FromQt(QDate::currentDate().toString("dd/MM/yyyy"));
-    platform::WriteTextLines(path, {"T:" + date});
+    // The marker only tells later starts that the installation ran once; a failure repeats the first run.
+    (void)platform::WriteTextLines(path, {"T:" + date});
 }
 
 void CreateEmptyFile(const std::string& path) {
-    QFile f(platform::ToQtPath(path));
-    (void)f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // An empty file that replaces the old one whole, like every other save.
+    (void)platform::SaveWholeFile(path, {});
 }
 
 void CopyFileInBlocks(const std::string& source, const std::string& target) {
     if (TrimUpper(source) == TrimUpper(target)) return;
     if (!FileExistsAt(source)) return;
-    QFile in(platform::ToQtPath(platform::FindPathCaseInsensitive(source)));
-    if (!in.open(QIODevice::ReadOnly)) {
+    // The target is replaced only when the copy is complete: a copy that fails keeps the old target.
+    const platform::FileResult copied = platform::CopyWholeFile(platform::FindPathCaseInsensitive(source), target);
+    if (copied) return;
+    if (copied.Step() == platform::FileStep::Open && copied.Path() != platform::NativePath(target))
         ReportError("Nell'apertura del file: " + source);
-        return;
-    }
-    CreateEmptyFile(target);
-    QFile out(platform::ToQtPath(target));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    else
         ReportError("Nella copia sul file: " + target);
-        return;
-    }
-    char buffer[512];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            ReportError("Nell'apertura del file: " + source);
-            return;
-        }
-        if (n == 0) break;
-        if (out.write(buffer, n) != n) {
-            ReportError("Nella copia sul file: " + target);
-            return;
-        }
-    }
-    if (!out.flush()) ReportError("Nella copia sul file: " + target);
 }
 
 bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std::string& path, bool warnIfMissing) {

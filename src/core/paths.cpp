@@ -8,6 +8,7 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/text_lists.h"
+#include "platform/whole_file.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -217,8 +218,10 @@ void DeleteFileIfExists(const std::string& name) {
 
 bool RenameFileReplacing(const std::string& oldName, const std::string& newName) {
     if (UpperCase(oldName) == UpperCase(newName)) return false;
-    DeleteFileIfExists(newName);
-    return QFile::rename(platform::ToQtPath(MatchExisting(oldName)), platform::ToQtPath(newName));
+    // The rename replaces the old file in one step (never a moment without either); an existing
+    // file spelt in another case is the one replaced.
+    const std::string target = FileExistsAt(newName) ? MatchExisting(newName) : newName;
+    return platform::ReplaceFile(MatchExisting(oldName), target).Ok();
 }
 
 bool RenameToExtension(const std::string& name, const std::string& ext) {
@@ -229,7 +232,7 @@ void CopyTextFile(const std::string& source, const std::string& dest) {
     if (SameFileName(source, dest)) return;
     std::vector<std::string> lines;
     if (!platform::ReadTextLines(MatchExisting(source), lines)) return;
-    platform::WriteTextLines(dest, lines);
+    if (!platform::WriteTextLines(dest, lines)) ReportError("Nella copia sul file: " + dest);
 }
 
 namespace {
@@ -274,7 +277,7 @@ void AppendLineToFile(const std::string& text, const std::string& fileName, bool
         line = platform::FromQt(now) + " - " + text;
     }
     // An existing file that cannot be opened is left as it is: the line is lost, never the file.
-    platform::AppendTextLine(MatchExisting(fileName), line);
+    (void)platform::AppendTextLine(MatchExisting(fileName), line);
 }
 
 void AppendToErrorList(const std::string& text) {

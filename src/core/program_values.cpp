@@ -252,7 +252,7 @@ void WriteActivityLog(int area, const std::string& text) {
     const std::string name = GetActivityLogFileName(area);
     if (name.empty()) return;
     // Appending never replaces an existing log: a log that cannot be opened loses this line only.
-    platform::AppendTextLine(GetActivityLogPath(area), BuildActivityLogLine(NowText(), text));
+    (void)platform::AppendTextLine(GetActivityLogPath(area), BuildActivityLogLine(NowText(), text));
 }
 
 void AppendDebugErrorCode(const std::string& context, int code) {

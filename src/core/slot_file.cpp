@@ -17,7 +17,7 @@
 #include "core/program_values.h"
 #include "core/text_lists.h"
 #include "platform/byte_codec.h"
-#include "platform/shared_file.h"
+#include "platform/record_file.h"
 
 namespace core {
 
@@ -40,20 +40,20 @@ void TraceSlotProblem(int code) { g_lastSlotTrace = code; }
 
 int NoticeRecord(int slot, int workstation) { return slot + 10 * workstation + 140; }
 
-bool ReadRecord(const platform::LockedSharedFile& f, int record, int32_t& value) {
+bool ReadRecord(const platform::RecordFile& f, int record, int32_t& value) {
     unsigned char b[4];
     if (!f.ReadAt(static_cast<long long>(record) * 4, b, 4)) return false;
     value = platform::GetI32(b);
     return true;
 }
 
-bool WriteRecord(platform::LockedSharedFile& f, int record, int32_t value) {
+bool WriteRecord(platform::RecordFile& f, int record, int32_t value) {
     unsigned char b[4];
     platform::PutI32(b, value);
-    return f.WriteAt(static_cast<long long>(record) * 4, b, 4);
+    return f.WriteAt(static_cast<long long>(record) * 4, b, 4).Ok();
 }
 
-int RecordsInFile(const platform::LockedSharedFile& f) {
+int RecordsInFile(const platform::RecordFile& f) {
     const long long size = f.Size();
     return size < 0 ? 0 : static_cast<int>(std::min<long long>(size / 4, SlotFileRecordCount));
 }
@@ -63,8 +63,8 @@ void AskQuitAfterNetworkFailure() { SetQuitRequested(AskQuitOnNetworkFailure());
 // One open-read-modify-write-close of the shared file. `opened` tells whether the file could be
 // used at all; the return value whether the operation got what it wanted (op 0: the slot taken).
 bool TrySlotOnce(int record, int slot, int op, bool flag, bool& extra, bool& opened, bool& result) {
-    platform::LockedSharedFile f;
-    opened = f.Open(GetSlotFilePath(), false);
+    platform::RecordFile f;
+    opened = f.Open(GetSlotFilePath(), platform::FileAccess::ReadWrite, platform::FileLocking::Wait).Ok();
     if (!opened) return false;
     int32_t v = 0;
     if (!ReadRecord(f, record, v)) {
@@ -140,8 +140,8 @@ bool TrySlotOnce(int record, int slot, int op, bool flag, bool& extra, bool& ope
 template <typename Action>
 bool WithSlotFileQuietly(Action action) {
     for (int attempt = 1; attempt <= 4; ++attempt) {
-        platform::LockedSharedFile f;
-        if (f.Open(GetSlotFilePath(), false)) {
+        platform::RecordFile f;
+        if (f.Open(GetSlotFilePath(), platform::FileAccess::ReadWrite, platform::FileLocking::Wait)) {
             action(f);
             return true;
         }
@@ -172,9 +172,10 @@ bool CreateSlotFile() {
     const std::string path = GetSlotFilePath();
     std::vector<unsigned char> bytes(SlotFileSize, 0);
     bytes[0] = 1;
-    platform::LockedSharedFile f;
+    platform::RecordFile f;
     // Rewritten under the lock, so another workstation never reads a half-written file.
-    const bool ok = f.Open(path, true) && f.WriteAt(0, bytes.data(), bytes.size()) && f.Truncate(SlotFileSize);
+    const bool ok = f.Open(path, platform::FileAccess::Create, platform::FileLocking::Wait) &&
+                    f.WriteAt(0, bytes.data(), bytes.size()) && f.TruncateAt(SlotFileSize);
     f.Close();
     if (!ok) ReportError("Apertura file " + path);
     return ok;
@@ -232,6 +233,16 @@ bool ClearSlot(int slot) {
     return SharedSlotOp(slot, OpClearNotice, false, unused);
 }
 
+bool HasSlotNotice(int slot) {
+    if (!MultiWorkstationEnabled) return false;
+    const int record = NoticeRecord(slot, WorkstationNumber);
+    if (slot < 0 || record >= SlotFileRecordCount) return false;
+    platform::RecordFile f;
+    if (!f.Open(GetSlotFilePath(), platform::FileAccess::Read, platform::FileLocking::Wait)) return false;
+    int32_t v = 0;
+    return ReadRecord(f, record, v) && v != SlotFree;
+}
+
 bool CheckPresenceToken(bool& force) {
     const double now = g_timeOfDay();
     if (now <= NextPresenceCheckTime) return false;
@@ -251,7 +262,7 @@ void ResetPresenceCheckTime() { NextPresenceCheckTime = 0; }
 
 std::string ListConnectedUsers() {
     std::string list;
-    WithSlotFileQuietly([&list](platform::LockedSharedFile& f) {
+    WithSlotFileQuietly([&list](platform::RecordFile& f) {
         const int last = std::min(MaxWorkstations, RecordsInFile(f) - 1);
         for (int w = 1; w <= last; ++w) {
             int32_t v = 0;
@@ -265,7 +276,7 @@ std::string ListConnectedUsers() {
 
 void ReleasePresence() {
     if (!MultiWorkstationEnabled) return;
-    WithSlotFileQuietly([](platform::LockedSharedFile& f) {
+    WithSlotFileQuietly([](platform::RecordFile& f) {
         const int w = WorkstationNumber;
         if (w >= 1 && w < RecordsInFile(f)) WriteRecord(f, w, 0);
     });

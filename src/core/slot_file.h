@@ -45,6 +45,9 @@ bool LockSlot(int slot, bool shared);
 bool UnlockSlot(int slot, bool notifyOthers, bool clearOwnNotice);
 // True when this workstation had a change notice for the slot (now cleared): the caller reloads.
 bool ClearSlot(int slot);
+// True when this workstation has a change notice for the slot, which stays pending (the file changed
+// since this workstation last read it). False in single-workstation mode or when the file is unreadable.
+bool HasSlotNotice(int slot);
 // True when another workstation uses this workstation's number (its token replaced ours).
 bool CheckPresenceToken(bool& force);
 bool CheckPresenceToken();

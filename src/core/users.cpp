@@ -401,7 +401,7 @@ void WriteAccessLog(const std::string& text) {
     const std::string time = platform::FromQt(QTime::currentTime().toString("HH:mm:ss"));
     const std::string workstation = WorkstationNumber == 0 ? std::string() : std::to_string(WorkstationNumber);
     // AppendTextLine creates a missing log and never replaces one it cannot open; a failure stays silent.
-    platform::AppendTextLine(AccessLogPath(), date + " " + time + " - [" + workstation + "] " + text);
+    (void)platform::AppendTextLine(AccessLogPath(), date + " " + time + " - [" + workstation + "] " + text);
 }
 
 void ResetUsersState() {

@@ -128,7 +128,8 @@ void SaveFormPlacementWithExtra(const std::string& name, int width, int height, 
     }
     const std::vector<std::string> lines = {std::to_string(width), std::to_string(height), std::to_string(top),
                                             std::to_string(left), std::to_string(extra)};
-    platform::WriteTextLines(GetPlacementFileName(name), lines);
+    // A placement that cannot be stored only makes the window open where it did before.
+    (void)platform::WriteTextLines(GetPlacementFileName(name), lines);
 }
 
 void SaveFormPlacement(const std::string& name, int width, int height, int top, int left, int loadedWidth,

@@ -65,7 +65,8 @@ bool RewriteChain(RecordFile& file, size_t recordSize, int32_t& head, const std:
         const int32_t freeHead = ReadInt32At(header.data());
         for (size_t i = 0; i < rest.size(); ++i) {
             std::vector<uint8_t> record(recordSize, 0);
-            file.Read(rest[i], record.data());
+            // A record that cannot be read is freed as zeros: its content was being dropped anyway.
+            (void)file.Read(rest[i], record.data());
             makeFree(record.data());
             WriteInt32At(record.data(), i + 1 < rest.size() ? rest[i + 1] : freeHead);
             ok = file.Write(rest[i], record.data()) && ok;
@@ -98,9 +99,9 @@ bool WriteIndexEntry(const std::string& path, int32_t code, int32_t value, const
     if (code >= NoRecord) return false;
     const std::string found = platform::FindPathCaseInsensitive(path);
     RecordFile index(4);
-    bool open = index.OpenWrite(found, 6, false);
+    bool open = index.OpenWrite(found, 6, false).Ok();
     if (!open && core::CanCreateMissingArchive(core::IoFileNotFound, found, label, true)) {
-        open = index.OpenWrite(found, 1, true);
+        open = index.OpenWrite(found, 1, true).Ok();
     }
     if (!open) return false;
     const int32_t n = code <= 0 ? 1 : code;
@@ -117,7 +118,7 @@ bool WriteIndexEntry(const std::string& path, int32_t code, int32_t value, const
     }
     uint8_t v[4];
     WriteInt32At(v, value);
-    return index.Write(n, v);
+    return index.Write(n, v).Ok();
 }
 
 }  // namespace documents

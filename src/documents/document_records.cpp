@@ -1,9 +1,5 @@
 #include "documents/document_records.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -25,6 +21,7 @@
 #include "platform/byte_codec.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace documents {
 
@@ -392,67 +389,15 @@ void DecodeLineRecord(const uint8_t* in, FileRec_DettFatt2v& r) {
 
 // ---- record file ----
 
-RecordFile::~RecordFile() { Close(); }
-
-bool RecordFile::OpenRead(const std::string& path) {
-    Close();
-    m_path = platform::FindPathCaseInsensitive(path);
-    m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    return m_fd >= 0;
-}
-
-bool RecordFile::OpenWrite(const std::string& path, int attempts, bool create) {
-    Close();
-    m_path = platform::FindPathCaseInsensitive(path);
+platform::FileResult RecordFile::OpenWrite(const std::string& path, int attempts, bool create) {
+    platform::FileResult result;
     for (ArchiveOpenAttempt = 1; ArchiveOpenAttempt <= attempts; ++ArchiveOpenAttempt) {
-        m_fd = ::open(m_path.c_str(), O_RDWR | O_CLOEXEC);
-        if (m_fd >= 0) return true;
-        if (errno == ENOENT) break;  // missing: no point in trying again
+        result = Open(path, platform::FileAccess::ReadWrite);
+        if (result) return result;
+        if (result.Error() == ENOENT) break;  // missing: no point in trying again
     }
-    if (!create) return false;
-    m_path = path;
-    m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    return m_fd >= 0;
-}
-
-void RecordFile::Close() {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
-}
-
-int32_t RecordFile::Count() const {
-    struct stat st {};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return 0;
-    return static_cast<int32_t>(static_cast<size_t>(st.st_size) / m_recordSize);
-}
-
-bool RecordFile::Read(int32_t record, uint8_t* buffer) const { return ReadMany(record, 1, buffer); }
-
-bool RecordFile::ReadMany(int32_t first, int32_t count, uint8_t* buffer) const {
-    if (m_fd < 0 || first < 0 || count < 0) return false;
-    const size_t want = m_recordSize * static_cast<size_t>(count);
-    size_t done = 0;
-    const off_t base = static_cast<off_t>(m_recordSize) * first;
-    while (done < want) {
-        const ssize_t n = ::pread(m_fd, buffer + done, want - done, base + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool RecordFile::Write(int32_t record, const uint8_t* buffer) {
-    if (m_fd < 0 || record < 0) return false;
-    size_t done = 0;
-    const off_t base = static_cast<off_t>(m_recordSize) * record;
-    while (done < m_recordSize) {
-        const ssize_t n = ::pwrite(m_fd, buffer + done, m_recordSize - done, base + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    if (!create) return result;
+    return Open(path, platform::FileAccess::Create);
 }
 
 bool ReadHeaderRecord(const RecordFile& file, int32_t record, FileRec_TestFatt2v& out) {
@@ -466,7 +411,7 @@ bool WriteHeaderRecord(RecordFile& file, int32_t record, FileRec_TestFatt2v& in,
     uint8_t buffer[HeaderRecordSize];
     streamTooLong = !EncodeHeaderRecord(in, buffer);
     if (streamTooLong) return false;
-    return file.Write(record, buffer);
+    return file.Write(record, buffer).Ok();
 }
 
 bool ReadLineRecord(const RecordFile& file, int32_t record, FileRec_DettFatt2v& out) {
@@ -479,7 +424,7 @@ bool ReadLineRecord(const RecordFile& file, int32_t record, FileRec_DettFatt2v& 
 bool WriteLineRecord(RecordFile& file, int32_t record, const FileRec_DettFatt2v& in) {
     uint8_t buffer[LineRecordSize];
     EncodeLineRecord(in, buffer);
-    return file.Write(record, buffer);
+    return file.Write(record, buffer).Ok();
 }
 
 bool ReadKeyRecord(const RecordFile& file, int32_t record, DocumentKeyRecord& out) {
@@ -492,7 +437,7 @@ bool ReadKeyRecord(const RecordFile& file, int32_t record, DocumentKeyRecord& ou
 bool WriteKeyRecord(RecordFile& file, int32_t record, const DocumentKeyRecord& in) {
     uint8_t buffer[KeyRecordSize];
     EncodeKeyRecord(in, buffer);
-    return file.Write(record, buffer);
+    return file.Write(record, buffer).Ok();
 }
 
 // ---- counter text files ----
@@ -509,26 +454,11 @@ int32_t ReadLineCountFile(bool mirror) {
 }
 
 bool WriteSmallTextFile(const std::string& path, const std::string& line) {
-    // A temporary file renamed over the old one: a failed write never leaves a truncated counter. No
-    // fsync: the record files it counts are not synced either, and a sync per save would cost more
-    // than the whole save.
-    const std::string temporary = path + ".tmp~";
-    const std::string bytes = line + "\r\n";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    const bool written = ::close(fd) == 0 && done == bytes.size();
-    if (!written || ::rename(temporary.c_str(), platform::FindPathCaseInsensitive(path).c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    // Rewritten at every save: replaced whole, without a sync of its own (the record files it counts
+    // are written in place without one either, and a sync per save would cost more than the save).
+    return platform::SaveWholeFile(platform::FindPathCaseInsensitive(path), line + "\r\n",
+                                   platform::Durability::OnClose)
+        .Ok();
 }
 
 bool WriteLineCountFile(int32_t count, bool mirror) {
@@ -537,7 +467,9 @@ bool WriteLineCountFile(int32_t count, bool mirror) {
 
 void EnsureMirrorFiles() {
     if (platform::FileExists(platform::FindPathCaseInsensitive(DocArchivePath("KEY", true)))) return;
-    for (const char* ext : {"TST", "KEY", "DTT", "NID", "DAT"})
+    // The mirror key file is copied last: it marks the mirror set as present, so a copy cut short
+    // is made again at the next load or save instead of leaving a mirror without its other files.
+    for (const char* ext : {"TST", "DTT", "NID", "DAT", "KEY"})
         core::CopyFileInBlocks(DocArchivePath(ext, false), DocArchivePath(ext, true));
 }
 

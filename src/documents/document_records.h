@@ -8,6 +8,7 @@
 #include <string>
 
 #include "documents/current_document.h"
+#include "platform/record_file.h"
 
 namespace documents {
 
@@ -47,49 +48,33 @@ void LineFromDisk(const uint8_t* body, Rec_DettFatt2v& line);
 void EncodeLineRecord(const FileRec_DettFatt2v& record, uint8_t* out);
 void DecodeLineRecord(const uint8_t* in, FileRec_DettFatt2v& record);
 
-// A typed file of fixed-size records. Every call checks its result; nothing throws.
-class RecordFile {
+// A typed file of the document archives: the platform's record file with the opening rules of the
+// archives (immediate retries counted in `ArchiveOpenAttempt`).
+class RecordFile : public platform::RecordFile {
 public:
-    explicit RecordFile(size_t recordSize) : m_recordSize(recordSize) {}
-    ~RecordFile();
-    RecordFile(const RecordFile&) = delete;
-    RecordFile& operator=(const RecordFile&) = delete;
+    explicit RecordFile(size_t recordSize) : platform::RecordFile(recordSize) {}
 
-    bool OpenRead(const std::string& path);
+    platform::FileResult OpenRead(const std::string& path) { return Open(path, platform::FileAccess::Read); }
     // Up to `attempts` immediate tries to open for reading and writing; with create a missing file
     // is created empty.
-    bool OpenWrite(const std::string& path, int attempts, bool create);
-    bool IsOpen() const { return m_fd >= 0; }
-    void Close();
-    // Whole records in the file (a torn tail is not counted).
-    int32_t Count() const;
-    bool Read(int32_t record, uint8_t* buffer) const;
-    bool Write(int32_t record, const uint8_t* buffer);
-    // Reads `count` records from `first` in one call; false on a short read.
-    bool ReadMany(int32_t first, int32_t count, uint8_t* buffer) const;
-    const std::string& Path() const { return m_path; }
-
-private:
-    size_t m_recordSize;
-    int m_fd = -1;
-    std::string m_path;
+    platform::FileResult OpenWrite(const std::string& path, int attempts, bool create);
 };
 
 // Attempts of the last write open (1..7), as the maintenance tools show it.
 extern int ArchiveOpenAttempt;
 
-bool ReadHeaderRecord(const RecordFile& file, int32_t record, FileRec_TestFatt2v& out);
-bool WriteHeaderRecord(RecordFile& file, int32_t record, FileRec_TestFatt2v& in, bool& streamTooLong);
-bool ReadLineRecord(const RecordFile& file, int32_t record, FileRec_DettFatt2v& out);
-bool WriteLineRecord(RecordFile& file, int32_t record, const FileRec_DettFatt2v& in);
-bool ReadKeyRecord(const RecordFile& file, int32_t record, DocumentKeyRecord& out);
-bool WriteKeyRecord(RecordFile& file, int32_t record, const DocumentKeyRecord& in);
+[[nodiscard]] bool ReadHeaderRecord(const RecordFile& file, int32_t record, FileRec_TestFatt2v& out);
+[[nodiscard]] bool WriteHeaderRecord(RecordFile& file, int32_t record, FileRec_TestFatt2v& in, bool& streamTooLong);
+[[nodiscard]] bool ReadLineRecord(const RecordFile& file, int32_t record, FileRec_DettFatt2v& out);
+[[nodiscard]] bool WriteLineRecord(RecordFile& file, int32_t record, const FileRec_DettFatt2v& in);
+[[nodiscard]] bool ReadKeyRecord(const RecordFile& file, int32_t record, DocumentKeyRecord& out);
+[[nodiscard]] bool WriteKeyRecord(RecordFile& file, int32_t record, const DocumentKeyRecord& in);
 
 // ".DAT": the line file's record count after the last append (0 when unreadable).
 int32_t ReadLineCountFile(bool mirror);
-bool WriteLineCountFile(int32_t count, bool mirror);
+[[nodiscard]] bool WriteLineCountFile(int32_t count, bool mirror);
 // One CRLF line as the whole file, through a temporary file renamed over the old one.
-bool WriteSmallTextFile(const std::string& path, const std::string& line);
+[[nodiscard]] bool WriteSmallTextFile(const std::string& path, const std::string& line);
 
 // Copies the main files to their mirror names when the mirror key file does not exist yet.
 void EnsureMirrorFiles();

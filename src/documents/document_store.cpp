@@ -25,6 +25,7 @@
 #include "platform/byte_codec.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace documents {
 
@@ -51,7 +52,7 @@ bool OpenForWrite(RecordFile& file, const std::string& extension, bool mirror, c
     const int ioCode = platform::FileExists(platform::FindPathCaseInsensitive(path)) ? 5 : 2;
     if (!core::CanCreateMissingArchive(ioCode, path, label + core::TwoDigits(CurrentDocumentYear % 100), true))
         return false;
-    return file.OpenWrite(path, 1, true);
+    return file.OpenWrite(path, 1, true).Ok();
 }
 
 // Scoped archive lock taken only when asked.
@@ -183,7 +184,8 @@ void ReadDocumentLines(bool freeFirst, bool lock, bool report, bool mirror, std:
         CurrentDocumentKey.FirstLineRecord = NoRecord;
     } else if (repairInFile && file.Read(previous, buffer)) {
         platform::PutI32(buffer, NoRecord);  // 0: next line record
-        file.Write(previous, buffer);
+        // A cut that cannot be written leaves the chain as it was: the error below reports it anyway.
+        (void)file.Write(previous, buffer);
     }
     errorText = "Testata doc. " + std::to_string(keyNumber) + " dett. " + detail;
     if (report) core::ReportError("Nella lettura del dettaglio del documento N. " + std::to_string(keyNumber));
@@ -199,6 +201,13 @@ bool WriteDocumentHeader(bool isNew, bool lock, bool mirror) {
     const int32_t count = file.Count();
     if (CurrentDocumentKey.HeaderRecord > count || CurrentDocumentKey.HeaderRecord < 0)
         CurrentDocumentKey.HeaderRecord = count;
+    // A record that says it holds another document is never written over: this header goes to the end.
+    if (CurrentDocumentKey.HeaderRecord < count) {
+        uint8_t stored[HeaderRecordSize];
+        if (!file.Read(CurrentDocumentKey.HeaderRecord, stored)) return false;
+        for (const int32_t owner : {platform::GetI32(stored), platform::GetI32(stored + HeaderBodySize)})
+            if (owner >= 1 && owner != CurrentDocumentNumber) CurrentDocumentKey.HeaderRecord = count;
+    }
     FileRec_TestFatt2v& h = CurrentDocumentHeader;
     if (core::TrimBlanks(h.REC.DestFattNom1).empty()) h.REC.DestFattNom1 = "-";
     h.Stato2 = 'N';
@@ -318,7 +327,8 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
                             " LetNumDoc=" + std::to_string(CurrentDocumentNumber) + " [v." + programDate + "]");
             mismatch = false;
         }
-        if (mirror || datCount < end || shrunk) WriteLineCountFile(end, mirror);
+        // The count is part of the save: a count that cannot be stored fails it before the key is written.
+        if ((mirror || datCount < end || shrunk) && !WriteLineCountFile(end, mirror)) return false;
     }
     if (report && !mirror && mismatch)
         core::ReportError("Nella riscrittura del documento (riaprire il documento e controllare l'esattezza del "
@@ -391,7 +401,7 @@ bool WriteDocumentKey(bool isNew, bool lock, bool mirror) {
 }
 
 bool RenumberIfTaken(bool lock) {
-    if (!core::MultiWorkstationEnabled) return true;
+    // Also with a single workstation: a new document never takes a number whose key is in use.
     ArchiveLock guard(lock, false);
     if (guard.Failed()) return true;
     RecordFile file(KeyRecordSize);
@@ -431,6 +441,227 @@ void AppendLinesToHistory() {
         if (!file.Write(at++, block.data() + i * LineRecordSize)) return;
 }
 
+// ---- one set at a time ----
+
+namespace {
+
+// The key image takes the record numbers that the given set's own key gives this document: the two
+// sets place their records independently (a save cut short, or appended in a different order, leaves
+// them apart), so the numbers of one set must never be used to write the other. A set that does not
+// hold the document yet gets new records at the end.
+void TakeOwnRecordNumbers(bool mirror) {
+    CurrentDocumentKey.HeaderRecord = NoRecord;
+    CurrentDocumentKey.FirstLineRecord = NoRecord;
+    RecordFile keys(KeyRecordSize);
+    if (!keys.OpenRead(DocArchivePath("KEY", mirror)) || CurrentDocumentNumber >= keys.Count()) return;
+    DocumentKeyRecord own;
+    if (!ReadKeyRecord(keys, CurrentDocumentNumber, own) || IsFreeKey(own) || own.NumDoc != CurrentDocumentNumber) return;
+    CurrentDocumentKey.HeaderRecord = own.HeaderRecord;
+    CurrentDocumentKey.FirstLineRecord = own.FirstLineRecord;
+}
+
+// A repair writes the party the stored key names, not the one of the document being edited.
+class StoredParty {
+public:
+    StoredParty() : m_kept(CurrentRecipientCode) { CurrentRecipientCode = CurrentDocumentKey.PartyCode; }
+    ~StoredParty() { CurrentRecipientCode = m_kept; }
+
+private:
+    int m_kept;
+};
+
+// Header, lines and key of the document in memory into one set (the caller holds the write lock);
+// the key is written last, so the set moves to the new version only when header and lines are there.
+bool WriteDocumentSet(bool isNew, bool mirror, bool report, bool& changed) {
+    TakeOwnRecordNumbers(mirror);
+    return WriteDocumentHeader(isNew, false, mirror) && WriteDocumentLines(isNew, false, mirror, report, changed) &&
+           WriteDocumentKey(isNew, false, mirror);
+}
+
+// The mirror set made again as a copy of the main one, file by file, each replaced only when its copy
+// is complete (the key last); the caller holds the write lock.
+bool CopyMainSetToMirror() {
+    for (const char* ext : {"TST", "DTT", "NID", "DAT", "KEY"}) {
+        const std::string main = platform::FindPathCaseInsensitive(DocArchivePath(ext, false));
+        if (!platform::FileExists(main)) continue;
+        if (!platform::CopyWholeFile(main, platform::FindPathCaseInsensitive(DocArchivePath(ext, true)))) return false;
+    }
+    return true;
+}
+
+// Runs `write` with the stored lines of the main set in place of the lines in memory, which come back
+// untouched afterwards.
+template <typename Write>
+bool WithStoredLines(Write write) {
+    ARTC* const head = CurrentDocumentLines;
+    ARTC* const tail = CurrentDocumentLinesTail;
+    CurrentDocumentLines = CurrentDocumentLinesTail = nullptr;
+    const DocumentKeyRecord key = CurrentDocumentKey;
+    std::string errorText;
+    TakeOwnRecordNumbers(false);
+    ReadDocumentLines(false, false, false, false, errorText);
+    CurrentDocumentKey = key;
+    const bool ok = errorText.empty() && write();
+    FreeDocumentLines();
+    CurrentDocumentLines = head;
+    CurrentDocumentLinesTail = tail;
+    return ok;
+}
+
+
+// One document as one set stores it, in the stored byte form, for comparing the two sets.
+struct StoredDocument {
+    bool live = false;
+    DocumentKeyRecord key;
+    int32_t headerNumber = 0;
+    std::string header;              // the header body
+    std::vector<std::string> lines;  // the line bodies, in chain order
+    std::string lineError;
+    // The header's number and the line chain agree with the key.
+    bool Sound() const { return live && lineError.empty() && headerNumber == key.NumDoc; }
+};
+
+// Reads document `CurrentDocumentNumber` of one set into the globals and `out`.
+void ReadStoredDocument(bool mirror, StoredDocument& out) {
+    out = StoredDocument{};
+    RecordFile keys(KeyRecordSize);
+    if (!keys.OpenRead(DocArchivePath("KEY", mirror)) || CurrentDocumentNumber >= keys.Count() ||
+        !ReadKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey)) {
+        InitDocumentKeyRecord();
+        return;
+    }
+    keys.Close();
+    out.key = CurrentDocumentKey;
+    out.live = !IsFreeKey(out.key);
+    if (!out.live) return;
+    ReadDocumentHeader(false, mirror);
+    out.headerNumber = CurrentDocumentHeader.REC.NumDoc;
+    FileRec_TestFatt2v header = CurrentDocumentHeader;
+    uint8_t bytes[HeaderRecordSize];
+    EncodeHeaderRecord(header, bytes);
+    out.header.assign(reinterpret_cast<const char*>(bytes), HeaderBodySize);
+    ReadDocumentLines(true, false, false, mirror, out.lineError);
+    uint8_t line[LineBodySize];
+    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
+        LineToDisk(node->REC, line);
+        out.lines.emplace_back(reinterpret_cast<const char*>(line), LineBodySize);
+    }
+}
+
+// The same document in both sets: the same key (record numbers aside), header and lines.
+bool SameDocument(const StoredDocument& a, const StoredDocument& b) {
+    if (a.live != b.live) return false;
+    if (!a.live) return true;
+    const DocumentKeyRecord& x = a.key;
+    const DocumentKeyRecord& y = b.key;
+    return x.NumDoc == y.NumDoc && x.NUM_FATT == y.NUM_FATT && x.DateKey == y.DateKey &&
+           x.Stampato == y.Stampato && x.Trasferito == y.Trasferito && x.Scaricato == y.Scaricato &&
+           x.Stato == y.Stato && x.PartyCode == y.PartyCode && a.header == b.header && a.lines == b.lines &&
+           a.lineError == b.lineError;
+}
+
+// Writes the document of one set into the other; the caller holds the write lock. A document deleted
+// in the source is deleted in the other set (its key alone) when `withDeletion`; otherwise the whole
+// document is copied, only from a source whose header and chain agree with its key.
+bool CopyDocumentToOtherSet(bool fromMirror, bool withDeletion) {
+    StoredDocument source;
+    ReadStoredDocument(fromMirror, source);
+    bool ok = false;
+    g_keyWriterMayRenumber = false;
+    if (!source.live && withDeletion) {
+        const DocumentKeyRecord deleted = CurrentDocumentKey;
+        RecordFile keys(KeyRecordSize);
+        ok = keys.OpenWrite(DocArchivePath("KEY", !fromMirror), 1, false) && CurrentDocumentNumber < keys.Count() &&
+             ReadKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey);
+        if (ok) {
+            CurrentDocumentKey.Stato = deleted.Stato == 'N' ? 'A' : deleted.Stato;
+            CurrentDocumentKey.PartyCode = deleted.PartyCode;
+            ok = WriteKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey);
+        }
+    } else if (source.Sound()) {
+        bool changed = false;
+        StoredParty party;
+        ok = WriteDocumentSet(false, !fromMirror, false, changed);
+    }
+    g_keyWriterMayRenumber = true;
+    return ok;
+}
+
+// The document being edited, set aside while another document of the archive is read or repaired.
+class KeptDocument {
+public:
+    KeptDocument()
+        : m_number(CurrentDocumentNumber), m_key(CurrentDocumentKey), m_header(CurrentDocumentHeader),
+          m_lines(CurrentDocumentLines), m_tail(CurrentDocumentLinesTail) {
+        CurrentDocumentLines = CurrentDocumentLinesTail = nullptr;
+    }
+    ~KeptDocument() {
+        FreeDocumentLines();
+        CurrentDocumentNumber = m_number;
+        CurrentDocumentKey = m_key;
+        CurrentDocumentHeader = m_header;
+        CurrentDocumentLines = m_lines;
+        CurrentDocumentLinesTail = m_tail;
+    }
+
+private:
+    int m_number;
+    DocumentKeyRecord m_key;
+    FileRec_TestFatt2v m_header;
+    ARTC* m_lines;
+    ARTC* m_tail;
+};
+
+// A rewrite of an existing document changes its main records in place: the note "<archive>.SAL"
+// names the document while that happens. Found later, it means the program stopped half-way, and the
+// main set of that document is put back from the mirror, which still holds its last complete save.
+std::string InterruptedSaveNotePath() { return platform::FindPathCaseInsensitive(DocArchivePath("SAL", false)); }
+
+void NoteSaveInProgress() {
+    (void)platform::SaveWholeFile(InterruptedSaveNotePath(), std::to_string(CurrentDocumentNumber) + "\r\n",
+                                  platform::Durability::OnClose);
+}
+
+void ClearSaveInProgress() { (void)platform::RemoveFile(InterruptedSaveNotePath()); }
+
+// The main set of document `CurrentDocumentNumber` made again from the mirror, when the mirror holds
+// it whole; true also when there is nothing to bring back. The caller holds the write lock.
+bool PutBackFromMirror() {
+    StoredDocument mirror;
+    ReadStoredDocument(true, mirror);
+    return !mirror.Sound() || CopyDocumentToOtherSet(true, false);
+}
+
+// The caller holds the write lock.
+void RecoverInterruptedSave() {
+    const std::string path = InterruptedSaveNotePath();
+    std::vector<std::string> lines;
+    if (!platform::FileExists(path) || !platform::ReadTextLines(path, lines)) return;
+    char* end = nullptr;
+    const long number = lines.empty() ? 0 : std::strtol(lines[0].c_str(), &end, 10);
+    if (number >= 1 && number < NoRecord && end && *end == 0) {
+        KeptDocument kept;
+        CurrentDocumentNumber = static_cast<int>(number);
+        if (!PutBackFromMirror()) return;  // the note stays: tried again at the next load or save
+        LogDocumentLine(path + " salvataggio interrotto: documento ripristinato dalla copia di sicurezza");
+    }
+    ClearSaveInProgress();
+}
+
+bool InterruptedSaveNoted() { return platform::FileExists(InterruptedSaveNotePath()); }
+
+// A rewrite of the main set that failed half-way: the document's last complete save comes back from
+// the mirror (the document being edited stays in memory); the caller holds the write lock.
+void PutMainSetBack() {
+    {
+        KeptDocument kept;
+        if (!PutBackFromMirror()) return;  // the note stays: tried again at the next load or save
+    }
+    ClearSaveInProgress();
+}
+
+}  // namespace
+
 // ---- whole operations ----
 
 void LoadDocumentHeader() {
@@ -444,6 +675,10 @@ void LoadDocumentHeader() {
 }
 
 bool LoadDocument() {
+    if (InterruptedSaveNoted() && !LockDocumentArchiveForWrite()) {
+        RecoverInterruptedSave();
+        UnlockDocumentArchive();
+    }
     if (LockDocumentArchive()) {
         core::ReportError("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
         return false;
@@ -469,10 +704,14 @@ bool LoadDocument() {
     bool repaired = false;
     if (errorText.empty() && CurrentDocumentHeader.REC.NumDoc == CurrentDocumentKey.NumDoc) {
         bool changed = false;
+        const DocumentKeyRecord mirrorImage = CurrentDocumentKey;
         g_keyWriterMayRenumber = false;
-        repaired = WriteDocumentHeader(false, false, false) && WriteDocumentLines(false, false, false, false, changed) &&
-                   WriteDocumentKey(false, false, false);
+        {
+            StoredParty party;
+            repaired = WriteDocumentSet(false, false, false, changed);
+        }
         g_keyWriterMayRenumber = true;
+        if (!repaired) CurrentDocumentKey = mirrorImage;
     }
     UnlockDocumentArchive();
     if (!repaired) {
@@ -494,12 +733,28 @@ bool SaveDocumentHeader() {
         core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber));
         return false;
     }
+    RecoverInterruptedSave();
     g_keyWriterMayRenumber = false;
     const DocumentKeyRecord kept = CurrentDocumentKey;
+    TakeOwnRecordNumbers(false);
+    NoteSaveInProgress();
     bool ok = WriteDocumentHeader(false, false, false) && WriteDocumentKey(false, false, false);
     if (ok) {
+        ClearSaveInProgress();
+        const DocumentKeyRecord mainImage = CurrentDocumentKey;
         CurrentDocumentKey = kept;
-        ok = WriteDocumentHeader(false, false, true) && WriteDocumentKey(false, false, true);
+        TakeOwnRecordNumbers(true);
+        bool changed = false;
+        // A mirror that does not hold the document yet receives all of it, with the lines on file.
+        const bool mirrorOk = CurrentDocumentKey.HeaderRecord != NoRecord
+                                  ? WriteDocumentHeader(false, false, true) && WriteDocumentKey(false, false, true)
+                                  : WithStoredLines([&changed] { return WriteDocumentSet(false, true, false, changed); });
+        if (!mirrorOk && !CopyMainSetToMirror())
+            core::ReportError("Nel salvataggio della copia di sicurezza del documento N. " +
+                              std::to_string(CurrentDocumentNumber));
+        CurrentDocumentKey = mainImage;
+    } else {
+        PutMainSetBack();
     }
     g_keyWriterMayRenumber = true;
     UnlockDocumentArchive();
@@ -520,7 +775,7 @@ bool SaveDocument(bool isNew) {
     if (CurrentDocumentNumber < 1) CurrentDocumentNumber = 1;
     // The number is fixed here, once, under the write lock: the main and the mirror set are written
     // at this same number (the key writer does not move it again).
-    if (isNew && core::MultiWorkstationEnabled && !RenumberIfTaken(false)) {
+    if (isNew && !RenumberIfTaken(false)) {
         // The key image may still link the records of the document that now holds the old number (a
         // caller that read its key): the moved document gets a record set of its own, never that one.
         CurrentDocumentKey.HeaderRecord = NoRecord;
@@ -534,20 +789,27 @@ bool SaveDocument(bool isNew) {
         }
     }
     EnsureMirrorFiles();
+    RecoverInterruptedSave();
     const DocumentKeyRecord kept = CurrentDocumentKey;
     bool changed = false, mirrorChanged = false;
     g_keyWriterMayRenumber = false;
-    // The key is the commit point of each set: it is written only after header and lines.
-    bool ok = WriteDocumentHeader(isNew, false, false) && WriteDocumentLines(isNew, false, false, true, changed) &&
-              WriteDocumentKey(isNew, false, false);
+    // Main set, then mirror set, each at its own record numbers and under the same write lock. A new
+    // document only appends to the main set until its key is written; an existing one is rewritten in
+    // place, under the note that lets a stopped save be undone from the mirror.
+    if (!isNew) NoteSaveInProgress();
+    bool ok = WriteDocumentSet(isNew, false, true, changed);
     if (ok) {
+        if (!isNew) ClearSaveInProgress();
+        const DocumentKeyRecord mainImage = CurrentDocumentKey;
         CurrentDocumentKey = kept;
-        ok = WriteDocumentHeader(isNew, false, true) && WriteDocumentLines(isNew, false, true, false, mirrorChanged) &&
-             WriteDocumentKey(isNew, false, true);
-        if (!ok) core::ReportError("Nel salvataggio della copia di sicurezza del documento N. " +
-                                   std::to_string(CurrentDocumentNumber));
-        ok = true;  // the main set holds the document; the mirror is repaired at the next load
+        // A mirror that cannot take the document is made again from the main set, so that the two
+        // agree whenever the save answers success; only when even that fails is the user told.
+        if (!WriteDocumentSet(isNew, true, false, mirrorChanged) && !CopyMainSetToMirror())
+            core::ReportError("Nel salvataggio della copia di sicurezza del documento N. " +
+                              std::to_string(CurrentDocumentNumber));
+        CurrentDocumentKey = mainImage;
     } else {
+        if (!isNew) PutMainSetBack();
         core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber));
     }
     g_keyWriterMayRenumber = true;
@@ -602,6 +864,8 @@ void LogDocumentLine(const std::string& text) {
 
 // ---- integrity check ----
 
+int IntegrityMirrorErrors = 0;
+
 void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound) {
     if (lastYear < firstYear) return;
     CurrentDocumentType = type;
@@ -618,30 +882,57 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
         const std::string letter(1, GetSeriesLetter());
         for (int year = firstYear; year <= lastYear; ++year) {
             CurrentDocumentYear = year;
-            RecordFile keys(KeyRecordSize);
-            if (!keys.OpenRead(DocArchivePath("KEY", false))) continue;
-            const int32_t last = keys.Count() - 1;
+            if (InterruptedSaveNoted() && !LockDocumentArchiveForWrite()) {
+                RecoverInterruptedSave();
+                UnlockDocumentArchive();
+            }
+            RecordFile mainKeys(KeyRecordSize), mirrorKeys(KeyRecordSize);
+            if (!mainKeys.OpenRead(DocArchivePath("KEY", false))) continue;
+            const bool withMirror = mirrorKeys.OpenRead(DocArchivePath("KEY", true)).Ok();
+            const int32_t last = std::max(mainKeys.Count(), withMirror ? mirrorKeys.Count() : 0) - 1;
+            mainKeys.Close();
+            mirrorKeys.Close();
+            const std::string where = title + " Anno " + std::to_string(year) + "/" + letter + " k=";
             int checked = 0;
+            StoredDocument main, mirror;
             for (int32_t k = 1; k <= last; ++k) {
-                if (!ReadKeyRecord(keys, k, CurrentDocumentKey) || IsFreeKey(CurrentDocumentKey)) continue;
-                ++checked;
-                const DocumentKeyRecord key = CurrentDocumentKey;
-                ReadDocumentHeader(false, false);
-                if (key.NumDoc != CurrentDocumentHeader.REC.NumDoc) {
-                    ++IntegrityHeaderErrors;
-                    core::AppendArchiveErrorLine(title + " Anno " + std::to_string(year) + "/" + letter +
-                                                 " k=" + std::to_string(k) + " nella Testata (Key=" +
-                                                 std::to_string(key.NumDoc) + ") - (Test=" +
-                                                 std::to_string(CurrentDocumentHeader.REC.NumDoc) + ")");
-                    errorFound = true;
+                CurrentDocumentNumber = k;
+                ReadStoredDocument(false, main);
+                if (main.live) {
+                    ++checked;
+                    if (main.key.NumDoc != main.headerNumber) {
+                        ++IntegrityHeaderErrors;
+                        core::AppendArchiveErrorLine(where + std::to_string(k) + " nella Testata (Key=" +
+                                                     std::to_string(main.key.NumDoc) + ") - (Test=" +
+                                                     std::to_string(main.headerNumber) + ")");
+                        errorFound = true;
+                    }
+                    if (!main.lineError.empty()) {
+                        ++IntegrityLineErrors;
+                        core::AppendArchiveErrorLine(where + std::to_string(k) + " " + main.lineError);
+                        errorFound = true;
+                    }
                 }
-                std::string errorText;
-                ReadDocumentLines(true, false, false, false, errorText);
-                if (!errorText.empty()) {
-                    ++IntegrityLineErrors;
-                    core::AppendArchiveErrorLine(title + " Anno " + std::to_string(year) + "/" + letter +
-                                                 " k=" + std::to_string(k) + " " + errorText);
-                    errorFound = true;
+                if (withMirror) {
+                    // The mirror must hold the same document, record by record; the copy whose header
+                    // and chain agree with its key repairs the other (the main set first).
+                    ReadStoredDocument(true, mirror);
+                    if (!SameDocument(main, mirror)) {
+                        ++IntegrityMirrorErrors;
+                        errorFound = true;
+                        const bool fromMirror = !main.Sound() && main.live && mirror.Sound();
+                        const bool repairable = fromMirror || main.Sound() || !main.live;
+                        bool repaired = false;
+                        if (repairable && !LockDocumentArchiveForWrite()) {
+                            repaired = CopyDocumentToOtherSet(fromMirror, true);
+                            UnlockDocumentArchive();
+                        }
+                        core::AppendArchiveErrorLine(
+                            where + std::to_string(k) + " copia di sicurezza diversa dall'archivio: " +
+                            (!repaired    ? std::string("non riparata")
+                             : fromMirror ? std::string("archivio ripristinato dalla copia di sicurezza")
+                                          : std::string("copia di sicurezza ripristinata dall'archivio")));
+                    }
                 }
                 const auto now = std::chrono::steady_clock::now();
                 if (now - lastShown >= std::chrono::seconds(1)) {
@@ -661,41 +952,76 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
 
 namespace {
 
-// The stored last number of the ".NID" file (0 when missing or unreadable); the caller holds the lock.
-long ReadStoredDocumentId(bool& read) {
+// The last number handed out, as the ".NID" file says it; the caller holds the lock. A file that is
+// missing while documents exist, or that cannot be read, or holds no plausible number, is not taken as
+// 0 (that would hand out number 1 again): the number is rebuilt from the key file, the highest internal
+// number in use, and `rebuilt` is set.
+int32_t ReadStoredDocumentId(bool& read, bool& rebuilt) {
+    rebuilt = false;
+    const std::string path = platform::FindPathCaseInsensitive(DocArchivePath("NID", false));
     std::vector<std::string> lines;
-    read = platform::ReadTextLines(platform::FindPathCaseInsensitive(DocArchivePath("NID", false)), lines);
-    long stored = 0;
+    read = platform::ReadTextLines(path, lines);
     if (read && !lines.empty()) {
         const std::string text = core::TrimBlanks(lines[0]);
         char* end = nullptr;
-        stored = std::strtol(text.c_str(), &end, 10);
-        if (!end || *end != 0 || stored < 0) stored = 0;
+        const long stored = std::strtol(text.c_str(), &end, 10);
+        if (!text.empty() && end && *end == 0 && stored >= 0 && stored < NoRecord) return static_cast<int32_t>(stored);
     }
-    return stored;
+    const int32_t inUse = HighestDocumentNumberInUse();
+    rebuilt = inUse > 0 || platform::FileExists(path);
+    return inUse;
 }
 
 // Writes the current number into both counter files; the caller holds the write lock.
-void WriteDocumentIdFiles() {
+bool WriteDocumentIdFiles() {
     const std::string text = std::to_string(std::max(CurrentDocumentNumber, 0));
-    WriteSmallTextFile(DocArchivePath("NID", false), text);
-    WriteSmallTextFile(DocArchivePath("NID", true), text);
+    const bool main = WriteSmallTextFile(DocArchivePath("NID", false), text);
+    return WriteSmallTextFile(DocArchivePath("NID", true), text) && main;
+}
+
+// Moves `number` past every internal number whose key record is in use; the caller holds the lock.
+int32_t FirstFreeDocumentNumber(int32_t number) {
+    RecordFile keys(KeyRecordSize);
+    if (!keys.OpenRead(DocArchivePath("KEY", false))) return number;
+    const int32_t count = keys.Count();
+    DocumentKeyRecord probe;
+    while (number < count && ReadKeyRecord(keys, number, probe) && !IsFreeKey(probe)) ++number;
+    return number;
 }
 
 }  // namespace
 
+int32_t HighestDocumentNumberInUse() {
+    RecordFile keys(KeyRecordSize);
+    if (!keys.OpenRead(DocArchivePath("KEY", false))) return 0;
+    DocumentKeyRecord key;
+    for (int32_t r = keys.Count() - 1; r >= 1; --r)
+        if (ReadKeyRecord(keys, r, key) && !IsFreeKey(key)) return r;
+    return 0;
+}
+
 bool NextDocumentId() {
     if (LockDocumentArchive()) return false;
-    bool read = false;
-    const long stored = ReadStoredDocumentId(read);
+    bool read = false, rebuilt = false;
+    const int32_t stored = ReadStoredDocumentId(read, rebuilt);
+    // Whatever the counter says, a number whose key record is in use is never proposed again (the
+    // program may have stopped between saving a document and advancing the counter).
+    const int32_t next = FirstFreeDocumentNumber(stored + 1);
     UnlockDocumentArchive();
-    CurrentDocumentNumber = static_cast<int>(stored) + 1;
-    return read;
+    CurrentDocumentNumber = next;
+    if (rebuilt && !LockDocumentArchiveForWrite()) {
+        const int32_t proposed = CurrentDocumentNumber;
+        CurrentDocumentNumber = stored;
+        (void)WriteDocumentIdFiles();
+        CurrentDocumentNumber = proposed;
+        UnlockDocumentArchive();
+    }
+    return read && !rebuilt;
 }
 
 void WriteDocumentIdCounter() {
     if (LockDocumentArchiveForWrite()) return;
-    WriteDocumentIdFiles();
+    (void)WriteDocumentIdFiles();
     UnlockDocumentArchive();
 }
 
@@ -704,8 +1030,13 @@ void UpdateDocumentIdCounter() {
     // between must not see its counter moved back (the next new document would then start on a taken
     // number).
     if (LockDocumentArchiveForWrite()) return;
-    bool read = false;
-    if (CurrentDocumentNumber >= ReadStoredDocumentId(read) + 1) WriteDocumentIdFiles();
+    bool read = false, rebuilt = false;
+    if (CurrentDocumentNumber >= ReadStoredDocumentId(read, rebuilt) + 1 || rebuilt) {
+        const int32_t saved = CurrentDocumentNumber;
+        CurrentDocumentNumber = std::max(saved, HighestDocumentNumberInUse());
+        (void)WriteDocumentIdFiles();
+        CurrentDocumentNumber = saved;
+    }
     UnlockDocumentArchive();
 }
 

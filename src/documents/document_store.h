@@ -2,6 +2,7 @@
 // Loading and saving the current document: key, header and line chain, main set then mirror set,
 // under the multi-workstation archive lock; repair of the main set from the mirror; the line history;
 // the named lock of one document; the internal-number counter; the archive integrity check.
+#include <cstdint>
 #include <string>
 
 namespace documents {
@@ -38,9 +39,13 @@ bool RenumberIfTaken(bool lock);
 bool TryLockDocument(std::string& lockName, bool offerNext);
 void LogDocumentLine(const std::string& text);
 std::string FormatDocumentLogReference();
+// Also compares the mirror set with the main set document by document and repairs a difference from
+// the set whose header and chain agree with its key (the main set when both do); each difference is
+// listed and counted in `IntegrityMirrorErrors`.
 void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound);
 extern int IntegrityHeaderErrors;
 extern int IntegrityLineErrors;
+extern int IntegrityMirrorErrors;
 extern std::string IntegrityCheckedList;
 
 // Internal-number counter (".NID").
@@ -48,5 +53,7 @@ bool NextDocumentId();
 void WriteDocumentIdCounter();
 void UpdateDocumentIdCounter();
 int GetProposedDocumentId(int next, bool wantLast);
+// The highest internal number whose key record is in use in the current archive (0 when none).
+int32_t HighestDocumentNumberInUse();
 
 }  // namespace documents

@@ -57,6 +57,32 @@ bool IsGiftLine(const std::string& description) {
     return core::GiftVatEnabled && core::UpperCase(description).find("OMAGGIO") != std::string::npos;
 }
 
+double LineNetPrice(const Rec_DettFatt2v& line) {
+    return Round(GetPriceFormatCode(), core::RemoveIncludedVat(ArePricesVatInclusive(), line.PRZ, line.IVA3));
+}
+
+double NetOfAmount(double amount, double lineFactor, double headerFactor) {
+    return Round(core::AmountFormatCode, amount * lineFactor * headerFactor);
+}
+
+double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor) {
+    if (core::IsZero(line.PRZ)) return 0;
+    return NetOfAmount(line.QTA1 * LineNetPrice(line), DiscountFactor(line.SC1, line.SC2, line.SC_3), headerFactor);
+}
+
+double HeaderDiscountFactor(bool withFirstHeaderDiscount) {
+    const Rec_TestFatt2v& h = H();
+    double f = 1;
+    if (core::AddHeaderDiscountsToLines)
+        f = core::IsNonZero(h.ScontoForf3) ? DiscountFactor(0, h.SCONTO2PERC, h.SCONTO3PERC)
+                                            : DiscountFactor(h.ScontoPerc1, h.SCONTO2PERC, h.SCONTO3PERC);
+    if (withFirstHeaderDiscount) f *= 1 - h.ScontoPerc1 / 100;
+    if (core::IsNonZero(h.ScontoPercAgg)) f *= 1 - h.ScontoPercAgg / 100;
+    return f;
+}
+
+double StoredHeaderDiscountFactor() { return HeaderDiscountFactor(core::IsNonZero(H().ScontoForf3)); }
+
 void ComputeLineAmount(ARTC& node) {
     if (IsGiftLine(node.REC.DSCR)) {
         node.Importo3 = 0;
@@ -107,7 +133,7 @@ void AddToVatSummary(bool isGift, double amount, double lineFactor, double heade
     const int code = core::AmountFormatCode;
     h.TOT_SCONTOF += Round(code, amount * (1 - lineFactor));
     if (headerFactor != 1) h.TOT_SCONTOF += Round(code, amount * lineFactor * (1 - headerFactor));
-    const double net = Round(code, amount * lineFactor * headerFactor);
+    const double net = NetOfAmount(amount, lineFactor, headerFactor);
     if (vatCode == 0 || vatCode == 100) {
         h.TOT_NON_SOGG += net;
         return;
@@ -195,15 +221,9 @@ void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
     g_exemptBase = g_baseA = g_baseB = 0;
     if (perWeight) h.SPEVARIE = 0;
 
-    double f = 1;
-    if (core::AddHeaderDiscountsToLines)
-        f = core::IsNonZero(h.ScontoForf3) ? DiscountFactor(0, h.SCONTO2PERC, h.SCONTO3PERC)
-                                            : DiscountFactor(h.ScontoPerc1, h.SCONTO2PERC, h.SCONTO3PERC);
-    if (withFirstHeaderDiscount) f *= 1 - h.ScontoPerc1 / 100;
-    if (core::IsNonZero(h.ScontoPercAgg)) f *= 1 - h.ScontoPercAgg / 100;
+    const double f = HeaderDiscountFactor(withFirstHeaderDiscount);
 
     const int priceCode = GetPriceFormatCode();
-    const bool includeVat = ArePricesVatInclusive();
     for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
         Rec_DettFatt2v& l = node->REC;
         if (core::IsNonZero(l.PRZ)) {
@@ -211,8 +231,8 @@ void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
                 l.QTA1 = Round(core::QuantityFormatCode, l.QTA1);
                 l.PRZ = Round(priceCode, l.PRZ);
             }
-            const double net = Round(priceCode, core::RemoveIncludedVat(includeVat, l.PRZ, l.IVA3));
-            AddToVatSummary(IsGiftLine(l.DSCR), l.QTA1 * net, DiscountFactor(l.SC1, l.SC2, l.SC_3), f, l.IVA3);
+            AddToVatSummary(IsGiftLine(l.DSCR), l.QTA1 * LineNetPrice(l), DiscountFactor(l.SC1, l.SC2, l.SC_3), f,
+                            l.IVA3);
         }
         if (withWeight || perWeight) {
             if (withWeight) {

@@ -26,6 +26,17 @@ double GetContributionDeduction();
 void SetStampDutyCharge(double amount);
 bool IsGiftLine(const std::string& description);
 void ComputeLineAmount(ARTC& node);
+// A line's net unit price as the totals use it: the VAT taken out when prices include it, rounded to
+// the price decimals (when hidden decimals are cut).
+double LineNetPrice(const Rec_DettFatt2v& line);
+// An amount after a line's own discounts and the header's, rounded as the totals round it.
+double NetOfAmount(double amount, double lineFactor, double headerFactor);
+// The amount a line adds to the VAT summary with the given header factor (1: the line's own amount).
+double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor);
+// The factor of the header discounts that the totals apply to every line (1 when there is none).
+double HeaderDiscountFactor(bool withFirstHeaderDiscount);
+// The factor the last recalculation used (the flat discount is carried as the first header discount).
+double StoredHeaderDiscountFactor();
 double DiscountFactor(double a, double b, double c);
 void ParseDiscountText(double& first, int32_t& second, int32_t& third, const std::string& label,
                        const std::string& text);

@@ -12,6 +12,7 @@
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/last_values.h"
+#include "core/messages.h"
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/program_values.h"
@@ -23,6 +24,7 @@
 #include "platform/byte_codec.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace documents {
 
@@ -144,7 +146,7 @@ bool OpenJournal(int year, bool shared, bool quantities) {
     g_journal.year = year;
     g_journal.slot = slot;
     const std::string path = BuildJournalFileName(year, quantities);
-    bool open = g_journal.file->OpenWrite(path, 6, false);
+    bool open = g_journal.file->OpenWrite(path, 6, false).Ok();
     if (!open && !shared &&
         core::CanCreateMissingArchive(core::IoFileNotFound, path, "Archivio Prima Nota anno '" + core::TwoDigits(year),
                                       true)) {
@@ -152,7 +154,7 @@ bool OpenJournal(int year, bool shared, bool quantities) {
             // Record 0 is an empty movement, so the first real movement is number 1.
             uint8_t first[JournalRecordSize] = {};
             first[360] = 'N';
-            open = g_journal.file->Write(0, first);
+            open = g_journal.file->Write(0, first).Ok();
         }
     }
     if (!open) {
@@ -412,7 +414,7 @@ void WriteDueDateRegister() {
         file.WriteLine(std::to_string(item.DataPag));
         file.WriteLine(core::RemoveControlChars(item.NotePag));
     }
-    file.Commit();
+    if (!file.Commit()) core::ShowErrorWith("Nella scrittura del file: ", path);
 }
 
 void SortDueDateItems() {
@@ -553,7 +555,7 @@ void IndexAccountStatements(RecArchivio* archive, bool compactAllowed, bool mark
     int32_t total = 0, deleted = 0;
     RecordFile keys(StatementKeySize);
     const std::string path = platform::FindPathCaseInsensitive(BuildStatementFileName(archive->NUMARCH, "KEY"));
-    const bool open = markOrphans ? keys.OpenWrite(path, 1, false) : keys.OpenRead(path);
+    const bool open = (markOrphans ? keys.OpenWrite(path, 1, false) : keys.OpenRead(path)).Ok();
     if (open) {
         const int32_t count = keys.Count();
         uint8_t record[StatementKeySize];
@@ -569,8 +571,7 @@ void IndexAccountStatements(RecArchivio* archive, bool compactAllowed, bool mark
                 it->second->NREC_FILE1 = i;
             } else if (markOrphans) {
                 record[8] = 'A';
-                keys.Write(i, record);
-                ++deleted;
+                if (keys.Write(i, record)) ++deleted;
             }
         }
         keys.Close();
@@ -586,51 +587,55 @@ void CompactAccountStatements(RecArchivio* archive) {
     if (core::LockSlot(slot, false)) return;
     const std::string keyPath = platform::FindPathCaseInsensitive(BuildStatementFileName(archive->NUMARCH, "KEY"));
     const std::string arcPath = platform::FindPathCaseInsensitive(BuildStatementFileName(archive->NUMARCH, "ARC"));
-    const std::string oldKeyPath = core::ReplaceExtension(keyPath, "SVK");
-    const std::string oldArcPath = core::ReplaceExtension(arcPath, "SVA");
-    RecordFile oldKeys(StatementKeySize), newKeys(StatementKeySize);
-    RecordFile oldRecords(StatementRecordSize), newRecords(StatementRecordSize);
-    auto fail = [&] {
-        oldKeys.Close();
-        newKeys.Close();
-        oldRecords.Close();
-        newRecords.Close();
+    RecordFile oldKeys(StatementKeySize), oldRecords(StatementRecordSize);
+    // The compacted files are written beside the old ones and replace them only when complete; the
+    // old ones stay as the ".SVK"/".SVA" copies.
+    platform::WholeFileWriter newKeys, newRecords;
+    if (!oldKeys.OpenRead(keyPath) || !oldRecords.OpenRead(arcPath) || !newKeys.Open(keyPath) ||
+        !newRecords.Open(arcPath)) {
         core::UnlockSlot(slot, false, false);
-    };
-    if (!core::RenameToExtension(keyPath, "SVK") || !oldKeys.OpenRead(oldKeyPath) ||
-        !newKeys.OpenWrite(keyPath, 1, true) || !core::RenameToExtension(arcPath, "SVA") ||
-        !oldRecords.OpenRead(oldArcPath) || !newRecords.OpenWrite(arcPath, 1, true)) {
-        fail();
         return;
     }
     const int32_t oldKeyCount = oldKeys.Count();
     const int32_t oldRecordCount = oldRecords.Count();
+    int32_t keyCount = 0, recordCount = 0;
+    std::vector<std::pair<archives::ELEM*, int32_t>> moved;
     for (archives::ELEM* e = archive->PE; e; e = e->Psucc) {
         if (e->NREC_FILE1 < 0 || e->NREC_FILE1 >= oldKeyCount) continue;
         uint8_t key[StatementKeySize];
         if (!oldKeys.Read(e->NREC_FILE1, key)) continue;
         int32_t r = GetI32(key + 4);
         if (key[8] == 'A' || r < 0 || r >= NoRecord) continue;
-        PutI32(key + 4, newRecords.Count());
-        e->NREC_FILE1 = newKeys.Count();
-        newKeys.Write(newKeys.Count(), key);
+        PutI32(key + 4, recordCount);
+        moved.emplace_back(e, keyCount++);
+        newKeys.Write(std::string_view(reinterpret_cast<const char*>(key), StatementKeySize));
         // The chain is copied in order; a bound on its length stops a chain that loops.
         for (int32_t steps = 0; r >= 0 && r < oldRecordCount && steps < oldRecordCount; ++steps) {
             uint8_t record[StatementRecordSize];
             if (!oldRecords.Read(r, record)) break;
             const int32_t next = GetI32(record + 142);
-            if (next < NoRecord) PutI32(record + 142, newRecords.Count() + 1);
+            if (next < NoRecord) PutI32(record + 142, recordCount + 1);
             std::memset(record + 122, 0, 20);
-            newRecords.Write(newRecords.Count(), record);
+            newRecords.Write(std::string_view(reinterpret_cast<const char*>(record), StatementRecordSize));
+            ++recordCount;
             if (next >= NoRecord) break;
             r = next;
         }
     }
     oldKeys.Close();
-    newKeys.Close();
     oldRecords.Close();
-    newRecords.Close();
-    core::UnlockSlot(slot, true, false);
+    const std::string keptKeys = core::ReplaceExtension(keyPath, "SVK");
+    const std::string keptRecords = core::ReplaceExtension(arcPath, "SVA");
+    bool ok = platform::CopyWholeFile(keyPath, keptKeys) && platform::CopyWholeFile(arcPath, keptRecords) &&
+              newRecords.Commit();
+    if (ok && !newKeys.Commit()) {
+        // The old keys stay: the old records come back with them.
+        (void)platform::CopyWholeFile(keptRecords, arcPath);
+        ok = false;
+    }
+    if (ok)
+        for (const auto& [element, keyRecord] : moved) element->NREC_FILE1 = keyRecord;
+    core::UnlockSlot(slot, ok, false);
 }
 
 }  // namespace documents

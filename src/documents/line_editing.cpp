@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_types.h"
+#include "platform/whole_file.h"
 
 namespace documents {
 
@@ -198,47 +198,39 @@ std::vector<double> SpreadInstalments(int n, double one, double base, double vat
 bool SaveLinesToFile(const std::string& path, bool append) {
     if (path.empty() || !CurrentDocumentLines) return false;
     if (CurrentDocumentLines == CurrentDocumentLinesTail && core::IsBlank(CurrentDocumentLines->REC.DSCR)) return false;
-    std::FILE* f = append ? std::fopen(path.c_str(), "r+b") : nullptr;
-    // An existing file that cannot be opened for appending keeps its lines: only a missing one is created.
-    if (append && !f && std::filesystem::exists(path)) {
-        core::ReportError("ERRORE nella scrittura del file: " + path);
-        return false;
-    }
-    const bool created = f == nullptr;
-    if (f) {
-        std::fseek(f, 0, SEEK_END);
-        // A torn tail record is overwritten, so that the records stay aligned.
-        const long size = std::ftell(f);
-        std::fseek(f, size - size % static_cast<long>(LineRecordSize), SEEK_SET);
-    } else {
-        f = std::fopen(path.c_str(), "wb");
-    }
-    if (!f) return false;
-    int written = 0;
-    bool ok = true;
-    uint8_t buffer[LineRecordSize];
-    for (ARTC* node = CurrentDocumentLines; node && ok; node = node->Pasucc) {
+    std::string block(static_cast<size_t>(CountDocumentLines()) * LineRecordSize, '\0');
+    size_t offset = 0;
+    for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, offset += LineRecordSize) {
         FileRec_DettFatt2v record;
         record.NREC_SUCC = 0;
         record.NumDoc = 0;
         record.Stato3 = 0;
         record.REC_F = node->REC;
-        EncodeLineRecord(record, buffer);
-        ok = std::fwrite(buffer, 1, LineRecordSize, f) == LineRecordSize;
-        if (ok) ++written;
+        EncodeLineRecord(record, reinterpret_cast<uint8_t*>(block.data()) + offset);
     }
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed) core::ReportError("ERRORE nella scrittura del file: " + path);
-    if (written == 0 && created) std::remove(path.c_str());
-    return written > 0 && ok && closed;
+    const std::string found = platform::FindPathCaseInsensitive(path);
+    bool ok = false;
+    if (append && platform::FileExists(found)) {
+        // Appended after the last whole record (a torn tail is overwritten, so the records stay
+        // aligned); an existing file that cannot be opened keeps its lines.
+        RecordFile file(LineRecordSize);
+        int32_t first = 0;
+        ok = file.OpenWrite(found, 1, false) &&
+             file.Append(block.data(), static_cast<int32_t>(block.size() / LineRecordSize), first) && file.Finish();
+    } else {
+        ok = platform::SaveWholeFile(found, block).Ok();
+    }
+    if (!ok) core::ReportError("ERRORE nella scrittura del file: " + path);
+    return ok;
 }
 
 bool LoadLinesFromFile(const std::string& path) {
     if (core::IsBlank(path)) return false;
-    std::FILE* f = std::fopen(platform::FindPathCaseInsensitive(path).c_str(), "rb");
-    if (!f) return false;
+    RecordFile file(LineRecordSize);
+    if (!file.OpenRead(path)) return false;
+    const int32_t count = file.Count();
     uint8_t buffer[LineRecordSize];
-    while (std::fread(buffer, 1, LineRecordSize, f) == LineRecordSize) {
+    for (int32_t r = 0; r < count && file.Read(r, buffer); ++r) {
         FileRec_DettFatt2v record;
         DecodeLineRecord(buffer, record);
         auto* node = new ARTC;
@@ -247,7 +239,6 @@ bool LoadLinesFromFile(const std::string& path) {
         if (!core::KeepArticleLinksOnCopy) node->REC.nRecDbase = 0;
         AppendDocumentLine(node);
     }
-    std::fclose(f);
     return true;
 }
 

@@ -18,7 +18,7 @@
 #include "documents/type_parameters.h"
 #include "platform/byte_codec.h"
 #include "platform/file_find.h"
-#include "platform/shared_file.h"
+#include "platform/record_file.h"
 
 namespace documents {
 
@@ -166,7 +166,7 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
 
     // The register is shared by every workstation: each open holds an operating-system lock for the
     // whole read-modify-write, and a busy register is retried after short waits.
-    platform::LockedSharedFile file;
+    platform::RecordFile file;
     static const double kWaits[3] = {0, 0.15, 0.3};
     bool missing = false;
     for (double wait : kWaits) {
@@ -175,10 +175,10 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
             missing = true;
             break;
         }
-        if (file.TryOpen(path, false)) break;
+        if (file.Open(path, platform::FileAccess::ReadWrite, platform::FileLocking::Try)) break;
     }
     // Only a register that does not exist is created: a busy or unreadable one keeps its records.
-    if (!file.IsOpen() && missing) file.TryOpen(path, true);
+    if (!file.IsOpen() && missing) (void)file.Open(path, platform::FileAccess::Create, platform::FileLocking::Try);
     if (!file.IsOpen()) {
         core::ShowWarning("Registro dei nomi dei file Xml \"" + path +
                           "\" non accessibile: il nome " + name + " non \xE8 stato registrato.");

@@ -314,7 +314,7 @@ bool WriteDocParamsFile(const std::string& path) {
     if (user.Open(core::BuildPerUserFileName(path))) {
         core::SettingsLines lines(user, core::ZeroStyle::Digit);
         UserLayout(lines);
-        user.Commit();
+        if (!user.Commit()) return false;
     }
     return true;
 }

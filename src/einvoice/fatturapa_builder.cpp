@@ -1,5 +1,6 @@
 #include "einvoice/fatturapa_builder.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "archives/code_checks.h"
@@ -19,6 +20,9 @@
 #include "documents/line_helpers.h"
 #include "documents/numbering.h"
 #include "documents/type_parameters.h"
+#include "einvoice/exchange_checks.h"
+#include "einvoice/invoice_body.h"
+#include "einvoice/xml_schema.h"
 #include "einvoice/xml_text_writer.h"
 
 namespace einvoice {
@@ -50,8 +54,30 @@ bool IsFiscalIdWrong(const std::string& country, const std::string& code) {
     return !archives::CheckFiscalCode(code) && !archives::CheckVatNumber(code);
 }
 
-void CheckFiscalIdInXml(const std::string& country, const std::string& code) {
-    if (IsFiscalIdWrong(country, code)) AddXmlError("Dati Fiscali errati");
+void CheckFiscalIdInXml(const std::string& country, const std::string& code, const std::string& exchangeCode) {
+    if (IsFiscalIdWrong(country, code)) AddXmlError(exchangeCode + "Dati Fiscali errati");
+}
+
+void CheckVatIdInXml(const std::string& country, const std::string& vatNumber, const std::string& exchangeCode) {
+    // An Italian `IdFiscaleIVA` is a VAT number: a fiscal code there, however valid, is refused.
+    if (country != "IT" || IsBlank(vatNumber) || archives::CheckVatNumber(core::TrimBlanks(vatNumber))) return;
+    AddXmlError(exchangeCode + "Dati Fiscali errati");
+}
+
+bool IsFiscalRegimeOfFormat(const std::string& code) {
+    // The schemas' lists: RF19 appears with 1.1, RF03 is gone from 1.2.
+    if (code.size() != 4 || code.compare(0, 2, "RF") != 0) return false;
+    const int n = core::TextToIntDef(code.substr(2));
+    if (n < 1) return false;
+    if (core::EInvoiceFormatVersion <= 0) return n <= 18;
+    if (core::EInvoiceFormatVersion == 1) return n <= 19;
+    return n <= 19 && n != 3;
+}
+
+std::string NatureCodeOfItem(const std::string& item) {
+    // The item without a nature ("        nessuna esenzione") starts with blanks.
+    if (item.empty() || item[0] == ' ') return "";
+    return item.substr(0, item.find(' '));
 }
 
 std::string VatNumberWithoutCountry(const std::string& country, const std::string& vatNumber) {
@@ -129,12 +155,16 @@ void WriteTransmission(const EInvoiceFormData& form) {
     WriteRequiredElement(8, "IdPaese", core::TransmitterCountry, 2, 2);
     const std::string transmitterCode = VatNumberWithoutCountry(core::TransmitterCountry, core::TransmitterTaxId);
     WriteRequiredElement(8, "IdCodice", transmitterCode, 1, 28);
-    CheckFiscalIdInXml(core::TransmitterCountry, transmitterCode);
+    CheckFiscalIdInXml(core::TransmitterCountry, transmitterCode, "Codice 00300 - ");
     WriteXmlLine(6, "</IdTrasmittente>");
     WriteRequiredElement(6, "ProgressivoInvio", form.Ed_NumInvio1, 1, 10);
     WriteRequiredElement(6, "FormatoTrasmissione", GetTransmissionFormatCode(form.RadioButton_UPA6), 5, 5);
-    const int codeLength = form.RadioButton_UPA6 ? 6 : 7;
-    WriteRequiredElement(6, "CodiceDestinatario", form.Ed_CodUf1, codeLength, codeLength);
+    // From format 1.2 on the code's length must match the format (6 for FPA12, 7 for FPR12): the
+    // whole code is written and a mismatch is reported by the exchange checks as the system would,
+    // never cut to a code that names another office.
+    const int minLength = core::EInvoiceFormatVersion >= 2 ? 6 : form.RadioButton_UPA6 ? 6 : 7;
+    const int maxLength = core::EInvoiceFormatVersion >= 2 ? 7 : minLength;
+    WriteRequiredElement(6, "CodiceDestinatario", form.Ed_CodUf1, minLength, maxLength);
     if (!IsBlank(core::TransmitterPhone + core::TransmitterEmail)) {
         OpenXmlBlock(6, "<ContattiTrasmittente>", "1.1.5");
         WriteOptionalElement(8, "Telefono", core::TransmitterPhone, 5, 12);
@@ -154,7 +184,7 @@ void WriteSeller(const EInvoiceFormData& form) {
     WriteRequiredElement(10, "IdPaese", SellerVatCountry, 2, 2);
     const std::string vat = VatNumberWithoutCountry(SellerVatCountry, SellerVatNumber);
     WriteRequiredElement(10, "IdCodice", vat, 1, 28);
-    CheckFiscalIdInXml(SellerVatCountry, vat);
+    CheckVatIdInXml(SellerVatCountry, vat, "Codice 00301 - ");
     WriteXmlLine(8, "</IdFiscaleIVA>");
     CheckFiscalIdInXml(SellerVatCountry, SellerFiscalCode);
     WriteOptionalElement(8, "CodiceFiscale", SellerFiscalCode, 11, 16);
@@ -168,7 +198,11 @@ void WriteSeller(const EInvoiceFormData& form) {
     WriteOptionalElement(8, "ProvinciaAlbo", SellerRegisterProvince, 2, 2);
     WriteOptionalElement(8, "NumeroIscrizioneAlbo", SellerRegisterNumber, 1, 60);
     WriteOptionalElement(8, "DataIscrizioneAlbo", FormatXmlDate(SellerRegisterDate), 10, 10);
-    WriteRequiredElement(8, "RegimeFiscale", LeadingCode4(GetFiscalRegimeCode()), 4, 4);
+    const std::string regime = LeadingCode4(GetFiscalRegimeCode());
+    WriteRequiredElement(8, "RegimeFiscale", regime, 4, 4);
+    if (!IsFiscalRegimeOfFormat(regime))
+        AddXmlError("Codice 00200 - Il regime fiscale " + regime + " non \xE8 previsto dal formato FatturaPA 1." +
+                    core::EInvoiceMinorVersionText() + ": sceglierne un altro nei dati della ditta");
     WriteXmlLine(6, "</DatiAnagrafici>");
     OpenXmlBlock(6, "<Sede>", "1.2.2");
     WriteAddress(8, SellerAddress, &SellerStreetNumber, SellerPostcode, SellerTown, SellerProvince,
@@ -213,7 +247,7 @@ void WriteRepresentative() {
     WriteRequiredElement(10, "IdPaese", RepresentativeVatCountry, 2, 2);
     const std::string vat = VatNumberWithoutCountry(RepresentativeVatCountry, RepresentativeVatNumber);
     WriteRequiredElement(10, "IdCodice", vat, 1, 28);
-    CheckFiscalIdInXml(RepresentativeVatCountry, vat);
+    CheckVatIdInXml(RepresentativeVatCountry, vat, "Codice 00303 - ");
     WriteXmlLine(8, "</IdFiscaleIVA>");
     WriteOptionalElement(8, "CodiceFiscale", RepresentativeFiscalCode, 11, 16);
     CheckFiscalIdInXml(RepresentativeVatCountry, RepresentativeFiscalCode);
@@ -238,11 +272,11 @@ void WriteRecipient(EInvoiceFormData& form) {
         OpenXmlBlock(8, "<IdFiscaleIVA>", "1.4.1.1");
         WriteRequiredElement(10, "IdPaese", form.Ed_IT6, 2, 2);
         WriteRequiredElement(10, "IdCodice", vat, 1, 28);
-        CheckFiscalIdInXml(form.Ed_IT6, vat);
+        CheckVatIdInXml(form.Ed_IT6, vat, "Codice 00305 - ");
         WriteXmlLine(8, "</IdFiscaleIVA>");
     }
     WriteOptionalElement(8, "CodiceFiscale", h.CodiceFisc, 11, 16);
-    CheckFiscalIdInXml(form.Ed_IT6, h.CodiceFisc);
+    CheckFiscalIdInXml(form.Ed_IT6, h.CodiceFisc, "Codice 00306 - ");
     if (IsBlank(vat) && IsBlank(h.CodiceFisc))
         AddXmlError("Codice 00417 - Almeno uno dei campi Partita IVA e Codice Fiscale del Cessionario deve essere "
                     "valorizzato.");
@@ -280,7 +314,7 @@ void WriteIntermediary(EInvoiceFormData& form) {
         WriteRequiredElement(10, "IdPaese", form.Ed_15111_IdP, 2, 2);
         const std::string vat = VatNumberWithoutCountry(form.Ed_15111_IdP, form.Ed_15112_Iva);
         WriteRequiredElement(10, "IdCodice", vat, 1, 28);
-        CheckFiscalIdInXml(form.Ed_15111_IdP, vat);
+        CheckVatIdInXml(form.Ed_15111_IdP, vat);
         WriteXmlLine(8, "</IdFiscaleIVA>");
         WriteOptionalElement(8, "CodiceFiscale", form.Ed_1512_CodFisc, 11, 16);
         CheckFiscalIdInXml(form.Ed_15111_IdP, form.Ed_1512_CodFisc);
@@ -300,18 +334,40 @@ void WriteIntermediary(EInvoiceFormData& form) {
 
 // ---- body ----
 
+// Discount amounts: eight decimals in the 1.2 schema, two before.
+int DiscountAmountTypeCode() { return core::EInvoiceFormatVersion >= 2 ? 32 : 12; }
+
 void WriteScontoMaggiorazione(double value, bool percent) {
     if (std::fabs(value) <= 9e-7) return;
     OpenXmlBlock(8, "<ScontoMaggiorazione>", "2.1.1.8");
     WriteRequiredElement(10, "Tipo", value < 0 ? "MG" : "SC", 2, 2);
-    if (percent)
+    if (percent) {
         WriteOptionalElement(10, "Percentuale", FormatXmlPercentOrEmpty(std::fabs(value)), 4, 6);
-    else
-        WriteOptionalElement(10, "Importo", FormatXmlAmountOrEmpty(12, std::fabs(value)), 4, 15);
+    } else {
+        // Amounts with the decimals the schema allows (eight from 1.2 on), so that the line's price less
+        // its discount times the quantity is its total within the exchange system's cent.
+        WriteOptionalElement(10, "Importo", FormatXmlAmountOrEmpty(DiscountAmountTypeCode(), std::fabs(value)), 4,
+                             21);
+    }
     WriteXmlLine(8, "</ScontoMaggiorazione>");
 }
 
 }  // namespace
+
+void SplitNatureDescription(const std::string& description, std::string& nature, std::string& reference) {
+    nature.clear();
+    reference.clear();
+    const std::string& d = description;
+    if (d.size() < 2 || d[0] != 'N' || d[1] < '1' || d[1] > '6') return;
+    size_t end = 2;
+    // N2, N3 and N6 have sub-codes ("N6.7"); the schemas before 1.2 know the families only.
+    const bool family = d[1] == '2' || d[1] == '3' || d[1] == '6';
+    if (family && d.size() >= 4 && d[2] == '.' && d[3] >= '1' && d[3] <= '9') end = 4;
+    nature = d.substr(0, core::EInvoiceFormatVersion >= 2 ? end : 2);
+    reference = core::TrimBlanks(d.substr(end));
+}
+
+EInvoiceBuildTimes LastEInvoiceBuildTimes;
 
 void WriteScontoMaggiorazionePercent(double value) { WriteScontoMaggiorazione(value, true); }
 void WriteScontoMaggiorazioneAmount(double value) { WriteScontoMaggiorazione(value, false); }
@@ -371,29 +427,44 @@ void WriteDdtGrid(const StateGrid& grid, bool enabled) {
     }
 }
 
-// Writes `Natura` from the VAT table and returns its normative reference; the checks follow.
-std::string WriteNatura(double vatCode) {
-    const std::string description = core::TrimBlanks(documents::GetVatCodeDescription(vatCode));
-    std::string reference;
-    NaturaWritten = false;
-    if (description.size() >= 2 && description[0] == 'N' && description[1] >= '1' && description[1] <= '6') {
-        WriteOptionalElement(8, "Natura", description.substr(0, 2), 2, 2);
-        reference = core::TrimBlanks(description.substr(2));
-        NaturaWritten = true;
-    }
-    if (vatCode <= 0 && !NaturaWritten)
-        AddXmlError("Codice 00400 - Sulla riga di dettaglio con aliquota IVA pari a zero deve essere presente il "
-                    "campo Natura (non sono ammesse righe solo descrittive).");
-    if (vatCode > 0 && NaturaWritten)
-        AddXmlError("Codice 00401 \x96 Sulla riga di dettaglio con aliquota IVA diversa da zero non deve essere "
-                    "presente il campo Natura.");
+// The nature and reference of each VAT code met in one build: the VAT table is read once per code,
+// not once per line.
+std::vector<std::pair<double, std::pair<std::string, std::string>>> g_natures;
+
+const std::pair<std::string, std::string>& NatureOfCode(double vatCode) {
+    for (const auto& [code, nature] : g_natures)
+        if (code == vatCode) return nature;
+    std::pair<std::string, std::string> nature;
+    SplitNatureDescription(core::TrimBlanks(documents::GetVatCodeDescription(vatCode)), nature.first, nature.second);
+    g_natures.emplace_back(vatCode, std::move(nature));
+    return g_natures.back().second;
+}
+
+// Writes `Natura` from the VAT table and returns its normative reference; the checks follow. They
+// look at the rate the file states, so a code of rate 0 above 100 (class 1, "100") needs its nature
+// as much as code 0; a summary's messages carry the exchange system's codes for summaries.
+std::string WriteNatura(double vatCode, bool summary) {
+    const auto& [nature, reference] = NatureOfCode(vatCode);
+    NaturaWritten = !nature.empty();
+    if (NaturaWritten) WriteOptionalElement(8, "Natura", nature, 2, 4);
+    const bool zeroRate = core::IsZero(core::GetVatRateOfCode(vatCode));
+    if (zeroRate && !NaturaWritten)
+        AddXmlError(summary ? "Codice 00429 - Nel riepilogo IVA con aliquota pari a zero deve essere presente il "
+                              "campo Natura."
+                            : "Codice 00400 - Sulla riga di dettaglio con aliquota IVA pari a zero deve essere "
+                              "presente il campo Natura (non sono ammesse righe solo descrittive).");
+    if (!zeroRate && NaturaWritten)
+        AddXmlError(summary ? "Codice 00430 - Nel riepilogo IVA con aliquota diversa da zero non deve essere "
+                              "presente il campo Natura."
+                            : "Codice 00401 \x96 Sulla riga di dettaglio con aliquota IVA diversa da zero non deve "
+                              "essere presente il campo Natura.");
     if (NaturaWritten && reference.empty())
         AddXmlError("Nella tabella IVA va specificato oltre al codice (N1..N6) anche norma di riferimento della "
                     "Natura dell'esenzione (escluse ex art. 15 ... regime del margine)");
     return reference;
 }
 
-void WriteGeneralData(EInvoiceFormData& form) {
+void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
     const auto& h = documents::CurrentDocumentHeader.REC;
     WriteXmlLine(4, "<DatiGenerali>");
     OpenXmlBlock(6, "<DatiGeneraliDocumento>", "2.1.1");
@@ -426,8 +497,8 @@ void WriteGeneralData(EInvoiceFormData& form) {
         WriteRequiredElement(10, "AlCassa", FormatXmlPercent(std::fabs(h.PercContrb3)), 4, 6);
         WriteRequiredElement(10, "ImportoContributoCassa", FormatXmlAmount(12, h.TotaleContrb), 4, 15);
         WriteRequiredElement(10, "AliquotaIVA", FormatXmlVatRate(h.IvaContrb3), 4, 6);
-        const std::string natura = core::TrimBlanks(LeadingCode2(ComboItemText(ExemptionNatureItems, form.Cb_EsCas4)));
-        WriteOptionalElement(10, "Natura", natura, 2, 2);
+        const std::string natura = NatureCodeOfItem(ComboItemText(ExemptionNatureItems, form.Cb_EsCas4));
+        WriteOptionalElement(10, "Natura", natura, 2, 4);
         if (h.IvaContrb3 <= 0 && natura.empty())
             AddXmlError("Codice 00413 - Nel blocco DatiCassaPrevidenziale con AliquotaIVA pari a zero, deve essere "
                         "presente il campo Natura.");
@@ -442,6 +513,8 @@ void WriteGeneralData(EInvoiceFormData& form) {
         WriteScontoMaggiorazionePercent(h.SCONTO2PERC);
         WriteScontoMaggiorazionePercent(h.SCONTO3PERC);
     }
+    // Gifts count in the VAT summary (their VAT is charged) but not in what the client pays.
+    if (core::IsNonZero(body.giftTotal)) WriteScontoMaggiorazioneAmount(body.giftTotal);
     double total = h.TOT_FATTURA + h.TotaleRitAcc + documents::GetContributionDeduction();
     if (h.SplitPaymentOk) total += h.TOT_IMPOSTA;
     WriteOptionalElement(8, "ImportoTotaleDocumento", FormatXmlAmountOrEmpty(12, total), 4, 15);
@@ -472,7 +545,7 @@ void WriteGeneralData(EInvoiceFormData& form) {
             WriteRequiredElement(12, "IdPaese", form.Ed_ITV, 2, 2);
             const std::string vat = VatNumberWithoutCountry(form.Ed_ITV, form.Ed_PivaV);
             WriteRequiredElement(12, "IdCodice", vat, 1, 28);
-            CheckFiscalIdInXml(form.Ed_ITV, vat);
+            CheckVatIdInXml(form.Ed_ITV, vat);
             WriteXmlLine(10, "</IdFiscaleIVA>");
             WriteOptionalElement(10, "CodiceFiscale", form.Ed_CodFiscV, 11, 16);
             CheckFiscalIdInXml(form.Ed_ITV, form.Ed_CodFiscV);
@@ -519,79 +592,65 @@ void WriteGeneralData(EInvoiceFormData& form) {
     WriteXmlLine(4, "</DatiGenerali>");
 }
 
-bool IsLineWrittenToXml(const EInvoiceFormData& form, const documents::ARTC& line) {
-    if (IsBlank(line.REC.DSCR)) return false;
-    if (form.CheckBox4_Parm || !form.IsCheckBox3ParmVisible()) return true;
-    return form.CheckBox3_Parm || core::IsNonZero(line.Importo3);
+void WriteLineDiscounts(const EInvoiceFormData& form, const InvoiceLine& line) {
+    const auto& r = line.node->REC;
+    if (form.CheckBox5_Parm) {
+        WriteScontoMaggiorazionePercent(r.SC1);
+        WriteScontoMaggiorazionePercent(r.SC2);
+        WriteScontoMaggiorazionePercent(r.SC_3);
+        return;
+    }
+    // One discount per unit: the price less the discounted price, as fine as the schema allows.
+    const double price = line.unitPrice;
+    WriteScontoMaggiorazioneAmount(core::RoundByTypeCode(DiscountAmountTypeCode(), true,
+                                                         price - documents::DiscountFactor(r.SC1, r.SC2, r.SC_3) *
+                                                                     price));
 }
 
-double VatInclusivePriceToNet(const documents::ARTC& line, double amount) {
-    if (!documents::ArePricesVatInclusive()) return amount;
-    return amount / core::GetVatFactorOfCode(line.REC.IVA3);
-}
-
-void WriteLines(const EInvoiceFormData& form, documents::ARTC* lines) {
+void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
     const auto& h = documents::CurrentDocumentHeader.REC;
-    double fallbackVat = 0;
-    for (const documents::ARTC* n = lines; n; n = n->Pasucc)
-        if (!IsBlank(n->REC.DSCR) && n->REC.IVA3 > 0) {
-            fallbackVat = n->REC.IVA3;
-            break;
-        }
     int number = 0;
-    for (documents::ARTC* n = lines; n; n = n->Pasucc) {
-        documents::ComputeLineAmount(*n);
-        if (!IsLineWrittenToXml(form, *n)) continue;
-        const auto& r = n->REC;
+    for (const InvoiceLine& line : body.lines) {
+        const documents::Rec_DettFatt2v* r = line.node ? &line.node->REC : nullptr;
         OpenXmlBlock(6, "<DettaglioLinee>", "2.2.1");
         WriteRequiredElement(8, "NumeroLinea", std::to_string(++number), 1, 4);
-        const bool gift = documents::IsGiftLine(r.DSCR) && core::IsZero(n->Importo3);
-        WriteOptionalElement(8, "TipoCessionePrestazione", gift ? "SC" : "", 2, 2);
-        if (form.CheckBox_CodArt5 && !IsBlank(r.CODART)) {
+        WriteOptionalElement(8, "TipoCessionePrestazione", r ? (line.gift ? "SC" : "") : line.kind, 2, 2);
+        if (r && form.CheckBox_CodArt5 && !IsBlank(r->CODART)) {
             OpenXmlBlock(8, "<CodiceArticolo>", "2.2.1.3");
             WriteRequiredElement(10, "CodiceTipo", form.Cbt_TipCod5, 1, 35);
-            WriteRequiredElement(10, "CodiceValore", r.CODART, 1, 35);
+            WriteRequiredElement(10, "CodiceValore", r->CODART, 1, 35);
             WriteXmlLine(8, "</CodiceArticolo>");
-            XmlBlockLabel = "2.2.1 <DettaglioLinee>";
+            SetXmlBlockLabel("2.2.1 <DettaglioLinee>");
         }
-        WriteRequiredElement(8, "Descrizione", r.DSCR, 1, PickByFormatVersion(100, 1000));
-        WriteOptionalElement(8, "Quantita", FormatXmlAmountOrEmpty(32, r.QTA1), 4, 21);
-        WriteOptionalElement(8, "UnitaMisura", r.UM3, 1, 10);
-        const double price = core::RoundByTypeCode(32, true, VatInclusivePriceToNet(*n, r.PRZ));
+        WriteRequiredElement(8, "Descrizione", r ? r->DSCR : line.description, 1, PickByFormatVersion(100, 1000));
+        // A priced line without a quantity states its quantity 0, or its total would read as the price.
+        const bool zeroQuantity = r && core::IsZero(line.quantity) && core::IsNonZero(line.unitPrice);
+        WriteOptionalElement(8, "Quantita",
+                             zeroQuantity ? FormatXmlAmount(32, 0) : FormatXmlAmountOrEmpty(32, line.quantity), 4, 21);
+        if (r) WriteOptionalElement(8, "UnitaMisura", r->UM3, 1, 10);
+        const double price = core::RoundByTypeCode(32, true, line.unitPrice);
         WriteRequiredElement(8, "PrezzoUnitario", FormatXmlAmount(32, price), 4, 21);
-        double total = 0;
-        if (!gift) {
-            if (form.CheckBox5_Parm) {
-                WriteScontoMaggiorazionePercent(r.SC1);
-                WriteScontoMaggiorazionePercent(r.SC2);
-                WriteScontoMaggiorazionePercent(r.SC_3);
-                total = VatInclusivePriceToNet(*n, n->Importo3);
-            } else {
-                const double d =
-                    core::RoundByTypeCode(12, true, price - documents::DiscountFactor(r.SC1, r.SC2, r.SC_3) * price);
-                WriteScontoMaggiorazioneAmount(d);
-                total = (price - d) * r.QTA1;
-            }
-        }
-        WriteRequiredElement(8, "PrezzoTotale", FormatXmlAmount(32, total), 4, 21);
-        const bool descriptive = core::IsZero(r.PRZ) && core::IsZero(n->Importo3) && core::IsZero(r.IVA3);
-        WriteRequiredElement(8, "AliquotaIVA", FormatXmlVatRate(descriptive ? fallbackVat : r.IVA3), 4, 6);
+        if (r) WriteLineDiscounts(form, line);
+        WriteRequiredElement(8, "PrezzoTotale", FormatXmlUnits(line.total), 4, 21);
+        WriteRequiredElement(8, "AliquotaIVA", FormatXmlVatRate(line.vatCode), 4, 6);
+        const double ownCode = r ? r->IVA3 : line.vatCode;
         const bool withholding = core::IsNonZero(h.TotaleRitAcc) &&
-                                 (documents::WithholdingIncludesExemptLines ? core::IsNonZero(r.IVA3) : r.IVA3 > 0);
+                                 (documents::WithholdingIncludesExemptLines ? core::IsNonZero(ownCode) : ownCode > 0);
         WriteOptionalElement(8, "Ritenuta", withholding ? "SI" : "", 2, 2);
-        WriteNatura(descriptive ? fallbackVat : r.IVA3);
+        WriteNatura(line.vatCode, false);
         WriteOptionalElement(8, "RiferimentoAmministrazione", form.Ed_Rif_22115, 1, 20);
         WriteXmlLine(6, "</DettaglioLinee>");
     }
 }
 
-void WriteVatSummary(const EInvoiceFormData& form, float rounding, double vat, double vatCode, double taxable) {
+void WriteVatSummary(const EInvoiceFormData& form, const InvoiceSummary& summary) {
     OpenXmlBlock(6, "<DatiRiepilogo>", "2.2.2");
-    WriteRequiredElement(8, "AliquotaIVA", FormatXmlVatRate(vatCode), 4, 6);
-    const std::string reference = WriteNatura(vatCode);
-    WriteOptionalElement(8, "Arrotondamento", FormatXmlAmount(32, rounding), 4, 21);
-    WriteRequiredElement(8, "ImponibileImporto", FormatXmlAmount(12, taxable), 4, 15);
-    WriteRequiredElement(8, "Imposta", FormatXmlAmount(12, vat), 4, 15);
+    WriteRequiredElement(8, "AliquotaIVA", FormatXmlVatRate(summary.vatCode), 4, 6);
+    const std::string reference = WriteNatura(summary.vatCode, true);
+    if (summary.charges != 0) WriteOptionalElement(8, "SpeseAccessorie", FormatXmlUnits(summary.charges), 4, 15);
+    WriteOptionalElement(8, "Arrotondamento", FormatXmlUnits(summary.rounding), 4, 21);
+    WriteRequiredElement(8, "ImponibileImporto", FormatXmlUnits(summary.taxable), 4, 15);
+    WriteRequiredElement(8, "Imposta", FormatXmlAmount(12, summary.vat), 4, 15);
     WriteOptionalElement(8, "EsigibilitaIVA", LeadingCode1(ComboItemText(VatChargeabilityItems, form.Cb_EsigIva5)), 1,
                          1);
     if (NaturaWritten)
@@ -599,6 +658,20 @@ void WriteVatSummary(const EInvoiceFormData& form, float rounding, double vat, d
     else
         WriteOptionalElement(8, "RiferimentoNormativo", reference, 1, 100);
     WriteXmlLine(6, "</DatiRiepilogo>");
+}
+
+// The chargeability the file states must be the document's: split payment ("S") when the document
+// is a split-payment one, whose total leaves the VAT out.
+void CheckVatChargeability(const EInvoiceFormData& form) {
+    const std::string chargeability = LeadingCode1(ComboItemText(VatChargeabilityItems, form.Cb_EsigIva5));
+    if (documents::CurrentDocumentHeader.REC.SplitPaymentOk && chargeability != "S")
+        AddXmlError("Il documento \xE8 in scissione dei pagamenti: l'esigibilit\xE0 IVA deve essere S "
+                    "(scissione dei pagamenti)");
+    // Split payment is also due from companies that the public administration controls and from listed
+    // companies, which receive private invoices: a warning, not an error.
+    if (chargeability == "S" && !form.RadioButton_UPA6)
+        AddXmlWarning("Esigibilit\xE0 IVA S (scissione dei pagamenti) in una fattura verso privati: verificare "
+                      "che il cliente sia tenuto alla scissione dei pagamenti");
 }
 
 void WritePaymentData(const EInvoiceFormData& form) {
@@ -656,15 +729,49 @@ void WriteAttachments(const EInvoiceFormData& form) {
 
 }  // namespace
 
+void CheckWrittenEInvoice(std::string_view text) {
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    XmlProblem problem;
+    const XmlDocPtr doc = ParseXmlSafely(text, true, &problem);
+    if (!doc) {
+        AddXmlErrorInBlock(XmlBlockLabelOfLine(problem.line),
+                           "Codice 00200 - Il file non \xE8 un XML ben formato (riga " + std::to_string(problem.line) +
+                               "): " + CleanXmlText(problem.message));
+        LastEInvoiceBuildTimes.schema = std::chrono::duration<double>(Clock::now() - t0).count();
+        return;
+    }
+    std::string schemaError;
+    const std::vector<XmlProblem> invalid =
+        ValidateAgainstEInvoiceSchema(doc.get(), core::EInvoiceFormatVersion, &schemaError);
+    if (!schemaError.empty())
+        AddXmlErrorInBlock("", "Impossibile verificare il file: " + CleanXmlText(schemaError));
+    for (const XmlProblem& p : invalid) {
+        // A value the writer already reported is not listed a second time in the schema's words.
+        if (p.line > 0 && IsXmlErrorNearLine(p.line)) continue;
+        AddXmlErrorInBlock(XmlBlockLabelOfLine(p.line), "Codice 00200 - File non conforme allo schema FatturaPA (riga " +
+                                                            std::to_string(p.line) + "): " + CleanXmlText(p.message));
+    }
+    const auto t1 = Clock::now();
+    for (const ExchangeProblem& p : CheckExchangeRules(doc.get())) AddXmlErrorInBlock(p.block, p.message);
+    LastEInvoiceBuildTimes.schema = std::chrono::duration<double>(t1 - t0).count();
+    LastEInvoiceBuildTimes.checks = std::chrono::duration<double>(Clock::now() - t1).count();
+}
+
 std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines) {
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    LastEInvoiceBuildTimes = {};
     if (!lines) lines = documents::CurrentDocumentLines;
     StartXmlBuild();
+    g_natures.clear();
     core::LoadSharedLastValues();
     const auto& h = documents::CurrentDocumentHeader.REC;
     if (RecipientNotFound) AddXmlError("Destinatario documento \"" + h.DestFattNom1 + "\" non trovato");
     form.Ed_ProgrFile1 = core::RemoveSpaces(form.Ed_ProgrFile1);
     const std::string progressiveProblem = CheckFileProgressive(form.Ed_ProgrFile1);
     if (!progressiveProblem.empty()) AddXmlError(progressiveProblem);
+    const InvoiceBody body = ComputeInvoiceBody(form, lines);
 
     WriteRoot(form);
     WriteXmlLine(2, "<FatturaElettronicaHeader>");
@@ -676,14 +783,11 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines) {
     WriteXmlLine(2, "</FatturaElettronicaHeader>");
 
     WriteXmlLine(2, "<FatturaElettronicaBody>");
-    WriteGeneralData(form);
+    WriteGeneralData(form, body);
     WriteXmlLine(4, "<DatiBeniServizi>");
-    WriteLines(form, lines);
-    for (int i = 0; i < documents::VatSlotCount; ++i)
-        if (core::IsNonZero(h.TOTALI_IMP[size_t(i)]))
-            WriteVatSummary(form, h.ArrotVentIva[size_t(i)], documents::GetAdjustedSlotVat(i + 1),
-                            h.ALQ_IVA[size_t(i)],
-                            h.TOTALI_IMP[size_t(i)]);
+    WriteLines(form, body);
+    for (const InvoiceSummary& summary : body.summaries) WriteVatSummary(form, summary);
+    CheckVatChargeability(form);
     WriteXmlLine(4, "</DatiBeniServizi>");
     WritePaymentData(form);
     WriteAttachments(form);
@@ -691,7 +795,13 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines) {
     WriteXmlLine(0, "</p:FatturaElettronica>");
 
     const std::string path = BuildEInvoiceFileName(form);
-    LastEInvoiceFilePath = SaveXmlOutput(path) ? path : "";
+    const std::string text = JoinXmlOutput();
+    const auto t1 = Clock::now();
+    LastEInvoiceFilePath = SaveXmlText(path, text) ? path : "";
+    const auto t2 = Clock::now();
+    CheckWrittenEInvoice(text);
+    LastEInvoiceBuildTimes.text = std::chrono::duration<double>(t1 - t0).count();
+    LastEInvoiceBuildTimes.save = std::chrono::duration<double>(t2 - t1).count();
     if (EInvoiceErrorCount < 1) {
         XmlErrorLines.push_back("");
         XmlErrorLines.push_back("Nessun errore riscontrato nella creazione del formato elettronico del documento");

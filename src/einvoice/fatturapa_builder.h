@@ -5,6 +5,7 @@
 // transport, lines, VAT summary, payments, attachments); then the file is saved, whatever errors
 // were recorded.
 #include <string>
+#include <string_view>
 
 #include "einvoice/form_state.h"
 
@@ -19,7 +20,15 @@ std::string GetFiscalRegimeCode();
 std::string GetLiquidationStateCode();
 std::string GetSingleMemberCode();
 bool IsFiscalIdWrong(const std::string& country, const std::string& code);
-void CheckFiscalIdInXml(const std::string& country, const std::string& code);
+// "Dati Fiscali errati" for a wrong Italian VAT number or fiscal code; `exchangeCode` ("Codice 00306 - ")
+// heads the message where the exchange system has a code of its own for that element.
+void CheckFiscalIdInXml(const std::string& country, const std::string& code, const std::string& exchangeCode = "");
+// The same for the code of an `IdFiscaleIVA`, which for Italy must be a valid VAT number.
+void CheckVatIdInXml(const std::string& country, const std::string& vatNumber, const std::string& exchangeCode = "");
+// True when the schema of the chosen format version lists the fiscal regime code ("RF03" left 1.2).
+bool IsFiscalRegimeOfFormat(const std::string& code);
+// The nature code at the start of an item of the nature list ("N2.2   non soggette ..." gives N2.2).
+std::string NatureCodeOfItem(const std::string& item);
 // A VAT number typed with its own country prefix ("IT01234567890") as `IdCodice` wants it.
 std::string VatNumberWithoutCountry(const std::string& country, const std::string& vatNumber);
 
@@ -28,8 +37,26 @@ void WriteScontoMaggiorazionePercent(double value);
 void WriteScontoMaggiorazioneAmount(double value);
 void WriteLineNumberRefs(const std::string& text);
 
+// The Natura of a VAT code read from its description in the VAT table ("N6.7 Prestazioni settore
+// edile" gives N6.7, with the rest as the normative reference); empty when the description names none.
+// Sub-codes are kept from format 1.2 on (the earlier schemas have the families only).
+void SplitNatureDescription(const std::string& description, std::string& nature, std::string& reference);
+
+// How long the parts of the last build took, in seconds: the text, the saving, the schema
+// validation (the schema already parsed) and the exchange system's checks.
+struct EInvoiceBuildTimes {
+    double text = 0, save = 0, schema = 0, checks = 0;
+};
+extern EInvoiceBuildTimes LastEInvoiceBuildTimes;
+
+// Validates a written FatturaPA text against the schema of the format version and runs the exchange
+// system's checks on it; every problem becomes a numbered error of the build.
+void CheckWrittenEInvoice(std::string_view text);
+
 // Builds from the current document, the company data and the form, writing the lines given (the
-// current document's lines when none). Returns the path of the file written.
+// current document's lines when none). After the file is saved it is validated against the schema of
+// its version and checked as the exchange system checks it; each problem found is a numbered error,
+// and only a build without errors may be recorded as emitted. Returns the path of the file written.
 std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines = nullptr);
 std::string BuildFatturaPaText();
 

@@ -105,7 +105,23 @@ const std::vector<std::string> PensionFundTypeItems = {
 const std::vector<std::string> ExemptionNatureItems = {
     "        nessuna esenzione", "N1  escluse ex art. 15", "N2  non soggette", "N3  non imponibili",
     "N4  esenti", "N5  regime del margine", "N6  inversione contabile (reverse charge)",
-    "N7  IVA assolta in altro stato UE"};
+    "N7  IVA assolta in altro stato UE",
+    // The sub-codes follow the families, so that the indexes stored in documents keep their meaning.
+    "N2.1  non soggette artt. da 7 a 7-septies DPR 633/72", "N2.2  non soggette - altri casi",
+    "N3.1  non imponibili - esportazioni", "N3.2  non imponibili - cessioni intracomunitarie",
+    "N3.3  non imponibili - cessioni verso San Marino",
+    "N3.4  non imponibili - operazioni assimilate alle cessioni all'esportazione",
+    "N3.5  non imponibili - a seguito di dichiarazioni d'intento",
+    "N3.6  non imponibili - altre operazioni che non concorrono alla formazione del plafond",
+    "N6.1  inversione contabile - cessione di rottami e altri materiali di recupero",
+    "N6.2  inversione contabile - cessione di oro e argento puro",
+    "N6.3  inversione contabile - subappalto nel settore edile",
+    "N6.4  inversione contabile - cessione di fabbricati",
+    "N6.5  inversione contabile - cessione di telefoni cellulari",
+    "N6.6  inversione contabile - cessione di prodotti elettronici",
+    "N6.7  inversione contabile - prestazioni comparto edile e settori connessi",
+    "N6.8  inversione contabile - operazioni settore energetico",
+    "N6.9  inversione contabile - altri casi"};
 const std::vector<std::string> DocumentTypeItems = {
     "TD01    fattura", "TD02    acconto/anticipo su fattura", "TD03    acconto/anticipo su parcella",
     "TD04    nota di credito", "TD05    nota di debito", "TD06    parcella", "TD20    autofattura"};

@@ -16,12 +16,27 @@ namespace einvoice {
 
 namespace {
 
+// Where each block starts in the output (line count at the time, label), so that a problem found
+// later in the written file can be reported under the block that holds its line.
+std::vector<std::pair<size_t, std::string>> g_blockStarts;
+// The output line count at each numbered error: problems that the schema finds on a line already
+// reported by the writer are not listed twice.
+std::vector<size_t> g_errorLines;
+
+// "<" and "&" start markup and "]]>" may not stand in character data: they become blanks, so that
+// the file is always well-formed.
+void BlankMarkupInPlace(std::string& s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '<' || c == '&' || (c == '>' && i >= 2 && s[i - 1] == ']' && s[i - 2] == ']')) s[i] = ' ';
+    }
+}
+
 // Cleaning and markup blanking in one pass, then the outer blanks cut in place: each value is
 // copied once, which matters for attachments of several megabytes.
 std::string CleanElementValue(const std::string& value) {
     std::string cleaned = CleanXmlText(value);
-    for (char& c : cleaned)
-        if (c == '<' || c == '&') c = ' ';
+    BlankMarkupInPlace(cleaned);
     const size_t first = cleaned.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     cleaned.erase(cleaned.find_last_not_of(' ') + 1);
@@ -70,7 +85,26 @@ void WriteXmlLine(int indent, const std::string& text) {
 
 void OpenXmlBlock(int indent, const std::string& startTag, const std::string& blockLabel) {
     WriteXmlLine(indent, startTag);
+    SetXmlBlockLabel(blockLabel);
+}
+
+void SetXmlBlockLabel(const std::string& blockLabel) {
     XmlBlockLabel = blockLabel;
+    g_blockStarts.emplace_back(XmlOutputLines.size(), blockLabel);
+}
+
+std::string XmlBlockLabelOfLine(int lineNumber) {
+    // The last block opened on or before the line (its start tag is the line count when opened).
+    auto it = std::upper_bound(g_blockStarts.begin(), g_blockStarts.end(), size_t(std::max(lineNumber, 0)),
+                               [](size_t line, const auto& start) { return line < start.first; });
+    return it == g_blockStarts.begin() ? std::string() : std::prev(it)->second;
+}
+
+bool IsXmlErrorNearLine(int lineNumber) {
+    // A check runs just before or just after its element's line is written.
+    for (const size_t line : g_errorLines)
+        if (int(line) == lineNumber || int(line) + 1 == lineNumber) return true;
+    return false;
 }
 
 void WriteRequiredElement(int indent, const std::string& tag, const std::string& value, int minLength,
@@ -86,9 +120,12 @@ void WriteOptionalElement(int indent, const std::string& tag, const std::string&
     if (!cleaned.empty()) WriteElementLine(indent, tag, cleaned, maxLength);
 }
 
-void AddXmlError(const std::string& message) {
+void AddXmlError(const std::string& message) { AddXmlErrorInBlock(XmlBlockLabel, message); }
+
+void AddXmlErrorInBlock(const std::string& blockLabel, const std::string& message) {
     ++EInvoiceErrorCount;
-    XmlErrorLines.push_back(std::to_string(EInvoiceErrorCount) + " -> " + XmlBlockLabel + " - " + message);
+    g_errorLines.push_back(XmlOutputLines.size());
+    XmlErrorLines.push_back(std::to_string(EInvoiceErrorCount) + " -> " + blockLabel + " - " + message);
 }
 
 void AddXmlWarning(const std::string& message) {
@@ -127,8 +164,7 @@ std::string CleanXmlText(const std::string& text) {
 
 std::string BlankXmlMarkup(const std::string& text) {
     std::string s = text;
-    for (char& c : s)
-        if (c == '<' || c == '&') c = ' ';
+    BlankMarkupInPlace(s);
     return s;
 }
 
@@ -219,6 +255,8 @@ void StartXmlBuild() {
     EInvoiceErrorCount = 0;
     NaturaWritten = false;
     XmlBlockLabel.clear();
+    g_blockStarts.clear();
+    g_errorLines.clear();
     XmlOutputLines.clear();
     XmlErrorLines.clear();
     XmlErrorLines.push_back(EInvoiceFormCaption);
@@ -226,13 +264,27 @@ void StartXmlBuild() {
     XmlErrorLines.push_back("");
 }
 
-bool SaveXmlOutput(const std::string& path) {
+std::string JoinXmlOutput() {
+    size_t size = 0;
+    for (const std::string& line : XmlOutputLines) size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const std::string& line : XmlOutputLines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+bool SaveXmlOutput(const std::string& path) { return SaveXmlText(path, JoinXmlOutput()); }
+
+bool SaveXmlText(const std::string& path, std::string_view text) {
     platform::TextWriter writer;
     if (!writer.Open(path)) {
         core::ShowErrorWith("Nel salvataggio del file: ", path);
         return false;
     }
-    for (const std::string& line : XmlOutputLines) writer.WriteLine(line);
+    writer.Write(text);
     if (!writer.Commit()) {
         core::ShowErrorWith("Nel salvataggio del file: ", path);
         return false;

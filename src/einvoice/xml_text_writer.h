@@ -4,12 +4,17 @@
 // error line (or an unnumbered "Attenzione! -> " warning) labelled with the FatturaPA block number.
 // Nothing here stops a build: the file is always written and the errors only inform the user.
 #include <string>
+#include <string_view>
 
 namespace einvoice {
 
 // Output buffer.
 void WriteXmlLine(int indent, const std::string& text);
 void OpenXmlBlock(int indent, const std::string& startTag, const std::string& blockLabel);
+// Changes the current block label without a start tag (the label of the lines after an article code).
+void SetXmlBlockLabel(const std::string& blockLabel);
+// The label of the block that holds a 1-based line of the output (empty before the first block).
+std::string XmlBlockLabelOfLine(int lineNumber);
 void WriteRequiredElement(int indent, const std::string& tag, const std::string& value, int minLength,
                           int maxLength);
 void WriteOptionalElement(int indent, const std::string& tag, const std::string& value, int minLength,
@@ -17,6 +22,10 @@ void WriteOptionalElement(int indent, const std::string& tag, const std::string&
 
 // Error page.
 void AddXmlError(const std::string& message);
+// A numbered error about a block other than the current one (checks run on the finished file).
+void AddXmlErrorInBlock(const std::string& blockLabel, const std::string& message);
+// True when a numbered error was recorded while the line was being written.
+bool IsXmlErrorNearLine(int lineNumber);
 void AddXmlWarning(const std::string& message);
 
 // Values.
@@ -44,8 +53,12 @@ std::string XmlLineText(int lineNumber);
 // error count and the block label: the start of every build.
 void StartXmlBuild();
 
+// The output buffer as the bytes of the file: every line ended by CR LF.
+std::string JoinXmlOutput();
+
 // Writes the output buffer as the file: lines ended by CR LF, no byte-order mark, replacing an
 // existing file. False (with the program's file error) when the file cannot be written.
 bool SaveXmlOutput(const std::string& path);
+bool SaveXmlText(const std::string& path, std::string_view text);
 
 }  // namespace einvoice

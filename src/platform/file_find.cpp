@@ -1,6 +1,7 @@
 #include "platform/file_find.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <strings.h>
 
 #include <cstring>
@@ -82,6 +83,23 @@ bool FolderExists(const std::string& path) {
 bool MakeFolder(const std::string& path) {
     if (path.empty()) return false;
     return QDir().mkpath(ToQtPath(path));
+}
+
+namespace {
+bool StatFile(const std::string& path, struct stat& st) {
+    return ::stat(QFile::encodeName(ToQtPath(path)).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+}  // namespace
+
+long long FileSize(const std::string& path) {
+    struct stat st {};
+    return StatFile(path, st) ? static_cast<long long>(st.st_size) : -1;
+}
+
+long long FileModifiedTime(const std::string& path) {
+    struct stat st {};
+    if (!StatFile(path, st)) return -1;
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
 }  // namespace platform

@@ -13,5 +13,9 @@ std::string FindPathCaseInsensitive(const std::string& path);
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 bool MakeFolder(const std::string& path);  // with parents; true when it exists afterwards
+// Bytes of a file; -1 when it does not exist (or is not a file).
+long long FileSize(const std::string& path);
+// Last modification in nanoseconds since 1970; -1 when the file does not exist.
+long long FileModifiedTime(const std::string& path);
 
 }  // namespace platform

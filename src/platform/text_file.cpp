@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/cp1252.h"
+#include "platform/record_file.h"
 
 namespace platform {
 
@@ -67,50 +68,21 @@ void TextReader::Close() {
     m_open = false;
 }
 
-TextWriter::TextWriter() = default;
-TextWriter::~TextWriter() { Cancel(); }
-
 bool TextWriter::Open(const std::string& path) {
-    Cancel();
-    m_failed = false;
-    m_file = std::make_unique<QSaveFile>(QPath(path));
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        m_file.reset();
-        return false;
-    }
-    return true;
+    m_result = m_file.Open(path);
+    return m_result.Ok();
 }
 
-void TextWriter::Write(std::string_view text) {
-    if (!m_file) return;
-    if (m_file->write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
-        m_failed = true;
-}
+void TextWriter::Write(std::string_view text) { m_file.Write(text); }
 
 void TextWriter::WriteLine(std::string_view line) {
-    Write(line);
-    Write("\r\n");
+    m_file.Write(line);
+    m_file.Write("\r\n");
 }
 
 bool TextWriter::Commit() {
-    if (!m_file) return false;
-    bool ok = false;
-    if (m_failed) {
-        m_file->cancelWriting();
-        m_file->commit();
-    } else {
-        ok = m_file->commit();
-    }
-    m_file.reset();
-    return ok;
-}
-
-void TextWriter::Cancel() {
-    if (m_file) {
-        m_file->cancelWriting();
-        m_file->commit();
-        m_file.reset();
-    }
+    m_result = m_file.Commit();
+    return m_result.Ok();
 }
 
 bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
@@ -121,12 +93,9 @@ bool WriteTextLines(const std::string& path, const std::vector<std::string>& lin
 }
 
 bool AppendTextLine(const std::string& path, std::string_view line) {
-    QFile f(QPath(path));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-    const std::string text = std::string(line) + "\r\n";
-    // The write is buffered: a full disk shows only when the buffer is flushed, and must not pass as success.
-    const bool written = f.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
-    return f.flush() && written;
+    std::string text(line);
+    text += "\r\n";
+    return AppendToFile(path, text.data(), text.size()).Ok();
 }
 
 }  // namespace platform

@@ -1,11 +1,11 @@
 #pragma once
 // Line-oriented text files in Windows-1252: written with CRLF, read accepting CRLF or LF.
-#include <QSaveFile>
 #include <QString>
-#include <string_view>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/whole_file.h"
 
 namespace platform {
 
@@ -36,30 +36,30 @@ private:
     std::string m_path;
 };
 
-// A whole text file written to a temporary file and renamed over the old one on Commit, so a failed
-// write never leaves a truncated file behind.
+// A whole text file written through a WholeFileWriter: a temporary file renamed over the old one on
+// Commit, so a failed write never leaves a truncated file behind.
 class TextWriter {
 public:
-    TextWriter();
-    ~TextWriter();
-    bool Open(const std::string& path);
-    bool IsOpen() const { return m_file != nullptr; }
+    [[nodiscard]] bool Open(const std::string& path);
+    bool IsOpen() const { return m_file.IsOpen(); }
     void WriteLine(std::string_view line);
     void Write(std::string_view text);
     // True when every byte reached the disk and the file replaced the old one.
-    bool Commit();
-    void Cancel();
+    [[nodiscard]] bool Commit();
+    void Cancel() { m_file.Cancel(); }
+    // Why the last Open or Commit failed, naming the file.
+    const FileResult& LastResult() const { return m_result; }
 
 private:
-    std::unique_ptr<QSaveFile> m_file;
-    bool m_failed = false;
+    WholeFileWriter m_file;
+    FileResult m_result;
 };
 
 // Writes all lines (CRLF) through a TextWriter.
-bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
+[[nodiscard]] bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
 
 // Appends one line (CRLF). The file is created only when it does not exist: an existing file that
 // cannot be opened is never replaced by an empty one.
-bool AppendTextLine(const std::string& path, std::string_view line);
+[[nodiscard]] bool AppendTextLine(const std::string& path, std::string_view line);
 
 }  // namespace platform

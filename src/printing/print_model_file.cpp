@@ -1,13 +1,13 @@
 #include "printing/print_model_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <vector>
 
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/settings_lines.h"
 #include "core/text_lists.h"
+#include "platform/whole_file.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 
@@ -379,14 +379,8 @@ std::string ReadPrintModelDescription(const std::string& path) {
 
 bool WritePrintModel(const std::string& path, const PrintModel& model) {
     const std::string text = FormatPrintModelText(model);
-    QSaveFile file(platform::ToQtPath(platform::FindPathCaseInsensitive(path)));
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) ok = file.write(text.data(), qint64(text.size())) == qint64(text.size());
-    ok = ok && file.commit();
-    if (!ok) {
-        file.cancelWriting();
-        core::ShowErrorWith("Nel salvataggio del file: ", path);
-    }
+    const bool ok = platform::SaveWholeFile(platform::FindPathCaseInsensitive(path), text).Ok();
+    if (!ok) core::ShowErrorWith("Nel salvataggio del file: ", path);
     return ok;
 }
 

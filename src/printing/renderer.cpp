@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QCursor>
 #include <QScreen>
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "documents/document_types.h"
 #include "documents/type_parameters.h"
 #include "core/program_values.h"
+#include "platform/whole_file.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -406,9 +407,10 @@ bool RenderPrinter(bool showErrors) {
 bool RenderPdf(bool showErrors) {
     PdfAborted = false;
     if (core::PdfScaleFactor < 0.01) core::PdfScaleFactor = 1.332;
-    // The PDF is written beside its final name and renamed over it only when complete: a failed
-    // rendering never replaces an earlier PDF with a broken one.
-    QSaveFile file(platform::ToQtPath(platform::NativePath(PdfOutputFileName)));
+    // The PDF is drawn in memory and saved whole (a temporary file renamed over the final name): a
+    // failed rendering never replaces an earlier PDF with a broken one.
+    QByteArray pdf;
+    QBuffer file(&pdf);
     RenderCanvas canvas;
     canvas.target = RenderTarget::Pdf;
     canvas.showErrors = showErrors;
@@ -425,9 +427,11 @@ bool RenderPdf(bool showErrors) {
         ok = RenderOn(canvas, &writer);
     }
     PdfAborted = !ok;
-    if (ok && !file.commit()) ok = false;
+    file.close();
+    if (ok && !platform::SaveWholeFile(platform::NativePath(PdfOutputFileName),
+                                       std::string_view(pdf.constData(), static_cast<size_t>(pdf.size()))))
+        ok = false;
     if (!ok) {
-        file.cancelWriting();
         PdfAborted = true;
         g_canvas = &canvas;
         ReportRenderFailure();

@@ -3,9 +3,6 @@
 // the client, the header is accepted, two lines are typed into the real lines window and the invoice
 // is saved; read back from disk it gives the same header, lines and VAT summary, and its FatturaPA
 // file is valid against the public schema.
-#include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -59,6 +56,7 @@
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/fill_from_document.h"
+#include "einvoice/xml_schema.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "printing/document_print.h"
@@ -69,38 +67,17 @@ using namespace documents;
 
 namespace {
 
-std::vector<std::string> ValidateAgainstSchema(const std::string& xmlPath, const std::string& xsdPath) {
+// The program's own validation of a written file against the schema kept in the project.
+std::vector<std::string> ValidateAgainstSchema(const std::string& xml) {
+    einvoice::XmlProblem problem;
+    const einvoice::XmlDocPtr doc = einvoice::ParseXmlSafely(xml, true, &problem);
+    if (!doc) return {"not well formed: " + problem.message};
+    std::string schemaError;
     std::vector<std::string> errors;
-    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(xsdPath.c_str());
-    xmlSchemaPtr schema = parser ? xmlSchemaParse(parser) : nullptr;
-    if (!schema) {
-        if (parser) xmlSchemaFreeParserCtxt(parser);
-        return {"schema not loaded: " + xsdPath};
-    }
-    xmlDocPtr doc = xmlReadFile(xmlPath.c_str(), nullptr, XML_PARSE_NONET);
-    if (!doc) {
-        errors.push_back("not well formed: " + xmlPath);
-    } else {
-        xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
-        xmlSchemaSetValidStructuredErrors(
-            valid,
-            [](void* context, xmlError* error) {
-                static_cast<std::vector<std::string>*>(context)->push_back(
-                    "line " + std::to_string(error->line) + ": " + (error->message ? error->message : ""));
-            },
-            &errors);
-        if (xmlSchemaValidateDoc(valid, doc) != 0 && errors.empty()) errors.push_back("invalid");
-        xmlSchemaFreeValidCtxt(valid);
-        xmlFreeDoc(doc);
-    }
-    xmlSchemaFree(schema);
-    xmlSchemaFreeParserCtxt(parser);
+    for (const einvoice::XmlProblem& p : einvoice::ValidateAgainstEInvoiceSchema(doc.get(), 2, &schemaError))
+        errors.push_back("line " + std::to_string(p.line) + ": " + p.message);
+    if (!schemaError.empty()) errors.push_back(schemaError);
     return errors;
-}
-
-std::string XsdFolder() {
-    if (const char* env = std::getenv("BREVORIA_XSD_DIR")) return std::string(env) + "/";
-    return std::string(BREVORIA_XSD_DIR) + "/";
 }
 
 class InvoiceFlowTest : public testing_support::BaseFolderTest {
@@ -328,9 +305,7 @@ TEST_F(InvoiceFlowTest, InvoiceTypedThroughTheWindowsIsSavedReadBackAndGivesAVal
     EXPECT_NE(xml.find("<ImportoTotaleDocumento>299.00</ImportoTotaleDocumento>"), std::string::npos);
     EXPECT_NE(xml.find("<AliquotaIVA>10.00</AliquotaIVA>"), std::string::npos);
 
-    const std::string xsd = XsdFolder() + "Schema_del_file_xml_FatturaPA_v1.2.2.xsd";
-    if (!platform::FileExists(xsd)) GTEST_SKIP() << "FatturaPA schema not found";
-    const std::vector<std::string> invalid = ValidateAgainstSchema(path, xsd);
+    const std::vector<std::string> invalid = ValidateAgainstSchema(xml);
     std::string all;
     for (const std::string& e : invalid) all += e + "\n";
     EXPECT_TRUE(invalid.empty()) << all << xml;

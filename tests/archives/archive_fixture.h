@@ -3,10 +3,22 @@
 #include <string>
 
 #include "archives/archive_model.h"
+#include "archives/structure_files.h"
 #include "core/folders.h"
 #include "support/test_support.h"
 
 namespace archives_test {
+
+// A clients archive of one 20-character field "Nome" (size class 0).
+inline void WriteSmallStructure() {
+    archives::TINF_CAMPI fields;
+    archives::ClearFieldDefinitions(fields);
+    fields[1].NomeCampo = "Nome";
+    fields[1].InizioCampo = 1;
+    fields[1].LunghCampo = 20;
+    fields[1].NFTAB = "C_Nome";
+    ASSERT_TRUE(archives::SaveArchiveStructure("CLIENTI", 1, 0, 2, fields));
+}
 
 class ArchiveFolderTest : public testing_support::BaseFolderTest {
 protected:

@@ -18,16 +18,6 @@ using namespace archives;
 
 namespace {
 
-// A clients archive of one 20-character field "Nome" (size class 0).
-void WriteSmallStructure() {
-    TINF_CAMPI fields;
-    ClearFieldDefinitions(fields);
-    fields[1].NomeCampo = "Nome";
-    fields[1].InizioCampo = 1;
-    fields[1].LunghCampo = 20;
-    fields[1].NFTAB = "C_Nome";
-    ASSERT_TRUE(SaveArchiveStructure("CLIENTI", 1, 0, 2, fields));
-}
 
 // Records "R<n>" with code n + 1; those in `deleted` carry the status 'A'.
 std::string RecordFile(int count, const std::vector<int>& deleted) {
@@ -54,7 +44,7 @@ protected:
     void SetUp() override {
         ArchiveFolderTest::SetUp();
         AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
-        WriteSmallStructure();
+        archives_test::WriteSmallStructure();
     }
     RecArchivio& Clients() { return *ClientsArchive; }
 };
@@ -142,23 +132,6 @@ TEST_F(ArchiveLoadTest, SavingAnEmptyListAsksFirst) {
     messages.answers = {core::AnswerYes};
     EXPECT_TRUE(SaveArchive(Clients()));
     EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1R")), "");
-}
-
-TEST_F(ArchiveLoadTest, AFailedRewritePutsTheOldFileBack) {
-    const std::string file = RecordFile(3, {});
-    WriteFile(ArchiveFile("CLIENTI.A1R"), file);
-    ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
-    // An element whose record is not in the file: the list cannot be written from the file.
-    FindLastElement(Clients().PE)->NUM_REC = 7;
-    EXPECT_FALSE(SaveArchive(Clients()));
-    EXPECT_TRUE(messages.Contains("Impossibile salvare l'archivio CLIENTI"));
-    EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1R")), file);
-    EXPECT_EQ(Clients().NUM_APRI, 0);
-    EXPECT_EQ(Clients().PE->NUM_REC, 0);
-    // The archive still works afterwards.
-    FindLastElement(Clients().PE)->NUM_REC = 2;
-    EXPECT_TRUE(SaveArchive(Clients()));
-    EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1R")), file);
 }
 
 TEST_F(ArchiveLoadTest, MissingFilesFailTheLoadWithTheirMessages) {

@@ -267,8 +267,9 @@ TEST_F(DocumentConcurrencyTest, RenumberedNewDocumentDoesNotReuseTheTakenRecords
     }
 }
 
-// The integrity check reads every live document of a type and lists what it finds broken, without
-// writing to the archive it checks.
+// The integrity check reads every live document of a type, lists what it finds broken, and repairs
+// each document whose two sets differ from the set that is sound (the mirror, here, where the main set
+// was damaged; the deletion made in the main set goes to the mirror).
 TEST_F(DocumentConcurrencyTest, IntegrityCheckListsBrokenHeaderAndChain) {
     core::MultiWorkstationEnabled = false;
     core::TodayYear = 2024;
@@ -305,8 +306,7 @@ TEST_F(DocumentConcurrencyTest, IntegrityCheckListsBrokenHeaderAndChain) {
         k.FirstLineRecord = 77;
         ASSERT_TRUE(WriteKeyRecord(key, 1, k));
     }
-    const std::string dttBefore = ReadPath(ArchiveFile("DTT"));
-    IntegrityHeaderErrors = IntegrityLineErrors = 0;
+    IntegrityHeaderErrors = IntegrityLineErrors = IntegrityMirrorErrors = 0;
     IntegrityCheckedList.clear();
     bool errorFound = false;
     CheckDocumentArchives(1, 2018, 2018, errorFound);
@@ -318,10 +318,35 @@ TEST_F(DocumentConcurrencyTest, IntegrityCheckListsBrokenHeaderAndChain) {
     EXPECT_EQ(IntegrityCheckedList, " - Fatture di Vendita 2018/A(3) ") << "series without files are skipped";
     std::vector<std::string> list;
     ASSERT_TRUE(platform::ReadTextLines(core::GetArchiveErrorListPath(), list));
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0], "Fatture di Vendita Anno 2018/A k=2 Testata doc. 2 dett. 3 (dett=3)  (Key-Test=1) ");
-    EXPECT_EQ(list[1], "Fatture di Vendita Anno 2018/A k=4 nella Testata (Key=4) - (Test=9)");
-    EXPECT_EQ(ReadPath(ArchiveFile("DTT")), dttBefore) << "the check only reads";
+    const std::string where = "Fatture di Vendita Anno 2018/A k=";
+    EXPECT_EQ(list, (std::vector<std::string>{
+                        where + "1 copia di sicurezza diversa dall'archivio: copia di sicurezza ripristinata dall'archivio",
+                        where + "2 Testata doc. 2 dett. 3 (dett=3)  (Key-Test=1) ",
+                        where + "2 copia di sicurezza diversa dall'archivio: archivio ripristinato dalla copia di sicurezza",
+                        where + "4 nella Testata (Key=4) - (Test=9)",
+                        where + "4 copia di sicurezza diversa dall'archivio: archivio ripristinato dalla copia di sicurezza",
+                    }));
+    EXPECT_EQ(IntegrityMirrorErrors, 3);
+    // Repaired: a second check finds nothing, and the documents read whole from the main set.
+    core::DeleteFileIfExists(core::GetArchiveErrorListPath());
+    errorFound = false;
+    CheckDocumentArchives(1, 2018, 2018, errorFound);
+    CurrentDocumentYear = 2018;
+    SetCurrentSeries(0);
+    EXPECT_FALSE(errorFound);
+    {
+        std::vector<std::string> again;
+        (void)platform::ReadTextLines(core::GetArchiveErrorListPath(), again);
+        EXPECT_TRUE(again.empty()) << again.front();
+    }
+    for (int number : {2, 3, 4}) {
+        SavedDocument stored;
+        std::string error;
+        EXPECT_TRUE(ReadFromSet(number, false, stored, error)) << number << ": " << error;
+    }
+    CurrentDocumentNumber = 1;
+    ReadDocumentKey(false, true);
+    EXPECT_EQ(CurrentDocumentKey.Stato, 'A') << "the deletion reached the mirror";
 
     // A sound archive: nothing found, nothing listed.
     core::DeleteFileIfExists(core::GetArchiveErrorListPath());

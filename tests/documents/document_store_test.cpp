@@ -11,12 +11,7 @@ class DocumentStoreTest : public DocumentTest {
 protected:
     // A new document with the given lines (quantity, price) for party `party`, saved as new.
     void SaveNew(int number, int party, std::initializer_list<std::pair<double, double>> lines, int day = 10) {
-        CurrentDocumentNumber = number;
-        ReadDocumentKey(true, false);
-        ResetDocumentHeader();
-        FreeDocumentLines();
-        CurrentDocumentKey.PartyCode = CurrentRecipientCode = party;
-        CurrentDocumentHeader.REC.NOMECLIFATT = party;
+        StartNewDocument(number, party);
         CurrentDocumentHeader.REC.NUM_FATT = number;
         CurrentDocumentHeader.REC.DGG = static_cast<uint16_t>(day);
         CurrentDocumentHeader.REC.DMM = 3;

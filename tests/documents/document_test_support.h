@@ -2,14 +2,28 @@
 // Fixture of the document tests: an installation folder with the shared data folder created, the
 // current document reset to sales invoices of 2018, series A.
 #include <string>
+#include <vector>
 
 #include "archives/archive_model.h"
 #include "core/paths.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
+#include "documents/document_store.h"
 #include "documents/type_parameters.h"
 #include "platform/file_find.h"
 #include "support/test_support.h"
+
+// One document as one set stores it, read without repairs (DocumentTest::ReadFromOneSet).
+struct StoredView {
+    bool live = false;
+    int party = 0;
+    std::string name;                // the first header text
+    std::vector<std::string> lines;  // the description of each line
+    std::string error;               // a header of another number, or a broken chain
+    bool operator==(const StoredView& o) const {
+        return live == o.live && party == o.party && name == o.name && lines == o.lines && error == o.error;
+    }
+};
 
 class DocumentTest : public testing_support::BaseFolderTest {
 protected:
@@ -47,6 +61,33 @@ protected:
         while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
         std::fclose(f);
         return bytes;
+    }
+    // A new document at `number` for `party`: its key read, the header reset, no lines.
+    static void StartNewDocument(int number, int party) {
+        documents::CurrentDocumentNumber = number;
+        documents::ReadDocumentKey(true, false);
+        documents::ResetDocumentHeader();
+        documents::FreeDocumentLines();
+        documents::CurrentDocumentKey.PartyCode = documents::CurrentRecipientCode = party;
+        documents::CurrentDocumentHeader.REC.NOMECLIFATT = party;
+    }
+    // One document of one set, read without repairs.
+    static StoredView ReadFromOneSet(int number, bool mirror) {
+        using namespace documents;
+        StoredView s;
+        CurrentDocumentNumber = number;
+        ReadDocumentKey(false, mirror);
+        s.live = CurrentDocumentKey.Stato == 'N' && CurrentDocumentKey.NumDoc == number;
+        if (!s.live) return s;
+        ReadDocumentHeader(false, mirror);
+        s.party = CurrentDocumentKey.PartyCode;
+        s.name = CurrentDocumentHeader.REC.DestFattNom1;
+        if (CurrentDocumentHeader.REC.NumDoc != number) s.error = "header of " + std::to_string(CurrentDocumentHeader.REC.NumDoc);
+        std::string error;
+        ReadDocumentLines(true, false, false, mirror, error);
+        s.error += error;
+        for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) s.lines.push_back(n->REC.DSCR);
+        return s;
     }
     static long long SizeOf(const std::string& path) {
         return platform::FileExists(path) ? static_cast<long long>(ReadPath(path).size()) : -1;

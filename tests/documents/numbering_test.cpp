@@ -10,7 +10,7 @@
 #include "documents/document_test_support.h"
 #include "documents/document_types.h"
 #include "documents/numbering.h"
-#include "platform/shared_file.h"
+#include "platform/record_file.h"
 
 using namespace documents;
 
@@ -110,8 +110,8 @@ TEST_F(NumberingTest, BusyRegisterIsReportedAndNeverRecreated) {
     static std::vector<double>* seen;
     seen = &waits;
     core::SetWaitFunctionForTests([](double s) { seen->push_back(s); });
-    platform::LockedSharedFile other;  // another workstation in the middle of its update
-    ASSERT_TRUE(other.Open(GetXmlRegisterPath(), false));
+    platform::RecordFile other;  // another workstation in the middle of its update
+    ASSERT_TRUE(other.Open(GetXmlRegisterPath(), platform::FileAccess::ReadWrite, platform::FileLocking::Wait));
     EXPECT_TRUE(RegisterXmlFileName("IT01234567890_S9757", 2018, 16, 0));
     other.Close();
     EXPECT_EQ(waits, (std::vector<double>{0.15, 0.3}));

@@ -1,14 +1,124 @@
 #pragma once
 // Fixture of the e-invoice tests: a base folder with the e-invoice folder, the e-invoice state reset,
 // format version 1.2 and a sales invoice of 2018, series A, as the current document.
+#include <QFile>
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/company_data.h"
 #include "core/dates.h"
 #include "core/folders.h"
 #include "documents/current_document.h"
 #include "documents/type_parameters.h"
 #include "einvoice/einvoice_globals.h"
+#include "einvoice/invoice_body.h"
+#include "einvoice/xml_schema.h"
 #include "support/test_support.h"
+
+// Validates a written file with the program's own reading and schema check (the schemas kept in the
+// project's share folder): empty when the file is valid, else every problem, one per line. A schema
+// that cannot be read is a problem too, never a reason to skip.
+inline std::string ValidateEInvoiceFile(const std::string& path, int formatVersion) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return "file not readable: " + path;
+    const QByteArray bytes = file.readAll();
+    einvoice::XmlProblem problem;
+    const einvoice::XmlDocPtr doc =
+        einvoice::ParseXmlSafely(std::string_view(bytes.constData(), size_t(bytes.size())), true, &problem);
+    if (!doc) return "not well-formed, line " + std::to_string(problem.line) + ": " + problem.message;
+    std::string schemaError;
+    std::string all;
+    for (const einvoice::XmlProblem& p : einvoice::ValidateAgainstEInvoiceSchema(doc.get(), formatVersion, &schemaError))
+        all += "line " + std::to_string(p.line) + ": " + p.message + "\n";
+    return schemaError.empty() ? all : schemaError;
+}
+
+// The elements of a name anywhere below a node, in the order of the file.
+inline void CollectXmlElements(const xmlNode* node, const char* name, std::vector<const xmlNode*>& out) {
+    for (const xmlNode* c = node ? node->children : nullptr; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        if (std::strcmp(reinterpret_cast<const char*>(c->name), name) == 0) out.push_back(c);
+        CollectXmlElements(c, name, out);
+    }
+}
+
+inline std::string XmlChildText(const xmlNode* parent, const char* name) {
+    for (const xmlNode* c = parent ? parent->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(c->name), name) == 0) {
+            xmlChar* text = xmlNodeGetContent(c);
+            std::string s = text ? reinterpret_cast<const char*>(text) : "";
+            xmlFree(text);
+            return s;
+        }
+    return "";
+}
+
+inline einvoice::XmlUnits XmlChildUnits(const xmlNode* parent, const char* name) {
+    einvoice::XmlUnits units = 0;
+    einvoice::XmlTextToUnits(XmlChildText(parent, name), units);
+    return units;
+}
+
+// Reads a written file back, independently of the builder's own checks, and compares, for every rate
+// and nature, the summary's ImponibileImporto with the lines' PrezzoTotale plus the fund
+// contributions, SpeseAccessorie and Arrotondamento of that rate (exactly, to the last decimal), and
+// the summaries' sums with the document's taxable and VAT totals (to the cent). Empty when all agree.
+inline std::string CheckFileAddsUp(const std::string& path, double documentTaxable, double documentVat) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return "file not readable: " + path;
+    const QByteArray bytes = file.readAll();
+    const einvoice::XmlDocPtr doc =
+        einvoice::ParseXmlSafely(std::string_view(bytes.constData(), size_t(bytes.size())), true, nullptr);
+    if (!doc) return "not well-formed";
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    struct Sum {
+        std::string key;
+        einvoice::XmlUnits explained = 0, taxable = 0;
+        int summaries = 0;
+    };
+    std::vector<Sum> sums;
+    auto sumOf = [&](const xmlNode* n) -> Sum& {
+        const std::string key = XmlChildText(n, "AliquotaIVA") + "|" + XmlChildText(n, "Natura");
+        for (Sum& s : sums)
+            if (s.key == key) return s;
+        sums.push_back({key});
+        return sums.back();
+    };
+    std::vector<const xmlNode*> nodes;
+    CollectXmlElements(root, "DettaglioLinee", nodes);
+    for (const xmlNode* n : nodes) sumOf(n).explained += XmlChildUnits(n, "PrezzoTotale");
+    nodes.clear();
+    CollectXmlElements(root, "DatiCassaPrevidenziale", nodes);
+    for (const xmlNode* n : nodes) sumOf(n).explained += XmlChildUnits(n, "ImportoContributoCassa");
+    nodes.clear();
+    CollectXmlElements(root, "DatiRiepilogo", nodes);
+    einvoice::XmlUnits taxable = 0, vat = 0;
+    for (const xmlNode* n : nodes) {
+        Sum& s = sumOf(n);
+        s.explained += XmlChildUnits(n, "SpeseAccessorie") + XmlChildUnits(n, "Arrotondamento");
+        s.taxable += XmlChildUnits(n, "ImponibileImporto");
+        ++s.summaries;
+        taxable += XmlChildUnits(n, "ImponibileImporto");
+        vat += XmlChildUnits(n, "Imposta");
+    }
+    std::string problems;
+    for (const Sum& s : sums) {
+        if (s.summaries == 0) problems += "no summary for " + s.key + "\n";
+        else if (s.explained != s.taxable)
+            problems += s.key + ": lines " + einvoice::FormatXmlUnits(s.explained) + ", ImponibileImporto " +
+                        einvoice::FormatXmlUnits(s.taxable) + "\n";
+    }
+    const auto cents = [](einvoice::XmlUnits u) { return std::llround(double(u) / einvoice::kXmlUnitsPerCent); };
+    if (cents(taxable) != std::llround(documentTaxable * 100))
+        problems += "summaries' taxable " + einvoice::FormatXmlUnits(taxable) + ", document " +
+                    std::to_string(documentTaxable) + "\n";
+    if (cents(vat) != std::llround(documentVat * 100))
+        problems += "summaries' VAT " + einvoice::FormatXmlUnits(vat) + ", document " + std::to_string(documentVat) +
+                    "\n";
+    return problems;
+}
 
 class EInvoiceTest : public testing_support::BaseFolderTest {
 protected:
@@ -30,6 +140,34 @@ protected:
         BaseFolderTest::TearDown();
     }
     void MakeFolder(const std::string& relative) { WriteFile(relative + "/.keep", ""); }
+    // A transmitter and a seller in Milan with one valid VAT number, and invoice 15 of 3 April 2018
+    // to a company in Bologna.
+    static void SetSellerAndInvoice(const std::string& sellerName, const std::string& recipient,
+                                    const std::string& recipientAddress) {
+        core::ResetCompanyData();
+        core::TransmitterCountry = "IT";
+        core::TransmitterTaxId = "12345670017";
+        core::SellerVatCountry = "IT";
+        core::SellerVatNumber = "12345670017";
+        core::SellerName = sellerName;
+        core::SellerAddress = "Via Roma";
+        core::SellerStreetNumber = "12";
+        core::SellerPostcode = "20100";
+        core::SellerTown = "Milano";
+        core::SellerProvince = "MI";
+        auto& h = documents::CurrentDocumentHeader.REC;
+        h.NUM_FATT = 15;
+        h.DGG = 3;
+        h.DMM = 4;
+        h.DAA = 2018;
+        h.DestFattNom1 = recipient;
+        h.DestFattInd = recipientAddress;
+        h.Cap = "40100";
+        h.DestFattCit = "Bologna";
+        h.Prov = "BO";
+        h.PartitaIva = "00743110157";
+        documents::CurrentDocumentHeader.Stato2 = 'N';
+    }
     // The error lines after the caption and the two empty lines.
     static std::vector<std::string> Errors() {
         const auto& all = einvoice::XmlErrorLines;

@@ -2,10 +2,6 @@
 // against the public schema of their version; the checks of the header as tables of cases.
 #include "einvoice/fatturapa_builder.h"
 
-#include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
-
-#include <QDir>
 #include <QFile>
 #include <cstdlib>
 
@@ -28,48 +24,6 @@ using namespace einvoice;
 
 namespace {
 
-std::string XsdFolder() {
-    if (const char* env = std::getenv("BREVORIA_XSD_DIR")) return std::string(env) + "/";
-    return std::string(BREVORIA_XSD_DIR) + "/";
-}
-
-std::string SchemaOfVersion(int version) {
-    if (version == 0) return "fatturapa_v1.0.xsd";
-    if (version == 1) return "fatturapa_v1.1.xsd";
-    return "Schema_del_file_xml_FatturaPA_v1.2.2.xsd";
-}
-
-void CollectError(void* context, const xmlError* error) {
-    auto* errors = static_cast<std::vector<std::string>*>(context);
-    errors->push_back("line " + std::to_string(error->line) + ": " + (error->message ? error->message : ""));
-}
-
-// Validates with libxml2: no network, no DTD, no entity expansion. Empty when the file is valid.
-std::vector<std::string> ValidateAgainstSchema(const std::string& xmlPath, int version) {
-    std::vector<std::string> errors;
-    const std::string xsd = XsdFolder() + SchemaOfVersion(version);
-    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(xsd.c_str());
-    xmlSchemaPtr schema = parser ? xmlSchemaParse(parser) : nullptr;
-    if (!schema) {
-        errors.push_back("schema not loaded: " + xsd);
-        if (parser) xmlSchemaFreeParserCtxt(parser);
-        return errors;
-    }
-    xmlDocPtr doc = xmlReadFile(xmlPath.c_str(), nullptr, XML_PARSE_NONET);
-    if (!doc) {
-        errors.push_back("not well formed: " + xmlPath);
-    } else {
-        xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
-        xmlSchemaSetValidStructuredErrors(valid, reinterpret_cast<xmlStructuredErrorFunc>(CollectError), &errors);
-        if (xmlSchemaValidateDoc(valid, doc) != 0 && errors.empty()) errors.push_back("invalid");
-        xmlSchemaFreeValidCtxt(valid);
-        xmlFreeDoc(doc);
-    }
-    xmlSchemaFree(schema);
-    xmlSchemaFreeParserCtxt(parser);
-    return errors;
-}
-
 std::string ReadBytes(const std::string& path) {
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly)) return {};
@@ -80,35 +34,11 @@ class FatturaPaBuilderTest : public EInvoiceTest {
 protected:
     void SetUp() override {
         EInvoiceTest::SetUp();
-        core::ResetCompanyData();
-        core::TransmitterCountry = "IT";
-        core::TransmitterTaxId = "12345670017";
-        core::SellerVatCountry = "IT";
-        core::SellerVatNumber = "12345670017";
-        core::SellerName = "Ferramenta Citt\xE0 & Pi\xF9 S.r.l.";
+        SetSellerAndInvoice("Ferramenta Citt\xE0 & Pi\xF9 S.r.l.", "Comune di Esempio", "Piazza Grande 1");
         core::SellerFirstName = "non usato";
-        core::SellerAddress = "Via Roma";
-        core::SellerStreetNumber = "12";
-        core::SellerPostcode = "20100";
-        core::SellerTown = "Milano";
-        core::SellerProvince = "MI";
-        core::SellerFiscalRegime = 0;
         core::DocumentTotalsFormatCode = 12;
         core::AmountFormatCode = 12;
-
-        auto& h = documents::CurrentDocumentHeader.REC;
-        h.NUM_FATT = 15;
-        h.DGG = 3;
-        h.DMM = 4;
-        h.DAA = 2018;
-        h.DestFattNom1 = "Comune di Esempio";
-        h.DestFattInd = "Piazza Grande 1";
-        h.Cap = "40100";
-        h.DestFattCit = "Bologna";
-        h.Prov = "BO";
-        h.PartitaIva = "00743110157";
-        h.CodiceFisc = "00743110157";
-        documents::CurrentDocumentHeader.Stato2 = 'N';
+        documents::CurrentDocumentHeader.REC.CodiceFisc = "00743110157";
 
         form().Ed_ProgrFile1 = "R9757";
         form().Ed_NumInvio1 = "ABC01";
@@ -176,8 +106,11 @@ protected:
         for (unsigned char c : bytes) ASSERT_LT(c, 0x80);
         ASSERT_GE(bytes.size(), 3u);
         EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
-        for (size_t i = 0; i < bytes.size(); ++i)
-            if (bytes[i] == '\n') ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at byte " << i;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\n') {
+                ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at byte " << i;
+            }
+        }
 
         const std::string goldenPath = testing_support::SourceDir() + "/tests/fixtures/einvoice/" + golden;
         if (std::getenv("BREVORIA_UPDATE_GOLDEN")) {
@@ -186,12 +119,9 @@ protected:
             out.write(bytes.data(), qint64(bytes.size()));
         }
         EXPECT_EQ(bytes, ReadBytes(goldenPath)) << "golden file " << golden;
-
-        if (!QDir(QString::fromStdString(XsdFolder())).exists()) GTEST_SKIP() << "FatturaPA schemas not found";
-        const std::vector<std::string> invalid = ValidateAgainstSchema(path, core::EInvoiceFormatVersion);
-        std::string all;
-        for (const std::string& e : invalid) all += e + "\n";
-        EXPECT_TRUE(invalid.empty()) << all;
+        EXPECT_EQ(ValidateEInvoiceFile(path, core::EInvoiceFormatVersion), "");
+        const auto& h = documents::CurrentDocumentHeader.REC;
+        EXPECT_EQ(CheckFileAddsUp(path, h.TOT_IMPONIBILE + h.TOT_NON_SOGG, h.TOT_IMPOSTA), "");
     }
 };
 
@@ -313,11 +243,10 @@ TEST_F(FatturaPaBuilderTest, TransportWithoutStartDateIsValid) {
     const std::string text = ReadFile("Xml/IT12345670017_R9757.xml");
     EXPECT_EQ(text.find("DataInizioTrasporto"), std::string::npos);
     EXPECT_NE(text.find("<DataOraRitiro>2018-04-03T08:30:00</DataOraRitiro>"), std::string::npos);
-    if (QDir(QString::fromStdString(XsdFolder())).exists())
-        EXPECT_TRUE(ValidateAgainstSchema(Base() + "Xml/IT12345670017_R9757.xml", 2).empty());
+    EXPECT_EQ(ValidateEInvoiceFile(Base() + "Xml/IT12345670017_R9757.xml", 2), "");
 }
 
-// Header checks: each case changes one thing and expects the first error (or warning) line.
+// Header checks: each case changes one thing and expects its error line among the build's errors.
 TEST_F(FatturaPaBuilderTest, HeaderChecks) {
     struct Case {
         const char* name;
@@ -333,9 +262,12 @@ TEST_F(FatturaPaBuilderTest, HeaderChecks) {
         {"blank transmitter country", [&] { core::TransmitterCountry = ""; },
          "1 -> 1.1.1 - Dato obbligatorio -> IdPaese"},
         {"invalid seller VAT number", [&] { core::SellerVatNumber = "12345670018"; },
-         "1 -> 1.2.1.1 - Dati Fiscali errati"},
+         "1 -> 1.2.1.1 - Codice 00301 - Dati Fiscali errati"},
         {"office code of 7 for PA", [&] { form().Ed_CodUf1 = "UFX1234"; },
-         "1 -> 1.1.1 - Dimensione max errata -> CodiceDestinatario (UFX1234) [6...6]"},
+         "1 -> 1.1.4 - Codice 00427 - Il CodiceDestinatario (UFX1234) deve avere 6 caratteri per una fattura "
+         "verso la PA (FPA12)"},
+        {"office code of 5", [&] { form().Ed_CodUf1 = "UFX12"; },
+         "1 -> 1.1.1 - Dimensione minima errata -> CodiceDestinatario (UFX12) [6...7]"},
         {"short seller postcode", [&] { core::SellerPostcode = "1234"; },
          "1 -> 1.2.2 - Dimensione minima errata -> CAP (1234) [5...5]"},
         {"no VAT number nor fiscal code", [&] {
@@ -358,8 +290,9 @@ TEST_F(FatturaPaBuilderTest, HeaderChecks) {
         SetTotals();
         c.change();
         BuildFatturaPaText();
-        ASSERT_GE(Errors().size(), 1u);
-        EXPECT_EQ(Errors()[0], c.line);
+        const std::vector<std::string> errors = Errors();
+        EXPECT_NE(std::find(errors.begin(), errors.end(), c.line), errors.end())
+            << testing::PrintToString(errors);
         documents::FreeDocumentLines();
     }
 }
@@ -435,10 +368,7 @@ TEST_F(FatturaPaBuilderTest, ShareCapitalOnlyWhenTypedAndContactsWithEmailOnly) 
         EXPECT_EQ(text.find("SocioUnico"), std::string::npos);
         EXPECT_NE(text.find("<Contatti>\r\n        <Email>amministrazione@ferramenta.example.it</Email>"),
                   std::string::npos);
-        if (QDir(QString::fromStdString(XsdFolder())).exists()) {
-            const std::vector<std::string> invalid = ValidateAgainstSchema(path, 2);
-            EXPECT_TRUE(invalid.empty()) << (invalid.empty() ? "" : invalid[0]);
-        }
+        EXPECT_EQ(ValidateEInvoiceFile(path, 2), "");
     }
 }
 

@@ -20,6 +20,8 @@ TEST_F(XmlTextWriterTest, CleaningKeepsOnlyPrintableAscii) {
     // Windows-1252 bytes: à, ù, È (capital), euro sign, tab.
     EXPECT_EQ(CleanXmlText("Citt\xE0 & Pi\xF9"), "Citta' & Piu'");
     EXPECT_EQ(BlankXmlMarkup(CleanXmlText("Citt\xE0 & Pi\xF9")), "Citta'   Piu'");
+    // ">" stays, except where it would close "]]>", which character data may not hold.
+    EXPECT_EQ(BlankXmlMarkup("a > b ]] > c ]]> d ]]]>"), "a > b ]] > c ]]  d ]]] ");
     EXPECT_EQ(CleanXmlText("\xC8 \x80\t1 cos\xEC perch\xE9 pi\xF2"), "    1 cosi perche' pio'");
     // Each letter is spelled out at most 1001 times; "è" and "é" are counted apart.
     const std::string many = std::string(1002, '\xE0') + "\xE8\xE9";

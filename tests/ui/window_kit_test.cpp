@@ -158,8 +158,8 @@ TEST_F(WindowKitTest, ChooserStoresTitleCaseNamesAndDeletesTheFirstOnes) {
     EXPECT_EQ(LastChosenFileName, folder + "Estate 2024.~23");
 
     for (const char* n : {"Alfa", "Beta", "Gamma", "Delta"}) {
-        platform::WriteTextLines(folder + n + ".~23", {"x"});
-        platform::WriteTextLines(folder + n + ".~24", {"x"});
+        ASSERT_TRUE(platform::WriteTextLines(folder + n + ".~23", {"x"}));
+        ASSERT_TRUE(platform::WriteTextLines(folder + n + ".~24", {"x"}));
     }
     WhenShown<TFormScNfil>([](TFormScNfil* w) {
         ASSERT_EQ(w->ListBox1->count(), 4);
@@ -187,7 +187,7 @@ TEST_F(WindowKitTest, ChooserStoresTitleCaseNamesAndDeletesTheFirstOnes) {
 TEST_F(WindowKitTest, ChooserAsksBeforeOverwriting) {
     const std::string folder = DataFolder + "Conf/";
     platform::MakeFolder(folder);
-    platform::WriteTextLines(folder + "Estate.~23", {"x"});
+    ASSERT_TRUE(platform::WriteTextLines(folder + "Estate.~23", {"x"}));
     WhenShown<TFormScNfil>([](TFormScNfil* w) {
         w->Edit1->setText("ESTATE");
         w->BitBtn1->click();
@@ -222,7 +222,7 @@ TEST_F(WindowKitTest, MissingHelpPageIsLoggedAndTheIntroductionShown) {
 }
 
 TEST_F(WindowKitTest, WindowsRestoreTheirPlacement) {
-    platform::WriteTextLines(SysFolder + "TFormProva.pos", {"400", "100", "0", "60", "0"});
+    ASSERT_TRUE(platform::WriteTextLines(SysFolder + "TFormProva.pos", {"400", "100", "0", "60", "0"}));
     QDialog window;
     RestoreWindowPlacement(&window, "TFormProva");
     EXPECT_EQ(window.height(), 150);

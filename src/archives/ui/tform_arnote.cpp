@@ -68,7 +68,9 @@ TFormArNote::TFormArNote(QWidget* parent) : QDialog(parent) {
     const std::string clip = core::BuildPath(core::ExchangeFolder, "App_Note.tmp");
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BitBtn3, &QPushButton::clicked, this, [this, clip] { platform::WriteTextLines(clip, Lines()); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this, clip] {
+        if (!platform::WriteTextLines(clip, Lines())) core::ShowErrorWith("Nella scrittura del file: ", clip);
+    });
     connect(BitBtn4, &QPushButton::clicked, this, [this, clip] {
         std::vector<std::string> lines;
         if (platform::ReadTextLines(clip, lines)) SetLines(lines);

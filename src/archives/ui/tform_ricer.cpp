@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -21,7 +22,6 @@
 #include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTime>
@@ -48,6 +48,7 @@
 #include "core/ui/grid_helpers.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
+#include "platform/whole_file.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -1127,16 +1128,19 @@ bool TFormRicer::InsertPhoto() {
         return false;
     }
     // The photo file is always a JPEG: other pictures are converted, JPEGs copied as they are.
-    QSaveFile out(targetPath);
-    bool written = out.open(QIODevice::WriteOnly);
-    if (written && format == "jpeg") {
+    QByteArray bytes;
+    bool written = false;
+    if (format == "jpeg") {
         QFile in(source);
-        written = in.open(QIODevice::ReadOnly) && out.write(in.readAll()) >= 0 && in.error() == QFile::NoError;
-    } else if (written) {
+        written = in.open(QIODevice::ReadOnly);
+        if (written) bytes = in.readAll();
+        written = written && in.error() == QFile::NoError;
+    } else {
         const QImage image(source);
-        written = !image.isNull() && image.save(&out, "JPG");
+        QBuffer buffer(&bytes);
+        written = !image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPG");
     }
-    if (!written || !out.commit()) {
+    if (!written || !platform::SaveWholeFile(target, std::string_view(bytes.constData(), size_t(bytes.size())))) {
         core::ShowErrorWith("Impossibile copiare la foto in ", target);
         return false;
     }

@@ -198,7 +198,7 @@ void TFormHelpHtml::ShowPage(const std::string& page) {
     if (!FileExistsAt(path)) {
         const std::string line =
             platform::FromQt(QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss")) + " -> " + page;
-        platform::AppendTextLine(BuildSystemFolderPath("Arg_Help.dat"), line);
+        (void)platform::AppendTextLine(BuildSystemFolderPath("Arg_Help.dat"), line);
         path = ManualPath("introduzione.html");
     }
     WebBrowser1->setSource(QUrl::fromLocalFile(platform::ToQtPath(platform::FindPathCaseInsensitive(path))));

@@ -387,13 +387,13 @@ void WidgetMessageBackend::FreeWaitWindow() { g_wait.reset(); }
 
 int LoggingMessageBackend::AskDialog(const std::string& title, const std::string& question, bool showAll,
                                      bool showCancel) {
-    platform::AppendTextLine(m_logPath, "ask: " + question);
+    (void)platform::AppendTextLine(m_logPath, "ask: " + question);
     return RecordingMessageBackend::AskDialog(title, question, showAll, showCancel);
 }
 
 int LoggingMessageBackend::MessageDialog(const std::string& title, const std::string& text, bool requireRead,
                                          bool offerSuppress, bool& showAgain) {
-    platform::AppendTextLine(m_logPath, "message: " + text);
+    (void)platform::AppendTextLine(m_logPath, "message: " + text);
     return RecordingMessageBackend::MessageDialog(title, text, requireRead, offerSuppress, showAgain);
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+// The checks that the exchange system (SdI) runs on the content of a FatturaPA file and that need
+// nothing but the file: a file that fails one of them is refused ("scartato") even when it is valid
+// against the schema. Each problem names the FatturaPA block and starts with the exchange system's
+// own error code ("Codice 00422 - ..."); the few coherence checks of our own have no code.
+#include <libxml/tree.h>
+
+#include <string>
+#include <vector>
+
+namespace einvoice {
+
+struct ExchangeProblem {
+    std::string block;    // FatturaPA block number, such as "2.2.2"
+    std::string message;  // Windows-1252 text
+};
+
+// Runs every check on a parsed FatturaPA document, in the order of the file.
+std::vector<ExchangeProblem> CheckExchangeRules(xmlDoc* doc);
+
+}  // namespace einvoice

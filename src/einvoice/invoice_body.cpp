@@ -1,0 +1,217 @@
+#include "einvoice/invoice_body.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/number_text.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "documents/current_document.h"
+#include "documents/document_totals.h"
+#include "einvoice/xml_text_writer.h"
+
+namespace einvoice {
+
+bool XmlTextToUnits(std::string_view text, XmlUnits& units) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    XmlUnits whole = 0;
+    int digits = 0;
+    // The largest whole part whose units, eight decimals included, still fit.
+    constexpr XmlUnits kMaxWhole = (std::numeric_limits<XmlUnits>::max() - 99999999) / 100000000;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+        whole = whole * 10 + (text[i] - '0');
+        if (whole > kMaxWhole) return false;
+    }
+    XmlUnits fraction = 0;
+    int decimals = 0;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++decimals) {
+            if (decimals >= 8) return false;  // finer than any amount of the schema
+            fraction = fraction * 10 + (text[i] - '0');
+        }
+    }
+    if (i != text.size() || digits + decimals == 0) return false;
+    for (int d = decimals; d < 8; ++d) fraction *= 10;
+    units = whole * 100000000 + fraction;
+    if (negative) units = -units;
+    return true;
+}
+
+std::string FormatXmlUnits(XmlUnits units) {
+    const bool negative = units < 0;
+    const uint64_t magnitude = negative ? uint64_t(-(units + 1)) + 1 : uint64_t(units);
+    std::string decimals = std::to_string(magnitude % 100000000);
+    decimals.insert(0, 8 - decimals.size(), '0');
+    while (decimals.size() > 2 && decimals.back() == '0') decimals.pop_back();
+    return (negative ? "-" : "") + std::to_string(magnitude / 100000000) + "." + decimals;
+}
+
+XmlUnits XmlAmountUnits(int typeCode, double value) {
+    XmlUnits units = 0;
+    // FormatXmlAmount writes at most eight decimals, so its text always reads back.
+    XmlTextToUnits(FormatXmlAmount(typeCode, value), units);
+    return units;
+}
+
+bool IsLineWrittenToXml(const EInvoiceFormData& form, const documents::ARTC& line) {
+    if (core::IsBlank(line.REC.DSCR)) return false;
+    if (form.CheckBox4_Parm || !form.IsCheckBox3ParmVisible()) return true;
+    // A gift's amount is 0 in the lines but its value is in the VAT summary: it is always written.
+    return form.CheckBox3_Parm || core::IsNonZero(line.Importo3) || documents::IsGiftLine(line.REC.DSCR);
+}
+
+namespace {
+
+bool IsNotSubjectCode(double code) { return code == 0 || code == 100; }
+
+// The summary of a code, added at the end when it is not there yet.
+InvoiceSummary& SummaryOf(InvoiceBody& body, double code) {
+    for (InvoiceSummary& s : body.summaries)
+        if (s.vatCode == code) return s;
+    InvoiceSummary s;
+    s.vatCode = code;
+    body.summaries.push_back(s);
+    return body.summaries.back();
+}
+
+// The VAT code that a description-only line carries: the first positive code of a described line
+// (as the writer always chose), else the code of the first line with an amount, so that an invoice
+// made only of exempt or not-subject lines does not send its notes to a rate it has no summary for.
+double DescriptionLineVatCode(const documents::ARTC* lines) {
+    for (const documents::ARTC* n = lines; n; n = n->Pasucc)
+        if (!core::IsBlank(n->REC.DSCR) && n->REC.IVA3 > 0) return n->REC.IVA3;
+    for (const documents::ARTC* n = lines; n; n = n->Pasucc)
+        if (!core::IsBlank(n->REC.DSCR) && core::IsNonZero(n->REC.PRZ) && core::IsNonZero(n->REC.QTA1))
+            return n->REC.IVA3;
+    return 0;
+}
+
+}  // namespace
+
+InvoiceBody ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines) {
+    const auto& h = documents::CurrentDocumentHeader.REC;
+    InvoiceBody body;
+    const double descriptionCode = DescriptionLineVatCode(lines);
+    const double headerFactor = documents::StoredHeaderDiscountFactor();
+    const bool headerDiscount = std::fabs(headerFactor - 1) > 1e-12;
+
+    // Slots first, in the header's order, so that the summaries follow the document's VAT summary.
+    for (int i = 0; i < documents::VatSlotCount; ++i) {
+        if (core::IsZero(h.TOTALI_IMP[size_t(i)])) continue;
+        InvoiceSummary& s = SummaryOf(body, h.ALQ_IVA[size_t(i)]);
+        s.slot = i;
+    }
+
+    // Amounts that the totals put in the not-subject total, gathered per code, and the part of every
+    // code that comes from its lines before the header discount.
+    std::vector<std::pair<double, double>> notSubject;  // code, amount as the totals add it
+    auto addNotSubject = [&](double code, double amount) {
+        if (!IsNotSubjectCode(code) || core::IsZero(amount)) return;
+        for (auto& [c, a] : notSubject)
+            if (c == code) {
+                a += amount;
+                return;
+            }
+        notSubject.emplace_back(code, amount);
+    };
+
+    for (documents::ARTC* n = lines; n; n = n->Pasucc) {
+        documents::ComputeLineAmount(*n);
+        const auto& r = n->REC;
+        addNotSubject(r.IVA3, documents::LineNetAmount(r, headerFactor));
+        if (!IsLineWrittenToXml(form, *n)) continue;
+        InvoiceLine line;
+        line.node = n;
+        const bool descriptive = core::IsZero(r.PRZ) && core::IsZero(n->Importo3) && core::IsZero(r.IVA3);
+        line.vatCode = descriptive ? descriptionCode : r.IVA3;
+        line.gift = documents::IsGiftLine(r.DSCR) && core::IsZero(n->Importo3);
+        line.unitPrice = documents::LineNetPrice(r);
+        line.quantity = r.QTA1;
+        // The schema has no negative quantity: a returned quantity carries its sign in the price.
+        if (line.quantity < 0) {
+            line.quantity = -line.quantity;
+            line.unitPrice = -line.unitPrice;
+        }
+        line.total = XmlAmountUnits(32, documents::LineNetAmount(r, 1));
+        body.lines.push_back(line);
+    }
+
+    // Charges that the totals add to the summary without a line of their own.
+    const double stampDuty = documents::NetOfAmount(h.SPEBOLLI, 1, 1);
+    addNotSubject(0, stampDuty);
+    std::vector<std::pair<double, double>> charges;  // code, amount
+    if (core::IsNonZero(h.TrasportoDoc))
+        charges.emplace_back(h.IVATRASP, documents::NetOfAmount(double(h.TotTrasportoDoc), 1, 1));
+    if (core::IsNonZero(h.SPEVARIE)) charges.emplace_back(h.IVAVARIE, documents::NetOfAmount(h.SPEVARIE, 1, 1));
+    for (const auto& [code, amount] : charges) addNotSubject(code, amount);
+    const bool fundInSummary = h.PercContrb3 > 0 && core::IsNonZero(h.TotaleContrb);
+    if (fundInSummary) addNotSubject(h.IvaContrb3, documents::NetOfAmount(h.TotaleContrb, 1, 1));
+
+    if (core::IsNonZero(stampDuty)) {
+        InvoiceLine line;
+        line.description = "Imposta di bollo";
+        line.kind = "AC";
+        line.vatCode = 0;
+        line.quantity = 0;
+        line.unitPrice = stampDuty;
+        line.total = XmlAmountUnits(32, stampDuty);
+        body.lines.push_back(line);
+    }
+
+    // Every code the lines or the charges use has its summary.
+    for (const InvoiceLine& l : body.lines) SummaryOf(body, l.vatCode);
+    for (const auto& [code, amount] : notSubject) SummaryOf(body, code);
+    for (const auto& [code, amount] : charges) SummaryOf(body, code);
+    if (fundInSummary) SummaryOf(body, h.IvaContrb3);
+    for (InvoiceSummary& s : body.summaries) {
+        if (s.slot >= 0) continue;
+        for (int i = 0; i < documents::VatSlotCount; ++i)
+            if (h.ALQ_IVA[size_t(i)] == s.vatCode && !IsNotSubjectCode(s.vatCode)) s.slot = i;
+    }
+
+    std::vector<InvoiceLine> discounts;
+    for (InvoiceSummary& s : body.summaries) {
+        XmlUnits slotRounding = 0;
+        if (s.slot >= 0) {
+            const size_t i = size_t(s.slot);
+            s.taxable = XmlAmountUnits(12, h.TOTALI_IMP[i]);
+            s.vat = documents::GetAdjustedSlotVat(s.slot + 1);
+            // The totals add a slot's rounding only to a slot that has an amount.
+            if (core::IsNonZero(h.TOTALI_IMP[i])) slotRounding = XmlAmountUnits(32, h.ArrotVentIva[i]);
+        } else if (IsNotSubjectCode(s.vatCode)) {
+            for (const auto& [code, amount] : notSubject)
+                if (code == s.vatCode) s.taxable = XmlAmountUnits(12, amount);
+        }
+        for (const auto& [code, amount] : charges)
+            if (code == s.vatCode) s.charges += XmlAmountUnits(12, amount);
+        XmlUnits rest = s.taxable - s.charges - slotRounding;
+        for (const InvoiceLine& l : body.lines)
+            if (l.vatCode == s.vatCode) rest -= l.total;
+        if (fundInSummary && double(h.IvaContrb3) == s.vatCode) rest -= XmlAmountUnits(12, h.TotaleContrb);
+        // What the lines do not explain is the header discount, carried by a line of its own; what is
+        // left below the cent is rounding, as the summary's Arrotondamento says.
+        XmlUnits discount = 0;
+        if (headerDiscount) discount = (rest >= 0 ? rest + kXmlUnitsPerCent / 2 : rest - kXmlUnitsPerCent / 2) /
+                                       kXmlUnitsPerCent * kXmlUnitsPerCent;
+        const XmlUnits remainder = rest - discount;
+        s.rounding = slotRounding;
+        if (std::llabs(remainder) < kXmlUnitsPerCent / 2) s.rounding += remainder;
+        if (discount != 0) {
+            InvoiceLine line;
+            line.description = "Sconto sul totale del documento";
+            line.kind = "SC";
+            line.vatCode = s.vatCode;
+            line.unitPrice = double(discount) / 1e8;
+            line.total = discount;
+            discounts.push_back(line);
+        }
+    }
+    body.lines.insert(body.lines.end(), discounts.begin(), discounts.end());
+    body.giftTotal = core::GiftVatEnabled ? h.TotaleOmaggio : 0;
+    return body;
+}
+
+}  // namespace einvoice

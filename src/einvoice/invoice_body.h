@@ -1,0 +1,67 @@
+#pragma once
+// The amounts of the lines and of the VAT summary that the FatturaPA file carries, worked out from
+// the current document before a line is written. The exchange system adds up, for every VAT rate
+// and nature, the lines' PrezzoTotale (with the fund contributions, SpeseAccessorie and
+// Arrotondamento of that rate) and refuses a file whose sum is not its ImponibileImporto; so each
+// line carries the document's own line amount, a header discount and a charged stamp duty become
+// lines of their own, transport and other charges are the summary's SpeseAccessorie, and every code
+// that the lines use gets its summary, not-subject codes included. Amounts are kept in units of
+// 1e-8 (the finest decimals of the schema) so that the written texts add up digit for digit.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "einvoice/form_state.h"
+
+namespace documents {
+struct ARTC;
+}
+
+namespace einvoice {
+
+using XmlUnits = int64_t;
+constexpr XmlUnits kXmlUnitsPerCent = 1000000;
+
+// "-12.345" -> -1234500000. False for a text that is not a decimal number or too large.
+bool XmlTextToUnits(std::string_view text, XmlUnits& units);
+// Units as an XML amount: at least two decimals, at most eight, trailing zeros beyond two removed.
+std::string FormatXmlUnits(XmlUnits units);
+// The units of the text that `FormatXmlAmount(typeCode, value)` writes.
+XmlUnits XmlAmountUnits(int typeCode, double value);
+
+struct InvoiceLine {
+    const documents::ARTC* node = nullptr;  // the document line; null for a line the file adds
+    std::string description;                // of an added line
+    std::string kind;                       // TipoCessionePrestazione of an added line
+    double vatCode = 0;                     // the code whose rate and nature the line carries
+    bool gift = false;
+    double quantity = 0;                    // as written (a negative quantity moves its sign to the price)
+    double unitPrice = 0;                   // net of VAT, as the document's totals use it
+    XmlUnits total = 0;                     // PrezzoTotale: the document's own amount of the line
+};
+
+struct InvoiceSummary {
+    double vatCode = 0;
+    int slot = -1;                          // 0..3: the header's VAT slot; -1: a not-subject code
+    XmlUnits charges = 0;                   // SpeseAccessorie (transport and other charges)
+    XmlUnits rounding = 0;                  // Arrotondamento
+    XmlUnits taxable = 0;                   // ImponibileImporto
+    double vat = 0;                         // Imposta
+};
+
+struct InvoiceBody {
+    std::vector<InvoiceLine> lines;         // the document's written lines, then the added ones
+    std::vector<InvoiceSummary> summaries;
+    double giftTotal = 0;                   // gifts whose value the client does not pay
+};
+
+// Works out the lines and summaries of the current document (its header and `lines`), setting each
+// line's `Importo3` on the way as the writer always did.
+InvoiceBody ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines);
+
+// The line filter of the e-invoice: a line with a description, and with an amount unless the form
+// asks for description-only lines too.
+bool IsLineWrittenToXml(const EInvoiceFormData& form, const documents::ARTC& line);
+
+}  // namespace einvoice

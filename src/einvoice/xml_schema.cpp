@@ -1,0 +1,148 @@
+#include "einvoice/xml_schema.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlschemas.h>
+
+#include <array>
+
+#include "core/folders.h"
+#include "core/paths.h"
+
+namespace einvoice {
+
+namespace {
+
+void InitLibxml() {
+    static const bool done = [] {
+        xmlInitParser();
+        // Whatever a document or a schema names (a DTD, an imported schema), libxml2 never fetches
+        // it from the network.
+        xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
+        return true;
+    }();
+    (void)done;
+}
+
+std::string TrimmedMessage(const char* text) {
+    std::string s = text ? text : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+void CollectProblem(void* context, xmlError* error) {
+    if (!context || !error) return;
+    auto* problems = static_cast<std::vector<XmlProblem>*>(context);
+    problems->push_back({error->line, TrimmedMessage(error->message)});
+}
+
+// Sends libxml2's messages to a list for the time of one call instead of the standard error.
+class ErrorCapture {
+public:
+    explicit ErrorCapture(std::vector<XmlProblem>* problems)
+        : m_previous(xmlStructuredError), m_previousContext(xmlStructuredErrorContext) {
+        xmlSetStructuredErrorFunc(problems, reinterpret_cast<xmlStructuredErrorFunc>(CollectProblem));
+    }
+    ~ErrorCapture() { xmlSetStructuredErrorFunc(m_previousContext, m_previous); }
+    ErrorCapture(const ErrorCapture&) = delete;
+    ErrorCapture& operator=(const ErrorCapture&) = delete;
+
+private:
+    xmlStructuredErrorFunc m_previous;
+    void* m_previousContext;
+};
+
+struct LoadedSchema {
+    std::string path;
+    xmlSchemaPtr schema = nullptr;
+    xmlSchemaValidCtxtPtr valid = nullptr;
+
+    void Free() {
+        if (valid) xmlSchemaFreeValidCtxt(valid);
+        if (schema) xmlSchemaFree(schema);
+        valid = nullptr;
+        schema = nullptr;
+        path.clear();
+    }
+    ~LoadedSchema() { Free(); }
+};
+
+std::array<LoadedSchema, 3>& Schemas() {
+    static std::array<LoadedSchema, 3> schemas;
+    return schemas;
+}
+
+size_t SchemaSlot(int formatVersion) { return formatVersion <= 0 ? 0 : formatVersion == 1 ? 1 : 2; }
+
+}  // namespace
+
+XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* problem) {
+    InitLibxml();
+    std::vector<XmlProblem> problems;
+    ErrorCapture capture(&problems);
+    // No XML_PARSE_NOENT (entities are not substituted), no XML_PARSE_DTDLOAD (no outside DTD),
+    // XML_PARSE_NONET (nothing fetched). Big line numbers keep the lines of long files exact.
+    int options = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
+    if (largeText) options |= XML_PARSE_HUGE;
+    xmlDoc* doc = xmlReadMemory(bytes.data(), int(bytes.size()), "fattura.xml", nullptr, options);
+    if (!doc && problem) {
+        // The error that stopped the parser is the last one.
+        *problem = problems.empty() ? XmlProblem{0, "documento XML non leggibile"} : problems.back();
+    }
+    return XmlDocPtr(doc);
+}
+
+std::string EInvoiceSchemaFileName(int formatVersion) {
+    if (formatVersion <= 0) return "fatturapa_v1.0.xsd";
+    if (formatVersion == 1) return "fatturapa_v1.1.xsd";
+    return "Schema_del_file_xml_FatturaPA_v1.2.2.xsd";
+}
+
+std::string EInvoiceSchemaPath(int formatVersion) {
+    return core::BuildProgramFolderPath("fatturapa/" + EInvoiceSchemaFileName(formatVersion));
+}
+
+bool LoadEInvoiceSchema(int formatVersion, std::string* error) {
+    InitLibxml();
+    LoadedSchema& slot = Schemas()[SchemaSlot(formatVersion)];
+    const std::string path = EInvoiceSchemaPath(formatVersion);
+    if (slot.valid && slot.path == path) return true;
+    slot.Free();
+    std::vector<XmlProblem> problems;
+    ErrorCapture capture(&problems);
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(path.c_str());
+    xmlSchemaPtr schema = parser ? xmlSchemaParse(parser) : nullptr;
+    if (parser) xmlSchemaFreeParserCtxt(parser);
+    xmlSchemaValidCtxtPtr valid = schema ? xmlSchemaNewValidCtxt(schema) : nullptr;
+    if (!valid) {
+        if (schema) xmlSchemaFree(schema);
+        if (error) {
+            *error = "schema FatturaPA non leggibile: " + path;
+            if (!problems.empty()) *error += " (" + problems.front().message + ")";
+        }
+        return false;
+    }
+    slot.path = path;
+    slot.schema = schema;
+    slot.valid = valid;
+    return true;
+}
+
+bool IsEInvoiceSchemaLoaded(int formatVersion) {
+    const LoadedSchema& slot = Schemas()[SchemaSlot(formatVersion)];
+    return slot.valid && slot.path == EInvoiceSchemaPath(formatVersion);
+}
+
+std::vector<XmlProblem> ValidateAgainstEInvoiceSchema(xmlDoc* doc, int formatVersion, std::string* schemaError) {
+    std::vector<XmlProblem> problems;
+    if (!LoadEInvoiceSchema(formatVersion, schemaError)) return problems;
+    xmlSchemaValidCtxtPtr valid = Schemas()[SchemaSlot(formatVersion)].valid;
+    xmlSchemaSetValidStructuredErrors(valid, reinterpret_cast<xmlStructuredErrorFunc>(CollectProblem), &problems);
+    const int result = xmlSchemaValidateDoc(valid, doc);
+    xmlSchemaSetValidStructuredErrors(valid, nullptr, nullptr);
+    if (result != 0 && problems.empty()) problems.push_back({0, "documento non conforme allo schema"});
+    return problems;
+}
+
+}  // namespace einvoice

@@ -1,0 +1,46 @@
+#pragma once
+// Reading XML with libxml2 the safe way (no network, no DTD loading, no entity expansion) and
+// validating it against the public FatturaPA schema of its format version. The schemas are kept in
+// the program folder ("fatturapa/" next to the executable) and each is parsed once per run.
+#include <libxml/tree.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace einvoice {
+
+struct XmlDocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocFree>;
+
+// One problem found while reading or validating: the 1-based line of the text (0 when unknown) and
+// libxml2's description of it.
+struct XmlProblem {
+    int line = 0;
+    std::string message;
+};
+
+// Parses XML bytes. Nothing outside the text is ever fetched or expanded: no network, no external
+// DTD, no entity substitution. `largeText` lifts libxml2's size limits for single text nodes (the
+// Base64 attachments of an e-invoice). Null, with the problem filled, when the text is not well-formed.
+XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* problem);
+
+// The schema file of a format version (0 = 1.0, 1 = 1.1, 2 = 1.2) and its path in the program folder.
+std::string EInvoiceSchemaFileName(int formatVersion);
+std::string EInvoiceSchemaPath(int formatVersion);
+
+// Validates a parsed document against the schema of the format version. The schema is read and
+// parsed at its first use and kept for the rest of the run. When the schema itself cannot be read,
+// `schemaError` receives the reason and the result is empty.
+std::vector<XmlProblem> ValidateAgainstEInvoiceSchema(xmlDoc* doc, int formatVersion, std::string* schemaError);
+
+// True when the schema of the version is already parsed (the first validation pays for the parsing).
+bool IsEInvoiceSchemaLoaded(int formatVersion);
+
+// Loads the schema now; false (with the reason) when it cannot be read.
+bool LoadEInvoiceSchema(int formatVersion, std::string* error);
+
+}  // namespace einvoice

@@ -1,0 +1,96 @@
+#include "platform/file_result.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "platform/text_file.h"
+
+namespace platform {
+
+namespace {
+
+FileFaultHook& Hook() {
+    static FileFaultHook hook;
+    return hook;
+}
+
+}  // namespace
+
+FileResult FileResult::Failure(FileStep step, std::string path, int error) {
+    FileResult r;
+    r.m_ok = false;
+    r.m_step = step;
+    r.m_error = error;
+    r.m_path = std::move(path);
+    return r;
+}
+
+std::string DescribeFileError(int error) {
+    switch (error) {
+    case 0: return "il file \xE8 pi\xF9 corto del previsto";
+    case ENOSPC:
+    case EDQUOT: return "disco pieno";
+    case EACCES:
+    case EPERM: return "accesso negato";
+    case ENOENT: return "file non trovato";
+    case EROFS: return "disco protetto da scrittura";
+    case EISDIR: return "\xE8 una cartella";
+    case EAGAIN: return "file in uso da un'altra postazione";
+    case EIO: return "errore del disco o della rete";
+    case EFBIG: return "file troppo grande";
+    default: return "errore di sistema " + std::to_string(error);
+    }
+}
+
+std::string FileResult::Text() const {
+    if (m_ok) return {};
+    std::string what;
+    switch (m_step) {
+    case FileStep::Open: what = "Impossibile aprire il file "; break;
+    case FileStep::Lock: what = "Impossibile bloccare il file "; break;
+    case FileStep::Read: what = "Lettura non riuscita del file "; break;
+    case FileStep::Write:
+    case FileStep::Truncate:
+    case FileStep::Sync: what = "Scrittura non riuscita sul file "; break;
+    case FileStep::Rename: what = "Impossibile sostituire il file "; break;
+    case FileStep::Remove: what = "Impossibile cancellare il file "; break;
+    case FileStep::Link: what = "Impossibile copiare il file "; break;
+    }
+    return what + m_path + ": " + DescribeFileError(m_error);
+}
+
+void SetFileFaultHook(FileFaultHook hook) { Hook() = std::move(hook); }
+
+namespace file_detail {
+
+FileFault AskFaultHook(FileStep step, const std::string& path, long long offset, const void* data, size_t size) {
+    const FileFaultHook& hook = Hook();
+    if (!hook) return FileFault::None;
+    return hook(FileFaultPoint{step, path, offset, data, size});
+}
+
+std::string SystemPath(const std::string& path) { return QFile::encodeName(ToQtPath(path)).toStdString(); }
+
+int WriteAll(int fd, const std::string& path, long long offset, const void* data, size_t size) {
+    const auto* in = static_cast<const char*>(data);
+    size_t want = size;
+    const FileFault fault = AskFaultHook(FileStep::Write, path, offset, data, size);
+    if (fault == FileFault::Fail) return EIO;
+    if (fault == FileFault::Torn) want = size / 2;
+    size_t done = 0;
+    while (done < want) {
+        const ssize_t n = offset < 0 ? ::write(fd, in + done, want - done)
+                                     : ::pwrite(fd, in + done, want - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        done += static_cast<size_t>(n);
+    }
+    return want < size ? EIO : 0;
+}
+
+}  // namespace file_detail
+
+}  // namespace platform

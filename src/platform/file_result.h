@@ -1,0 +1,74 @@
+#pragma once
+// What a file operation of the platform layer did: success, or the step that failed, the system's
+// error code and the file's name, so that the message the user sees always says which file it was.
+// The type is [[nodiscard]]: a write whose result is dropped is a compile warning, never a silent loss.
+//
+// The write path also has one fault-injection point: every write, truncation, sync and rename of the
+// record files and of the whole-file saves asks the hook first, so tests can fail (or tear) each write
+// in turn and show that nothing saved before is lost.
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+enum class FileStep { Open, Lock, Read, Write, Truncate, Sync, Rename, Remove, Link };
+
+class [[nodiscard]] FileResult {
+public:
+    FileResult() = default;  // success
+    static FileResult Failure(FileStep step, std::string path, int error);
+
+    explicit operator bool() const { return m_ok; }
+    bool Ok() const { return m_ok; }
+    FileStep Step() const { return m_step; }
+    // The system's error code; 0 for a read that found the file shorter than asked.
+    int Error() const { return m_error; }
+    // The file concerned (empty on success: success costs nothing).
+    const std::string& Path() const { return m_path; }
+    // An Italian sentence for the user, naming the file and the reason ("disco pieno", ...).
+    std::string Text() const;
+
+private:
+    bool m_ok = true;
+    FileStep m_step = FileStep::Open;
+    int m_error = 0;
+    std::string m_path;
+};
+
+// The reason of a system error code in Italian ("disco pieno", "accesso negato", ...).
+std::string DescribeFileError(int error);
+
+// ---- fault injection (tests only; nothing in the program installs a hook)
+
+// One step of the write path about to happen. For writes, `data` and `size` are the bytes and
+// `offset` their position; for a rename `path` is the new name.
+struct FileFaultPoint {
+    FileStep step;
+    const std::string& path;
+    long long offset;
+    const void* data;
+    size_t size;
+};
+
+enum class FileFault {
+    None,  // the step runs
+    Fail,  // the step does nothing and fails (as on a full disk)
+    Torn,  // writes only: the first half of the bytes is written, then the write fails
+};
+
+using FileFaultHook = std::function<FileFault(const FileFaultPoint&)>;
+// Installs the hook (an empty function removes it).
+void SetFileFaultHook(FileFaultHook hook);
+
+namespace file_detail {
+// Asks the hook about one step; None when no hook is installed.
+FileFault AskFaultHook(FileStep step, const std::string& path, long long offset, const void* data, size_t size);
+// The name the operating system wants for a Windows-1252 path written with "\" or "/".
+std::string SystemPath(const std::string& path);
+// Writes every byte at `offset` (pwrite) or at the end (offset < 0: the descriptor is in append
+// mode), retrying interrupted and short writes, with the fault hook asked first. 0 or errno.
+int WriteAll(int fd, const std::string& path, long long offset, const void* data, size_t size);
+}  // namespace file_detail
+
+}  // namespace platform

@@ -1,0 +1,204 @@
+#include "platform/record_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/file_find.h"
+
+namespace platform {
+
+using file_detail::AskFaultHook;
+using file_detail::SystemPath;
+using file_detail::WriteAll;
+
+namespace {
+
+// Whole-file lock, waiting for it or not. Open-file-description locks belong to this open file, not
+// to the process; kernels without them fall back to classic record locks. 0 or errno.
+int LockWholeFile(int fd, bool exclusive, bool wait) {
+    struct flock lock {};
+    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+#ifdef F_OFD_SETLKW
+    for (;;) {
+        if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EINVAL) return errno == EACCES ? EAGAIN : errno;
+        break;
+    }
+#endif
+    for (;;) {
+        if (fcntl(fd, wait ? F_SETLKW : F_SETLK, &lock) == 0) return 0;
+        if (errno != EINTR) return errno == EACCES ? EAGAIN : errno;
+    }
+}
+
+int OpenDescriptor(const std::string& path, int flags) {
+    int fd = -1;
+    do {
+        fd = ::open(SystemPath(path).c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
+RecordFile::~RecordFile() { Close(); }
+
+FileResult RecordFile::Open(const std::string& path, FileAccess access, FileLocking locking) {
+    Close();
+    // The spelling on disk when one exists; a file created here takes the name as given.
+    m_path = FindPathCaseInsensitive(path);
+    int flags = O_RDWR;
+    if (access == FileAccess::Read) flags = O_RDONLY;
+    if (access == FileAccess::Create) flags |= O_CREAT;
+    const int fd = OpenDescriptor(m_path, flags);
+    if (fd < 0) return Failed(FileStep::Open, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return Failed(FileStep::Open, error);
+    }
+    if (locking != FileLocking::None) {
+        const int error = LockWholeFile(fd, access != FileAccess::Read, locking == FileLocking::Wait);
+        if (error != 0) {
+            ::close(fd);
+            return Failed(FileStep::Lock, error);
+        }
+    }
+    m_fd = fd;
+    return {};
+}
+
+void RecordFile::Close() {
+    // Closing releases the lock.
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+FileResult RecordFile::Finish() {
+    if (m_fd < 0) return {};
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR) return Failed(FileStep::Write, errno);
+    return {};
+}
+
+long long RecordFile::Size() const {
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+int32_t RecordFile::Count() const {
+    const long long size = Size();
+    if (size <= 0) return 0;
+    const long long records = size / static_cast<long long>(m_recordSize);
+    return records > INT32_MAX ? INT32_MAX : static_cast<int32_t>(records);
+}
+
+FileResult RecordFile::ReadAt(long long offset, void* data, size_t size) const {
+    if (m_fd < 0 || offset < 0) return Failed(FileStep::Read, EBADF);
+    auto* out = static_cast<char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(m_fd, out + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Failed(FileStep::Read, errno);
+        if (n == 0) return Failed(FileStep::Read, 0);  // the file ends before the record does
+        done += static_cast<size_t>(n);
+    }
+    return {};
+}
+
+FileResult RecordFile::WriteAt(long long offset, const void* data, size_t size) {
+    if (m_fd < 0 || offset < 0) return Failed(FileStep::Write, EBADF);
+    // A write that fails leaves the file as it was: past the old end it is cut back, so the file never
+    // keeps a piece of a record; in place the bytes it had are put back (read first, for that).
+    const long long oldSize = Size();
+    std::string before;
+    if (oldSize > offset) {
+        before.resize(static_cast<size_t>(std::min<long long>(oldSize - offset, static_cast<long long>(size))));
+        if (!ReadAt(offset, before.data(), before.size())) before.clear();
+    }
+    const int error = WriteAll(m_fd, m_path, offset, data, size);
+    if (error == 0) return {};
+    if (!before.empty()) {
+        const auto* old = before.data();
+        for (size_t done = 0; done < before.size();) {
+            const ssize_t n = ::pwrite(m_fd, old + done, before.size() - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+    }
+    if (oldSize >= 0 && offset + static_cast<long long>(size) > oldSize) {
+        while (::ftruncate(m_fd, static_cast<off_t>(oldSize)) != 0 && errno == EINTR) {
+        }
+    }
+    return Failed(FileStep::Write, error);
+}
+
+FileResult RecordFile::TruncateAt(long long size) {
+    if (m_fd < 0 || size < 0) return Failed(FileStep::Truncate, EBADF);
+    if (AskFaultHook(FileStep::Truncate, m_path, size, nullptr, 0) != FileFault::None)
+        return Failed(FileStep::Truncate, EIO);
+    for (;;) {
+        if (::ftruncate(m_fd, static_cast<off_t>(size)) == 0) return {};
+        if (errno != EINTR) return Failed(FileStep::Truncate, errno);
+    }
+}
+
+FileResult RecordFile::Read(int32_t record, void* buffer) const { return ReadMany(record, 1, buffer); }
+
+FileResult RecordFile::ReadMany(int32_t first, int32_t count, void* buffer) const {
+    if (first < 0 || count < 0) return Failed(FileStep::Read, EINVAL);
+    return ReadAt(static_cast<long long>(first) * static_cast<long long>(m_recordSize), buffer,
+                  m_recordSize * static_cast<size_t>(count));
+}
+
+FileResult RecordFile::Write(int32_t record, const void* buffer) { return WriteMany(record, 1, buffer); }
+
+FileResult RecordFile::WriteMany(int32_t first, int32_t count, const void* buffer) {
+    if (first < 0 || count < 0) return Failed(FileStep::Write, EINVAL);
+    return WriteAt(static_cast<long long>(first) * static_cast<long long>(m_recordSize), buffer,
+                   m_recordSize * static_cast<size_t>(count));
+}
+
+FileResult RecordFile::Append(const void* buffer, int32_t count, int32_t& first) {
+    first = Count();
+    return WriteMany(first, count, buffer);
+}
+
+FileResult RecordFile::Truncate(int32_t records) {
+    if (records < 0) return Failed(FileStep::Truncate, EINVAL);
+    return TruncateAt(static_cast<long long>(records) * static_cast<long long>(m_recordSize));
+}
+
+FileResult RecordFile::Sync() {
+    if (m_fd < 0) return Failed(FileStep::Sync, EBADF);
+    if (AskFaultHook(FileStep::Sync, m_path, 0, nullptr, 0) != FileFault::None) return Failed(FileStep::Sync, EIO);
+    if (::fdatasync(m_fd) != 0) return Failed(FileStep::Sync, errno);
+    return {};
+}
+
+FileResult AppendToFile(const std::string& path, const void* data, size_t size) {
+    const std::string found = FindPathCaseInsensitive(path);
+    const int fd = OpenDescriptor(found, O_WRONLY | O_APPEND | O_CREAT);
+    if (fd < 0) return FileResult::Failure(FileStep::Open, found, errno);
+    const int error = WriteAll(fd, found, -1, data, size);
+    const bool closed = ::close(fd) == 0 || errno == EINTR;
+    if (error != 0) return FileResult::Failure(FileStep::Write, found, error);
+    if (!closed) return FileResult::Failure(FileStep::Write, found, errno);
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#pragma once
+// The one way the program reads and writes typed files in place: fixed-size records addressed by
+// 0-based record number (or raw bytes at an offset, for the small shared files), through pread and
+// pwrite on one descriptor, optionally under an operating-system lock held while the file is open.
+//
+// The safety rules live here, once:
+// - opening never truncates: a missing file is created empty only when asked (FileAccess::Create);
+// - names written on Windows are found whatever their case; paths are converted for the system;
+// - counts are whole records (a torn tail is not counted) and never exceed what an int32 holds;
+// - a write that fails leaves the file as it was: what it added past the old end is cut back (the file
+//   never keeps a piece of a record it did not have), and bytes it overwrote in place are put back;
+// - every read and write answers a FileResult that names the file; every write step goes through the
+//   fault-injection hook of file_result.h.
+//
+// Whole files are never rewritten here: they go through WholeFileWriter (whole_file.h).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/file_result.h"
+
+namespace platform {
+
+enum class FileAccess {
+    Read,       // reading only
+    ReadWrite,  // an existing file, reading and writing
+    Create,     // reading and writing; a missing file is created empty (an existing one is kept as it is)
+};
+
+enum class FileLocking {
+    None,
+    Wait,  // waits for the whole-file lock (exclusive for writing, shared for reading)
+    Try,   // fails at once when another holder has it
+};
+
+class RecordFile {
+public:
+    explicit RecordFile(size_t recordSize = 1) : m_recordSize(recordSize == 0 ? 1 : recordSize) {}
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // Whole-file locks belong to the open file, not to the process (open-file-description locks), so
+    // two opens in one process exclude each other as two workstations do.
+    FileResult Open(const std::string& path, FileAccess access, FileLocking locking = FileLocking::None);
+    bool IsOpen() const { return m_fd >= 0; }
+    // Closes without looking back (the failure paths); Finish reports an error the system kept for
+    // the close (network folders report some write errors only there).
+    void Close();
+    FileResult Finish();
+
+    // The path as opened (the spelling found on disk).
+    const std::string& Path() const { return m_path; }
+    size_t RecordSize() const { return m_recordSize; }
+    void SetRecordSize(size_t recordSize) { m_recordSize = recordSize == 0 ? 1 : recordSize; }
+    // Bytes in the file; -1 when not open or unreadable.
+    long long Size() const;
+    // Whole records in the file.
+    int32_t Count() const;
+
+    FileResult Read(int32_t record, void* buffer) const;
+    FileResult ReadMany(int32_t first, int32_t count, void* buffer) const;
+    FileResult Write(int32_t record, const void* buffer);
+    FileResult WriteMany(int32_t first, int32_t count, const void* buffer);
+    // Appends whole records at the end; `first` receives the number of the first one.
+    FileResult Append(const void* buffer, int32_t count, int32_t& first);
+    // Keeps only the first `records` records.
+    FileResult Truncate(int32_t records);
+
+    // Byte access for files whose records are not all of one size.
+    FileResult ReadAt(long long offset, void* data, size_t size) const;
+    FileResult WriteAt(long long offset, const void* data, size_t size);
+    FileResult TruncateAt(long long size);
+
+    // Data on the disk (fdatasync).
+    FileResult Sync();
+
+private:
+    FileResult Failed(FileStep step, int error) const { return FileResult::Failure(step, m_path, error); }
+
+    size_t m_recordSize;
+    int m_fd = -1;
+    std::string m_path;
+};
+
+// Appends bytes at the end of the file (O_APPEND: appends of two workstations never overwrite each
+// other), creating it only when it does not exist; an existing file is never replaced or emptied.
+FileResult AppendToFile(const std::string& path, const void* data, size_t size);
+
+}  // namespace platform

@@ -1,0 +1,146 @@
+// The mirror set holds the same documents as the main set after every save that succeeded, each set
+// at its own record numbers, and the integrity check finds and repairs a mirror that drifted.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/program_values.h"
+#include "document_test_support.h"
+#include "documents/document_records.h"
+#include "documents/document_store.h"
+#include "platform/file_result.h"
+
+using namespace documents;
+
+namespace {
+
+using Stored = StoredView;
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const StoredView& s) {
+    out << (s.live ? "live " : "free ") << s.party << " '" << s.name << "'";
+    for (const std::string& l : s.lines) out << " [" << l << "]";
+    return out << (s.error.empty() ? "" : " error: ") << s.error;
+}
+
+namespace {
+
+class DocumentMirrorTest : public DocumentTest {
+protected:
+    void TearDown() override {
+        platform::SetFileFaultHook({});
+        DocumentTest::TearDown();
+    }
+    void SaveNew(int number, int party, const std::string& name, int lines) {
+        StartNewDocument(number, party);
+        CurrentDocumentHeader.REC.DestFattNom1 = name;
+        for (int i = 1; i <= lines; ++i) {
+            Rec_DettFatt2v l;
+            l.DSCR = name + " riga " + std::to_string(i);
+            l.QTA1 = i;
+            AppendNewDocumentLine(l);
+        }
+        ASSERT_TRUE(SaveDocument(true));
+    }
+    // Loads, renames and saves an existing document.
+    void Resave(int number, const std::string& name) {
+        CurrentDocumentNumber = number;
+        ASSERT_TRUE(LoadDocument());
+        CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+        CurrentDocumentHeader.REC.DestFattNom1 = name;
+        for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) n->REC.DSCR = name + " " + n->REC.DSCR;
+        ASSERT_TRUE(SaveDocument(false));
+    }
+    static Stored Read(int number, bool mirror) { return ReadFromOneSet(number, mirror); }
+    void ExpectSetsAgree(int last) {
+        for (int n = 1; n <= last; ++n) {
+            const Stored main = Read(n, false);
+            EXPECT_TRUE(main.live && main.error.empty()) << n << ": " << main;
+            EXPECT_EQ(Read(n, true), main) << "document " << n;
+        }
+    }
+    // Appends a copy of record 0 of a typed file at its end: the record an interrupted save left.
+    void AppendStrayRecord(const std::string& path, size_t recordSize) {
+        std::string bytes = ReadPath(path);
+        ASSERT_GE(bytes.size(), recordSize);
+        bytes += bytes.substr(0, recordSize);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+};
+
+}  // namespace
+
+// A save that once stopped after the main header left the two header files one record apart. Before,
+// the mirror of a re-saved document was written at the main set's record number, over the mirror
+// header of another document; now each set writes at its own numbers and both stay whole.
+TEST_F(DocumentMirrorTest, EachSetIsWrittenAtItsOwnRecordNumbers) {
+    SaveNew(1, 11, "Uno", 2);
+    AppendStrayRecord(ArchiveFile("TST"), HeaderRecordSize);
+    AppendStrayRecord(ArchiveFile("DTT"), LineRecordSize);
+    SaveNew(2, 12, "Due", 1);
+    SaveNew(3, 13, "Tre", 3);
+    Resave(2, "Due bis");
+    ExpectSetsAgree(3);
+    Resave(3, "Tre bis");
+    ExpectSetsAgree(3);
+    bool errorFound = false;
+    CheckDocumentArchives(1, 2018, 2018, errorFound);
+    EXPECT_FALSE(errorFound);
+}
+
+// The drift found after kills: the mirror of one document holds another document's header, the main
+// set is fine. The check lists it and repairs the mirror from the main set; a second check is clean.
+TEST_F(DocumentMirrorTest, TheIntegrityCheckRepairsAMirrorThatHoldsAnotherDocument) {
+    SaveNew(1, 11, "Uno", 1);
+    SaveNew(2, 12, "Due", 2);
+    SaveNew(3, 13, "Tre", 1);
+    {
+        RecordFile mirror(HeaderRecordSize);
+        ASSERT_TRUE(mirror.OpenWrite(ArchiveFile("TST", true), 1, false));
+        uint8_t third[HeaderRecordSize];
+        ASSERT_TRUE(mirror.Read(2, third));
+        ASSERT_TRUE(mirror.Write(1, third));
+    }
+    EXPECT_NE(Read(2, true), Read(2, false));
+    IntegrityMirrorErrors = 0;
+    bool errorFound = false;
+    CheckDocumentArchives(1, 2018, 2018, errorFound);
+    CurrentDocumentYear = 2018;
+    SetCurrentSeries(0);
+    EXPECT_TRUE(errorFound);
+    EXPECT_EQ(IntegrityMirrorErrors, 1);
+    std::vector<std::string> list;
+    ASSERT_TRUE(platform::ReadTextLines(core::GetArchiveErrorListPath(), list));
+    EXPECT_EQ(list, std::vector<std::string>{"Fatture di Vendita Anno 2018/A k=2 copia di sicurezza diversa "
+                                             "dall'archivio: copia di sicurezza ripristinata dall'archivio"});
+    ExpectSetsAgree(3);
+    errorFound = false;
+    CheckDocumentArchives(1, 2018, 2018, errorFound);
+    EXPECT_FALSE(errorFound);
+}
+
+// A mirror file that cannot be written to is made again from the main set: the save answers success
+// only with two sets that agree.
+TEST_F(DocumentMirrorTest, AMirrorThatCannotBeWrittenIsCopiedFromTheMainSet) {
+    SaveNew(1, 11, "Uno", 2);
+    for (const char* mirrorFile : {".TS_", ".DT_", ".KE_"}) {
+        SCOPED_TRACE(mirrorFile);
+        bool failed = false;
+        platform::SetFileFaultHook([&failed, mirrorFile](const platform::FileFaultPoint& p) {
+            const bool hit = !failed && p.step == platform::FileStep::Write && p.path.size() > 4 &&
+                             p.path.compare(p.path.size() - 4, 4, mirrorFile) == 0;
+            failed = failed || hit;
+            return hit ? platform::FileFault::Torn : platform::FileFault::None;
+        });
+        Resave(1, std::string("Uno") + mirrorFile);
+        platform::SetFileFaultHook({});
+        EXPECT_TRUE(failed);
+        ExpectSetsAgree(1);
+        EXPECT_EQ(ReadPath(ArchiveFile("TST")), ReadPath(ArchiveFile("TST", true)));
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}

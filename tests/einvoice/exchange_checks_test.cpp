@@ -1,0 +1,709 @@
+// Files the exchange system accepts: realistic invoices built from documents totalled by the document
+// engine give no error, validate against the project's schema and add up, rate by rate, exactly as the
+// exchange system adds them; every check that makes it refuse a file is reported with its code, both
+// on invoices built from faulty documents and on faulty files.
+#include <QDir>
+#include <algorithm>
+#include <functional>
+
+#include "archives/archive_load.h"
+#include "archives/archive_model.h"
+#include "archives/code_checks.h"
+#include "archives/initial_archives.h"
+#include "archives/predefined_fields.h"
+#include "core/company_data.h"
+#include "core/number_text.h"
+#include "core/paths.h"
+#include "core/system_settings.h"
+#include "core/two_column_table.h"
+#include "documents/document_totals.h"
+#include "documents/line_editing.h"
+#include "documents/type_parameters.h"
+#include "einvoice/emission.h"
+#include "einvoice/exchange_checks.h"
+#include "einvoice/fatturapa_builder.h"
+#include "einvoice/invoice_body.h"
+#include "einvoice/xml_text_writer.h"
+#include "einvoice_test_support.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
+
+using namespace einvoice;
+
+namespace {
+
+// The VAT table of the articles' VAT field: value, description (the nature and its reference).
+const std::vector<std::pair<std::string, std::string>> kVatTable = {
+    {"22", "Aliquota ordinaria"},
+    {"10", "Aliquota ridotta"},
+    {"5", "Aliquota 5%"},
+    {"4", "Aliquota minima"},
+    {"21", "N3.1 Non imponibile art. 8 c. 1 lett. a DPR 633/72"},  // a nature on a rate: a wrong table
+    {"", "N1 Escluse ex art. 15 DPR 633/72"},                        // code 0 (stamp duty)
+    {"100", "N1 Escluse ex art. 15 DPR 633/72"},                     // recharged expenses
+    {"-1", "N4 Esente art. 10 c. 1 n. 18 DPR 633/72"},
+    {"-2", "N2.2 Non soggette art. 1 c. 54-89 L. 190/2014 regime forfettario"},
+    {"-3", "N6.7 Inversione contabile art. 17 c. 6 lett. a-ter DPR 633/72"},
+    {"-4", "N6 Inversione contabile art. 17 c. 6 DPR 633/72"},  // the family alone, refused since 2021
+    {"-6", "Esente"},                                         // no nature at all
+};
+
+class ExchangeReadyTest : public EInvoiceTest {
+public:
+    // The cases of the tables below shape the invoice through these.
+    void SetUp() override {
+        EInvoiceTest::SetUp();
+        ASSERT_TRUE(archives::EnsureStandardArchives(""));
+        archives::ArticlesArchive = new archives::RecArchivio;
+        archives::ArticlesArchive->TipoArc7 = archives::AArticoli78;
+        ASSERT_TRUE(archives::LoadArchive(*archives::ArticlesArchive, "ARTICOLI", false, true));
+        archives::RecArchivio& articles = *archives::ArticlesArchive;
+        ASSERT_TRUE(archives::HasPredefinedField(articles, 5));
+        const std::string table =
+            core::TableFilePath(articles.DatiCampi[size_t(archives::MapPredefinedField(articles, 5))].NFTAB);
+        ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
+        std::vector<std::string> lines;
+        for (const auto& [value, description] : kVatTable) {
+            lines.push_back(value);
+            lines.push_back(description);
+        }
+        ASSERT_TRUE(platform::WriteTextLines(table, lines));
+
+        SetSellerAndInvoice("Ferramenta Rossi S.r.l.", "Bianchi Costruzioni S.p.A.", "Via Emilia 40");
+
+        Private("ABC1234");
+        form().Ed_ProgrFile1 = "R9757";
+        form().Ed_NumInvio1 = "00001";
+    }
+    void TearDown() override {
+        SetEmissionRecorder(nullptr);
+        delete archives::ArticlesArchive;
+        archives::ArticlesArchive = nullptr;
+        EInvoiceTest::TearDown();
+    }
+    EInvoiceFormData& form() { return EInvoiceForm; }
+    documents::Rec_TestFatt2v& header() { return documents::CurrentDocumentHeader.REC; }
+
+    void Private(const std::string& code) {
+        form().RadioButton_UPA6 = false;
+        form().RadioButton_Prv6 = true;
+        form().Ed_CodUf1 = code;
+    }
+    void PublicAdministration(const std::string& office) {
+        form().RadioButton_UPA6 = true;
+        form().RadioButton_Prv6 = false;
+        form().Ed_CodUf1 = office;
+        header().PartitaIva.clear();
+        header().CodiceFisc = "00743110157";
+        header().DestFattNom1 = "Comune di Esempio";
+    }
+    static void AddLine(const std::string& description, double quantity, double price, double vatCode,
+                        const std::string& discounts = "") {
+        documents::Rec_DettFatt2v line;
+        line.DSCR = description;
+        line.UM3 = "PZ";
+        line.QTA1 = quantity;
+        line.PRZ = price;
+        line.IVA3 = vatCode;
+        documents::ParseDiscountText(line.SC1, line.SC2, line.SC_3, "Riga", discounts);
+        documents::AppendNewDocumentLine(line);
+    }
+    // Totals as the document editor stores them, then the file.
+    std::string Build() {
+        documents::RecalculateDocumentTotals();
+        return BuildFatturaPaText();
+    }
+    static std::string ErrorText() {
+        std::string all;
+        for (const std::string& e : Errors()) all += e + "\n";
+        return all;
+    }
+    // No error, valid against the schema of its version, and the file adds up as the exchange system adds it.
+    void ExpectAccepted(const std::string& path) {
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(EInvoiceErrorCount, 0) << ErrorText();
+        EXPECT_EQ(ValidateEInvoiceFile(path, core::EInvoiceFormatVersion), "");
+        const auto& h = header();
+        const double gifts = core::GiftVatEnabled ? h.TotaleOmaggio : 0;
+        EXPECT_EQ(CheckFileAddsUp(path, h.TOT_IMPONIBILE + h.TOT_NON_SOGG + gifts, h.TOT_IMPOSTA), "");
+    }
+    std::string Xml() const { return ReadFile("Xml/IT12345670017_R9757.xml"); }
+    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+};
+
+struct RealisticCase {
+    const char* name;
+    std::function<void(ExchangeReadyTest&)> make;
+    std::vector<std::string> written;  // lines the file must hold
+};
+
+TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
+    const RealisticCase cases[] = {
+        {"private B2B, two rates, line discounts as amounts",
+         [](ExchangeReadyTest& t) {
+             t.AddLine("Tubo rame 18 mm", 3, 33.33, 22, "10+5");
+             t.AddLine("Raccordo a gomito", 7, 1.37, 22, "12,5");
+             t.AddLine("Manuale di posa", 2, 150, 10);
+         },
+         // 33.33 less 10% and 5%: a discount of 4.83285 per unit, 85.49 for the three (not 85.50).
+         {"<Importo>4.83285</Importo>", "<PrezzoTotale>85.49</PrezzoTotale>", "<ImponibileImporto>93.88</",
+          "<ImponibileImporto>300.00</ImponibileImporto>"}},
+        {"private B2B, line discounts as percentages",
+         [](ExchangeReadyTest& t) {
+             t.form().CheckBox5_Parm = true;
+             t.AddLine("Tubo rame 18 mm", 3, 33.33, 22, "10+5");
+         },
+         {"<Percentuale>10.00</Percentuale>", "<Percentuale>5.00</Percentuale>", "<PrezzoTotale>85.49</"}},
+        {"private B2B, prices with VAT included",
+         [](ExchangeReadyTest& t) {
+             core::SalesPricesIncludeVat = true;
+             t.AddLine("Lampada da tavolo", 1, 35.19, 22);
+             t.AddLine("Lampadina LED", 3, 12.20, 22);
+         },
+         // 35.19 / 1.22 = 28.8443: the document's net price 28.84, and its line 28.84 (never 28.85).
+         {"<PrezzoUnitario>28.84</PrezzoUnitario>", "<PrezzoTotale>28.84</PrezzoTotale>",
+          "<ImponibileImporto>58.84</ImponibileImporto>"}},
+        {"flat discount on the document total",
+         [](ExchangeReadyTest& t) {
+             t.header().ScontoForf3 = 10;
+             t.AddLine("Consulenza tecnica", 1, 100, 22);
+         },
+         // 10 off 122.00 leaves 112.00: taxable 91.80, carried by the line and a discount line of -8.20.
+         {"<PrezzoTotale>100.00</PrezzoTotale>", "<TipoCessionePrestazione>SC</TipoCessionePrestazione>",
+          "<PrezzoTotale>-8.20</PrezzoTotale>", "<ImponibileImporto>91.80</ImponibileImporto>",
+          "<ImportoTotaleDocumento>112.00</ImportoTotaleDocumento>"}},
+        {"header discounts on two rates",
+         [](ExchangeReadyTest& t) {
+             core::AddHeaderDiscountsToLines = true;
+             t.header().ScontoPerc1 = 5;
+             t.header().SCONTO2PERC = 3;
+             t.AddLine("Piastrelle 30x30", 12.5, 18.40, 22);
+             t.AddLine("Libro tecnico", 1, 39.90, 4);
+         },
+         {"<Descrizione>Sconto sul totale del documento</Descrizione>"}},
+        {"public administration with CIG and CUP, split payment",
+         [](ExchangeReadyTest& t) {
+             t.PublicAdministration("UFX123");
+             t.header().SplitPaymentOk = true;
+             t.form().Cb_EsigIva5 = 3;  // S
+             t.form().CheckBox_212 = true;
+             t.form().StringGrid_212.SetCell(1, 1, "ORD-2018-15");
+             t.form().StringGrid_212.SetCell(5, 1, "J11B18000010001");
+             t.form().StringGrid_212.SetCell(6, 1, "Z1A2B3C4D5");
+             t.AddLine("Manutenzione impianto", 10, 45, 22);
+             t.AddLine("Materiale di consumo", 1, 120, 10);
+         },
+         {"<FormatoTrasmissione>FPA12</FormatoTrasmissione>", "<CodiceCIG>Z1A2B3C4D5</CodiceCIG>",
+          "<CodiceCUP>J11B18000010001</CodiceCUP>", "<EsigibilitaIVA>S</EsigibilitaIVA>",
+          // Split payment: the document's total with its VAT, which the administration pays to the state.
+          "<ImportoTotaleDocumento>681.00</ImportoTotaleDocumento>"}},
+        {"reverse charge N6.7",
+         [](ExchangeReadyTest& t) {
+             t.AddLine("Posa pavimento in subappalto", 1, 2500, -3);
+             t.AddLine("Intonaco", 40, 12.5, -3);
+         },
+         {"<Natura>N6.7</Natura>",
+          "<RiferimentoNormativo>Inversione contabile art. 17 c. 6 lett. a-ter DPR 633/72</RiferimentoNormativo>",
+          "<ImponibileImporto>3000.00</ImponibileImporto>"}},
+        {"forfettario N2.2 with charged stamp duty and INPS contribution",
+         [](ExchangeReadyTest& t) {
+             core::SellerFiscalRegime = 18;  // RF19
+             documents::WithholdingEnabled = true;
+             t.header().PercContrb3 = 4;
+             t.header().IvaContrb3 = -2;
+             t.form().Cb_EsCas4 = 9;  // N2.2
+             t.form().Cb_TpCas4 = 21; // TC22 INPS
+             t.header().SPEBOLLI = 2;
+             t.form().CheckBox_BolVirt = true;
+             t.form().Ed_21162 = "2,00";
+             t.AddLine("Sviluppo sito web", 1, 1200, -2);
+         },
+         {"<RegimeFiscale>RF19</RegimeFiscale>", "<Natura>N2.2</Natura>",
+          "<ImportoContributoCassa>48.00</ImportoContributoCassa>",
+          "<Descrizione>Imposta di bollo</Descrizione>", "<ImponibileImporto>1248.00</ImponibileImporto>",
+          "<ImponibileImporto>2.00</ImponibileImporto>", "<ImportoTotaleDocumento>1250.00</"}},
+        {"exempt N4 with stamp duty",
+         [](ExchangeReadyTest& t) {
+             t.header().SPEBOLLI = 2;
+             t.AddLine("Visita fisioterapica", 4, 60, -1);
+         },
+         {"<Natura>N4</Natura>", "<Natura>N1</Natura>", "<ImportoTotaleDocumento>242.00</"}},
+        {"not-subject N1 recharge",
+         [](ExchangeReadyTest& t) {
+             t.AddLine("Pratica catastale", 1, 350, 22);
+             t.AddLine("Anticipazione diritti catastali", 1, 55.50, 100);
+         },
+         {"<ImponibileImporto>55.50</ImponibileImporto>", "<ImportoTotaleDocumento>482.50</"}},
+        {"professional with withholding and pension fund",
+         [](ExchangeReadyTest& t) {
+             core::SellerIsPerson = true;
+             core::SellerFirstName = "Anna";
+             core::SellerSurname = "Bianchi";
+             core::SellerName.clear();
+             core::SellerFiscalCode = "BNCNNA80A41F205";
+             core::SellerFiscalCode += archives::ComputeFiscalCodeCheckChar(core::SellerFiscalCode);
+             documents::WithholdingEnabled = true;
+             t.form().Cb_TipDoc4 = 5;  // TD06
+             t.header().PercRitAcc = 20;
+             t.header().PercContrb3 = 4;
+             t.header().IvaContrb3 = 22;
+             t.AddLine("Progettazione impianto", 1, 1000, 22);
+         },
+         {"<ImportoRitenuta>200.00</ImportoRitenuta>", "<Ritenuta>SI</Ritenuta>",
+          "<ImportoContributoCassa>40.00</ImportoContributoCassa>", "<ImponibileImporto>1040.00</"}},
+        {"credit note",
+         [](ExchangeReadyTest& t) {
+             t.form().Cb_TipDoc4 = 3;  // TD04
+             t.form().CheckBox_216 = true;
+             t.form().StringGrid_216.SetCell(1, 1, "12");
+             t.form().StringGrid_216.SetCell(2, 1, "15/03/2018");
+             t.AddLine("Reso viti M6", 10, 0.12, 22);
+         },
+         {"<TipoDocumento>TD04</TipoDocumento>", "<PrezzoTotale>1.20</PrezzoTotale>"}},
+        {"a returned item as a negative quantity",
+         [](ExchangeReadyTest& t) {
+             t.AddLine("Trapano", 2, 50, 22);
+             t.AddLine("Trapano reso", -1, 50, 22, "10");
+         },
+         // The schema has no negative quantity: the sign moves to the price and the discount.
+         {"<Quantita>1.00</Quantita>", "<PrezzoUnitario>-50.00</PrezzoUnitario>", "<Tipo>MG</Tipo>",
+          "<PrezzoTotale>-45.00</PrezzoTotale>", "<ImponibileImporto>55.00</ImponibileImporto>"}},
+        {"gift whose VAT the client pays",
+         [](ExchangeReadyTest& t) {
+             core::GiftVatEnabled = true;
+             t.AddLine("Trapano", 1, 80, 22);
+             t.AddLine("Campione OMAGGIO", 1, 20, 22);
+         },
+         {"<PrezzoTotale>20.00</PrezzoTotale>", "<ImponibileImporto>100.00</ImponibileImporto>",
+          // The summary taxes the gift; the client pays 80 + 22.00 of VAT.
+          "<Importo>20.00</Importo>", "<ImportoTotaleDocumento>102.00</"}},
+        {"transport and other charges",
+         [](ExchangeReadyTest& t) {
+             t.header().TrasportoDoc = 15;
+             t.header().IVATRASP = 22;
+             t.header().SPEVARIE = 4.5;
+             t.header().IVAVARIE = 22;
+             t.AddLine("Scaffale metallico", 2, 89.90, 22);
+         },
+         {"<SpeseAccessorie>19.50</SpeseAccessorie>", "<ImponibileImporto>199.30</ImponibileImporto>"}},
+        {"four rates and one nature",
+         [](ExchangeReadyTest& t) {
+             t.AddLine("Riga al 22", 1, 100, 22);
+             t.AddLine("Riga al 10", 1, 100, 10);
+             t.AddLine("Riga al 4", 1, 100, 4);
+             t.AddLine("Riga al 5", 1, 100, 5);
+             t.AddLine("Spese anticipate", 1, 100, 100);
+         },
+         {"<ImportoTotaleDocumento>541.00</ImportoTotaleDocumento>"}},
+    };
+    for (const RealisticCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.make(*this);
+        const std::string path = Build();
+        ExpectAccepted(path);
+        const std::string xml = Xml();
+        for (const std::string& part : c.written) EXPECT_TRUE(Has(xml, part)) << part;
+    }
+}
+
+TEST_F(ExchangeReadyTest, FourRatesAndOneNatureGiveFiveSummaries) {
+    for (double code : {22.0, 10.0, 4.0, 5.0, 100.0}) AddLine("Riga", 1, 100, code);
+    const std::string path = Build();
+    ExpectAccepted(path);
+    const std::string xml = Xml();
+    size_t summaries = 0;
+    for (size_t at = xml.find("<DatiRiepilogo>"); at != std::string::npos; at = xml.find("<DatiRiepilogo>", at + 1))
+        ++summaries;
+    EXPECT_EQ(summaries, 5u);
+    EXPECT_TRUE(Has(xml, "<AliquotaIVA>0.00</AliquotaIVA>\r\n        <Natura>N1</Natura>"));
+}
+
+// A builder fed a faulty document: each case gives exactly the listed errors, each naming the
+// exchange system's code (or our own coherence check), and the file is never recorded as emitted.
+struct FaultCase {
+    const char* name;
+    std::function<void(ExchangeReadyTest&)> make;
+    std::vector<std::string> errors;  // a part of each expected error line, in the order of the list
+    std::function<void(ExchangeReadyTest&)> afterTotals = nullptr;
+};
+
+TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
+    const FaultCase cases[] = {
+        {"nature family without its sub-code", [](ExchangeReadyTest& t) { t.AddLine("Posa", 1, 100, -4); },
+         {"2.2.2 - Codice 00445 - La Natura N6 non \xE8 pi\xF9 ammessa senza sottocodice"}},
+        {"rate 0 without a nature", [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, -6); },
+         {"2.2.1 - Codice 00400", "2.2.2 - Codice 00429"}},
+        {"a nature on a rate above 0", [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 21); },
+         {"2.2.1 - Codice 00401", "2.2.2 - Codice 00430"}},
+        {"reverse charge with split payment",
+         [](ExchangeReadyTest& t) {
+             t.PublicAdministration("UFX123");
+             t.header().SplitPaymentOk = true;
+             t.form().Cb_EsigIva5 = 3;
+             t.AddLine("Posa", 1, 100, -3);
+         },
+         {"2.2.2 - Codice 00420"}},
+        {"split-payment document without S",
+         [](ExchangeReadyTest& t) {
+             t.PublicAdministration("UFX123");
+             t.header().SplitPaymentOk = true;
+             t.form().Cb_EsigIva5 = 1;  // I
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         {"2.2.2 - Il documento \xE8 in scissione dei pagamenti"}},
+        {"recipient code of 6 characters in a private invoice",
+         [](ExchangeReadyTest& t) {
+             t.form().Ed_CodUf1 = "ABC123";
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         {"1.1.4 - Codice 00427 - Il CodiceDestinatario (ABC123) deve avere 7 caratteri"}},
+        {"office code of 7 characters for an administration",
+         [](ExchangeReadyTest& t) {
+             t.PublicAdministration("UFX1234");
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         {"1.1.4 - Codice 00427 - Il CodiceDestinatario (UFX1234) deve avere 6 caratteri"}},
+        {"recipient VAT number with a wrong check digit",
+         [](ExchangeReadyTest& t) {
+             t.header().PartitaIva = "00743110158";
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         {"1.4.1.1 - Codice 00305 - Dati Fiscali errati"}},
+        {"recipient fiscal code given as its VAT number",
+         [](ExchangeReadyTest& t) {
+             std::string code = "RSSMRA80A01F205";
+             code += archives::ComputeFiscalCodeCheckChar(code);
+             t.header().PartitaIva = code;
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         {"1.4.1.1 - Codice 00305 - Dati Fiscali errati"}},
+        {"recipient fiscal code with a wrong check character",
+         [](ExchangeReadyTest& t) {
+             std::string code = "RSSMRA80A01F205";
+             code += archives::ComputeFiscalCodeCheckChar(code) == 'A' ? 'B' : 'A';
+             t.header().CodiceFisc = code;
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         {"1.4.1.1 - Codice 00306 - Dati Fiscali errati"}},
+        {"seller VAT number",
+         [](ExchangeReadyTest& t) {
+             core::SellerVatNumber = "12345670018";
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         {"1.2.1.1 - Codice 00301 - Dati Fiscali errati"}},
+        {"transmitter code",
+         [](ExchangeReadyTest& t) {
+             core::TransmitterTaxId = "12345670018";
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         {"1.1.1 - Codice 00300 - Dati Fiscali errati"}},
+        {"fiscal representative VAT number",
+         [](ExchangeReadyTest& t) {
+             core::SellerHasRepresentative = true;
+             core::RepresentativeVatCountry = "IT";
+             core::RepresentativeVatNumber = "12345670018";
+             core::RepresentativeName = "Rappresentanze S.r.l.";
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         {"1.3.1.1 - Codice 00303 - Dati Fiscali errati"}},
+        // The regime of index 2 maps to RF03, which no 1.2 schema lists: one error that says what to do;
+        // the schema's own complaint about the same line is not listed again.
+        {"fiscal regime RF03",
+         [](ExchangeReadyTest& t) {
+             core::SellerFiscalRegime = 2;
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         {"1.2.1.3 - Codice 00200 - Il regime fiscale RF03 non \xE8 previsto dal formato FatturaPA 1.2: "
+          "sceglierne un altro nei dati della ditta"}},
+        // Nothing in the writer looks at the digits of a postcode; the schema does, inside the program.
+        {"postcode with a letter",
+         [](ExchangeReadyTest& t) {
+             core::SellerPostcode = "2O100";
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         {"1.2.2 - Codice 00200 - File non conforme allo schema FatturaPA (riga 32): Element 'CAP'"}},
+        {"seller invoicing itself",
+         [](ExchangeReadyTest& t) {
+             t.header().PartitaIva = "12345670017";
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         {"2.1.1 - Codice 00471"}},
+        {"credit note dated before its invoice",
+         [](ExchangeReadyTest& t) {
+             t.form().Cb_TipDoc4 = 3;
+             t.form().CheckBox_216 = true;
+             t.form().StringGrid_216.SetCell(1, 1, "16");
+             t.form().StringGrid_216.SetCell(2, 1, "10/04/2018");
+             t.AddLine("Reso", 1, 10, 22);
+         },
+         {"2.1.6 - Codice 00418"}},
+        {"document number without a digit",
+         [](ExchangeReadyTest& t) {
+             documents::AlphanumericNumbering = true;
+             t.header().ALFN_FATT2 = "BIS";
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         {"2.1.1 - Codice 00425"}},
+        // Totals left behind by a change of the lines: the file cannot add up.
+        {"stale totals", [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 22); },
+         {"2.2.2 - Codice 00422", "2.1.1 - ImportoTotaleDocumento 122.00"},
+         [](ExchangeReadyTest& t) { t.header().TOTALI_IMP[0] = 110; }},
+        // Format 1.1 allows two decimals for a discount: 33.33 less 10% and 5% is 28.49715, written
+        // as a discount of 4.83, and ten of them miss the document's 284.97 by three cents.
+        {"discount per unit with two decimals only",
+         [](ExchangeReadyTest& t) {
+             core::EInvoiceFormatVersion = 1;
+             t.PublicAdministration("UFX123");  // format 1.1 knows administrations only
+             t.AddLine("Tubo", 10, 33.33, 22, "10+5");
+         },
+         {"2.2.1 - Codice 00423 - Riga 1: PrezzoTotale 284.97"}},
+    };
+    int recorded = 0;
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        SetEmissionRecorder([&](const std::string&, const std::string&) { ++recorded; });
+        c.make(*this);
+        documents::RecalculateDocumentTotals();
+        if (c.afterTotals) c.afterTotals(*this);
+        ASSERT_FALSE(BuildFatturaPaText().empty());  // written for the user to read
+        const std::vector<std::string> errors = Errors();
+        std::vector<std::string> numbered;
+        for (const std::string& e : errors)
+            if (e.rfind("Attenzione!", 0) != 0) numbered.push_back(e);
+        ASSERT_EQ(numbered.size(), c.errors.size()) << ErrorText();
+        for (size_t i = 0; i < numbered.size(); ++i)
+            EXPECT_NE(numbered[i].find(std::to_string(i + 1) + " -> " + c.errors[i]), std::string::npos)
+                << numbered[i];
+        EXPECT_FALSE(RecordEmissionAfterBuild());
+        SetEmissionRecorder(nullptr);
+    }
+    EXPECT_EQ(recorded, 0);
+}
+
+// The same checks on files: a small valid file, and one change per check.
+const char* const kValidFile = R"(<?xml version="1.0" encoding="UTF-8"?>
+<p:FatturaElettronica versione="FPR12" xmlns:ds="http://www.w3.org/2000/09/xmldsig#" xmlns:p="http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2">
+<FatturaElettronicaHeader>
+<DatiTrasmissione><IdTrasmittente><IdPaese>IT</IdPaese><IdCodice>12345670017</IdCodice></IdTrasmittente><ProgressivoInvio>00001</ProgressivoInvio><FormatoTrasmissione>FPR12</FormatoTrasmissione><CodiceDestinatario>ABC1234</CodiceDestinatario></DatiTrasmissione>
+<CedentePrestatore><DatiAnagrafici><IdFiscaleIVA><IdPaese>IT</IdPaese><IdCodice>12345670017</IdCodice></IdFiscaleIVA><Anagrafica><Denominazione>Ferramenta Rossi</Denominazione></Anagrafica><RegimeFiscale>RF01</RegimeFiscale></DatiAnagrafici><Sede><Indirizzo>Via Roma</Indirizzo><CAP>20100</CAP><Comune>Milano</Comune><Nazione>IT</Nazione></Sede></CedentePrestatore>
+<CessionarioCommittente><DatiAnagrafici><IdFiscaleIVA><IdPaese>IT</IdPaese><IdCodice>00743110157</IdCodice></IdFiscaleIVA><Anagrafica><Denominazione>Bianchi</Denominazione></Anagrafica></DatiAnagrafici><Sede><Indirizzo>Via Emilia</Indirizzo><CAP>40100</CAP><Comune>Bologna</Comune><Nazione>IT</Nazione></Sede></CessionarioCommittente>
+</FatturaElettronicaHeader>
+<FatturaElettronicaBody>
+<DatiGenerali><DatiGeneraliDocumento><TipoDocumento>TD01</TipoDocumento><Divisa>EUR</Divisa><Data>2018-04-03</Data><Numero>15</Numero><ImportoTotaleDocumento>122.00</ImportoTotaleDocumento></DatiGeneraliDocumento></DatiGenerali>
+<DatiBeniServizi>
+<DettaglioLinee><NumeroLinea>1</NumeroLinea><Descrizione>Servizio</Descrizione><Quantita>2.00</Quantita><PrezzoUnitario>50.00</PrezzoUnitario><PrezzoTotale>100.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>
+<DatiRiepilogo><AliquotaIVA>22.00</AliquotaIVA><ImponibileImporto>100.00</ImponibileImporto><Imposta>22.00</Imposta></DatiRiepilogo>
+</DatiBeniServizi>
+</FatturaElettronicaBody>
+</p:FatturaElettronica>
+)";
+
+std::vector<ExchangeProblem> CheckFile(const std::string& text) {
+    XmlProblem problem;
+    const XmlDocPtr doc = ParseXmlSafely(text, false, &problem);
+    if (!doc) return {{"", "not well-formed: " + problem.message}};
+    return CheckExchangeRules(doc.get());
+}
+
+const char* const kZeroLine =
+    "<DettaglioLinee><NumeroLinea>2</NumeroLinea><Descrizione>Nota</Descrizione><PrezzoUnitario>0.00</PrezzoUnitario>"
+    "<PrezzoTotale>0.00</PrezzoTotale>";
+
+TEST(ExchangeChecksOnFiles, EachFaultGivesItsCode) {
+    ASSERT_TRUE(CheckFile(kValidFile).empty());
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> changes;
+        std::vector<std::string> problems;  // block and the start of the message
+    };
+    const std::string lineEnd = "<AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>";
+    const std::string summary = "<DatiRiepilogo><AliquotaIVA>22.00</AliquotaIVA>";
+    const std::string afterNumber = "<Numero>15</Numero>";
+    const std::string fund = "<DatiCassaPrevidenziale><TipoCassa>TC22</TipoCassa><AlCassa>4.00</AlCassa>"
+                             "<ImportoContributoCassa>0.00</ImportoContributoCassa>";
+    const Case cases[] = {
+        {"withheld line without DatiRitenuta", {{lineEnd, "<AliquotaIVA>22.00</AliquotaIVA><Ritenuta>SI</Ritenuta>"
+                                                          "</DettaglioLinee>"}},
+         {"2.2.1|Codice 00411"}},
+        {"withheld fund without DatiRitenuta",
+         {{afterNumber, afterNumber + fund + "<AliquotaIVA>22.00</AliquotaIVA><Ritenuta>SI</Ritenuta>"
+                                             "</DatiCassaPrevidenziale>"}},
+         {"2.1.1.7|Codice 00415"}},
+        {"credit note dated before its invoice",
+         {{"TD01", "TD04"},
+          {"</DatiGeneraliDocumento>", "</DatiGeneraliDocumento><DatiFattureCollegate><IdDocumento>12</IdDocumento>"
+                                       "<Data>2018-05-01</Data></DatiFattureCollegate>"}},
+         {"2.1.6|Codice 00418"}},
+        {"a rate of the lines without summary",
+         {{lineEnd, lineEnd + kZeroLine + "<AliquotaIVA>10.00</AliquotaIVA></DettaglioLinee>"}},
+         {"2.2.2|Codice 00419 - Manca il riepilogo IVA (DatiRiepilogo) per l'aliquota 10.00%"}},
+        {"a rate of the fund without summary",
+         {{afterNumber, afterNumber + fund + "<AliquotaIVA>10.00</AliquotaIVA></DatiCassaPrevidenziale>"}},
+         {"2.2.2|Codice 00419"}},
+        {"a nature of the lines without summary",
+         {{lineEnd, lineEnd + kZeroLine + "<AliquotaIVA>0.00</AliquotaIVA><Natura>N4</Natura></DettaglioLinee>"},
+          {summary, "<DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N2.2</Natura><ImponibileImporto>0.00"
+                    "</ImponibileImporto><Imposta>0.00</Imposta><RiferimentoNormativo>art. 1</RiferimentoNormativo>"
+                    "</DatiRiepilogo>" + summary}},
+         {"2.2.2|Codice 00443 - Nessun riepilogo IVA (DatiRiepilogo) per aliquota 0.00% Natura N4"}},
+        {"reverse charge in split payment",
+         {{lineEnd, lineEnd + kZeroLine + "<AliquotaIVA>0.00</AliquotaIVA><Natura>N6.1</Natura></DettaglioLinee>"},
+          {summary, "<DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N6.1</Natura><ImponibileImporto>0.00"
+                    "</ImponibileImporto><Imposta>0.00</Imposta><EsigibilitaIVA>S</EsigibilitaIVA>"
+                    "<RiferimentoNormativo>art. 74</RiferimentoNormativo></DatiRiepilogo>" + summary}},
+         {"2.2.2|Codice 00420"}},
+        {"VAT beyond the tolerance",
+         {{"<Imposta>22.00</Imposta>", "<Imposta>20.90</Imposta>"}, {"122.00", "120.90"}},
+         {"2.2.2|Codice 00421 - Imposta 20.90"}},
+        {"VAT within the tolerance", {{"<Imposta>22.00</Imposta>", "<Imposta>21.10</Imposta>"}, {"122.00", "121.10"}},
+         {}},
+        {"taxable that the lines do not explain",
+         {{"<ImponibileImporto>100.00", "<ImponibileImporto>101.01"}, {"<Imposta>22.00", "<Imposta>22.22"},
+          {"122.00", "123.23"}},
+         {"2.2.2|Codice 00422 - ImponibileImporto 101.01"}},
+        {"taxable within the tolerance",
+         {{"<ImponibileImporto>100.00", "<ImponibileImporto>101.00"}, {"<Imposta>22.00", "<Imposta>22.22"},
+          {"122.00", "123.22"}},
+         {}},
+        {"line total that price and quantity do not give", {{"<Quantita>2.00", "<Quantita>2.01"}},
+         {"2.2.1|Codice 00423 - Riga 1: PrezzoTotale 100.00"}},
+        {"line total one cent away", {{"<PrezzoUnitario>50.00", "<PrezzoUnitario>50.005"}}, {}},
+        {"rate as a fraction",
+         {{"22.00</AliquotaIVA>", "0.22</AliquotaIVA>"}, {"<Imposta>22.00", "<Imposta>0.22"}, {"122.00", "100.22"}},
+         {"2.2.1|Codice 00424", "2.2.2|Codice 00424"}},
+        {"number without digits", {{"<Numero>15</Numero>", "<Numero>BIS</Numero>"}}, {"2.1.1|Codice 00425"}},
+        {"recipient code against the format", {{"<CodiceDestinatario>ABC1234", "<CodiceDestinatario>ABC123"}},
+         {"1.1.4|Codice 00427"}},
+        {"format against the version",
+         {{"<FormatoTrasmissione>FPR12", "<FormatoTrasmissione>FPA12"},
+          {"<CodiceDestinatario>ABC1234", "<CodiceDestinatario>ABC123"}},
+         {"1.1.3|Codice 00428"}},
+        {"document discount without value",
+         {{afterNumber, afterNumber + "<ScontoMaggiorazione><Tipo>SC</Tipo></ScontoMaggiorazione>"}},
+         {"2.1.1.8|Codice 00437"}},
+        {"line discount without value",
+         {{"<PrezzoTotale>100.00", "<ScontoMaggiorazione><Tipo>SC</Tipo></ScontoMaggiorazione><PrezzoTotale>100.00"}},
+         {"2.2.1|Codice 00438"}},
+        {"nature without its sub-code",
+         {{lineEnd, lineEnd + kZeroLine + "<AliquotaIVA>0.00</AliquotaIVA><Natura>N3</Natura></DettaglioLinee>"},
+          {summary, "<DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N3</Natura><ImponibileImporto>0.00"
+                    "</ImponibileImporto><Imposta>0.00</Imposta><RiferimentoNormativo>art. 8</RiferimentoNormativo>"
+                    "</DatiRiepilogo>" + summary}},
+         {"2.2.2|Codice 00445 - La Natura N3"}},
+        {"seller and recipient the same",
+         {{"<IdCodice>00743110157", "<IdCodice>12345670017"}}, {"2.1.1|Codice 00471"}},
+        {"document total against the summaries", {{"122.00", "123.00"}},
+         {"2.1.1|ImportoTotaleDocumento 123.00 diverso dal totale dei riepiloghi IVA con imposta (122.00)"}},
+        {"document total less a document discount",
+         {{afterNumber, afterNumber + "<ScontoMaggiorazione><Tipo>SC</Tipo><Importo>2.00</Importo>"
+                                      "</ScontoMaggiorazione>"},
+          {"122.00", "120.00"}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = kValidFile;
+        for (const auto& [from, to] : c.changes) {
+            size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            for (; at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+        }
+        const std::vector<ExchangeProblem> problems = CheckFile(text);
+        std::string all;
+        for (const ExchangeProblem& p : problems) all += p.block + "|" + p.message + "\n";
+        ASSERT_EQ(problems.size(), c.problems.size()) << all;
+        for (size_t i = 0; i < problems.size(); ++i)
+            EXPECT_EQ((problems[i].block + "|" + problems[i].message).rfind(c.problems[i], 0), 0u) << all;
+    }
+}
+
+// The schemas the program validates with are part of the project: every format version's schema
+// reads from the program folder (a missing one fails here, it is never skipped), and a program
+// folder without them turns a build into an error instead of an unchecked file.
+TEST_F(ExchangeReadyTest, SchemasAreKeptInTheProgramFolder) {
+    for (int version : {0, 1, 2}) {
+        SCOPED_TRACE(version);
+        EXPECT_EQ(core::GetFolderOfPath(EInvoiceSchemaPath(version)) + "/",
+                  testing_support::SourceDir() + "/share/fatturapa/");
+        std::string error;
+        EXPECT_TRUE(LoadEInvoiceSchema(version, &error)) << error;
+    }
+    AddLine("Servizio", 1, 100, 22);
+    core::ProgramFolder = Base() + "programma/";
+    ASSERT_FALSE(Build().empty());
+    ASSERT_EQ(EInvoiceErrorCount, 1);
+    EXPECT_EQ(Errors()[0].rfind("1 ->  - Impossibile verificare il file: schema FatturaPA non leggibile: " + Base() +
+                                    "programma/fatturapa/Schema_del_file_xml_FatturaPA_v1.2.2.xsd",
+                                0),
+              0u)
+        << Errors()[0];
+}
+
+// Values that once broke the file: "]]>" may not stand in character data, so its ">" is blanked like
+// "<" and "&"; and a text that is not XML at all is reported, never passed as checked.
+TEST_F(ExchangeReadyTest, TextsThatWouldBreakTheFile) {
+    core::SellerName = "Idee ]]> Progetti & <Servizi>";
+    AddLine("Cavo ]]> 3 metri", 1, 10, 22);
+    const std::string path = Build();
+    ExpectAccepted(path);
+    EXPECT_TRUE(Has(Xml(), "<Denominazione>Idee ]]  Progetti    Servizi></Denominazione>")) << Xml();
+    EXPECT_TRUE(Has(Xml(), "<Descrizione>Cavo ]]  3 metri</Descrizione>"));
+
+    StartXmlBuild();
+    CheckWrittenEInvoice("<p:FatturaElettronica xmlns:p=\"urn:x\">\r\n<a>]]></a>\r\n</p:FatturaElettronica>\r\n");
+    ASSERT_EQ(EInvoiceErrorCount, 1);
+    EXPECT_EQ(Errors()[0].rfind("1 ->  - Codice 00200 - Il file non \xE8 un XML ben formato (riga 2): ", 0), 0u)
+        << Errors()[0];
+}
+
+TEST(NatureDescriptions, SubCodesFromTheDescription) {
+    struct Case {
+        const char* description;
+        int version;
+        const char* nature;
+        const char* reference;
+    };
+    const Case cases[] = {
+        {"N6.7 Prestazioni settore edile", 2, "N6.7", "Prestazioni settore edile"},
+        {"N6.7 Prestazioni settore edile", 1, "N6", "Prestazioni settore edile"},
+        {"N2.2 - Forfettario art. 1 L. 190/2014", 2, "N2.2", "- Forfettario art. 1 L. 190/2014"},
+        {"N3.5Dichiarazione d'intento", 2, "N3.5", "Dichiarazione d'intento"},
+        {"N4 Esente art. 10", 2, "N4", "Esente art. 10"},
+        {"N4.1 Esente", 2, "N4", ".1 Esente"},  // only N2, N3 and N6 have sub-codes
+        {"N6 Inversione contabile", 2, "N6", "Inversione contabile"},
+        {"N1", 2, "N1", ""},
+        {"N7 IVA assolta in altro stato UE", 2, "", ""},
+        {"Aliquota ordinaria", 2, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        core::EInvoiceFormatVersion = c.version;
+        std::string nature, reference;
+        SplitNatureDescription(c.description, nature, reference);
+        EXPECT_EQ(nature, c.nature);
+        EXPECT_EQ(reference, c.reference);
+    }
+    core::EInvoiceFormatVersion = 2;
+}
+
+TEST(XmlUnits, ReadAndWriteTheFileAmounts) {
+    const std::pair<const char*, XmlUnits> cases[] = {
+        {"0.00", 0}, {"12.34", 1234000000}, {"-8.20", -820000000}, {"4.83285", 483285000},
+        {"0.00000001", 1}, {"92233720367.12345678", 9223372036712345678LL}};
+    for (const auto& [text, units] : cases) {
+        SCOPED_TRACE(text);
+        XmlUnits read = 0;
+        ASSERT_TRUE(XmlTextToUnits(text, read));
+        EXPECT_EQ(read, units);
+        EXPECT_EQ(FormatXmlUnits(read), text);
+    }
+    XmlUnits read = 0;
+    for (const char* bad : {"", "-", "1.2.3", "1e5", "0.123456789", "12a", "92233720368.00"})
+        EXPECT_FALSE(XmlTextToUnits(bad, read)) << bad;
+}
+
+}  // namespace
