@@ -24,17 +24,7 @@ void ResetDocumentPrintState() {
     CreatedPdfList.clear();
 }
 
-std::string& PrintModelFileOfSlot(int slot) {
-    using namespace documents;
-    switch (slot) {
-    case 2: return PrintModelFile2;
-    case 3: return PrintModelFile3;
-    case 4: return PrintModelFile4;
-    case 5: return PrintModelFile5;
-    case 6: return PrintModelFile6;
-    default: return PrintModelFile1;
-    }
-}
+std::string& PrintModelFileOfSlot(int slot) { return documents::PrintModelFileOfModule(slot); }
 
 int EffectiveModelSlot(int slot) {
     const int sub = documents::CurrentDocumentHeader.REC.TipoDocForn2;

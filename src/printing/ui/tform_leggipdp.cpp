@@ -351,6 +351,25 @@ std::string ChoosePrintModel(bool withPreview, const std::string& currentName, c
 
 // ---- The two small choice dialogs of the editor's grids
 
+namespace {
+
+// The content above an "OK" / "Annulla" row that accepts or cancels the dialog.
+void LayOutChoiceDialog(QDialog* dialog, std::initializer_list<QWidget*> content, QPushButton*& ok,
+                        QPushButton*& cancel) {
+    ok = MakeButton(dialog, "BitBtn_OK", "OK");
+    cancel = MakeButton(dialog, "BitBtn_Annulla", "Annulla");
+    auto* l = new QVBoxLayout(dialog);
+    for (QWidget* w : content) l->addWidget(w);
+    auto* row = new QHBoxLayout;
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    l->addLayout(row);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
+}  // namespace
+
 TFormScTipo::TFormScTipo(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormScTipo");
     setWindowTitle("Tipo di disegno");
@@ -359,17 +378,7 @@ TFormScTipo::TFormScTipo(QWidget* parent) : QDialog(parent) {
                            "Rettangolo arrotondato pieno"});
     Label1 = MakeLabel(this, "Label1", "Negli spazi viene inserito il carattere di riempimento specificato");
     Label1->hide();
-    BitBtn_OK = MakeButton(this, "BitBtn_OK", "OK");
-    BitBtn_Annulla = MakeButton(this, "BitBtn_Annulla", "Annulla");
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(RadioGroup1);
-    l->addWidget(Label1);
-    auto* row = new QHBoxLayout;
-    row->addWidget(BitBtn_OK);
-    row->addWidget(BitBtn_Annulla);
-    l->addLayout(row);
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { accept(); });
-    connect(BitBtn_Annulla, &QPushButton::clicked, this, [this] { reject(); });
+    LayOutChoiceDialog(this, {RadioGroup1, Label1}, BitBtn_OK, BitBtn_Annulla);
 }
 
 bool ChooseShapeKind(int& kind) {
@@ -389,18 +398,7 @@ TFormScAllineam::TFormScAllineam(QWidget* parent) : QDialog(parent) {
     GroupBox_Spaziare = MakeGroup(this, "GroupBox_Spaziare", "Spaziare parola");
     GroupBox_Spaziare->hide();
     CheckBox1 = MakeCheck(this, "CheckBox1", "Stampare ache il nome del campo");
-    BitBtn_OK = MakeButton(this, "BitBtn_OK", "OK");
-    BitBtn_Annulla = MakeButton(this, "BitBtn_Annulla", "Annulla");
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(RadioGroup1);
-    l->addWidget(GroupBox_Spaziare);
-    l->addWidget(CheckBox1);
-    auto* row = new QHBoxLayout;
-    row->addWidget(BitBtn_OK);
-    row->addWidget(BitBtn_Annulla);
-    l->addLayout(row);
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { accept(); });
-    connect(BitBtn_Annulla, &QPushButton::clicked, this, [this] { reject(); });
+    LayOutChoiceDialog(this, {RadioGroup1, GroupBox_Spaziare, CheckBox1}, BitBtn_OK, BitBtn_Annulla);
 }
 
 bool ChooseAlignment(int& code, bool offerFieldName) {
