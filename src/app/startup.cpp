@@ -49,7 +49,6 @@ bool QuitRequested = false;
 bool MainFirstActivation = true;
 bool TimedBackupArmed = false;
 bool CompanyLoginDone = false;
-bool AdminConfirmedThisRun = false;
 MainWindowHooks MainWindow;
 
 namespace {
@@ -354,7 +353,6 @@ void ResetStartupState() {
     MainFirstActivation = true;
     TimedBackupArmed = false;
     CompanyLoginDone = false;
-    AdminConfirmedThisRun = false;
     MainWindow = MainWindowHooks{};
 }
 

@@ -10,7 +10,6 @@ extern bool QuitRequested;
 extern bool MainFirstActivation;
 extern bool TimedBackupArmed;
 extern bool CompanyLoginDone;
-extern bool AdminConfirmedThisRun;
 
 // The writable base folder: $BREVORIA_HOME, else $XDG_DATA_HOME/Brevoria, else ~/.local/share/Brevoria.
 std::string DefaultBaseFolder();

@@ -52,6 +52,7 @@
 #include "core/ui/company_windows.h"
 #include "core/ui/help_window.h"
 #include "core/ui/info_windows_entries.h"
+#include "core/ui/table_window.h"
 #include "core/ui/window_kit.h"
 #include "documents/current_document.h"
 #include "documents/ui/document_summary_entry.h"
@@ -157,11 +158,7 @@ void OpenEInvoiceStepSummary(int step) {
 
 void OpenActivityLog(const std::string& caption, int area) {
     using namespace core;
-    if (!ReservedCommandsEnabled) return;
-    if (!AdminConfirmedThisRun) {
-        if (!RequireAdministrator()) return;
-        AdminConfirmedThisRun = true;
-    }
+    if (!ReservedCommandsEnabled || !RequireAdministratorOncePerRun()) return;
     admin::ShowLogViewer("Log " + WithoutAmpersand(caption), BuildPath(ArchivesFolder, GetActivityLogFileName(area)),
                          "", area == 2);
 }
@@ -515,11 +512,7 @@ void TForm1::BuildMenus() {
     AddCommand(logs, "Clienti", "OpenActivityLog", [] { OpenActivityLog("Clienti", 1); });
     AddCommand(logs, "Fatture", "OpenActivityLog", [] { OpenActivityLog("Fatture", 2); });
     AddCommand(logs, "Documenti", "ShowDocumentRecordViewer", [] {
-        if (!core::ReservedCommandsEnabled) return;
-        if (!AdminConfirmedThisRun) {
-            if (!core::RequireAdministrator()) return;
-            AdminConfirmedThisRun = true;
-        }
+        if (!core::ReservedCommandsEnabled || !core::RequireAdministratorOncePerRun()) return;
         admin::ShowDocumentRecordViewer();
     });
     AddCommand(m_menuUtilita, "Lista Errori", "ShowLogViewer",

@@ -8,7 +8,8 @@ std::function<void(const std::string& routine)> NotAvailableObserver;
 
 void ReportFunctionNotAvailable(const std::string& routine) {
     if (NotAvailableObserver) NotAvailableObserver(routine);
-    ShowInfo(std::string(kFunctionNotAvailable) + " (" + routine + ")");
+    // The routine's name is for the developers' observer only: the user reads the notice alone.
+    ShowInfo(kFunctionNotAvailable);
 }
 
 }  // namespace core

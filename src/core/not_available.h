@@ -8,7 +8,7 @@ namespace core {
 
 inline constexpr const char* kFunctionNotAvailable = "Funzione non ancora disponibile";
 
-// Shows "Funzione non ancora disponibile" with the function's name, and tells the observer.
+// Shows "Funzione non ancora disponibile", and tells the observer which routine was reached.
 void ReportFunctionNotAvailable(const std::string& routine);
 
 // Tests watch which entry routine was reached.

@@ -49,6 +49,7 @@ const char* const kTrueText = "Si Bool";
 const char* const kFalseText = "No Bool";
 
 LoginDialogFunction g_loginDialog;
+bool g_administratorConfirmed = false;
 
 std::string ToHex(const unsigned char* data, size_t size) {
     static const char digits[] = "0123456789ABCDEF";
@@ -318,14 +319,18 @@ std::string GetUserRightsText(const std::string& name) {
     return UserRights[slot] + std::string(78, ' ');
 }
 
+char ModuleRightLetter(int module) {
+    if (!IsAccessControlOn() || SessionUserName == kAdministratorName) return 'L';
+    // Nobody logged in during this run: nothing is granted, whatever name the last values remember.
+    if (SessionUserName.empty() || module < 1 || module > 78) return ' ';
+    return GetUserRightsText(SessionUserName)[size_t(module - 1)];
+}
+
 bool CheckModuleAccess(int module, bool forModifying, bool report) {
     if (!IsAccessControlOn()) return true;
     if (SessionUserName == kAdministratorName) return true;
-    char letter = ' ';
-    // Nobody logged in during this run: nothing is granted, whatever name the last values remember.
-    if (!SessionUserName.empty() && module >= 1 && module <= 78) letter = GetUserRightsText(SessionUserName)[module - 1];
     bool granted = false;
-    switch (letter) {
+    switch (ModuleRightLetter(module)) {
     case 'P': granted = AskPasswordForProtectedModule(); break;
     case 'N': granted = !forModifying; break;
     case 'L': granted = true; break;
@@ -360,6 +365,12 @@ bool RequireAdministrator() {
     if (LoginDialog(name, password) && name == kAdministratorName && IsAdministratorPassword(password)) return true;
     ReportError("Accesso consentito al solo Amministratore");
     return false;
+}
+
+bool RequireAdministratorOncePerRun() {
+    if (g_administratorConfirmed) return true;
+    g_administratorConfirmed = RequireAdministrator();
+    return g_administratorConfirmed;
 }
 
 bool IsAdministratorPassword(const std::string& text) { return VerifyPassword(text, AdministratorPassword); }
@@ -415,6 +426,7 @@ void ResetUsersState() {
     UsersFileNeedsRehash = false;
     UserLoginHooks = LoginHooks{};
     g_loginDialog = nullptr;
+    g_administratorConfirmed = false;
 }
 
 }  // namespace core

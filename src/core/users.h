@@ -79,10 +79,16 @@ extern LoginHooks UserLoginHooks;
 // False when the login was refused (5 attempts) or cancelled.
 bool LoginAtStart(bool afterPause);
 bool CheckModuleAccess(int module, bool forModifying, bool report);
+// The logged-in user's right letter on the module: 'L' when access control is off or for the
+// administrator, a blank when nobody logged in during this run.
+char ModuleRightLetter(int module);
 std::string GetUserRightsText(const std::string& name);
 bool AskPasswordForProtectedModule();
 bool CanUnlockArchives();
 bool RequireAdministrator();
+// The administrator's password for the reserved commands, asked once per run: a correct answer is
+// remembered until the program ends.
+bool RequireAdministratorOncePerRun();
 bool IsAdministratorPassword(const std::string& text);
 // `kind` is the archive kind (Tarchivio); the clients archive has kind 1.
 int GetArchiveAccessModule(int kind);

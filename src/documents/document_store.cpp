@@ -10,6 +10,7 @@
 #include "core/named_locks.h"
 #include "core/slot_file.h"
 #include "core/text_lists.h"
+#include "documents/document_totals.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_types.h"
@@ -768,6 +769,8 @@ bool SaveDocument(bool isNew) {
                           ": documento danneggiato aperto in sola lettura.");
         return false;
     }
+    // The stored VAT summary has four slots: a document needing a fifth code would lose its amounts.
+    if (ReportTooManyVatCodes(CurrentDocumentLines, CurrentDocumentHeader.REC)) return false;
     if (LockDocumentArchiveForWrite()) {
         core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber));
         return false;

@@ -309,9 +309,47 @@ void RecalculateDocumentTotals() {
             if (std::fabs(target - h.TOT_FATTURA) < 0.005) break;
         }
     }
-    if (VatSummaryOverflow)
-        core::ShowWarning("Il documento contiene pi\xF9 di 4 codici IVA diversi: il riepilogo IVA ne "
-                          "pu\xF2 contenere al massimo 4. Dividere le righe in pi\xF9 documenti.");
+}
+
+namespace {
+bool TakesVatSlot(double vatCode) { return vatCode != 0 && vatCode != 100; }
+
+void AddSlotCode(std::vector<double>& codes, bool used, double vatCode) {
+    if (!used || !TakesVatSlot(vatCode)) return;
+    for (double c : codes)
+        if (c == vatCode) return;
+    codes.push_back(vatCode);
+}
+
+bool ReportIfMoreThanSlots(const std::vector<double>& codes) {
+    if (codes.size() <= size_t(VatSlotCount)) return false;
+    core::ShowWarning(kTooManyVatCodes);
+    return true;
+}
+}  // namespace
+
+std::vector<double> VatSummaryCodes(const std::vector<VatSummaryUse>& lines, const Rec_TestFatt2v& header) {
+    std::vector<double> codes;
+    for (const VatSummaryUse& l : lines) AddSlotCode(codes, core::IsNonZero(l.quantity * l.price), l.vatCode);
+    AddSlotCode(codes, core::IsNonZero(header.TrasportoDoc), header.IVATRASP);
+    AddSlotCode(codes, core::IsNonZero(header.SPEVARIE), header.IVAVARIE);
+    AddSlotCode(codes, header.PercContrb3 > 0 && core::IsNonZero(header.TotaleContrb), header.IvaContrb3);
+    return codes;
+}
+
+std::vector<double> VatSummaryCodes(const ARTC* lines, const Rec_TestFatt2v& header) {
+    std::vector<VatSummaryUse> uses;
+    for (const ARTC* node = lines; node; node = node->Pasucc)
+        uses.push_back({node->REC.QTA1, node->REC.PRZ, node->REC.IVA3});
+    return VatSummaryCodes(uses, header);
+}
+
+bool ReportTooManyVatCodes(const std::vector<VatSummaryUse>& lines, const Rec_TestFatt2v& header) {
+    return ReportIfMoreThanSlots(VatSummaryCodes(lines, header));
+}
+
+bool ReportTooManyVatCodes(const ARTC* lines, const Rec_TestFatt2v& header) {
+    return ReportIfMoreThanSlots(VatSummaryCodes(lines, header));
 }
 
 void ParseDiscountText(double& first, int32_t& second, int32_t& third, const std::string& label,

@@ -4,6 +4,7 @@
 // in `CurrentDocumentHeader`; and the discount texts ("10+5") of lines and headers.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "documents/current_document.h"
 
@@ -12,6 +13,25 @@ namespace documents {
 // Set by a recalculation that met a fifth distinct VAT code: the stored summary has four slots, so
 // such a document cannot be totalled (or saved) faithfully.
 extern bool VatSummaryOverflow;
+
+// The VAT summary holds four codes: a document that needs a fifth is refused with this message, when
+// the line is typed, on saving and when its electronic invoice is built.
+inline constexpr const char* kTooManyVatCodes = "Attenzione! Sono ammessi al massimo 4 codici IVA per documento";
+
+// What a line brings to the VAT summary: a line takes a slot when quantity and price are not zero.
+struct VatSummaryUse {
+    double quantity = 0;
+    double price = 0;
+    double vatCode = 0;
+};
+// The distinct VAT codes that take a slot of the summary, in the order the summary takes them: those
+// of the priced lines, then of the header's transport, other charges and contribution. Codes 0 and 100
+// (not subject) take none.
+std::vector<double> VatSummaryCodes(const std::vector<VatSummaryUse>& lines, const Rec_TestFatt2v& header);
+std::vector<double> VatSummaryCodes(const ARTC* lines, const Rec_TestFatt2v& header);
+// True, after showing kTooManyVatCodes, when the lines and the header need more than four codes.
+bool ReportTooManyVatCodes(const std::vector<VatSummaryUse>& lines, const Rec_TestFatt2v& header);
+bool ReportTooManyVatCodes(const ARTC* lines, const Rec_TestFatt2v& header);
 
 void RecalculateDocumentTotals();
 void ComputeDocumentTotals(bool withFirstHeaderDiscount);

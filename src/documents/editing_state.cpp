@@ -8,6 +8,7 @@
 #include "archives/predefined_fields.h"
 #include "core/dates.h"
 #include "core/messages.h"
+#include "core/not_available.h"
 #include "core/number_text.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
@@ -22,6 +23,7 @@ namespace documents {
 bool DocumentModifyMode = false;
 bool DocumentIsNew = false;
 bool DocumentEditable = true;
+bool DocumentChangeAllowed = true;
 bool DocumentModified = false;
 int32_t DocumentSaveVariant = 0;
 archives::RecArchivio* CounterpartArchive = nullptr;
@@ -59,6 +61,7 @@ void ResetEditingState() {
     DocumentModifyMode = false;
     DocumentIsNew = false;
     DocumentEditable = true;
+    DocumentChangeAllowed = true;
     DocumentModified = false;
     DocumentSaveVariant = 0;
     CounterpartArchive = nullptr;
@@ -81,8 +84,6 @@ void ResetEditingState() {
 }
 
 namespace {
-
-void NotYetAvailable() { core::ShowInfo("Funzione non ancora disponibile"); }
 
 // Until the line helpers are merged: the element of the code, else nothing (the session then asks
 // for a new counterpart through the search window as a missing element would).
@@ -118,7 +119,7 @@ bool StartsWithYes(const std::string& text) { return !text.empty() && (text[0] =
 
 void ResetEditingServices() {
     EditingHooks.SearchArchive = [](archives::RecArchivio&, const std::string&) {
-        NotYetAvailable();
+        core::ReportFunctionNotAvailable("SearchArchive");
         return false;
     };
     EditingHooks.FindDocumentRecipient = FindElementByCode;

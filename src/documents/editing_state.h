@@ -18,6 +18,8 @@ namespace documents {
 extern bool DocumentModifyMode;
 extern bool DocumentIsNew;
 extern bool DocumentEditable;
+// The user's right on the document type allows changes (view-only users open documents read-only).
+extern bool DocumentChangeAllowed;
 extern bool DocumentModified;
 extern int32_t DocumentSaveVariant;  // 0 plain, 1 as a new document, 2 into another series
 extern archives::RecArchivio* CounterpartArchive;

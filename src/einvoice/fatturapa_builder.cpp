@@ -768,6 +768,9 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines) {
     core::LoadSharedLastValues();
     const auto& h = documents::CurrentDocumentHeader.REC;
     if (RecipientNotFound) AddXmlError("Destinatario documento \"" + h.DestFattNom1 + "\" non trovato");
+    // The summary below holds four VAT codes: the amounts of a fifth would be missing from the file.
+    if (documents::VatSummaryCodes(lines, h).size() > size_t(documents::VatSlotCount))
+        AddXmlError(documents::kTooManyVatCodes);
     form.Ed_ProgrFile1 = core::RemoveSpaces(form.Ed_ProgrFile1);
     const std::string progressiveProblem = CheckFileProgressive(form.Ed_ProgrFile1);
     if (!progressiveProblem.empty()) AddXmlError(progressiveProblem);

@@ -61,6 +61,7 @@
 #include "platform/file_find.h"
 #include "printing/document_print.h"
 #include "printing/ui/tform_fattst.h"
+#include "program_fixture.h"
 #include "support/test_support.h"
 
 using namespace documents;
@@ -145,21 +146,7 @@ protected:
     // A client written through the archive engine and loaded back; fields by predefined role (roles the
     // archive does not have are left out).
     int AddClient(const std::vector<std::pair<int, std::string>>& fields) {
-        archives::RecArchivio& a = *archives::ClientsArchive;
-        std::string record;
-        archives::MakeBlankRecordText(record, true);
-        record.resize(4000, ' ');
-        for (const auto& [role, value] : fields) {
-            if (!archives::HasPredefinedField(a, role)) continue;
-            const archives::INF_CAMPI& f = a.DatiCampi[archives::MapPredefinedField(a, role)];
-            std::string v = value;
-            v.resize(size_t(f.LunghCampo), ' ');
-            record.replace(size_t(f.InizioCampo - 1), v.size(), v);
-        }
-        int code = archives::AllocateElementCode(a);
-        EXPECT_GE(archives::AppendNewArchiveRecord(a, record, code), 0);
-        EXPECT_TRUE(archives::LoadArchive(a, "CLIENTI", false, true));
-        return code;
+        return testing_support::AddArchiveElement(*archives::ClientsArchive, fields);
     }
     static int Click(QDialog& w, const char* button) {
         QPushButton* b = w.findChild<QPushButton*>(button);

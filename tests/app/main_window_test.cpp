@@ -169,14 +169,18 @@ TEST_F(MainWindowTest, EveryCommandReachesItsEntryRoutine) {
     EXPECT_EQ(reached, "PrintArchive");
 }
 
-// Without an observer a window still to be built answers with the clear notice, naming its routine.
+// A window still to be built answers with the clear notice alone: the routine's name goes only to the
+// observer, never to the user.
 TEST_F(MainWindowTest, WindowsNotYetBuiltSayTheFunctionIsNotAvailable) {
     std::vector<std::string> routines;
     core::NotAvailableObserver = [&](const std::string& r) { routines.push_back(r); };
     window->FindMenuAction("&Fatture > Conservazione ")->trigger();
     window->ToolButtonRiepilogoFatture->click();
     EXPECT_EQ(routines, (std::vector<std::string>{"OpenConservationWindow", "RunDocumentSummary"}));
-    EXPECT_TRUE(messages.Contains("Funzione non ancora disponibile (OpenConservationWindow)"));
+    std::vector<std::string> notices;
+    for (const auto& shown : messages.shown)
+        if (shown.kind == "message") notices.push_back(shown.text);
+    EXPECT_EQ(notices, std::vector<std::string>(2, "Funzione non ancora disponibile"));
 }
 
 TEST_F(MainWindowTest, LayoutRules) {

@@ -4,6 +4,7 @@
 #include "documents/document_list.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
+#include "documents/document_totals.h"
 
 using namespace documents;
 
@@ -185,6 +186,23 @@ TEST_F(DocumentStoreTest, TooLongEInvoiceStateStopsTheSaveBeforeTheKey) {
     EXPECT_FALSE(SaveDocument(true));
     EXPECT_TRUE(messages.Contains("non \xE8 stato salvato"));
     EXPECT_LE(SizeOf(ArchiveFile("KEY")), 0);
+}
+
+TEST_F(DocumentStoreTest, AFifthVatCodeIsRefusedAndTheSavedDocumentStaysAsItWas) {
+    SaveNew(1, 7, {{1, 100}, {1, 100}, {1, 100}, {1, 100}, {1, 100}});
+    Load(1);
+    const double fourCodes[] = {22, 22, 10, 4, 5};
+    int i = 0;
+    for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) n->REC.IVA3 = fourCodes[i++];
+    EXPECT_TRUE(SaveDocument(false));
+    EXPECT_FALSE(messages.Contains(kTooManyVatCodes));
+    const std::string lines = ReadPath(ArchiveFile("DTT")), header = ReadPath(ArchiveFile("TST"));
+    Load(1);
+    CurrentDocumentLines->REC.IVA3 = -1;  // an exempt line: the fifth code
+    EXPECT_FALSE(SaveDocument(false));
+    EXPECT_TRUE(messages.Contains(kTooManyVatCodes));
+    EXPECT_EQ(ReadPath(ArchiveFile("DTT")), lines);
+    EXPECT_EQ(ReadPath(ArchiveFile("TST")), header);
 }
 
 TEST_F(DocumentStoreTest, CounterProposesNextNumberAndOnlyGrows) {

@@ -194,7 +194,48 @@ TEST_F(DocumentTotalsTest, FourRatesFillTheSlotsAndAFifthIsRefused) {
     EXPECT_TRUE(VatSummaryOverflow);
     EXPECT_EQ(h.ALQ_IVA[3], 5);  // slot 4 keeps its own code and amount
     EXPECT_NEAR(h.TOTALI_IMP[3], 100, 1e-9);
-    EXPECT_TRUE(messages.Contains("pi\xF9 di 4 codici IVA"));
+}
+
+// The codes a document needs in the four-slot summary: what decides whether it may be saved.
+TEST_F(DocumentTotalsTest, VatSummaryCodesCountWhatTakesASlot) {
+    struct Case {
+        const char* name;
+        std::vector<VatSummaryUse> lines;
+        void (*setup)(Rec_TestFatt2v&);
+        std::vector<double> codes;
+    };
+    const std::vector<Case> cases = {
+        {"not subject codes take no slot", {{1, 100, 22}, {1, 100, 0}, {1, 100, 100}, {1, 50, 22}}, NoSetup, {22}},
+        {"unpriced lines take no slot", {{1, 0, 10}, {0, 100, 4}, {1, 100, 22}}, NoSetup, {22}},
+        {"an exempt code is a code", {{1, 100, 22}, {1, 100, -1}}, NoSetup, {22, -1}},
+        {"charges and contribution",
+         {{1, 100, 22}},
+         [](Rec_TestFatt2v& h) {
+             h.TrasportoDoc = 10;
+             h.IVATRASP = 10;
+             h.SPEVARIE = 5;
+             h.IVAVARIE = 4;
+             h.PercContrb3 = 4;
+             h.TotaleContrb = 4;
+             h.IvaContrb3 = 5;
+         },
+         {22, 10, 4, 5}},
+        {"a charge of zero brings no code",
+         {{1, 100, 22}},
+         [](Rec_TestFatt2v& h) { h.IVATRASP = 10; },
+         {22}},
+        {"five codes", {{1, 100, 22}, {1, 100, 10}, {1, 100, 4}, {1, 100, 5}, {1, 100, -1}}, NoSetup,
+         {22, 10, 4, 5, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentHeader();
+        c.setup(CurrentDocumentHeader.REC);
+        EXPECT_EQ(VatSummaryCodes(c.lines, CurrentDocumentHeader.REC), c.codes);
+        messages.Clear();
+        EXPECT_EQ(ReportTooManyVatCodes(c.lines, CurrentDocumentHeader.REC), c.codes.size() > 4);
+        EXPECT_EQ(messages.Contains(kTooManyVatCodes), c.codes.size() > 4);
+    }
 }
 
 TEST_F(DocumentTotalsTest, StampDutyFromKeywordAnswer) {

@@ -343,6 +343,27 @@ TEST_F(FatturaPaBuilderTest, EmissionIsRecordedOnlyAfterABuildWithoutErrors) {
     EXPECT_FALSE(RecordEmissionAfterBuild());
 }
 
+// Five lines at five VAT codes cannot be summarised in four: the build lists the four-code error (the
+// summary's own checks may find the missing amounts too), so the file is neither taken for good nor
+// recorded as emitted; four codes build clean.
+TEST_F(FatturaPaBuilderTest, AFifthVatCodeIsAnError) {
+    std::vector<std::string> recorded;
+    SetEmissionRecorder([&](const std::string& path, const std::string&) { recorded.push_back(path); });
+    for (double vat : {22.0, 10.0, 4.0, 5.0}) AddLine("", "Riga", 1, 100, vat);
+    SetTotals();
+    BuildFatturaPaText();
+    EXPECT_EQ(EInvoiceErrorCount, 0);
+    AddLine("", "Riga", 1, 100, 21);
+    BuildFatturaPaText();
+    EXPECT_GE(EInvoiceErrorCount, 1);
+    bool listed = false;
+    for (const std::string& e : Errors()) listed = listed || e.find(documents::kTooManyVatCodes) != std::string::npos;
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(RecordEmissionAfterBuild());
+    EXPECT_TRUE(recorded.empty());
+    SetEmissionRecorder(nullptr);
+}
+
 // The REA block: an empty share capital is left out (the schema wants an amount), a typed one is an
 // amount; contacts are written for an e-mail address alone.
 TEST_F(FatturaPaBuilderTest, ShareCapitalOnlyWhenTypedAndContactsWithEmailOnly) {

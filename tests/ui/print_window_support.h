@@ -35,6 +35,7 @@
 #include "printing/ui/tform_fattst.h"
 #include "printing/ui/tform_leggipdp.h"
 #include "printing/ui/tform_modpdp.h"
+#include "support/archive_elements.h"
 #include "support/test_support.h"
 
 // One printer job written to a PDF file, standing in for the system printer.
@@ -113,19 +114,8 @@ protected:
         return core::BuildPath(core::SharedDataFolder, name + ".Pdp");
     }
     // A client of the archive by its name; its internal code.
-    int AddClient(const std::string& name) {
-        archives::RecArchivio& a = *archives::ClientsArchive;
-        std::string record;
-        archives::MakeBlankRecordText(record, true);
-        record.resize(4000, ' ');
-        const archives::INF_CAMPI& f = a.DatiCampi[archives::MapPredefinedField(a, 1)];
-        std::string v = name;
-        v.resize(size_t(f.LunghCampo), ' ');
-        record.replace(size_t(f.InizioCampo - 1), v.size(), v);
-        int code = archives::AllocateElementCode(a);
-        EXPECT_GE(archives::AppendNewArchiveRecord(a, record, code), 0);
-        EXPECT_TRUE(archives::LoadArchive(a, "CLIENTI", false, true));
-        return code;
+    static int AddClient(const std::string& name) {
+        return testing_support::AddArchiveElement(*archives::ClientsArchive, {{1, name}});
     }
     struct Line {
         std::string description;

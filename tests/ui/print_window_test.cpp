@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "core/not_available.h"
 #include "core/number_text.h"
 #include "core/program_values.h"
 #include "core/ui/radio_group.h"
@@ -176,14 +177,18 @@ TEST_F(DocumentPrintTest, AutomaticPdfOptionOneTicksOnlyForADocumentNeverPrinted
 }
 
 TEST_F(DocumentPrintTest, EmailMakesThePdfButMarksNothingUntilAMessageIsSent) {
+    std::vector<std::string> reached;
+    core::NotAvailableObserver = [&](const std::string& routine) { reached.push_back(routine); };
     OpenFromMenu([](TFormFattSt& w) {
         w.SpinEdit4->setValue(1);
         w.BitBtn_Email->click();
         w.BitBtn_FatturaPA->setEnabled(true);
         w.BitBtn_FatturaPA->click();
     });
-    EXPECT_TRUE(messages.Contains("Funzione non ancora disponibile (ComposeEmail)"));
-    EXPECT_TRUE(messages.Contains("Funzione non ancora disponibile (OpenEInvoiceForm)"));
+    core::NotAvailableObserver = nullptr;
+    // The composer and the e-invoice window are reached, and say they are not there yet.
+    EXPECT_EQ(reached, (std::vector<std::string>{"ComposeEmail", "OpenEInvoiceForm"}));
+    EXPECT_TRUE(messages.Contains("Funzione non ancora disponibile"));
     EXPECT_FALSE(messages.Contains("esportato in formato Xml"));
     EXPECT_EQ(FilesIn(core::ExchangeFolder), (std::vector<std::string>{"Fattura 2018 A    01 Rossi Mario Srl.pdf"}));
     EXPECT_EQ(MarksOf(1), 0);

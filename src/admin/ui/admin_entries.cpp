@@ -1,6 +1,7 @@
 #include "admin/ui/admin_entries.h"
 
 #include "core/not_available.h"
+#include "core/users.h"
 
 namespace admin {
 
@@ -62,8 +63,9 @@ void ShowIntegrityCheck(bool fromMenu) {
 }
 
 void RunDocumentMaintenance(int type, int mode) {
-    (void)type;
     (void)mode;
+    // Deleting documents needs the right to change them.
+    if (!core::CheckModuleAccess(core::GetDocumentTypeAccessModule(type), true, true)) return;
     core::ReportFunctionNotAvailable("RunDocumentMaintenance");
 }
 

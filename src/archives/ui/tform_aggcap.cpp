@@ -17,6 +17,7 @@
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "platform/cp1252.h"
 
 namespace archives {
@@ -70,6 +71,7 @@ TFormAggCap::TFormAggCap(QWidget* parent) : QDialog(parent) {
     setWindowTitle(platform::ToQt("Elenco Comuni d'Italia"));
     StringGrid1 = new QTableWidget(this);
     StringGrid1->setObjectName("StringGrid1");
+    core::InstallGridCellDelegate(StringGrid1);
     StringGrid1->setColumnCount(5);
     StringGrid1->setHorizontalHeaderLabels({"", platform::ToQt("Citt\xE0"), "Prov", "Cod", "Regione"});
     StringGrid1->verticalHeader()->hide();

@@ -13,6 +13,7 @@
 #include "core/number_text.h"
 #include "core/text_lists.h"
 #include "core/ui/table_window.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "platform/cp1252.h"
@@ -61,6 +62,7 @@ TFormCateg::TFormCateg(QWidget* parent) : QDialog(parent) {
 }
 
 void TFormCateg::OkClick() {
+    core::FinishGridEdit(StringGrid1);
     std::vector<std::string> values;
     for (int r = 1; r <= CategoryValueCount; ++r) values.push_back(core::GridCell(StringGrid1, r, 1));
     if (StoreCategoryKind(kind, platform::FromQt(Edit1->text()), values)) accept();

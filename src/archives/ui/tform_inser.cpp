@@ -49,6 +49,7 @@
 #include "core/ui/help_window.h"
 #include "core/ui/rich_text.h"
 #include "core/ui/table_window.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "core/window_globals.h"
@@ -72,13 +73,13 @@ constexpr int kMinPanelWidth = 260;
 
 // Column 2 of the editor grid shows the value with its table comment; the cell editor keeps the
 // bare value, since the delegate changes only what is painted.
-class ValueDelegate : public QStyledItemDelegate {
+class ValueDelegate : public core::GridCellDelegate {
 public:
-    explicit ValueDelegate(TFormInser* window) : QStyledItemDelegate(window), m_window(window) {}
+    explicit ValueDelegate(TFormInser* window) : core::GridCellDelegate(window), m_window(window) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
+        core::GridCellDelegate::initStyleOption(option, index);
         if (index.column() == 2) option->text = platform::ToQt(m_window->CellDisplayText(index.row()));
     }
 
@@ -593,10 +594,10 @@ void TFormInser::RunModificationRules(int newRow) {
 }
 
 bool TFormInser::SaveElement() {
+    // The text still in an open cell editor is part of the element; the save counts as leaving the row.
+    core::FinishGridEdit(StringGridk2);
     const int row = StringGridk2->currentRow();
     if (row >= 0) {
-        // Committing an open cell editor confirms it; then the save counts as leaving the row.
-        if (StringGridk2->isPersistentEditorOpen(StringGridk2->currentItem())) StringGridk2->closePersistentEditor(StringGridk2->currentItem());
         ConfirmRow(row, false, false);
         RunModificationRules(row);
     }
@@ -1110,6 +1111,7 @@ void TFormInser::StoreOptions() {
 }
 
 bool TFormInser::MayClose() {
+    core::FinishGridEdit(StringGridk2);
     if (!BitBtn1->isEnabled() || !changed || mode == EditorView || mode == EditorDelete) return true;
     const int answer = core::AskSaveChanges();
     if (answer == core::AnswerYes) {
@@ -1158,6 +1160,8 @@ bool TFormInser::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == StringGridk2 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // A function key typed in a cell's editor works on the grid with the typed text in it.
+        if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12) core::FinishGridEdit(StringGridk2);
         const int row = StringGridk2->currentRow();
         switch (key->key()) {
         case Qt::Key_Return:

@@ -18,6 +18,7 @@
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "core/ui/translation_ui.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/info_windows.h"
 #include "core/ui/window_kit.h"
 #include "core/window_placement.h"
@@ -59,6 +60,7 @@ TFormRicCat::TFormRicCat(int archiveNumber, bool assign, bool offerSkip, QWidget
     layout->addWidget(Label1);
     TreeView1 = new QTreeWidget;
     TreeView1->setObjectName("TreeView1");
+    core::InstallGridCellDelegate(TreeView1);
     TreeView1->setHeaderHidden(true);
     TreeView1->setColumnCount(1);
     layout->addWidget(TreeView1, 1);

@@ -46,6 +46,7 @@
 #include "core/ui/help_window.h"
 #include "core/ui/table_window.h"
 #include "core/ui/grid_helpers.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
 #include "platform/whole_file.h"
@@ -67,13 +68,13 @@ constexpr int kNavy = 0x00800000;
 constexpr int kRed = 0x000000FF;
 
 // Paints the search grid in the rows' colours; the window decides every colour.
-class SearchGridDelegate : public QStyledItemDelegate {
+class SearchGridDelegate : public core::GridCellDelegate {
 public:
-    explicit SearchGridDelegate(TFormRicer* window) : QStyledItemDelegate(window), m_window(window) {}
+    explicit SearchGridDelegate(TFormRicer* window) : core::GridCellDelegate(window), m_window(window) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
+        core::GridCellDelegate::initStyleOption(option, index);
         if (index.row() == 0) return;
         const int background = m_window->CellBackground(index.row(), index.column());
         if (background >= 0) option->backgroundBrush = QColor::fromRgb(core::DelphiColorToRgb(background));

@@ -15,6 +15,7 @@
 #include "core/program_values.h"
 #include "core/window_globals.h"
 #include "core/text_lists.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
 
@@ -82,6 +83,7 @@ TFormTab_D_M::TFormTab_D_M(QWidget* parent) : QDialog(parent) {
     resize(760, 420);
     StringGrid1->installEventFilter(this);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        core::FinishGridEdit(StringGrid1);
         picked = true;
         accept();
     });

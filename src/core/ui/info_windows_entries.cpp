@@ -1,15 +1,8 @@
 #include "core/ui/info_windows_entries.h"
 
-#include "core/not_available.h"
 #include "core/paths.h"
 
 namespace core {
-
-void ShowArchiveFieldTable(archives::RecArchivio* archive, int predefinedField) {
-    (void)archive;
-    (void)predefinedField;
-    core::ReportFunctionNotAvailable("ShowArchiveFieldTable");
-}
 
 std::string GetManualPdfPath() {
     std::string path;

@@ -1,17 +1,13 @@
 #pragma once
-// Entry routines the main window reaches for information documents, the field table and access
-// control; the windows themselves live in info_windows.h and tform_datipassword.h.
+// Entry routines the main window reaches for information documents and access control; the windows
+// themselves live in info_windows.h and tform_datipassword.h.
 #include <string>
 
-#include "archives/archive_model.h"
 #include "core/info_documents.h"
 #include "core/ui/info_windows.h"
 #include "core/ui/tform_datipassword.h"
 
 namespace core {
-
-// Until its window is built this shows "Funzione non ancora disponibile".
-void ShowArchiveFieldTable(archives::RecArchivio* archive, int predefinedField);
 
 // The documents' paths as values (the main window tests them for existence).
 std::string GetManualPdfPath();      // "Manuale.pdf" in the help folder

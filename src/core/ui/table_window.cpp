@@ -13,13 +13,17 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "archives/archive_model.h"
+#include "archives/predefined_fields.h"
 #include "core/folders.h"
 #include "core/messages.h"
+#include "core/not_available.h"
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "core/text_lists.h"
 #include "core/two_column_table.h"
 #include "core/ui/help_window.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
 #include "documents/ui/tform_creasc.h"
@@ -75,6 +79,7 @@ TFormTabell::TFormTabell(QWidget* parent) : QDialog(parent) {
     StringGrid2_Letto->setObjectName("StringGrid2_Letto");
     InitStringGrid(StringGrid2_Letto, 301, 2);
     StringGrid2_Letto->hide();
+    StringGrid1_Vis->installEventFilter(this);
 
     BitBtn1 = MakeButton(this, "BitBtn1", "OK");
     BitBtn_Modifica = MakeButton(this, "BitBtn_Modifica", "Modifica");
@@ -129,10 +134,13 @@ TFormTabell::TFormTabell(QWidget* parent) : QDialog(parent) {
     resize(520, 400);
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        FinishGridEdit(StringGrid1_Vis);
         okPressed = true;
         accept();
     });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    // The grid print of the printing windows is still to come.
+    connect(BitBtn_Stampa, &QPushButton::clicked, this, [] { ReportFunctionNotAvailable("PrintGrid"); });
     connect(StringGrid1_Vis, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
         if (editMode) return;
         okPressed = true;
@@ -397,23 +405,31 @@ void TFormTabell::keyPressEvent(QKeyEvent* event) {
     QTableWidget* g = StringGrid1_Vis;
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (ComboBox_Ric->hasFocus() && enter) {
+        FinishGridEdit(g);
         okPressed = true;
         accept();
         return;
     }
-    if ((enter || event->key() == Qt::Key_Tab) && g->hasFocus() && editMode) {
-        const int r = g->currentRow(), c = g->currentColumn();
-        if (r >= 1 && c >= 0) {
-            CommitCell(r, c);
-            if (enter) {
-                if (c + 1 < g->columnCount()) g->setCurrentCell(r, c + 1);
-                else g->setCurrentCell(std::min(r + 1, g->rowCount() - 1), valueColumnShown ? 0 : 1);
-            }
-        }
-        return;
-    }
     if (enter) return;  // Enter never closes the table by accident
     QDialog::keyPressEvent(event);
+}
+
+// Cell entry: Enter or Tab on a cell of the grid in edit mode (typed text is already in the cell).
+bool TFormTabell::eventFilter(QObject* watched, QEvent* event) {
+    QTableWidget* g = StringGrid1_Vis;
+    if (watched != g || event->type() != QEvent::KeyPress || !editMode) return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!enter && key != Qt::Key_Tab) return QDialog::eventFilter(watched, event);
+    const int r = g->currentRow(), c = g->currentColumn();
+    if (r >= 1 && c >= 0) {
+        CommitCell(r, c);
+        if (enter) {
+            if (c + 1 < g->columnCount()) g->setCurrentCell(r, c + 1);
+            else g->setCurrentCell(std::min(r + 1, g->rowCount() - 1), valueColumnShown ? 0 : 1);
+        }
+    }
+    return enter;  // Tab goes on to the grid, which moves to the next cell
 }
 
 void TFormTabell::showEvent(QShowEvent* event) {
@@ -509,6 +525,23 @@ void LookUpTableComment(const std::string& prefix, const std::string& value, con
     }
     const std::string comment = FindTableComment(rows, value);
     result = comment.empty() ? std::string() : prefix + comment + suffix;
+}
+
+void PickArchiveFieldTableValue(archives::RecArchivio* archive, const std::string& defaultValue, bool okVisible,
+                                int predefinedField, std::string& result) {
+    result.clear();
+    if (!archive || !archives::HasPredefinedField(*archive, predefinedField)) return;
+    const archives::INF_CAMPI& field =
+        archive->DatiCampi[size_t(archives::MapPredefinedField(*archive, predefinedField))];
+    const std::string table = TrimBlanks(field.NFTAB);
+    if (table.empty()) return;
+    PickValueFromTable(TrimBlanks(field.NomeCampo), "", table + ".tab", defaultValue, false, okVisible, true, -1,
+                       result);
+}
+
+void ShowArchiveFieldTable(archives::RecArchivio* archive, int predefinedField) {
+    std::string picked;
+    PickArchiveFieldTableValue(archive, "", false, predefinedField, picked);
 }
 
 }  // namespace core

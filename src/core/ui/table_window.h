@@ -5,6 +5,10 @@
 #include <functional>
 #include <string>
 
+namespace archives {
+struct RecArchivio;
+}
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -69,6 +73,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -94,5 +99,13 @@ void SetCategoryEditorHook(CategoryEditorHook hook);
 
 void LookUpTableComment(const std::string& prefix, const std::string& value, const std::string& suffix,
                         std::string& result);
+
+// result is cleared; when the archive's field of the predefined role has a table, the window opens on
+// it, titled with the field's name and proposing defaultValue, and result takes the value picked (the
+// default back when the window is cancelled).
+void PickArchiveFieldTableValue(archives::RecArchivio* archive, const std::string& defaultValue, bool okVisible,
+                                int predefinedField, std::string& result);
+// The table of the archive's field for viewing and editing only ("Tabelle > IVA").
+void ShowArchiveFieldTable(archives::RecArchivio* archive, int predefinedField);
 
 }  // namespace core

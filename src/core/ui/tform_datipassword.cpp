@@ -26,6 +26,7 @@
 #include "core/ui/translation_ui.h"
 #include "core/ui/help_window.h"
 #include "core/ui/text_viewer.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
@@ -76,13 +77,13 @@ QLineEdit* MaskedUpperEdit(QWidget* parent, const char* name) {
 
 // Editing of the users grid: the password column gets a masked editor that starts empty (the stored
 // password is never put back into a widget); every committed cell goes through the window's rules.
-class UsersGridDelegate : public QStyledItemDelegate {
+class UsersGridDelegate : public GridCellDelegate {
 public:
-    UsersGridDelegate(TFormDatiPassword* window) : QStyledItemDelegate(window), m_window(window) {}
+    UsersGridDelegate(TFormDatiPassword* window) : GridCellDelegate(window), m_window(window) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget* editor = GridCellDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             if (index.column() == TFormDatiPassword::ColPassword) {
                 line->setObjectName("EditorPassword");
@@ -97,7 +98,7 @@ public:
             if (auto* line = qobject_cast<QLineEdit*>(editor)) line->clear();
             return;
         }
-        QStyledItemDelegate::setEditorData(editor, index);
+        GridCellDelegate::setEditorData(editor, index);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         if (index.column() == TFormDatiPassword::ColPassword) {
@@ -105,7 +106,7 @@ public:
                 m_window->SetTypedPassword(index.row(), platform::FromQt(line->text()));
             return;
         }
-        QStyledItemDelegate::setModelData(editor, model, index);
+        GridCellDelegate::setModelData(editor, model, index);
         m_window->CellEntered(index.row(), index.column());
     }
 
@@ -425,6 +426,7 @@ bool TFormDatiPassword::CheckAdministratorPasswordChange(bool report) {
 }
 
 void TFormDatiPassword::OkClick() {
+    FinishGridEdit(StringGrid1);
     // The page on view is left as when changing page, so its changes count.
     if (PageControl1->currentWidget() == TabSheetAccessi) LeaveAccessiPage();
     const bool changeAdministrator =

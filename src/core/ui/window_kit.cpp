@@ -23,6 +23,7 @@
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/named_file_chooser.h"
 #include "core/ui/table_window.h"
 #include "core/window_globals.h"
@@ -189,6 +190,7 @@ void InitStringGrid(QTableWidget* grid, int rows, int cols, int fixedRows, int f
     grid->setColumnCount(cols);
     grid->verticalHeader()->setDefaultSectionSize(std::max(18, grid->fontMetrics().height() + 4));
     SetGridFixed(grid, fixedRows, fixedCols);
+    InstallGridCellDelegate(grid);
 }
 
 std::string GridCell(const QTableWidget* grid, int row, int col) {

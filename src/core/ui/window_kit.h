@@ -21,7 +21,8 @@ namespace core {
 void SetGridFixed(QTableWidget* grid, int fixedRows, int fixedCols);
 int GridFixedRows(const QTableWidget* grid);
 int GridFixedCols(const QTableWidget* grid);
-// Prepares a grid the program's way (headers hidden, fixed cells styled); sets its size.
+// Prepares a grid the program's way (headers hidden, fixed cells styled, the program's cell editor of
+// grid_cell_delegate.h); sets its size.
 void InitStringGrid(QTableWidget* grid, int rows, int cols, int fixedRows = 1, int fixedCols = 0);
 // Cell text in Windows-1252; empty for a missing cell.
 std::string GridCell(const QTableWidget* grid, int row, int col);

@@ -6,6 +6,7 @@
 #include "archives/archive_model.h"
 #include "core/dates.h"
 #include "core/messages.h"
+#include "core/not_available.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/users.h"
@@ -28,12 +29,12 @@ EditorOutputRoutines EditorOutputs;
 
 void ResetEditorOutputRoutines() {
     EditorOutputs.OpenEInvoiceFormFromEditor = [](int& page) {
-        core::ShowInfo("Funzione non ancora disponibile");
+        core::ReportFunctionNotAvailable("OpenEInvoiceFormFromEditor");
         page -= 1;  // back to the lines page
     };
-    EditorOutputs.OpenDocumentPrint = [](int, int, int) { core::ShowInfo("Funzione non ancora disponibile"); };
+    EditorOutputs.OpenDocumentPrint = [](int, int, int) { core::ReportFunctionNotAvailable("OpenDocumentPrint"); };
     EditorOutputs.OpenSignSendLauncher = [](uint8_t) {
-        core::ShowInfo("Funzione non ancora disponibile");
+        core::ReportFunctionNotAvailable("OpenSignSendLauncher");
         return false;
     };
 }
@@ -166,7 +167,10 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
     // 35.
     if (!variant) RestoreDocumentContext(loaded);
     // 36.
-    if (!SaveDocument(DocumentIsNew)) return;
+    if (!SaveDocument(DocumentIsNew)) {
+        LastEditSaveOutcome = 0;
+        return;
+    }
     saved = true;
     // 37.
     if (!variant) {
@@ -181,6 +185,36 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
     // 40.
     if (page >= 30 && page <= 39) EditorOutputs.OpenDocumentPrint(type, CurrentDocumentNumber, 1);
     else if (page >= 40) EditorOutputs.OpenSignSendLauncher(3);
+}
+
+// The page loop: each page's window until a page value outside 1..4 ends it.
+void RunPages(int type, bool questionsInLines, int& page) {
+    do {
+        const bool questionsPage = !questionsInLines && HasHeader2Questions();
+        UpdateDocEditable();
+        if (page == 2 && !questionsPage) page = 1;
+        if (page == 1) {
+            ShowHeaderPage(page, questionsPage);
+            LinesWindow.LoadCounterpartVatSetting();
+        } else if (page == 2) {
+            ShowHeader2Page(page);
+        } else if (page == 3) {
+            LinesWindow.ShowLinesPage(page, HasHeader2Questions(), questionsInLines);
+        } else if (page == 4) {
+            CollectEditedDocument();
+            if (ReportTooManyVatCodes(CurrentDocumentLines, CurrentDocumentHeader.REC)) {
+                page = 3;  // no electronic invoice for lines the VAT summary cannot hold: back to the lines
+            } else {
+                RecalculateDocumentTotals();
+                LinesWindow.RecomputeDueDatesIfAllowed();
+                EInvoiceLinesChanged = false;
+                EditorOutputs.OpenEInvoiceFormFromEditor(page);
+                if (EInvoiceLinesChanged) LinesWindow.LineListToGrid(false);
+            }
+        }
+        CurrentDocumentType = type;
+        CurrentSideIsSales = IsSalesDocType();
+    } while (page >= 1 && page <= 4);
 }
 
 }  // namespace
@@ -203,8 +237,11 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
     CurrentSideIsSales = IsSalesDocType();
     DocumentIsNew = false;
     EditingHooks.SetWeightFormatCode();
-    // 3.
-    if (!core::CheckModuleAccess(core::GetDocumentTypeAccessModule(type), modify, true)) return false;
+    // 3. Creating a document needs the right to change; opening one needs only the right to view, and a
+    // user who may only view gets it read-only.
+    const int module = core::GetDocumentTypeAccessModule(type);
+    if (!core::CheckModuleAccess(module, !modify, true)) return false;
+    DocumentChangeAllowed = !modify || core::ModuleRightLetter(module) != 'N';
     // 4.
     CounterpartArchive = CurrentSideIsSales ? archives::ClientsArchive : archives::SuppliersArchive;
     RecipientLabel = CurrentSideIsSales ? "Destinatario" : "Mittente";
@@ -272,6 +309,8 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
     ExpandAnswerMacros();
     FillHeaderForm();
     if (DocumentEditable) RecalculateDocumentTotals();
+    // A document written before the four-code rule may need a fifth VAT code: the user is told at once.
+    ReportTooManyVatCodes(CurrentDocumentLines, CurrentDocumentHeader.REC);
     LinesWindow.FillLinesQuestionGrid();
     FillHeader2Grid();
     LinesWindow.LineListToGrid(true);
@@ -279,32 +318,24 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
     // 20.
     int page = startPage;
     if (ShowFirstPageOnModify || CurrentDocumentHeader.REC.NOMECLIFATT == 9999993) page = 1;
-    // 21-26.
-    do {
-        const bool questionsPage = !questionsInLines && HasHeader2Questions();
-        UpdateDocEditable();
-        if (page == 2 && !questionsPage) page = 1;
-        if (page == 1) {
-            ShowHeaderPage(page, questionsPage);
-            LinesWindow.LoadCounterpartVatSetting();
-        } else if (page == 2) {
-            ShowHeader2Page(page);
-        } else if (page == 3) {
-            LinesWindow.ShowLinesPage(page, HasHeader2Questions(), questionsInLines);
-        } else if (page == 4) {
-            CollectEditedDocument();
-            RecalculateDocumentTotals();
-            LinesWindow.RecomputeDueDatesIfAllowed();
-            EInvoiceLinesChanged = false;
-            EditorOutputs.OpenEInvoiceFormFromEditor(page);
-            if (EInvoiceLinesChanged) LinesWindow.LineListToGrid(false);
-        }
-        CurrentDocumentType = type;
-        CurrentSideIsSales = IsSalesDocType();
-    } while (page >= 1 && page <= 4);
-    // Save decision.
-    const bool save = page > 4 || (page < 1 && DocumentModified && DocumentEditable &&
-                                   core::AskYesNo("Vuoi salvare le modifiche"));
+    // 21-26, and the save decision. Lines the VAT summary cannot hold are not saved: they stay on
+    // screen to be put right.
+    bool save = false;
+    for (;;) {
+        RunPages(type, questionsInLines, page);
+        save = page > 4 ||
+               (page < 1 && DocumentModified && DocumentEditable && core::AskYesNo("Vuoi salvare le modifiche"));
+        if (!save || !DocumentChangeAllowed) break;
+        LinesWindow.ReadLinesGrid();
+        if (!ReportTooManyVatCodes(CurrentDocumentLines, CurrentDocumentHeader.REC)) break;
+        page = 3;
+    }
+    if (save && !DocumentChangeAllowed) {
+        // A user who may only view saves nothing; "Stampa" still prints the document as it is.
+        if (page >= 30 && page <= 39) EditorOutputs.OpenDocumentPrint(type, CurrentDocumentNumber, 1);
+        else core::CheckModuleAccess(module, true, true);
+        save = false;
+    }
     if (save) SaveSequence(type, page, saved, loaded);
     // 41.
     if (!IsSalesDocType()) EditingHooks.FreeDueDateRegisterList();

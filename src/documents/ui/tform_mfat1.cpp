@@ -36,7 +36,7 @@
 #include "documents/editing_state.h"
 #include "documents/numbering.h"
 #include "documents/type_parameters.h"
-#include "documents/ui/line_field_tables.h"
+#include "core/ui/table_window.h"
 #include "documents/ui/question_answers.h"
 #include "documents/ui/editing_windows.h"
 #include "documents/ui/tform_mfat2.h"
@@ -462,7 +462,8 @@ void MarkHeaderModified() {
 
 void UpdateDocEditable() {
     TFormMfat1& w = HeaderWindow();
-    DocumentEditable = ComputeDocEditable(ModificationLock, DocumentModifyMode, w.CheckBox6->isChecked(),
+    DocumentEditable = DocumentChangeAllowed &&
+                       ComputeDocEditable(ModificationLock, DocumentModifyMode, w.CheckBox6->isChecked(),
                                           w.CheckBox2->isChecked(), w.CheckBox3->isChecked(), CurrentDocumentType);
 }
 
@@ -975,7 +976,7 @@ void PickHeaderVatCode(QLineEdit* edit) {
     // A read-only field (document not editable) keeps its code: the table is not even offered.
     if (!edit || edit->isReadOnly()) return;
     std::string picked;
-    PickArchiveFieldTableValue(archives::ArticlesArchive, S(edit), true, 5, picked);
+    core::PickArchiveFieldTableValue(archives::ArticlesArchive, S(edit), true, 5, picked);
     if (!core::TablePickConfirmed || picked.empty() || picked == S(edit)) return;
     edit->setText(Q(picked));
     emit edit->editingFinished();  // re-formatted as a percentage, as when the user types it

@@ -14,6 +14,7 @@
 #include "core/dates.h"
 #include "core/text_lists.h"
 #include "core/ui/help_window.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
 #include "documents/current_document.h"
 #include "documents/editing_state.h"
@@ -69,6 +70,7 @@ TFormMfat2::TFormMfat2(QWidget* parent) : QDialog(parent) {
     auto* main = new QVBoxLayout(this);
     StringGrid1 = new QTableWidget(0, 2, this);
     StringGrid1->setObjectName("StringGrid1");
+    core::InstallGridCellDelegate(StringGrid1);
     StringGrid1->horizontalHeader()->hide();
     StringGrid1->verticalHeader()->hide();
     main->addWidget(StringGrid1);
@@ -123,6 +125,7 @@ TFormMfat2::TFormMfat2(QWidget* parent) : QDialog(parent) {
 }
 
 void TFormMfat2::SetAction(int delta) {
+    core::FinishGridEdit(StringGrid1);
     Header2PageAction = delta;
     accept();
 }

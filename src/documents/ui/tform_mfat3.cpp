@@ -58,6 +58,10 @@
 #include "core/text_lists.h"
 #include "core/ui/help_window.h"
 #include "core/ui/table_window.h"
+#include "core/ui/text_viewer.h"
+#include "core/service_hooks.h"
+#include "core/not_available.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "core/window_globals.h"
@@ -66,6 +70,7 @@
 #include "platform/file_find.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
+#include "documents/document_store.h"
 #include "documents/document_totals.h"
 #include "documents/document_types.h"
 #include "documents/due_date_codes.h"
@@ -454,15 +459,6 @@ TFormMfat3::TFormMfat3(QWidget* parent) : QDialog(parent) {
         if (m_updatingGrid) return;
         if (LineColumnAt(column) == LcDescription) ShowDescriptionLength();
     });
-    // An editor closed by Enter or Tab commits the cell as the keys do outside the editor.
-    connect(JvSg->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::NoHint) return;
-                const int row = CurrentRow(), column = CurrentGridColumn();
-                CommitLineCell(row, column);
-                if (hint == QAbstractItemDelegate::SubmitModelCache) MoveAfterEnter(row, column);
-                if (LinesTotalsDirty) ShowTotalsAndRowInfo(true);
-            });
     connect(JvSg, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
         const int c = LineColumnAt(column);
         if (!DocumentIsEditable() || row < 1) return;
@@ -495,7 +491,11 @@ void TFormMfat3::BuildMenus() {
         auto* a = menu->addAction(caption);
         a->setObjectName(name);
         if (!key.isEmpty()) a->setShortcut(key);
-        connect(a, &QAction::triggered, this, [f] { f(); });
+        // A command works on the grid with the text still in an open cell editor.
+        connect(a, &QAction::triggered, this, [this, f] {
+            core::FinishGridEdits(this);
+            f();
+        });
         return a;
     };
     auto tool = [this](const char* name, const QString& caption, std::function<void()> f) {
@@ -503,7 +503,10 @@ void TFormMfat3::BuildMenus() {
         b->setObjectName(name);
         b->setText(caption);
         ToolBar1->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [f] { f(); });
+        connect(b, &QToolButton::clicked, this, [this, f] {
+            core::FinishGridEdits(this);
+            f();
+        });
         return b;
     };
     QMenu* file = MainMenu1->addMenu("&File");
@@ -573,15 +576,9 @@ void TFormMfat3::BuildMenus() {
     PdfPrecedente1 = action(docs, "PdfPrecedente1", "Pdf Creato in Precedenza",
                             [this] { core::OpenWithShell(EarlierPdfPath()); });
     AnagraficaCliente1 = action(docs, "Cliente1", "Anagrafica Cliente", anag);
-    LogDocumenti1 = action(docs, "LogDocumenti1", "Log Documenti", [] {});
-    StoricoDettaglio1 = action(docs, "StoricoDettaglio1", "Storico del Dettaglio Documento", [this] {
-        if (!LinesSession.ShowLineHistory) return;
-        if (LinesSession.ShowLineHistory(JvSg, CurrentDocumentNumber, CostColumnClear)) {
-            ShowTotalsAndRowInfo(true);
-            SetDocumentModified(true);
-            RefreshLinesCaption();
-        }
-    });
+    LogDocumenti1 = action(docs, "LogDocumenti1", "Log Documenti", [this] { ShowDocumentLogOrHistory(true); });
+    StoricoDettaglio1 = action(docs, "StoricoDettaglio1", "Storico del Dettaglio Documento",
+                               [this] { ShowDocumentLogOrHistory(false); });
     action(docs, "Parametri1", "&Parametri", [this] { EditLinesParameters(); });
     action(docs, "AggiornaDomande1", "Aggiorna &Domande Testata", [this] { RefreshQuestionsFromPrintModel(); });
     action(lines, "Trova1", "Trova", [this] { FindInLines(true); }, QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -654,6 +651,16 @@ int TFormMfat3::LastUsedLineRow() const {
     for (int r = JvSg->rowCount() - 1; r >= 1; --r)
         if (!core::IsBlank(Cell(r, LcCode)) || !core::IsBlank(Cell(r, LcDescription))) return r;
     return 0;
+}
+
+bool TFormMfat3::ReportTooManyVatCodesInGrid() const {
+    std::vector<VatSummaryUse> uses;
+    bool failed = false;  // an unreadable number counts as 0, as when the lines are read back
+    for (int r = 1; r <= LastUsedLineRow(); ++r)
+        uses.push_back({Number(Cell(r, LcQuantity), core::QuantityFormatCode, failed),
+                        Number(Cell(r, LcPrice), GetPriceFormatCode(), failed),
+                        Number(Cell(r, LcVat), core::PositivePercentFormatCode, failed)});
+    return ReportTooManyVatCodes(uses, H());
 }
 
 void TFormMfat3::PrepareLineGridRows(int lines) {
@@ -901,8 +908,12 @@ void TFormMfat3::CommitLineCell(int row, int gridColumn) {
         if (core::IsNonZero(vat)) SetCell(row, LcVat, Fmt(core::PositivePercentFormatCode, false, vat));
     }
     if (c == LcUnit) SetCell(row, c, core::UpperText(Cell(row, c)));
+    // A code that is not in the articles archive is kept and marked "New" ("Crea articoli nuovi").
+    if (c == LcCode) MarkNewArticles(false, false);
     if (c == LcQuantity || c == LcPrice || c == LcVat || (core::GiftVatEnabled && c == LcDescription))
         UpdateLineAmount(row);
+    // A line that would need a fifth VAT code is refused at once; its text stays for the user to change.
+    if (c == LcQuantity || c == LcPrice || c == LcVat) ReportTooManyVatCodesInGrid();
     RefreshLinesCaption();
 }
 
@@ -1866,11 +1877,15 @@ void TFormMfat3::RefreshAttachmentButtons() {
 }
 
 void TFormMfat3::LeaveWith(int delta) {
+    core::FinishGridEdits(this);
+    // Saving, printing and the electronic invoice need lines that the four-code VAT summary holds.
+    if (delta > 0 && ReportTooManyVatCodesInGrid()) return;
     LinesPageAction = delta;
     accept();
 }
 
 void TFormMfat3::done(int result) {
+    core::FinishGridEdits(this);
     if (LinesPageAction == 0) LinesPageAction = -10;
     core::StoreWindowPlacement(this, "TFormMfat3");
     QDialog::done(result);
@@ -1940,7 +1955,7 @@ void TFormMfat3::PrintDraft() {
     core::AppendTextBufferLine(total);
     core::SaveTextBuffer(50);
     if (LinesSession.PrintDraftGrid) LinesSession.PrintDraftGrid();
-    else core::ShowInfo("Funzione non ancora disponibile");
+    else core::ReportFunctionNotAvailable("PrintDraftGrid");
 }
 
 void TFormMfat3::AttachFileToDocument() {
@@ -1964,8 +1979,33 @@ void TFormMfat3::UnlockDocument() {
     ShowTotalsAndRowInfo(true);
 }
 
+void TFormMfat3::ShowDocumentLogOrHistory(bool log) {
+    if (!core::ReservedCommandsEnabled || !core::RequireAdministratorOncePerRun()) return;
+    if (log) {
+        const std::string path = core::BuildPath(core::ArchivesFolder, core::GetActivityLogFileName(2));
+        // The log viewer of the administration tools when it is there, else the plain text viewer.
+        if (core::Services.ShowLogViewer)
+            core::Services.ShowLogViewer("Log Documenti", path, FormatDocumentLogReference(), false);
+        else
+            core::ShowTextFileDialog("Log Documenti", path, false, false, false, true);
+        return;
+    }
+    if (!LinesSession.ShowLineHistory) {
+        core::ReportFunctionNotAvailable("ShowLineHistory");
+        return;
+    }
+    if (LinesSession.ShowLineHistory(JvSg, CurrentDocumentNumber, CostColumnClear)) {
+        ShowTotalsAndRowInfo(true);
+        SetDocumentModified(true);
+        RefreshLinesCaption();
+    }
+}
+
 void TFormMfat3::CalculatorForCell() {
-    if (!LinesSession.RunCalculator) return;
+    if (!LinesSession.RunCalculator) {
+        core::ReportFunctionNotAvailable("RunCalculator");
+        return;
+    }
     const int row = CurrentRow(), column = CurrentGridColumn();
     if (row < 1) return;
     const int c = LineColumnAt(column);

@@ -95,6 +95,8 @@ public:
     std::string Cell(int row, int lineColumn) const;
     void SetCell(int row, int lineColumn, const std::string& text);
     int LastUsedLineRow() const;
+    // Shows the four-code message and returns true when the grid's lines need a fifth VAT code.
+    bool ReportTooManyVatCodesInGrid() const;
     void PrepareLineGridRows(int lines);
     void SetupLineGridHeader();
     void RenumberRows();
@@ -165,6 +167,9 @@ public:
     void DetachFileFromDocument();
     void UnlockDocument();
     void CalculatorForCell();
+    // "Log Documenti" (log) and "Storico del Dettaglio Documento": reserved commands, after the
+    // administrator's password.
+    void ShowDocumentLogOrHistory(bool log);
     void PickDescriptionFromTable();
     std::string AttachedFilePath() const;
     std::string EarlierPdfPath() const;

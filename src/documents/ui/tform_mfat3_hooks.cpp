@@ -1,6 +1,6 @@
 #include "documents/ui/tform_mfat3_hooks.h"
 
-#include "core/messages.h"
+#include "core/not_available.h"
 
 namespace documents {
 
@@ -8,7 +8,7 @@ LinesWindowRoutines LinesWindow;
 
 void ResetLinesWindowRoutines() {
     LinesWindow.ShowLinesPage = [](int& page, bool, bool) {
-        core::ShowInfo("Funzione non ancora disponibile");
+        core::ReportFunctionNotAvailable("ShowLinesPage");
         page -= 2;  // back to the header page
     };
     LinesWindow.PrepareLinesWindow = [] {};

@@ -31,6 +31,7 @@
 #include "core/ui/radio_group.h"
 #include "core/ui/rich_text.h"
 #include "core/ui/table_window.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "core/window_globals.h"
@@ -127,6 +128,7 @@ TFormSysFat::TFormSysFat(QWidget* parent) : QDialog(parent) {
     auto* dati = new QWidget;
     StringGrid1 = new QTableWidget(QuestionCount + 1, 5, dati);
     StringGrid1->setObjectName("StringGrid1");
+    core::InstallGridCellDelegate(StringGrid1);
     StringGrid1->horizontalHeader()->hide();
     StringGrid1->verticalHeader()->hide();
     const char* titles[] = {"N.", "Dati personalizzati", "Risposte predefinite", "Campi", ""};
@@ -368,6 +370,7 @@ TFormSysFat::TFormSysFat(QWidget* parent) : QDialog(parent) {
     resize(640, 520);
 
     connect(BitBtn_OK, &QPushButton::clicked, this, [this] {
+        core::FinishGridEdit(StringGrid1);
         if (StoreIntoParameters()) accept();
     });
     connect(BitBtn_Annulla, &QPushButton::clicked, this, &QDialog::reject);

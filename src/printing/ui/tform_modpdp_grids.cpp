@@ -22,6 +22,7 @@
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/table_window.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
@@ -114,8 +115,9 @@ void TFormModPdP::InitGrids() {
             SelectEditorCell(row, column, kind);
             RunCellAction();
         });
-        // A cell confirmed in its editor is finished once the editor has closed: a message about its
-        // number must not open while the grid still holds the editor.
+        // A cell confirmed in its editor (the program's cell editor, core::GridCellDelegate, commits and
+        // closes it before the key reaches the grid) is finished from the event loop: a message about
+        // its number then opens with no editor left to destroy.
         connect(grid->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this, kind, grid](QWidget* editor) {
             const QModelIndex index = grid->indexAt(editor->geometry().center());
             if (!index.isValid()) return;
@@ -382,7 +384,10 @@ bool TFormModPdP::GridKeyPressed(int kind, QEvent* event) {
 }
 
 void TFormModPdP::FinishEdits() {
-    for (int kind = 1; kind <= 9; ++kind) core::CommitOpenCellEditor(Grid(kind));
+    // A command reads the grids with the text still in an open editor; that cell is not finished
+    // afterwards as a confirmed one would be (the command has read it as it stands).
+    core::FinishGridEdits(this);
+    m_pendingKind = 0;
 }
 
 // ---- Row operations

@@ -1,0 +1,35 @@
+#pragma once
+// The cell editor of the program's grids.
+//
+// Qt commits a cell editor from inside its own event handling: Enter queues a commit and close of the
+// editor, Tab commits inside the key event, a click elsewhere commits while the current cell moves.
+// A window that answers the committed value with a message window runs a nested event loop there, in
+// which Qt may close and destroy the editor it is still holding: the program crashed after "Ok" on a
+// refused value. So every grid confirms a typed cell one way: Enter, Return, Tab and Shift+Tab in the
+// editor first put the typed text into the cell and close the editor, then reach the grid as keys on
+// a cell at rest. The window's key handling (its event filter on the grid) sees the committed value
+// with no editor left open, and any message it shows is safe. Commands that read the grid (save, print,
+// close) call FinishGridEdit first, so the text still in an open editor is never lost.
+#include <QStyledItemDelegate>
+
+class QAbstractItemView;
+
+namespace core {
+
+class GridCellDelegate : public QStyledItemDelegate {
+public:
+    explicit GridCellDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+};
+
+// Gives the grid the program's cell editor (grids with their own delegate derive it from GridCellDelegate).
+void InstallGridCellDelegate(QAbstractItemView* grid);
+
+// Commits the text of the cell editor open in the grid, if any, and closes the editor.
+void FinishGridEdit(QAbstractItemView* grid);
+// The same for every grid of a window.
+void FinishGridEdits(QWidget* window);
+
+}  // namespace core

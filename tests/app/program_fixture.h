@@ -1,0 +1,159 @@
+#pragma once
+// The program as a new user starts it: a fresh base folder receives the installation's data, the
+// modules are wired, the main window is created (archives loaded), and messages appear in the
+// program's own message windows. A ModalScript then works the windows that the main menu opens,
+// under their real modal loops.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/startup.h"
+#include "app/tform1.h"
+#include "app/wiring.h"
+#include "archives/archive_hooks.h"
+#include "archives/ui/tform_inser_entries.h"
+#include "archives/archive_load.h"
+#include "archives/archive_model.h"
+#include "archives/element_codes.h"
+#include "archives/field_values.h"
+#include "archives/predefined_fields.h"
+#include "archives/record_file.h"
+#include "core/companies.h"
+#include "core/messages.h"
+#include "core/ui/message_windows.h"
+#include "core/users.h"
+#include "core/dates.h"
+#include "documents/current_document.h"
+#include "documents/document_store.h"
+#include "documents/editing_state.h"
+#include "documents/line_articles.h"
+#include "documents/line_editing.h"
+#include "documents/ui/editing_session.h"
+#include "documents/ui/tform_mfat3_hooks.h"
+#include "einvoice/einvoice_globals.h"
+#include "support/archive_elements.h"
+#include "support/modal_script.h"
+#include "support/test_support.h"
+
+namespace testing_support {
+
+class ProgramTest : public BaseFolderTest {
+protected:
+    void SetUp() override {
+        BaseFolderTest::SetUp();
+        app::SetInstallation(SourceDir() + "/share", Base());
+        app::WireModules();
+        window = new app::TForm1(Base() + "brevoria-test");
+        ASSERT_FALSE(app::QuitRequested);
+        core::SetMessageBackend(&widgets);
+        // Every reading of the messages' clock is 10 seconds later: an error repeated by the next case
+        // of a test is shown again instead of being taken for a repetition.
+        core::SetMessageClockForTests([] {
+            static double now = 0;
+            return now += 10;
+        });
+    }
+    void TearDown() override {
+        core::SetMessageBackend(&messages);
+        // The wired hooks go back to their stand-ins for the other tests of this program.
+        documents::ResetEditingState();
+        documents::ResetLineEditingState();
+        documents::ResetLinesWindowRoutines();
+        documents::ResetEditorOutputRoutines();
+        documents::RecipientSearchHook = nullptr;
+        archives::SetArchiveSearchHook(nullptr);
+        core::SetLoginDialogFunction(nullptr);
+        core::CompanyChoiceWindow = nullptr;
+        core::CompanyEntryWindow = nullptr;
+        documents::ResetCurrentDocument();
+        einvoice::ResetEInvoiceState();
+        app::QuitRequested = true;  // nothing is saved when the test window goes
+        delete window;
+        archives::ResetArchiveGlobals();
+        BaseFolderTest::TearDown();
+    }
+
+    // Starts the script and runs the main-menu command at the path; returns when its windows closed.
+    void RunMenuCommand(const std::string& path) {
+        QAction* action = window->FindMenuAction(path);
+        ASSERT_NE(action, nullptr) << path;
+        script.Start();
+        action->trigger();
+    }
+
+    // A client written into the clients archive (fields by predefined role).
+    static int AddClient(const std::vector<std::pair<int, std::string>>& fields) {
+        return AddArchiveElement(*archives::ClientsArchive, fields);
+    }
+
+    // Invoice 1 of this year for the client, written through the document engine: one line of 1 x 100 at
+    // each VAT code.
+    static void SaveInvoice(int clientCode, const std::vector<double>& vatCodes) {
+        using namespace documents;
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = StartYear = core::TodayYear;
+        SetCurrentSeries(0);
+        CurrentDocumentNumber = 1;
+        ReadDocumentKey(true, false);
+        ResetDocumentHeader();
+        Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+        CurrentDocumentKey.PartyCode = CurrentRecipientCode = h.NOMECLIFATT = clientCode;
+        h.NUM_FATT = 1;
+        h.DGG = 2;
+        h.DMM = 1;
+        h.DAA = uint16_t(StartYear);
+        h.DestFattNom1 = "Rossi Mario Srl";
+        FreeDocumentLines();
+        for (double vat : vatCodes) {
+            Rec_DettFatt2v l;
+            l.DSCR = "Riga";
+            l.QTA1 = 1;
+            l.PRZ = 100;
+            l.IVA3 = vat;
+            AppendNewDocumentLine(l);
+        }
+        ASSERT_TRUE(SaveDocument(true));
+    }
+    // The invoice as saved on disk becomes the current document.
+    static void LoadInvoice(int number) {
+        using namespace documents;
+        ResetCurrentDocument();
+        StartYear = CurrentDocumentYear = core::TodayYear;
+        CurrentDocumentType = 1;
+        CurrentDocumentNumber = number;
+        SetCurrentSeries(0);
+        ASSERT_TRUE(LoadDocument());
+    }
+
+    // Steps from "Fatture > Nuova" to the lines window of the new invoice: "Inserisci" in the number
+    // window, the only client chosen in the search window, "Dettaglio" in the header window.
+    static void ToNewInvoiceLines(ModalScript& s) {
+        s.WaitForWindow("TFormNumFat")
+            .Do([] { ClickButton("BitBtn1"); })
+            .WaitForWindow("FormRicer")
+            .Do([] { ClickButton("BitBtn3"); })
+            .WaitForWindow("TFormMfat1")
+            .Do([] { ClickButton("BitBtn3"); })
+            .WaitForWindow("TFormMfat3");
+    }
+    // Clicks a button of the window on top.
+    static void ClickButton(const char* name) {
+        QWidget* top = ActiveModalWindow();
+        ASSERT_NE(top, nullptr);
+        auto* button = top->findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+    }
+
+    app::TForm1* window = nullptr;
+    core::WidgetMessageBackend widgets;
+    ModalScript script;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,67 @@
+#pragma once
+// Drives windows shown modally under the real event loop, as a user does: the test starts the script,
+// then calls the command that opens the window (its modal loop runs for real); each step of the script
+// runs from a timer of that loop, and the program's message windows that open meanwhile are read and
+// answered with their buttons. The script never sleeps: it polls every few milliseconds and gives up
+// after a generous deadline, closing every modal window, so a broken window fails the test instead of
+// hanging it.
+#include <QString>
+#include <Qt>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLineEdit;
+class QTableWidget;
+class QWidget;
+
+namespace testing_support {
+
+class ModalScript {
+public:
+    // A condition step is called on every tick until it returns true; then the next step starts. It must
+    // not open windows: actions that do are Do steps.
+    using Step = std::function<bool()>;
+
+    ModalScript();
+    ~ModalScript();
+    ModalScript(const ModalScript&) = delete;
+    ModalScript& operator=(const ModalScript&) = delete;
+
+    ModalScript& Then(Step step);
+    // A step that acts once; when it opens a modal window, the next steps run while that window is open.
+    ModalScript& Do(std::function<void()> action);
+    // A step that waits until the active modal window is of the class (by its objectName).
+    ModalScript& WaitForWindow(const QString& objectName);
+    void Start();
+    bool Finished() const;
+
+    // The texts of every message and question window seen, in order.
+    const std::vector<std::string>& Messages() const;
+    bool SawMessage(const std::string& fragment) const;
+    int CountMessages(const std::string& fragment) const;
+    // Answers to questions, front first (core::AnswerYes ...); a question finds "Si" when none is left.
+    // Plain messages are closed with "Ok".
+    std::deque<int>& Answers();
+
+    struct State;  // kept alive by the ticks while the script lives
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+// The modal window on top (nullptr when none).
+QWidget* ActiveModalWindow();
+
+// Opens the cell editor of a grid cell (as typing over it does), types the text into it and returns the
+// editor; nullptr when no editor opened (a grid without edit triggers is read-only to the user).
+QLineEdit* TypeIntoCell(QTableWidget* grid, int row, int col, const QString& text);
+// TypeIntoCell, then the key (Enter, Tab) pressed in the editor; false when no editor opened.
+bool TypeAndConfirm(QTableWidget* grid, int row, int col, const QString& text, int key = Qt::Key_Return);
+// Sends a key press to a widget (the focus widget of a real keyboard).
+void PressKey(QWidget* target, int key);
+
+}  // namespace testing_support
