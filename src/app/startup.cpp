@@ -1,4 +1,6 @@
 #include "app/startup.h"
+#include "app/session_end.h"
+#include "app/tform1.h"
 #include "core/window_placement.h"
 
 #include <QCoreApplication>
@@ -354,6 +356,14 @@ void ResetStartupState() {
     TimedBackupArmed = false;
     CompanyLoginDone = false;
     MainWindow = MainWindowHooks{};
+}
+
+void ResetAppState() {
+    ResetStartupState();
+    ResetSessionEnd();
+    ResetMainWindowState();
+    g_shareFolder.clear();
+    g_baseFolder.clear();
 }
 
 }  // namespace app

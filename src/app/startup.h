@@ -51,5 +51,8 @@ std::string WorkstationSuffix();
 
 // Back to the state before start-up; tests call it.
 void ResetStartupState();
+// The one routine that brings every program-wide value of the start-up spine and the main window
+// back to its state before start-up; a new global of src/app is reset here.
+void ResetAppState();
 
 }  // namespace app

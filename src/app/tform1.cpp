@@ -71,11 +71,19 @@ namespace app {
 TForm1* Form1 = nullptr;
 std::function<bool(const std::string& routine)> TForm1::CommandObserver;
 
-std::string EInvoiceCheckPageUrl = "https://www.fatturapa.gov.it/it/strumenti/controllare-la-fattura/";
-std::string EInvoiceToolsPageUrl = "https://www.fatturapa.gov.it/it/strumenti/";
-std::string RemoteSupportDownloadUrl = "https://rustdesk.com/download";
-std::string UpdateDownloadUrl = "https://www.brevoria.it/aggiornamenti";
-std::string VideoCoursesUrl = "https://www.youtube.com/results?search_query=Brevoria+fatture+elettroniche";
+namespace {
+constexpr const char* kEInvoiceCheckPageUrl = "https://www.fatturapa.gov.it/it/strumenti/controllare-la-fattura/";
+constexpr const char* kEInvoiceToolsPageUrl = "https://www.fatturapa.gov.it/it/strumenti/";
+constexpr const char* kRemoteSupportDownloadUrl = "https://rustdesk.com/download";
+constexpr const char* kUpdateDownloadUrl = "https://www.brevoria.it/aggiornamenti";
+constexpr const char* kVideoCoursesUrl = "https://www.youtube.com/results?search_query=Brevoria+fatture+elettroniche";
+}  // namespace
+
+std::string EInvoiceCheckPageUrl = kEInvoiceCheckPageUrl;
+std::string EInvoiceToolsPageUrl = kEInvoiceToolsPageUrl;
+std::string RemoteSupportDownloadUrl = kRemoteSupportDownloadUrl;
+std::string UpdateDownloadUrl = kUpdateDownloadUrl;
+std::string VideoCoursesUrl = kVideoCoursesUrl;
 
 namespace {
 std::unique_ptr<platform::SingleCopyLock> g_singleCopy;
@@ -117,6 +125,16 @@ std::string WithoutAmpersand(const std::string& caption) {
 
 void OpenLink(const std::string& url) { platform::OpenWithShell(url); }
 }  // namespace
+
+void ResetMainWindowState() {
+    TForm1::CommandObserver = nullptr;
+    EInvoiceCheckPageUrl = kEInvoiceCheckPageUrl;
+    EInvoiceToolsPageUrl = kEInvoiceToolsPageUrl;
+    RemoteSupportDownloadUrl = kRemoteSupportDownloadUrl;
+    UpdateDownloadUrl = kUpdateDownloadUrl;
+    VideoCoursesUrl = kVideoCoursesUrl;
+    g_singleCopy.reset();
+}
 
 // ---- Routines behind the commands
 
@@ -724,7 +742,7 @@ void TForm1::changeEvent(QEvent* event) {
 
 void TForm1::FormShow() {
     if (QuitRequested || RunStartCheck()) {
-        close();
+        CloseMainWindowLater();
         return;
     }
     core::RestoreWindowPlacement(this, "Form1");
@@ -755,6 +773,8 @@ void TForm1::FormShow() {
     core::TrimLogsAtStartup();
 }
 
+void TForm1::CloseMainWindowLater() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
+
 bool TForm1::RunCompanyChoiceOrLogin() {
     if (core::AskCompanyAtStart() && core::RunMode == 1) return RunCompanyChoice(true);
     EnableMainMenus(false);
@@ -762,7 +782,7 @@ bool TForm1::RunCompanyChoiceOrLogin() {
     EnableMainMenus(true);
     if (!ok) {
         QuitRequested = true;
-        close();
+        CloseMainWindowLater();
     }
     return ok;
 }
@@ -795,7 +815,8 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (!m_closed) {
+    // A window that never showed has started nothing that its closing would save.
+    if (!m_closed && m_shown) {
         m_closed = true;
         FormClose();
     }

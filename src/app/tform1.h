@@ -84,6 +84,9 @@ private:
     void FormClose();
     void Timer1Timer();
     bool RunCompanyChoiceOrLogin();
+    // Closing from inside the first showing would happen before the main loop runs; the close is
+    // queued so that it reaches the loop, which then ends with the window.
+    void CloseMainWindowLater();
 
     void BuildLayout();
     void BuildMenus();
@@ -138,6 +141,10 @@ std::string BuildMainTitle();
 int MainPageHeightFor(int mainPageHeight, int windowWidth);
 int MainTabWidthFor(int windowWidth);
 bool MainPicturesVisible(int panelHeight, int logoHeight);
+
+// The main window's program-wide values back to their start values (command observer, addresses,
+// the single-copy lock released).
+void ResetMainWindowState();
 
 // Addresses opened in the browser (configuration of this installation).
 extern std::string EInvoiceCheckPageUrl;

@@ -69,16 +69,24 @@ std::vector<Macro> MacroList(const std::string* documentDate) {
 
 }  // namespace
 
-FieldMacroSources MacroSources;
-
-void ResetFieldMacroSources() {
-    MacroSources.Date = [](int days) { return days == 0 ? core::FormatTodayDate() : core::FormatTodayPlusDays(days); };
-    MacroSources.Time = [] { return QTime::currentTime().toString(QStringLiteral("hh:mm")).toStdString(); };
-    MacroSources.UserName = [] { return core::GetLogUserName(); };
-    MacroSources.UserNote = [] { return std::string(); };
-    MacroSources.Workstation = [] { return core::WorkstationUserName; };
-    MacroSources.CompanyName = [] { return core::CurrentCompanyName; };
+namespace {
+// The program's own sources of the macro values; tests put fixed ones in their place.
+FieldMacroSources DefaultMacroSources() {
+    FieldMacroSources sources;
+    sources.Date = [](int days) { return days == 0 ? core::FormatTodayDate() : core::FormatTodayPlusDays(days); };
+    sources.Time = [] { return QTime::currentTime().toString(QStringLiteral("hh:mm")).toStdString(); };
+    sources.UserName = [] { return core::GetLogUserName(); };
+    sources.UserNote = [] { return std::string(); };
+    sources.Workstation = [] { return core::WorkstationUserName; };
+    sources.CompanyName = [] { return core::CurrentCompanyName; };
+    return sources;
 }
+}  // namespace
+
+// Set from the start: a macro typed in a field must never meet an empty source.
+FieldMacroSources MacroSources = DefaultMacroSources();
+
+void ResetFieldMacroSources() { MacroSources = DefaultMacroSources(); }
 
 namespace {
 // The sources are set before any use, also when no one has called the reset yet.

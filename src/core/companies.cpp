@@ -247,6 +247,8 @@ void ResetCompanies() {
     EditedCompanyName.clear();
     EditedCompanyFolder.clear();
     EditedCompanyActive = true;
+    CompanyChoiceWindow = nullptr;
+    CompanyEntryWindow = nullptr;
 }
 
 }  // namespace core

@@ -55,6 +55,13 @@ std::string ResolveFolder(const std::string& folder) {
         if (rest.empty()) return DataFolder;
         return BuildPath(DataFolder, rest);
     }
+    // A folder written without a root (by hand, or "Xml" from an old folder list with a blank first
+    // line) would land wherever the program was started from: it is taken inside the data folder.
+    // A Windows drive path keeps its form.
+    const bool rooted = IsBlank(folder) || IsPathSeparator(folder[0]) || folder.find(':') != std::string::npos;
+    if (!rooted && !DataFolder.empty() && IsPathSeparator(DataFolder[0])) {
+        return MatchExisting(platform::NativePath(AddTrailingBackslash(DataFolder) + folder));
+    }
     return folder;
 }
 
@@ -92,7 +99,8 @@ std::string BuildPathWithExtension(const std::string& folder, const std::string&
 }
 
 std::string JoinSubfolder(const std::string& folder, const std::string& sub) {
-    const std::string f = ResolveFolder(folder);
+    // A blank folder is the data folder, as for BuildPath.
+    const std::string f = ResolveFolderOrData(folder);
     if (f.empty() || sub.empty() || EndsWithSeparator(f) || IsPathSeparator(sub[0])) return platform::NativePath(f + sub);
     return platform::NativePath(f + "/" + sub);
 }

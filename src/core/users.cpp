@@ -33,7 +33,8 @@ std::string AdministratorPassword;
 
 std::string DefaultAdministratorPassword = "RTOL PAV";
 std::string UsersFileScrambleKey = "8031972640518";
-int PasswordHashIterations = 120000;
+constexpr int kDefaultPasswordHashIterations = 120000;
+int PasswordHashIterations = kDefaultPasswordHashIterations;
 
 bool AccessControlEnabled = false;
 std::string SessionUserName;
@@ -419,6 +420,7 @@ void ResetUsersState() {
     ClearUserSlots(0);
     DefaultAdministratorPassword = "RTOL PAV";
     UsersFileScrambleKey = "8031972640518";
+    PasswordHashIterations = kDefaultPasswordHashIterations;
     AdministratorPassword = DefaultAdministratorPassword;
     AccessControlEnabled = false;
     SessionUserName.clear();

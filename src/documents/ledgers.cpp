@@ -199,6 +199,14 @@ void ResetDueDateRegisterState() {
     DueDateItemList.clear();
 }
 
+void ResetLedgersState() {
+    g_journal = OpenJournalState{};
+    ResetDueDateRegisterState();
+    ActiveAccountSingleCard = false;
+    ActiveAccountMonth = ActiveAccountYear = 0;
+    JournalProgressive1 = JournalProgressive2 = 1000;
+}
+
 void FreeDueDateRegisterList() { DueDateRegisterList.clear(); }
 void FreeDueDateItems() { DueDateItemList.clear(); }
 

@@ -82,6 +82,9 @@ extern std::string DueDateRegisterCode;
 extern std::string DueDateRegisterName;
 
 void ResetDueDateRegisterState();
+// The journal file closed, the due-date registers, the active account and the journal numbers back
+// to their start values.
+void ResetLedgersState();
 void LoadDueDateRegisterList();
 void FreeDueDateRegisterList();
 std::string GetDueDateRegisterPath();

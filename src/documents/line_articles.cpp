@@ -24,9 +24,19 @@
 
 namespace documents {
 
-int WeightFormatCode = 13;
+namespace {
+constexpr int kDefaultWeightFormatCode = 13;
+}
+
+int WeightFormatCode = kDefaultWeightFormatCode;
 bool PromotionalPriceApplied = false;
 RecipientSearchFunction RecipientSearchHook;
+
+void ResetLineArticlesState() {
+    WeightFormatCode = kDefaultWeightFormatCode;
+    PromotionalPriceApplied = false;
+    RecipientSearchHook = nullptr;
+}
 
 namespace {
 

@@ -55,6 +55,8 @@ void CheckCommittedQuantityFields();
 // empty, a recipient that is not found stays unchosen.
 using RecipientSearchFunction = std::function<bool(archives::RecArchivio& archive, const std::string& title)>;
 extern RecipientSearchFunction RecipientSearchHook;
+// The weight format, the promotional-price flag and the recipient search back to their start values.
+void ResetLineArticlesState();
 void FindDocumentRecipient(archives::RecArchivio& archive, int32_t code, bool searchIfMissing);
 
 // Line-grid columns "A".."T".

@@ -1,5 +1,8 @@
 #include "einvoice/einvoice_globals.h"
 
+#include "einvoice/emission.h"
+#include "einvoice/fatturapa_builder.h"
+
 namespace einvoice {
 
 std::vector<std::string> XmlOutputLines;
@@ -26,6 +29,8 @@ void ResetEInvoiceState() {
     ConservationYearFolder.clear();
     LastEInvoiceFilePath.clear();
     EInvoiceForm = EInvoiceFormData{};
+    SetEmissionRecorder(nullptr);
+    LastEInvoiceBuildTimes = EInvoiceBuildTimes{};
 }
 
 }  // namespace einvoice

@@ -33,7 +33,8 @@ extern std::string LastEInvoiceFilePath;
 // The e-invoice window's data for the current document.
 extern EInvoiceFormData EInvoiceForm;
 
-// Everything back to the start values; tests call it.
+// The one routine that brings every program-wide value of the e-invoice engine back to its start
+// value (the recorder of emissions included); a new global of the engine is reset here.
 void ResetEInvoiceState();
 
 }  // namespace einvoice

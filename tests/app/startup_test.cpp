@@ -1,5 +1,8 @@
 #include "app/startup.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <array>
 #include <string>
 #include <vector>
@@ -88,11 +91,22 @@ TEST_F(StartupTest, MissingArchiveFolderOffersTheDefaultAndStopsWhenRefused) {
     EXPECT_EQ(archives::ClientsArchive, nullptr);
 }
 
-TEST_F(StartupTest, BlankArchiveFolderIsNotChecked) {
+// A blank archive folder is the data folder: the photo and archived-file folders go there, and the
+// folder the program was started from stays empty.
+TEST_F(StartupTest, BlankArchiveFolderIsNotCheckedAndIsTheDataFolder) {
+    QTemporaryDir startedFrom;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(startedFrom.path()));
     WriteFile("Dati/3Dir_Sys.dat", "\r\n\r\n\r\n\r\n\r\n\r\n");
     InitProgramFolders();
+    QDir::setCurrent(previous);
     EXPECT_FALSE(QuitRequested);
     EXPECT_FALSE(messages.Contains("non trovato"));
+    EXPECT_TRUE(QDir(startedFrom.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        << QDir(startedFrom.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(", ").toStdString();
+    for (const char* folder : {"Dati/Dati/d0", "Dati/Dati/d9", "Dati/File_Archiviati/Clienti"}) {
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(Base() + folder)).isDir()) << folder;
+    }
 }
 
 TEST_F(StartupTest, TimedBackupRunsOnceAtOrAfterItsTime) {

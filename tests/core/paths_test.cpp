@@ -18,6 +18,32 @@ TEST_F(PathsTest, RelativeFoldersResolveAgainstTheDataFolder) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// Nothing resolves against the folder the program was started from: a folder written without a root,
+// and a blank one, are inside the data folder.
+TEST_F(PathsTest, FoldersWithoutARootAreInsideTheDataFolder) {
+    struct Case {
+        const char* folder;
+        const char* sub;
+        std::string resolved;
+        std::string joined;
+    } cases[] = {
+        {"", "Dati", "", DataFolder + "Dati"},
+        {"   ", "Pdf", "   ", DataFolder + "Pdf"},
+        {"Xml", "Anno_2024", DataFolder + "Xml", DataFolder + "Xml/Anno_2024"},
+        {"Ditta/Archivi", "Dati", DataFolder + "Ditta/Archivi", DataFolder + "Ditta/Archivi/Dati"},
+        {".Archivi", "File_Archiviati", DataFolder + "Archivi", DataFolder + "Archivi/File_Archiviati"},
+        {"/srv/x", "Pdf", "/srv/x", "/srv/x/Pdf"},
+        {"C:\\Dati", "", "C:\\Dati", "C:/Dati"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(ResolveFolder(c.folder), c.resolved);
+        EXPECT_EQ(JoinSubfolder(c.folder, c.sub), c.joined);
+    }
+    WriteFile("Dati/XML/a.xml", "");  // an existing folder is found whatever its case
+    EXPECT_EQ(BuildPath("Xml", "a.xml"), DataFolder + "XML/a.xml");
+}
+
 TEST_F(PathsTest, BlankNameWarnsAndUsesTemp) {
     EXPECT_EQ(BuildPath("/srv/X", ""), "/srv/X/Temp");
     ASSERT_EQ(messages.shown.size(), 1u);

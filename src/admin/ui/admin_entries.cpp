@@ -7,6 +7,8 @@ namespace admin {
 
 bool ReloadArchivesRequested = false;
 
+void ResetAdminWindows() { ReloadArchivesRequested = false; }
+
 void ShowSystemSettings(bool first, bool second) {
     (void)first;
     (void)second;

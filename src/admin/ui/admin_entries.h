@@ -9,6 +9,10 @@ namespace admin {
 // Set by the business settings window when the four archives must be loaded again.
 extern bool ReloadArchivesRequested;
 
+// The one routine that brings the administration windows' values back to their state before
+// start-up; a new global of the administration is reset here.
+void ResetAdminWindows();
+
 void ShowSystemSettings(bool first, bool second);
 void ShowBusinessSettings(bool first, bool second, bool third);
 // result := start when nothing is carried back.

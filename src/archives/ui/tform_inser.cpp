@@ -191,6 +191,16 @@ TFormInser* FormInser() {
     return g_window;
 }
 
+void FreeElementEditorWindow() {
+    delete g_window;
+    g_window = nullptr;
+    g_driver = nullptr;
+    g_search = nullptr;
+    g_groups = nullptr;
+    g_colourDialog = nullptr;
+    g_fieldHelpEditor = nullptr;
+}
+
 TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormInser");
     setWindowTitle("Inserisci");

@@ -182,6 +182,8 @@ private:
 
 // The editor window, created at its first use and kept for the whole run.
 TFormInser* FormInser();
+// The long-lived window deleted (the next use makes a new one); its hooks and test driver removed.
+void FreeElementEditorWindow();
 
 // Tests replace the modal showing: the driver works the window and returns the dialog result.
 using InserTestDriver = std::function<int(TFormInser& window)>;

@@ -50,6 +50,11 @@ std::string NameOf(const QTreeWidgetItem* item) { return item ? platform::FromQt
 
 void SetSearchGroupsTestDriver(std::function<void(TFormRicCat&)> driver) { g_testDriver = std::move(driver); }
 
+void ResetSearchGroupsWindow() {
+    g_testDriver = nullptr;
+    g_lastGeometry = QRect();
+}
+
 TFormRicCat::TFormRicCat(int archiveNumber, bool assign, bool offerSkip, QWidget* parent)
     : QDialog(parent), m_archiveNumber(archiveNumber), m_assign(assign) {
     setObjectName("FormRicCat");

@@ -90,5 +90,7 @@ bool AssignSearchGroup(int archiveNumber, std::string& groupsText);
 
 // Tests drive the modal window: the hook runs instead of the event loop and returns when done.
 void SetSearchGroupsTestDriver(std::function<void(TFormRicCat&)> driver);
+// The remembered placement of this run and the test driver cleared.
+void ResetSearchGroupsWindow();
 
 }  // namespace archives

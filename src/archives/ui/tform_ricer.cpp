@@ -89,10 +89,19 @@ private:
 
 void SetSearchWindowTestDriver(std::function<void(TFormRicer&)> driver) { g_testDriver = std::move(driver); }
 
+namespace {
+TFormRicer* g_searchWindow = nullptr;
+}
+
 TFormRicer* FormRicer() {
-    static TFormRicer* window = nullptr;
-    if (!window) window = new TFormRicer;
-    return window;
+    if (!g_searchWindow) g_searchWindow = new TFormRicer;
+    return g_searchWindow;
+}
+
+void FreeSearchWindow() {
+    delete g_searchWindow;
+    g_searchWindow = nullptr;
+    g_testDriver = nullptr;
 }
 
 TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {

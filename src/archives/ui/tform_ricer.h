@@ -193,6 +193,8 @@ private:
 
 // The one search window of the run (created on first use).
 TFormRicer* FormRicer();
+// The long-lived window deleted (the next use makes a new one) and its test driver removed.
+void FreeSearchWindow();
 
 bool SearchArchive(RecArchivio& archive, const std::string& title, bool singleOnly, bool offerWholeSelection,
                    bool offerNew);

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/translation.h"
+#include "core/ui/tform_password.h"
 #include "core/ui/translation_ui.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
@@ -385,6 +386,14 @@ void WidgetMessageBackend::HideWaitWindow() {
 
 void WidgetMessageBackend::FreeWaitWindow() { g_wait.reset(); }
 
+void FreeMessageWindows() {
+    g_wait.reset();
+    if (g_waitCursor) {
+        QApplication::restoreOverrideCursor();
+        g_waitCursor = false;
+    }
+}
+
 int LoggingMessageBackend::AskDialog(const std::string& title, const std::string& question, bool showAll,
                                      bool showCancel) {
     (void)platform::AppendTextLine(m_logPath, "ask: " + question);
@@ -397,11 +406,25 @@ int LoggingMessageBackend::MessageDialog(const std::string& title, const std::st
     return RecordingMessageBackend::MessageDialog(title, text, requireRead, offerSuppress, showAgain);
 }
 
+namespace {
+std::string g_unattendedLog;
+
+// Unattended, the login window is confirmed as it opens, as a user pressing Return would: the name it
+// proposes and no password. A user with a password is therefore refused, as at the keyboard.
+int ConfirmLoginUnattended(TFormPassWord& window) {
+    platform::AppendTextLine(g_unattendedLog, "login: " + window.UserName());
+    window.BitBtnOk->click();
+    return window.result();
+}
+}  // namespace
+
 void InstallWidgetMessageBackend() {
     const QByteArray log = qgetenv("BREVORIA_MESSAGE_LOG");
     if (!log.isEmpty()) {
-        static LoggingMessageBackend logging(platform::FromQtPath(QString::fromLocal8Bit(log)));
+        g_unattendedLog = platform::FromQtPath(QString::fromLocal8Bit(log));
+        static LoggingMessageBackend logging(g_unattendedLog);
         SetMessageBackend(&logging);
+        SetPassWordTestDriver(ConfirmLoginUnattended);
         return;
     }
     static WidgetMessageBackend widgets;

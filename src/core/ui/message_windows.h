@@ -115,6 +115,8 @@ public:
 
 // The wait window when it exists (created at the first use, kept until FreeWaitWindow).
 TFormMessaggio* WaitWindow();
+// The wait window deleted and its wait cursor restored (back to the state before start-up).
+void FreeMessageWindows();
 
 // A backend for running the program unattended (BREVORIA_MESSAGE_LOG): every text is appended to the
 // log file and every question gets its default answer.

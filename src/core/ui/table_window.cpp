@@ -69,6 +69,12 @@ TFormTabell* TableWindow() {
     return g_window;
 }
 
+void FreeTableWindow() {
+    delete g_window;
+    g_window = nullptr;
+    g_categoryEditor = nullptr;
+}
+
 TFormTabell::TFormTabell(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormTabell");
     setWindowTitle("Tabella");

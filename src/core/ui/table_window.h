@@ -84,6 +84,8 @@ private:
 
 // The window, created at the first use and kept for the whole run.
 TFormTabell* TableWindow();
+// The long-lived window deleted (the next use makes a new one) and the category editor hook removed.
+void FreeTableWindow();
 
 void OpenTableWindow(const std::string& title, const std::string& prompt, const std::string& tableName,
                      const std::string& defaultValue, bool dueDateMode, bool okVisible, bool show, int categoryKind,

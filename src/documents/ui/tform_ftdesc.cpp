@@ -159,9 +159,19 @@ void TFormFtDesc::done(int result) {
     QDialog::done(result);
 }
 
+namespace {
+TFormFtDesc* g_longDescriptionWindow = nullptr;
+}
+
 TFormFtDesc* FormFtDesc() {
-    static TFormFtDesc* window = new TFormFtDesc;
-    return window;
+    if (!g_longDescriptionWindow) g_longDescriptionWindow = new TFormFtDesc;
+    return g_longDescriptionWindow;
+}
+
+void FreeLongDescriptionWindow() {
+    delete g_longDescriptionWindow;
+    g_longDescriptionWindow = nullptr;
+    g_driver = nullptr;
 }
 
 bool EditLongDescription(const std::string& text, int32_t& maxLineLength) {

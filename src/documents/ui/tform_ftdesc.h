@@ -45,6 +45,8 @@ protected:
 
 // The one instance, created at the first use and kept until the end.
 TFormFtDesc* FormFtDesc();
+// The long-lived window deleted (the next use makes a new one) and its test driver removed.
+void FreeLongDescriptionWindow();
 
 // Opens the editor on a "|"-list (one field per line). True when closed with "OK"; then
 // maxLineLength holds the chosen length. The memo holds the edited text afterwards.

@@ -79,6 +79,11 @@ TFormMfat1& HeaderWindow() {
     return *g_window;
 }
 
+void FreeHeaderWindow() {
+    delete g_window;
+    g_window = nullptr;
+}
+
 TFormMfat1::TFormMfat1(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormMfat1");
     setWindowTitle("Dati testata documento");

@@ -53,6 +53,8 @@ private:
 
 // The window, created on first use and reused for the whole run.
 TFormMfat1& HeaderWindow();
+// The long-lived window deleted; the next use makes a new one.
+void FreeHeaderWindow();
 
 void ShowHeaderPage(int& page, bool header2Allowed);
 void FillHeaderForm();

@@ -64,6 +64,12 @@ TFormMfat2& Header2Window() {
     return *g_window;
 }
 
+void FreeHeader2Window() {
+    delete g_window;
+    g_window = nullptr;
+    g_questionsEditable = false;
+}
+
 TFormMfat2::TFormMfat2(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormMfat2");
     setWindowTitle("Altri dati testata documento");

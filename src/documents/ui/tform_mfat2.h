@@ -38,6 +38,8 @@ private:
 };
 
 TFormMfat2& Header2Window();
+// The long-lived window deleted (the questions locked again); the next use makes a new one.
+void FreeHeader2Window();
 
 bool HasHeader2Questions();
 void FillHeader2Grid();

@@ -2022,9 +2022,20 @@ void TFormMfat3::CalculatorForCell() {
 
 // ---------------------------------------------------------------- entry routines
 
+namespace {
+TFormMfat3* g_linesWindow = nullptr;
+}
+
 TFormMfat3* FormMfat3() {
-    static TFormMfat3* window = new TFormMfat3;
-    return window;
+    if (!g_linesWindow) g_linesWindow = new TFormMfat3;
+    return g_linesWindow;
+}
+
+void FreeLinesWindow() {
+    delete g_linesWindow;
+    g_linesWindow = nullptr;
+    g_driver = nullptr;
+    g_windowOpen = false;
 }
 
 void PrepareLinesWindow() { FormMfat3()->PrepareWindow(); }
@@ -2259,9 +2270,10 @@ void ListDocumentLines(QTableWidget* grid, bool withDocumentColumns, bool sales,
         for (int c = 0; c < int(cells.size()) && first + c < columns; ++c)
             core::SetGridCell(grid, r, first + c, cells[size_t(c)]);
     }
-    static bool sized = false;
-    if (!sized) {
-        sized = true;
+    // Each grid is sized to its contents the first time it is filled; later fillings keep the widths
+    // the user may have set.
+    if (!grid->property("linesColumnsSized").toBool()) {
+        grid->setProperty("linesColumnsSized", true);
         grid->resizeColumnsToContents();
     }
 }

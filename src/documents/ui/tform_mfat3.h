@@ -202,6 +202,8 @@ private:
 
 // The one instance, created at the first use and kept for the whole run.
 TFormMfat3* FormMfat3();
+// The long-lived window deleted (the next use makes a new one) and its test driver removed.
+void FreeLinesWindow();
 
 // Once per editing session, before the page loop.
 void PrepareLinesWindow();

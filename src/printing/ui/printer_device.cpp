@@ -16,10 +16,16 @@ public:
 
 }  // namespace
 
-QPrinter& ProgramPrinter() {
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
+namespace {
+std::unique_ptr<QPrinter> g_printer;
 }
+
+QPrinter& ProgramPrinter() {
+    if (!g_printer) g_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *g_printer;
+}
+
+void ResetPrintingWindows() { g_printer.reset(); }
 
 void InstallPrinterDevice() {
     SetPrinterDeviceProvider([]() -> std::unique_ptr<PrinterDevice> {

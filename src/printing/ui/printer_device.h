@@ -10,5 +10,8 @@ namespace printing {
 QPrinter& ProgramPrinter();
 // Makes the renderer print on ProgramPrinter, one job per copy.
 void InstallPrinterDevice();
+// The one routine that brings the printing windows back to their state before start-up (the printer
+// back to the system's default); a new global of a printing window is reset here.
+void ResetPrintingWindows();
 
 }  // namespace printing

@@ -1,0 +1,21 @@
+#include "archives/archives_state.h"
+
+#include "archives/archive_hooks.h"
+#include "archives/archive_model.h"
+#include "archives/field_values.h"
+#include "archives/municipalities.h"
+#include "archives/search.h"
+#include "archives/search_groups.h"
+
+namespace archives {
+
+void ResetArchivesState() {
+    ResetArchiveGlobals();  // also categories, notes, destinations and the editor's presets
+    ResetFieldMacroSources();
+    ResetSearchGroupGlobals();
+    ResetMunicipalityState();
+    ResetSearchWindowState();
+    ArchiveServices = ArchiveServiceHooks{};
+}
+
+}  // namespace archives

@@ -1,0 +1,13 @@
+#include "platform/platform_state.h"
+
+#include "platform/file_result.h"
+#include "platform/shell.h"
+
+namespace platform {
+
+void ResetPlatformState() {
+    SetShellTestRecorder(nullptr);
+    SetFileFaultHook(nullptr);
+}
+
+}  // namespace platform

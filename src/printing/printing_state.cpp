@@ -1,0 +1,19 @@
+#include "printing/printing_state.h"
+
+#include "printing/drawing.h"
+#include "printing/print_model.h"
+#include "printing/render_state.h"
+#include "printing/renderer.h"
+
+namespace printing {
+
+void ResetPrintingState() {
+    ResetRenderState();
+    SetPrinterDeviceProvider(nullptr);
+    ClearPrintModel();
+    SetChargeCaptionsFrom("");
+    ArticleField48Enabled = false;
+    ShapesMaxY = 0;
+}
+
+}  // namespace printing
