@@ -1,5 +1,6 @@
 #include "printing/printing_state.h"
 
+#include "printing/document_print.h"
 #include "printing/drawing.h"
 #include "printing/print_model.h"
 #include "printing/render_state.h"
@@ -9,6 +10,7 @@ namespace printing {
 
 void ResetPrintingState() {
     ResetRenderState();
+    ResetDocumentPrintState();
     SetPrinterDeviceProvider(nullptr);
     ClearPrintModel();
     SetChargeCaptionsFrom("");

@@ -3,6 +3,11 @@
 #include <memory>
 
 #include "printing/renderer.h"
+#include "printing/ui/email_composer_entry.h"
+#include "printing/ui/tform_antpst.h"
+#include "printing/ui/tform_fattst.h"
+#include "printing/ui/tform_leggipdp.h"
+#include "printing/ui/tform_modpdp.h"
 
 namespace printing {
 
@@ -25,7 +30,21 @@ QPrinter& ProgramPrinter() {
     return *g_printer;
 }
 
-void ResetPrintingWindows() { g_printer.reset(); }
+void ResetPrintingWindows() {
+    g_printer.reset();
+    ResetPreviewState();
+    ChooserPreviewEnlarged = false;
+    LastEmailHandedOver = false;
+    SetPrintDialogHook(nullptr);
+    SetFattStTestDriver(nullptr);
+    SetPreviewTestDriver(nullptr);
+    SetModPdPTestDriver(nullptr);
+    SetLeggiPdpTestDriver(nullptr);
+    SetScTipoTestDriver(nullptr);
+    SetScAllineamTestDriver(nullptr);
+    SetEditorFontDialogHook(nullptr);
+    SetEditorColourDialogHook(nullptr);
+}
 
 void InstallPrinterDevice() {
     SetPrinterDeviceProvider([]() -> std::unique_ptr<PrinterDevice> {
