@@ -465,7 +465,7 @@ std::vector<std::pair<int, std::string>> TFormFattSt::CreateDocumentPdfs(PdfDest
 void TFormFattSt::PreviewSingleDocument() {
     if (!RadioButton3->isChecked()) return;
     TakeWindowValues();
-    if (!LoadDocumentForPrint(SpinEdit4->value(), true)) return;
+    if (!LoadDocumentForPrint(SpinEdit4->value(), false)) return;
     const std::string pdfModel = ModelFileOfSlot(0, true);
     const bool pdfExists = platform::FileExists(platform::FindPathCaseInsensitive(ModelPath(pdfModel)));
     PreviewDocument(CheckBox3->isChecked() && pdfExists ? pdfModel : ModelFileOfSlot(0, false));
@@ -508,7 +508,7 @@ void TFormFattSt::EmailDocuments() {
 void TFormFattSt::ExportEInvoice() {
     if (!RadioButton3->isChecked()) return;
     TakeWindowValues();
-    if (!LoadDocumentForPrint(SpinEdit4->value(), true)) return;
+    if (!LoadDocumentForPrint(SpinEdit4->value(), false)) return;
     if (einvoice::OpenEInvoiceForm(1))
         core::ShowInfo("Il documento " + documents::GetDocumentNumberText() + " \xE8 stato esportato in formato Xml");
     RefreshDocument();
