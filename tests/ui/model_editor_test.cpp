@@ -352,3 +352,34 @@ TEST_F(ModelEditorTest, AClickedPointSelectsTheSlotThereAndNoPointShowsTheDimens
     EditPrintModel("Fattura Def", "Pdp", 0, 0, int(number.y1));
     EXPECT_EQ(tab, 0);
 }
+
+TEST_F(ModelEditorTest, HeaderTwoNamesAndLinesNotedVerticalOrHorizontal) {
+    SaveModel("Prova", PrintModel{});
+    SetModPdPTestDriver([](TFormModPdP& w) {
+        w.PageControl1->setCurrentIndex(2);  // "Testata 2"
+        w.SelectEditorCell(1, 2, Header2Grid);
+        EXPECT_FALSE(w.BitBtn_NomiDef->isHidden());
+        w.BitBtn_NomiDef->click();
+        EXPECT_EQ(CellText(w, Header2Grid, 4, 0), "04 - Codice Agente");
+        EXPECT_EQ(CellText(w, Header2Grid, 18, 0), "18 - ");
+        // A line noted "verticale" keeps X2 on X1, one noted "orizzontale" Y2 on Y1.
+        TypeCell(w, ShapesGrid, 1, 1, "Linea verticale");
+        TypeCell(w, ShapesGrid, 1, 3, "50");
+        EXPECT_EQ(CellText(w, ShapesGrid, 1, 5), "50");
+        TypeCell(w, ShapesGrid, 2, 1, "Orizzontale");
+        TypeCell(w, ShapesGrid, 2, 4, "120,5");
+        EXPECT_EQ(CellText(w, ShapesGrid, 2, 6), "120,5");
+        TypeCell(w, Header2Grid, 3, 1, "Banca d'appoggio");
+        w.BitBtn_OK->click();
+        return w.result();
+    });
+    EXPECT_TRUE(EditPrintModel("Prova", "Pdp", 0, 0, 0));
+    const PrintModel saved = Parsed(ModelBytes("Prova"));
+    EXPECT_DOUBLE_EQ(saved.Shapes[0].x2, 50);
+    EXPECT_DOUBLE_EQ(saved.Shapes[1].y2, 120.5);
+    EXPECT_EQ(saved.Header2Names[2], "Banca d'appoggio");
+    // The names became the type's question labels, stored with its parameters.
+    documents::ResetDocParams();
+    documents::ReadDocParamsFile(documents::GetDocParamsPath(1));
+    EXPECT_EQ(documents::AdditionalQuestionLabels[2], "Banca d'appoggio");
+}
