@@ -22,7 +22,16 @@ function(brevoria_test_folder name folder)
     return()
   endif()
   add_executable(${name} ${_sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} brevoria_testsupport GTest::gtest)
+  if(name STREQUAL "test_ui" OR name STREQUAL "test_app")
+    target_link_libraries(${name} PRIVATE ${ARGN} brevoria_testsupport_main GTest::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARGN} brevoria_testsupport_engines_main GTest::gtest)
+  endif()
+  brevoria_discover_tests(${name})
+endfunction()
+
+# Lists a test executable's tests when ctest runs, with the environment every test expects.
+function(brevoria_discover_tests name)
   set(_serial FALSE)
   if(name STREQUAL "test_app")
     # These tests start the program itself, and only one copy runs per executable.

@@ -27,7 +27,10 @@ public:
     double Real() { return core::ReadStoredReal(Raw(), m_failed); }
     void Skip() { ++m_next; }
     bool AtEnd() const { return m_next >= m_lines.size(); }
+    size_t LinesLeft() const { return AtEnd() ? 0 : m_lines.size() - m_next; }
     bool Failed() const { return m_failed; }
+    // A value read is wrong for what it counts (reported with the number errors).
+    void MarkFailed() { m_failed = true; }
 
 private:
     std::vector<std::string> m_lines;

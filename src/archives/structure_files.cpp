@@ -61,12 +61,18 @@ bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& siz
     OptionLineReader in(std::move(lines));
     in.Skip();
     const int stored = in.Int();
-    // Every per-field block holds `stored` entries; only the first 240 fit the field table.
-    const int n = std::max(0, stored);
-    const int kept = std::min(n, MaxArchiveFields);
-    fieldCount = kept;
     archiveNumber = in.Int();
     sizeClass = in.Int();
+    // Every per-field block holds `stored` entries; only the first 240 fit the field table. The name
+    // block alone takes three lines a field, so a count the file cannot hold is damage: it is reported
+    // and cut to what is there, never used to drive the loops.
+    int n = std::max(0, stored);
+    if (static_cast<size_t>(n) > in.LinesLeft() / 3) {
+        in.MarkFailed();
+        n = static_cast<int>(in.LinesLeft() / 3);
+    }
+    const int kept = std::min(n, MaxArchiveFields);
+    fieldCount = kept;
     auto perField = [&](auto&& readOne) {
         for (int i = 1; i <= n; ++i) {
             INF_CAMPI scratch;

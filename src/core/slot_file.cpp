@@ -92,6 +92,10 @@ bool TrySlotOnce(int record, int slot, int op, bool flag, bool& extra, bool& ope
                     if (notice < SlotFileRecordCount) ok = WriteRecord(f, notice, SlotNoticePending);
                 }
             }
+        } else if (v < SlotFree) {
+            // A damaged record (no use is ever counted below zero) is released as free.
+            TraceSlotProblem(3);
+            ok = WriteRecord(f, record, SlotFree);
         } else {
             ok = WriteRecord(f, record, v - 1);
         }

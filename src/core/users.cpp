@@ -158,7 +158,9 @@ bool VerifyPassword(const std::string& typed, const std::string& stored) {
         return false;
     }
     std::vector<unsigned char> salt, expected, actual;
-    if (iterations <= 0 || !FromHex(stored.substr(b + 1, c - b - 1), salt) ||
+    // The count comes from the file: a damaged one (two thousand million rounds would take hours)
+    // cannot belong to a hash this program wrote, which uses far fewer.
+    if (iterations <= 0 || iterations > MaxStoredHashIterations || !FromHex(stored.substr(b + 1, c - b - 1), salt) ||
         !FromHex(stored.substr(c + 1), expected) || expected.size() != 32) {
         return false;
     }

@@ -34,6 +34,8 @@ extern std::string DefaultAdministratorPassword;
 extern std::string UsersFileScrambleKey;
 // PBKDF2 work factor for newly stored passwords (stored hashes carry their own count).
 extern int PasswordHashIterations;
+// The most rounds a stored hash may ask for (a count above it comes from a damaged users file).
+constexpr int MaxStoredHashIterations = 2000000;
 
 extern bool AccessControlEnabled;
 // The user who logged in during this run: the only source of rights ("AMMINISTRATORE" for the administrator).

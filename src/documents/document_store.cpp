@@ -823,8 +823,10 @@ bool SaveDocument(bool isNew) {
 
 // ---- named lock and log ----
 
-bool TryLockDocument(std::string& lockName, bool offerNext) {
-    if (!core::MultiWorkstationEnabled) return true;
+namespace {
+
+// "La Fattura N.12/B." and the like, for the questions about one document's number.
+std::string DocumentSubject() {
     std::string name;
     switch (CurrentDocumentType) {
     case 1:
@@ -835,16 +837,59 @@ bool TryLockDocument(std::string& lockName, bool offerNext) {
     case 7: name = "L'Ordine"; break;
     default: name = "Il Documento"; break;
     }
+    return name + " N." + std::to_string(CurrentDocumentNumber) + GetSeriesNumberSuffix() + ".";
+}
+
+// Whether the key of the current number holds a document, read under the archive's read lock; a
+// number that cannot be checked (the user gave up waiting for the archive) counts as taken.
+bool IsDocumentNumberTaken() {
+    ArchiveLock guard(true, false);
+    if (guard.Failed()) return true;
+    RecordFile file(KeyRecordSize);
+    if (!file.OpenRead(DocArchivePath("KEY", false)) || CurrentDocumentNumber >= file.Count()) return false;
+    DocumentKeyRecord key;
+    return ReadKeyRecord(file, CurrentDocumentNumber, key) && !IsFreeKey(key);
+}
+
+}  // namespace
+
+int32_t NextFreeDocumentNumber(int32_t after) {
+    int32_t n = std::max<int32_t>(after, 0) + 1;
+    ArchiveLock guard(true, false);
+    if (guard.Failed()) return n;
+    RecordFile file(KeyRecordSize);
+    if (!file.OpenRead(DocArchivePath("KEY", false))) return n;
+    DocumentKeyRecord key;
+    for (; n < file.Count(); ++n)
+        if (!ReadKeyRecord(file, n, key) || IsFreeKey(key)) break;
+    return n;
+}
+
+bool ReserveNewDocumentNumber(std::string& lockName) {
+    for (;;) {
+        if (!TryLockDocument(lockName, true)) return false;
+        // Held now: no other session can take the number any more, but one may have saved it before.
+        if (!IsDocumentNumberTaken()) return true;
+        core::ReleaseNamedLock(lockName);
+        if (!core::AskYesNo(DocumentSubject() + " risulta gi\xE0 salvato da un'altra postazione." +
+                            "\r\n Vuoi inserire il documento successivo libero?"))
+            return false;
+        CurrentDocumentNumber = NextFreeDocumentNumber(CurrentDocumentNumber);
+        lockName = BuildDocumentLockName();
+    }
+}
+
+bool TryLockDocument(std::string& lockName, bool offerNext) {
+    if (!core::MultiWorkstationEnabled) return true;
     for (;;) {
         if (core::TryAcquireNamedLock(lockName)) return true;
         if (core::LockFileFailed) return false;
-        const std::string subject =
-            name + " N." + std::to_string(CurrentDocumentNumber) + GetSeriesNumberSuffix() + ".";
+        const std::string subject = DocumentSubject();
         if (offerNext) {
             if (!core::AskYesNo(subject + " risulta occupato dalla postazione N\xB0 " + core::LockHolderText + "." +
                                 "\r\n Vuoi inserire il documento successivo libero?"))
                 return false;
-            ++CurrentDocumentNumber;
+            CurrentDocumentNumber = NextFreeDocumentNumber(CurrentDocumentNumber);
             lockName = BuildDocumentLockName();
         } else if (!core::AskYesNo(subject + " risulta occupato dalla postazione N\xB0 " + core::LockHolderText +
                                    ". Riprovo?")) {

@@ -37,6 +37,12 @@ bool SaveDocument(bool isNew);
 bool RenumberIfTaken(bool lock);
 
 bool TryLockDocument(std::string& lockName, bool offerNext);
+// The named lock of the number chosen for a new document, with the number checked again once the lock
+// is held: a number another workstation holds or has saved since it was proposed is never taken, the
+// user is offered the next free one. False when the user gave up (or the lock file failed).
+bool ReserveNewDocumentNumber(std::string& lockName);
+// The first number after `after` whose key holds no document.
+int32_t NextFreeDocumentNumber(int32_t after);
 void LogDocumentLine(const std::string& text);
 std::string FormatDocumentLogReference();
 // Also compares the mirror set with the main set document by document and repairs a difference from

@@ -22,6 +22,7 @@ namespace documents {
 
 bool DocumentModifyMode = false;
 bool DocumentIsNew = false;
+bool NewDocumentChosen = false;
 bool DocumentEditable = true;
 bool DocumentChangeAllowed = true;
 bool DocumentModified = false;
@@ -60,6 +61,7 @@ EditingServices EditingHooks;
 void ResetEditingState() {
     DocumentModifyMode = false;
     DocumentIsNew = false;
+    NewDocumentChosen = false;
     DocumentEditable = true;
     DocumentChangeAllowed = true;
     DocumentModified = false;

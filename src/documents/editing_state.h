@@ -17,6 +17,9 @@ namespace documents {
 // Session.
 extern bool DocumentModifyMode;
 extern bool DocumentIsNew;
+// The number window closed on "Inserisci" (no document held the number): the session inserts a new
+// document at that number or the next free one, and never opens a document saved there meanwhile.
+extern bool NewDocumentChosen;
 extern bool DocumentEditable;
 // The user's right on the document type allows changes (view-only users open documents read-only).
 extern bool DocumentChangeAllowed;

@@ -195,6 +195,13 @@ std::vector<FieldRef> StateFields(EInvoiceFormData& f) {
 
 constexpr int MaxStateGridRows = 999;
 
+// How many "~" fields a state text still holds: a row count read from it can never promise more.
+size_t FieldsLeft(const std::string& rest) {
+    if (rest.empty()) return 0;
+    const size_t separators = static_cast<size_t>(std::count(rest.begin(), rest.end(), '~'));
+    return separators + (rest.back() == '~' ? 0 : 1);
+}
+
 }  // namespace
 
 std::string BuildEInvoiceFormState(const EInvoiceFormData& form) {
@@ -251,7 +258,15 @@ void ParseEInvoiceFormState(EInvoiceFormData& form, const std::string& text) {
         case FieldKind::Index: *ref.index = readIndex(rest); break;
         case FieldKind::Grid: {
             StateGrid& g = *ref.grid;
-            const int n = std::max(0, readIndex(rest));
+            int n = std::max(0, readIndex(rest));
+            // A damaged count (more rows than the text still holds) must not drive the loop: it is
+            // reported and only the rows really stored are read. Rows past the grid's last are read
+            // and dropped, so that the fields after them land in place.
+            const size_t storedRows = (FieldsLeft(rest) + size_t(g.ColCount()) - 1) / size_t(g.ColCount());
+            if (static_cast<size_t>(n) > storedRows) {
+                numberError = true;
+                n = static_cast<int>(storedRows);
+            }
             g.SetRowCount(std::clamp(n + 1, 3, MaxStateGridRows));
             g.ClearRows();
             for (int r = 1; r <= n; ++r)

@@ -113,7 +113,8 @@ inline void ZeroFill(B* p, size_t count) { std::memset(p, 0, count); }
 template <RecordByte B>
 inline uint8_t PutShortStringChars(B* chars, size_t capacity, std::string_view text) {
     const size_t length = std::min({text.size(), capacity, size_t{255}});
-    std::memcpy(chars, text.data(), length);
+    // An empty view may carry a null pointer, which memcpy must never receive, even for no bytes.
+    if (length > 0) std::memcpy(chars, text.data(), length);
     std::memset(chars + length, 0, capacity - length);
     return static_cast<uint8_t>(length);
 }

@@ -3,6 +3,7 @@
 
 #include "app/startup.h"
 #include "archives/archive_model.h"
+#include "archives/municipalities.h"
 #include "core/folders.h"
 #include "core/param_files.h"
 #include "documents/current_document.h"
@@ -37,6 +38,21 @@ TEST_F(FreshStartTest, FourArchivesLoadedAndEmptyWithoutAQuestion) {
     for (const auto& entry : messages.shown) EXPECT_NE(entry.kind, "ask") << entry.text;
     EXPECT_TRUE(Exists("Dati/Archivi/CLIENTI.A1K"));
     EXPECT_TRUE(Exists("Dati/Archivi2/ARTICOLI.A1K"));
+}
+
+// A fresh base folder gets the municipalities files from the installation's initial data, where the
+// look-up reads them.
+TEST_F(FreshStartTest, FreshBaseFolderReceivesTheMunicipalities) {
+    const std::string base = Base() + "fresh/";
+    app::PrepareBaseFolder(base, testing_support::SourceDir() + "/share");
+    core::OtherFolder = base + "Altri/";
+    EXPECT_EQ(archives::FindMunicipalityFilePath(true), base + "Altri/Cap2014.cap");
+    EXPECT_EQ(archives::FindMunicipalityFilePath(false), base + "Altri/Capcf02.cap");
+    archives::ResetMunicipalityState();
+    archives::MunicipalityName = "Roma";
+    archives::MunicipalityPostalCodes = false;
+    ASSERT_TRUE(archives::FindMunicipality());
+    EXPECT_EQ(archives::MunicipalityCode, "H501 ");
 }
 
 // The installation brings a print model for each kind of document: a new folder previews and writes the

@@ -39,7 +39,7 @@ TEST_F(InitialArchivesTest, DefaultFieldsHoldTheLongestRealValues) {
     ASSERT_TRUE(CreateStandardArchiveSet(core::ArchivesFolder, ""));
     RecArchivio& clients = Load(ClientsArchive, AClienti7, "CLIENTI");
     RecArchivio& suppliers = Load(SuppliersArchive, AFornitori7, "FORNITOR");
-    const std::string longestRegion = "Trentino-Alto Adige/S\xFCdtirol";
+    const std::string longestRegion = "Trentino-Alto Adige/S\xFC" "dtirol";
     const std::string longestTown(40, 'X');  // a name of the municipalities list
     const std::string mail = "amministrazione.contabilita@studiocommercialistarossiebianchi.it";
     const std::string pec = "protocollo.generale@pec.ordinedeidottoricommercialisti.bologna.it";

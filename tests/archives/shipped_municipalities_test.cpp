@@ -1,12 +1,11 @@
 // The municipalities files an installation brings (share/initial/Altri, made by
 // scripts/make_municipalities): read with our codec, sorted as the binary search needs, and
-// copied into a fresh base folder where the look-up finds them.
+// found by the look-up (a fresh base folder receiving them is a start-up test).
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <algorithm>
 
-#include "app/startup.h"
 #include "archives/code_checks.h"
 #include "archives/municipalities.h"
 #include "core/folders.h"
@@ -119,17 +118,4 @@ TEST_F(ShippedMunicipalitiesTest, FilesAreSortedForTheSearchAndEveryTownIsFound)
     EXPECT_EQ(first->ProvinceField(), "RM");
     EXPECT_EQ(MunicipalityDisplayName((first + 1)->NameField()), "ROMA");
     EXPECT_EQ((first + 1)->CodeField(), "00119");
-}
-
-// A fresh base folder gets the files from the installation's initial data, where the look-up reads them.
-TEST_F(ShippedMunicipalitiesTest, FreshBaseFolderReceivesTheFiles) {
-    QTemporaryDir fresh;
-    ASSERT_TRUE(fresh.isValid());
-    const std::string base = platform::FromQtPath(fresh.path()) + "/base/";
-    app::PrepareBaseFolder(base, testing_support::SourceDir() + "/share");
-    core::OtherFolder = base + "Altri/";
-    EXPECT_EQ(FindMunicipalityFilePath(true), base + "Altri/Cap2014.cap");
-    EXPECT_EQ(FindMunicipalityFilePath(false), base + "Altri/Capcf02.cap");
-    ASSERT_TRUE(Find("Roma", false));
-    EXPECT_EQ(MunicipalityCode, "H501 ");
 }

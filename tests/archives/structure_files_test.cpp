@@ -133,6 +133,20 @@ TEST_F(StructureFilesTest, MissingOrDamagedStructureGivesTheMessages) {
     EXPECT_EQ(number, 0);
     EXPECT_TRUE(messages.Contains("Dati numerici errati -> "));
     EXPECT_TRUE(messages.Contains("FORNITOR.A1K"));
+
+    // A count the file cannot hold (two thousand million fields once kept the load running for minutes)
+    // is reported and cut to the fields whose names are there.
+    for (const char* count : {"4", "2000000000"}) {
+        SCOPED_TRACE(count);
+        core::ResetMessages();
+        messages.Clear();
+        WriteFile(ArchiveFile("FORNITOR.A1K"), Lines({"0", count, "2", "1", "Nome", "1", "30", "Citta", "31", "20"}));
+        EXPECT_TRUE(LoadArchiveStructure("FORNITOR", n, sizeClass, number, f));
+        EXPECT_EQ(n, 2);
+        EXPECT_EQ(f[2].NomeCampo, "Citta");
+        EXPECT_EQ(f[2].LunghCampo, 20);
+        EXPECT_TRUE(messages.Contains("FORNITOR.A1K"));
+    }
 }
 
 TEST_F(StructureFilesTest, OptionFilesClampAndConvertTheirValues) {

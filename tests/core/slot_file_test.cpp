@@ -95,6 +95,12 @@ TEST_F(SlotFileTest, SharedUsesCountDownAndDoNotNotify) {
     SetRecord(52, 0);
     EXPECT_FALSE(core::UnlockSlot(52, false, false));
     EXPECT_EQ(Record(52), 0);
+    // A damaged record below zero is released as free, never counted further down.
+    for (int32_t damaged : {-1, INT32_MIN}) {
+        SetRecord(52, damaged);
+        EXPECT_FALSE(core::UnlockSlot(52, false, false));
+        EXPECT_EQ(Record(52), 0);
+    }
 }
 
 TEST_F(SlotFileTest, ClearOwnNoticeOnRelease) {

@@ -161,6 +161,16 @@ TEST_F(UsersTest, LoginOutcomes) {
         EXPECT_EQ(core::CheckUserPasswordOutcome(c.name, c.password), c.outcome) << c.name << "/" << c.password;
         EXPECT_EQ(core::CurrentUserIndex, c.index) << c.name;
     }
+    // A stored hash whose round count was damaged is refused at once instead of running for hours.
+    const std::string stored = core::HashPassword("PW1");
+    ASSERT_TRUE(core::IsPasswordHash(stored));
+    const size_t a = stored.find('$'), b = stored.find('$', a + 1);
+    for (const char* rounds : {"2000000000", "2000001"}) {
+        core::UserPasswords[1] = stored.substr(0, a + 1) + rounds + stored.substr(b);
+        EXPECT_EQ(core::CheckUserPasswordOutcome("MARIO", "PW1"), 2) << rounds;
+    }
+    core::UserPasswords[1] = stored;
+    EXPECT_EQ(core::CheckUserPasswordOutcome("MARIO", "PW1"), 0);
     messages.Clear();
     for (int outcome : {1, 2, 3}) core::ReportLoginError(outcome);
     ASSERT_EQ(messages.shown.size(), 3u);

@@ -100,6 +100,31 @@ TEST_F(FormStateTest, WrongTagAndBadNumbersAreReportedAndApplied) {
     EXPECT_NE(messages.shown[1].text.find("nei dati della Fattura Elettronica"), std::string::npos);
 }
 
+// A damaged row count promises more rows than the text holds: it is reported, the rows really stored
+// are read, and the parse ends at once whatever the count (a count of two thousand million once kept
+// the program reading empty rows without end).
+TEST_F(FormStateTest, DamagedRowCountIsReportedAndOnlyStoredRowsAreRead) {
+    EInvoiceFormData f;
+    f.StringGrid_217.SetCell(0, 1, "DDT 12");
+    f.StringGrid_217.SetCell(0, 2, "DDT 13");
+    const std::string good = BuildEInvoiceFormState(f);
+    // The count of grid 217 (field 79) is the 79th field.
+    size_t at = 0;
+    for (int i = 1; i < 79; ++i) at = good.find('~', at) + 1;
+    ASSERT_EQ(good.substr(at, 2), "2~");
+    for (const char* count : {"5000", "99999999", "2000000000"}) {
+        SCOPED_TRACE(count);
+        core::ResetMessages();  // the same error again within seconds is not shown twice
+        messages.Clear();
+        EInvoiceFormData back;
+        ParseEInvoiceFormState(back, good.substr(0, at) + count + good.substr(at + 1));
+        EXPECT_TRUE(messages.Contains("nei dati della Fattura Elettronica"));
+        EXPECT_EQ(back.StringGrid_217.Cell(0, 1), "DDT 12");
+        EXPECT_EQ(back.StringGrid_217.Cell(0, 2), "DDT 13");
+        EXPECT_LE(back.StringGrid_217.RowCount(), 999);
+    }
+}
+
 TEST_F(FormStateTest, GridsKeepAtMost999RowsAndReasonMovesToTheGrid) {
     EInvoiceFormData f;
     f.StringGrid_217.SetRowCount(1201);

@@ -109,6 +109,12 @@ TEST(ByteCodec, ShortStringLayoutAndCut) {
         EXPECT_EQ(GetShortString(buffer.data() + 1, 5), c.readBack);
         EXPECT_TRUE(ShortStringIntact(buffer.data() + 1, 5));
     }
+    // A field never set is an empty view with no storage behind it (a null pointer): it is written as
+    // the empty text, without handing the null pointer to the copy (the checking build stops there).
+    std::string buffer(8, '#');
+    PutShortString(buffer.data() + 1, 5, std::string_view{});
+    EXPECT_EQ(buffer.substr(1, 6), std::string(6, '\0'));
+    EXPECT_EQ(PutShortStringChars(buffer.data() + 1, 0, std::string_view{}), 0);
 }
 
 TEST(ByteCodec, DamagedLengthByteIsNeverTrustedPastTheField) {

@@ -13,6 +13,10 @@ namespace testing_support {
 // Resets every program-wide global the tests touch.
 void ResetProgramState();
 
+// Lays out `base` (ending in "/") as an installation's base folder (Dati/Sys, Altri/Tmp) and points the
+// program's folders at it.
+void UseBaseFolder(const std::string& base);
+
 class BaseFolderTest : public ::testing::Test {
 protected:
     void SetUp() override;

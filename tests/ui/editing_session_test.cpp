@@ -685,6 +685,111 @@ TEST_F(EditingSessionTest, DocumentHeldByAnotherProcessIsRefusedByItsNamedLock) 
     core::IsServerWorkstation = false;
 }
 
+// Two workstations press "Nuova Fattura" together and both are proposed invoice 1. While the other
+// holds it, the refusal offers the next free number; once the other has saved it, "Inserisci" on the
+// number still shown finds it taken under the lock and goes on with the next free one, never into the
+// other's invoice (which was once overwritten as if it were new).
+TEST_F(EditingSessionTest, TwoWorkstationsInsertingTogetherNeverShareANumber) {
+    chosen = AddClient({{1, "Verdi Spa"}});
+    core::MultiWorkstationEnabled = true;
+    core::MaxWorkstations = 3;
+    core::WorkstationNumber = 1;
+    core::IsServerWorkstation = true;
+    ASSERT_TRUE(core::CreateSlotFile());
+    core::IsServerWorkstation = false;
+    core::WorkstationNumber = 2;
+    int toOther[2], fromOther[2];
+    ASSERT_EQ(pipe(toOther), 0);
+    ASSERT_EQ(pipe(fromOther), 0);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        // The other workstation: takes invoice 1 as its own new invoice, saves it when told, lets it go.
+        core::WorkstationNumber = 1;
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = core::TodayYear;
+        SetCurrentSeries(0);
+        CurrentDocumentNumber = 1;
+        const std::string name = BuildDocumentLockName();
+        char state = core::TryAcquireNamedLock(name) ? 'L' : 'F';
+        (void)!write(fromOther[1], &state, 1);
+        char go = 0;
+        (void)!read(toOther[0], &go, 1);
+        InitDocumentKeyRecord();
+        ResetDocumentHeader();
+        FreeDocumentLines();
+        CurrentDocumentKey.PartyCode = CurrentRecipientCode = 77;
+        CurrentDocumentHeader.REC.NOMECLIFATT = 77;
+        CurrentDocumentHeader.REC.NUM_FATT = 1;
+        CurrentDocumentHeader.REC.DestFattNom1 = "Cliente dell'altra postazione";
+        state = SaveDocument(true) && (UpdateDocumentIdCounter(), core::ReleaseNamedLock(name)) ? 'S' : 'F';
+        (void)!write(fromOther[1], &state, 1);
+        _exit(state == 'S' ? 0 : 1);
+    }
+    char state = 0;
+    ASSERT_EQ(read(fromOther[0], &state, 1), 1);
+    ASSERT_EQ(state, 'L');
+    auto proposedOne = [](QDialog& w) {
+        EXPECT_EQ(w.findChild<QSpinBox*>("SpinEdit1")->value(), 1);
+        EXPECT_EQ(w.findChild<QPushButton*>("BitBtn1")->text(), "Inserisci");
+    };
+
+    // Invoice 1 is held by the other workstation: the next free one is offered; refused here.
+    steps.push_back([&](QDialog& w) {
+        proposedOne(w);
+        return Click(w, "BitBtn1");
+    });
+    messages.answers = {core::AnswerNo};
+    EditDocument(1, 1, 0, false, false, false, true, false, false);
+    const bool offeredNext = messages.Contains("risulta occupato dalla postazione N\xB0 1") &&
+                             messages.Contains("Vuoi inserire il documento successivo libero?");
+    const std::vector<std::string> firstWindows = shownWindows;
+
+    // "Nuova Fattura" again: still 1 proposed; the other saves invoice 1 while the window is open.
+    messages.Clear();
+    shownWindows.clear();
+    steps.push_back([&](QDialog& w) {
+        proposedOne(w);
+        const char go = 'G';
+        EXPECT_EQ(write(toOther[1], &go, 1), 1);
+        char saved = 0;
+        EXPECT_EQ(read(fromOther[0], &saved, 1), 1);
+        EXPECT_EQ(saved, 'S');
+        return Click(w, "BitBtn1");
+    });
+    steps.push_back([](QDialog& w) {
+        EXPECT_EQ(w.objectName(), "TFormMfat1");
+        EXPECT_EQ(w.findChild<QLineEdit*>("Edit3")->text(), "Verdi Spa");
+        return Click(w, "BitBtn4");  // "Salva"
+    });
+    messages.answers = {core::AnswerYes};  // "... Vuoi inserire il documento successivo libero?"
+    EditDocument(1, 1, 0, false, false, false, true, false, false);
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {toOther[0], toOther[1], fromOther[0], fromOther[1]}) close(fd);
+
+    EXPECT_TRUE(offeredNext);
+    EXPECT_EQ(firstWindows, std::vector<std::string>{"TFormNumFat"});
+    EXPECT_TRUE(messages.Contains("La Fattura N.1. risulta gi\xE0 salvato da un'altra postazione"));
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(searchTitle, "Destinatario documento") << "the client of the new invoice is chosen";
+    EXPECT_EQ(LastEditSaveOutcome, 1);
+    // Both invoices are on file, each with its own client.
+    for (const auto& [number, party] : {std::pair{1, 77}, std::pair{2, chosen->CodiceInt}}) {
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = core::TodayYear;
+        SetCurrentSeries(0);
+        CurrentDocumentNumber = number;
+        ASSERT_TRUE(LoadDocument()) << number;
+        EXPECT_EQ(CurrentDocumentKey.Stato, 'N') << number;
+        EXPECT_EQ(CurrentDocumentHeader.REC.NOMECLIFATT, party) << number;
+    }
+    core::MultiWorkstationEnabled = false;
+    core::MaxWorkstations = 1;
+    core::WorkstationNumber = 1;
+}
+
 // A save that fails (here the header file cannot be written) stores nothing and logs no "Mod.".
 static std::string WholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -260,20 +260,27 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
         const QSignalBlocker block(HeaderWindow().CheckBox6);
         HeaderWindow().CheckBox6->setChecked(false);
     }
-    // 9.
+    // 9-10. A number chosen for a new document is reserved: its lock, with the number checked again
+    // under it, so that two workstations never insert at one number and a new document never opens
+    // one that another workstation saved while the number window was open.
     std::string lockName = BuildDocumentLockName();
     const bool carry = !openGiven && repeatAllowed && RepeatInsertMode;
-    if (!TryLockDocument(lockName, DocumentIsNew)) {
-        RepeatInsertDateKey = carry ? core::DateKey35IfValid(CurrentDocumentHeader.REC.DGG,
-                                                             CurrentDocumentHeader.REC.DMM,
-                                                             CurrentDocumentHeader.REC.DAA)
-                                    : -1;
-        RestoreDocumentContext(entry);
-        return false;
+    const bool insertNew = !openGiven && NewDocumentChosen;
+    for (;;) {
+        if (!(insertNew ? ReserveNewDocumentNumber(lockName) : TryLockDocument(lockName, false))) {
+            RepeatInsertDateKey = carry ? core::DateKey35IfValid(CurrentDocumentHeader.REC.DGG,
+                                                                 CurrentDocumentHeader.REC.DMM,
+                                                                 CurrentDocumentHeader.REC.DAA)
+                                        : -1;
+            RestoreDocumentContext(entry);
+            return false;
+        }
+        LoadDocument();
+        // A copy saved as new takes no lock: it may still have landed on the number in between.
+        if (!insertNew || CurrentDocumentKey.Stato != 'N' || !IsLiveDocument()) break;
+        core::ReleaseNamedLock(lockName);
     }
     bool saved = false;
-    // 10.
-    LoadDocument();
     // The loaded document's counterpart (none for a new one).
     CurrentRecipientCode = IsLiveDocument() ? CurrentDocumentHeader.REC.NOMECLIFATT : -1;
     DocumentContext loaded;

@@ -117,6 +117,7 @@ TFormNumFat::TFormNumFat(bool existing, bool keepCurrent, bool offerRepeat, cons
     });
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         m_ok = true;
+        m_insertChosen = !m_found;
         accept();
     });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
@@ -180,6 +181,7 @@ void TFormNumFat::Refresh() {
             }
         }
     }
+    m_found = found;
     Label3->setText(Q(core::EscapeAmpersand(name)));
     Label4->setVisible(!core::TrimBlanks(name).empty());
     CheckBox2->setVisible(Label4->isHidden() && m_offerRepeat);
@@ -219,6 +221,7 @@ void TFormNumFat::UpdateNumberCounter() {
 }
 
 void TFormNumFat::FinishClose() {
+    NewDocumentChosen = m_ok && m_insertChosen && !m_existing;
     if (m_ok) {
         Apply(true);
         if (m_offerRepeat && !CheckBox2->isHidden() && CheckBox2->isChecked()) RepeatInsertMode = true;

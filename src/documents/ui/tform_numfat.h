@@ -51,6 +51,8 @@ private:
     bool m_refreshEnabled = true;
     bool m_applying = false;
     bool m_ok = false;
+    bool m_found = false;      // the last refresh found a document at the number
+    bool m_insertChosen = false;
     int m_proposed = 1;
 };
 

@@ -1,0 +1,367 @@
+#include "fuzz/fuzz_targets.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "archives/archive_load.h"
+#include "archives/archive_model.h"
+#include "archives/categories.h"
+#include "archives/element_notes.h"
+#include "archives/municipalities.h"
+#include "archives/structure_files.h"
+#include "core/company_data.h"
+#include "core/folders.h"
+#include "core/last_values.h"
+#include "core/messages.h"
+#include "core/named_locks.h"
+#include "core/param_files.h"
+#include "core/paths.h"
+#include "core/rtf.h"
+#include "core/slot_file.h"
+#include "core/system_settings.h"
+#include "core/users.h"
+#include "documents/current_document.h"
+#include "documents/document_records.h"
+#include "documents/document_store.h"
+#include "documents/type_parameters.h"
+#include "einvoice/form_state.h"
+#include "platform/file_find.h"
+#include "support/test_support.h"
+
+namespace fuzzing {
+
+namespace {
+
+// ---- the base folder every input starts from
+
+struct FuzzFolder {
+    QTemporaryDir dir;
+    std::string base;
+    core::RecordingMessageBackend messages;
+};
+
+FuzzFolder& Folder() {
+    static FuzzFolder* folder = [] {
+        auto* f = new FuzzFolder;
+        f->base = f->dir.path().toStdString() + "/";
+        return f;
+    }();
+    return *folder;
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes) {
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
+    QFile f(QString::fromStdString(path));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+std::string ReadBytes(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+// A fresh base folder and program state for each input, so that an input found by the fuzzer does
+// the same when it is replayed alone. Questions are answered "no": a reader that keeps asking to
+// retry must not loop.
+// Texts that are not files (a state string) skip the folder.
+void StartInput(bool freshFolder = true) {
+    FuzzFolder& f = Folder();
+    core::SetMessageBackend(nullptr);
+    testing_support::ResetProgramState();
+    if (freshFolder) {
+        QDir(QString::fromStdString(f.base + "Dati")).removeRecursively();
+        QDir(QString::fromStdString(f.base + "Altri")).removeRecursively();
+    }
+    testing_support::UseBaseFolder(f.base);
+    core::ArchivesFolder = ".Archivi/";
+    QDir().mkpath(QString::fromStdString(f.base + "Dati/Archivi"));
+    f.messages = core::RecordingMessageBackend();
+    f.messages.defaultAnswer = core::AnswerNo;
+    core::SetMessageBackend(&f.messages);
+}
+
+std::string Base() { return Folder().base; }
+std::string ArchiveFolder() { return Base() + "Dati/Archivi/"; }
+
+// The files a preparation leaves in the base folder, made once and written again for every input:
+// far quicker than preparing again each time.
+using Snapshot = std::vector<std::pair<std::string, std::string>>;
+
+Snapshot TakeSnapshot(void (*prepare)()) {
+    StartInput();
+    prepare();
+    Snapshot files;
+    QDirIterator it(QString::fromStdString(Base()), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const std::string path = it.next().toStdString();
+        files.emplace_back(path, ReadBytes(path));
+    }
+    return files;
+}
+
+void StartInputWith(const Snapshot& files) {
+    StartInput();
+    for (const auto& [path, bytes] : files) WriteBytes(path, bytes);
+}
+
+// ---- archives: the clients archive of the fixtures, with one of its files replaced
+
+std::string ArchiveFixture(const std::string& name) {
+    return ReadBytes(testing_support::SourceDir() + "/tests/fixtures/archives/roundtrip/" + name);
+}
+
+void WriteClientsFixture() {
+    for (const char* name : {"CLIENTI.A1K", "CLIENTI.NCD", "CLIENTI.DAT", "CLIENTI.A1R"})
+        WriteBytes(ArchiveFolder() + name, ArchiveFixture(name));
+    for (const char* name : {"CLIENTI_m.Dat", "LarCol2.DAT"})
+        WriteBytes(Base() + "Dati/Sys/" + name, ArchiveFixture(std::string("Sys/") + name));
+}
+
+void LoadClientsWith(const std::string& relative, std::string_view bytes) {
+    static const Snapshot clients = TakeSnapshot(&WriteClientsFixture);
+    StartInputWith(clients);
+    WriteBytes(Base() + relative, bytes);
+    archives::AllocateArchive(archives::ClientsArchive, archives::AClienti7, "CLIENTI");
+    archives::RecArchivio& a = *archives::ClientsArchive;
+    if (archives::LoadArchive(a, "CLIENTI", false, true)) archives::LoadSearchColumnWidths(2);
+}
+
+// ---- documents: three saved invoices (the real writer), with one of their files replaced
+
+void SaveInvoice(int number, int party, int lines) {
+    using namespace documents;
+    CurrentDocumentNumber = number;
+    InitDocumentKeyRecord();
+    ResetDocumentHeader();
+    FreeDocumentLines();
+    CurrentDocumentKey.PartyCode = CurrentRecipientCode = party;
+    Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    h.NOMECLIFATT = party;
+    h.NUM_FATT = number;
+    h.DGG = 10;
+    h.DMM = 3;
+    h.DAA = 2018;
+    h.DestFattNom1 = "Cliente " + std::to_string(party);
+    h.FatturaPaOk = true;
+    h.sFattutaPa = "$1~IT~~~~999999~~~";
+    for (int l = 0; l < lines; ++l) {
+        Rec_DettFatt2v line;
+        line.CODART = "ART" + std::to_string(l);
+        line.DSCR = "Riga " + std::to_string(l);
+        line.QTA1 = l + 1;
+        line.PRZ = 10.5 * (l + 1);
+        line.IVA3 = 22;
+        AppendNewDocumentLine(line);
+    }
+    SaveDocument(true);
+    UpdateDocumentIdCounter();
+}
+
+void PrepareInvoices() {
+    using namespace documents;
+    CurrentDocumentType = 1;
+    CurrentDocumentYear = 2018;
+    SetCurrentSeries(0);
+    platform::MakeFolder(core::GetFolderOfPath(DocArchivePath("KEY", false)));
+    SaveInvoice(1, 11, 2);
+    SaveInvoice(2, 12, 1);
+    SaveInvoice(3, 13, 3);
+}
+
+// Every document of the archive loaded, then the whole archive checked, as "Controllo Archivi" does.
+void ReadInvoices() {
+    using namespace documents;
+    for (int n = 1; n <= 4; ++n) {
+        CurrentDocumentNumber = n;
+        LoadDocument();
+        LoadDocumentHeader();
+    }
+    bool errorFound = false;
+    CheckDocumentArchives(1, 2018, 2018, errorFound);
+    ReadLineCountFile(false);
+    NextDocumentId();
+    FreeDocumentLines();
+}
+
+void InvoicesWith(const std::string& extension, bool mirror, std::string_view bytes) {
+    static const Snapshot invoices = TakeSnapshot(&PrepareInvoices);
+    StartInputWith(invoices);
+    documents::CurrentDocumentType = 1;
+    documents::CurrentDocumentYear = 2018;
+    documents::SetCurrentSeries(0);
+    WriteBytes(documents::DocArchivePath(extension, mirror), bytes);
+    ReadInvoices();
+}
+
+// ---- settings and parameter files
+
+void SettingsFile(const std::string& relative, std::string_view bytes, void (*load)(const std::string& path)) {
+    StartInput();
+    WriteBytes(Base() + relative, bytes);
+    load(Base() + relative);
+}
+
+// ---- multi-workstation files
+
+void MultiWorkstation() {
+    core::MultiWorkstationEnabled = true;
+    core::MaxWorkstations = 4;
+    core::WorkstationNumber = 2;
+    core::WorkstationUserName = "CASSA";
+    core::SetWaitFunctionForTests([](double) {});
+}
+
+void EndMultiWorkstation() {
+    core::MultiWorkstationEnabled = false;
+    core::MaxWorkstations = 1;
+    core::WorkstationNumber = 1;
+}
+
+// ---- the targets: one line each where the reader allows
+
+const std::vector<FuzzTarget> g_targets = {
+    // The e-invoice data of a document, as stored in its header.
+    {"einvoice_state",
+     [](std::string_view b) {
+         StartInput(false);
+         einvoice::EInvoiceFormData form;
+         einvoice::ParseEInvoiceFormState(form, std::string(b));
+         (void)einvoice::BuildEInvoiceFormState(form);
+     }},
+    // The archives: record file, structure, shared and local options, field names, column widths.
+    {"archive_records", [](std::string_view b) { LoadClientsWith("Dati/Archivi/CLIENTI.A1R", b); }},
+    {"archive_structure", [](std::string_view b) { LoadClientsWith("Dati/Archivi/CLIENTI.A1K", b); }},
+    {"archive_options", [](std::string_view b) { LoadClientsWith("Dati/Archivi/CLIENTI.DAT", b); }},
+    {"archive_local_options", [](std::string_view b) { LoadClientsWith("Dati/Sys/CLIENTI_m.Dat", b); }},
+    {"archive_field_names", [](std::string_view b) { LoadClientsWith("Dati/Archivi/CLIENTI.NCD", b); }},
+    {"search_column_widths", [](std::string_view b) { LoadClientsWith("Dati/Sys/LarCol2.DAT", b); }},
+    // The documents: key, header and line files of the main set and of the mirror, and the counters.
+    {"document_key", [](std::string_view b) { InvoicesWith("KEY", false, b); }},
+    {"document_header", [](std::string_view b) { InvoicesWith("TST", false, b); }},
+    {"document_lines", [](std::string_view b) { InvoicesWith("DTT", false, b); }},
+    {"document_mirror_lines", [](std::string_view b) { InvoicesWith("DTT", true, b); }},
+    {"document_counter", [](std::string_view b) { InvoicesWith("NID", false, b); }},
+    {"document_line_count", [](std::string_view b) { InvoicesWith("DAT", false, b); }},
+    // Settings and parameter files.
+    {"system_settings",
+     [](std::string_view b) { SettingsFile("Dati/Sys/tbSys.dat", b, [](const std::string& p) { core::LoadSystemSettings(p); }); }},
+    {"last_values",
+     [](std::string_view b) { SettingsFile("Dati/Sys/tbultima.dat", b, [](const std::string& p) { core::LoadLastValues(p); }); }},
+    {"company_data",
+     [](std::string_view b) {
+         SettingsFile("Dati/Sys/BRndkey.DAT", b, [](const std::string& p) { core::LoadCompanyDataFile(p, true); });
+     }},
+    {"shared_settings",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(core::BuildPath(core::SharedDataFolder, "tbSysMul.dat"), b);
+         WriteBytes(core::BuildPath(core::SharedDataFolder, "tbuMulti.dat"), b);
+         core::LoadSharedSystemSettings();
+         core::LoadSharedLastValues();
+     }},
+    {"folder_list",
+     [](std::string_view b) { SettingsFile("Dati/3Dir_Sys.dat", b, [](const std::string&) { core::ReadFolderListFile(); }); }},
+    {"document_params",
+     [](std::string_view b) {
+         SettingsFile("Dati/Archivi/ParFat.dat", b, [](const std::string& p) { documents::ReadDocParamsFile(p); });
+     }},
+    // The Italian municipalities, by postal code and by cadastral code.
+    {"municipalities",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(Base() + "Altri/Cap2014.cap", b);
+         WriteBytes(Base() + "Altri/Capcf02.cap", b);
+         for (bool postal : {true, false})
+             for (const char* name : {"ROMA", "A", "ZZZZ", ""}) {
+                 archives::ResetMunicipalityState();
+                 archives::MunicipalityName = name;
+                 archives::MunicipalityPostalCodes = postal;
+                 archives::FindMunicipality();
+             }
+     }},
+    // The users file, then a login that verifies the stored passwords.
+    {"users",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(core::UsersFilePath(), b);
+         core::LoadUsersFile();
+         core::CheckUserPasswordOutcome("AMMINISTRATORE", "password");
+         core::CheckUserPasswordOutcome(core::UserNames[1], "password");
+     }},
+    // Rich text of notes and letters.
+    {"rtf",
+     [](std::string_view b) {
+         StartInput(false);
+         const core::RtfDocument document = core::ParseRtf(b);
+         (void)core::WriteRtf(document);
+     }},
+    // The named locks and the slot file shared by the workstations.
+    {"named_locks",
+     [](std::string_view b) {
+         StartInput();
+         MultiWorkstation();
+         WriteBytes(core::GetLockFilePath(), b);
+         core::TryAcquireNamedLock("FT_2018A1");
+         core::ReleaseNamedLock("FT_2018A1");
+         EndMultiWorkstation();
+     }},
+    {"slot_file",
+     [](std::string_view b) {
+         StartInput();
+         MultiWorkstation();
+         WriteBytes(core::GetSlotFilePath(), b);
+         (void)core::ListConnectedUsers();
+         core::LockSlot(51, true);
+         core::UnlockSlot(51, true, true);
+         core::ClearSlot(51);
+         core::CheckPresenceToken();
+         EndMultiWorkstation();
+     }},
+    // Notes of the archive elements and the category names.
+    {"notes_index",
+     [](std::string_view b) {
+         StartInput();
+         archives::RecArchivio clients;
+         clients.NUMARCH = 1;
+         archives::SaveNoteLines(clients, 2, {"prima riga", "seconda riga"});
+         WriteBytes(archives::GetNoteIndexPath(clients), b);
+         std::vector<std::string> lines;
+         for (int code : {1, 2, 3, 1000}) archives::LoadNoteLines(clients, code, lines, true);
+     }},
+    {"notes_text",
+     [](std::string_view b) {
+         StartInput();
+         archives::RecArchivio clients;
+         clients.NUMARCH = 1;
+         archives::SaveNoteLines(clients, 2, {"prima riga", "seconda riga"});
+         archives::SaveNoteLines(clients, 3, {"terza"});
+         WriteBytes(archives::GetNoteTextPath(clients), b);
+         std::vector<std::string> lines;
+         for (int code : {1, 2, 3}) archives::LoadNoteLines(clients, code, lines, true);
+     }},
+    {"categories",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(archives::GetCategoriesFilePath(), b);
+         archives::ReadCategoriesFile(true);
+     }},
+};
+
+}  // namespace
+
+const std::vector<FuzzTarget>& FuzzTargets() { return g_targets; }
+
+const FuzzTarget* FindFuzzTarget(std::string_view name) {
+    for (const FuzzTarget& t : g_targets)
+        if (name == t.name) return &t;
+    return nullptr;
+}
+
+std::string FuzzInputFolder() { return testing_support::SourceDir() + "/tests/fuzz/"; }
+
+}  // namespace fuzzing
