@@ -544,7 +544,11 @@ void TForm1::BuildMenus() {
         if (!core::RejectUnlessServer()) admin::ShowIntegrityCheck(true);
     });
     m_importaArchivi = AddCommand(m_menuUtilita, "Importa e Ripristina Archivi", "RestoreArchives", [this] {
-        if (admin::RestoreArchives()) close();
+        if (!admin::RestoreArchives()) return;
+        // What was restored is loaded at the next start: nothing of this run (archives, settings, last
+        // values, the exit backup) may be written over it.
+        QuitRequested = true;
+        close();
     });
     m_mettiInPausa = AddCommand(m_menuUtilita, "Metti in Pausa", "LoginAtStart", [this] {
         EnableMainMenus(false);

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <string>
 
+#include "admin/backup.h"
+#include "admin/ui/admin_entries.h"
 #include "archives/archive_model.h"
 #include "archives/categories.h"
 #include "archives/ui/tform_arnote.h"
@@ -10,6 +12,7 @@
 #include "archives/ui/tform_inser_entries.h"
 #include "archives/ui/tform_riccat.h"
 #include "archives/ui/tform_ricer.h"
+#include "core/service_hooks.h"
 #include "core/ui/company_windows.h"
 #include "core/ui/tform_password.h"
 #include "documents/bills_of_materials.h"
@@ -123,9 +126,18 @@ void WireLinesSession() {
     };
 }
 
+// The backup at start, at exit and at the set time, the integrity check at start and the log viewer
+// of the access log.
+void WireAdministration() {
+    core::Services.RunPeriodicBackup = [](bool startedByUser) { admin::RunPeriodicBackup(startedByUser); };
+    core::Services.ShowIntegrityCheck = admin::ShowIntegrityCheck;
+    core::Services.ShowLogViewer = admin::ShowLogViewer;
+}
+
 }  // namespace
 
 void WireModules() {
+    WireAdministration();
     core::InstallLoginWindow();
     core::InstallCompanyWindows();
     documents::RegisterDocumentServices();

@@ -963,7 +963,9 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
                 }
                 if (withMirror) {
                     // The mirror must hold the same document, record by record; the copy whose header
-                    // and chain agree with its key repairs the other (the main set first).
+                    // and chain agree with its key repairs the other (the main set first). Its chain is
+                    // the same document's: it does not count as one more document checked.
+                    const int counted = IntegrityDocumentsChecked;
                     ReadStoredDocument(true, mirror);
                     if (!SameDocument(main, mirror)) {
                         ++IntegrityMirrorErrors;
@@ -981,6 +983,7 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
                              : fromMirror ? std::string("archivio ripristinato dalla copia di sicurezza")
                                           : std::string("copia di sicurezza ripristinata dall'archivio")));
                     }
+                    IntegrityDocumentsChecked = counted;
                 }
                 const auto now = std::chrono::steady_clock::now();
                 if (now - lastShown >= std::chrono::seconds(1)) {

@@ -227,6 +227,22 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
     return true;
 }
 
+std::string FindRegisteredXmlFileName(int32_t year, int32_t number, int32_t series) {
+    platform::RecordFile file(XmlRegisterRecordSize);
+    if (!file.Open(GetXmlRegisterPath(), platform::FileAccess::Read, platform::FileLocking::Wait)) return {};
+    const int32_t count = file.Count();
+    uint8_t buffer[XmlRegisterRecordSize];
+    for (int32_t i = 0; i < count; ++i) {
+        if (!file.Read(i, buffer)) break;
+        XmlRegisterRecord stored;
+        DecodeXmlRegisterRecord(buffer, stored);
+        if (stored.year == static_cast<uint16_t>(year) && stored.number == number &&
+            stored.series == static_cast<uint8_t>(series))
+            return stored.name;
+    }
+    return {};
+}
+
 // ---- Progressives
 
 std::string BuildXmlFileProgressive(int variant) {

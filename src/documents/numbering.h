@@ -39,6 +39,9 @@ std::string GetXmlRegisterPath();
 // document, or not recorded because the register could not be reached (reported). False when the
 // name belongs to another document.
 bool RegisterXmlFileName(const std::string& name, int32_t year, int32_t number, int32_t series);
+// The e-invoice file name registered for a document (year, printed number, series): a file made under
+// that number, which may have reached the exchange system. Empty when none (or no register).
+std::string FindRegisteredXmlFileName(int32_t year, int32_t number, int32_t series);
 
 std::string BuildXmlFileProgressive(int variant);
 std::string BuildXmlTransmissionProgressive(const std::string& text);

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +103,84 @@ long long FileModifiedTime(const std::string& path) {
     struct stat st {};
     if (!StatFile(path, st)) return -1;
     return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+std::vector<FolderEntry> ListFolder(const std::string& folder) {
+    std::vector<FolderEntry> entries;
+    const QByteArray native = QFile::encodeName(ToQtPath(folder.empty() ? std::string(".") : folder));
+    DIR* d = opendir(native.constData());
+    if (!d) return entries;
+    while (const dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        FolderEntry entry;
+        entry.name = FromQtPath(QFile::decodeName(QByteArray(e->d_name)));
+        struct stat st {};
+        const QByteArray path = native + "/" + QByteArray(e->d_name);
+        if (::stat(path.constData(), &st) == 0) {
+            entry.folder = !S_ISREG(st.st_mode);
+            entry.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+        } else {
+            entry.folder = true;  // a dangling link or an entry gone meanwhile: nothing to copy
+        }
+        entries.push_back(std::move(entry));
+    }
+    closedir(d);
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+bool MakeOneFolder(const std::string& path) {
+    if (path.empty()) return false;
+    const QByteArray native = QFile::encodeName(ToQtPath(path));
+    if (::mkdir(native.constData(), 0777) == 0) return true;
+    return errno == EEXIST && FolderExists(path);
+}
+
+bool RemoveEmptyFolder(const std::string& path) {
+    if (path.empty()) return false;
+    return ::rmdir(QFile::encodeName(ToQtPath(path)).constData()) == 0 || !FolderExists(path);
+}
+
+namespace {
+
+char FoldCase(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
+    // Windows-1252 accented letters: the lower-case block E0..FE (but F7) folds onto C0..DE.
+    if (u >= 0xE0 && u != 0xF7 && u != 0xFF) return static_cast<char>(u - 32);
+    return c;
+}
+
+bool MatchFrom(const std::string& name, size_t n, const std::string& mask, size_t m) {
+    // Iterative match with back-tracking to the last "*".
+    size_t starMask = std::string::npos, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && FoldCase(mask[m]) == FoldCase(name[n])))) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (starMask != std::string::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+}  // namespace
+
+bool MatchesFileMask(const std::string& name, const std::string& mask) {
+    if (mask.empty() || mask == "*.*" || mask == "*") return true;
+    if (MatchFrom(name, 0, mask, 0)) return true;
+    // "name.*" also takes "name" (no extension at all).
+    if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
+        return MatchFrom(name, 0, mask.substr(0, mask.size() - 2), 0);
+    return false;
 }
 
 }  // namespace platform

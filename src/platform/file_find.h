@@ -1,6 +1,7 @@
 #pragma once
 // Files written on Windows may differ in case from the names the program uses.
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -17,5 +18,24 @@ bool MakeFolder(const std::string& path);  // with parents; true when it exists 
 long long FileSize(const std::string& path);
 // Last modification in nanoseconds since 1970; -1 when the file does not exist.
 long long FileModifiedTime(const std::string& path);
+
+// One entry of a folder's top level.
+struct FolderEntry {
+    std::string name;     // Windows-1252
+    bool folder = false;  // a sub-folder (anything that is not a regular file counts as one)
+    long long modified = -1;  // nanoseconds since 1970
+};
+// The entries of the folder's top level ("." and ".." left out), sorted by name; empty when the
+// folder cannot be read.
+std::vector<FolderEntry> ListFolder(const std::string& folder);
+// Creates one folder whose parent exists (never the parents: a backup folder on a drive that is not
+// mounted must fail, not appear on the local disk). True when the folder exists afterwards.
+bool MakeOneFolder(const std::string& path);
+// Removes an empty folder; true when it is gone.
+bool RemoveEmptyFolder(const std::string& path);
+// True when the file name matches a mask as the Windows programs match them: case ignored, "*" any
+// run of characters, "?" one character; "*.*" takes every name, and a mask ending in ".*" also takes
+// names without an extension.
+bool MatchesFileMask(const std::string& name, const std::string& mask);
 
 }  // namespace platform

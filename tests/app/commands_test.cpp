@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "admin/ui/tform_viewers.h"
 #include "archives/predefined_fields.h"
 #include "core/folders.h"
 #include "core/paths.h"
@@ -98,17 +99,21 @@ TEST_F(CommandsTest, LinesWindowLogNeedsTheAdministratorOnceAndTheCommandsStillT
         .Do([] { LinesAction("LogDocumenti1")->trigger(); })
         .WaitForWindow("TFormPassWord")
         .Do([] { LogInAsAdministrator("RTOL PAV"); })
-        .WaitForWindow("TFormAgg")
+        .WaitForWindow("TFormVisLog")
         .Do([&] {
-            auto* viewer = qobject_cast<core::TFormAgg*>(ActiveModalWindow());
-            logText = platform::FromQt(viewer->Memo1->toPlainText());
+            auto* viewer = qobject_cast<admin::TFormVisLog*>(ActiveModalWindow());
             EXPECT_EQ(platform::FromQt(viewer->windowTitle()), "Log Documenti");
-            viewer->BitBtn1->click();
+            // The log opens on the lines of this document; "Visualizza tutti i dati" shows them all.
+            EXPECT_EQ(platform::FromQt(viewer->EditCerca[0]->text()), documents::FormatDocumentLogReference());
+            EXPECT_FALSE(viewer->BitBtnRecord->isHidden());
+            viewer->BitBtnTutti->click();
+            for (int r = 1; r < viewer->StringGrid1->rowCount(); ++r) logText += core::GridCell(viewer->StringGrid1, r, 1);
+            viewer->BitBtnChiudi->click();
         })
         .Then([] { return Lines() != nullptr; })
         .Do([] { LinesAction("LogDocumenti1")->trigger(); })  // asked once per run: straight to the log
-        .WaitForWindow("TFormAgg")
-        .Do([] { qobject_cast<core::TFormAgg*>(ActiveModalWindow())->BitBtn1->click(); })
+        .WaitForWindow("TFormVisLog")
+        .Do([] { qobject_cast<admin::TFormVisLog*>(ActiveModalWindow())->BitBtnChiudi->click(); })
         .Then([] { return Lines() != nullptr; })
         .Do([&] {
             const size_t before = script.Messages().size();

@@ -123,14 +123,22 @@ TEST_F(DocumentRightsTest, EachRightLetterAgainstEachInvoiceCommand) {
             }
         }
 
-        // Deleting: "Fatture > Cancella" (its window is still to come).
+        // Deleting: "Fatture > Cancella" opens the deletion window only with the right to change.
         {
             ModalScript run;
             if (asksPassword) LogIn(run);
+            bool opened = false;
+            if (c.mayChange) {
+                run.WaitForWindow("TFormCancDc").Do([&opened] {
+                    opened = true;
+                    ClickButton("BitBtnAnnulla");
+                });
+            }
             run.Start();
             window->FindMenuAction("&Fatture > Cancella")->trigger();
+            EXPECT_TRUE(run.Finished());
             EXPECT_EQ(run.SawMessage(kRefused), !c.mayChange);
-            EXPECT_EQ(run.SawMessage("Funzione non ancora disponibile"), c.mayChange);
+            EXPECT_EQ(opened, c.mayChange);
         }
     }
 }

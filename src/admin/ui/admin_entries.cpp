@@ -1,13 +1,27 @@
 #include "admin/ui/admin_entries.h"
 
+#include "admin/ui/tform_cancdc.h"
+#include "admin/ui/tform_cntarc.h"
+#include "admin/ui/tform_cpxper.h"
+#include "admin/ui/tform_invdat.h"
+#include "admin/ui/tform_savper.h"
+#include "admin/ui/tform_viewers.h"
 #include "core/not_available.h"
-#include "core/users.h"
 
 namespace admin {
 
 bool ReloadArchivesRequested = false;
 
-void ResetAdminWindows() { ReloadArchivesRequested = false; }
+void ResetAdminWindows() {
+    ReloadArchivesRequested = false;
+    SetSavPerTestDriver(nullptr);
+    SetCpxPerTestDriver(nullptr);
+    SetCntArcTestDriver(nullptr);
+    SetCancDcTestDriver(nullptr);
+    SetInvDatTestDriver(nullptr);
+    SetLogDocTestDriver(nullptr);
+    SetVisLogTestDriver(nullptr);
+}
 
 void ShowSystemSettings(bool first, bool second) {
     (void)first;
@@ -35,45 +49,6 @@ void RunDateCalculator(const std::string& start, bool returning, bool reserved, 
     (void)reserved;
     result = start;
     core::ReportFunctionNotAvailable("RunDateCalculator");
-}
-
-void RunManualBackup() {
-    core::ReportFunctionNotAvailable("RunManualBackup");
-}
-
-void ShowDocumentRecordViewer() {
-    core::ReportFunctionNotAvailable("ShowDocumentRecordViewer");
-}
-
-void ShowLogViewer(const std::string& caption, const std::string& fileName, const std::string& searchText,
-                   bool showDocumentRecords) {
-    (void)caption;
-    (void)fileName;
-    (void)searchText;
-    (void)showDocumentRecords;
-    core::ReportFunctionNotAvailable("ShowLogViewer");
-}
-
-bool RestoreArchives() {
-    core::ReportFunctionNotAvailable("RestoreArchives");
-    return false;
-}
-
-void ShowIntegrityCheck(bool fromMenu) {
-    (void)fromMenu;
-    core::ReportFunctionNotAvailable("ShowIntegrityCheck");
-}
-
-void RunDocumentMaintenance(int type, int mode) {
-    (void)mode;
-    // Deleting documents needs the right to change them.
-    if (!core::CheckModuleAccess(core::GetDocumentTypeAccessModule(type), true, true)) return;
-    core::ReportFunctionNotAvailable("RunDocumentMaintenance");
-}
-
-bool CreateSupportDataFolder() {
-    core::ReportFunctionNotAvailable("CreateSupportDataFolder");
-    return false;
 }
 
 }  // namespace admin

@@ -1,7 +1,9 @@
 #pragma once
 // Entry routines of the administration and accessory windows reached from the main menu.
 // Until its window is built each routine shows "Funzione non ancora disponibile"; its body is replaced
-// then, its name and arguments stay.
+// then, its name and arguments stay. Built: the manual backup (tform_savper.cpp), the restore
+// (tform_cpxper.cpp), the integrity check (tform_cntarc.cpp), the document deletion (tform_cancdc.cpp),
+// the support folder (tform_invdat.cpp) and the record and log viewers (tform_viewers.cpp).
 #include <string>
 
 namespace admin {

@@ -1985,7 +1985,7 @@ void TFormMfat3::ShowDocumentLogOrHistory(bool log) {
         const std::string path = core::BuildPath(core::ArchivesFolder, core::GetActivityLogFileName(2));
         // The log viewer of the administration tools when it is there, else the plain text viewer.
         if (core::Services.ShowLogViewer)
-            core::Services.ShowLogViewer("Log Documenti", path, FormatDocumentLogReference(), false);
+            core::Services.ShowLogViewer("Log Documenti", path, FormatDocumentLogReference(), true);
         else
             core::ShowTextFileDialog("Log Documenti", path, false, false, false, true);
         return;

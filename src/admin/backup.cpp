@@ -1,0 +1,242 @@
+#include "admin/backup.h"
+
+#include "core/companies.h"
+#include "core/dates.h"
+#include "core/folders.h"
+#include "core/last_values.h"
+#include "core/messages.h"
+#include "core/paths.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "platform/file_find.h"
+
+namespace admin {
+
+namespace {
+
+constexpr const char* kBlockingFile = "NoSalvataggioPeriodico.txt";
+
+std::string SubFolder(const std::string& folder, const std::string& name) {
+    return core::AddTrailingBackslash(core::ResolveFolder(folder)) + name;
+}
+
+// The sub-folder of a set, made when missing; a sub-folder that cannot be made fails the set.
+bool EnsureSetFolder(CopyBatch& batch, const std::string& folder) {
+    if (EnsureTargetFolder(folder)) return true;
+    batch.Fail("Impossibile creare la cartella " + folder);
+    return false;
+}
+
+int& LastDateOf(int n) {
+    return n == 1 ? core::BackupFolder1LastDate : n == 2 ? core::BackupFolder2LastDate : core::BackupFolder3LastDate;
+}
+
+struct BackupSources {
+    std::string archive;
+    std::string working;
+    std::string pdf;
+};
+
+BackupSources CurrentSources() {
+    BackupSources s;
+    s.archive = core::TrimBlanks(core::ServerFolder).empty() ? core::DataFolder : core::ResolveFolder(core::ServerFolder);
+    s.working =
+        core::TrimBlanks(core::WorkingFolder).empty() ? core::DataFolder : core::ResolveFolder(core::WorkingFolder);
+    s.pdf = core::ResolveFolder(core::DocPdfFolder);
+    return s;
+}
+
+enum class SetOutcome { NotWritten, Written, Failed };
+
+// One whole set into the target, committed only when every part was copied.
+SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& target) {
+    CopyBatch batch;
+    if (CopyFolderFilesChecked(batch, sources.archive, target, "*.*", true) != FolderCopy::Done) {
+        core::ShowErrorWith("Non si riesce a salvare su: ", target);
+        return SetOutcome::NotWritten;
+    }
+    if (sources.working != sources.archive) CopyFolderFilesChecked(batch, sources.working, target, "*.*", true);
+    if (sources.pdf != sources.archive && sources.pdf != sources.working)
+        CopyFolderFilesChecked(batch, sources.pdf, target, "*.*", true);
+    BackupPhotos(batch, sources.archive, target);
+    BackupXmlFolders(batch, target);
+    BackupPdfFolder(batch, target);
+    BackupSettingsFiles(batch, target);
+    core::ShowWait("Copia di backup su " + target);
+    const bool committed = batch.Commit();
+    core::HideWait();
+    if (committed) return SetOutcome::Written;
+    core::ReportError("Salvataggio dei dati non riuscito su: " + target + "\r\n" + batch.FailureText() +
+                      "\r\nIl salvataggio precedente in questa cartella non \xE8 stato modificato.");
+    return SetOutcome::Failed;
+}
+
+}  // namespace
+
+bool IsBackupBlocked() { return core::FileExistsAt(core::BuildDataFolderPath(kBlockingFile)); }
+
+std::string MonthlyBackupFolderPath(const std::string& path, int month) {
+    std::string p = path;
+    if (!p.empty() && core::IsPathSeparator(p.back())) p.pop_back();
+    return p + "-" + core::GetMonthShortName(month);
+}
+
+std::string BackupTargetFolder(int n) {
+    using namespace core;
+    if (n == 1) return ResolveBackupFolder(BackupFolder1Path);
+    if (n == 2) return ResolveBackupFolder(BackupFolder2Path);
+    std::string path = BackupFolder3Path;
+    if (BackupFolder3Monthly && !TrimBlanks(path).empty()) path = MonthlyBackupFolderPath(path, TodayMonth);
+    return ResolveBackupFolder(path);
+}
+
+int BackupDueValue(int n, int todayKey) {
+    using namespace core;
+    const bool enabled = n == 1 ? BackupFolder1Enabled : n == 2 ? BackupFolder2Enabled : BackupFolder3Enabled;
+    const int interval = n == 1 ? BackupFolder1IntervalDays : n == 2 ? BackupFolder2IntervalDays : BackupFolder3IntervalDays;
+    if (!enabled || TrimBlanks(BackupTargetFolder(n)).empty()) return -10;
+    return todayKey - LastDateOf(n) - interval;
+}
+
+bool ConfirmBackupTarget(const std::string& target) {
+    if (core::TrimBlanks(target).empty()) return false;
+    if (!core::ConfirmBeforeBackup) return true;
+    return core::AskYesNo("Confermi salvataggio periodico dei dati (backup - copia di sicurezza)\r\nsu: " + target);
+}
+
+void BackupPhotos(CopyBatch& batch, const std::string& archiveSource, const std::string& target) {
+    if (!core::BackupIncludesPhotos) return;
+    const std::string data = SubFolder(target, "Dati");
+    if (!EnsureSetFolder(batch, data)) return;
+    for (int i = 0; i <= 9; ++i) {
+        const std::string sub = "d" + std::to_string(i);
+        const std::string to = SubFolder(data, sub);
+        if (!EnsureSetFolder(batch, to)) return;
+        CopyEntries(batch, SubFolder(SubFolder(archiveSource, "Dati"), sub), to, "F*.jpg");
+    }
+}
+
+void BackupXmlFolders(CopyBatch& batch, const std::string& target) {
+    const std::string xml = SubFolder(target, "Xml");
+    if (!EnsureSetFolder(batch, xml)) return;
+    const std::string source = core::ResolveFolder(core::EInvoiceFolder);
+    if (core::TrimBlanks(source).empty()) return;
+    CopyEntries(batch, source, xml, "*.*");
+    for (int y = core::TodayYear - 1; y <= core::TodayYear; ++y) {
+        const std::string year = "Anno_" + std::to_string(y);
+        const std::string to = SubFolder(xml, year);
+        if (!EnsureSetFolder(batch, to)) return;
+        CopyEntries(batch, SubFolder(source, year), to, "*.*");
+    }
+}
+
+void BackupPdfFolder(CopyBatch& batch, const std::string& target) {
+    const std::string to = SubFolder(target, "DocPdf");
+    if (!EnsureSetFolder(batch, to)) return;
+    const std::string source = core::ResolveFolder(core::DocPdfFolder);
+    if (!core::TrimBlanks(source).empty()) CopyEntries(batch, source, to, "*.pdf");
+}
+
+void BackupSettingsFiles(CopyBatch& batch, const std::string& target) {
+    if (core::TrimBlanks(target).empty()) return;
+    const std::string to = core::ResolveFolder(target);
+    // The company data live in the data folder, the settings and the archive options in the system
+    // folder; they are copied every time, whatever their dates.
+    batch.CopyFile(core::BuildDataFolderPath("BRndkey.dat"), to, "BRndkey.dat");
+    for (const char* name : {"tbSys.dat", "tbultima.dat", "CLIENTI_m.Dat", "FORNITOR_m.Dat", "ARTICOLI_m.Dat"})
+        batch.CopyFile(core::BuildSystemFolderPath(name), to, name);
+}
+
+BackupResult RunPeriodicBackup(bool startedByUser) {
+    using namespace core;
+    if (!PeriodicBackupEnabled) return BackupResult::Disabled;
+    if (IsBackupBlocked()) {
+        ShowInfo(std::string("Salvataggi bloccati dalla presenza del file: \"") + kBlockingFile + "\"");
+        return BackupResult::Blocked;
+    }
+    const BackupSources sources = CurrentSources();
+    const int today = DateKey35(TodayDay, TodayMonth, TodayYear);
+    const std::string targets[3] = {BackupTargetFolder(1), BackupTargetFolder(2), BackupTargetFolder(3)};
+    const int due[3] = {BackupDueValue(1, today), BackupDueValue(2, today), BackupDueValue(3, today)};
+    bool pending = true;
+    bool written = false, failed = false;
+    for (int n = 3; n >= 1; --n) {
+        bool tryFolder = pending && due[n - 1] >= 0;
+        // Folder 1 with interval 0 is written by every automatic run, whatever happened before.
+        if (n == 1 && !startedByUser && BackupFolder1IntervalDays == 0) tryFolder = true;
+        if (!tryFolder) continue;
+        pending = ConfirmBackupTarget(targets[n - 1]);
+        if (!pending) continue;
+        switch (WriteBackupSet(sources, targets[n - 1])) {
+        case SetOutcome::Written:
+            LastDateOf(n) = today;
+            pending = false;
+            written = true;
+            break;
+        case SetOutcome::NotWritten:
+        case SetOutcome::Failed:
+            // The next folder in the order is tried instead.
+            failed = true;
+            pending = true;
+            break;
+        }
+    }
+    if (failed) return BackupResult::Failed;
+    return written ? BackupResult::Written : BackupResult::NothingWritten;
+}
+
+std::string ExchangeRootFolder() { return core::AddTrailingBackslash(core::BaseFolder) + "Ostrel/"; }
+std::string DefaultExchangeFolder() { return ExchangeRootFolder() + "Scambio/"; }
+
+std::string NewBackupFolderName(int item) {
+    if (item == 1) return "Salvataggio " + core::ProgramName;
+    if (item == 2) return "Salvataggio " + core::ProgramName + " " + core::FormatTodayStamp();
+    return {};
+}
+
+BackupResult RunManualSave(const ManualBackupChoice& choice) {
+    using namespace core;
+    struct Kept {
+        bool enabled = PeriodicBackupEnabled, confirm = ConfirmBeforeBackup, newerOnly = BackupNewerFilesOnly;
+        int intervals[3] = {BackupFolder1IntervalDays, BackupFolder2IntervalDays, BackupFolder3IntervalDays};
+        bool folders[3] = {BackupFolder1Enabled, BackupFolder2Enabled, BackupFolder3Enabled};
+        std::string paths[3] = {BackupFolder1Path, BackupFolder2Path, BackupFolder3Path};
+        int company = CurrentCompanyIndex;
+    } kept;
+    if (choice.exchangeMode && !FolderExistsAt(DefaultExchangeFolder())) {
+        EnsureTargetFolder(ExchangeRootFolder());
+        EnsureTargetFolder(DefaultExchangeFolder());
+    }
+    PeriodicBackupEnabled = true;
+    ConfirmBeforeBackup = false;
+    BackupNewerFilesOnly = choice.newerOnly;
+    BackupFolder1IntervalDays = BackupFolder2IntervalDays = BackupFolder3IntervalDays = 0;
+    CurrentCompanyIndex = 0;
+    bool* enabled[3] = {&BackupFolder1Enabled, &BackupFolder2Enabled, &BackupFolder3Enabled};
+    std::string* paths[3] = {&BackupFolder1Path, &BackupFolder2Path, &BackupFolder3Path};
+    for (int i = 0; i < 3; ++i) {
+        *enabled[i] = choice.folder == i + 1;
+        std::string path = TrimBlanks(choice.paths[i]);
+        if (choice.newFolder == 1 || choice.newFolder == 2) path = AddTrailingBackslash(path) + NewBackupFolderName(choice.newFolder);
+        *paths[i] = path;
+    }
+    const BackupResult result = RunPeriodicBackup(true);
+    PeriodicBackupEnabled = kept.enabled;
+    ConfirmBeforeBackup = kept.confirm;
+    BackupNewerFilesOnly = kept.newerOnly;
+    BackupFolder1IntervalDays = kept.intervals[0];
+    BackupFolder2IntervalDays = kept.intervals[1];
+    BackupFolder3IntervalDays = kept.intervals[2];
+    for (int i = 0; i < 3; ++i) {
+        *enabled[i] = kept.folders[i];
+        *paths[i] = kept.paths[i];
+    }
+    CurrentCompanyIndex = kept.company;
+    // A failure has been reported: the run is never called finished when it did not copy.
+    if (result == BackupResult::Written) ShowInfoT("Salvataggio Dati terminato");
+    else if (result == BackupResult::NothingWritten) ShowWarningT("Salvataggio Dati non effettuato");
+    return result;
+}
+
+}  // namespace admin

@@ -1,0 +1,57 @@
+#pragma once
+// The periodic backup: at start, at exit, at a set time of day and from the manual backup window, the
+// data (archives, working folder, document PDFs, e-invoice files, element photos, the main settings
+// files) go into one of up to three backup folders, chosen by how many days passed since each
+// folder's last backup. A folder's last date is set only after its whole set was copied; a failed
+// copy leaves the folder's previous set as it was (see file_copy.h) and is reported.
+#include <string>
+
+#include "admin/file_copy.h"
+
+namespace admin {
+
+enum class BackupResult {
+    Disabled,        // the backup is switched off
+    Blocked,         // "NoSalvataggioPeriodico.txt" is in the data folder
+    NothingWritten,  // no folder was due, or the user said no
+    Written,         // every folder tried was written
+    Failed,          // a folder could not be written (reported)
+};
+
+// The run: `startedByUser` only from the manual backup window.
+BackupResult RunPeriodicBackup(bool startedByUser);
+
+// The blocking file in the data folder.
+bool IsBackupBlocked();
+// The resolved target of folder n (1..3): folder 3, when monthly, gets "-" and the month's short name.
+std::string BackupTargetFolder(int n);
+// The folder 3 path of a month: one trailing separator removed, "-" and the month's short name.
+std::string MonthlyBackupFolderPath(const std::string& path, int month);
+// Days (in day keys) past the folder's due date; -10 when the folder is off or has no path.
+int BackupDueValue(int n, int todayKey);
+// False for a blank target; with `ConfirmBeforeBackup` the user's answer.
+bool ConfirmBackupTarget(const std::string& target);
+
+// The parts of one set.
+void BackupPhotos(CopyBatch& batch, const std::string& archiveSource, const std::string& target);
+void BackupXmlFolders(CopyBatch& batch, const std::string& target);
+void BackupPdfFolder(CopyBatch& batch, const std::string& target);
+void BackupSettingsFiles(CopyBatch& batch, const std::string& target);
+
+// The manual backup: the settings of one run, the run, and the settings put back (the selected
+// folder's new last date stays).
+struct ManualBackupChoice {
+    bool exchangeMode = false;  // "Scambio dati fra programmi"
+    bool newerOnly = false;     // "Ottimizzare controllando la data di archiviazione"
+    int folder = 1;             // 1..3
+    std::string paths[3];
+    int newFolder = 0;  // 0 no, 1 "Salvataggio " + program name, 2 the same with today's stamp
+};
+// The folder of "Scambio dati fra programmi" and its parent (under the base folder).
+std::string ExchangeRootFolder();
+std::string DefaultExchangeFolder();
+// "Salvataggio " + program name, and the same followed by today's stamp.
+std::string NewBackupFolderName(int item);
+BackupResult RunManualSave(const ManualBackupChoice& choice);
+
+}  // namespace admin

@@ -1,0 +1,28 @@
+#pragma once
+// Deletion of stored documents of the current type, year and series: a range of internal numbers is
+// marked free in the main and the mirror set, or the whole year's files are erased. Both take the
+// document archive's write lock (a refused lock deletes nothing) and are written to the activity log.
+// Deleting the last documents sets the number counter back so that their numbers are given again,
+// except the numbers of e-invoices whose file was made: those may have reached the exchange system,
+// which refuses a number it has already received.
+#include <vector>
+
+namespace admin {
+
+struct DeletionResult {
+    bool lockRefused = false;
+    bool lineFileMissing = false;
+    std::vector<int> deleted;  // internal numbers deleted in the main set
+    std::vector<int> kept;     // deleted e-invoices whose numbers are not given again
+};
+
+// Clears one set (main or mirror); `result.deleted`/`kept` are filled for the main set. The caller
+// holds the lock. False when the set's files could not be opened or written.
+bool ClearDocumentsInSet(int from, int to, bool mirror, DeletionResult& result);
+// The range with its lock, counter, message and log line.
+DeletionResult DeleteDocumentRange(int from, int to);
+// After the user's confirmation: every file of the year's archive, main and mirror, under the lock.
+// True when the files were erased.
+bool DeleteWholeYear();
+
+}  // namespace admin

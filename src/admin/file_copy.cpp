@@ -1,0 +1,268 @@
+#include "admin/file_copy.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "core/company_data.h"
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/paths.h"
+#include "platform/text_file.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "platform/cp1252.h"
+#include "platform/file_find.h"
+#include "platform/whole_file.h"
+
+namespace admin {
+
+namespace {
+
+// Inside the staging folder: its presence says every file of the batch is there and the renames
+// may be finished.
+constexpr const char* kReadyNote = "pronto.tmp~";
+constexpr const char* kMarkerName = "0-Data.txt";
+
+std::string WithoutTrailingSeparator(std::string folder) {
+    while (folder.size() > 1 && core::IsPathSeparator(folder.back())) folder.pop_back();
+    return folder;
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+    return platform::NativePath(WithoutTrailingSeparator(folder) + "/" + name);
+}
+
+// Folders are compared in their native form without a final separator.
+std::string FolderKey(const std::string& folder) { return platform::NativePath(WithoutTrailingSeparator(folder)); }
+
+}  // namespace
+
+std::string StagingFolderOf(const std::string& folder) {
+    std::string name = ".salvataggio-in-corso";
+    if (core::MultiWorkstationEnabled) name += "-" + std::to_string(core::WorkstationNumber);
+    return InFolder(folder, name + "~");
+}
+
+void RecoverStagingFolder(const std::string& folder) {
+    const std::string stage = StagingFolderOf(folder);
+    if (!platform::FolderExists(stage)) return;
+    const bool ready = platform::FileExists(InFolder(stage, kReadyNote));
+    for (const platform::FolderEntry& e : platform::ListFolder(stage)) {
+        if (e.folder || e.name == kReadyNote) continue;
+        const std::string from = InFolder(stage, e.name);
+        // A rename that fails now is tried again by the next batch: the staged file is the newer copy.
+        if (ready) {
+            (void)platform::ReplaceFile(from, core::BuildPath(folder, e.name));
+        } else {
+            (void)platform::RemoveFile(from);
+        }
+    }
+    if (platform::ListFolder(stage).size() <= 1) {
+        (void)platform::RemoveFile(InFolder(stage, kReadyNote));
+        platform::RemoveEmptyFolder(stage);
+    }
+}
+
+CopyBatch::~CopyBatch() { Discard(); }
+
+CopyBatch::Folder* CopyBatch::Find(const std::string& folder) {
+    const std::string key = FolderKey(folder);
+    for (Folder& f : m_folders)
+        if (f.target == key) return &f;
+    return nullptr;
+}
+
+const CopyBatch::Folder* CopyBatch::Find(const std::string& folder) const {
+    return const_cast<CopyBatch*>(this)->Find(folder);
+}
+
+CopyBatch::Folder* CopyBatch::Prepare(const std::string& folder) {
+    Folder* f = Find(folder);
+    if (!f) {
+        Folder added;
+        added.target = FolderKey(folder);
+        m_folders.push_back(std::move(added));
+        f = &m_folders.back();
+    }
+    if (f->stage.empty()) {
+        const std::string stage = StagingFolderOf(f->target);
+        RecoverStagingFolder(f->target);
+        if (!platform::MakeOneFolder(stage)) {
+            Fail("Impossibile creare la cartella " + stage);
+            return nullptr;
+        }
+        f->stage = stage;
+    }
+    return f;
+}
+
+CopyBatch::Copy CopyBatch::CopyFile(const std::string& source, const std::string& folder, const std::string& name) {
+    if (Failed()) return Copy::Failed;
+    const std::string from = platform::FindPathCaseInsensitive(source);
+    if (!platform::FileExists(from)) return Copy::SourceMissing;
+    // A file is never copied onto itself (a restore from the archive folder into it).
+    if (core::TrimUpper(from) == core::TrimUpper(core::BuildPath(folder, name))) return Copy::SourceMissing;
+    Folder* f = Prepare(folder);
+    if (!f) return Copy::Failed;
+    const platform::FileResult copied = platform::CopyWholeFile(from, InFolder(f->stage, name));
+    if (!copied) {
+        if (copied.Step() == platform::FileStep::Open && copied.Error() == ENOENT &&
+            platform::NativePath(copied.Path()) == platform::NativePath(from))
+            return Copy::SourceMissing;
+        Fail(copied.Text());
+        return Copy::Failed;
+    }
+    if (std::find(f->names.begin(), f->names.end(), name) == f->names.end()) f->names.push_back(name);
+    ++m_copied;
+    return Copy::Done;
+}
+
+bool CopyBatch::IsStaged(const std::string& folder, const std::string& name) const {
+    const Folder* f = Find(folder);
+    return f && std::find(f->names.begin(), f->names.end(), name) != f->names.end();
+}
+
+void CopyBatch::MarkFolder(const std::string& folder) {
+    if (Folder* f = Find(folder)) {
+        f->marker = true;
+        return;
+    }
+    // A folder that receives no file still gets its marker; its staging folder is made only when a
+    // file comes.
+    Folder f;
+    f.target = FolderKey(folder);
+    f.marker = true;
+    m_folders.push_back(std::move(f));
+}
+
+void CopyBatch::Fail(const std::string& reason) {
+    if (m_failure.empty()) m_failure = reason.empty() ? std::string("copia non riuscita") : reason;
+}
+
+bool CopyBatch::Commit() {
+    if (Failed()) {
+        Discard();
+        return false;
+    }
+    // First every staging folder says it is complete, then the renames: a stop in between is finished
+    // by the next batch, never undone half-way.
+    for (const Folder& f : m_folders) {
+        if (f.stage.empty()) continue;
+        const platform::FileResult noted =
+            platform::SaveWholeFile(InFolder(f.stage, kReadyNote), "", platform::Durability::OnClose);
+        if (!noted) {
+            Fail(noted.Text());
+            Discard();
+            return false;
+        }
+    }
+    for (Folder& f : m_folders) {
+        if (f.stage.empty()) continue;
+        for (const std::string& name : f.names) {
+            const platform::FileResult moved =
+                platform::ReplaceFile(InFolder(f.stage, name), core::BuildPath(f.target, name));
+            if (!moved) {
+                Fail(moved.Text());
+                m_folders.clear();  // what is left stays staged with its note, for the next batch
+                return false;
+            }
+        }
+        (void)platform::RemoveFile(InFolder(f.stage, kReadyNote));
+        platform::RemoveEmptyFolder(f.stage);
+        f.stage.clear();
+        f.names.clear();
+    }
+    for (const Folder& f : m_folders) {
+        // The marker only tells the user when the folder was last written; a marker that cannot be
+        // written does not undo the copy.
+        if (f.marker)
+            (void)platform::SaveWholeFile(core::BuildPath(f.target, kMarkerName), BuildBackupMarkerLine() + "\r\n",
+                                          platform::Durability::OnClose);
+    }
+    m_folders.clear();
+    return true;
+}
+
+void CopyBatch::Discard() {
+    for (const Folder& f : m_folders) {
+        if (f.stage.empty()) continue;
+        for (const std::string& name : f.names) (void)platform::RemoveFile(InFolder(f.stage, name));
+        platform::RemoveEmptyFolder(f.stage);
+    }
+    m_folders.clear();
+}
+
+std::string BuildBackupMarkerLine() {
+    return " >>> Ultimo salvataggio >>> " +
+           platform::FromQt(QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"));
+}
+
+bool IsBackupSkippedExtension(const std::string& fileName) {
+    std::string ext = core::TrimUpper(core::GetFileExtension(core::GetFileNameOfPath(fileName)));
+    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+    if (ext.size() != 2 && ext.size() != 3) return true;
+    static const char* const kSkipped[] = {"EXE", "DLL", "HLP", "RTF", "INF", "DB", "CAP"};
+    return std::any_of(std::begin(kSkipped), std::end(kSkipped), [&ext](const char* s) { return ext == s; });
+}
+
+bool EnsureTargetFolder(const std::string& folder) {
+    const std::string f = core::TrimBlanks(folder);
+    if (f.empty()) return false;
+    return platform::MakeOneFolder(core::ResolveFolder(f));
+}
+
+bool CopyFileIfNewer(CopyBatch& batch, const std::string& targetFolder, const std::string& sourcePath,
+                     long long sourceTime) {
+    const std::string name = core::GetFileNameOfPath(sourcePath);
+    if (name.empty() || IsBackupSkippedExtension(name)) return false;
+    if (core::BackupNewerFilesOnly) {
+        // A copy made earlier in this run is newer than any source.
+        if (batch.IsStaged(targetFolder, name)) return false;
+        const long long copyTime = platform::FileModifiedTime(core::BuildPath(targetFolder, name));
+        if (copyTime >= 0 && copyTime >= sourceTime) return false;
+    }
+    return batch.CopyFile(sourcePath, targetFolder, name) == CopyBatch::Copy::Done;
+}
+
+bool CopyEntries(CopyBatch& batch, const std::string& source, const std::string& target, const std::string& mask,
+                 const std::function<void(const std::string&)>& copied) {
+    const std::string m = core::TrimBlanks(mask).empty() ? std::string("*.*") : mask;
+    const std::string from = core::ResolveFolder(source);
+    bool found = false;
+    for (const platform::FolderEntry& e : platform::ListFolder(from)) {
+        if (!platform::MatchesFileMask(e.name, m)) continue;
+        found = true;
+        if (e.folder || batch.Failed()) continue;
+        if (CopyFileIfNewer(batch, target, InFolder(from, e.name), e.modified) && copied) copied(e.name);
+    }
+    return found;
+}
+
+FolderCopy CopyFolderFilesChecked(CopyBatch& batch, const std::string& source, const std::string& target,
+                                  const std::string& mask, bool showWait) {
+    if (!EnsureTargetFolder(target)) return FolderCopy::TargetMissing;
+    const std::string to = core::ResolveFolder(core::TrimBlanks(target));
+    if (showWait) core::ShowWait("Copia di backup su " + to);
+    batch.MarkFolder(to);
+    const bool found = CopyEntries(batch, source, to, mask);
+    if (showWait) core::HideWait();
+    return found ? FolderCopy::Done : FolderCopy::NothingFound;
+}
+
+bool CopyFolderFiles(CopyBatch& batch, const std::string& source, const std::string& target, const std::string& mask,
+                     bool showWait) {
+    return CopyFolderFilesChecked(batch, source, target, mask, showWait) == FolderCopy::Done;
+}
+
+bool CopyFolderFilesAlways(CopyBatch& batch, const std::string& source, const std::string& target,
+                           const std::string& mask, bool showWait) {
+    const bool kept = core::BackupNewerFilesOnly;
+    core::BackupNewerFilesOnly = false;
+    const bool result = CopyFolderFiles(batch, source, target, mask, showWait);
+    core::BackupNewerFilesOnly = kept;
+    return result;
+}
+
+}  // namespace admin

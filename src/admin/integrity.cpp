@@ -1,0 +1,121 @@
+#include "admin/integrity.h"
+
+#include <chrono>
+#include <cmath>
+#include <unordered_set>
+
+#include "archives/archive_model.h"
+#include "archives/element_codes.h"
+#include "archives/predefined_fields.h"
+#include "archives/record_file.h"
+#include "core/company_data.h"
+#include "core/dates.h"
+#include "core/number_text.h"
+#include "core/paths.h"
+#include "core/last_values.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "documents/current_document.h"
+#include "documents/document_store.h"
+
+namespace admin {
+
+namespace {
+
+bool HasDuplicateCodes(const archives::RecArchivio& archive) {
+    std::unordered_set<int> seen;
+    for (archives::PuntElem e = archive.PE; e; e = e->Psucc)
+        if (!seen.insert(e->CodiceInt).second) return true;
+    return false;
+}
+
+// Repairs the archive's duplicate codes while holding its exclusive lock for the whole repair.
+bool RepairArchive(archives::RecArchivio* archive) {
+    if (!archive || !HasDuplicateCodes(*archive)) return false;
+    if (!archives::OpenArchiveRecordFile(*archive, true, false)) {
+        core::AppendArchiveErrorLine("***** Errori su archivio " + archives::GetArchiveDisplayName(*archive) +
+                                     ": codici interni doppi non corretti (archivio in uso da un'altra postazione)");
+        return true;
+    }
+    const bool found = archives::RepairDuplicateElementCodes(*archive);
+    archives::CloseArchiveRecordFile(*archive);
+    return found;
+}
+
+// Time of day as a fraction of a day (the program's date-time values).
+double NowAsDayFraction() {
+    using namespace std::chrono;
+    const auto since = system_clock::now().time_since_epoch();
+    return duration_cast<milliseconds>(since).count() / 86400000.0;
+}
+
+std::string DurationText(double days) {
+    long long seconds = std::llround(std::fabs(days) * 86400.0);
+    const auto two = [](long long n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    return two(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
+}
+
+}  // namespace
+
+bool MayRunIntegrityCheck() { return !core::MultiWorkstationEnabled || core::IsServerWorkstation; }
+
+bool IsIntegrityCheckDueAtStart() {
+    using namespace core;
+    if (!MayRunIntegrityCheck() || !IntegrityCheckEnabled || !MultiWorkstationEnabled) return false;
+    return DateKey35(TodayDay, TodayMonth, TodayYear) - IntegrityCheckLastDate >= IntegrityCheckIntervalDays;
+}
+
+std::string BuildIntegrityWarningText() {
+    std::string text = "Attenzione!\r\nL'operazione pu\xF2 richiede alcuni minuti \r\n";
+    if (core::IntegrityCheckLastDate >= 100)
+        text += "(ultimo controllo " + core::DateKey35ToText(core::IntegrityCheckLastDate) + " tempo impiegato " +
+                DurationText(core::IntegrityCheckLastTime) + ")";
+    return text;
+}
+
+IntegrityOutcome CheckArchiveIntegrity(const IntegrityChoice& choice) {
+    using namespace core;
+    IntegrityOutcome out;
+    const double start = NowAsDayFraction();
+    DeleteFileIfExists(GetArchiveErrorListPath());
+    documents::IntegrityDocumentsChecked = 0;
+    documents::IntegrityHeaderErrors = 0;
+    documents::IntegrityLineErrors = 0;
+    documents::IntegrityMirrorErrors = 0;
+    documents::IntegrityCheckedList.clear();
+    ShowWait("Controllo i Clienti");
+    if (choice.archives) {
+        out.clientsErr = RepairArchive(archives::ClientsArchive);
+        SetWaitText("Controllo i Fornitori");
+        out.suppliersErr = RepairArchive(archives::SuppliersArchive);
+        SetWaitText("Controllo gli Articoli");
+        out.otherErr = RepairArchive(archives::ArticlesArchive);
+        if (!out.otherErr) out.otherErr = RepairArchive(archives::ContactsArchive);
+    }
+    if (choice.documents) {
+        documents::DocumentContext context;
+        documents::SaveDocumentContext(context);
+        for (int type : {4, 3, 2, 1, 7, 6, 5})
+            documents::CheckDocumentArchives(type, choice.fromYear, choice.toYear, out.docErr);
+        documents::RestoreDocumentContext(context);
+    }
+    HideWait();
+    out.documents = documents::IntegrityDocumentsChecked;
+    IntegrityCheckLastTime = start - NowAsDayFraction();
+    IntegrityCheckLastDate = DateKey35(TodayDay, TodayMonth, TodayYear);
+    if (out.Any() && out.documents > 0) {
+        const auto part = [](int n, const char* text) {
+            return n > 0 ? IntToTextBlankZero(n) + " " + text : std::string();
+        };
+        AppendArchiveErrorLine(">>> Controllati [" + documents::IntegrityCheckedList + "]");
+        AppendArchiveErrorLine(">>> " + IntToTextBlankZero(out.documents) + " doc. controllati, " +
+                               part(documents::IntegrityHeaderErrors, " con errore nella Testata,") +
+                               part(documents::IntegrityLineErrors, " con errore nel Dettaglio.") +
+                               part(documents::IntegrityMirrorErrors, " con copia di sicurezza diversa."));
+    }
+    return out;
+}
+
+}  // namespace admin

@@ -1,0 +1,37 @@
+#pragma once
+// The common frame of the administration windows: the stored placement restored when the window shows
+// and kept however it closes (a button's accept or reject as well as the title bar), and the colours.
+#include <QDialog>
+#include <string>
+#include <utility>
+
+#include "core/ui/window_kit.h"
+
+namespace admin {
+
+class AdminDialog : public QDialog {
+public:
+    AdminDialog(std::string placementName, QWidget* parent) : QDialog(parent), m_placement(std::move(placementName)) {}
+
+    void done(int result) override {
+        if (m_shown) core::StoreWindowPlacement(this, m_placement);
+        m_shown = false;
+        QDialog::done(result);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        if (!m_shown) {
+            core::RestoreWindowPlacement(this, m_placement);
+            core::ApplyColorScheme(this);
+            m_shown = true;
+        }
+        QDialog::showEvent(event);
+    }
+
+private:
+    std::string m_placement;
+    bool m_shown = false;
+};
+
+}  // namespace admin

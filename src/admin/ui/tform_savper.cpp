@@ -1,0 +1,196 @@
+#include "admin/ui/tform_savper.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "admin/backup.h"
+#include "admin/ui/admin_entries.h"
+#include "core/dates.h"
+#include "core/last_values.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "core/ui/help_window.h"
+#include "core/ui/radio_group.h"
+#include "core/ui/window_kit.h"
+#include "core/users.h"
+#include "platform/cp1252.h"
+
+namespace admin {
+
+namespace {
+
+SavPerTestDriver g_driver;
+
+QString Q(const std::string& text) { return platform::ToQt(text); }
+
+const char* const kChooseTitles[3] = {"Prima directory di salvataggio", "Seconda directory di salvataggio",
+                                      "Terza directory di salvataggio"};
+
+std::string NewFolderItem(int item) { return "Si, crea la cartella \"" + NewBackupFolderName(item) + "\""; }
+
+std::string LastDateText(int key) { return key == 0 ? std::string() : core::DateKey35ToText(key); }
+
+}  // namespace
+
+void SetSavPerTestDriver(SavPerTestDriver driver) { g_driver = std::move(driver); }
+
+TFormSavPer::TFormSavPer(QWidget* parent) : AdminDialog("FormSavPer", parent) {
+    setObjectName("TFormSavPer");
+    setWindowTitle("Salvataggi Dati");
+    auto* main = new QVBoxLayout(this);
+
+    RadioGroupModo = new core::RadioGroup(QString(), this);
+    RadioGroupModo->setObjectName("RadioGroupModo");
+    RadioGroupModo->SetItems({"Copie di salvataggio", "Scambio dati fra programmi"});
+    main->addWidget(RadioGroupModo);
+    LabelDescrizione = new QLabel(this);
+    LabelDescrizione->setObjectName("LabelDescrizione");
+    LabelDescrizione->setWordWrap(true);
+    main->addWidget(LabelDescrizione);
+    CheckBoxOttimizza = new QCheckBox("Ottimizzare controllando la data di archiviazione", this);
+    CheckBoxOttimizza->setObjectName("CheckBoxOttimizza");
+    main->addWidget(CheckBoxOttimizza);
+
+    auto* folders = new QGroupBox(" Selezionare una cartella o un percorso di salvataggio  ", this);
+    folders->setObjectName("GroupBoxCartelle");
+    auto* grid = new QGridLayout(folders);
+    for (int i = 0; i < 3; ++i) {
+        const QString n = QString::number(i + 1);
+        RadioButtonCartella[i] = new QRadioButton("Cartella " + n, folders);
+        RadioButtonCartella[i]->setObjectName("RadioButtonCartella" + n);
+        EditCartella[i] = new QLineEdit(folders);
+        EditCartella[i]->setObjectName("EditCartella" + n);
+        BitBtnScegli[i] = new QPushButton("...", folders);
+        BitBtnScegli[i]->setObjectName("BitBtnScegli" + n);
+        BitBtnScegli[i]->setToolTip(Q(kChooseTitles[i]));
+        LabelData[i] = new QLabel(folders);
+        LabelData[i]->setObjectName("LabelData" + n);
+        grid->addWidget(RadioButtonCartella[i], i, 0);
+        grid->addWidget(EditCartella[i], i, 1);
+        grid->addWidget(BitBtnScegli[i], i, 2);
+        grid->addWidget(LabelData[i], i, 3);
+        grid->setColumnStretch(1, 1);
+        connect(RadioButtonCartella[i], &QRadioButton::toggled, this, [this] { ApplyButtonRule(); });
+        connect(BitBtnScegli[i], &QPushButton::clicked, this, [this, i] { ChooseFolderOf(i); });
+    }
+    main->addWidget(folders);
+    CheckBoxVisualizza = new QCheckBox("Visualizzare le cartelle di salvataggio periodico", this);
+    CheckBoxVisualizza->setObjectName("CheckBoxVisualizza");
+    main->addWidget(CheckBoxVisualizza);
+    RadioGroupNuova = new core::RadioGroup(" Creare una nuova cartella ", this);
+    RadioGroupNuova->setObjectName("RadioGroupNuova");
+    main->addWidget(RadioGroupNuova);
+
+    auto* buttons = new QHBoxLayout;
+    BitBtnHelp = new QPushButton("Help", this);
+    BitBtnHelp->setObjectName("BitBtnHelp");
+    BitBtnSalva = new QPushButton("Salva", this);
+    BitBtnSalva->setObjectName("BitBtnSalva");
+    BitBtnChiudi = new QPushButton("Chiudi", this);
+    BitBtnChiudi->setObjectName("BitBtnChiudi");
+    buttons->addWidget(BitBtnHelp);
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtnSalva);
+    buttons->addWidget(BitBtnChiudi);
+    main->addLayout(buttons);
+    resize(640, 420);
+
+    RadioGroupModo->onChanged = [this](int) { ApplyModeRule(); };
+    connect(CheckBoxVisualizza, &QCheckBox::toggled, this, [this] { ApplyModeRule(); });
+    connect(BitBtnSalva, &QPushButton::clicked, this, &TFormSavPer::RunManualSave);
+    connect(BitBtnChiudi, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtnHelp, &QPushButton::clicked, this, [] { core::ShowContextHelp("utilita\\salvataggio_dati.html"); });
+    Fill();
+}
+
+void TFormSavPer::Fill() {
+    using namespace core;
+    m_filling = true;
+    CheckBoxOttimizza->setChecked(false);
+    const std::string paths[3] = {BackupFolder1Path, BackupFolder2Path, BackupFolder3Path};
+    const int dates[3] = {BackupFolder1LastDate, BackupFolder2LastDate, BackupFolder3LastDate};
+    for (int i = 0; i < 3; ++i) {
+        EditCartella[i]->setText(Q(paths[i]));
+        LabelData[i]->setText(Q(LastDateText(dates[i])));
+    }
+    RadioButtonCartella[0]->setChecked(true);
+    RadioGroupNuova->SetItems({"No", Q(NewFolderItem(1)), Q(NewFolderItem(2))});
+    RadioGroupNuova->SetItemIndex(0);
+    RadioGroupModo->SetItemIndex(0);
+    m_filling = false;
+    ApplyModeRule();
+}
+
+int TFormSavPer::SelectedFolder() const {
+    for (int i = 0; i < 3; ++i)
+        if (RadioButtonCartella[i]->isChecked()) return i + 1;
+    return 0;
+}
+
+void TFormSavPer::ApplyButtonRule() {
+    const int selected = SelectedFolder();
+    BitBtnSalva->setEnabled(selected > 0);
+    for (int i = 0; i < 3; ++i) BitBtnScegli[i]->setVisible(selected == i + 1);
+}
+
+void TFormSavPer::ApplyModeRule() {
+    if (m_filling) return;
+    const bool copies = RadioGroupModo->ItemIndex() != 1;
+    RadioGroupNuova->setEnabled(copies);
+    CheckBoxVisualizza->setVisible(copies);
+    const bool all = copies && CheckBoxVisualizza->isChecked();
+    for (int i = 1; i < 3; ++i) {
+        RadioButtonCartella[i]->setVisible(all);
+        EditCartella[i]->setVisible(all);
+        LabelData[i]->setVisible(all);
+    }
+    LabelData[0]->setVisible(all);
+    if (!copies) {
+        LabelDescrizione->setText(
+            Q("Consente di effettuare lo scambio dei dati fra programmi attraverso un\x92opportuna cartella"));
+        RadioButtonCartella[0]->setChecked(true);
+        EditCartella[0]->setText(Q(DefaultExchangeFolder()));
+        RadioGroupNuova->SetItemIndex(1);
+    } else {
+        LabelDescrizione->setText("Consente di effettuare delle copie di salvataggio (backup) dei dati del programma");
+        EditCartella[0]->setText(Q(CheckBoxVisualizza->isChecked() ? core::BackupFolder1Path : DefaultExchangeFolder()));
+    }
+    ApplyButtonRule();
+}
+
+void TFormSavPer::ChooseFolderOf(int index) {
+    std::string chosen;
+    core::ChooseFolder(platform::FromQt(EditCartella[index]->text()), kChooseTitles[index], chosen);
+    EditCartella[index]->setText(Q(chosen));
+}
+
+void TFormSavPer::RunManualSave() {
+    BitBtnSalva->setEnabled(false);
+    ManualBackupChoice choice;
+    choice.exchangeMode = RadioGroupModo->ItemIndex() == 1;
+    choice.newerOnly = CheckBoxOttimizza->isChecked();
+    choice.folder = SelectedFolder();
+    for (int i = 0; i < 3; ++i) choice.paths[i] = platform::FromQt(EditCartella[i]->text());
+    choice.newFolder = RadioGroupNuova->isEnabled() || choice.exchangeMode ? RadioGroupNuova->ItemIndex() : 0;
+    m_saved = admin::RunManualSave(choice) == BackupResult::Written;
+    accept();
+}
+
+void RunManualBackup() {
+    if (!core::CheckModuleAccess(4, false, true)) return;
+    core::LoadSystemSettings("");
+    TFormSavPer window;
+    if (g_driver)
+        g_driver(window);
+    else
+        window.exec();
+}
+
+}  // namespace admin

@@ -1,0 +1,327 @@
+// The periodic backup: which folder a run writes, what a set holds, the files the filter leaves out,
+// the newer-only rule, the blocking file, and a copy that fails half-way leaving the previous backup
+// as it was.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+
+#include "admin/backup.h"
+#include "admin/file_copy.h"
+#include "admin_fixture.h"
+#include "core/companies.h"
+#include "core/messages.h"
+#include "core/program_values.h"
+#include "platform/file_find.h"
+
+using namespace admin;
+
+namespace {
+
+class BackupTest : public admin_test::AdminTest {
+protected:
+    void SetUp() override {
+        AdminTest::SetUp();
+        WriteFile("Dati/Archivi/CLIENTI.A1R", "clienti");
+        WriteFile("Dati/Archivi/FT18A1.KEY", "chiavi");
+    }
+    // The top-level files of a folder of the base folder.
+    std::set<std::string> TopFiles(const std::string& relative) const {
+        std::set<std::string> names;
+        for (const platform::FolderEntry& e : platform::ListFolder(Base() + relative))
+            if (!e.folder) names.insert(e.name);
+        return names;
+    }
+    static std::string Target(int n) { return n == 3 ? "Altri/Salva3-Mar" : "Altri/Salva" + std::to_string(n); }
+    std::set<int> Written() const {
+        std::set<int> written;
+        for (int n = 1; n <= 3; ++n)
+            if (Exists(Target(n) + "/0-Data.txt")) written.insert(n);
+        return written;
+    }
+};
+
+}  // namespace
+
+// The folder order 3, 2, 1: the first due and confirmed folder takes the set, except folder 1 with
+// interval 0 in an automatic run, which is written every time.
+TEST_F(BackupTest, OneDueFolderPerRunInTheOrderThreeTwoOne) {
+    struct Case {
+        const char* what;
+        std::array<int, 3> last;  // last dates of folders 1..3 as day-key offsets from today; 0 = never
+        std::array<bool, 3> enabled;
+        bool confirm;
+        std::vector<int> answers;
+        bool byUser;
+        int interval1;
+        std::set<int> written;
+    };
+    const int never = -100000;
+    const Case cases[] = {
+        {"all due", {never, never, never}, {true, true, true}, false, {}, false, 7, {3}},
+        {"folder 3 due and confirmed", {never, never, never}, {true, true, true}, true, {core::AnswerYes}, false, 7, {3}},
+        {"folder 3 written yesterday", {never, never, -1}, {true, true, true}, false, {}, false, 7, {2}},
+        {"no to folder 3", {never, never, never}, {true, true, true}, true, {core::AnswerNo}, false, 7, {}},
+        {"no to 3, folder 1 interval 0", {never, never, never}, {true, true, true}, true,
+         {core::AnswerNo, core::AnswerYes}, false, 0, {1}},
+        {"interval 0 adds folder 1", {never, never, never}, {true, true, true}, false, {}, false, 0, {3, 1}},
+        {"interval 0, disabled folder 1", {never, 0, -1}, {false, true, true}, false, {}, false, 0, {1}},
+        {"interval 0 by hand", {never, never, never}, {true, true, true}, false, {}, true, 0, {3}},
+        {"folder 3 off", {never, never, never}, {true, true, false}, false, {}, false, 7, {2}},
+        {"clock moved back", {never, 0, 5}, {true, true, true}, false, {}, false, 7, {1}},
+    };
+    for (const Case& c : cases) {
+        for (int n = 1; n <= 3; ++n) QDir(QString::fromStdString(Base() + Target(n))).removeRecursively();
+        core::BackupFolder1LastDate = c.last[0] == never ? 0 : Today() + c.last[0];
+        core::BackupFolder2LastDate = c.last[1] == never ? 0 : Today() + c.last[1];
+        core::BackupFolder3LastDate = c.last[2] == never ? 0 : Today() + c.last[2];
+        const std::array<int, 3> before = {core::BackupFolder1LastDate, core::BackupFolder2LastDate,
+                                           core::BackupFolder3LastDate};
+        core::BackupFolder1Enabled = c.enabled[0];
+        core::BackupFolder2Enabled = c.enabled[1];
+        core::BackupFolder3Enabled = c.enabled[2];
+        core::ConfirmBeforeBackup = c.confirm;
+        core::BackupFolder1IntervalDays = c.interval1;
+        messages.Clear();
+        messages.answers = c.answers;
+        RunPeriodicBackup(c.byUser);
+        EXPECT_EQ(Written(), c.written) << c.what;
+        const std::array<int, 3> after = {core::BackupFolder1LastDate, core::BackupFolder2LastDate,
+                                          core::BackupFolder3LastDate};
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_EQ(after[n - 1], c.written.count(n) ? Today() : before[n - 1]) << c.what << " folder " << n;
+        if (c.confirm) EXPECT_TRUE(messages.Contains("Confermi salvataggio periodico dei dati")) << c.what;
+    }
+}
+
+TEST_F(BackupTest, AFolderThatCannotBeMadeIsReportedAndTheNextOneTakesTheSet) {
+    WriteFile("Altri/Salva3-Mar", "un file al posto della cartella");
+    EXPECT_EQ(RunPeriodicBackup(false), BackupResult::Failed);
+    EXPECT_TRUE(messages.Contains("Non si riesce a salvare su: " + Base() + "Altri/Salva3-Mar"));
+    EXPECT_EQ(Written(), (std::set<int>{2}));
+    EXPECT_EQ(core::BackupFolder3LastDate, 0);
+    EXPECT_EQ(core::BackupFolder2LastDate, Today());
+}
+
+// A drive that is not mounted: its folder is never made on the local disk.
+TEST_F(BackupTest, OnlyOneFolderLevelIsMade) {
+    core::BackupFolder3Path = Base() + "Chiavetta/Copie";
+    core::BackupFolder3Monthly = false;
+    RunPeriodicBackup(false);
+    EXPECT_FALSE(Exists("Chiavetta"));
+    EXPECT_TRUE(messages.Contains("Non si riesce a salvare su: " + Base() + "Chiavetta/Copie"));
+}
+
+TEST_F(BackupTest, BlockingFileStopsEveryRunBeforeAnythingIsWritten) {
+    WriteFile("Dati/NoSalvataggioPeriodico.txt", "");
+    for (bool byUser : {false, true}) {
+        EXPECT_EQ(RunPeriodicBackup(byUser), BackupResult::Blocked);
+        EXPECT_TRUE(messages.Contains("Salvataggi bloccati dalla presenza del file: \"NoSalvataggioPeriodico.txt\""));
+    }
+    EXPECT_FALSE(Exists("Altri/Salva1"));
+    EXPECT_FALSE(Exists("Altri/Salva2"));
+    EXPECT_FALSE(Exists("Altri/Salva3-Mar"));
+    EXPECT_EQ(core::BackupFolder3LastDate, 0);
+}
+
+TEST_F(BackupTest, OnlyFilesWithTwoOrThreeCharacterExtensionsAreCopied) {
+    for (const char* name : {"a.jpeg", "b.html", "c.EXE", "d", "e.txt", "f.A1R"}) WriteFile(std::string("Dati/Archivi/") + name, name);
+    QDir().mkpath(QString::fromStdString(Base() + "Dati/Archivi/Sotto.dat"));  // a folder is never copied
+    RunPeriodicBackup(false);
+    EXPECT_EQ(TopFiles("Altri/Salva3-Mar"),
+              (std::set<std::string>{"0-Data.txt", "CLIENTI.A1R", "FT18A1.KEY", "e.txt", "f.A1R"}));
+    struct Case {
+        const char* name;
+        bool skipped;
+    } cases[] = {{"x.A1R", false}, {"x.dat", false}, {"x.pdf", false}, {"x.DB", true}, {"x.rtf", true},
+                 {"x.cap", true},  {"x.Inf", true},  {"x.dll", true},  {"x.hlp", true}, {"x.", true},
+                 {"x.jpeg", true}, {"x.0A", false}, {"cartella/x", true}};
+    for (const Case& c : cases) EXPECT_EQ(IsBackupSkippedExtension(c.name), c.skipped) << c.name;
+}
+
+TEST_F(BackupTest, NewerOnlyKeepsACopyThatIsNotOlder) {
+    WriteFile("Dati/Archivi/e.txt", "nuovo");
+    WriteFile("Altri/Salva3-Mar/e.txt", "vecchio");
+    SameTime("Altri/Salva3-Mar/e.txt", "Dati/Archivi/e.txt");
+    RunPeriodicBackup(false);
+    EXPECT_EQ(ReadFile("Altri/Salva3-Mar/e.txt"), "vecchio");
+    EXPECT_EQ(ReadFile("Altri/Salva3-Mar/CLIENTI.A1R"), "clienti");
+    // An older copy is replaced; with newer-only off every file is.
+    Touch("Altri/Salva3-Mar/e.txt", -3600);
+    core::BackupFolder3LastDate = 0;
+    RunPeriodicBackup(false);
+    EXPECT_EQ(ReadFile("Altri/Salva3-Mar/e.txt"), "nuovo");
+    WriteFile("Altri/Salva3-Mar/e.txt", "vecchio");
+    Touch("Altri/Salva3-Mar/e.txt", 3600);
+    core::BackupNewerFilesOnly = false;
+    core::BackupFolder3LastDate = 0;
+    RunPeriodicBackup(false);
+    EXPECT_EQ(ReadFile("Altri/Salva3-Mar/e.txt"), "nuovo");
+}
+
+// Everything a set holds: archives, the PDF folder also at the top, photos, the e-invoice folder and
+// the two last year folders, the settings files from the folders where they live.
+TEST_F(BackupTest, ASetHoldsArchivesPhotosInvoiceFilesAndSettings) {
+    WriteFile("Dati/Archivi/Dati/d3/F001_000000003.jpg", "foto");
+    WriteFile("Dati/Archivi/Dati/d3/Altro.jpg", "non una foto");
+    WriteFile("Dati/Archivi/Xml/IT01_00001.xml", "xml");
+    WriteFile("Dati/Archivi/Xml/Anno_2018/IT01_00002.xml", "xml 2018");
+    WriteFile("Dati/Archivi/Xml/Anno_2017/IT01_00003.xml", "xml 2017");
+    WriteFile("Dati/Archivi/Xml/Anno_2016/IT01_00004.xml", "xml 2016");
+    WriteFile("Dati/Archivi/DocPdf/Fattura 1.pdf", "pdf");
+    WriteFile("Dati/Archivi/DocPdf/nota.doc", "doc");
+    WriteFile("Dati/BRndkey.DAT", "azienda");
+    WriteFile("Dati/Sys/tbSys.dat", "sistema");
+    WriteFile("Dati/Sys/tbultima.dat", "ultimi");
+    WriteFile("Dati/Sys/CLIENTI_m.Dat", "opzioni clienti");
+    RunPeriodicBackup(false);
+    const std::map<std::string, std::string> set = Tree("Altri/Salva3-Mar");
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : set) names.insert(name);
+    EXPECT_EQ(names, (std::set<std::string>{"0-Data.txt", "CLIENTI.A1R", "FT18A1.KEY", "Fattura 1.pdf", "nota.doc",
+                                            "Dati/d3/F001_000000003.jpg", "Xml/IT01_00001.xml",
+                                            "Xml/Anno_2018/IT01_00002.xml", "Xml/Anno_2017/IT01_00003.xml",
+                                            "DocPdf/Fattura 1.pdf", "BRndkey.dat", "tbSys.dat", "tbultima.dat",
+                                            "CLIENTI_m.Dat"}));
+    EXPECT_EQ(set.at("tbSys.dat"), "sistema");
+    EXPECT_EQ(set.at("BRndkey.dat"), "azienda");
+    EXPECT_EQ(set.at("0-Data.txt").rfind(" >>> Ultimo salvataggio >>> ", 0), 0u);
+    // The settings are copied whatever their dates; the staging folders are gone.
+    WriteFile("Dati/Sys/tbSys.dat", "sistema 2");
+    Touch("Dati/Sys/tbSys.dat", -7200);
+    core::BackupFolder3LastDate = 0;
+    RunPeriodicBackup(false);
+    EXPECT_EQ(ReadFile("Altri/Salva3-Mar/tbSys.dat"), "sistema 2");
+    for (const auto& [name, bytes] : Tree("Altri/Salva3-Mar")) EXPECT_EQ(name.find("salvataggio-in-corso"), std::string::npos);
+}
+
+TEST_F(BackupTest, MonthlyFolderNames) {
+    struct Case {
+        const char* path;
+        int month;
+        const char* name;
+    } cases[] = {{"D:\\Copie\\", 12, "D:\\Copie-Dic"}, {".Salva3", 3, ".Salva3-Mar"}, {"/mnt/copie/", 1, "/mnt/copie-Gen"}};
+    for (const Case& c : cases) EXPECT_EQ(MonthlyBackupFolderPath(c.path, c.month), c.name) << c.path;
+    core::CurrentCompanyIndex = 2;
+    EXPECT_EQ(BackupTargetFolder(3), Base() + "Altri/Salva3-Mar_02");
+    core::CurrentCompanyIndex = 0;
+}
+
+// A backup that fails at any write of its copy leaves the previous backup byte for byte, says so, and
+// does not record the date; a failure among the final renames is finished by the next run.
+TEST_F(BackupTest, AnInterruptedBackupLeavesThePreviousOneIntact) {
+    for (int i = 0; i < 6; ++i) WriteFile("Dati/Archivi/DOC" + std::to_string(i) + ".DTT", std::string(1000 + i, 'a'));
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    const std::map<std::string, std::string> previous = Tree("Altri/Salva3-Mar");
+    for (int i = 0; i < 6; ++i) {
+        WriteFile("Dati/Archivi/DOC" + std::to_string(i) + ".DTT", std::string(2000 + i, 'b'));
+        Touch("Dati/Archivi/DOC" + std::to_string(i) + ".DTT", 60);
+    }
+    WriteFile("Dati/Archivi/NUOVO.DAT", "nuovo");
+
+    int steps = 0;
+    platform::SetFileFaultHook([&steps](const platform::FileFaultPoint&) {
+        ++steps;
+        return platform::FileFault::None;
+    });
+    // Counted on a copy of the situation: the run is made again for every step below.
+    const std::map<std::string, std::string> sources = Tree("Dati/Archivi");
+    core::BackupFolder3LastDate = 0;
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    platform::SetFileFaultHook({});
+    const std::map<std::string, std::string> complete = Tree("Altri/Salva3-Mar");
+    ASSERT_GT(steps, 10);
+
+    const auto restorePrevious = [&] {
+        QDir(QString::fromStdString(Base() + "Altri/Salva3-Mar")).removeRecursively();
+        for (const auto& [name, bytes] : previous) WriteFile("Altri/Salva3-Mar/" + name, bytes);
+        for (const auto& [name, bytes] : previous)
+            if (name != "0-Data.txt") Touch("Altri/Salva3-Mar/" + name, 0);
+    };
+    int intact = 0, finishedLater = 0;
+    for (int failing = 1; failing <= steps; ++failing) {
+        restorePrevious();
+        core::BackupFolder3LastDate = Today() - 30;
+        messages.Clear();
+        core::ResetMessages();  // the same error within three seconds is otherwise shown once
+        platform::FileStep failedStep = platform::FileStep::Open;
+        int seen = 0;
+        platform::SetFileFaultHook([&](const platform::FileFaultPoint& p) {
+            if (++seen != failing) return platform::FileFault::None;
+            failedStep = p.step;
+            return p.step == platform::FileStep::Write ? platform::FileFault::Torn : platform::FileFault::Fail;
+        });
+        const BackupResult result = RunPeriodicBackup(false);
+        platform::SetFileFaultHook({});
+        if (result == BackupResult::Written) {
+            // Only the marker may fail without failing the set.
+            EXPECT_EQ(Tree("Altri/Salva3-Mar").size(), complete.size()) << failing;
+            continue;
+        }
+        EXPECT_EQ(result, BackupResult::Failed) << failing;
+        EXPECT_EQ(core::BackupFolder3LastDate, Today() - 30) << failing;
+        EXPECT_TRUE(messages.Contains("Salvataggio dei dati non riuscito su: ")) << failing;
+        EXPECT_FALSE(messages.Contains("Salvataggio Dati terminato")) << failing;
+        std::map<std::string, std::string> now = Tree("Altri/Salva3-Mar");
+        std::erase_if(now, [](const auto& f) { return f.first.find("salvataggio-in-corso") != std::string::npos; });
+        if (now == previous) {
+            ++intact;
+        } else {
+            // A rename of the last phase failed: the next run completes the new set.
+            EXPECT_EQ(failedStep, platform::FileStep::Rename) << failing;
+            core::BackupFolder3LastDate = 0;
+            ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written) << failing;
+            std::map<std::string, std::string> after = Tree("Altri/Salva3-Mar");
+            after.erase("0-Data.txt");
+            std::map<std::string, std::string> expected = complete;
+            expected.erase("0-Data.txt");
+            EXPECT_EQ(after, expected) << failing;
+            ++finishedLater;
+        }
+    }
+    EXPECT_GT(intact, 5);
+    EXPECT_GT(finishedLater, 0);
+    EXPECT_EQ(Tree("Dati/Archivi"), sources);
+}
+
+// The manual run changes the settings for one run only; the chosen folder's date stays.
+TEST_F(BackupTest, ManualSaveKeepsTheSettingsAndReportsOnlyASuccess) {
+    core::BackupFolder2IntervalDays = 19;
+    core::BackupFolder2LastDate = Today() - 1;
+    ManualBackupChoice choice;
+    choice.folder = 2;
+    choice.paths[0] = ".Salva1";
+    choice.paths[1] = ".Salva2";
+    choice.paths[2] = ".Salva3";
+    EXPECT_EQ(RunManualSave(choice), BackupResult::Written);
+    EXPECT_TRUE(messages.Contains("Salvataggio Dati terminato"));
+    EXPECT_EQ(Written(), (std::set<int>{2}));
+    EXPECT_EQ(core::BackupFolder2IntervalDays, 19);
+    EXPECT_EQ(core::BackupFolder2LastDate, Today());
+    EXPECT_TRUE(core::BackupFolder1Enabled && core::BackupFolder3Enabled);
+
+    // "Si, crea la cartella" with the stamp: a sub-folder of the chosen folder.
+    choice.newFolder = 2;
+    EXPECT_EQ(RunManualSave(choice), BackupResult::Written);
+    EXPECT_TRUE(Exists("Altri/Salva2/Salvataggio " + core::ProgramName + " " + core::FormatTodayStamp() + "/CLIENTI.A1R"));
+
+    // A failed copy is never called finished.
+    messages.Clear();
+    platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+        return p.step == platform::FileStep::Write ? platform::FileFault::Fail : platform::FileFault::None;
+    });
+    choice.newFolder = 0;
+    EXPECT_EQ(RunManualSave(choice), BackupResult::Failed);
+    platform::SetFileFaultHook({});
+    EXPECT_FALSE(messages.Contains("Salvataggio Dati terminato"));
+    EXPECT_TRUE(messages.Contains("Salvataggio dei dati non riuscito su: "));
+}
+
+TEST_F(BackupTest, ExchangeModeMakesTheExchangeFolder) {
+    ManualBackupChoice choice;
+    choice.exchangeMode = true;
+    choice.paths[0] = DefaultExchangeFolder();
+    choice.newFolder = 1;
+    EXPECT_EQ(RunManualSave(choice), BackupResult::Written);
+    EXPECT_TRUE(Exists("Ostrel/Scambio/Salvataggio " + core::ProgramName + "/CLIENTI.A1R"));
+}

@@ -1,0 +1,139 @@
+// Deletion of documents: ranges freed in both sets, the number counter set back only when the last
+// documents went (never below an e-invoice that was made), a refused lock or a missing line file
+// changing no byte, the whole year erased under the lock, every deletion logged.
+#include <gtest/gtest.h>
+
+#include "admin/document_deletion.h"
+#include "admin_fixture.h"
+#include "core/messages.h"
+#include "core/program_values.h"
+#include "core/slot_file.h"
+#include "documents/numbering.h"
+#include "platform/text_file.h"
+
+using namespace admin;
+using namespace documents;
+
+namespace {
+
+class DeletionTest : public admin_test::AdminTest {
+protected:
+    void SetUp() override {
+        AdminTest::SetUp();
+        for (int n = 1; n <= 10; ++n) SaveInvoice(n);
+        CurrentDocumentNumber = 10;
+        WriteDocumentIdCounter();
+        messages.Clear();
+    }
+    void SaveInvoice(int number) {
+        StartNewDocument(number, number);
+        CurrentDocumentHeader.REC.DestFattNom1 = "Cliente " + std::to_string(number);
+        CurrentDocumentHeader.REC.NUM_FATT = number;
+        Rec_DettFatt2v line;
+        line.DSCR = "Riga " + std::to_string(number);
+        AppendNewDocumentLine(line);
+        ASSERT_TRUE(SaveDocument(true));
+    }
+    static int NextNumber() {
+        NextDocumentId();
+        return CurrentDocumentNumber;
+    }
+    // Documents live in both sets, from 1 to 10.
+    static std::vector<int> Live() {
+        std::vector<int> live;
+        for (int n = 1; n <= 10; ++n) {
+            const StoredView main = ReadFromOneSet(n, false);
+            EXPECT_EQ(ReadFromOneSet(n, true), main) << n;
+            if (main.live) live.push_back(n);
+        }
+        return live;
+    }
+    std::string Log() const { return ReadFile("Dati/Archivi/" + core::GetActivityLogFileName(2)); }
+};
+
+}  // namespace
+
+TEST_F(DeletionTest, RangesFreeTheirDocumentsAndGiveBackTheLastNumbers) {
+    struct Case {
+        int from, to;
+        std::vector<int> live;
+        int next;
+        const char* message;
+    } cases[] = {
+        {9, 10, {1, 2, 3, 4, 5, 6, 7, 8}, 9, "Cancellati Documenti: 9 10"},
+        {5, 5, {1, 2, 3, 4, 6, 7, 8, 9, 10}, 11, "Cancellato Documento N. 5"},
+        {8, 20, {1, 2, 3, 4, 5, 6, 7}, 8, "Cancellati Documenti: 8 9 10"},
+        {12, 15, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 11, "Nessun documento cancellato"},
+        {3, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 11, nullptr},
+    };
+    for (const Case& c : cases) {
+        SetUp();  // ten documents again, on a fresh folder
+        const DeletionResult result = DeleteDocumentRange(c.from, c.to);
+        EXPECT_EQ(Live(), c.live) << c.from << ".." << c.to;
+        EXPECT_EQ(NextNumber(), c.next) << c.from << ".." << c.to;
+        if (c.message) {
+            EXPECT_TRUE(messages.Contains(c.message)) << c.message;
+        } else {
+            EXPECT_TRUE(messages.shown.empty());
+        }
+        if (!result.deleted.empty()) {
+            EXPECT_NE(Log().find(c.message), std::string::npos) << c.message;
+        }
+        TearDown();
+    }
+}
+
+TEST_F(DeletionTest, TheOnlyDocumentGoneLeavesTheCounterAtZero) {
+    DeleteDocumentRange(2, 10);
+    DeleteDocumentRange(1, 1);
+    EXPECT_EQ(ReadFile(ArchiveFile("NID").substr(Base().size())), "0\r\n");
+    EXPECT_EQ(NextNumber(), 1);
+}
+
+// An e-invoice whose file was made under number 10 may have reached the exchange system: 10 is never
+// handed out again, 9 is.
+TEST_F(DeletionTest, TheNumberOfAnEInvoiceAlreadyMadeIsNotGivenAgain) {
+    ASSERT_TRUE(RegisterXmlFileName("IT01234567890_00010.xml", 2018, 10, 0));
+    const DeletionResult result = DeleteDocumentRange(9, 10);
+    EXPECT_EQ(result.kept, std::vector<int>{10});
+    EXPECT_EQ(NextNumber(), 11);
+    EXPECT_TRUE(messages.Contains("Numeri non riutilizzabili (fattura elettronica gi\xE0 creata): 10"));
+    ASSERT_TRUE(RegisterXmlFileName("IT01234567890_00008.xml", 2018, 8, 0));
+    DeleteDocumentRange(7, 8);
+    EXPECT_EQ(NextNumber(), 11);  // the counter never goes down to 8
+}
+
+TEST_F(DeletionTest, ARefusedLockChangesNoByte) {
+    HoldSlotForAnotherWorkstation(DocArchiveLockId());
+    const std::map<std::string, std::string> before = Tree("Dati/Archivi");
+    const DeletionResult result = DeleteDocumentRange(9, 10);
+    EXPECT_TRUE(result.lockRefused);
+    EXPECT_FALSE(DeleteWholeYear());
+    EXPECT_EQ(Tree("Dati/Archivi"), before);
+    EXPECT_TRUE(messages.Contains("nessun documento cancellato"));
+}
+
+TEST_F(DeletionTest, AMissingLineFileCancelsTheDeletion) {
+    ASSERT_TRUE(platform::RemoveFile(ArchiveFile("DTT")));
+    const std::map<std::string, std::string> before = Tree("Dati/Archivi");
+    const DeletionResult result = DeleteDocumentRange(9, 10);
+    EXPECT_TRUE(result.lineFileMissing);
+    EXPECT_TRUE(result.deleted.empty());
+    EXPECT_TRUE(messages.Contains("Attenzione! Archivio dettaglio documento non trovato, cancellazione annullata."));
+    EXPECT_EQ(Tree("Dati/Archivi"), before);
+}
+
+TEST_F(DeletionTest, TheWholeYearGoesOnlyWhenConfirmed) {
+    messages.answers = {core::AnswerNo};
+    EXPECT_FALSE(DeleteWholeYear());
+    EXPECT_TRUE(platform::FileExists(ArchiveFile("KEY")));
+    EXPECT_TRUE(messages.Contains("Confermi la cancellazione di tutti i documenti relativi all'anno 2018"));
+    messages.answers = {core::AnswerYes};
+    EXPECT_TRUE(DeleteWholeYear());
+    for (const char* ext : {"TST", "KEY", "DTT", "NID", "DAT"}) {
+        EXPECT_FALSE(platform::FileExists(platform::FindPathCaseInsensitive(ArchiveFile(ext)))) << ext;
+        EXPECT_FALSE(platform::FileExists(platform::FindPathCaseInsensitive(ArchiveFile(ext, true)))) << ext;
+    }
+    EXPECT_NE(Log().find("Cancellati tutti i documenti dell'anno 2018"), std::string::npos);
+    EXPECT_EQ(NextNumber(), 1);
+}

@@ -1,0 +1,153 @@
+// The integrity check: duplicate element codes repaired on file under the archive's lock (and left
+// alone, reported, when another workstation holds it), a mirror that drifted repaired, the summary
+// lines, the start-up rule in day keys.
+#include <gtest/gtest.h>
+
+#include "admin/integrity.h"
+#include "admin_fixture.h"
+#include "archives/archive_load.h"
+#include "core/messages.h"
+#include "core/program_values.h"
+#include "core/slot_file.h"
+#include "platform/text_file.h"
+
+using namespace admin;
+
+namespace {
+
+class IntegrityTest : public admin_test::AdminTest {
+protected:
+    void SetUp() override {
+        AdminTest::SetUp();
+        admin_test::WriteClientsStructure();
+        std::string records;
+        for (int code : {1, 2, 2, 3}) {
+            std::string one;
+            archives::EncodeArchiveRecord(0, code, archives::RecordStatusLive, "Cliente " + std::to_string(records.size()), one);
+            records += one;
+        }
+        WriteFile("Dati/Archivi/CLIENTI.A1R", records);
+        archives::ClientsArchive = nullptr;  // the fixture's own clients stay untouched
+        archives::AllocateArchive(archives::ClientsArchive, archives::AClienti7, "CLIENTI");
+        ASSERT_TRUE(archives::LoadArchive(*archives::ClientsArchive, "CLIENTI", false, true));
+        documents::StartYear = 2018;
+    }
+    void TearDown() override {
+        archives::ReleaseArchive(archives::ClientsArchive);
+        AdminTest::TearDown();
+    }
+    std::vector<int> CodesOnFile() {
+        const std::string bytes = ReadFile("Dati/Archivi/CLIENTI.A1R");
+        std::vector<int> codes;
+        for (size_t at = 0; at + 33 <= bytes.size(); at += 33) {
+            int code = 0;
+            char status = 0;
+            std::string text;
+            archives::DecodeArchiveRecord(0, bytes.data() + at, code, status, text);
+            codes.push_back(code);
+        }
+        return codes;
+    }
+    std::string ErrorList() const { return ReadFile("Altri/Tmp/ErrArch.txt"); }
+    IntegrityChoice Choice(bool archives, bool documents) const {
+        IntegrityChoice c;
+        c.archives = archives;
+        c.documents = documents;
+        c.fromYear = c.toYear = 2018;
+        return c;
+    }
+};
+
+}  // namespace
+
+TEST_F(IntegrityTest, DuplicateCodesAreRepairedOnFileAndListed) {
+    WriteFile("Altri/Tmp/ErrArch.txt", "lista vecchia\r\n");
+    const IntegrityOutcome out = CheckArchiveIntegrity(Choice(true, false));
+    EXPECT_TRUE(out.clientsErr);
+    EXPECT_FALSE(out.docErr);
+    const std::vector<int> codes = CodesOnFile();
+    ASSERT_EQ(codes.size(), 4u);
+    EXPECT_EQ(std::set<int>(codes.begin(), codes.end()).size(), 4u);
+    EXPECT_EQ(codes[1], 2);  // the earlier element keeps its code
+    EXPECT_EQ(ErrorList().find("lista vecchia"), std::string::npos);
+    EXPECT_NE(ErrorList().find("(modificato)"), std::string::npos);
+    EXPECT_EQ(core::IntegrityCheckLastDate, Today());
+    // A second run finds nothing.
+    EXPECT_FALSE(CheckArchiveIntegrity(Choice(true, false)).Any());
+}
+
+// With several workstations the check keeps the locks: a repair waits for the archive, and when
+// another workstation holds it nothing is written and the list says so.
+TEST_F(IntegrityTest, ARepairNeedsTheArchiveLock) {
+    HoldSlotForAnotherWorkstation(core::ClientsArchiveSlot);
+    const std::string before = ReadFile("Dati/Archivi/CLIENTI.A1R");
+    const IntegrityOutcome out = CheckArchiveIntegrity(Choice(true, false));
+    EXPECT_TRUE(out.clientsErr);
+    EXPECT_EQ(ReadFile("Dati/Archivi/CLIENTI.A1R"), before);
+    EXPECT_NE(ErrorList().find("in uso da un'altra postazione"), std::string::npos);
+    EXPECT_TRUE(core::MultiWorkstationEnabled);
+    // Released by the other workstation: the repair goes through.
+    SetSlot(core::ClientsArchiveSlot, core::SlotFree);
+    CheckArchiveIntegrity(Choice(true, false));
+    const std::vector<int> codes = CodesOnFile();
+    EXPECT_EQ(std::set<int>(codes.begin(), codes.end()).size(), 4u);
+}
+
+TEST_F(IntegrityTest, ADriftedMirrorIsRepairedAndCounted) {
+    using namespace documents;
+    for (int n = 1; n <= 3; ++n) {
+        StartNewDocument(n, n);
+        CurrentDocumentHeader.REC.DestFattNom1 = "Cliente " + std::to_string(n);
+        Rec_DettFatt2v line;
+        line.DSCR = "Riga";
+        AppendNewDocumentLine(line);
+        ASSERT_TRUE(SaveDocument(true));
+    }
+    // The mirror loses document 2's key.
+    const std::string mirrorKey = ArchiveFile("KEY", true);
+    std::string bytes = ReadPath(mirrorKey);
+    ASSERT_GE(bytes.size(), 3 * KeyRecordSize);
+    bytes[2 * KeyRecordSize + 15] = 'A';
+    ASSERT_TRUE(platform::SaveWholeFile(mirrorKey, bytes));
+    ASSERT_FALSE(ReadFromOneSet(2, true).live);
+
+    const IntegrityOutcome out = CheckArchiveIntegrity(Choice(false, true));
+    EXPECT_TRUE(out.docErr);
+    EXPECT_EQ(out.documents, 3);
+    EXPECT_EQ(ReadFromOneSet(2, true), ReadFromOneSet(2, false));
+    const std::string list = ErrorList();
+    EXPECT_NE(list.find("copia di sicurezza diversa dall'archivio"), std::string::npos);
+    EXPECT_NE(list.find(">>> Controllati ["), std::string::npos);
+    EXPECT_NE(list.find(">>> 3 doc. controllati, 1  con copia di sicurezza diversa."), std::string::npos);
+    EXPECT_EQ(CurrentDocumentType, 1);  // the document context is as before
+    EXPECT_EQ(CurrentDocumentYear, 2018);
+}
+
+TEST_F(IntegrityTest, StartUpRuleInDayKeys) {
+    core::MultiWorkstationEnabled = true;
+    core::IsServerWorkstation = true;
+    core::IntegrityCheckEnabled = true;
+    core::IntegrityCheckIntervalDays = 15;
+    struct Case {
+        int day, month;
+        bool server, multi;
+        bool due;
+    } cases[] = {
+        {7, 4, true, true, false},   // last check 28 March: due from the 8th of April
+        {8, 4, true, true, true},    {8, 4, false, true, false},  // a client workstation never
+        {8, 4, true, false, false},  // single workstation: only from the menu
+    };
+    core::IntegrityCheckLastDate = core::DateKey35(28, 3, 2018);
+    for (const Case& c : cases) {
+        core::SetTodayAndFormatVersion(c.day, c.month, 2018);
+        core::IsServerWorkstation = c.server;
+        core::MultiWorkstationEnabled = c.multi;
+        EXPECT_EQ(IsIntegrityCheckDueAtStart(), c.due) << c.day << "/" << c.month;
+    }
+    core::MultiWorkstationEnabled = false;
+    core::IntegrityCheckLastDate = core::DateKey35(1, 3, 2018);
+    core::IntegrityCheckLastTime = -(1.0 / 24 + 2.0 / 1440 + 3.0 / 86400);
+    EXPECT_EQ(BuildIntegrityWarningText(),
+              "Attenzione!\r\nL'operazione pu\xF2 richiede alcuni minuti \r\n(ultimo controllo 01/03/2018 tempo "
+              "impiegato 01:02:03)");
+}

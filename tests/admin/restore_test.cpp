@@ -1,0 +1,228 @@
+// The restore of archives: a round trip through a backup brings a changed client and a changed
+// invoice back, the data as they were before the restore are kept aside, a failed restore changes
+// nothing, and the stored options come back as they were written.
+#include <gtest/gtest.h>
+
+#include "admin/backup.h"
+#include "admin/restore.h"
+#include "admin_fixture.h"
+#include "archives/archive_load.h"
+#include "archives/field_values.h"
+#include "archives/record_file.h"
+#include "core/company_data.h"
+#include "core/messages.h"
+#include "core/slot_file.h"
+#include "platform/file_find.h"
+
+using namespace admin;
+
+namespace {
+
+class RestoreTest : public admin_test::AdminTest {
+protected:
+    void SetUp() override {
+        AdminTest::SetUp();
+        admin_test::WriteClientsStructure();
+        std::string records;
+        for (int code = 1; code <= 3; ++code) {
+            std::string one;
+            archives::EncodeArchiveRecord(0, code, archives::RecordStatusLive, "Cliente " + std::to_string(code), one);
+            records += one;
+        }
+        WriteFile("Dati/Archivi/CLIENTI.A1R", records);
+        SaveInvoice(1, "Rossi", {"Vite", "Bullone"});
+        SaveInvoice(2, "Bianchi", {"Dado"});
+    }
+    void TearDown() override {
+        archives::ReleaseArchive(loaded);
+        AdminTest::TearDown();
+    }
+    void SaveInvoice(int number, const std::string& name, const std::vector<std::string>& lines) {
+        using namespace documents;
+        StartNewDocument(number, number);
+        CurrentDocumentHeader.REC.DestFattNom1 = name;
+        for (const std::string& l : lines) {
+            Rec_DettFatt2v line;
+            line.DSCR = l;
+            line.QTA1 = 1;
+            AppendNewDocumentLine(line);
+        }
+        ASSERT_TRUE(SaveDocument(true));
+    }
+    void ChangeInvoice(int number, const std::string& name) {
+        using namespace documents;
+        CurrentDocumentNumber = number;
+        ASSERT_TRUE(LoadDocument());
+        CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+        CurrentDocumentHeader.REC.DestFattNom1 = name;
+        CurrentDocumentLines->REC.DSCR = "Cambiata";
+        ASSERT_TRUE(SaveDocument(false));
+    }
+    std::vector<std::string> Clients() {
+        archives::ReleaseArchive(loaded);
+        archives::AllocateArchive(loaded, archives::AClienti7, "CLIENTI");
+        EXPECT_TRUE(archives::LoadArchive(*loaded, "CLIENTI", false, true));
+        std::vector<std::string> texts;
+        for (archives::PuntElem e = loaded->PE; e; e = e->Psucc) texts.push_back(e->STR_ELEM.s);
+        return texts;
+    }
+    void ChangeClient(int index, const std::string& text) {
+        Clients();
+        archives::PuntElem e = loaded->PE;
+        for (int i = 0; i < index; ++i) e = e->Psucc;
+        ASSERT_TRUE(archives::UpdateElement(*loaded, e, text));
+    }
+    RestoreRequest WholeFolderFrom(const std::string& source) const {
+        RestoreRequest r;
+        r.source = source;
+        r.options.all = true;
+        return r;
+    }
+    archives::RecArchivio* loaded = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RestoreTest, ARoundTripBringsBackAClientAndAnInvoiceAndKeepsThePresentDataAside) {
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    const std::vector<std::string> clientsBefore = Clients();
+    const StoredView invoiceBefore = ReadFromOneSet(1, false);
+    ASSERT_EQ(invoiceBefore.name, "Rossi");
+
+    ChangeClient(1, "Cambiato");
+    ChangeInvoice(1, "Verdi");
+    ASSERT_NE(Clients(), clientsBefore);
+    const std::map<std::string, std::string> changed = Tree("Dati/Archivi");
+
+    std::vector<std::string> pane;
+    std::string aside;
+    const int restored =
+        RunRestoreCopy(WholeFolderFrom(BackupTargetFolder(3)), [&](const std::string& l) { pane.push_back(l); }, aside);
+    EXPECT_GT(restored, 0);
+    EXPECT_EQ(Clients(), clientsBefore);
+    EXPECT_EQ(ReadFromOneSet(1, false), invoiceBefore);
+    EXPECT_EQ(ReadFromOneSet(1, true), invoiceBefore);
+    EXPECT_EQ(ReadFromOneSet(2, false).name, "Bianchi");
+    EXPECT_NE(std::find(pane.begin(), pane.end(), "-> CLIENTI.A1R"), pane.end());
+
+    // The data as they were just before: every file of the archive folder, byte for byte.
+    ASSERT_FALSE(aside.empty());
+    const std::string asideRelative = aside.substr(Base().size()) + "Archivi";
+    std::map<std::string, std::string> kept = Tree(asideRelative);
+    for (const auto& [name, bytes] : changed) {
+        if (name.find('/') != std::string::npos) continue;  // top level only
+        EXPECT_EQ(kept[name], bytes) << name;
+    }
+    EXPECT_EQ(aside.find(Base() + "Altri/Prima del ripristino "), 0u);
+}
+
+TEST_F(RestoreTest, ChosenGroupsComeBackAndNothingElse) {
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    ChangeClient(0, "Cambiato");
+    ChangeInvoice(2, "Neri");
+    struct Case {
+        bool clients, invoices;
+        bool clientBack, invoiceBack;
+    } cases[] = {{true, false, true, false}, {false, true, false, true}};
+    for (const Case& c : cases) {
+        ChangeClient(0, "Cambiato");
+        ChangeInvoice(2, "Neri");
+        RestoreRequest r;
+        r.source = BackupTargetFolder(3);
+        r.options.clients = c.clients;
+        r.options.invoices = c.invoices;
+        r.year = 2018;
+        std::string aside;
+        EXPECT_GT(RunRestoreCopy(r, {}, aside), 0);
+        EXPECT_EQ(Clients()[0] == "Cliente 1", c.clientBack) << c.clients;
+        EXPECT_EQ(ReadFromOneSet(2, false).name == "Bianchi", c.invoiceBack) << c.invoices;
+    }
+}
+
+TEST_F(RestoreTest, NothingFoundChangesNothingAndMakesNoCopy) {
+    WriteFile("Altri/Vuota/leggimi.html", "solo una pagina");
+    const std::map<std::string, std::string> before = Tree("Dati");
+    std::string aside;
+    EXPECT_EQ(RunRestoreCopy(WholeFolderFrom(Base() + "Altri/Vuota"), {}, aside), 0);
+    EXPECT_TRUE(aside.empty());
+    EXPECT_EQ(Tree("Dati"), before);
+}
+
+TEST_F(RestoreTest, AFailedCopyChangesNoByteOfTheData) {
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    ChangeClient(1, "Cambiato");
+    ChangeInvoice(1, "Verdi");
+    const std::map<std::string, std::string> before = Tree("Dati/Archivi");
+    int writes = 0;
+    platform::SetFileFaultHook([&writes](const platform::FileFaultPoint& p) {
+        return p.step == platform::FileStep::Write && ++writes == 3 ? platform::FileFault::Torn : platform::FileFault::None;
+    });
+    std::string aside;
+    EXPECT_EQ(RunRestoreCopy(WholeFolderFrom(BackupTargetFolder(3)), {}, aside), 0);
+    platform::SetFileFaultHook({});
+    EXPECT_TRUE(messages.Contains("Ripristino non riuscito"));
+    std::map<std::string, std::string> after = Tree("Dati/Archivi");
+    EXPECT_EQ(after, before);
+}
+
+// The settings of the restored installation, with this one's folders and workstation.
+TEST_F(RestoreTest, SystemDataKeepTheFoldersAndWorkstationOfThisInstallation) {
+    core::WorkstationUserName = "BANCO";
+    core::TimedBackupHour = 18;
+    ASSERT_TRUE(core::SaveSystemSettings());
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    core::TimedBackupHour = 9;
+    core::WorkstationUserName = "UFFICIO";
+    ASSERT_TRUE(core::SaveSystemSettings());
+    RestoreRequest r = WholeFolderFrom(BackupTargetFolder(3));
+    r.systemData = true;
+    r.systemFolder = BackupTargetFolder(3);
+    std::vector<std::string> pane;
+    std::string aside;
+    EXPECT_GT(RunRestoreCopy(r, [&](const std::string& l) { pane.push_back(l); }, aside), 0);
+    EXPECT_NE(std::find(pane.begin(), pane.end(), "-> Dati Sistema"), pane.end());
+    EXPECT_EQ(core::ServerFolder, ".Archivi/");
+    core::TimedBackupHour = 0;
+    core::WorkstationUserName.clear();
+    ASSERT_TRUE(core::LoadSystemSettings(""));
+    EXPECT_EQ(core::TimedBackupHour, 18);
+    EXPECT_EQ(core::WorkstationUserName, "UFFICIO");
+}
+
+TEST_F(RestoreTest, OtherWorkstationsConnectedRefuseTheRestore) {
+    core::MultiWorkstationEnabled = true;
+    core::MaxWorkstations = 3;
+    core::WorkstationNumber = 1;
+    ASSERT_TRUE(core::CreateSlotFile());
+    EXPECT_FALSE(OtherWorkstationsConnected());
+    // Workstation 2 has its presence token in the slot file.
+    SetSlot(2, 7);
+    EXPECT_TRUE(OtherWorkstationsConnected());
+    EXPECT_TRUE(messages.Contains("utenti collegati 2"));
+}
+
+TEST_F(RestoreTest, StoredOptions) {
+    struct Case {
+        const char* text;
+        RestoreOptions options;
+        const char* written;
+    } cases[] = {
+        {"SNS3N", {true, false, true, 3, false}, "SNS3N"},
+        {"NSN12S", {false, true, false, 12, true}, "NSN12S"},
+        {"", {}, "NNN0N"},
+        {"SSN", {true, true, false, 0, false}, "SSN0N"},
+        {"NNNxS", {false, false, false, 0, true}, "NNN0S"},
+    };
+    for (const Case& c : cases) {
+        const RestoreOptions o = ParseRestoreOptions(c.text);
+        EXPECT_EQ(o.clients, c.options.clients) << c.text;
+        EXPECT_EQ(o.invoices, c.options.invoices) << c.text;
+        EXPECT_EQ(o.all, c.options.all) << c.text;
+        EXPECT_EQ(o.series, c.options.series) << c.text;
+        EXPECT_EQ(o.exportAll, c.options.exportAll) << c.text;
+        EXPECT_EQ(FormatRestoreOptions(o), c.written) << c.text;
+    }
+    EXPECT_EQ(SameSystemFolder("D:\\Copie\\Archivi\\"), "D:\\Copie");
+    EXPECT_EQ(SameSystemFolder("/mnt/copie/Archivi"), "/mnt/copie");
+    EXPECT_EQ(SameSystemFolder("/mnt/copie"), "/mnt/copie");
+}
