@@ -25,10 +25,11 @@
 #include "documents/numbering.h"
 #include "documents/price_lists.h"
 #include "documents/type_parameters.h"
-#include "documents/ui/editing_session.h"
 #include "documents/ui/tform_mfat1.h"
 #include "documents/ui/tform_mfat3.h"
 #include "documents/ui/tform_mfat3_hooks.h"
+#include "documents/ui/editing_session.h"
+#include "einvoice/ui/einvoice_entries.h"
 #include "printing/print_model.h"
 #include "printing/ui/printer_device.h"
 #include "printing/ui/printing_entries.h"
@@ -149,6 +150,9 @@ void WireModules() {
     printing::InstallPrinterDevice();
     // "Salva e Stampa" and "Stampa" of the editing session open the document print window.
     documents::EditorOutputs.OpenDocumentPrint = printing::OpenDocumentPrint;
+    // The editor's fourth page is the e-invoice window; "Firma digitale" saves and opens the launcher.
+    documents::EditorOutputs.OpenEInvoiceFormFromEditor = einvoice::OpenEInvoiceFormFromEditor;
+    documents::EditorOutputs.OpenSignSendLauncher = [](uint8_t mode) { return einvoice::OpenSignSendLauncher(mode); };
 }
 
 }  // namespace app

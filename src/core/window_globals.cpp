@@ -19,6 +19,7 @@ std::string LastChosenFileName;
 std::string LastCreatedPdfName;
 bool RtfDocumentSaved = false;
 std::string InfoPanelPage;
+int HelpPaneTopic = -1;
 bool ShowAboutAtStart = false;
 
 void ResetWindowGlobals() {
@@ -38,6 +39,7 @@ void ResetWindowGlobals() {
     LastCreatedPdfName.clear();
     RtfDocumentSaved = false;
     InfoPanelPage.clear();
+    HelpPaneTopic = -1;
     ShowAboutAtStart = false;
 }
 

@@ -123,7 +123,7 @@ protected:
     };
     // Invoice n of 2018, series A, to the client, saved as a user saves it.
     void SaveInvoice(int number, int client, const std::string& clientName, const std::vector<Line>& lines,
-                     uint8_t printedMarks = 0) {
+                     uint8_t printedMarks = 0, bool eInvoice = false) {
         using namespace documents;
         CurrentDocumentType = 1;
         CurrentDocumentYear = 2018;
@@ -144,6 +144,7 @@ protected:
         h.NomeDoc = "Fattura";
         h.DestFattNom1 = clientName;
         h.StampatoDoc3 = printedMarks;
+        h.FatturaPaOk = eInvoice;
         for (const Line& in : lines) {
             Rec_DettFatt2v l;
             l.DSCR = in.description;

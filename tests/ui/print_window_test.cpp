@@ -17,6 +17,7 @@
 #include "core/program_values.h"
 #include "core/ui/radio_group.h"
 #include "documents/line_helpers.h"
+#include "einvoice/ui/tform_docxml.h"
 #include "printing/model_editing.h"
 #include "printing/print_model.h"
 #include "printing/print_model_file.h"
@@ -182,17 +183,39 @@ TEST_F(DocumentPrintTest, EmailMakesThePdfButMarksNothingUntilAMessageIsSent) {
     OpenFromMenu([](TFormFattSt& w) {
         w.SpinEdit4->setValue(1);
         w.BitBtn_Email->click();
-        w.BitBtn_FatturaPA->setEnabled(true);
-        w.BitBtn_FatturaPA->click();
     });
     core::NotAvailableObserver = nullptr;
-    // The composer and the e-invoice window are reached, and say they are not there yet.
-    EXPECT_EQ(reached, (std::vector<std::string>{"ComposeEmail", "OpenEInvoiceForm"}));
+    // The composer is reached, and says it is not there yet.
+    EXPECT_EQ(reached, std::vector<std::string>{"ComposeEmail"});
     EXPECT_TRUE(messages.Contains("Funzione non ancora disponibile"));
-    EXPECT_FALSE(messages.Contains("esportato in formato Xml"));
     EXPECT_EQ(FilesIn(core::ExchangeFolder), (std::vector<std::string>{"Fattura 2018 A    01 Rossi Mario Srl.pdf"}));
     EXPECT_EQ(MarksOf(1), 0);
     EXPECT_TRUE(CreatedPdfList.empty());  // emptied when the window closed
+}
+
+// "Fattura PA" is offered for one e-invoice at a time and opens the e-invoice window on it, building
+// only; nothing built, nothing reported.
+TEST_F(DocumentPrintTest, FatturaPaOpensTheEInvoiceWindowOnTheChosenEInvoice) {
+    SaveInvoice(4, bianchi, "Bianchi Spa", {{"Manutenzione", 1, 90, 22}}, 0, true);
+    int opened = 0;
+    einvoice::SetDocXmlTestDriver([&](einvoice::TFormDocXml&) {
+        ++opened;
+        EXPECT_EQ(documents::CurrentDocumentNumber, 4);
+        EXPECT_EQ(documents::CurrentDocumentHeader.REC.DestFattNom1, "Bianchi Spa");
+    });
+    OpenFromMenu([](TFormFattSt& w) {
+        EXPECT_FALSE(w.BitBtn_FatturaPA->isHidden());
+        w.SpinEdit4->setValue(1);
+        EXPECT_FALSE(w.BitBtn_FatturaPA->isEnabled());  // not an e-invoice
+        w.SpinEdit4->setValue(4);
+        EXPECT_TRUE(w.BitBtn_FatturaPA->isEnabled());
+        w.BitBtn_FatturaPA->click();
+        Range(w, 1, 4);
+        EXPECT_FALSE(w.BitBtn_FatturaPA->isEnabled());  // one document at a time
+    });
+    einvoice::SetDocXmlTestDriver(nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(messages.Contains("esportato in formato Xml"));
 }
 
 // A click on the recipient's name in the preview maps to the model point under it; "Modifica Modulo"
