@@ -1,7 +1,7 @@
 // Commands whose windows exist do their work through the real windows, and those still to come say
 // "Funzione non ancora disponibile" and nothing more: "Tabelle > IVA" with the table window's editing
-// and "Stampa"; the lines window's "Log Documenti" (administrator only), "Storico del Dettaglio
-// Documento" and "Calcolatrice".
+// and "Stampa"; the lines window's "Log Documenti" and "Storico del Dettaglio Documento" (administrator
+// only, asked once) and "Calcolatrice".
 #include <QAction>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -21,6 +21,7 @@
 #include "core/ui/tform_password.h"
 #include "core/ui/window_kit.h"
 #include "documents/ui/tform_mfat3.h"
+#include "documents/ui/tform_stordett.h"
 #include "platform/cp1252.h"
 #include "program_fixture.h"
 
@@ -115,12 +116,19 @@ TEST_F(CommandsTest, LinesWindowLogNeedsTheAdministratorOnceAndTheCommandsStillT
         .WaitForWindow("TFormVisLog")
         .Do([] { qobject_cast<admin::TFormVisLog*>(ActiveModalWindow())->BitBtnChiudi->click(); })
         .Then([] { return Lines() != nullptr; })
+        .Do([] { LinesAction("StoricoDettaglio1")->trigger(); })  // the line history, without a new password
+        .WaitForWindow("TFormStorDett")
+        .Do([] {
+            auto* history = qobject_cast<documents::TFormStorDett*>(ActiveModalWindow());
+            EXPECT_EQ(core::GridCell(history->StringGrid1_Vis, 1, 0), "");  // a new invoice has no history
+            history->BitBtn_Chiudi->click();
+        })
+        .Then([] { return Lines() != nullptr; })
         .Do([&] {
             const size_t before = script.Messages().size();
-            LinesAction("StoricoDettaglio1")->trigger();
             LinesAction("Calcolatrice1")->trigger();
             EXPECT_EQ(std::vector<std::string>(script.Messages().begin() + long(before), script.Messages().end()),
-                      std::vector<std::string>(2, kNotAvailable));
+                      std::vector<std::string>(1, kNotAvailable));
             Lines()->BitBtn1->click();  // "Chiudi": nothing typed, nothing to save
         });
     RunMenuCommand("&Fatture > Nuova");

@@ -51,7 +51,9 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/param_files.h"
+#include "admin/ui/admin_entries.h"
 #include "core/paths.h"
+#include "documents/document_store.h"
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_buffers.h"
@@ -79,6 +81,7 @@
 #include "documents/ui/tform_creasc.h"
 #include "documents/ui/tform_ftdesc.h"
 #include "documents/ui/tform_legtot.h"
+#include "documents/ui/tform_stordett.h"
 #include "platform/cp1252.h"
 
 namespace documents {
@@ -1990,15 +1993,11 @@ void TFormMfat3::ShowDocumentLogOrHistory(bool log) {
             core::ShowTextFileDialog("Log Documenti", path, false, false, false, true);
         return;
     }
-    if (!LinesSession.ShowLineHistory) {
-        core::ReportFunctionNotAvailable("ShowLineHistory");
-        return;
-    }
-    if (LinesSession.ShowLineHistory(JvSg, CurrentDocumentNumber, CostColumnClear)) {
-        ShowTotalsAndRowInfo(true);
-        SetDocumentModified(true);
-        RefreshLinesCaption();
-    }
+    if (!ShowLineHistory(JvSg, CurrentDocumentNumber, CostColumnClear)) return;
+    RenumberRows();
+    ShowTotalsAndRowInfo(true);
+    SetDocumentModified(true);
+    RefreshLinesCaption();
 }
 
 void TFormMfat3::CalculatorForCell() {
