@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
 
     // Warm the files once, then take the best of three runs of each measure.
     ReadKeyAndHeaderFiles();
-    double baseline = 1e9, engine = 1e9, window = 1e9;
+    double baseline = 1e9, engine = 1e9, window = 1e9, collect = 1e9, fill = 1e9;
     size_t bytes = 0;
     int rows = 0, gridRows = 0;
     for (int run = 0; run < 3; ++run) {
@@ -140,11 +140,15 @@ int main(int argc, char** argv) {
         p.seriesLetters = "A";
         DocumentSummary summary(1, SummaryPlainMode, p);
         summary.Collect();
+        const auto collected = Clock::now();
         summary.Layout(true);
         summary.Fill();
+        const auto filled = Clock::now();
         summary.ComputeTotals();
         rows = summary.RowCount();
         const auto c = Clock::now();
+        collect = std::min(collect, Ms(collected - b));
+        fill = std::min(fill, Ms(filled - collected));
         gridRows = MeasureSummaryWindowOpening(1, p);
         const auto d = Clock::now();
         baseline = std::min(baseline, Ms(b - a));
@@ -156,6 +160,8 @@ int main(int argc, char** argv) {
     std::printf("summary engine (collect, headers, rows, totals): %.1f ms for %d rows, %.2f us per document, "
                 "%.1f x the baseline\n",
                 engine, rows, engine * 1000 / count, engine / baseline);
+    std::printf("  of which collecting the key records %.1f ms, reading the headers and writing the rows %.1f ms\n",
+                collect, fill);
     std::printf("summary window opened and filled: %.1f ms for %d grid rows, %.2f us per document, "
                 "%.1f x the baseline\n",
                 window, gridRows, window * 1000 / count, window / baseline);
