@@ -33,6 +33,7 @@
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
 #include "platform/cp1252.h"
+#include "printing/ui/info_pane.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 
@@ -412,12 +413,9 @@ void TFormParArc::RestoreDefaults() {
 }
 
 void TFormParArc::ShowHelpTopic(int tag) {
-    if (tag == m_helpTopic || !CheckBoxHelp->isChecked()) return;
-    m_helpTopic = tag;
-    RichEditInfo->clear();
-    core::InfoPanelPage.clear();
-    const std::string page = core::BuildHelpRtfPath(kFormName, tag);
-    if (platform::FileExists(page) && core::LoadRichTextFile(RichEditInfo, page)) core::InfoPanelPage = page;
+    // A hidden pane keeps its page: it is loaded when the pane shows again and the mouse moves on.
+    if (!CheckBoxHelp->isChecked()) return;
+    printing::LoadFormHelpPage(RichEditInfo, true, kFormName, tag);
 }
 
 bool TFormParArc::eventFilter(QObject* watched, QEvent* event) {

@@ -98,7 +98,6 @@ private:
     void FillFieldList(QComboBox* box, int current);
 
     RecArchivio& m_archive;
-    int m_helpTopic = -3;  // no page yet: the first one is always loaded
 };
 
 void EditArchiveParameters(RecArchivio* archive);

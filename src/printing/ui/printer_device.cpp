@@ -4,6 +4,9 @@
 
 #include "printing/renderer.h"
 #include "printing/ui/email_composer_entry.h"
+#include "printing/ui/grid_print.h"
+#include "printing/ui/info_pane.h"
+#include "printing/ui/tform_anteprimast.h"
 #include "printing/ui/tform_antpst.h"
 #include "printing/ui/tform_fattst.h"
 #include "printing/ui/tform_leggipdp.h"
@@ -32,9 +35,12 @@ QPrinter& ProgramPrinter() {
 
 void ResetPrintingWindows() {
     g_printer.reset();
+    LastEmailHandedOver = false;
+    DeleteAnteprimaStWindow();
+    SetGridPrintDialogHook(nullptr);
+    ForgetHelpPanePages();
     ResetPreviewState();
     ChooserPreviewEnlarged = false;
-    LastEmailHandedOver = false;
     SetPrintDialogHook(nullptr);
     SetFattStTestDriver(nullptr);
     SetPreviewTestDriver(nullptr);
