@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,6 +13,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "archives/ui/tform_inser.h"
 #include "core/not_available.h"
 #include "core/number_text.h"
 #include "core/program_values.h"
@@ -299,4 +301,70 @@ TEST_F(PrintWindowTest, PreviewMapsPointsAndSavesThePageAsABitmap) {
         return int(QDialog::Rejected);
     });
     ShowPrintPreview(false, "Anteprima di Stampa (Totale Pagine 2)", 2.5, 2.5, 10, 10, 1);
+}
+
+// The model page: a click on a slot's name selects the slot, "Sfoglia ..." puts the chosen model there
+// with its description, and "Default" makes that slot the type's module, kept for the next opening
+// with the model's question labels.
+TEST_F(DocumentPrintTest, ModelPageBrowsesAModelAndMakesItsSlotTheDefault) {
+    InstallModel("DdT Def");
+    const std::string description = ReadPrintModelDescription(ModelPath("DdT Def"));
+    ASSERT_FALSE(description.empty());
+    int chooserShown = 0;
+    SetLeggiPdpTestDriver([&](TFormLeggiPdp& w) {
+        ++chooserShown;
+        const auto rows = w.ListBox_Vis->findItems("Ddt def", Qt::MatchExactly);
+        EXPECT_EQ(rows.size(), 1);
+        if (!rows.empty()) w.ListBox_Vis->setCurrentItem(rows.front());
+        w.BitBtn_OK->click();
+        return w.result();
+    });
+    OpenFromMenu([&](TFormFattSt& w) {
+        w.PageControl1->setCurrentIndex(1);
+        EXPECT_TRUE(w.ModuleButtons[0]->isChecked());
+        QTest::mouseClick(w.ModuleEdits[1], Qt::LeftButton);
+        EXPECT_TRUE(w.ModuleButtons[1]->isChecked());
+        EXPECT_EQ(w.ModuleLabels[1]->styleSheet(), "color: red;");
+        EXPECT_TRUE(w.ModuleLabels[0]->styleSheet().isEmpty());
+        w.Button_Sfoglia->click();
+        EXPECT_EQ(w.ModuleEdits[1]->text(), "Ddt def");
+        EXPECT_EQ(w.ModuleLabels[1]->text().toStdString(), description);
+        w.Button_Default->click();
+    });
+    EXPECT_EQ(chooserShown, 1);
+    documents::ResetDocParams();
+    documents::ReadDocParamsFile(documents::GetDocParamsPath(1));
+    EXPECT_EQ(documents::SelectedPrintModule, 2);
+    EXPECT_EQ(documents::PrintModelFile2, "Ddt def");
+    EXPECT_EQ(documents::AdditionalQuestionLabels[0], "Causale del trasporto");
+    OpenFromMenu([](TFormFattSt& w) {
+        EXPECT_TRUE(w.ModuleButtons[1]->isChecked());
+        EXPECT_EQ(w.ModuleEdits[1]->text(), "Ddt def");
+    });
+}
+
+// "Cliente" opens the element editor on the document's recipient; a recipient no longer in the
+// archive is named in an error and nothing opens.
+TEST_F(DocumentPrintTest, RecipientButtonOpensTheClientOrSaysItIsMissing) {
+    SaveInvoice(4, 9999, "Gialli Sas", {{"Ricambi", 1, 30, 22}});
+    std::vector<std::string> opened;
+    archives::SetInserTestDriver([&](archives::TFormInser& w) {
+        std::string name;
+        archives::GetElementPredefinedFieldText(*archives::ClientsArchive, archives::ClientsArchive->PElemtr, 1, name);
+        opened.push_back(w.windowTitle().toStdString() + " | " + name);
+        return int(QDialog::Rejected);
+    });
+    OpenFromMenu([](TFormFattSt& w) {
+        EXPECT_EQ(w.BitBtn_Cliente->text(), "Cliente");
+        w.SpinEdit4->setValue(2);
+        w.BitBtn_Cliente->click();
+        w.SpinEdit4->setValue(4);
+        w.BitBtn_Cliente->click();
+        Range(w, 1, 4);
+        EXPECT_TRUE(w.BitBtn_Cliente->isHidden());
+    });
+    archives::SetInserTestDriver(nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].find("| Bianchi Spa"), std::string::npos) << opened[0];
+    EXPECT_TRUE(messages.Contains("\"Gialli Sas\" non trovato"));
 }
