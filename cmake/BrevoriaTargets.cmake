@@ -40,12 +40,13 @@ function(brevoria_test_folder name folder)
   if(name STREQUAL "test_ui" OR name STREQUAL "test_app")
     target_link_libraries(${name} PRIVATE ${ARGN} brevoria_testsupport_main GTest::gtest)
   else()
-    target_link_libraries(${name} PRIVATE ${ARGN} brevoria_testsupport_engines_main GTest::gtest)
+    # The base-folder fixtures set the core's folders and messages: the platform layer's tests that use
+    # them have the core too, and reset it.
+    target_link_libraries(${name} PRIVATE ${ARGN} brevoria_testsupport_engines brevoria_testsupport_engines_main
+      GTest::gtest)
     get_target_property(_uses ${ARGN} BREVORIA_SUBSYSTEMS)
-    if("core" IN_LIST _uses)
-      # The base-folder fixtures set the core's folders.
-      target_link_libraries(${name} PRIVATE brevoria_testsupport_engines)
-    endif()
+    list(APPEND _uses core)
+    list(REMOVE_DUPLICATES _uses)
     brevoria_program_state_reset(${name} ${_uses})
   endif()
   brevoria_discover_tests(${name})
