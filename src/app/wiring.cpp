@@ -126,12 +126,14 @@ void WireLinesSession() {
     };
 }
 
-// The backup at start, at exit and at the set time, the integrity check at start and the log viewer
-// of the access log.
+// The backup at start, at exit and at the set time, the integrity check at start, the log viewer of
+// the access log, and the workstation tab that the start check opens when another workstation uses this
+// one's code.
 void WireAdministration() {
     core::Services.RunPeriodicBackup = [](bool startedByUser) { admin::RunPeriodicBackup(startedByUser); };
     core::Services.ShowIntegrityCheck = admin::ShowIntegrityCheck;
     core::Services.ShowLogViewer = admin::ShowLogViewer;
+    core::Services.ShowSystemSettings = admin::ShowSystemSettings;
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include "admin/ui/tform_cancdc.h"
 #include "admin/ui/tform_cntarc.h"
 #include "admin/ui/tform_cpxper.h"
+#include "admin/ui/tform_datsys.h"
 #include "admin/ui/tform_invdat.h"
 #include "admin/ui/tform_savper.h"
+#include "admin/ui/tform_sysazi.h"
 #include "admin/ui/tform_viewers.h"
 #include "core/not_available.h"
 
@@ -14,6 +16,8 @@ bool ReloadArchivesRequested = false;
 
 void ResetAdminWindows() {
     ReloadArchivesRequested = false;
+    SetDatSysTestDriver(nullptr);
+    SetSysAziTestDriver(nullptr);
     SetSavPerTestDriver(nullptr);
     SetCpxPerTestDriver(nullptr);
     SetCntArcTestDriver(nullptr);
@@ -21,19 +25,7 @@ void ResetAdminWindows() {
     SetInvDatTestDriver(nullptr);
     SetLogDocTestDriver(nullptr);
     SetVisLogTestDriver(nullptr);
-}
-
-void ShowSystemSettings(bool first, bool second) {
-    (void)first;
-    (void)second;
-    core::ReportFunctionNotAvailable("ShowSystemSettings");
-}
-
-void ShowBusinessSettings(bool first, bool second, bool third) {
-    (void)first;
-    (void)second;
-    (void)third;
-    core::ReportFunctionNotAvailable("ShowBusinessSettings");
+    ResetViewerPrintColumns();
 }
 
 void RunCalculator(const std::string& start, bool returning, std::string& result) {

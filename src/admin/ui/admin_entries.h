@@ -15,8 +15,11 @@ extern bool ReloadArchivesRequested;
 // start-up; a new global of the administration is reset here.
 void ResetAdminWindows();
 
-void ShowSystemSettings(bool first, bool second);
-void ShowBusinessSettings(bool first, bool second, bool third);
+// The system settings window (tform_datsys.cpp): only the workstation tab, or all seven.
+void ShowSystemSettings(bool onlyWorkstationTab, bool withWorkstationTab);
+// The business settings window (tform_sysazi.cpp): at the start-up request only on the server; a true
+// reserved argument opens nothing; the e-invoice window asks for the sender page alone.
+void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly);
 // result := start when nothing is carried back.
 void RunCalculator(const std::string& start, bool returning, std::string& result);
 // The date calculator on a date text; result := start when nothing is carried back.

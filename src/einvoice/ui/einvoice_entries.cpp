@@ -57,4 +57,11 @@ void OpenConservationWindow(int type) {
     core::ReportFunctionNotAvailable("OpenConservationWindow");
 }
 
+bool EditEInvoiceLifecycle(bool skip, QTableWidget* grid) {
+    (void)grid;
+    if (skip) return true;
+    core::ReportFunctionNotAvailable("EditEInvoiceLifecycle");
+    return false;
+}
+
 }  // namespace einvoice

@@ -48,5 +48,8 @@ std::string ChooseAttachmentFile(const EInvoiceFormData& form, const std::string
 void ShowEInvoicePreview(const std::string& xmlPath, const std::string& htmlTag, bool show, bool saveHtml);
 
 void OpenConservationWindow(int type);
+// The life-cycle window of the e-invoice of the header currently loaded; with skip it returns true at
+// once. True when the user confirmed and the life-cycle data were stored.
+bool EditEInvoiceLifecycle(bool skip, QTableWidget* grid);
 
 }  // namespace einvoice
