@@ -188,7 +188,7 @@ std::string FormatTimeWithOffset(const QDateTime& moment) {
     const int minutes = std::abs(offset) / 60;
     const std::string zone = std::string(offset < 0 ? "-" : "+") + TwoDigitsClamped(minutes / 60, 99) + ":" +
                              TwoDigitsClamped(minutes % 60, 59);
-    return local.toString("yyyy-MM-ddTHH:mm:ss").toStdString() + zone;
+    return local.toString("yyyy-MM-dd'T'HH:mm:ss").toStdString() + zone;
 }
 
 std::string IndexProducerText() {

@@ -82,7 +82,7 @@ protected:
         return ParseXmlSafely(ReadFile(relative), true, problem);
     }
     // Winter in Rome (the tests' zone): one hour ahead of UTC.
-    static QDateTime Winter() { return QDateTime(QDate(2018, 3, 31), QTime(17, 45, 30), QTimeZone::utc()); }
+    static QDateTime Winter() { return QDateTime(QDate(2018, 1, 31), QTime(17, 45, 30), QTimeZone::utc()); }
 };
 
 }  // namespace
@@ -230,7 +230,7 @@ TEST_F(ConservationTest, SincroIndexIsWrittenLineByLineAsTheServiceReadsIt) {
         "      </NameAndSurname>\r\n"
         "    </Agent>\r\n"
         "    <TimeReference>\r\n"
-        "      <TimeInfo>2018-03-31T18:45:30+01:00</TimeInfo>\r\n"
+        "      <TimeInfo>2018-01-31T18:45:30+01:00</TimeInfo>\r\n"
         "    </TimeReference>\r\n"
         "  </Process>\r\n"
         "</IdC>\r\n";
