@@ -207,6 +207,75 @@ TEST_F(ModelEditorTest, ToolsWorkOnWhatWasTypedAndScaleFontsByTheSquareRoot) {
     EXPECT_EQ(saved.HeaderSlots[21].x1, 0);
 }
 
+// The placement tools, each on a model small enough to work the figures out by hand: the schema runs
+// from X 5 (the "Segue" text) to X 190 (a box drawn from 10 to 190), on a sheet 210 wide.
+TEST_F(ModelEditorTest, PlacementToolsCentreTheFormAndProposeDefaultPlaces) {
+    PrintModel m;
+    m.SheetWidth = 210;
+    m.SheetHeight = 297;
+    m.DetailStartY = 100;
+    m.DetailEndY = 200;
+    m.DetailRowStep = 6;
+    auto placed = [](double x, double y, double length) {
+        RecParDoc2 s;
+        s.x1 = x, s.y1 = y, s.Lung1 = length, s.Size1 = 10, s.Cart1 = "Arial";
+        return s;
+    };
+    m.HeaderSlots[8] = placed(40, 30, 20);      // the document number
+    m.HeaderSlots[13] = placed(5, 250.3, 40);   // "* * * SEGUE * * *"
+    m.HeaderSlots[20].Size1 = 9;                // no font: "Assegna" leaves it without one
+    m.DetailSlots[1] = placed(25, 0, 100);      // the description
+    m.ConstantTexts[0] = "N.";
+    m.ConstantSlots[0] = placed(30, 30, 8);     // on the number's line, to its left
+    m.Shapes[0].kind = 1;
+    m.Shapes[0].x1 = 10, m.Shapes[0].y1 = 20, m.Shapes[0].x2 = 190, m.Shapes[0].y2 = 280;
+    m.Separator.on = true;
+    SaveModel("Prova", m);
+    SetEditorFontDialogHook([](FontChoice& f) {
+        f.name = "Courier New";
+        return true;
+    });
+    SetModPdPTestDriver([](TFormModPdP& w) {
+        EXPECT_TRUE(w.Button_AssCar->isHidden());  // no font named yet
+        w.JvXPButton1->click();                     // "Centra"
+        EXPECT_EQ(w.SpinEdit4->value(), 8);         // Trunc((210 - 190 - 5 + 1) / 2)
+        w.JvXPButton2->click();                     // "Fine dettaglio"
+        EXPECT_EQ(w.SpinEdit6->value(), 251);       // the "Segue" line + 1, rounded
+        w.Button_Car->click();
+        EXPECT_FALSE(w.Button_AssCar->isHidden());
+        w.Button_AssCar->click();
+        w.ButtonDefIm1sx->click();                  // the logo on the left half of the box
+        w.JvXPButton3->click();                     // separator defaults
+        w.Button1->click();                         // "Num. doc. = 01/2015"
+        w.BitBtn_OK->click();
+        return w.result();
+    });
+    EXPECT_TRUE(EditPrintModel("Prova", "Pdp", 0, 0, 0));
+    EXPECT_TRUE(messages.Contains("Operazione (Assegna caratteri) terminata"));
+    const PrintModel saved = Parsed(ModelBytes("Prova"));
+    EXPECT_EQ(saved.LeftSpace, 8);
+    EXPECT_EQ(saved.DetailEndY, 251);
+    EXPECT_DOUBLE_EQ(saved.HeaderSlots[13].x1, 26);  // the description's X + 1
+    for (const RecParDoc2* s : {&saved.HeaderSlots[8], &saved.DetailSlots[1], &saved.ConstantSlots[0]})
+        EXPECT_EQ(s->Cart1, "Courier New");
+    EXPECT_EQ(saved.HeaderSlots[20].Cart1, "");
+    EXPECT_EQ(saved.Images[0].fileName, "Logo1.bmp");
+    EXPECT_EQ(std::vector<int>({saved.Images[0].X1, saved.Images[0].X2, saved.Images[0].Y1, saved.Images[0].Y2}),
+              std::vector<int>({10, 100, 1, 42}));
+    EXPECT_TRUE(saved.Images[0].centreHorizontal);
+    EXPECT_EQ(saved.Separator.colour, 0x808080);
+    EXPECT_DOUBLE_EQ(saved.Separator.X1, 6);
+    EXPECT_DOUBLE_EQ(saved.Separator.X2, 189);
+    EXPECT_DOUBLE_EQ(saved.Separator.spaceBelow, 1.2);
+    // The number takes the constant's place and prints "N. " itself, with the year and no padding.
+    EXPECT_EQ(saved.ConstantSlots[0].Lung1, 0);
+    EXPECT_DOUBLE_EQ(saved.HeaderSlots[8].x1, 30);
+    EXPECT_DOUBLE_EQ(saved.HeaderSlots[8].Lung1, 30);
+    EXPECT_TRUE(saved.NumberWithPrefix);
+    EXPECT_TRUE(saved.NumberWithYear);
+    EXPECT_EQ(saved.NumberDigits, 0);
+}
+
 TEST_F(ModelEditorTest, RowCommandsRepeatAndTheCellDialogs) {
     SaveModel("Prova", PrintModel{});
     SetEditorFontDialogHook([](FontChoice& f) {

@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -12,16 +14,20 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "core/not_available.h"
+#include "archives/ui/tform_inser.h"
 #include "core/number_text.h"
 #include "core/program_values.h"
 #include "core/ui/radio_group.h"
 #include "documents/line_helpers.h"
 #include "einvoice/ui/tform_docxml.h"
+#include "platform/cp1252.h"
 #include "printing/model_editing.h"
 #include "printing/print_model.h"
 #include "printing/print_model_file.h"
 #include "printing/ui/printing_entries.h"
+#include "printing/ui/tform_email.h"
+#include "support/archive_elements.h"
+#include "support/fake_mail_client.h"
 #include "ui/print_window_support.h"
 
 using namespace printing;
@@ -177,20 +183,68 @@ TEST_F(DocumentPrintTest, AutomaticPdfOptionOneTicksOnlyForADocumentNeverPrinted
     });
 }
 
-TEST_F(DocumentPrintTest, EmailMakesThePdfButMarksNothingUntilAMessageIsSent) {
-    std::vector<std::string> reached;
-    core::NotAvailableObserver = [&](const std::string& routine) { reached.push_back(routine); };
+// "E-mail" makes each document's PDF and opens the composer on it with the client's address; only a
+// message the mail client took marks its document, "Salta" goes on to the next, "Annulla" stops the run.
+TEST_F(DocumentPrintTest, EmailComposesOneMessagePerDocumentAndMarksOnlyWhatWasHandedOver) {
+    const int emailField = archives::ClientsArchive->DAT.iNcEmail;
+    ASSERT_GT(emailField, 0);
+    const int verdi = testing_support::AddArchiveElement(*archives::ClientsArchive,
+                                                         {{1, "Verdi Snc"}, {emailField, "verdi@esempio.it"}});
+    SaveInvoice(4, verdi, "Verdi Snc", {{"Stampante", 1, 120, 22}});
+    testing_support::FakeMailClient client(Base());
+    struct Opened {
+        std::string to, attachment;
+        bool skipShown;
+    };
+    std::vector<Opened> opened;
+    SetEmailTestDriver([&](TFormEmail& w) {
+        opened.push_back({platform::FromQt(w.Edit_A->text()), platform::FromQt(w.AttachmentMemo->toPlainText()),
+                          !w.JvXPButton3->isHidden()});
+        (opened.size() == 1 ? w.JvXPButton3 : w.BitBtn1)->click();  // "Salta", then "Invia"
+        return w.result();
+    });
     OpenFromMenu([](TFormFattSt& w) {
-        w.SpinEdit4->setValue(1);
+        Range(w, 3, 4);
         w.BitBtn_Email->click();
     });
-    core::NotAvailableObserver = nullptr;
-    // The composer is reached, and says it is not there yet.
-    EXPECT_EQ(reached, std::vector<std::string>{"ComposeEmail"});
-    EXPECT_TRUE(messages.Contains("Funzione non ancora disponibile"));
-    EXPECT_EQ(FilesIn(core::ExchangeFolder), (std::vector<std::string>{"Fattura 2018 A    01 Rossi Mario Srl.pdf"}));
+    const std::string third = core::ExchangeFolder + "Fattura 2018 A    03 Rossi Mario Srl.pdf";
+    const std::string fourth = core::ExchangeFolder + "Fattura 2018 A    04 Verdi Snc.pdf";
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].to, "");
+    EXPECT_EQ(opened[0].attachment, third);
+    EXPECT_TRUE(opened[0].skipShown);
+    EXPECT_EQ(opened[1].to, "verdi@esempio.it");
+    EXPECT_EQ(opened[1].attachment, fourth);
+    EXPECT_FALSE(opened[1].skipShown);  // the last of the run
+    // One hand-over, the fourth's, with its PDF attached; the PDFs stay where they were made.
+    EXPECT_EQ(client.Runs(), 1);
+    const std::vector<std::string> args = client.Arguments();
+    ASSERT_GE(args.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 3),
+              (std::vector<std::string>{"--utf8", "--to", "verdi@esempio.it"}));
+    EXPECT_EQ(std::vector<std::string>(args.end() - 2, args.end()), (std::vector<std::string>{"--attach", fourth}));
+    EXPECT_TRUE(platform::FileExists(third));
+    EXPECT_TRUE(platform::FileExists(fourth));
+    EXPECT_EQ(MarksOf(3), OutputPrinted);
+    EXPECT_EQ(MarksOf(4), OutputEmail);
+
+    // "Annulla" on the first message ends the run: the second is never composed, nothing is marked.
+    opened.clear();
+    SetEmailTestDriver([&](TFormEmail& w) {
+        opened.push_back({});
+        w.BitBtn2->click();
+        return w.result();
+    });
+    OpenFromMenu([](TFormFattSt& w) {
+        Range(w, 1, 2);
+        w.BitBtn_Email->click();
+    });
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(client.Runs(), 1);
     EXPECT_EQ(MarksOf(1), 0);
+    EXPECT_EQ(MarksOf(2), 0);
     EXPECT_TRUE(CreatedPdfList.empty());  // emptied when the window closed
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 // "Fattura PA" is offered for one e-invoice at a time and opens the e-invoice window on it, building
@@ -299,4 +353,70 @@ TEST_F(PrintWindowTest, PreviewMapsPointsAndSavesThePageAsABitmap) {
         return int(QDialog::Rejected);
     });
     ShowPrintPreview(false, "Anteprima di Stampa (Totale Pagine 2)", 2.5, 2.5, 10, 10, 1);
+}
+
+// The model page: a click on a slot's name selects the slot, "Sfoglia ..." puts the chosen model there
+// with its description, and "Default" makes that slot the type's module, kept for the next opening
+// with the model's question labels.
+TEST_F(DocumentPrintTest, ModelPageBrowsesAModelAndMakesItsSlotTheDefault) {
+    InstallModel("DdT Def");
+    const std::string description = ReadPrintModelDescription(ModelPath("DdT Def"));
+    ASSERT_FALSE(description.empty());
+    int chooserShown = 0;
+    SetLeggiPdpTestDriver([&](TFormLeggiPdp& w) {
+        ++chooserShown;
+        const auto rows = w.ListBox_Vis->findItems("Ddt def", Qt::MatchExactly);
+        EXPECT_EQ(rows.size(), 1);
+        if (!rows.empty()) w.ListBox_Vis->setCurrentItem(rows.front());
+        w.BitBtn_OK->click();
+        return w.result();
+    });
+    OpenFromMenu([&](TFormFattSt& w) {
+        w.PageControl1->setCurrentIndex(1);
+        EXPECT_TRUE(w.ModuleButtons[0]->isChecked());
+        QTest::mouseClick(w.ModuleEdits[1], Qt::LeftButton);
+        EXPECT_TRUE(w.ModuleButtons[1]->isChecked());
+        EXPECT_EQ(w.ModuleLabels[1]->styleSheet(), "color: red;");
+        EXPECT_TRUE(w.ModuleLabels[0]->styleSheet().isEmpty());
+        w.Button_Sfoglia->click();
+        EXPECT_EQ(w.ModuleEdits[1]->text(), "Ddt def");
+        EXPECT_EQ(w.ModuleLabels[1]->text().toStdString(), description);
+        w.Button_Default->click();
+    });
+    EXPECT_EQ(chooserShown, 1);
+    documents::ResetDocParams();
+    documents::ReadDocParamsFile(documents::GetDocParamsPath(1));
+    EXPECT_EQ(documents::SelectedPrintModule, 2);
+    EXPECT_EQ(documents::PrintModelFile2, "Ddt def");
+    EXPECT_EQ(documents::AdditionalQuestionLabels[0], "Causale del trasporto");
+    OpenFromMenu([](TFormFattSt& w) {
+        EXPECT_TRUE(w.ModuleButtons[1]->isChecked());
+        EXPECT_EQ(w.ModuleEdits[1]->text(), "Ddt def");
+    });
+}
+
+// "Cliente" opens the element editor on the document's recipient; a recipient no longer in the
+// archive is named in an error and nothing opens.
+TEST_F(DocumentPrintTest, RecipientButtonOpensTheClientOrSaysItIsMissing) {
+    SaveInvoice(4, 9999, "Gialli Sas", {{"Ricambi", 1, 30, 22}});
+    std::vector<std::string> opened;
+    archives::SetInserTestDriver([&](archives::TFormInser& w) {
+        std::string name;
+        archives::GetElementPredefinedFieldText(*archives::ClientsArchive, archives::ClientsArchive->PElemtr, 1, name);
+        opened.push_back(w.windowTitle().toStdString() + " | " + name);
+        return int(QDialog::Rejected);
+    });
+    OpenFromMenu([](TFormFattSt& w) {
+        EXPECT_EQ(w.BitBtn_Cliente->text(), "Cliente");
+        w.SpinEdit4->setValue(2);
+        w.BitBtn_Cliente->click();
+        w.SpinEdit4->setValue(4);
+        w.BitBtn_Cliente->click();
+        Range(w, 1, 4);
+        EXPECT_TRUE(w.BitBtn_Cliente->isHidden());
+    });
+    archives::SetInserTestDriver(nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].find("| Bianchi Spa"), std::string::npos) << opened[0];
+    EXPECT_TRUE(messages.Contains("\"Gialli Sas\" non trovato"));
 }
