@@ -1,11 +1,16 @@
 #include "admin/ui/admin_entries.h"
 
+#include "admin/ui/tform_calc.h"
+#include "admin/ui/tform_calcdate.h"
+#include "admin/ui/tform_calcin.h"
 #include "admin/ui/tform_cancdc.h"
+#include "admin/ui/tform_editor.h"
 #include "admin/ui/tform_cntarc.h"
 #include "admin/ui/tform_cpxper.h"
 #include "admin/ui/tform_invdat.h"
 #include "admin/ui/tform_savper.h"
 #include "admin/ui/tform_viewers.h"
+#include "admin/ui/tform_writedoc.h"
 #include "core/not_available.h"
 
 namespace admin {
@@ -21,6 +26,15 @@ void ResetAdminWindows() {
     SetInvDatTestDriver(nullptr);
     SetLogDocTestDriver(nullptr);
     SetVisLogTestDriver(nullptr);
+    SetCalcTestDriver(nullptr);
+    SetCalcDateTestDriver(nullptr);
+    SetCalcInTestDriver(nullptr);
+    SetEditorTestDriver(nullptr);
+    SetLetterPrintHook(nullptr);
+    SetWriteDocTestDriver(nullptr);
+    SetWriDomandeTestDriver(nullptr);
+    FreeEditorMainForm();
+    InterestFromDate = InterestToDate = QDate();
 }
 
 void ShowSystemSettings(bool first, bool second) {
@@ -34,21 +48,6 @@ void ShowBusinessSettings(bool first, bool second, bool third) {
     (void)second;
     (void)third;
     core::ReportFunctionNotAvailable("ShowBusinessSettings");
-}
-
-void RunCalculator(const std::string& start, bool returning, std::string& result) {
-    (void)start;
-    (void)returning;
-    (void)result;
-    result = start;
-    core::ReportFunctionNotAvailable("RunCalculator");
-}
-
-void RunDateCalculator(const std::string& start, bool returning, bool reserved, std::string& result) {
-    (void)returning;
-    (void)reserved;
-    result = start;
-    core::ReportFunctionNotAvailable("RunDateCalculator");
 }
 
 }  // namespace admin
