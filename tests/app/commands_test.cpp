@@ -3,12 +3,14 @@
 // and "Stampa"; the lines window's "Log Documenti" (administrator only), "Storico del Dettaglio
 // Documento" and "Calcolatrice".
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "admin/ui/tform_calc.h"
 #include "admin/ui/tform_viewers.h"
 #include "archives/predefined_fields.h"
 #include "core/folders.h"
@@ -82,8 +84,9 @@ TEST_F(CommandsTest, VatTableOpensOnTheArticlesVatFieldAndKeepsWhatIsTyped) {
               "22\r\nAliquota ordinaria\r\n22\r\nAliquota ordinaria (servizi)\r\n");
 }
 
-TEST_F(CommandsTest, LinesWindowLogNeedsTheAdministratorOnceAndTheCommandsStillToComeSaySo) {
+TEST_F(CommandsTest, LinesWindowLogNeedsTheAdministratorOnceAndTheCalculatorFillsTheCell) {
     core::ReservedCommandsEnabled = true;
+    std::string quantity;
     core::WriteActivityLog(2, "Ins. [Fattura ND=7] prova del log");
     AddClient({{1, "Rossi Mario Srl"}});
     std::string logText;
@@ -118,12 +121,26 @@ TEST_F(CommandsTest, LinesWindowLogNeedsTheAdministratorOnceAndTheCommandsStillT
         .Do([&] {
             const size_t before = script.Messages().size();
             LinesAction("StoricoDettaglio1")->trigger();
-            LinesAction("Calcolatrice1")->trigger();
             EXPECT_EQ(std::vector<std::string>(script.Messages().begin() + long(before), script.Messages().end()),
-                      std::vector<std::string>(2, kNotAvailable));
-            Lines()->BitBtn1->click();  // "Chiudi": nothing typed, nothing to save
+                      std::vector<std::string>(1, kNotAvailable));
+            // The calculator on the quantity cell: its result goes back into the cell.
+            Lines()->JvSg->setCurrentCell(1, documents::LinePos(documents::LcQuantity));
+            LinesAction("Calcolatrice1")->trigger();
+        })
+        .WaitForWindow("TFormCalc")
+        .Do([] {
+            auto* calc = qobject_cast<admin::TFormCalc*>(ActiveModalWindow());
+            EXPECT_FALSE(calc->BitBtn2->isHidden());  // "Riporta" is offered to the cell
+            calc->ComboBox1->setEditText("2*3,5");
+            calc->BitBtn2->click();
+        })
+        .Then([] { return Lines() != nullptr; })
+        .Do([&] {
+            quantity = core::GridCell(Lines()->JvSg, 1, documents::LinePos(documents::LcQuantity));
+            Lines()->BitBtn1->click();
         });
     RunMenuCommand("&Fatture > Nuova");
     EXPECT_TRUE(script.Finished());
     EXPECT_NE(logText.find("prova del log"), std::string::npos) << logText;
+    EXPECT_EQ(quantity, "7");
 }

@@ -611,6 +611,7 @@ TEST_F(ElementEditorHelpersTest, ModifyOnACategoryTableOpensTheCategoryEditor) {
 #include <QTest>
 #include <QTimer>
 
+#include "admin/ui/tform_calc.h"
 #include "core/not_available.h"
 #include "core/ui/help_window.h"
 
@@ -643,6 +644,8 @@ TEST_F(ElementEditorHelpersTest, MenuKeysWorkFromAnywhereInTheWindow) {
     core::SetHelpWindowTestHook([&](core::TFormHelpHtml& h) { helpPages.push_back(h.currentPage); });
     core::ProgramFolder = testing_support::SourceDir() + "/share/";
     std::vector<std::string> tables;
+    int calculators = 0;
+    admin::SetCalcTestDriver([&](admin::TFormCalc&) { return ++calculators, int(QDialog::Rejected); });
     SetInserTestDriver([&](TFormInser& w) {
         ShowActive(w);
         EXPECT_EQ(MenuTexts(w.MainMenu1),
@@ -679,9 +682,10 @@ TEST_F(ElementEditorHelpersTest, MenuKeysWorkFromAnywhereInTheWindow) {
         // F5 copies every field for another element; F6 pastes them back.
         QTest::keyClick(w.CheckBox6, Qt::Key_F5);
         EXPECT_TRUE(core::FileExistsAt(GetElementClipboardPath()));
-        // Printing and the calculators belong to windows still to come: they say so.
+        // Printing belongs to a window still to come: it says so. The calculator opens.
         w.MenuStampa->trigger();
         w.MenuCalcolatrice->trigger();
+        EXPECT_EQ(calculators, 1);
 
         // A value still in its cell editor is what "Salva" (F2) saves.
         w.StringGridk2->setCurrentCell(1, 2);
@@ -708,7 +712,7 @@ TEST_F(ElementEditorHelpersTest, MenuKeysWorkFromAnywhereInTheWindow) {
     EXPECT_EQ(tables, (std::vector<std::string>{"Tabella Ragione Sociale"}));
     int notAvailable = 0;
     for (const auto& m : messages.shown) notAvailable += m.text.find(core::kFunctionNotAvailable) == 0;
-    EXPECT_EQ(notAvailable, 2);
+    EXPECT_EQ(notAvailable, 1);
     EXPECT_EQ(testing_support::FieldColumn(clients, 2), (std::vector<std::string>{"Rossi Srl"}));
 }
 
