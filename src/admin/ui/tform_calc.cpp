@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -193,7 +194,9 @@ TFormCalc::TFormCalc(QWidget* parent) : AdminDialog("FormCalc", parent) {
             connect(Buttons[size_t(k)], &QPushButton::clicked, this, [this, k] { AppendToExpression(KeyText(k)); });
         }
     }
-    connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, this, [this] { Compute(); });
+    // Enter in the expression line computes (the combo box sees the key before its line and before the
+    // dialog's buttons).
+    ComboBox1->installEventFilter(this);
     connect(SpeedButton6, &QToolButton::clicked, this, [this] {
         ComboBox1->setEditText({});
         ComboBox1->setFocus();
@@ -240,6 +243,17 @@ TFormCalc::TFormCalc(QWidget* parent) : AdminDialog("FormCalc", parent) {
     connect(BitBtn1, &QPushButton::clicked, this, [] { core::ShowContextHelp("vendite\\calcolatrice.html"); });
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
     resize(560, 520);
+}
+
+bool TFormCalc::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ComboBox1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Compute();
+            return true;
+        }
+    }
+    return AdminDialog::eventFilter(watched, event);
 }
 
 void TFormCalc::Prepare(const std::string& start, bool returning) {

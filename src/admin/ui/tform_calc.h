@@ -57,6 +57,9 @@ public:
     bool Returned() const { return m_returned; }
     double Memory() const { return m_memory; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Evaluate();
     void ShowResult();

@@ -288,9 +288,10 @@ bool TFormCalcDate::Compute() {
         ok = AddDatePeriod(S(Edit1->text()), S(Edit2->text()), unit, result);
     }
     Edit3->setText(Q(result));
-    if (ok) Panel3->setText(Edit1->text());
+    if (!ok) return false;  // the date was reported once: the calendar stays
+    Panel3->setText(Edit1->text());
     DrawFromStart();
-    return ok;
+    return true;
 }
 
 void TFormCalcDate::DrawFromStart() {
