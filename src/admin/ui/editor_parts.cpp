@@ -329,7 +329,8 @@ void LetterRuler::DragTo(int x) {
 }
 
 void LetterRuler::EndDrag() {
-    if (!FDragging) return;
+    QLabel* dragged = FDragging;
+    if (!dragged) return;
     FDragging = nullptr;
     FLineVisible = false;
     if (m_dragLine) m_dragLine->hide();
@@ -337,11 +338,16 @@ void LetterRuler::EndDrag() {
     const double firstPx = FirstInd->x() + half - TextLeft();
     const double leftPx = LeftInd->x() + half - TextLeft();
     const double rightPx = TextRight() - (RightInd->x() + half);
+    // Each marker sets its own indent; the first line's marker moves the other lines' start with it,
+    // which is measured from the first line.
     LetterParagraph p = m_owner->CurrentParagraph();
-    p.firstIndent = std::max(0, static_cast<int>(std::trunc(firstPx / kPixelsPerPoint)));
-    // The other lines may start left of the first one, never left of the margin.
-    p.leftIndent = std::max(-p.firstIndent, static_cast<int>(std::trunc(leftPx / kPixelsPerPoint)) - p.firstIndent);
-    p.rightIndent = std::max(0, static_cast<int>(std::trunc(rightPx / kPixelsPerPoint)));
+    if (dragged == FirstInd) p.firstIndent = std::max(0, static_cast<int>(std::trunc(firstPx / kPixelsPerPoint)));
+    if (dragged == FirstInd || dragged == LeftInd) {
+        // The other lines may start left of the first one, never left of the margin.
+        p.leftIndent =
+            std::max(-p.firstIndent, static_cast<int>(std::trunc(leftPx / kPixelsPerPoint)) - p.firstIndent);
+    }
+    if (dragged == RightInd) p.rightIndent = std::max(0, static_cast<int>(std::trunc(rightPx / kPixelsPerPoint)));
     m_owner->ApplyParagraph(p);
     m_owner->SyncControls();
 }

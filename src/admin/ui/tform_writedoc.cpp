@@ -47,7 +47,7 @@ WriDomandeTestDriver g_questionsDriver;
 QString Q(const std::string& text) { return platform::ToQt(text); }
 std::string S(const QString& text) { return platform::FromQt(text); }
 
-std::string TemplatesFolder() { return core::ResolveFolder(core::ArchivesFolder); }
+std::string TemplatesFolder() { return core::AddTrailingBackslash(core::ResolveFolder(core::ArchivesFolder)); }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QString& hint = {}) {
     auto* b = new QPushButton(text, parent);
