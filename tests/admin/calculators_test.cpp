@@ -26,15 +26,7 @@ protected:
     void SetUp() override {
         BaseFolderTest::SetUp();
         core::SetTodayAndFormatVersion(15, 3, 2018);
-        // Every message is shown, also one repeated at once.
-        core::SetMessageClockForTests([] {
-            static double now = 0;
-            return now += 10;
-        });
-    }
-    void TearDown() override {
-        core::SetMessageClockForTests(nullptr);
-        BaseFolderTest::TearDown();
+        testing_support::ShowEveryMessage();
     }
 };
 

@@ -37,10 +37,7 @@ protected:
     void SetUp() override {
         BaseFolderTest::SetUp();
         core::SetTodayAndFormatVersion(15, 3, 2018);
-        core::SetMessageClockForTests([] {
-            static double now = 0;
-            return now += 10;
-        });
+        testing_support::ShowEveryMessage();
         // A client archive: the company name is field 3, as in an archive whose fields were moved.
         archives::AllocateArchive(archives::ClientsArchive, archives::AClienti7, "CLIENTI");
         testing_support::DefineFields(*archives::ClientsArchive,
@@ -56,7 +53,6 @@ protected:
         PrepareMergeData(*archives::ClientsArchive, client, "20/03/2018", 1234);
     }
     void TearDown() override {
-        core::SetMessageClockForTests(nullptr);
         archives::ResetArchiveGlobals();
         BaseFolderTest::TearDown();
     }

@@ -46,6 +46,13 @@ void ResetProgramState() {
     core::SetWaitFunctionForTests([](double) {});  // tests never wait for another workstation
 }
 
+void ShowEveryMessage() {
+    core::SetMessageClockForTests([] {
+        static double now = 0;
+        return now += 10;
+    });
+}
+
 void BaseFolderTest::SetUp() {
     ResetProgramState();
     m_dir = std::make_unique<QTemporaryDir>();

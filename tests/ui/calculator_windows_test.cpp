@@ -45,14 +45,7 @@ protected:
         core::CalculatorOption = true;
         core::CalculatorDecimalsChoice = 2;
         core::DocumentTotalsFormatCode = 12;
-        core::SetMessageClockForTests([] {
-            static double now = 0;
-            return now += 10;
-        });
-    }
-    void TearDown() override {
-        core::SetMessageClockForTests(nullptr);
-        BaseFolderTest::TearDown();
+        testing_support::ShowEveryMessage();
     }
     std::vector<std::string> Shown() const {
         std::vector<std::string> out;

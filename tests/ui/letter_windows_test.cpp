@@ -43,6 +43,7 @@
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/shell.h"
+#include "support/modal_script.h"
 #include "support/test_support.h"
 
 namespace {
@@ -61,10 +62,7 @@ protected:
     void SetUp() override {
         BaseFolderTest::SetUp();
         core::SetTodayAndFormatVersion(15, 3, 2018);
-        core::SetMessageClockForTests([] {
-            static double now = 0;
-            return now += 10;
-        });
+        testing_support::ShowEveryMessage();
         archives::AllocateArchive(archives::ClientsArchive, archives::AClienti7, "CLIENTI");
         archives::ClientsArchive->NUMARCH = 1;
         testing_support::DefineFields(*archives::ClientsArchive,
@@ -80,7 +78,6 @@ protected:
     void TearDown() override {
         core::SetFileDialogHook(nullptr);
         platform::SetShellTestRecorder(nullptr);
-        core::SetMessageClockForTests(nullptr);
         FreeEditorMainForm();
         archives::ResetArchiveGlobals();
         BaseFolderTest::TearDown();
@@ -423,6 +420,41 @@ TEST_F(LetterWindowsTest, LetterWithFormattingAndAPictureComesBackFromItsFileAsI
         EXPECT_EQ(w.CurrentParagraph().lineSpacing, 18);
         EXPECT_EQ(w.CurrentParagraph().firstIndent, 20);
         EXPECT_EQ(w.CurrentParagraph().leftIndent, -10);
+        return int(QDialog::Rejected);
+    });
+    OpenLetterEditor("", true, false, false);
+}
+
+TEST_F(LetterWindowsTest, ParagraphDialogShowsAndSetsTheParagraph) {
+    testing_support::ModalScript script;
+    script.WaitForWindow("TParagraphFormatForm").Do([] {
+        auto* d = qobject_cast<TParagraphFormatForm*>(testing_support::ActiveModalWindow());
+        EXPECT_EQ(d->FirstIndent->value(), 10);
+        EXPECT_EQ(d->Alignment->ItemIndex(), 1);
+        EXPECT_TRUE(d->SpacingBox->isEnabled());
+        d->LeftIndent->setValue(-4);
+        d->RightIndent->setValue(12);
+        d->Alignment->SetItemIndex(2);
+        d->SpaceAfter->setValue(6);
+        d->LineSpacing->setValue(20);
+        d->ButtonOk->click();
+    });
+    SetEditorTestDriver([&](TEditorMainForm& w) {
+        LetterParagraph p;
+        p.firstIndent = 10;
+        p.alignment = 1;
+        w.ApplyParagraph(p);
+        script.Start();
+        w.ParagraphItem->trigger();
+        EXPECT_TRUE(script.Finished());
+        const LetterParagraph set = w.CurrentParagraph();
+        EXPECT_EQ(set.firstIndent, 10);
+        EXPECT_EQ(set.leftIndent, -4);
+        EXPECT_EQ(set.rightIndent, 12);
+        EXPECT_EQ(set.alignment, 2);
+        EXPECT_EQ(set.spaceAfter, 6);
+        EXPECT_EQ(set.lineSpacing, 20);
+        EXPECT_TRUE(w.CenterAlign->isChecked());
         return int(QDialog::Rejected);
     });
     OpenLetterEditor("", true, false, false);

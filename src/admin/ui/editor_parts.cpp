@@ -83,6 +83,16 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int step) {
     return s;
 }
 
+// Labelled spin edits, one a row, in a frame.
+void AddSpinRows(QGroupBox* frame, std::initializer_list<std::pair<const char*, QSpinBox*>> rows) {
+    auto* grid = new QGridLayout(frame);
+    int row = 0;
+    for (const auto& [label, spin] : rows) {
+        grid->addWidget(new QLabel(label, frame), row, 0);
+        grid->addWidget(spin, row++, 1);
+    }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------------------------------ LetterEdit
@@ -413,16 +423,10 @@ TParagraphFormatForm::TParagraphFormatForm(QWidget* parent) : QDialog(parent) {
     auto* main = new QVBoxLayout(this);
     auto* indents = new QGroupBox(" Rientri ", this);
     indents->setObjectName("IndentBox");
-    auto* ig = new QGridLayout(indents);
     LeftIndent = MakeSpin(indents, "LeftIndent", 1);
     RightIndent = MakeSpin(indents, "RightIndent", 1);
     FirstIndent = MakeSpin(indents, "FirstIndent", 1);
-    ig->addWidget(new QLabel("&Sinistra: ", indents), 0, 0);
-    ig->addWidget(LeftIndent, 0, 1);
-    ig->addWidget(new QLabel("&Destra: ", indents), 1, 0);
-    ig->addWidget(RightIndent, 1, 1);
-    ig->addWidget(new QLabel("Spazio &Iniziale: ", indents), 2, 0);
-    ig->addWidget(FirstIndent, 2, 1);
+    AddSpinRows(indents, {{"&Sinistra: ", LeftIndent}, {"&Destra: ", RightIndent}, {"Spazio &Iniziale: ", FirstIndent}});
     main->addWidget(indents);
     Alignment = new core::RadioGroup(" Alineamento ", this);
     Alignment->setObjectName("Alignment");
@@ -431,17 +435,11 @@ TParagraphFormatForm::TParagraphFormatForm(QWidget* parent) : QDialog(parent) {
     auto* spacing = new QGroupBox(" Spaziatura  ", this);
     spacing->setObjectName("SpacingBox");
     SpacingBox = spacing;
-    auto* sg = new QGridLayout(spacing);
     SpaceBefore = MakeSpin(spacing, "SpaceBefore", 1);
     SpaceAfter = MakeSpin(spacing, "SpaceAfter", 1);
     LineSpacing = MakeSpin(spacing, "LineSpacing", 5);
     for (QSpinBox* s : {SpaceBefore, SpaceAfter, LineSpacing}) s->setMinimum(0);
-    sg->addWidget(new QLabel("&Prima: ", spacing), 0, 0);
-    sg->addWidget(SpaceBefore, 0, 1);
-    sg->addWidget(new QLabel("D&opo: ", spacing), 1, 0);
-    sg->addWidget(SpaceAfter, 1, 1);
-    sg->addWidget(new QLabel("&Riga: ", spacing), 2, 0);
-    sg->addWidget(LineSpacing, 2, 1);
+    AddSpinRows(spacing, {{"&Prima: ", SpaceBefore}, {"D&opo: ", SpaceAfter}, {"&Riga: ", LineSpacing}});
     main->addWidget(spacing);
     auto* buttons = new QHBoxLayout;
     ButtonOk = new QPushButton("OK", this);

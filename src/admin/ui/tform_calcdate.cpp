@@ -51,12 +51,6 @@ QLabel* MakePanel(QWidget* parent, const char* name) {
     return l;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 }  // namespace
 
@@ -106,14 +100,14 @@ TFormCalcDate::TFormCalcDate(QWidget* parent) : AdminDialog("FormCalcDate", pare
     Edit3->setObjectName("Edit3");
     Edit3->setReadOnly(true);
     Edit3->installEventFilter(this);
-    JvXPButton3 = MakeButton(computation, "JvXPButton3", "Copia");
+    JvXPButton3 = MakeAdminButton(computation, "JvXPButton3", "Copia");
     JvXPButton3->setToolTip(Q("Copia il risultato negli \"Appunti di windows\""));
     auto* resultRow = new QHBoxLayout;
     resultRow->addWidget(Edit3, 1);
     resultRow->addWidget(JvXPButton3);
     left->addWidget(Label5, 5, 0);
     left->addLayout(resultRow, 5, 1);
-    Button1n = MakeButton(computation, "Button1n", "Calcola data finale");
+    Button1n = MakeAdminButton(computation, "Button1n", "Calcola data finale");
     left->addWidget(Button1n, 6, 0, 1, 2);
     top->addWidget(computation);
 
@@ -144,7 +138,7 @@ TFormCalcDate::TFormCalcDate(QWidget* parent) : AdminDialog("FormCalcDate", pare
     for (int r = 0; r < 7; ++r) core::SetGridCell(StringGrid1, r, 0, kWeekdays[r]);
     right->addWidget(StringGrid1, 1);
     auto* dateRow = new QHBoxLayout;
-    JvXPButton1 = MakeButton(this, "JvXPButton1", "Oggi");
+    JvXPButton1 = MakeAdminButton(this, "JvXPButton1", "Oggi");
     Panel3 = MakePanel(this, "Panel3");
     dateRow->addWidget(JvXPButton1);
     dateRow->addWidget(Panel3, 1);
@@ -152,20 +146,17 @@ TFormCalcDate::TFormCalcDate(QWidget* parent) : AdminDialog("FormCalcDate", pare
     top->addLayout(right, 1);
     main->addLayout(top, 1);
 
-    auto* bottom = new QFrame(this);
-    bottom->setObjectName("PanelBottom");
-    core::SetGradientPanel(bottom);
-    auto* buttons = new QHBoxLayout(bottom);
-    BitBtn2 = MakeButton(bottom, "BitBtn2", "Calcola e riporta");
-    Button_Canc = MakeButton(bottom, "Button_Canc", "Cancella data");
-    BitBtn2n = MakeButton(bottom, "BitBtn2n", "&Help");
-    BitBtn1n = MakeButton(bottom, "BitBtn1n", "&Chiudi");
+    QHBoxLayout* buttons = AddBottomPanel(this, main);
+    QWidget* bottom = buttons->parentWidget();
+    BitBtn2 = MakeAdminButton(bottom, "BitBtn2", "Calcola e riporta");
+    Button_Canc = MakeAdminButton(bottom, "Button_Canc", "Cancella data");
+    BitBtn2n = MakeAdminButton(bottom, "BitBtn2n", "&Help");
+    BitBtn1n = MakeAdminButton(bottom, "BitBtn1n", "&Chiudi");
     buttons->addWidget(BitBtn2);
     buttons->addWidget(Button_Canc);
     buttons->addStretch(1);
     buttons->addWidget(BitBtn2n);
     buttons->addWidget(BitBtn1n);
-    main->addWidget(bottom);
 
     RadioGroup1->onChanged = [this](int) {
         if (!m_updating) FollowMode(true);

@@ -53,10 +53,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, bool readOnly) {
 }
 
 QPushButton* MakeCopyButton(QWidget* parent, const char* name, QLineEdit* source) {
-    auto* b = new QPushButton("Copia", parent);
-    b->setObjectName(name);
-    b->setToolTip(Q("Copia il risultato negli \"Appunti di windows\""));
-    b->setAutoDefault(false);
+    QPushButton* b = MakeAdminButton(parent, name, "Copia", Q("Copia il risultato negli \"Appunti di windows\""));
     QObject::connect(b, &QPushButton::clicked, parent, [source] { QApplication::clipboard()->setText(source->text()); });
     return b;
 }
@@ -115,20 +112,15 @@ TFormCalcIn::TFormCalcIn(QWidget* parent) : AdminDialog("FormCalcIn", parent) {
     grid->addLayout(totalRow, 7, 1);
     main->addLayout(grid);
 
-    auto* bottom = new QFrame(this);
-    bottom->setObjectName("PanelBottom");
-    core::SetGradientPanel(bottom);
-    auto* buttons = new QHBoxLayout(bottom);
-    JvXPButton1 = new QPushButton("Riporta", bottom);
-    JvXPButton1->setObjectName("JvXPButton1");
-    JvXPButton1->setToolTip(Q("Riporta il risultato nella finestra da dove \xE8 stata richiamata"));
-    BitBtn2 = new QPushButton("Chiudi", bottom);
-    BitBtn2->setObjectName("BitBtn2");
-    for (QPushButton* b : {Button36, JvXPButton1, BitBtn2}) b->setAutoDefault(false);
+    QHBoxLayout* buttons = AddBottomPanel(this, main);
+    QWidget* bottom = buttons->parentWidget();
+    JvXPButton1 = MakeAdminButton(bottom, "JvXPButton1", "Riporta",
+                                  Q("Riporta il risultato nella finestra da dove \xE8 stata richiamata"));
+    BitBtn2 = MakeAdminButton(bottom, "BitBtn2", "Chiudi");
+    Button36->setAutoDefault(false);
     buttons->addWidget(JvXPButton1);
     buttons->addStretch(1);
     buttons->addWidget(BitBtn2);
-    main->addWidget(bottom);
 
     connect(Button36, &QPushButton::clicked, this, [this] { Compute(); });
     connect(Edit1_Cap, &QLineEdit::editingFinished, this, [this] {

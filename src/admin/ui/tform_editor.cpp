@@ -371,24 +371,18 @@ void TEditorMainForm::BuildToolBars() {
         f.setFontPointSize(size);
         ApplyCharFormat(f);
     });
-    connect(BoldButton, &QToolButton::toggled, this, [this](bool on) {
-        if (FUpdating) return;
-        QTextCharFormat f;
-        f.setFontWeight(on ? QFont::Bold : QFont::Normal);
-        ApplyCharFormat(f);
-    });
-    connect(ItalicButton, &QToolButton::toggled, this, [this](bool on) {
-        if (FUpdating) return;
-        QTextCharFormat f;
-        f.setFontItalic(on);
-        ApplyCharFormat(f);
-    });
-    connect(UnderlineButton, &QToolButton::toggled, this, [this](bool on) {
-        if (FUpdating) return;
-        QTextCharFormat f;
-        f.setFontUnderline(on);
-        ApplyCharFormat(f);
-    });
+    // Bold, italic and underline: the button's state becomes the format.
+    auto followToggle = [this](QToolButton* button, void (*set)(QTextCharFormat&, bool)) {
+        connect(button, &QToolButton::toggled, this, [this, set](bool on) {
+            if (FUpdating) return;
+            QTextCharFormat f;
+            set(f, on);
+            ApplyCharFormat(f);
+        });
+    };
+    followToggle(BoldButton, [](QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
+    followToggle(ItalicButton, [](QTextCharFormat& f, bool on) { f.setFontItalic(on); });
+    followToggle(UnderlineButton, [](QTextCharFormat& f, bool on) { f.setFontUnderline(on); });
     auto applyVertical = [this] {
         if (FUpdating) return;
         QTextCharFormat f;

@@ -49,13 +49,6 @@ std::string S(const QString& text) { return platform::FromQt(text); }
 
 std::string TemplatesFolder() { return core::AddTrailingBackslash(core::ResolveFolder(core::ArchivesFolder)); }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QString& hint = {}) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty()) b->setToolTip(hint);
-    return b;
-}
 
 archives::PuntElem FindElementByCode(const archives::RecArchivio& archive, int code) {
     for (archives::PuntElem e = archive.PE; e; e = e->Psucc)
@@ -90,7 +83,7 @@ TFormWriteDoc::TFormWriteDoc(archives::RecArchivio& archive, QWidget* parent)
     Edit_Cerca = new QLineEdit(GroupBox1);
     Edit_Cerca->setObjectName("Edit_Cerca");
     Edit_Cerca->setToolTip("Inserire la parte di testo che si vuole ricercare");
-    Button1_canc = MakeButton(GroupBox1, "Button1_canc", "X", "Cancella la casella Cerca ...");
+    Button1_canc = MakeAdminButton(GroupBox1, "Button1_canc", "X", "Cancella la casella Cerca ...");
     searchRow->addWidget(Edit_Cerca, 1);
     searchRow->addWidget(Button1_canc);
     listLayout->addLayout(searchRow);
@@ -100,11 +93,11 @@ TFormWriteDoc::TFormWriteDoc(archives::RecArchivio& archive, QWidget* parent)
     middle->addWidget(GroupBox1, 1);
 
     auto* side = new QVBoxLayout;
-    BitBtn1 = MakeButton(this, "BitBtn1", "Modifica Modello");
-    BitBtn2 = MakeButton(this, "BitBtn2", "Anteprima di Stampa");
-    Button_Email = MakeButton(this, "Button_Email", "Scegli testo x email",
+    BitBtn1 = MakeAdminButton(this, "BitBtn1", "Modifica Modello");
+    BitBtn2 = MakeAdminButton(this, "BitBtn2", "Anteprima di Stampa");
+    Button_Email = MakeAdminButton(this, "Button_Email", "Scegli testo x email",
                               "Seleziona il modello e passa il testo all'email");
-    Button_Canc = MakeButton(this, "Button_Canc", "Cancella Modello", "Cancella il modello attivo");
+    Button_Canc = MakeAdminButton(this, "Button_Canc", "Cancella Modello", "Cancella il modello attivo");
     CheckBox1 = new QCheckBox("Chiedi conferma", this);
     CheckBox1->setObjectName("CheckBox1");
     CheckBox1->setChecked(true);
@@ -125,16 +118,13 @@ TFormWriteDoc::TFormWriteDoc(archives::RecArchivio& archive, QWidget* parent)
     middle->addLayout(side);
     main->addLayout(middle, 1);
 
-    auto* bottom = new QFrame(this);
-    bottom->setObjectName("PanelBottom");
-    core::SetGradientPanel(bottom);
-    auto* buttons = new QHBoxLayout(bottom);
-    JvXPButton1 = MakeButton(bottom, "JvXPButton1", "Help");
-    BitBtn3 = MakeButton(bottom, "BitBtn3", "Chiudi");
+    QHBoxLayout* buttons = AddBottomPanel(this, main);
+    QWidget* bottom = buttons->parentWidget();
+    JvXPButton1 = MakeAdminButton(bottom, "JvXPButton1", "Help");
+    BitBtn3 = MakeAdminButton(bottom, "BitBtn3", "Chiudi");
     buttons->addWidget(JvXPButton1);
     buttons->addStretch(1);
     buttons->addWidget(BitBtn3);
-    main->addWidget(bottom);
     resize(620, 460);
 
     RadioGroup2->onChanged = [this](int) { FillList(); };
@@ -244,9 +234,9 @@ TFormWriDomande::TFormWriDomande(QWidget* parent) : AdminDialog("FormWriDomande"
     core::SetGridCell(StringGrid1, 0, 1, "Dato");
     main->addWidget(StringGrid1, 1);
     auto* buttons = new QHBoxLayout;
-    ButtonOk = MakeButton(this, "ButtonOk", "OK");
-    ButtonSvuota = MakeButton(this, "ButtonSvuota", "Svuota");
-    ButtonDati = MakeButton(this, "ButtonDati", "Dati");
+    ButtonOk = MakeAdminButton(this, "ButtonOk", "OK");
+    ButtonSvuota = MakeAdminButton(this, "ButtonSvuota", "Svuota");
+    ButtonDati = MakeAdminButton(this, "ButtonDati", "Dati");
     buttons->addWidget(ButtonDati);
     buttons->addWidget(ButtonSvuota);
     buttons->addStretch(1);
