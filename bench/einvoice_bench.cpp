@@ -31,29 +31,13 @@
 #include "einvoice/xml_schema.h"
 #include "einvoice/xml_text_writer.h"
 #include "platform/file_find.h"
+#include "bench_invoice.h"
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-void SetCompany() {
-    core::ResetCompanyData();
-    core::TransmitterCountry = "IT";
-    core::TransmitterTaxId = "12345670017";
-    core::SellerVatCountry = "IT";
-    core::SellerVatNumber = "12345670017";
-    core::SellerName = "Ferramenta Citt\xE0 & Pi\xF9 S.r.l.";
-    core::SellerAddress = "Via Roma";
-    core::SellerStreetNumber = "12";
-    core::SellerPostcode = "20100";
-    core::SellerTown = "Milano";
-    core::SellerProvince = "MI";
-    core::SellerEmail = "info@ferramenta.example.it";
-    core::DocumentTotalsFormatCode = 12;
-    core::AmountFormatCode = 12;
-}
 
 // A sales invoice of `lines` lines at two VAT rates, with its totals and one payment row.
 void MakeInvoice(int number, int lines) {
@@ -73,18 +57,7 @@ void MakeInvoice(int number, int lines) {
     h.Prov = "BO";
     h.CodiceFisc = "00743110157";
     documents::CurrentDocumentHeader.Stato2 = 'N';
-    for (int i = 0; i < lines; ++i) {
-        documents::Rec_DettFatt2v r;
-        r.CODART = "ART" + std::to_string(i % 500);
-        r.DSCR = "Descrizione dell'articolo n. " + std::to_string(i) + " con qualit\xE0 e finitura standard";
-        r.UM3 = "PZ";
-        r.QTA1 = 1 + i % 7;
-        r.PRZ = 10.5 + i % 13;
-        r.IVA3 = i % 3 == 0 ? 10 : 22;
-        r.SC1 = i % 5 == 0 ? 10 : 0;
-        documents::AppendNewDocumentLine(r);
-    }
-    documents::RecalculateDocumentTotals();
+    AddBenchLines(lines);
 
     einvoice::EInvoiceFormData& f = einvoice::EInvoiceForm;
     f = einvoice::EInvoiceFormData{};
@@ -148,7 +121,7 @@ int main(int argc, char** argv) {
     platform::MakeFolder(core::EInvoiceFolder);
     core::EInvoiceFormatVersion = 2;
     documents::ResetDocTypeParameters();
-    SetCompany();
+    SetBenchCompany();
 
     // The share folder copied next to the executables, as the program finds it.
     core::ProgramFolder = QCoreApplication::applicationDirPath().toStdString() + "/../share/";

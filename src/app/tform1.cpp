@@ -59,6 +59,7 @@
 #include "documents/ui/editing_session_entry.h"
 #include "documents/ui/series_choice_entry.h"
 #include "documents/ui/tform_sysfat_entry.h"
+#include "einvoice/einvoice_settings.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "platform/cp1252.h"
 #include "platform/shell.h"
@@ -72,15 +73,11 @@ TForm1* Form1 = nullptr;
 std::function<bool(const std::string& routine)> TForm1::CommandObserver;
 
 namespace {
-constexpr const char* kEInvoiceCheckPageUrl = "https://www.fatturapa.gov.it/it/strumenti/controllare-la-fattura/";
-constexpr const char* kEInvoiceToolsPageUrl = "https://www.fatturapa.gov.it/it/strumenti/";
 constexpr const char* kRemoteSupportDownloadUrl = "https://rustdesk.com/download";
 constexpr const char* kUpdateDownloadUrl = "https://www.brevoria.it/aggiornamenti";
 constexpr const char* kVideoCoursesUrl = "https://www.youtube.com/results?search_query=Brevoria+fatture+elettroniche";
 }  // namespace
 
-std::string EInvoiceCheckPageUrl = kEInvoiceCheckPageUrl;
-std::string EInvoiceToolsPageUrl = kEInvoiceToolsPageUrl;
 std::string RemoteSupportDownloadUrl = kRemoteSupportDownloadUrl;
 std::string UpdateDownloadUrl = kUpdateDownloadUrl;
 std::string VideoCoursesUrl = kVideoCoursesUrl;
@@ -128,8 +125,6 @@ void OpenLink(const std::string& url) { platform::OpenWithShell(url); }
 
 void ResetMainWindowState() {
     TForm1::CommandObserver = nullptr;
-    EInvoiceCheckPageUrl = kEInvoiceCheckPageUrl;
-    EInvoiceToolsPageUrl = kEInvoiceToolsPageUrl;
     RemoteSupportDownloadUrl = kRemoteSupportDownloadUrl;
     UpdateDownloadUrl = kUpdateDownloadUrl;
     VideoCoursesUrl = kVideoCoursesUrl;
@@ -184,9 +179,12 @@ void OpenActivityLog(const std::string& caption, int area) {
 void UnlockArchives() {
     using namespace core;
     if (!CheckModuleAccess(5, true, true) || !AskYesNo("Confermi sblocco archivi")) return;
-    if (CreateSlotFile()) {
-        ResetNamedLocks();
+    const SharedLocksReset reset = ResetSharedLocks(1);
+    if (reset == SharedLocksReset::Cancelled) return;
+    if (reset == SharedLocksReset::Done) {
         ShowInfo("Archivi multiutenza sbloccati");
+    } else if (reset == SharedLocksReset::KeptOthers) {
+        ShowInfo("Archivi multiutenza sbloccati, esclusi i blocchi delle postazioni collegate");
     } else {
         ReportError("Impossibile sbloccare gli archivi");
         if (AskQuitOnNetworkFailure()) {
@@ -467,7 +465,10 @@ void TForm1::BuildMenus() {
     AddCommand(m_menuFatture, "Crea il Formato Elettronico (Xml)", "OpenDocumentPrintFromMenu",
                [] { printing::OpenDocumentPrintFromMenu(1, 3); });
     AddCommand(m_menuFatture, "Controlla la Fattura sul sito FatturaPA", "OpenLink",
-               [] { OpenLink(core::OpenToolsPageForCheck ? EInvoiceToolsPageUrl : EInvoiceCheckPageUrl); });
+               [] {
+                   OpenLink(core::OpenToolsPageForCheck ? einvoice::EInvoiceToolsPageUrl
+                                                        : einvoice::EInvoiceCheckPageUrl);
+               });
     AddCommand(m_menuFatture, "Firma Digitale", "OpenEInvoiceStepSummary", [] { OpenEInvoiceStepSummary(1); });
     AddCommand(m_menuFatture, "Invio tramite pec", "OpenEInvoiceStepSummary", [] { OpenEInvoiceStepSummary(2); });
     AddCommand(m_menuFatture, "Archiviazione", "OpenEInvoiceStepSummary", [] { OpenEInvoiceStepSummary(3); });

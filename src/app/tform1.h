@@ -147,8 +147,6 @@ bool MainPicturesVisible(int panelHeight, int logoHeight);
 void ResetMainWindowState();
 
 // Addresses opened in the browser (configuration of this installation).
-extern std::string EInvoiceCheckPageUrl;
-extern std::string EInvoiceToolsPageUrl;
 extern std::string RemoteSupportDownloadUrl;
 extern std::string UpdateDownloadUrl;
 extern std::string VideoCoursesUrl;

@@ -28,6 +28,8 @@
 #include "documents/ui/tform_mfat1.h"
 #include "documents/ui/tform_mfat3.h"
 #include "documents/ui/tform_mfat3_hooks.h"
+#include "documents/ui/editing_session.h"
+#include "einvoice/ui/einvoice_entries.h"
 #include "printing/print_model.h"
 #include "printing/ui/printer_device.h"
 
@@ -129,12 +131,14 @@ void WireLinesSession() {
     };
 }
 
-// The backup at start, at exit and at the set time, the integrity check at start and the log viewer
-// of the access log.
+// The backup at start, at exit and at the set time, the integrity check at start, the log viewer of
+// the access log, and the workstation tab that the start check opens when another workstation uses this
+// one's code.
 void WireAdministration() {
     core::Services.RunPeriodicBackup = [](bool startedByUser) { admin::RunPeriodicBackup(startedByUser); };
     core::Services.ShowIntegrityCheck = admin::ShowIntegrityCheck;
     core::Services.ShowLogViewer = admin::ShowLogViewer;
+    core::Services.ShowSystemSettings = admin::ShowSystemSettings;
 }
 
 }  // namespace
@@ -150,6 +154,9 @@ void WireModules() {
     WireLinesSession();
     documents::LoadModelHeader2NamesHook = printing::LoadModelHeader2Names;
     printing::InstallPrinterDevice();
+    // The editor's fourth page is the e-invoice window; "Firma digitale" saves and opens the launcher.
+    documents::EditorOutputs.OpenEInvoiceFormFromEditor = einvoice::OpenEInvoiceFormFromEditor;
+    documents::EditorOutputs.OpenSignSendLauncher = [](uint8_t mode) { return einvoice::OpenSignSendLauncher(mode); };
 }
 
 }  // namespace app

@@ -166,7 +166,8 @@ std::string BuildSortButtonHint(const std::string& title) { return "Ordina rispe
 std::string BuildHelpFolderPath(const std::string& name) { return BuildProgramFolderPath("Help/" + name); }
 std::string BuildHelpRtfPath(const std::string& prefix, int n) {
     // A page the user enlarged and saved is kept under the base folder and shown from there.
-    return ReadableProgramFilePath(BuildHelpFolderPath(prefix + IntToTextLeadingZero(n) + ".rtf"));
+    // Page numbers are file names: never a thousands separator ("FormDocXml_T2425.rtf").
+    return ReadableProgramFilePath(BuildHelpFolderPath(prefix + IntToPlainTextLeadingZero(n) + ".rtf"));
 }
 std::string GetServerFolder() { return TrimBlanks(ServerFolder).empty() ? DataFolder : ResolveFolder(ServerFolder); }
 

@@ -16,6 +16,7 @@ std::string LastChosenFileName;
 std::string LastCreatedPdfName;
 bool RtfDocumentSaved = false;
 std::string InfoPanelPage;
+int HelpPaneTopic = -1;
 bool ShowAboutAtStart = false;
 
 void ResetWindowGlobals() {
@@ -32,6 +33,7 @@ void ResetWindowGlobals() {
     LastCreatedPdfName.clear();
     RtfDocumentSaved = false;
     InfoPanelPage.clear();
+    HelpPaneTopic = -1;
     ShowAboutAtStart = false;
 }
 

@@ -28,6 +28,8 @@ extern std::string LastCreatedPdfName;
 // The rich-text viewer saved its text; the page shown in a window's information panel.
 extern bool RtfDocumentSaved;
 extern std::string InfoPanelPage;
+// Number of the information page last loaded into a window's pane; -1 when none.
+extern int HelpPaneTopic;
 // Show the about box when the program starts (kept with the last values).
 extern bool ShowAboutAtStart;
 

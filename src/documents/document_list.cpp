@@ -96,6 +96,30 @@ void FreeDocumentList(DocumentListEntry*& list) {
     }
 }
 
+void ForEachListedHeader(DocumentListEntry* list, int32_t firstYear, int32_t lastYear,
+                         const std::string& seriesLetters,
+                         const std::function<void(DocumentListEntry&, int32_t, int)>& visit) {
+    for (char letter : seriesLetters) {
+        const int series = SeriesIndexOfLetter(letter);
+        SetCurrentSeries(series);
+        for (int32_t year = firstYear; year <= lastYear; ++year) {
+            CurrentDocumentYear = year;
+            if (LockDocumentArchive()) continue;
+            RecordFile headers(HeaderRecordSize);
+            if (headers.OpenRead(DocArchivePath("TST", false))) {
+                const int32_t count = headers.Count();
+                for (DocumentListEntry* e = list; e; e = e->Next) {
+                    if (e->Year != year || e->SeriesIndex != series || e->HeaderRecord < 0 || e->HeaderRecord >= count)
+                        continue;
+                    if (ReadHeaderRecord(headers, e->HeaderRecord, CurrentDocumentHeader)) visit(*e, year, series);
+                }
+                headers.Close();
+            }
+            UnlockDocumentArchive();
+        }
+    }
+}
+
 void LoadLinesOfDocumentList(const DocumentListEntry* list, int32_t firstYear, int32_t lastYear,
                              const std::string& seriesLetters) {
     FreeDocumentLines();

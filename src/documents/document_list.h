@@ -1,6 +1,7 @@
 #pragma once
 // Lists of documents collected from the key files for the summaries, and their lines.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "documents/current_document.h"
@@ -12,6 +13,13 @@ void CollectDocuments(DocumentListEntry*& list, int32_t firstNumber, int32_t las
                       int32_t firstYear, int32_t lastYear, bool withCreditFlags, bool clearFirst,
                       const std::string& seriesLetters);
 void FreeDocumentList(DocumentListEntry*& list);
+// Reads the header of every listed document into `CurrentDocumentHeader` and calls visit(entry, year,
+// series): series by series (each made current) and year by year (`CurrentDocumentYear` set), in list
+// order within each, under the archive's read lock. A year whose lock fails or whose header file is
+// missing is skipped.
+void ForEachListedHeader(DocumentListEntry* list, int32_t firstYear, int32_t lastYear,
+                         const std::string& seriesLetters,
+                         const std::function<void(DocumentListEntry& entry, int32_t year, int series)>& visit);
 void LoadLinesOfDocumentList(const DocumentListEntry* list, int32_t firstYear, int32_t lastYear,
                              const std::string& seriesLetters);
 

@@ -2,8 +2,10 @@
 
 #include "documents/bills_of_materials.h"
 #include "documents/current_document.h"
+#include "documents/detail_summary.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
+#include "documents/document_summary.h"
 #include "documents/document_totals.h"
 #include "documents/editing_state.h"
 #include "documents/ledgers.h"
@@ -39,6 +41,8 @@ void ResetDocumentsState() {
     IntegrityHeaderErrors = IntegrityLineErrors = IntegrityMirrorErrors = 0;
     IntegrityCheckedList.clear();
     ArchiveOpenAttempt = 0;
+    ResetDetailSummaryState();
+    SummaryServices = SummaryServiceHooks{};
 }
 
 }  // namespace documents

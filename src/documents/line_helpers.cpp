@@ -20,7 +20,6 @@ namespace documents {
 std::array<int, QuestionSlots + 1> QuestionAtPosition{};
 std::array<int, QuestionSlots + 1> PositionOfQuestion{};
 int ActiveQuestionCount = 0;
-int LineMergeKeyLength = 0;
 
 archives::ELEM* FindArticleByInternalCode(int32_t code) {
     if (!archives::ArticlesArchive) return nullptr;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/system_settings.h"
+
 namespace archives {
 struct ELEM;
 }
@@ -18,8 +20,8 @@ constexpr int QuestionSlots = 33;
 extern std::array<int, QuestionSlots + 1> QuestionAtPosition;  // index 1..33
 extern std::array<int, QuestionSlots + 1> PositionOfQuestion;  // index 1..33
 extern int ActiveQuestionCount;
-// Merge key length of the lines (1..34; anything else compares whole codes).
-extern int LineMergeKeyLength;
+// Merge key length of the lines (1..34; anything else compares whole codes): the system setting.
+inline int& LineMergeKeyLength = core::LineMergeKeyLength;
 
 archives::ELEM* FindArticleByInternalCode(int32_t code);
 

@@ -297,7 +297,8 @@ void ReadDocParamsFile(const std::string& path) {
         core::SettingsLines lines(user, core::ZeroStyle::Digit);
         UserLayout(lines);
         user.Close();
-        DocParamUser2 = DocParamUser3 = SummaryProposedCount = 0;
+        // The summary's proposed count is kept: zeroed, the summary could never propose it.
+        DocParamUser2 = DocParamUser3 = 0;
         core::ReportNumberError(lines.NumberError(), core::BuildPerUserFileName(path));
     }
 }

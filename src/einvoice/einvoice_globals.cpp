@@ -1,5 +1,6 @@
 #include "einvoice/einvoice_globals.h"
 
+#include "einvoice/lifecycle_hooks.h"
 #include "einvoice/emission.h"
 #include "einvoice/fatturapa_builder.h"
 
@@ -16,6 +17,10 @@ bool EInvoiceLinesChanged = false;
 std::string ConservationYearFolder;
 std::string LastEInvoiceFilePath;
 EInvoiceFormData EInvoiceForm;
+bool EInvoiceXmlBuilt = false;
+bool EInvoiceFormShown = false;
+int EInvoiceFormExitAction = 0;
+bool EInvoiceLookupIntegrate = true;
 
 void ResetEInvoiceState() {
     XmlOutputLines.clear();
@@ -29,6 +34,11 @@ void ResetEInvoiceState() {
     ConservationYearFolder.clear();
     LastEInvoiceFilePath.clear();
     EInvoiceForm = EInvoiceFormData{};
+    EInvoiceXmlBuilt = false;
+    EInvoiceFormShown = false;
+    EInvoiceFormExitAction = 0;
+    EInvoiceLookupIntegrate = true;
+    ResetLifecycleServices();
     SetEmissionRecorder(nullptr);
     LastEInvoiceBuildTimes = EInvoiceBuildTimes{};
 }

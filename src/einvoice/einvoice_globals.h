@@ -33,6 +33,15 @@ extern std::string LastEInvoiceFilePath;
 // The e-invoice window's data for the current document.
 extern EInvoiceFormData EInvoiceForm;
 
+// State of the e-invoice window for one opening: a file was built, the window is on the screen, and
+// what the document editor does next (0 none yet, -1 back to the lines, 10 save, 40 save and sign,
+// -10 close).
+extern bool EInvoiceXmlBuilt;
+extern bool EInvoiceFormShown;
+extern int EInvoiceFormExitAction;
+// "Integra" of the multi-column tables picked from the e-invoice grids; true at every start, not kept.
+extern bool EInvoiceLookupIntegrate;
+
 // The one routine that brings every program-wide value of the e-invoice engine back to its start
 // value (the recorder of emissions included); a new global of the engine is reset here.
 void ResetEInvoiceState();

@@ -1,9 +1,12 @@
 #include "printing/printing_state.h"
 
+#include "printing/archive_print.h"
 #include "printing/drawing.h"
 #include "printing/print_model.h"
 #include "printing/render_state.h"
 #include "printing/renderer.h"
+#include "printing/tabular_config.h"
+#include "printing/text_print.h"
 
 namespace printing {
 
@@ -14,6 +17,9 @@ void ResetPrintingState() {
     SetChargeCaptionsFrom("");
     ArticleField48Enabled = false;
     ShapesMaxY = 0;
+    ResetTextPrintState();
+    ResetTabularConfigState();
+    ResetArchivePrintState();
 }
 
 }  // namespace printing

@@ -1,7 +1,7 @@
 // Commands whose windows exist do their work through the real windows, and those still to come say
-// "Funzione non ancora disponibile" and nothing more: "Tabelle > IVA" with the table window's editing
-// and "Stampa"; the lines window's "Log Documenti" (administrator only), "Storico del Dettaglio
-// Documento" and "Calcolatrice".
+// "Funzione non ancora disponibile" and nothing more: "Tabelle > IVA" with the table window's "Stampa"
+// and editing; the lines window's "Log Documenti" and "Storico del Dettaglio Documento" (administrator
+// only, asked once), "Stampa Bozza" and "Calcolatrice", whose result goes into the current cell.
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -13,6 +13,7 @@
 #include "admin/ui/tform_calc.h"
 #include "admin/ui/tform_viewers.h"
 #include "archives/predefined_fields.h"
+#include "core/dates.h"
 #include "core/folders.h"
 #include "core/paths.h"
 #include "core/program_values.h"
@@ -23,15 +24,19 @@
 #include "core/ui/tform_password.h"
 #include "core/ui/window_kit.h"
 #include "documents/ui/tform_mfat3.h"
+#include "documents/ui/tform_stordett.h"
 #include "platform/cp1252.h"
+#include "core/text_buffers.h"
+#include "documents/line_editing.h"
+#include "printing/ui/tform_anteprimast.h"
+#include "printing/ui/tform_antstgrf.h"
+#include <QTextEdit>
 #include "program_fixture.h"
 
 using testing_support::ActiveModalWindow;
 using testing_support::TypeAndConfirm;
 
 namespace {
-
-constexpr const char* kNotAvailable = "Funzione non ancora disponibile";
 
 class CommandsTest : public testing_support::ProgramTest {
 protected:
@@ -58,7 +63,7 @@ TEST_F(CommandsTest, VatTableOpensOnTheArticlesVatFieldAndKeepsWhatIsTyped) {
     const archives::INF_CAMPI& vatField = articles.DatiCampi[size_t(archives::MapPredefinedField(articles, 5))];
     const std::string tableFile = core::TrimBlanks(vatField.NFTAB) + ".tab";
     ASSERT_NE(tableFile, ".tab");
-    std::string title;
+    std::string title, printTitle;
     script.WaitForWindow("TFormTabell")
         .Do([&] {
             core::TFormTabell* table = core::TableWindow();
@@ -66,7 +71,18 @@ TEST_F(CommandsTest, VatTableOpensOnTheArticlesVatFieldAndKeepsWhatIsTyped) {
             title = platform::FromQt(table->windowTitle());
             EXPECT_FALSE(table->BitBtn1->isVisible());  // viewing and editing only: no pick
             table->BitBtn_Stampa->click();
-            EXPECT_EQ(script.Messages(), std::vector<std::string>{kNotAvailable});
+        })
+        .WaitForWindow("TFormAntStGrf")
+        .Do([&] {
+            // "Stampa" prints the table's grid, titled with the window's caption.
+            auto* print = qobject_cast<printing::TFormAntStGrf*>(ActiveModalWindow());
+            printTitle = platform::FromQt(print->Edit1->text());
+            print->BitBtn_Chiudi->click();
+        })
+        .WaitForWindow("TFormTabell")
+        .Do([&] {
+            core::TFormTabell* table = core::TableWindow();
+            EXPECT_TRUE(script.Messages().empty());
             table->BitBtn_Modifica->click();
             QTableWidget* grid = table->StringGrid1_Vis;
             EXPECT_TRUE(TypeAndConfirm(grid, 1, 0, "22"));
@@ -80,6 +96,7 @@ TEST_F(CommandsTest, VatTableOpensOnTheArticlesVatFieldAndKeepsWhatIsTyped) {
     RunMenuCommand("&Tabelle > IVA");
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(title, "Tabella " + core::TrimBlanks(vatField.NomeCampo));
+    EXPECT_EQ(printTitle, core::FormatPrintDatePrefix() + title);
     EXPECT_EQ(ReadFile("Dati/Archivi/" + tableFile),
               "22\r\nAliquota ordinaria\r\n22\r\nAliquota ordinaria (servizi)\r\n");
 }
@@ -118,11 +135,17 @@ TEST_F(CommandsTest, LinesWindowLogNeedsTheAdministratorOnceAndTheCalculatorFill
         .WaitForWindow("TFormVisLog")
         .Do([] { qobject_cast<admin::TFormVisLog*>(ActiveModalWindow())->BitBtnChiudi->click(); })
         .Then([] { return Lines() != nullptr; })
+        .Do([] { LinesAction("StoricoDettaglio1")->trigger(); })  // the line history, without a new password
+        .WaitForWindow("TFormStorDett")
+        .Do([] {
+            auto* history = qobject_cast<documents::TFormStorDett*>(ActiveModalWindow());
+            EXPECT_EQ(core::GridCell(history->StringGrid1_Vis, 1, 0), "");  // a new invoice has no history
+            history->BitBtn_Chiudi->click();
+        })
+        .Then([] { return Lines() != nullptr; })
         .Do([&] {
             const size_t before = script.Messages().size();
-            LinesAction("StoricoDettaglio1")->trigger();
-            EXPECT_EQ(std::vector<std::string>(script.Messages().begin() + long(before), script.Messages().end()),
-                      std::vector<std::string>(1, kNotAvailable));
+            EXPECT_EQ(script.Messages().size(), before);
             // The calculator on the quantity cell: its result goes back into the cell.
             Lines()->JvSg->setCurrentCell(1, documents::LinePos(documents::LcQuantity));
             LinesAction("Calcolatrice1")->trigger();
@@ -143,4 +166,38 @@ TEST_F(CommandsTest, LinesWindowLogNeedsTheAdministratorOnceAndTheCalculatorFill
     EXPECT_TRUE(script.Finished());
     EXPECT_NE(logText.find("prova del log"), std::string::npos) << logText;
     EXPECT_EQ(quantity, "7");
+}
+
+// "Stampa Bozza" prints the lines as the grid print of the lines window, headed by the recipient and
+// followed by the totals; the kind chosen stays for the next draft.
+TEST_F(CommandsTest, DraftPrintOfTheLinesShowsRecipientLinesAndTotals) {
+    AddClient({{1, "Rossi Mario Srl"}});
+    core::GridPrintKindByScreen = "SSSSSSN";  // the lines window (7) prints as text
+    std::string draft;
+    ToNewInvoiceLines(script);
+    script
+        .Do([] {
+            QTableWidget* grid = Lines()->JvSg;
+            const int description = documents::LinePos(documents::LcDescription);
+            EXPECT_TRUE(TypeAndConfirm(grid, 1, description, "Consulenza di marzo"));
+            LinesAction("StampaBozza1")->trigger();
+        })
+        .WaitForWindow("TFormAnteprimaSt")
+        .Do([&] {
+            auto* text = qobject_cast<printing::TFormAnteprimaSt*>(ActiveModalWindow());
+            draft = platform::FromQt(text->Editor->toPlainText());
+            text->BitBtn2->click();
+        })
+        .Then([] { return Lines() != nullptr; })
+        .Do([] {
+            Lines()->BitBtn1->click();  // "Chiudi"
+        });
+    script.Answers().push_back(core::AnswerNo);  // not saved
+    RunMenuCommand("&Fatture > Nuova");
+    EXPECT_TRUE(script.Finished());
+    EXPECT_NE(draft.find("Spett.le: Rossi Mario Srl"), std::string::npos) << draft;
+    EXPECT_NE(draft.find("Consulenza di marzo"), std::string::npos) << draft;
+    EXPECT_NE(draft.find("Totale: "), std::string::npos) << draft;
+    EXPECT_EQ(core::GridPrintKindByScreen, "SSSSSSN");
+    EXPECT_FALSE(core::FileExistsAt(core::GetTextBufferFileName(49)));
 }

@@ -57,25 +57,16 @@
 #include "einvoice/xml_schema.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
-#include "program_fixture.h"
+#include "invoice_steps.h"
 #include "support/test_support.h"
 
 using namespace documents;
+using invoice_steps::AddClient;
+using invoice_steps::Click;
+using invoice_steps::Type;
+using invoice_steps::ValidateAgainstSchema;
 
 namespace {
-
-// The program's own validation of a written file against the schema kept in the project.
-std::vector<std::string> ValidateAgainstSchema(const std::string& xml) {
-    einvoice::XmlProblem problem;
-    const einvoice::XmlDocPtr doc = einvoice::ParseXmlSafely(xml, true, &problem);
-    if (!doc) return {"not well formed: " + problem.message};
-    std::string schemaError;
-    std::vector<std::string> errors;
-    for (const einvoice::XmlProblem& p : einvoice::ValidateAgainstEInvoiceSchema(doc.get(), 2, &schemaError))
-        errors.push_back("line " + std::to_string(p.line) + ": " + p.message);
-    if (!schemaError.empty()) errors.push_back(schemaError);
-    return errors;
-}
 
 class InvoiceFlowTest : public testing_support::BaseFolderTest {
 protected:
@@ -100,31 +91,10 @@ protected:
         Allocate(archives::ArticlesArchive, archives::AArticoli78, "ARTICOLI");
         platform::MakeFolder(core::GetFolderOfPath(DocArchivePath("KEY", false)));
         app::WireModules();
-        SetEditingWindowDriver([this](QDialog& w) -> int {
-            if (steps.empty()) {
-                ADD_FAILURE() << "unexpected window " << w.objectName().toStdString();
-                return QDialog::Rejected;
-            }
-            Step step = steps.front();
-            steps.pop_front();
-            return step(w);
-        });
+        invoice_steps::AnswerEditingWindows(steps);
     }
     void TearDown() override {
-        SetEditingWindowDriver(nullptr);
-        archives::SetSearchWindowTestDriver(nullptr);
-        SetMfat3TestDriver(nullptr);
-        // The wired hooks go back to their stand-ins so that the other tests of this program see the
-        // modules as they were.
-        ResetEditingState();
-        ResetLineEditingState();
-        ResetLinesWindowRoutines();
-        ResetEditorOutputRoutines();
-        RecipientSearchHook = nullptr;
-        archives::SetArchiveSearchHook(nullptr);
-        core::SetLoginDialogFunction(nullptr);
-        core::CompanyChoiceWindow = nullptr;
-        core::CompanyEntryWindow = nullptr;
+        invoice_steps::UnwireEditing();
         for (archives::RecArchivio** a :
              {&archives::ClientsArchive, &archives::SuppliersArchive, &archives::ArticlesArchive}) {
             delete *a;
@@ -138,24 +108,6 @@ protected:
         archive = new archives::RecArchivio;
         archive->TipoArc7 = kind;
         ASSERT_TRUE(archives::LoadArchive(*archive, name, false, true));
-    }
-    // A client written through the archive engine and loaded back; fields by predefined role (roles the
-    // archive does not have are left out).
-    int AddClient(const std::vector<std::pair<int, std::string>>& fields) {
-        return testing_support::AddArchiveElement(*archives::ClientsArchive, fields);
-    }
-    static int Click(QDialog& w, const char* button) {
-        QPushButton* b = w.findChild<QPushButton*>(button);
-        EXPECT_NE(b, nullptr) << button;
-        if (b) b->click();
-        return w.result();
-    }
-    // Types text into a cell of the lines grid and commits it with Enter, as the user does.
-    static void Type(TFormMfat3& w, int row, int lineColumn, const std::string& text) {
-        w.SetCurrentCell(row, LinePos(lineColumn));
-        core::SetGridCell(w.JvSg, row, LinePos(lineColumn), text);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(w.JvSg, &press);
     }
     static void SetCompany() {
         core::ResetCompanyData();
@@ -172,7 +124,7 @@ protected:
         core::SellerFiscalRegime = 0;
     }
 
-    using Step = std::function<int(QDialog&)>;
+    using Step = invoice_steps::Step;
     std::deque<Step> steps;
 };
 
@@ -263,23 +215,14 @@ TEST_F(InvoiceFlowTest, InvoiceTypedThroughTheWindowsIsSavedReadBackAndGivesAVal
 
     // Its FatturaPA file, the form filled from the client's archive element.
     SetCompany();
-    einvoice::ResetEInvoiceState();
     core::EInvoiceFormatVersion = 2;
     core::EInvoiceFolder = Base() + "Xml/";
     WriteFile("Xml/.keep", "");
-    einvoice::EInvoiceFormData& form = einvoice::EInvoiceForm;
-    einvoice::FillRecipientFromArchive(form);
-    EXPECT_FALSE(einvoice::RecipientNotFound);
     // The standard clients archive has no field for the public-administration mark: the user chooses
     // "Privato" in the form, and types the recipient code when the archive has no field for it.
-    form.RadioButton_UPA6 = false;
-    form.RadioButton_Prv6 = true;
-    if (form.Ed_CodUf1.empty()) form.Ed_CodUf1 = "ABC1234";
-    form.Ed_ProgrFile1 = "A0001";
-    const std::string path = einvoice::BuildFatturaPaText();
-    ASSERT_FALSE(path.empty());
     std::string errorText;
-    for (const std::string& e : einvoice::XmlErrorLines) errorText += e + "\n";
+    const std::string path = invoice_steps::BuildPrivateClientEInvoice(errorText);
+    ASSERT_FALSE(path.empty());
     EXPECT_EQ(einvoice::EInvoiceErrorCount, 0) << errorText;
     const std::string xml = ReadFile("Xml/" + core::GetFileNameOfPath(path));
     EXPECT_NE(xml.find("<FormatoTrasmissione>FPR12</FormatoTrasmissione>"), std::string::npos) << xml;

@@ -175,8 +175,8 @@ TEST_F(MainWindowTest, WindowsNotYetBuiltSayTheFunctionIsNotAvailable) {
     std::vector<std::string> routines;
     core::NotAvailableObserver = [&](const std::string& r) { routines.push_back(r); };
     window->FindMenuAction("&Fatture > Conservazione ")->trigger();
-    window->ToolButtonRiepilogoFatture->click();
-    EXPECT_EQ(routines, (std::vector<std::string>{"OpenConservationWindow", "RunDocumentSummary"}));
+    window->FindMenuAction("&Fatture > Stampa")->trigger();
+    EXPECT_EQ(routines, (std::vector<std::string>{"OpenConservationWindow", "OpenDocumentPrintFromMenu"}));
     std::vector<std::string> notices;
     for (const auto& shown : messages.shown)
         if (shown.kind == "message") notices.push_back(shown.text);

@@ -177,6 +177,7 @@ TEST_F(ProgramValuesTest, NamesAndFolders) {
     EXPECT_FALSE(PassesFlagFilter(3, true));
     EXPECT_EQ(BuildHelpRtfPath("X_", 3), ProgramFolder + "Help/X_03.rtf");
     EXPECT_EQ(BuildHelpRtfPath("X_", 12), ProgramFolder + "Help/X_12.rtf");
+    EXPECT_EQ(BuildHelpRtfPath("FormDocXml_T", 21162), ProgramFolder + "Help/FormDocXml_T21162.rtf");
     EXPECT_FALSE(EnsureFolder("  "));
     EXPECT_TRUE(EnsureFolder(".Nuova/Sotto"));
     EXPECT_TRUE(Exists("Dati/Nuova/Sotto"));

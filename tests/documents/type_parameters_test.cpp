@@ -157,6 +157,7 @@ TEST_F(TypeParametersTest, PerUserFileFollowsTheParameters) {
     LoadCurrentDocParams();
     ShowFirstPageOnModify = true;
     SummaryProposedCount = 7;
+    DocParamUser2 = 5;
     ASSERT_TRUE(WriteDocParamsFile(path));
     const auto user = SplitCrlf(ReadPath(core::BuildPerUserFileName(path)));
     ASSERT_EQ(user.size(), 5u);
@@ -164,7 +165,8 @@ TEST_F(TypeParametersTest, PerUserFileFollowsTheParameters) {
     EXPECT_EQ(user[3], "7");
     ReadDocParamsFile(path);
     EXPECT_TRUE(ShowFirstPageOnModify);
-    EXPECT_EQ(SummaryProposedCount, 0);  // the integers are not kept between sessions
+    EXPECT_EQ(SummaryProposedCount, 7);  // kept, so that the summary proposes the last 7 documents
+    EXPECT_EQ(DocParamUser2, 0);         // the other integers are not kept between sessions
 }
 
 TEST_F(TypeParametersTest, MailTextRoundTripKeepsTheBodySource) {

@@ -11,6 +11,7 @@
 #include "core/dates.h"
 #include "core/folders.h"
 #include "documents/current_document.h"
+#include "documents/document_totals.h"
 #include "documents/type_parameters.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/invoice_body.h"
@@ -167,6 +168,18 @@ protected:
         h.Prov = "BO";
         h.PartitaIva = "00743110157";
         documents::CurrentDocumentHeader.Stato2 = 'N';
+    }
+    // A line of the current document; discounts as typed in the lines window ("10+5").
+    static void AddLine(const std::string& description, double quantity, double price, double vatCode,
+                        const std::string& discounts = "") {
+        documents::Rec_DettFatt2v line;
+        line.DSCR = description;
+        line.UM3 = "PZ";
+        line.QTA1 = quantity;
+        line.PRZ = price;
+        line.IVA3 = vatCode;
+        documents::ParseDiscountText(line.SC1, line.SC2, line.SC_3, "Riga", discounts);
+        documents::AppendNewDocumentLine(line);
     }
     // The error lines after the caption and the two empty lines.
     static std::vector<std::string> Errors() {

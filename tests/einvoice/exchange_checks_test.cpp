@@ -97,17 +97,6 @@ public:
         header().CodiceFisc = "00743110157";
         header().DestFattNom1 = "Comune di Esempio";
     }
-    static void AddLine(const std::string& description, double quantity, double price, double vatCode,
-                        const std::string& discounts = "") {
-        documents::Rec_DettFatt2v line;
-        line.DSCR = description;
-        line.UM3 = "PZ";
-        line.QTA1 = quantity;
-        line.PRZ = price;
-        line.IVA3 = vatCode;
-        documents::ParseDiscountText(line.SC1, line.SC2, line.SC_3, "Riga", discounts);
-        documents::AppendNewDocumentLine(line);
-    }
     // Totals as the document editor stores them, then the file.
     std::string Build() {
         documents::RecalculateDocumentTotals();

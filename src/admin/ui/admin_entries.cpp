@@ -7,11 +7,12 @@
 #include "admin/ui/tform_editor.h"
 #include "admin/ui/tform_cntarc.h"
 #include "admin/ui/tform_cpxper.h"
+#include "admin/ui/tform_datsys.h"
 #include "admin/ui/tform_invdat.h"
 #include "admin/ui/tform_savper.h"
+#include "admin/ui/tform_sysazi.h"
 #include "admin/ui/tform_viewers.h"
 #include "admin/ui/tform_writedoc.h"
-#include "core/not_available.h"
 
 namespace admin {
 
@@ -19,6 +20,8 @@ bool ReloadArchivesRequested = false;
 
 void ResetAdminWindows() {
     ReloadArchivesRequested = false;
+    SetDatSysTestDriver(nullptr);
+    SetSysAziTestDriver(nullptr);
     SetSavPerTestDriver(nullptr);
     SetCpxPerTestDriver(nullptr);
     SetCntArcTestDriver(nullptr);
@@ -26,6 +29,7 @@ void ResetAdminWindows() {
     SetInvDatTestDriver(nullptr);
     SetLogDocTestDriver(nullptr);
     SetVisLogTestDriver(nullptr);
+    ResetViewerPrintColumns();
     SetCalcTestDriver(nullptr);
     SetCalcDateTestDriver(nullptr);
     SetCalcInTestDriver(nullptr);
@@ -35,19 +39,6 @@ void ResetAdminWindows() {
     SetWriDomandeTestDriver(nullptr);
     FreeEditorMainForm();
     InterestFromDate = InterestToDate = QDate();
-}
-
-void ShowSystemSettings(bool first, bool second) {
-    (void)first;
-    (void)second;
-    core::ReportFunctionNotAvailable("ShowSystemSettings");
-}
-
-void ShowBusinessSettings(bool first, bool second, bool third) {
-    (void)first;
-    (void)second;
-    (void)third;
-    core::ReportFunctionNotAvailable("ShowBusinessSettings");
 }
 
 }  // namespace admin

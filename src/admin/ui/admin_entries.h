@@ -1,9 +1,10 @@
 #pragma once
 // Entry routines of the administration and accessory windows reached from the main menu.
 // Until its window is built each routine shows "Funzione non ancora disponibile"; its body is replaced
-// then, its name and arguments stay. Built: the manual backup (tform_savper.cpp), the restore
-// (tform_cpxper.cpp), the integrity check (tform_cntarc.cpp), the document deletion (tform_cancdc.cpp),
-// the support folder (tform_invdat.cpp), the record and log viewers (tform_viewers.cpp), the calculators
+// then, its name and arguments stay. Built: the settings windows (tform_datsys.cpp, tform_sysazi.cpp),
+// the manual backup (tform_savper.cpp), the restore (tform_cpxper.cpp), the integrity check
+// (tform_cntarc.cpp), the document deletion (tform_cancdc.cpp), the support folder (tform_invdat.cpp),
+// the record and log viewers (tform_viewers.cpp), the calculators
 // (tform_calc.cpp, tform_calcdate.cpp, tform_calcin.cpp) and the letter writer (letter_writer.cpp,
 // tform_writedoc.cpp).
 #include <string>
@@ -21,8 +22,11 @@ extern bool ReloadArchivesRequested;
 // start-up; a new global of the administration is reset here.
 void ResetAdminWindows();
 
-void ShowSystemSettings(bool first, bool second);
-void ShowBusinessSettings(bool first, bool second, bool third);
+// The system settings window (tform_datsys.cpp): only the workstation tab, or all seven.
+void ShowSystemSettings(bool onlyWorkstationTab, bool withWorkstationTab);
+// The business settings window (tform_sysazi.cpp): at the start-up request only on the server; a true
+// reserved argument opens nothing; the e-invoice window asks for the sender page alone.
+void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly);
 // The calculator. With `returning` its "Riporta" hands the result back: true and the result text;
 // otherwise false and result := start.
 bool RunCalculator(const std::string& start, bool returning, std::string& result);

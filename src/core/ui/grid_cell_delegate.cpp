@@ -64,7 +64,9 @@ void FinishGridEdit(QAbstractItemView* grid) {
     if (!index.isValid()) return;
     QWidget* editor = grid->indexWidget(index);
     QAbstractItemDelegate* delegate = grid->itemDelegateForIndex(index);
-    if (editor && delegate && !grid->isPersistentEditorOpen(index)) CommitAndClose(delegate, editor);
+    // Every open editor counts: the program opens no persistent editors, and Qt's isPersistentEditorOpen
+    // answers true for any editor open on the cell, so asking it would never commit anything.
+    if (editor && delegate) CommitAndClose(delegate, editor);
 }
 
 void FinishGridEdits(QWidget* window) {

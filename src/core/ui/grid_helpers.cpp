@@ -102,6 +102,7 @@ void MarkGridSearchHit(QTableWidget* grid, bool found, bool repaint) {
 void MarkJvGridSearchHit(QTableWidget* grid, bool found, bool repaint) { MarkGridSearchHit(grid, found, repaint); }
 
 bool IsGridSearchHit(int row, int column) { return row == PhraseHitRow && column == PhraseHitColumn && row >= 0; }
+bool IsGridSearchHitRow(int row) { return row == PhraseHitRow && row >= 0; }
 
 void CopyGridToClipboard(QTableWidget* grid, QListWidget* columnChecks, int numberMode) {
     std::vector<std::vector<std::string>> rows(static_cast<size_t>(grid->rowCount()));

@@ -19,6 +19,8 @@ void MarkGridSearchHit(QTableWidget* grid, bool found, bool repaint);
 void MarkJvGridSearchHit(QTableWidget* grid, bool found, bool repaint);
 // True for the cell of the last hit: the grids' draw code highlights it.
 bool IsGridSearchHit(int row, int column);
+// True for the row of the last hit (the rest of that row is highlighted too).
+bool IsGridSearchHitRow(int row);
 
 // Copies the grid as tab-separated lines: item i of columnChecks (checked or not) tells whether
 // column i is copied. numberMode 1 or 2 cleans the numeric columns for spreadsheets.

@@ -213,6 +213,33 @@ void SetGridCell(QTableWidget* grid, int row, int col, const std::string& text) 
     item->setText(platform::ToQt(text));
 }
 
+GridFiller::GridFiller(QTableWidget* grid)
+    : m_grid(grid), m_fixedRows(GridFixedRows(grid)), m_fixedCols(GridFixedCols(grid)),
+      m_wasBlocked(grid->model()->blockSignals(true)) {}
+
+GridFiller::~GridFiller() {
+    QAbstractItemModel* model = m_grid->model();
+    model->blockSignals(m_wasBlocked);
+    if (m_grid->rowCount() > 0 && m_grid->columnCount() > 0)
+        emit model->dataChanged(model->index(0, 0), model->index(m_grid->rowCount() - 1, m_grid->columnCount() - 1));
+    m_grid->viewport()->update();
+}
+
+void GridFiller::Set(int row, int col, const std::string& text) {
+    if (row < 0 || col < 0 || row >= m_grid->rowCount() || col >= m_grid->columnCount()) return;
+    if (QTableWidgetItem* item = m_grid->item(row, col)) {
+        item->setText(platform::ToQt(text));
+        return;
+    }
+    if (text.empty() && row >= m_fixedRows && col >= m_fixedCols) return;  // an empty cell needs no item
+    auto* item = new QTableWidgetItem(platform::ToQt(text));
+    if (row < m_fixedRows || col < m_fixedCols) {
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        item->setBackground(ToQColor(GridFixedColor));
+    }
+    m_grid->setItem(row, col, item);
+}
+
 void RefreshGridFixedCells(QTableWidget* grid) {
     const int fr = GridFixedRows(grid), fc = GridFixedCols(grid);
     for (int r = 0; r < grid->rowCount(); ++r) {

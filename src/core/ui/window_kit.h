@@ -30,6 +30,21 @@ std::string GridCell(const QTableWidget* grid, int row, int col);
 void SetGridCell(QTableWidget* grid, int row, int col, const std::string& text);
 // Restyles the fixed rows and columns (after the row or column count changed).
 void RefreshGridFixedCells(QTableWidget* grid);
+// Writes many cells at once, as lists of thousands of rows are filled: the grid's model stays quiet
+// while the cells are set (as SetGridCell sets them) and the view refreshes once when the filler goes.
+class GridFiller {
+public:
+    explicit GridFiller(QTableWidget* grid);
+    ~GridFiller();
+    GridFiller(const GridFiller&) = delete;
+    GridFiller& operator=(const GridFiller&) = delete;
+    void Set(int row, int col, const std::string& text);
+
+private:
+    QTableWidget* m_grid;
+    int m_fixedRows, m_fixedCols;
+    bool m_wasBlocked;
+};
 
 // ---- Window placement
 // The main window, whose size and position the placement modes refer to.

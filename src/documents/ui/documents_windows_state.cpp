@@ -10,6 +10,10 @@
 #include "documents/ui/tform_mfat2.h"
 #include "documents/ui/tform_mfat3.h"
 #include "documents/ui/tform_mfat3_hooks.h"
+#include "documents/ui/tform_riepdett.h"
+#include "documents/ui/tform_riepdt.h"
+#include "documents/ui/tform_riepil.h"
+#include "documents/ui/tform_stordett.h"
 #include "documents/ui/tform_sysfat.h"
 
 namespace documents {
@@ -26,6 +30,12 @@ void ResetDocumentsWindows() {
     SetLegTotTestDriver(nullptr);
     SetSysFatTestDriver(nullptr);
     EInvoiceStepForSummary = 0;
+    ResetSummaryParametersState();
+    SetRiepDtTestDriver(nullptr);
+    SetRiepilTestDriver(nullptr);
+    SetRpDettRicTestDriver(nullptr);
+    SetRiepDettTestDriver(nullptr);
+    SetStorDettTestDriver(nullptr);
 }
 
 }  // namespace documents

@@ -27,6 +27,7 @@
 #include "core/rtf.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/ui/control_builders.h"
 #include "core/ui/help_window.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/rich_text.h"
@@ -53,27 +54,10 @@ SysFatTestDriver g_driver;
 QString Q(const std::string& s) { return platform::ToQt(s); }
 std::string S(const QString& s) { return platform::FromQt(s); }
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-QCheckBox* MakeCheck(QWidget* parent, const char* name, const std::string& caption) {
-    auto* c = new QCheckBox(Q(caption), parent);
-    c->setObjectName(name);
-    return c;
-}
-QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& caption) {
-    auto* b = new QPushButton(Q(caption), parent);
-    b->setObjectName(name);
-    return b;
-}
-core::RadioGroup* MakeRadio(QWidget* parent, const char* name, const std::string& title, const QStringList& items) {
-    auto* r = new core::RadioGroup(Q(title), parent);
-    r->setObjectName(name);
-    r->SetItems(items);
-    return r;
-}
+using core::MakeButton;
+using core::MakeCheck;
+using core::MakeEdit;
+using core::MakeRadio;
 
 bool TypeIn(std::initializer_list<int> set) { return DocTypeInSet(set); }
 

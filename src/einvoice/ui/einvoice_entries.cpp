@@ -1,12 +1,67 @@
 #include "einvoice/ui/einvoice_entries.h"
 
+#include "core/folders.h"
 #include "core/not_available.h"
+#include "core/param_files.h"
+#include "core/paths.h"
+#include "core/ui/window_kit.h"
+#include "core/window_globals.h"
+#include "einvoice/file_name.h"
+#include "einvoice/einvoice_globals.h"
+#include "einvoice/lifecycle_hooks.h"
+#include "einvoice/ui/tform_docxml.h"
 
 namespace einvoice {
+
+bool OpenEInvoiceForm(int mode) { return FormDocXml().Run(mode); }
+
+void OpenEInvoiceFormFromEditor(int& page) {
+    EInvoiceFormExitAction = 0;
+    OpenEInvoiceForm(0);
+    page += EInvoiceFormExitAction;
+}
+
+std::string ChooseAttachmentFile(const EInvoiceFormData& form, const std::string& title, const std::string& initial,
+                                 const std::string& folder, bool copy, const std::string& target,
+                                 const std::string& filter, std::string& chosen, bool& copied) {
+    copied = false;
+    chosen.clear();
+    std::string result = initial;
+    if (core::ChooseFileToOpen(title, initial, folder, "", filter == "*" ? "" : filter) &&
+        !core::LastChosenFileName.empty()) {
+        chosen = core::LastChosenFileName;
+        if (copy) {
+            LifecycleServices.PrepareConservationYearFolder();
+            const std::string to =
+                target.empty() ? core::BuildPath(ConservationYearFolder, AttachmentCopyName(form, chosen)) : target;
+            core::CopyFileInBlocks(chosen, to);
+            result = to;
+            copied = true;
+        } else {
+            result = chosen;
+        }
+    }
+    return core::GetFileNameOfPath(result);
+}
+
+void ShowEInvoicePreview(const std::string& xmlPath, const std::string& htmlTag, bool show, bool saveHtml) {
+    (void)xmlPath;
+    (void)htmlTag;
+    // Nothing to show and no copy to write: the viewer has nothing to do.
+    if (!show && !saveHtml) return;
+    core::ReportFunctionNotAvailable("ShowXmlWithStylesheet");
+}
 
 void OpenConservationWindow(int type) {
     (void)type;
     core::ReportFunctionNotAvailable("OpenConservationWindow");
+}
+
+bool EditEInvoiceLifecycle(bool skip, QTableWidget* grid) {
+    (void)grid;
+    if (skip) return true;
+    core::ReportFunctionNotAvailable("EditEInvoiceLifecycle");
+    return false;
 }
 
 }  // namespace einvoice

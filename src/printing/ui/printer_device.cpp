@@ -3,6 +3,10 @@
 #include <memory>
 
 #include "printing/renderer.h"
+#include "printing/ui/email_composer_entry.h"
+#include "printing/ui/grid_print.h"
+#include "printing/ui/info_pane.h"
+#include "printing/ui/tform_anteprimast.h"
 
 namespace printing {
 
@@ -25,7 +29,13 @@ QPrinter& ProgramPrinter() {
     return *g_printer;
 }
 
-void ResetPrintingWindows() { g_printer.reset(); }
+void ResetPrintingWindows() {
+    g_printer.reset();
+    LastEmailHandedOver = false;
+    DeleteAnteprimaStWindow();
+    SetGridPrintDialogHook(nullptr);
+    ForgetHelpPanePages();
+}
 
 void InstallPrinterDevice() {
     SetPrinterDeviceProvider([]() -> std::unique_ptr<PrinterDevice> {

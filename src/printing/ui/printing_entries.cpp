@@ -10,10 +10,4 @@ void OpenDocumentPrintFromMenu(int type, int mode) {
     core::ReportFunctionNotAvailable("OpenDocumentPrintFromMenu");
 }
 
-void PrintArchive(archives::RecArchivio* archive, int mode) {
-    (void)archive;
-    (void)mode;
-    core::ReportFunctionNotAvailable("PrintArchive");
-}
-
 }  // namespace printing

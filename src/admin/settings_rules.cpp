@@ -1,0 +1,113 @@
+#include "admin/settings_rules.h"
+
+#include "archives/code_checks.h"
+#include "core/company_data.h"
+#include "core/last_values.h"
+#include "core/paths.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "documents/ledgers.h"
+
+namespace admin {
+
+namespace {
+
+// The settings loaders start from the defaults, which would also switch off the values kept for the
+// run only: the windows reload the files several times in a session.
+template <typename Reload>
+void KeepingRunValues(Reload reload) {
+    const bool reserved = core::ReservedCommandsEnabled;
+    const std::string orderKind = core::OrderKindName;
+    const bool fillDates = core::FillMissingDatePartsFromToday;
+    reload();
+    core::ReservedCommandsEnabled = reserved;
+    core::OrderKindName = orderKind;
+    core::FillMissingDatePartsFromToday = fillDates;
+}
+
+}  // namespace
+
+void ReloadSettingsForEditing() {
+    KeepingRunValues([] {
+        core::LoadSystemSettings("");
+        core::LoadSharedLastValues();
+    });
+    documents::LoadJournalNumbers(false);
+    core::SaveLastValues();
+}
+
+void DiscardSettingsChanges() {
+    KeepingRunValues([] {
+        core::LoadLastValues("");
+        core::LoadSystemSettings("");
+    });
+}
+
+bool SaveAllSettingsFiles() {
+    bool ok = core::SaveSystemSettings();
+    ok = core::SaveSharedLastValues() && ok;
+    return core::SaveLastValues() && ok;
+}
+
+std::string ShownColumnOrder() {
+    if (core::CustomColumnOrderEnabled && static_cast<int>(core::CustomColumnOrder.size()) >= kOrderableColumns)
+        return core::CustomColumnOrder;
+    return kDefaultColumnOrder;
+}
+
+std::string ComposeColumnOrder(const std::string& arranged, const std::string& previous) {
+    std::string order = arranged;
+    for (char c : previous) {
+        if (order.find(c) == std::string::npos) order += c;
+    }
+    return order;
+}
+
+bool IsFiscalIdWrong(const std::string& country, const std::string& code) {
+    if (core::TrimUpper(country) != "IT" || core::IsBlank(code)) return false;
+    const std::string trimmed = core::TrimBlanks(code);
+    return !archives::CheckFiscalCode(trimmed) && !archives::CheckVatNumber(trimmed);
+}
+
+void PrepareCompanyCodesForEditing() {
+    using namespace core;
+    if (IsBlank(SellerAddress) && IsBlank(SellerTown) && IsBlank(SellerReaOffice) && IsBlank(SellerReaNumber) &&
+        IsBlank(SellerShareCapital)) {
+        SellerShareholders = 2;
+        SellerLiquidationState = 1;
+    }
+}
+
+std::string BusinessDisplayName() {
+    using namespace core;
+    std::string name = SellerIsPerson ? TrimBlanks(TrimBlanks(SellerFirstName) + " " + TrimBlanks(SellerSurname))
+                                      : TrimBlanks(SellerName);
+    if (name.empty()) name = TrimBlanks(CompanyHeaderLines[1]);
+    return name;
+}
+
+void UpdateCurrentCompanyName(std::vector<core::CompanyEntry>& rows) {
+    using namespace core;
+    if (rows.empty()) return;
+    const int position = GuessCurrentCompanyPosition(static_cast<int>(rows.size()));
+    CompanyEntry& current = rows[static_cast<size_t>(position)];
+    if (IsBlank(current.name)) current.name = BusinessDisplayName();
+    const std::string name = TrimBlanks(current.name);
+    if (name == CurrentCompanyName) return;
+    CurrentCompanyName = name;
+    SaveCompanyParams();
+}
+
+void TakeSharedDataFromServerFolder() {
+    using namespace core;
+    LoadSharedSystemSettings();
+    LoadSharedLastValues();
+    if (!MultiWorkstationEnabled) return;
+    const std::string shared = GetSharedCompanyDataFilePath();
+    if (FileExistsAt(shared)) LoadCompanyDataFile(shared, false);
+    else if (WorkstationNumber == 1) WriteCompanyDataFile(shared, false);
+}
+
+bool SaveWorkstationPart() { return core::WriteCompanyDataFile(core::GetCompanyDataFilePath(), true); }
+
+}  // namespace admin

@@ -1,0 +1,59 @@
+#pragma once
+// The rules behind the two settings windows ("Dati di Sistema" and the business data): reloading and
+// saving the settings files around an editing session, the fiscal-code check of the e-invoice sender
+// data, the document-line column order and what follows a change of shared folder or of the
+// multi-workstation mode. The windows only move values between their controls and the globals.
+#include <string>
+#include <vector>
+
+#include "core/companies.h"
+
+namespace admin {
+
+// The order of the document-line columns before the user changes it.
+inline constexpr const char* kDefaultColumnOrder = "BCEFGHDAIJKLMNOPQRSTUVWXYZ";
+// How many columns the user may put in order.
+inline constexpr int kOrderableColumns = 20;
+
+// Reloads the system settings, the shared last values and the journal numbers and writes the last
+// values, so that cancelling can bring everything back as stored. Values kept for the run only (the
+// reserved commands) survive the reload.
+void ReloadSettingsForEditing();
+// Cancelling: the last values and the system settings as stored.
+void DiscardSettingsChanges();
+// tbSys.dat (and its companions), the shared last values, the last values. False when one failed.
+bool SaveAllSettingsFiles();
+
+// The column order shown: the user's when it is in use and long enough, else the default.
+std::string ShownColumnOrder();
+// The stored order from the letters the user arranged: the arranged ones first, then the letters of
+// the previous order that were not shown, in their order (nothing the window does not show is lost).
+std::string ComposeColumnOrder(const std::string& arranged, const std::string& previous);
+
+// A tax identifier of the sender, representative or transmitter is wrong when its country is "IT",
+// it is not blank and it is neither a valid Italian fiscal code nor a valid VAT number.
+bool IsFiscalIdWrong(const std::string& country, const std::string& code);
+
+// Before the business data are shown: a company with no address, town, REA office, REA number and
+// share capital has empty shareholders and is not in liquidation.
+void PrepareCompanyCodesForEditing();
+
+// The name the program shows for the business: the seller's name (first and last name for a person),
+// else the first letterhead line.
+std::string BusinessDisplayName();
+// After the business data were confirmed: the current company's row takes the business name when it
+// has none, and that row's name becomes the current company's name (kept in the company parameters),
+// which the main window's title shows.
+void UpdateCurrentCompanyName(std::vector<core::CompanyEntry>& rows);
+
+// After the shared folder changed or multi-workstation mode was switched on: the shared settings, last
+// values and business data are taken from the shared folder where they exist. The business data are
+// written there only by the server (workstation 1) and only when the folder has none yet, so that a
+// workstation joining an office never replaces the office's data with its own.
+void TakeSharedDataFromServerFolder();
+
+// The workstation part of the company data file (multi-workstation mode and the number of
+// workstations) is written into this workstation's copy only. False when it could not be written.
+bool SaveWorkstationPart();
+
+}  // namespace admin

@@ -1,0 +1,63 @@
+#include "documents/ui/summary_widgets.h"
+
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "core/ui/grid_helpers.h"
+#include "core/ui/window_kit.h"
+
+namespace documents {
+
+namespace {
+
+QColor Colour(int delphi) {
+    const unsigned int rgb = core::DelphiColorToRgb(delphi);
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+constexpr int kWhite = 0x00FFFFFF;
+
+}  // namespace
+
+QPushButton* NewButton(const char* caption, const char* name, QWidget* parent) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(name);
+    return b;
+}
+
+ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ClickLabel::mousePressEvent(QMouseEvent* event) {
+    QLabel::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) emit clicked();
+}
+
+ListGridDelegate::ListGridDelegate(QTableWidget* grid, int firstDataColumn,
+                                   std::function<ListCellStyle(int column)> style)
+    : core::GridCellDelegate(grid), m_grid(grid), m_firstDataColumn(firstDataColumn), m_style(std::move(style)) {}
+
+void ListGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    core::GridCellDelegate::initStyleOption(option, index);
+    const int row = index.row(), column = index.column();
+    const ListCellStyle style = m_style ? m_style(column) : ListCellStyle{};
+    if (style.rightAligned) option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    if (row < 1 || column < m_firstDataColumn) return;
+    if (style.textColour >= 0) option->palette.setColor(QPalette::Text, Colour(style.textColour));
+    if (core::IsGridSearchHitRow(row)) {
+        option->backgroundBrush = core::IsGridSearchHit(row, column) ? QColor(0, 242, 0) : QColor(166, 255, 166);
+        option->state &= ~QStyle::State_Selected;
+        return;
+    }
+    // The current row keeps the selection colour.
+    if (row == m_grid->currentRow() && core::HighlightActiveGridRow) return;
+    int colour = row % 2 == 1 ? kWhite : core::ClientGridColor;
+    if (style.shaded) colour = core::ShadeColor(colour, -6);
+    option->backgroundBrush = Colour(colour);
+}
+
+}  // namespace documents

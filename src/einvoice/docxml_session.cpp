@@ -1,0 +1,174 @@
+#include "einvoice/docxml_session.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/company_data.h"
+#include "core/dates.h"
+#include "core/folders.h"
+#include "core/last_values.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/paths.h"
+#include "core/text_lists.h"
+#include "documents/current_document.h"
+#include "documents/editing_state.h"
+#include "documents/numbering.h"
+#include "einvoice/ddt_references.h"
+#include "einvoice/einvoice_globals.h"
+#include "einvoice/fatturapa_builder.h"
+#include "einvoice/file_name.h"
+#include "einvoice/fill_from_document.h"
+#include "einvoice/header_state.h"
+#include "platform/text_file.h"
+
+namespace einvoice {
+
+// ---- Typed grid cells
+
+const GridCellClasses& ReferenceGridClasses() {
+    static const GridCellClasses classes{{2}, {1}, {}, {}};
+    return classes;
+}
+const GridCellClasses& DdtGridClasses() {
+    static const GridCellClasses classes{{1}, {0}, {}, {}};
+    return classes;
+}
+const GridCellClasses& PaymentGridClasses() {
+    static const GridCellClasses classes{{2, 4, 18, 20}, {7, 15}, {3}, {5, 17, 19}};
+    return classes;
+}
+const GridCellClasses& PlainGridClasses() {
+    static const GridCellClasses classes;
+    return classes;
+}
+
+namespace {
+bool Holds(const std::vector<int>& columns, int column) {
+    return std::find(columns.begin(), columns.end(), column) != columns.end();
+}
+}  // namespace
+
+std::string CommittedCellText(const std::string& typed, const std::string& above, int row, int column,
+                              const GridCellClasses& classes) {
+    std::string text = row >= 2 && typed == "+" ? above : core::StripControlsAndTrim(typed);
+    if (Holds(classes.dates, column)) {
+        if (core::IsNotBlank(text)) text = core::ReformatOptionalDateText(text);
+    } else if (Holds(classes.upper, column)) {
+        text = core::UpperText(text);
+    } else if (Holds(classes.integers, column)) {
+        text = core::ReformatNumberTextBlankZero(text, 0);
+    } else if (Holds(classes.amounts, column)) {
+        text = core::ReformatNumberTextBlankZero(text, 12);
+    }
+    return text;
+}
+
+int ScaledSectionHeight(int closedHeight, int openHeight, bool open, double scale) {
+    return int(std::nearbyint((open ? openHeight : closedHeight) * scale));
+}
+
+// ---- Caption and error list
+
+std::string BuildEInvoiceWindowCaption() {
+    std::string caption = "Documento Elettronico in formato Xml -> " + documents::HeaderCaptionText;
+    if (!documents::DocumentEditable) caption += " <<<Doc. Protetto>>>";
+    else if (documents::DocumentModified) caption += " [modific.]";
+    return caption;
+}
+
+std::string EInvoiceErrorListFileName() { return core::BuildPath(core::SharedDataFolder, "ErroriXml.dat"); }
+
+std::vector<std::string> LoadEInvoiceErrorList(const std::string& caption) {
+    std::vector<std::string> lines;
+    platform::TextReader reader;
+    if (!reader.Open(platform::NativePath(EInvoiceErrorListFileName()))) return lines;
+    std::string line;
+    while (reader.ReadLine(line)) lines.push_back(line);
+    if (lines.empty() || lines.front() != caption) lines.clear();
+    return lines;
+}
+
+bool SaveEInvoiceErrorList(const std::vector<std::string>& lines) {
+    if (platform::WriteTextLines(EInvoiceErrorListFileName(), lines)) return true;
+    core::ShowErrorT("Impossibile salvare l'elenco degli errori: " + EInvoiceErrorListFileName());
+    return false;
+}
+
+// ---- Opening
+
+namespace {
+
+constexpr int kChargeabilitySplit = 3;  // "S   scissione dei pagamenti"
+constexpr int kCreditNoteType = 3;      // "TD04  nota di credito"
+
+void CheckSplitPayment(EInvoiceFormData& form) {
+    const bool split = documents::CurrentDocumentHeader.REC.SplitPaymentOk;
+    const bool chargeabilityS = form.Cb_EsigIva5 == kChargeabilitySplit;
+    if (split == chargeabilityS) return;
+    if (documents::DocumentModified &&
+        core::AskYesNo("Lo Split Payment e l\x92" "esigibilit\xE0 IVA non corrispondono, modifico l\x92"
+                       "esigibilit\xE0 IVA")) {
+        form.Cb_EsigIva5 = split ? kChargeabilitySplit : 0;
+        if (split) ImportPaymentSchedule(form, false, true);
+    } else {
+        core::ShowWarningT("Incongruenza fra lo Split Payment e l\x92" "esigibilit\xE0 IVA");
+    }
+}
+
+}  // namespace
+
+void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
+    const auto& h = documents::CurrentDocumentHeader.REC;
+    SetDefaultOfficeCode(form);
+    LoadEInvoiceDefaults(form, EInvoiceDefaultsFileName());
+    if (h.NotaCreditoOk) {
+        form.Cb_TipDoc4 = kCreditNoteType;
+        form.CheckBox_216 = true;
+    }
+    form.Cb_EsigIva5 = h.SplitPaymentOk ? kChargeabilitySplit : 0;
+    ClearEInvoiceGrids(form);
+    ImportPaymentSchedule(form, false, true);
+    FillRecipientFromArchive(form);
+    if (!h.sFattutaPa.empty()) {
+        ParseEInvoiceFormState(form, h.sFattutaPa);
+        if (core::IsBlank(form.Ed_ProgrFile1)) form.Ed_ProgrFile1 = documents::BuildXmlFileProgressive(0);
+        if (core::IsBlank(form.Ed_NumInvio1))
+            form.Ed_NumInvio1 = documents::BuildXmlTransmissionProgressive(core::SellerVatNumber);
+    }
+    form.CheckBox3_Parm = core::IncludeDescriptionOnlyLines;
+    form.CheckBox4_Parm = core::MergeDescriptionOnlyLines;
+    form.CheckBox5_Parm = core::DiscountAsPercentInXml;
+    FreeLineCopy(lines);
+    lines = CopyDocumentLines(documents::CurrentDocumentLines);
+    ImportDdtReferences(form, lines);
+    CheckSplitPayment(form);
+    CheckPaymentTotal(form);
+}
+
+// ---- "Crea doc. Xml"
+
+bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines) {
+    if (!RegisterEInvoiceFileName(form)) return false;
+    CheckPaymentTotal(form);
+    CheckPaymentData(form);
+    BuildFatturaPaText(form, lines);
+    EInvoiceXmlBuilt = true;
+    return true;
+}
+
+// ---- Leaving
+
+bool StoreEInvoiceDataInDocument(const EInvoiceFormData& form) {
+    const bool creditNote = documents::CurrentDocumentHeader.REC.NotaCreditoOk;
+    const bool typeTd04 = form.Cb_TipDoc4 == kCreditNoteType;
+    if (typeTd04 && !creditNote) core::ShowWarningT("\"Tipo Documento\" errato \xE8 impostato su Nota di Credito");
+    if (!typeTd04 && creditNote)
+        core::ShowWarningT("\"Tipo Documento\" errato non \xE8 impostato su Nota di Credito");
+    bool changed = false;
+    if (!StoreEInvoiceFormState(form, changed)) return false;
+    if (changed) documents::DocumentModified = true;
+    return true;
+}
+
+}  // namespace einvoice

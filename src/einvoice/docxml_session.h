@@ -1,0 +1,73 @@
+#pragma once
+// The rules of the e-invoice window that do not depend on its widgets: the data set up when it opens
+// for a document, the caption, the error list kept between openings, "Crea doc. Xml", the packing of
+// the data into the document when the window is left, and the cleaning of a typed grid cell.
+//
+// The window never changes the document by being opened: the delivery-note import and the merging of
+// description-only lines work on a copy of the document's lines, the copy that the build writes.
+#include <string>
+#include <vector>
+
+#include "einvoice/form_state.h"
+
+namespace documents {
+struct ARTC;
+}
+
+namespace einvoice {
+
+// ---- Typed grid cells
+// The column classes of a grid: a typed cell is converted by the first class that holds its column.
+struct GridCellClasses {
+    std::vector<int> dates, upper, integers, amounts;
+};
+// Classes of the reference grids (212-216), the delivery-note grid and the payment grid; the other
+// grids have none.
+const GridCellClasses& ReferenceGridClasses();
+const GridCellClasses& DdtGridClasses();
+const GridCellClasses& PaymentGridClasses();
+const GridCellClasses& PlainGridClasses();
+
+// The text a cell keeps when it is left with Enter or Tab: "+" alone in row 2 or below repeats the
+// cell above; anything else is cleaned of control characters and outer blanks, then converted by the
+// column's class (dates re-formatted when not blank, upper case, integers and amounts as number
+// texts, blank when zero).
+std::string CommittedCellText(const std::string& typed, const std::string& above, int row, int column,
+                              const GridCellClasses& classes);
+
+// ---- Sections of the data page
+// A section's height before scaling, closed or open, times the page scale, rounded half to even.
+int ScaledSectionHeight(int closedHeight, int openHeight, bool open, double scale);
+
+// ---- Caption and error list
+// "Documento Elettronico in formato Xml -> " + the document's caption, then " <<<Doc. Protetto>>>" for
+// a document that may not be changed, else " [modific.]" when it was changed.
+std::string BuildEInvoiceWindowCaption();
+std::string EInvoiceErrorListFileName();
+// The saved error list when its first line is exactly the caption (the same document in the same
+// state); otherwise nothing.
+std::vector<std::string> LoadEInvoiceErrorList(const std::string& caption);
+// Replaces "ErroriXml.dat" with the lines; false (reported) when it could not be written.
+bool SaveEInvoiceErrorList(const std::vector<std::string>& lines);
+
+// ---- Opening
+// The data of the current document as the window opens: the office code default, the defaults file,
+// the credit-note and split-payment presets, the grids emptied, the payments from the due dates, the
+// recipient from its archive, the document's own stored data, the window options that the build
+// reads, the delivery-note references and merged description lines (on `lines`, a new copy of the
+// document's lines that the caller frees with FreeLineCopy), the split-payment check and the payments
+// total check.
+void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines);
+
+// ---- "Crea doc. Xml"
+// Registers the file name (stops when the user refuses a name registered for another document),
+// checks the payment rows, builds and saves the file from `lines`. True when a file was built.
+bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines);
+
+// ---- Leaving the window from the document editor
+// Warns when the document type and the credit-note mark disagree, then packs the data into the
+// document (marking it changed when the text differs). False when the data do not fit the document:
+// the user was told and the window should stay open.
+bool StoreEInvoiceDataInDocument(const EInvoiceFormData& form);
+
+}  // namespace einvoice

@@ -1,0 +1,351 @@
+#include "einvoice/ui/tform_tabglo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "archives/ui/grid_sort_dialog.h"
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/not_available.h"
+#include "core/paths.h"
+#include "core/text_lists.h"
+#include "core/ui/grid_cell_delegate.h"
+#include "core/ui/window_kit.h"
+#include "core/window_globals.h"
+#include "einvoice/lookup_tables.h"
+#include "einvoice/ui/einvoice_entries.h"
+#include "einvoice/ui/einvoice_widgets.h"
+#include "platform/cp1252.h"
+
+namespace einvoice {
+
+namespace {
+std::function<void(TFormTabGlo&)> g_driver;
+constexpr int kStartRows = 301;
+}  // namespace
+
+void SetTabGloTestDriver(std::function<void(TFormTabGlo&)> driver) { g_driver = std::move(driver); }
+
+TFormTabGlo::TFormTabGlo(QWidget* parent) : QDialog(parent) {
+    setObjectName("TFormTabGlo");
+    setWindowTitle("Tabella ...");
+    auto* v = new QVBoxLayout(this);
+    StringGrid1 = new QTableWidget(this);
+    StringGrid1->setObjectName("StringGrid1");
+    core::InitStringGrid(StringGrid1, kStartRows, 2, 1, 0);
+    StringGrid1->installEventFilter(this);
+    v->addWidget(StringGrid1, 1);
+    StringGrid2_Letto = new QTableWidget(this);
+    StringGrid2_Letto->setObjectName("StringGrid2_Letto");
+    core::InitStringGrid(StringGrid2_Letto, kStartRows, 2, 1, 0);
+    StringGrid2_Letto->hide();
+
+    auto* bar = new QHBoxLayout;
+    v->addLayout(bar);
+    BitBtn1 = NewButton(this, "BitBtn1", "OK");
+    BitBtn2 = NewButton(this, "BitBtn2", "Annulla");
+    BitBtn3 = NewButton(this, "BitBtn3", "Stampa");
+    Button1 = NewButton(this, "Button1", "Modifica");
+    BitBtn6 = NewButton(this, "BitBtn6", "Importa");
+    Button_Ordina = NewButton(this, "Button_Ordina", "Ordina");
+    Button_azz = NewButton(this, "Button_azz", "Azzera");
+    Button_Canc = NewButton(this, "Button_Canc", "Riga");
+    JvXPButton_su = NewButton(this, "JvXPButton_su", "Su", "Sposta in alto la riga attiva");
+    JvXPButton_giu = NewButton(this, "JvXPButton_giu", "Gi\xF9", "Sposta in basso la riga attiva");
+    ComboBox_Ric = NewCombo(this, "ComboBox_Ric", true);
+    ComboBox_Ric->setMinimumWidth(120);
+    JvXPButton_Ric = NewButton(this, "JvXPButton_Ric", "Trova succ.");
+    Edit_Cerca = NewEdit(this, "Edit_Cerca");
+    Edit_Cerca->setPlaceholderText("Cerca");
+    Button_ContRic = NewButton(this, "Button_ContRic", "Cerca");
+    CheckBox1 = NewCheck(this, "CheckBox1", "Integra");
+    CheckBox1->setToolTip(Q("Le celle vuote della riga scelta lasciano invariati i dati della tabella di partenza"));
+    CheckBox2 = NewCheck(this, "CheckBox2", "Colonne");
+    CheckBox2->setChecked(true);
+    Label_Lung = NewLabel(this, "Label_Lung", "");
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn1, BitBtn2, BitBtn3, Button1, BitBtn6, Button_Ordina,
+                                                      Button_azz, Button_Canc, JvXPButton_su, JvXPButton_giu,
+                                                      ComboBox_Ric, JvXPButton_Ric, Edit_Cerca, Button_ContRic,
+                                                      CheckBox1, CheckBox2, Label_Lung})
+        bar->addWidget(w);
+    bar->addStretch(1);
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { Choose(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { reject(); });
+    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { Choose(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { EnterModifyMode(); });
+    connect(Edit_Cerca, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
+    connect(Button_ContRic, &QPushButton::clicked, this, [this] { ApplyFilter(); });
+    connect(ComboBox_Ric, &QComboBox::editTextChanged, this, [this] {
+        JvXPButton_Ric->setEnabled(core::FindComboTextInGrid(1, 0, 1, 0, m_lastFoundCol, StringGrid1, ComboBox_Ric));
+    });
+    connect(JvXPButton_Ric, &QPushButton::clicked, this, [this] {
+        core::RememberComboText(ComboBox_Ric);
+        JvXPButton_Ric->setEnabled(core::FindComboTextInGrid(1, 0, StringGrid1->currentRow() + 1, m_lastFoundCol,
+                                                             m_lastFoundCol, StringGrid1, ComboBox_Ric));
+    });
+    connect(JvXPButton_su, &QPushButton::clicked, this, [this] {
+        core::MoveCurrentGridRow(StringGrid1, false);
+        UpdateMoveButtons();
+    });
+    connect(JvXPButton_giu, &QPushButton::clicked, this, [this] {
+        core::MoveCurrentGridRow(StringGrid1, true);
+        UpdateMoveButtons();
+    });
+    connect(Button_azz, &QPushButton::clicked, this, [this] {
+        for (int r = 1; r < StringGrid1->rowCount(); ++r)
+            for (int c = 0; c < StringGrid1->columnCount(); ++c) core::SetGridCell(StringGrid1, r, c, "");
+    });
+    connect(Button_Canc, &QPushButton::clicked, this, [this] {
+        const int r = StringGrid1->currentRow();
+        if (r >= 1)
+            for (int c = 0; c < StringGrid1->columnCount(); ++c) core::SetGridCell(StringGrid1, r, c, "");
+        StringGrid1->setFocus();
+    });
+    connect(Button_Ordina, &QPushButton::clicked, this, [this] {
+        core::FinishGridEdit(StringGrid1);
+        archives::SortGridDialog(StringGrid1, "Ordina " + platform::FromQt(windowTitle()), "",
+                                 std::max(0, StringGrid1->currentColumn()), 0, 1, LastNonBlankRow(), 2, 2, 2, false);
+    });
+    connect(BitBtn3, &QPushButton::clicked, this, [] { core::ReportFunctionNotAvailable("PrintGrid"); });
+    connect(BitBtn6, &QPushButton::clicked, this, [this] {
+        if (core::ChooseFileToLoadOrSave("Tabella da copiare", "Copia", "", core::ArchivesFolder, "tab", "", "", "",
+                                         false, false) &&
+            !core::LastChosenFileName.empty())
+            ReadTable(core::LastChosenFileName);
+    });
+    connect(StringGrid1, &QTableWidget::cellClicked, this, [this] {
+        if (!ComboBox_Ric->currentText().isEmpty()) JvXPButton_Ric->setEnabled(true);
+        UpdateMoveButtons();
+        ShowCellLength();
+    });
+    connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this] {
+        UpdateMoveButtons();
+        ShowCellLength();
+    });
+}
+
+void TFormTabGlo::Prepare(const std::vector<std::string>& titles, const std::string& tablePath,
+                          const std::string& title, bool integrate) {
+    m_path = tablePath;
+    const int columns = int(titles.size()) + 1;
+    for (QTableWidget* g : {StringGrid1, StringGrid2_Letto}) {
+        g->setColumnCount(columns);
+        for (int c = 0; c + 1 < columns; ++c) core::SetGridCell(g, 0, c, core::RemoveChar('*', titles[size_t(c)]));
+        core::SetGridCell(g, 0, columns - 1, "Commento");
+    }
+    ReadTable(tablePath);
+    SetViewMode();
+    CheckBox1->setChecked(integrate);
+    setWindowTitle(Q(title));
+    StringGrid1->setCurrentCell(1, 0);
+}
+
+void TFormTabGlo::ReadTable(const std::string& path) {
+    const int columns = StringGrid1->columnCount();
+    StringGrid1->setRowCount(std::max(StringGrid1->rowCount(), 2));
+    for (int r = 1; r < StringGrid1->rowCount(); ++r)
+        for (int c = 0; c < columns; ++c) core::SetGridCell(StringGrid1, r, c, "");
+    std::vector<LookupTableRow> rows;
+    ReadLookupTable(path, columns - 1, rows);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int r = int(i) + 1;
+        if (StringGrid1->rowCount() < r + 31) StringGrid1->setRowCount(r + 31);
+        for (int c = 0; c + 1 < columns; ++c) core::SetGridCell(StringGrid1, r, c, rows[i].cells[size_t(c)]);
+        core::SetGridCell(StringGrid1, r, columns - 1, rows[i].comment);
+    }
+    if (CheckBox2->isChecked()) FitColumns();
+    StringGrid2_Letto->setRowCount(StringGrid1->rowCount());
+    for (int r = 1; r < StringGrid1->rowCount(); ++r)
+        for (int c = 0; c < columns; ++c) core::SetGridCell(StringGrid2_Letto, r, c, core::GridCell(StringGrid1, r, c));
+}
+
+void TFormTabGlo::WriteTable() const {
+    std::vector<LookupTableRow> rows;
+    const int columns = StringGrid1->columnCount();
+    for (int r = 1; r < StringGrid1->rowCount(); ++r) {
+        LookupTableRow row;
+        for (int c = 0; c + 1 < columns; ++c) row.cells.push_back(core::GridCell(StringGrid1, r, c));
+        row.comment = core::GridCell(StringGrid1, r, columns - 1);
+        rows.push_back(std::move(row));
+    }
+    if (!WriteLookupTable(m_path, rows)) core::ShowErrorT("Impossibile salvare la tabella: " + m_path);
+}
+
+void TFormTabGlo::SetViewMode() {
+    m_modifyMode = false;
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Button1->setVisible(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn6, Button_Canc, Label_Lung, ComboBox_Ric, JvXPButton_Ric,
+                                                      JvXPButton_su, JvXPButton_giu, Button_azz, CheckBox2})
+        w->setVisible(false);
+    Edit_Cerca->setVisible(true);
+    Button_ContRic->setVisible(true);
+}
+
+void TFormTabGlo::EnterModifyMode() {
+    m_modifyMode = true;
+    // The whole table is edited, never a filtered view of it.
+    {
+        const QSignalBlocker block(Edit_Cerca);
+        Edit_Cerca->clear();
+    }
+    ApplyFilter();
+    StringGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::SelectedClicked);
+    Button1->setVisible(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn6, Button_Canc, Label_Lung, ComboBox_Ric, JvXPButton_Ric,
+                                                      JvXPButton_su, JvXPButton_giu, Button_azz, CheckBox2})
+        w->setVisible(true);
+    Edit_Cerca->setVisible(false);
+    Button_ContRic->setVisible(false);
+    UpdateMoveButtons();
+}
+
+void TFormTabGlo::ApplyFilter() {
+    const int columns = StringGrid1->columnCount();
+    const std::string text = core::UpperText(platform::FromQt(Edit_Cerca->text()));
+    for (int r = 1; r < StringGrid1->rowCount(); ++r)
+        for (int c = 0; c < columns; ++c) core::SetGridCell(StringGrid1, r, c, "");
+    StringGrid1->setRowCount(StringGrid2_Letto->rowCount());
+    int target = 1;
+    for (int r = 1; r < StringGrid2_Letto->rowCount(); ++r) {
+        bool match = text.empty();
+        for (int c = 0; c < columns && !match; ++c)
+            match = core::UpperText(core::GridCell(StringGrid2_Letto, r, c)).find(text) != std::string::npos;
+        if (!match) continue;
+        for (int c = 0; c < columns; ++c)
+            core::SetGridCell(StringGrid1, target, c, core::GridCell(StringGrid2_Letto, r, c));
+        ++target;
+    }
+}
+
+int TFormTabGlo::LastNonBlankRow() const {
+    return std::max(1, core::FindLastFilledGridRow(StringGrid1, 0, StringGrid1->columnCount() - 1));
+}
+
+std::vector<std::string> TFormTabGlo::ChosenRow() const {
+    std::vector<std::string> cells;
+    const int r = StringGrid1->currentRow();
+    for (int c = 0; c + 1 < StringGrid1->columnCount(); ++c)
+        cells.push_back(r >= 1 ? core::GridCell(StringGrid1, r, c) : "");
+    return cells;
+}
+
+void TFormTabGlo::Choose() {
+    core::FinishGridEdit(StringGrid1);
+    if (StringGrid1->currentRow() < 1) return;
+    m_chosen = true;
+    accept();
+}
+
+void TFormTabGlo::CommitCell(bool enter) {
+    const int r = StringGrid1->currentRow(), c = StringGrid1->currentColumn();
+    if (r < 1 || c < 0) return;
+    const std::string typed = core::GridCell(StringGrid1, r, c);
+    core::SetGridCell(
+        StringGrid1, r, c,
+        r >= 2 && typed == "+" ? core::GridCell(StringGrid1, r - 1, c) : core::StripControlsAndTrim(typed));
+    if (!enter || !m_modifyMode) return;
+    FitColumns();
+    if (c + 1 < StringGrid1->columnCount()) StringGrid1->setCurrentCell(r, c + 1);
+    else if (r + 1 < StringGrid1->rowCount()) StringGrid1->setCurrentCell(r + 1, 0);
+}
+
+void TFormTabGlo::FitColumns() {
+    core::AutoSizeGridColumnsDefault(StringGrid1, 0, StringGrid1->columnCount() - 1, 0, LastNonBlankRow(), -1, false);
+}
+
+void TFormTabGlo::UpdateMoveButtons() {
+    const int r = StringGrid1->currentRow();
+    JvXPButton_su->setEnabled(r >= 2);
+    JvXPButton_giu->setEnabled(r >= 1 && r < StringGrid1->rowCount() - 1);
+}
+
+void TFormTabGlo::ShowCellLength() {
+    const int r = StringGrid1->currentRow(), c = StringGrid1->currentColumn();
+    Label_Lung->setText(QString::number(core::GridCell(StringGrid1, r, c).size()) + " car.");
+}
+
+bool TFormTabGlo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            CommitCell(true);
+            return true;
+        }
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) CommitCell(false);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormTabGlo::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    core::ApplyColorScheme(this);
+}
+
+void TFormTabGlo::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (CheckBox2->isChecked()) FitColumns();
+}
+
+bool PickFromLookupTable(QTableWidget* callerGrid, bool& integrate, const std::string& title,
+                         const std::string& tableName, int firstColumn, int lastColumn) {
+    if (IsUnusableTableName(tableName) || !callerGrid) return false;
+    const int fixed = core::GridFixedCols(callerGrid);
+    const int count = callerGrid->columnCount();
+    if (firstColumn < fixed || firstColumn >= count) firstColumn = fixed;
+    if (lastColumn <= 0 || lastColumn >= count) lastColumn = count - 1;
+    if (lastColumn < firstColumn) return false;
+    const int callerRow = callerGrid->currentRow();
+    std::vector<std::string> titles;
+    for (int c = firstColumn; c <= lastColumn; ++c) titles.push_back(core::GridCell(callerGrid, 0, c));
+
+    TFormTabGlo window;
+    const std::string name = core::TrimBlanks(tableName);
+    window.Prepare(titles, LookupTablePath(name), title, integrate);
+    int w = 0, h = 0, top = 0, left = 0;
+    if (core::TryLoadFormPlacement(name, w, h, top, left)) {
+        window.setGeometry(left, top, w, h);
+        window.setProperty("loadedPlacement", QRect(left, top, w, h));
+    } else {
+        const int rowHeight = window.StringGrid1->verticalHeader()->defaultSectionSize();
+        const QRect screen = window.screen() ? window.screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        int height = (window.LastNonBlankRow() + 2) * (rowHeight + 1) + 42 + 50;
+        height = std::min(height, int(screen.height() * 0.9));
+        height = std::clamp(height, 223, std::max(223, screen.height() - 30));
+        window.resize(std::max(window.width(), 640), height);
+    }
+    window.Edit_Cerca->setFocus();
+    if (g_driver) {
+        window.show();
+        g_driver(window);
+        if (window.isVisible()) window.reject();
+    } else {
+        window.exec();
+    }
+    core::StoreWindowPlacement(&window, name);
+    core::RememberComboText(window.ComboBox_Ric);
+    integrate = window.CheckBox1->isChecked();
+    if (!window.RowChosen()) return false;
+    if (callerRow >= 1) {
+        std::vector<std::string> cells;
+        for (int c = 0; c < count; ++c) cells.push_back(core::GridCell(callerGrid, callerRow, c));
+        CopyLookupRow(window.ChosenRow(), integrate, firstColumn, cells);
+        for (int c = firstColumn; c <= lastColumn; ++c) core::SetGridCell(callerGrid, callerRow, c, cells[size_t(c)]);
+    }
+    if (window.Modified()) window.WriteTable();
+    return true;
+}
+
+}  // namespace einvoice

@@ -1,0 +1,169 @@
+// A new user's first electronic invoice, on a fresh installation, through the program's menus and its
+// windows under their real modal loops: the client typed into "Clienti > Nuovo", an invoice of two lines
+// from "Fatture > Nuova", its "Fattura PA" page, "Crea doc. Xml" and "Salva doc.". The file lands in
+// the e-invoice folder under the transmitter's name and the document's progressive, is valid against its
+// schema, passes the exchange system's checks, its emission is recorded, and the data typed in the
+// e-invoice window are saved with the invoice.
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include "archives/ui/tform_inser.h"
+#include "core/company_data.h"
+#include "core/folders.h"
+#include "core/paths.h"
+#include "core/ui/window_kit.h"
+#include "documents/ui/tform_mfat3.h"
+#include "einvoice/emission.h"
+#include "einvoice/exchange_checks.h"
+#include "einvoice/ui/tform_docxml.h"
+#include "einvoice/xml_schema.h"
+#include "platform/cp1252.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
+#include "program_fixture.h"
+
+using namespace documents;
+using testing_support::ActiveModalWindow;
+using testing_support::TypeAndConfirm;
+
+namespace {
+
+class EInvoiceProgramTest : public testing_support::ProgramTest {
+protected:
+    void TearDown() override {
+        einvoice::SetEmissionRecorder(nullptr);
+        ProgramTest::TearDown();
+    }
+    static TFormMfat3* Lines() { return qobject_cast<TFormMfat3*>(ActiveModalWindow()); }
+    template <class W>
+    static W* Top() {
+        return dynamic_cast<W*>(ActiveModalWindow());
+    }
+};
+
+// The five base-36 digits of the file progressive, least significant first, for series A and number n.
+std::string Progressive(int year, int number) {
+    int value = (year % 59) * 1000000 + number;
+    std::string text;
+    for (int i = 0; i < 5; ++i, value /= 36) text += "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[value % 36];
+    return text;
+}
+
+}  // namespace
+
+TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedElectronicInvoice) {
+    // The business settings window is not part of this build yet: the company's data are set as that
+    // window stores them.
+    core::TransmitterCountry = "IT";
+    core::TransmitterTaxId = "12345670017";
+    core::SellerVatCountry = "IT";
+    core::SellerVatNumber = "12345670017";
+    core::SellerName = "Ferramenta Rossi S.r.l.";
+    core::SellerAddress = "Via Roma";
+    core::SellerStreetNumber = "12";
+    core::SellerPostcode = "20100";
+    core::SellerTown = "Milano";
+    core::SellerProvince = "MI";
+    std::vector<std::string> emitted;
+    einvoice::SetEmissionRecorder([&](const std::string& path, const std::string&) { emitted.push_back(path); });
+
+    // The client, typed field by field into the element editor (its script ends with its window).
+    const archives::RecArchivio& clients = *archives::ClientsArchive;
+    {
+        testing_support::ModalScript client;
+        client.WaitForWindow("TFormInser").Do([&] {
+            auto* inser = Top<archives::TFormInser>();
+            for (const auto& [role, value] : std::vector<std::pair<int, QString>>{{1, "Bianchi Costruzioni S.p.A."},
+                                                                                  {3, "Via Emilia 40"},
+                                                                                  {4, "Bologna"},
+                                                                                  {5, "BO"},
+                                                                                  {6, "40100"},
+                                                                                  {9, "00743110157"}}) {
+                if (!archives::HasPredefinedField(clients, role)) continue;
+                EXPECT_TRUE(
+                    TypeAndConfirm(inser->StringGridk2, archives::MapPredefinedField(clients, role) - 1, 2, value));
+            }
+            inser->BitBtn1->click();
+        });
+        client.Start();
+        window->FindMenuAction("&Clienti > Nuovo")->trigger();
+        ASSERT_TRUE(client.Finished());
+    }
+    ASSERT_NE(archives::ClientsArchive->PE, nullptr);
+
+    // The invoice and its "Fattura PA" page.
+    testing_support::ModalScript& invoice = script;
+    std::string fileShown, errorPage;
+    ToNewInvoiceLines(invoice);
+    invoice
+        .Do([] {
+            QTableWidget* grid = Lines()->JvSg;
+            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcDescription), "Consulenza tecnica"));
+            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcQuantity), "2"));
+            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcPrice), "100"));
+            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcVat), "22"));
+            EXPECT_TRUE(TypeAndConfirm(grid, 2, LinePos(LcDescription), "Cavo di rete"));
+            EXPECT_TRUE(TypeAndConfirm(grid, 2, LinePos(LcQuantity), "1"));
+            EXPECT_TRUE(TypeAndConfirm(grid, 2, LinePos(LcPrice), "50"));
+            EXPECT_TRUE(TypeAndConfirm(grid, 2, LinePos(LcVat), "10"));
+            ASSERT_TRUE(Lines()->Button_FtPa->isVisible());
+            Lines()->Button_FtPa->click();
+        })
+        .WaitForWindow("TFormDocXml")
+        .Do([] {
+            auto* w = Top<einvoice::TFormDocXml>();
+            EXPECT_TRUE(w->windowTitle().startsWith("Documento Elettronico in formato Xml -> "));
+            // The standard clients archive keeps neither the recipient's kind nor its code: typed here.
+            w->CheckBox_Altre6x->setChecked(true);
+            w->RadioButton_Prv6->click();
+            w->Ed_CodUf1->setText("ABC1234");
+            w->BitBtn1->click();  // "Crea doc. Xml": the success message and the preview's notice follow
+        })
+        .Then([&] { return invoice.SawMessage("FatturaPA in formato XML creata con successo."); })
+        .Then([] { return Top<einvoice::TFormDocXml>() != nullptr; })
+        .Do([&] {
+            auto* w = Top<einvoice::TFormDocXml>();
+            fileShown = platform::FromQt(w->Label_Xml->text());
+            errorPage = platform::FromQt(w->Memo_Err->toPlainText());
+            w->Button_Salva->click();
+        });
+    RunMenuCommand("&Fatture > Nuova");
+    ASSERT_TRUE(invoice.Finished());
+    EXPECT_NE(errorPage.find("Nessun errore riscontrato nella creazione del formato elettronico del documento"),
+              std::string::npos)
+        << errorPage;
+
+    const std::string name = "IT12345670017_" + Progressive(core::TodayYear, 1) + ".xml";
+    EXPECT_EQ(fileShown, name);
+    const std::string path = core::BuildPath(core::EInvoiceFolder, name);
+    ASSERT_TRUE(platform::FileExists(path)) << path;
+    QFile file(platform::ToQtPath(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const std::string xml(bytes.constData(), size_t(bytes.size()));
+    einvoice::XmlProblem problem;
+    const einvoice::XmlDocPtr doc = einvoice::ParseXmlSafely(xml, true, &problem);
+    ASSERT_TRUE(doc) << problem.message;
+    std::string schemaError, invalid;
+    for (const einvoice::XmlProblem& p : einvoice::ValidateAgainstEInvoiceSchema(doc.get(), 2, &schemaError))
+        invalid += std::to_string(p.line) + ": " + p.message + "\n";
+    EXPECT_EQ(schemaError + invalid, "");
+    std::string refused;
+    for (const einvoice::ExchangeProblem& p : einvoice::CheckExchangeRules(doc.get())) refused += p.message + "\n";
+    EXPECT_EQ(refused, "");
+    EXPECT_NE(xml.find("<CodiceDestinatario>ABC1234</CodiceDestinatario>"), std::string::npos);
+    EXPECT_NE(xml.find("<Denominazione>Bianchi Costruzioni S.p.A.</Denominazione>"), std::string::npos);
+    EXPECT_NE(xml.find("<ImportoTotaleDocumento>299.00</ImportoTotaleDocumento>"), std::string::npos);
+    EXPECT_EQ(emitted, std::vector<std::string>{path});
+
+    // "Salva doc." saved the invoice with the data typed in the e-invoice window.
+    LoadInvoice(1);
+    EXPECT_EQ(CurrentDocumentHeader.REC.DestFattNom1, "Bianchi Costruzioni S.p.A.");
+    EXPECT_NE(CurrentDocumentHeader.REC.sFattutaPa.find("~ABC1234~"), std::string::npos);
+}

@@ -1,0 +1,183 @@
+// An office with two workstations set up only through the program's own windows: the server keeps the
+// archives, the till's working folders point at the server's shared archive folder; both switch on
+// multi-workstation mode with their own number and name. Started as two real programs on the one
+// shared folder, each is connected as its own workstation and both see workstations 1 and 2.
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QThread>
+#include <csignal>
+
+#include "admin/ui/admin_entries.h"
+#include "admin/ui/tform_datsys.h"
+#include "app/startup.h"
+#include "core/company_data.h"
+#include "core/folders.h"
+#include "core/last_values.h"
+#include "core/param_files.h"
+#include "core/paths.h"
+#include "core/slot_file.h"
+#include "core/system_settings.h"
+#include "core/ui/window_kit.h"
+#include "platform/cp1252.h"
+#include "support/test_support.h"
+
+namespace {
+
+class TwoWorkstationsTest : public testing_support::BaseFolderTest {
+protected:
+    void TearDown() override {
+        admin::SetDatSysTestDriver(nullptr);
+        core::SetFileDialogHook(nullptr);
+        for (QProcess* p : {&server, &till}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(30000);
+            }
+        }
+        BaseFolderTest::TearDown();
+    }
+
+    QProcessEnvironment Environment(const std::string& home, const std::string& name, bool quitAfterStart) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("BREVORIA_HOME", QString::fromStdString(home));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("BREVORIA_MESSAGE_LOG", QString::fromStdString(Base() + name + ".log"));
+        // Two computers: each program has its own temporary folder, so its own single-copy lock.
+        const QString tmp = QString::fromStdString(Base() + "tmp-" + name);
+        QDir().mkpath(tmp);
+        env.insert("TMPDIR", tmp);
+        if (quitAfterStart) env.insert("BREVORIA_QUIT_AFTER_START", "1");
+        else env.remove("BREVORIA_QUIT_AFTER_START");
+        return env;
+    }
+    void Start(QProcess& p, const std::string& home, const std::string& name, bool quitAfterStart) {
+        p.setProcessEnvironment(Environment(home, name, quitAfterStart));
+        p.start(QString::fromStdString(testing_support::ExecutablePath()), {});
+        ASSERT_TRUE(p.waitForStarted());
+    }
+    void Install(const std::string& home, const std::string& name) {
+        QProcess first;
+        Start(first, home, name, true);
+        ASSERT_TRUE(first.waitForFinished(60000));
+        ASSERT_EQ(first.exitCode(), 0);
+    }
+    std::string Log(const std::string& name) const { return ReadFile(name + ".log"); }
+
+    // This process becomes the installation at `home`, as the program is after its start, and the user
+    // works the workstation tab of "Dati Sistema".
+    void ConfigureThroughTheWindow(const std::string& home, const std::function<void(admin::TFormDatSys&)>& work) {
+        testing_support::ResetProgramState();
+        core::SetMessageBackend(&messages);
+        app::SetInstallation(testing_support::SourceDir() + "/share", home);
+        app::SetProgramFolders();
+        core::LoadCompanyData(false);
+        core::LoadLastValues("");
+        core::LoadSystemSettings("");
+        bool shown = false;
+        admin::SetDatSysTestDriver([&](admin::TFormDatSys& w) {
+            shown = true;
+            w.PageControl1->setCurrentWidget(w.TabSheet_Multiutenza);
+            work(w);
+            w.BitBtn_OK->click();
+            return w.result();
+        });
+        admin::ShowSystemSettings(false, true);
+        ASSERT_TRUE(shown);
+    }
+
+    // The workstations connected to the shared folder, as the workstation tab lists them.
+    std::string Connected() const {
+        core::MultiWorkstationEnabled = true;
+        core::MaxWorkstations = 2;
+        core::SetWorkingFolders(sharedFolder, sharedFolder, "", "", "");
+        return core::ListConnectedUsers();
+    }
+    template <typename F>
+    static bool WaitFor(F condition) {
+        QElapsedTimer t;
+        t.start();
+        while (!condition()) {
+            if (t.elapsed() > 60000) return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
+
+    QProcess server, till;
+    std::string sharedFolder;
+};
+
+void Tick(QCheckBox* box) {
+    if (!box->isChecked()) box->click();
+}
+
+}  // namespace
+
+TEST_F(TwoWorkstationsTest, TwoProgramsOnOneSharedFolderSeeEachOtherAsWorkstationsOneAndTwo) {
+    const std::string serverHome = Base() + "server";
+    const std::string tillHome = Base() + "cassa";
+    Install(serverHome, "server");
+    Install(tillHome, "cassa");
+    sharedFolder = serverHome + "/Dati/Archivi/";
+    ASSERT_TRUE(core::FileExistsAt(sharedFolder + "Clienti.A1R"));
+
+    // The server keeps its own archive folder and becomes workstation 1 of 2.
+    ConfigureThroughTheWindow(serverHome, [](admin::TFormDatSys& w) {
+        EXPECT_EQ(w.Edit_Server->text(), ".Archivi/");
+        Tick(w.CheckBox_Multi);
+        w.SpinEdit_MaxPost->setValue(2);
+        w.SpinEdit_Utente->setValue(1);
+        w.Edit_Nome->setText("Server");
+    });
+    EXPECT_TRUE(core::MultiWorkstationEnabled);
+    EXPECT_TRUE(core::IsServerWorkstation);
+    EXPECT_TRUE(messages.Contains("Uscire e rientrare nel programma per consentire il caricamento dei dati"));
+    // The office's shared business data now live in the shared folder.
+    EXPECT_TRUE(core::FileExistsAt(sharedFolder + "BRndkey_Multi.DAT"));
+
+    // The till chooses the server's shared archive folder and becomes workstation 2.
+    ConfigureThroughTheWindow(tillHome, [&](admin::TFormDatSys& w) {
+        core::SetFileDialogHook([&](bool, const std::string&, const std::string&, const std::string&) {
+            return sharedFolder + "Nome";
+        });
+        w.Button_SelServer->click();
+        EXPECT_EQ(platform::FromQt(w.Edit_Server->text()), sharedFolder);
+        // The other folders follow the archive folder.
+        EXPECT_EQ(platform::FromQt(w.Edit_FattPA->text()), sharedFolder + "Xml");
+        Tick(w.CheckBox_Multi);
+        w.SpinEdit_MaxPost->setValue(2);
+        w.SpinEdit_Utente->setValue(2);
+        w.Edit_Nome->setText("Cassa");
+    });
+    EXPECT_EQ(core::ServerFolder, sharedFolder);
+    EXPECT_EQ(core::WorkstationNumber, 2);
+    EXPECT_FALSE(core::IsServerWorkstation);
+
+    // Both programs run on the one folder: the server first, as the manual says.
+    Start(server, serverHome, "server", false);
+    ASSERT_TRUE(WaitFor([&] { return Connected() == "1"; })) << Connected() << Log("server");
+    Start(till, tillHome, "cassa", false);
+    ASSERT_TRUE(WaitFor([&] { return Connected() == "1  - 2"; })) << Connected() << Log("cassa");
+    for (const char* name : {"server", "cassa"}) {
+        EXPECT_EQ(Log(name).find("duplicato"), std::string::npos) << Log(name);
+        EXPECT_EQ(Log(name).find("non trovato"), std::string::npos) << Log(name);
+    }
+
+    // Each leaves the office when it is closed.
+    ::kill(static_cast<pid_t>(till.processId()), SIGTERM);
+    ASSERT_TRUE(till.waitForFinished(30000));
+    EXPECT_EQ(till.exitCode(), 0);
+    EXPECT_EQ(Connected(), "1");
+    ::kill(static_cast<pid_t>(server.processId()), SIGTERM);
+    ASSERT_TRUE(server.waitForFinished(30000));
+    EXPECT_EQ(server.exitCode(), 0);
+    EXPECT_EQ(Connected(), "");
+}

@@ -1,0 +1,455 @@
+// The document summary's rules on documents written through the store: filters, rows, totals and
+// the analysis by period, sorting, grouping, the summary parameters and their named configurations.
+#include <algorithm>
+
+#include "core/dates.h"
+#include "core/folders.h"
+#include "core/number_text.h"
+#include "core/paths.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "core/users.h"
+#include "document_test_support.h"
+#include "documents/document_list.h"
+#include "documents/document_summary.h"
+#include "documents/line_helpers.h"
+#include "documents/summary_parameters.h"
+#include "platform/text_file.h"
+#include "summary_fixture.h"
+
+using namespace documents;
+using summary_fixture::SaveTestDocument;
+using summary_fixture::TestDocument;
+
+namespace {
+
+std::string Amount(double v) { return core::FormatNumber(core::DocumentTotalsFormatCode, true, v); }
+
+}  // namespace
+
+class DocumentSummaryTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        SummaryServices = SummaryServiceHooks{};
+        LoadCurrentDocParams();
+    }
+    void TearDown() override {
+        SummaryServices = SummaryServiceHooks{};
+        DocumentTest::TearDown();
+    }
+    void SaveSeven() { ASSERT_TRUE(summary_fixture::SaveSevenInvoices()); }
+    std::unique_ptr<DocumentSummary> Run(SummaryParameters p = {}, int mode = SummaryPlainMode) {
+        if (p.firstYear == 0) p.firstYear = p.lastYear = 2018;
+        if (p.seriesLetters.empty()) p.seriesLetters = "A";
+        auto summary = std::make_unique<DocumentSummary>(1, mode, p);
+        summary->Collect();
+        summary->Layout(true);
+        summary->Fill();
+        return summary;
+    }
+    static std::vector<std::string> Column(const DocumentSummary& s, int column) {
+        std::vector<std::string> cells;
+        for (int r = 1; r <= s.RowCount(); ++r) cells.push_back(s.Cell(r, column));
+        return cells;
+    }
+};
+
+TEST_F(DocumentSummaryTest, RowsCarryNumbersDatesNamesAndSignedAmounts) {
+    SaveSeven();
+    auto s = Run();
+    ASSERT_EQ(s->RowCount(), 7);
+    EXPECT_TRUE(s->Listed());
+    EXPECT_EQ(Column(*s, ScDocument), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(s->Cell(1, ScDate), "15/01/2018");
+    EXPECT_EQ(s->Cell(1, ScPrintedNumber), "01");
+    EXPECT_EQ(s->Cell(2, ScName), "Bianchi");
+    EXPECT_EQ(s->Cell(1, ScTaxable), Amount(100));
+    EXPECT_EQ(s->Cell(1, ScTax), Amount(22));
+    EXPECT_EQ(s->Cell(1, ScTotal), Amount(122));
+    // The credit note counts negative, in its row and in the totals.
+    EXPECT_EQ(s->Cell(4, ScTaxable), Amount(-30));
+    EXPECT_EQ(s->Cell(4, ScTotal), Amount(-36.6));
+    ASSERT_TRUE(s->ComputeTotals());
+    EXPECT_NEAR(s->Totals().taxable, 100 + 200 + 50 - 30 + 10 + 400 + 100, 1e-9);
+    EXPECT_NEAR(s->Totals().total, (830) * 1.22, 1e-6);
+    // Payment columns for invoices, the due dates always last.
+    const SummaryColumns& c = s->Columns();
+    EXPECT_EQ(c.headers[size_t(c.paymentKind)], "Incasso");
+    EXPECT_EQ(c.headers[size_t(c.balance)], "da Incassare");
+    EXPECT_EQ(c.headers.back(), "Scadenze");
+    EXPECT_EQ(s->Cell(4, c.balance), Amount(-36.6));
+}
+
+TEST_F(DocumentSummaryTest, OptionalColumnsFollowTheirConditions) {
+    SaveSeven();
+    auto s = Run();
+    s->Layout(false);
+    // Without the extra columns: the payment columns and the due dates only.
+    EXPECT_EQ(s->Columns().headers,
+              (std::vector<std::string>{"N.", "Doc.", "data", "Fatt", "St/Xml", "", "", "Nome", "Imponibile", "Imposta",
+                                        "Totale", "Incasso", "data", "Importo", "da Incassare", "Scadenze"}));
+    WithholdingEnabled = true;
+    s->Layout(false);
+    EXPECT_GE(s->Columns().withholdingAmount, 0);
+    EXPECT_EQ(s->Columns().headers[size_t(s->Columns().contribution)], "Contrib.");
+    // The e-invoice lists show the life-cycle fields and no goods destination.
+    WithholdingEnabled = false;
+    auto e = Run({}, SummaryEInvoiceMode);
+    const SummaryColumns& c = e->Columns();
+    EXPECT_EQ(c.destName, -1);
+    EXPECT_EQ(c.headers[size_t(c.answers[0])], "Fasi");
+    EXPECT_EQ(c.headers[size_t(c.answers[2])], "File Xml Firmato");
+}
+
+TEST_F(DocumentSummaryTest, EInvoiceListShowsTheLifeCycleOfEInvoicesOnly) {
+    TestDocument plain{1, 3, 3, 0, "Rossi", {{"A", 1, 10}}};
+    TestDocument electronic{2, 4, 3, 0, "Bianchi", {{"A", 1, 10}}};
+    electronic.eInvoice = true;
+    ASSERT_TRUE(SaveTestDocument(plain));
+    ASSERT_TRUE(SaveTestDocument(electronic));
+    SummaryServices.GetEInvoiceLifecycleStatus = [] { return std::string("1-2|IT01234567890_00001.xml|x.p7m|"); };
+    SummaryParameters p;
+    p.eInvoiceFilter = 1;
+    auto s = Run(p, SummaryEInvoiceMode);
+    ASSERT_EQ(s->RowCount(), 1);
+    EXPECT_EQ(s->Cell(1, ScName), "Bianchi");
+    EXPECT_EQ(s->Cell(1, ScState), "Xml");
+    EXPECT_EQ(s->Cell(1, s->Columns().answers[0]), "1-2");
+    EXPECT_EQ(s->Cell(1, s->Columns().answers[1]), "IT01234567890_00001.xml");
+}
+
+TEST_F(DocumentSummaryTest, TextFilterLooksAtTheNameOrAtEveryHeaderText) {
+    TestDocument a{1, 1, 2, 0, "Rossi Mario", {{"A", 1, 10}}};
+    TestDocument b{2, 1, 2, 0, "Bianchi", {{"A", 1, 10}}};
+    ASSERT_TRUE(SaveTestDocument(a));
+    CurrentDocumentHeader.REC.DestFattCit = "ROSSANO";
+    ASSERT_TRUE(SaveTestDocument(b));
+    // SaveTestDocument resets the header: put the town on document 2 and save it again.
+    CurrentDocumentNumber = 2;
+    LoadDocument();
+    CurrentDocumentHeader.REC.DestFattCit = "Rossano";
+    ASSERT_TRUE(SaveDocumentHeader());
+
+    const struct {
+        const char* text;
+        bool nameOnly;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"ROSS", false, {"Rossi Mario", "Bianchi"}},
+        {"ROSS", true, {"Rossi Mario"}},
+        {"VERDI", false, {}},
+        {"", true, {"Rossi Mario", "Bianchi"}},
+    };
+    for (const auto& c : cases) {
+        SummaryParameters p;
+        p.searchText = c.text;
+        p.nameOnly = c.nameOnly;
+        auto s = Run(p);
+        EXPECT_EQ(Column(*s, ScName), c.names) << c.text << " " << c.nameOnly;
+        EXPECT_EQ(s->Listed(), !c.names.empty());
+    }
+}
+
+TEST_F(DocumentSummaryTest, RangeAndTaxOnlyFilters) {
+    SaveSeven();
+    TestDocument free{8, 20, 12, 0, "Esente", {{"A", 1, 100, "Riga", -1}}};
+    ASSERT_TRUE(SaveTestDocument(free));
+    SummaryParameters p;
+    p.firstNumber = 3;
+    p.lastNumber = 5;
+    EXPECT_EQ(Column(*Run(p), ScDocument), (std::vector<std::string>{"3", "4", "5"}));
+    p = {};
+    p.firstDateKey = core::DateKey(1, 10, 2018);
+    p.lastDateKey = core::DateKey(31, 12, 2018);
+    auto s = Run(p);
+    EXPECT_EQ(Column(*s, ScDocument), (std::vector<std::string>{"6", "7", "8"}));
+    EXPECT_TRUE(s->ZeroTaxSeen());
+    s->SetTaxOnly(true);
+    s->Fill();
+    EXPECT_EQ(Column(*s, ScDocument), (std::vector<std::string>{"6", "7"}));
+}
+
+TEST_F(DocumentSummaryTest, AnalysisByPeriodGivesPartialMeanAndCumulativeValues) {
+    SaveSeven();
+    auto s = Run();
+    ASSERT_TRUE(s->ComputeTotals());
+    // Taxable by quarter: Q1 300, Q2 50 - 30 = 20, Q3 10, Q4 500.
+    const auto partial = s->Analysis(0, 1);
+    ASSERT_EQ(partial.size(), 4u);
+    EXPECT_EQ(partial[0], (std::vector<std::string>{"", "I\xB0 Trim.", "II\xB0 Trim.", "III\xB0 Trim.", "IV\xB0 Trim."}));
+    EXPECT_EQ(partial[1], (std::vector<std::string>{"Imponibile", Amount(300), Amount(20), Amount(10), Amount(500)}));
+    const auto mean = s->Analysis(1, 1);
+    EXPECT_EQ(mean[1][2], Amount((300 + 20) / 2.0));  // "medi" for Q2 = (Q1 + Q2) / 2
+    EXPECT_EQ(mean[1][4], Amount(830 / 4.0));
+    const auto cumulative = s->Analysis(2, 2);
+    EXPECT_EQ(cumulative[0], (std::vector<std::string>{"", "I\xB0 Sem.", "II\xB0 Sem."}));
+    EXPECT_EQ(cumulative[1][2], Amount(830));
+    const auto months = s->Analysis(0, 0);
+    EXPECT_EQ(months[0].size(), 13u);
+    EXPECT_EQ(months[0][1], core::GetMonthShortName(1));
+    EXPECT_EQ(months[3][5], Amount(-36.6));  // May: the credit note's total
+    EXPECT_EQ(months[1][3], "");             // March: nothing, blank
+    const std::string line = s->TotalsLine("Contributi");
+    EXPECT_EQ(line.rfind("Totali:         Imp  " + Amount(830) + "         IVA  ", 0), 0u) << line;
+}
+
+TEST_F(DocumentSummaryTest, SortingOrdersByNumberDateOrTextAndReversesOnTheSameColumn) {
+    SaveSeven();
+    auto s = Run();
+    ASSERT_TRUE(s->Sort(ScTotal, nullptr));
+    EXPECT_EQ(Column(*s, ScDocument), (std::vector<std::string>{"4", "5", "3", "1", "7", "2", "6"}));
+    ASSERT_TRUE(s->Sort(ScTotal, nullptr));
+    EXPECT_TRUE(s->SortDescending());
+    // Equal totals (1 and 7) keep their order: the sort is stable.
+    EXPECT_EQ(Column(*s, ScDocument), (std::vector<std::string>{"6", "2", "1", "7", "3", "5", "4"}));
+    // Dates order by date, not by their text ("15/01" < "15/02" < ... whatever the day).
+    ASSERT_TRUE(s->Sort(ScDate, nullptr));
+    EXPECT_EQ(Column(*s, ScDocument), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
+    ASSERT_TRUE(s->Sort(ScName, nullptr));
+    EXPECT_EQ(Column(*s, ScName),
+              (std::vector<std::string>{"Bianchi", "Blu", "Blu", "Gialli", "Neri", "Rossi", "Verdi"}));
+    // A declined long sort and a column outside the grid change nothing.
+    EXPECT_FALSE(s->Sort(ScTotal, [](int) { return true; }));
+    EXPECT_FALSE(s->Sort(s->Columns().count, nullptr));
+    EXPECT_EQ(s->Cell(1, ScName), "Bianchi");
+}
+
+TEST_F(DocumentSummaryTest, GroupingMergesTheRowsOfOneRecipient) {
+    SaveSeven();
+    // Documents 12 and 15 of the same client, as the issue's example reads.
+    TestDocument a{12, 1, 12, 0, "Blu", {{"A", 1, 1}}};
+    TestDocument b{15, 2, 12, 0, "Blu", {{"A", 1, 2}}};
+    ASSERT_TRUE(SaveTestDocument(a));
+    ASSERT_TRUE(SaveTestDocument(b));
+    SummaryParameters p;
+    p.firstNumber = 12;
+    auto s = Run(p);
+    ASSERT_EQ(s->RowCount(), 2);
+    s->Group();
+    ASSERT_EQ(s->RowCount(), 1);
+    EXPECT_EQ(s->Cell(1, ScDocument), "12+15");
+    EXPECT_EQ(s->Cell(1, ScPrintedNumber), "12+15");
+    EXPECT_EQ(s->Cell(1, ScDate), "");
+    EXPECT_EQ(s->Cell(1, ScTotal), Amount(3.66));
+    EXPECT_FALSE(s->OneDocumentRows());
+    EXPECT_EQ(s->RowDocumentNumber(1), 0);  // no longer one document: no row action reaches it
+    // The grouped row counts in the totals without a date error.
+    EXPECT_TRUE(s->ComputeTotals());
+    EXPECT_NEAR(s->Totals().total, 3.66, 1e-9);
+
+    auto all = Run();
+    all->Group();
+    EXPECT_EQ(all->RowCount(), 6);  // Rossi, Bianchi, Verdi, Neri, Gialli, Blu (6+7+12+15)
+    EXPECT_EQ(all->Cell(6, ScDocument), "6+7+12+15");
+}
+
+TEST_F(DocumentSummaryTest, HideRowAndRewriteRow) {
+    SaveSeven();
+    auto s = Run();
+    s->HideRow(2);
+    EXPECT_EQ(Column(*s, ScDocument), (std::vector<std::string>{"1", "3", "4", "5", "6", "7"}));
+    s->HideRow(50);  // below the data: nothing
+    EXPECT_EQ(s->RowCount(), 6);
+    // A document changed meanwhile is read again into its row.
+    CurrentDocumentNumber = 3;
+    LoadDocument();
+    CurrentDocumentHeader.REC.DestFattNom1 = "Verdi S.p.A.";
+    ASSERT_TRUE(SaveDocumentHeader());
+    EXPECT_TRUE(s->RewriteRow(2));
+    EXPECT_EQ(s->Cell(2, ScName), "Verdi S.p.A.");
+}
+
+TEST_F(DocumentSummaryTest, StateTextAndPhaseCaption) {
+    Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    h = {};
+    h.StampatoDoc3 = 1 | 4;
+    h.FatturaPaOk = true;
+    EXPECT_EQ(SummaryStateText(), "st @ Xml");
+    WorkPhasesEnabled = true;
+    h.TipoLavDoc = 2;
+    h.NumFaseDoc = 5;
+    EXPECT_EQ(SummaryStateText(), "2-5 st @ Xml");
+    h.FaseDocFineOk = true;
+    EXPECT_EQ(SummaryStateText(), std::string(ConcludedPhasesMarker) + " st @ Xml");
+    WorkPhasesEnabled = false;
+    auto lookUp = [](const std::string& table, int code) { return table + "#" + std::to_string(code); };
+    EXPECT_EQ(SummaryPhaseCaption("2-5 st", lookUp), "TpLav_RisFat#2 - Fasi_2_RisFat#5");
+    EXPECT_EQ(SummaryPhaseCaption(std::string(ConcludedPhasesMarker) + " Xml", lookUp),
+              "<<< Fasi di lavorazione concluse >>>");
+    EXPECT_EQ(SummaryPhaseCaption("st", lookUp), "");
+}
+
+// "Lav.", "Fase", "Fine" write the header only with the right to modify documents, and log it.
+TEST_F(DocumentSummaryTest, HeaderChangesNeedTheModifyRightAndAreLogged) {
+    SaveSeven();
+    const std::string log = core::GetActivityLogPath(2);
+    std::remove(log.c_str());
+    CurrentDocumentNumber = 2;
+    // A user with view-only rights on the invoices.
+    core::AccessControlEnabled = true;
+    core::SessionUserName = "MARIO";
+    core::UserNames[1] = "MARIO";
+    core::UserRights[1] = "LNLLLL";
+    EXPECT_FALSE(ChangeSummaryWorkType([](int& v) {
+        v = 3;
+        return true;
+    }));
+    EXPECT_TRUE(messages.Contains("non autorizzato"));
+    CurrentDocumentNumber = 2;
+    LoadDocumentHeader();
+    EXPECT_EQ(CurrentDocumentHeader.REC.TipoLavDoc, 0);
+    EXPECT_FALSE(platform::FileExists(log));
+
+    core::UserRights[1] = "LLLLLL";
+    CurrentDocumentNumber = 2;
+    EXPECT_TRUE(ChangeSummaryWorkType([](int& v) {
+        v = 3;
+        return true;
+    }));
+    CurrentDocumentNumber = 2;
+    EXPECT_TRUE(ChangeSummaryPhase([](int workType, int& v) {
+        v = workType + 1;
+        return true;
+    }));
+    CurrentDocumentNumber = 2;
+    EXPECT_TRUE(ConcludeSummaryPhases());
+    CurrentDocumentNumber = 2;
+    EXPECT_FALSE(ConcludeSummaryPhases());  // already concluded: nothing written
+    CurrentDocumentNumber = 2;
+    LoadDocument();
+    EXPECT_EQ(CurrentDocumentHeader.REC.TipoLavDoc, 3);
+    EXPECT_EQ(CurrentDocumentHeader.REC.NumFaseDoc, 4);
+    EXPECT_TRUE(CurrentDocumentHeader.REC.FaseDocFineOk);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(platform::ReadTextLines(log, lines));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("Mod. Lav."), std::string::npos);
+    EXPECT_NE(lines[2].find("Mod. Fine"), std::string::npos);
+    EXPECT_NE(lines[2].find("ND=2"), std::string::npos);
+}
+
+// ---- parameters
+
+TEST_F(DocumentSummaryTest, ProposedRangesAndQuickRanges) {
+    // 57 documents: "da N." 1, "a N." 57; " 10 " gives 48.
+    EXPECT_EQ(ProposeSummaryFirstNumber(1, false, 57, 0), 1);
+    EXPECT_EQ(LastDocumentsFirstNumber(57, 10), 48);
+    EXPECT_EQ(LastDocumentsFirstNumber(57, 300), 1);
+    const struct {
+        int mode;
+        bool search;
+        int count;
+        int expected;
+    } cases[] = {{1, false, 10, 48}, {1, false, -5, 5}, {1, false, -90, 57}, {1, true, 10, 1},
+                 {3, false, 10, 1},  {1, false, 100, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ProposeSummaryFirstNumber(c.mode, c.search, 57, c.count), c.expected) << c.count;
+    int fd, fm, td, tm;
+    QuarterRange(2, fd, fm, td, tm);
+    EXPECT_EQ((std::vector<int>{fd, fm, td, tm}), (std::vector<int>{1, 4, 30, 6}));
+    QuarterRange(4, fd, fm, td, tm);
+    EXPECT_EQ((std::vector<int>{fd, fm, td, tm}), (std::vector<int>{1, 10, 31, 12}));
+}
+
+TEST_F(DocumentSummaryTest, ChoiceBecomesTheParameters) {
+    SummaryParameterChoice c;
+    c.range = SummaryRange::ByDate;
+    c.fromDay = 15, c.fromMonth = 12, c.fromYear = 2018;
+    c.toDay = 15, c.toMonth = 1, c.toYear = 2019;
+    c.seriesIndex = 2;
+    c.containsTicked = true;
+    c.searchText = "  rossi ";
+    c.anyDataVisible = true;
+    SummaryParameters p;
+    EXPECT_TRUE(BuildSummaryParameters(c, p));
+    EXPECT_EQ(p.firstYear, 2018);
+    EXPECT_EQ(p.lastYear, 2019);
+    EXPECT_EQ(p.firstDateKey, core::DateKey(15, 12, 2018));
+    EXPECT_EQ(p.lastNumber, 99999999);
+    EXPECT_EQ(p.seriesLetters, "C");
+    EXPECT_EQ(p.searchText, "ROSSI");
+    EXPECT_TRUE(p.nameOnly);  // "su qualsiasi dato" not ticked: the name only
+    c.anyDataTicked = true;
+    BuildSummaryParameters(c, p);
+    EXPECT_FALSE(p.nameOnly);
+
+    SummaryParameterChoice n;
+    n.range = SummaryRange::ByNumber;
+    n.year = 2018;
+    n.fromNumber = 9;
+    n.toNumber = 3;  // inverted: "Intervallo errato"; the summary then lists nothing
+    EXPECT_FALSE(BuildSummaryParameters(n, p));
+    EXPECT_EQ(p.firstYear, 2018);
+    EXPECT_EQ(p.firstDateKey, 1);
+    n.phaseBoxVisibleAndTicked = true;
+    n.workTypeText = "x1";
+    n.toNumber = 10;
+    EXPECT_TRUE(BuildSummaryParameters(n, p));
+    EXPECT_EQ(p.workType, 0);
+    EXPECT_TRUE(messages.Contains("Valore numerico errato (x1)"));
+}
+
+TEST_F(DocumentSummaryTest, ConfigurationFileHas86LinesWithTheMarkerLast) {
+    SummaryConfiguration c;
+    c.anyData = true;
+    c.contains = true;
+    c.text = "ROSSI\tMARIO";
+    c.fromDate = 43465;
+    c.toDate = 43830;
+    c.all = false;
+    c.byDate = true;
+    c.printedItem = 2;
+    c.seriesItem = 1;
+    c.fromNumber = 12;
+    c.toNumber = 57;
+    c.year = 2019;
+    c.workType = "3";
+    c.phaseEndItem = 1;
+    const std::string path = core::BuildPath(core::DataFolder, "Prova.~17");
+    ASSERT_TRUE(WriteSummaryConfiguration(path, c));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(platform::ReadTextLines(path, lines));
+    ASSERT_EQ(lines.size(), 86u);
+    EXPECT_EQ(lines[85], "ScNfilVx9Ukj");
+    EXPECT_EQ(lines[4], "ROSSIMARIO");
+    EXPECT_EQ(lines[5], "43465");
+    EXPECT_EQ(lines[9], "0");
+    EXPECT_EQ(lines[11], "1");
+    EXPECT_EQ(lines[20], "57");
+    EXPECT_EQ(lines[24], "1");
+    EXPECT_EQ(lines[25], "");
+    EXPECT_NE(ReadPath(path).find("\r\n"), std::string::npos);
+
+    SummaryConfiguration back;
+    back.toNumber = 40;  // the archive's proposal stays
+    ASSERT_TRUE(ReadSummaryConfiguration(path, back));
+    EXPECT_TRUE(back.anyData && back.contains && back.byDate && !back.all);
+    EXPECT_EQ(back.text, "ROSSIMARIO");
+    EXPECT_EQ(back.fromDate, 43465);
+    EXPECT_EQ(back.fromNumber, 12);
+    EXPECT_EQ(back.toNumber, 40);
+    EXPECT_EQ(back.year, 2019);
+    EXPECT_EQ(back.workType, "3");
+    EXPECT_FALSE(messages.Contains("Dati numerici errati"));
+}
+
+TEST_F(DocumentSummaryTest, ConfigurationReadingKeepsWhatItReads) {
+    const std::string path = core::BuildPath(core::DataFolder, "Corta.~17");
+    // A short file with a bad number: what is there is read, the rest stays, the error shows once.
+    ASSERT_TRUE(platform::WriteTextLines(path, {"0", "", "x", "0", "VERDI", "abc"}));
+    SummaryConfiguration c;
+    c.year = 2017;
+    ASSERT_TRUE(ReadSummaryConfiguration(path, c));
+    EXPECT_FALSE(c.anyData);
+    EXPECT_TRUE(c.contains);  // anything but "0" counts as ticked
+    EXPECT_TRUE(c.detail);
+    EXPECT_EQ(c.text, "VERDI");
+    EXPECT_EQ(c.fromDate, 0);
+    EXPECT_EQ(c.year, 2017);
+    EXPECT_EQ(std::count_if(messages.shown.begin(), messages.shown.end(),
+                            [](const auto& e) { return e.text.find("Dati numerici errati") != std::string::npos; }),
+              1);
+    SummaryConfiguration missing;
+    EXPECT_FALSE(ReadSummaryConfiguration(core::BuildPath(core::DataFolder, "Nessuno.~17"), missing));
+}

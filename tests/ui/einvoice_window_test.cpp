@@ -1,0 +1,506 @@
+// The e-invoice window driven as a user drives it: its data page, its row grids with their companions
+// and lookup tables, "Crea doc. Xml" down to the file on disk, the error page kept between openings,
+// and what the window hands back to the document editor.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "core/paths.h"
+#include "core/two_column_table.h"
+#include "platform/file_find.h"
+#include "core/ui/table_window.h"
+#include "core/ui/radio_group.h"
+#include "einvoice/lookup_tables.h"
+#include "einvoice/ui/tform_tabglo.h"
+#include "einvoice_window_fixture.h"
+#include "support/modal_script.h"
+#include "platform/cp1252.h"
+
+using namespace einvoice;
+
+namespace {
+
+std::string Qs(const QString& s) { return platform::FromQt(s); }
+
+class EInvoiceWindowTest : public EInvoiceWindowFixture {
+protected:
+    void TearDown() override {
+        SetTabGloTestDriver(nullptr);
+        EInvoiceWindowFixture::TearDown();
+    }
+    // The recipient is a private company reached through its recipient code.
+    static void ChoosePrivate(TFormDocXml& w, const char* code) {
+        w.CheckBox_Altre6x->setChecked(true);
+        w.RadioButton_Prv6->click();
+        w.Ed_CodUf1->setText(code);
+    }
+    std::string ErrorFile() const { return ReadFile("Condivisi/ErroriXml.dat"); }
+};
+
+}  // namespace
+
+TEST_F(EInvoiceWindowTest, ACreditNoteOpensAsTd04WithItsLinkedInvoices) {
+    documents::CurrentDocumentHeader.REC.NotaCreditoOk = true;
+    Open(0, [](TFormDocXml& w) {
+        EXPECT_EQ(Qs(w.Cb_TipDoc4->currentText()).substr(0, 4), "TD04");
+        EXPECT_TRUE(w.CheckBox_216->isChecked());
+        EXPECT_TRUE(w.StringGrid_216->isVisible());
+        EXPECT_GT(w.Panel_216->minimumHeight(), 22);
+        // Changed away from a credit note: the user is warned when leaving, the data are stored anyway.
+        w.Cb_TipDoc4->setCurrentIndex(0);
+        w.BitBtn2->click();
+    });
+    EXPECT_TRUE(messages.Contains("\"Tipo Documento\" errato non \xE8 impostato su Nota di Credito"));
+    EXPECT_FALSE(documents::CurrentDocumentHeader.REC.sFattutaPa.empty());
+    EXPECT_TRUE(documents::DocumentModified);
+}
+
+TEST_F(EInvoiceWindowTest, AProtectedDocumentOffersNoBuildAndKeepsItsData) {
+    documents::DocumentEditable = false;
+    const std::string before = documents::CurrentDocumentHeader.REC.sFattutaPa;
+    Open(0, [](TFormDocXml& w) {
+        const std::string caption = Qs(w.windowTitle());
+        EXPECT_EQ(caption.substr(caption.size() - 20), " <<<Doc. Protetto>>>");
+        EXPECT_TRUE(w.BitBtn1->isHidden());
+        EXPECT_FALSE(w.Panel5_Test->isEnabled());
+        EXPECT_TRUE(w.SpeedButton_PrFile->isHidden());
+        EXPECT_TRUE(w.Button_IndPA->isHidden());
+        w.Ed_CodUf1->setText("XXXXXXX");  // nothing typed into a protected document is kept
+        w.BitBtn2->click();
+    });
+    EXPECT_EQ(documents::CurrentDocumentHeader.REC.sFattutaPa, before);
+    EXPECT_FALSE(documents::DocumentModified);
+}
+
+TEST_F(EInvoiceWindowTest, CreaDocXmlWritesAValidFileTheErrorListAndRecordsTheEmission) {
+    std::string shownPath;
+    const bool built = Open(0, [&](TFormDocXml& w) {
+        ChoosePrivate(w, "ABC1234");
+        EXPECT_FALSE(w.Ed_PecCl1->isHidden());
+        w.BitBtn1->click();
+        EXPECT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
+        EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet3_Xml);
+        shownPath = Qs(w.Edit_nfXml1->text());
+        EXPECT_EQ(Qs(w.Label_Xml->text()), "IT12345670017_R9757.xml");
+        EXPECT_FALSE(w.Button_StXml->isHidden());
+        EXPECT_FALSE(w.Button_contr1->isHidden());
+        // The tree: the declaration, then the document element with its namespaces and children.
+        ASSERT_EQ(w.JvTreeView1->topLevelItemCount(), 1);
+        const QTreeWidgetItem* root = w.JvTreeView1->topLevelItem(0)->child(0);
+        ASSERT_NE(root, nullptr);
+        EXPECT_TRUE(root->text(0).startsWith("p:FatturaElettronica (xmlns:ds=")) << Qs(root->text(0));
+        EXPECT_TRUE(root->text(0).contains("versione=\"FPR12\""));
+        EXPECT_EQ(root->child(0)->text(0), "FatturaElettronicaHeader");
+        // The text page and its line inspector.
+        w.SpinEdit1->setValue(1);
+        EXPECT_EQ(w.Label2->text(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        w.SpinEdit1->setValue(100000);
+        EXPECT_EQ(w.Label2->text(), "");
+        w.PageControl1->setCurrentWidget(w.TabSheet5_Txt);
+        EXPECT_TRUE(w.Memo1->toPlainText().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
+        w.BitBtn2->click();
+    });
+    EXPECT_TRUE(built);
+    const std::string path = Base() + "Xml/IT12345670017_R9757.xml";
+    EXPECT_EQ(shownPath, path);
+    EXPECT_EQ(ValidateEInvoiceFile(path, 2), "");
+    const auto& h = documents::CurrentDocumentHeader.REC;
+    EXPECT_EQ(CheckFileAddsUp(path, h.TOT_IMPONIBILE, h.TOT_IMPOSTA), "");
+    EXPECT_TRUE(messages.Contains("FatturaPA in formato XML creata con successo."));
+    ASSERT_EQ(emissions.size(), 1u);
+    EXPECT_EQ(emissions[0].path, path);
+    EXPECT_EQ(emissions[0].tag, "Fat__2018");
+    const std::string errors = ErrorFile();
+    EXPECT_EQ(errors.rfind("Documento Elettronico in formato Xml -> Fattura N. 15 del 03/04/2018\r\n\r\n\r\n", 0), 0u)
+        << errors;
+    EXPECT_NE(errors.find("Nessun errore riscontrato nella creazione del formato elettronico del documento"),
+              std::string::npos);
+    // What the user typed went back into the document, which the editor will save.
+    EXPECT_NE(h.sFattutaPa.find("~ABC1234~"), std::string::npos);
+    EXPECT_TRUE(documents::DocumentModified);
+}
+
+TEST_F(EInvoiceWindowTest, ABuildWithErrorsShowsThemRecordsNothingAndTheListIsHiddenOnAnotherDocument) {
+    const bool built = Open(0, [](TFormDocXml& w) {
+        ChoosePrivate(w, "AB1");  // too short a recipient code
+        w.BitBtn1->click();
+        EXPECT_GT(EInvoiceErrorCount, 0);
+        EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet2_Err);
+        EXPECT_TRUE(w.Memo_Err->toPlainText().contains("CodiceDestinatario"));
+        w.BitBtn2->click();
+    });
+    EXPECT_FALSE(built);
+    EXPECT_TRUE(emissions.empty());
+    EXPECT_TRUE(messages.Contains("Vi sono degli errori nella creazione del documento in formato Xml"));
+    EXPECT_NE(ErrorFile().find("CodiceDestinatario"), std::string::npos);
+
+    // The same document, unchanged since: its list is still there.
+    documents::DocumentModified = false;
+    Open(0, [](TFormDocXml& w) { EXPECT_TRUE(w.Memo_Err->toPlainText().contains("CodiceDestinatario")); });
+    // Another document: its caption differs, so the list of the earlier build is not shown.
+    documents::HeaderCaptionText = "Fattura N. 16 del 04/04/2018";
+    documents::DocumentModified = false;
+    Open(0, [](TFormDocXml& w) {
+        EXPECT_TRUE(w.Memo_Err->toPlainText().isEmpty());
+        w.BitBtn2->click();
+    });
+    EXPECT_EQ(ErrorFile(), "");
+}
+
+TEST_F(EInvoiceWindowTest, BuildOnlyModeShowsTheResultPagesAndReturnsTheOutcome) {
+    // The data typed in the full window are kept with the document; the print window then builds.
+    Open(0, [](TFormDocXml& w) {
+        ChoosePrivate(w, "ABC1234");
+        w.Button_Salva->click();
+    });
+    EXPECT_EQ(EInvoiceFormExitAction, 10);
+    const std::string stored = documents::CurrentDocumentHeader.REC.sFattutaPa;
+    const bool built = Open(1, [](TFormDocXml& w) {
+        EXPECT_FALSE(w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.TabSheet1_Test)));
+        EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet3_Xml);
+        EXPECT_TRUE(w.Button_Dett->isHidden());
+        EXPECT_TRUE(w.Button_Salva->isHidden());
+        w.BitBtn1->click();
+    });
+    EXPECT_TRUE(built);
+    EXPECT_EQ(documents::CurrentDocumentHeader.REC.sFattutaPa, stored);
+    // Closed without building: false.
+    EXPECT_FALSE(Open(1, [](TFormDocXml&) {}));
+}
+
+TEST_F(EInvoiceWindowTest, TheExitButtonsTellTheEditorWhatToDoNext) {
+    struct Case {
+        const char* button;
+        int page;
+    };
+    for (const Case& c : {Case{"Button_Dett", 3}, Case{"Button_Salva", 14}, Case{"BitBtn2", -6}}) {
+        SetDocXmlTestDriver([&](TFormDocXml& w) { w.findChild<QPushButton*>(c.button)->click(); });
+        int page = 4;
+        OpenEInvoiceFormFromEditor(page);
+        EXPECT_EQ(page, c.page) << c.button;
+    }
+    // "Firma digitale" shows once a file exists and the signing tool is configured.
+    WriteFile("Condivisi/tbF23Xml.dat", "1\r\n\r\n\r\n1\r\n/usr/bin/true\r\n");
+    SetDocXmlTestDriver([](TFormDocXml& w) {
+        ChoosePrivate(w, "ABC1234");
+        EXPECT_TRUE(w.Button_Firma->isHidden());
+        w.BitBtn1->click();
+        ASSERT_FALSE(w.Button_Firma->isHidden());
+        w.Button_Firma->click();
+    });
+    int page = 4;
+    OpenEInvoiceFormFromEditor(page);
+    EXPECT_EQ(page, 44);
+}
+
+TEST_F(EInvoiceWindowTest, TypedPaymentCellsRepeatConvertAndMove) {
+    Open(0, [](TFormDocXml& w) {
+        w.CheckBox_24->setChecked(true);
+        QTableWidget* g = w.StringGrid_242;
+        ASSERT_GE(g->rowCount(), 4);
+        TypeCell(g, 2, 4, "1/5/18");
+        EXPECT_EQ(core::GridCell(g, 2, 4), "01/05/2018");
+        EXPECT_EQ(g->currentColumn(), 5);  // Enter moves to the next column
+        TypeCell(g, 3, 4, "+");
+        EXPECT_EQ(core::GridCell(g, 3, 4), "01/05/2018");
+        TypeCell(g, 1, 11, "+");
+        EXPECT_EQ(core::GridCell(g, 1, 11), "+");
+        TypeCell(g, 3, 5, "1234,5", Qt::Key_Tab);
+        EXPECT_EQ(core::GridCell(g, 3, 5), "1 234,50");
+        // The same through the grid's own cell editor, as the keyboard does it.
+        ASSERT_TRUE(testing_support::TypeAndConfirm(g, 2, 7, "it60 x054", Qt::Key_Return));
+        EXPECT_EQ(core::GridCell(g, 2, 7), "IT60 X054");
+        EXPECT_EQ(g->currentColumn(), 8);
+        ASSERT_TRUE(testing_support::TypeAndConfirm(g, 3, 7, "+", Qt::Key_Return));
+        EXPECT_EQ(core::GridCell(g, 3, 7), "IT60 X054");
+        // The last column of the last row stays in the last row, back at the first data column.
+        TypeCell(g, g->rowCount() - 1, 21, "x");
+        EXPECT_EQ(g->currentRow(), g->rowCount() - 1);
+        EXPECT_EQ(g->currentColumn(), 1);
+        // "+" adds a row; the numbering column follows; clearing keeps the rows.
+        const int rows = g->rowCount();
+        w.GroupBox_24->findChild<QPushButton*>("Button_242")->click();
+        EXPECT_EQ(g->rowCount(), rows + 1);
+        EXPECT_EQ(core::GridCell(g, rows, 0), std::to_string(rows));
+        w.GroupBox_24->findChild<QPushButton*>("Button_242a")->click();
+        EXPECT_EQ(g->rowCount(), rows + 1);
+        EXPECT_EQ(core::GridCell(g, 3, 4), "");
+        // The title of a required column is red.
+        EXPECT_EQ(g->item(0, 5)->foreground().color(), QColor(Qt::red));
+        EXPECT_EQ(g->item(0, 6)->foreground().color(), QColor(Qt::black));
+    });
+}
+
+TEST_F(EInvoiceWindowTest, PaymentRowsComeFromTheDueDatesAndTheChosenMethod) {
+    auto& h = documents::CurrentDocumentHeader.REC;
+    h.sScadDoc = "2|30/04/2018|200,00|31/05/2018|225,00|";
+    Open(0, [](TFormDocXml& w) {
+        QTableWidget* g = w.StringGrid_242;
+        EXPECT_TRUE(w.CheckBox_24->isChecked());
+        EXPECT_EQ(core::GridCell(g, 1, 4), "30/04/2018");
+        EXPECT_EQ(core::GridCell(g, 2, 5), "225,00");
+        EXPECT_EQ(core::GridCell(g, 1, 1), "MP05");
+        EXPECT_EQ(core::GridCell(g, 3, 1), "");
+        // "riporta": a new method reaches the active row.
+        g->setCurrentCell(2, 3);
+        w.Cb_CondPag6->setCurrentIndex(11);  // MP12 RIBA
+        EXPECT_EQ(core::GridCell(g, 2, 1), "MP12");
+        EXPECT_EQ(core::GridCell(g, 1, 1), "MP05");
+        w.BitBtn2->click();
+    });
+}
+
+TEST_F(EInvoiceWindowTest, WholeRowsComeFromTheirLookupTableAndIntegrateKeepsTheCallersCells) {
+    // Table 243 feeds columns 6 to 21 of the payment grid: bank, IBAN, ABI, CAB ... and a comment.
+    std::vector<LookupTableRow> rows = {
+        {{"Banca Uno", "IT60X0542811101000000123456", "05428", "11101"}, "conto principale"},
+        {{"Banca Due", "", "03069", ""}, "conto secondario"},
+    };
+    for (LookupTableRow& r : rows) r.cells.resize(16);
+    ASSERT_TRUE(WriteLookupTable(LookupTablePath("Tab_Int_243"), rows));
+    int shown = 0;
+    SetTabGloTestDriver([&](TFormTabGlo& t) {
+        ++shown;
+        EXPECT_EQ(Qs(t.windowTitle()), "Dati Pagamenti");
+        EXPECT_EQ(t.StringGrid1->columnCount(), 17);
+        EXPECT_EQ(core::GridCell(t.StringGrid1, 0, 0), "Banca (Istituto Finanziario)");
+        EXPECT_EQ(core::GridCell(t.StringGrid1, 0, 16), "Commento");
+        EXPECT_EQ(core::GridCell(t.StringGrid1, 2, 16), "conto secondario");
+        t.StringGrid1->setCurrentCell(2, 0);
+        t.BitBtn1->click();
+    });
+    Open(0, [&](TFormDocXml& w) {
+        w.CheckBox_24->setChecked(true);
+        QTableWidget* g = w.StringGrid_242;
+        core::SetGridCell(g, 1, 5, "100,00");
+        core::SetGridCell(g, 1, 7, "IT99Z0000000000000000000000");
+        core::SetGridCell(g, 1, 9, "12345");
+        DoubleClickCell(g, 1, 3);
+        EXPECT_EQ(core::GridCell(g, 1, 6), "Banca Due");
+        EXPECT_EQ(core::GridCell(g, 1, 8), "03069");
+        EXPECT_EQ(core::GridCell(g, 1, 7), "IT99Z0000000000000000000000");  // blank in the table: kept
+        EXPECT_EQ(core::GridCell(g, 1, 9), "12345");
+        EXPECT_EQ(core::GridCell(g, 1, 5), "100,00");  // outside the table's columns
+        // Without "Integra" the blanks overwrite.
+        SetTabGloTestDriver([](TFormTabGlo& t) {
+            t.CheckBox1->setChecked(false);
+            t.StringGrid1->setCurrentCell(2, 0);
+            t.BitBtn1->click();
+        });
+        DoubleClickCell(g, 1, 3);
+        EXPECT_EQ(core::GridCell(g, 1, 7), "");
+        EXPECT_FALSE(EInvoiceLookupIntegrate);
+        // The title row opens nothing.
+        SetTabGloTestDriver([&](TFormTabGlo&) { ++shown; });
+        DoubleClickCell(g, 0, 3);
+        w.BitBtn2->click();
+    });
+    EXPECT_EQ(shown, 1);
+    EInvoiceLookupIntegrate = true;
+}
+
+TEST_F(EInvoiceWindowTest, ALookupTableEditedInTheWindowIsSavedWhenARowIsChosen) {
+    SetTabGloTestDriver([](TFormTabGlo& t) {
+        EXPECT_TRUE(t.Button1->isVisible());
+        EXPECT_TRUE(t.Button_azz->isHidden());
+        t.Button1->click();  // "Modifica"
+        EXPECT_TRUE(t.Button1->isHidden());
+        EXPECT_TRUE(t.Button_azz->isVisible());
+        core::SetGridCell(t.StringGrid1, 1, 1, "ORD-9");
+        core::SetGridCell(t.StringGrid1, 1, 6, "CIG77");
+        core::SetGridCell(t.StringGrid1, 1, 7, "ordine quadro");
+        t.StringGrid1->setCurrentCell(1, 0);
+        t.BitBtn1->click();
+    });
+    Open(0, [](TFormDocXml& w) {
+        w.CheckBox_212->setChecked(true);
+        ASSERT_TRUE(w.StringGrid_212->isVisible());
+        DoubleClickCell(w.StringGrid_212, 1, 0);
+        EXPECT_EQ(core::GridCell(w.StringGrid_212, 1, 1), "ORD-9");
+        EXPECT_EQ(core::GridCell(w.StringGrid_212, 1, 6), "CIG77");
+        w.BitBtn2->click();
+    });
+    std::vector<LookupTableRow> saved;
+    ASSERT_TRUE(ReadLookupTable(LookupTablePath("Tab_Int_212"), 7, saved));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].cells[1], "ORD-9");
+    EXPECT_EQ(saved[0].comment, "ordine quadro");
+    EXPECT_NE(documents::CurrentDocumentHeader.REC.sFattutaPa.find("~ORD-9~"), std::string::npos);
+    // Edits left with "Annulla" never reach the file.
+    SetTabGloTestDriver([](TFormTabGlo& t) {
+        t.Button1->click();
+        core::SetGridCell(t.StringGrid1, 1, 1, "SCARTATO");
+        t.BitBtn2->click();
+    });
+    Open(0, [](TFormDocXml& w) { DoubleClickCell(w.StringGrid_212, 1, 0); });
+    ASSERT_TRUE(ReadLookupTable(LookupTablePath("Tab_Int_212"), 7, saved));
+    EXPECT_EQ(saved[0].cells[1], "ORD-9");
+}
+
+TEST_F(EInvoiceWindowTest, SectionsOpenAndCloseWithTheirBoxes) {
+    Open(0, [](TFormDocXml& w) {
+        // The intermediary's box forces the issuer and locks the choice.
+        w.RadioGroup_16->SetItemIndex(0);
+        w.CheckBox_151->setChecked(true);
+        EXPECT_EQ(w.RadioGroup_16->ItemIndex(), 2);
+        EXPECT_FALSE(w.RadioGroup_16->isEnabled());
+        EXPECT_TRUE(w.GroupBox_15->isVisible());
+        EXPECT_TRUE(w.Ed_15131_Den->isVisible());
+        w.CheckBox_15Fis->setChecked(true);
+        EXPECT_FALSE(w.Ed_15131_Den->isVisible());
+        EXPECT_TRUE(w.Ed_15132_Nome->isVisible());
+        w.CheckBox_151->setChecked(false);
+        EXPECT_TRUE(w.RadioGroup_16->isEnabled());
+
+        // Transport opens its three panels; the carrier's box opens its own.
+        EXPECT_EQ(w.Panel_219t->property("sectionHeight").toInt(), 25);
+        w.CheckBox_219->setChecked(true);
+        EXPECT_TRUE(w.GroupBox_219->isVisible());
+        EXPECT_FALSE(w.GroupBox_2191->isVisible());
+        w.CheckBox_2191->setChecked(true);
+        EXPECT_TRUE(w.GroupBox_2191->isVisible());
+        EXPECT_EQ(w.Panel_219t->property("sectionHeight").toInt(), 136 + 22 + 136 + 9);
+
+        // Payments, with the page's scale (1 with normal fonts).
+        w.CheckBox_24->setChecked(false);
+        EXPECT_EQ(w.Panel_24->property("sectionHeight").toInt(), 22);
+        w.CheckBox_24->setChecked(true);
+        EXPECT_EQ(w.Panel_24->property("sectionHeight").toInt(), 182);
+        EXPECT_TRUE(w.StringGrid_242->isVisible());
+
+        // Parameters: "Riporta ... righe con la sola descrizione" only while merging is off.
+        w.CheckBox_Parm->setChecked(true);
+        w.CheckBox4_Parm->setChecked(true);
+        EXPECT_FALSE(w.CheckBox3_Parm->isVisible());
+        w.CheckBox4_Parm->setChecked(false);
+        EXPECT_TRUE(w.CheckBox3_Parm->isVisible());
+
+        // The code field names itself by the recipient's kind.
+        w.CheckBox_Altre6x->setChecked(true);
+        w.RadioButton_UPA6->click();
+        EXPECT_EQ(w.Label_CodUf1->text(), "Codice Ufficio");
+        EXPECT_TRUE(w.Ed_PecCl1->isHidden());
+        w.RadioButton_Prv6->click();
+        EXPECT_EQ(w.Label_CodUf1->text(), "Codice Destinatario");
+        EXPECT_TRUE(w.Ed_PecCl1->isVisible());
+        // A wrong Italian VAT number of the carrier is told once the field is left.
+        w.Ed_ITV->setText("IT");
+        w.Ed_PivaV->setText("12345678901");
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(w.Ed_PivaV, &out);
+        QApplication::processEvents();
+        // With "Fattura verso Privati" the office button puts the code for "no code".
+        w.Button_IndPA->click();
+        EXPECT_EQ(w.Ed_CodUf1->text(), "0000000");
+        w.BitBtn2->click();
+    });
+    EXPECT_FALSE(core::MergeDescriptionOnlyLines);
+    EXPECT_TRUE(messages.Contains("Dati Fiscali errati"));
+}
+
+TEST_F(EInvoiceWindowTest, DefaultsSavedFromTheWindowPresetTheNextDocument) {
+    Open(0, [](TFormDocXml& w) {
+        w.CheckBox_Parm->setChecked(true);
+        w.Cbt_Divisa4->setEditText("USD");
+        w.CheckBox_Art73->setChecked(true);
+        w.BitBtn_Parm->click();
+        w.BitBtn2->click();
+    });
+    EXPECT_TRUE(Exists("Condivisi/ParDocXml9.dat"));
+    documents::CurrentDocumentHeader.REC.sFattutaPa.clear();
+    Open(0, [](TFormDocXml& w) {
+        EXPECT_EQ(w.Cbt_Divisa4->currentText(), "USD");
+        EXPECT_TRUE(w.CheckBox_Art73->isChecked());
+    });
+}
+
+TEST_F(EInvoiceWindowTest, TheInformationPaneExplainsTheFieldUnderTheMouse) {
+    Open(0, [](TFormDocXml& w) {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(w.Ed_CodUf1, &enter);
+        EXPECT_TRUE(w.RichEdit_Test->toPlainText().contains("Codice Ufficio / Codice Destinatario"));
+        // A grid cell shows the page of its column.
+        w.CheckBox_24->setChecked(true);
+        w.StringGrid_242->setCurrentCell(1, 5);
+        QTest::mouseClick(w.StringGrid_242->viewport(), Qt::LeftButton, {},
+                          w.StringGrid_242->visualRect(w.StringGrid_242->model()->index(1, 5)).center());
+        EXPECT_TRUE(w.RichEdit_Test->toPlainText().startsWith("Importo")) << Qs(w.RichEdit_Test->toPlainText());
+        w.BitBtn2->click();
+    });
+}
+
+TEST_F(EInvoiceWindowTest, AnAttachmentIsCopiedBesideTheInvoicesAndEmbeddedInTheFile) {
+    WriteFile("Documenti/Capitolato tecnico.pdf", std::string("%PDF-1.4 capitolato\n") + std::string(200, 'x'));
+    std::string dialogTitle;
+    core::SetFileDialogHook([&](bool save, const std::string& title, const std::string&, const std::string&) {
+        EXPECT_FALSE(save);
+        dialogTitle = title;
+        return Base() + "Documenti/Capitolato tecnico.pdf";
+    });
+    Open(0, [](TFormDocXml& w) {
+        ChoosePrivate(w, "ABC1234");
+        w.CheckBox_25->setChecked(true);
+        w.StringGrid_25->setCurrentCell(1, 0);
+        w.Button_25_Sel->click();
+        EXPECT_EQ(core::GridCell(w.StringGrid_25, 1, 4), "IT12345670017_R9757_Capitolato tecnico.pdf");
+        EXPECT_EQ(core::GridCell(w.StringGrid_25, 1, 0), "Capitolato tecnico");
+        EXPECT_EQ(core::GridCell(w.StringGrid_25, 1, 2), "PDF");
+        w.BitBtn1->click();
+        EXPECT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
+        w.BitBtn2->click();
+    });
+    core::SetFileDialogHook(nullptr);
+    EXPECT_EQ(dialogTitle, "File da allegare");
+    EXPECT_EQ(ReadFile("Xml/Anno_2018/IT12345670017_R9757_Capitolato tecnico.pdf"),
+              ReadFile("Documenti/Capitolato tecnico.pdf"));
+    const std::string xml = ReadFile("Xml/IT12345670017_R9757.xml");
+    EXPECT_NE(xml.find("<NomeAttachment>Capitolato tecnico</NomeAttachment>"), std::string::npos);
+    EXPECT_NE(xml.find("<Attachment>JVBERi0xLjQgY2FwaXRvbGF0bw"), std::string::npos);
+    EXPECT_EQ(ValidateEInvoiceFile(Base() + "Xml/IT12345670017_R9757.xml", 2), "");
+}
+
+TEST_F(EInvoiceWindowTest, ValueTablesFillACellOfAGridAndALabelledField) {
+    for (const auto& [name, lines] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"Tab_211_0", {"Fornitura come da contratto quadro", "contratto", "Lavori di manutenzione", "lavori"}},
+             {"Tab21911", {"DAP", "reso presso il luogo", "EXW", "franco fabbrica"}}}) {
+        ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(core::TableFilePath(name))));
+        ASSERT_TRUE(platform::WriteTextLines(core::TableFilePath(name), lines));
+    }
+    testing_support::ModalScript script;
+    std::string firstTitle, secondTitle;
+    script.WaitForWindow("TFormTabell")
+        .Do([&] {
+            auto* t = dynamic_cast<core::TFormTabell*>(testing_support::ActiveModalWindow());
+            firstTitle = Qs(t->windowTitle());
+            t->StringGrid1_Vis->setCurrentCell(2, 0);
+            t->BitBtn1->click();
+        })
+        .WaitForWindow("TFormTabell")
+        .Do([&] {
+            auto* t = dynamic_cast<core::TFormTabell*>(testing_support::ActiveModalWindow());
+            secondTitle = Qs(t->windowTitle());
+            t->StringGrid1_Vis->setCurrentCell(2, 0);
+            t->BitBtn1->click();
+        });
+    script.Start();
+    Open(0, [](TFormDocXml& w) {
+        w.CheckBox_AltriDoc->setChecked(true);
+        DoubleClickCell(w.StringGrid_Causale, 1, 0);
+        EXPECT_EQ(core::GridCell(w.StringGrid_Causale, 1, 0), "Lavori di manutenzione");
+        w.CheckBox_219->setChecked(true);
+        w.CheckBox_21912->setChecked(true);
+        QTest::mouseDClick(w.Ed_21911, Qt::LeftButton);
+        EXPECT_EQ(Qs(w.Ed_21911->text()), "EXW");
+        w.BitBtn2->click();
+    });
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(firstTitle, "Tabella Causale del documento");
+    EXPECT_EQ(secondTitle, "Tabella Tipo Resa");
+}
