@@ -31,6 +31,7 @@
 #include "admin/ui/tform_writedoc.h"
 #include "archives/element_list_fixture.h"
 #include "core/dates.h"
+#include "documents/current_document.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
@@ -43,6 +44,8 @@
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/shell.h"
+#include "printing/ui/email_composer_entry.h"
+#include "printing/ui/tform_email.h"
 #include "support/modal_script.h"
 #include "support/test_support.h"
 
@@ -534,6 +537,30 @@ TEST_F(LetterWindowsTest, LetterForTheEmailAndThePrintedPreview) {
     EXPECT_TRUE(ShowLetterTemplates(*archives::ClientsArchive));
     EXPECT_EQ(editors, 2);  // the e-mail's letter is not shown
     EXPECT_EQ(LetterPlainText(), "Spett.le Rossi Srl n. " + core::IntToTextBlankZero(42));
+}
+
+// The e-mail composer's "Modelli" is the road to the letters: the merged letter becomes the body.
+TEST_F(LetterWindowsTest, EmailComposersModelsPutTheMergedLetterInTheBody) {
+    WriteTemplate("Sollecito.mlc", {"Spett.le {{203*Ragione_Sociale}}", "di {{202*Citta}}"});
+    documents::CurrentDocumentType = 1;
+    int editors = 0;
+    SetEditorTestDriver([&](TEditorMainForm&) { return ++editors, int(QDialog::Rejected); });
+    SetWriteDocTestDriver([&](TFormWriteDoc& w) {
+        w.ListBox1->setCurrentRow(1);
+        w.Button_Email->click();
+        return w.result();
+    });
+    std::string body;
+    printing::SetEmailTestDriver([&](printing::TFormEmail& w) {
+        w.Button_Modelli->click();
+        body = S(w.Editor_TestoEmail->toPlainText());
+        w.BitBtn2->click();
+        return w.result();
+    });
+    printing::ComposeEmail("rossi@esempio.it", "", "Sollecito", "Gentile Cliente,", "", "", false,
+                           archives::ClientsArchive->PE, archives::ClientsArchive);
+    EXPECT_EQ(body, "Spett.le Rossi Srl\ndi Pavia");
+    EXPECT_EQ(editors, 0);  // prepared without showing the editor
 }
 
 TEST_F(LetterWindowsTest, NewTemplateIsSavedWithTheBindersExtensionAndListed) {

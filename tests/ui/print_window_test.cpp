@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -14,16 +15,19 @@
 #include <QTest>
 
 #include "archives/ui/tform_inser.h"
-#include "core/not_available.h"
 #include "core/number_text.h"
 #include "core/program_values.h"
 #include "core/ui/radio_group.h"
 #include "documents/line_helpers.h"
 #include "einvoice/ui/tform_docxml.h"
+#include "platform/cp1252.h"
 #include "printing/model_editing.h"
 #include "printing/print_model.h"
 #include "printing/print_model_file.h"
 #include "printing/ui/printing_entries.h"
+#include "printing/ui/tform_email.h"
+#include "support/archive_elements.h"
+#include "support/fake_mail_client.h"
 #include "ui/print_window_support.h"
 
 using namespace printing;
@@ -179,20 +183,68 @@ TEST_F(DocumentPrintTest, AutomaticPdfOptionOneTicksOnlyForADocumentNeverPrinted
     });
 }
 
-TEST_F(DocumentPrintTest, EmailMakesThePdfButMarksNothingUntilAMessageIsSent) {
-    std::vector<std::string> reached;
-    core::NotAvailableObserver = [&](const std::string& routine) { reached.push_back(routine); };
+// "E-mail" makes each document's PDF and opens the composer on it with the client's address; only a
+// message the mail client took marks its document, "Salta" goes on to the next, "Annulla" stops the run.
+TEST_F(DocumentPrintTest, EmailComposesOneMessagePerDocumentAndMarksOnlyWhatWasHandedOver) {
+    const int emailField = archives::ClientsArchive->DAT.iNcEmail;
+    ASSERT_GT(emailField, 0);
+    const int verdi = testing_support::AddArchiveElement(*archives::ClientsArchive,
+                                                         {{1, "Verdi Snc"}, {emailField, "verdi@esempio.it"}});
+    SaveInvoice(4, verdi, "Verdi Snc", {{"Stampante", 1, 120, 22}});
+    testing_support::FakeMailClient client(Base());
+    struct Opened {
+        std::string to, attachment;
+        bool skipShown;
+    };
+    std::vector<Opened> opened;
+    SetEmailTestDriver([&](TFormEmail& w) {
+        opened.push_back({platform::FromQt(w.Edit_A->text()), platform::FromQt(w.AttachmentMemo->toPlainText()),
+                          !w.JvXPButton3->isHidden()});
+        (opened.size() == 1 ? w.JvXPButton3 : w.BitBtn1)->click();  // "Salta", then "Invia"
+        return w.result();
+    });
     OpenFromMenu([](TFormFattSt& w) {
-        w.SpinEdit4->setValue(1);
+        Range(w, 3, 4);
         w.BitBtn_Email->click();
     });
-    core::NotAvailableObserver = nullptr;
-    // The composer is reached, and says it is not there yet.
-    EXPECT_EQ(reached, std::vector<std::string>{"ComposeEmail"});
-    EXPECT_TRUE(messages.Contains("Funzione non ancora disponibile"));
-    EXPECT_EQ(FilesIn(core::ExchangeFolder), (std::vector<std::string>{"Fattura 2018 A    01 Rossi Mario Srl.pdf"}));
+    const std::string third = core::ExchangeFolder + "Fattura 2018 A    03 Rossi Mario Srl.pdf";
+    const std::string fourth = core::ExchangeFolder + "Fattura 2018 A    04 Verdi Snc.pdf";
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].to, "");
+    EXPECT_EQ(opened[0].attachment, third);
+    EXPECT_TRUE(opened[0].skipShown);
+    EXPECT_EQ(opened[1].to, "verdi@esempio.it");
+    EXPECT_EQ(opened[1].attachment, fourth);
+    EXPECT_FALSE(opened[1].skipShown);  // the last of the run
+    // One hand-over, the fourth's, with its PDF attached; the PDFs stay where they were made.
+    EXPECT_EQ(client.Runs(), 1);
+    const std::vector<std::string> args = client.Arguments();
+    ASSERT_GE(args.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 3),
+              (std::vector<std::string>{"--utf8", "--to", "verdi@esempio.it"}));
+    EXPECT_EQ(std::vector<std::string>(args.end() - 2, args.end()), (std::vector<std::string>{"--attach", fourth}));
+    EXPECT_TRUE(platform::FileExists(third));
+    EXPECT_TRUE(platform::FileExists(fourth));
+    EXPECT_EQ(MarksOf(3), OutputPrinted);
+    EXPECT_EQ(MarksOf(4), OutputEmail);
+
+    // "Annulla" on the first message ends the run: the second is never composed, nothing is marked.
+    opened.clear();
+    SetEmailTestDriver([&](TFormEmail& w) {
+        opened.push_back({});
+        w.BitBtn2->click();
+        return w.result();
+    });
+    OpenFromMenu([](TFormFattSt& w) {
+        Range(w, 1, 2);
+        w.BitBtn_Email->click();
+    });
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(client.Runs(), 1);
     EXPECT_EQ(MarksOf(1), 0);
+    EXPECT_EQ(MarksOf(2), 0);
     EXPECT_TRUE(CreatedPdfList.empty());  // emptied when the window closed
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 // "Fattura PA" is offered for one e-invoice at a time and opens the e-invoice window on it, building

@@ -7,6 +7,7 @@
 #include "printing/ui/grid_print.h"
 #include "printing/ui/info_pane.h"
 #include "printing/ui/tform_anteprimast.h"
+#include "printing/ui/tform_email.h"
 #include "printing/ui/tform_antpst.h"
 #include "printing/ui/tform_fattst.h"
 #include "printing/ui/tform_leggipdp.h"
@@ -39,6 +40,7 @@ void ResetPrintingWindows() {
     DeleteAnteprimaStWindow();
     SetGridPrintDialogHook(nullptr);
     ForgetHelpPanePages();
+    SetEmailTestDriver(nullptr);
     ResetPreviewState();
     ChooserPreviewEnlarged = false;
     SetPrintDialogHook(nullptr);
