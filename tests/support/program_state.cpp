@@ -28,6 +28,9 @@
 #ifdef BREVORIA_TEST_RESETS_PRINTING
 #include "printing/printing_state.h"
 #endif
+#ifdef BREVORIA_TEST_RESETS_ADMIN
+#include "admin/admin_state.h"
+#endif
 
 namespace testing_support {
 
@@ -40,6 +43,9 @@ void ResetProgramState() {
     printing::ResetPrintingWindows();
     admin::ResetAdminWindows();
     app::ResetAppState();
+#endif
+#ifdef BREVORIA_TEST_RESETS_ADMIN
+    admin::ResetAdminState();
 #endif
 #ifdef BREVORIA_TEST_RESETS_PRINTING
     printing::ResetPrintingState();

@@ -11,6 +11,13 @@
 
 namespace testing_support {
 
+void ShowEveryMessage() {
+    core::SetMessageClockForTests([] {
+        static double now = 0;
+        return now += 10;
+    });
+}
+
 void BaseFolderTest::SetUp() {
     ResetProgramState();
     m_dir = std::make_unique<QTemporaryDir>();
