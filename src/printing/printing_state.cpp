@@ -1,6 +1,7 @@
 #include "printing/printing_state.h"
 
 #include "printing/archive_print.h"
+#include "printing/document_print.h"
 #include "printing/drawing.h"
 #include "printing/print_model.h"
 #include "printing/render_state.h"
@@ -12,6 +13,7 @@ namespace printing {
 
 void ResetPrintingState() {
     ResetRenderState();
+    ResetDocumentPrintState();
     SetPrinterDeviceProvider(nullptr);
     ClearPrintModel();
     SetChargeCaptionsFrom("");

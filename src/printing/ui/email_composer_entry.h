@@ -1,6 +1,6 @@
 #pragma once
-// Entry routine of the e-mail composer. Until its window is built it shows "Funzione non ancora
-// disponibile" and hands nothing over; its body is replaced then, its name and arguments stay.
+// Entry routines of the e-mail composer (tform_email.cpp), the one window through which the program
+// sends anything by e-mail.
 #include <string>
 
 #include "archives/archive_model.h"
@@ -14,8 +14,13 @@ namespace printing {
 bool ComposeEmail(const std::string& to, const std::string& cc, const std::string& subject, const std::string& body,
                   const std::string& attachments, const std::string& mailTextFile, bool showSkip,
                   archives::ELEM* element, archives::RecArchivio* archive);
-// Whether the last ComposeEmail handed its message over ("Invia"): "Salta" also returns true, but only
-// a message handed over marks its document as e-mailed.
+// Whether the last ComposeEmail handed its message over ("Invia", and the mail client took it): "Salta"
+// and a failed hand-over also return true, but only a message handed over marks its document as
+// e-mailed.
 extern bool LastEmailHandedOver;
+
+// The composer on a To address and a plain-text body: no Cc, subject, attachments or mail text file,
+// "Salta" hidden, no element (the text print of grids).
+bool ComposeEmailWithText(const std::string& to, const std::string& body);
 
 }  // namespace printing

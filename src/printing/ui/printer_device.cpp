@@ -7,6 +7,11 @@
 #include "printing/ui/grid_print.h"
 #include "printing/ui/info_pane.h"
 #include "printing/ui/tform_anteprimast.h"
+#include "printing/ui/tform_email.h"
+#include "printing/ui/tform_antpst.h"
+#include "printing/ui/tform_fattst.h"
+#include "printing/ui/tform_leggipdp.h"
+#include "printing/ui/tform_modpdp.h"
 
 namespace printing {
 
@@ -35,6 +40,18 @@ void ResetPrintingWindows() {
     DeleteAnteprimaStWindow();
     SetGridPrintDialogHook(nullptr);
     ForgetHelpPanePages();
+    SetEmailTestDriver(nullptr);
+    ResetPreviewState();
+    ChooserPreviewEnlarged = false;
+    SetPrintDialogHook(nullptr);
+    SetFattStTestDriver(nullptr);
+    SetPreviewTestDriver(nullptr);
+    SetModPdPTestDriver(nullptr);
+    SetLeggiPdpTestDriver(nullptr);
+    SetScTipoTestDriver(nullptr);
+    SetScAllineamTestDriver(nullptr);
+    SetEditorFontDialogHook(nullptr);
+    SetEditorColourDialogHook(nullptr);
 }
 
 void InstallPrinterDevice() {

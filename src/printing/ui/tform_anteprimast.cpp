@@ -273,7 +273,7 @@ void TFormAnteprimaSt::ShowPagePreview() {
     ShowRichTextPagePreview(file);
 }
 
-void TFormAnteprimaSt::SendByEmail() { ComposeEmail("", "", "", S(Editor->toPlainText()), "", "", false, nullptr, nullptr); }
+void TFormAnteprimaSt::SendByEmail() { ComposeEmailWithText("", S(Editor->toPlainText())); }
 
 bool TFormAnteprimaSt::ConfirmClose() {
     if (!Editor->document()->isModified()) return true;

@@ -48,6 +48,8 @@
 #include "printing/ui/tform_exptot.h"
 #include "printing/ui/click_action.h"
 #include "printing/ui/widget_factory.h"
+#include "printing/render_state.h"
+#include "printing/ui/tform_antpst.h"
 
 namespace printing {
 
@@ -788,19 +790,10 @@ void PrintGridTabular(QTableWidget* grid, int lastRow, int lastBodyRow, int head
 }
 
 void ShowTabularPreview(const QImage& bitmap) {
+    // The page preview of the document prints, without "Modifica Modulo": scales and spaces 1, margin 0.
     if (bitmap.isNull()) return;
-    QDialog window(QApplication::activeModalWidget());
-    window.setObjectName("TFormAntpSt");
-    window.setWindowTitle("Anteprima di Stampa");
-    auto* area = new QScrollArea(&window);
-    auto* image = new QLabel;
-    image->setObjectName("Image1");
-    image->setPixmap(QPixmap::fromImage(bitmap));
-    area->setWidget(image);
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(area);
-    window.resize(900, 700);
-    window.exec();
+    PageBitmap = bitmap;
+    ShowPrintPreview(false, "", 1, 1, 1, 1, 0);
 }
 
 }  // namespace printing
