@@ -37,16 +37,6 @@ private:
     bool m_shown = false;
 };
 
-// A button of these windows: named for the tests, never pressed by Enter in another control.
-inline QPushButton* MakeAdminButton(QWidget* parent, const char* name, const QString& text,
-                                    const QString& hint = {}) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty()) b->setToolTip(hint);
-    return b;
-}
-
 // The panel of the window's own buttons at the bottom, in the gradient; its row is returned.
 inline QHBoxLayout* AddBottomPanel(QWidget* window, QBoxLayout* main) {
     auto* bottom = new QFrame(window);

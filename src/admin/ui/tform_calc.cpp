@@ -99,7 +99,7 @@ TFormCalc::TFormCalc(QWidget* parent) : AdminDialog("FormCalc", parent) {
     Edit2->setAlignment(Qt::AlignRight);
     Edit2->setStyleSheet("QLineEdit { color: red; }");
     SpeedButton1 = MakeSpeedButton(this, "SpeedButton1", Q("\xAB"), "Riporta il risultato nell'espressione");
-    JvXPButton3 = MakeAdminButton(this, "JvXPButton3", "Copia", Q("Copia il risultato negli \"Appunti di windows\""));
+    JvXPButton3 = core::MakeNonDefaultButton(this, "JvXPButton3", "Copia", "Copia il risultato negli \"Appunti di windows\"");
     resultRow->addWidget(Edit2, 1);
     resultRow->addWidget(SpeedButton1);
     resultRow->addWidget(JvXPButton3);
@@ -129,7 +129,7 @@ TFormCalc::TFormCalc(QWidget* parent) : AdminDialog("FormCalc", parent) {
     auto* keypad = new QGridLayout;
     for (int k = 1; k <= kKeyCount; ++k) {
         const std::string name = "Button" + std::to_string(k);
-        Buttons[size_t(k)] = MakeAdminButton(this, name.c_str(), Q(kKeys[k].text), Q(kKeys[k].hint));
+        Buttons[size_t(k)] = core::MakeNonDefaultButton(this, name.c_str(), kKeys[k].text, kKeys[k].hint);
     }
     static constexpr int kDigitPad[4][4] = {{7, 8, 9, 12}, {4, 5, 6, 13}, {1, 2, 3, 14}, {10, 11, 16, 15}};
     for (int r = 0; r < 4; ++r)
@@ -147,7 +147,7 @@ TFormCalc::TFormCalc(QWidget* parent) : AdminDialog("FormCalc", parent) {
     functionLabel->setObjectName("LabelFunzioni");
     ComboBox_fa = new QComboBox(this);
     ComboBox_fa->setObjectName("ComboBox_fa");
-    Button_Rip = MakeAdminButton(this, "Button_Rip", "Riporta", "Riporta nell'espressione la funzione");
+    Button_Rip = core::MakeNonDefaultButton(this, "Button_Rip", "Riporta", "Riporta nell'espressione la funzione");
     functionRow->addWidget(functionLabel);
     functionRow->addWidget(ComboBox_fa, 1);
     functionRow->addWidget(Button_Rip);
@@ -156,7 +156,7 @@ TFormCalc::TFormCalc(QWidget* parent) : AdminDialog("FormCalc", parent) {
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
     Memo1->setMinimumHeight(90);
-    Label3 = MakeAdminButton(this, "Label3", "Cancella", "Cancella lo storico delle operazioni effettuate");
+    Label3 = core::MakeNonDefaultButton(this, "Label3", "Cancella", "Cancella lo storico delle operazioni effettuate");
     Label3->setFlat(true);
     auto* tapeRow = new QHBoxLayout;
     tapeRow->addWidget(Memo1, 1);
@@ -165,13 +165,13 @@ TFormCalc::TFormCalc(QWidget* parent) : AdminDialog("FormCalc", parent) {
 
     QHBoxLayout* buttons = AddBottomPanel(this, main);
     QWidget* bottom = buttons->parentWidget();
-    BitBtn2 = MakeAdminButton(bottom, "BitBtn2", "Riporta",
+    BitBtn2 = core::MakeNonDefaultButton(bottom, "BitBtn2", "Riporta",
                               Q("Riporta il risultato nella finestra da dove \xE8 stata richiamata"));
-    JvXPButton2 = MakeAdminButton(bottom, "JvXPButton2", "Copy", Q("Copia il risultato ed esce"));
-    JvXPButton1 = MakeAdminButton(bottom, "JvXPButton1", "Date", "Calcolo delle date");
-    JvXPButton4 = MakeAdminButton(bottom, "JvXPButton4", "Interessi", "Calcolo degli interessi");
-    BitBtn1 = MakeAdminButton(bottom, "BitBtn1", "Help");
-    BitBtn3 = MakeAdminButton(bottom, "BitBtn3", "Chiudi");
+    JvXPButton2 = core::MakeNonDefaultButton(bottom, "JvXPButton2", "Copy", "Copia il risultato ed esce");
+    JvXPButton1 = core::MakeNonDefaultButton(bottom, "JvXPButton1", "Date", "Calcolo delle date");
+    JvXPButton4 = core::MakeNonDefaultButton(bottom, "JvXPButton4", "Interessi", "Calcolo degli interessi");
+    BitBtn1 = core::MakeNonDefaultButton(bottom, "BitBtn1", "Help");
+    BitBtn3 = core::MakeNonDefaultButton(bottom, "BitBtn3", "Chiudi");
     for (QPushButton* b : {BitBtn2, JvXPButton2, JvXPButton1, JvXPButton4, BitBtn1, BitBtn3}) buttons->addWidget(b);
 
     for (int k = 1; k <= kKeyCount; ++k) {

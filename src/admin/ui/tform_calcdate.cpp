@@ -100,14 +100,14 @@ TFormCalcDate::TFormCalcDate(QWidget* parent) : AdminDialog("FormCalcDate", pare
     Edit3->setObjectName("Edit3");
     Edit3->setReadOnly(true);
     Edit3->installEventFilter(this);
-    JvXPButton3 = MakeAdminButton(computation, "JvXPButton3", "Copia");
+    JvXPButton3 = core::MakeNonDefaultButton(computation, "JvXPButton3", "Copia");
     JvXPButton3->setToolTip(Q("Copia il risultato negli \"Appunti di windows\""));
     auto* resultRow = new QHBoxLayout;
     resultRow->addWidget(Edit3, 1);
     resultRow->addWidget(JvXPButton3);
     left->addWidget(Label5, 5, 0);
     left->addLayout(resultRow, 5, 1);
-    Button1n = MakeAdminButton(computation, "Button1n", "Calcola data finale");
+    Button1n = core::MakeNonDefaultButton(computation, "Button1n", "Calcola data finale");
     left->addWidget(Button1n, 6, 0, 1, 2);
     top->addWidget(computation);
 
@@ -138,7 +138,7 @@ TFormCalcDate::TFormCalcDate(QWidget* parent) : AdminDialog("FormCalcDate", pare
     for (int r = 0; r < 7; ++r) core::SetGridCell(StringGrid1, r, 0, kWeekdays[r]);
     right->addWidget(StringGrid1, 1);
     auto* dateRow = new QHBoxLayout;
-    JvXPButton1 = MakeAdminButton(this, "JvXPButton1", "Oggi");
+    JvXPButton1 = core::MakeNonDefaultButton(this, "JvXPButton1", "Oggi");
     Panel3 = MakePanel(this, "Panel3");
     dateRow->addWidget(JvXPButton1);
     dateRow->addWidget(Panel3, 1);
@@ -148,10 +148,10 @@ TFormCalcDate::TFormCalcDate(QWidget* parent) : AdminDialog("FormCalcDate", pare
 
     QHBoxLayout* buttons = AddBottomPanel(this, main);
     QWidget* bottom = buttons->parentWidget();
-    BitBtn2 = MakeAdminButton(bottom, "BitBtn2", "Calcola e riporta");
-    Button_Canc = MakeAdminButton(bottom, "Button_Canc", "Cancella data");
-    BitBtn2n = MakeAdminButton(bottom, "BitBtn2n", "&Help");
-    BitBtn1n = MakeAdminButton(bottom, "BitBtn1n", "&Chiudi");
+    BitBtn2 = core::MakeNonDefaultButton(bottom, "BitBtn2", "Calcola e riporta");
+    Button_Canc = core::MakeNonDefaultButton(bottom, "Button_Canc", "Cancella data");
+    BitBtn2n = core::MakeNonDefaultButton(bottom, "BitBtn2n", "&Help");
+    BitBtn1n = core::MakeNonDefaultButton(bottom, "BitBtn1n", "&Chiudi");
     buttons->addWidget(BitBtn2);
     buttons->addWidget(Button_Canc);
     buttons->addStretch(1);

@@ -54,7 +54,7 @@ QLineEdit* MakeAmountEdit(QWidget* parent, const char* name, bool readOnly) {
 }
 
 QPushButton* MakeCopyButton(QWidget* parent, const char* name, QLineEdit* source) {
-    QPushButton* b = MakeAdminButton(parent, name, "Copia", Q("Copia il risultato negli \"Appunti di windows\""));
+    QPushButton* b = core::MakeNonDefaultButton(parent, name, "Copia", "Copia il risultato negli \"Appunti di windows\"");
     QObject::connect(b, &QPushButton::clicked, parent, [source] { QApplication::clipboard()->setText(source->text()); });
     return b;
 }
@@ -115,9 +115,9 @@ TFormCalcIn::TFormCalcIn(QWidget* parent) : AdminDialog("FormCalcIn", parent) {
 
     QHBoxLayout* buttons = AddBottomPanel(this, main);
     QWidget* bottom = buttons->parentWidget();
-    JvXPButton1 = MakeAdminButton(bottom, "JvXPButton1", "Riporta",
+    JvXPButton1 = core::MakeNonDefaultButton(bottom, "JvXPButton1", "Riporta",
                                   Q("Riporta il risultato nella finestra da dove \xE8 stata richiamata"));
-    BitBtn2 = MakeAdminButton(bottom, "BitBtn2", "Chiudi");
+    BitBtn2 = core::MakeNonDefaultButton(bottom, "BitBtn2", "Chiudi");
     Button36->setAutoDefault(false);
     buttons->addWidget(JvXPButton1);
     buttons->addStretch(1);

@@ -83,7 +83,7 @@ TFormWriteDoc::TFormWriteDoc(archives::RecArchivio& archive, QWidget* parent)
     Edit_Cerca = new QLineEdit(GroupBox1);
     Edit_Cerca->setObjectName("Edit_Cerca");
     Edit_Cerca->setToolTip("Inserire la parte di testo che si vuole ricercare");
-    Button1_canc = MakeAdminButton(GroupBox1, "Button1_canc", "X", "Cancella la casella Cerca ...");
+    Button1_canc = core::MakeNonDefaultButton(GroupBox1, "Button1_canc", "X", "Cancella la casella Cerca ...");
     searchRow->addWidget(Edit_Cerca, 1);
     searchRow->addWidget(Button1_canc);
     listLayout->addLayout(searchRow);
@@ -93,11 +93,11 @@ TFormWriteDoc::TFormWriteDoc(archives::RecArchivio& archive, QWidget* parent)
     middle->addWidget(GroupBox1, 1);
 
     auto* side = new QVBoxLayout;
-    BitBtn1 = MakeAdminButton(this, "BitBtn1", "Modifica Modello");
-    BitBtn2 = MakeAdminButton(this, "BitBtn2", "Anteprima di Stampa");
-    Button_Email = MakeAdminButton(this, "Button_Email", "Scegli testo x email",
+    BitBtn1 = core::MakeNonDefaultButton(this, "BitBtn1", "Modifica Modello");
+    BitBtn2 = core::MakeNonDefaultButton(this, "BitBtn2", "Anteprima di Stampa");
+    Button_Email = core::MakeNonDefaultButton(this, "Button_Email", "Scegli testo x email",
                               "Seleziona il modello e passa il testo all'email");
-    Button_Canc = MakeAdminButton(this, "Button_Canc", "Cancella Modello", "Cancella il modello attivo");
+    Button_Canc = core::MakeNonDefaultButton(this, "Button_Canc", "Cancella Modello", "Cancella il modello attivo");
     CheckBox1 = new QCheckBox("Chiedi conferma", this);
     CheckBox1->setObjectName("CheckBox1");
     CheckBox1->setChecked(true);
@@ -120,8 +120,8 @@ TFormWriteDoc::TFormWriteDoc(archives::RecArchivio& archive, QWidget* parent)
 
     QHBoxLayout* buttons = AddBottomPanel(this, main);
     QWidget* bottom = buttons->parentWidget();
-    JvXPButton1 = MakeAdminButton(bottom, "JvXPButton1", "Help");
-    BitBtn3 = MakeAdminButton(bottom, "BitBtn3", "Chiudi");
+    JvXPButton1 = core::MakeNonDefaultButton(bottom, "JvXPButton1", "Help");
+    BitBtn3 = core::MakeNonDefaultButton(bottom, "BitBtn3", "Chiudi");
     buttons->addWidget(JvXPButton1);
     buttons->addStretch(1);
     buttons->addWidget(BitBtn3);
@@ -234,9 +234,9 @@ TFormWriDomande::TFormWriDomande(QWidget* parent) : AdminDialog("FormWriDomande"
     core::SetGridCell(StringGrid1, 0, 1, "Dato");
     main->addWidget(StringGrid1, 1);
     auto* buttons = new QHBoxLayout;
-    ButtonOk = MakeAdminButton(this, "ButtonOk", "OK");
-    ButtonSvuota = MakeAdminButton(this, "ButtonSvuota", "Svuota");
-    ButtonDati = MakeAdminButton(this, "ButtonDati", "Dati");
+    ButtonOk = core::MakeNonDefaultButton(this, "ButtonOk", "OK");
+    ButtonSvuota = core::MakeNonDefaultButton(this, "ButtonSvuota", "Svuota");
+    ButtonDati = core::MakeNonDefaultButton(this, "ButtonDati", "Dati");
     buttons->addWidget(ButtonDati);
     buttons->addWidget(ButtonSvuota);
     buttons->addStretch(1);

@@ -22,12 +22,6 @@ constexpr int kWhite = 0x00FFFFFF;
 
 }  // namespace
 
-QPushButton* NewButton(const char* caption, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(name);
-    return b;
-}
-
 ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setCursor(Qt::PointingHandCursor);
 }

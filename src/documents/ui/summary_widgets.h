@@ -12,9 +12,6 @@ class QTableWidget;
 
 namespace documents {
 
-// A button with its caption (Windows-1252) and object name.
-QPushButton* NewButton(const char* caption, const char* name, QWidget* parent);
-
 // A label the user clicks (quick ranges, the totals line).
 class ClickLabel : public QLabel {
     Q_OBJECT

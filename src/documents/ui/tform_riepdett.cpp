@@ -47,12 +47,6 @@ std::function<void(TFormRiepDett&)> g_windowDriver;
 
 QString Q(const std::string& text) { return platform::ToQt(text); }
 
-QCheckBox* NewCheck(const char* caption, const char* name, QWidget* parent) {
-    auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
-    box->setObjectName(name);
-    return box;
-}
-
 
 std::string Text(const QLineEdit* e) { return platform::FromQt(e->text()); }
 
@@ -74,21 +68,21 @@ TFormRpDettRic::TFormRpDettRic(QWidget* parent) : QDialog(parent) {
     auto* main = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     main->addLayout(grid);
-    CheckBox1 = NewCheck("Codice", "CheckBox1", this);
+    CheckBox1 = core::MakeCheck(this, "CheckBox1", "Codice");
     Edit1 = core::MakeUpperEdit(this, "Edit1");
-    SpeedButton1 = NewButton("...", "SpeedButton1", this);
-    CheckBox2 = NewCheck("inizia", "CheckBox2", this);
-    CheckBox3 = NewCheck("contiene", "CheckBox3", this);
-    CheckBox4 = NewCheck("Descrizione", "CheckBox4", this);
+    SpeedButton1 = core::MakeButton(this, "SpeedButton1", "...");
+    CheckBox2 = core::MakeCheck(this, "CheckBox2", "inizia");
+    CheckBox3 = core::MakeCheck(this, "CheckBox3", "contiene");
+    CheckBox4 = core::MakeCheck(this, "CheckBox4", "Descrizione");
     Edit2 = core::MakeUpperEdit(this, "Edit2");
-    JvXPButton1 = NewButton("...", "JvXPButton1", this);
-    CheckBox5 = NewCheck("inizia", "CheckBox5", this);
-    CheckBox6 = NewCheck("contiene", "CheckBox6", this);
-    CheckBox7 = NewCheck("Destinatario", "CheckBox7", this);
+    JvXPButton1 = core::MakeButton(this, "JvXPButton1", "...");
+    CheckBox5 = core::MakeCheck(this, "CheckBox5", "inizia");
+    CheckBox6 = core::MakeCheck(this, "CheckBox6", "contiene");
+    CheckBox7 = core::MakeCheck(this, "CheckBox7", "Destinatario");
     Edit3 = core::MakeUpperEdit(this, "Edit3");
-    JvXPButton2 = NewButton("...", "JvXPButton2", this);
-    CheckBox8 = NewCheck("inizia", "CheckBox8", this);
-    CheckBox9 = NewCheck("contiene", "CheckBox9", this);
+    JvXPButton2 = core::MakeButton(this, "JvXPButton2", "...");
+    CheckBox8 = core::MakeCheck(this, "CheckBox8", "inizia");
+    CheckBox9 = core::MakeCheck(this, "CheckBox9", "contiene");
     const std::array<std::array<QWidget*, 5>, 3> rows = {{{CheckBox1, Edit1, SpeedButton1, CheckBox2, CheckBox3},
                                                           {CheckBox4, Edit2, JvXPButton1, CheckBox5, CheckBox6},
                                                           {CheckBox7, Edit3, JvXPButton2, CheckBox8, CheckBox9}}};
@@ -98,14 +92,14 @@ TFormRpDettRic::TFormRpDettRic(QWidget* parent) : QDialog(parent) {
     RadioGroup1->setObjectName("RadioGroup1");
     RadioGroup1->SetItems({"qualsiasi", "diverso da zero", "uguale a zero"});
     main->addWidget(RadioGroup1);
-    CheckBox10 = NewCheck("Raggruppare gli Articoli uguali", "CheckBox10", this);
-    CheckBox11 = NewCheck("Nel raggruppamento utilizza solo una parte del codice articolo", "CheckBox11", this);
+    CheckBox10 = core::MakeCheck(this, "CheckBox10", "Raggruppare gli Articoli uguali");
+    CheckBox11 = core::MakeCheck(this, "CheckBox11", "Nel raggruppamento utilizza solo una parte del codice articolo");
     Label11 = new QLabel("N. caratteri iniziali da prendere in considerazione", this);
     Label11->setObjectName("Label11");
     SpinEdit11 = new QSpinBox(this);
     SpinEdit11->setObjectName("SpinEdit11");
     SpinEdit11->setRange(0, 34);
-    CheckBox12 = NewCheck("Visualizza campi aggiuntivi (Peso, Prezzi, ...)", "CheckBox12", this);
+    CheckBox12 = core::MakeCheck(this, "CheckBox12", "Visualizza campi aggiuntivi (Peso, Prezzi, ...)");
     main->addWidget(CheckBox10);
     main->addWidget(CheckBox11);
     auto* partial = new QHBoxLayout;
@@ -116,9 +110,9 @@ TFormRpDettRic::TFormRpDettRic(QWidget* parent) : QDialog(parent) {
     main->addWidget(CheckBox12);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    BitBtn1 = NewButton("OK", "BitBtn1", this);
+    BitBtn1 = core::MakeButton(this, "BitBtn1", "OK");
     BitBtn1->setDefault(true);
-    BitBtn2 = NewButton("Annulla", "BitBtn2", this);
+    BitBtn2 = core::MakeButton(this, "BitBtn2", "Annulla");
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
     main->addLayout(buttons);
@@ -232,15 +226,15 @@ TFormRiepDett::TFormRiepDett(QWidget* parent) : QDialog(parent) {
     auto* main = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     main->addLayout(top);
-    Button_Ordina = NewButton("Ordina", "Button_Ordina", this);
-    BitBtn4 = NewButton("Nascondi riga", "BitBtn4", this);
-    Button_trov = NewButton("Trova", "Button_trov", this);
-    Button_succ = NewButton("Trova succ.", "Button_succ", this);
-    BitBtn1 = NewButton("Stampa", "BitBtn1", this);
-    JvXPButton2 = NewButton("Copia su", "JvXPButton2", this);
+    Button_Ordina = core::MakeButton(this, "Button_Ordina", "Ordina");
+    BitBtn4 = core::MakeButton(this, "BitBtn4", "Nascondi riga");
+    Button_trov = core::MakeButton(this, "Button_trov", "Trova");
+    Button_succ = core::MakeButton(this, "Button_succ", "Trova succ.");
+    BitBtn1 = core::MakeButton(this, "BitBtn1", "Stampa");
+    JvXPButton2 = core::MakeButton(this, "JvXPButton2", "Copia su");
     JvXPButton2->setToolTip("Copia le righe con codice articolo su una lista articoli");
-    BitBtn3 = NewButton("Help", "BitBtn3", this);
-    BitBtn2 = NewButton("Chiudi", "BitBtn2", this);
+    BitBtn3 = core::MakeButton(this, "BitBtn3", "Help");
+    BitBtn2 = core::MakeButton(this, "BitBtn2", "Chiudi");
     for (QPushButton* b : {Button_Ordina, BitBtn4, Button_trov, Button_succ, BitBtn1, JvXPButton2}) top->addWidget(b);
     top->addStretch();
     top->addWidget(BitBtn3);

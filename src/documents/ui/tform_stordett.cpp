@@ -65,8 +65,8 @@ TFormStorDett::TFormStorDett(int32_t internalNumber, bool costInClear, QWidget* 
     Edit_Cerca2->setObjectName("Edit_Cerca2");
     Edit_Cerca2->setPlaceholderText("Cerca ...");
     search->addWidget(Edit_Cerca2, 1);
-    JvXPButton_Ric = NewButton("Cerca", "JvXPButton_Ric", this);
-    JvXPButton1 = NewButton("Visualizza tutti i dati", "JvXPButton1", this);
+    JvXPButton_Ric = core::MakeButton(this, "JvXPButton_Ric", "Cerca");
+    JvXPButton1 = core::MakeButton(this, "JvXPButton1", "Visualizza tutti i dati");
     search->addWidget(JvXPButton_Ric);
     search->addWidget(JvXPButton1);
     main->addLayout(search);
@@ -88,13 +88,13 @@ TFormStorDett::TFormStorDett(int32_t internalNumber, bool costInClear, QWidget* 
     StringGrid2_Letto->setVisible(false);
 
     auto* buttons = new QHBoxLayout;
-    BitBtn3 = NewButton("Stampa", "BitBtn3", this);
-    Button_Sost = NewButton("Sostituisci", "Button_Sost", this);
+    BitBtn3 = core::MakeButton(this, "BitBtn3", "Stampa");
+    Button_Sost = core::MakeButton(this, "Button_Sost", "Sostituisci");
     Button_Sost->setToolTip("Sostituisce le righe presenti in tabella alle righe del dettaglio documento");
-    Button_Agg = NewButton("Aggiungi", "Button_Agg", this);
+    Button_Agg = core::MakeButton(this, "Button_Agg", "Aggiungi");
     Button_Agg->setToolTip("Aggiunge le righe presenti in tabella al dettaglio del documento");
-    BitBtn_Help = NewButton("Help", "BitBtn_Help", this);
-    BitBtn_Chiudi = NewButton("Chiudi", "BitBtn_Chiudi", this);
+    BitBtn_Help = core::MakeButton(this, "BitBtn_Help", "Help");
+    BitBtn_Chiudi = core::MakeButton(this, "BitBtn_Chiudi", "Chiudi");
     buttons->addWidget(BitBtn3);
     buttons->addStretch();
     for (QPushButton* b : {Button_Sost, Button_Agg, BitBtn_Help, BitBtn_Chiudi}) buttons->addWidget(b);

@@ -1,10 +1,6 @@
 #include "einvoice/ui/einvoice_widgets.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVariant>
 
@@ -14,36 +10,10 @@ namespace einvoice {
 
 QString Q(const std::string& cp1252) { return platform::ToQt(cp1252); }
 
-QPushButton* NewButton(QWidget* parent, const char* name, const std::string& caption, const std::string& hint) {
-    auto* b = new QPushButton(Q(caption), parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (!hint.empty()) b->setToolTip(Q(hint));
-    return b;
-}
-
-QCheckBox* NewCheck(QWidget* parent, const char* name, const std::string& caption) {
-    auto* c = new QCheckBox(Q(caption), parent);
-    c->setObjectName(name);
-    return c;
-}
-
 QRadioButton* NewRadio(QWidget* parent, const char* name, const std::string& caption) {
     auto* r = new QRadioButton(Q(caption), parent);
     r->setObjectName(name);
     return r;
-}
-
-QLineEdit* NewEdit(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
-QLabel* NewLabel(QWidget* parent, const char* name, const std::string& caption) {
-    auto* l = new QLabel(Q(caption), parent);
-    l->setObjectName(name);
-    return l;
 }
 
 QComboBox* NewCombo(QWidget* parent, const char* name, bool editable) {

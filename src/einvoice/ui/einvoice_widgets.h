@@ -1,25 +1,20 @@
 #pragma once
-// Small builders shared by the e-invoice windows: every control gets its name as objectName (tests
-// and the help pages find it by that name) and Windows-1252 captions.
+// What the e-invoice windows add to the window kit (core/ui/window_kit.h, whose builders they use for
+// buttons, checks, edits and labels): radio buttons and combos built the same way (named for the tests
+// and the help pages, Windows-1252 captions) and the block number a data control carries.
 #include <QString>
 #include <string>
 
-class QCheckBox;
+#include "core/ui/window_kit.h"
+
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QWidget;
 
 namespace einvoice {
 
 QString Q(const std::string& cp1252);
-QPushButton* NewButton(QWidget* parent, const char* name, const std::string& caption, const std::string& hint = {});
-QCheckBox* NewCheck(QWidget* parent, const char* name, const std::string& caption);
 QRadioButton* NewRadio(QWidget* parent, const char* name, const std::string& caption);
-QLineEdit* NewEdit(QWidget* parent, const char* name);
-QLabel* NewLabel(QWidget* parent, const char* name, const std::string& caption);
 QComboBox* NewCombo(QWidget* parent, const char* name, bool editable);
 
 // The FatturaPA block number of a data control (its tag: 2111 for 2.1.1.1) selects its help page and

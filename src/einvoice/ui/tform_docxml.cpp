@@ -54,7 +54,7 @@ QFrame* NewPanel(QWidget* parent, const char* name) {
 
 QPushButton* SmallButton(QWidget* parent, const std::string& name, const std::string& caption,
                          const std::string& hint) {
-    QPushButton* b = NewButton(parent, name.c_str(), caption, hint);
+    QPushButton* b = core::MakeNonDefaultButton(parent, name.c_str(), caption, hint);
     b->setFixedWidth(26);
     return b;
 }
@@ -107,11 +107,11 @@ TFormDocXml::TFormDocXml(QWidget* parent) : QDialog(parent) {
 
 QLineEdit* TFormDocXml::DataEdit(QWidget* parent, const char* name, std::string EInvoiceFormData::*member, int tag,
                                  const std::string& label, QLabel** labelOut) {
-    QLineEdit* e = NewEdit(parent, name);
+    QLineEdit* e = core::MakeEdit(parent, name);
     if (member) m_texts.push_back({e, member});
     if (tag > 0) SetTag(e, tag);
     if (!label.empty()) {
-        QLabel* l = NewLabel(parent, ("Label_" + std::string(name)).c_str(), label);
+        QLabel* l = core::MakeLabel(parent, ("Label_" + std::string(name)).c_str(), label);
         l->setBuddy(e);
         if (tag > 0) SetTag(l, tag);
         if (labelOut) *labelOut = l;
@@ -122,7 +122,7 @@ QLineEdit* TFormDocXml::DataEdit(QWidget* parent, const char* name, std::string 
 
 QCheckBox* TFormDocXml::DataCheck(QWidget* parent, const char* name, bool EInvoiceFormData::*member,
                                   const std::string& caption, int tag) {
-    QCheckBox* c = NewCheck(parent, name, caption);
+    QCheckBox* c = core::MakeCheck(parent, name, caption);
     if (member) m_flags.push_back({c, member});
     if (tag > 0) SetTag(c, tag);
     c->installEventFilter(this);
@@ -184,10 +184,10 @@ void TFormDocXml::BuildPages() {
         Memo_Err->setLineWrapMode(QPlainTextEdit::NoWrap);
         v->addWidget(Memo_Err, 1);
         QHBoxLayout* row = Row(v);
-        Button3 = NewButton(TabSheet2_Err, "Button3", "Visualizza Specifiche Tecniche");
-        Button4 = NewButton(TabSheet2_Err, "Button4", "Stampa");
-        Button_Mitt = NewButton(TabSheet2_Err, "Button_Mitt", "Visualizza Dati Mittente");
-        CheckBox_VsPgStr = NewCheck(TabSheet2_Err, "CheckBox_VsPgStr", "Vis. pagina Strumenti");
+        Button3 = core::MakeNonDefaultButton(TabSheet2_Err, "Button3", "Visualizza Specifiche Tecniche");
+        Button4 = core::MakeNonDefaultButton(TabSheet2_Err, "Button4", "Stampa");
+        Button_Mitt = core::MakeNonDefaultButton(TabSheet2_Err, "Button_Mitt", "Visualizza Dati Mittente");
+        CheckBox_VsPgStr = core::MakeCheck(TabSheet2_Err, "CheckBox_VsPgStr", "Vis. pagina Strumenti");
         for (QWidget* w : {static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button4),
                            static_cast<QWidget*>(Button_Mitt), static_cast<QWidget*>(CheckBox_VsPgStr)})
             row->addWidget(w);
@@ -202,15 +202,15 @@ void TFormDocXml::BuildPages() {
         JvTreeView1->setUniformRowHeights(true);
         v->addWidget(JvTreeView1, 1);
         QHBoxLayout* row = Row(v);
-        Label_Xml = NewLabel(TabSheet3_Xml, "Label_Xml", "");
-        Edit_nfXml1 = NewEdit(TabSheet3_Xml, "Edit_nfXml1");
+        Label_Xml = core::MakeLabel(TabSheet3_Xml, "Label_Xml", "");
+        Edit_nfXml1 = core::MakeEdit(TabSheet3_Xml, "Edit_nfXml1");
         Edit_nfXml1->setReadOnly(true);
-        Button_copy = NewButton(TabSheet3_Xml, "Button_copy", "Copia percorso file Xml");
-        CheckBox5 = NewCheck(TabSheet3_Xml, "CheckBox5", "Espandi");
+        Button_copy = core::MakeNonDefaultButton(TabSheet3_Xml, "Button_copy", "Copia percorso file Xml");
+        CheckBox5 = core::MakeCheck(TabSheet3_Xml, "CheckBox5", "Espandi");
         CheckBox5->setChecked(true);
         CheckBox1 =
-            NewCheck(TabSheet3_Xml, "CheckBox1", "Creare una copia visualizzabile della Fattura Elettronica (...Html)");
-        Button1x = NewButton(TabSheet3_Xml, "Button1x", "Leggi ");
+            core::MakeCheck(TabSheet3_Xml, "CheckBox1", "Creare una copia visualizzabile della Fattura Elettronica (...Html)");
+        Button1x = core::MakeNonDefaultButton(TabSheet3_Xml, "Button1x", "Leggi ");
         Button1x->hide();
         row->addWidget(Label_Xml);
         row->addWidget(Edit_nfXml1, 1);
@@ -230,8 +230,8 @@ void TFormDocXml::BuildPages() {
         Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
         v->addWidget(Memo1, 1);
         QHBoxLayout* row = Row(v);
-        Button5 = NewButton(TabSheet5_Txt, "Button5", "Specifiche Tecniche");
-        Button6 = NewButton(TabSheet5_Txt, "Button6", "Stampa ");
+        Button5 = core::MakeNonDefaultButton(TabSheet5_Txt, "Button5", "Specifiche Tecniche");
+        Button6 = core::MakeNonDefaultButton(TabSheet5_Txt, "Button6", "Stampa ");
         auto* group = new QGroupBox(" Visualizza la riga ... ", TabSheet5_Txt);
         group->setObjectName("GroupBox_Riga");
         auto* g = new QHBoxLayout(group);
@@ -239,7 +239,7 @@ void TFormDocXml::BuildPages() {
         SpinEdit1->setObjectName("SpinEdit1");
         SpinEdit1->setRange(0, 99999999);
         SpinEdit1->setValue(1);
-        Label2 = NewLabel(group, "Label2", "");
+        Label2 = core::MakeLabel(group, "Label2", "");
         g->addWidget(SpinEdit1);
         g->addWidget(Label2, 1);
         row->addWidget(Button5);
@@ -249,16 +249,16 @@ void TFormDocXml::BuildPages() {
     // Bottom bar.
     auto* bar = new QHBoxLayout;
     top->addLayout(bar);
-    BitBtn1 = NewButton(this, "BitBtn1", "Crea doc. Xml");
-    Button_Dett = NewButton(this, "Button_Dett", "&Dettaglio");
-    Button_StXml = NewButton(this, "Button_StXml", "Anteprima");
-    Button_Salva = NewButton(this, "Button_Salva", "Salva doc.");
-    Button_ApriCart = NewButton(this, "Button_ApriCart", "Cartella");
-    Button_contr1 = NewButton(this, "Button_contr1", "Controlla Xml");
-    Button_Firma = NewButton(this, "Button_Firma", "Firma digitale");
-    JvXPButton4 = NewButton(this, "JvXPButton4", "Calcolatrice", "Calcolatrice");
-    BitBtn2 = NewButton(this, "BitBtn2", "Chiudi");
-    JvXPButton1 = NewButton(this, "JvXPButton1", "Help");
+    BitBtn1 = core::MakeNonDefaultButton(this, "BitBtn1", "Crea doc. Xml");
+    Button_Dett = core::MakeNonDefaultButton(this, "Button_Dett", "&Dettaglio");
+    Button_StXml = core::MakeNonDefaultButton(this, "Button_StXml", "Anteprima");
+    Button_Salva = core::MakeNonDefaultButton(this, "Button_Salva", "Salva doc.");
+    Button_ApriCart = core::MakeNonDefaultButton(this, "Button_ApriCart", "Cartella");
+    Button_contr1 = core::MakeNonDefaultButton(this, "Button_contr1", "Controlla Xml");
+    Button_Firma = core::MakeNonDefaultButton(this, "Button_Firma", "Firma digitale");
+    JvXPButton4 = core::MakeNonDefaultButton(this, "JvXPButton4", "Calcolatrice", "Calcolatrice");
+    BitBtn2 = core::MakeNonDefaultButton(this, "BitBtn2", "Chiudi");
+    JvXPButton1 = core::MakeNonDefaultButton(this, "JvXPButton1", "Help");
     for (QPushButton* b : {BitBtn1, Button_Dett, Button_StXml, Button_Salva, Button_ApriCart, Button_contr1,
                            Button_Firma, JvXPButton4})
         bar->addWidget(b);
@@ -269,7 +269,7 @@ void TFormDocXml::BuildPages() {
 
 void TFormDocXml::BuildDataPage() {
     auto* v = new QVBoxLayout(TabSheet1_Test);
-    Label19 = NewLabel(TabSheet1_Test, "Label19", "Dati aggiuntivi relativi al documento elettronico  ");
+    Label19 = core::MakeLabel(TabSheet1_Test, "Label19", "Dati aggiuntivi relativi al documento elettronico  ");
     v->addWidget(Label19);
     ScrollBox1 = new QScrollArea(TabSheet1_Test);
     ScrollBox1->setObjectName("ScrollBox1");
@@ -316,7 +316,7 @@ void TFormDocXml::BuildDataPage() {
     for (const Linked& l : linked) {
         QWidget* extra = nullptr;
         if (l.number == 217) {
-            Label_217 = NewLabel(Panel5_Test, "Label_217", "Riferimento alla fase dello stato di avanzamento");
+            Label_217 = core::MakeLabel(Panel5_Test, "Label_217", "Riferimento alla fase dello stato di avanzamento");
             extra = Label_217;
         }
         p->addWidget(BuildGridBlock(l.panel, *l.frame, *l.check, l.box, l.caption, *l.table, l.grid, l.columns, 0,
@@ -346,7 +346,7 @@ QWidget* TFormDocXml::BuildRecipientBlock() {
     QWidget* g = GroupBox4_Cess;
     auto* v = new QVBoxLayout(g);
     v->setSpacing(2);
-    Label_Cliente = NewLabel(g, "Label_Cliente", "");
+    Label_Cliente = core::MakeLabel(g, "Label_Cliente", "");
     QFont bold = Label_Cliente->font();
     bold.setBold(true);
     Label_Cliente->setFont(bold);
@@ -354,7 +354,7 @@ QWidget* TFormDocXml::BuildRecipientBlock() {
 
     QHBoxLayout* r1 = Row(v);
     Ed_CodUf1 = DataEdit(g, "Ed_CodUf1", &EInvoiceFormData::Ed_CodUf1, 114, "Codice Ufficio", &Label_CodUf1);
-    Button_IndPA = NewButton(g, "Button_IndPA", "...");
+    Button_IndPA = core::MakeNonDefaultButton(g, "Button_IndPA", "...");
     Button_IndPA->setFixedWidth(30);
     Ed_ProgrFile1 = DataEdit(g, "Ed_ProgrFile1", &EInvoiceFormData::Ed_ProgrFile1, 0, "Progressivo file");
     Ed_ProgrFile1->setToolTip(Q("Indica il progressivo univoco del file, di tipo alfanumerico e di lunghezza "
@@ -363,11 +363,11 @@ QWidget* TFormDocXml::BuildRecipientBlock() {
     Ed_NumInvio1 = DataEdit(g, "Ed_NumInvio1", &EInvoiceFormData::Ed_NumInvio1, 113, "Progressivo invio");
     Ed_NumInvio1->setReadOnly(true);
     SpeedButton_Ninv = SmallButton(g, "SpeedButton_Ninv", "P", "Ricalcola il progressivo di invio");
-    Label_Inv = NewLabel(g, "Label_Inv", "Invio");
+    Label_Inv = core::MakeLabel(g, "Label_Inv", "Invio");
     SpinEdit_Inv = new QSpinBox(g);
     SpinEdit_Inv->setObjectName("SpinEdit_Inv");
     SpinEdit_Inv->setRange(1, 30);
-    CheckBox_Altre6x = NewCheck(g, "CheckBox_Altre6x", "Altri ...");
+    CheckBox_Altre6x = core::MakeCheck(g, "CheckBox_Altre6x", "Altri ...");
     CheckBox_Altre6x->installEventFilter(this);
     r1->addWidget(Labelled(g, Label_CodUf1, Ed_CodUf1));
     r1->addWidget(Button_IndPA, 0, Qt::AlignBottom);
@@ -412,14 +412,14 @@ QWidget* TFormDocXml::BuildDocumentBlock() {
     // the usual fonts) is what tells.
     Cb_TipDoc4->setFixedWidth(Cb_TipDoc4->fontMetrics().averageCharWidth() * 32);
     Cbt_Divisa4 = DataTextCombo(g, "Cbt_Divisa4", &EInvoiceFormData::Cbt_Divisa4, {"EUR", "USD", "GBP", "CZK"}, 2112);
-    Label11 = NewLabel(g, "Label11", "Divisa");
+    Label11 = core::MakeLabel(g, "Label11", "Divisa");
     CheckBox_Art73 = DataCheck(g, "CheckBox_Art73", &EInvoiceFormData::CheckBox_Art73, "Art. 73", 21112);
     CheckBox_BolVirt = DataCheck(g, "CheckBox_BolVirt", &EInvoiceFormData::CheckBox_BolVirt, "Bollo Virtuale", 2116);
     Ed_21161 = DataEdit(g, "Ed_21161", &EInvoiceFormData::Ed_21161, 21161, "N.Bollo");
     Ed_21162 = DataEdit(g, "Ed_21162", &EInvoiceFormData::Ed_21162, 21162, "Importo Bollo");
-    CheckBox_AltriDoc = NewCheck(g, "CheckBox_AltriDoc", "Altri ...");
+    CheckBox_AltriDoc = core::MakeCheck(g, "CheckBox_AltriDoc", "Altri ...");
     CheckBox_AltriDoc->installEventFilter(this);
-    r1->addWidget(Labelled(g, NewLabel(g, "Label_TipDoc4", "Tipo Documento"), Cb_TipDoc4));
+    r1->addWidget(Labelled(g, core::MakeLabel(g, "Label_TipDoc4", "Tipo Documento"), Cb_TipDoc4));
     r1->addWidget(Labelled(g, Label11, Cbt_Divisa4));
     r1->addWidget(CheckBox_Art73, 0, Qt::AlignBottom);
     r1->addWidget(CheckBox_BolVirt, 0, Qt::AlignBottom);
@@ -455,18 +455,18 @@ QWidget* TFormDocXml::BuildWithholdingBlock() {
     QWidget* g = Panel_RitAcc;
     auto* v = new QVBoxLayout(g);
     QHBoxLayout* r1 = Row(v);
-    Label7 = NewLabel(g, "Label7", "Tipo Ritenuta");
+    Label7 = core::MakeLabel(g, "Label7", "Tipo Ritenuta");
     Cb_TipRit4 = DataCombo(g, "Cb_TipRit4", &EInvoiceFormData::Cb_TipRit4, WithholdingTypeItems, 21151);
-    Label8 = NewLabel(g, "Label8", "Causale Pagamento");
+    Label8 = core::MakeLabel(g, "Label8", "Causale Pagamento");
     Cb_CasPag4 = DataCombo(g, "Cb_CasPag4", &EInvoiceFormData::Cb_CasPag4, PaymentReasonItems, 21154);
     Cb_CasPag4->setMaximumWidth(380);
     r1->addWidget(Labelled(g, Label7, Cb_TipRit4));
     r1->addWidget(Labelled(g, Label8, Cb_CasPag4), 1);
     QHBoxLayout* r2 = Row(v);
-    Label9 = NewLabel(g, "Label9", "Tipo Cassa");
+    Label9 = core::MakeLabel(g, "Label9", "Tipo Cassa");
     Cb_TpCas4 = DataCombo(g, "Cb_TpCas4", &EInvoiceFormData::Cb_TpCas4, PensionFundTypeItems, 21171);
     Cb_TpCas4->setMaximumWidth(380);
-    Label10 = NewLabel(g, "Label10", "Natura");
+    Label10 = core::MakeLabel(g, "Label10", "Natura");
     Cb_EsCas4 = DataCombo(g, "Cb_EsCas4", &EInvoiceFormData::Cb_EsCas4, ExemptionNatureItems, 21176);
     Ed_RifAmm4 = DataEdit(g, "Ed_RifAmm4", &EInvoiceFormData::Ed_RifAmm4, 21177, "Riferimento Amministrazione");
     r2->addWidget(Labelled(g, Label9, Cb_TpCas4), 1);
@@ -507,7 +507,7 @@ QFrame* TFormDocXml::BuildGridBlock(const char* panel, QFrame*& frame, QCheckBox
     auto* v = new QVBoxLayout(frame);
     v->setContentsMargins(4, 2, 4, 2);
     v->setSpacing(2);
-    box = NewCheck(frame, boxName, caption);
+    box = core::MakeCheck(frame, boxName, caption);
     box->installEventFilter(this);
     SetTag(box, gridNumber);
     v->addWidget(box);
@@ -653,12 +653,12 @@ QWidget* TFormDocXml::BuildPaymentBlock() {
     QHBoxLayout* r1 = Row(gv);
     Cb_TipoPag6 = DataCombo(g, "Cb_TipoPag6", &EInvoiceFormData::Cb_TipoPag6, PaymentTermsItems, 241);
     Cb_CondPag6 = DataCombo(g, "Cb_CondPag6", &EInvoiceFormData::Cb_CondPag6, PaymentMethodItems, 2422);
-    CheckBox_Riporta = NewCheck(g, "CheckBox_Riporta", "riporta");
+    CheckBox_Riporta = core::MakeCheck(g, "CheckBox_Riporta", "riporta");
     CheckBox_Riporta->setToolTip("Riporta la modalit\xE0 scelta nella riga attiva della tabella dei pagamenti");
-    Button_242c = NewButton(g, "Button_242c", "Importa scadenze",
+    Button_242c = core::MakeNonDefaultButton(g, "Button_242c", "Importa scadenze",
                             "Importa le scadenze e i relativi importi presenti sul documento attivo");
-    r1->addWidget(Labelled(g, NewLabel(g, "Label_TipoPag6", "Condizioni di pagamento"), Cb_TipoPag6));
-    r1->addWidget(Labelled(g, NewLabel(g, "Label_CondPag6", "Modalit\xE0 di pagamento"), Cb_CondPag6));
+    r1->addWidget(Labelled(g, core::MakeLabel(g, "Label_TipoPag6", "Condizioni di pagamento"), Cb_TipoPag6));
+    r1->addWidget(Labelled(g, core::MakeLabel(g, "Label_CondPag6", "Modalit\xE0 di pagamento"), Cb_CondPag6));
     r1->addWidget(CheckBox_Riporta, 0, Qt::AlignBottom);
     r1->addWidget(Button_242c, 0, Qt::AlignBottom);
     r1->addStretch(1);
@@ -673,20 +673,20 @@ QWidget* TFormDocXml::BuildLineOptionsBlock() {
     QWidget* g = Panel_Dett;
     auto* v = new QVBoxLayout(g);
     v->setContentsMargins(4, 2, 4, 2);
-    CheckBox_Dett = NewCheck(g, "CheckBox_Dett", "Nel dettaglio documento ... ");
+    CheckBox_Dett = core::MakeCheck(g, "CheckBox_Dett", "Nel dettaglio documento ... ");
     CheckBox_Dett->installEventFilter(this);
     v->addWidget(CheckBox_Dett);
     QHBoxLayout* r1 = Row(v);
     Cb_EsigIva5 = DataCombo(g, "Cb_EsigIva5", &EInvoiceFormData::Cb_EsigIva5, VatChargeabilityItems, 22227);
     CheckBox_CodArt5 = DataCheck(g, "CheckBox_CodArt5", &EInvoiceFormData::CheckBox_CodArt5,
                                  "Riportare il codice articolo", 2213);
-    Label_TipCod5 = NewLabel(g, "Label_TipCod5", "Tipo codice");
+    Label_TipCod5 = core::MakeLabel(g, "Label_TipCod5", "Tipo codice");
     Cbt_TipCod5 =
         DataTextCombo(g, "Cbt_TipCod5", &EInvoiceFormData::Cbt_TipCod5, {"TARIC", "CPV", "EAN", "SSC"}, 22131);
     Ed_Rif_22115 = DataEdit(g, "Ed_Rif_22115", &EInvoiceFormData::Ed_Rif_22115, 22115, "Riferimento Amministrazione",
                             &Label35);
     Label35->setObjectName("Label35");
-    r1->addWidget(Labelled(g, NewLabel(g, "Label_EsigIva5", "Esigibilit\xE0 IVA"), Cb_EsigIva5));
+    r1->addWidget(Labelled(g, core::MakeLabel(g, "Label_EsigIva5", "Esigibilit\xE0 IVA"), Cb_EsigIva5));
     r1->addWidget(CheckBox_CodArt5, 0, Qt::AlignBottom);
     r1->addWidget(Labelled(g, Label_TipCod5, Cbt_TipCod5));
     r1->addWidget(Labelled(g, Label35, Ed_Rif_22115), 1);
@@ -701,7 +701,7 @@ QWidget* TFormDocXml::BuildAttachmentBlock() {
     v->addWidget(CheckBox_25);
     QVBoxLayout* buttons = AddRowGrid(Panel_25, v, StringGrid_25, "StringGrid_25", 3, 5, 0, "25",
                                       kAddRow | kClearAll | kClearRow | kValueTable | kFitColumns);
-    Button_25_Sel = NewButton(Panel_25, "Button_25_Sel", "File...", "Sceglie il file da allegare nella riga attiva");
+    Button_25_Sel = core::MakeNonDefaultButton(Panel_25, "Button_25_Sel", "File...", "Sceglie il file da allegare nella riga attiva");
     buttons->addWidget(Button_25_Sel);
     buttons->addStretch(1);
     return Panel_25;
@@ -751,22 +751,22 @@ QWidget* TFormDocXml::BuildParameterBlock() {
     auto* v = new QVBoxLayout(g);
     v->setContentsMargins(4, 2, 4, 2);
     v->setSpacing(1);
-    CheckBox_Parm = NewCheck(g, "CheckBox_Parm", "Parametri ...");
+    CheckBox_Parm = core::MakeCheck(g, "CheckBox_Parm", "Parametri ...");
     CheckBox_Parm->installEventFilter(this);
-    CheckBox1_Parm = NewCheck(g, "CheckBox1_Parm",
+    CheckBox1_Parm = core::MakeCheck(g, "CheckBox1_Parm",
                               "Mantenere le attuali tabelle (Acquisti, Contratto, Convenzione) anche per i successivi "
                               "documenti inseriti");
-    CheckBox2_Parm = NewCheck(g, "CheckBox2_Parm",
+    CheckBox2_Parm = core::MakeCheck(g, "CheckBox2_Parm",
                               "Mantenere l\x92"
                               "attuale tabella dei Pagamenti anche per i successivi documenti inseriti");
-    CheckBox3_Parm = NewCheck(g, "CheckBox3_Parm",
+    CheckBox3_Parm = core::MakeCheck(g, "CheckBox3_Parm",
                               "Riporta nella fattura elettronica anche le righe dettaglio con la sola descrizione");
-    CheckBox4_Parm = NewCheck(g, "CheckBox4_Parm",
+    CheckBox4_Parm = core::MakeCheck(g, "CheckBox4_Parm",
                               "Accorpa nella fattura elettronica le righe dettaglio con la sola descrizione");
-    CheckBox5_Parm = NewCheck(g, "CheckBox5_Parm",
+    CheckBox5_Parm = core::MakeCheck(g, "CheckBox5_Parm",
                               "Per indicare lo sconto nel dettaglio del doc. XML utilizzare la percentuale invece "
                               "dell'importo");
-    BitBtn_Parm = NewButton(g, "BitBtn_Parm", "Salva Dati Fattura PA in Default");
+    BitBtn_Parm = core::MakeNonDefaultButton(g, "BitBtn_Parm", "Salva Dati Fattura PA in Default");
     for (QWidget* w : {static_cast<QWidget*>(CheckBox_Parm), static_cast<QWidget*>(CheckBox1_Parm),
                        static_cast<QWidget*>(CheckBox2_Parm), static_cast<QWidget*>(CheckBox3_Parm),
                        static_cast<QWidget*>(CheckBox4_Parm), static_cast<QWidget*>(CheckBox5_Parm)})

@@ -94,9 +94,9 @@ TFormIndcPA::TFormIndcPA(QWidget* parent) : QDialog(parent) {
     auto* group = new QGroupBox(" Codice Fiscale Ente ", this);
     group->setObjectName("GroupBox1");
     auto* g = new QHBoxLayout(group);
-    Edit1 = NewEdit(group, "Edit1");
-    Button_Ric = NewButton(group, "Button_Ric", "Ricerca");
-    Label1 = NewLabel(group, "Label1", "");
+    Edit1 = core::MakeEdit(group, "Edit1");
+    Button_Ric = core::MakeNonDefaultButton(group, "Button_Ric", "Ricerca");
+    Label1 = core::MakeLabel(group, "Label1", "");
     g->addWidget(Edit1);
     g->addWidget(Button_Ric);
     g->addWidget(Label1, 1);
@@ -119,10 +119,10 @@ TFormIndcPA::TFormIndcPA(QWidget* parent) : QDialog(parent) {
     v->addWidget(StringGrid1, 1);
     auto* bar = new QHBoxLayout;
     v->addLayout(bar);
-    BitBtn1 = NewButton(this, "BitBtn1", "Riporta");
-    Button_trov = NewButton(this, "Button_trov", "Tova");
-    Button_succ = NewButton(this, "Button_succ", "Trova succ.");
-    BitBtn2 = NewButton(this, "BitBtn2", "Chiudi");
+    BitBtn1 = core::MakeNonDefaultButton(this, "BitBtn1", "Riporta");
+    Button_trov = core::MakeNonDefaultButton(this, "Button_trov", "Tova");
+    Button_succ = core::MakeNonDefaultButton(this, "Button_succ", "Trova succ.");
+    BitBtn2 = core::MakeNonDefaultButton(this, "BitBtn2", "Chiudi");
     bar->addWidget(BitBtn1);
     bar->addWidget(Button_trov);
     bar->addWidget(Button_succ);

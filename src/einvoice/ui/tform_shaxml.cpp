@@ -140,14 +140,14 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
     // Documents page.
     {
         auto* p = new QVBoxLayout(TabSheet1);
-        Edit_Anno = NewEdit(TabSheet1, "Edit_Anno");
+        Edit_Anno = core::MakeEdit(TabSheet1, "Edit_Anno");
         Edit_Anno->setMaximumWidth(70);
-        CheckBox_Tutti = NewCheck(TabSheet1, "CheckBox_Tutti", "tutti");
+        CheckBox_Tutti = core::MakeCheck(TabSheet1, "CheckBox_Tutti", "tutti");
         CheckBox_Tutti->setChecked(true);
-        Edit_DaN = NewEdit(TabSheet1, "Edit_DaN");
-        Edit_AN = NewEdit(TabSheet1, "Edit_AN");
-        auto* labelDa = NewLabel(TabSheet1, "Label_DaN", "da N.");
-        auto* labelA = NewLabel(TabSheet1, "Label_AN", "a N.");
+        Edit_DaN = core::MakeEdit(TabSheet1, "Edit_DaN");
+        Edit_AN = core::MakeEdit(TabSheet1, "Edit_AN");
+        auto* labelDa = core::MakeLabel(TabSheet1, "Label_DaN", "da N.");
+        auto* labelA = core::MakeLabel(TabSheet1, "Label_AN", "a N.");
         connect(CheckBox_Tutti, &QCheckBox::toggled, labelDa, [labelDa, labelA, this](bool all) {
             for (QWidget* w : {static_cast<QWidget*>(labelDa), static_cast<QWidget*>(labelA),
                                static_cast<QWidget*>(Edit_DaN), static_cast<QWidget*>(Edit_AN)})
@@ -157,7 +157,7 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
         for (QWidget* w : {static_cast<QWidget*>(labelDa), static_cast<QWidget*>(labelA),
                            static_cast<QWidget*>(Edit_DaN), static_cast<QWidget*>(Edit_AN)})
             w->setVisible(false);
-        p->addLayout(Row({NewLabel(TabSheet1, "Label_Anno", "Anno"), Edit_Anno, CheckBox_Tutti, labelDa, Edit_DaN,
+        p->addLayout(Row({core::MakeLabel(TabSheet1, "Label_Anno", "Anno"), Edit_Anno, CheckBox_Tutti, labelDa, Edit_DaN,
                           labelA, Edit_AN}));
         RadioButton_PiuBoll = NewRadio(TabSheet1, "RadioButton_PiuBoll", "Pi\xF9 bollettari");
         RadioButton_Boll = NewRadio(TabSheet1, "RadioButton_Boll", "Bollettario");
@@ -171,15 +171,15 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
         CheckListBox_Boll->setMaximumHeight(90);
         (new QVBoxLayout(GroupBox_Boll))->addWidget(CheckListBox_Boll);
         p->addWidget(GroupBox_Boll);
-        CheckBox_Lotto = NewCheck(TabSheet1, "CheckBox_Lotto", "Lotto");
+        CheckBox_Lotto = core::MakeCheck(TabSheet1, "CheckBox_Lotto", "Lotto");
         SpinEdit_Lotto = NewSpin(TabSheet1, "SpinEdit_Lotto", kMinBatchNumber, kMaxBatchNumber);
         SpinEdit_Lotto->setValue(1);
         SpinEdit_Lotto->hide();
-        CheckBox_SoloEl = NewCheck(TabSheet1, "CheckBox_SoloEl", "solo Fatture El.");
+        CheckBox_SoloEl = core::MakeCheck(TabSheet1, "CheckBox_SoloEl", "solo Fatture El.");
         CheckBox_SoloEl->setChecked(true);
-        Button_Ricerca = NewButton(TabSheet1, "Button_Ricerca", "Ricerca ");
+        Button_Ricerca = core::MakeNonDefaultButton(TabSheet1, "Button_Ricerca", "Ricerca ");
         p->addLayout(Row({CheckBox_Lotto, SpinEdit_Lotto, CheckBox_SoloEl, Button_Ricerca}));
-        Label_Avviso = NewLabel(TabSheet1, "Label_Avviso", "");
+        Label_Avviso = core::MakeLabel(TabSheet1, "Label_Avviso", "");
         Label_Avviso->setStyleSheet("color: red; font-weight: bold");
         Label_Avviso->hide();
         p->addWidget(Label_Avviso);
@@ -205,23 +205,23 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
         auto* p = new QVBoxLayout(TabSheet2);
         Memo_Rapporto = NewPage(TabSheet2, "Memo_Rapporto");
         p->addWidget(Memo_Rapporto, 1);
-        Edit_Produttore = NewEdit(TabSheet2, "Edit_Produttore");
-        p->addLayout(Row({NewLabel(TabSheet2, "Label_Produttore", "Produttore"), Edit_Produttore}, false));
-        Edit_DataCreaz = NewEdit(TabSheet2, "Edit_DataCreaz");
-        Button_DataCreaz = NewButton(TabSheet2, "Button_DataCreaz", "...", "Consente l\x92inserimento facilitato della data");
-        Button_OraAttuale = NewButton(TabSheet2, "Button_OraAttuale", "Adesso",
+        Edit_Produttore = core::MakeEdit(TabSheet2, "Edit_Produttore");
+        p->addLayout(Row({core::MakeLabel(TabSheet2, "Label_Produttore", "Produttore"), Edit_Produttore}, false));
+        Edit_DataCreaz = core::MakeEdit(TabSheet2, "Edit_DataCreaz");
+        Button_DataCreaz = core::MakeNonDefaultButton(TabSheet2, "Button_DataCreaz", "...", "Consente l\x92inserimento facilitato della data");
+        Button_OraAttuale = core::MakeNonDefaultButton(TabSheet2, "Button_OraAttuale", "Adesso",
                                       "Inizializza i campi Data, Ore e Minuti di Creazione con la data e l\x92orario "
                                       "rilevati sul computer");
         SpinEdit_Ora = NewSpin(TabSheet2, "SpinEdit_Ora", 0, 23);
         SpinEdit_Min = NewSpin(TabSheet2, "SpinEdit_Min", 0, 59);
-        p->addLayout(Row({NewLabel(TabSheet2, "Label_DataCreaz", "Data di Creazione"), Edit_DataCreaz,
-                          Button_DataCreaz, NewLabel(TabSheet2, "Label_Ora", "Ora"), SpinEdit_Ora,
-                          NewLabel(TabSheet2, "Label_Min", "Min"), SpinEdit_Min, Button_OraAttuale}));
-        Edit_NomeRapporto = NewEdit(TabSheet2, "Edit_NomeRapporto");
-        Button_SelRapporto = NewButton(TabSheet2, "Button_SelRapporto", "...");
-        Button_VisRapporto = NewButton(TabSheet2, "Button_VisRapporto", "Visualizza");
-        Button_CreaRapporto = NewButton(TabSheet2, "Button_CreaRapporto", "Crea Rapporto ");
-        p->addLayout(Row({NewLabel(TabSheet2, "Label_NomeRapporto", "Nome file Rapporto di Versamento"),
+        p->addLayout(Row({core::MakeLabel(TabSheet2, "Label_DataCreaz", "Data di Creazione"), Edit_DataCreaz,
+                          Button_DataCreaz, core::MakeLabel(TabSheet2, "Label_Ora", "Ora"), SpinEdit_Ora,
+                          core::MakeLabel(TabSheet2, "Label_Min", "Min"), SpinEdit_Min, Button_OraAttuale}));
+        Edit_NomeRapporto = core::MakeEdit(TabSheet2, "Edit_NomeRapporto");
+        Button_SelRapporto = core::MakeNonDefaultButton(TabSheet2, "Button_SelRapporto", "...");
+        Button_VisRapporto = core::MakeNonDefaultButton(TabSheet2, "Button_VisRapporto", "Visualizza");
+        Button_CreaRapporto = core::MakeNonDefaultButton(TabSheet2, "Button_CreaRapporto", "Crea Rapporto ");
+        p->addLayout(Row({core::MakeLabel(TabSheet2, "Label_NomeRapporto", "Nome file Rapporto di Versamento"),
                           Edit_NomeRapporto, Button_SelRapporto, Button_VisRapporto, Button_CreaRapporto},
                          false));
     }
@@ -230,39 +230,39 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
         auto* p = new QVBoxLayout(TabSheet3);
         Memo_Indice = NewPage(TabSheet3, "Memo_Indice");
         p->addWidget(Memo_Indice, 1);
-        Edit_NomeIndice = NewEdit(TabSheet3, "Edit_NomeIndice");
-        Button_SelIndice = NewButton(TabSheet3, "Button_SelIndice", "...");
-        Button_VisIndice = NewButton(TabSheet3, "Button_VisIndice", "Visualizza");
-        p->addLayout(Row({NewLabel(TabSheet3, "Label_NomeIndice", "Nome file Indice Pacchetto di Archiviazione"),
+        Edit_NomeIndice = core::MakeEdit(TabSheet3, "Edit_NomeIndice");
+        Button_SelIndice = core::MakeNonDefaultButton(TabSheet3, "Button_SelIndice", "...");
+        Button_VisIndice = core::MakeNonDefaultButton(TabSheet3, "Button_VisIndice", "Visualizza");
+        p->addLayout(Row({core::MakeLabel(TabSheet3, "Label_NomeIndice", "Nome file Indice Pacchetto di Archiviazione"),
                           Edit_NomeIndice, Button_SelIndice, Button_VisIndice},
                          false));
-        CheckBox_IndiceXml = NewCheck(TabSheet3, "CheckBox_IndiceXml", "File Indice in Xml");
-        Edit_DataChiusura = NewEdit(TabSheet3, "Edit_DataChiusura");
-        p->addLayout(Row({CheckBox_IndiceXml, NewLabel(TabSheet3, "Label_DataChiusura", "Data chiusura"),
+        CheckBox_IndiceXml = core::MakeCheck(TabSheet3, "CheckBox_IndiceXml", "File Indice in Xml");
+        Edit_DataChiusura = core::MakeEdit(TabSheet3, "Edit_DataChiusura");
+        p->addLayout(Row({CheckBox_IndiceXml, core::MakeLabel(TabSheet3, "Label_DataChiusura", "Data chiusura"),
                           Edit_DataChiusura}));
         GroupBox_Agent = new QGroupBox(" Responsabile della Conservazione (Agent) ", TabSheet3);
         GroupBox_Agent->setObjectName("GroupBox_Agent");
         auto* g = new QGridLayout(GroupBox_Agent);
-        Edit_Ente = NewEdit(GroupBox_Agent, "Edit_Ente");
-        Edit_Nome = NewEdit(GroupBox_Agent, "Edit_Nome");
-        Edit_Cognome = NewEdit(GroupBox_Agent, "Edit_Cognome");
-        CheckBox_Persona = NewCheck(GroupBox_Agent, "CheckBox_Persona", "Persona Fisica");
-        g->addWidget(NewLabel(GroupBox_Agent, "Label_Ente", "Denominazione Ente"), 0, 0);
+        Edit_Ente = core::MakeEdit(GroupBox_Agent, "Edit_Ente");
+        Edit_Nome = core::MakeEdit(GroupBox_Agent, "Edit_Nome");
+        Edit_Cognome = core::MakeEdit(GroupBox_Agent, "Edit_Cognome");
+        CheckBox_Persona = core::MakeCheck(GroupBox_Agent, "CheckBox_Persona", "Persona Fisica");
+        g->addWidget(core::MakeLabel(GroupBox_Agent, "Label_Ente", "Denominazione Ente"), 0, 0);
         g->addWidget(Edit_Ente, 0, 1, 1, 3);
-        g->addWidget(NewLabel(GroupBox_Agent, "Label_Nome", "Nome"), 1, 0);
+        g->addWidget(core::MakeLabel(GroupBox_Agent, "Label_Nome", "Nome"), 1, 0);
         g->addWidget(Edit_Nome, 1, 1);
-        g->addWidget(NewLabel(GroupBox_Agent, "Label_Cognome", "Cognome"), 1, 2);
+        g->addWidget(core::MakeLabel(GroupBox_Agent, "Label_Cognome", "Cognome"), 1, 2);
         g->addWidget(Edit_Cognome, 1, 3);
         g->addWidget(CheckBox_Persona, 2, 0, 1, 2);
         p->addWidget(GroupBox_Agent);
-        Button_CreaIndice = NewButton(TabSheet3, "Button_CreaIndice", "Crea Indice PdA");
-        Button_FirmaIndice = NewButton(TabSheet3, "Button_FirmaIndice", "Firma Indice");
-        Button_MarcaIndice = NewButton(TabSheet3, "Button_MarcaIndice", "Marca Temporale");
-        Button_ArchiviaIndice = NewButton(TabSheet3, "Button_ArchiviaIndice", "Archivia Indice");
+        Button_CreaIndice = core::MakeNonDefaultButton(TabSheet3, "Button_CreaIndice", "Crea Indice PdA");
+        Button_FirmaIndice = core::MakeNonDefaultButton(TabSheet3, "Button_FirmaIndice", "Firma Indice");
+        Button_MarcaIndice = core::MakeNonDefaultButton(TabSheet3, "Button_MarcaIndice", "Marca Temporale");
+        Button_ArchiviaIndice = core::MakeNonDefaultButton(TabSheet3, "Button_ArchiviaIndice", "Archivia Indice");
         p->addLayout(Row({Button_CreaIndice, Button_FirmaIndice, Button_MarcaIndice, Button_ArchiviaIndice}));
-        Edit_FileValidazione = NewEdit(TabSheet3, "Edit_FileValidazione");
+        Edit_FileValidazione = core::MakeEdit(TabSheet3, "Edit_FileValidazione");
         Edit_FileValidazione->setReadOnly(true);
-        p->addLayout(Row({NewLabel(TabSheet3, "Label_FileValidazione", "File contenente la validazione temporale"),
+        p->addLayout(Row({core::MakeLabel(TabSheet3, "Label_FileValidazione", "File contenente la validazione temporale"),
                           Edit_FileValidazione},
                          false));
     }
@@ -276,17 +276,17 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
         RichEdit_Manuale->setReadOnly(true);
         (new QVBoxLayout(GroupBox_Manuale))->addWidget(RichEdit_Manuale);
         p->addWidget(GroupBox_Manuale, 1);
-        Button_ApriManuale = NewButton(TabSheet4, "Button_ApriManuale", "Apri Manuale");
-        CheckBox_ModAnteprima = NewCheck(TabSheet4, "CheckBox_ModAnteprima", "Modifica Anteprima");
-        Button_SalvaManuale = NewButton(TabSheet4, "Button_SalvaManuale", "Salva");
-        Button_StampaManuale = NewButton(TabSheet4, "Button_StampaManuale", "Stampa");
+        Button_ApriManuale = core::MakeNonDefaultButton(TabSheet4, "Button_ApriManuale", "Apri Manuale");
+        CheckBox_ModAnteprima = core::MakeCheck(TabSheet4, "CheckBox_ModAnteprima", "Modifica Anteprima");
+        Button_SalvaManuale = core::MakeNonDefaultButton(TabSheet4, "Button_SalvaManuale", "Salva");
+        Button_StampaManuale = core::MakeNonDefaultButton(TabSheet4, "Button_StampaManuale", "Stampa");
         p->addLayout(Row({Button_ApriManuale, CheckBox_ModAnteprima, Button_SalvaManuale, Button_StampaManuale}));
     }
     // Bottom bar.
-    Button_Chiudi = NewButton(this, "Button_Chiudi", "Chiudi");
-    Button_Cartella = NewButton(this, "Button_Cartella", "Cartella");
-    Button_Help = NewButton(this, "Button_Help", "Help");
-    Button_Avanti = NewButton(this, "Button_Avanti", "&Avanti");
+    Button_Chiudi = core::MakeNonDefaultButton(this, "Button_Chiudi", "Chiudi");
+    Button_Cartella = core::MakeNonDefaultButton(this, "Button_Cartella", "Cartella");
+    Button_Help = core::MakeNonDefaultButton(this, "Button_Help", "Help");
+    Button_Avanti = core::MakeNonDefaultButton(this, "Button_Avanti", "&Avanti");
     auto* bar = new QHBoxLayout;
     bar->addWidget(Button_Chiudi);
     bar->addWidget(Button_Cartella);

@@ -52,27 +52,27 @@ TFormTabGlo::TFormTabGlo(QWidget* parent) : QDialog(parent) {
 
     auto* bar = new QHBoxLayout;
     v->addLayout(bar);
-    BitBtn1 = NewButton(this, "BitBtn1", "OK");
-    BitBtn2 = NewButton(this, "BitBtn2", "Annulla");
-    BitBtn3 = NewButton(this, "BitBtn3", "Stampa");
-    Button1 = NewButton(this, "Button1", "Modifica");
-    BitBtn6 = NewButton(this, "BitBtn6", "Importa");
-    Button_Ordina = NewButton(this, "Button_Ordina", "Ordina");
-    Button_azz = NewButton(this, "Button_azz", "Azzera");
-    Button_Canc = NewButton(this, "Button_Canc", "Riga");
-    JvXPButton_su = NewButton(this, "JvXPButton_su", "Su", "Sposta in alto la riga attiva");
-    JvXPButton_giu = NewButton(this, "JvXPButton_giu", "Gi\xF9", "Sposta in basso la riga attiva");
+    BitBtn1 = core::MakeNonDefaultButton(this, "BitBtn1", "OK");
+    BitBtn2 = core::MakeNonDefaultButton(this, "BitBtn2", "Annulla");
+    BitBtn3 = core::MakeNonDefaultButton(this, "BitBtn3", "Stampa");
+    Button1 = core::MakeNonDefaultButton(this, "Button1", "Modifica");
+    BitBtn6 = core::MakeNonDefaultButton(this, "BitBtn6", "Importa");
+    Button_Ordina = core::MakeNonDefaultButton(this, "Button_Ordina", "Ordina");
+    Button_azz = core::MakeNonDefaultButton(this, "Button_azz", "Azzera");
+    Button_Canc = core::MakeNonDefaultButton(this, "Button_Canc", "Riga");
+    JvXPButton_su = core::MakeNonDefaultButton(this, "JvXPButton_su", "Su", "Sposta in alto la riga attiva");
+    JvXPButton_giu = core::MakeNonDefaultButton(this, "JvXPButton_giu", "Gi\xF9", "Sposta in basso la riga attiva");
     ComboBox_Ric = NewCombo(this, "ComboBox_Ric", true);
     ComboBox_Ric->setMinimumWidth(120);
-    JvXPButton_Ric = NewButton(this, "JvXPButton_Ric", "Trova succ.");
-    Edit_Cerca = NewEdit(this, "Edit_Cerca");
+    JvXPButton_Ric = core::MakeNonDefaultButton(this, "JvXPButton_Ric", "Trova succ.");
+    Edit_Cerca = core::MakeEdit(this, "Edit_Cerca");
     Edit_Cerca->setPlaceholderText("Cerca");
-    Button_ContRic = NewButton(this, "Button_ContRic", "Cerca");
-    CheckBox1 = NewCheck(this, "CheckBox1", "Integra");
+    Button_ContRic = core::MakeNonDefaultButton(this, "Button_ContRic", "Cerca");
+    CheckBox1 = core::MakeCheck(this, "CheckBox1", "Integra");
     CheckBox1->setToolTip(Q("Le celle vuote della riga scelta lasciano invariati i dati della tabella di partenza"));
-    CheckBox2 = NewCheck(this, "CheckBox2", "Colonne");
+    CheckBox2 = core::MakeCheck(this, "CheckBox2", "Colonne");
     CheckBox2->setChecked(true);
-    Label_Lung = NewLabel(this, "Label_Lung", "");
+    Label_Lung = core::MakeLabel(this, "Label_Lung", "");
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn1, BitBtn2, BitBtn3, Button1, BitBtn6, Button_Ordina,
                                                       Button_azz, Button_Canc, JvXPButton_su, JvXPButton_giu,
                                                       ComboBox_Ric, JvXPButton_Ric, Edit_Cerca, Button_ContRic,
