@@ -81,7 +81,7 @@ const Town kTowns[] = {{"Milano", "MI", "20121", "Lombardia"},   {"Roma", "RM", 
                        {"Bari", "BA", "70121", "Puglia"},         {"Palermo", "PA", "90133", "Sicilia"},
                        {"Verona", "VR", "37121", "Veneto"},       {"Reggio Emilia", "RE", "42121", "Emilia-Romagna"},
                        {"Castelnuovo di Sotto", "RE", "42024", "Emilia-Romagna"},
-                       {"Bolzano", "BZ", "39100", "Trentino-Alto Adige/S\xFCdtirol"}};
+                       {"Bolzano", "BZ", "39100", "Trentino-Alto Adige/S\xFC" "dtirol"}};
 const char* const kPayments[] = {"Bonifico bancario 30 gg d.f.", "Ri.Ba. 60 gg f.m.", "Rimessa diretta",
                                  "Bonifico bancario 60 gg d.f.f.m.", "Contanti"};
 const char* const kArticleWords[] = {"Vite", "Bullone", "Dado", "Rondella", "Tassello", "Chiodo", "Staffa", "Cerniera",
