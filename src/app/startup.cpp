@@ -175,11 +175,11 @@ void OpenProgramData() {
 
     LoadSharedLastValues();
     documents::LoadJournalNumbers(true);
+    if (MultiWorkstationEnabled) HoldPresence();
     if (MultiWorkstationEnabled && IsServerWorkstation) {
-        bool created = false;
-        for (int attempt = 0; attempt < 4 && !created; ++attempt) created = CreateSlotFile();
-        if (!created) QuitRequested = true;
-        ResetNamedLocks();
+        // A restart of the server never takes away the locks of the workstations still working.
+        const SharedLocksReset reset = ResetSharedLocks(4);
+        if (reset == SharedLocksReset::Failed || reset == SharedLocksReset::Cancelled) QuitRequested = true;
     }
     RefreshTodayAndFormatVersion();
     documents::StartYear = documents::CurrentDocumentYear = QDate::currentDate().year();

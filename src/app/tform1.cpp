@@ -179,9 +179,12 @@ void OpenActivityLog(const std::string& caption, int area) {
 void UnlockArchives() {
     using namespace core;
     if (!CheckModuleAccess(5, true, true) || !AskYesNo("Confermi sblocco archivi")) return;
-    if (CreateSlotFile()) {
-        ResetNamedLocks();
+    const SharedLocksReset reset = ResetSharedLocks(1);
+    if (reset == SharedLocksReset::Cancelled) return;
+    if (reset == SharedLocksReset::Done) {
         ShowInfo("Archivi multiutenza sbloccati");
+    } else if (reset == SharedLocksReset::KeptOthers) {
+        ShowInfo("Archivi multiutenza sbloccati, esclusi i blocchi delle postazioni collegate");
     } else {
         ReportError("Impossibile sbloccare gli archivi");
         if (AskQuitOnNetworkFailure()) {

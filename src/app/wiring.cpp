@@ -32,6 +32,7 @@
 #include "einvoice/ui/einvoice_entries.h"
 #include "printing/print_model.h"
 #include "printing/ui/printer_device.h"
+#include "printing/ui/printing_entries.h"
 
 namespace app {
 
@@ -149,6 +150,8 @@ void WireModules() {
     WireLinesSession();
     documents::LoadModelHeader2NamesHook = printing::LoadModelHeader2Names;
     printing::InstallPrinterDevice();
+    // "Salva e Stampa" and "Stampa" of the editing session open the document print window.
+    documents::EditorOutputs.OpenDocumentPrint = printing::OpenDocumentPrint;
     // The editor's fourth page is the e-invoice window; "Firma digitale" saves and opens the launcher.
     documents::EditorOutputs.OpenEInvoiceFormFromEditor = einvoice::OpenEInvoiceFormFromEditor;
     documents::EditorOutputs.OpenSignSendLauncher = [](uint8_t mode) { return einvoice::OpenSignSendLauncher(mode); };

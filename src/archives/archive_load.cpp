@@ -8,6 +8,7 @@
 
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
+#include "archives/structure_change.h"
 #include "archives/structure_files.h"
 #include "core/company_data.h"
 #include "core/last_values.h"
@@ -89,9 +90,6 @@ bool CompactionWanted(int total, int deleted) {
     return deleted > 70 && total < 10 * deleted;
 }
 
-// The safety copies of a record file: the old file is kept under one of nine names at every save.
-constexpr const char* kSafetyExtensions[] = {"Sr", "Sr1", "Sr2", "Sr3", "Sr4", "Sr5", "Sr6", "Sr7", "Sr8"};
-
 struct SafetyCopy {
     std::string path;
     long long modified = -1;  // -1: no such copy
@@ -100,7 +98,7 @@ struct SafetyCopy {
 
 std::vector<SafetyCopy> ListSafetyCopies(const std::string& recordPath) {
     std::vector<SafetyCopy> copies;
-    for (const char* extension : kSafetyExtensions) {
+    for (const char* extension : RecordSafetyCopyExtensions) {
         SafetyCopy c;
         c.path = platform::FindPathCaseInsensitive(core::RemoveExtension(recordPath) + "." + extension);
         c.modified = platform::FileModifiedTime(c.path);
@@ -108,17 +106,6 @@ std::vector<SafetyCopy> ListSafetyCopies(const std::string& recordPath) {
         copies.push_back(std::move(c));
     }
     return copies;
-}
-
-// The name the next safety copy takes: a free name first, else the oldest copy (never the newest, so
-// the last good state before this save always survives it).
-std::string NextSafetyCopyName(const std::string& recordPath) {
-    const std::vector<SafetyCopy> copies = ListSafetyCopies(recordPath);
-    for (const SafetyCopy& c : copies)
-        if (c.modified < 0) return c.path;
-    return std::min_element(copies.begin(), copies.end(), [](const SafetyCopy& a, const SafetyCopy& b) {
-               return a.modified < b.modified;
-           })->path;
 }
 
 // Code and status of every record of a record file, read in large blocks.
@@ -300,6 +287,17 @@ void RepairIncompleteRecordFile(RecArchivio& archive) {
 
 }  // namespace
 
+std::string NextSafetyCopyName(const std::string& recordPath) {
+    // A free name first, else the oldest copy (never the newest, so the last good state before this
+    // save always survives it).
+    const std::vector<SafetyCopy> copies = ListSafetyCopies(recordPath);
+    for (const SafetyCopy& c : copies)
+        if (c.modified < 0) return c.path;
+    return std::min_element(copies.begin(), copies.end(), [](const SafetyCopy& a, const SafetyCopy& b) {
+               return a.modified < b.modified;
+           })->path;
+}
+
 bool LoadArchive(RecArchivio& archive, const std::string& baseName, bool compactAllowed, bool showErrors) {
     if (archive.NUM_APRI > 0) {
         // A file left open would keep its lock slot taken for the whole run.
@@ -309,6 +307,9 @@ bool LoadArchive(RecArchivio& archive, const std::string& baseName, bool compact
     archive.NUM_APRI = 0;
     FreeArchiveElements(archive);
     archive.DAT.MaskNumPrecRic = 0;
+    // A change of layout stopped after its files were complete is finished first: its structure and
+    // its records belong together.
+    if (!CompletePendingStructureChange(archive, baseName)) return false;
     if (!LoadArchiveStructure(baseName, archive.Arita, archive.TP_ARC, archive.NUMARCH, archive.DatiCampi)) {
         return false;
     }
@@ -345,6 +346,7 @@ bool LoadArchive(RecArchivio& archive, const std::string& baseName, bool compact
 }
 
 bool SaveArchive(RecArchivio& archive) {
+    if (RefuseWhileStructureChangePending(archive.NOME_ARCH7)) return false;
     if (!archive.PE && !core::AskYesNo("L'archivio non ha elementi; confermi aggiornamento")) return false;
     if (archive.NUM_APRI > 0) {
         archive.NUM_APRI = 1;
@@ -362,14 +364,18 @@ bool SaveArchive(RecArchivio& archive) {
     return saved;
 }
 
-void SaveArchiveDefinition(RecArchivio& archive, bool reload, bool withWait) {
+bool SaveArchiveDefinition(RecArchivio& archive, bool reload, bool withWait) {
     if (withWait) {
         core::ShowWait("Salvo i dati");
         RefreshFieldTableFlags(archive);
     }
-    SaveArchiveStructure(archive.NOME_ARCH7, archive.Arita, archive.TP_ARC, archive.NUMARCH, archive.DatiCampi);
+    const bool saved =
+        SaveArchiveStructure(archive.NOME_ARCH7, archive.Arita, archive.TP_ARC, archive.NUMARCH, archive.DatiCampi);
     if (reload) LoadArchive(archive, archive.NOME_ARCH7, false, false);
     if (withWait) core::HideWait();
+    if (!saved && !core::IsQuitRequested())
+        core::ReportError("Impossibile salvare la struttura dell'archivio " + archive.NOME_ARCH7);
+    return saved;
 }
 
 bool ReloadArchivesIfChanged(int kind, bool freeFirst) {

@@ -15,8 +15,14 @@ bool LoadArchive(RecArchivio& archive, const std::string& baseName, bool compact
 // exclusive lock, keeping the old file as a safety copy ".Sr"/".Sr1".."Sr8" that is put back when
 // the rewrite fails. False when nothing was changed on disk.
 bool SaveArchive(RecArchivio& archive);
-// Saves the structure and, with reload, loads the archive again.
-void SaveArchiveDefinition(RecArchivio& archive, bool reload, bool withWait);
+// The safety copies of a record file: the old file is kept under one of nine names at every save.
+inline constexpr const char* RecordSafetyCopyExtensions[] = {"Sr", "Sr1", "Sr2", "Sr3", "Sr4",
+                                                             "Sr5", "Sr6", "Sr7", "Sr8"};
+// The name the next safety copy of the record file takes: a free one, else the oldest copy.
+std::string NextSafetyCopyName(const std::string& recordPath);
+// Saves the structure and, with reload, loads the archive again. False (after an error naming the
+// archive) when the structure file could not be written.
+bool SaveArchiveDefinition(RecArchivio& archive, bool reload, bool withWait);
 // Loads again the archives that `kind` asks for when empty or changed by another workstation.
 // True when a needed load failed.
 bool ReloadArchivesIfChanged(int kind, bool freeFirst);

@@ -4,6 +4,7 @@
 #include "archives/element_editor.h"
 #include "archives/element_notes.h"
 #include "archives/goods_destinations.h"
+#include "archives/structure_change.h"
 
 #include <initializer_list>
 
@@ -35,6 +36,7 @@ void ResetArchiveGlobals() {
     ResetElementNotes();
     ResetGoodsDestinations();
     ResetElementEditorState();
+    ResetStructureEditorState();
 }
 
 void AllocateArchive(RecArchivio*& slot, Tarchivio kind, const std::string& name) {

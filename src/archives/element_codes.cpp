@@ -12,6 +12,7 @@
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/program_values.h"
+#include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 
@@ -119,14 +120,24 @@ bool ComputeNextBarcode(RecArchivio& archive, double& last) {
     const bool ean8 = last >= 10000000.0 && last < 99999999.0;
     const bool ean13 = last >= 1000000000000.0 && last < 9999999999999.0;
     if (!ean8 && !ean13) return false;
-    if (core::MultiWorkstationEnabled) {
-        // Another workstation may have issued barcodes since: start after the last one on file.
-        LoadSharedArchiveOptions(archive);
-        if (&last != &archive.DAT.UltimoCodBar && archive.DAT.UltimoCodBar > last &&
-            ((ean8 && archive.DAT.UltimoCodBar < 99999999.0) || (ean13 && archive.DAT.UltimoCodBar < 9999999999999.0)))
-            last = archive.DAT.UltimoCodBar;
+    if (!core::MultiWorkstationEnabled) return AdvanceToValidEan(last);
+    // Read, advanced and written back under the archive's exclusive slot: two workstations never
+    // issue the same barcode.
+    const int slot = static_cast<unsigned char>(GetArchiveLockId(archive));
+    if (core::LockSlot(slot, false)) return false;
+    // Another workstation may have issued barcodes since: start after the last one on file.
+    LoadSharedArchiveOptions(archive);
+    if (&last != &archive.DAT.UltimoCodBar && archive.DAT.UltimoCodBar > last &&
+        ((ean8 && archive.DAT.UltimoCodBar < 99999999.0) || (ean13 && archive.DAT.UltimoCodBar < 9999999999999.0)))
+        last = archive.DAT.UltimoCodBar;
+    bool issued = AdvanceToValidEan(last);
+    if (issued) {
+        // A number not kept on file would be issued again by the next workstation.
+        archive.DAT.UltimoCodBar = last;
+        issued = SaveSharedArchiveOptions(archive);
     }
-    return AdvanceToValidEan(last);
+    core::UnlockSlot(slot, false, false);
+    return issued;
 }
 
 bool IsDuplicateControlValue(const RecArchivio& archive, const std::string& value) {

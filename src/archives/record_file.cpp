@@ -5,6 +5,7 @@
 #include <map>
 
 #include "archives/archive_load.h"
+#include "archives/structure_change.h"
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/messages.h"
@@ -211,6 +212,10 @@ std::string GetArchiveRecordFilePath(const RecArchivio& archive) {
 
 bool OpenArchiveRecordFile(RecArchivio& archive, bool showError, bool shared) {
     if (++archive.NUM_APRI >= 2) return true;
+    if (RefuseWhileStructureChangePending(archive.NOME_ARCH7)) {
+        archive.NUM_APRI = 0;
+        return false;
+    }
     if (core::LockSlot(LockSlotOf(archive), shared)) {
         archive.NUM_APRI = 0;
         return false;

@@ -109,6 +109,9 @@ bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& siz
     bool anySearchField = false;
     for (int i = 1; i <= kept; ++i) {
         INF_CAMPI& f = fields[i];
+        // The structure file is shared: a name in it only ever names a file of its own folder.
+        f.NFINF = SafeFieldFileName(f.NFINF);
+        f.NFTAB = SafeFieldFileName(f.NFTAB);
         if (core::TrimBlanks(f.NFTAB).empty()) f.NFTAB = GetFieldTableName(4, f.NomeCampo, "", true);
         anySearchField = anySearchField || f.CampoAttivoOk_0Ana1Ric_Def[1];
     }
@@ -120,11 +123,22 @@ bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& siz
     return true;
 }
 
+std::string ArchiveStructurePath(const std::string& baseName) { return ArchiveFilePath(baseName, ".A1K"); }
+
+void KeepOlderStructureCopy(const std::string& baseName) {
+    KeepOlderCopy(ArchiveStructurePath(baseName), "Sk" + std::to_string(QRandomGenerator::global()->bounded(3)));
+}
+
 bool SaveArchiveStructure(const std::string& baseName, int fieldCount, int sizeClass, int archiveNumber,
                           const TINF_CAMPI& fields) {
     if (core::IsQuitRequested()) return false;
-    const std::string path = ArchiveFilePath(baseName, ".A1K");
-    KeepOlderCopy(path, "Sk" + std::to_string(QRandomGenerator::global()->bounded(3)));
+    KeepOlderStructureCopy(baseName);
+    return WriteArchiveStructureFile(ArchiveStructurePath(baseName), fieldCount, sizeClass, archiveNumber, fields);
+}
+
+bool WriteArchiveStructureFile(const std::string& path, int fieldCount, int sizeClass, int archiveNumber,
+                               const TINF_CAMPI& fields) {
+    if (core::IsQuitRequested()) return false;
     const int n = std::clamp(fieldCount & 0xFF, 0, MaxArchiveFields);
     OptionLineWriter out;
     out.Raw("0");
@@ -156,6 +170,14 @@ bool SaveArchiveStructure(const std::string& baseName, int fieldCount, int sizeC
     }
     for (int i = 1; i <= n; ++i) out.Bool(fields[i].CampoAttivoOk_0Ana1Ric_Def[1]);
     return out.Save(path);
+}
+
+std::string SafeFieldFileName(const std::string& name) {
+    std::string safe = core::StripControlsAndTrim(name);
+    const size_t separator = safe.find_last_of("/\\:");
+    if (separator != std::string::npos) safe = core::TrimBlanks(safe.substr(separator + 1));
+    if (safe == "." || safe == "..") safe.clear();
+    return safe;
 }
 
 void DecodeLegacyFieldLayout(RecArchivio& archive) {

@@ -22,6 +22,14 @@ bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& siz
 // Keeps one older copy (".Sk0", ".Sk1" or ".Sk2", chosen at random) and writes the file whole.
 bool SaveArchiveStructure(const std::string& baseName, int fieldCount, int sizeClass, int archiveNumber,
                           const TINF_CAMPI& fields);
+// The two halves of SaveArchiveStructure: the older copy, and the file written whole at `path`.
+std::string ArchiveStructurePath(const std::string& baseName);
+void KeepOlderStructureCopy(const std::string& baseName);
+bool WriteArchiveStructureFile(const std::string& path, int fieldCount, int sizeClass, int archiveNumber,
+                               const TINF_CAMPI& fields);
+// A field's information or table name as a file name of its own folder: the last element of a path
+// (after "/", "\" or ":"), without control characters; "." and ".." become empty.
+std::string SafeFieldFileName(const std::string& name);
 // Structure files of older versions kept 15000 + start and 100 x k + length.
 void DecodeLegacyFieldLayout(RecArchivio& archive);
 

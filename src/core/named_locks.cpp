@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "core/company_data.h"
 #include "core/folders.h"
@@ -18,8 +20,19 @@ namespace core {
 
 std::string LockHolderText;
 bool LockFileFailed = false;
+bool LockHolderStale = false;
 
 namespace {
+
+// The names this run holds: a record in use under this workstation's number and not among them was
+// left by an earlier run that ended without releasing it.
+std::set<std::string> g_heldByThisRun;
+int g_staleHolder = 0;
+
+bool LeftBehind(const NamedLockRecord& r, const std::string& name) {
+    if (r.workstation == static_cast<uint8_t>(WorkstationNumber & 0xFF)) return g_heldByThisRun.count(name) == 0;
+    return !IsWorkstationConnected(r.workstation);
+}
 
 constexpr int RecordSize = static_cast<int>(sizeof(NamedLockRecord));
 
@@ -58,6 +71,7 @@ bool OpenLockFile(platform::RecordFile& f) {
 
 bool NamedLockOp(const std::string& rawName, bool acquire) {
     LockHolderText.clear();
+    LockHolderStale = false;
     const std::string name = NormalizeLockName(rawName);
     if (!LockNeeded(name)) return true;
     platform::RecordFile f;
@@ -82,11 +96,35 @@ bool NamedLockOp(const std::string& rawName, bool acquire) {
         }
     }
     if (found) LockHolderText = std::to_string(r.workstation) + " - " + NamedLockRecordUser(r);
-    if (found && r.inUse != 0 && acquire) return false;
+    if (found && r.inUse != 0 && acquire) {
+        LockHolderStale = LeftBehind(r, name);
+        g_staleHolder = r.workstation;
+        return false;
+    }
     const NamedLockRecord updated = MakeNamedLockRecord(acquire, WorkstationNumber, WorkstationUserName, name);
     if (!f.WriteAt(index * RecordSize, &updated, sizeof updated)) {
         LockFileFailed = true;
         return false;
+    }
+    if (acquire) g_heldByThisRun.insert(name);
+    else g_heldByThisRun.erase(name);
+    return true;
+}
+
+// Frees, in one pass under the file lock, every name held in use by a workstation that is gone or by
+// this workstation's earlier run; the names of the running workstations are kept.
+bool ReleaseLocksLeftBehind() {
+    platform::RecordFile f;
+    if (!f.Open(GetLockFilePath(), platform::FileAccess::Create, platform::FileLocking::Wait)) return false;
+    const long long size = f.Size();
+    const long long count = size < 0 ? 0 : size / RecordSize;
+    std::vector<NamedLockRecord> records(static_cast<size_t>(count));
+    if (count > 0 && !f.ReadAt(0, records.data(), static_cast<size_t>(count) * RecordSize)) return false;
+    for (long long i = 0; i < count; ++i) {
+        NamedLockRecord& r = records[static_cast<size_t>(i)];
+        if (r.inUse == 0 || !LeftBehind(r, NamedLockRecordName(r))) continue;
+        r.inUse = 0;
+        if (!f.WriteAt(i * RecordSize, &r, sizeof r)) return false;
     }
     return true;
 }
@@ -126,7 +164,8 @@ bool AcquireNamedLockWithRetry(const std::string& name, const std::string& label
         if (TryAcquireNamedLock(name)) return true;
         // A file that could not be opened was already the subject of the network question.
         if (LockFileFailed) return false;
-        if (!AskYesNoFramed(question + " risulta occupato dalla postazione N\xB0 ", LockHolderText, ". Riprovare")) {
+        if (!AskYesNoFramed(question + " risulta occupato dalla postazione N\xB0 ", LockHolderText,
+                            "." + StaleLockAdvice() + " Riprovare")) {
             return false;
         }
     }
@@ -138,12 +177,46 @@ void ResetNamedLocks() {
         platform::RecordFile f;
         if (f.Open(GetLockFilePath(), platform::FileAccess::Create, platform::FileLocking::Wait)) (void)f.TruncateAt(0);
     }
+    g_heldByThisRun.clear();
     TryAcquireNamedLock("Inizio");
+}
+
+std::string StaleLockAdvice() {
+    if (!LockHolderStale) return {};
+    const std::string who = g_staleHolder == (WorkstationNumber & 0xFF)
+                                ? std::string("da questa postazione in una sessione precedente")
+                                : "dalla postazione N\xB0 " + std::to_string(g_staleHolder) +
+                                      ", che non risulta collegata";
+    return " Il blocco \xE8 stato lasciato " + who +
+           " (uscita dal programma non regolare): per liberarlo usare \"Sblocca Archivi\" nel menu Utilit\xE0.";
+}
+
+SharedLocksReset ResetSharedLocks(int attempts) {
+    if (!MultiWorkstationEnabled) return SharedLocksReset::Done;
+    const std::vector<int> others = ConnectedOtherWorkstations();
+    if (others.empty()) {
+        bool created = false;
+        for (int attempt = 0; attempt < std::max(attempts, 1) && !created; ++attempt) created = CreateSlotFile();
+        ResetNamedLocks();
+        return created ? SharedLocksReset::Done : SharedLocksReset::Failed;
+    }
+    const std::string list = WorkstationListText(others);
+    if (!AskYesNo("Attenzione! Risultano collegate le postazioni N\xB0 " + list +
+                  ": i documenti e gli archivi che stanno usando restano bloccati; vengono sbloccati solo quelli "
+                  "delle postazioni non collegate. Continuo?"))
+        return SharedLocksReset::Cancelled;
+    const bool slotsCleared = ClearAbsentWorkstations();
+    const bool locksCleared = ReleaseLocksLeftBehind();
+    TryAcquireNamedLock("Inizio");
+    return slotsCleared && locksCleared ? SharedLocksReset::KeptOthers : SharedLocksReset::Failed;
 }
 
 void ResetNamedLockState() {
     LockHolderText.clear();
     LockFileFailed = false;
+    LockHolderStale = false;
+    g_staleHolder = 0;
+    g_heldByThisRun.clear();
 }
 
 }  // namespace core

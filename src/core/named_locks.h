@@ -25,6 +25,9 @@ constexpr int NamedLockNameMax = 98;
 extern std::string LockHolderText;
 // True when the last operation could not open the file.
 extern bool LockFileFailed;
+// True when the last refusal came from a lock left behind: its workstation is not running (it ended
+// without releasing it), or it is this workstation's own from an earlier run.
+extern bool LockHolderStale;
 
 std::string GetLockFilePath();
 // The name as stored: trimmed, upper case, a path reduced to its file name with extension.
@@ -33,6 +36,17 @@ bool TryAcquireNamedLock(const std::string& name);
 bool ReleaseNamedLock(const std::string& name);
 bool AcquireNamedLockWithRetry(const std::string& name, const std::string& label);
 void ResetNamedLocks();
+// What the refused user can do about a lock left behind (empty when the holder is running): appended
+// to the refusal.
+std::string StaleLockAdvice();
+
+// The server's fresh start of the shared files, at its start and by "Sblocca Archivi". With no other
+// workstation running, the slot file is created anew (up to `attempts` tries) and the named locks are
+// emptied. With others running they are named and the user is asked before going on; then only what
+// no running workstation holds is freed (tokens, notices and named locks of workstations that are gone,
+// and this workstation's own from an earlier run), so no one loses the document they are editing.
+enum class SharedLocksReset { Done, KeptOthers, Cancelled, Failed };
+SharedLocksReset ResetSharedLocks(int attempts);
 
 // The record codec (the Pascal strings' length bytes are checked on reading).
 NamedLockRecord MakeNamedLockRecord(bool inUse, int workstation, const std::string& user, const std::string& name);

@@ -17,6 +17,7 @@
 #include "core/program_values.h"
 #include "core/text_lists.h"
 #include "platform/byte_codec.h"
+#include "platform/liveness.h"
 #include "platform/record_file.h"
 
 namespace core {
@@ -36,6 +37,7 @@ enum SlotOp { OpLock = 0, OpRelease = 1, OpClearNotice = 2, OpPresence = 3 };
 // Conditions that are only worth a trace (a release of a free slot, a record out of the file):
 // kept for inspection in a debugger, never shown to the user.
 int g_lastSlotTrace = 0;
+platform::LivenessHold g_presenceHold;
 void TraceSlotProblem(int code) { g_lastSlotTrace = code; }
 
 int NoticeRecord(int slot, int workstation) { return slot + 10 * workstation + 140; }
@@ -279,11 +281,67 @@ std::string ListConnectedUsers() {
 }
 
 void ReleasePresence() {
+    g_presenceHold.Drop();
     if (!MultiWorkstationEnabled) return;
     WithSlotFileQuietly([](platform::RecordFile& f) {
         const int w = WorkstationNumber;
         if (w >= 1 && w < RecordsInFile(f)) WriteRecord(f, w, 0);
     });
+}
+
+std::string GetPresenceFilePath() { return BuildPath(ServerFolder, "InfoMuPs.dat"); }
+
+void HoldPresence() {
+    g_presenceHold.Drop();
+    if (!MultiWorkstationEnabled || WorkstationNumber < 1) return;
+    // Not holding (a folder without locks, or the same number running twice) only makes this
+    // workstation look absent to the others' checks; its token still speaks for it where locks are missing.
+    (void)g_presenceHold.Hold(GetPresenceFilePath(), WorkstationNumber);
+}
+
+bool IsWorkstationConnected(int w) {
+    if (w < 1) return false;
+    if (w == WorkstationNumber && g_presenceHold.Held()) return true;
+    const platform::Liveness alive = platform::LivenessOf(GetPresenceFilePath(), w);
+    if (alive != platform::Liveness::Unknown) return alive == platform::Liveness::Alive;
+    int32_t token = 0;
+    WithSlotFileQuietly([&](platform::RecordFile& f) {
+        if (w < RecordsInFile(f)) ReadRecord(f, w, token);
+    });
+    return token != 0;
+}
+
+std::vector<int> ConnectedOtherWorkstations() {
+    std::vector<int> others;
+    if (!MultiWorkstationEnabled) return others;
+    for (int w = 1; w <= MaxWorkstations; ++w)
+        if (w != WorkstationNumber && IsWorkstationConnected(w)) others.push_back(w);
+    return others;
+}
+
+std::string WorkstationListText(const std::vector<int>& workstations) {
+    std::string text;
+    for (int w : workstations) text += (text.empty() ? "" : " - ") + std::to_string(w);
+    return text;
+}
+
+bool ClearAbsentWorkstations() {
+    std::vector<int> absent;
+    for (int w = 1; w <= MaxWorkstations; ++w)
+        if (w != WorkstationNumber && !IsWorkstationConnected(w)) absent.push_back(w);
+    bool ok = false;
+    WithSlotFileQuietly([&](platform::RecordFile& f) {
+        const int records = RecordsInFile(f);
+        ok = records == SlotFileRecordCount;
+        for (int w : absent) {
+            if (w < records) ok = WriteRecord(f, w, 0) && ok;
+            for (int slot = ClientsArchiveSlot; slot <= ContactsArchiveSlot; ++slot) {
+                const int notice = NoticeRecord(slot, w);
+                if (notice < records) ok = WriteRecord(f, notice, SlotFree) && ok;
+            }
+        }
+    });
+    return ok;
 }
 
 void WarnOtherUsersConnected() {
@@ -315,6 +373,7 @@ bool RejectUnlessServer() {
 void SetTimeOfDayFunctionForTests(TimeOfDayFunction fn) { g_timeOfDay = fn ? fn : &SystemTimeOfDay; }
 
 void ResetSlotFileState() {
+    g_presenceHold.Drop();
     PresenceToken = 0;
     NextPresenceCheckTime = 0;
     SlotFileState = 0;

@@ -5,6 +5,7 @@
 // notice (3) of workstation w for that slot. In single-workstation mode every operation succeeds
 // without touching the file.
 #include <string>
+#include <vector>
 
 #include "core/system_settings.h"  // WorkstationNumber, WorkstationUserName, IsServerWorkstation, IsQuitRequested
 
@@ -56,6 +57,25 @@ void ResetPresenceCheckTime();
 std::string ListConnectedUsers();
 void ReleasePresence();
 void WarnOtherUsersConnected();
+
+// A workstation's sign of life for the other workstations: while it runs it holds its own byte of the
+// presence file "InfoMuPs.dat" in the server folder (an operating-system lock, dropped with the process
+// however it ends), beside its token in the slot file. A workstation that died leaves its token and its
+// named locks behind, but not its hold.
+std::string GetPresenceFilePath();
+// Taken at start in multi-workstation mode; dropped by ReleasePresence.
+void HoldPresence();
+// Whether workstation w runs now: its hold is there (this workstation: while it holds its own). Where the
+// folder cannot tell (no locks), its token in the slot file decides.
+bool IsWorkstationConnected(int w);
+// The other workstations running now, in number order.
+std::vector<int> ConnectedOtherWorkstations();
+// "2 - 3": the numbers joined as the messages name them.
+std::string WorkstationListText(const std::vector<int>& workstations);
+// Clears the slot-file records of every workstation that is not running (its token and its change
+// notices); the tokens, notices and lock slots of the running ones are kept. False when the file could
+// not be written.
+bool ClearAbsentWorkstations();
 bool RejectUnlessServer();
 
 // The shared routine of the four slot operations (0 lock, 1 release, 2 clear notice, 3 presence).

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/number_text.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "platform/file_find.h"
@@ -49,7 +50,7 @@ int ReadLanguageColumn() {
     std::vector<std::string> lines;
     const std::string path = BuildSystemFolderPath("Lingua.dat");
     if (!platform::ReadTextLines(platform::FindPathCaseInsensitive(path), lines) || lines.empty()) return 1;
-    const int n = std::atoi(TrimBlanks(lines[0]).c_str());
+    const int n = TextToIntDef(TrimBlanks(lines[0]));  // never past an int, whatever the file says
     return n < 1 ? 1 : n;
 }
 

@@ -8,6 +8,9 @@ int FormGradientEndColor = 0x00E6E6E6;
 int FormPanelColor = 0x00F0F0F0;
 int GridFixedColor = 0x00E0E0E0;
 int ProgressBarColor = 0x00D77800;
+int ListBoxColor = 0x00FFFFFF;
+int ActiveGridRowColor = 0x00C0FFFF;
+int MarkedRowColor = 0x00D2D2FF;
 int GridBaseFontSize = 8;
 
 bool TablePickConfirmed = false;
@@ -26,6 +29,9 @@ void ResetWindowGlobals() {
     FormPanelColor = 0x00F0F0F0;
     GridFixedColor = 0x00E0E0E0;
     ProgressBarColor = 0x00D77800;
+    ListBoxColor = 0x00FFFFFF;
+    ActiveGridRowColor = 0x00C0FFFF;
+    MarkedRowColor = 0x00D2D2FF;
     GridBaseFontSize = 8;
     TablePickConfirmed = false;
     TablePickValue.clear();

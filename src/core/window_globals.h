@@ -13,6 +13,10 @@ extern int FormPanelColor;
 extern int GridFixedColor;
 // Colour of the wait window's progress bar.
 extern int ProgressBarColor;
+// Lists of the choosers, the active row of editing grids, and the fixed marker of grid rows.
+extern int ListBoxColor;
+extern int ActiveGridRowColor;
+extern int MarkedRowColor;
 // Font size of the grids before the user's increase; set when the main window first shows.
 extern int GridBaseFontSize;
 

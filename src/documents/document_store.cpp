@@ -46,6 +46,8 @@ bool IsFreeKey(const DocumentKeyRecord& key) {
     return key.PartyCode < 0 || key.Stato == 'A' || key.Stato == 'V';
 }
 
+int32_t FirstFreeDocumentNumber(int32_t number);
+
 // Opens a file of the archive for writing, creating it when it is missing and may be created.
 bool OpenForWrite(RecordFile& file, const std::string& extension, bool mirror, const std::string& label) {
     const std::string path = DocArchivePath(extension, mirror);
@@ -854,15 +856,10 @@ bool IsDocumentNumberTaken() {
 }  // namespace
 
 int32_t NextFreeDocumentNumber(int32_t after) {
-    int32_t n = std::max<int32_t>(after, 0) + 1;
+    const int32_t n = std::max<int32_t>(after, 0) + 1;
     ArchiveLock guard(true, false);
     if (guard.Failed()) return n;
-    RecordFile file(KeyRecordSize);
-    if (!file.OpenRead(DocArchivePath("KEY", false))) return n;
-    DocumentKeyRecord key;
-    for (; n < file.Count(); ++n)
-        if (!ReadKeyRecord(file, n, key) || IsFreeKey(key)) break;
-    return n;
+    return FirstFreeDocumentNumber(n);
 }
 
 bool ReserveNewDocumentNumber(std::string& lockName) {
@@ -887,12 +884,12 @@ bool TryLockDocument(std::string& lockName, bool offerNext) {
         const std::string subject = DocumentSubject();
         if (offerNext) {
             if (!core::AskYesNo(subject + " risulta occupato dalla postazione N\xB0 " + core::LockHolderText + "." +
-                                "\r\n Vuoi inserire il documento successivo libero?"))
+                                core::StaleLockAdvice() + "\r\n Vuoi inserire il documento successivo libero?"))
                 return false;
             CurrentDocumentNumber = NextFreeDocumentNumber(CurrentDocumentNumber);
             lockName = BuildDocumentLockName();
         } else if (!core::AskYesNo(subject + " risulta occupato dalla postazione N\xB0 " + core::LockHolderText +
-                                   ". Riprovo?")) {
+                                   "." + core::StaleLockAdvice() + " Riprovo?")) {
             return false;
         }
     }

@@ -88,7 +88,6 @@ struct LinesSessionHooks {
     std::function<void()> TickHeaderModifyBox;                  // "Sblocca il documento"
     // Calculator of the accessories: start text, returning; the result text ("" when not brought back).
     std::function<std::string(const std::string&, bool)> RunCalculator;
-    std::function<void()> PrintDraftGrid;  // hands the print grid and buffers 49/50 to the text print
 };
 extern LinesSessionHooks LinesSession;
 extern bool LocalDocumentModified;

@@ -247,16 +247,7 @@ int CountQuestionLabels() {
     return 0;
 }
 
-std::string GetSelectedPrintModuleName() {
-    switch (SelectedPrintModule) {
-    case 2: return PrintModelFile2;
-    case 3: return PrintModelFile3;
-    case 4: return PrintModelFile4;
-    case 5: return PrintModelFile5;
-    case 6: return PrintModelFile6;
-    default: return PrintModelFile1;
-    }
-}
+std::string GetSelectedPrintModuleName() { return PrintModelFileOfModule(SelectedPrintModule); }
 
 bool IsProductionOrder() { return false; }
 

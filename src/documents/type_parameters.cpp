@@ -320,6 +320,17 @@ bool WriteDocParamsFile(const std::string& path) {
     return true;
 }
 
+std::string& PrintModelFileOfModule(int module) {
+    switch (module) {
+    case 2: return PrintModelFile2;
+    case 3: return PrintModelFile3;
+    case 4: return PrintModelFile4;
+    case 5: return PrintModelFile5;
+    case 6: return PrintModelFile6;
+    default: return PrintModelFile1;
+    }
+}
+
 bool MigrateLayoutNames(bool withFamilies) {
     bool changed = false;
     std::array<std::string*, 5> modules = {&PrintModelFile2, &PrintModelFile3, &PrintModelFile4, &PrintModelFile5,

@@ -99,6 +99,9 @@ extern std::string MailCcnText;
 // printing subsystem (left empty, the labels stay as they are).
 extern std::function<void(const std::string& modelName, const std::string& extension)> LoadModelHeader2NamesHook;
 
+// The model name of print module 1..6 (module 1 outside the range).
+std::string& PrintModelFileOfModule(int module);
+
 std::string GetDocParamsPath(int type);
 void LoadCurrentDocParams();
 void ResetDocParams();

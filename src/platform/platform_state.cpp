@@ -7,6 +7,7 @@ namespace platform {
 
 void ResetPlatformState() {
     SetShellTestRecorder(nullptr);
+    SetMailClientWaitLimit(DefaultMailClientWaitLimit);
     SetFileFaultHook(nullptr);
 }
 

@@ -11,6 +11,20 @@ namespace platform {
 namespace {
 std::vector<ShellRequest>* g_recorder = nullptr;
 
+bool IsBlankText(const std::string& text) {
+    for (unsigned char c : text) {
+        if (c > ' ') return false;
+    }
+    return true;
+}
+
+std::string TrimmedText(const std::string& text) {
+    size_t first = 0, last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+    return text.substr(first, last - first);
+}
+
 QStringList ToQtList(const std::vector<std::string>& items) {
     QStringList out;
     for (const auto& s : items) out << ToQt(s);
@@ -63,21 +77,72 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     return QProcess::startDetached(ToQtPath(program), ToQtList(arguments));
 }
 
-bool OpenMailClient(const std::string& address, const std::string& subject, const std::string& body,
-                    const std::string& attachment) {
-    std::vector<std::string> args = {"--utf8", "--subject", Cp1252ToUtf8(subject), "--body", Cp1252ToUtf8(body)};
-    if (!attachment.empty()) {
-        args.push_back("--attach");
-        args.push_back(NativePath(attachment));
-    }
-    args.push_back(address);
-    if (g_recorder) {
-        g_recorder->push_back({"mail", address, args});
-        return true;
-    }
+std::vector<std::string> MailClientArguments(const MailMessage& message) {
+    // Every value goes after its option, never as a bare argument: xdg-email takes a bare "mailto:..."
+    // as a whole link (with its own cc, bcc and attach fields) and a bare "-..." as an option.
+    std::vector<std::string> args = {"--utf8"};
+    const auto add = [&args](const char* option, const std::string& value) {
+        if (IsBlankText(value)) return;  // xdg-email refuses an empty value
+        args.emplace_back(option);
+        args.push_back(Cp1252ToUtf8(value));
+    };
+    add("--to", TrimmedText(message.to));
+    add("--cc", TrimmedText(message.cc));
+    add("--bcc", TrimmedText(message.bcc));
+    add("--subject", message.subject);
+    add("--body", message.body);
+    for (const std::string& file : message.attachments) add("--attach", NativePath(file));
+    return args;
+}
+
+namespace {
+
+int g_mailWaitLimit = DefaultMailClientWaitLimit;
+
+int RunMailClient(const std::vector<std::string>& args) {
+    auto* process = new QProcess;
+    process->setProgram("xdg-email");
     QStringList qargs;
-    for (const auto& a : args) qargs << QString::fromUtf8(a.c_str());
-    return QProcess::startDetached("xdg-email", qargs);
+    for (const auto& a : args) qargs << QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
+    process->setArguments(qargs);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted(g_mailWaitLimit)) {
+        delete process;
+        return MailClientMissing;
+    }
+    if (!process->waitForFinished(g_mailWaitLimit)) {
+        // The client runs in the foreground with the message: it is left running (a QProcess destroyed
+        // now would end it) and freed when it ends.
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return MailHandedOver;
+    }
+    const int code = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : 4;
+    delete process;
+    return code;
+}
+
+}  // namespace
+
+void SetMailClientWaitLimit(int milliseconds) { g_mailWaitLimit = milliseconds; }
+
+int OpenMailClient(const MailMessage& message) {
+    const std::vector<std::string> args = MailClientArguments(message);
+    if (g_recorder) {
+        g_recorder->push_back({"mail", message.to, args});
+        return MailHandedOver;
+    }
+    return RunMailClient(args);
+}
+
+int OpenMailtoLink(const std::string& link) {
+    if (link.rfind("mailto:", 0) != 0 || !IsAllowedLink(link)) return 1;
+    if (g_recorder) {
+        g_recorder->push_back({"mailto", link, {link}});
+        return MailHandedOver;
+    }
+    return RunMailClient({link});
 }
 
 }  // namespace platform

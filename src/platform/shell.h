@@ -17,13 +17,40 @@ bool IsAllowedLink(const std::string& text);
 // Starts an outside program detached, with an argument list (never a shell line).
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
 
-// Hands a message to the system mail client (xdg-email), with an optional attachment.
-bool OpenMailClient(const std::string& address, const std::string& subject, const std::string& body,
-                    const std::string& attachment);
+// A message for the system mail client, texts in Windows-1252. Each field is one value: a recipient
+// field can only name recipients, and the attachments are exactly the files listed.
+struct MailMessage {
+    std::string to;
+    std::string cc;
+    std::string bcc;
+    std::string subject;
+    std::string body;
+    std::vector<std::string> attachments;
+};
+
+// The xdg-email arguments of a message, in UTF-8. Every value follows its own option ("--to", "--cc",
+// "--bcc", "--subject", "--body", "--attach" once per file), so xdg-email encodes it as that field and
+// never reads it as an option, a link or another field; a blank field adds nothing.
+std::vector<std::string> MailClientArguments(const MailMessage& message);
+
+// What became of a hand-over: MailHandedOver, MailClientMissing when xdg-email could not be started,
+// otherwise xdg-email's exit code (1 bad arguments, 2 a file missing, 3 no mail client, 4 the client
+// failed, 5 a file not readable).
+inline constexpr int MailHandedOver = 0;
+inline constexpr int MailClientMissing = -1;
+// Hands the message to the system mail client (xdg-email) and waits for its verdict.
+int OpenMailClient(const MailMessage& message);
+// Hands a finished mailto link to xdg-email as its only argument; the caller has encoded every value.
+// Anything that is not a mailto link is refused as bad arguments.
+int OpenMailtoLink(const std::string& link);
+// How long a hand-over waits for xdg-email's verdict. A mail client that xdg-email keeps in the
+// foreground already holds the message: past the limit it is left running and counts as handed over.
+inline constexpr int DefaultMailClientWaitLimit = 5000;
+void SetMailClientWaitLimit(int milliseconds);
 
 // Tests replace the desktop: every request is recorded instead of carried out.
 struct ShellRequest {
-    std::string kind;  // "open", "explore", "start", "mail"
+    std::string kind;  // "open", "explore", "start", "mail" (target: the To address), "mailto"
     std::string target;
     std::vector<std::string> arguments;
 };

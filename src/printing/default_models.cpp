@@ -1,5 +1,7 @@
 #include "printing/default_models.h"
 
+#include "printing/print_model_file.h"
+
 namespace printing {
 
 namespace {
@@ -186,6 +188,8 @@ PrintModel BuildDefaultModel(DefaultModelKind kind) {
         Totals(m, 34).Prefisso = "Quantit\xE0 totale";
         Place(Totals(m, 34), 120, 266, 80, 9, 0, kRight);
     }
+    // The notes a reader would give the lines, so the file reads and writes back unchanged.
+    for (size_t i = 0; i < m.Shapes.size(); ++i) DefaultShapeNote(m.ShapeNotes[i], m.Shapes[i]);
     switch (kind) {
     case DefaultModelKind::Invoice: m.ModelDescription = "Fattura A4 (modello predefinito)"; break;
     case DefaultModelKind::DeliveryNote: m.ModelDescription = "Documento di trasporto A4 (modello predefinito)"; break;

@@ -135,11 +135,6 @@ private:
     bool m_numberError = false;
 };
 
-void DefaultShapeNote(std::string& note, const ModelShape& shape) {
-    if (!core::IsBlank(note) || shape.thickness <= 0 || shape.x1 <= 0 || shape.y1 <= 0) return;
-    if (shape.x1 == shape.x2) note = "Verticale";
-    else if (shape.y1 == shape.y2) note = "Orizzontale";
-}
 
 // Models from before the annotation step: the step becomes 3 and annotations print like descriptions.
 void UpgradeNotesStep(PrintModel& m) {
@@ -327,6 +322,12 @@ bool ReadWholeFile(const std::string& path, QByteArray& bytes) {
 }
 
 }  // namespace
+
+void DefaultShapeNote(std::string& note, const ModelShape& shape) {
+    if (!core::IsBlank(note) || shape.thickness <= 0 || shape.x1 <= 0 || shape.y1 <= 0) return;
+    if (shape.x1 == shape.x2) note = "Verticale";
+    else if (shape.y1 == shape.y2) note = "Orizzontale";
+}
 
 ModelParseResult ParsePrintModelText(std::string_view bytes, PrintModel& model, bool descriptionOnly) {
     ModelParseResult result;

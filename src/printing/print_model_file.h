@@ -23,6 +23,9 @@ struct ModelParseResult {
 // from the cleared model; a description-only read touches ModelDescription alone. With a wrong
 // signature the model is left as the reset made it.
 ModelParseResult ParsePrintModelText(std::string_view bytes, PrintModel& model, bool descriptionOnly);
+// A blank note of a drawn line tells what it is ("Verticale", "Orizzontale"), as models written before
+// the notes existed get them when read.
+void DefaultShapeNote(std::string& note, const ModelShape& shape);
 // The 24,576 lines of the model, CRLF-terminated, as the writer stores them.
 std::string FormatPrintModelText(const PrintModel& model);
 

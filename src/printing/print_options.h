@@ -19,6 +19,8 @@ inline const std::string& SubtotalMarker() { return documents::DocParamText150; 
 inline bool DittoEnabled() { return documents::OmitRepeatedDescriptions; }
 // Invoices keep separate models for deferred (module 2) and immediate invoices.
 inline bool SeparateDeferredInvoiceModels() { return documents::DocParam207; }
+// The recipient's price list is brought up to date when a document is printed, not when it is saved.
+inline bool UpdatesPriceListAtPrint() { return documents::DocParam157; }
 // The type's question labels are not replaced by a model's "Testata 2" names.
 inline bool KeepsQuestionLabels() { return documents::DocParam128; }
 

@@ -26,6 +26,7 @@
 #include "printing/barcodes.h"
 #include "printing/drawing.h"
 #include "printing/print_model_file.h"
+#include "printing/print_targets.h"
 #include "printing/render_state.h"
 
 namespace printing {
@@ -119,6 +120,38 @@ RenderCanvas* ActiveCanvas() { return g_canvas; }
 RenderTarget ActiveTarget() { return g_canvas ? g_canvas->target : RenderTarget::Preview; }
 
 void SetPrinterDeviceProvider(PrinterDeviceProvider provider) { g_printerProvider = std::move(provider); }
+
+std::unique_ptr<PrinterDevice> NewPrinterJob() { return g_printerProvider ? g_printerProvider() : nullptr; }
+
+bool WritePdfFile(const std::string& path, bool landscape, const std::function<bool(QPagedPaintDevice&)>& draw,
+                  std::string* saveError) {
+    if (saveError) saveError->clear();
+    if (core::PdfScaleFactor < 0.01) core::PdfScaleFactor = 1.332;
+    QByteArray pdf;
+    QBuffer file(&pdf);
+    bool ok = !core::IsBlank(path) && file.open(QIODevice::WriteOnly);
+    if (ok) {
+        QPdfWriter writer(&file);
+        writer.setCreator(platform::ToQt(core::ProgramName));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                         landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0)));
+        writer.setResolution(std::clamp(int(std::lround(72.0 * core::PdfScaleFactor)), 1, 9600));
+        ok = draw(writer);
+    }
+    file.close();
+    if (!ok) return false;
+    const platform::FileResult saved = platform::SaveWholeFile(
+        platform::NativePath(path), std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())));
+    if (!saved && saveError) *saveError = saved.Text();
+    return bool(saved);
+}
+
+int PreviewScreenWidth() {
+    int screenWidth = 1024;
+    if (QGuiApplication::primaryScreen()) screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    return std::clamp(screenWidth, 200, 1024);
+}
 
 int ModelToDeviceX(double x) { return RoundToDevice((CurrentPrintModel.LeftSpace + x) * ScaleX) + DeviceOffset; }
 int ModelToDeviceY(double y) { return RoundToDevice((CurrentPrintModel.TopSpace + y) * ScaleY) + DeviceOffset; }
@@ -300,9 +333,7 @@ void DrawSlot(const RecParDoc2& s, const std::string& value, const std::string& 
 
 void CreatePreviewBitmap() {
     const PrintModel& m = CurrentPrintModel;
-    int screenWidth = 1024;
-    if (QGuiApplication::primaryScreen()) screenWidth = QGuiApplication::primaryScreen()->geometry().width();
-    screenWidth = std::clamp(screenWidth, 200, 1024);
+    const int screenWidth = PreviewScreenWidth();
     // The sheet's width relative to A4, whatever unit the model uses (tenths of a millimetre give
     // widths above 1000): the bitmap follows the screen, never the unit.
     double widthMm = m.SheetWidth > 1000 ? m.SheetWidth / 10.0 : double(m.SheetWidth);
@@ -384,7 +415,7 @@ bool RenderPreview(bool showErrors) {
 bool RenderPrinter(bool showErrors) {
     const int copies = std::max(1, documents::PrintCopies);
     for (int copy = 0; copy < copies; ++copy) {
-        std::unique_ptr<PrinterDevice> job = g_printerProvider ? g_printerProvider() : nullptr;
+        std::unique_ptr<PrinterDevice> job = NewPrinterJob();
         RenderCanvas canvas;
         canvas.target = RenderTarget::Printer;
         canvas.showErrors = showErrors;
@@ -406,31 +437,15 @@ bool RenderPrinter(bool showErrors) {
 
 bool RenderPdf(bool showErrors) {
     PdfAborted = false;
-    if (core::PdfScaleFactor < 0.01) core::PdfScaleFactor = 1.332;
     // The PDF is drawn in memory and saved whole (a temporary file renamed over the final name): a
     // failed rendering never replaces an earlier PDF with a broken one.
-    QByteArray pdf;
-    QBuffer file(&pdf);
     RenderCanvas canvas;
     canvas.target = RenderTarget::Pdf;
     canvas.showErrors = showErrors;
-    bool ok = !core::IsBlank(PdfOutputFileName) && file.open(QIODevice::WriteOnly);
-    if (ok) {
-        QPdfWriter writer(&file);
-        writer.setCreator(platform::ToQt(core::ProgramName));
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                         CurrentPrintModel.TwoFormsHorizontal ? QPageLayout::Landscape
-                                                                              : QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0)));
-        writer.setResolution(std::clamp(int(std::lround(72.0 * core::PdfScaleFactor)), 1, 9600));
-        canvas.paged = &writer;
-        ok = RenderOn(canvas, &writer);
-    }
-    PdfAborted = !ok;
-    file.close();
-    if (ok && !platform::SaveWholeFile(platform::NativePath(PdfOutputFileName),
-                                       std::string_view(pdf.constData(), static_cast<size_t>(pdf.size()))))
-        ok = false;
+    const bool ok = WritePdfFile(PdfOutputFileName, CurrentPrintModel.TwoFormsHorizontal, [&](QPagedPaintDevice& pdf) {
+        canvas.paged = &pdf;
+        return RenderOn(canvas, &pdf);
+    });
     if (!ok) {
         PdfAborted = true;
         g_canvas = &canvas;

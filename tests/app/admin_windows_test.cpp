@@ -38,6 +38,7 @@
 #include "core/ui/text_viewer.h"
 #include "core/ui/window_kit.h"
 #include "documents/current_document.h"
+#include "printing/ui/tform_antstgrf.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
 #include "platform/cp1252.h"
@@ -319,6 +320,7 @@ TEST_F(AdminWindowsTest, ErrorListSearch) {
     WriteFile("Dati/Sys/ErrorNumGlobal.tmp", "01/03/2018 10:00:00 - INS. FT N. 4\r\n\r\n01/03/2018 10:05:00 - INS. CLIENTE\r\n"
                                              "02/03/2018 09:00:00 - MOD. FT N. 5\r\n");
     bool driven = false;
+    std::vector<std::string> printed;
     admin::SetVisLogTestDriver([&](admin::TFormVisLog& w) {
         driven = true;
         EXPECT_EQ(w.windowTitle(), "Lista Errori");
@@ -337,10 +339,19 @@ TEST_F(AdminWindowsTest, ErrorListSearch) {
         EXPECT_EQ(w.VisibleRows(), 2);
         w.BitBtnTutti->click();
         EXPECT_EQ(w.VisibleRows(), 3);
+        // "Stampa" prints the rows shown through the grid print, titled with the window's caption.
+        QTimer::singleShot(0, [&printed] {
+            auto* print = qobject_cast<printing::TFormAntStGrf*>(QApplication::activeModalWidget());
+            if (!print) return;
+            printed = {S(print->Edit1->text()), std::to_string(print->job.lastRow)};
+            print->BitBtn_Chiudi->click();
+        });
+        w.BitBtnStampa->click();
         return 0;
     });
     Menu("&Utilit\xE0 > Lista Errori");
     EXPECT_TRUE(driven);
+    EXPECT_EQ(printed, (std::vector<std::string>{core::FormatPrintDatePrefix() + "Lista Errori", "3"}));
 }
 
 // The main window's own runs: at start, from the timer, and at exit before the last values are saved,

@@ -1,7 +1,7 @@
 // Commands whose windows exist do their work through the real windows, and those still to come say
-// "Funzione non ancora disponibile" and nothing more: "Tabelle > IVA" with the table window's editing
-// and "Stampa"; the lines window's "Log Documenti" and "Storico del Dettaglio Documento" (administrator
-// only, asked once) and "Calcolatrice".
+// "Funzione non ancora disponibile" and nothing more: "Tabelle > IVA" with the table window's "Stampa"
+// and editing; the lines window's "Log Documenti" and "Storico del Dettaglio Documento" (administrator
+// only, asked once), "Stampa Bozza" and "Calcolatrice".
 #include <QAction>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -11,6 +11,7 @@
 
 #include "admin/ui/tform_viewers.h"
 #include "archives/predefined_fields.h"
+#include "core/dates.h"
 #include "core/folders.h"
 #include "core/paths.h"
 #include "core/program_values.h"
@@ -23,6 +24,11 @@
 #include "documents/ui/tform_mfat3.h"
 #include "documents/ui/tform_stordett.h"
 #include "platform/cp1252.h"
+#include "core/text_buffers.h"
+#include "documents/line_editing.h"
+#include "printing/ui/tform_anteprimast.h"
+#include "printing/ui/tform_antstgrf.h"
+#include <QTextEdit>
 #include "program_fixture.h"
 
 using testing_support::ActiveModalWindow;
@@ -57,7 +63,7 @@ TEST_F(CommandsTest, VatTableOpensOnTheArticlesVatFieldAndKeepsWhatIsTyped) {
     const archives::INF_CAMPI& vatField = articles.DatiCampi[size_t(archives::MapPredefinedField(articles, 5))];
     const std::string tableFile = core::TrimBlanks(vatField.NFTAB) + ".tab";
     ASSERT_NE(tableFile, ".tab");
-    std::string title;
+    std::string title, printTitle;
     script.WaitForWindow("TFormTabell")
         .Do([&] {
             core::TFormTabell* table = core::TableWindow();
@@ -65,7 +71,18 @@ TEST_F(CommandsTest, VatTableOpensOnTheArticlesVatFieldAndKeepsWhatIsTyped) {
             title = platform::FromQt(table->windowTitle());
             EXPECT_FALSE(table->BitBtn1->isVisible());  // viewing and editing only: no pick
             table->BitBtn_Stampa->click();
-            EXPECT_EQ(script.Messages(), std::vector<std::string>{kNotAvailable});
+        })
+        .WaitForWindow("TFormAntStGrf")
+        .Do([&] {
+            // "Stampa" prints the table's grid, titled with the window's caption.
+            auto* print = qobject_cast<printing::TFormAntStGrf*>(ActiveModalWindow());
+            printTitle = platform::FromQt(print->Edit1->text());
+            print->BitBtn_Chiudi->click();
+        })
+        .WaitForWindow("TFormTabell")
+        .Do([&] {
+            core::TFormTabell* table = core::TableWindow();
+            EXPECT_TRUE(script.Messages().empty());
             table->BitBtn_Modifica->click();
             QTableWidget* grid = table->StringGrid1_Vis;
             EXPECT_TRUE(TypeAndConfirm(grid, 1, 0, "22"));
@@ -79,6 +96,7 @@ TEST_F(CommandsTest, VatTableOpensOnTheArticlesVatFieldAndKeepsWhatIsTyped) {
     RunMenuCommand("&Tabelle > IVA");
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(title, "Tabella " + core::TrimBlanks(vatField.NomeCampo));
+    EXPECT_EQ(printTitle, core::FormatPrintDatePrefix() + title);
     EXPECT_EQ(ReadFile("Dati/Archivi/" + tableFile),
               "22\r\nAliquota ordinaria\r\n22\r\nAliquota ordinaria (servizi)\r\n");
 }
@@ -134,4 +152,38 @@ TEST_F(CommandsTest, LinesWindowLogNeedsTheAdministratorOnceAndTheCommandsStillT
     RunMenuCommand("&Fatture > Nuova");
     EXPECT_TRUE(script.Finished());
     EXPECT_NE(logText.find("prova del log"), std::string::npos) << logText;
+}
+
+// "Stampa Bozza" prints the lines as the grid print of the lines window, headed by the recipient and
+// followed by the totals; the kind chosen stays for the next draft.
+TEST_F(CommandsTest, DraftPrintOfTheLinesShowsRecipientLinesAndTotals) {
+    AddClient({{1, "Rossi Mario Srl"}});
+    core::GridPrintKindByScreen = "SSSSSSN";  // the lines window (7) prints as text
+    std::string draft;
+    ToNewInvoiceLines(script);
+    script
+        .Do([] {
+            QTableWidget* grid = Lines()->JvSg;
+            const int description = documents::LinePos(documents::LcDescription);
+            EXPECT_TRUE(TypeAndConfirm(grid, 1, description, "Consulenza di marzo"));
+            LinesAction("StampaBozza1")->trigger();
+        })
+        .WaitForWindow("TFormAnteprimaSt")
+        .Do([&] {
+            auto* text = qobject_cast<printing::TFormAnteprimaSt*>(ActiveModalWindow());
+            draft = platform::FromQt(text->Editor->toPlainText());
+            text->BitBtn2->click();
+        })
+        .Then([] { return Lines() != nullptr; })
+        .Do([] {
+            Lines()->BitBtn1->click();  // "Chiudi"
+        });
+    script.Answers().push_back(core::AnswerNo);  // not saved
+    RunMenuCommand("&Fatture > Nuova");
+    EXPECT_TRUE(script.Finished());
+    EXPECT_NE(draft.find("Spett.le: Rossi Mario Srl"), std::string::npos) << draft;
+    EXPECT_NE(draft.find("Consulenza di marzo"), std::string::npos) << draft;
+    EXPECT_NE(draft.find("Totale: "), std::string::npos) << draft;
+    EXPECT_EQ(core::GridPrintKindByScreen, "SSSSSSN");
+    EXPECT_FALSE(core::FileExistsAt(core::GetTextBufferFileName(49)));
 }

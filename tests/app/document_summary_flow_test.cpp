@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -57,6 +58,7 @@
 #include "documents/ui/tform_stordett.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
+#include "printing/ui/tform_antstgrf.h"
 #include "support/test_support.h"
 
 using namespace documents;
@@ -544,24 +546,32 @@ TEST_F(SummaryFlowTest, CommandsThatLeaveTheList) {
         w.JvSg->setCurrentCell(1, ScName);
         w.Button_cl->click();
         EXPECT_TRUE(messages.Contains("\"Rossi\" non trovato"));
-        // The list printed: the choice of columns is kept with the totals' flag after it, the totals go
-        // to the text buffer that follows the rows, and the print itself is not there yet.
+        // The list printed: the choice of columns is kept with the totals' flag after it, and the totals
+        // follow the rows as the final notes of the table.
         w.PageControl1->setCurrentIndex(1);
         ASSERT_EQ(w.CheckListBox1_st->count(), w.Summary().Columns().count);
         w.CheckListBox1_st->item(ScState)->setCheckState(Qt::Unchecked);
         w.PageControl1->setCurrentIndex(0);
+        std::vector<std::string> notes;
+        bool notesPrinted = false;
+        QTimer::singleShot(0, [&] {
+            auto* print = qobject_cast<printing::TFormAntStGrf*>(QApplication::activeModalWidget());
+            if (!print) return;
+            notesPrinted = print->CheckBox1->isChecked();
+            for (const QString& line : print->MemoFine1->toPlainText().split('\n')) notes.push_back(platform::FromQt(line));
+            print->BitBtn_Chiudi->click();
+        });
         w.Button_StRiep->click();
-        EXPECT_TRUE(messages.Contains("non ancora disponibile"));
         const std::string columns = core::SummaryPrintColumns;
         ASSERT_EQ(columns.size(), size_t(w.Summary().Columns().count) + 1);
         EXPECT_EQ(columns.substr(0, 6), "SSSSNS");
         EXPECT_EQ(columns.back(), 'S');
-        std::vector<std::string> buffer;
-        ASSERT_TRUE(platform::ReadTextLines(core::GetTextBufferFileName(50),
-                                            buffer));
-        ASSERT_EQ(buffer.size(), 4u);
-        EXPECT_EQ(buffer[1], "Totali: ");
-        EXPECT_NE(buffer[3].find(Amount(830 * 1.22)), std::string::npos);
+        EXPECT_TRUE(notesPrinted);
+        ASSERT_EQ(notes.size(), 4u);
+        EXPECT_EQ(notes[1], "Totali: ");
+        EXPECT_NE(notes[3].find(Amount(830 * 1.22)), std::string::npos);
+        // The text buffers go with the print.
+        EXPECT_FALSE(platform::FileExists(core::GetTextBufferFileName(50)));
         w.BitBtn_Chiudi->click();
     });
     Trigger("&Fatture > &Riepilogo");

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +60,8 @@
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "invoice_steps.h"
+#include "printing/document_print.h"
+#include "printing/ui/tform_fattst.h"
 #include "support/test_support.h"
 
 using namespace documents;
@@ -335,4 +339,74 @@ TEST_F(InvoiceFlowTest, SaveVariantsOfTheLinesMenuCopyTheInvoice) {
         EXPECT_EQ(CurrentDocumentHeader.REC.sFattutaPa, "1~2~3~4~5~6~7~8~9~");
         EXPECT_EQ(CurrentDocumentLines->REC.nRecDbase, 5);
     }
+}
+
+// An invoice written through the real windows is saved and printed with "Salva e Stampa": the print
+// window the session opens writes its PDF with the model the installation brings, and the PDF holds the
+// number, the client, every line and the totals.
+TEST_F(InvoiceFlowTest, InvoiceSavedAndPrintedToPdfThroughTheDefaultModel) {
+    const std::string shipped = testing_support::SourceDir() + "/share/initial/Dati/Archivi/Fattura Def.Pdp";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(shipped),
+                            QString::fromStdString(core::BuildPath(core::SharedDataFolder, "Fattura Def.Pdp"))));
+    core::ExchangeFolder = Base() + "Scambio/";
+    platform::MakeFolder(core::ExchangeFolder);
+    AddClient({{1, "Verdi Costruzioni Srl"}, {3, "Corso Francia 5"}, {4, "Torino"}, {9, "01234567897"}});
+    archives::SetArchiveSearchHook([](archives::RecArchivio&, const std::string&, bool, bool, bool) { return false; });
+    archives::SetSearchWindowTestDriver([](archives::TFormRicer& w) { w.BitBtn3->click(); });
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });  // "Inserisci"
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn3"); });  // on to the lines
+    SetMfat3TestDriver([](TFormMfat3& w) {
+        Type(w, 1, LcDescription, "Piastrelle gres 30x30");
+        Type(w, 1, LcQuantity, "12");
+        Type(w, 1, LcPrice, "25");
+        Type(w, 1, LcVat, "22");
+        Type(w, 2, LcDescription, "Posa in opera");
+        Type(w, 2, LcQuantity, "1");
+        Type(w, 2, LcPrice, "180");
+        Type(w, 2, LcVat, "10");
+        w.findChild<QAction*>("SalvaStampa1")->trigger();  // "Salva e Stampa" (F4)
+    });
+    std::string pdf;
+    core::SetFileDialogHook([&](bool save, const std::string& title, const std::string& proposed, const std::string&) {
+        EXPECT_TRUE(save);
+        EXPECT_EQ(title, "Nome da dare al documento in Pdf");
+        pdf = proposed + ".pdf";
+        return pdf;
+    });
+    bool printed = false;
+    printing::SetFattStTestDriver([&](printing::TFormFattSt& w) {
+        printed = true;
+        EXPECT_EQ(w.SpinEdit4->value(), 1);  // the invoice just saved
+        EXPECT_EQ(w.Label17->text(), "Verdi Costruzioni Srl");
+        w.BitBtn_Pdf->click();
+        return int(QDialog::Rejected);
+    });
+    EditDocument(1, 1, 0, false, false, false, true, false, false);
+    printing::SetFattStTestDriver(nullptr);
+    core::SetFileDialogHook(nullptr);
+    EXPECT_EQ(LastEditSaveOutcome, 1);
+    ASSERT_TRUE(printed);
+    ASSERT_TRUE(platform::FileExists(pdf)) << pdf;
+    EXPECT_EQ(core::GetFileNameOfPath(pdf), "Fattura " + std::to_string(core::TodayYear) +
+                                                " A    01 Verdi Costruzioni Srl.pdf");
+
+    QProcess text;
+    text.start("pdftotext", {"-layout", "-enc", "UTF-8", QString::fromStdString(pdf), "-"});
+    ASSERT_TRUE(text.waitForFinished(60000)) << "pdftotext did not run: is poppler-utils installed?";
+    const std::string page = text.readAllStandardOutput().toStdString();
+    for (const char* expected : {"Verdi Costruzioni Srl", "Corso Francia 5", "Piastrelle gres 30x30", "Posa in opera",
+                                 "300,00", "180,00", "480,00", "84,00", "564,00"})
+        EXPECT_NE(page.find(expected), std::string::npos) << expected << "\n" << page;
+    // The number as the model prints it (with the year), and the VAT summary.
+    EXPECT_NE(page.find("01/" + std::to_string(core::TodayYear)), std::string::npos) << page;
+    EXPECT_NE(page.find("66,00"), std::string::npos) << page;
+    EXPECT_NE(page.find("18,00"), std::string::npos) << page;
+    // Marked as sent in PDF, read back from disk.
+    ResetCurrentDocument();
+    CurrentDocumentType = 1;
+    CurrentDocumentYear = core::TodayYear;
+    SetCurrentSeries(0);
+    CurrentDocumentNumber = 1;
+    LoadDocumentHeader();
+    EXPECT_EQ(CurrentDocumentHeader.REC.StampatoDoc3, printing::OutputPdf);
 }

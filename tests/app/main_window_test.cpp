@@ -175,8 +175,8 @@ TEST_F(MainWindowTest, WindowsNotYetBuiltSayTheFunctionIsNotAvailable) {
     std::vector<std::string> routines;
     core::NotAvailableObserver = [&](const std::string& r) { routines.push_back(r); };
     window->FindMenuAction("&Fatture > Conservazione ")->trigger();
-    window->FindMenuAction("&Fatture > Stampa")->trigger();
-    EXPECT_EQ(routines, (std::vector<std::string>{"OpenConservationWindow", "OpenDocumentPrintFromMenu"}));
+    window->FindMenuAction("&Utilit\xE0 > Calcolatrice")->trigger();
+    EXPECT_EQ(routines, (std::vector<std::string>{"OpenConservationWindow", "RunCalculator"}));
     std::vector<std::string> notices;
     for (const auto& shown : messages.shown)
         if (shown.kind == "message") notices.push_back(shown.text);

@@ -1,9 +1,13 @@
 #include "app/startup.h"
+#include "app/tform1.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <array>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "archives/initial_archives.h"
 #include "core/window_placement.h"
 #include "core/companies.h"
+#include "core/named_locks.h"
 #include "core/paths.h"
 #include "core/users.h"
 #include "platform/text_file.h"
@@ -214,4 +219,111 @@ TEST_F(StartupTest, MultiWorkstationProgramTitleCarriesTheWorkstationUser) {
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Tamber BANCO 2");
     core::MultiWorkstationEnabled = false;
     QGuiApplication::setApplicationDisplayName(before);
+}
+
+// Workstations 2 and 3 share the folder while the server restarts: 2 is editing an invoice (its named
+// lock) and runs on; 3 stopped without releasing the client it held. The server's restart and
+// "Sblocca Archivi" name the running workstation and ask before going on, keep its lock and its token,
+// and free what 3 left behind; once 2 has ended, "Sblocca Archivi" starts the shared files afresh.
+TEST_F(StartupTest, ServerRestartKeepsTheLocksOfWorkstationsStillWorking) {
+    WriteFile("Dati/Archivi/Clienti.A1R", "");
+    InitProgramFolders();
+    core::MultiWorkstationEnabled = true;
+    core::MaxWorkstations = 3;
+    core::WorkstationNumber = 1;
+    core::IsServerWorkstation = true;
+    core::WorkstationUserName = "SERVER";
+    ASSERT_TRUE(core::SaveCompanyDataFile());
+    ASSERT_TRUE(core::SaveSystemSettings());
+    ASSERT_TRUE(core::CreateSlotFile());
+    CloseProgramData();
+
+    // A workstation process: its presence, its token and one named lock.
+    auto startWorkstation = [](int number, const char* user, const char* lock) {
+        core::WorkstationNumber = number;
+        core::IsServerWorkstation = false;
+        core::WorkstationUserName = user;
+        core::HoldPresence();
+        bool force = true;
+        return !core::CheckPresenceToken(force) && core::TryAcquireNamedLock(lock);
+    };
+    int toEditing[2], fromEditing[2];
+    ASSERT_EQ(pipe(toEditing), 0);
+    ASSERT_EQ(pipe(fromEditing), 0);
+    const pid_t editing = fork();
+    ASSERT_GE(editing, 0);
+    if (editing == 0) {
+        char state = startWorkstation(2, "MARIO", "FT_2024A7") ? 'L' : 'F';
+        (void)!write(fromEditing[1], &state, 1);
+        char go = 0;
+        (void)!read(toEditing[0], &go, 1);
+        state = core::ReleaseNamedLock("FT_2024A7") ? 'R' : 'F';
+        core::ReleasePresence();
+        _exit(state == 'R' ? 0 : 1);
+    }
+    const pid_t stopped = fork();
+    ASSERT_GE(stopped, 0);
+    if (stopped == 0) _exit(startWorkstation(3, "ANNA", "CLIENTI12") ? 0 : 1);  // ends holding its lock
+    int status = 0;
+    ASSERT_EQ(waitpid(stopped, &status, 0), stopped);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    char state = 0;
+    ASSERT_EQ(read(fromEditing[0], &state, 1), 1);
+    ASSERT_EQ(state, 'L');
+    auto token = [this](int w) {
+        const std::string bytes = ReadFile("Dati/Archivi/InfoMu.dat");
+        int32_t v = -1;
+        if (bytes.size() >= size_t(w + 1) * 4) std::memcpy(&v, bytes.data() + w * 4, 4);
+        return v;
+    };
+    const int32_t runningToken = token(2);
+    ASSERT_NE(runningToken, 0);
+    ASSERT_NE(token(3), 0) << "a workstation that stops leaves its token";
+
+    // Refused locks tell a lock left behind (with the way to free it) from one in use.
+    messages.answers = {core::AnswerNo, core::AnswerNo};
+    EXPECT_FALSE(core::AcquireNamedLockWithRetry("CLIENTI12", "Clienti"));
+    EXPECT_FALSE(core::AcquireNamedLockWithRetry("FT_2024A7", ""));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_NE(messages.shown[0].text.find("postazione N\xB0 3, che non risulta collegata"), std::string::npos)
+        << messages.shown[0].text;
+    EXPECT_NE(messages.shown[0].text.find("\"Sblocca Archivi\""), std::string::npos);
+    EXPECT_EQ(messages.shown[1].text, "L'Archivio risulta occupato dalla postazione N\xB0 2 - MARIO. Riprovare");
+
+    // The server starts again.
+    messages.Clear();
+    messages.answers = {};
+    messages.defaultAnswer = core::AnswerYes;
+    InitProgramFolders();
+    EXPECT_FALSE(QuitRequested);
+    EXPECT_TRUE(messages.Contains("Risultano collegate le postazioni N\xB0 2:")) << "the running one is named";
+    EXPECT_FALSE(core::TryAcquireNamedLock("FT_2024A7")) << "the invoice being edited stays locked";
+    EXPECT_FALSE(core::LockHolderStale);
+    EXPECT_TRUE(core::TryAcquireNamedLock("CLIENTI12")) << "what the stopped workstation left is free";
+    core::ReleaseNamedLock("CLIENTI12");
+    EXPECT_EQ(token(2), runningToken);
+    EXPECT_EQ(token(3), 0);
+
+    // "Sblocca Archivi" while workstation 2 still works: the same.
+    messages.Clear();
+    UnlockArchives();
+    EXPECT_TRUE(messages.Contains("Risultano collegate le postazioni N\xB0 2:"));
+    EXPECT_TRUE(messages.Contains("Archivi multiutenza sbloccati, esclusi i blocchi delle postazioni collegate"));
+    EXPECT_FALSE(core::TryAcquireNamedLock("FT_2024A7"));
+    EXPECT_EQ(token(2), runningToken);
+
+    // Workstation 2 ends; then everything starts afresh without a question about it.
+    const char go = 'G';
+    ASSERT_EQ(write(toEditing[1], &go, 1), 1);
+    ASSERT_EQ(waitpid(editing, &status, 0), editing);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the running workstation kept its lock";
+    for (int fd : {toEditing[0], toEditing[1], fromEditing[0], fromEditing[1]}) close(fd);
+    messages.Clear();
+    UnlockArchives();
+    EXPECT_FALSE(messages.Contains("Risultano collegate"));
+    EXPECT_TRUE(messages.Contains("Archivi multiutenza sbloccati"));
+    EXPECT_TRUE(core::TryAcquireNamedLock("FT_2024A7"));
+    core::MultiWorkstationEnabled = false;
+    core::MaxWorkstations = 1;
+    core::IsServerWorkstation = false;
 }

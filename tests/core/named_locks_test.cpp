@@ -14,6 +14,7 @@
 #include "core/named_locks.h"
 #include "core/param_files.h"
 #include "core/slot_file.h"
+#include "platform/liveness.h"
 #include "support/test_support.h"
 
 namespace {
@@ -167,6 +168,8 @@ TEST_F(NamedLockTest, UnneededLocksNeverTouchTheFile) {
 TEST_F(NamedLockTest, RetryingVariantAsksWithTheHolder) {
     core::ResetNamedLocks();
     Workstation(2, "MARIO");
+    platform::LivenessHold running;  // workstation 2 runs
+    ASSERT_TRUE(running.Hold(core::GetPresenceFilePath(), 2));
     ASSERT_TRUE(core::TryAcquireNamedLock("CLIENTI 7"));
     Workstation(3, "ANNA");
     messages.answers = {core::AnswerYes, core::AnswerNo};
@@ -183,6 +186,37 @@ TEST_F(NamedLockTest, RetryingVariantAsksWithTheHolder) {
     core::ReleaseNamedLock("CLIENTI 7");
     Workstation(3, "ANNA");
     EXPECT_TRUE(core::AcquireNamedLockWithRetry("CLIENTI 7", "Clienti"));
+}
+
+// A lock whose workstation stopped without releasing it (its presence is gone) is refused with the way
+// to free it; so is one this workstation left in an earlier run. One held by a running workstation, or
+// by this same run, is refused as before.
+TEST_F(NamedLockTest, LockLeftBehindIsRefusedWithTheWayToFreeIt) {
+    core::ResetNamedLocks();
+    Workstation(2, "MARIO");
+    ASSERT_TRUE(core::TryAcquireNamedLock("CLIENTI 7"));
+    ASSERT_TRUE(core::TryAcquireNamedLock("FT_2024A3"));
+    const std::string advice = " Il blocco \xE8 stato lasciato dalla postazione N\xB0 2, che non risulta collegata "
+                               "(uscita dal programma non regolare): per liberarlo usare \"Sblocca Archivi\" nel menu "
+                               "Utilit\xE0.";
+    Workstation(3, "ANNA");
+    messages.answers = {core::AnswerNo};
+    EXPECT_FALSE(core::AcquireNamedLockWithRetry("CLIENTI 7", "Clienti"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "L'Archivio Clienti risulta occupato dalla postazione N\xB0 2 - MARIO." + advice + " Riprovare");
+
+    EXPECT_FALSE(core::TryAcquireNamedLock("FT_2024A3"));
+    EXPECT_TRUE(core::LockHolderStale);
+
+    // This workstation's own lock: from this run it is refused plainly, from an earlier run it is left behind.
+    Workstation(2, "MARIO");
+    EXPECT_FALSE(core::TryAcquireNamedLock("CLIENTI 7"));
+    EXPECT_FALSE(core::LockHolderStale) << "held by this run";
+    core::ResetNamedLockState();  // the program started again
+    EXPECT_FALSE(core::TryAcquireNamedLock("CLIENTI 7"));
+    EXPECT_TRUE(core::LockHolderStale);
+    EXPECT_NE(core::StaleLockAdvice().find("da questa postazione in una sessione precedente"), std::string::npos);
 }
 
 }  // namespace

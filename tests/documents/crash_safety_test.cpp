@@ -32,6 +32,7 @@
 #include "document_test_support.h"
 #include "documents/document_store.h"
 #include "platform/file_result.h"
+#include "support/fault_hooks.h"
 
 using namespace documents;
 
@@ -270,20 +271,7 @@ TEST_F(CrashSafetyTest, AProcessKilledAtRandomWhileSavingLosesNothing) {
             const int out = reports[1];
             if (mode < 2) {
                 const bool tear = mode == 1;
-                platform::SetFileFaultHook([killAt, tear, steps = 0](const platform::FileFaultPoint& p) mutable {
-                    if (++steps < killAt) return platform::FileFault::None;
-                    if (tear && p.step == platform::FileStep::Write && p.size > 1) {
-                        // Half of the bytes reach the file, then the process dies.
-                        const int fd = open(p.path.c_str(), O_WRONLY | (p.offset < 0 ? O_APPEND : 0));
-                        if (fd >= 0) {
-                            if (p.offset < 0) (void)!write(fd, p.data, p.size / 2);
-                            else (void)!pwrite(fd, p.data, p.size / 2, p.offset);
-                            close(fd);
-                        }
-                    }
-                    raise(SIGKILL);
-                    return platform::FileFault::None;
-                });
+                platform::SetFileFaultHook(testing_support::KillingFaultHook(killAt, tear));
             }
             std::mt19937 mine(seed);
             if (!archives::LoadArchive(clients, "CLIENTI", false, false)) _exit(2);

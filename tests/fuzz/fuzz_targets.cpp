@@ -9,10 +9,20 @@
 #include <memory>
 
 #include "archives/archive_load.h"
+#include "documents/price_lists.h"
+#include "documents/numbering.h"
+#include "documents/ledgers.h"
+#include "documents/bills_of_materials.h"
+#include "core/window_placement.h"
+#include "core/two_column_table.h"
+#include "core/translation.h"
+#include "core/companies.h"
+#include "archives/goods_destinations.h"
 #include "archives/archive_model.h"
 #include "archives/categories.h"
 #include "archives/element_notes.h"
 #include "archives/municipalities.h"
+#include "archives/search_groups.h"
 #include "archives/structure_files.h"
 #include "core/company_data.h"
 #include "core/folders.h"
@@ -30,6 +40,7 @@
 #include "documents/document_store.h"
 #include "documents/type_parameters.h"
 #include "einvoice/form_state.h"
+#include "printing/print_model_file.h"
 #include "platform/file_find.h"
 #include "support/test_support.h"
 
@@ -343,6 +354,91 @@ const std::vector<FuzzTarget> g_targets = {
          WriteBytes(archives::GetNoteTextPath(clients), b);
          std::vector<std::string> lines;
          for (int code : {1, 2, 3}) archives::LoadNoteLines(clients, code, lines, true);
+     }},
+    {"search_groups",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(archives::SearchGroupsFilePath(1), b);
+         archives::SearchGroupTree tree;
+         archives::LoadSearchGroups(1, tree);
+         (void)archives::SearchGroupLines(tree);
+         (void)archives::HighestGroupCode(tree);
+     }},
+    // Print models, whole and for their description alone.
+    {"print_model",
+     [](std::string_view b) {
+         StartInput(false);
+         printing::PrintModel model;
+         printing::ParsePrintModelText(b, model, true);
+         printing::ParsePrintModelText(b, model, false);
+         (void)printing::FormatPrintModelText(model);
+     }},
+    // Registers and lists of the documents: due-date registers, price lists, bills of materials, the
+    // register of e-invoice file names.
+    {"due_date_registers",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(core::BuildPath(core::DueDatesFolder, "GSCACODS.DAT"), b);
+         documents::LoadDueDateRegisterList();
+         documents::DueDateRegisterCode = "01";
+         WriteBytes(documents::GetDueDateRegisterPath(), b);
+         documents::ReadDueDateRegister();
+     }},
+    {"price_list",
+     [](std::string_view b) {
+         StartInput();
+         const size_t half = b.size() / 2;  // the index and the entries
+         WriteBytes(documents::GetPriceListPath("KEY"), b.substr(0, half));
+         WriteBytes(documents::GetPriceListPath("DTT"), b.substr(half));
+         for (int client : {1, 2, 7, 100000}) documents::LoadClientPriceList(client, true);
+     }},
+    {"bills_of_materials",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(documents::GetBillFilePath("dbd"), b);
+         for (int first : {1, 2, -3, 1000}) documents::LoadBillChain(documents::GetBillFilePath("dbd"), first);
+         documents::FreeBillOfMaterials();
+     }},
+    {"xml_register",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(documents::GetXmlRegisterPath(), b);
+         documents::RegisterXmlFileName("IT01234567890_00001.xml", 2024, 7, 0);
+     }},
+    // Small tables and lists of the core and the archives.
+    {"tables",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(Base() + "Dati/Archivi/C_Citta.tab", b);
+         std::vector<core::TableRow> rows;
+         core::ReadTableFile(Base() + "Dati/Archivi/C_Citta.tab", rows);
+         std::vector<archives::DestinationRow> destinations;
+         archives::ReadDestinationTable(Base() + "Dati/Archivi/C_Citta.tab", destinations);
+     }},
+    {"window_layouts",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(core::GetPlacementFileName("FormRicer"), b);
+         WriteBytes(core::GridLayoutFileName("Ricer"), b);
+         core::PlacementRect rect;
+         int extra = 0;
+         core::ReadPlacementFile("FormRicer", rect, extra);
+         std::vector<int> widths(12, 64);
+         core::ReadGridColumnWidths("Ricer", 1024, widths);
+     }},
+    {"company_list",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(core::GetCompanyListPath(), b);
+         std::vector<core::CompanyEntry> companies;
+         core::ReadCompanyList(companies);
+     }},
+    {"dictionary",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(core::GetDictionaryPath(), b);
+         core::LoadTranslationDictionary();
+         (void)core::TranslateText("Rete non disponibile, riprovare");
      }},
     {"categories",
      [](std::string_view b) {

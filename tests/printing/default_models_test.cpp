@@ -26,6 +26,8 @@ TEST_F(PrintingTest, ShippedModelsMatchTheirBuilders) {
         PrintModel model;
         EXPECT_TRUE(ParsePrintModelText(std::string(bytes.constData(), size_t(bytes.size())), model, false).signatureOk);
         EXPECT_TRUE(HasUsableSheet(model)) << name;
+        // Read and written back unchanged: the model editor saves only what the user changed.
+        EXPECT_TRUE(FormatPrintModelText(model) == std::string(bytes.constData(), size_t(bytes.size()))) << name;
         documents::CurrentDocumentType = c.type;
         documents::ResetDocTypeParameters();
         EXPECT_EQ(documents::PrintModelFile1, name);

@@ -13,48 +13,16 @@
 #include "printing/drawing.h"
 #include "printing/print_model_file.h"
 #include "printing/renderer.h"
+#include "printing/pdf_tools.h"
 #include "printing_test_support.h"
 
 using namespace printing;
+using testing_support::PdfPages;
+using testing_support::PdfText;
+using testing_support::PdfWriterJob;
+using testing_support::RunTool;
 
 namespace {
-
-// Output of a poppler tool (installed by scripts/setup); the test fails when it cannot run.
-std::string RunTool(const QString& tool, const QStringList& arguments) {
-    QProcess process;
-    process.start(tool, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << tool.toStdString() << " did not run: is poppler-utils installed?";
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput().toStdString();
-}
-
-std::string PdfText(const std::string& path, int page = 0) {
-    QStringList args = {"-enc", "UTF-8"};
-    if (page > 0) args << "-f" << QString::number(page) << "-l" << QString::number(page);
-    return RunTool("pdftotext", args << QString::fromStdString(path) << "-");
-}
-
-int PdfPages(const std::string& path) {
-    const QString info = QString::fromStdString(RunTool("pdfinfo", {QString::fromStdString(path)}));
-    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(info);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-class PdfWriterJob : public PrinterDevice {
-public:
-    explicit PdfWriterJob(const QString& path) : m_file(path), m_writer(nullptr) {
-        m_file.open(QIODevice::WriteOnly);
-        m_writer = std::make_unique<QPdfWriter>(&m_file);
-        m_writer->setResolution(300);
-    }
-    QPagedPaintDevice* Device() override { return m_writer.get(); }
-    void Abort() override { aborted = true; }
-    bool aborted = false;
-
-private:
-    QFile m_file;
-    std::unique_ptr<QPdfWriter> m_writer;
-};
 
 }  // namespace
 

@@ -28,6 +28,7 @@
 #include "core/system_settings.h"
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
+#include "printing/ui/tform_antstgrf.h"
 #include "support/test_support.h"
 
 using namespace archives;
@@ -643,6 +644,7 @@ TEST_F(ElementEditorHelpersTest, MenuKeysWorkFromAnywhereInTheWindow) {
     core::SetHelpWindowTestHook([&](core::TFormHelpHtml& h) { helpPages.push_back(h.currentPage); });
     core::ProgramFolder = testing_support::SourceDir() + "/share/";
     std::vector<std::string> tables;
+    std::vector<std::string> printed;
     SetInserTestDriver([&](TFormInser& w) {
         ShowActive(w);
         EXPECT_EQ(MenuTexts(w.MainMenu1),
@@ -679,8 +681,18 @@ TEST_F(ElementEditorHelpersTest, MenuKeysWorkFromAnywhereInTheWindow) {
         // F5 copies every field for another element; F6 pastes them back.
         QTest::keyClick(w.CheckBox6, Qt::Key_F5);
         EXPECT_TRUE(core::FileExistsAt(GetElementClipboardPath()));
-        // Printing and the calculators belong to windows still to come: they say so.
+        // "Stampa" prints the fields of the page as a list headed "N.", "Nome Campo", "Valore"; the
+        // calculator belongs to a window still to come and says so.
+        QTimer::singleShot(0, [&printed] {
+            auto* print = qobject_cast<printing::TFormAntStGrf*>(QApplication::activeModalWidget());
+            if (!print) return;
+            printed.push_back(platform::FromQt(print->Edit1->text()));
+            for (int c = 0; c < 3; ++c) printed.push_back(core::GridCell(print->StringGridVis, 1, c));
+            printed.push_back(core::GridCell(print->StringGridVis, 3, 1));
+            print->reject();
+        });
         w.MenuStampa->trigger();
+        ShowActive(w);  // back from the print window
         w.MenuCalcolatrice->trigger();
 
         // A value still in its cell editor is what "Salva" (F2) saves.
@@ -708,7 +720,8 @@ TEST_F(ElementEditorHelpersTest, MenuKeysWorkFromAnywhereInTheWindow) {
     EXPECT_EQ(tables, (std::vector<std::string>{"Tabella Ragione Sociale"}));
     int notAvailable = 0;
     for (const auto& m : messages.shown) notAvailable += m.text.find(core::kFunctionNotAvailable) == 0;
-    EXPECT_EQ(notAvailable, 2);
+    EXPECT_EQ(notAvailable, 1);
+    EXPECT_EQ(printed, (std::vector<std::string>{core::FormatPrintDatePrefix() + "Dati Anagrafica", "N.", "Nome Campo", "Valore", "* Ragione Sociale"}));
     EXPECT_EQ(testing_support::FieldColumn(clients, 2), (std::vector<std::string>{"Rossi Srl"}));
 }
 

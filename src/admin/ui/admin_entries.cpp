@@ -25,6 +25,7 @@ void ResetAdminWindows() {
     SetInvDatTestDriver(nullptr);
     SetLogDocTestDriver(nullptr);
     SetVisLogTestDriver(nullptr);
+    ResetViewerPrintColumns();
 }
 
 void RunCalculator(const std::string& start, bool returning, std::string& result) {

@@ -6,6 +6,10 @@
 // the support folder (tform_invdat.cpp) and the record and log viewers (tform_viewers.cpp).
 #include <string>
 
+namespace archives {
+struct RecArchivio;
+}
+
 namespace admin {
 
 // Set by the business settings window when the four archives must be loaded again.
@@ -24,6 +28,11 @@ void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly);
 void RunCalculator(const std::string& start, bool returning, std::string& result);
 // The date calculator on a date text; result := start when nothing is carried back.
 void RunDateCalculator(const std::string& start, bool returning, bool reserved, std::string& result);
+// The plain text of the letter left in the letter editor.
+std::string LetterPlainText();
+// The letter templates window for the archive's current element (the e-mail composer's "Modelli").
+// True when it was closed by "Scegli testo x email": the letter's text is then LetterPlainText().
+bool ShowLetterTemplates(archives::RecArchivio& archive);
 void RunManualBackup();
 void ShowDocumentRecordViewer();
 void ShowLogViewer(const std::string& caption, const std::string& fileName, const std::string& searchText,

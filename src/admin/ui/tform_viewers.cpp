@@ -12,22 +12,27 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 
 #include "admin/ui/admin_entries.h"
 #include "core/dates.h"
-#include "core/not_available.h"
 #include "core/program_values.h"
 #include "core/text_lists.h"
+#include "core/ui/grid_cell_delegate.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/window_kit.h"
 #include "documents/current_document.h"
 #include "platform/cp1252.h"
+#include "printing/ui/grid_print.h"
 
 namespace admin {
 
 namespace {
 
 LogDocTestDriver g_logDocDriver;
+// The columns each viewer printed last, kept for the run.
+std::string g_recordPrintMask;
+std::string g_logPrintMask;
 VisLogTestDriver g_visLogDriver;
 
 QString Q(const std::string& text) { return platform::ToQt(text); }
@@ -64,14 +69,24 @@ void AddSearchButtons(QHBoxLayout* row, QWidget* parent, QPushButton*& find, QPu
     row->addWidget(all);
 }
 
-void PrintVisibleGrid() {
-    // The grid print of the program is not in this build yet: the user is told so.
-    core::ReportFunctionNotAvailable("PrintGrid");
+// The grid shown through the program's grid print; each window keeps its column choice for the run.
+void PrintVisibleGrid(QDialog* window, QTableWidget* grid, int screen, std::string& mask) {
+    core::FinishGridEdit(grid);
+    std::set<int> text;
+    for (int c = 0; c < grid->columnCount(); ++c) text.insert(c);
+    printing::PrintGrid(grid, screen, 0, grid->columnCount() - 1, 0, core::FindLastFilledGridRow(grid, 0, 1), 0, text,
+                        mask, core::FormatPrintDatePrefix() + platform::FromQt(window->windowTitle()), "");
 }
+
+
 
 }  // namespace
 
 void SetLogDocTestDriver(LogDocTestDriver driver) { g_logDocDriver = std::move(driver); }
+void ResetViewerPrintColumns() {
+    g_recordPrintMask.clear();
+    g_logPrintMask.clear();
+}
 void SetVisLogTestDriver(VisLogTestDriver driver) { g_visLogDriver = std::move(driver); }
 
 // ---- Document record viewer
@@ -159,7 +174,7 @@ TFormLogDoc::TFormLogDoc(QWidget* parent) : AdminDialog("FormLogDoc", parent) {
     connect(BitBtnVisualizza, &QPushButton::clicked, this, &TFormLogDoc::ShowRecords);
     connect(BitBtnCerca, &QPushButton::clicked, this, &TFormLogDoc::Search);
     connect(BitBtnTutti, &QPushButton::clicked, this, [this] { ShowRows(m_store); });
-    connect(BitBtnStampa, &QPushButton::clicked, this, &PrintVisibleGrid);
+    connect(BitBtnStampa, &QPushButton::clicked, this, [this] { PrintVisibleGrid(this, StringGrid1, 32, g_recordPrintMask); });
     connect(BitBtnChiudi, &QPushButton::clicked, this, &QDialog::reject);
     const ViewerRow titles = RecordColumnTitles(m_kind);
     for (int c = 0; c < 6; ++c) core::SetGridCell(StringGrid1, 0, c, titles[c]);
@@ -283,7 +298,7 @@ TFormVisLog::TFormVisLog(const std::string& caption, const std::string& fileName
     connect(BitBtnCerca, &QPushButton::clicked, this, &TFormVisLog::Search);
     connect(BitBtnTutti, &QPushButton::clicked, this, &TFormVisLog::ShowAll);
     connect(BitBtnRecord, &QPushButton::clicked, this, [] { ShowDocumentRecordViewer(); });
-    connect(BitBtnStampa, &QPushButton::clicked, this, &PrintVisibleGrid);
+    connect(BitBtnStampa, &QPushButton::clicked, this, [this] { PrintVisibleGrid(this, StringGrid1, 37, g_logPrintMask); });
     connect(BitBtnChiudi, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -96,4 +96,7 @@ void SetLogDocTestDriver(LogDocTestDriver driver);
 using VisLogTestDriver = std::function<int(TFormVisLog&)>;
 void SetVisLogTestDriver(VisLogTestDriver driver);
 
+// The column choices of the viewers' prints go back to none.
+void ResetViewerPrintColumns();
+
 }  // namespace admin

@@ -10,6 +10,7 @@
 
 #include "archives/archive_load.h"
 #include "archives/categories.h"
+#include "core/dates.h"
 #include "core/number_text.h"
 #include "core/text_lists.h"
 #include "core/ui/table_window.h"
@@ -17,6 +18,7 @@
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "platform/cp1252.h"
+#include "printing/ui/grid_print.h"
 
 namespace archives {
 
@@ -42,6 +44,9 @@ TFormCateg::TFormCateg(QWidget* parent) : QDialog(parent) {
     BitBtn2 = new QPushButton("Annulla", this);
     BitBtn2->setObjectName("BitBtn2");
     BitBtn2->setAutoDefault(false);
+    BitBtn3 = new QPushButton("Stampa", this);
+    BitBtn3->setObjectName("BitBtn3");
+    BitBtn3->setAutoDefault(false);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel("Nome", this));
@@ -49,6 +54,7 @@ TFormCateg::TFormCateg(QWidget* parent) : QDialog(parent) {
     layout->addLayout(top);
     layout->addWidget(StringGrid1);
     auto* bottom = new QHBoxLayout;
+    bottom->addWidget(BitBtn3);
     bottom->addStretch();
     bottom->addWidget(BitBtn1);
     bottom->addWidget(BitBtn2);
@@ -57,6 +63,13 @@ TFormCateg::TFormCateg(QWidget* parent) : QDialog(parent) {
     StringGrid1->installEventFilter(this);
     connect(BitBtn1, &QPushButton::clicked, this, &TFormCateg::OkClick);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn3, &QPushButton::clicked, this, [this] {
+        core::FinishGridEdit(StringGrid1);
+        printing::PrintGrid(StringGrid1, 6, 0, StringGrid1->columnCount() - 1, 0,
+                            core::FindLastFilledGridRow(StringGrid1, 1, 1), 0, {1},
+                            printColumnMask,
+                            core::FormatPrintDatePrefix() + "Tabella: " + platform::FromQt(Edit1->text()), "");
+    });
     connect(Edit1, &QLineEdit::editingFinished, this,
             [this] { core::SetGridCell(StringGrid1, 0, 1, platform::FromQt(Edit1->text())); });
 }

@@ -2,6 +2,7 @@
 // "Personalizza Categorie": names of one category kind and of its 250 numbered values.
 #include <QDialog>
 #include <functional>
+#include <string>
 
 class QLineEdit;
 class QPushButton;
@@ -17,7 +18,10 @@ public:
     QTableWidget* StringGrid1;
     QPushButton* BitBtn1;    // "OK"
     QPushButton* BitBtn2;    // "Annulla"
+    QPushButton* BitBtn3;    // "Stampa"
     int kind = 0;
+    // The columns printed last ("S"/"N" each), kept while the window is open.
+    std::string printColumnMask;
     // OK: stores the kind; the window stays open when the file could not be written.
     void OkClick();
 

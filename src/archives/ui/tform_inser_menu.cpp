@@ -11,10 +11,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextEdit>
 
 #include "admin/ui/admin_entries.h"
 #include "archives/ui/tform_inser.h"
-#include "core/not_available.h"
+#include "core/dates.h"
+#include "core/ui/grid_cell_delegate.h"
+#include "platform/cp1252.h"
+#include "printing/ui/grid_print.h"
 #include "core/ui/window_kit.h"
 
 namespace archives {
@@ -108,8 +112,16 @@ void TFormInser::RefreshMenuCaptions() {
 }
 
 void TFormInser::PrintElement() {
-    // The grid print of the printing windows takes the rows of the page shown.
-    core::ReportFunctionNotAvailable("PrintGrid");
+    auto* grid = qobject_cast<QTableWidget*>(PageControl1->currentWidget());
+    if (!grid) return;
+    core::FinishGridEdit(grid);
+    printing::CopyFieldListForPrint(grid);
+    QTableWidget* list = printing::TextPrintGrid();
+    // With the notes in the pane, they follow the fields.
+    const std::string notes = ComboBox_Vis->currentIndex() == 3 ? platform::FromQt(RichEdit_help->toPlainText()) : "";
+    std::string mask;
+    printing::PrintGrid(list, 1, 0, list->columnCount() - 1, 0, list->rowCount() - 1, -3, {1, 2},
+                        mask, core::FormatPrintDatePrefix() + "Dati Anagrafica", notes);
 }
 
 void TFormInser::RunCellCalculator(bool dates) {

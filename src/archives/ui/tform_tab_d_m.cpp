@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "archives/goods_destinations.h"
+#include "core/dates.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/program_values.h"
@@ -18,6 +19,7 @@
 #include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
+#include "printing/ui/grid_print.h"
 
 namespace archives {
 
@@ -57,6 +59,7 @@ TFormTab_D_M::TFormTab_D_M(QWidget* parent) : QDialog(parent) {
     Button_azz = MakeButton(this, "Button_azz", "Azzera");
     Button_Canc = MakeButton(this, "Button_Canc", "Riga");
     BitBtn6 = MakeButton(this, "BitBtn6", "Importa");
+    BitBtn3 = MakeButton(this, "BitBtn3", "Stampa");
     JvXPButton_su = MakeButton(this, "JvXPButton_su", "");
     JvXPButton_su->setText(QString(QChar(0x25B2)));
     JvXPButton_su->setToolTip("Sposta su");
@@ -77,7 +80,7 @@ TFormTab_D_M::TFormTab_D_M(QWidget* parent) : QDialog(parent) {
     auto* bottom = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{Edit_Cerca, ComboBox_Ric, JvXPButton_Ric, Button1, BitBtn6,
                                                       Button_Canc, JvXPButton_su, JvXPButton_giu, Button_azz,
-                                                      BitBtn7, BitBtn1, BitBtn2})
+                                                      BitBtn7, BitBtn3, BitBtn1, BitBtn2})
         bottom->addWidget(w);
     layout->addLayout(bottom);
     resize(760, 420);
@@ -90,6 +93,12 @@ TFormTab_D_M::TFormTab_D_M(QWidget* parent) : QDialog(parent) {
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this](int, int) { BitBtn1->click(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button1, &QPushButton::clicked, this, &TFormTab_D_M::EnterEditMode);
+    connect(BitBtn3, &QPushButton::clicked, this, [this] {
+        core::FinishGridEdit(StringGrid1);
+        printing::PrintGrid(StringGrid1, 28, 0, StringGrid1->columnCount() - 1, 0, LastFilledRow(), 0,
+                            {0, 1, 2, 3}, printColumnMask,
+                            core::FormatPrintDatePrefix() + platform::FromQt(windowTitle()), "");
+    });
     connect(BitBtn7, &QPushButton::clicked, this, [this] { SortByColumn(std::max(0, StringGrid1->currentColumn())); });
     connect(Button_azz, &QPushButton::clicked, this, [this] {
         for (int r = 1; r < StringGrid1->rowCount(); ++r)

@@ -25,6 +25,7 @@ public:
     QPushButton* Button_azz;          // "Azzera"
     QPushButton* Button_Canc;         // "Riga"
     QPushButton* BitBtn6;             // "Importa"
+    QPushButton* BitBtn3;             // "Stampa"
     QPushButton* JvXPButton_su;       // move the current row up
     QPushButton* JvXPButton_giu;      // move the current row down
     QPushButton* JvXPButton_Ric;      // continue the search
@@ -35,6 +36,7 @@ public:
     bool picked = false;
     int lastFoundCol = 0;
     std::string tablePath;
+    std::string printColumnMask;      // the columns printed last
     void LoadTable(const std::string& path);
     bool SaveTable();
     int LastFilledRow() const;

@@ -17,7 +17,7 @@
 #include "archives/predefined_fields.h"
 #include "core/folders.h"
 #include "core/messages.h"
-#include "core/not_available.h"
+#include "core/dates.h"
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "core/text_lists.h"
@@ -28,6 +28,7 @@
 #include "core/window_globals.h"
 #include "documents/ui/tform_creasc.h"
 #include "platform/cp1252.h"
+#include "printing/ui/grid_print.h"
 
 namespace core {
 namespace {
@@ -145,8 +146,12 @@ TFormTabell::TFormTabell(QWidget* parent) : QDialog(parent) {
         accept();
     });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    // The grid print of the printing windows is still to come.
-    connect(BitBtn_Stampa, &QPushButton::clicked, this, [] { ReportFunctionNotAvailable("PrintGrid"); });
+    connect(BitBtn_Stampa, &QPushButton::clicked, this, [this] {
+        FinishGridEdit(StringGrid1_Vis);
+        printing::PrintGrid(StringGrid1_Vis, 36, 0, StringGrid1_Vis->columnCount() - 1, 0, LastFilledRow(), 0, {0, 1},
+                            printColumnMask,
+                            FormatPrintDatePrefix() + platform::FromQt(windowTitle()), "");
+    });
     connect(StringGrid1_Vis, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
         if (editMode) return;
         okPressed = true;

@@ -500,6 +500,24 @@ std::string RunFileDialog(bool save, const std::string& title, const std::string
     return platform::FromQtPath(chosen);
 }
 
+std::vector<std::string> RunOpenFilesDialog(const std::string& title, const std::string& proposed,
+                                            const std::string& filter) {
+    std::vector<std::string> files;
+    if (g_fileDialogHook) {
+        std::string rest = g_fileDialogHook(false, title, proposed, filter);
+        while (!rest.empty()) {
+            const size_t end = rest.find('\n');
+            if (end > 0) files.push_back(rest.substr(0, end));
+            rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+        }
+        return files;
+    }
+    const QStringList chosen = QFileDialog::getOpenFileNames(nullptr, platform::ToQt(title),
+                                                             platform::ToQtPath(proposed), ToQtFilter(filter));
+    for (const QString& path : chosen) files.push_back(platform::FromQtPath(path));
+    return files;
+}
+
 bool ChooseFileToLoadOrSave(const std::string& title, const std::string& buttonCaption, const std::string& fileName,
                             const std::string& folder, const std::string& ext, const std::string& filter,
                             const std::string& prefix, const std::string& extraExts, bool save, bool allowDelete) {

@@ -8,6 +8,7 @@
 // are drawn in the fixed colour and are not editable.
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAbstractItemView;
 class QAction;
@@ -133,6 +134,11 @@ void SetFileDialogHook(FileDialogHook hook);
 // The platform dialog (or the hook): the chosen path in Windows-1252, empty when cancelled.
 std::string RunFileDialog(bool save, const std::string& title, const std::string& proposed,
                           const std::string& filter);
+
+// The platform's open dialog with multiple choice: every path chosen (Windows-1252), none when
+// cancelled. The file-dialog hook answers here too, one chosen path per line.
+std::vector<std::string> RunOpenFilesDialog(const std::string& title, const std::string& proposed,
+                                            const std::string& filter);
 
 // A $00BBGGRR colour number as the colour it names.
 unsigned int DelphiColorToRgb(int color);

@@ -1,5 +1,6 @@
 #include "documents/ui/tform_mfat3.h"
 
+#include <set>
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
@@ -83,6 +84,7 @@
 #include "documents/ui/tform_legtot.h"
 #include "documents/ui/tform_stordett.h"
 #include "platform/cp1252.h"
+#include "printing/ui/grid_print.h"
 
 namespace documents {
 
@@ -1957,8 +1959,18 @@ void TFormMfat3::PrintDraft() {
     core::AppendTextBufferLine("");
     core::AppendTextBufferLine(total);
     core::SaveTextBuffer(50);
-    if (LinesSession.PrintDraftGrid) LinesSession.PrintDraftGrid();
-    else core::ReportFunctionNotAvailable("PrintDraftGrid");
+    core::FinishGridEdit(JvSg);
+    printing::CopyGridForPrint(JvSg);
+    const int32_t number = CurrentDocumentHeader.NumDoc;
+    const std::string title = h.NomeDoc + "  N. " + (number == 0 ? std::string() : std::to_string(number));
+    std::set<int> textColumns;
+    for (int c : {int(LcCode), int(LcDescription), int(LcUnit), int(LcCategory1), int(LcCategory2), int(LcCategory3),
+                  int(LcCategory4)})
+        textColumns.insert(LinePos(c));
+    for (int c = LcExtra1; c <= LcExtra6; ++c) textColumns.insert(LinePos(c));
+    static std::string printColumns;  // the columns chosen, for the run
+    printing::PrintGridLoop(printing::TextPrintGrid(), 7, 0, JvSg->columnCount() - 1, 0,
+                            core::FindLastFilledGridRow(JvSg, 0, -1), 0, textColumns, printColumns, title, 1, true);
 }
 
 void TFormMfat3::AttachFileToDocument() {

@@ -45,6 +45,9 @@
 #include "documents/ui/tform_sysfat_entry.h"
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
+#include "printing/print_model.h"
+#include "printing/ui/tform_leggipdp.h"
+#include "printing/ui/tform_modpdp.h"
 
 namespace documents {
 namespace {
@@ -246,14 +249,29 @@ TFormSysFat::TFormSysFat(QWidget* parent) : QDialog(parent) {
     grid->addWidget(CheckBox_St6, 8, 0, 1, 2);
     grid->addWidget(CheckBox16, 9, 0, 1, 2);
     grid->addWidget(CheckBox17, 10, 0, 1, 2);
+    Button_Sfoglia = MakeButton(print, "Button_Sfoglia", "Sfoglia ...");
+    Button_Modifica = MakeButton(print, "Button_Modifica", "Modifica");
+    CheckBox_Anteprima = MakeCheck(print, "CheckBox_Anteprima", "con anteprima");
+    CheckBox_Anteprima->setChecked(true);
+    {
+        auto* row = new QHBoxLayout;
+        row->addWidget(Button_Sfoglia);
+        row->addWidget(CheckBox_Anteprima);
+        row->addWidget(Button_Modifica);
+        grid->addLayout(row, 0, 2, 2, 1);
+    }
+    connect(Button_Sfoglia, &QPushButton::clicked, this, [this] { BrowseModel(); });
+    connect(Button_Modifica, &QPushButton::clicked, this, [this] { EditModel(); });
     for (int i = 0; i < 6; ++i) {
         QLineEdit* edit = ModuleEdits[static_cast<size_t>(i)];
         QRadioButton* button = ModuleButtons[static_cast<size_t>(i)];
-        connect(button, &QRadioButton::toggled, this, [this] {
+        connect(button, &QRadioButton::toggled, this, [this](bool checked) {
             for (int k = 0; k < 6; ++k) {
                 const bool on = ModuleButtons[static_cast<size_t>(k)]->isChecked();
                 ModuleEdits[static_cast<size_t>(k)]->setStyleSheet(on ? "background-color: #FFFFC0;" : "");
             }
+            // A module chosen by the user brings its model's question labels.
+            if (checked && !m_filling) LoadSelectedModelLabels();
         });
         connect(edit, &QLineEdit::selectionChanged, button, [button] { button->setChecked(true); });
     }
@@ -412,7 +430,9 @@ void TFormSysFat::FillFromParameters(const std::string& mailSubject, const std::
     const auto files = ModuleFiles();
     for (size_t i = 0; i < 6; ++i) ModuleEdits[i]->setText(Q(*files[i]));
     const int selected = SelectedPrintModule >= 1 && SelectedPrintModule <= 6 ? SelectedPrintModule : 1;
+    m_filling = true;
     ModuleButtons[static_cast<size_t>(selected - 1)]->setChecked(true);
+    m_filling = false;
     SpinEdit1->setValue(PrintCopies);
     RadioGroup_Pdf->SetItemIndex(AutoPdfMode);
     CheckBox_St6->setChecked(PrintModule6Too);
@@ -594,6 +614,41 @@ void TFormSysFat::SaveMailTextTo() {
     }
     WriteMailTextFile(core::LastChosenFileName, MailSubject(), MailCc(), MailBodySource(), MailCcnChecked(),
                       MailCcChecked(), MailCcn());
+}
+
+int TFormSysFat::SelectedModule() const {
+    for (size_t i = 0; i < 6; ++i)
+        if (ModuleButtons[i]->isChecked()) return static_cast<int>(i) + 1;
+    return 1;
+}
+
+void TFormSysFat::LoadSelectedModelLabels() {
+    const std::string name = core::TrimBlanks(S(ModuleEdits[static_cast<size_t>(SelectedModule() - 1)]->text()));
+    if (core::IsBlank(name)) return;
+    printing::LoadModelHeader2Names(name, "Pdp");
+    // Only the labels change: answers typed in the grid stay, except on rows left without a label.
+    for (int i = 1; i <= QuestionCount; ++i) {
+        const std::string& label = AdditionalQuestionLabels[static_cast<size_t>(i - 1)];
+        core::SetGridCell(StringGrid1, i, 1, label);
+        if (!core::IsBlank(label)) continue;
+        for (int c = 2; c <= 4; ++c) core::SetGridCell(StringGrid1, i, c, "");
+    }
+}
+
+void TFormSysFat::BrowseModel() {
+    const int module = SelectedModule();
+    QLineEdit* edit = ModuleEdits[static_cast<size_t>(module - 1)];
+    const std::string current = core::TrimBlanks(S(edit->text()));
+    const std::string chosen = printing::ChoosePrintModel(CheckBox_Anteprima->isChecked(), current,
+                                                          std::to_string(module));
+    edit->setText(Q(chosen));
+    if (chosen != current) LoadSelectedModelLabels();
+}
+
+void TFormSysFat::EditModel() {
+    const std::string name = core::TrimBlanks(S(ModuleEdits[static_cast<size_t>(SelectedModule() - 1)]->text()));
+    if (core::IsBlank(name)) return;
+    if (printing::EditPrintModel(name, "Pdp", 0, 0, 0)) LoadSelectedModelLabels();
 }
 
 bool EditDocumentParams(int type) {

@@ -68,6 +68,9 @@ public:
     std::array<QLineEdit*, 6> ModuleEdits{};
     std::array<QRadioButton*, 6> ModuleButtons{};
     QSpinBox* SpinEdit1;
+    QPushButton* Button_Sfoglia;
+    QPushButton* Button_Modifica;
+    QCheckBox* CheckBox_Anteprima;
     core::RadioGroup* RadioGroup_Pdf;
     QCheckBox* CheckBox_St6;
     QCheckBox* CheckBox16;
@@ -105,8 +108,14 @@ private:
     void RestoreDefaults();
     void ReadMailTextFrom();
     void SaveMailTextTo();
+    int SelectedModule() const;
+    // The selected module's model names the question labels; the grid shows them.
+    void LoadSelectedModelLabels();
+    void BrowseModel();
+    void EditModel();
 
     std::string m_bodySource;
+    bool m_filling = false;
 };
 
 // Tests drive the modal window: the function is called instead of the user's session and returns the

@@ -1,16 +1,22 @@
 #pragma once
 // The information pane of the settings and e-invoice windows: a read-only rich-text control beside the
 // controls showing the short numbered page ("Help" folder of the program, prefix + two digits + ".rtf")
-// of the control under the mouse or of the page being shown.
+// of the control under the mouse or of the page being shown. Each pane remembers the page it shows, so a
+// page asked again is not reloaded, while the pane of another window asking for the same number still
+// gets it. core::HelpPaneTopic is the page last asked for by any pane.
 #include <string>
 
 class QTextEdit;
 
 namespace printing {
 
-// Loads page `page` of `prefix` into the pane. Asking again for the page shown changes nothing; a
-// negative page means the page last asked for. The pane stays empty (and no page counts as shown)
-// when the window's switch or the user's ShowHelpPane is off or the page has no file.
+// Loads page `page` of `prefix` into the pane. Asking again for the page the pane shows changes nothing;
+// a negative page reloads the pane's page (HelpPaneTopic for a pane that shows none). The pane stays
+// empty (the current page file too) when the window's switch or the user's ShowHelpPane is off or the
+// page has no file.
 void LoadFormHelpPage(QTextEdit* pane, bool paneWanted, const std::string& prefix, int page);
+
+// Every pane forgets its page.
+void ForgetHelpPanePages();
 
 }  // namespace printing

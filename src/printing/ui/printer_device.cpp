@@ -3,6 +3,15 @@
 #include <memory>
 
 #include "printing/renderer.h"
+#include "printing/ui/email_composer_entry.h"
+#include "printing/ui/grid_print.h"
+#include "printing/ui/info_pane.h"
+#include "printing/ui/tform_anteprimast.h"
+#include "printing/ui/tform_email.h"
+#include "printing/ui/tform_antpst.h"
+#include "printing/ui/tform_fattst.h"
+#include "printing/ui/tform_leggipdp.h"
+#include "printing/ui/tform_modpdp.h"
 
 namespace printing {
 
@@ -25,7 +34,25 @@ QPrinter& ProgramPrinter() {
     return *g_printer;
 }
 
-void ResetPrintingWindows() { g_printer.reset(); }
+void ResetPrintingWindows() {
+    g_printer.reset();
+    LastEmailHandedOver = false;
+    DeleteAnteprimaStWindow();
+    SetGridPrintDialogHook(nullptr);
+    ForgetHelpPanePages();
+    SetEmailTestDriver(nullptr);
+    ResetPreviewState();
+    ChooserPreviewEnlarged = false;
+    SetPrintDialogHook(nullptr);
+    SetFattStTestDriver(nullptr);
+    SetPreviewTestDriver(nullptr);
+    SetModPdPTestDriver(nullptr);
+    SetLeggiPdpTestDriver(nullptr);
+    SetScTipoTestDriver(nullptr);
+    SetScAllineamTestDriver(nullptr);
+    SetEditorFontDialogHook(nullptr);
+    SetEditorColourDialogHook(nullptr);
+}
 
 void InstallPrinterDevice() {
     SetPrinterDeviceProvider([]() -> std::unique_ptr<PrinterDevice> {

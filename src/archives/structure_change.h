@@ -1,0 +1,92 @@
+#pragma once
+// Changing the record layout of an archive: a field's length, deleting, adding or moving a field.
+// Every record is converted at once. The conversion never puts the archive at risk: the converted
+// records and the new structure are written whole under temporary names next to the archive, a small
+// marker file then says that both are complete, and only then are they renamed over the old files.
+// A change stopped before the marker leaves the old archive as it was; one stopped after it is
+// finished by the next load (CompletePendingStructureChange). The record file of the old layout is
+// kept as a safety copy; the safety copies of an older layout are moved from ".Sr*" to ".Ss*", so that
+// the load's repair (which reads ".Sr*" copies with the present record size) never takes their records.
+#include <string>
+#include <vector>
+
+#include "archives/archive_model.h"
+
+namespace archives {
+
+// The operations of the structure editor; 5 only chooses a field.
+enum StructureOperation : int {
+    ChangeFieldLength = 1,
+    DeleteArchiveField = 2,
+    AddArchiveField = 3,
+    MoveArchiveField = 4,
+    ChooseArchiveField = 5,
+};
+
+// The structure editor's state for the run: the field chosen by operation 5 (the grid's number text
+// and the name; empty when none) and the type and format code of the last predefined role chosen
+// for a new field (0 until one is chosen).
+extern std::string ChosenFieldNumberText;
+extern std::string ChosenFieldName;
+extern int NewFieldType;
+extern int NewFieldFormatCode;
+void ResetStructureEditorState();
+
+struct StructureChange {
+    int mode = 0;
+    int position = 0;  // the field (1, 2), the new field's place (3), the starting place (4)
+    int second = 0;    // the new length (1, 3) or the final place (4)
+    std::string name;  // the new field's name (3; "-" when blank)
+    int type = 0;      // the new field's type and format code (3), from the predefined role chosen
+    int formatCode = 0;
+};
+
+// End of the last field (start + length - 1 of field Arita); 0 for no field.
+int TotalFieldLength(const RecArchivio& archive);
+// Field 1 starts at 1, each next one right after the previous.
+void RecomputeFieldStarts(TINF_CAMPI& fields, int count);
+
+// The new layout of a change: the field table, its count and size class, and for each new field the
+// old field whose text it takes (0: a new, blank field).
+struct ChangedLayout {
+    TINF_CAMPI fields{};
+    int count = 0;
+    int sizeClass = 0;
+    std::vector<int> source;  // index 1..count
+};
+// The change must have passed CheckStructureChange.
+ChangedLayout BuildChangedLayout(const RecArchivio& archive, const StructureChange& change);
+// A record text of the old layout in the new one (each field cleaned and fitted to its length).
+std::string ConvertRecordText(const RecArchivio& archive, const ChangedLayout& layout, const std::string& oldText);
+
+// The checks of a change, with their messages ("Esiste un solo campo", "Raggiunto il max numero di
+// campi", ...); a length above the free room is cut to it after a warning. False: nothing to do.
+bool CheckStructureChange(const RecArchivio& archive, StructureChange& change);
+
+// Checks the change, converts every record under the archive's exclusive slot, swaps the files in
+// and reloads the archive. True when the archive now has the new layout.
+bool ApplyStructureChange(RecArchivio& archive, StructureChange change);
+
+// Finishes a change that was stopped after its files were complete (the marker is there). True when
+// there was nothing to finish or it is finished; false (with the error shown) when it cannot be.
+bool CompletePendingStructureChange(const RecArchivio& archive, const std::string& baseName);
+
+// True while a change's files are complete but not yet in place. Writers of the record file refuse
+// then (with the error shown): their layout in memory may not be the one on disk.
+bool IsStructureChangePending(const std::string& baseName);
+bool RefuseWhileStructureChangePending(const std::string& baseName);
+// The files of a change, next to the archive's files.
+std::string PendingRecordFilePath(const std::string& baseName);
+std::string PendingStructureFilePath(const std::string& baseName);
+std::string PendingChangeMarkerPath(const std::string& baseName);
+
+// Predefined roles and new fields: the names of the roles no field holds (1..GetPredefinedFieldCount);
+// the default length, type and format code of the first unassigned role named exactly `name`
+// (false when none); and, after a field was added, the role whose default name equals the field's
+// name (case ignored) takes the name as typed (".NCD" saved and reloaded). True when a role was given.
+std::vector<std::string> ListUnassignedRoleNames(const RecArchivio& archive);
+bool GetPredefinedDefaultsForName(const RecArchivio& archive, const std::string& name, int& length, int& type,
+                                  int& formatCode);
+bool AssignPredefinedRoleByName(RecArchivio& archive, const std::string& name);
+
+}  // namespace archives

@@ -1,0 +1,44 @@
+#pragma once
+// The rules of the document print window that do not need a window: which model file a module slot
+// names, loading a document of a range for output, and marking it printed, sent as PDF or e-mailed.
+#include <string>
+
+namespace printing {
+
+// Window state, program-wide while the print window is open.
+extern int PrintWindowMode;    // 1 print, 3 e-invoice creation
+extern int PrintWindowModule;  // the selected model slot 1..6
+// "|"-list of the PDFs made for e-mail, emptied when the window closes.
+extern std::string CreatedPdfList;
+void ResetDocumentPrintState();
+
+// Bits of the header's output marks.
+enum DocumentOutputMark { OutputPrinted = 1, OutputPdf = 2, OutputEmail = 4 };
+
+// The model name of slot 1..6 of the current type's parameters (slot 1 outside the range).
+std::string& PrintModelFileOfSlot(int slot);
+// The slot the document is printed with: the selected one, or the immediate-invoice slot 2 for a
+// deferred invoice when the type keeps the two apart.
+int EffectiveModelSlot(int slot);
+// "Name.Pdp" of slot k (the selected slot when k < 1), "Name_Pdf.Pdp" for the PDF variant, "Vuoto.Pdp"
+// for a blank slot.
+std::string ModelFileOfSlot(int k, bool pdfVariant);
+// The description shown beside slot 1 or 2 when invoices keep deferred and immediate models apart.
+std::string ModelSlotCaption(int slot, const std::string& description);
+
+// Loads document n of the current type, year and series for output and positions its recipient; with
+// updatePriceList a sales type that keeps its price lists up to date at print time updates the
+// recipient's. False when there is no such document (a gap in the numbering, a cancelled document):
+// nothing is then printed or marked.
+bool LoadDocumentForPrint(int number, bool updatePriceList);
+// Adds the mark to the loaded document's header and writes header and key; false when the write failed.
+bool MarkDocumentOutput(int mark);
+// "Crea anche il PDF" for the loaded document: always with the type's option 2, with 1 only while the
+// document was never printed.
+bool AutoPdfWanted();
+// The file name of the loaded document's PDF (kind, year, series, number, recipient).
+std::string DocumentPdfFileName();
+// The name the preview proposes for a page image: kind name, number (two digits at least), "-", year.
+std::string DocumentPreviewImageName();
+
+}  // namespace printing

@@ -1,0 +1,177 @@
+#include "printing/ui/tform_anteprimast3.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "core/paths.h"
+#include "core/ui/rich_text.h"
+#include "core/ui/window_kit.h"
+#include "printing/ui/grid_print.h"
+#include "printing/ui/printer_device.h"
+#include "printing/ui/widget_factory.h"
+
+namespace printing {
+
+using namespace printing::ui;
+
+namespace {
+constexpr double kHalfInchMm = 12.7;
+}
+
+TFormAnteprimaSt3::TFormAnteprimaSt3(QWidget* parent)
+    : QDialog(parent), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    setObjectName("TFormAnteprimaSt3");
+    setWindowTitle(Q("Anteprima di stampa - "));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    resize(800, 640);
+    // The pages are laid out for the program's printer, with at least half an inch around them.
+    m_printer->setPageLayout(ProgramPrinter().pageLayout());
+    m_printer->setPageMargins(QMarginsF(kHalfInchMm, kHalfInchMm, kHalfInchMm, kHalfInchMm), QPageLayout::Millimeter);
+    PageControl1 = Named(new QTabWidget(this), "PageControl1");
+    PageControl1->tabBar()->hide();
+    Editor = Named(new QTextEdit, "Editor");
+    Preview = Named(new QPrintPreviewWidget(m_printer.get()), "Preview");
+    PageControl1->addTab(Editor, "tabEditor");
+    PageControl1->addTab(Preview, "tabPreview");
+
+    cbScaleMode = Named(new QComboBox(this), "cbScaleMode");
+    cbScaleMode->addItems({"Altezza", "Larghezza", "Zoom", Q("Pi\xF9 pagine")});
+    udZoom = MakeSpin(this, "udZoom", 1, 500);
+    udZoom->setValue(100);
+    udCols = MakeSpin(this, "udCols", 1, 99);
+    udRows = MakeSpin(this, "udRows", 1, 99);
+    mnuMargins = MakeCheck(this, "mnuMargins", "Margini");
+    mnuMargins->setChecked(true);
+    LabelPagine = MakeLabel(this, "LabelPagine");
+    JvXPButton1 = MakeButton(this, "JvXPButton1", "&Stampa");
+    BitBtn2n = MakeButton(this, "BitBtn2n", "&Esci");
+    JvXPButton2 = MakeButton(this, "JvXPButton2", "Imposta");
+    JvXPButton2->hide();
+    m_zoomLabel = new QLabel("Zoom", this);
+    m_colsLabel = new QLabel("Colonne", this);
+    m_rowsLabel = new QLabel("Righe", this);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(Q("Visualizza: "), this));
+    bottom->addWidget(cbScaleMode);
+    bottom->addWidget(m_zoomLabel);
+    bottom->addWidget(udZoom);
+    bottom->addWidget(m_colsLabel);
+    bottom->addWidget(udCols);
+    bottom->addWidget(m_rowsLabel);
+    bottom->addWidget(udRows);
+    bottom->addWidget(mnuMargins);
+    bottom->addWidget(LabelPagine);
+    bottom->addStretch(1);
+    bottom->addWidget(JvXPButton1);
+    bottom->addWidget(JvXPButton2);
+    bottom->addWidget(BitBtn2n);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1, 1);
+    layout->addLayout(bottom);
+
+    connect(Preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
+        Editor->document()->print(printer);
+    });
+    connect(Preview, &QPrintPreviewWidget::previewChanged, this, &TFormAnteprimaSt3::RefreshControls);
+    connect(cbScaleMode, &QComboBox::currentIndexChanged, this, &TFormAnteprimaSt3::ApplyScaleMode);
+    connect(udZoom, &QSpinBox::valueChanged, this, &TFormAnteprimaSt3::ApplyScaleMode);
+    connect(udCols, &QSpinBox::valueChanged, this, &TFormAnteprimaSt3::ApplyScaleMode);
+    connect(udRows, &QSpinBox::valueChanged, this, &TFormAnteprimaSt3::ApplyScaleMode);
+    connect(mnuMargins, &QCheckBox::toggled, this, [this](bool on) {
+        const double m = on ? kHalfInchMm : 0;
+        m_printer->setPageMargins(QMarginsF(m, m, m, m), QPageLayout::Millimeter);
+        Preview->updatePreview();
+    });
+    connect(JvXPButton1, &QPushButton::clicked, this, &TFormAnteprimaSt3::PrintPages);
+    connect(JvXPButton2, &QPushButton::clicked, this, [this] { RunGridPrinterSetup(this); });
+    connect(BitBtn2n, &QPushButton::clicked, this, &QDialog::reject);
+    cbScaleMode->setCurrentIndex(1);
+}
+
+TFormAnteprimaSt3::~TFormAnteprimaSt3() = default;
+
+bool TFormAnteprimaSt3::LoadFile(const std::string& fileName) {
+    setWindowTitle(Q("Anteprima di stampa - " + core::GetFileNameOfPath(fileName)));
+    const bool ok = core::LoadRichTextFile(Editor, fileName);
+    Editor->moveCursor(QTextCursor::Start);
+    Editor->document()->setModified(false);
+    PageControl1->setCurrentWidget(Preview);
+    Preview->updatePreview();
+    return ok;
+}
+
+void TFormAnteprimaSt3::ApplyScaleMode() {
+    switch (cbScaleMode->currentIndex()) {
+    case 0:
+        Preview->setViewMode(QPrintPreviewWidget::SinglePageView);
+        Preview->fitInView();
+        break;
+    case 1:
+        Preview->setViewMode(QPrintPreviewWidget::SinglePageView);
+        Preview->fitToWidth();
+        break;
+    case 2:
+        Preview->setViewMode(QPrintPreviewWidget::SinglePageView);
+        Preview->setZoomFactor(udZoom->value() / 100.0);
+        break;
+    default:
+        Preview->setViewMode(udCols->value() * udRows->value() > 1 ? QPrintPreviewWidget::AllPagesView
+                                                                    : QPrintPreviewWidget::SinglePageView);
+        Preview->fitInView();
+        break;
+    }
+    RefreshControls();
+}
+
+void TFormAnteprimaSt3::RefreshControls() {
+    const int mode = cbScaleMode->currentIndex();
+    const bool previewShown = PageControl1->currentWidget() == Preview;
+    m_zoomLabel->setVisible(previewShown && mode == 2);
+    udZoom->setVisible(previewShown && mode == 2);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_colsLabel, udCols, m_rowsLabel, udRows})
+        w->setVisible(previewShown && mode == 3);
+    cbScaleMode->setVisible(previewShown);
+    LabelPagine->setText(QString("Pag. %1").arg(PageCount()));
+}
+
+int TFormAnteprimaSt3::PageCount() const { return Preview->pageCount(); }
+
+void TFormAnteprimaSt3::PrintPages() {
+    Preview->updatePreview();
+    QPrinter& printer = ProgramPrinter();
+    printer.setFromTo(0, 0);
+    if (!RunGridPrintDialog(this, PageCount())) return;
+    Editor->document()->print(&printer);
+}
+
+void TFormAnteprimaSt3::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    core::RestoreWindowPlacement(this, "FormAnteprimaSt3");
+    core::ApplyColorScheme(this);
+}
+
+void TFormAnteprimaSt3::done(int result) {
+    core::StoreWindowPlacement(this, "FormAnteprimaSt3");
+    Editor->clear();
+    QDialog::done(result);
+}
+
+void ShowRichTextPagePreview(const std::string& fileName) {
+    TFormAnteprimaSt3 window(QApplication::activeModalWidget());
+    window.LoadFile(fileName);
+    window.exec();
+}
+
+}  // namespace printing

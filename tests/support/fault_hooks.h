@@ -1,0 +1,44 @@
+#pragma once
+// Fault hooks of the platform layer's write path for the crash and failing-write tests: count the
+// steps a save takes, then fail or kill the process at each in turn.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+#include "platform/file_result.h"
+
+namespace testing_support {
+
+// The steps of the write path (writes, syncs, links, renames) that `action` takes.
+inline int CountWriteSteps(const std::function<void()>& action) {
+    int steps = 0;
+    platform::SetFileFaultHook([&steps](const platform::FileFaultPoint&) {
+        ++steps;
+        return platform::FileFault::None;
+    });
+    action();
+    platform::SetFileFaultHook({});
+    return steps;
+}
+
+// Kills the process (SIGKILL) at the step-th step of the write path; with tear, a write at that step
+// first puts half of its bytes on disk, as a process dying in the middle of a write does.
+inline platform::FileFaultHook KillingFaultHook(int step, bool tear) {
+    return [step, tear, seen = 0](const platform::FileFaultPoint& p) mutable {
+        if (++seen < step) return platform::FileFault::None;
+        if (tear && p.step == platform::FileStep::Write && p.size > 1) {
+            const int fd = open(p.path.c_str(), O_WRONLY | (p.offset < 0 ? O_APPEND : 0));
+            if (fd >= 0) {
+                if (p.offset < 0) (void)!write(fd, p.data, p.size / 2);
+                else (void)!pwrite(fd, p.data, p.size / 2, p.offset);
+                close(fd);
+            }
+        }
+        raise(SIGKILL);
+        return platform::FileFault::None;
+    };
+}
+
+}  // namespace testing_support
