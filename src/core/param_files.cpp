@@ -84,16 +84,17 @@ void CreateEmptyFile(const std::string& path) {
     (void)platform::SaveWholeFile(path, {});
 }
 
-void CopyFileInBlocks(const std::string& source, const std::string& target) {
-    if (TrimUpper(source) == TrimUpper(target)) return;
-    if (!FileExistsAt(source)) return;
+bool CopyFileInBlocks(const std::string& source, const std::string& target) {
+    if (TrimUpper(source) == TrimUpper(target)) return true;
+    if (!FileExistsAt(source)) return false;
     // The target is replaced only when the copy is complete: a copy that fails keeps the old target.
     const platform::FileResult copied = platform::CopyWholeFile(platform::FindPathCaseInsensitive(source), target);
-    if (copied) return;
+    if (copied) return true;
     if (copied.Step() == platform::FileStep::Open && copied.Path() != platform::NativePath(target))
         ReportError("Nell'apertura del file: " + source);
     else
         ReportError("Nella copia sul file: " + target);
+    return false;
 }
 
 bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std::string& path, bool warnIfMissing) {

@@ -20,7 +20,10 @@ bool ReadFolderListFile();
 void DetectRunMode();
 void WriteInstallMarker(const std::string& path);
 void CreateEmptyFile(const std::string& path);
-void CopyFileInBlocks(const std::string& source, const std::string& target);
+// Copies a file whole (the target replaced only when the copy is complete); a failure is reported.
+// True when the target holds the source afterwards (also when both name the same file); false for a
+// missing source (silently) or a failed copy.
+bool CopyFileInBlocks(const std::string& source, const std::string& target);
 
 // Opens a parameter text file: 4 attempts on the file, then 4 on its ".Old" copy.
 bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std::string& path, bool warnIfMissing);

@@ -1,6 +1,8 @@
 #include "einvoice/einvoice_globals.h"
 
 #include "einvoice/lifecycle_hooks.h"
+#include "einvoice/lifecycle_record.h"
+#include "einvoice/purchase_record.h"
 #include "einvoice/emission.h"
 #include "einvoice/fatturapa_builder.h"
 
@@ -39,6 +41,8 @@ void ResetEInvoiceState() {
     EInvoiceFormExitAction = 0;
     EInvoiceLookupIntegrate = true;
     ResetLifecycleServices();
+    ResetLifecycleState();
+    ResetPurchaseState();
     SetEmissionRecorder(nullptr);
     LastEInvoiceBuildTimes = EInvoiceBuildTimes{};
 }

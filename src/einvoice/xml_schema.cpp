@@ -14,17 +14,6 @@ namespace einvoice {
 
 namespace {
 
-void InitLibxml() {
-    static const bool done = [] {
-        xmlInitParser();
-        // Whatever a document or a schema names (a DTD, an imported schema), libxml2 never fetches
-        // it from the network.
-        xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
-        return true;
-    }();
-    (void)done;
-}
-
 std::string TrimmedMessage(const char* text) {
     std::string s = text ? text : "";
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
@@ -34,24 +23,8 @@ std::string TrimmedMessage(const char* text) {
 void CollectProblem(void* context, xmlError* error) {
     if (!context || !error) return;
     auto* problems = static_cast<std::vector<XmlProblem>*>(context);
-    problems->push_back({error->line, TrimmedMessage(error->message)});
+    problems->push_back({error->line, TrimmedMessage(error->message), error->int2});
 }
-
-// Sends libxml2's messages to a list for the time of one call instead of the standard error.
-class ErrorCapture {
-public:
-    explicit ErrorCapture(std::vector<XmlProblem>* problems)
-        : m_previous(xmlStructuredError), m_previousContext(xmlStructuredErrorContext) {
-        xmlSetStructuredErrorFunc(problems, reinterpret_cast<xmlStructuredErrorFunc>(CollectProblem));
-    }
-    ~ErrorCapture() { xmlSetStructuredErrorFunc(m_previousContext, m_previous); }
-    ErrorCapture(const ErrorCapture&) = delete;
-    ErrorCapture& operator=(const ErrorCapture&) = delete;
-
-private:
-    xmlStructuredErrorFunc m_previous;
-    void* m_previousContext;
-};
 
 struct LoadedSchema {
     std::string path;
@@ -77,15 +50,35 @@ size_t SchemaSlot(int formatVersion) { return formatVersion <= 0 ? 0 : formatVer
 
 }  // namespace
 
-XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* problem) {
-    InitLibxml();
+void InitXmlLibrary() {
+    static const bool done = [] {
+        xmlInitParser();
+        // Whatever a document or a schema names (a DTD, an imported schema), libxml2 never fetches
+        // it from the network.
+        xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
+        return true;
+    }();
+    (void)done;
+}
+
+XmlErrorCapture::XmlErrorCapture(std::vector<XmlProblem>* problems)
+    : m_previous(reinterpret_cast<void*>(xmlStructuredError)), m_previousContext(xmlStructuredErrorContext) {
+    xmlSetStructuredErrorFunc(problems, reinterpret_cast<xmlStructuredErrorFunc>(CollectProblem));
+}
+
+XmlErrorCapture::~XmlErrorCapture() {
+    xmlSetStructuredErrorFunc(m_previousContext, reinterpret_cast<xmlStructuredErrorFunc>(m_previous));
+}
+
+XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* problem, const char* url) {
+    InitXmlLibrary();
     std::vector<XmlProblem> problems;
-    ErrorCapture capture(&problems);
+    XmlErrorCapture capture(&problems);
     // No XML_PARSE_NOENT (entities are not substituted), no XML_PARSE_DTDLOAD (no outside DTD),
     // XML_PARSE_NONET (nothing fetched). Big line numbers keep the lines of long files exact.
     int options = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
     if (largeText) options |= XML_PARSE_HUGE;
-    xmlDoc* doc = xmlReadMemory(bytes.data(), int(bytes.size()), "fattura.xml", nullptr, options);
+    xmlDoc* doc = xmlReadMemory(bytes.data(), int(bytes.size()), url, nullptr, options);
     if (!doc && problem) {
         // The error that stopped the parser is the last one.
         *problem = problems.empty() ? XmlProblem{0, "documento XML non leggibile"} : problems.back();
@@ -104,13 +97,13 @@ std::string EInvoiceSchemaPath(int formatVersion) {
 }
 
 bool LoadEInvoiceSchema(int formatVersion, std::string* error) {
-    InitLibxml();
+    InitXmlLibrary();
     LoadedSchema& slot = Schemas()[SchemaSlot(formatVersion)];
     const std::string path = EInvoiceSchemaPath(formatVersion);
     if (slot.valid && slot.path == path) return true;
     slot.Free();
     std::vector<XmlProblem> problems;
-    ErrorCapture capture(&problems);
+    XmlErrorCapture capture(&problems);
     xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(path.c_str());
     xmlSchemaPtr schema = parser ? xmlSchemaParse(parser) : nullptr;
     if (parser) xmlSchemaFreeParserCtxt(parser);

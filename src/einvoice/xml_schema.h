@@ -16,17 +16,36 @@ struct XmlDocFree {
 };
 using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocFree>;
 
-// One problem found while reading or validating: the 1-based line of the text (0 when unknown) and
-// libxml2's description of it.
+// One problem found while reading or validating: the 1-based line of the text (0 when unknown),
+// libxml2's description of it and the 1-based position on the line (0 when unknown).
 struct XmlProblem {
     int line = 0;
     std::string message;
+    int column = 0;
 };
 
 // Parses XML bytes. Nothing outside the text is ever fetched or expanded: no network, no external
 // DTD, no entity substitution. `largeText` lifts libxml2's size limits for single text nodes (the
 // Base64 attachments of an e-invoice). Null, with the problem filled, when the text is not well-formed.
-XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* problem);
+// `url` is the document's own address, against which relative references (a stylesheet's includes)
+// are resolved.
+XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* problem, const char* url = "fattura.xml");
+
+// The libxml2 messages of one call go to a list instead of the standard error.
+class XmlErrorCapture {
+public:
+    explicit XmlErrorCapture(std::vector<XmlProblem>* problems);
+    ~XmlErrorCapture();
+    XmlErrorCapture(const XmlErrorCapture&) = delete;
+    XmlErrorCapture& operator=(const XmlErrorCapture&) = delete;
+
+private:
+    void* m_previous;
+    void* m_previousContext;
+};
+
+// Sets libxml2 up once for the whole program: nothing named by a document is ever fetched from the network.
+void InitXmlLibrary();
 
 // The schema file of a format version (0 = 1.0, 1 = 1.1, 2 = 1.2) and its path in the program folder.
 std::string EInvoiceSchemaFileName(int formatVersion);

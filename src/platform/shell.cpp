@@ -68,13 +68,15 @@ bool ExploreFolder(const std::string& folder) {
     return QProcess::startDetached("xdg-open", {QUrl::fromLocalFile(info.absoluteFilePath()).toString()});
 }
 
-bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& workingFolder) {
     if (program.empty()) return false;
     if (g_recorder) {
-        g_recorder->push_back({"start", program, arguments});
+        g_recorder->push_back({"start", program, arguments, workingFolder});
         return true;
     }
-    return QProcess::startDetached(ToQtPath(program), ToQtList(arguments));
+    return QProcess::startDetached(ToQtPath(program), ToQtList(arguments),
+                                   workingFolder.empty() ? QString() : ToQtPath(workingFolder));
 }
 
 std::vector<std::string> MailClientArguments(const MailMessage& message) {

@@ -14,8 +14,10 @@ bool ExploreFolder(const std::string& folder);
 // True when the text is a link that may be opened: http, https or mailto.
 bool IsAllowedLink(const std::string& text);
 
-// Starts an outside program detached, with an argument list (never a shell line).
-bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
+// Starts an outside program detached, with an argument list (never a shell line); in `workingFolder`
+// when one is given.
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& workingFolder = {});
 
 // A message for the system mail client, texts in Windows-1252. Each field is one value: a recipient
 // field can only name recipients, and the attachments are exactly the files listed.
@@ -53,6 +55,7 @@ struct ShellRequest {
     std::string kind;  // "open", "explore", "start", "mail" (target: the To address), "mailto"
     std::string target;
     std::vector<std::string> arguments;
+    std::string folder{};  // the working folder of a started program
 };
 void SetShellTestRecorder(std::vector<ShellRequest>* recorder);
 

@@ -1,0 +1,331 @@
+#include "einvoice/conservation.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "core/dates.h"
+#include "core/paths.h"
+#include "core/program_values.h"
+#include "core/text_lists.h"
+#include "einvoice/einvoice_globals.h"
+#include "platform/cp1252.h"
+#include "platform/file_find.h"
+#include "platform/whole_file.h"
+
+namespace einvoice {
+
+namespace {
+
+constexpr const char* kHashName = "SHA-256";
+
+std::string HexUpper(const unsigned char* digest, unsigned int size) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(size * 2);
+    for (unsigned int i = 0; i < size; ++i) {
+        hex += kDigits[digest[i] >> 4];
+        hex += kDigits[digest[i] & 0x0F];
+    }
+    return hex;
+}
+
+struct DigestContext {
+    DigestContext() : ctx(EVP_MD_CTX_new()) {}
+    ~DigestContext() { EVP_MD_CTX_free(ctx); }
+    EVP_MD_CTX* ctx;
+};
+
+struct FileDescriptor {
+    explicit FileDescriptor(int f) : fd(f) {}
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd;
+};
+
+// Text content: the markup characters escaped, control characters (which XML 1.0 does not allow and
+// which would break the one-element-per-line layout) turned into blanks.
+std::string EscapeXml(const std::string& value, bool attribute) {
+    std::string out;
+    out.reserve(value.size() + 8);
+    for (const char c : value) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"':
+            if (attribute) out += "&quot;";
+            else out += c;
+            break;
+        default: out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+        }
+    }
+    return out;
+}
+
+// The lines of an XML form: one element per line, indented by blanks.
+class XmlLines {
+public:
+    explicit XmlLines(std::vector<std::string>& lines) : m_lines(lines) {}
+    void Line(int indent, const std::string& text) { m_lines.push_back(std::string(indent, ' ') + text); }
+    void Open(int indent, const std::string& tag) { Line(indent, "<" + tag + ">"); }
+    void Close(int indent, const std::string& tag) { Line(indent, "</" + tag + ">"); }
+    // An element whose value is empty is left out; `cut` > 0 limits the value's characters.
+    void Simple(int indent, const std::string& tag, std::string value, size_t cut = 0) {
+        if (cut > 0 && value.size() > cut) value.resize(cut);
+        if (value.empty()) return;
+        Line(indent, "<" + tag + ">" + EscapeXml(value, false) + "</" + tag + ">");
+    }
+
+private:
+    std::vector<std::string>& m_lines;
+};
+
+const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// The checked entries in order, each with its fingerprint; rows whose signed file is not named or not
+// there are listed apart. A file that cannot be read stops the walk.
+template <typename Visit>
+void ForEachSignedFile(const ConservationBatch& batch, ConservationOutput& out, Visit visit) {
+    for (const ConservationEntry& e : batch.entries) {
+        const std::string path = core::IsBlank(e.signedPath) ? std::string()
+                                                             : platform::FindPathCaseInsensitive(e.signedPath);
+        if (path.empty() || !platform::FileExists(path)) {
+            out.missingRows.push_back(e.row);
+            continue;
+        }
+        std::string hex;
+        if (!FileSha256Hex(path, hex, out.failure)) return;
+        visit(e, path, hex);
+        ++out.files;
+    }
+}
+
+std::string TwoDigitsClamped(int value, int highest) {
+    value = std::clamp(value, 0, highest);
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+}  // namespace
+
+ConservationBatchNames MakeConservationBatchNames(const std::string& year, int batchNumber) {
+    ConservationBatchNames n;
+    const std::string digits = std::to_string(std::clamp(batchNumber, kMinBatchNumber, kMaxBatchNumber));
+    n.batchText = std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
+    n.batchId = "_ID_" + year + "-" + n.batchText;
+    n.indexName = "File_di_chiusura_" + n.batchText + "_Anno_" + year;
+    n.reportName = "Rapporto_di_Versamento_" + n.batchText + "_Anno_" + year;
+    return n;
+}
+
+std::string ConservationBaseName(const std::string& name) {
+    return core::RemoveExtension(core::GetFileNameOfPath(core::TrimBlanks(name)));
+}
+
+std::string ConservationIndexPath(const std::string& baseName, bool sincro) {
+    const std::string base = ConservationBaseName(baseName);
+    if (base.empty()) return {};
+    return core::BuildPath(ConservationYearFolder, base + (sincro ? ".Xml" : ".txt"));
+}
+
+std::string SubmissionReportPath(const std::string& baseName) {
+    const std::string base = ConservationBaseName(baseName);
+    if (base.empty()) return {};
+    return core::BuildPath(ConservationYearFolder, base + ".Xml");
+}
+
+bool FileSha256Hex(const std::string& path, std::string& hex, platform::FileResult& failure) {
+    hex.clear();
+    const std::string system = platform::file_detail::SystemPath(path);
+    FileDescriptor file(::open(system.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0) {
+        failure = platform::FileResult::Failure(platform::FileStep::Open, path, errno);
+        return false;
+    }
+    DigestContext digest;
+    if (!digest.ctx || EVP_DigestInit_ex(digest.ctx, EVP_sha256(), nullptr) != 1) {
+        failure = platform::FileResult::Failure(platform::FileStep::Read, path, ENOMEM);
+        return false;
+    }
+    // The whole file once, in blocks: signed files may be large and are never held whole in memory.
+    constexpr size_t kBlock = 1 << 20;
+    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBlock]);
+    for (;;) {
+        const ssize_t n = ::read(file.fd, buffer.get(), kBlock);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failure = platform::FileResult::Failure(platform::FileStep::Read, path, errno);
+            return false;
+        }
+        EVP_DigestUpdate(digest.ctx, buffer.get(), static_cast<size_t>(n));
+    }
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(digest.ctx, md, &size) != 1) {
+        failure = platform::FileResult::Failure(platform::FileStep::Read, path, EIO);
+        return false;
+    }
+    hex = HexUpper(md, size);
+    return true;
+}
+
+std::string Sha256Hex(const std::string& bytes) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), md, &size, EVP_sha256(), nullptr) != 1) return {};
+    return HexUpper(md, size);
+}
+
+std::string FormatTimeWithOffset(const QDateTime& moment) {
+    const QDateTime local = moment.toLocalTime();
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    const std::string zone = std::string(offset < 0 ? "-" : "+") + TwoDigitsClamped(minutes / 60, 99) + ":" +
+                             TwoDigitsClamped(minutes % 60, 59);
+    return local.toString("yyyy-MM-dd'T'HH:mm:ss").toStdString() + zone;
+}
+
+std::string IndexProducerText() {
+    return core::ProgramName + ", programma di gestione aziendale e fatturazione elettronica - https://www.brevoria.it/";
+}
+
+ConservationOutput BuildTextIndex(const ConservationBatch& batch) {
+    ConservationOutput out;
+    out.lines.push_back(core::FitWidthLeft("Nome File", 45) + core::FitWidthLeft("Data", 12) +
+                        core::FitWidthLeft("byte", 11) + "Indice calcolato con algoritmo SHA 256");
+    ForEachSignedFile(batch, out, [&](const ConservationEntry&, const std::string& path, const std::string& hex) {
+        const long long modified = platform::FileModifiedTime(path);
+        const QDate day = QDateTime::fromMSecsSinceEpoch(modified / 1000000).toLocalTime().date();
+        out.lines.push_back(core::FitWidthLeft(core::GetFileNameOfPath(path), 45) +
+                            core::FitWidthLeft(core::FormatDateDMY(day.day(), day.month(), day.year()), 12) +
+                            core::FitWidthLeft(std::to_string(platform::FileSize(path)), 11) + hex);
+    });
+    return out;
+}
+
+ConservationOutput BuildSincroIndex(const ConservationBatch& batch, const QDateTime& now) {
+    ConservationOutput out;
+    XmlLines x(out.lines);
+    const std::string electronicGroup = batch.electronicOnly ? "Elettroniche" : "";
+    x.Line(0, kDeclaration);
+    x.Open(0, "IdC");
+    x.Open(2, "SelfDescription");
+    x.Simple(4, "ID", "IDC" + batch.names.batchId);
+    x.Open(4, "CreatingApplication");
+    x.Simple(6, "Name", core::ProgramName);
+    x.Simple(6, "Version", core::ProgramVersion);
+    x.Simple(6, "Producer", IndexProducerText());
+    x.Close(4, "CreatingApplication");
+    x.Close(2, "SelfDescription");
+    x.Open(2, "VdC");
+    x.Simple(4, "ID", "VDC" + batch.names.batchId);
+    x.Open(4, "VdCGroup");
+    x.Simple(6, "Label", "FatturaPA");
+    x.Simple(6, "ID", "F" + batch.names.batchId);
+    x.Simple(6, "Description", "Conservazione Fatture " + electronicGroup + " anno " + batch.year + " lotto " +
+                                   batch.names.batchText);
+    x.Close(4, "VdCGroup");
+    x.Close(2, "VdC");
+    x.Open(2, "FileGroup");
+    x.Simple(4, "Label", "Fatture " + electronicGroup);
+    ForEachSignedFile(batch, out, [&](const ConservationEntry& e, const std::string& path, const std::string& hex) {
+        const std::string name = core::GetFileNameOfPath(path);
+        const std::string electronic = batch.electronicOnly || core::IsNotBlank(e.xmlMark) ? "Elettronica " : "";
+        x.Open(4, "File");
+        x.Simple(6, "ID", name);
+        x.Line(6, std::string("<Hash  function=\"") + kHashName + "\">" + hex + "</Hash>");
+        x.Open(6, "MoreInfo");
+        x.Line(8, "<Documento IDDocumento=\"" + EscapeXml(name, true) + "\">");
+        x.Simple(10, "datachiusura", batch.closingDate);
+        x.Simple(10, "oggettodocumento", "Fattura " + electronic + "N. " + e.number + " del " + e.date, 100);
+        x.Open(10, "soggettoproduttore");
+        x.Simple(12, "nome", e.senderName, 40);
+        x.Simple(12, "cognome", e.senderSurname, 40);
+        x.Simple(12, "codicefiscale", e.senderTaxId, 16);
+        x.Close(10, "soggettoproduttore");
+        x.Open(10, "destinatario");
+        x.Simple(12, "nome", e.recipientName, 40);
+        x.Simple(12, "cognome", e.recipientSurname, 40);
+        x.Simple(12, "codicefiscale", e.recipientTaxId, 16);
+        x.Close(10, "destinatario");
+        x.Close(8, "Documento");
+        x.Close(6, "MoreInfo");
+        x.Close(4, "File");
+    });
+    if (!out.failure.Ok()) return out;
+    x.Close(2, "FileGroup");
+    x.Open(2, "Process");
+    x.Line(4, std::string("<Agent type=\"") + (batch.agentIsPerson ? "person" : "organization") +
+                  "\" role=\"PreservationManager\">");
+    x.Open(6, "NameAndSurname");
+    x.Simple(8, "FirstName", batch.agentFirstName, 40);
+    x.Simple(8, "LastName", batch.agentSurname, 40);
+    x.Close(6, "NameAndSurname");
+    x.Simple(6, "FormalName", batch.agentEntity, 40);
+    x.Close(4, "Agent");
+    x.Open(4, "TimeReference");
+    x.Simple(6, "TimeInfo", FormatTimeWithOffset(now));
+    x.Close(4, "TimeReference");
+    x.Close(2, "Process");
+    x.Close(0, "IdC");
+    return out;
+}
+
+ConservationOutput BuildSubmissionReport(const ConservationBatch& batch) {
+    ConservationOutput out;
+    XmlLines x(out.lines);
+    // A date that does not read as one gives no creation time at all, never a bare "T10:30:00".
+    std::string created = core::IsBlank(batch.creationDate) ? std::string() : core::DateTextToIsoDate(batch.creationDate);
+    if (!created.empty())
+        created += "T" + TwoDigitsClamped(batch.creationHour, 23) + ":" + TwoDigitsClamped(batch.creationMinute, 59) +
+                   ":00";
+    x.Line(0, kDeclaration);
+    x.Open(0, "RdV");
+    x.Open(2, "Dati");
+    x.Simple(4, "ID", "RDV" + batch.names.batchId);
+    x.Simple(4, "DataCreazione", created);
+    x.Simple(4, "Produttore", batch.producer);
+    x.Simple(4, "Software", core::ProgramName + " " + core::ProgramVersion);
+    x.Close(2, "Dati");
+    x.Open(2, "PdV_FileGroup");
+    ForEachSignedFile(batch, out, [&](const ConservationEntry&, const std::string& path, const std::string& hex) {
+        x.Open(4, "File");
+        x.Simple(6, "NomeFile", core::GetFileNameOfPath(path));
+        x.Simple(6, "AlgoritmoHash", kHashName);
+        x.Simple(6, "Hash", hex);
+        x.Close(4, "File");
+    });
+    if (!out.failure.Ok()) return out;
+    x.Close(2, "PdV_FileGroup");
+    x.Close(0, "RdV");
+    return out;
+}
+
+platform::FileResult SaveConservationLines(const std::string& path, const std::vector<std::string>& lines, bool xml) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return platform::SaveWholeFile(path, xml ? platform::Cp1252ToUtf8(text) : text);
+}
+
+std::string JoinRowNumbers(const std::vector<int>& rows, char mark) {
+    std::string list;
+    for (const int row : rows) list += std::string("  ") + mark + " " + std::to_string(row);
+    return list;
+}
+
+std::string MissingSignedFilesMessage(const std::vector<int>& rows) {
+    if (rows.empty()) return {};
+    return "Per i seguenti numeri progressivi (" + JoinRowNumbers(rows, '-') +
+           ") non \xE8 stato trovato il file documento firmato";
+}
+
+}  // namespace einvoice

@@ -1,0 +1,208 @@
+#include "einvoice/signed_file.h"
+
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/x509.h>
+// pem.h first: cms.h declares its PEM readers with pem.h's macros.
+#include <openssl/pem.h>
+#include <openssl/cms.h>
+
+#include <QByteArray>
+#include <QFile>
+
+#include <memory>
+
+#include "platform/cp1252.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
+#include "platform/whole_file.h"
+
+namespace einvoice {
+
+namespace {
+
+struct BioFree {
+    void operator()(BIO* b) const { BIO_free(b); }
+};
+struct CmsFree {
+    void operator()(CMS_ContentInfo* c) const { CMS_ContentInfo_free(c); }
+};
+struct StoreFree {
+    void operator()(X509_STORE* s) const { X509_STORE_free(s); }
+};
+using BioPtr = std::unique_ptr<BIO, BioFree>;
+using CmsPtr = std::unique_ptr<CMS_ContentInfo, CmsFree>;
+using StorePtr = std::unique_ptr<X509_STORE, StoreFree>;
+
+BioPtr MemoryBio(std::string_view bytes) {
+    // The size is checked by the caller: BIO_new_mem_buf takes an int.
+    return BioPtr(BIO_new_mem_buf(bytes.data(), int(bytes.size())));
+}
+
+std::string_view TrimAscii(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
+}
+
+CmsPtr ReadDer(std::string_view bytes) {
+    BioPtr bio = MemoryBio(bytes);
+    return CmsPtr(bio ? d2i_CMS_bio(bio.get(), nullptr) : nullptr);
+}
+
+// Base64 text, with or without line breaks, that is nothing else: any other character means the
+// bytes are not this form.
+bool DecodeBase64Text(std::string_view text, std::string& der) {
+    QByteArray compact;
+    compact.reserve(qsizetype(text.size()));
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u == ' ' || u == '\r' || u == '\n' || u == '\t') continue;
+        const bool alphabet = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+                              u == '+' || u == '/' || u == '=';
+        if (!alphabet) return false;
+        compact.append(c);
+    }
+    if (compact.isEmpty()) return false;
+    const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return false;
+    der.assign(decoded.decoded.constData(), size_t(decoded.decoded.size()));
+    return true;
+}
+
+CmsPtr ReadContainer(std::string_view bytes) {
+    const std::string_view text = TrimAscii(bytes);
+    if (text.substr(0, 10) == "-----BEGIN") {
+        // "-----BEGIN PKCS7-----" and "-----BEGIN CMS-----" are both accepted by OpenSSL's CMS reader.
+        BioPtr bio = MemoryBio(text);
+        return CmsPtr(bio ? PEM_read_bio_CMS(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    }
+    if (CmsPtr cms = ReadDer(bytes)) return cms;
+    ERR_clear_error();
+    std::string der;
+    if (DecodeBase64Text(text, der)) return ReadDer(der);
+    return nullptr;
+}
+
+// The reason OpenSSL gives for the last failure, with the certificate check's own detail when there is one.
+std::string LastOpenSslReason() {
+    std::string reason;
+    const char* data = nullptr;
+    int flags = 0;
+    unsigned long code = 0;
+    while (unsigned long e = ERR_get_error_all(nullptr, nullptr, nullptr, &data, &flags)) {
+        code = e;
+        if (data && (flags & ERR_TXT_STRING) && *data) reason = data;
+    }
+    if (reason.empty() && code != 0) {
+        const char* text = ERR_reason_error_string(code);
+        reason = text ? text : "errore " + std::to_string(code);
+    }
+    ERR_clear_error();
+    return platform::Utf8ToCp1252(reason);
+}
+
+std::string SignerName(CMS_ContentInfo* cms) {
+    STACK_OF(X509)* signers = CMS_get0_signers(cms);
+    std::string name;
+    if (signers && sk_X509_num(signers) > 0) {
+        X509_NAME* subject = X509_get_subject_name(sk_X509_value(signers, 0));
+        const int index = subject ? X509_NAME_get_index_by_NID(subject, NID_commonName, -1) : -1;
+        if (index >= 0) {
+            unsigned char* utf8 = nullptr;
+            const int length =
+                ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, index)));
+            if (length > 0) name = platform::Utf8ToCp1252(std::string(reinterpret_cast<char*>(utf8), size_t(length)));
+            OPENSSL_free(utf8);
+        }
+    }
+    sk_X509_free(signers);
+    return name;
+}
+
+void CheckSignature(CMS_ContentInfo* cms, SignedContent& result) {
+    ERR_clear_error();
+    StorePtr empty(X509_STORE_new());
+    // First the document against the signature alone: was it changed after signing?
+    result.signatureValid =
+        empty && CMS_verify(cms, nullptr, empty.get(), nullptr, nullptr, CMS_NO_SIGNER_CERT_VERIFY) == 1;
+    const std::string integrityReason = result.signatureValid ? std::string() : LastOpenSslReason();
+    result.signer = SignerName(cms);
+    std::string trustReason;
+    if (result.signatureValid) {
+        // Then the signer's certificate against the authorities this computer trusts (local files only).
+        StorePtr store(X509_STORE_new());
+        if (store && X509_STORE_set_default_paths(store.get()) == 1)
+            result.certificateTrusted = CMS_verify(cms, nullptr, store.get(), nullptr, nullptr, 0) == 1;
+        if (!result.certificateTrusted) trustReason = LastOpenSslReason();
+    }
+    ERR_clear_error();
+    const std::string signer = result.signer.empty() ? std::string() : " Firmatario: " + result.signer + ".";
+    if (!result.signatureValid) {
+        result.checkText = "Attenzione! La firma digitale non \xE8 valida: il documento potrebbe essere stato "
+                           "modificato dopo la firma" +
+                           (integrityReason.empty() ? std::string() : " (" + integrityReason + ")") + "." + signer;
+    } else if (result.certificateTrusted) {
+        result.checkText = "Firma digitale valida: il documento non \xE8 stato modificato dopo la firma." + signer +
+                           " Il certificato del firmatario \xE8 riconosciuto dalle autorit\xE0 di certificazione "
+                           "di questo computer.";
+    } else {
+        result.checkText = "Firma digitale valida: il documento non \xE8 stato modificato dopo la firma." + signer +
+                           " Il certificato del firmatario non \xE8 riconosciuto dalle autorit\xE0 di "
+                           "certificazione di questo computer" +
+                           (trustReason.empty() ? std::string() : " (" + trustReason + ")") + ".";
+    }
+}
+
+}  // namespace
+
+bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
+    result = SignedContent{};
+    ERR_clear_error();
+    if (bytes.size() > size_t(INT32_MAX)) {
+        result.error = "File firmato troppo grande";
+        return false;
+    }
+    CmsPtr cms = ReadContainer(bytes);
+    ERR_clear_error();
+    if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed) {
+        result.error = "Il file non \xE8 un documento firmato digitalmente leggibile (CMS/PKCS#7 in forma DER, "
+                       "Base64 o PEM)";
+        return false;
+    }
+    ASN1_OCTET_STRING** content = CMS_get0_content(cms.get());
+    if (!content || !*content) {
+        result.error = "Il file firmato non contiene il documento (firma separata dal documento)";
+        return false;
+    }
+    result.content.assign(reinterpret_cast<const char*>(ASN1_STRING_get0_data(*content)),
+                          size_t(ASN1_STRING_length(*content)));
+    CheckSignature(cms.get(), result);
+    return true;
+}
+
+bool ReadSignedFile(const std::string& path, SignedContent& result) {
+    result = SignedContent{};
+    QFile file(platform::ToQtPath(platform::FindPathCaseInsensitive(platform::NativePath(path))));
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = "Nell'apertura del file: " + path;
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    return ReadSignedContent(std::string_view(bytes.constData(), size_t(bytes.size())), result);
+}
+
+bool ExtractXmlFromSignedFile(const std::string& source, const std::string& target, SignedContent* result) {
+    SignedContent local;
+    SignedContent& out = result ? *result : local;
+    out = SignedContent{};
+    if (source == target) return false;
+    if (!ReadSignedFile(source, out)) return false;
+    if (!platform::SaveWholeFile(target, out.content, platform::Durability::OnClose)) {
+        out.error = "Nella scrittura del file: " + target;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace einvoice

@@ -1,0 +1,153 @@
+#include "einvoice/year_folder.h"
+
+#include <array>
+#include <vector>
+
+#include "core/dates.h"
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/param_files.h"
+#include "core/paths.h"
+#include "core/program_values.h"
+#include "core/text_lists.h"
+#include "documents/current_document.h"
+#include "einvoice/einvoice_globals.h"
+#include "platform/file_find.h"
+#include "platform/shell.h"
+#include "platform/text_file.h"
+
+namespace einvoice {
+
+namespace {
+
+struct OutcomeInfo {
+    const char* text;
+    const char* code;        // in the file's base name; empty when no code selects it
+    const char* stylesheet;  // empty: the file opens with the desktop's application
+};
+
+const std::array<OutcomeInfo, kNotificationOutcomeCount>& Outcomes() {
+    static const std::array<OutcomeInfo, kNotificationOutcomeCount> outcomes = {{
+        {"", "", ""},
+        {"Notifica di scarto", "_NS_", "NS_v1.1.xsl"},
+        {"Notifica metadati", "_MT_", "MT_v1.1.xsl"},
+        {"Ricevuta di consegna", "_RC_", "RC_v1.1.xsl"},
+        {"Notifica di mancata consegna", "_MC_", "MC_v1.1.xsl"},
+        {"Notifica esito accettazione/scarto", "_SE_", "SE_v1.0.xsl"},
+        {"Notifica esito rifiuto", "", "SE_v1.0.xsl"},
+        {"Notifica esito", "_NE_", "NE_v1.0.xsl"},
+        {"Notifica esito committente", "_EC_", "EC_v1.0.xsl"},
+        {"Notifica decorrenza termini", "_DT_", "DT_v1.0.xsl"},
+        {"Attestazione impossibilit\xE0 recapito", "_AT_", "AT_v1.1.xsl"},
+        {"Altro ...", "", ""},
+    }};
+    return outcomes;
+}
+
+// The stylesheets share their templates through these two files, which travel with them.
+constexpr const char* kInvoiceTemplates = "fatturapa_comune.xsl";
+constexpr const char* kNotificationTemplates = "notifiche_comune.xsl";
+
+}  // namespace
+
+std::vector<std::string> YearFolderStock() {
+    // The Windows program also put its viewer program and an OpenSSL library here; a data folder
+    // never receives an executable, so only the stylesheets are copied.
+    std::vector<std::string> stock = {kInvoiceTemplates,
+                                      "fatturapa_v1." + core::EInvoiceMinorVersionText() + ".xsl"};
+    if (core::TodayYear == 2015) stock.push_back("fatturapa_v1.0.xsl");
+    stock.push_back(kNotificationTemplates);
+    for (const int outcome : {1, 2, 3, 4, 5, 7, 8, 9, 10}) stock.push_back(Outcomes()[size_t(outcome)].stylesheet);
+    return stock;
+}
+
+bool PrepareConservationYearFolder() {
+    ConservationYearFolder =
+        core::JoinSubfolder(core::EInvoiceFolder, "Anno_" + std::to_string(documents::CurrentDocumentYear));
+    bool stock = false;
+    if (!platform::FolderExists(ConservationYearFolder)) {
+        stock = platform::MakeFolder(ConservationYearFolder);
+    } else {
+        // The marker is copied last: a stock broken off half-way is made again.
+        stock = !core::FileExistsAt(core::BuildPath(ConservationYearFolder, "AT_v1.1.xsl"));
+    }
+    if (stock) {
+        for (const std::string& name : YearFolderStock())
+            core::CopyFileInBlocks(core::BuildHelpFolderPath(name), core::BuildPath(ConservationYearFolder, name));
+    }
+    if (core::EnsureFolder(ConservationYearFolder)) return true;
+    core::ReportError("Nella creazione della cartella " + ConservationYearFolder);
+    return false;
+}
+
+std::string ActiveYearFolderText(bool prepared) {
+    return prepared ? ConservationYearFolder : "> > > Errore < < < " + ConservationYearFolder;
+}
+
+std::string YearFolderFilePath(const std::string& name) {
+    if (core::IsBlank(name)) return {};
+    return core::BuildPath(ConservationYearFolder, core::GetFileNameOfPath(name));
+}
+
+std::string NotificationOutcomeText(int outcome) {
+    if (outcome < 0 || outcome >= kNotificationOutcomeCount) return {};
+    return Outcomes()[size_t(outcome)].text;
+}
+
+int NotificationKindFromFileName(const std::string& path) {
+    const std::string base = core::UpperText(core::FileBaseName(path));
+    // The codes are tried in the list's order: a name that holds two codes takes the first.
+    for (int outcome = 1; outcome < kNotificationOutcomeCount; ++outcome) {
+        const std::string code = Outcomes()[size_t(outcome)].code;
+        if (!code.empty() && base.find(code) != std::string::npos) return outcome;
+    }
+    return 0;
+}
+
+std::string NotificationStylesheetName(int outcome) {
+    if (outcome < 1 || outcome > 9) return "AT_v1.1.xsl";
+    return Outcomes()[size_t(outcome)].stylesheet;
+}
+
+bool StartsWithXmlDeclaration(const std::string& path) {
+    platform::TextReader reader;
+    if (!reader.Open(platform::FindPathCaseInsensitive(path))) return false;
+    std::string line;
+    while (reader.ReadLine(line)) {
+        const std::string text = core::StripControlsAndTrim(line);
+        if (text.empty()) continue;
+        return text.rfind("<?xml", 0) == 0 || text.rfind("<?XML", 0) == 0;
+    }
+    return false;
+}
+
+bool IsOpenableLifecycleFile(const std::string& name) {
+    const std::string ext = core::UpperText(core::GetFileExtension(core::GetFileNameOfPath(name)));
+    return ext == "XML" || ext == "P7M" || ext == "PDF";
+}
+
+bool OpenLifecycleFileWithDesktop(const std::string& path) {
+    if (core::IsBlank(path) || !core::FileExistsAt(path)) return false;
+    if (!IsOpenableLifecycleFile(path)) {
+        core::ReportError("Il file " + core::GetFileNameOfPath(path) +
+                          " non \xE8 di un tipo che il programma apre (xml, p7m, pdf)");
+        return false;
+    }
+    return platform::OpenWithShell(platform::FindPathCaseInsensitive(path));
+}
+
+void OpenYearFolderFile(const std::string& name) {
+    const std::string path = YearFolderFilePath(name);
+    if (path.empty() || !core::FileExistsAt(path)) return;
+    OpenLifecycleFileWithDesktop(path);
+}
+
+bool OpenWithExternalViewer(const std::string& path) {
+    const std::string viewer = core::BuildHelpFolderPath("ZudAzav.exe");
+    // Checked first: the hand-over file is written only where a viewer will read it.
+    if (!core::FileExistsAt(viewer) || !core::FileExistsAt(core::BuildHelpFolderPath("libeay32.dll"))) return false;
+    if (!platform::WriteTextLines(core::BuildHelpFolderPath("NomeFileDaVis.tmp"), {path})) return false;
+    return platform::StartProgram(platform::FindPathCaseInsensitive(viewer), {"/P"}, core::BuildHelpFolderPath(""));
+}
+
+}  // namespace einvoice

@@ -1,0 +1,52 @@
+#pragma once
+// The year folder of the e-invoices ("Anno_" + year under the e-invoice folder) gathers every file of
+// an e-invoice's life: the XML as created, the signed file, the notifications of the exchange system,
+// the time stamp, the conservation index. It is stocked with the stylesheets that show those files
+// (and never with a program: no executable is copied into a data folder). This file also holds the
+// twelve notification outcomes with their file-name codes and stylesheets, and the way a file of the
+// year folder is handed to the desktop.
+#include <string>
+#include <vector>
+
+namespace einvoice {
+
+// Sets `ConservationYearFolder` for the current document's year, creates it and, when it is new or
+// its stock is incomplete, copies the stylesheets into it. False (after the error "Nella creazione
+// della cartella ...") when the folder cannot be created.
+bool PrepareConservationYearFolder();
+// What the life-cycle windows show of the active year folder: the folder, or "> > > Errore < < < "
+// followed by it after a failed preparation.
+std::string ActiveYearFolderText(bool prepared);
+// The files a year folder is stocked with, in the order they are copied ("AT_v1.1.xsl", the last,
+// marks a complete stock).
+std::vector<std::string> YearFolderStock();
+
+// The year-folder path of a file name (no folder); empty for a blank name.
+std::string YearFolderFilePath(const std::string& name);
+
+// Notification outcomes (stored in the life-cycle record as decimal text).
+constexpr int kNotificationOutcomeCount = 12;
+// "Notifica di scarto" ... "Altro ..."; empty for 0 and outside the list.
+std::string NotificationOutcomeText(int outcome);
+// The outcome whose code ("_NS_", "_RC_" ...) the file's base name holds, upper-cased; 0 when none.
+int NotificationKindFromFileName(const std::string& path);
+// The stylesheet of an outcome ("RC_v1.1.xsl"); an index outside 1..9 gives "AT_v1.1.xsl".
+std::string NotificationStylesheetName(int outcome);
+
+// True when the first non-empty line of the file begins with "<?xml" or "<?XML".
+bool StartsWithXmlDeclaration(const std::string& path);
+
+// Only files of these kinds (xml, p7m, pdf) are handed to the desktop's application.
+bool IsOpenableLifecycleFile(const std::string& name);
+// Opens the year-folder file with the desktop's application; nothing for a blank name or a missing
+// file, a message for a file of another kind.
+void OpenYearFolderFile(const std::string& name);
+// Opens any existing file of the expected kinds with the desktop's application; false otherwise.
+bool OpenLifecycleFileWithDesktop(const std::string& path);
+
+// The external invoice viewer of the Help folder ("ZudAzav.exe" with "libeay32.dll"): when both are
+// installed, the path goes to it through "NomeFileDaVis.tmp" and it is started with "/P" in the Help
+// folder. False when it is not installed or cannot be started.
+bool OpenWithExternalViewer(const std::string& path);
+
+}  // namespace einvoice

@@ -1,0 +1,99 @@
+// Signed e-invoices read as CMS containers: the three forms users receive, the document byte for
+// byte with its accented letters, the signature's check, and every kind of file that is not a
+// readable container refused with a reason.
+#include <gtest/gtest.h>
+
+#include "einvoice/einvoice_test_support.h"
+#include "einvoice/signed_file.h"
+#include "einvoice/signed_file_support.h"
+
+using namespace einvoice;
+using testing_support::SignedForm;
+using testing_support::TestSigner;
+
+namespace {
+
+// A FatturaPA in UTF-8 with accented letters and the characters the old byte-picking dropped.
+const std::string kDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<p:FatturaElettronica versione=\"FPR12\" "
+    "xmlns:p=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2\">\n"
+    "  <Denominazione>Caff\xC3\xA8 Citt\xC3\xA0 {Pi\xC3\xB9} ~ S.r.l.</Denominazione>\n"
+    "</p:FatturaElettronica>\n";
+
+class SignedFileTest : public EInvoiceTest {};
+
+}  // namespace
+
+TEST_F(SignedFileTest, EveryFormGivesTheDocumentWholeAndTheCheck) {
+    const TestSigner signer;
+    for (const SignedForm form : {SignedForm::Der, SignedForm::Base64, SignedForm::Pem}) {
+        SCOPED_TRACE(int(form));
+        SignedContent result;
+        ASSERT_TRUE(ReadSignedContent(signer.Sign(kDocument, form), result)) << result.error;
+        EXPECT_EQ(result.content, kDocument);
+        EXPECT_TRUE(result.signatureValid);
+        // A self-signed certificate is no authority this computer trusts; the document is intact all the same.
+        EXPECT_FALSE(result.certificateTrusted);
+        EXPECT_EQ(result.signer, "Mario Rossi Firmatario");
+        EXPECT_EQ(result.checkText.rfind("Firma digitale valida: il documento non \xE8 stato modificato", 0), 0u)
+            << result.checkText;
+        EXPECT_NE(result.checkText.find("Firmatario: Mario Rossi Firmatario."), std::string::npos);
+        EXPECT_NE(result.checkText.find("non \xE8 riconosciuto"), std::string::npos);
+    }
+}
+
+TEST_F(SignedFileTest, ADocumentChangedAfterSigningIsShownButFlagged) {
+    const TestSigner signer;
+    std::string der = signer.Sign(kDocument, SignedForm::Der);
+    const size_t at = der.find("Caff");
+    ASSERT_NE(at, std::string::npos);
+    der[at] = 'K';
+    SignedContent result;
+    ASSERT_TRUE(ReadSignedContent(der, result)) << result.error;
+    EXPECT_EQ(result.content.substr(result.content.find("Kaff"), 4), "Kaff");
+    EXPECT_FALSE(result.signatureValid);
+    EXPECT_EQ(result.checkText.rfind("Attenzione! La firma digitale non \xE8 valida", 0), 0u) << result.checkText;
+}
+
+TEST_F(SignedFileTest, WhatIsNoReadableContainerIsRefusedWithAReason) {
+    const TestSigner signer;
+    const std::string der = signer.Sign(kDocument, SignedForm::Der);
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"plain XML", kDocument, "non \xE8 un documento firmato"},
+        {"empty", "", "non \xE8 un documento firmato"},
+        {"cut short", der.substr(0, der.size() / 2), "non \xE8 un documento firmato"},
+        {"Base64 of nothing signed", "QUJDREVGRw==\r\n", "non \xE8 un documento firmato"},
+        {"a broken PEM", "-----BEGIN PKCS7-----\nAAAA\n-----END PKCS7-----\n", "non \xE8 un documento firmato"},
+        {"a detached signature", signer.Sign(kDocument, SignedForm::Der, true), "non contiene il documento"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SignedContent result;
+        EXPECT_FALSE(ReadSignedContent(c.bytes, result));
+        EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+        EXPECT_TRUE(result.content.empty());
+    }
+}
+
+TEST_F(SignedFileTest, TheExtractedDocumentReplacesTheTargetWhole) {
+    const TestSigner signer;
+    WriteFile("f.xml.p7m", signer.Sign(kDocument, SignedForm::Base64));
+    WriteFile("Temp.xml", "vecchio contenuto piu' lungo del nuovo ......................................."
+                          "..........................................................................."
+                          "...........................................................................");
+    SignedContent result;
+    ASSERT_TRUE(ExtractXmlFromSignedFile(Base() + "f.xml.p7m", Base() + "Temp.xml", &result));
+    EXPECT_EQ(ReadFile("Temp.xml"), kDocument);
+    EXPECT_TRUE(result.signatureValid);
+    // Same file, a missing file, no container: nothing is written.
+    EXPECT_FALSE(ExtractXmlFromSignedFile(Base() + "f.xml.p7m", Base() + "f.xml.p7m"));
+    EXPECT_FALSE(ExtractXmlFromSignedFile(Base() + "manca.p7m", Base() + "T2.xml", &result));
+    EXPECT_NE(result.error.find("manca.p7m"), std::string::npos);
+    WriteFile("finto.p7m", kDocument);
+    EXPECT_FALSE(ExtractXmlFromSignedFile(Base() + "finto.p7m", Base() + "T2.xml"));
+    EXPECT_FALSE(Exists("T2.xml"));
+}

@@ -1,0 +1,294 @@
+// The viewer's engine: FatturaPA files of every version, with several bodies and attachments, are
+// valid, load, and render as HTML through the stylesheet of their version (and through every other
+// version's stylesheet); notifications render through theirs; a broken file names its line and
+// position; outside XML and stylesheets never fetch, expand or write anything.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "core/folders.h"
+#include "core/program_values.h"
+#include "einvoice/einvoice_test_support.h"
+#include "einvoice/xml_view.h"
+#include "einvoice/year_folder.h"
+#include "platform/cp1252.h"
+
+using namespace einvoice;
+
+namespace {
+
+std::string FixturePath(const std::string& relative) {
+    return testing_support::SourceDir() + "/tests/fixtures/einvoice/" + relative;
+}
+
+std::vector<std::string> FixtureFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    const QDir dir(QString::fromStdString(FixturePath(folder)));
+    for (const QString& name : dir.entryList({"*.xml"}, QDir::Files, QDir::Name))
+        files.push_back((folder.empty() ? "" : folder + "/") + name.toStdString());
+    return files;
+}
+
+// The HTML a file gives through a stylesheet of the Help folder; the failure's reason otherwise.
+std::string Render(const std::string& xmlPath, const std::string& stylesheetName, std::string* failure) {
+    XmlViewFile xml;
+    XslViewFile xsl;
+    XmlTransformResult result;
+    if (!LoadXmlForView(xmlPath, xml)) {
+        *failure = "xml: " + xml.error;
+        return {};
+    }
+    if (!LoadStylesheetForView(core::BuildHelpFolderPath(stylesheetName), xsl)) {
+        *failure = "xsl: " + xsl.error;
+        return {};
+    }
+    if (!xsl.producesHtml) *failure = "stylesheet not taken as HTML";
+    if (!TransformXmlForView(xml, xsl, result)) *failure = "transform: " + result.error;
+    return result.bytes;
+}
+
+std::string ReadFileBytesForTest(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A TCP port on this computer that nobody answers but that tells whether anyone knocked.
+class KnockCounter {
+public:
+    KnockCounter() {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(m_fd, 8);
+        socklen_t len = sizeof a;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        fcntl(m_fd, F_SETFL, O_NONBLOCK);
+    }
+    ~KnockCounter() { close(m_fd); }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    // A connection made by the code under test is already queued when the code returns.
+    bool Knocked() const {
+        const int c = accept(m_fd, nullptr, nullptr);
+        if (c >= 0) close(c);
+        return c >= 0;
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+class XmlViewTest : public EInvoiceTest {};
+
+}  // namespace
+
+TEST_F(XmlViewTest, EveryFatturaPaFixtureIsValidAndRendersThroughEveryVersionsStylesheet) {
+    std::vector<std::string> files = FixtureFiles("");
+    for (const std::string& f : FixtureFiles("viewer")) files.push_back(f);
+    ASSERT_GE(files.size(), 12u);
+    bool sawVersion[3] = {false, false, false};
+    for (const std::string& relative : files) {
+        SCOPED_TRACE(relative);
+        const std::string path = FixturePath(relative);
+        const std::string digit = DetectFatturaVersion(path);
+        sawVersion[digit[0] - '0'] = true;
+        // The fixtures are real files of their version: the program's own schema check passes.
+        EXPECT_EQ(ValidateEInvoiceFile(path, digit[0] - '0'), "");
+        for (const char* sheet : {"fatturapa_v1.0.xsl", "fatturapa_v1.1.xsl", "fatturapa_v1.2.xsl",
+                                  "fatturapa_v1.2.1.xsl", "fatturapa_v1.2.2.xsl"}) {
+            std::string failure;
+            const std::string html = Render(path, sheet, &failure);
+            EXPECT_EQ(failure, "") << sheet;
+            EXPECT_EQ(html.rfind("<html>", 0), 0u) << sheet;
+            EXPECT_NE(html.find("Fattura elettronica"), std::string::npos) << sheet;
+        }
+        std::string failure;
+        const std::string html = Render(path, StylesheetNameForVersion(digit), &failure);
+        ASSERT_EQ(failure, "");
+        const std::string xml = ReadFileBytesForTest(path);
+        const int bodies = Count(xml, "<FatturaElettronicaBody>");
+        EXPECT_EQ(Count(html, "<h2>Documento "), bodies);
+        EXPECT_EQ(Count(html, "</tr>") >= Count(xml, "<DettaglioLinee>"), true);
+        // Every line and every attachment is named; no attachment's content is dumped.
+        for (size_t at = xml.find("<NomeAttachment>"); at != std::string::npos; at = xml.find("<NomeAttachment>", at + 1)) {
+            const size_t b = at + 16;
+            EXPECT_NE(html.find(xml.substr(b, xml.find('<', b) - b)), std::string::npos);
+        }
+        EXPECT_EQ(html.find("JVBERi0xLjQK"), std::string::npos);
+    }
+    EXPECT_TRUE(sawVersion[0] && sawVersion[1] && sawVersion[2]);
+}
+
+TEST_F(XmlViewTest, TheHtmlIsReadableItalian) {
+    std::string failure;
+    const std::string html = Render(FixturePath("viewer/fpr12_two_bodies.xml"), "fatturapa_v1.2.xsl", &failure);
+    ASSERT_EQ(failure, "");
+    // Headings, coded values with their descriptions, Italian numbers and dates, UTF-8 letters kept.
+    for (const char* expected :
+         {"Documento 1 di 2: Fattura differita", "Documento 2 di 2: Nota di credito", "N. 41/B del 31/03/2021",
+          "totale 1.371,60 EUR", "Cedente / prestatore (fornitore)", "Cessionario / committente (cliente)",
+          "Caff\xC3\xA8 Bianchi Costruzioni", "Trapano a percussione \xC3\xB8 13 mm", "EAN: 8001234567890",
+          "SC - Sconto 10,00 %", "900,00", "22,00 %", "N2.2", "Riepilogo IVA", "I - esigibilit",
+          "MP05 - bonifico", "30/04/2021", "IT60X0542811101000000123456", "RT04", "Q - provvigioni",
+          "bolla_77.pdf", "Documento di trasporto firmato", "foto.zip", "ZIP", "Altri dati gestionali: Tipo di dato LOTTO; Testo di riferimento L-2021-03",
+          "Soggetta a ritenuta: SI - cessione / prestazione soggetta a ritenuta", "sistema emittente: Brevoria"}) {
+        EXPECT_NE(html.find(expected), std::string::npos) << expected;
+    }
+}
+
+TEST_F(XmlViewTest, NotificationsRenderThroughTheStylesheetOfTheirKind) {
+    const struct {
+        const char* file;
+        int kind;
+        const char* title;
+        const char* detail;
+    } cases[] = {
+        {"IT12345670017_00A2X_RC_001.xml", 3, "Ricevuta di consegna", "31/03/2021 ore 10:20:30"},
+        {"IT12345670017_00A2X_NS_001.xml", 1, "Notifica di scarto", "PrezzoTotale non calcolato correttamente"},
+        {"IT12345670017_00A2X_MC_001.xml", 4, "Notifica di mancata consegna", "Casella PEC del destinatario piena"},
+        {"IT12345670017_00A2X_NE_001.xml", 7, "Notifica di esito", "EC02 - rifiuto"},
+        {"IT12345670017_00A2X_DT_001.xml", 9, "Notifica di decorrenza termini", "Decorsi 15 giorni"},
+        {"IT12345670017_00A2X_AT_001.xml", 10, "Attestazione di avvenuta trasmissione", "Comune di Esempio"},
+        {"IT12345670017_00A2X_MT_001.xml", 2, "Notifica metadati", "FPA12"},
+        {"IT12345670017_00A2X_EC_001.xml", 8, "Notifica di esito committente", "EC01 - accettazione"},
+        {"IT12345670017_00A2X_SE_001.xml", 5, "Scarto dell'esito committente", "EN01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(NotificationKindFromFileName(c.file), c.kind);
+        std::string failure;
+        const std::string html =
+            Render(FixturePath(std::string("notifications/") + c.file), NotificationStylesheetName(c.kind), &failure);
+        ASSERT_EQ(failure, "");
+        EXPECT_NE(html.find(c.title), std::string::npos);
+        EXPECT_NE(html.find(c.detail), std::string::npos);
+    }
+}
+
+TEST_F(XmlViewTest, TheTreeHoldsTheDocumentAndItsElementsWithTheirFirstThirtyCharacters) {
+    WriteFile("a.xml", "<?xml version=\"1.0\"?>\n<!-- nota -->\n<p:A xmlns:p=\"urn:x\" v=\"1\">\n  <B>uno</B>\n"
+                       "  <C>\n    <D>due tre quattro cinque sei sette otto nove</D>\n  </C>\n</p:A>\n");
+    XmlViewFile file;
+    ASSERT_TRUE(LoadXmlForView(Base() + "a.xml", file));
+    const XmlViewNode& doc = file.tree;
+    EXPECT_EQ(doc.text, "<#document>uno due tre quattro cinque sei");
+    ASSERT_EQ(doc.children.size(), 1u);  // the comment has no item
+    const XmlViewNode& a = doc.children[0];
+    EXPECT_EQ(a.text, "<p:A>uno due tre quattro cinque sei");
+    ASSERT_EQ(a.children.size(), 2u);
+    EXPECT_EQ(a.children[0].text, "<B>uno");
+    EXPECT_EQ(a.children[1].children[0].text, "<D>due tre quattro cinque sei set");
+}
+
+TEST_F(XmlViewTest, ASyntaxErrorNamesItsLineAndPositionAndLeavesNoTree) {
+    std::string text = "<?xml version=\"1.0\"?>\n<Root>\n";
+    for (int line = 3; line < 12; ++line) text += "  <Riga>" + std::to_string(line) + "</Riga>\n";
+    text += "  <Riga>12</Rigo>\n</Root>\n";
+    WriteFile("rotto.xml", text);
+    XmlViewFile file;
+    EXPECT_FALSE(LoadXmlForView(Base() + "rotto.xml", file));
+    EXPECT_EQ(file.errorLine, 12);
+    EXPECT_GT(file.errorColumn, 0);
+    EXPECT_NE(file.error.find(" at 12," + std::to_string(file.errorColumn)), std::string::npos) << file.error;
+    EXPECT_TRUE(file.tree.text.empty());
+    EXPECT_TRUE(file.tree.children.empty());
+}
+
+TEST_F(XmlViewTest, OutsideXmlIsNeitherExpandedNorFetched) {
+    KnockCounter server;
+    WriteFile("segreto.txt", "PAROLA-SEGRETA");
+    WriteFile("esterno.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE p:FatturaElettronica [\n"
+                             "  <!ENTITY locale SYSTEM \"file://" + Base() + "segreto.txt\">\n"
+                             "  <!ENTITY rete SYSTEM \"" + server.Url("/entita") + "\">\n"
+                             "  <!ENTITY % dtd SYSTEM \"" + server.Url("/dtd") + "\"> %dtd;\n]>\n"
+                             "<p:FatturaElettronica xmlns:p=\"urn:x\"><FatturaElettronicaHeader>&locale;&rete;"
+                             "</FatturaElettronicaHeader></p:FatturaElettronica>\n");
+    XmlViewFile file;
+    ASSERT_TRUE(LoadXmlForView(Base() + "esterno.xml", file)) << file.error;
+    std::string failure;
+    const std::string html = Render(Base() + "esterno.xml", "fatturapa_v1.2.xsl", &failure);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(file.tree.children[0].text.find("PAROLA"), std::string::npos);
+    EXPECT_EQ(html.find("PAROLA"), std::string::npos);
+    EXPECT_FALSE(server.Knocked());
+}
+
+TEST_F(XmlViewTest, AStylesheetMayNeitherWriteFilesNorUseTheNetwork) {
+    KnockCounter server;
+    WriteFile("doc.xml", "<a>x</a>");
+    const struct {
+        const char* name;
+        std::string body;
+    } sheets[] = {
+        {"scrive.xsl", "<xsl:template match=\"/\"><html><xsl:document href=\"" + Base() +
+                           "scritto.html\"><p>x</p></xsl:document></html></xsl:template>"},
+        {"rete.xsl", "<xsl:template match=\"/\"><html><xsl:value-of select=\"document('" + server.Url("/x") +
+                         "')\"/></html></xsl:template>"},
+    };
+    for (const auto& s : sheets) {
+        SCOPED_TRACE(s.name);
+        WriteFile(s.name, std::string("<xsl:stylesheet version=\"1.1\" xmlns:xsl=\"http://www.w3.org/1999/XSL/"
+                                      "Transform\">") + s.body + "</xsl:stylesheet>");
+        XmlViewFile xml;
+        XslViewFile xsl;
+        XmlTransformResult result;
+        ASSERT_TRUE(LoadXmlForView(Base() + "doc.xml", xml));
+        ASSERT_TRUE(LoadStylesheetForView(Base() + s.name, xsl));
+        TransformXmlForView(xml, xsl, result);
+    }
+    EXPECT_FALSE(Exists("scritto.html"));
+    EXPECT_FALSE(server.Knocked());
+}
+
+TEST_F(XmlViewTest, OnlyThePlainSpellingsOfTheHtmlTagMakeAPage) {
+    const struct {
+        const char* text;
+        bool html;
+    } cases[] = {{"<html>", true}, {"<HTML>", true}, {"<Html>", false}, {"<html lang=\"it\">", false}};
+    for (const auto& c : cases) {
+        WriteFile("s.xsl", std::string("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/"
+                                       "Transform\"><xsl:template match=\"/\">") +
+                               c.text + "</xsl:template></xsl:stylesheet>");
+        XslViewFile xsl;
+        LoadStylesheetForView(Base() + "s.xsl", xsl);
+        EXPECT_EQ(xsl.producesHtml, c.html) << c.text;
+    }
+}
+
+TEST_F(XmlViewTest, TheVersionIsTheFirstLineThatNamesOne) {
+    const struct {
+        const char* text;
+        const char* version;
+    } cases[] = {
+        {"<?xml-stylesheet type=\"text/xsl\" href=\"fatturapa_v1.0.xsl\"?>\n<x/>", "0"},
+        {"<p:FatturaElettronica versione=\"1.1\">", "1"},
+        {"xmlns:p=\"http://www.fatturapa.gov.it/sdi/fatturapa/v1.0\"", "0"},
+        {"<a/>\nhref=\"fatturapa_v1.2.xsl\"\nfatturapa_v1.0.xsl", "2"},  // the first line with a marker decides
+        {"fatturapa_v1.2.xsl fatturapa_v1.1.xsl", "1"},                   // within a line 1.1 wins over 1.2
+        {"versione=\"FPR12\"", "2"},                                      // nothing named: 1.2
+        {"", "2"},
+    };
+    for (const auto& c : cases) {
+        WriteFile("v.xml", c.text);
+        EXPECT_EQ(DetectFatturaVersion(Base() + "v.xml"), c.version) << c.text;
+    }
+    EXPECT_EQ(DetectFatturaVersion(Base() + "manca.xml"), "2");
+    EXPECT_EQ(DetectFatturaVersion(""), "2");
+    EXPECT_EQ(StylesheetPathForVersion("1"), core::BuildHelpFolderPath("fatturapa_v1.1.xsl"));
+}
