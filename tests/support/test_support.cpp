@@ -14,6 +14,7 @@
 #include "documents/ui/documents_windows_state.h"
 #include "printing/ui/printer_device.h"
 #endif
+#include "admin/admin_state.h"
 #include "archives/archives_state.h"
 #include "core/core_state.h"
 #include "core/folders.h"
@@ -35,6 +36,7 @@ void ResetProgramState() {
     admin::ResetAdminWindows();
     app::ResetAppState();
 #endif
+    admin::ResetAdminState();
     printing::ResetPrintingState();
     einvoice::ResetEInvoiceState();
     documents::ResetDocumentsState();
@@ -42,6 +44,13 @@ void ResetProgramState() {
     core::ResetCoreState();
     platform::ResetPlatformState();
     core::SetWaitFunctionForTests([](double) {});  // tests never wait for another workstation
+}
+
+void ShowEveryMessage() {
+    core::SetMessageClockForTests([] {
+        static double now = 0;
+        return now += 10;
+    });
 }
 
 void BaseFolderTest::SetUp() {
