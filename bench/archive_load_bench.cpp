@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <malloc.h>
+
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
 #include "archives/archive_sort.h"
@@ -35,6 +37,9 @@ int main(int argc, char** argv) {
     const long long fileSize = platform::FileSize(path);
     const int elements = clients.NUM_EL_ARCH;
     FreeArchiveElements(clients);
+    // What was freed goes back to the system, so that the resident memory measured below is the
+    // loaded archive's and not the heap's spare room.
+    malloc_trim(0);
 
     std::vector<char> buffer(size_t(1) << 20);
     size_t bytes = 0;
