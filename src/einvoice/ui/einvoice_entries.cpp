@@ -52,11 +52,6 @@ void ShowEInvoicePreview(const std::string& xmlPath, const std::string& htmlTag,
     core::ReportFunctionNotAvailable("ShowXmlWithStylesheet");
 }
 
-void OpenConservationWindow(int type) {
-    (void)type;
-    core::ReportFunctionNotAvailable("OpenConservationWindow");
-}
-
 bool EditEInvoiceLifecycle(bool skip, QTableWidget* grid) {
     (void)grid;
     if (skip) return true;
