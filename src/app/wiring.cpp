@@ -69,15 +69,6 @@ void WireEditingSession() {
         archives::ShowRecordNotes(CurrentDocumentHeader.REC.DestFattNom1, notes, *CounterpartArchive,
                                   CurrentRecipientCode, true, result);
     };
-    EditingHooks.LoadClientPriceList = [](int32_t code) { LoadClientPriceList(code, false); };
-    EditingHooks.UpdateClientPriceList = [](int32_t code, int day, int month, int year) {
-        UpdateClientPriceList(code, uint16_t(day), uint16_t(month), uint16_t(year));
-    };
-    EditingHooks.CommitLineBillsOfMaterials = [] { CommitLineBillsOfMaterials(); };
-    EditingHooks.SetWeightFormatCode = [] { SetWeightFormatCode(); };
-    EditingHooks.LoadDueDateRegisterList = [] { LoadDueDateRegisterList(); };
-    EditingHooks.FreeDueDateRegisterList = [] { FreeDueDateRegisterList(); };
-    EditingHooks.CheckMissingDocuments = [](int32_t number) { CheckMissingDocuments(number); };
     RecipientSearchHook = SearchDocumentRecipient;
 }
 
