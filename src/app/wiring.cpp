@@ -94,10 +94,8 @@ void WireLinesWindow() {
 // What the lines window asks of the session: its globals and the header window's routines.
 void WireLinesSession() {
     using namespace documents;
-    LinesSession.IsDocumentEditable = [] { return DocumentEditable; };
     LinesSession.IsDocumentModified = [] { return DocumentModified; };
     LinesSession.SetDocumentModified = [](bool modified) { DocumentModified = modified; };
-    LinesSession.IsModifyMode = [] { return DocumentModifyMode; };
     LinesSession.HeaderCaptionText = [] { return HeaderCaptionText; };
     // True when reading the header moved the document date (the year rule, or a date typed since the
     // header was last read): the instalments then take new dates.
@@ -108,7 +106,6 @@ void WireLinesSession() {
         return before[0] != h.DGG || before[1] != h.DMM || before[2] != h.DAA;
     };
     LinesSession.UpdateDocEditable = [] { UpdateDocEditable(); };
-    LinesSession.SetDocumentSaveVariant = [](int variant) { DocumentSaveVariant = variant; };
     LinesSession.TickHeaderModifyBox = [] { HeaderWindow().CheckBox6->setChecked(true); };
     // The calculator of the accessories: the result only when "Riporta" brought one back.
     LinesSession.RunCalculator = [](const std::string& start, bool returning) {
@@ -116,11 +113,6 @@ void WireLinesSession() {
         return admin::RunCalculator(start, returning, result) ? result : std::string();
     };
     FindArticleHook = [](const std::string& text, int mode) { return FindArticle(text, mode); };
-    CategoryValueLabelHook = [](int kind, int number) {
-        std::string label;
-        archives::GetCategoryValueLabel(kind, number, label);
-        return label;
-    };
 }
 
 // The backup at start, at exit and at the set time, the integrity check at start, the log viewer of

@@ -37,6 +37,7 @@
 #include "archives/ui/tform_inser_entries.h"
 #include "core/two_column_table.h"
 #include "core/ui/grid_helpers.h"
+#include "documents/editing_state.h"
 #include "documents/line_articles.h"
 #include "documents/line_helpers.h"
 #include "documents/price_lists.h"
@@ -502,11 +503,11 @@ void TFormMfat3::BuildMenus() {
     action(file, "SalvaEsci1", "Salva ed &Esci", [this] { LeaveWith(10); });
     action(file, "SalvaStampa1", "Salva e &Stampa", [this] { LeaveWith(30); }, QKeySequence(Qt::Key_F4));
     SalvaNuovo1 = action(file, "SalvaNuovo1", "Salva come Nuovo Doc.", [this] {
-        if (LinesSession.SetDocumentSaveVariant) LinesSession.SetDocumentSaveVariant(1);
+        DocumentSaveVariant = 1;
         LeaveWith(10);
     });
     SalvaAltroBollettario1 = action(file, "SalvaAltroBollettario1", "Salva su altro Bollettario", [this] {
-        if (LinesSession.SetDocumentSaveVariant) LinesSession.SetDocumentSaveVariant(2);
+        DocumentSaveVariant = 2;
         LeaveWith(10);
     });
     action(file, "StampaBozza1", "Stampa Bozza", [this] { PrintDraft(); });
@@ -936,7 +937,7 @@ void TFormMfat3::AmountToPriceOrDiscount(int row) {
     const double p = Number(Cell(row, LcPrice), GetPriceFormatCode(), failed);
     if (CheckBox_ModImp->isChecked()) {
         if (RadioButton_ModImpSc->isChecked()) {
-            const double d = (1 - core::SafeDiv(q * p, amount)) * 100;
+            const double d = DiscountReachingAmount(q, p, amount);
             SetCell(row, LcDiscount, Fmt(core::PositivePercentFormatCode, true, d));
         } else {
             const double f = LineDiscountFactor("La riga " + std::to_string(row), Cell(row, LcDiscount));
@@ -1712,7 +1713,7 @@ void TFormMfat3::PrepareWindow() {
     JvSg->setColumnCount(LineGridColumns);
     LogDocumenti1->setVisible(core::ReservedCommandsEnabled);
     StoricoDettaglio1->setVisible(core::ReservedCommandsEnabled);
-    const bool modify = LinesSession.IsModifyMode && LinesSession.IsModifyMode();
+    const bool modify = DocumentModifyMode;
     SalvaNuovo1->setVisible(modify);
     SalvaAltroBollettario1->setVisible(modify);
     const bool sales = IsSalesSide();
