@@ -116,7 +116,7 @@ TFormCalcIn::TFormCalcIn(QWidget* parent) : AdminDialog("FormCalcIn", parent) {
     QHBoxLayout* buttons = AddBottomPanel(this, main);
     QWidget* bottom = buttons->parentWidget();
     JvXPButton1 = core::MakeNonDefaultButton(bottom, "JvXPButton1", "Riporta",
-                                  Q("Riporta il risultato nella finestra da dove \xE8 stata richiamata"));
+                                  "Riporta il risultato nella finestra da dove \xE8 stata richiamata");
     BitBtn2 = core::MakeNonDefaultButton(bottom, "BitBtn2", "Chiudi");
     Button36->setAutoDefault(false);
     buttons->addWidget(JvXPButton1);
