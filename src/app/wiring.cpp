@@ -122,6 +122,11 @@ void WireLinesSession() {
     LinesSession.UpdateDocEditable = [] { UpdateDocEditable(); };
     LinesSession.SetDocumentSaveVariant = [](int variant) { DocumentSaveVariant = variant; };
     LinesSession.TickHeaderModifyBox = [] { HeaderWindow().CheckBox6->setChecked(true); };
+    // The calculator of the accessories: the result only when "Riporta" brought one back.
+    LinesSession.RunCalculator = [](const std::string& start, bool returning) {
+        std::string result;
+        return admin::RunCalculator(start, returning, result) ? result : std::string();
+    };
     FindArticleHook = [](const std::string& text, int mode) { return FindArticle(text, mode); };
     CategoryValueLabelHook = [](int kind, int number) {
         std::string label;

@@ -132,9 +132,6 @@ extern std::string ArticlesPrintColumns;
 extern std::string ElementsPrintColumns;
 extern int EmailHandOverMode;               // 0 "Mail", 1 "Shell", 2 "Mapi"
 extern bool HideWeightsInPrint;
-extern bool InterestCapitalised;            // true
-extern double InterestRatePercent;          // 5
-extern int LetterBinderIndex;
 extern bool SigningConfigured;
 extern bool PecSendingConfigured;
 extern bool ShowSlotFrames;

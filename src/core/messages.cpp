@@ -213,6 +213,10 @@ std::string AskTextInput(const std::string& title, const std::string& prompt, co
                          bool offerHide) {
     return Backend().AskTextInput(title, prompt, defaultText, offerHide);
 }
+bool AskTextInputConfirmed(const std::string& title, const std::string& prompt, const std::string& defaultText,
+                           std::string& answer) {
+    return Backend().AskTextInputConfirmed(title, prompt, defaultText, answer);
+}
 
 void ResetMessages() {
     g_hasLastError = false;

@@ -29,6 +29,13 @@ public:
     virtual void Beep() {}
     virtual std::string AskTextInput(const std::string& title, const std::string& prompt,
                                      const std::string& defaultText, bool offerHide) = 0;
+    // The same box, telling a cancel apart from an answer: false when it was closed without "OK" (the
+    // answer is then the default). A backend that cannot tell counts every answer as given.
+    virtual bool AskTextInputConfirmed(const std::string& title, const std::string& prompt,
+                                       const std::string& defaultText, std::string& answer) {
+        answer = AskTextInput(title, prompt, defaultText, false);
+        return true;
+    }
     // Wait window: shown with text (and a bar at `barPosition` of 0..1000 when `withBar`), updated, hidden.
     virtual void ShowWaitWindow(const std::string& text, bool withBar) = 0;
     virtual void UpdateWaitWindow(const std::string& text, int barPosition) = 0;
@@ -117,6 +124,8 @@ void FreeWaitWindow();
 // Input.
 std::string AskTextInput(const std::string& title, const std::string& prompt, const std::string& defaultText,
                          bool offerHide);
+bool AskTextInputConfirmed(const std::string& title, const std::string& prompt, const std::string& defaultText,
+                           std::string& answer);
 
 // Phrase search over grids (FindPhraseInGrid): the last phrase (upper case), the cell of the last hit
 // (-1, -1 when none) and whether that hit was in row 0.

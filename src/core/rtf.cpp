@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -194,7 +195,7 @@ enum class Dest { Normal, Skip, FontTable, ColorTable, Pict, Pn };
 
 struct ParaProps {
     RtfAlign align = RtfAlign::Left;
-    int leftIndent = 0, rightIndent = 0, firstIndent = 0, spaceBefore = 0, spaceAfter = 0;
+    int leftIndent = 0, rightIndent = 0, firstIndent = 0, spaceBefore = 0, spaceAfter = 0, lineSpacing = 0;
     std::vector<int> tabStops;
     RtfListKind list = RtfListKind::None;
     bool inTable = false;
@@ -419,6 +420,8 @@ private:
         else if (w == "fi") s.para.firstIndent = p;
         else if (w == "sb") s.para.spaceBefore = std::max(0, p);
         else if (w == "sa") s.para.spaceAfter = std::max(0, p);
+        // Only "at least" spacing is kept (a negative \sl, exact spacing, reads as at least as much).
+        else if (w == "sl") s.para.lineSpacing = std::min(std::abs(p), 31680);
         else if (w == "tx") {
             if (s.para.tabStops.size() < 64) s.para.tabStops.push_back(std::max(0, p));
         } else if (w == "ls") s.para.list = p > 0 ? RtfListKind::Bullet : RtfListKind::None;
@@ -440,6 +443,11 @@ private:
             s.format.underline = on;
         else if (w == "ulnone") s.format.underline = false;
         else if (w == "strike" || w == "striked") s.format.strike = on;
+        else if (w == "super") s.format.vertical = on ? 1 : 0;
+        else if (w == "sub") s.format.vertical = on ? 2 : 0;
+        else if (w == "nosupersub") s.format.vertical = 0;
+        else if (w == "protect") s.format.protect = on;
+        else if (w == "v") s.format.hidden = on;
         else if (w == "f") s.format.font = FontName(p);
         else if (w == "fs") s.format.halfPoints = t.hasParam && p > 0 ? std::min(p, 3276) : 24;
         else if (w == "cf") {
@@ -614,6 +622,7 @@ private:
         out.firstIndent = p.firstIndent;
         out.spaceBefore = p.spaceBefore;
         out.spaceAfter = p.spaceAfter;
+        out.lineSpacing = p.lineSpacing;
         out.tabStops = p.tabStops;
         out.list = p.list;
         m_para = RtfParagraph{};
@@ -778,6 +787,7 @@ private:
         if (p.firstIndent) out += "\\fi" + std::to_string(p.firstIndent);
         if (p.spaceBefore) out += "\\sb" + std::to_string(p.spaceBefore);
         if (p.spaceAfter) out += "\\sa" + std::to_string(p.spaceAfter);
+        if (p.lineSpacing > 0) out += "\\sl" + std::to_string(p.lineSpacing) + "\\slmult0";
         for (int t : p.tabStops) out += "\\tx" + std::to_string(t);
         if (p.list == RtfListKind::Bullet) {
             out += "{\\pntext\\f0\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'B7}}";
@@ -792,6 +802,10 @@ private:
         if (r.format.italic) out += "\\i";
         if (r.format.underline) out += "\\ul";
         if (r.format.strike) out += "\\strike";
+        if (r.format.vertical == 1) out += "\\super";
+        if (r.format.vertical == 2) out += "\\sub";
+        if (r.format.protect) out += "\\protect";
+        if (r.format.hidden) out += "\\v";
         if (r.format.hasColor) out += "\\cf" + std::to_string(ColorIndex(r.format.color));
         if (r.format.hasBackground) out += "\\highlight" + std::to_string(ColorIndex(r.format.background));
         if (r.isImage) {

@@ -24,6 +24,9 @@ struct RtfCharFormat {
     uint32_t color = 0;
     bool hasBackground = false;
     uint32_t background = 0;
+    int vertical = 0;          // 0 normal, 1 superscript (\super), 2 subscript (\sub)
+    bool protect = false;      // \protect: text the letter editor lets only the program change
+    bool hidden = false;       // \v
 
     bool operator==(const RtfCharFormat&) const = default;
 };
@@ -51,6 +54,7 @@ struct RtfParagraph {
     int firstIndent = 0;
     int spaceBefore = 0;
     int spaceAfter = 0;
+    int lineSpacing = 0;       // \sl: at least this many twips between lines; 0 = single
     std::vector<int> tabStops; // twips from the left margin
     RtfListKind list = RtfListKind::None;
     std::vector<RtfRun> runs;  // a line break inside the paragraph is the character U+2028

@@ -1,14 +1,16 @@
 // Commands whose windows exist do their work through the real windows, and those still to come say
 // "Funzione non ancora disponibile" and nothing more: "Tabelle > IVA" with the table window's "Stampa"
 // and editing; the lines window's "Log Documenti" and "Storico del Dettaglio Documento" (administrator
-// only, asked once), "Stampa Bozza" and "Calcolatrice".
+// only, asked once), "Stampa Bozza" and "Calcolatrice", whose result goes into the current cell.
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "admin/ui/tform_calc.h"
 #include "admin/ui/tform_viewers.h"
 #include "archives/predefined_fields.h"
 #include "core/dates.h"
@@ -35,8 +37,6 @@ using testing_support::ActiveModalWindow;
 using testing_support::TypeAndConfirm;
 
 namespace {
-
-constexpr const char* kNotAvailable = "Funzione non ancora disponibile";
 
 class CommandsTest : public testing_support::ProgramTest {
 protected:
@@ -101,8 +101,9 @@ TEST_F(CommandsTest, VatTableOpensOnTheArticlesVatFieldAndKeepsWhatIsTyped) {
               "22\r\nAliquota ordinaria\r\n22\r\nAliquota ordinaria (servizi)\r\n");
 }
 
-TEST_F(CommandsTest, LinesWindowLogNeedsTheAdministratorOnceAndTheCommandsStillToComeSaySo) {
+TEST_F(CommandsTest, LinesWindowLogNeedsTheAdministratorOnceAndTheCalculatorFillsTheCell) {
     core::ReservedCommandsEnabled = true;
+    std::string quantity;
     core::WriteActivityLog(2, "Ins. [Fattura ND=7] prova del log");
     AddClient({{1, "Rossi Mario Srl"}});
     std::string logText;
@@ -144,14 +145,27 @@ TEST_F(CommandsTest, LinesWindowLogNeedsTheAdministratorOnceAndTheCommandsStillT
         .Then([] { return Lines() != nullptr; })
         .Do([&] {
             const size_t before = script.Messages().size();
+            EXPECT_EQ(script.Messages().size(), before);
+            // The calculator on the quantity cell: its result goes back into the cell.
+            Lines()->JvSg->setCurrentCell(1, documents::LinePos(documents::LcQuantity));
             LinesAction("Calcolatrice1")->trigger();
-            EXPECT_EQ(std::vector<std::string>(script.Messages().begin() + long(before), script.Messages().end()),
-                      std::vector<std::string>(1, kNotAvailable));
-            Lines()->BitBtn1->click();  // "Chiudi": nothing typed, nothing to save
+        })
+        .WaitForWindow("TFormCalc")
+        .Do([] {
+            auto* calc = qobject_cast<admin::TFormCalc*>(ActiveModalWindow());
+            EXPECT_FALSE(calc->BitBtn2->isHidden());  // "Riporta" is offered to the cell
+            calc->ComboBox1->setEditText("2*3,5");
+            calc->BitBtn2->click();
+        })
+        .Then([] { return Lines() != nullptr; })
+        .Do([&] {
+            quantity = core::GridCell(Lines()->JvSg, 1, documents::LinePos(documents::LcQuantity));
+            Lines()->BitBtn1->click();
         });
     RunMenuCommand("&Fatture > Nuova");
     EXPECT_TRUE(script.Finished());
     EXPECT_NE(logText.find("prova del log"), std::string::npos) << logText;
+    EXPECT_EQ(quantity, "7");
 }
 
 // "Stampa Bozza" prints the lines as the grid print of the lines window, headed by the recipient and

@@ -175,12 +175,11 @@ TEST_F(MainWindowTest, WindowsNotYetBuiltSayTheFunctionIsNotAvailable) {
     std::vector<std::string> routines;
     core::NotAvailableObserver = [&](const std::string& r) { routines.push_back(r); };
     window->FindMenuAction("&Fatture > Conservazione ")->trigger();
-    window->FindMenuAction("&Utilit\xE0 > Calcolatrice")->trigger();
-    EXPECT_EQ(routines, (std::vector<std::string>{"OpenConservationWindow", "RunCalculator"}));
+    EXPECT_EQ(routines, (std::vector<std::string>{"OpenConservationWindow"}));
     std::vector<std::string> notices;
     for (const auto& shown : messages.shown)
         if (shown.kind == "message") notices.push_back(shown.text);
-    EXPECT_EQ(notices, std::vector<std::string>(2, "Funzione non ancora disponibile"));
+    EXPECT_EQ(notices, std::vector<std::string>{"Funzione non ancora disponibile"});
 }
 
 TEST_F(MainWindowTest, LayoutRules) {

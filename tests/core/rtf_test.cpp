@@ -201,3 +201,25 @@ TEST(Rtf, FuzzedInputIsReadSafely) {
     ParseRtf("{\\rtf1" + std::string(200000, '{') + "x" + std::string(10, '}'));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
+
+// The attributes of letters: superscript and subscript, protected and hidden text, "at least" line
+// spacing (an exact spacing, negative in the file, reads as at least as much).
+TEST(Rtf, LetterAttributesSurviveAReadAndWrite) {
+    const RtfDocument d = ParseRtf(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\sl-300\\slmult0 m{\\super 2}{\\sub x}{\\up0 y}"
+        "{\\protect fisso}\\protect0 {\\v nascosto} libero\\par\\pard normale\\par}");
+    ASSERT_EQ(d.blocks.size(), 2u);
+    const RtfParagraph& p = d.blocks[0].paragraph;
+    EXPECT_EQ(p.lineSpacing, 300);
+    EXPECT_EQ(d.blocks[1].paragraph.lineSpacing, 0);
+    std::vector<std::string> seen;
+    for (const RtfRun& r : p.runs) {
+        seen.push_back(r.text + ":" + std::to_string(r.format.vertical) + (r.format.protect ? "P" : "") +
+                       (r.format.hidden ? "H" : ""));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"m:0", "2:1", "x:2", "y:0", "fisso:0P", "nascosto:0H", " libero:0"}));
+    const std::string written = WriteRtf(d);
+    for (const char* word : {"\\sl300\\slmult0", "\\super", "\\sub", "\\protect", "\\v"})
+        EXPECT_NE(written.find(word), std::string::npos) << word;
+    EXPECT_EQ(ParseRtf(written), d);
+}

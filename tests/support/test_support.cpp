@@ -15,6 +15,7 @@
 #include "einvoice/ui/einvoice_entries.h"
 #include "printing/ui/printer_device.h"
 #endif
+#include "admin/admin_state.h"
 #include "archives/archives_state.h"
 #include "core/core_state.h"
 #include "core/folders.h"
@@ -37,6 +38,7 @@ void ResetProgramState() {
     admin::ResetAdminWindows();
     app::ResetAppState();
 #endif
+    admin::ResetAdminState();
     printing::ResetPrintingState();
     einvoice::ResetEInvoiceState();
     documents::ResetDocumentsState();
@@ -44,6 +46,13 @@ void ResetProgramState() {
     core::ResetCoreState();
     platform::ResetPlatformState();
     core::SetWaitFunctionForTests([](double) {});  // tests never wait for another workstation
+}
+
+void ShowEveryMessage() {
+    core::SetMessageClockForTests([] {
+        static double now = 0;
+        return now += 10;
+    });
 }
 
 void BaseFolderTest::SetUp() {

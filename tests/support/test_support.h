@@ -36,6 +36,10 @@ private:
     std::string m_base;
 };
 
+// Every message is shown, also the same error again at once (the messages' clock runs ten seconds a
+// reading); the state reset of the next test brings the real clock back.
+void ShowEveryMessage();
+
 // The folder of the project's sources and the built executable.
 std::string SourceDir();
 std::string ExecutablePath();

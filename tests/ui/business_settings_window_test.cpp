@@ -12,10 +12,12 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <map>
 
 #include "admin/settings_rules.h"
 #include "admin/ui/admin_entries.h"
+#include "admin/ui/tform_calcdate.h"
 #include "admin/ui/tform_sysazi.h"
 #include "archives/code_checks.h"
 #include "core/companies.h"
@@ -424,6 +426,49 @@ TEST_F(BusinessSettingsWindowTest, PagesAndTheSenderPageAlone) {
     core::IsServerWorkstation = false;
     admin::ShowBusinessSettings(true, false, false);
     EXPECT_FALSE(opened);
+}
+
+TEST_F(BusinessSettingsWindowTest, RegisterDateButtonPicksTheDateOnTheCalendar) {
+    // The picker opens on the field's date; a picked day replaces it, "Cancella data" empties it, the close
+    // box keeps it.
+    struct Case {
+        const char* what;
+        std::function<int(admin::TFormCalcDate&)> act;
+        const char* expected;
+    } cases[] = {
+        {"a day picked",
+         [](admin::TFormCalcDate& w) {
+             w.ClickDay(1, 2);  // Wednesday 1 May 2019
+             w.BitBtn2->click();
+             return int(QDialog::Accepted);
+         },
+         "01/05/2019"},
+        {"Cancella data",
+         [](admin::TFormCalcDate& w) {
+             w.Button_Canc->click();
+             return int(QDialog::Accepted);
+         },
+         ""},
+        {"the close box", [](admin::TFormCalcDate& w) { return w.reject(), int(QDialog::Rejected); }, "05/05/2019"},
+    };
+    for (const Case& c : cases) {
+        std::string opened;
+        admin::SetCalcDateTestDriver([&](admin::TFormCalcDate& w) {
+            opened = platform::FromQt(w.Panel3->text());
+            EXPECT_EQ(platform::FromQt(w.BitBtn2->text()), "Riporta data") << c.what;
+            return c.act(w);
+        });
+        std::string shown;
+        admin::SetSysAziTestDriver([&](TFormSysAzi& w) {
+            w.Ed_DataAlbo2->setText("05/05/2019");
+            w.SpeedButton2->click();
+            shown = platform::FromQt(w.Ed_DataAlbo2->text());
+            return Click(w, "BitBtn_Annulla");
+        });
+        admin::ShowBusinessSettings(false, false, false);
+        EXPECT_EQ(opened, "05/05/2019") << c.what;
+        EXPECT_EQ(shown, c.expected) << c.what;
+    }
 }
 
 TEST_F(BusinessSettingsWindowTest, AUserWhoMayOnlyLookCannotSave) {

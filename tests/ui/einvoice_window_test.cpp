@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "admin/ui/tform_calc.h"
+#include "admin/ui/tform_calcdate.h"
 #include "core/paths.h"
 #include "core/two_column_table.h"
 #include "platform/file_find.h"
@@ -405,6 +407,35 @@ TEST_F(EInvoiceWindowTest, SectionsOpenAndCloseWithTheirBoxes) {
     });
     EXPECT_FALSE(core::MergeDescriptionOnlyLines);
     EXPECT_TRUE(messages.Contains("Dati Fiscali errati"));
+}
+
+TEST_F(EInvoiceWindowTest, DateButtonsPickOnTheCalendarAndTheCalculatorOpensOnItsOwn) {
+    std::vector<std::string> pickedFrom;
+    admin::SetCalcDateTestDriver([&](admin::TFormCalcDate& w) {
+        pickedFrom.push_back(Qs(w.Panel3->text()));
+        EXPECT_EQ(Qs(w.BitBtn2->text()), "Riporta data");  // the picker, not the computation
+        w.ClickDay(1, 2);                                    // Wednesday 1 May 2019
+        w.BitBtn2->click();
+        return int(QDialog::Accepted);
+    });
+    bool calculatorReturns = true;
+    admin::SetCalcTestDriver([&](admin::TFormCalc& w) {
+        calculatorReturns = !w.BitBtn2->isHidden();
+        return int(QDialog::Rejected);
+    });
+    Open(0, [](TFormDocXml& w) {
+        w.CheckBox_219->setChecked(true);
+        w.Ed_21910->setText("05/05/2019");
+        w.SpeedButton_21910->click();
+        EXPECT_EQ(Qs(w.Ed_21910->text()), "01/05/2019");
+        w.Ed_2199d->setText("20/05/2019");
+        w.SpeedButton_2199->click();
+        EXPECT_EQ(Qs(w.Ed_2199d->text()), "01/05/2019");
+        w.JvXPButton4->click();
+        w.BitBtn2->click();
+    });
+    EXPECT_EQ(pickedFrom, (std::vector<std::string>{"05/05/2019", "20/05/2019"}));
+    EXPECT_FALSE(calculatorReturns);
 }
 
 TEST_F(EInvoiceWindowTest, DefaultsSavedFromTheWindowPresetTheNextDocument) {

@@ -18,6 +18,7 @@
 #include "archives/structure_files.h"
 #include "archives/ui/tform_inser.h"
 #include "archives/ui/tform_inser_entries.h"
+#include "core/number_text.h"
 #include "core/text_lists.h"
 #include "core/company_data.h"
 #include "core/dates.h"
@@ -612,6 +613,7 @@ TEST_F(ElementEditorHelpersTest, ModifyOnACategoryTableOpensTheCategoryEditor) {
 #include <QTest>
 #include <QTimer>
 
+#include "admin/ui/tform_calc.h"
 #include "core/not_available.h"
 #include "core/ui/help_window.h"
 
@@ -644,6 +646,8 @@ TEST_F(ElementEditorHelpersTest, MenuKeysWorkFromAnywhereInTheWindow) {
     core::SetHelpWindowTestHook([&](core::TFormHelpHtml& h) { helpPages.push_back(h.currentPage); });
     core::ProgramFolder = testing_support::SourceDir() + "/share/";
     std::vector<std::string> tables;
+    int calculators = 0;
+    admin::SetCalcTestDriver([&](admin::TFormCalc&) { return ++calculators, int(QDialog::Rejected); });
     std::vector<std::string> printed;
     SetInserTestDriver([&](TFormInser& w) {
         ShowActive(w);
@@ -682,7 +686,7 @@ TEST_F(ElementEditorHelpersTest, MenuKeysWorkFromAnywhereInTheWindow) {
         QTest::keyClick(w.CheckBox6, Qt::Key_F5);
         EXPECT_TRUE(core::FileExistsAt(GetElementClipboardPath()));
         // "Stampa" prints the fields of the page as a list headed "N.", "Nome Campo", "Valore"; the
-        // calculator belongs to a window still to come and says so.
+        // calculator opens.
         QTimer::singleShot(0, [&printed] {
             auto* print = qobject_cast<printing::TFormAntStGrf*>(QApplication::activeModalWidget());
             if (!print) return;
@@ -694,6 +698,7 @@ TEST_F(ElementEditorHelpersTest, MenuKeysWorkFromAnywhereInTheWindow) {
         w.MenuStampa->trigger();
         ShowActive(w);  // back from the print window
         w.MenuCalcolatrice->trigger();
+        EXPECT_EQ(calculators, 1);
 
         // A value still in its cell editor is what "Salva" (F2) saves.
         w.StringGridk2->setCurrentCell(1, 2);
@@ -720,7 +725,7 @@ TEST_F(ElementEditorHelpersTest, MenuKeysWorkFromAnywhereInTheWindow) {
     EXPECT_EQ(tables, (std::vector<std::string>{"Tabella Ragione Sociale"}));
     int notAvailable = 0;
     for (const auto& m : messages.shown) notAvailable += m.text.find(core::kFunctionNotAvailable) == 0;
-    EXPECT_EQ(notAvailable, 1);
+    EXPECT_EQ(notAvailable, 0);
     EXPECT_EQ(printed, (std::vector<std::string>{core::FormatPrintDatePrefix() + "Dati Anagrafica", "N.", "Nome Campo", "Valore", "* Ragione Sociale"}));
     EXPECT_EQ(testing_support::FieldColumn(clients, 2), (std::vector<std::string>{"Rossi Srl"}));
 }
@@ -759,6 +764,54 @@ TEST_F(ElementEditorHelpersTest, SearchGroupGoesIntoTheGroupsField) {
     });
     SetSearchGroupsHook(nullptr);
     EXPECT_EQ(testing_support::FieldColumn(clients, 7), (std::vector<std::string>{"|3|"}));
+}
+
+}  // namespace
+
+#include "admin/ui/tform_calcdate.h"
+#include "core/ui/radio_group.h"
+
+namespace {
+
+// The calculators of the menu work on the value of the current row and bring their result back into it;
+// on another column they open on their own and change nothing.
+TEST_F(ElementEditorHelpersTest, CalculatorsWorkOnTheCurrentCell) {
+    RecArchivio& clients = MakeClients();
+    std::vector<std::string> starts;
+    admin::SetCalcTestDriver([&](admin::TFormCalc& w) {
+        starts.push_back(platform::FromQt(w.ComboBox1->currentText()) + (w.BitBtn2->isHidden() ? "" : "|riporta"));
+        if (w.BitBtn2->isHidden()) return int(QDialog::Rejected);
+        w.ComboBox1->setEditText(w.ComboBox1->currentText() + "*2");
+        w.BitBtn2->click();
+        return w.result();
+    });
+    admin::SetCalcDateTestDriver([&](admin::TFormCalcDate& w) {
+        starts.push_back(platform::FromQt(w.Edit1->text()) + (w.BitBtn2->isHidden() ? "" : "|riporta"));
+        w.RadioGroup2->SetItemIndex(2);  // months
+        w.Edit2->setText("1");
+        w.BitBtn2->click();
+        return w.result();
+    });
+    ModifyFirstClient([&](TFormInser& w) {
+        Type(w, 5, "1500,5");
+        Type(w, 4, "31/01/2019");
+        EXPECT_EQ(Cell(w, 4), "31/01/19");  // the field holds eight characters
+        w.StringGridk2->setCurrentCell(5, 2);
+        w.MenuCalcolatrice->trigger();
+        EXPECT_EQ(Cell(w, 5), core::ReformatNumberText("3001", 12, false));
+        w.StringGridk2->setCurrentCell(4, 2);
+        w.MenuCalcolatriceDate->trigger();
+        // The date brought back goes into the field as a typed one would.
+        EXPECT_EQ(Cell(w, 4), "03/03/19");
+        w.StringGridk2->setCurrentCell(5, 1);  // the field's name: the calculator on its own
+        w.MenuCalcolatrice->trigger();
+        EXPECT_EQ(Cell(w, 5), core::ReformatNumberText("3001", 12, false));
+    });
+    admin::SetCalcTestDriver(nullptr);
+    admin::SetCalcDateTestDriver(nullptr);
+    EXPECT_EQ(starts, (std::vector<std::string>{core::ReformatNumberText("1500,5", 12, false) + "|riporta",
+                                                "31/01/19|riporta", ""}));
+    EXPECT_EQ(testing_support::FieldColumn(clients, 5), (std::vector<std::string>{"03/03/19"}));
 }
 
 }  // namespace

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "admin/ui/tform_writedoc.h"
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
 #include "core/folders.h"
 #include "core/last_values.h"
-#include "core/not_available.h"
 #include "core/paths.h"
 #include "core/window_globals.h"
 #include "core/two_column_table.h"
@@ -64,7 +64,6 @@ protected:
         printing::SetEmailTestDriver(nullptr);
         core::SetFileDialogHook(nullptr);
         core::SetHelpWindowTestHook(nullptr);
-        core::NotAvailableObserver = nullptr;
         PrintingTest::TearDown();
     }
     // The composer as the print window opens it for one document of a run.
@@ -378,8 +377,13 @@ TEST_F(EmailComposerTest, ModelsNeedTheRecipientAndSelectOnlyIt) {
     second->Pprec = first;
     first->ValidoSel = true;
     clients.PE = first;
-    std::vector<std::string> reached;
-    core::NotAvailableObserver = [&](const std::string& routine) { reached.push_back(routine); };
+    // The letter templates window opens on the chosen element; closed with "Chiudi" it hands nothing back.
+    std::vector<archives::ELEM*> reached;
+    admin::SetWriteDocTestDriver([&](admin::TFormWriteDoc& w) {
+        reached.push_back(clients.PElemtr);
+        w.BitBtn3->click();
+        return int(QDialog::Rejected);
+    });
     for (int type : {1, 5}) {
         documents::CurrentDocumentType = type;
         printing::SetEmailTestDriver([&](TFormEmail& w) {
@@ -392,7 +396,7 @@ TEST_F(EmailComposerTest, ModelsNeedTheRecipientAndSelectOnlyIt) {
         });
         printing::ComposeEmail("", "", "", "Gentile Cliente,", "", "", false, second, &clients);
     }
-    EXPECT_EQ(reached, (std::vector<std::string>{"ShowLetterTemplates", "ShowLetterTemplates"}));
+    EXPECT_EQ(reached, (std::vector<archives::ELEM*>{second, second}));
     EXPECT_EQ(clients.PElemtr, second);
     EXPECT_FALSE(first->ValidoSel);
     EXPECT_TRUE(second->ValidoSel);

@@ -1,7 +1,10 @@
 #pragma once
 // The common frame of the administration windows: the stored placement restored when the window shows
 // and kept however it closes (a button's accept or reject as well as the title bar), and the colours.
+#include <QBoxLayout>
 #include <QDialog>
+#include <QFrame>
+#include <QPushButton>
 #include <string>
 #include <utility>
 
@@ -33,5 +36,24 @@ private:
     std::string m_placement;
     bool m_shown = false;
 };
+
+// A button of these windows: named for the tests, never pressed by Enter in another control.
+inline QPushButton* MakeAdminButton(QWidget* parent, const char* name, const QString& text,
+                                    const QString& hint = {}) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    if (!hint.isEmpty()) b->setToolTip(hint);
+    return b;
+}
+
+// The panel of the window's own buttons at the bottom, in the gradient; its row is returned.
+inline QHBoxLayout* AddBottomPanel(QWidget* window, QBoxLayout* main) {
+    auto* bottom = new QFrame(window);
+    bottom->setObjectName("PanelBottom");
+    core::SetGradientPanel(bottom);
+    main->addWidget(bottom);
+    return new QHBoxLayout(bottom);
+}
 
 }  // namespace admin

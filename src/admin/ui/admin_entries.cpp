@@ -1,6 +1,10 @@
 #include "admin/ui/admin_entries.h"
 
+#include "admin/ui/tform_calc.h"
+#include "admin/ui/tform_calcdate.h"
+#include "admin/ui/tform_calcin.h"
 #include "admin/ui/tform_cancdc.h"
+#include "admin/ui/tform_editor.h"
 #include "admin/ui/tform_cntarc.h"
 #include "admin/ui/tform_cpxper.h"
 #include "admin/ui/tform_datsys.h"
@@ -8,7 +12,7 @@
 #include "admin/ui/tform_savper.h"
 #include "admin/ui/tform_sysazi.h"
 #include "admin/ui/tform_viewers.h"
-#include "core/not_available.h"
+#include "admin/ui/tform_writedoc.h"
 
 namespace admin {
 
@@ -26,21 +30,15 @@ void ResetAdminWindows() {
     SetLogDocTestDriver(nullptr);
     SetVisLogTestDriver(nullptr);
     ResetViewerPrintColumns();
-}
-
-void RunCalculator(const std::string& start, bool returning, std::string& result) {
-    (void)start;
-    (void)returning;
-    (void)result;
-    result = start;
-    core::ReportFunctionNotAvailable("RunCalculator");
-}
-
-void RunDateCalculator(const std::string& start, bool returning, bool reserved, std::string& result) {
-    (void)returning;
-    (void)reserved;
-    result = start;
-    core::ReportFunctionNotAvailable("RunDateCalculator");
+    SetCalcTestDriver(nullptr);
+    SetCalcDateTestDriver(nullptr);
+    SetCalcInTestDriver(nullptr);
+    SetEditorTestDriver(nullptr);
+    SetLetterPrintHook(nullptr);
+    SetWriteDocTestDriver(nullptr);
+    SetWriDomandeTestDriver(nullptr);
+    FreeEditorMainForm();
+    InterestFromDate = InterestToDate = QDate();
 }
 
 }  // namespace admin

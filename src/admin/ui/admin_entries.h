@@ -1,9 +1,12 @@
 #pragma once
 // Entry routines of the administration and accessory windows reached from the main menu.
 // Until its window is built each routine shows "Funzione non ancora disponibile"; its body is replaced
-// then, its name and arguments stay. Built: the manual backup (tform_savper.cpp), the restore
-// (tform_cpxper.cpp), the integrity check (tform_cntarc.cpp), the document deletion (tform_cancdc.cpp),
-// the support folder (tform_invdat.cpp) and the record and log viewers (tform_viewers.cpp).
+// then, its name and arguments stay. Built: the settings windows (tform_datsys.cpp, tform_sysazi.cpp),
+// the manual backup (tform_savper.cpp), the restore (tform_cpxper.cpp), the integrity check
+// (tform_cntarc.cpp), the document deletion (tform_cancdc.cpp), the support folder (tform_invdat.cpp),
+// the record and log viewers (tform_viewers.cpp), the calculators
+// (tform_calc.cpp, tform_calcdate.cpp, tform_calcin.cpp) and the letter writer (letter_writer.cpp,
+// tform_writedoc.cpp).
 #include <string>
 
 namespace archives {
@@ -24,12 +27,24 @@ void ShowSystemSettings(bool onlyWorkstationTab, bool withWorkstationTab);
 // The business settings window (tform_sysazi.cpp): at the start-up request only on the server; a true
 // reserved argument opens nothing; the e-invoice window asks for the sender page alone.
 void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly);
-// result := start when nothing is carried back.
-void RunCalculator(const std::string& start, bool returning, std::string& result);
-// The date calculator on a date text; result := start when nothing is carried back.
-void RunDateCalculator(const std::string& start, bool returning, bool reserved, std::string& result);
+// The calculator. With `returning` its "Riporta" hands the result back: true and the result text;
+// otherwise false and result := start.
+bool RunCalculator(const std::string& start, bool returning, std::string& result);
+// The date calculator on a date text (blank: today). With `returning` its "Calcola e riporta" hands the
+// computed date back; as a picker only the calendar shows and "Riporta data" hands the chosen date back
+// ("Cancella data" an empty one). True when a value came back; otherwise result := start.
+bool RunDateCalculator(const std::string& start, bool returning, bool pickerMode, std::string& result);
+// The interest calculator on an amount; `returned` and the total when closed with "Riporta", otherwise
+// result := amount.
+void RunInterestCalculator(bool& returned, const std::string& amount, std::string& result);
+
+// The letter writer: a letter from a template file (blank: none), a new document, a template edited
+// (key mode), or a letter merged without showing the editor (prepareOnly, for an e-mail body).
+void OpenLetterEditor(const std::string& file, bool newDocument, bool keyMode, bool prepareOnly);
 // The plain text of the letter left in the letter editor.
 std::string LetterPlainText();
+// The questions window of a merge; true when closed with "OK".
+bool AskQuestionAnswers();
 // The letter templates window for the archive's current element (the e-mail composer's "Modelli").
 // True when it was closed by "Scegli testo x email": the letter's text is then LetterPlainText().
 bool ShowLetterTemplates(archives::RecArchivio& archive);

@@ -328,7 +328,7 @@ void TFormSysAzi::BuildSenderPage() {
             [this] { Ed_DataAlbo2->setText(Q(core::ReformatOptionalDateText(Text(Ed_DataAlbo2)))); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] {
         std::string date;
-        RunDateCalculator(Text(Ed_DataAlbo2), true, false, date);
+        RunDateCalculator(Text(Ed_DataAlbo2), true, true, date);
         Ed_DataAlbo2->setText(Q(date));
     });
     connect(Button_RipRig1, &QPushButton::clicked, this, [this] { Ed_RagSoc2->setText(Edit15->text()); });

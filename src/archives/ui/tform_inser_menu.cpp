@@ -136,7 +136,10 @@ void TFormInser::RunCellCalculator(bool dates) {
     if (dates) admin::RunDateCalculator(value, onCell, false, result);
     else admin::RunCalculator(value, onCell, result);
     if (onCell && result != value) {
+        // The value brought back goes through the field's rules as a typed one does (a date into the
+        // field's own length, a number into its format), so the record never holds it cut short.
         SetRowValue(row, result);
+        ConfirmRow(row, true, false);
         changed = true;
     }
     if (grid) grid->setFocus();

@@ -347,6 +347,15 @@ std::string WidgetMessageBackend::AskTextInput(const std::string& title, const s
     return window.Answer();
 }
 
+bool WidgetMessageBackend::AskTextInputConfirmed(const std::string& title, const std::string& prompt,
+                                                 const std::string& defaultText, std::string& answer) {
+    TFormLeggiStr window(MainWindow());
+    window.Setup(title, prompt, defaultText, false);
+    window.exec();
+    answer = window.Answer();
+    return window.Confirmed();
+}
+
 TFormMessaggio* WaitWindow() { return g_wait.get(); }
 
 void WidgetMessageBackend::ShowWaitWindow(const std::string& text, bool withBar) {

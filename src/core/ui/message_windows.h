@@ -85,6 +85,7 @@ public:
     void Setup(const std::string& title, const std::string& prompt, const std::string& defaultText, bool offerHide);
     // The text to return: the default when closed without "OK".
     std::string Answer() const;
+    bool Confirmed() const { return m_confirmed; }
 
     QLabel* LabeledEdit1Label;
     QLineEdit* LabeledEdit1;
@@ -107,6 +108,8 @@ public:
     void Beep() override;
     std::string AskTextInput(const std::string& title, const std::string& prompt, const std::string& defaultText,
                              bool offerHide) override;
+    bool AskTextInputConfirmed(const std::string& title, const std::string& prompt, const std::string& defaultText,
+                               std::string& answer) override;
     void ShowWaitWindow(const std::string& text, bool withBar) override;
     void UpdateWaitWindow(const std::string& text, int barPosition) override;
     void HideWaitWindow() override;

@@ -46,6 +46,10 @@ QTextCharFormat ToCharFormat(const RtfCharFormat& f) {
     c.setFontStrikeOut(f.strike);
     if (f.hasColor) c.setForeground(ToColor(f.color));
     if (f.hasBackground) c.setBackground(ToColor(f.background));
+    if (f.vertical == 1) c.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    if (f.vertical == 2) c.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (f.protect) c.setProperty(kProtectedTextProperty, true);
+    if (f.hidden) c.setProperty(kHiddenTextProperty, true);
     return c;
 }
 
@@ -68,6 +72,10 @@ RtfCharFormat FromCharFormat(const QTextCharFormat& c, const QTextDocument* doc)
         f.hasBackground = true;
         f.background = FromColor(c.background().color());
     }
+    if (c.verticalAlignment() == QTextCharFormat::AlignSuperScript) f.vertical = 1;
+    if (c.verticalAlignment() == QTextCharFormat::AlignSubScript) f.vertical = 2;
+    f.protect = c.boolProperty(kProtectedTextProperty);
+    f.hidden = c.boolProperty(kHiddenTextProperty);
     return f;
 }
 
@@ -83,6 +91,8 @@ void ApplyParagraph(QTextBlockFormat& b, const RtfParagraph& p) {
     b.setTextIndent(ToPixels(p.firstIndent));
     b.setTopMargin(ToPixels(p.spaceBefore));
     b.setBottomMargin(ToPixels(p.spaceAfter));
+    if (p.lineSpacing > 0) b.setLineHeight(ToPixels(p.lineSpacing), QTextBlockFormat::MinimumHeight);
+    else b.setLineHeight(0, QTextBlockFormat::SingleHeight);
     QList<QTextOption::Tab> tabs;
     for (int t : p.tabStops) tabs.append(QTextOption::Tab(ToPixels(t), QTextOption::LeftTab));
     b.setTabPositions(tabs);
@@ -106,6 +116,7 @@ RtfParagraph FromBlock(const QTextBlock& block, const QTextDocument* doc) {
     p.firstIndent = ToTwips(b.textIndent());
     p.spaceBefore = ToTwips(b.topMargin());
     p.spaceAfter = ToTwips(b.bottomMargin());
+    if (b.lineHeightType() == QTextBlockFormat::MinimumHeight) p.lineSpacing = ToTwips(b.lineHeight());
     for (const QTextOption::Tab& t : b.tabPositions()) p.tabStops.push_back(ToTwips(t.position));
     if (const QTextList* list = block.textList()) {
         const auto style = list->format().style();
