@@ -13,6 +13,7 @@
 #include "core/text_lists.h"
 #include "core/translation.h"
 #include "platform/byte_codec.h"
+#include "platform/record_layout.h"
 #include "platform/file_find.h"
 #include "platform/record_file.h"
 #include "platform/text_file.h"
@@ -97,20 +98,30 @@ bool WriteIndexEntry(const std::string& path, int code, int32_t head) {
 
 }  // namespace
 
+namespace {
+
+constexpr size_t kNotePieceOffset = 5;
+constexpr auto kNoteLayout = platform::MakeRecordLayout<NoteRecord, NoteRecordSize>(
+    platform::Scalar<&NoteRecord::next>{0, "next"}, platform::Scalar<&NoteRecord::lastPiece, uint8_t>{4, "lastPiece"},
+    platform::Counted<&NoteRecord::piece, NotePieceLength>{kNotePieceOffset, "piece"},
+    platform::Region{kNotePieceOffset + 1 + NotePieceLength, NoteRecordSize - (kNotePieceOffset + 1 + NotePieceLength),
+                     "reserved"});
+static_assert(kNoteLayout.WellFormed());
+
+}  // namespace
+
 std::string EncodeNoteRecord(const NoteRecord& record) {
     std::string bytes(NoteRecordSize, '\0');
-    PutI32(bytes.data(), record.next);                                         // 0: next record
-    bytes[4] = record.lastPiece ? 1 : 0;                                       // 4: last piece of the line
-    platform::PutShortString(bytes.data() + 5, NotePieceLength, record.piece);  // 5: length, 6: piece; 48: reserved
+    kNoteLayout.Encode(record, bytes.data());
     return bytes;
 }
 
 bool DecodeNoteRecord(const char* bytes, NoteRecord& record) {
-    record.next = GetI32(bytes);
-    record.lastPiece = bytes[4] != 0;
-    record.piece = platform::GetShortString(bytes + 5, NotePieceLength);
-    return platform::ShortStringIntact(bytes + 5, NotePieceLength);
+    kNoteLayout.Decode(bytes, record);
+    return platform::ShortStringIntact(bytes + kNotePieceOffset, NotePieceLength);
 }
+
+std::vector<platform::FieldInfo> NoteRecordFields() { return kNoteLayout.Describe(); }
 
 std::string GetNoteIndexPath(const RecArchivio& archive) { return NotePath(archive, "key"); }
 std::string GetNoteTextPath(const RecArchivio& archive) { return NotePath(archive, "rec"); }

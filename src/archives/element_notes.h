@@ -9,6 +9,10 @@
 
 #include "archives/archive_model.h"
 
+namespace platform {
+struct FieldInfo;
+}
+
 namespace archives {
 
 inline constexpr int NoteRecordSize = 50;
@@ -27,6 +31,8 @@ struct NoteRecord {
 std::string EncodeNoteRecord(const NoteRecord& record);
 // False when the length byte is above 42 (the piece is then cut to 42).
 bool DecodeNoteRecord(const char* bytes, NoteRecord& record);
+// The field table of the record (offset, size, member), for the tests.
+std::vector<platform::FieldInfo> NoteRecordFields();
 
 std::string GetNoteIndexPath(const RecArchivio& archive);
 std::string GetNoteTextPath(const RecArchivio& archive);

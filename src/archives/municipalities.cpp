@@ -5,7 +5,7 @@
 #include "archives/code_checks.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
-#include "platform/byte_codec.h"
+#include "platform/record_layout.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 
@@ -41,20 +41,28 @@ std::string MunicipalityRecord::NameField() const { return Slice(text, 0, 40); }
 std::string MunicipalityRecord::ProvinceField() const { return Slice(text, 40, 2); }
 std::string MunicipalityRecord::CodeField() const { return Slice(text, 42, 5); }
 
+namespace {
+
+using M = MunicipalityRecord;
+constexpr auto kMunicipalityLayout = platform::MakeRecordLayout<M, MunicipalityRecordSize>(
+    platform::Array<&M::unused>{0, "unused"}, platform::Scalar<&M::status>{4, "status"},
+    platform::Counted<&M::text, MunicipalityTextSize>{5, "text"});
+static_assert(kMunicipalityLayout.WellFormed());
+
+}  // namespace
+
+std::vector<platform::FieldInfo> MunicipalityRecordFields() { return kMunicipalityLayout.Describe(); }
+
 std::string EncodeMunicipalityRecord(const MunicipalityRecord& record) {
     std::string bytes(MunicipalityRecordSize, '\0');
-    std::memcpy(bytes.data() + 0, record.unused.data(), 4);                // 0: not used, kept
-    bytes[4] = record.status;                                              // 4: status
-    platform::PutShortString(bytes.data() + 5, MunicipalityTextSize, record.text);  // 5: length, 6: text[50]
+    kMunicipalityLayout.Encode(record, bytes.data());
     return bytes;
 }
 
 bool DecodeMunicipalityRecord(std::string_view bytes, MunicipalityRecord& record) {
     if (bytes.size() != size_t(MunicipalityRecordSize)) return false;
-    std::memcpy(record.unused.data(), bytes.data(), 4);
-    record.status = bytes[4];
     // A damaged length byte is never trusted past the field.
-    record.text = platform::GetShortString(bytes.data() + 5, MunicipalityTextSize);
+    kMunicipalityLayout.Decode(bytes.data(), record);
     return true;
 }
 

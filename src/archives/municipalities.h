@@ -5,9 +5,14 @@
 // the user pick a row when it is not found.
 #include <array>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/record_file.h"
+
+namespace platform {
+struct FieldInfo;
+}
 
 namespace archives {
 
@@ -31,6 +36,8 @@ struct MunicipalityRecord {
 std::string EncodeMunicipalityRecord(const MunicipalityRecord& record);
 // False for a buffer of the wrong size; a length byte above 50 is cut to 50.
 bool DecodeMunicipalityRecord(std::string_view bytes, MunicipalityRecord& record);
+// The field table of the record (offset, size, member), for the tests.
+std::vector<platform::FieldInfo> MunicipalityRecordFields();
 
 // Upper-cased, only "+", "0"-"9" and "A"-"Z" kept, at most 40 characters: "Sant'Angelo" and
 // "SANTANGELO" share one key.

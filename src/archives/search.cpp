@@ -254,13 +254,61 @@ int RunSearchRows(RecArchivio& archive, const std::vector<SearchCriterion>& rows
 
 // ---- Saved configurations
 
-bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration& c) {
-    std::vector<std::string> lines = {
-        BoolLine(c.showOriginalDuplicates), std::to_string(c.conditions[1]), BoolLine(c.singleChoice),
-        std::to_string(c.conditions[0]), core::CleanText(c.fieldTexts[0]), core::CleanText(c.values[0]),
-        std::to_string(c.conditions[2]), core::CleanText(c.values[1]), std::to_string(c.activeChoice),
-        core::CleanText(c.fieldTexts[1]), core::CleanText(c.fieldTexts[2]), core::CleanText(c.values[2]),
-        BoolLine(c.row2Shown), BoolLine(c.row3Shown), BoolLine(c.lettersAndDigitsOnly)};
+namespace {
+
+// The 15 stored lines of a configuration, in file order: each names the value it holds and how it
+// is read (a number is clamped to its range). Writing and reading both run from this table.
+struct ConfigurationLine {
+    enum class Kind { Bool, Number, Text };
+    Kind kind;
+    std::string_view name;
+    int max = 0;  // numbers: 0..max
+    bool& (*flag)(SearchConfiguration&) = nullptr;
+    int& (*number)(SearchConfiguration&) = nullptr;
+    std::string& (*text)(SearchConfiguration&) = nullptr;
+};
+
+using CL = ConfigurationLine;
+using SC = SearchConfiguration;
+constexpr int kLastCondition = kSearchConditionCount - 1;
+const ConfigurationLine kConfigurationLines[] = {
+    {CL::Kind::Bool, "showOriginalDuplicates", 0, [](SC& c) -> bool& { return c.showOriginalDuplicates; }},
+    {CL::Kind::Number, "conditions[1]", kLastCondition, nullptr, [](SC& c) -> int& { return c.conditions[1]; }},
+    {CL::Kind::Bool, "singleChoice", 0, [](SC& c) -> bool& { return c.singleChoice; }},
+    {CL::Kind::Number, "conditions[0]", kLastCondition, nullptr, [](SC& c) -> int& { return c.conditions[0]; }},
+    {CL::Kind::Text, "fieldTexts[0]", 0, nullptr, nullptr, [](SC& c) -> std::string& { return c.fieldTexts[0]; }},
+    {CL::Kind::Text, "values[0]", 0, nullptr, nullptr, [](SC& c) -> std::string& { return c.values[0]; }},
+    {CL::Kind::Number, "conditions[2]", kLastCondition, nullptr, [](SC& c) -> int& { return c.conditions[2]; }},
+    {CL::Kind::Text, "values[1]", 0, nullptr, nullptr, [](SC& c) -> std::string& { return c.values[1]; }},
+    {CL::Kind::Number, "activeChoice", 2, nullptr, [](SC& c) -> int& { return c.activeChoice; }},
+    {CL::Kind::Text, "fieldTexts[1]", 0, nullptr, nullptr, [](SC& c) -> std::string& { return c.fieldTexts[1]; }},
+    {CL::Kind::Text, "fieldTexts[2]", 0, nullptr, nullptr, [](SC& c) -> std::string& { return c.fieldTexts[2]; }},
+    {CL::Kind::Text, "values[2]", 0, nullptr, nullptr, [](SC& c) -> std::string& { return c.values[2]; }},
+    {CL::Kind::Bool, "row2Shown", 0, [](SC& c) -> bool& { return c.row2Shown; }},
+    {CL::Kind::Bool, "row3Shown", 0, [](SC& c) -> bool& { return c.row3Shown; }},
+    {CL::Kind::Bool, "lettersAndDigitsOnly", 0, [](SC& c) -> bool& { return c.lettersAndDigitsOnly; }},
+};
+
+}  // namespace
+
+std::vector<std::string_view> SearchConfigurationLineNames() {
+    std::vector<std::string_view> names;
+    for (const ConfigurationLine& line : kConfigurationLines) names.push_back(line.name);
+    return names;
+}
+
+bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration& configuration) {
+    // The table's accessors serve both directions; writing only reads through them.
+    SearchConfiguration& c = const_cast<SearchConfiguration&>(configuration);
+    std::vector<std::string> lines;
+    lines.reserve(kSearchConfigurationLines);
+    for (const ConfigurationLine& line : kConfigurationLines) {
+        switch (line.kind) {
+        case CL::Kind::Bool: lines.push_back(BoolLine(line.flag(c))); break;
+        case CL::Kind::Number: lines.push_back(std::to_string(line.number(c))); break;
+        case CL::Kind::Text: lines.push_back(core::CleanText(line.text(c))); break;
+        }
+    }
     lines.resize(kSearchConfigurationLines - 1);
     lines.emplace_back(kSearchBlockMarker);
     return platform::WriteTextLines(path, lines);
@@ -269,32 +317,23 @@ bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration
 bool ReadSearchConfiguration(const std::string& path, SearchConfiguration& c) {
     std::vector<std::string> lines;
     if (!platform::ReadTextLines(path, lines)) return false;
-    lines.resize(std::max<size_t>(lines.size(), 15));
+    lines.resize(std::max<size_t>(lines.size(), std::size(kConfigurationLines)));
     bool failed = false;
-    const auto readInt = [&](const std::string& line) {
-        bool bad = false;
-        const int n = core::TextToIntChecked(core::TrimBlanks(line), bad);
-        failed = failed || bad;
-        return bad ? 0 : n;
-    };
-    const auto readBool = [](const std::string& line) { return core::TrimBlanks(line) != "0"; };
-    // The field-box texts keep their inner blanks: ">>>  Tutti i campi  <<<" is matched as it stands.
-    const auto readText = [](const std::string& line) { return core::StripControlsAndTrim(line); };
-    c.showOriginalDuplicates = readBool(lines[0]);
-    c.conditions[1] = core::ClampInt(readInt(lines[1]), 0, kSearchConditionCount - 1);
-    c.singleChoice = readBool(lines[2]);
-    c.conditions[0] = core::ClampInt(readInt(lines[3]), 0, kSearchConditionCount - 1);
-    c.fieldTexts[0] = readText(lines[4]);
-    c.values[0] = readText(lines[5]);
-    c.conditions[2] = core::ClampInt(readInt(lines[6]), 0, kSearchConditionCount - 1);
-    c.values[1] = readText(lines[7]);
-    c.activeChoice = core::ClampInt(readInt(lines[8]), 0, 2);
-    c.fieldTexts[1] = readText(lines[9]);
-    c.fieldTexts[2] = readText(lines[10]);
-    c.values[2] = readText(lines[11]);
-    c.row2Shown = readBool(lines[12]);
-    c.row3Shown = readBool(lines[13]);
-    c.lettersAndDigitsOnly = readBool(lines[14]);
+    for (size_t i = 0; i < std::size(kConfigurationLines); ++i) {
+        const ConfigurationLine& line = kConfigurationLines[i];
+        switch (line.kind) {
+        case CL::Kind::Bool: line.flag(c) = core::TrimBlanks(lines[i]) != "0"; break;
+        case CL::Kind::Number: {
+            bool bad = false;
+            const int n = core::TextToIntChecked(core::TrimBlanks(lines[i]), bad);
+            failed = failed || bad;
+            line.number(c) = core::ClampInt(bad ? 0 : n, 0, line.max);
+            break;
+        }
+        // The field-box texts keep their inner blanks: ">>>  Tutti i campi  <<<" is matched as it stands.
+        case CL::Kind::Text: line.text(c) = core::StripControlsAndTrim(lines[i]); break;
+        }
+    }
     if (failed) core::ReportNumberError(true, path);
     return true;
 }

@@ -5,6 +5,7 @@
 // ValidoGrd marks a hit.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archives/archive_model.h"
@@ -88,6 +89,8 @@ bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration
 // Lines 1-15 into configuration (conditions clamped to 0..13); false when the file cannot be read.
 // A bad number reads as 0 and is reported once: "Dati numerici errati -> " + the file name.
 bool ReadSearchConfiguration(const std::string& path, SearchConfiguration& configuration);
+// The members the stored lines hold, in file order (the table that writing and reading run from).
+std::vector<std::string_view> SearchConfigurationLineNames();
 // "~12" clients, "~13" suppliers, "~15" contacts, "~14" every other archive.
 std::string SearchConfigurationExtension(const RecArchivio& archive);
 

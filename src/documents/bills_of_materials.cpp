@@ -17,6 +17,7 @@
 #include "documents/line_articles.h"
 #include "documents/line_helpers.h"
 #include "platform/byte_codec.h"
+#include "platform/record_layout.h"
 #include "platform/file_find.h"
 
 namespace documents {
@@ -28,9 +29,6 @@ int32_t BillOfMaterialsTag = NoRecord;
 namespace {
 
 constexpr int kBillSlot = 57;
-
-using platform::GetF64;
-using platform::PutF64;
 
 // A record given back to the free chain: empty component (no text at all), no article, no tag.
 void MakeFreeBillRecord(uint8_t* record) {
@@ -67,21 +65,33 @@ std::string EncodeBillText(const RecArtcDbase2v& c) {
     return text;
 }
 
+namespace {
+
+// The chain fields (next record, article, tag, status) are the caller's; the component's text is a
+// "~"-list of code, unit and formula.
+using C = RecArtcDbase2v;
+constexpr size_t kBillTextOffset = 46;
+constexpr auto kBillLayout = platform::MakeRecordLayout<C, BillRecordSize>(
+    platform::Region{0, 4, "next record"}, platform::Region{4, 4, "article"}, platform::Region{8, 4, "tag"},
+    platform::Region{12, 1, "status"}, platform::Scalar<&C::Qta>{13, "Qta"}, platform::Scalar<&C::Sfrido>{21, "Sfrido"},
+    platform::Scalar<&C::Costo>{29, "Costo"}, platform::Region{37, 8, "reserved"},
+    platform::Scalar<&C::TipoPdp>{45, "TipoPdp"}, platform::Region{kBillTextOffset, 1 + BillTextMax, "text"},
+    platform::Region{kBillTextOffset + 1 + BillTextMax, BillRecordSize - (kBillTextOffset + 1 + BillTextMax),
+                     "reserved"});
+static_assert(kBillLayout.WellFormed());
+
+}  // namespace
+
+std::vector<platform::FieldInfo> BillRecordFields() { return kBillLayout.Describe(); }
+
 void EncodeBillRecord(const RecArtcDbase2v& c, int32_t next, int32_t articleCode, int32_t tag, char status,
                       uint8_t* out) {
-    std::memset(out, 0, BillRecordSize);
+    kBillLayout.Encode(c, out);
     WriteInt32At(out + 0, next);         // 0: next record of the chain
     WriteInt32At(out + 4, articleCode);  // 4: component's article internal code
     WriteInt32At(out + 8, tag);          // 8: tag of the chain copied
     out[12] = static_cast<uint8_t>(status);
-    PutF64(out + 13, c.Qta);
-    PutF64(out + 21, c.Sfrido);
-    PutF64(out + 29, c.Costo);
-    // 37..44 reserved
-    out[45] = c.TipoPdp;
-    const std::string text = EncodeBillText(c);
-    platform::PutShortString(out + 46, BillTextMax, text);  // 46: counted text[216]
-    // 263..299 reserved, zero
+    platform::PutShortString(out + kBillTextOffset, BillTextMax, EncodeBillText(c));
 }
 
 void EncodeBillHeaderRecord(uint8_t* out) {
@@ -96,11 +106,8 @@ void DecodeBillRecord(const uint8_t* in, RecArtcDbase2v& c, int32_t& articleCode
     c = RecArtcDbase2v{};
     articleCode = ReadInt32At(in + 4);
     tag = ReadInt32At(in + 8);
-    c.Qta = GetF64(in + 13);
-    c.Sfrido = GetF64(in + 21);
-    c.Costo = GetF64(in + 29);
-    c.TipoPdp = in[45];
-    std::string text = platform::GetShortString(in + 46, BillTextMax);
+    kBillLayout.Decode(in, c);
+    std::string text = platform::GetShortString(in + kBillTextOffset, BillTextMax);
     c.CodArt = core::PopTildeField(text);
     c.UM3 = core::PopTildeField(text);
     c.Formula3 = core::PopTildeField(text);

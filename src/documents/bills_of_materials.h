@@ -6,8 +6,13 @@
 // own. Nothing here edits a bill.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "documents/current_document.h"
+
+namespace platform {
+struct FieldInfo;
+}
 
 namespace documents {
 
@@ -51,6 +56,8 @@ void EncodeBillRecord(const RecArtcDbase2v& component, int32_t next, int32_t art
 // status "V", no text.
 void EncodeBillHeaderRecord(uint8_t* out);
 void DecodeBillRecord(const uint8_t* in, RecArtcDbase2v& component, int32_t& articleCode, int32_t& tag);
+// The field table of the record (offset, size, member), for the tests.
+std::vector<platform::FieldInfo> BillRecordFields();
 
 void FreeBillOfMaterials();
 ArtcDbase* AppendBillComponent(const RecArtcDbase2v& component, archives::ELEM* article);

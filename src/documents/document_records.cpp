@@ -19,6 +19,7 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "platform/byte_codec.h"
+#include "platform/record_layout.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
@@ -27,28 +28,6 @@ namespace documents {
 
 int ArchiveOpenAttempt = 0;
 
-namespace {
-
-// Offset-style forms of the shared field codecs, as the record layouts below name them.
-template <typename T>
-void Put(uint8_t* p, size_t offset, T value) {
-    platform::PutLittleEndian<T>(p + offset, value);
-}
-
-template <typename T>
-T Get(const uint8_t* p, size_t offset) {
-    return platform::GetLittleEndian<T>(p + offset);
-}
-
-// A counted text[n]: one length byte, n character bytes, zeros past the length.
-void PutCounted(uint8_t* p, size_t offset, size_t n, std::string_view text) {
-    platform::PutShortString(p + offset, n, text);
-}
-
-// The length byte is never trusted past the field.
-std::string GetCounted(const uint8_t* p, size_t offset, size_t n) { return platform::GetShortString(p + offset, n); }
-
-}  // namespace
 
 std::string GetPartyArchiveNumberText() {
     const archives::RecArchivio* archive = IsPurchaseDocType() ? archives::SuppliersArchive : archives::ClientsArchive;
@@ -65,34 +44,29 @@ std::string DocArchivePath(const std::string& extension, bool mirror) {
 
 // ---- key record ----
 
-void EncodeKeyRecord(const DocumentKeyRecord& key, uint8_t* out) {
-    std::memset(out, 0, KeyRecordSize);
-    Put<int32_t>(out, 0, key.NumDoc);
-    Put<int32_t>(out, 4, key.NUM_FATT);
-    Put<int32_t>(out, 8, key.DateKey);
-    out[12] = key.Stampato;
-    out[13] = key.Trasferito;
-    out[14] = key.Scaricato;
-    out[15] = static_cast<uint8_t>(key.Stato);
-    Put<int32_t>(out, 16, key.HeaderRecord);
-    Put<int32_t>(out, 20, key.FirstLineRecord);
-    Put<int32_t>(out, 24, key.PartyCode);
-    PutCounted(out, 28, 21, key.Filler);
-}
+namespace {
 
-void DecodeKeyRecord(const uint8_t* in, DocumentKeyRecord& key) {
-    key.NumDoc = Get<int32_t>(in, 0);
-    key.NUM_FATT = Get<int32_t>(in, 4);
-    key.DateKey = Get<int32_t>(in, 8);
-    key.Stampato = in[12];
-    key.Trasferito = in[13];
-    key.Scaricato = in[14];
-    key.Stato = static_cast<char>(in[15]);
-    key.HeaderRecord = Get<int32_t>(in, 16);
-    key.FirstLineRecord = Get<int32_t>(in, 20);
-    key.PartyCode = Get<int32_t>(in, 24);
-    key.Filler = GetCounted(in, 28, 21);
-}
+using platform::Array;
+using platform::Counted;
+using platform::Flag;
+using platform::Nested;
+using platform::Region;
+using platform::Scalar;
+using K = DocumentKeyRecord;
+
+constexpr auto kKeyLayout = platform::MakeRecordLayout<K, KeyRecordSize>(
+    Scalar<&K::NumDoc>{0, "NumDoc"}, Scalar<&K::NUM_FATT>{4, "NUM_FATT"}, Scalar<&K::DateKey>{8, "DateKey"},
+    Scalar<&K::Stampato>{12, "Stampato"}, Scalar<&K::Trasferito>{13, "Trasferito"},
+    Scalar<&K::Scaricato>{14, "Scaricato"}, Scalar<&K::Stato, uint8_t>{15, "Stato"},
+    Scalar<&K::HeaderRecord>{16, "HeaderRecord"}, Scalar<&K::FirstLineRecord>{20, "FirstLineRecord"},
+    Scalar<&K::PartyCode>{24, "PartyCode"}, Counted<&K::Filler, 21>{28, "Filler"});
+static_assert(kKeyLayout.WellFormed());
+
+}  // namespace
+
+void EncodeKeyRecord(const DocumentKeyRecord& key, uint8_t* out) { kKeyLayout.Encode(key, out); }
+
+void DecodeKeyRecord(const uint8_t* in, DocumentKeyRecord& key) { kKeyLayout.Decode(in, key); }
 
 // ---- header record ----
 
@@ -108,7 +82,80 @@ std::string Rec_TestFatt2v::* const kHeaderTexts[] = {
     &Rec_TestFatt2v::sRegPnotaDoc, &Rec_TestFatt2v::sScadDoc,
 };
 
-uint16_t Low16(int32_t v) { return static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFFu); }
+// The text stream is cut into 18 counted chunks of 254 characters.
+constexpr size_t kHeaderStreamOffset = 275;
+constexpr size_t kHeaderStreamBytes = HeaderStreamChunks * (HeaderStreamChunkLength + 1);
+
+using H = Rec_TestFatt2v;
+
+// Party codes, the second and third discount and the price list are int32 in memory and 16 bits on
+// disk (their low 16 bits); the first discount and the extra discount are kept as floats, transport
+// charges the other way round.
+constexpr auto kHeaderBodyLayout = platform::MakeRecordLayout<H, HeaderBodySize>(
+    Scalar<&H::NumDoc>{0, "NumDoc"}, Scalar<&H::NUM_FATT>{4, "NUM_FATT"},
+    Scalar<&H::CodCli1, uint16_t>{8, "CodCli1"}, Scalar<&H::CodCli2, uint16_t>{10, "CodCli2"},
+    Scalar<&H::CodCli3, uint16_t>{12, "CodCli3"}, Scalar<&H::SCONTO2PERC, uint16_t>{14, "SCONTO2PERC"},
+    Scalar<&H::SCONTO3PERC, uint16_t>{16, "SCONTO3PERC"}, Scalar<&H::NOMECLIFATT>{18, "NOMECLIFATT"},
+    Scalar<&H::COPASC9>{22, "COPASC9"}, Scalar<&H::Listino, uint16_t>{26, "Listino"},
+    Scalar<&H::DGG>{28, "DGG"}, Scalar<&H::DMM>{30, "DMM"}, Scalar<&H::DAA>{32, "DAA"},
+    Scalar<&H::IncG>{34, "IncG"}, Scalar<&H::IncM>{36, "IncM"}, Scalar<&H::IncA>{38, "IncA"},
+    Scalar<&H::ImpIncasso>{40, "ImpIncasso"}, Scalar<&H::SPEBOLLI>{48, "SPEBOLLI"},
+    Scalar<&H::SPEVARIE>{56, "SPEVARIE"}, Scalar<&H::TrasportoDoc>{64, "TrasportoDoc"},
+    Scalar<&H::TOT_NON_SOGG>{72, "TOT_NON_SOGG"}, Scalar<&H::TotaleRitAcc>{80, "TotaleRitAcc"},
+    Scalar<&H::TOT_IMPONIBILE>{88, "TOT_IMPONIBILE"}, Scalar<&H::TOT_IMPOSTA>{96, "TOT_IMPOSTA"},
+    Scalar<&H::TOT_SCONTOF>{104, "TOT_SCONTOF"}, Scalar<&H::TOT_FATTURA>{112, "TOT_FATTURA"},
+    Scalar<&H::TotaleMerce>{120, "TotaleMerce"}, Scalar<&H::TotaleContrb>{128, "TotaleContrb"},
+    Scalar<&H::TotalePeso>{136, "TotalePeso"}, Scalar<&H::TotTrasportoDoc, double>{144, "TotTrasportoDoc"},
+    Scalar<&H::TotaleAcconti>{152, "TotaleAcconti"}, Scalar<&H::ScontoPerc1, float>{160, "ScontoPerc1"},
+    Scalar<&H::ScontoForf3, float>{164, "ScontoForf3"}, Scalar<&H::IVAVARIE>{168, "IVAVARIE"},
+    Scalar<&H::IVATRASP>{172, "IVATRASP"}, Scalar<&H::PercRitAcc>{176, "PercRitAcc"},
+    Scalar<&H::PercContrb3>{180, "PercContrb3"}, Scalar<&H::IvaContrb3>{184, "IvaContrb3"},
+    Array<&H::TOTALI_IMP>{188, "TOTALI_IMP"}, Array<&H::ALQ_IVA>{220, "ALQ_IVA"},
+    Scalar<&H::NuovoCli, uint8_t>{252, "NuovoCli"}, Scalar<&H::StampatoDoc3>{253, "StampatoDoc3"},
+    Scalar<&H::TrasfIncass, uint8_t>{254, "TrasfIncass"}, Scalar<&H::ScaricatoMag>{255, "ScaricatoMag"},
+    Scalar<&H::NotaCreditoOk, uint8_t>{256, "NotaCreditoOk"}, Scalar<&H::TipoDocForn2>{257, "TipoDocForn2"},
+    Scalar<&H::NumUtenteIns5>{258, "NumUtenteIns5"}, Scalar<&H::RgG>{259, "RgG"}, Scalar<&H::RgM>{260, "RgM"},
+    Scalar<&H::CpG>{261, "CpG"}, Scalar<&H::CpM>{262, "CpM"}, Scalar<&H::RgA>{263, "RgA"},
+    Scalar<&H::CpA>{265, "CpA"}, Scalar<&H::TpIvaPerCassa>{267, "TpIvaPerCassa"},
+    Scalar<&H::TpBloccaTot>{268, "TpBloccaTot"}, Flag<&H::FatturaPaOk, 1>{269, "FatturaPaOk"},
+    Flag<&H::SplitPaymentOk, 2>{269, "SplitPaymentOk"}, Flag<&H::BloccaScadOk, 4>{269, "BloccaScadOk"},
+    Scalar<&H::TipoLavDoc>{270, "TipoLavDoc"}, Scalar<&H::NumFaseDoc>{272, "NumFaseDoc"},
+    Scalar<&H::FaseDocFineOk, uint8_t>{274, "FaseDocFineOk"},
+    Region{kHeaderStreamOffset, kHeaderStreamBytes, "text stream"},
+    Region{kHeaderStreamOffset + kHeaderStreamBytes, 5088 - (kHeaderStreamOffset + kHeaderStreamBytes), "reserved"},
+    Scalar<&H::TotaleOmaggio>{5088, "TotaleOmaggio"}, Scalar<&H::ScontoPercAgg, float>{5096, "ScontoPercAgg"},
+    Array<&H::ArrotVentIva>{5100, "ArrotVentIva"}, Scalar<&H::ArrotTotDoc>{5116, "ArrotTotDoc"},
+    Scalar<&H::NumUtenteMod5>{5120, "NumUtenteMod5"});
+static_assert(kHeaderBodyLayout.WellFormed());
+
+using HR = FileRec_TestFatt2v;
+constexpr auto kHeaderRecordLayout = platform::MakeRecordLayout<HR, HeaderRecordSize>(
+    Nested<&HR::REC, kHeaderBodyLayout>{0, "REC"}, Scalar<&HR::NumDoc>{5121, "NumDoc"},
+    Scalar<&HR::Stato2, uint8_t>{5125, "Stato2"});
+static_assert(kHeaderRecordLayout.WellFormed());
+
+// Writes the stream of the header into its chunks; false when it does not fit.
+bool PutHeaderStream(Rec_TestFatt2v& h, uint8_t* b) {
+    const std::string stream = BuildHeaderTextStream(h);
+    h.LungStrDoc = static_cast<int32_t>(stream.size());
+    for (size_t i = 0; i < HeaderStreamChunks; ++i) {
+        const size_t start = i * HeaderStreamChunkLength;
+        const std::string_view chunk =
+            start < stream.size() ? std::string_view(stream).substr(start, HeaderStreamChunkLength) : std::string_view();
+        platform::PutShortString(b + kHeaderStreamOffset + i * (HeaderStreamChunkLength + 1), HeaderStreamChunkLength,
+                                 chunk);
+    }
+    return stream.size() <= HeaderStreamMax;
+}
+
+void GetHeaderStream(const uint8_t* b, Rec_TestFatt2v& h) {
+    std::string stream;
+    stream.reserve(HeaderStreamMax);
+    for (size_t i = 0; i < HeaderStreamChunks; ++i)
+        stream += platform::ShortStringView(b + kHeaderStreamOffset + i * (HeaderStreamChunkLength + 1),
+                                            HeaderStreamChunkLength);
+    ParseHeaderTextStream(std::move(stream), h);
+}
 
 }  // namespace
 
@@ -142,176 +189,65 @@ void ParseHeaderTextStream(std::string stream, Rec_TestFatt2v& header) {
 }
 
 bool HeaderToDisk(Rec_TestFatt2v& h, uint8_t* b) {
-    std::memset(b, 0, HeaderBodySize);
-    Put<int32_t>(b, 0, h.NumDoc);
-    Put<int32_t>(b, 4, h.NUM_FATT);
-    Put<uint16_t>(b, 8, Low16(h.CodCli1));
-    Put<uint16_t>(b, 10, Low16(h.CodCli2));
-    Put<uint16_t>(b, 12, Low16(h.CodCli3));
-    Put<uint16_t>(b, 14, Low16(h.SCONTO2PERC));
-    Put<uint16_t>(b, 16, Low16(h.SCONTO3PERC));
-    Put<int32_t>(b, 18, h.NOMECLIFATT);
-    Put<int32_t>(b, 22, h.COPASC9);
-    Put<uint16_t>(b, 26, Low16(h.Listino));
-    Put<uint16_t>(b, 28, h.DGG);
-    Put<uint16_t>(b, 30, h.DMM);
-    Put<uint16_t>(b, 32, h.DAA);
-    Put<uint16_t>(b, 34, h.IncG);
-    Put<uint16_t>(b, 36, h.IncM);
-    Put<uint16_t>(b, 38, h.IncA);
-    Put<double>(b, 40, h.ImpIncasso);
-    Put<double>(b, 48, h.SPEBOLLI);
-    Put<double>(b, 56, h.SPEVARIE);
-    Put<double>(b, 64, h.TrasportoDoc);
-    Put<double>(b, 72, h.TOT_NON_SOGG);
-    Put<double>(b, 80, h.TotaleRitAcc);
-    Put<double>(b, 88, h.TOT_IMPONIBILE);
-    Put<double>(b, 96, h.TOT_IMPOSTA);
-    Put<double>(b, 104, h.TOT_SCONTOF);
-    Put<double>(b, 112, h.TOT_FATTURA);
-    Put<double>(b, 120, h.TotaleMerce);
-    Put<double>(b, 128, h.TotaleContrb);
-    Put<double>(b, 136, h.TotalePeso);
-    Put<double>(b, 144, static_cast<double>(h.TotTrasportoDoc));
-    Put<double>(b, 152, h.TotaleAcconti);
-    Put<float>(b, 160, static_cast<float>(h.ScontoPerc1));
-    Put<float>(b, 164, static_cast<float>(h.ScontoForf3));
-    Put<float>(b, 168, h.IVAVARIE);
-    Put<float>(b, 172, h.IVATRASP);
-    Put<float>(b, 176, h.PercRitAcc);
-    Put<float>(b, 180, h.PercContrb3);
-    Put<float>(b, 184, h.IvaContrb3);
-    for (size_t i = 0; i < VatSlotCount; ++i) {
-        Put<double>(b, 188 + 8 * i, h.TOTALI_IMP[i]);
-        Put<double>(b, 220 + 8 * i, h.ALQ_IVA[i]);
-    }
-    b[252] = h.NuovoCli ? 1 : 0;
-    b[253] = h.StampatoDoc3;
-    b[254] = h.TrasfIncass ? 1 : 0;
-    b[255] = h.ScaricatoMag;
-    b[256] = h.NotaCreditoOk ? 1 : 0;
-    b[257] = h.TipoDocForn2;
-    b[258] = h.NumUtenteIns5;
-    b[259] = h.RgG;
-    b[260] = h.RgM;
-    b[261] = h.CpG;
-    b[262] = h.CpM;
-    Put<uint16_t>(b, 263, h.RgA);
-    Put<uint16_t>(b, 265, h.CpA);
-    b[267] = h.TpIvaPerCassa;
-    b[268] = h.TpBloccaTot;
-    b[269] = static_cast<uint8_t>((h.FatturaPaOk ? 1 : 0) | (h.SplitPaymentOk ? 2 : 0) | (h.BloccaScadOk ? 4 : 0));
-    Put<uint16_t>(b, 270, h.TipoLavDoc);
-    Put<uint16_t>(b, 272, h.NumFaseDoc);
-    b[274] = h.FaseDocFineOk ? 1 : 0;
-
-    const std::string stream = BuildHeaderTextStream(h);
-    h.LungStrDoc = static_cast<int32_t>(stream.size());
-    for (size_t i = 0; i < HeaderStreamChunks; ++i) {
-        const size_t start = i * HeaderStreamChunkLength;
-        const std::string_view chunk =
-            start < stream.size() ? std::string_view(stream).substr(start, HeaderStreamChunkLength) : std::string_view();
-        PutCounted(b, 275 + i * (HeaderStreamChunkLength + 1), HeaderStreamChunkLength, chunk);
-    }
-    // 4865..5087 reserved, already zero.
-    Put<double>(b, 5088, h.TotaleOmaggio);
-    Put<float>(b, 5096, static_cast<float>(h.ScontoPercAgg));
-    for (size_t i = 0; i < VatSlotCount; ++i) Put<float>(b, 5100 + 4 * i, h.ArrotVentIva[i]);
-    Put<float>(b, 5116, h.ArrotTotDoc);
-    b[5120] = h.NumUtenteMod5;
-    return stream.size() <= HeaderStreamMax;
+    kHeaderBodyLayout.Encode(h, b);
+    return PutHeaderStream(h, b);
 }
 
 void HeaderFromDisk(const uint8_t* b, Rec_TestFatt2v& h) {
-    h.NumDoc = Get<int32_t>(b, 0);
-    h.NUM_FATT = Get<int32_t>(b, 4);
-    h.CodCli1 = Get<uint16_t>(b, 8);
-    h.CodCli2 = Get<uint16_t>(b, 10);
-    h.CodCli3 = Get<uint16_t>(b, 12);
-    h.SCONTO2PERC = Get<uint16_t>(b, 14);
-    h.SCONTO3PERC = Get<uint16_t>(b, 16);
-    h.NOMECLIFATT = Get<int32_t>(b, 18);
-    h.COPASC9 = Get<int32_t>(b, 22);
-    h.Listino = Get<uint16_t>(b, 26);
-    h.DGG = Get<uint16_t>(b, 28);
-    h.DMM = Get<uint16_t>(b, 30);
-    h.DAA = Get<uint16_t>(b, 32);
-    h.IncG = Get<uint16_t>(b, 34);
-    h.IncM = Get<uint16_t>(b, 36);
-    h.IncA = Get<uint16_t>(b, 38);
-    h.ImpIncasso = Get<double>(b, 40);
-    h.SPEBOLLI = Get<double>(b, 48);
-    h.SPEVARIE = Get<double>(b, 56);
-    h.TrasportoDoc = Get<double>(b, 64);
-    h.TOT_NON_SOGG = Get<double>(b, 72);
-    h.TotaleRitAcc = Get<double>(b, 80);
-    h.TOT_IMPONIBILE = Get<double>(b, 88);
-    h.TOT_IMPOSTA = Get<double>(b, 96);
-    h.TOT_SCONTOF = Get<double>(b, 104);
-    h.TOT_FATTURA = Get<double>(b, 112);
-    h.TotaleMerce = Get<double>(b, 120);
-    h.TotaleContrb = Get<double>(b, 128);
-    h.TotalePeso = Get<double>(b, 136);
-    h.TotTrasportoDoc = static_cast<float>(Get<double>(b, 144));
-    h.TotaleAcconti = Get<double>(b, 152);
-    h.ScontoPerc1 = Get<float>(b, 160);
-    h.ScontoForf3 = Get<float>(b, 164);
-    h.IVAVARIE = Get<float>(b, 168);
-    h.IVATRASP = Get<float>(b, 172);
-    h.PercRitAcc = Get<float>(b, 176);
-    h.PercContrb3 = Get<float>(b, 180);
-    h.IvaContrb3 = Get<float>(b, 184);
-    for (size_t i = 0; i < VatSlotCount; ++i) {
-        h.TOTALI_IMP[i] = Get<double>(b, 188 + 8 * i);
-        h.ALQ_IVA[i] = Get<double>(b, 220 + 8 * i);
-    }
-    h.NuovoCli = b[252] != 0;
-    h.StampatoDoc3 = b[253];
-    h.TrasfIncass = b[254] != 0;
-    h.ScaricatoMag = b[255];
-    h.NotaCreditoOk = b[256] != 0;
-    h.TipoDocForn2 = b[257];
-    h.NumUtenteIns5 = b[258];
-    h.RgG = b[259];
-    h.RgM = b[260];
-    h.CpG = b[261];
-    h.CpM = b[262];
-    h.RgA = Get<uint16_t>(b, 263);
-    h.CpA = Get<uint16_t>(b, 265);
-    h.TpIvaPerCassa = b[267];
-    h.TpBloccaTot = b[268];
-    h.FatturaPaOk = (b[269] & 1) != 0;
-    h.SplitPaymentOk = (b[269] & 2) != 0;
-    h.BloccaScadOk = (b[269] & 4) != 0;
-    h.TipoLavDoc = Get<uint16_t>(b, 270);
-    h.NumFaseDoc = Get<uint16_t>(b, 272);
-    h.FaseDocFineOk = b[274] != 0;
-    std::string stream;
-    stream.reserve(HeaderStreamMax);
-    for (size_t i = 0; i < HeaderStreamChunks; ++i)
-        stream += GetCounted(b, 275 + i * (HeaderStreamChunkLength + 1), HeaderStreamChunkLength);
-    ParseHeaderTextStream(std::move(stream), h);
-    h.TotaleOmaggio = Get<double>(b, 5088);
-    h.ScontoPercAgg = Get<float>(b, 5096);
-    for (size_t i = 0; i < VatSlotCount; ++i) h.ArrotVentIva[i] = Get<float>(b, 5100 + 4 * i);
-    h.ArrotTotDoc = Get<float>(b, 5116);
-    h.NumUtenteMod5 = b[5120];
+    kHeaderBodyLayout.Decode(b, h);
+    GetHeaderStream(b, h);
 }
 
 bool EncodeHeaderRecord(FileRec_TestFatt2v& record, uint8_t* out) {
-    const bool fits = HeaderToDisk(record.REC, out);
-    Put<int32_t>(out, 5121, record.NumDoc);
-    out[5125] = static_cast<uint8_t>(record.Stato2);
-    return fits;
+    kHeaderRecordLayout.Encode(record, out);
+    return PutHeaderStream(record.REC, out);
 }
 
 void DecodeHeaderRecord(const uint8_t* in, FileRec_TestFatt2v& record) {
-    HeaderFromDisk(in, record.REC);
-    record.NumDoc = Get<int32_t>(in, 5121);
-    record.Stato2 = static_cast<char>(in[5125]);
+    kHeaderRecordLayout.Decode(in, record);
+    GetHeaderStream(in, record.REC);
 }
 
 // ---- line record ----
+
+namespace {
+
+using L = Rec_DettFatt2v;
+constexpr size_t kLineStreamOffset = 108;
+
+constexpr auto kLineBodyLayout = platform::MakeRecordLayout<L, LineBodySize>(
+    Scalar<&L::QTA1>{0, "QTA1"}, Scalar<&L::Ncolli>{8, "Ncolli"}, Scalar<&L::PRZ>{16, "PRZ"},
+    Scalar<&L::CstUlt>{24, "CstUlt"}, Scalar<&L::IVA3>{32, "IVA3"}, Scalar<&L::SC1>{40, "SC1"},
+    Scalar<&L::SC2>{48, "SC2"}, Scalar<&L::SC_3>{52, "SC_3"}, Scalar<&L::CodProd1>{56, "CodProd1"},
+    Scalar<&L::CodProd2>{60, "CodProd2"}, Scalar<&L::CodProd3>{64, "CodProd3"},
+    Scalar<&L::CodProd0>{68, "CodProd0"}, Scalar<&L::nRecDbase>{72, "nRecDbase"},
+    Scalar<&L::Numero>{76, "Numero"}, Scalar<&L::Larghezza>{84, "Larghezza"},
+    Scalar<&L::Altezza3>{92, "Altezza3"}, Scalar<&L::Profondita>{100, "Profondita"},
+    Region{kLineStreamOffset, 1 + LineStreamMax, "text stream"},
+    Region{kLineStreamOffset + 1 + LineStreamMax, LineBodySize - (kLineStreamOffset + 1 + LineStreamMax), "reserved"});
+static_assert(kLineBodyLayout.WellFormed());
+
+using LR = FileRec_DettFatt2v;
+constexpr size_t kLineBodyOffset = 9;
+constexpr auto kLineRecordLayout = platform::MakeRecordLayout<LR, LineRecordSize>(
+    Scalar<&LR::NREC_SUCC>{0, "NREC_SUCC"}, Scalar<&LR::NumDoc>{4, "NumDoc"},
+    Scalar<&LR::Stato3, uint8_t>{8, "Stato3"}, Nested<&LR::REC_F, kLineBodyLayout>{kLineBodyOffset, "REC_F"},
+    Region{kLineBodyOffset + LineBodySize, LineRecordSize - (kLineBodyOffset + LineBodySize), "reserved"});
+static_assert(kLineRecordLayout.WellFormed());
+
+void PutLineStream(const Rec_DettFatt2v& l, uint8_t* body) {
+    platform::PutShortString(body + kLineStreamOffset, LineStreamMax, BuildLineTextStream(l));
+}
+
+void GetLineStream(const uint8_t* body, Rec_DettFatt2v& l) {
+    std::string stream = platform::GetShortString(body + kLineStreamOffset, LineStreamMax);
+    l.CODART = core::PopTildeField(stream);
+    l.DSCR = core::PopTildeField(stream);
+    l.UM3 = core::PopTildeField(stream);
+    for (std::string& column : l.ColAgg) column = core::PopTildeField(stream);
+}
+
+}  // namespace
 
 std::string BuildLineTextStream(const Rec_DettFatt2v& line) {
     std::string stream = core::EncodeTildeFieldMax(line.CODART, 35);
@@ -325,67 +261,30 @@ std::string BuildLineTextStream(const Rec_DettFatt2v& line) {
 }
 
 void LineToDisk(const Rec_DettFatt2v& l, uint8_t* b) {
-    std::memset(b, 0, LineBodySize);
-    Put<double>(b, 0, l.QTA1);
-    Put<double>(b, 8, l.Ncolli);
-    Put<double>(b, 16, l.PRZ);
-    Put<double>(b, 24, l.CstUlt);
-    Put<double>(b, 32, l.IVA3);
-    Put<double>(b, 40, l.SC1);
-    Put<int32_t>(b, 48, l.SC2);
-    Put<int32_t>(b, 52, l.SC_3);
-    Put<int32_t>(b, 56, l.CodProd1);
-    Put<int32_t>(b, 60, l.CodProd2);
-    Put<int32_t>(b, 64, l.CodProd3);
-    Put<int32_t>(b, 68, l.CodProd0);
-    Put<int32_t>(b, 72, l.nRecDbase);
-    Put<double>(b, 76, l.Numero);
-    Put<double>(b, 84, l.Larghezza);
-    Put<double>(b, 92, l.Altezza3);
-    Put<double>(b, 100, l.Profondita);
-    PutCounted(b, 108, LineStreamMax, BuildLineTextStream(l));
-    // 271..349 reserved, already zero.
+    kLineBodyLayout.Encode(l, b);
+    PutLineStream(l, b);
 }
 
 void LineFromDisk(const uint8_t* b, Rec_DettFatt2v& l) {
-    l.QTA1 = Get<double>(b, 0);
-    l.Ncolli = Get<double>(b, 8);
-    l.PRZ = Get<double>(b, 16);
-    l.CstUlt = Get<double>(b, 24);
-    l.IVA3 = Get<double>(b, 32);
-    l.SC1 = Get<double>(b, 40);
-    l.SC2 = Get<int32_t>(b, 48);
-    l.SC_3 = Get<int32_t>(b, 52);
-    l.CodProd1 = Get<int32_t>(b, 56);
-    l.CodProd2 = Get<int32_t>(b, 60);
-    l.CodProd3 = Get<int32_t>(b, 64);
-    l.CodProd0 = Get<int32_t>(b, 68);
-    l.nRecDbase = Get<int32_t>(b, 72);
-    l.Numero = Get<double>(b, 76);
-    l.Larghezza = Get<double>(b, 84);
-    l.Altezza3 = Get<double>(b, 92);
-    l.Profondita = Get<double>(b, 100);
-    std::string stream = GetCounted(b, 108, LineStreamMax);
-    l.CODART = core::PopTildeField(stream);
-    l.DSCR = core::PopTildeField(stream);
-    l.UM3 = core::PopTildeField(stream);
-    for (std::string& column : l.ColAgg) column = core::PopTildeField(stream);
+    kLineBodyLayout.Decode(b, l);
+    GetLineStream(b, l);
 }
 
 void EncodeLineRecord(const FileRec_DettFatt2v& r, uint8_t* out) {
-    Put<int32_t>(out, 0, r.NREC_SUCC);
-    Put<int32_t>(out, 4, r.NumDoc);
-    out[8] = static_cast<uint8_t>(r.Stato3);
-    LineToDisk(r.REC_F, out + 9);
-    std::memset(out + 359, 0, 21);
+    kLineRecordLayout.Encode(r, out);
+    PutLineStream(r.REC_F, out + kLineBodyOffset);
 }
 
 void DecodeLineRecord(const uint8_t* in, FileRec_DettFatt2v& r) {
-    r.NREC_SUCC = Get<int32_t>(in, 0);
-    r.NumDoc = Get<int32_t>(in, 4);
-    r.Stato3 = static_cast<char>(in[8]);
-    LineFromDisk(in + 9, r.REC_F);
+    kLineRecordLayout.Decode(in, r);
+    GetLineStream(in + kLineBodyOffset, r.REC_F);
 }
+
+std::vector<platform::FieldInfo> KeyRecordFields() { return kKeyLayout.Describe(); }
+std::vector<platform::FieldInfo> HeaderBodyFields() { return kHeaderBodyLayout.Describe(); }
+std::vector<platform::FieldInfo> HeaderRecordFields() { return kHeaderRecordLayout.Describe(); }
+std::vector<platform::FieldInfo> LineBodyFields() { return kLineBodyLayout.Describe(); }
+std::vector<platform::FieldInfo> LineRecordFields() { return kLineRecordLayout.Describe(); }
 
 // ---- record file ----
 

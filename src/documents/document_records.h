@@ -6,9 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "documents/current_document.h"
 #include "platform/record_file.h"
+
+namespace platform {
+struct FieldInfo;
+}
 
 namespace documents {
 
@@ -47,6 +52,14 @@ void LineToDisk(const Rec_DettFatt2v& line, uint8_t* body);
 void LineFromDisk(const uint8_t* body, Rec_DettFatt2v& line);
 void EncodeLineRecord(const FileRec_DettFatt2v& record, uint8_t* out);
 void DecodeLineRecord(const uint8_t* in, FileRec_DettFatt2v& record);
+
+// The field tables the codecs above run from (offset, size and member name of every field), for the
+// tests that hold them against the format.
+std::vector<platform::FieldInfo> KeyRecordFields();
+std::vector<platform::FieldInfo> HeaderBodyFields();
+std::vector<platform::FieldInfo> HeaderRecordFields();
+std::vector<platform::FieldInfo> LineBodyFields();
+std::vector<platform::FieldInfo> LineRecordFields();
 
 // A typed file of the document archives: the platform's record file with the opening rules of the
 // archives (immediate retries counted in `ArchiveOpenAttempt`).

@@ -16,18 +16,13 @@
 #include "documents/document_store.h"
 #include "documents/document_types.h"
 #include "documents/type_parameters.h"
-#include "platform/byte_codec.h"
+#include "platform/record_layout.h"
 #include "platform/file_find.h"
 #include "platform/record_file.h"
 
 namespace documents {
 
 namespace {
-
-using platform::GetI32;
-using platform::GetU16;
-using platform::PutI32;
-using platform::PutU16;
 
 std::string NormaliseXmlName(const std::string& name) {
     std::string n = core::UpperText(core::TrimBlanks(name));
@@ -141,21 +136,22 @@ int32_t FindDuplicateDocument(int32_t party, int32_t excludeNumber, int32_t day,
 
 // ---- Register
 
-void EncodeXmlRegisterRecord(const XmlRegisterRecord& record, uint8_t* out) {
-    std::memset(out, 0, XmlRegisterRecordSize);
-    PutU16(out + 0, record.year);      // 0: year
-    PutI32(out + 2, record.number);    // 2: printed number
-    out[6] = record.series;            // 6: series index
-    platform::PutShortString(out + 7, XmlRegisterNameMax, record.name);  // 7: counted text[24]
-    // 32..59 reserved, zero
-}
+namespace {
 
-void DecodeXmlRegisterRecord(const uint8_t* in, XmlRegisterRecord& record) {
-    record.year = GetU16(in + 0);
-    record.number = GetI32(in + 2);
-    record.series = in[6];
-    record.name = platform::GetShortString(in + 7, XmlRegisterNameMax);
-}
+using X = XmlRegisterRecord;
+constexpr auto kXmlRegisterLayout = platform::MakeRecordLayout<X, XmlRegisterRecordSize>(
+    platform::Scalar<&X::year>{0, "year"}, platform::Scalar<&X::number>{2, "number"},
+    platform::Scalar<&X::series>{6, "series"}, platform::Counted<&X::name, XmlRegisterNameMax>{7, "name"},
+    platform::Region{7 + 1 + XmlRegisterNameMax, XmlRegisterRecordSize - (7 + 1 + XmlRegisterNameMax), "reserved"});
+static_assert(kXmlRegisterLayout.WellFormed());
+
+}  // namespace
+
+void EncodeXmlRegisterRecord(const XmlRegisterRecord& record, uint8_t* out) { kXmlRegisterLayout.Encode(record, out); }
+
+void DecodeXmlRegisterRecord(const uint8_t* in, XmlRegisterRecord& record) { kXmlRegisterLayout.Decode(in, record); }
+
+std::vector<platform::FieldInfo> XmlRegisterRecordFields() { return kXmlRegisterLayout.Describe(); }
 
 std::string GetXmlRegisterPath() { return core::BuildPath(core::ServerFolder, "NumDocPA.Arc"); }
 

@@ -5,6 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+namespace platform {
+struct FieldInfo;
+}
 
 namespace documents {
 
@@ -33,6 +38,8 @@ struct XmlRegisterRecord {
 
 void EncodeXmlRegisterRecord(const XmlRegisterRecord& record, uint8_t* out);
 void DecodeXmlRegisterRecord(const uint8_t* in, XmlRegisterRecord& record);
+// The field table of the register record (offset, size, member), for the tests.
+std::vector<platform::FieldInfo> XmlRegisterRecordFields();
 
 std::string GetXmlRegisterPath();
 // True when the name may be used for this document: newly recorded, already recorded for the same

@@ -18,8 +18,8 @@
 #include "documents/document_records.h"
 #include "documents/document_totals.h"
 #include "documents/type_parameters.h"
-#include "platform/byte_codec.h"
 #include "platform/file_find.h"
+#include "platform/record_layout.h"
 
 namespace documents {
 
@@ -29,24 +29,18 @@ namespace {
 
 constexpr int kPriceListSlot = 56;
 
-using platform::GetF64;
-using platform::GetU16;
-using platform::PutF64;
-using platform::PutU16;
-
 uint8_t ClampByte(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
-// The 70 entry bytes (offsets 9..78) of a record.
-void PutEntry(const PriceListEntry& e, uint8_t* out) {
-    PutF64(out + 9, e.price);
-    PutU16(out + 17, e.day);
-    PutU16(out + 19, e.month);
-    PutU16(out + 21, e.year);
-    PutF64(out + 23, e.discount1);
-    out[31] = e.discount2;
-    out[32] = e.discount3;
-    platform::PutShortString(out + 33, PriceEntryCodeMax, e.code);
-}
+// The chain fields (next record, client, status) are the caller's; the entry takes bytes 9..78.
+using P = PriceListEntry;
+constexpr auto kPriceEntryLayout = platform::MakeRecordLayout<P, PriceEntryRecordSize>(
+    platform::Region{0, 4, "next record"}, platform::Region{4, 4, "client"}, platform::Region{8, 1, "status"},
+    platform::Scalar<&P::price>{9, "price"}, platform::Scalar<&P::day>{17, "day"},
+    platform::Scalar<&P::month>{19, "month"}, platform::Scalar<&P::year>{21, "year"},
+    platform::Scalar<&P::discount1>{23, "discount1"}, platform::Scalar<&P::discount2>{31, "discount2"},
+    platform::Scalar<&P::discount3>{32, "discount3"}, platform::Counted<&P::code, PriceEntryCodeMax>{33, "code"},
+    platform::Region{79, PriceEntryRecordSize - 79, "reserved"});
+static_assert(kPriceEntryLayout.WellFormed());
 
 void MakeFreeEntry(uint8_t* record) {
     std::memset(record + 4, 0, 98);  // entry and reserved bytes up to 101; 102..103 left as they were
@@ -82,23 +76,15 @@ std::string GetPriceListPath(const std::string& extension) {
 }
 
 void EncodePriceEntryRecord(const PriceListEntry& entry, int32_t next, int32_t client, char status, uint8_t* out) {
-    std::memset(out, 0, PriceEntryRecordSize);
+    kPriceEntryLayout.Encode(entry, out);
     WriteInt32At(out + 0, next);     // 0: next record of the chain
     WriteInt32At(out + 4, client);   // 4: client internal code
     out[8] = static_cast<uint8_t>(status);
-    PutEntry(entry, out);            // 9..78: the entry; 79..103 zero
 }
 
-void DecodePriceEntryRecord(const uint8_t* in, PriceListEntry& e) {
-    e.price = GetF64(in + 9);
-    e.day = GetU16(in + 17);
-    e.month = GetU16(in + 19);
-    e.year = GetU16(in + 21);
-    e.discount1 = GetF64(in + 23);
-    e.discount2 = in[31];
-    e.discount3 = in[32];
-    e.code = platform::GetShortString(in + 33, PriceEntryCodeMax);
-}
+void DecodePriceEntryRecord(const uint8_t* in, PriceListEntry& e) { kPriceEntryLayout.Decode(in, e); }
+
+std::vector<platform::FieldInfo> PriceEntryRecordFields() { return kPriceEntryLayout.Describe(); }
 
 void LoadClientPriceList(int32_t clientCode, bool reportRange) {
     LoadedClientPriceList.clear();

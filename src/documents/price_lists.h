@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+struct FieldInfo;
+}
+
 namespace documents {
 
 constexpr size_t PriceEntryRecordSize = 104;
@@ -25,6 +29,8 @@ extern std::vector<PriceListEntry> LoadedClientPriceList;
 std::string GetPriceListPath(const std::string& extension);
 void EncodePriceEntryRecord(const PriceListEntry& entry, int32_t next, int32_t client, char status, uint8_t* out);
 void DecodePriceEntryRecord(const uint8_t* in, PriceListEntry& entry);
+// The field table of the record (offset, size, member), for the tests.
+std::vector<platform::FieldInfo> PriceEntryRecordFields();
 
 void LoadClientPriceList(int32_t clientCode, bool reportRange);
 void GetClientListPrice(const std::string& articleCode, const std::string& defaultText, std::string& result);

@@ -20,6 +20,7 @@
 #include "core/not_available.h"
 #include "core/program_values.h"
 #include "core/system_settings.h"
+#include "einvoice/ui/einvoice_entries.h"
 #include "platform/cp1252.h"
 #include "support/test_support.h"
 
@@ -174,8 +175,10 @@ TEST_F(MainWindowTest, EveryCommandReachesItsEntryRoutine) {
 TEST_F(MainWindowTest, WindowsNotYetBuiltSayTheFunctionIsNotAvailable) {
     std::vector<std::string> routines;
     core::NotAvailableObserver = [&](const std::string& r) { routines.push_back(r); };
-    window->FindMenuAction("&Fatture > Conservazione ")->trigger();
-    EXPECT_EQ(routines, (std::vector<std::string>{"OpenConservationWindow"}));
+    // Every command of the main menu opens a built window now; a window still to be built behind one of
+    // them (the life-cycle window, which the summaries open) shows the same notice.
+    einvoice::EditEInvoiceLifecycle(false, nullptr);
+    EXPECT_EQ(routines, (std::vector<std::string>{"EditEInvoiceLifecycle"}));
     std::vector<std::string> notices;
     for (const auto& shown : messages.shown)
         if (shown.kind == "message") notices.push_back(shown.text);

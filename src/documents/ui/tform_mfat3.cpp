@@ -78,6 +78,7 @@
 #include "documents/document_types.h"
 #include "documents/due_date_codes.h"
 #include "documents/line_editing.h"
+#include "documents/lines_totals.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/tform_creasc.h"
 #include "documents/ui/tform_ftdesc.h"
@@ -1369,55 +1370,25 @@ void TFormMfat3::LoadCounterpartVatSetting() {
 
 // ---------------------------------------------------------------- totals
 
-void TFormMfat3::QuickTotalsFromGrid() {
-    QuickTaxable = QuickVat = QuickDiscounts = QuickNotSubject = QuickWithholding = 0;
+QuickTotals TFormMfat3::QuickTotalsFromGrid() {
     bool failed = false;
-    auto add = [](double code, double amount) {
-        if (core::IsZero(amount)) return;
-        if (core::IsNonZero(code)) {
-            QuickTaxable += amount;
-            QuickVat += amount * core::GetVatRateOfCode(code) / 100;
-        } else {
-            QuickNotSubject += amount;
-        }
-    };
-    const bool inclusive = ArePricesVatInclusive();
     const int n = LastUsedLineRow();
+    std::vector<QuickTotalsLine> lines;
+    lines.reserve(static_cast<size_t>(n));
     for (int r = 1; r <= n; ++r) {
         UpdateLineAmount(r);
-        const double q = Number(Cell(r, LcQuantity), core::QuantityFormatCode, failed);
-        const double p = Number(Cell(r, LcPrice), GetPriceFormatCode(), failed);
-        const double code = Number(Cell(r, LcVat), core::PositivePercentFormatCode, failed);
-        const double rate = core::GetVatRateOfCode(code);
-        double gross = p * q;
-        if (inclusive) gross = core::SafeDiv(gross, 1 + rate / 100);
-        const double f = LineDiscountFactor("La riga " + std::to_string(r), Cell(r, LcDiscount));
-        QuickDiscounts += gross * (1 - f);
-        const double net = gross * f;
-        if (IsGiftLine(Cell(r, LcDescription)))
-            QuickVat += net * rate / 100;
-        else
-            add(code, net);
+        QuickTotalsLine line;
+        line.quantity = Number(Cell(r, LcQuantity), core::QuantityFormatCode, failed);
+        line.price = Number(Cell(r, LcPrice), GetPriceFormatCode(), failed);
+        line.vatCode = Number(Cell(r, LcVat), core::PositivePercentFormatCode, failed);
+        line.discountFactor = LineDiscountFactor("La riga " + std::to_string(r), Cell(r, LcDiscount));
+        line.gift = IsGiftLine(Cell(r, LcDescription));
+        lines.push_back(line);
     }
-    if (core::IsNonZero(H().TrasportoDoc)) {
-        const double t = std::fabs(H().TrasportoDoc) < 0.5 ? H().TrasportoDoc * QuickTaxable : H().TrasportoDoc;
-        add(H().IVATRASP, t);
-    }
-    add(0, H().SPEBOLLI);
-    add(H().IVAVARIE, H().SPEVARIE);
-    if (core::IsNonZero(H().PercRitAcc)) {
-        const double w = H().PercRitAcc < 0 ? std::fabs(H().PercRitAcc)
-                                            : H().PercRitAcc * (QuickTaxable + QuickNotSubject) / 100;
-        QuickWithholding = core::RoundByTypeCode(core::DocumentTotalsFormatCode, true, w);
-    }
-    if (H().PercContrb3 > 0) {
-        H().TotaleContrb = core::RoundByTypeCode(core::DocumentTotalsFormatCode, true,
-                                                 std::fabs(H().PercContrb3) * QuickTaxable / 100);
-        if (core::IsZero(H().IvaContrb3) && CurrentDocumentYear < 2015)
-            H().IvaContrb3 = static_cast<float>(ContributionVatCode);
-        add(H().IvaContrb3, H().TotaleContrb);
-    }
+    const QuickTotals totals = ComputeQuickTotals(lines, H(), CurrentDocumentYear);
+    StoreQuickTotals(totals, H());
     core::ReportNumberError(failed, "Quantit\xE0 / Prezzo / IVA");
+    return totals;
 }
 
 void TFormMfat3::ShowTotalsAndRowInfo(bool recompute) {
@@ -1450,14 +1421,13 @@ void TFormMfat3::ShowTotalsNow() {
         total = H().TOT_FATTURA;
         FillRoundingGrid();
     } else {
-        QuickTotalsFromGrid();
+        const QuickTotals quick = QuickTotalsFromGrid();
         setLabel(Label5, Totals(QuickTaxable));
         setLabel(Label6, Totals(QuickVat));
         Label17->setVisible(core::IsNonZero(QuickNotSubject));
         setLabel(Label18, core::IsNonZero(QuickNotSubject) ? Totals(QuickNotSubject) : std::string());
         setLabel(Label53_RitAcc, WithholdingEnabled ? "Rit.Acc. " + Totals(QuickWithholding) : std::string());
-        total = QuickTaxable + QuickNotSubject - QuickWithholding - GetContributionDeduction();
-        if (!H().SplitPaymentOk) total += QuickVat;
+        total = QuickDocumentTotal(quick, H());
         setLabel(Label7, Totals(total));
         setLabel(Label8, core::IsNonZero(QuickDiscounts) ? Totals(QuickDiscounts) : std::string());
     }
@@ -1664,35 +1634,6 @@ void TFormMfat3::ApplyCalcButton() {
 
 // ---------------------------------------------------------------- total assignment
 
-bool TFormMfat3::IsAdjustableLine(int row) const {
-    if (row < 1) return false;
-    bool failed = false;
-    const std::string discount = Cell(row, LcDiscount);
-    return !core::IsBlank(Cell(row, LcQuantity)) &&
-           Number(core::TakeLeadingDigits(discount), core::PositivePercentFormatCode, failed) < 100 &&
-           !IsGiftLine(Cell(row, LcDescription));
-}
-
-double TFormMfat3::RowAmount(int row) const {
-    return core::TextToFloatDef(Cell(row, LcAmount), GetAmountFormatCode());
-}
-
-void TFormMfat3::SetAmount(int row, double amount) {
-    SetCell(row, LcAmount, Fmt(GetAmountFormatCode(), false, amount));
-    AmountToPriceOrDiscount(row);
-}
-
-void TFormMfat3::AssignDocumentTotalRow(int row, int attempts, double& diff, double& wanted) {
-    if (!IsAdjustableLine(row)) return;
-    for (int i = 0; i < attempts && core::IsNonZero(diff); ++i) {
-        SetAmount(row, RowAmount(row) + diff);
-        ReadLinesGrid();
-        RecalculateDocumentTotals();
-        diff = wanted - H().TOT_FATTURA;
-        if (std::fabs(diff) < 0.005) diff = 0;
-    }
-}
-
 void TFormMfat3::AssignDocumentTotal() {
     const int n = LastUsedLineRow();
     for (int r = 1; r <= n; ++r) UpdateLineAmount(r);
@@ -1700,58 +1641,38 @@ void TFormMfat3::AssignDocumentTotal() {
     VatCentAdjust = false;
     ReadLinesGrid();
     RecalculateDocumentTotals();
-    double wanted = H().TOT_FATTURA;
-    bool adjustPrice = true, currentRowOnly = false;
-    if (!AskDocumentTotal("Assegna Totale Documento", "Totale Documento", wanted, CheckBox_1c->isChecked(), n > 1,
-                          IsAdjustableLine(CurrentRow()), adjustPrice, currentRowOnly))
+    // The grid's rows are the line list's lines, in order.
+    bool currentAdjustable = false;
+    int position = 1;
+    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, ++position)
+        if (position == CurrentRow()) currentAdjustable = IsAdjustableLine(node->REC);
+    TotalAssignment request;
+    request.wanted = H().TOT_FATTURA;
+    if (!AskDocumentTotal("Assegna Totale Documento", "Totale Documento", request.wanted, CheckBox_1c->isChecked(),
+                          n > 1, currentAdjustable, request.adjustPrice, request.currentLineOnly))
         return;
-    double diff = wanted - H().TOT_FATTURA;
-    if (std::fabs(diff) < 0.005) return;
+    if (std::fabs(request.wanted - H().TOT_FATTURA) < 0.005) return;
     const bool savedModImp = CheckBox_ModImp->isChecked();
     const bool savedDiscount = RadioButton_ModImpSc->isChecked();
     const bool savedCalTot = CheckBox_CalTot->isChecked();
     CheckBox_CalTot->setChecked(true);
     CheckBox_ModImp->setChecked(true);
-    (adjustPrice ? RadioButton_ModImpPr : RadioButton_ModImpSc)->setChecked(true);
+    (request.adjustPrice ? RadioButton_ModImpPr : RadioButton_ModImpSc)->setChecked(true);
     SetDocumentModified(true);
-    int target = CurrentRow();
-    if (!currentRowOnly) {
-        target = 0;
-        double best = 0;
-        for (int r = 1; r <= n; ++r) {
-            if (!IsAdjustableLine(r)) continue;
-            const double price = core::TextToFloatDef(Cell(r, LcPrice), GetPriceFormatCode());
-            if (price > best) {
-                best = price;
-                target = r;
-            }
-        }
-        if (target == 0) target = 1;
-        const double documentTotal = H().TOT_FATTURA;
-        for (int r = 1; r <= n; ++r) {
-            if (!IsAdjustableLine(r)) continue;
-            const double amount = RowAmount(r);
-            SetAmount(r, amount + diff * core::SafeDiv(amount, documentTotal));
-        }
-        ReadLinesGrid();
-        RecalculateDocumentTotals();
-        diff = wanted - H().TOT_FATTURA;
-        if (std::fabs(diff) < 0.005) diff = 0;
-    }
-    AssignDocumentTotalRow(target, 9, diff, wanted);
-    if (!currentRowOnly && core::IsNonZero(diff) && n > 1) {
-        std::minstd_rand random(static_cast<unsigned>(n * 7919 + 17));
-        const int tries = std::clamp(n, 3, 15);
-        for (int i = 0; i < tries && core::IsNonZero(diff); ++i) {
-            target = static_cast<int>(random() % static_cast<unsigned>(n));
-            if (target == 0) target = 1;
-            AssignDocumentTotalRow(target, 3, diff, wanted);
-        }
-    }
-    if (CheckBox_1c->isChecked() && core::IsNonZero(diff)) {
-        VatCentAdjust = true;
-        AssignDocumentTotalRow(target, 3, diff, wanted);
-        if (core::IsNonZero(diff)) VatCentAdjust = false;
+    request.currentLine = CurrentRow();
+    request.vatCentOption = CheckBox_1c->isChecked();
+    std::minstd_rand random(static_cast<unsigned>(n * 7919 + 17));
+    request.pickLine = [&random](int lines) { return static_cast<int>(random() % static_cast<unsigned>(lines)); };
+    const TotalAssignmentResult result = AssignTotalToLines(request);
+    // The changed prices or discounts go back into their cells, with the amounts they give.
+    position = 1;
+    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, ++position) {
+        if (!result.changed[static_cast<size_t>(position - 1)]) continue;
+        if (request.adjustPrice)
+            SetCell(position, LcPrice, Fmt(GetPriceFormatCode(), true, node->REC.PRZ));
+        else
+            SetCell(position, LcDiscount, Fmt(core::PositivePercentFormatCode, true, node->REC.SC1));
+        UpdateLineAmount(position);
     }
     CheckBox_ModImp->setChecked(savedModImp);
     (savedDiscount ? RadioButton_ModImpSc : RadioButton_ModImpPr)->setChecked(true);

@@ -29,6 +29,8 @@ struct ELEM;
 
 namespace documents {
 
+struct QuickTotals;
+
 class RadioGroupBox;
 
 class TFormMfat3 : public QDialog {
@@ -135,7 +137,7 @@ public:
     void LoadCounterpartVatSetting();
 
     // ---- Totals, due dates, special lines
-    void QuickTotalsFromGrid();
+    QuickTotals QuickTotalsFromGrid();
     void ShowTotalsAndRowInfo(bool recompute);
     void ShowRowInfo();
     // The current row's article: its notes (once per article) and the packages label.
@@ -188,10 +190,6 @@ private:
     double Number(const std::string& text, int typeCode, bool& failed) const;
     int LineColumnAt(int gridColumn) const;
     void MoveAfterEnter(int row, int gridColumn);
-    bool IsAdjustableLine(int row) const;
-    double RowAmount(int row) const;
-    void AssignDocumentTotalRow(int row, int attempts, double& diff, double& wanted);
-    void SetAmount(int row, double amount);
     void ShowTotalsNow();
     void BuildMenus();
     void WrapDescriptionIntoRows(const std::vector<std::string>& lines, int width, bool fromSingleRow);

@@ -13,6 +13,7 @@
 #include "einvoice/ui/tform_conxml.h"
 #include "einvoice/ui/tform_docxml.h"
 #include "einvoice/ui/tform_f23xml.h"
+#include "einvoice/ui/tform_shaxml.h"
 #include "einvoice/ui/tform_vsxml3.h"
 
 namespace einvoice {
@@ -54,11 +55,7 @@ void ResetEInvoiceWindows() {
     SetAcqXmlTestDriver(nullptr);
     SetDocXmlTestDriver(nullptr);
     SetF23XmlTestDriver(nullptr);
-}
-
-void OpenConservationWindow(int type) {
-    (void)type;
-    core::ReportFunctionNotAvailable("OpenConservationWindow");
+    SetShaXmlTestDriver(nullptr);
 }
 
 }  // namespace einvoice

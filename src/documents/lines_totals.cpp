@@ -1,0 +1,207 @@
+#include "documents/lines_totals.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/number_text.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "documents/document_totals.h"
+#include "documents/line_editing.h"
+#include "documents/type_parameters.h"
+
+namespace documents {
+
+// ---- Quick totals
+
+namespace {
+
+void AddToQuickTotals(QuickTotals& t, double code, double amount) {
+    if (core::IsZero(amount)) return;
+    if (core::IsNonZero(code)) {
+        t.taxable += amount;
+        t.vat += amount * core::GetVatRateOfCode(code) / 100;
+    } else {
+        t.notSubject += amount;
+    }
+}
+
+}  // namespace
+
+QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const Rec_TestFatt2v& h, int year) {
+    QuickTotals t;
+    const bool inclusive = ArePricesVatInclusive();
+    for (const QuickTotalsLine& line : lines) {
+        const double rate = core::GetVatRateOfCode(line.vatCode);
+        double gross = line.price * line.quantity;
+        if (inclusive) gross = core::SafeDiv(gross, 1 + rate / 100);
+        t.discounts += gross * (1 - line.discountFactor);
+        const double net = gross * line.discountFactor;
+        if (line.gift)
+            t.vat += net * rate / 100;  // a gift is not charged: only its VAT is due
+        else
+            AddToQuickTotals(t, line.vatCode, net);
+    }
+    if (core::IsNonZero(h.TrasportoDoc)) {
+        const double transport = std::fabs(h.TrasportoDoc) < 0.5 ? h.TrasportoDoc * t.taxable : h.TrasportoDoc;
+        AddToQuickTotals(t, h.IVATRASP, transport);
+    }
+    AddToQuickTotals(t, 0, h.SPEBOLLI);
+    AddToQuickTotals(t, h.IVAVARIE, h.SPEVARIE);
+    // A running estimate while lines are typed: withholding and contribution are taken on the whole
+    // taxable amount, without the exempt and excluded VAT classes that the full totals
+    // (`ComputeWithholding`, `ComputeContribution`) keep apart; the stored totals use the full rule.
+    if (core::IsNonZero(h.PercRitAcc)) {
+        const double w = h.PercRitAcc < 0 ? std::fabs(h.PercRitAcc) : h.PercRitAcc * (t.taxable + t.notSubject) / 100;
+        t.withholding = core::RoundByTypeCode(core::DocumentTotalsFormatCode, true, w);
+    }
+    if (h.PercContrb3 > 0) {
+        t.hasContribution = true;
+        t.contribution =
+            core::RoundByTypeCode(core::DocumentTotalsFormatCode, true, std::fabs(h.PercContrb3) * t.taxable / 100);
+        t.contributionVatCode = h.IvaContrb3;
+        if (core::IsZero(h.IvaContrb3) && year < 2015) t.contributionVatCode = static_cast<float>(ContributionVatCode);
+        AddToQuickTotals(t, t.contributionVatCode, t.contribution);
+    }
+    return t;
+}
+
+void StoreQuickTotals(const QuickTotals& t, Rec_TestFatt2v& header) {
+    QuickTaxable = t.taxable;
+    QuickVat = t.vat;
+    QuickDiscounts = t.discounts;
+    QuickNotSubject = t.notSubject;
+    QuickWithholding = t.withholding;
+    if (t.hasContribution) {
+        header.TotaleContrb = t.contribution;
+        header.IvaContrb3 = t.contributionVatCode;
+    }
+}
+
+double QuickDocumentTotal(const QuickTotals& t, const Rec_TestFatt2v& header) {
+    double total = t.taxable + t.notSubject - t.withholding - GetContributionDeduction();
+    if (!header.SplitPaymentOk) total += t.vat;
+    return total;
+}
+
+// ---- Total assignment
+
+namespace {
+
+// A value as the grid holds it once written with its format and read back.
+double AsShown(int code, double value) { return core::TextToFloatDef(core::FormatNumber(code, true, value), code); }
+
+double LineAmount(const Rec_DettFatt2v& l) {
+    if (IsGiftLine(l.DSCR)) return 0;
+    return AsShown(GetAmountFormatCode(), l.QTA1 * l.PRZ * DiscountFactor(l.SC1, l.SC2, l.SC_3));
+}
+
+// The line reaches the amount through its price or its discount, as editing the amount cell does.
+void SetLineAmount(Rec_DettFatt2v& l, double amount, bool adjustPrice) {
+    const double shown = AsShown(GetAmountFormatCode(), amount);
+    if (adjustPrice) {
+        const double f = DiscountFactor(l.SC1, l.SC2, l.SC_3);
+        l.PRZ = AsShown(GetPriceFormatCode(), core::SafeDiv(shown, l.QTA1 * f));
+    } else {
+        l.SC1 = AsShown(core::PositivePercentFormatCode, (1 - core::SafeDiv(l.QTA1 * l.PRZ, shown)) * 100);
+        l.SC2 = l.SC_3 = 0;
+    }
+}
+
+class Assignment {
+public:
+    explicit Assignment(const TotalAssignment& request) : m_request(request) {
+        for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) m_lines.push_back(n);
+        m_result.changed.assign(m_lines.size(), false);
+    }
+
+    TotalAssignmentResult Run() {
+        const int n = static_cast<int>(m_lines.size());
+        Settle();
+        if (n == 0 || m_diff == 0) return Finish();
+        int target = m_request.currentLine;
+        if (!m_request.currentLineOnly) {
+            target = HighestPricedLine();
+            const double documentTotal = CurrentDocumentHeader.REC.TOT_FATTURA;
+            for (int i = 1; i <= n; ++i) {
+                if (!Adjustable(i)) continue;
+                const double amount = LineAmount(Line(i));
+                SetAmount(i, amount + m_diff * core::SafeDiv(amount, documentTotal));
+            }
+            Settle();
+        }
+        AssignOnLine(target, 9);
+        if (!m_request.currentLineOnly && m_diff != 0 && n > 1 && m_request.pickLine) {
+            const int tries = std::clamp(n, 3, 15);
+            for (int i = 0; i < tries && m_diff != 0; ++i) {
+                target = std::max(1, m_request.pickLine(n));
+                AssignOnLine(target, 3);
+            }
+        }
+        if (m_request.vatCentOption && m_diff != 0) {
+            VatCentAdjust = true;
+            AssignOnLine(target, 3);
+            if (m_diff != 0) VatCentAdjust = false;
+        }
+        return Finish();
+    }
+
+private:
+    Rec_DettFatt2v& Line(int i) { return m_lines[static_cast<size_t>(i - 1)]->REC; }
+    bool Adjustable(int i) { return i >= 1 && i <= static_cast<int>(m_lines.size()) && IsAdjustableLine(Line(i)); }
+
+    // The first adjustable line with the highest price; the first line when none has a price.
+    int HighestPricedLine() {
+        int best = 0;
+        double bestPrice = 0;
+        for (int i = 1; i <= static_cast<int>(m_lines.size()); ++i) {
+            if (Adjustable(i) && Line(i).PRZ > bestPrice) {
+                bestPrice = Line(i).PRZ;
+                best = i;
+            }
+        }
+        return best == 0 ? 1 : best;
+    }
+
+    void SetAmount(int i, double amount) {
+        SetLineAmount(Line(i), amount, m_request.adjustPrice);
+        m_result.changed[static_cast<size_t>(i - 1)] = true;
+    }
+
+    // Totals recomputed with the lock mode the window's boxes give, and the difference taken again.
+    void Settle() {
+        Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+        if (m_request.vatCentOption && h.TpBloccaTot != 1) h.TpBloccaTot = VatCentAdjust ? 2 : 3;
+        RecalculateDocumentTotals();
+        m_diff = m_request.wanted - h.TOT_FATTURA;
+        if (std::fabs(m_diff) < 0.005) m_diff = 0;
+    }
+
+    void AssignOnLine(int i, int attempts) {
+        if (!Adjustable(i)) return;
+        for (int k = 0; k < attempts && m_diff != 0; ++k) {
+            SetAmount(i, LineAmount(Line(i)) + m_diff);
+            Settle();
+        }
+    }
+
+    TotalAssignmentResult Finish() {
+        m_result.remaining = m_diff;
+        return m_result;
+    }
+
+    const TotalAssignment& m_request;
+    std::vector<ARTC*> m_lines;
+    TotalAssignmentResult m_result;
+    double m_diff = 0;
+};
+
+}  // namespace
+
+bool IsAdjustableLine(const Rec_DettFatt2v& line) {
+    return core::IsNonZero(line.QTA1) && line.SC1 < 100 && !IsGiftLine(line.DSCR);
+}
+
+TotalAssignmentResult AssignTotalToLines(const TotalAssignment& request) { return Assignment(request).Run(); }
+
+}  // namespace documents

@@ -1,0 +1,76 @@
+#pragma once
+// The two computations of the lines window's totals tab, kept out of the window: the quick totals
+// shown while the user types, and the assignment of a wanted document total ("Assegna il totale
+// uguale a ..."), which changes the lines' prices or discounts until the document total reaches it.
+// The window hands in what its grid holds and shows what these return.
+#include <functional>
+#include <vector>
+
+#include "documents/current_document.h"
+
+namespace documents {
+
+// ---- Quick totals
+
+// A line as the quick totals read it from the grid.
+struct QuickTotalsLine {
+    double quantity = 0;
+    double price = 0;
+    double vatCode = 0;
+    double discountFactor = 1;  // `LineDiscountFactor` of the discount text
+    bool gift = false;          // `IsGiftLine` of the description
+};
+
+struct QuickTotals {
+    double taxable = 0;
+    double vat = 0;
+    double discounts = 0;
+    double notSubject = 0;
+    double withholding = 0;
+    // With a positive contribution percentage: the contribution and its VAT code, which the header
+    // takes (`TotaleContrb`, `IvaContrb3`).
+    bool hasContribution = false;
+    double contribution = 0;
+    float contributionVatCode = 0;
+};
+
+// The totals of the typed lines and the header's charges, withholding and contribution. The year is
+// the document's, for the default VAT code of a contribution before 2015.
+QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const Rec_TestFatt2v& header, int year);
+// Stores them where the program keeps them: `QuickTaxable` and the other quick totals, and the
+// contribution into the header.
+void StoreQuickTotals(const QuickTotals& totals, Rec_TestFatt2v& header);
+// The document total the quick totals give: taxable, not subject and VAT (unless split payment)
+// less withholding and a deducted contribution.
+double QuickDocumentTotal(const QuickTotals& totals, const Rec_TestFatt2v& header);
+
+// ---- Total assignment
+
+struct TotalAssignment {
+    double wanted = 0;
+    bool adjustPrice = true;      // else the discount
+    bool currentLineOnly = false;
+    int currentLine = 0;          // 1-based position in the line list
+    bool vatCentOption = false;   // "+0.01 su IVA" ticked
+    // The retries on all lines take a line at random: given the number of lines n, a number in
+    // 0..n-1 (0 is taken as the first line). The window draws it; tests give their own.
+    std::function<int(int lines)> pickLine;
+};
+
+struct TotalAssignmentResult {
+    std::vector<bool> changed;  // per line of the list: its price or discount was changed
+    double remaining = 0;       // what is left to reach the wanted total (0 when reached)
+};
+
+// A line whose amount the assignment may change: a quantity, a discount below 100, not a gift.
+bool IsAdjustableLine(const Rec_DettFatt2v& line);
+
+// Changes the current document's lines (`CurrentDocumentLines`) until `RecalculateDocumentTotals`
+// gives the wanted total, in bounded attempts: a share of the difference on every adjustable line
+// (unless only the current line), then the rest on the line with the highest price (or the current
+// one), then on lines picked at random, then with the one-cent VAT adjustment (`VatCentAdjust`).
+// Prices and discounts take the values the grid would show (rounded to their decimals). The totals
+// are left recomputed in the header.
+TotalAssignmentResult AssignTotalToLines(const TotalAssignment& request);
+
+}  // namespace documents

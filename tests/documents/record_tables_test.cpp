@@ -1,0 +1,117 @@
+// The field tables the document codecs run from, held against the offsets of the stored files.
+#include <gtest/gtest.h>
+
+#include "documents/bills_of_materials.h"
+#include "documents/document_records.h"
+#include "documents/numbering.h"
+#include "documents/price_lists.h"
+#include "support/record_layout_expect.h"
+
+using namespace documents;
+using testing_support::ExpectRecordLayout;
+
+TEST(DocumentRecordTables, KeyRecord) {
+    ExpectRecordLayout(KeyRecordFields(),
+                       {{"NumDoc", 0, 4},
+                        {"NUM_FATT", 4, 4},
+                        {"DateKey", 8, 4},
+                        {"Stampato", 12, 1},
+                        {"Trasferito", 13, 1},
+                        {"Scaricato", 14, 1},
+                        {"Stato", 15, 1},
+                        {"HeaderRecord", 16, 4},
+                        {"FirstLineRecord", 20, 4},
+                        {"PartyCode", 24, 4},
+                        {"Filler", 28, 22}},
+                       KeyRecordSize);
+}
+
+TEST(DocumentRecordTables, HeaderRecord) {
+    ExpectRecordLayout(HeaderBodyFields(),
+                       {{"NumDoc", 0, 4},          {"NUM_FATT", 4, 4},       {"CodCli1", 8, 2},
+                        {"CodCli2", 10, 2},        {"CodCli3", 12, 2},       {"SCONTO2PERC", 14, 2},
+                        {"SCONTO3PERC", 16, 2},    {"NOMECLIFATT", 18, 4},   {"COPASC9", 22, 4},
+                        {"Listino", 26, 2},        {"DGG", 28, 2},           {"DMM", 30, 2},
+                        {"DAA", 32, 2},            {"IncG", 34, 2},          {"IncM", 36, 2},
+                        {"IncA", 38, 2},           {"ImpIncasso", 40, 8},    {"SPEBOLLI", 48, 8},
+                        {"SPEVARIE", 56, 8},       {"TrasportoDoc", 64, 8},  {"TOT_NON_SOGG", 72, 8},
+                        {"TotaleRitAcc", 80, 8},   {"TOT_IMPONIBILE", 88, 8}, {"TOT_IMPOSTA", 96, 8},
+                        {"TOT_SCONTOF", 104, 8},   {"TOT_FATTURA", 112, 8},  {"TotaleMerce", 120, 8},
+                        {"TotaleContrb", 128, 8},  {"TotalePeso", 136, 8},   {"TotTrasportoDoc", 144, 8},
+                        {"TotaleAcconti", 152, 8}, {"ScontoPerc1", 160, 4},  {"ScontoForf3", 164, 4},
+                        {"IVAVARIE", 168, 4},      {"IVATRASP", 172, 4},     {"PercRitAcc", 176, 4},
+                        {"PercContrb3", 180, 4},   {"IvaContrb3", 184, 4},   {"TOTALI_IMP", 188, 32},
+                        {"ALQ_IVA", 220, 32},      {"NuovoCli", 252, 1},     {"StampatoDoc3", 253, 1},
+                        {"TrasfIncass", 254, 1},   {"ScaricatoMag", 255, 1}, {"NotaCreditoOk", 256, 1},
+                        {"TipoDocForn2", 257, 1},  {"NumUtenteIns5", 258, 1}, {"RgG", 259, 1},
+                        {"RgM", 260, 1},           {"CpG", 261, 1},          {"CpM", 262, 1},
+                        {"RgA", 263, 2},           {"CpA", 265, 2},          {"TpIvaPerCassa", 267, 1},
+                        {"TpBloccaTot", 268, 1},   {"FatturaPaOk", 269, 1},  {"SplitPaymentOk", 269, 1},
+                        {"BloccaScadOk", 269, 1},  {"TipoLavDoc", 270, 2},   {"NumFaseDoc", 272, 2},
+                        {"FaseDocFineOk", 274, 1}, {"text stream", 275, 18 * 255}, {"reserved", 4865, 223},
+                        {"TotaleOmaggio", 5088, 8}, {"ScontoPercAgg", 5096, 4}, {"ArrotVentIva", 5100, 16},
+                        {"ArrotTotDoc", 5116, 4},  {"NumUtenteMod5", 5120, 1}},
+                       HeaderBodySize);
+    ExpectRecordLayout(HeaderRecordFields(), {{"REC", 0, 5121}, {"NumDoc", 5121, 4}, {"Stato2", 5125, 1}},
+                       HeaderRecordSize);
+}
+
+TEST(DocumentRecordTables, LineRecord) {
+    ExpectRecordLayout(LineBodyFields(),
+                       {{"QTA1", 0, 8},
+                        {"Ncolli", 8, 8},
+                        {"PRZ", 16, 8},
+                        {"CstUlt", 24, 8},
+                        {"IVA3", 32, 8},
+                        {"SC1", 40, 8},
+                        {"SC2", 48, 4},
+                        {"SC_3", 52, 4},
+                        {"CodProd1", 56, 4},
+                        {"CodProd2", 60, 4},
+                        {"CodProd3", 64, 4},
+                        {"CodProd0", 68, 4},
+                        {"nRecDbase", 72, 4},
+                        {"Numero", 76, 8},
+                        {"Larghezza", 84, 8},
+                        {"Altezza3", 92, 8},
+                        {"Profondita", 100, 8},
+                        {"text stream", 108, 163},
+                        {"reserved", 271, 79}},
+                       LineBodySize);
+    ExpectRecordLayout(LineRecordFields(),
+                       {{"NREC_SUCC", 0, 4}, {"NumDoc", 4, 4}, {"Stato3", 8, 1}, {"REC_F", 9, 350}, {"reserved", 359, 21}},
+                       LineRecordSize);
+}
+
+TEST(DocumentRecordTables, RegisterPriceListAndBillRecords) {
+    ExpectRecordLayout(XmlRegisterRecordFields(),
+                       {{"year", 0, 2}, {"number", 2, 4}, {"series", 6, 1}, {"name", 7, 25}, {"reserved", 32, 28}},
+                       XmlRegisterRecordSize);
+    ExpectRecordLayout(PriceEntryRecordFields(),
+                       {{"next record", 0, 4},
+                        {"client", 4, 4},
+                        {"status", 8, 1},
+                        {"price", 9, 8},
+                        {"day", 17, 2},
+                        {"month", 19, 2},
+                        {"year", 21, 2},
+                        {"discount1", 23, 8},
+                        {"discount2", 31, 1},
+                        {"discount3", 32, 1},
+                        {"code", 33, 46},
+                        {"reserved", 79, 25}},
+                       PriceEntryRecordSize);
+    ExpectRecordLayout(BillRecordFields(),
+                       {{"next record", 0, 4},
+                        {"article", 4, 4},
+                        {"tag", 8, 4},
+                        {"status", 12, 1},
+                        {"Qta", 13, 8},
+                        {"Sfrido", 21, 8},
+                        {"Costo", 29, 8},
+                        {"reserved", 37, 8},
+                        {"TipoPdp", 45, 1},
+                        {"text", 46, 217},
+                        {"reserved", 263, 37}},
+                       BillRecordSize);
+}
