@@ -72,15 +72,6 @@ void WireEditingSession() {
         archives::ShowRecordNotes(CurrentDocumentHeader.REC.DestFattNom1, notes, *CounterpartArchive,
                                   CurrentRecipientCode, true, result);
     };
-    EditingHooks.LoadClientPriceList = [](int32_t code) { LoadClientPriceList(code, false); };
-    EditingHooks.UpdateClientPriceList = [](int32_t code, int day, int month, int year) {
-        UpdateClientPriceList(code, uint16_t(day), uint16_t(month), uint16_t(year));
-    };
-    EditingHooks.CommitLineBillsOfMaterials = [] { CommitLineBillsOfMaterials(); };
-    EditingHooks.SetWeightFormatCode = [] { SetWeightFormatCode(); };
-    EditingHooks.LoadDueDateRegisterList = [] { LoadDueDateRegisterList(); };
-    EditingHooks.FreeDueDateRegisterList = [] { FreeDueDateRegisterList(); };
-    EditingHooks.CheckMissingDocuments = [](int32_t number) { CheckMissingDocuments(number); };
     RecipientSearchHook = SearchDocumentRecipient;
 }
 
@@ -106,10 +97,8 @@ void WireLinesWindow() {
 // What the lines window asks of the session: its globals and the header window's routines.
 void WireLinesSession() {
     using namespace documents;
-    LinesSession.IsDocumentEditable = [] { return DocumentEditable; };
     LinesSession.IsDocumentModified = [] { return DocumentModified; };
     LinesSession.SetDocumentModified = [](bool modified) { DocumentModified = modified; };
-    LinesSession.IsModifyMode = [] { return DocumentModifyMode; };
     LinesSession.HeaderCaptionText = [] { return HeaderCaptionText; };
     // True when reading the header moved the document date (the year rule, or a date typed since the
     // header was last read): the instalments then take new dates.
@@ -120,7 +109,6 @@ void WireLinesSession() {
         return before[0] != h.DGG || before[1] != h.DMM || before[2] != h.DAA;
     };
     LinesSession.UpdateDocEditable = [] { UpdateDocEditable(); };
-    LinesSession.SetDocumentSaveVariant = [](int variant) { DocumentSaveVariant = variant; };
     LinesSession.TickHeaderModifyBox = [] { HeaderWindow().CheckBox6->setChecked(true); };
     // The calculator of the accessories: the result only when "Riporta" brought one back.
     LinesSession.RunCalculator = [](const std::string& start, bool returning) {

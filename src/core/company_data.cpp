@@ -13,19 +13,19 @@
 namespace core {
 
 std::array<std::string, 9> CompanyHeaderLines;
-int MaxWorkstations = 1;
-bool MultiWorkstationEnabled = false;
-int TransmissionFormat = 0;
-int SellerLiquidationState = 0;
-int SellerFiscalRegime = 0;
-int SellerShareholders = 0;
-bool SellerInReaRegister = false;
-bool SellerNonResident = false;
-bool SellerHasRepresentative = false;
-bool SellerIsPerson = false;
-bool RepresentativeIsPerson = false;
-bool ShowCompanyMasterDataPanel = true;
-bool ShowCompanyExtraPanel = false;
+int MaxWorkstations;
+bool MultiWorkstationEnabled;
+int TransmissionFormat;
+int SellerLiquidationState;
+int SellerFiscalRegime;
+int SellerShareholders;
+bool SellerInReaRegister;
+bool SellerNonResident;
+bool SellerHasRepresentative;
+bool SellerIsPerson;
+bool RepresentativeIsPerson;
+bool ShowCompanyMasterDataPanel;
+bool ShowCompanyExtraPanel;
 std::string SellerProfessionalRegister;
 std::string SellerPostcode;
 std::string SellerEstablishmentPostcode;
@@ -121,6 +121,11 @@ void ResetCompanyData() {
     SettingsLines defaults;
     CompanyDataLayout(defaults, true);
 }
+
+namespace {
+// The globals have no initial values of their own: they start from the defaults above, as after a reset.
+[[maybe_unused]] const bool kDefaultsAssigned = (ResetCompanyData(), true);
+}  // namespace
 
 std::string GetCompanyDataFilePath() { return BuildDataFolderPath("BRndkey.DAT"); }
 

@@ -2,7 +2,8 @@
 // System settings: program-wide values kept in "tbSys.dat" of the system folder (138 lines) and, in
 // multi-workstation mode, the part shared by every workstation in "tbSysMul.dat" of the shared data
 // folder (67 lines), read after tbSys.dat and overriding it. The comment after each global gives its
-// tbSys.dat line; the initial value is the default that SetDefaultSystemSettings assigns.
+// tbSys.dat line; its default is written once, in the file's layout (system_settings.cpp), and assigned
+// by SetDefaultSystemSettings at start-up and at every reset.
 #include <array>
 #include <string>
 

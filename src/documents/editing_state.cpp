@@ -126,13 +126,6 @@ void ResetEditingServices() {
     };
     EditingHooks.FindDocumentRecipient = FindElementByCode;
     EditingHooks.ShowRecordNotes = [](const std::string& notes) { core::ShowWarning(notes); };
-    EditingHooks.LoadClientPriceList = [](int32_t) {};
-    EditingHooks.UpdateClientPriceList = [](int32_t, int, int, int) {};
-    EditingHooks.CommitLineBillsOfMaterials = [] {};
-    EditingHooks.SetWeightFormatCode = [] {};
-    EditingHooks.LoadDueDateRegisterList = [] {};
-    EditingHooks.FreeDueDateRegisterList = [] {};
-    EditingHooks.CheckMissingDocuments = [](int32_t) {};
 }
 
 namespace {

@@ -84,9 +84,10 @@ bool ForceDateIntoYear(int32_t& day, int32_t& month, int32_t& year, int32_t acco
 // The warning of required answers left blank; empty when none is missing.
 std::string MissingAnswersText();
 
-// Routines of other Parts that the session calls by name while their branches are still being
-// written. Each has a stand-in that keeps the session usable; the owning branch assigns the real
-// routine at start-up (or the stand-in is replaced by a direct call once it is merged).
+// The windows the editing session reaches through hooks: the search and notes windows of the archives
+// (engine code of the session calls them, and an engine cannot call a window), installed by
+// `app::WireModules`. The session's routines of this subsystem (price lists, bills of materials, ledgers,
+// numbering) are called directly.
 struct EditingServices {
     // Search window on the counterpart archive: true when an element was chosen, its pointer left in
     // the archive's `PElemtr` (as the search window does).
@@ -94,14 +95,6 @@ struct EditingServices {
     // Locates the counterpart element of a code (with the name fall-back of the line helpers).
     std::function<archives::ELEM*(archives::RecArchivio& archive, int32_t code)> FindDocumentRecipient;
     std::function<void(const std::string& notes)> ShowRecordNotes;
-    std::function<void(int32_t code)> LoadClientPriceList;
-    std::function<void(int32_t code, int day, int month, int year)> UpdateClientPriceList;
-    std::function<void()> CommitLineBillsOfMaterials;
-    std::function<void()> SetWeightFormatCode;
-    std::function<void()> LoadDueDateRegisterList;
-    std::function<void()> FreeDueDateRegisterList;
-    // Reports the first number below `number` that holds no document.
-    std::function<void(int32_t number)> CheckMissingDocuments;
 };
 extern EditingServices EditingHooks;
 void ResetEditingServices();

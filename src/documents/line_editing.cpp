@@ -16,6 +16,7 @@
 #include "core/text_lists.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
+#include "documents/editing_state.h"
 #include "documents/document_types.h"
 #include "platform/whole_file.h"
 
@@ -77,7 +78,7 @@ void ResetLineEditingState() {
     CategoryValueLabelHook = nullptr;
 }
 
-bool DocumentIsEditable() { return LinesSession.IsDocumentEditable ? LinesSession.IsDocumentEditable() : true; }
+bool DocumentIsEditable() { return DocumentEditable; }
 bool IsDocumentModified() {
     return LinesSession.IsDocumentModified ? LinesSession.IsDocumentModified() : LocalDocumentModified;
 }

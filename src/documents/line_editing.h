@@ -76,15 +76,14 @@ void ResetLineEditingState();
 // ---- Services of the editing session and of other branches, reached through hooks so that the
 // lines window works on its own (tests, and until those parts are linked in). Left empty, the
 // documented default applies.
+// Whether the document may be edited, the modify mode and the save variant are the session's globals
+// (editing_state.h), read and set directly.
 struct LinesSessionHooks {
-    std::function<bool()> IsDocumentEditable;                   // default: true
     std::function<bool()> IsDocumentModified;                   // default: the local flag below
     std::function<void(bool)> SetDocumentModified;              // default: the local flag below
-    std::function<bool()> IsModifyMode;                         // `DocumentModifyMode`, default false
     std::function<std::string()> HeaderCaptionText;             // default: type title and number
     std::function<bool(bool, bool)> ReadHeaderForm;             // true when the document date changed
     std::function<void()> UpdateDocEditable;
-    std::function<void(int)> SetDocumentSaveVariant;            // `DocumentSaveVariant`
     std::function<void()> TickHeaderModifyBox;                  // "Sblocca il documento"
     // Calculator of the accessories: start text, returning; the result text ("" when not brought back).
     std::function<std::string(const std::string&, bool)> RunCalculator;

@@ -6,47 +6,10 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#ifdef BREVORIA_TEST_WITH_WINDOWS
-#include "admin/ui/admin_entries.h"
-#include "app/startup.h"
-#include "archives/ui/archives_windows_state.h"
-#include "core/ui/core_windows_state.h"
-#include "documents/ui/documents_windows_state.h"
-#include "einvoice/ui/einvoice_entries.h"
-#include "printing/ui/printer_device.h"
-#endif
-#include "admin/admin_state.h"
-#include "archives/archives_state.h"
-#include "core/core_state.h"
 #include "core/folders.h"
 #include "core/param_files.h"
-#include "documents/documents_state.h"
-#include "einvoice/einvoice_globals.h"
-#include "platform/platform_state.h"
-#include "printing/printing_state.h"
 
 namespace testing_support {
-
-void ResetProgramState() {
-#ifdef BREVORIA_TEST_WITH_WINDOWS
-    // The windows go first: they may still refer to the archives and documents of the last test.
-    core::ResetCoreWindows();
-    archives::ResetArchivesWindows();
-    documents::ResetDocumentsWindows();
-    einvoice::ResetEInvoiceWindows();
-    printing::ResetPrintingWindows();
-    admin::ResetAdminWindows();
-    app::ResetAppState();
-#endif
-    admin::ResetAdminState();
-    printing::ResetPrintingState();
-    einvoice::ResetEInvoiceState();
-    documents::ResetDocumentsState();
-    archives::ResetArchivesState();
-    core::ResetCoreState();
-    platform::ResetPlatformState();
-    core::SetWaitFunctionForTests([](double) {});  // tests never wait for another workstation
-}
 
 void ShowEveryMessage() {
     core::SetMessageClockForTests([] {

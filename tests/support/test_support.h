@@ -10,7 +10,7 @@
 
 namespace testing_support {
 
-// Resets every program-wide global the tests touch.
+// Resets the program-wide state of every subsystem the test binary links (support/program_state.cpp).
 void ResetProgramState();
 
 // Lays out `base` (ending in "/") as an installation's base folder (Dati/Sys, Altri/Tmp) and points the

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "core/ui/control_builders.h"
+#include "core/ui/window_kit.h"
 
 class QCheckBox;
 class QDialog;

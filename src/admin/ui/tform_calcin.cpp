@@ -18,6 +18,7 @@
 #include "core/last_values.h"
 #include "core/number_text.h"
 #include "core/system_settings.h"
+#include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
 
 namespace admin {
@@ -44,9 +45,9 @@ QDateEdit* MakeDateEdit(QWidget* parent, const char* name) {
     return d;
 }
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name, bool readOnly) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
+// An amount: right-aligned, read-only for the results.
+QLineEdit* MakeAmountEdit(QWidget* parent, const char* name, bool readOnly) {
+    auto* e = core::MakeEdit(parent, name);
     e->setReadOnly(readOnly);
     e->setAlignment(Qt::AlignRight);
     return e;
@@ -68,7 +69,7 @@ TFormCalcIn::TFormCalcIn(QWidget* parent) : AdminDialog("FormCalcIn", parent) {
     auto* main = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(Q("Calcolare la quota capitale pi\xF9 interessi per l\x92importo di"), this), 0, 0);
-    Edit1_Cap = MakeEdit(this, "Edit1_Cap", false);
+    Edit1_Cap = MakeAmountEdit(this, "Edit1_Cap", false);
     grid->addWidget(Edit1_Cap, 0, 1);
     grid->addWidget(new QLabel("dalla data", this), 1, 0);
     DateTimePicker1 = MakeDateEdit(this, "DateTimePicker1");
@@ -78,7 +79,7 @@ TFormCalcIn::TFormCalcIn(QWidget* parent) : AdminDialog("FormCalcIn", parent) {
     grid->addWidget(DateTimePicker2, 2, 1);
     grid->addWidget(new QLabel("applicando un interesse del", this), 3, 0);
     auto* rateRow = new QHBoxLayout;
-    Edit2_Int = MakeEdit(this, "Edit2_Int", false);
+    Edit2_Int = MakeAmountEdit(this, "Edit2_Int", false);
     rateRow->addWidget(Edit2_Int, 1);
     rateRow->addWidget(new QLabel(" %  ", this));
     grid->addLayout(rateRow, 3, 1);
@@ -99,13 +100,13 @@ TFormCalcIn::TFormCalcIn(QWidget* parent) : AdminDialog("FormCalcIn", parent) {
     Button36->setObjectName("Button36");
     grid->addWidget(Button36, 5, 1);
     grid->addWidget(new QLabel("Totale interessi", this), 6, 0);
-    Edit3_TotInt = MakeEdit(this, "Edit3_TotInt", true);
+    Edit3_TotInt = MakeAmountEdit(this, "Edit3_TotInt", true);
     auto* interestRow = new QHBoxLayout;
     interestRow->addWidget(Edit3_TotInt, 1);
     interestRow->addWidget(CopyInterest = MakeCopyButton(this, "JvXPButton3", Edit3_TotInt));
     grid->addLayout(interestRow, 6, 1);
     grid->addWidget(new QLabel(Q("Capitale pi\xF9 interessi"), this), 7, 0);
-    Edit4_TotCap = MakeEdit(this, "Edit4_TotCap", true);
+    Edit4_TotCap = MakeAmountEdit(this, "Edit4_TotCap", true);
     auto* totalRow = new QHBoxLayout;
     totalRow->addWidget(Edit4_TotCap, 1);
     totalRow->addWidget(CopyTotal = MakeCopyButton(this, "JvXPButton2", Edit4_TotCap));

@@ -25,11 +25,6 @@ namespace archives {
 namespace {
 ArNoteTestDriver g_driver;
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& text) {
-    auto* b = new QPushButton(platform::ToQt(text), parent);
-    b->setObjectName(name);
-    return b;
-}
 }  // namespace
 
 void SetArNoteTestDriver(ArNoteTestDriver driver) { g_driver = std::move(driver); }
@@ -44,15 +39,15 @@ TFormArNote::TFormArNote(QWidget* parent) : QDialog(parent) {
     Label_Avviso1->setObjectName("Label_Avviso1");
     Label_Avviso2 = new QLabel("A V V I S O", this);
     Label_Avviso2->setObjectName("Label_Avviso2");
-    BitBtn1 = MakeButton(this, "BitBtn1", "&OK");
-    BitBtn2 = MakeButton(this, "BitBtn2", "Annulla");
-    BitBtn3 = MakeButton(this, "BitBtn3", "Copia in");
-    BitBtn4 = MakeButton(this, "BitBtn4", "Incolla da");
-    BitBtn5 = MakeButton(this, "BitBtn5", "Stampa");
-    SpeedButton2 = MakeButton(this, "SpeedButton2", "...");
+    BitBtn1 = core::MakeButton(this, "BitBtn1", "&OK");
+    BitBtn2 = core::MakeButton(this, "BitBtn2", "Annulla");
+    BitBtn3 = core::MakeButton(this, "BitBtn3", "Copia in");
+    BitBtn4 = core::MakeButton(this, "BitBtn4", "Incolla da");
+    BitBtn5 = core::MakeButton(this, "BitBtn5", "Stampa");
+    SpeedButton2 = core::MakeButton(this, "SpeedButton2", "...");
     SpeedButton2->setToolTip(platform::ToQt("Visualizza la tabella con delle frasi di default"));
-    Button_Ingr = MakeButton(this, "Button_Ingr", "Zoom +");
-    Button_Ridc = MakeButton(this, "Button_Ridc", "Zoom -");
+    Button_Ingr = core::MakeButton(this, "Button_Ingr", "Zoom +");
+    Button_Ridc = core::MakeButton(this, "Button_Ridc", "Zoom -");
     BitBtn5->hide();  // printing belongs to the print services, not offered here
 
     auto* layout = new QVBoxLayout(this);

@@ -15,34 +15,13 @@
 #include "archives/municipalities.h"
 #include "archives/ui/tform_aggcap.h"
 #include "core/text_lists.h"
+#include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
 
 namespace archives {
 namespace {
 CodFisTestDriver g_driver;
 
-// Upper-case edits: whatever is typed shows in capitals.
-QLineEdit* MakeUpperEdit(QWidget* parent, const char* name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(pos);
-        }
-    });
-    return edit;
-}
-
-QSpinBox* MakeSpin(QWidget* parent, const char* name, int low, int high, int value) {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(name);
-    spin->setRange(low, high);
-    spin->setValue(value);
-    return spin;
-}
 }  // namespace
 
 void SetCodFisTestDriver(CodFisTestDriver driver) { g_driver = std::move(driver); }
@@ -52,12 +31,15 @@ TFormCodFis::TFormCodFis(const std::string& fullName, const std::string& birthPl
     : QDialog(parent), m_allowReturn(allowReturn) {
     setObjectName("TFormCodFis");
     setWindowTitle("Calcolo Codice Fiscale");
-    Edit1 = MakeUpperEdit(this, "Edit1");
-    Edit2 = MakeUpperEdit(this, "Edit2");
-    Edit3 = MakeUpperEdit(this, "Edit3");
-    SpinEdit1 = MakeSpin(this, "SpinEdit1", 1, 31, 1);
-    SpinEdit2 = MakeSpin(this, "SpinEdit2", 1, 12, 1);
-    SpinEdit3 = MakeSpin(this, "SpinEdit3", 0, std::numeric_limits<int>::max(), 1960);
+    Edit1 = core::MakeUpperEdit(this, "Edit1");
+    Edit2 = core::MakeUpperEdit(this, "Edit2");
+    Edit3 = core::MakeUpperEdit(this, "Edit3");
+    SpinEdit1 = core::MakeSpin(this, "SpinEdit1", 1, 31);
+    SpinEdit1->setValue(1);
+    SpinEdit2 = core::MakeSpin(this, "SpinEdit2", 1, 12);
+    SpinEdit2->setValue(1);
+    SpinEdit3 = core::MakeSpin(this, "SpinEdit3", 0, std::numeric_limits<int>::max());
+    SpinEdit3->setValue(1960);
     RadioGroup1 = new QGroupBox(" Sesso ", this);
     RadioGroup1->setObjectName("RadioGroup1");
     RadioMale = new QRadioButton("Maschile", RadioGroup1);

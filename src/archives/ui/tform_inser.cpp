@@ -122,20 +122,6 @@ void EditRichTextFile(QWidget* parent, const std::string& caption, const std::st
     dialog.exec();
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& text, const std::string& hint = {}) {
-    auto* b = new QPushButton(platform::ToQt(text), parent);
-    b->setObjectName(name);
-    if (!hint.empty()) b->setToolTip(platform::ToQt(hint));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QCheckBox* MakeCheck(QWidget* parent, const char* name, const std::string& text) {
-    auto* c = new QCheckBox(platform::ToQt(text), parent);
-    c->setObjectName(name);
-    return c;
-}
-
 QTableWidget* MakeGrid(QWidget* parent, const char* name, int cols) {
     auto* g = new QTableWidget(parent);
     g->setObjectName(name);
@@ -243,41 +229,41 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     Label3 = new QLabel(this);
     Label3->setObjectName("Label3");
 
-    BitBtn1 = MakeButton(this, "BitBtn1", "&Salva", "Salva le modifiche. Tasto rapido F2");
-    BitBtn_SalvaCont = MakeButton(this, "BitBtn_SalvaCont", "Salva e continua");
-    BitBtn_Chiudi = MakeButton(this, "BitBtn_Chiudi", "Chiudi");
-    BitBtn_Esci = MakeButton(this, "BitBtn_Esci", "Esci");
-    Button_tab = MakeButton(StringGridk2->viewport(), "Button_tab", "...");
+    BitBtn1 = core::MakeNonDefaultButton(this, "BitBtn1", "&Salva", "Salva le modifiche. Tasto rapido F2");
+    BitBtn_SalvaCont = core::MakeNonDefaultButton(this, "BitBtn_SalvaCont", "Salva e continua");
+    BitBtn_Chiudi = core::MakeNonDefaultButton(this, "BitBtn_Chiudi", "Chiudi");
+    BitBtn_Esci = core::MakeNonDefaultButton(this, "BitBtn_Esci", "Esci");
+    Button_tab = core::MakeNonDefaultButton(StringGridk2->viewport(), "Button_tab", "...");
     Button_tab->hide();
-    BitBtn_Tabella = MakeButton(this, "BitBtn_Tabella", "Tabella", "Visualizza Tabella Associata");
-    BitBtn_Note = MakeButton(this, "BitBtn_Note", "Note", "Visualizza Annotazioni");
-    BitBtn_Cartella = MakeButton(this, "BitBtn_Cartella", "Cartella");
-    BitBtn_CodFis = MakeButton(this, "BitBtn_CodFis", "Cod. Fiscale");
-    BitBtn_AzzeraDati = MakeButton(this, "BitBtn_AzzeraDati", "Azzera dati");
-    BitBtn_Copia = MakeButton(this, "BitBtn_Copia", "Copia in appunti");
-    BitBtn_Incolla = MakeButton(this, "BitBtn_Incolla", "Incolla da appunti");
-    BitBtn_Gruppi = MakeButton(this, "BitBtn_Gruppi", "Gruppi di Ric.");
-    BitBtn_ColoreSfondo = MakeButton(this, "BitBtn_ColoreSfondo", "Colore sfondo");
+    BitBtn_Tabella = core::MakeNonDefaultButton(this, "BitBtn_Tabella", "Tabella", "Visualizza Tabella Associata");
+    BitBtn_Note = core::MakeNonDefaultButton(this, "BitBtn_Note", "Note", "Visualizza Annotazioni");
+    BitBtn_Cartella = core::MakeNonDefaultButton(this, "BitBtn_Cartella", "Cartella");
+    BitBtn_CodFis = core::MakeNonDefaultButton(this, "BitBtn_CodFis", "Cod. Fiscale");
+    BitBtn_AzzeraDati = core::MakeNonDefaultButton(this, "BitBtn_AzzeraDati", "Azzera dati");
+    BitBtn_Copia = core::MakeNonDefaultButton(this, "BitBtn_Copia", "Copia in appunti");
+    BitBtn_Incolla = core::MakeNonDefaultButton(this, "BitBtn_Incolla", "Incolla da appunti");
+    BitBtn_Gruppi = core::MakeNonDefaultButton(this, "BitBtn_Gruppi", "Gruppi di Ric.");
+    BitBtn_ColoreSfondo = core::MakeNonDefaultButton(this, "BitBtn_ColoreSfondo", "Colore sfondo");
     Panel_ColoreArt = new QFrame(this);
     Panel_ColoreArt->setObjectName("Panel_ColoreArt");
     Panel_ColoreArt->setFixedSize(40, 20);
     Panel_ColoreArt->setFrameShape(QFrame::Box);
-    CheckBox_Segnala = MakeCheck(this, "CheckBox_Segnala", "Segnala salvataggio");
-    CheckBox_Azzera = MakeCheck(this, "CheckBox_Azzera", "Azzera dopo l'inserimento");
-    CheckBox_Succ = MakeCheck(this, "CheckBox_Succ", "Inserisci in successione");
-    CheckBox6 = MakeCheck(this, "CheckBox6", "Controlla");
+    CheckBox_Segnala = core::MakeCheck(this, "CheckBox_Segnala", "Segnala salvataggio");
+    CheckBox_Azzera = core::MakeCheck(this, "CheckBox_Azzera", "Azzera dopo l'inserimento");
+    CheckBox_Succ = core::MakeCheck(this, "CheckBox_Succ", "Inserisci in successione");
+    CheckBox6 = core::MakeCheck(this, "CheckBox6", "Controlla");
     CheckBox6->setChecked(true);
-    CheckBox_Proteggi = MakeCheck(this, "CheckBox_Proteggi", "Proteggi");
-    CheckBox_CancTutti = MakeCheck(this, "CheckBox_CancTutti", "Cancella tutti");
-    CheckBox_Commenti = MakeCheck(this, "CheckBox_Commenti", "Commenti");
+    CheckBox_Proteggi = core::MakeCheck(this, "CheckBox_Proteggi", "Proteggi");
+    CheckBox_CancTutti = core::MakeCheck(this, "CheckBox_CancTutti", "Cancella tutti");
+    CheckBox_Commenti = core::MakeCheck(this, "CheckBox_Commenti", "Commenti");
     ComboBox_Ric = new QComboBox(this);
     ComboBox_Ric->setObjectName("ComboBox_Ric");
     ComboBox_Ric->setEditable(true);
-    BitBtn_Trova = MakeButton(this, "BitBtn_Trova", "Trova");
-    BitBtn_Continua = MakeButton(this, "BitBtn_Continua", "Continua Ricerca");
+    BitBtn_Trova = core::MakeNonDefaultButton(this, "BitBtn_Trova", "Trova");
+    BitBtn_Continua = core::MakeNonDefaultButton(this, "BitBtn_Continua", "Continua Ricerca");
     BitBtn_Continua->setEnabled(false);
-    BitBtn_Help = MakeButton(this, "BitBtn_Help", "Help", "Visualizza Help");
-    BitBtn_InfoCampo = MakeButton(this, "BitBtn_InfoCampo", "Informazioni sul Campo");
+    BitBtn_Help = core::MakeNonDefaultButton(this, "BitBtn_Help", "Help", "Visualizza Help");
+    BitBtn_InfoCampo = core::MakeNonDefaultButton(this, "BitBtn_InfoCampo", "Informazioni sul Campo");
 
     // Two rows of tools, so that the window fits the narrowest width it is given (639).
     auto* tools = new QVBoxLayout;

@@ -36,13 +36,6 @@ constexpr const char* kEmptyName = "  ...  ";
 // Where the window stood at its previous showing in this run, for when no placement is stored.
 QRect g_lastGeometry;
 
-QPushButton* MakeButton(const char* name, const char* caption, const char* hint = nullptr) {
-    auto* b = new QPushButton(Q(caption));
-    b->setObjectName(name);
-    if (hint) b->setToolTip(Q(hint));
-    b->setAutoDefault(false);
-    return b;
-}
 
 int CodeOf(const QTreeWidgetItem* item) { return item ? item->data(0, kCodeRole).toInt() : -1; }
 std::string NameOf(const QTreeWidgetItem* item) { return item ? platform::FromQt(item->text(0)) : std::string(); }
@@ -76,7 +69,7 @@ TFormRicCat::TFormRicCat(int archiveNumber, bool assign, bool offerSkip, QWidget
     CheckBoxModifica->setToolTip("Consente la modifica della lista dei gruppi");
     CheckBoxEspandi = new QCheckBox("Espandi");
     CheckBoxEspandi->setObjectName("CheckBoxEspandi");
-    BitBtnStampa = MakeButton("BitBtnStampa", "Stampa");
+    BitBtnStampa = core::MakeNonDefaultButton(nullptr, "BitBtnStampa", "Stampa");
     options->addWidget(CheckBoxModifica);
     options->addWidget(CheckBoxEspandi);
     options->addStretch();
@@ -91,10 +84,10 @@ TFormRicCat::TFormRicCat(int archiveNumber, bool assign, bool offerSkip, QWidget
     LabelNome = new QLabel;
     LabelNome->setObjectName("LabelNome");
     LabelNome->installEventFilter(this);
-    BitBtnGruppo = MakeButton("BitBtnGruppo", "Gruppo", "Inserisce un nuovo gruppo allo stesso livello di quello attivo");
-    BitBtnSottogr = MakeButton("BitBtnSottogr", "Sottogr.", "Inserisce un sottogruppo al gruppo attivo");
-    BitBtnCancella = MakeButton("BitBtnCancella", "Cancella");
-    BitBtnRinomina = MakeButton("BitBtnRinomina", "Rinomina");
+    BitBtnGruppo = core::MakeNonDefaultButton(nullptr, "BitBtnGruppo", "Gruppo", "Inserisce un nuovo gruppo allo stesso livello di quello attivo");
+    BitBtnSottogr = core::MakeNonDefaultButton(nullptr, "BitBtnSottogr", "Sottogr.", "Inserisce un sottogruppo al gruppo attivo");
+    BitBtnCancella = core::MakeNonDefaultButton(nullptr, "BitBtnCancella", "Cancella");
+    BitBtnRinomina = core::MakeNonDefaultButton(nullptr, "BitBtnRinomina", "Rinomina");
     edit->addWidget(Edit1, 0, 0, 1, 2);
     edit->addWidget(LabelNome, 0, 2, 1, 2);
     edit->addWidget(BitBtnGruppo, 1, 0);
@@ -104,11 +97,11 @@ TFormRicCat::TFormRicCat(int archiveNumber, bool assign, bool offerSkip, QWidget
     layout->addWidget(PanelInserisci);
 
     auto* buttons = new QHBoxLayout;
-    BitBtnSeleziona = MakeButton("BitBtnSeleziona", "Seleziona");
-    BitBtnRicerca = MakeButton("BitBtnRicerca", "-> Ricerca", "Passa alla finestra di ricerca senza fare nessuna selezione");
-    BitBtnSalva = MakeButton("BitBtnSalva", "Salva ed Esci",
+    BitBtnSeleziona = core::MakeNonDefaultButton(nullptr, "BitBtnSeleziona", "Seleziona");
+    BitBtnRicerca = core::MakeNonDefaultButton(nullptr, "BitBtnRicerca", "-> Ricerca", "Passa alla finestra di ricerca senza fare nessuna selezione");
+    BitBtnSalva = core::MakeNonDefaultButton(nullptr, "BitBtnSalva", "Salva ed Esci",
                              "Salva le variazioni effettuate ed esce senza selezionare alcun gruppo");
-    BitBtnAnnulla = MakeButton("BitBtnAnnulla", "Annulla");
+    BitBtnAnnulla = core::MakeNonDefaultButton(nullptr, "BitBtnAnnulla", "Annulla");
     for (QPushButton* b : {BitBtnSeleziona, BitBtnRicerca, BitBtnSalva, BitBtnAnnulla}) buttons->addWidget(b);
     layout->addLayout(buttons);
 

@@ -28,12 +28,6 @@ TabDMTestDriver g_driver;
 constexpr int kInitialRows = 301;
 constexpr int kSpareRows = 30;
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& text) {
-    auto* b = new QPushButton(platform::ToQt(text), parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 void SetTitles(QTableWidget* grid) {
     const char* titles[] = {"Ragione Sociale", "Indirizzo", "Citt\xE0", "Commento"};
@@ -52,21 +46,21 @@ TFormTab_D_M::TFormTab_D_M(QWidget* parent) : QDialog(parent) {
     StringGrid2_Letto->setObjectName("StringGrid2_Letto");
     core::InitStringGrid(StringGrid2_Letto, 1, 4, 1, 0);
     StringGrid2_Letto->hide();
-    BitBtn1 = MakeButton(this, "BitBtn1", "OK");
-    BitBtn2 = MakeButton(this, "BitBtn2", "Annulla");
-    Button1 = MakeButton(this, "Button1", "Modifica");
-    BitBtn7 = MakeButton(this, "BitBtn7", "Ordina");
-    Button_azz = MakeButton(this, "Button_azz", "Azzera");
-    Button_Canc = MakeButton(this, "Button_Canc", "Riga");
-    BitBtn6 = MakeButton(this, "BitBtn6", "Importa");
-    BitBtn3 = MakeButton(this, "BitBtn3", "Stampa");
-    JvXPButton_su = MakeButton(this, "JvXPButton_su", "");
+    BitBtn1 = core::MakeNonDefaultButton(this, "BitBtn1", "OK");
+    BitBtn2 = core::MakeNonDefaultButton(this, "BitBtn2", "Annulla");
+    Button1 = core::MakeNonDefaultButton(this, "Button1", "Modifica");
+    BitBtn7 = core::MakeNonDefaultButton(this, "BitBtn7", "Ordina");
+    Button_azz = core::MakeNonDefaultButton(this, "Button_azz", "Azzera");
+    Button_Canc = core::MakeNonDefaultButton(this, "Button_Canc", "Riga");
+    BitBtn6 = core::MakeNonDefaultButton(this, "BitBtn6", "Importa");
+    BitBtn3 = core::MakeNonDefaultButton(this, "BitBtn3", "Stampa");
+    JvXPButton_su = core::MakeNonDefaultButton(this, "JvXPButton_su", "");
     JvXPButton_su->setText(QString(QChar(0x25B2)));
     JvXPButton_su->setToolTip("Sposta su");
-    JvXPButton_giu = MakeButton(this, "JvXPButton_giu", "");
+    JvXPButton_giu = core::MakeNonDefaultButton(this, "JvXPButton_giu", "");
     JvXPButton_giu->setText(QString(QChar(0x25BC)));
     JvXPButton_giu->setToolTip(platform::ToQt("Sposta gi\xF9"));
-    JvXPButton_Ric = MakeButton(this, "JvXPButton_Ric", "...");
+    JvXPButton_Ric = core::MakeNonDefaultButton(this, "JvXPButton_Ric", "...");
     JvXPButton_Ric->setToolTip("Consente di continuare la ricerca");
     Edit_Cerca = new QLineEdit(this);
     Edit_Cerca->setObjectName("Edit_Cerca");

@@ -43,14 +43,8 @@ namespace {
 constexpr int kZoomStep = 20;
 constexpr int kZoomMin = 40;
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 // A button drawn as a web link.
-QPushButton* MakeLink(QWidget* parent, const char* name, const QString& caption) {
+QPushButton* MakeLink(QWidget* parent, const char* name, const std::string& caption) {
     auto* b = MakeButton(parent, name, caption);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
@@ -378,7 +372,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Comments->setObjectName("Comments");
     Label_Agg = new QLabel("Per aggiornamenti visitate il sito:", this);
     Label_Agg->setObjectName("Label_Agg");
-    Link_Sito = MakeLink(this, "Link_Sito", platform::ToQt(MakerHomeUrl));
+    Link_Sito = MakeLink(this, "Link_Sito", MakerHomeUrl);
     Link_Email = MakeLink(this, "Link_Email", "Richiesta informazioni");
     BitBtn_Video = MakeButton(this, "BitBtn_Video", "Video corsi");
     BitBtn_Manuale = MakeButton(this, "BitBtn_Manuale", "Visualizza Manuale");

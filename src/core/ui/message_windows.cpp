@@ -77,11 +77,9 @@ QLabel* MakeIcon(QWidget* parent, const char* name, QStyle::StandardPixmap which
     return icon;
 }
 
-QPushButton* MakeButton(QWidget* panel, const char* name, const char* caption, int left) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), panel);
-    b->setObjectName(name);
+QPushButton* PlaceButton(QWidget* panel, const char* name, const char* caption, int left) {
+    auto* b = MakeNonDefaultButton(panel, name, caption);
     b->setGeometry(left, 8, kButtonWidth, kButtonHeight);
-    b->setAutoDefault(false);
     return b;
 }
 
@@ -129,10 +127,10 @@ TFormDomand::TFormDomand(QWidget* parent) : QDialog(parent) {
     Panel1n->setObjectName("Panel1n");
     Panel1n->setFrameShape(QFrame::StyledPanel);
     Panel1n->setGeometry(0, kPanelTop, kClientWidth, kClientHeight - kPanelTop);
-    Button1_si = MakeButton(Panel1n, "Button1_si", "&Si", kButtonLeft[0]);
-    Button2_no = MakeButton(Panel1n, "Button2_no", "&No", kButtonLeft[1]);
-    Button3_tutti = MakeButton(Panel1n, "Button3_tutti", "&Tutti", kButtonLeft[2]);
-    Button4_annulla = MakeButton(Panel1n, "Button4_annulla", "&Annulla", kButtonLeft[3]);
+    Button1_si = PlaceButton(Panel1n, "Button1_si", "&Si", kButtonLeft[0]);
+    Button2_no = PlaceButton(Panel1n, "Button2_no", "&No", kButtonLeft[1]);
+    Button3_tutti = PlaceButton(Panel1n, "Button3_tutti", "&Tutti", kButtonLeft[2]);
+    Button4_annulla = PlaceButton(Panel1n, "Button4_annulla", "&Annulla", kButtonLeft[3]);
 
     connect(Button1_si, &QPushButton::clicked, this, [this] { Answered(AnswerYes); });
     connect(Button2_no, &QPushButton::clicked, this, [this] { Answered(AnswerNo); });

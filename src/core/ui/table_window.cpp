@@ -51,13 +51,6 @@ std::string StripControls(const std::string& t) {
     return TrimBlanks(out);
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    if (!hint.isEmpty()) b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
 
 TFormTabell* g_window = nullptr;
 
@@ -88,26 +81,29 @@ TFormTabell::TFormTabell(QWidget* parent) : QDialog(parent) {
     StringGrid2_Letto->hide();
     StringGrid1_Vis->installEventFilter(this);
 
-    BitBtn1 = MakeButton(this, "BitBtn1", "OK");
-    BitBtn_Modifica = MakeButton(this, "BitBtn_Modifica", "Modifica");
-    BitBtn2 = MakeButton(this, "BitBtn2", "Annulla");
-    BitBtn_Stampa = MakeButton(this, "BitBtn_Stampa", "Stampa");
-    BitBtn_Ordina = MakeButton(this, "BitBtn_Ordina", "Ordina");
-    BitBtn_Importa = MakeButton(this, "BitBtn_Importa", "Importa");
-    BitBtn_Scadenze = MakeButton(this, "BitBtn_Scadenze", "Scadenze");
-    BitBtn_Help = MakeButton(this, "BitBtn_Help", "Help");
-    Button_2col = MakeButton(this, "Button_2col", "Visualizza le due colonne della tabella");
-    Button_Su = MakeButton(this, "Button_Su", QString::fromUtf8("▲"));
-    Button_Giu = MakeButton(this, "Button_Giu", QString::fromUtf8("▼"));
-    Button_Azzera = MakeButton(this, "Button_Azzera", "Azzera");
-    Button_Scambia = MakeButton(this, "Button_Scambia", "<>",
+    BitBtn1 = MakeNonDefaultButton(this, "BitBtn1", "OK");
+    BitBtn_Modifica = MakeNonDefaultButton(this, "BitBtn_Modifica", "Modifica");
+    BitBtn2 = MakeNonDefaultButton(this, "BitBtn2", "Annulla");
+    BitBtn_Stampa = MakeNonDefaultButton(this, "BitBtn_Stampa", "Stampa");
+    BitBtn_Ordina = MakeNonDefaultButton(this, "BitBtn_Ordina", "Ordina");
+    BitBtn_Importa = MakeNonDefaultButton(this, "BitBtn_Importa", "Importa");
+    BitBtn_Scadenze = MakeNonDefaultButton(this, "BitBtn_Scadenze", "Scadenze");
+    BitBtn_Help = MakeNonDefaultButton(this, "BitBtn_Help", "Help");
+    Button_2col = MakeNonDefaultButton(this, "Button_2col", "Visualizza le due colonne della tabella");
+    // The arrows are not in the program's code page: their captions are set as Qt text.
+    Button_Su = MakeNonDefaultButton(this, "Button_Su", "");
+    Button_Su->setText(QString::fromUtf8("▲"));
+    Button_Giu = MakeNonDefaultButton(this, "Button_Giu", "");
+    Button_Giu->setText(QString::fromUtf8("▼"));
+    Button_Azzera = MakeNonDefaultButton(this, "Button_Azzera", "Azzera");
+    Button_Scambia = MakeNonDefaultButton(this, "Button_Scambia", "<>",
                                 "Consente lo scambio dei dati fra le due colonne della tabella");
-    Button_Copia = MakeButton(this, "Button_Copia", "Copia", "Copia il contenuto della tabella negli appunti");
-    Button_Incolla = MakeButton(this, "Button_Incolla", "Incolla",
-                                QString::fromUtf8("Incolla nell’attuale tabella una tabella precedentemente copiata"));
-    Button_Colore = MakeButton(this, "Button_Colore", "Colore",
+    Button_Copia = MakeNonDefaultButton(this, "Button_Copia", "Copia", "Copia il contenuto della tabella negli appunti");
+    Button_Incolla = MakeNonDefaultButton(this, "Button_Incolla", "Incolla",
+                                "Incolla nell\x92" "attuale tabella una tabella precedentemente copiata");
+    Button_Colore = MakeNonDefaultButton(this, "Button_Colore", "Colore",
                                "Consente di aggiungere il codice di un colore nella casella attiva");
-    JvXPButton_Ric = MakeButton(this, "JvXPButton_Ric", ">>");
+    JvXPButton_Ric = MakeNonDefaultButton(this, "JvXPButton_Ric", ">>");
     Edit_Cerca = new QLineEdit(this);
     Edit_Cerca->setObjectName("Edit_Cerca");
     Edit_Cerca->setPlaceholderText("Cerca ...");

@@ -3,15 +3,20 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QAbstractItemDelegate>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QPointer>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <algorithm>
 #include <cmath>
@@ -25,6 +30,7 @@
 #include "core/text_lists.h"
 #include "core/ui/grid_cell_delegate.h"
 #include "core/ui/named_file_chooser.h"
+#include "core/ui/radio_group.h"
 #include "core/ui/table_window.h"
 #include "core/window_globals.h"
 #include "core/window_placement.h"
@@ -32,6 +38,72 @@
 #include "platform/shell.h"
 
 namespace core {
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
+QCheckBox* MakeCheck(QWidget* parent, const char* name, const std::string& caption) {
+    auto* c = new QCheckBox(platform::ToQt(caption), parent);
+    c->setObjectName(name);
+    return c;
+}
+
+QLineEdit* MakeUpperEdit(QWidget* parent, const char* name) {
+    auto* edit = MakeEdit(parent, name);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper != text) {
+            const int pos = edit->cursorPosition();
+            edit->setText(upper);
+            edit->setCursorPosition(pos);
+        }
+    });
+    return edit;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& caption, const std::string& hint) {
+    auto* b = new QPushButton(platform::ToQt(caption), parent);
+    b->setObjectName(name);
+    if (!hint.empty()) b->setToolTip(platform::ToQt(hint));
+    return b;
+}
+
+QPushButton* MakeNonDefaultButton(QWidget* parent, const char* name, const std::string& caption,
+                                  const std::string& hint) {
+    auto* b = MakeButton(parent, name, caption, hint);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum) {
+    auto* s = new QSpinBox(parent);
+    s->setObjectName(name);
+    s->setRange(minimum, maximum);
+    return s;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& caption) {
+    auto* l = new QLabel(platform::ToQt(caption), parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const std::string& title) {
+    auto* g = new QGroupBox(platform::ToQt(title), parent);
+    g->setObjectName(name);
+    return g;
+}
+
+RadioGroup* MakeRadio(QWidget* parent, const char* name, const std::string& title, const QStringList& items) {
+    auto* r = new RadioGroup(platform::ToQt(title), parent);
+    r->setObjectName(name);
+    r->SetItems(items);
+    return r;
+}
+
 namespace {
 
 QPointer<QWidget> g_mainWindow;

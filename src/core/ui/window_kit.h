@@ -1,22 +1,49 @@
 #pragma once
-// The shared window kit: placement, grid sizing and style, colour scheme, grid and combo helpers,
-// file dialogs and shell requests. Every window of the program is built with these.
+// The shared window kit: named controls, placement, grid sizing and style, colour scheme, grid and combo
+// helpers, file dialogs and shell requests. Every window of the program is built with these.
 //
 // Grids are QTableWidget used like the program's string grids: cells are addressed exactly as the
 // program counts them, row 0 holding the column titles. Qt's own headers are hidden; the first
 // `fixedRows` rows and `fixedCols` columns (dynamic properties, 1 and 0 unless set with SetGridFixed)
 // are drawn in the fixed colour and are not editable.
+#include <QStringList>
 #include <functional>
 #include <string>
 #include <vector>
 
 class QAbstractItemView;
 class QAction;
+class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
 class QTableWidget;
 class QWidget;
 
 namespace core {
+
+class RadioGroup;
+
+// ---- Named controls
+// Each control gets its name as objectName (tests, help pages and information panes find controls by
+// it) and its caption in the program's text encoding (Windows-1252). Windows build their controls with
+// these rather than with builders of their own.
+QLineEdit* MakeEdit(QWidget* parent, const char* name);
+// An edit whose text shows in capitals whatever is typed (codes, fiscal codes, filters on codes).
+QLineEdit* MakeUpperEdit(QWidget* parent, const char* name);
+QCheckBox* MakeCheck(QWidget* parent, const char* name, const std::string& caption);
+QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& caption, const std::string& hint = {});
+// A button that Enter never presses as the dialog's default: for the windows whose Enter belongs to
+// their grids and edits.
+QPushButton* MakeNonDefaultButton(QWidget* parent, const char* name, const std::string& caption,
+                                  const std::string& hint = {});
+QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum);
+QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& caption = {});
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const std::string& title);
+RadioGroup* MakeRadio(QWidget* parent, const char* name, const std::string& title, const QStringList& items);
 
 // ---- Grid conventions
 void SetGridFixed(QTableWidget* grid, int fixedRows, int fixedCols);

@@ -14,8 +14,12 @@
 #include "documents/current_document.h"
 #include "documents/document_store.h"
 #include "documents/document_totals.h"
+#include "documents/bills_of_materials.h"
 #include "documents/document_types.h"
 #include "documents/editing_state.h"
+#include "documents/ledgers.h"
+#include "documents/line_articles.h"
+#include "documents/price_lists.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/tform_bolfat.h"
 #include "documents/ui/tform_mfat1.h"
@@ -155,7 +159,7 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
     }
     // 32.
     if (PriceListMode > 0 && !DocParam157)
-        EditingHooks.UpdateClientPriceList(CurrentRecipientCode, h.DGG, h.DMM, h.DAA);
+        UpdateClientPriceList(CurrentRecipientCode, uint16_t(h.DGG), uint16_t(h.DMM), uint16_t(h.DAA));
     // 33.
     if (variant)
         for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
@@ -163,7 +167,7 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
             ref = (core::KeepArticleLinksOnCopy && ref > 0) ? -ref : (core::KeepArticleLinksOnCopy ? ref : 0);
         }
     // 34.
-    EditingHooks.CommitLineBillsOfMaterials();
+    CommitLineBillsOfMaterials();
     // 35.
     if (!variant) RestoreDocumentContext(loaded);
     // 36.
@@ -236,7 +240,7 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
     CurrentDocumentType = type;
     CurrentSideIsSales = IsSalesDocType();
     DocumentIsNew = false;
-    EditingHooks.SetWeightFormatCode();
+    SetWeightFormatCode();
     // 3. Creating a document needs the right to change; opening one needs only the right to view, and a
     // user who may only view gets it read-only.
     const int module = core::GetDocumentTypeAccessModule(type);
@@ -246,7 +250,7 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
     CounterpartArchive = CurrentSideIsSales ? archives::ClientsArchive : archives::SuppliersArchive;
     RecipientLabel = CurrentSideIsSales ? "Destinatario" : "Mittente";
     // 5.
-    EditingHooks.LoadDueDateRegisterList();
+    LoadDueDateRegisterList();
     // Kind 4: articles, clients and suppliers.
     if (!archives::EnsureArchiveLoaded(4)) return false;
     // 6-7.
@@ -308,7 +312,7 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
     }
     // 15-17.
     LinesWindow.LoadCounterpartVatSetting();
-    if (DocParam154 > 0 && CurrentRecipientCode > 0) EditingHooks.LoadClientPriceList(CurrentRecipientCode);
+    if (DocParam154 > 0 && CurrentRecipientCode > 0) LoadClientPriceList(CurrentRecipientCode, false);
     // 18.
     LinesWindow.PrepareLinesWindow();
     const bool questionsInLines = QuestionsInLinesWindow();
@@ -345,7 +349,7 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
     }
     if (save) SaveSequence(type, page, saved, loaded);
     // 41.
-    if (!IsSalesDocType()) EditingHooks.FreeDueDateRegisterList();
+    if (!IsSalesDocType()) FreeDueDateRegisterList();
     core::ReleaseNamedLock(lockName);
     // 42.
     RepeatInsertDateKey = carry ? core::DateKey35IfValid(CurrentDocumentHeader.REC.DGG, CurrentDocumentHeader.REC.DMM,

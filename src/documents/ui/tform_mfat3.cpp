@@ -37,6 +37,7 @@
 #include "archives/ui/tform_inser_entries.h"
 #include "core/two_column_table.h"
 #include "core/ui/grid_helpers.h"
+#include "documents/editing_state.h"
 #include "documents/line_articles.h"
 #include "documents/line_helpers.h"
 #include "documents/price_lists.h"
@@ -96,27 +97,10 @@ bool g_windowOpen = false;  // the "IVA" box repaints the grid only while the wi
 
 Rec_TestFatt2v& H() { return CurrentDocumentHeader.REC; }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text = {}) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& text) {
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(name);
-    return c;
-}
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-QLineEdit* MakeEdit(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
+using core::MakeCheck;
+using core::MakeEdit;
+using core::MakeLabel;
+using core::MakeNonDefaultButton;
 std::string Fmt(int code, bool blankZero, double v) { return core::FormatNumber(code, blankZero, v); }
 std::string Totals(double v) { return Fmt(core::DocumentTotalsFormatCode, false, v); }
 std::string TotalsBlank(double v) { return Fmt(core::DocumentTotalsFormatCode, true, v); }
@@ -242,12 +226,12 @@ TFormMfat3::TFormMfat3(QWidget* parent) : QDialog(parent) {
     RadioGroup_Ordina->SetItemIndex(0);
     CheckBox_Crescente = MakeCheck(vari, "CheckBox_Crescente", "crescente");
     CheckBox_Crescente->setChecked(true);
-    Button_Ordina = MakeButton(vari, "Button_Ordina", "Ordina");
+    Button_Ordina = MakeNonDefaultButton(vari, "Button_Ordina", "Ordina");
     GroupBox5 = new QGroupBox(" Documenti collegati ", vari);
     GroupBox5->setObjectName("GroupBox5");
-    Button_Vedi = MakeButton(GroupBox5, "Button_Vedi", "Visualizza");
-    Button_DocPdf = MakeButton(GroupBox5, "Button_DocPdf", "Doc.PDF");
-    Button_Allegato = MakeButton(GroupBox5, "Button_Allegato", "Inserisci allegato");
+    Button_Vedi = MakeNonDefaultButton(GroupBox5, "Button_Vedi", "Visualizza");
+    Button_DocPdf = MakeNonDefaultButton(GroupBox5, "Button_DocPdf", "Doc.PDF");
+    Button_Allegato = MakeNonDefaultButton(GroupBox5, "Button_Allegato", "Inserisci allegato");
     {
         auto* h = new QHBoxLayout(GroupBox5);
         h->addWidget(Button_Allegato);
@@ -267,14 +251,14 @@ TFormMfat3::TFormMfat3(QWidget* parent) : QDialog(parent) {
     auto* scad = new QWidget;
     scad->setObjectName("TabSheet_Scadenze");
     Edit1 = MakeEdit(scad, "Edit1");
-    Button_TabScad = MakeButton(scad, "Button_TabScad", "...");
+    Button_TabScad = MakeNonDefaultButton(scad, "Button_TabScad", "...");
     Label83_sc = MakeLabel(scad, "Label83_sc");
     Label78t2 = MakeLabel(scad, "Label78t2");
     RadioGroup_Rate = new RadioGroupBox("Calcolo rate", {"automatico", "manuale"}, 2, scad);
     RadioGroup_Rate->setObjectName("RadioGroup_Rate");
     RadioGroup_Rate->SetItemIndex(0);
-    Button_Calcola = MakeButton(scad, "Button_Calcola", "Calcola");
-    CheckBox_IvaPrimaRata = MakeCheck(scad, "CheckBox_IvaPrimaRata", "Inserire tutta l’imposta sulla prima rata");
+    Button_Calcola = MakeNonDefaultButton(scad, "Button_Calcola", "Calcola");
+    CheckBox_IvaPrimaRata = MakeCheck(scad, "CheckBox_IvaPrimaRata", "Inserire tutta l\x92imposta sulla prima rata");
     CheckBox_BloccaScad = MakeCheck(scad, "CheckBox_BloccaScad", "Blocca il ricalcolo delle scadenze");
     JvSg_scad = new QTableWidget(scad);
     JvSg_scad->setObjectName("JvSg_scad");
@@ -307,9 +291,9 @@ TFormMfat3::TFormMfat3(QWidget* parent) : QDialog(parent) {
     JvSg_Dom->setHorizontalHeaderLabels({"Domanda", "Risposta"});
     Panel_Test2 = new QWidget(TabSheet_Test2);
     Panel_Test2->setObjectName("Panel_Test2");
-    Button_ModDom = MakeButton(Panel_Test2, "Button_ModDom", "modifica domande");
-    Button_DefDom = MakeButton(Panel_Test2, "Button_DefDom", "domande di default");
-    Button_TabDom = MakeButton(Panel_Test2, "Button_TabDom", "Tabella");
+    Button_ModDom = MakeNonDefaultButton(Panel_Test2, "Button_ModDom", "modifica domande");
+    Button_DefDom = MakeNonDefaultButton(Panel_Test2, "Button_DefDom", "domande di default");
+    Button_TabDom = MakeNonDefaultButton(Panel_Test2, "Button_TabDom", "Tabella");
     {
         auto* bar = new QHBoxLayout(Panel_Test2);
         for (QPushButton* b : {Button_TabDom, Button_ModDom, Button_DefDom}) bar->addWidget(b);
@@ -329,7 +313,7 @@ TFormMfat3::TFormMfat3(QWidget* parent) : QDialog(parent) {
     RadioButton_ModImpSc = new QRadioButton("lo Sconto", par);
     RadioButton_ModImpSc->setObjectName("RadioButton_ModImpSc");
     CheckBox_Maiusc = MakeCheck(par, "CheckBox_Maiusc", "Trasforma in maiuscolo codice e descrizione digitata");
-    CheckBox_CalTot = MakeCheck(par, "CheckBox_CalTot", "Calcola il totale complessivo che si avrà nella stampa");
+    CheckBox_CalTot = MakeCheck(par, "CheckBox_CalTot", "Calcola il totale complessivo che si avr\xE0 nella stampa");
     CheckBox_Nascondi = MakeCheck(par, "CheckBox_Nascondi", "Nascondi dati");
     {
         auto* g = new QGridLayout(par);
@@ -343,14 +327,14 @@ TFormMfat3::TFormMfat3(QWidget* parent) : QDialog(parent) {
     PageControl1->addTab(par, "Parametri");
 
     // ---- buttons
-    BitBtn1 = MakeButton(this, "BitBtn1", "Chiudi");
-    BitBtn5 = MakeButton(this, "BitBtn5", "Testata");
-    BitBtn2 = MakeButton(this, "BitBtn2", "Testata 2");
-    Button_Test2 = MakeButton(this, "Button_Test2", "Testata 2");
-    Button_FtPa = MakeButton(this, "Button_FtPa", "Fattura PA");
-    BitBtn3 = MakeButton(this, "BitBtn3", "Salva");
-    BitBtn4 = MakeButton(this, "BitBtn4", "Stampa");
-    BitBtn6 = MakeButton(this, "BitBtn6", "Help");
+    BitBtn1 = MakeNonDefaultButton(this, "BitBtn1", "Chiudi");
+    BitBtn5 = MakeNonDefaultButton(this, "BitBtn5", "Testata");
+    BitBtn2 = MakeNonDefaultButton(this, "BitBtn2", "Testata 2");
+    Button_Test2 = MakeNonDefaultButton(this, "Button_Test2", "Testata 2");
+    Button_FtPa = MakeNonDefaultButton(this, "Button_FtPa", "Fattura PA");
+    BitBtn3 = MakeNonDefaultButton(this, "BitBtn3", "Salva");
+    BitBtn4 = MakeNonDefaultButton(this, "BitBtn4", "Stampa");
+    BitBtn6 = MakeNonDefaultButton(this, "BitBtn6", "Help");
     Panel_Reso = MakeLabel(this, "Panel_Reso");
     Panel_Reso->setVisible(false);
 
@@ -519,11 +503,11 @@ void TFormMfat3::BuildMenus() {
     action(file, "SalvaEsci1", "Salva ed &Esci", [this] { LeaveWith(10); });
     action(file, "SalvaStampa1", "Salva e &Stampa", [this] { LeaveWith(30); }, QKeySequence(Qt::Key_F4));
     SalvaNuovo1 = action(file, "SalvaNuovo1", "Salva come Nuovo Doc.", [this] {
-        if (LinesSession.SetDocumentSaveVariant) LinesSession.SetDocumentSaveVariant(1);
+        DocumentSaveVariant = 1;
         LeaveWith(10);
     });
     SalvaAltroBollettario1 = action(file, "SalvaAltroBollettario1", "Salva su altro Bollettario", [this] {
-        if (LinesSession.SetDocumentSaveVariant) LinesSession.SetDocumentSaveVariant(2);
+        DocumentSaveVariant = 2;
         LeaveWith(10);
     });
     action(file, "StampaBozza1", "Stampa Bozza", [this] { PrintDraft(); });
@@ -1729,7 +1713,7 @@ void TFormMfat3::PrepareWindow() {
     JvSg->setColumnCount(LineGridColumns);
     LogDocumenti1->setVisible(core::ReservedCommandsEnabled);
     StoricoDettaglio1->setVisible(core::ReservedCommandsEnabled);
-    const bool modify = LinesSession.IsModifyMode && LinesSession.IsModifyMode();
+    const bool modify = DocumentModifyMode;
     SalvaNuovo1->setVisible(modify);
     SalvaAltroBollettario1->setVisible(modify);
     const bool sales = IsSalesSide();

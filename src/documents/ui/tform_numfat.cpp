@@ -226,7 +226,7 @@ void TFormNumFat::FinishClose() {
         Apply(true);
         if (m_offerRepeat && !CheckBox2->isHidden() && CheckBox2->isChecked()) RepeatInsertMode = true;
         LoadCurrentDocParams();
-        if (GapCheckEnabled) EditingHooks.CheckMissingDocuments(CurrentDocumentNumber - 1);
+        if (GapCheckEnabled) CheckMissingDocuments(CurrentDocumentNumber - 1);
     } else if (RadioGroup1->ItemIndex() >= 0) {
         SetCurrentSeries(RadioGroup1->ItemIndex());
     }

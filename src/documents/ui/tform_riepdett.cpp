@@ -53,16 +53,6 @@ QCheckBox* NewCheck(const char* caption, const char* name, QWidget* parent) {
     return box;
 }
 
-QLineEdit* NewUpperEdit(const char* name, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
-        const int at = e->cursorPosition();
-        e->setText(text.toUpper());
-        e->setCursorPosition(at);
-    });
-    return e;
-}
 
 std::string Text(const QLineEdit* e) { return platform::FromQt(e->text()); }
 
@@ -85,17 +75,17 @@ TFormRpDettRic::TFormRpDettRic(QWidget* parent) : QDialog(parent) {
     auto* grid = new QGridLayout;
     main->addLayout(grid);
     CheckBox1 = NewCheck("Codice", "CheckBox1", this);
-    Edit1 = NewUpperEdit("Edit1", this);
+    Edit1 = core::MakeUpperEdit(this, "Edit1");
     SpeedButton1 = NewButton("...", "SpeedButton1", this);
     CheckBox2 = NewCheck("inizia", "CheckBox2", this);
     CheckBox3 = NewCheck("contiene", "CheckBox3", this);
     CheckBox4 = NewCheck("Descrizione", "CheckBox4", this);
-    Edit2 = NewUpperEdit("Edit2", this);
+    Edit2 = core::MakeUpperEdit(this, "Edit2");
     JvXPButton1 = NewButton("...", "JvXPButton1", this);
     CheckBox5 = NewCheck("inizia", "CheckBox5", this);
     CheckBox6 = NewCheck("contiene", "CheckBox6", this);
     CheckBox7 = NewCheck("Destinatario", "CheckBox7", this);
-    Edit3 = NewUpperEdit("Edit3", this);
+    Edit3 = core::MakeUpperEdit(this, "Edit3");
     JvXPButton2 = NewButton("...", "JvXPButton2", this);
     CheckBox8 = NewCheck("inizia", "CheckBox8", this);
     CheckBox9 = NewCheck("contiene", "CheckBox9", this);

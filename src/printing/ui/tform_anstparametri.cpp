@@ -48,17 +48,17 @@ TFormAnStParametri::TFormAnStParametri(QWidget* parent) : QDialog(parent) {
     SpinEdit5 = MakeSpin(GroupDividi, "SpinEdit5", 0, 99);
     LabelRighe = MakeLabel(GroupDividi, "LabelRighe", "Righe aggiuntive");
     CheckBox3 = MakeCheck(GroupDividi, "CheckBox3", "Troncare le parole");
-    BitBtn4 = MakeButton(this, "BitBtn4", "Foglio Verticale");
+    BitBtn4 = MakeNonDefaultButton(this, "BitBtn4", "Foglio Verticale");
     RadioGroup_TpSt = Named(new core::RadioGroup(Q(" Prossima stampa "), this), "RadioGroup_TpSt");
     RadioGroup_TpSt->SetItems({Q("Testo -> Word"), "Tabellare"});
     RadioGroup_TpSt->setToolTip(Q("Indica il tipo di stampa che si vuole ottenere"));
     GroupColonne = MakeGroup(this, "GroupColonne", " Scegliere i dati da stampare : ");
     CheckListBox1 = Named(new QListWidget(GroupColonne), "CheckListBox1");
-    Button1 = MakeButton(GroupColonne, "Button1", "Seleziona tutti");
-    Button2 = MakeButton(GroupColonne, "Button2", "Deseleziona tutti");
-    BitBtn1 = MakeButton(this, "BitBtn1", "OK");
-    BitBtn3 = MakeButton(this, "BitBtn3", "Imposta stampante");
-    BitBtn_Chiudi = MakeButton(this, "BitBtn_Chiudi", "Annulla");
+    Button1 = MakeNonDefaultButton(GroupColonne, "Button1", "Seleziona tutti");
+    Button2 = MakeNonDefaultButton(GroupColonne, "Button2", "Deseleziona tutti");
+    BitBtn1 = MakeNonDefaultButton(this, "BitBtn1", "OK");
+    BitBtn3 = MakeNonDefaultButton(this, "BitBtn3", "Imposta stampante");
+    BitBtn_Chiudi = MakeNonDefaultButton(this, "BitBtn_Chiudi", "Annulla");
 
     auto* divide = new QGridLayout(GroupDividi);
     divide->addWidget(CheckBox2, 0, 0, 1, 2);

@@ -70,11 +70,11 @@ TFormAnteprimaSt::TFormAnteprimaSt(QWidget* parent) : QDialog(parent) {
     FontStampa->hide();
     Label1 = MakeLabel(this, "Label1");
     Label1->setAlignment(Qt::AlignCenter);
-    BitBtn1 = MakeButton(this, "BitBtn1", "Stampa", "Consente la stampa dei dati.");
-    BitBtn4 = MakeButton(this, "BitBtn4", "Salva");
-    BitBtn3 = MakeButton(this, "BitBtn3", "Parametri", "Per modificare i parametri relativi ai dati da stampare");
-    JvXPButton1 = MakeButton(this, "JvXPButton1", "Vis. Pag.", "Visualizza l'anteprima delle pagine di stampa");
-    BitBtn2 = MakeButton(this, "BitBtn2", "Esci");
+    BitBtn1 = MakeNonDefaultButton(this, "BitBtn1", "Stampa", "Consente la stampa dei dati.");
+    BitBtn4 = MakeNonDefaultButton(this, "BitBtn4", "Salva");
+    BitBtn3 = MakeNonDefaultButton(this, "BitBtn3", "Parametri", "Per modificare i parametri relativi ai dati da stampare");
+    JvXPButton1 = MakeNonDefaultButton(this, "JvXPButton1", "Vis. Pag.", "Visualizza l'anteprima delle pagine di stampa");
+    BitBtn2 = MakeNonDefaultButton(this, "BitBtn2", "Esci");
     StringGrid_st = Named(new QTableWidget(this), "StringGrid_st");
     StringGrid_st->hide();
 

@@ -54,9 +54,9 @@ TFormAnteprimaSt3::TFormAnteprimaSt3(QWidget* parent)
     mnuMargins = MakeCheck(this, "mnuMargins", "Margini");
     mnuMargins->setChecked(true);
     LabelPagine = MakeLabel(this, "LabelPagine");
-    JvXPButton1 = MakeButton(this, "JvXPButton1", "&Stampa");
-    BitBtn2n = MakeButton(this, "BitBtn2n", "&Esci");
-    JvXPButton2 = MakeButton(this, "JvXPButton2", "Imposta");
+    JvXPButton1 = MakeNonDefaultButton(this, "JvXPButton1", "&Stampa");
+    BitBtn2n = MakeNonDefaultButton(this, "BitBtn2n", "&Esci");
+    JvXPButton2 = MakeNonDefaultButton(this, "JvXPButton2", "Imposta");
     JvXPButton2->hide();
     m_zoomLabel = new QLabel("Zoom", this);
     m_colsLabel = new QLabel("Colonne", this);

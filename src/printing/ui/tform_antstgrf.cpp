@@ -133,10 +133,10 @@ TFormAntStGrf::TFormAntStGrf(QWidget* parent) : QDialog(parent) {
     CheckBox_OrdCol = MakeCheck(params, "CheckBox_OrdCol", "Mantieni l'ordine delle colonne");
     GroupDati = MakeGroup(params, "GroupDati", " Dati da stampare ");
     CheckListBox1 = Named(new QListWidget(GroupDati), "CheckListBox1");
-    Button1 = MakeButton(GroupDati, "Button1", "Seleziona tutti");
-    Button2 = MakeButton(GroupDati, "Button2", "Deseleziona tutti");
+    Button1 = MakeNonDefaultButton(GroupDati, "Button1", "Seleziona tutti");
+    Button2 = MakeNonDefaultButton(GroupDati, "Button2", "Deseleziona tutti");
     Edit1 = MakeEdit(params, "Edit1");
-    BitBtn6 = MakeButton(params, "BitBtn6", "Carattere");
+    BitBtn6 = MakeNonDefaultButton(params, "BitBtn6", "Carattere");
     RadioGroup_TpSt = Named(new core::RadioGroup(Q(" Prossima stampa "), params), "RadioGroup_TpSt");
     RadioGroup_TpSt->SetItems({Q("Testo -> Word"), "Tabellare"});
     auto* form = new QFormLayout;
@@ -174,9 +174,9 @@ TFormAntStGrf::TFormAntStGrf(QWidget* parent) : QDialog(parent) {
     auto* data = new QWidget;
     StringGridVis = Named(new QTableWidget(data), "StringGridVis");
     core::InitStringGrid(StringGridVis, 3, 1, 2, 1);
-    Button_InsRiga = MakeButton(data, "Button_InsRiga", "Inserisci riga", "Inserisce una nuova riga prima della riga attiva");
-    Button_Canc = MakeButton(data, "Button_Canc", "Cancella riga", "Cancella la riga attiva");
-    Button_Ordina = MakeButton(data, "Button_Ordina", "Ordina",
+    Button_InsRiga = MakeNonDefaultButton(data, "Button_InsRiga", "Inserisci riga", "Inserisce una nuova riga prima della riga attiva");
+    Button_Canc = MakeNonDefaultButton(data, "Button_Canc", "Cancella riga", "Cancella la riga attiva");
+    Button_Ordina = MakeNonDefaultButton(data, "Button_Ordina", "Ordina",
                                "Consente l\x92ordinamento dei dati contenuti nella tabella");
     auto* dataLayout = new QVBoxLayout(data);
     dataLayout->addWidget(StringGridVis, 1);
@@ -196,10 +196,10 @@ TFormAntStGrf::TFormAntStGrf(QWidget* parent) : QDialog(parent) {
     CheckBox8 = MakeCheck(heading, "CheckBox8", "Salva Intestazione");
     MemoIniz1 = Named(new QPlainTextEdit(heading), "MemoIniz1");
     MemoIniz2 = Named(new QPlainTextEdit(heading), "MemoIniz2");
-    BitBtn5 = MakeButton(heading, "BitBtn5", "Carattere");
-    JvXPButton1 = MakeButton(heading, "JvXPButton1", "Ins. Intestazione");
-    JvXPButton2 = MakeButton(heading, "JvXPButton2", "Cancella Int.");
-    JvXPButton4 = MakeButton(heading, "JvXPButton4", "Cancella Dati");
+    BitBtn5 = MakeNonDefaultButton(heading, "BitBtn5", "Carattere");
+    JvXPButton1 = MakeNonDefaultButton(heading, "JvXPButton1", "Ins. Intestazione");
+    JvXPButton2 = MakeNonDefaultButton(heading, "JvXPButton2", "Cancella Int.");
+    JvXPButton4 = MakeNonDefaultButton(heading, "JvXPButton4", "Cancella Dati");
     auto* headingLayout = new QGridLayout(heading);
     auto* headingChecks = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{CheckBox2, CheckBox3, CheckBox4, CheckBox8, BitBtn5}) headingChecks->addWidget(w);
@@ -221,9 +221,9 @@ TFormAntStGrf::TFormAntStGrf(QWidget* parent) : QDialog(parent) {
     CheckBox9 = MakeCheck(notes, "CheckBox9", "Salva Note finali");
     MemoFine1 = Named(new QPlainTextEdit(notes), "MemoFine1");
     MemoFine2 = Named(new QPlainTextEdit(notes), "MemoFine2");
-    BitBtn4 = MakeButton(notes, "BitBtn4", "Carattere");
-    JvXPButton3 = MakeButton(notes, "JvXPButton3", "Cancella Int.");
-    JvXPButton7 = MakeButton(notes, "JvXPButton7", "Cancella Dati");
+    BitBtn4 = MakeNonDefaultButton(notes, "BitBtn4", "Carattere");
+    JvXPButton3 = MakeNonDefaultButton(notes, "JvXPButton3", "Cancella Int.");
+    JvXPButton7 = MakeNonDefaultButton(notes, "JvXPButton7", "Cancella Dati");
     auto* notesLayout = new QGridLayout(notes);
     auto* notesChecks = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, CheckBox5, CheckBox9, BitBtn4}) notesChecks->addWidget(w);
@@ -247,8 +247,8 @@ TFormAntStGrf::TFormAntStGrf(QWidget* parent) : QDialog(parent) {
     SpinEdit_ColTot = MakeSpin(totals, "SpinEdit_ColTot", 0, 999);
     auto* totalsFrame = MakeGroup(totals, "GroupTotali", " Colonne su cui calcolare i totali ");
     CheckListBox2 = Named(new QListWidget(totalsFrame), "CheckListBox2");
-    Button5 = MakeButton(totalsFrame, "Button5", "Seleziona tutti");
-    Button6 = MakeButton(totalsFrame, "Button6", "Deseleziona tutti");
+    Button5 = MakeNonDefaultButton(totalsFrame, "Button5", "Seleziona tutti");
+    Button6 = MakeNonDefaultButton(totalsFrame, "Button6", "Deseleziona tutti");
     StringGrid_ArrTot = Named(new QTableWidget(totals), "StringGrid_ArrTot");
     core::InitStringGrid(StringGrid_ArrTot, 1, 3, 0, 0);
     StringGrid_ArrTot->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -273,17 +273,17 @@ TFormAntStGrf::TFormAntStGrf(QWidget* parent) : QDialog(parent) {
     totalsLayout->addLayout(roundingBox, 1, 1);
     PageControl1->addTab(totals, "Totali");
 
-    BitBtn1 = MakeButton(this, "BitBtn1", "Anteprima");
-    BitBtn2 = MakeButton(this, "BitBtn2", "Stampa");
-    BitBtn_Pdf = MakeButton(this, "BitBtn_Pdf", "PDF ->", "Crea un documento PDF ");
-    Button_ApriPdf = MakeButton(this, "Button_ApriPdf", "...", "Apre la cartella contenete i file PDF");
-    Button_exp = MakeButton(this, "Button_exp", "Esporta", "Consente di esportare i dati");
-    BitBtn_Chiudi = MakeButton(this, "BitBtn_Chiudi", "Chiudi");
-    Button4 = MakeButton(this, "Button4", "Salva in Default");
-    JvXPButton5 = MakeButton(this, "JvXPButton5", "Memorizza",
+    BitBtn1 = MakeNonDefaultButton(this, "BitBtn1", "Anteprima");
+    BitBtn2 = MakeNonDefaultButton(this, "BitBtn2", "Stampa");
+    BitBtn_Pdf = MakeNonDefaultButton(this, "BitBtn_Pdf", "PDF ->", "Crea un documento PDF ");
+    Button_ApriPdf = MakeNonDefaultButton(this, "Button_ApriPdf", "...", "Apre la cartella contenete i file PDF");
+    Button_exp = MakeNonDefaultButton(this, "Button_exp", "Esporta", "Consente di esportare i dati");
+    BitBtn_Chiudi = MakeNonDefaultButton(this, "BitBtn_Chiudi", "Chiudi");
+    Button4 = MakeNonDefaultButton(this, "Button4", "Salva in Default");
+    JvXPButton5 = MakeNonDefaultButton(this, "JvXPButton5", "Memorizza",
                              "Memorizza la configurazione dei parametri utilizzati nella finestra");
-    JvXPButton6 = MakeButton(this, "JvXPButton6", "Carica", "Carica una configurazione precedentemente memorizzata");
-    Button3 = MakeButton(this, "Button3", "Come Stampante");
+    JvXPButton6 = MakeNonDefaultButton(this, "JvXPButton6", "Carica", "Carica una configurazione precedentemente memorizzata");
+    Button3 = MakeNonDefaultButton(this, "Button3", "Come Stampante");
     Button3->hide();
     auto* buttons = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn1, BitBtn2, BitBtn_Pdf, Button_ApriPdf, Button_exp, Button4,

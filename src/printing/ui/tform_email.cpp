@@ -27,7 +27,6 @@
 #include "core/program_values.h"
 #include "core/rtf.h"
 #include "core/text_lists.h"
-#include "core/ui/control_builders.h"
 #include "core/ui/help_window.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/rich_text.h"

@@ -73,12 +73,12 @@ TFormExpTot::TFormExpTot(QWidget* parent) : QDialog(parent) {
     CheckBox1 = MakeCheck(params, "CheckBox1", "Utilizza sempre lo stesso nome file");
     Edit1 = MakeEdit(params, "Edit1");
     Edit2 = MakeEdit(params, "Edit2");
-    Button1 = MakeButton(params, "Button1", "Sfoglia ...");
-    Button2 = MakeButton(params, "Button2", "...");
+    Button1 = MakeNonDefaultButton(params, "Button1", "Sfoglia ...");
+    Button2 = MakeNonDefaultButton(params, "Button2", "...");
     GroupColonne = MakeGroup(params, "GroupColonne", "Dati da esportare");
     CheckListBox1 = Named(new QListWidget(GroupColonne), "CheckListBox1");
-    Button3 = MakeButton(GroupColonne, "Button3", "Seleziona tutti");
-    Button4 = MakeButton(GroupColonne, "Button4", "Deseleziona");
+    Button3 = MakeNonDefaultButton(GroupColonne, "Button3", "Seleziona tutti");
+    Button4 = MakeNonDefaultButton(GroupColonne, "Button4", "Deseleziona");
     auto* columns = new QVBoxLayout(GroupColonne);
     columns->addWidget(CheckListBox1, 1);
     auto* columnButtons = new QHBoxLayout;
@@ -106,15 +106,15 @@ TFormExpTot::TFormExpTot(QWidget* parent) : QDialog(parent) {
     StringGrid1->setColumnWidth(0, 75);
     PageControl1->addTab(StringGrid1, "Dati");
 
-    BitBtn_Esporta = MakeButton(this, "BitBtn_Esporta", "Esporta");
-    Button_CopyExcel = MakeButton(this, "Button_CopyExcel", "Copy",
+    BitBtn_Esporta = MakeNonDefaultButton(this, "BitBtn_Esporta", "Esporta");
+    Button_CopyExcel = MakeNonDefaultButton(this, "Button_CopyExcel", "Copy",
                                   "Copia la tabella con i dati sugli appunti e pu\xF2 essere incollata su un foglio "
                                   "elettronico");
-    Button_ApriPdf = MakeButton(this, "Button_ApriPdf", "Cartella", "Apre la cartella contenete i file esportati");
-    JvXPButton5 = MakeButton(this, "JvXPButton5", "Memorizza",
+    Button_ApriPdf = MakeNonDefaultButton(this, "Button_ApriPdf", "Cartella", "Apre la cartella contenete i file esportati");
+    JvXPButton5 = MakeNonDefaultButton(this, "JvXPButton5", "Memorizza",
                              "Memorizza la configurazione dei parametri utilizzati nella finestra");
-    JvXPButton6 = MakeButton(this, "JvXPButton6", "Carica", "Carica una configurazione precedentemente memorizzata");
-    BitBtn1 = MakeButton(this, "BitBtn1", "Chiudi");
+    JvXPButton6 = MakeNonDefaultButton(this, "JvXPButton6", "Carica", "Carica una configurazione precedentemente memorizzata");
+    BitBtn1 = MakeNonDefaultButton(this, "BitBtn1", "Chiudi");
     auto* buttons = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn_Esporta, Button_CopyExcel, Button_ApriPdf, JvXPButton5,
                                                       JvXPButton6})

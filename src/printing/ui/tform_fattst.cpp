@@ -166,9 +166,9 @@ TFormFattSt::TFormFattSt(QWidget* parent) : QDialog(parent) {
             if (on) SelectSlot(i + 1);
         });
     }
-    Button_Sfoglia = MakeButton(model, "Button_Sfoglia", "Sfoglia ...");
-    Button_Modifica = MakeButton(model, "Button_Modifica", "Modifica");
-    Button_Default = MakeButton(model, "Button_Default", "Default");
+    Button_Sfoglia = MakeNonDefaultButton(model, "Button_Sfoglia", "Sfoglia ...");
+    Button_Modifica = MakeNonDefaultButton(model, "Button_Modifica", "Modifica");
+    Button_Default = MakeNonDefaultButton(model, "Button_Default", "Default");
     CheckBox11 = MakeCheck(model, "CheckBox11", "Utilizza anteprima in Sfoglia...");
     CheckBox11->setChecked(true);
     auto* creation = MakeGroup(model, "GroupBox_Crea", " Parametri utili solo nella fase di creazione del modulo di stampa ");
@@ -190,17 +190,17 @@ TFormFattSt::TFormFattSt(QWidget* parent) : QDialog(parent) {
     PageControl1->addTab(model, "Modulo");
 
     // Buttons
-    BitBtn_Stampa = MakeButton(this, "BitBtn_Stampa", "Stampa");
-    BitBtn_Anteprima = MakeButton(this, "BitBtn_Anteprima", "Anteprima");
-    BitBtn_Pdf = MakeButton(this, "BitBtn_Pdf", "-> PDF");
-    BitBtn_CartellaPdf = MakeButton(this, "BitBtn_CartellaPdf", "Cartella PDF", "Apre la Cartella di Scambio");
-    BitBtn_Cliente = MakeButton(this, "BitBtn_Cliente", "Cliente");
-    BitBtn_Email = MakeButton(this, "BitBtn_Email", "Email");
-    BitBtn_Apri = MakeButton(this, "BitBtn_Apri", "Apri",
+    BitBtn_Stampa = MakeNonDefaultButton(this, "BitBtn_Stampa", "Stampa");
+    BitBtn_Anteprima = MakeNonDefaultButton(this, "BitBtn_Anteprima", "Anteprima");
+    BitBtn_Pdf = MakeNonDefaultButton(this, "BitBtn_Pdf", "-> PDF");
+    BitBtn_CartellaPdf = MakeNonDefaultButton(this, "BitBtn_CartellaPdf", "Cartella PDF", "Apre la Cartella di Scambio");
+    BitBtn_Cliente = MakeNonDefaultButton(this, "BitBtn_Cliente", "Cliente");
+    BitBtn_Email = MakeNonDefaultButton(this, "BitBtn_Email", "Email");
+    BitBtn_Apri = MakeNonDefaultButton(this, "BitBtn_Apri", "Apri",
                              "Apre la Cartella di Scambio dove vengono salvati i documenti in formato elettronico");
-    BitBtn_FatturaPA = MakeButton(this, "BitBtn_FatturaPA", "Fattura PA");
-    BitBtn_Help = MakeButton(this, "BitBtn_Help", "Help");
-    BitBtn_Chiudi = MakeButton(this, "BitBtn_Chiudi", "Chiudi");
+    BitBtn_FatturaPA = MakeNonDefaultButton(this, "BitBtn_FatturaPA", "Fattura PA");
+    BitBtn_Help = MakeNonDefaultButton(this, "BitBtn_Help", "Help");
+    BitBtn_Chiudi = MakeNonDefaultButton(this, "BitBtn_Chiudi", "Chiudi");
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {BitBtn_Stampa, BitBtn_FatturaPA, BitBtn_Anteprima, BitBtn_Pdf, BitBtn_CartellaPdf,
                            BitBtn_Cliente, BitBtn_Email, BitBtn_Apri, BitBtn_Help, BitBtn_Chiudi})

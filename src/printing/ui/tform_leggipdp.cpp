@@ -75,13 +75,13 @@ TFormLeggiPdp::TFormLeggiPdp(QWidget* parent) : QDialog(parent) {
         l->addWidget(CheckListBox1);
         l->addWidget(CheckBox1);
     }
-    BitBtn_OK = MakeButton(GroupBox_Modelli, "BitBtn_OK", "OK", "Seleziona il documento visualizzato");
-    BitBtn_Annulla = MakeButton(GroupBox_Modelli, "BitBtn_Annulla", "Annulla");
-    BitBtn_Help = MakeButton(GroupBox_Modelli, "BitBtn_Help", "Help");
-    BitBtn_Ingrandisci = MakeButton(GroupBox_Modelli, "BitBtn_Ingrandisci", "Ingrandisci", "Ingrandisce l\x92" "Anteprima");
-    BitBtn_Modifica = MakeButton(GroupBox_Modelli, "BitBtn_Modifica", "Modifica",
+    BitBtn_OK = MakeNonDefaultButton(GroupBox_Modelli, "BitBtn_OK", "OK", "Seleziona il documento visualizzato");
+    BitBtn_Annulla = MakeNonDefaultButton(GroupBox_Modelli, "BitBtn_Annulla", "Annulla");
+    BitBtn_Help = MakeNonDefaultButton(GroupBox_Modelli, "BitBtn_Help", "Help");
+    BitBtn_Ingrandisci = MakeNonDefaultButton(GroupBox_Modelli, "BitBtn_Ingrandisci", "Ingrandisci", "Ingrandisce l\x92" "Anteprima");
+    BitBtn_Modifica = MakeNonDefaultButton(GroupBox_Modelli, "BitBtn_Modifica", "Modifica",
                                  "Consente la modifica del modulo selezionato");
-    BitBtn_Cancella = MakeButton(GroupBox_Modelli, "BitBtn_Cancella", "Cancella",
+    BitBtn_Cancella = MakeNonDefaultButton(GroupBox_Modelli, "BitBtn_Cancella", "Cancella",
                                  "Consente la cancellazione del modulo selezionato");
     {
         auto* l = new QVBoxLayout(GroupBox_Modelli);
@@ -101,10 +101,10 @@ TFormLeggiPdp::TFormLeggiPdp(QWidget* parent) : QDialog(parent) {
     Image1->setAlignment(Qt::AlignCenter);
     ScrollBox1->setWidget(Image1);
     Panel_Nav = Named(new QWidget(GroupBox_Anteprima), "Panel_Nav");
-    BitBtn_Prec = MakeButton(Panel_Nav, "BitBtn_Prec", "<<", "Visualizza l'anteprima del documento precedente");
-    BitBtn_Scegli = MakeButton(Panel_Nav, "BitBtn_Scegli", "Scegli", "Seleziona il documento visualizzato");
-    BitBtn_Riduci = MakeButton(Panel_Nav, "BitBtn_Riduci", "Riduci", "Riduci Anteprima");
-    BitBtn_Succ = MakeButton(Panel_Nav, "BitBtn_Succ", ">>", "Visualizza l'anteprima del documento successivo");
+    BitBtn_Prec = MakeNonDefaultButton(Panel_Nav, "BitBtn_Prec", "<<", "Visualizza l'anteprima del documento precedente");
+    BitBtn_Scegli = MakeNonDefaultButton(Panel_Nav, "BitBtn_Scegli", "Scegli", "Seleziona il documento visualizzato");
+    BitBtn_Riduci = MakeNonDefaultButton(Panel_Nav, "BitBtn_Riduci", "Riduci", "Riduci Anteprima");
+    BitBtn_Succ = MakeNonDefaultButton(Panel_Nav, "BitBtn_Succ", ">>", "Visualizza l'anteprima del documento successivo");
     {
         auto* l = new QHBoxLayout(Panel_Nav);
         for (QPushButton* b : {BitBtn_Prec, BitBtn_Scegli, BitBtn_Riduci, BitBtn_Succ}) l->addWidget(b);
@@ -356,8 +356,8 @@ namespace {
 // The content above an "OK" / "Annulla" row that accepts or cancels the dialog.
 void LayOutChoiceDialog(QDialog* dialog, std::initializer_list<QWidget*> content, QPushButton*& ok,
                         QPushButton*& cancel) {
-    ok = MakeButton(dialog, "BitBtn_OK", "OK");
-    cancel = MakeButton(dialog, "BitBtn_Annulla", "Annulla");
+    ok = MakeNonDefaultButton(dialog, "BitBtn_OK", "OK");
+    cancel = MakeNonDefaultButton(dialog, "BitBtn_Annulla", "Annulla");
     auto* l = new QVBoxLayout(dialog);
     for (QWidget* w : content) l->addWidget(w);
     auto* row = new QHBoxLayout;

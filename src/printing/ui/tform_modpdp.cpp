@@ -179,7 +179,7 @@ QWidget* TFormModPdP::BuildDimensionsTab() {
     SpinEdit_yDi = MakeSpin(tools, "SpinEdit_yDi", -99999, 99999);
     Label_xDi = MakeLabel(tools, "Label_xDi", "trasla la X di");
     Label_yDi = MakeLabel(tools, "Label_yDi", " di ");
-    Button_Trasla = MakeButton(tools, "Button_Trasla", "Trasla");
+    Button_Trasla = MakeNonDefaultButton(tools, "Button_Trasla", "Trasla");
     t->addWidget(RadioButton_Trasla, 0, 0);
     t->addWidget(RadioButton_Riduci, 0, 1);
     t->addWidget(RadioButton_Azzera, 0, 2);
@@ -195,13 +195,13 @@ QWidget* TFormModPdP::BuildDimensionsTab() {
     t->addWidget(Label_yDi, 4, 3);
     t->addWidget(SpinEdit_yDi, 4, 4);
     t->addWidget(Button_Trasla, 5, 0, 1, 2);
-    JvXPButton1 = MakeButton(page, "JvXPButton1", "Centra", "Centra lo schema rispetto al foglio");
-    JvXPButton2 = MakeButton(page, "JvXPButton2", "Fine dettaglio",
+    JvXPButton1 = MakeNonDefaultButton(page, "JvXPButton1", "Centra", "Centra lo schema rispetto al foglio");
+    JvXPButton2 = MakeNonDefaultButton(page, "JvXPButton2", "Fine dettaglio",
                              "Imposta la fine del dettaglio al limite della scritta \x93Segue\x94");
     auto* font = MakeGroup(page, "GroupBox_Car", " Utilizza per tutti i dati il seguente carattere ... ");
     Edit_Car = MakeEdit(font, "Edit_Car");
-    Button_Car = MakeButton(font, "Button_Car", "Carattere", "Consente di scegliere il carattere da utilizzare");
-    Button_AssCar = MakeButton(font, "Button_AssCar", "Assegna",
+    Button_Car = MakeNonDefaultButton(font, "Button_Car", "Carattere", "Consente di scegliere il carattere da utilizzare");
+    Button_AssCar = MakeNonDefaultButton(font, "Button_AssCar", "Assegna",
                                "Assegna a tutti i dati del modello il carattere indicato a lato");
     {
         auto* l = new QHBoxLayout(font);
@@ -296,15 +296,15 @@ QWidget* TFormModPdP::BuildImagesTab() {
             im.name->setText(Q(result));
         });
     }
-    ButtonDefIm1sx = MakeButton(page, "ButtonDefIm1sx", "Logo a sinistra",
+    ButtonDefIm1sx = MakeNonDefaultButton(page, "ButtonDefIm1sx", "Logo a sinistra",
                                 "Imposta i dati di default del logo in alto a sinistra");
-    ButtonDefIm1dx = MakeButton(page, "ButtonDefIm1dx", "Logo a destra",
+    ButtonDefIm1dx = MakeNonDefaultButton(page, "ButtonDefIm1dx", "Logo a destra",
                                 "Imposta i dati di default del logo in alto a DESTRA");
-    ButtonDefIm2 = MakeButton(page, "ButtonDefIm2", "Filigrana", "Imposta i dati di Default per l\x92" "effetto filigrana");
-    Button_Int = MakeButton(page, "Button_Int", "Pagina intera",
+    ButtonDefIm2 = MakeNonDefaultButton(page, "ButtonDefIm2", "Filigrana", "Imposta i dati di Default per l\x92" "effetto filigrana");
+    Button_Int = MakeNonDefaultButton(page, "Button_Int", "Pagina intera",
                             "Inserisce l\x92immagine sull\x92intera pagina come sfondo. Serve quando si utilizza la "
                             "stampa su carta intestata per poterla visualizzare nel formato pdf.");
-    Button_Pdf = MakeButton(page, "Button_Pdf", "Versione Pdf",
+    Button_Pdf = MakeNonDefaultButton(page, "Button_Pdf", "Versione Pdf",
                             "Serve per creare il duplicato del documento esistente per la stampa in formato pdf");
     CheckBox2 = MakeCheck(page, "CheckBox2", "Stampa con Stretch-Draw");
     CheckBox_cart = MakeCheck(page, "CheckBox_cart", "Riporta percorso file");
@@ -382,7 +382,7 @@ QWidget* TFormModPdP::BuildPreferencesTab() {
     Panel_sep->installEventFilter(this);
     CheckBox_PrzDiv = MakeCheck(sep, "CheckBox_PrzDiv", "solo su righe con Importi <> 0");
     CheckBox_Dopo = MakeCheck(sep, "CheckBox_Dopo", "dopo");
-    JvXPButton3 = MakeButton(sep, "JvXPButton3", "Default", "Imposta i parametri di default per la riga separatrice");
+    JvXPButton3 = MakeNonDefaultButton(sep, "JvXPButton3", "Default", "Imposta i parametri di default per la riga separatrice");
     const std::vector<QLabel*> sepLabels{new QLabel("da X1", sep), new QLabel("a X2", sep),
                                            new QLabel("spazio sotto", sep), new QLabel("colore", sep)};
     {
@@ -420,7 +420,7 @@ QWidget* TFormModPdP::BuildPreferencesTab() {
     CheckBox6 = MakeCheck(number, "CheckBox6", "Stampare l\x92" "anno (/2013 /2014...) dopo il numero documento");
     SpinEdit8 = ModelSpin(number, "SpinEdit8");
     CheckBox7 = MakeCheck(number, "CheckBox7", "Stampare \"N.\"  d\x92" "avanti al numero documento");
-    Button1 = MakeButton(number, "Button1", "Num. doc. = 01/2015",
+    Button1 = MakeNonDefaultButton(number, "Button1", "Num. doc. = 01/2015",
                          "Stampa il numero del documento nella notazione progressiva con l\x92" "anno di emissione");
     {
         auto* l = new QGridLayout(number);
@@ -494,33 +494,33 @@ QWidget* TFormModPdP::BuildPreferencesTab() {
 QWidget* TFormModPdP::BuildBottomPanel() {
     auto* panel = Named(new QFrame(this), "Panel_Bottom");
     auto* l = new QGridLayout(panel);
-    BitBtn_OK = MakeButton(panel, "BitBtn_OK", "OK");
-    BitBtn_Annulla = MakeButton(panel, "BitBtn_Annulla", "Annulla");
-    BitBtn_Importa = MakeButton(panel, "BitBtn_Importa", "Importa", "Copia i dati da un'altro file parametri");
-    BitBtn4_car = MakeButton(panel, "BitBtn4_car", "Carattere", "Consente di scegliere il carattere");
-    BitBtn6_dis = MakeButton(panel, "BitBtn6_dis", "Disegno", "Consente di scegliere il tipo di disegno da utilizzare");
-    BitBtn7_Col = MakeButton(panel, "BitBtn7_Col", "Colore");
-    BitBtn7_All = MakeButton(panel, "BitBtn7_All", "Allinea",
+    BitBtn_OK = MakeNonDefaultButton(panel, "BitBtn_OK", "OK");
+    BitBtn_Annulla = MakeNonDefaultButton(panel, "BitBtn_Annulla", "Annulla");
+    BitBtn_Importa = MakeNonDefaultButton(panel, "BitBtn_Importa", "Importa", "Copia i dati da un'altro file parametri");
+    BitBtn4_car = MakeNonDefaultButton(panel, "BitBtn4_car", "Carattere", "Consente di scegliere il carattere");
+    BitBtn6_dis = MakeNonDefaultButton(panel, "BitBtn6_dis", "Disegno", "Consente di scegliere il tipo di disegno da utilizzare");
+    BitBtn7_Col = MakeNonDefaultButton(panel, "BitBtn7_Col", "Colore");
+    BitBtn7_All = MakeNonDefaultButton(panel, "BitBtn7_All", "Allinea",
                              "Consente di scegliere l\x92" "allineamento da dare al dato sulla riga attiva");
-    BitBtn5_dupl = MakeButton(panel, "BitBtn5_dupl", "Duplica riga", "Duplica i dati della riga attiva sulla successiva");
-    BitBtn_Canc = MakeButton(panel, "BitBtn_Canc", "Cancella riga", "Cancella i dati sulla riga attiva");
-    BitBtn_Copia = MakeButton(panel, "BitBtn_Copia", "Copia riga in appunti");
-    BitBtn_Aggiungi = MakeButton(panel, "BitBtn_Aggiungi", "Aggiungi riga in appunti");
-    BitBtn_Incolla = MakeButton(panel, "BitBtn_Incolla", "Incolla da appunti",
+    BitBtn5_dupl = MakeNonDefaultButton(panel, "BitBtn5_dupl", "Duplica riga", "Duplica i dati della riga attiva sulla successiva");
+    BitBtn_Canc = MakeNonDefaultButton(panel, "BitBtn_Canc", "Cancella riga", "Cancella i dati sulla riga attiva");
+    BitBtn_Copia = MakeNonDefaultButton(panel, "BitBtn_Copia", "Copia riga in appunti");
+    BitBtn_Aggiungi = MakeNonDefaultButton(panel, "BitBtn_Aggiungi", "Aggiungi riga in appunti");
+    BitBtn_Incolla = MakeNonDefaultButton(panel, "BitBtn_Incolla", "Incolla da appunti",
                                 "Incolla i dati contenuti negli appunti a partire dalla riga attiva");
     CheckBox_Sposta = MakeCheck(panel, "CheckBox_Sposta", "Sposta");
     CheckBox_Sposta->setToolTip("Indica se spostare le righe quando si copia o si cancella una riga");
     CheckBox_Taglia = MakeCheck(panel, "CheckBox_Taglia", "Taglia");
-    BitBtn_Agenti = MakeButton(panel, "BitBtn_Agenti", "Agenti",
+    BitBtn_Agenti = MakeNonDefaultButton(panel, "BitBtn_Agenti", "Agenti",
                                "Imposta le richieste relative alla gestione degli Agenti e Sub-agenti");
-    BitBtn_Attiva = MakeButton(panel, "BitBtn_Attiva", "Attiva", "Consente di attivare il parametro");
-    BitBtn_Disattiva = MakeButton(panel, "BitBtn_Disattiva", "Disattiva",
+    BitBtn_Attiva = MakeNonDefaultButton(panel, "BitBtn_Attiva", "Attiva", "Consente di attivare il parametro");
+    BitBtn_Disattiva = MakeNonDefaultButton(panel, "BitBtn_Disattiva", "Disattiva",
                                   "Consente di disattivare e non far stampare il parametro presente sulla riga attiva");
-    BitBtn_Calc = MakeButton(panel, "BitBtn_Calc", "Calcolatrice", "Visualizza la calcolatrice");
-    BitBtn_Help = MakeButton(panel, "BitBtn_Help", "Help");
-    BitBtn_Adatta = MakeButton(panel, "BitBtn_Adatta", "Adatta",
+    BitBtn_Calc = MakeNonDefaultButton(panel, "BitBtn_Calc", "Calcolatrice", "Visualizza la calcolatrice");
+    BitBtn_Help = MakeNonDefaultButton(panel, "BitBtn_Help", "Help");
+    BitBtn_Adatta = MakeNonDefaultButton(panel, "BitBtn_Adatta", "Adatta",
                                "Adatta la larghezza delle colonne al contenuto delle stesse nella tabella");
-    BitBtn_NomiDef = MakeButton(panel, "BitBtn_NomiDef", "Nomi default", "Visualizza le posizioni dei dati di default");
+    BitBtn_NomiDef = MakeNonDefaultButton(panel, "BitBtn_NomiDef", "Nomi default", "Visualizza le posizioni dei dati di default");
     int c = 0;
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn4_car, BitBtn6_dis, BitBtn7_Col, BitBtn7_All, BitBtn_Attiva,
                                                       BitBtn_Disattiva, BitBtn_Agenti, BitBtn_NomiDef, BitBtn_Adatta,

@@ -77,7 +77,7 @@ TFormStAnag::TFormStAnag(archives::RecArchivio& archive, QWidget* parent) : QDia
 
     auto* file = new QWidget;
     Edit1 = MakeEdit(file, "Edit1");
-    Button_Sfoglia = MakeButton(file, "Button_Sfoglia", "Sfoglia ...");
+    Button_Sfoglia = MakeNonDefaultButton(file, "Button_Sfoglia", "Sfoglia ...");
     RadioGroup1 = Named(new core::RadioGroup("", file), "RadioGroup1");
     RadioGroup1->SetItems(Items({"Delimitato. I campi sono separati con un carattere (virgola, tabulazione ecc.)",
                                  "A larghezza fissa. I campi sono allineati in colonne utilizzando spazi."}));
@@ -91,7 +91,7 @@ TFormStAnag::TFormStAnag(archives::RecArchivio& archive, QWidget* parent) : QDia
     CheckBox2 = MakeCheck(file, "CheckBox2", "Nomi campo nella prima riga");
     CheckBox3 = MakeCheck(file, "CheckBox3", "Minimizzare la dim. dei campi");
     CheckBox4 = MakeCheck(file, "CheckBox4", "Tutti gli  elementi su un unica riga");
-    BitBtn_File = MakeButton(file, "BitBtn_File", "Stampa su file");
+    BitBtn_File = MakeNonDefaultButton(file, "BitBtn_File", "Stampa su file");
     auto* fileLayout = new QGridLayout(file);
     fileLayout->addWidget(new QLabel("Nome file", file), 0, 0);
     fileLayout->addWidget(Edit1, 0, 1);
@@ -110,13 +110,13 @@ TFormStAnag::TFormStAnag(archives::RecArchivio& archive, QWidget* parent) : QDia
     Label_Campi = MakeLabel(this, "Label_Campi", "Campi da Stampare");
     Label_Campi->setCursor(Qt::PointingHandCursor);
     CheckListBox1 = Named(new QListWidget(this), "CheckListBox1");
-    BitBtn1 = MakeButton(this, "BitBtn1", "Stampa");
-    BitBtn2 = MakeButton(this, "BitBtn2", "Fine");
-    BitBtn3 = MakeButton(this, "BitBtn3", "Help");
-    SpeedButton1 = MakeButton(this, "SpeedButton1", "Ordina", "Ordina rispetto alla colonna attiva");
+    BitBtn1 = MakeNonDefaultButton(this, "BitBtn1", "Stampa");
+    BitBtn2 = MakeNonDefaultButton(this, "BitBtn2", "Fine");
+    BitBtn3 = MakeNonDefaultButton(this, "BitBtn3", "Help");
+    SpeedButton1 = MakeNonDefaultButton(this, "SpeedButton1", "Ordina", "Ordina rispetto alla colonna attiva");
     Label4 = MakeLabel(this, "Label4", "Larghezza stampa");
     Label2 = MakeLabel(this, "Label2", "N.");
-    Button_Deseleziona = MakeButton(this, "Button_Deseleziona", "Deseleziona", "Deseleziona tutti i campi");
+    Button_Deseleziona = MakeNonDefaultButton(this, "Button_Deseleziona", "Deseleziona", "Deseleziona tutti i campi");
     CheckBox_Tab = MakeCheck(this, "CheckBox_Tab", "Stampa Tabellare");
     SpinEdit1 = MakeSpin(this, "SpinEdit1", 1, 1000);
     SpinEdit2 = MakeSpin(this, "SpinEdit2", 1, 400);
