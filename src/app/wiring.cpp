@@ -116,11 +116,6 @@ void WireLinesSession() {
         return admin::RunCalculator(start, returning, result) ? result : std::string();
     };
     FindArticleHook = [](const std::string& text, int mode) { return FindArticle(text, mode); };
-    CategoryValueLabelHook = [](int kind, int number) {
-        std::string label;
-        archives::GetCategoryValueLabel(kind, number, label);
-        return label;
-    };
 }
 
 // The backup at start, at exit and at the set time, the integrity check at start, the log viewer of

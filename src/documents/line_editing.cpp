@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archives/archive_model.h"
+#include "archives/categories.h"
 #include "archives/field_values.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -43,7 +44,6 @@ bool KeepLineBreaks = false;
 LinesSessionHooks LinesSession;
 bool LocalDocumentModified = false;
 std::function<archives::ELEM*(const std::string&, int)> FindArticleHook;
-std::function<std::string(int, int)> CategoryValueLabelHook;
 
 void ApplyLineColumnOrder() {
     for (int i = 1; i <= LineColumnMax; ++i) {
@@ -75,7 +75,6 @@ void ResetLineEditingState() {
     LinesSession = LinesSessionHooks{};
     LocalDocumentModified = false;
     FindArticleHook = nullptr;
-    CategoryValueLabelHook = nullptr;
 }
 
 bool DocumentIsEditable() { return DocumentEditable; }
@@ -102,8 +101,9 @@ std::string ArticleFieldText(archives::ELEM* article, int predefined) {
 }
 
 std::string CategoryValueLabel(int kind, int number) {
-    if (CategoryValueLabelHook) return CategoryValueLabelHook(kind, number);
-    return number != 0 ? std::to_string(number) : std::string();
+    std::string label;
+    archives::GetCategoryValueLabel(kind, number, label);
+    return label;
 }
 
 double QuantityBracketDiscount(double q, double b, int mode, const std::array<double, 4>& d) {

@@ -100,8 +100,7 @@ extern std::function<archives::ELEM*(const std::string& text, int mode)> FindArt
 archives::ELEM* FindArticleForLine(const std::string& text, int mode);
 // The trimmed text of an article's predefined field (empty without an articles archive).
 std::string ArticleFieldText(archives::ELEM* article, int predefined);
-// "n-name" label of a category value (`GetCategoryValueLabel`); without the categories the number.
-extern std::function<std::string(int kind, int number)> CategoryValueLabelHook;
+// "n-name" label of a category value (`archives::GetCategoryValueLabel`); without a name the number.
 std::string CategoryValueLabel(int kind, int number);
 
 // ---- Rules

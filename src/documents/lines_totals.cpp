@@ -86,6 +86,12 @@ double QuickDocumentTotal(const QuickTotals& t, const Rec_TestFatt2v& header) {
 
 // ---- Total assignment
 
+double DiscountReachingAmount(double quantity, double price, double amount) {
+    const double gross = quantity * price;
+    if (core::IsZero(gross)) return 0;
+    return (1 - amount / gross) * 100;
+}
+
 namespace {
 
 // A value as the grid holds it once written with its format and read back.
@@ -103,7 +109,7 @@ void SetLineAmount(Rec_DettFatt2v& l, double amount, bool adjustPrice) {
         const double f = DiscountFactor(l.SC1, l.SC2, l.SC_3);
         l.PRZ = AsShown(GetPriceFormatCode(), core::SafeDiv(shown, l.QTA1 * f));
     } else {
-        l.SC1 = AsShown(core::PositivePercentFormatCode, (1 - core::SafeDiv(l.QTA1 * l.PRZ, shown)) * 100);
+        l.SC1 = AsShown(core::PositivePercentFormatCode, DiscountReachingAmount(l.QTA1, l.PRZ, shown));
         l.SC2 = l.SC_3 = 0;
     }
 }

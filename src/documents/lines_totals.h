@@ -62,6 +62,13 @@ struct TotalAssignmentResult {
     double remaining = 0;       // what is left to reach the wanted total (0 when reached)
 };
 
+// The discount percentage that brings quantity x price down to the amount: (1 - amount / (quantity x
+// price)) x 100, so 90 on 100 is a 10 % discount and 110 on 100 a 10 % surcharge (-10). The inverse
+// ratio, quantity x price / amount, gave -11.1 % for 90 on 100: a surcharge where a discount was
+// wanted, and the assignment by discount could never reach its total. 0 when quantity x price is 0
+// (no discount can reach any amount).
+double DiscountReachingAmount(double quantity, double price, double amount);
+
 // A line whose amount the assignment may change: a quantity, a discount below 100, not a gift.
 bool IsAdjustableLine(const Rec_DettFatt2v& line);
 

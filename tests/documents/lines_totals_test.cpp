@@ -203,3 +203,67 @@ TEST_F(LinesTotalsTest, AssignTotalChangesPricesUntilTheTotalIsReached) {
         EXPECT_EQ(picks, c.picks);
     }
 }
+
+// Editing an amount with "lo Sconto" chosen: the discount that brings quantity x price down to it.
+TEST_F(LinesTotalsTest, DiscountReachingAnAmount) {
+    struct Case {
+        double q, p, amount, discount;
+    } const cases[] = {
+        {1, 100, 90, 10},     // a discount, never the -11.1 % of the inverse ratio
+        {2, 50, 75, 25},
+        {1, 100, 110, -10},   // above the gross amount: a surcharge
+        {1, 100, 0, 100},
+        {1, 100, 100, 0},
+        {0, 100, 50, 0},      // no quantity: no discount can reach it
+        {3, 0, 50, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.q << " x " << c.p << " -> " << c.amount);
+        EXPECT_NEAR(DiscountReachingAmount(c.q, c.p, c.amount), c.discount, 1e-9);
+    }
+}
+
+// The assignment by discount reaches its total and leaves the prices alone.
+TEST_F(LinesTotalsTest, AssignTotalByDiscountLowersTheLinesToTheTotal) {
+    struct Case {
+        const char* name;
+        double wanted;
+        bool currentLineOnly;
+        std::vector<double> discounts;
+    } const cases[] = {
+        {"shares on every line", 90, false, {10, 10}},
+        {"current line only", 90, true, {16.67, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeDocumentLines();
+        ResetDocumentHeader();
+        CurrentDocumentHeader.REC.DAA = 2018;
+        for (const double price : {60.0, 40.0}) {
+            Rec_DettFatt2v l;
+            l.QTA1 = 1;
+            l.PRZ = price;
+            l.IVA3 = 0;
+            l.DSCR = "A";
+            AppendNewDocumentLine(l);
+        }
+        TotalAssignment request;
+        request.wanted = c.wanted;
+        request.adjustPrice = false;
+        request.currentLineOnly = c.currentLineOnly;
+        request.currentLine = 1;
+        request.pickLine = [](int) { return 0; };
+        const TotalAssignmentResult result = AssignTotalToLines(request);
+        std::vector<double> prices, discounts;
+        for (const ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) {
+            prices.push_back(n->REC.PRZ);
+            discounts.push_back(n->REC.SC1);
+        }
+        EXPECT_EQ(prices, (std::vector<double>{60, 40}));
+        ASSERT_EQ(discounts.size(), c.discounts.size());
+        for (size_t i = 0; i < discounts.size(); ++i)
+            EXPECT_NEAR(discounts[i], c.discounts[i], 0.006) << "line " << i + 1;
+        EXPECT_NEAR(CurrentDocumentHeader.REC.TOT_FATTURA, c.wanted, 0.005);
+        EXPECT_NEAR(result.remaining, 0, 0.005);
+    }
+}

@@ -937,7 +937,7 @@ void TFormMfat3::AmountToPriceOrDiscount(int row) {
     const double p = Number(Cell(row, LcPrice), GetPriceFormatCode(), failed);
     if (CheckBox_ModImp->isChecked()) {
         if (RadioButton_ModImpSc->isChecked()) {
-            const double d = (1 - core::SafeDiv(q * p, amount)) * 100;
+            const double d = DiscountReachingAmount(q, p, amount);
             SetCell(row, LcDiscount, Fmt(core::PositivePercentFormatCode, true, d));
         } else {
             const double f = LineDiscountFactor("La riga " + std::to_string(row), Cell(row, LcDiscount));
