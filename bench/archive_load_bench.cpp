@@ -1,88 +1,87 @@
-// Times the whole-archive load against a plain read of the record file's bytes, and measures the
-// memory the loaded list takes. A clients archive of 100,000 elements with 30 fields is generated in
-// a temporary folder. Usage: archive_load_bench [elements]
+// The load of the clients archive of a data folder made by make_bench_data (the installed 61-field
+// layout, 100,000 elements), against what reading its record file costs at the least:
+//   - baseline: a streaming read of the ".A1R" in blocks of 1 MB into one buffer used again and again;
+//   - peer: the system's "cat" reading the same file into /dev/null, run the same way;
+//   - LoadArchive: the whole archive in memory, the elements and their record texts;
+//   - the memory the loaded archive takes (resident memory of the process, before and after);
+//   - the sort at start over the whole archive when its order is already right (the check every start
+//     makes when the archive is kept sorted).
+// Each figure is the median of `rounds` runs on the warm file.
+// Usage: archive_load_bench <data folder> [rounds 9]
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
-#include <chrono>
-#include <cstdio>
-#include <fstream>
+#include <QProcess>
+
 #include <malloc.h>
-#include <string>
 
 #include "archives/archive_load.h"
+#include "archives/archive_model.h"
+#include "archives/archive_sort.h"
+#include "archives/predefined_fields.h"
 #include "archives/record_file.h"
-#include "archives/structure_files.h"
-#include "core/folders.h"
-#include "platform/text_file.h"
+#include "bench_common.h"
+#include "core/messages.h"
+#include "platform/file_find.h"
 
 using namespace archives;
-using Clock = std::chrono::steady_clock;
-
-static double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-static size_t HeapInUse() { return mallinfo2().uordblks; }
+using bench::Clock;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int elements = argc > 1 ? std::atoi(argv[1]) : 100000;
-    QTemporaryDir dir;
-    const std::string base = dir.path().toStdString() + "/";
-    core::DataFolder = base;
-    core::SysFolder = base;
-    core::ArchivesFolder = base;
+    const std::string base = bench::BaseFolderArgument(argc, argv, 1);
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+    core::RecordingMessageBackend messages;
+    core::SetMessageBackend(&messages);
+    bench::OpenProgramDataIn(base);
+    RecArchivio& clients = *ClientsArchive;
+    const std::string path = platform::FindPathCaseInsensitive(GetArchiveRecordFilePath(clients));
+    const long long fileSize = platform::FileSize(path);
+    const int elements = clients.NUM_EL_ARCH;
+    FreeArchiveElements(clients);
+    // What was freed goes back to the system, so that the resident memory measured below is the
+    // loaded archive's and not the heap's spare room.
+    malloc_trim(0);
 
-    // 30 fields of 8 to 40 characters.
-    TINF_CAMPI fields;
-    ClearFieldDefinitions(fields);
-    int start = 1;
-    for (int i = 1; i <= 30; ++i) {
-        fields[i].NomeCampo = "Campo " + std::to_string(i);
-        fields[i].InizioCampo = start;
-        fields[i].LunghCampo = 8 + (i * 7) % 33;
-        fields[i].NFTAB = "C_Campo" + std::to_string(i);
-        start += fields[i].LunghCampo;
-    }
-    const int textLength = start - 1;
-    const int sizeClass = GetRecordSizeClass(textLength);
-    SaveArchiveStructure("CLIENTI", 30, sizeClass, 2, fields);
-    {
-        std::ofstream out(base + "CLIENTI.A1R", std::ios::binary);
-        std::string record;
-        for (int i = 0; i < elements; ++i) {
-            std::string text(static_cast<size_t>(textLength), ' ');
-            const std::string name = "Cliente numero " + std::to_string(i);
-            text.replace(0, name.size(), name);
-            EncodeArchiveRecord(sizeClass, i + 1, RecordStatusLive, text, record);
-            out.write(record.data(), static_cast<std::streamsize>(record.size()));
-        }
-    }
-    const std::string path = base + "CLIENTI.A1R";
-    const qint64 fileSize = QFile(QString::fromStdString(path)).size();
+    std::vector<char> buffer(size_t(1) << 20);
+    size_t bytes = 0;
+    const bench::Timing raw = bench::Time(rounds, [&] { bytes = bench::StreamingRead(path, buffer); });
+    const bench::Timing peer = bench::Time(rounds, [&] {
+        QProcess cat;
+        cat.setStandardOutputFile(QProcess::nullDevice());
+        cat.start("cat", {QString::fromStdString(path)});
+        cat.waitForFinished(-1);
+    });
+    const bench::Timing empty = bench::Time(rounds, [&] {
+        QProcess cat;
+        cat.setStandardOutputFile(QProcess::nullDevice());
+        cat.start("cat", {"/dev/null"});
+        cat.waitForFinished(-1);
+    });
 
-    auto t0 = Clock::now();
-    QFile raw(QString::fromStdString(path));
-    raw.open(QIODevice::ReadOnly);
-    std::string bytes(static_cast<size_t>(fileSize), '\0');
-    raw.read(bytes.data(), fileSize);
-    raw.close();
-    const double rawSeconds = Seconds(t0);
-    bytes = std::string();
+    const size_t residentBefore = bench::ResidentBytes();
+    bool loaded = LoadArchive(clients, clients.NOME_ARCH7, false, true);
+    const size_t residentAfter = bench::ResidentBytes();
+    const bench::Timing load = bench::Time(rounds, [&] { loaded = LoadArchive(clients, clients.NOME_ARCH7, false, true) && loaded; });
 
-    AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
-    const size_t heapBefore = HeapInUse();
-    t0 = Clock::now();
-    const bool loaded = LoadArchive(*ClientsArchive, "CLIENTI", false, true);
-    const double loadSeconds = Seconds(t0);
-    const size_t heapAfter = HeapInUse();
+    // The sort every start makes when the archive is kept sorted: by the code field, the order the
+    // elements already have, so nothing is rewritten.
+    clients.DAT.TP_ORDINA_AUTO = 1;
+    clients.DAT.N1CAMPO_ORDINA = clients.DAT.N2CAMPO_ORDINA = MapPredefinedField(clients, 8);
+    const bench::Timing sort = bench::Time(std::min(rounds, 3), [&] { SortArchiveAtStart(clients); });
 
-    std::printf("elements %d, fields 30, text %d chars, size class %d, record %d bytes, file %.1f MB\n", elements,
-                textLength, sizeClass, GetRecordSize(sizeClass), fileSize / 1e6);
-    std::printf("raw read of the .A1R: %.3f s\n", rawSeconds);
-    std::printf("LoadArchive: %.3f s (%s, %d elements), %.2f x the raw read\n", loadSeconds, loaded ? "ok" : "FAILED",
-                ClientsArchive->NUM_EL_ARCH, loadSeconds / rawSeconds);
-    std::printf("memory of the loaded list: %.1f MB, %.2f x the file size\n", (heapAfter - heapBefore) / 1e6,
-                static_cast<double>(heapAfter - heapBefore) / static_cast<double>(fileSize));
-    ResetArchiveGlobals();
+    const double perElement = 1000.0 / elements;  // ms -> us per element
+    std::printf("clients archive: %d elements, file %.1f MB (%d bytes a record, text %zu characters)\n", elements,
+                fileSize / 1e6, GetRecordSize(clients.TP_ARC), clients.PE ? clients.PE->STR_ELEM.s.size() : size_t(0));
+    std::printf("%-46s %8.1f ms  %6.3f us/element\n", "baseline: streaming read, one 1 MB buffer", raw.median,
+                raw.median * perElement);
+    std::printf("%-46s %8.1f ms  %6.3f us/element  (start of cat alone %.1f ms)\n", "peer: cat into /dev/null",
+                peer.median, peer.median * perElement, empty.median);
+    std::printf("%-46s %8.1f ms  %6.3f us/element  %.2f x the baseline  (%s)\n", "LoadArchive", load.median,
+                load.median * perElement, load.median / raw.median, loaded ? "ok" : "FAILED");
+    std::printf("%-46s %8.1f MB  %.2f x the file\n", "memory of the loaded archive (resident)",
+                bench::Mb(residentAfter - residentBefore), double(residentAfter - residentBefore) / double(fileSize));
+    std::printf("%-46s %8.2f ms  %6.3f us/element\n", "sort at start, order already right", sort.median,
+                sort.median * perElement);
+    (void)bytes;
+    core::SetMessageBackend(nullptr);
     return loaded ? 0 : 1;
 }

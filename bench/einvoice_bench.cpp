@@ -1,10 +1,13 @@
-// Builds FatturaPA files as "Crea doc. Xml" does: the text, the saving, the validation against the
-// schema of version 1.2 (parsed once before the timing) and the exchange system's checks, and prints
-// each figure per invoice and per line: one invoice of 1,000 lines (built `repeat` times) and 1,000
-// invoices of 20 lines. The schemas are the project's own (share/fatturapa).
-// Usage: einvoice_bench [repeat]   (default 20). Works in a temporary folder it removes afterwards.
+// Builds FatturaPA files as "Crea doc. Xml" does, into the e-invoice folder of a data folder made by
+// make_bench_data (ten years of e-invoices): the text, the saving, the validation against the schema of
+// version 1.2 (parsed once before the timing) and the exchange system's checks.
+//   - one invoice of 1,000 lines, built `repeat` times: the median of each step, against the floor of
+//     its bytes copied once;
+//   - `batch` invoices of 20 lines: the time to build them against the time to write them durably.
+// The files made are removed at the end. The schemas are the project's own (share/fatturapa).
+// Usage: einvoice_bench <data folder> [repeat 21] [batch 1000]
 #include <QCoreApplication>
-#include <QTemporaryDir>
+#include <QDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,12 +35,14 @@
 #include "einvoice/xml_text_writer.h"
 #include "platform/file_find.h"
 #include "bench_invoice.h"
+#include "bench_common.h"
+#include "platform/whole_file.h"
+#include <cstring>
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // A sales invoice of `lines` lines at two VAT rates, with its totals and one payment row.
 void MakeInvoice(int number, int lines) {
@@ -76,86 +81,76 @@ void MakeInvoice(int number, int lines) {
     f.StringGrid_242.SetCell(7, 1, "IT60X0542811101000000123456");
 }
 
-struct Totals {
-    double text = 0, save = 0, schema = 0, checks = 0;
-    void Add(const einvoice::EInvoiceBuildTimes& t) {
-        text += t.text;
-        save += t.save;
-        schema += t.schema;
-        checks += t.checks;
-    }
-};
-
-void Report(const char* what, const Totals& t, int invoices, int lines) {
-    const double perInvoice = 1000.0 / invoices;            // milliseconds
-    const double perLine = 1e6 / (double(invoices) * lines);  // microseconds
-    const double all = t.text + t.schema + t.checks;
-    std::printf("%s\n", what);
-    std::printf("  %-40s %9.3f ms per invoice %9.3f us per line\n", "text of the file", t.text * perInvoice,
-                t.text * perLine);
-    std::printf("  %-40s %9.3f ms per invoice %9.3f us per line\n", "reading back + schema validation",
-                t.schema * perInvoice, t.schema * perLine);
-    std::printf("  %-40s %9.3f ms per invoice %9.3f us per line\n", "exchange system checks", t.checks * perInvoice,
-                t.checks * perLine);
-    std::printf("  %-40s %9.3f ms per invoice %9.3f us per line\n", "build + validation + checks",
-                all * perInvoice, all * perLine);
-    std::printf("  %-40s %9.3f ms per invoice %9.3f us per line\n", "saving (temporary file, sync, rename)",
-                t.save * perInvoice, t.save * perLine);
-}
+double Ms(double seconds) { return seconds * 1000; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int repeat = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    QTemporaryDir dir;
-    const std::string base = dir.path().toStdString() + "/";
+    const std::string base = bench::BaseFolderArgument(argc, argv, 1);
+    const int repeat = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
+    const int batch = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1000;
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
-    core::DataFolder = base + "Dati/";
-    core::SetDefaultSubfolders(".Archivi");
-    core::SetDefaultSystemSettings();
-    core::SetDefaultLastValues();
-    core::SetDefaultSharedLastValues();
-    core::EInvoiceFolder = base + "Xml/";
-    platform::MakeFolder(core::EInvoiceFolder);
+    bench::OpenProgramDataIn(base);
     core::EInvoiceFormatVersion = 2;
-    documents::ResetDocTypeParameters();
     SetBenchCompany();
-
-    // The share folder copied next to the executables, as the program finds it.
-    core::ProgramFolder = QCoreApplication::applicationDirPath().toStdString() + "/../share/";
-    const auto s0 = Clock::now();
     std::string schemaError;
     if (!einvoice::LoadEInvoiceSchema(2, &schemaError)) {
         std::fprintf(stderr, "%s\n", schemaError.c_str());
         return 1;
     }
-    std::printf("schema parsed once in %.3f s (not counted below)\n", Seconds(Clock::now() - s0));
+    const size_t filesBefore = QDir(QString::fromStdString(core::ResolveFolder(core::EInvoiceFolder))).count();
+    std::vector<std::string> written;
 
     int errors = 0;
     {
-        MakeInvoice(1, 1000);
-        Totals t;
+        MakeInvoice(90001, 1000);
+        std::vector<double> text, save, schema, checks;
+        size_t bytes = 0;
         for (int i = 0; i < repeat; ++i) {
-            einvoice::BuildFatturaPaText();
+            written.push_back(einvoice::BuildFatturaPaText());
             errors += einvoice::EInvoiceErrorCount;
-            t.Add(einvoice::LastEInvoiceBuildTimes);
+            const einvoice::EInvoiceBuildTimes& t = einvoice::LastEInvoiceBuildTimes;
+            text.push_back(Ms(t.text));
+            save.push_back(Ms(t.save));
+            schema.push_back(Ms(t.schema));
+            checks.push_back(Ms(t.checks));
+            bytes = size_t(platform::FileSize(written.back()));
         }
-        char label[64];
-        std::snprintf(label, sizeof label, "1 invoice of 1,000 lines (built %d times)", repeat);
-        Report(label, t, repeat, 1000);
+        // The floor of the text: its bytes copied once into a buffer.
+        std::string copy(bytes, ' '), into(bytes, ' ');
+        const bench::Timing floor = bench::Time(repeat, [&] { std::memcpy(into.data(), copy.data(), bytes); });
+        const double t = bench::Median(text);
+        std::printf("FatturaPA file of 1 invoice of 1,000 lines (%.0f KB), median of %d builds\n", bytes / 1e3, repeat);
+        std::printf("  %-44s %8.3f ms  %7.3f us per line\n", "baseline: its bytes copied once", floor.median,
+                    floor.median);
+        std::printf("  %-44s %8.3f ms  %7.3f us per line  %.0f x the baseline\n", "text of the file", t, t,
+                    t / floor.median);
+        std::printf("  %-44s %8.3f ms\n", "reading back + schema validation", bench::Median(schema));
+        std::printf("  %-44s %8.3f ms\n", "exchange system checks", bench::Median(checks));
+        std::printf("  %-44s %8.3f ms\n", "saving (temporary file, sync, rename)", bench::Median(save));
     }
     {
-        Totals t;
-        for (int n = 1; n <= 1000; ++n) {
-            MakeInvoice(n, 20);
-            einvoice::BuildFatturaPaText();
+        double build = 0, save = 0;
+        const auto from = bench::Clock::now();
+        for (int n = 1; n <= batch; ++n) {
+            MakeInvoice(90100 + n, 20);
+            written.push_back(einvoice::BuildFatturaPaText());
             errors += einvoice::EInvoiceErrorCount;
-            t.Add(einvoice::LastEInvoiceBuildTimes);
+            const einvoice::EInvoiceBuildTimes& t = einvoice::LastEInvoiceBuildTimes;
+            build += Ms(t.text + t.schema + t.checks);
+            save += Ms(t.save);
         }
-        Report("1,000 invoices of 20 lines", t, 1000, 20);
+        const double whole = bench::Ms(bench::Clock::now() - from);
+        std::printf("%d FatturaPA files of invoices of 20 lines into a folder of %zu files\n", batch, filesBefore);
+        std::printf("  %-44s %8.1f ms  %7.3f ms per file\n", "built (text, validation, checks)", build, build / batch);
+        std::printf("  %-44s %8.1f ms  %7.3f ms per file  %.2f x the build\n", "written durably", save, save / batch,
+                    save / build);
+        std::printf("  %-44s %8.1f ms  %7.3f ms per file\n", "whole run", whole, whole / batch);
     }
+    for (const std::string& f : written)
+        if (!f.empty()) (void)platform::RemoveFile(f);
     if (errors) {
         std::fprintf(stderr, "%d build errors, the first ones:\n", errors);
         for (size_t i = 3; i < einvoice::XmlErrorLines.size() && i < 13; ++i)

@@ -3,6 +3,8 @@
 // Usage: print_bench [lines] [rounds] [keep-folder]   (with a folder, the PDF and preview stay there)
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -88,13 +90,28 @@ int main(int argc, char** argv) {
         pdf.push_back(ms(t1 - t0));
         preview.push_back(ms(t2 - t1));
     }
+    // The floor: a PDF of as many empty pages, written by the same PDF writer.
+    std::vector<double> empty;
+    for (int r = 0; r < rounds; ++r) {
+        auto t0 = Clock::now();
+        {
+            QPdfWriter writer(QString::fromStdString(base + "vuoto.pdf"));
+            QPainter painter(&writer);
+            for (int p = 1; p < pages; ++p) writer.newPage();
+        }
+        empty.push_back(ms(Clock::now() - t0));
+    }
+    std::sort(empty.begin(), empty.end());
     if (argc > 3) printing::PageBitmap.save(QString::fromStdString(base + "anteprima.png"));
     const double firstPdf = pdf.front();
     std::sort(pdf.begin(), pdf.end());
     std::sort(preview.begin(), preview.end());
     std::printf("invoice of %d lines, %d pages, %d rounds\n", lineCount, pages, rounds);
-    std::printf("PDF: first (fonts loaded) %.1f ms; median %.1f ms, best %.1f ms, worst %.1f ms\n", firstPdf,
-                pdf[pdf.size() / 2], pdf.front(), pdf.back());
+    std::printf("baseline, an empty PDF of %d pages: median %.1f ms\n", pages, empty[empty.size() / 2]);
+    std::printf("PDF: first (fonts loaded) %.1f ms; median %.1f ms (%.2f ms per line, %.1f x the baseline), best %.1f ms, "
+                "worst %.1f ms\n",
+                firstPdf, pdf[pdf.size() / 2], pdf[pdf.size() / 2] / lineCount, pdf[pdf.size() / 2] / empty[empty.size() / 2],
+                pdf.front(), pdf.back());
     std::printf("preview (first page, %d pages estimated): median %.1f ms, best %.1f ms\n",
                 printing::PreviewPageCount, preview[preview.size() / 2], preview.front());
     return 0;

@@ -1,57 +1,88 @@
-// Times criterion searches over a clients archive in memory: "che contengono" over all fields,
-// "che iniziano con" on one field and "maggiore di" on a numeric field. Usage: search_bench [elements]
-#include <chrono>
-#include <cstdio>
-#include <string>
+// The search window on the clients archive of a data folder made by make_bench_data (the installed
+// 61-field layout, 100,000 elements): "che contengono" over every field, run from the window's
+// "Ricerca su archivio" and timed until the grid is filled and painted, against a plain scan of the
+// same record texts in memory for a text that is not there (memmem, the least a search over every byte
+// costs).
+// Also the engine's search alone, and the window's opening (its first 3,000 elements listed).
+// Usage: search_bench <data folder> [rounds 7]
+#include <QApplication>
+#include <QComboBox>
+#include <QTableWidget>
+
+#include <cstring>
 
 #include "archives/archive_load.h"
 #include "archives/search.h"
-#include "core/text_lists.h"
+#include "archives/ui/tform_ricer.h"
+#include "bench_common.h"
+#include "core/messages.h"
 
 using namespace archives;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Ms;
 
 int main(int argc, char** argv) {
-    const int elements = argc > 1 ? std::atoi(argv[1]) : 100000;
-    RecArchivio archive;
-    archive.TipoArc7 = AClienti7;
-    archive.Arita = 30;
-    archive.AritaAtt2_0Ana1Ric = {30, 30};
-    int start = 1;
-    for (int i = 1; i <= 30; ++i) {
-        INF_CAMPI& f = archive.DatiCampi[i];
-        f.NomeCampo = "Campo " + std::to_string(i);
-        f.LunghCampo = 8 + (i * 7) % 33;
-        f.NUMOK = i == 3 ? 1 : 0;
-        f.InizioCampo = start;
-        start += f.LunghCampo;
-        f.CorrDaNumAAtt12_0Ana1Ric = {i, i};
-        f.CorrDaAttANum21_0Ana1Ric = {i, i};
-    }
-    PuntElem last = nullptr;
-    for (int n = 0; n < elements; ++n) {
-        auto* e = new ELEM;
-        for (int i = 1; i <= 30; ++i) {
-            const std::string value = i == 3 ? std::to_string(n % 5000) : "VALORE " + std::to_string((n * 31 + i) % 99991);
-            e->STR_ELEM.s += core::FitWidthLeft(value, archive.DatiCampi[i].LunghCampo);
-        }
-        e->Pprec = last;
-        (last ? last->Psucc : archive.PE) = e;
-        last = e;
-    }
-    SearchOptions options;
-    const struct {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::string base = bench::BaseFolderArgument(argc, argv, 1);
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    core::RecordingMessageBackend messages;
+    core::SetMessageBackend(&messages);
+    bench::OpenProgramDataIn(base);
+    RecArchivio& clients = *ClientsArchive;
+    const int elements = CountElements(clients.PE);
+
+    std::string all;
+    for (PuntElem e = clients.PE; e; e = e->Psucc) all.append(std::string_view(e->STR_ELEM.s));
+
+    struct Case {
         const char* label;
-        SearchCriterion criterion;
-    } runs[] = {{"che contengono, tutti i campi", {0, 1, "VALORE 4242"}},
-                {"che iniziano con, campo 1", {1, 0, "VALORE 12"}},
-                {"maggiore di, campo numerico", {3, 4, "2500"}}};
-    for (const auto& run : runs) {
-        const auto from = Clock::now();
-        const int hits = RunSearchRows(archive, {run.criterion}, true, options);
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-        std::printf("%-32s %8d elementi  %7.1f ms  %d trovati\n", run.label, elements, ms, hits);
+        const char* value;
+    };
+    const Case cases[] = {{"one client (e-mail)", "info4242@"}, {"a surname", "Caruso"}, {"a town", "Bolzano"},
+                          {"nothing found", "Zzyzx"}};
+    std::printf("clients archive: %d elements, record texts %.1f MB\n", elements, all.size() / 1e6);
+    double opening = 0;
+    bool first = true;
+    for (const Case& c : cases) {
+        const bench::Timing scan = bench::Time(rounds, [&] {
+            volatile const void* hit = memmem(all.data(), all.size(), "\x01\x02\x03", 3);
+            (void)hit;
+        });
+        int hits = 0;
+        SearchOptions options;
+        const bench::Timing engine = bench::Time(rounds, [&] {
+            hits = RunSearchRows(clients, {SearchCriterion{0, 1, c.value}}, true, options);
+        });
+        std::vector<double> window;
+        int rows = 0;
+        Clock::time_point from;
+        SetSearchWindowTestDriver([&](TFormRicer& w) {
+            if (first) opening = Ms(Clock::now() - from);
+            w.FieldBoxes[0]->setCurrentIndex(0);
+            w.ConditionBoxes[0]->setCurrentIndex(1);
+            w.ValueBoxes[0]->setCurrentText(QString::fromLatin1(c.value));
+            for (int r = 0; r < rounds; ++r) {
+                const auto from = Clock::now();
+                w.SearchWholeArchive();
+                QApplication::processEvents();  // the grid painted
+                window.push_back(Ms(Clock::now() - from));
+            }
+            rows = w.Hits();
+        });
+        from = Clock::now();
+        SearchArchive(clients, "Clienti", false, true, false);
+        first = false;
+        std::printf("\"%s\" (%s): %d found, %d rows\n", c.value, c.label, hits, rows);
+        std::printf("  %-44s %8.2f ms  %6.3f us/element\n", "baseline: memmem over the record texts", scan.median,
+                    scan.median * 1000 / elements);
+        std::printf("  %-44s %8.2f ms  %6.3f us/element  %.1f x the baseline\n", "engine search", engine.median,
+                    engine.median * 1000 / elements, engine.median / scan.median);
+        std::printf("  %-44s %8.2f ms  %6.3f us/element  %.1f x the baseline\n", "window: search, grid filled and painted",
+                    bench::Median(window), bench::Median(window) * 1000 / elements, bench::Median(window) / scan.median);
     }
-    FreeArchiveElements(archive);
+    std::printf("window opened with its first rows listed: %.1f ms\n", opening);
+    SetSearchWindowTestDriver(nullptr);
+    core::SetMessageBackend(nullptr);
     return 0;
 }

@@ -36,7 +36,7 @@ constexpr int kArticleCostRoles[] = {15, 28, 29, 30, 31, 33, 41, 43, 44, 52, 60,
 bool FieldIsBlank(const RecArchivio& archive, const ELEM& element, int n) {
     if (n < 1 || n > archive.Arita) return true;
     const INF_CAMPI& f = archive.DatiCampi[n];
-    const std::string& text = element.STR_ELEM.s;
+    const std::string_view text = element.STR_ELEM.s;
     const size_t start = f.InizioCampo > 0 ? static_cast<size_t>(f.InizioCampo - 1) : 0;
     if (start >= text.size() || f.LunghCampo <= 0) return true;
     const size_t end = std::min(text.size(), start + static_cast<size_t>(f.LunghCampo));
@@ -59,15 +59,13 @@ bool ReadAllRecords(RecArchivio& archive, int total, int& deleted, bool& damaged
         if (!ReadArchiveRecordBlock(archive, first, n, block)) return false;
         for (int k = 0; k < n; ++k) {
             const char* bytes = block.data() + static_cast<size_t>(k) * recordSize;
-            int code = 0;
             char status = 0;
-            std::string text;
             if (bytes[4] == RecordStatusDeleted) {
-                DecodeArchiveRecord(archive.TP_ARC, bytes, code, status, text);
-                archive.MAX_NUMCOD_EL = std::max(archive.MAX_NUMCOD_EL, code);
+                archive.MAX_NUMCOD_EL = std::max(archive.MAX_NUMCOD_EL, static_cast<int>(platform::GetI32(bytes)));
                 ++deleted;
                 continue;
             }
+            // The element, then its text right after it: the list is laid out in memory as it is walked.
             auto* element = new ELEM;
             if (!DecodeArchiveRecord(archive.TP_ARC, bytes, element->CodiceInt, status, element->STR_ELEM.s)) {
                 damaged = true;
@@ -180,7 +178,7 @@ bool RewriteRecordFile(RecArchivio& archive) {
     platform::WholeFileWriter out;
     bool ok = out.Open(path).Ok();
     std::string record(static_cast<size_t>(recordSize), '\0');
-    std::vector<std::string> texts(sources.size());
+    std::vector<RecordText> texts(sources.size());
     for (size_t i = 0; i < sources.size() && ok; ++i) {
         ok = current.Read(sources[i], record.data()).Ok();
         if (!ok) break;

@@ -2,10 +2,14 @@
 // The archives in memory: kinds, field definitions, elements, options and the four archives that
 // live for the whole run. An archive is held whole in memory as a doubly linked list of elements;
 // the record text of an element is one fixed-width text whose fields the field table cuts out.
+// Elements and their texts live in large shared blocks (element_memory.h), not one allocation each.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "archives/element_memory.h"
+#include "archives/record_text.h"
 
 namespace archives {
 
@@ -59,14 +63,18 @@ using TINF_CAMPI = std::array<INF_CAMPI, MaxArchiveFields + 1>;
 
 // One record text.
 struct REC_254 {
-    std::string s;
+    RecordText s;
 };
 
 struct ELEM;
 using PuntElem = ELEM*;
 
-// One element of an archive (list node).
+// One element of an archive (list node). `new ELEM` and `delete` take and give back room in the
+// elements' blocks.
 struct ELEM {
+    static void* operator new(std::size_t bytes) { return AllocateElementMemory(bytes, alignof(ELEM)); }
+    static void operator delete(void* element) noexcept { ReleaseElementMemory(element); }
+
     bool ValidoGrdPrec = false;
     bool ValidoGrd = false;
     bool ValidoSel = false;

@@ -16,7 +16,7 @@ constexpr size_t kMaxSortKeyLength = 254;
 
 bool IsNumericField(const RecArchivio& archive, int n) { return archive.DatiCampi[n].NUMOK == 1; }
 
-std::string FieldKey(const RecArchivio& archive, const std::string& recordText, int n) {
+std::string FieldKey(const RecArchivio& archive, std::string_view recordText, int n) {
     std::string text;
     GetFieldText(archive, recordText, n, text);
     if (IsNumericField(archive, n)) return core::PadLeftZeros(core::TrimBlanks(text), archive.DatiCampi[n].LunghCampo);
@@ -32,7 +32,7 @@ void ExchangeContents(ELEM& a, ELEM& b) {
 
 }  // namespace
 
-std::string MakeArchiveSortKey(const RecArchivio& archive, const std::string& recordText, int first, int second) {
+std::string MakeArchiveSortKey(const RecArchivio& archive, std::string_view recordText, int first, int second) {
     std::string key = FieldKey(archive, recordText, first);
     if (second != first) key += FieldKey(archive, recordText, second);
     if (!IsNumericField(archive, first) && !IsNumericField(archive, second)) key = core::MakeSortKey(key);

@@ -9,7 +9,7 @@ namespace archives {
 // The sort key of a record text: the field's text (a numeric field trimmed and zero-padded to its
 // length), the second field's appended when it differs; text-only keys are upper-cased (letters
 // and digits only when SortAlphanumericOnly is on). At most 254 characters.
-std::string MakeArchiveSortKey(const RecArchivio& archive, const std::string& recordText, int first, int second);
+std::string MakeArchiveSortKey(const RecArchivio& archive, std::string_view recordText, int first, int second);
 
 // Sorts the element list (stable, contents exchanged, nodes kept) and, when anything moved, writes
 // the record file in the new order and loads it again. Nothing happens for fewer than two elements

@@ -112,7 +112,7 @@ void StoreElementRecordText(PuntElem element, const std::string& text) {
     if (element) element->STR_ELEM.s = text;
 }
 
-void GetFieldText(const RecArchivio& archive, const std::string& recordText, int n, std::string& text) {
+void GetFieldText(const RecArchivio& archive, std::string_view recordText, int n, std::string& text) {
     text.clear();
     if (!IsValidField(archive, n)) return;
     const INF_CAMPI& field = archive.DatiCampi[n];

@@ -17,7 +17,7 @@ void StoreElementRecordText(PuntElem element, const std::string& text);
 
 // Field n's substring (empty when n is not 1..Arita); SetFieldText cleans the value, fits it to the
 // field's length and puts it in place.
-void GetFieldText(const RecArchivio& archive, const std::string& recordText, int n, std::string& text);
+void GetFieldText(const RecArchivio& archive, std::string_view recordText, int n, std::string& text);
 void SetFieldText(const RecArchivio& archive, std::string& recordText, const std::string& value, int n);
 bool GetFieldNumericValue(const RecArchivio& archive, double& value, const std::string& recordText, int n);
 bool GetElementFieldNumericValue(const RecArchivio& archive, double& value, PuntElem element, int n);

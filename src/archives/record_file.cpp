@@ -174,27 +174,49 @@ bool EncodeArchiveRecord(int sizeClass, int code, char status, std::string_view 
     return true;
 }
 
-bool DecodeArchiveRecord(int sizeClass, const char* bytes, int& code, char& status, std::string& text) {
-    const auto& chunks = GetChunkCapacities(sizeClass);
-    text.clear();
-    if (chunks.empty()) return false;
+namespace {
+
+// The chunks' texts joined into the room `reserve` gives for their total length.
+template <typename Reserve>
+bool DecodeChunks(const std::vector<int>& chunks, const char* bytes, int& code, char& status, Reserve reserve) {
     code = GetI32(bytes);
     status = bytes[4];
-    bool intact = true;
     size_t total = 0;
     size_t offset = RecordPrefixSize;
     for (int capacity : chunks) {
         total += platform::ShortStringView(bytes + offset, static_cast<size_t>(capacity)).size();
         offset += 1 + static_cast<size_t>(capacity);
     }
-    text.reserve(total);
+    char* out = reserve(total);
+    bool intact = true;
     offset = RecordPrefixSize;
     for (int capacity : chunks) {
         if (!platform::ShortStringIntact(bytes + offset, static_cast<size_t>(capacity))) intact = false;
-        text.append(platform::ShortStringView(bytes + offset, static_cast<size_t>(capacity)));
+        const std::string_view chunk = platform::ShortStringView(bytes + offset, static_cast<size_t>(capacity));
+        if (!chunk.empty()) std::memcpy(out, chunk.data(), chunk.size());
+        out += chunk.size();
         offset += 1 + static_cast<size_t>(capacity);
     }
     return intact;
+}
+
+}  // namespace
+
+bool DecodeArchiveRecord(int sizeClass, const char* bytes, int& code, char& status, std::string& text) {
+    const auto& chunks = GetChunkCapacities(sizeClass);
+    text.clear();
+    if (chunks.empty()) return false;
+    return DecodeChunks(chunks, bytes, code, status, [&text](size_t n) {
+        text.resize(n);
+        return text.data();
+    });
+}
+
+bool DecodeArchiveRecord(int sizeClass, const char* bytes, int& code, char& status, RecordText& text) {
+    const auto& chunks = GetChunkCapacities(sizeClass);
+    text.clear();
+    if (chunks.empty()) return false;
+    return DecodeChunks(chunks, bytes, code, status, [&text](size_t n) { return text.Overwrite(n); });
 }
 
 char GetArchiveLockId(const RecArchivio& archive) {

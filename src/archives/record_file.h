@@ -34,6 +34,7 @@ bool EncodeArchiveRecord(int sizeClass, int code, char status, std::string_view 
 // Decodes one record of GetRecordSize(sizeClass) bytes. A chunk length byte above its capacity is
 // cut to the capacity and the result is false (damaged record; the text read so far is kept).
 bool DecodeArchiveRecord(int sizeClass, const char* bytes, int& code, char& status, std::string& text);
+bool DecodeArchiveRecord(int sizeClass, const char* bytes, int& code, char& status, RecordText& text);
 
 // Lock slot of the archive's files: '5' articles, '3' clients, ':' contacts, '4' every other kind.
 char GetArchiveLockId(const RecArchivio& archive);

@@ -28,10 +28,10 @@ namespace {
 std::string_view RawField(const RecArchivio& archive, PuntElem element, int n) {
     if (n < 1 || n > archive.Arita) return {};
     const INF_CAMPI& field = archive.DatiCampi[n];
-    const std::string& record = element->STR_ELEM.s;
+    const std::string_view record = element->STR_ELEM.s;
     const size_t start = size_t(std::max(field.InizioCampo, 1) - 1);
     if (start >= record.size() || field.LunghCampo <= 0) return {};
-    return std::string_view(record).substr(start, size_t(field.LunghCampo));
+    return record.substr(start, size_t(field.LunghCampo));
 }
 
 // Element values are reduced as the pattern was: letters and digits only, then upper case.

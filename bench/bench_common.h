@@ -1,0 +1,105 @@
+#pragma once
+// What the benchmarks share: the clock, medians, the memory of the process, and the program's data
+// opened in-process on a data folder made by make_bench_data, as the program opens it at start.
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "core/param_files.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The run of `action` `rounds` times: the median and the best, in milliseconds.
+struct Timing {
+    double median = 0;
+    double best = 0;
+    double worst = 0;
+};
+inline Timing Time(int rounds, const std::function<void()>& action) {
+    std::vector<double> t;
+    for (int i = 0; i < rounds; ++i) {
+        const auto from = Clock::now();
+        action();
+        t.push_back(Ms(Clock::now() - from));
+    }
+    return {Median(t), *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end())};
+}
+
+// A value of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when it cannot be read.
+inline size_t ProcessStatusBytes(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string word;
+    while (in >> word) {
+        if (word == std::string(key) + ":") {
+            size_t kb = 0;
+            in >> kb;
+            return kb * 1024;
+        }
+    }
+    return 0;
+}
+inline size_t ResidentBytes() { return ProcessStatusBytes("VmRSS"); }
+
+// Reads a whole file in blocks of the buffer's size into the same buffer (the least any reader of the
+// file pays); returns the bytes read.
+inline size_t StreamingRead(const std::string& path, std::vector<char>& buffer) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    size_t total = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n <= 0) break;
+        total += size_t(n);
+    }
+    ::close(fd);
+    return total;
+}
+
+inline double Mb(size_t bytes) { return double(bytes) / 1e6; }
+
+// The share folder next to the benchmark executables (build/share), as the program finds its own.
+inline std::string ShareFolder() {
+    return QFileInfo(QCoreApplication::applicationDirPath() + "/../share").absoluteFilePath().toStdString();
+}
+
+// The base folder given on the command line (made by make_bench_data), or stops with a message.
+inline std::string BaseFolderArgument(int argc, char** argv, int index) {
+    if (argc <= index || !QFileInfo(QString::fromLocal8Bit(argv[index]) + "/Dati").isDir()) {
+        std::fprintf(stderr, "a data folder made by make_bench_data is needed as argument %d\n", index);
+        std::exit(2);
+    }
+    return QFileInfo(QString::fromLocal8Bit(argv[index])).absoluteFilePath().toStdString();
+}
+
+// The program's data opened on the base folder as a start of the program opens them (folders,
+// settings, company data, archives), without the main window.
+inline void OpenProgramDataIn(const std::string& base) {
+    app::SetInstallation(ShareFolder(), base);
+    app::SetProgramFolders();
+    core::DetectRunMode();
+    app::InitProgramFolders();
+}
+
+}  // namespace bench

@@ -1,0 +1,119 @@
+// Start-up of the program on a data folder made by make_bench_data, to the main window shown and
+// activated, against the same start of an empty Qt main window (the floor: the process, Qt and a
+// window), each run in a process of its own, the same way, `runs` times. Also the memory of the
+// running program: right after the start, and once everything the start leaves for later is loaded.
+// Usage: startup_bench <data folder> [runs 7]
+#include <QApplication>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTimer>
+
+#include <cstring>
+
+#include "app/startup.h"
+#include "app/tform1.h"
+#include "app/wiring.h"
+#include "archives/archive_model.h"
+#include "bench_common.h"
+#include "core/messages.h"
+
+using bench::Clock;
+using bench::Ms;
+
+namespace {
+
+struct ChildFigures {
+    double shown = 0;      // from the start of main() to the main window's first showing done
+    double activated = 0;  // ... to its first activation done
+    double process = 0;    // the whole process, as the parent saw it
+    double resident = 0;   // MB right after the activation
+    double residentAll = 0;  // MB with every archive loaded
+};
+
+// One start in this process: prints "shown activated resident residentAll".
+int RunChild(const std::string& base, bool empty, Clock::time_point started) {
+    double shown = 0, activated = 0;
+    if (empty) {
+        QMainWindow window;
+        window.resize(1000, 700);
+        window.show();
+        QApplication::processEvents();
+        shown = activated = Ms(Clock::now() - started);
+        const double resident = bench::Mb(bench::ResidentBytes());
+        std::printf("%.3f %.3f %.1f %.1f\n", shown, activated, resident, resident);
+        return 0;
+    }
+    core::RecordingMessageBackend messages;
+    core::SetMessageBackend(&messages);
+    app::WireModules();
+    app::SetInstallation(bench::ShareFolder(), base);
+    auto* window = new app::TForm1(base + "/startup_bench");
+    window->show();
+    shown = Ms(Clock::now() - started);
+    while (app::MainFirstActivation && !app::QuitRequested) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    activated = Ms(Clock::now() - started);
+    const double resident = bench::Mb(bench::ResidentBytes());
+    // Every archive in memory, as after the first search in each.
+    size_t elements = 0;
+    for (archives::RecArchivio* a : {archives::ClientsArchive, archives::ArticlesArchive, archives::SuppliersArchive})
+        for (archives::PuntElem e = a ? a->PE : nullptr; e; e = e->Psucc) ++elements;
+    const double residentAll = bench::Mb(bench::ResidentBytes());
+    std::printf("%.3f %.3f %.1f %.1f %zu\n", shown, activated, resident, residentAll, elements);
+    std::fflush(stdout);
+    std::_Exit(app::QuitRequested ? 1 : 0);  // the measure ends here: closing is not part of it
+}
+
+bool RunOne(const QString& self, const std::string& base, bool empty, ChildFigures& f) {
+    QProcess child;
+    QStringList arguments = {empty ? "--child-empty" : "--child", QString::fromStdString(base)};
+    const auto from = Clock::now();
+    child.start(self, arguments);
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::fprintf(stderr, "start failed: %s\n", child.readAllStandardError().constData());
+        return false;
+    }
+    f.process = Ms(Clock::now() - from);
+    const QByteArray out = child.readAllStandardOutput();
+    return std::sscanf(out.constData(), "%lf %lf %lf %lf", &f.shown, &f.activated, &f.resident, &f.residentAll) == 4;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto started = Clock::now();
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    if (argc > 2 && (std::strcmp(argv[1], "--child") == 0 || std::strcmp(argv[1], "--child-empty") == 0)) {
+        QApplication application(argc, argv);
+        return RunChild(argv[2], std::strcmp(argv[1], "--child-empty") == 0, started);
+    }
+    QCoreApplication application(argc, argv);
+    const std::string base = bench::BaseFolderArgument(argc, argv, 1);
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const QString self = QCoreApplication::applicationFilePath();
+    std::vector<double> shown, activated, process, emptyShown, emptyProcess, resident, residentAll;
+    ChildFigures f;
+    RunOne(self, base, false, f);  // the first start after making the folder is not an everyday one
+    for (int i = 0; i < runs; ++i) {
+        if (!RunOne(self, base, false, f)) return 1;
+        shown.push_back(f.shown);
+        activated.push_back(f.activated);
+        process.push_back(f.process);
+        resident.push_back(f.resident);
+        residentAll.push_back(f.residentAll);
+        if (!RunOne(self, base, true, f)) return 1;
+        emptyShown.push_back(f.activated);
+        emptyProcess.push_back(f.process);
+    }
+    const double a = bench::Median(activated), e = bench::Median(emptyShown);
+    std::printf("start-up on %s (%s platform), median of %d runs\n", base.c_str(), qgetenv("QT_QPA_PLATFORM").constData(),
+                runs);
+    std::printf("%-52s %8.1f ms\n", "baseline: empty Qt main window shown", e);
+    std::printf("%-52s %8.1f ms\n", "main window shown (first showing done)", bench::Median(shown));
+    std::printf("%-52s %8.1f ms  %.2f x the baseline, %.1f ms more\n", "main window activated (start-up done)", a,
+                a / e, a - e);
+    std::printf("%-52s %8.1f ms  (empty window: %.1f ms)\n", "whole process, start to the window, as launched",
+                bench::Median(process), bench::Median(emptyProcess));
+    std::printf("%-52s %8.1f MB\n", "resident memory after the start", bench::Median(resident));
+    std::printf("%-52s %8.1f MB\n", "resident memory, every archive loaded", bench::Median(residentAll));
+    return 0;
+}

@@ -1,0 +1,120 @@
+#include "archives/element_memory.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <new>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BREVORIA_ELEMENT_MEMORY_PLAIN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define BREVORIA_ELEMENT_MEMORY_PLAIN 1
+#endif
+
+namespace archives {
+
+#ifdef BREVORIA_ELEMENT_MEMORY_PLAIN
+
+// The checking build gives every piece its own allocation, so that the address checker sees each
+// element and text on its own (an overrun, a use after release, a leak).
+constexpr std::size_t kPlainAlignment = 64;
+
+void* AllocateElementMemory(std::size_t bytes, std::size_t) {
+    return ::operator new(bytes ? bytes : 1, std::align_val_t(kPlainAlignment));
+}
+
+void ReleaseElementMemory(void* piece) noexcept {
+    if (piece) ::operator delete(piece, std::align_val_t(kPlainAlignment));
+}
+
+std::size_t ElementMemoryInUse() { return 0; }
+
+#else
+
+namespace {
+
+// Blocks are aligned on their size, so that the block of any piece is its address with the low bits
+// cleared; a piece larger than a quarter of a block gets a block of its own (a multiple of the size).
+constexpr std::size_t kBlockBytes = std::size_t(4) << 20;
+constexpr std::size_t kLargePiece = kBlockBytes / 4;
+
+struct alignas(64) BlockHeader {
+    std::size_t live = 0;      // pieces not yet released
+    std::size_t used = 0;      // bytes from the block's start handed out (header included)
+    std::size_t capacity = 0;  // bytes of the block
+};
+
+BlockHeader* g_current = nullptr;
+std::size_t g_inUse = 0;
+
+std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+// A block of `bytes` (a multiple of kBlockBytes) aligned on kBlockBytes: mapped with room to spare,
+// then the parts before and after the aligned range are given back.
+BlockHeader* MapBlock(std::size_t bytes) {
+    const std::size_t mapped = bytes + kBlockBytes;
+    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = RoundUp(start, kBlockBytes);
+    if (aligned > start) munmap(raw, aligned - start);
+    const std::uintptr_t end = start + mapped;
+    if (end > aligned + bytes) munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
+    // Large pages, where the system allows them, make filling a block a few page faults instead of
+    // a thousand.
+    (void)madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    auto* block = new (reinterpret_cast<void*>(aligned)) BlockHeader;
+    block->used = sizeof(BlockHeader);
+    block->capacity = bytes;
+    g_inUse += bytes;
+    return block;
+}
+
+void UnmapBlock(BlockHeader* block) {
+    g_inUse -= block->capacity;
+    munmap(block, block->capacity);
+}
+
+BlockHeader* BlockOf(void* piece) {
+    return reinterpret_cast<BlockHeader*>(reinterpret_cast<std::uintptr_t>(piece) & ~(kBlockBytes - 1));
+}
+
+}  // namespace
+
+void* AllocateElementMemory(std::size_t bytes, std::size_t alignment) {
+    if (bytes == 0) bytes = 1;
+    if (bytes > kLargePiece) {
+        BlockHeader* own = MapBlock(RoundUp(sizeof(BlockHeader) + bytes, kBlockBytes));
+        own->used = own->capacity;
+        own->live = 1;
+        return reinterpret_cast<char*>(own) + sizeof(BlockHeader);
+    }
+    std::size_t offset = g_current ? RoundUp(g_current->used, alignment) : 0;
+    if (!g_current || offset + bytes > g_current->capacity) {
+        BlockHeader* previous = g_current;
+        g_current = MapBlock(kBlockBytes);
+        if (previous && previous->live == 0) UnmapBlock(previous);
+        offset = RoundUp(g_current->used, alignment);
+    }
+    g_current->used = offset + bytes;
+    ++g_current->live;
+    return reinterpret_cast<char*>(g_current) + offset;
+}
+
+void ReleaseElementMemory(void* piece) noexcept {
+    if (!piece) return;
+    BlockHeader* block = BlockOf(piece);
+    if (--block->live > 0) return;
+    // The block being filled is started again from its beginning; any other goes back to the system.
+    if (block == g_current) block->used = sizeof(BlockHeader);
+    else UnmapBlock(block);
+}
+
+std::size_t ElementMemoryInUse() { return g_inUse; }
+
+#endif
+
+}  // namespace archives

@@ -1,0 +1,107 @@
+#include "archives/record_text.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "archives/element_memory.h"
+
+using namespace archives;
+
+namespace {
+
+// Each edit is applied to a RecordText and to a std::string from the same start: the texts must stay
+// equal, whether the edit fits the room already taken, grows past it or reads from the text itself.
+struct EditCase {
+    const char* name;
+    void (*onText)(RecordText&);
+    void (*onString)(std::string&);
+};
+
+const EditCase kEditCases[] = {
+    {"same-width field written in place", [](RecordText& t) { t.replace(3, 4, "WXYZ"); },
+     [](std::string& s) { s.replace(3, 4, "WXYZ"); }},
+    {"field made longer", [](RecordText& t) { t.replace(2, 2, "0123456789"); },
+     [](std::string& s) { s.replace(2, 2, "0123456789"); }},
+    {"field made shorter", [](RecordText& t) { t.replace(1, 8, "x"); }, [](std::string& s) { s.replace(1, 8, "x"); }},
+    {"its own tail assigned back", [](RecordText& t) { t = t.view().substr(5); },
+     [](std::string& s) { s = s.substr(5); }},
+    {"its own text replaced into itself", [](RecordText& t) { t.replace(0, 2, t.view()); },
+     [](std::string& s) { s.replace(0, 2, std::string(s)); }},
+    {"appended field by field past its room",
+     [](RecordText& t) {
+         for (int i = 0; i < 200; ++i) t += std::to_string(i);
+     },
+     [](std::string& s) {
+         for (int i = 0; i < 200; ++i) s += std::to_string(i);
+     }},
+    {"its own text appended", [](RecordText& t) { t.append(t.view()); },
+     [](std::string& s) { s.append(std::string(s)); }},
+    {"grown with blanks then cut", [](RecordText& t) {
+         t.resize(40, ' ');
+         t.resize(12);
+     },
+     [](std::string& s) {
+         s.resize(40, ' ');
+         s.resize(12);
+     }},
+    {"emptied then written", [](RecordText& t) {
+         t.clear();
+         t += "NEW";
+     },
+     [](std::string& s) {
+         s.clear();
+         s += "NEW";
+     }},
+};
+
+TEST(RecordTextTest, EditsLeaveTheSameTextAsAStandardString) {
+    for (const EditCase& c : kEditCases) {
+        RecordText text("ROSSI MARIO SRL");
+        std::string expected = "ROSSI MARIO SRL";
+        c.onText(text);
+        c.onString(expected);
+        EXPECT_EQ(text.view(), expected) << c.name;
+        EXPECT_EQ(text.size(), expected.size()) << c.name;
+        // A copy is a text of its own: writing it leaves the first alone.
+        RecordText copy = text;
+        copy += "!";
+        EXPECT_EQ(text.view(), expected) << c.name;
+    }
+}
+
+TEST(RecordTextTest, PositionsPastTheEndAreRefusedAsByAStandardString) {
+    RecordText text("ABC");
+    EXPECT_THROW(text.substr(4), std::out_of_range);
+    EXPECT_THROW(text.replace(4, 1, "X"), std::out_of_range);
+    EXPECT_EQ(text.substr(3), "");
+    EXPECT_EQ(text.substr(1, 100), "BC");
+}
+
+TEST(RecordTextTest, MovedAndSwappedTextsKeepTheirBytes) {
+    std::vector<RecordText> texts;
+    for (int i = 0; i < 1000; ++i) texts.emplace_back(std::string(size_t(i % 300), char('A' + i % 26)));
+    std::vector<RecordText> moved = std::move(texts);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(moved[size_t(i)].view(), std::string(size_t(i % 300), char('A' + i % 26)));
+    swap(moved[0], moved[999]);
+    EXPECT_EQ(moved[0].view(), std::string(999 % 300, char('A' + 999 % 26)));
+    EXPECT_TRUE(moved[999].empty());
+}
+
+TEST(ElementMemoryTest, BlocksGoBackWhenEveryPieceIsReleased) {
+    const size_t before = ElementMemoryInUse();
+    {
+        // Many records of the clients' size: several blocks, and one text larger than a block.
+        std::vector<RecordText> texts(20000, RecordText(std::string(1500, 'x')));
+        texts.emplace_back(std::string(size_t(6) << 20, 'y'));
+        EXPECT_EQ(texts.back().size(), size_t(6) << 20);
+        EXPECT_EQ(texts.front().view(), std::string(1500, 'x'));
+        if (before || ElementMemoryInUse()) EXPECT_GT(ElementMemoryInUse(), before);
+    }
+    // Only the block being filled may be kept for the next pieces.
+    EXPECT_LE(ElementMemoryInUse(), before + (size_t(4) << 20));
+}
+
+}  // namespace
