@@ -130,7 +130,7 @@ span.codice { font-family: "Courier New", monospace; }
           <td class="num"><xsl:apply-templates select="AliquotaIVA" mode="valore"/></td>
           <td><xsl:value-of select="Natura"/></td>
         </tr>
-        <xsl:variable name="altro" select="*[not(self::NumeroLinea or self::CodiceArticolo or self::Descrizione or self::Quantita or self::UnitaMisura or self::PrezzoUnitario or self::ScontoMaggiorazione or self::PrezzoTotale or self::AliquotaIVA)]"/>
+        <xsl:variable name="altro" select="*[not(self::NumeroLinea or self::CodiceArticolo or self::Descrizione or self::Quantita or self::UnitaMisura or self::PrezzoUnitario or self::ScontoMaggiorazione or self::PrezzoTotale or self::AliquotaIVA or self::Natura)]"/>
         <xsl:if test="$altro">
           <tr class="extra">
             <td></td>
@@ -226,7 +226,7 @@ span.codice { font-family: "Courier New", monospace; }
 </xsl:template>
 
 <xsl:template match="*" mode="riga">
-  <tr><th><xsl:apply-templates select="." mode="etichetta"/></th><td><xsl:apply-templates select="." mode="valore"/></td></tr>
+  <tr><th width="230"><xsl:apply-templates select="." mode="etichetta"/></th><td><xsl:apply-templates select="." mode="valore"/></td></tr>
 </xsl:template>
 
 <!-- An XML signature inside the file: said, not dumped. -->

@@ -28,8 +28,11 @@
 #include "documents/ui/tform_mfat1.h"
 #include "documents/ui/tform_mfat3.h"
 #include "documents/ui/tform_mfat3_hooks.h"
+#include "documents/document_summary.h"
 #include "documents/ui/editing_session.h"
+#include "einvoice/lifecycle_record.h"
 #include "einvoice/ui/einvoice_entries.h"
+#include "einvoice/ui/lifecycle_files.h"
 #include "printing/print_model.h"
 #include "printing/ui/printer_device.h"
 #include "printing/ui/printing_entries.h"
@@ -143,6 +146,10 @@ void WireModules() {
     // The editor's fourth page is the e-invoice window; "Firma digitale" saves and opens the launcher.
     documents::EditorOutputs.OpenEInvoiceFormFromEditor = einvoice::OpenEInvoiceFormFromEditor;
     documents::EditorOutputs.OpenSignSendLauncher = [](uint8_t mode) { return einvoice::OpenSignSendLauncher(mode); };
+    // The life cycle: phase 1 after a build, the signed file chosen by the user, the life-cycle window.
+    einvoice::InstallLifecycleServices();
+    // The e-invoice summary's three life-cycle columns come from each document's record.
+    documents::SummaryServices.GetEInvoiceLifecycleStatus = einvoice::GetEInvoiceLifecycleStatus;
 }
 
 }  // namespace app

@@ -23,8 +23,10 @@ bool EInvoiceXmlBuilt = false;
 bool EInvoiceFormShown = false;
 int EInvoiceFormExitAction = 0;
 bool EInvoiceLookupIntegrate = true;
+std::string LookupTablePrintColumnMask;
 
 void ResetEInvoiceState() {
+    LookupTablePrintColumnMask.clear();
     XmlOutputLines.clear();
     XmlErrorLines.clear();
     EInvoiceErrorCount = 0;

@@ -41,6 +41,8 @@ extern bool EInvoiceFormShown;
 extern int EInvoiceFormExitAction;
 // "Integra" of the multi-column tables picked from the e-invoice grids; true at every start, not kept.
 extern bool EInvoiceLookupIntegrate;
+// The columns chosen when printing a multi-column table: one choice for every table, for the run.
+extern std::string LookupTablePrintColumnMask;
 
 // The one routine that brings every program-wide value of the e-invoice engine back to its start
 // value (the recorder of emissions included); a new global of the engine is reset here.

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QCheckBox>
 #include <QTest>
 #include <QTimer>
 
@@ -44,6 +45,8 @@
 #include "documents/document_store.h"
 #include "documents/document_summary.h"
 #include "documents/editing_state.h"
+#include "einvoice/lifecycle_record.h"
+#include "einvoice/ui/tform_conxml.h"
 #include "documents/line_editing.h"
 #include "documents/type_parameters.h"
 #include "documents/summary_fixture.h"
@@ -58,6 +61,7 @@
 #include "documents/ui/tform_stordett.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
+#include "platform/text_file.h"
 #include "printing/ui/tform_antstgrf.h"
 #include "support/test_support.h"
 
@@ -450,14 +454,40 @@ TEST_F(SummaryFlowTest, ArchivingAnEInvoiceNeedsTheModifyRight) {
         w.Button_Arch->click();
         EXPECT_TRUE(messages.Contains("non autorizzato"));
         EXPECT_FALSE(messages.Contains("non ancora disponibile"));
+        EXPECT_FALSE(platform::FileExists(core::GetActivityLogPath(2)));  // nothing stored, nothing logged
         core::UserRights[1] = "LLLLLL";
         w.Button_Arch->click();
-        EXPECT_TRUE(messages.Contains("non ancora disponibile"));
+        EXPECT_FALSE(messages.Contains("non ancora disponibile"));
+        // The row shows the phases of the record just saved.
+        EXPECT_EQ(Cell(w.JvSg, 1, w.Summary().Columns().answers[0]), "3");
         w.BitBtn_Chiudi->click();
+    });
+    // The life-cycle window of the invoice: the transmission ticked and dated, then "Salva".
+    bool edited = false;
+    einvoice::SetConXmlTestDriver([&](einvoice::TFormConXml& c) {
+        edited = true;
+        // No record yet: "Aggiorna" takes number and date from the invoice.
+        EXPECT_EQ(platform::FromQt(c.Ed_Fs1_Numr->text()), "");
+        c.SpeedButton_Fs1_Agg->click();
+        EXPECT_EQ(platform::FromQt(c.Ed_Fs1_Numr->text()), "01");
+        EXPECT_EQ(platform::FromQt(c.Ed_Fs1_Data->text()), "05/03/" + std::to_string(year));
+        ASSERT_FALSE(c.CheckBox_Fs3->isHidden());
+        c.CheckBox_Fs3->click();
+        c.Ed_Fs3_DataTra->setText(QString::fromStdString("06/03/" + std::to_string(year)));
+        c.BitBtn_Salva->click();
     });
     Trigger("&Fatture > Archiviazione");
     EXPECT_TRUE(shown);
-    EXPECT_FALSE(platform::FileExists(core::GetActivityLogPath(2)));  // nothing stored, nothing logged
+    EXPECT_TRUE(edited);
+    std::vector<std::string> log;
+    ASSERT_TRUE(platform::ReadTextLines(core::GetActivityLogPath(2), log));
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("Mod. Archiviazione"), std::string::npos) << log.back();
+    // The record on disk, read back for the invoice.
+    CurrentDocumentNumber = 1;
+    ASSERT_TRUE(LoadDocument());
+    EXPECT_EQ(einvoice::GetEInvoiceLifecycleStatus(), "3|||");
+    EXPECT_EQ(einvoice::CurrentLifecycle.Ed_Fs3_DataTra, "06/03/" + std::to_string(year));
 }
 
 TEST_F(SummaryFlowTest, LineHistoryFromTheLinesWindowBringsEarlierLinesBack) {

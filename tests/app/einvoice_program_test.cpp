@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTextBrowser>
 
 #include "archives/ui/tform_inser.h"
 #include "core/company_data.h"
@@ -21,7 +22,9 @@
 #include "documents/ui/tform_mfat3.h"
 #include "einvoice/emission.h"
 #include "einvoice/exchange_checks.h"
+#include "einvoice/lifecycle_record.h"
 #include "einvoice/ui/tform_docxml.h"
+#include "einvoice/ui/tform_vsxml3.h"
 #include "einvoice/xml_schema.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
@@ -70,8 +73,6 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
     core::SellerPostcode = "20100";
     core::SellerTown = "Milano";
     core::SellerProvince = "MI";
-    std::vector<std::string> emitted;
-    einvoice::SetEmissionRecorder([&](const std::string& path, const std::string&) { emitted.push_back(path); });
 
     // The client, typed field by field into the element editor (its script ends with its window).
     const archives::RecArchivio& clients = *archives::ClientsArchive;
@@ -99,7 +100,7 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
 
     // The invoice and its "Fattura PA" page.
     testing_support::ModalScript& invoice = script;
-    std::string fileShown, errorPage;
+    std::string fileShown, errorPage, viewerTitle, viewerPage;
     ToNewInvoiceLines(invoice);
     invoice
         .Do([] {
@@ -123,9 +124,16 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
             w->CheckBox_Altre6x->setChecked(true);
             w->RadioButton_Prv6->click();
             w->Ed_CodUf1->setText("ABC1234");
-            w->BitBtn1->click();  // "Crea doc. Xml": the success message and the preview's notice follow
+            w->BitBtn1->click();  // "Crea doc. Xml": the success message, then the new file in the viewer
         })
         .Then([&] { return invoice.SawMessage("FatturaPA in formato XML creata con successo."); })
+        .WaitForWindow("TFormVsXml3")
+        .Do([&] {
+            auto* viewer = Top<einvoice::TFormVsXml3>();
+            viewerTitle = platform::FromQt(viewer->windowTitle());
+            viewerPage = platform::FromQt(viewer->WebBrowser1->toPlainText());
+            viewer->close();
+        })
         .Then([] { return Top<einvoice::TFormDocXml>() != nullptr; })
         .Do([&] {
             auto* w = Top<einvoice::TFormDocXml>();
@@ -141,6 +149,10 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
 
     const std::string name = "IT12345670017_" + Progressive(core::TodayYear, 1) + ".xml";
     EXPECT_EQ(fileShown, name);
+    // The viewer read the new file through its stylesheet: the page names the buyer and the total.
+    EXPECT_EQ(viewerTitle, "Documento Elettronico : " + core::FileBaseName(name));
+    EXPECT_NE(viewerPage.find("Bianchi Costruzioni S.p.A."), std::string::npos) << viewerPage;
+    EXPECT_NE(viewerPage.find("299"), std::string::npos) << viewerPage;
     const std::string path = core::BuildPath(core::EInvoiceFolder, name);
     ASSERT_TRUE(platform::FileExists(path)) << path;
     QFile file(platform::ToQtPath(path));
@@ -160,10 +172,13 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
     EXPECT_NE(xml.find("<CodiceDestinatario>ABC1234</CodiceDestinatario>"), std::string::npos);
     EXPECT_NE(xml.find("<Denominazione>Bianchi Costruzioni S.p.A.</Denominazione>"), std::string::npos);
     EXPECT_NE(xml.find("<ImportoTotaleDocumento>299.00</ImportoTotaleDocumento>"), std::string::npos);
-    EXPECT_EQ(emitted, std::vector<std::string>{path});
 
     // "Salva doc." saved the invoice with the data typed in the e-invoice window.
     LoadInvoice(1);
     EXPECT_EQ(CurrentDocumentHeader.REC.DestFattNom1, "Bianchi Costruzioni S.p.A.");
     EXPECT_NE(CurrentDocumentHeader.REC.sFattutaPa.find("~ABC1234~"), std::string::npos);
+    // Its emission was recorded: the file copied into the year folder, phase 1 in the invoice's record.
+    EXPECT_TRUE(platform::FileExists(
+        core::BuildPath(core::JoinSubfolder(core::EInvoiceFolder, "Anno_" + std::to_string(core::TodayYear)), name)));
+    EXPECT_EQ(einvoice::GetEInvoiceLifecycleStatus(), "1|" + name + "||");
 }

@@ -21,6 +21,7 @@
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "einvoice/ui/einvoice_entries.h"
+#include "einvoice/ui/tform_conxml.h"
 #include "platform/cp1252.h"
 #include "support/test_support.h"
 
@@ -172,17 +173,19 @@ TEST_F(MainWindowTest, EveryCommandReachesItsEntryRoutine) {
 
 // A window still to be built answers with the clear notice alone: the routine's name goes only to the
 // observer, never to the user.
-TEST_F(MainWindowTest, WindowsNotYetBuiltSayTheFunctionIsNotAvailable) {
+TEST_F(MainWindowTest, TheLastWindowBehindTheMenusIsBuiltAndNoneSaysItIsNotAvailable) {
     std::vector<std::string> routines;
     core::NotAvailableObserver = [&](const std::string& r) { routines.push_back(r); };
-    // Every command of the main menu opens a built window now; a window still to be built behind one of
-    // them (the life-cycle window, which the summaries open) shows the same notice.
-    einvoice::EditEInvoiceLifecycle(false, nullptr);
-    EXPECT_EQ(routines, (std::vector<std::string>{"EditEInvoiceLifecycle"}));
-    std::vector<std::string> notices;
-    for (const auto& shown : messages.shown)
-        if (shown.kind == "message") notices.push_back(shown.text);
-    EXPECT_EQ(notices, std::vector<std::string>{"Funzione non ancora disponibile"});
+    // The life-cycle window (which the summaries open) was the last one still to be built.
+    bool opened = false;
+    einvoice::SetConXmlTestDriver([&](einvoice::TFormConXml& w) {
+        opened = true;
+        w.BitBtn_Chiudi->click();
+    });
+    EXPECT_FALSE(einvoice::EditEInvoiceLifecycle(false, nullptr));  // closed without saving
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(routines, std::vector<std::string>{});
+    for (const auto& shown : messages.shown) EXPECT_NE(shown.text, "Funzione non ancora disponibile");
 }
 
 TEST_F(MainWindowTest, LayoutRules) {

@@ -40,6 +40,11 @@
 #include "documents/document_store.h"
 #include "documents/type_parameters.h"
 #include "einvoice/form_state.h"
+#include "einvoice/lifecycle_record.h"
+#include "einvoice/purchase_record.h"
+#include "einvoice/signed_file.h"
+#include "einvoice/xml_view.h"
+#include "einvoice/year_folder.h"
 #include "printing/print_model_file.h"
 #include "platform/file_find.h"
 #include "support/test_support.h"
@@ -98,6 +103,26 @@ void StartInput(bool freshFolder = true) {
 
 std::string Base() { return Folder().base; }
 std::string ArchiveFolder() { return Base() + "Dati/Archivi/"; }
+
+// ---- outside XML through the viewer: parsed (no network, DTD or entities), then transformed by the
+// program's own stylesheet, loaded once from the sources.
+
+const einvoice::XslViewFile& ViewerStylesheet(const std::string& name) {
+    static std::vector<std::pair<std::string, std::unique_ptr<einvoice::XslViewFile>>> loaded;
+    for (const auto& [n, xsl] : loaded)
+        if (n == name) return *xsl;
+    auto xsl = std::make_unique<einvoice::XslViewFile>();
+    einvoice::LoadStylesheetForView(testing_support::SourceDir() + "/share/Help/" + name, *xsl);
+    loaded.emplace_back(name, std::move(xsl));
+    return *loaded.back().second;
+}
+
+void ViewXml(std::string_view bytes, const std::string& stylesheet) {
+    einvoice::XmlViewFile xml;
+    if (!einvoice::ParseXmlForView(std::string(bytes), xml)) return;
+    einvoice::XmlTransformResult result;
+    einvoice::TransformXmlForView(xml, ViewerStylesheet(stylesheet), result);
+}
 
 // The files a preparation leaves in the base folder, made once and written again for every input:
 // far quicker than preparing again each time.
@@ -439,6 +464,40 @@ const std::vector<FuzzTarget> g_targets = {
          WriteBytes(core::GetDictionaryPath(), b);
          core::LoadTranslationDictionary();
          (void)core::TranslateText("Rete non disponibile, riprovare");
+     }},
+    // What the e-invoice viewer and the life cycle read from outside and from the year folder.
+    {"fatturapa_view",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(Base() + "Dati/fattura.xml", b);
+         const std::string version = einvoice::DetectFatturaVersion(Base() + "Dati/fattura.xml");
+         ViewXml(b, einvoice::StylesheetNameForVersion(version));
+     }},
+    {"notification_view",
+     [](std::string_view b) {
+         // The outcome (and so the stylesheet) follows the length: every stylesheet gets inputs.
+         ViewXml(b, einvoice::NotificationStylesheetName(int(b.size() % 10) + 1));
+     }},
+    {"signed_file",
+     [](std::string_view b) {
+         einvoice::SignedContent content;
+         if (!einvoice::ReadSignedContent(b, content)) return;
+         einvoice::XmlViewFile xml;
+         einvoice::ParseXmlForView(content.content, xml);
+     }},
+    {"lifecycle_record",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(Base() + "Dati/FT-2018-A-1-.cdx", b);
+         einvoice::LoadLifecycleRecord(Base() + "Dati/FT-2018-A-1-.cdx");
+         (void)einvoice::LifecycleRecordLines(einvoice::CurrentLifecycle);
+     }},
+    {"purchase_record",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(Base() + "Dati/AC-2018-A-1-.cdx", b);
+         einvoice::LoadPurchaseRecord(Base() + "Dati/AC-2018-A-1-.cdx");
+         (void)einvoice::PurchaseRecordLines(einvoice::CurrentPurchase);
      }},
     {"categories",
      [](std::string_view b) {

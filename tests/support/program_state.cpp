@@ -9,6 +9,7 @@
 #include "archives/ui/archives_windows_state.h"
 #include "core/ui/core_windows_state.h"
 #include "documents/ui/documents_windows_state.h"
+#include "einvoice/ui/einvoice_entries.h"
 #include "printing/ui/printer_device.h"
 #endif
 #include "platform/platform_state.h"
@@ -40,6 +41,7 @@ void ResetProgramState() {
     core::ResetCoreWindows();
     archives::ResetArchivesWindows();
     documents::ResetDocumentsWindows();
+    einvoice::ResetEInvoiceWindows();
     printing::ResetPrintingWindows();
     admin::ResetAdminWindows();
     app::ResetAppState();

@@ -27,6 +27,8 @@
 #include "einvoice/lifecycle_hooks.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/tform_docxml.h"
+#include "einvoice/ui/tform_vsxml3.h"
+#include "platform/cp1252.h"
 
 class EInvoiceWindowFixture : public EInvoiceTest {
 protected:
@@ -51,6 +53,10 @@ protected:
         documents::RecalculateDocumentTotals();
         einvoice::SetEmissionRecorder([this](const std::string& path, const std::string& tag) {
             emissions.push_back({path, tag});
+        });
+        // The stylesheet preview after a build is shown without its modal loop; its file is noted.
+        einvoice::SetVsXml3TestDriver([this](einvoice::TFormVsXml3& w) {
+            previews.push_back(platform::FromQt(w.Panel_XmlPath->text()));
         });
     }
     void TearDown() override {
@@ -82,4 +88,5 @@ protected:
         std::string path, tag;
     };
     std::vector<Emission> emissions;
+    std::vector<std::string> previews;
 };

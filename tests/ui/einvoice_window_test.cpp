@@ -119,6 +119,8 @@ TEST_F(EInvoiceWindowTest, CreaDocXmlWritesAValidFileTheErrorListAndRecordsTheEm
     ASSERT_EQ(emissions.size(), 1u);
     EXPECT_EQ(emissions[0].path, path);
     EXPECT_EQ(emissions[0].tag, "Fat__2018");
+    // The new file was shown through its stylesheet.
+    EXPECT_EQ(previews, std::vector<std::string>{path});
     const std::string errors = ErrorFile();
     EXPECT_EQ(errors.rfind("Documento Elettronico in formato Xml -> Fattura N. 15 del 03/04/2018\r\n\r\n\r\n", 0), 0u)
         << errors;

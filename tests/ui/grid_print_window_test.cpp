@@ -30,6 +30,7 @@
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "core/window_globals.h"
+#include "einvoice/ui/tform_tabglo.h"
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
 #include "printing/text_print.h"
@@ -482,4 +483,29 @@ TEST_F(GridPrintWindowTest, DestinationsAndCategoriesPrintTheirGrids) {
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(printed, (std::vector<std::string>{"Destinazioni|1|Magazzino Nord", "Tabella: Zone|3|"}));
     EXPECT_EQ(core::GridPrintKindByScreen.size(), 28u);
+}
+
+// The e-invoice window's multi-column tables print their rows under their own screen, the caption as
+// the title after the print date.
+TEST_F(GridPrintWindowTest, LookupTablePrintsItsRows) {
+    std::string title, lastRow, cell;
+    script.WaitForWindow("TFormAntStGrf").Do([&] {
+        auto* t = Top<printing::TFormAntStGrf>();
+        title = Text(t->Edit1->text());
+        lastRow = std::to_string(t->job.lastRow);
+        cell = core::GridCell(t->StringGridVis, 2, 0);
+        t->BitBtn_Chiudi->click();
+    });
+    script.Start();
+    einvoice::TFormTabGlo table;
+    table.setWindowTitle("Tabella Ordini");
+    core::SetGridCell(table.StringGrid1, 1, 0, "ORD-1");
+    core::SetGridCell(table.StringGrid1, 1, 1, "CIG77");
+    core::SetGridCell(table.StringGrid1, 2, 0, "ORD-2");
+    table.BitBtn3->click();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_NE(title.find("Tabella Ordini"), std::string::npos) << title;
+    EXPECT_EQ(lastRow, "2");
+    EXPECT_EQ(cell, "ORD-1");
+    EXPECT_EQ(core::GridPrintKindByScreen.size(), 45u);
 }

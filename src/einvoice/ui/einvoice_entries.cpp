@@ -9,7 +9,12 @@
 #include "einvoice/file_name.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/lifecycle_hooks.h"
+#include "einvoice/ui/tform_acqxml.h"
+#include "einvoice/ui/tform_conxml.h"
 #include "einvoice/ui/tform_docxml.h"
+#include "einvoice/ui/tform_f23xml.h"
+#include "einvoice/ui/tform_shaxml.h"
+#include "einvoice/ui/tform_vsxml3.h"
 
 namespace einvoice {
 
@@ -44,19 +49,13 @@ std::string ChooseAttachmentFile(const EInvoiceFormData& form, const std::string
     return core::GetFileNameOfPath(result);
 }
 
-void ShowEInvoicePreview(const std::string& xmlPath, const std::string& htmlTag, bool show, bool saveHtml) {
-    (void)xmlPath;
-    (void)htmlTag;
-    // Nothing to show and no copy to write: the viewer has nothing to do.
-    if (!show && !saveHtml) return;
-    core::ReportFunctionNotAvailable("ShowXmlWithStylesheet");
-}
-
-bool EditEInvoiceLifecycle(bool skip, QTableWidget* grid) {
-    (void)grid;
-    if (skip) return true;
-    core::ReportFunctionNotAvailable("EditEInvoiceLifecycle");
-    return false;
+void ResetEInvoiceWindows() {
+    SetVsXml3TestDriver(nullptr);
+    SetConXmlTestDriver(nullptr);
+    SetAcqXmlTestDriver(nullptr);
+    SetDocXmlTestDriver(nullptr);
+    SetF23XmlTestDriver(nullptr);
+    SetShaXmlTestDriver(nullptr);
 }
 
 }  // namespace einvoice

@@ -47,9 +47,16 @@ std::string ChooseAttachmentFile(const EInvoiceFormData& form, const std::string
 // when `saveHtml`; shown in a window only with `show`.
 void ShowEInvoicePreview(const std::string& xmlPath, const std::string& htmlTag, bool show, bool saveHtml);
 
-void OpenConservationWindow(int type);
 // The life-cycle window of the e-invoice of the header currently loaded; with skip it returns true at
-// once. True when the user confirmed and the life-cycle data were stored.
+// once. True when the user confirmed and the record was written (false also when it could not be).
 bool EditEInvoiceLifecycle(bool skip, QTableWidget* grid);
+// The life-cycle window of the received e-invoice of the purchase document currently loaded; true
+// when the user confirmed and the record was written.
+bool EditPurchaseLifecycle();
+
+// Removes the test drivers of the viewer and the life-cycle windows (tests call it).
+void ResetEInvoiceWindows();
+
+void OpenConservationWindow(int type);
 
 }  // namespace einvoice

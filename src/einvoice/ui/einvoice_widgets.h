@@ -8,6 +8,12 @@
 #include "core/ui/window_kit.h"
 
 class QComboBox;
+class QFrame;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QWidget;
 
@@ -16,6 +22,16 @@ namespace einvoice {
 QString Q(const std::string& cp1252);
 QRadioButton* NewRadio(QWidget* parent, const char* name, const std::string& caption);
 QComboBox* NewCombo(QWidget* parent, const char* name, bool editable);
+
+// A phase panel of the life-cycle windows: its box on top, its group below (shown while ticked).
+QFrame* NewPhasePanel(QWidget* parent, const char* name, QCheckBox*& box, const char* boxName,
+                      const std::string& caption, QGroupBox*& group, const char* groupName);
+// A labelled edit in a grid layout: the label ("Label_" + name) at the column, the edit after it.
+QLineEdit* AddGridField(QGridLayout* grid, QWidget* parent, int row, int col, const char* name,
+                        const std::string& caption);
+// The hints of the date and file buttons of the life-cycle windows.
+extern const char* const kDateButtonHint;
+extern const char* const kSelectFileHint;
 
 // The FatturaPA block number of a data control (its tag: 2111 for 2.1.1.1) selects its help page and
 // its value table.

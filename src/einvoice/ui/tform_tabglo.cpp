@@ -12,20 +12,23 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <set>
 
 #include "archives/ui/grid_sort_dialog.h"
+#include "core/dates.h"
 #include "core/folders.h"
 #include "core/messages.h"
-#include "core/not_available.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
+#include "einvoice/einvoice_globals.h"
 #include "einvoice/lookup_tables.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/einvoice_widgets.h"
 #include "platform/cp1252.h"
+#include "printing/ui/grid_print.h"
 
 namespace einvoice {
 
@@ -117,7 +120,13 @@ TFormTabGlo::TFormTabGlo(QWidget* parent) : QDialog(parent) {
         archives::SortGridDialog(StringGrid1, "Ordina " + platform::FromQt(windowTitle()), "",
                                  std::max(0, StringGrid1->currentColumn()), 0, 1, LastNonBlankRow(), 2, 2, 2, false);
     });
-    connect(BitBtn3, &QPushButton::clicked, this, [] { core::ReportFunctionNotAvailable("PrintGrid"); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] {
+        core::FinishGridEdit(StringGrid1);
+        std::set<int> leftAligned;
+        for (int c = 0; c <= 100; ++c) leftAligned.insert(c);
+        printing::PrintGrid(StringGrid1, 45, 0, StringGrid1->columnCount() - 1, 0, LastNonBlankRow(), 0, leftAligned,
+                            LookupTablePrintColumnMask, core::FormatPrintDatePrefix() + platform::FromQt(windowTitle()), "");
+    });
     connect(BitBtn6, &QPushButton::clicked, this, [this] {
         if (core::ChooseFileToLoadOrSave("Tabella da copiare", "Copia", "", core::ArchivesFolder, "tab", "", "", "",
                                          false, false) &&

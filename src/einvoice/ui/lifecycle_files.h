@@ -1,0 +1,44 @@
+#pragma once
+// What the life-cycle windows and services do with files through the user: choosing a file (copied
+// into the year folder), showing an invoice that may be signed, a notification through its
+// stylesheet, and the services that need a window, installed into the life-cycle hooks at start-up.
+#include <string>
+
+namespace einvoice {
+
+// The file dialog of the life-cycle windows. Returns the file name without folder: the chosen file's
+// (or the target's, when it is copied), or `currentName` when nothing was chosen. `chosen` tells
+// whether a file was chosen (and, with `copy`, copied into the year folder: a copy that fails counts
+// as no choice). With `detect`, `outcome` receives the notification kind of the chosen name.
+std::string ChooseLifecycleFile(const std::string& title, const std::string& currentName, const std::string& folder,
+                                const std::string& extension, const std::string& targetName,
+                                const std::string& filter, bool copy, bool detect, bool& chosen, int* outcome = nullptr);
+
+// The filters of the life-cycle windows; `base` is the phase-1 file's name without folder and extension.
+std::string SignedFileFilter(const std::string& base);
+std::string NotificationFileFilter(const std::string& base);
+std::string TimeValidationFileFilter();
+
+// The captions of the fields whose files are chosen (and the dialogs' titles).
+extern const char* const kEmissionFileCaption;
+extern const char* const kSignedFileCaption;
+extern const char* const kTimeValidationFileCaption;
+
+// Phase 2's file into `CurrentLifecycle.Ed_Fs2_File`; phase 5's likewise. True when a file was chosen.
+bool ChooseSignedFile();
+bool ChooseTimeValidationFile(const std::string& folder);
+
+// Shows an invoice file that may be signed: a PDF with the desktop's application, an XML through the
+// stylesheet of its version, a signed container through its document (with the signature's check).
+void ViewSignedFile(const std::string& path);
+// The same for an existing file, without the external viewer.
+void ShowInvoiceFile(const std::string& path);
+// A notification of the year folder through the stylesheet of its outcome (others with the desktop).
+void ViewNotificationFile(int outcome, const std::string& name);
+// Phase 1's file: an e-invoice through the stylesheet of its version, any other file with the desktop.
+void ViewEmissionFile(const std::string& name, bool isEInvoice);
+
+// Installs the life-cycle services that need windows, and the recording of phase 1 after a build.
+void InstallLifecycleServices();
+
+}  // namespace einvoice

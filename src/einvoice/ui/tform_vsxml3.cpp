@@ -1,0 +1,291 @@
+#include "einvoice/ui/tform_vsxml3.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/messages.h"
+#include "core/paths.h"
+#include "core/rtf.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "core/ui/rich_text.h"
+#include "core/ui/window_kit.h"
+#include "einvoice/ui/einvoice_entries.h"
+#include "einvoice/ui/einvoice_widgets.h"
+#include "platform/cp1252.h"
+#include "platform/whole_file.h"
+
+namespace einvoice {
+
+namespace {
+
+std::function<void(TFormVsXml3&)> g_driver;
+
+// The text of an XML file for the eye: UTF-8 unless its declaration names a single-byte encoding.
+QString DecodeXmlText(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    const std::string head = core::UpperText(bytes.substr(0, std::min<size_t>(bytes.size(), 200)));
+    const size_t declEnd = head.find("?>");
+    const size_t enc = head.find("ENCODING");
+    if (head.rfind("<?XML", 0) == 0 && enc != std::string::npos && enc < declEnd &&
+        (head.find("ISO-8859", enc) < declEnd || head.find("WINDOWS-1252", enc) < declEnd))
+        return platform::ToQt(bytes);
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+QString DecodeResult(const XmlTransformResult& result) {
+    if (result.encoding == "ISO-8859-1" || result.encoding == "WINDOWS-1252" || result.encoding == "LATIN1")
+        return platform::ToQt(result.bytes);
+    return QString::fromUtf8(result.bytes.data(), qsizetype(result.bytes.size()));
+}
+
+void AddTreeItems(const XmlViewNode& node, QTreeWidgetItem* item) {
+    for (const XmlViewNode& child : node.children) {
+        auto* childItem = new QTreeWidgetItem(item, QStringList(platform::ToQt(child.text)));
+        AddTreeItems(child, childItem);
+    }
+}
+
+QWidget* FindMainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w)) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+void SetVsXml3TestDriver(std::function<void(TFormVsXml3&)> driver) { g_driver = std::move(driver); }
+
+TFormVsXml3::TFormVsXml3(QWidget* parent) : QDialog(parent) {
+    setObjectName("TFormVsXml3");
+    setWindowTitle("Visualizza Documento Elettronico");
+    auto* v = new QVBoxLayout(this);
+    Label_Firma = core::MakeLabel(this, "Label_Firma", "");
+    Label_Firma->setWordWrap(true);
+    Label_Firma->hide();
+    v->addWidget(Label_Firma);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
+    PageControl1->setStyleSheet("QTabBar::tab { width: 120px; }");
+    v->addWidget(PageControl1, 1);
+
+    TabSheet_Sorgente = new QWidget;
+    TabSheet_Sorgente->setObjectName("TabSheet_Sorgente");
+    auto* s = new QVBoxLayout(TabSheet_Sorgente);
+    Memo_Xml = new QPlainTextEdit(TabSheet_Sorgente);
+    Memo_Xml->setObjectName("Memo_Xml");
+    Memo_Xml->setReadOnly(true);
+    Memo_Xml->setLineWrapMode(QPlainTextEdit::NoWrap);
+    s->addWidget(Memo_Xml, 1);
+    auto* inspector = new QHBoxLayout;
+    inspector->addWidget(core::MakeLabel(TabSheet_Sorgente, "Label_Riga", "Riga"));
+    SpinEdit1 = new QSpinBox(TabSheet_Sorgente);
+    SpinEdit1->setObjectName("SpinEdit1");
+    SpinEdit1->setRange(1, 9999999);
+    inspector->addWidget(SpinEdit1);
+    Edit_Riga = core::MakeEdit(TabSheet_Sorgente, "Edit_Riga");
+    Edit_Riga->setReadOnly(true);
+    inspector->addWidget(Edit_Riga, 3);
+    Button_Ascii = core::MakeNonDefaultButton(TabSheet_Sorgente, "Button_Ascii", "Ascii",
+                             "Consente di visualizzare l\x92" "ascii del testo inserito nella casella di destra");
+    inspector->addWidget(Button_Ascii);
+    Edit_Ascii = core::MakeEdit(TabSheet_Sorgente, "Edit_Ascii");
+    inspector->addWidget(Edit_Ascii, 1);
+    Label_Ascii = core::MakeLabel(TabSheet_Sorgente, "Label_Ascii", "");
+    inspector->addWidget(Label_Ascii, 1);
+    s->addLayout(inspector);
+    PageControl1->addTab(TabSheet_Sorgente, "XML sorgente");
+
+    TabSheet_Xml = new QWidget;
+    TabSheet_Xml->setObjectName("TabSheet_Xml");
+    auto* x = new QVBoxLayout(TabSheet_Xml);
+    TreeView1 = new QTreeWidget(TabSheet_Xml);
+    TreeView1->setObjectName("TreeView1");
+    TreeView1->setHeaderHidden(true);
+    x->addWidget(TreeView1, 1);
+    Panel_XmlPath = core::MakeLabel(TabSheet_Xml, "Panel_XmlPath", "");
+    Panel_XmlPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    x->addWidget(Panel_XmlPath);
+    PageControl1->addTab(TabSheet_Xml, "XML");
+
+    TabSheet_Xsl = new QWidget;
+    TabSheet_Xsl->setObjectName("TabSheet_Xsl");
+    auto* t = new QVBoxLayout(TabSheet_Xsl);
+    Memo_Xsl = new QPlainTextEdit(TabSheet_Xsl);
+    Memo_Xsl->setObjectName("Memo_Xsl");
+    Memo_Xsl->setReadOnly(true);
+    Memo_Xsl->setLineWrapMode(QPlainTextEdit::NoWrap);
+    t->addWidget(Memo_Xsl, 1);
+    Panel_XslPath = core::MakeLabel(TabSheet_Xsl, "Panel_XslPath", "");
+    Panel_XslPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    t->addWidget(Panel_XslPath);
+    PageControl1->addTab(TabSheet_Xsl, "XSLT Stylesheet");
+
+    TabSheet_Html = new QWidget;
+    TabSheet_Html->setObjectName("TabSheet_Html");
+    auto* h = new QVBoxLayout(TabSheet_Html);
+    WebBrowser1 = new QTextBrowser(TabSheet_Html);
+    WebBrowser1->setObjectName("WebBrowser1");
+    // The page is only read: no link is followed, nothing is fetched.
+    WebBrowser1->setOpenLinks(false);
+    WebBrowser1->setOpenExternalLinks(false);
+    h->addWidget(WebBrowser1);
+    PageControl1->addTab(TabSheet_Html, "Documento");
+
+    TabSheet_Rtf = new QWidget;
+    TabSheet_Rtf->setObjectName("TabSheet_Rtf");
+    auto* r = new QVBoxLayout(TabSheet_Rtf);
+    RichEdit1 = new QTextEdit(TabSheet_Rtf);
+    RichEdit1->setObjectName("RichEdit1");
+    RichEdit1->setReadOnly(true);
+    r->addWidget(RichEdit1);
+    PageControl1->addTab(TabSheet_Rtf, "Documento");
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet_Rtf), false);
+
+    connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { ShowLineOfXml(); });
+    connect(Button_Ascii, &QPushButton::clicked, this, [this] { ShowAsciiCodes(); });
+}
+
+void TFormVsXml3::ShowLineOfXml() {
+    const int n = SpinEdit1->value();
+    const QTextBlock block = Memo_Xml->document()->findBlockByNumber(n - 1);
+    Edit_Riga->setText(block.isValid() ? block.text() : QString());
+}
+
+void TFormVsXml3::ShowAsciiCodes() {
+    std::string codes;
+    for (const char c : platform::FromQt(Edit_Ascii->text()))
+        codes += std::to_string(int(static_cast<unsigned char>(c))) + " ";
+    Label_Ascii->setText(Q(codes));
+}
+
+bool TFormVsXml3::LoadXml() {
+    Memo_Xml->clear();
+    TreeView1->setUpdatesEnabled(false);
+    TreeView1->clear();
+    const bool loaded = LoadXmlForView(m_xmlPath, m_xml);
+    Memo_Xml->setPlainText(DecodeXmlText(m_xml.bytes));
+    if (!loaded) {
+        TreeView1->setUpdatesEnabled(true);
+        core::ReportError(m_xml.error);
+        return false;
+    }
+    auto* documentItem = new QTreeWidgetItem(TreeView1, QStringList(platform::ToQt(m_xml.tree.text)));
+    AddTreeItems(m_xml.tree, documentItem);
+    documentItem->setExpanded(true);
+    TreeView1->scrollToItem(documentItem, QAbstractItemView::PositionAtTop);
+    TreeView1->setCurrentItem(documentItem);
+    TreeView1->setUpdatesEnabled(true);
+    ShowLineOfXml();
+    return true;
+}
+
+void TFormVsXml3::LoadStylesheetAndTransform() {
+    const bool loaded = LoadStylesheetForView(m_xslPath, m_xsl);
+    Memo_Xsl->setPlainText(DecodeXmlText(m_xsl.bytes));
+    if (loaded) PageControl1->setCurrentWidget(TabSheet_Xsl);
+    else core::ReportError(m_xsl.error);
+    if (!TransformXmlForView(m_xml, m_xsl, m_result)) {
+        core::ReportError("Nella trasformazione: " + m_result.error);
+        return;
+    }
+    if (m_result.bytes.empty()) core::ShowInfo("Nella trasformazione");
+    const QString text = DecodeResult(m_result);
+    RichEdit1->setCurrentFont(RichEdit1->font());
+    if (m_xsl.producesHtml || !core::LooksLikeRtf(m_result.bytes)) RichEdit1->setPlainText(text);
+    else core::RtfToTextDocument(core::ParseRtf(m_result.bytes), RichEdit1->document());
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet_Html), m_xsl.producesHtml);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet_Rtf), !m_xsl.producesHtml);
+    if (m_xsl.producesHtml) {
+        WebBrowser1->setHtml(text);
+        PageControl1->setCurrentWidget(TabSheet_Html);
+    } else {
+        PageControl1->setCurrentWidget(TabSheet_Rtf);
+    }
+    if (m_saveHtml) SaveHtmlCopy();
+}
+
+void TFormVsXml3::SaveHtmlCopy() {
+    const std::string path = core::MakeXmlViewHtmlPath(m_xmlPath, m_htmlTag);
+    const platform::FileResult saved = platform::SaveWholeFile(path, m_result.bytes, platform::Durability::OnClose);
+    if (!saved) core::ReportError(saved.Text());
+}
+
+void TFormVsXml3::Prepare(const std::string& xmlPath, const std::string& xslPath, const std::string& htmlTag,
+                          bool saveHtml) {
+    m_xmlPath = xmlPath;
+    m_xslPath = xslPath;
+    m_htmlTag = htmlTag;
+    m_saveHtml = saveHtml;
+    setWindowTitle(Q("Documento Elettronico : " + core::FileBaseName(xmlPath)));
+    if (!core::FileExistsAt(xmlPath)) {
+        core::ReportError("File Xml non trovato (" + xmlPath + ")");
+        return;
+    }
+    Panel_XmlPath->setText(Q(xmlPath));
+    if (!core::FileExistsAt(xslPath)) {
+        core::ReportError("File Xsl non trovato (" + xslPath + ")");
+        return;
+    }
+    Panel_XslPath->setText(Q(xslPath));
+    if (!LoadXml()) return;
+    LoadStylesheetAndTransform();
+}
+
+void TFormVsXml3::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_placed) return;
+    m_placed = true;
+    QWidget* main = FindMainWindow();
+    if (core::WindowPlacementMode == 1 && main) {
+        resize(main->width() - 12, main->height() - 12);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->availableGeometry();
+        resize(g.width() > 1050 ? 1050 : width(), g.height() - 45);
+    }
+}
+
+void ShowXmlWithStylesheet(const std::string& xmlPath, const std::string& xslPath, const std::string& htmlTag,
+                           bool show, bool saveHtml, const std::string& signatureCheck) {
+    TFormVsXml3 window;
+    if (!signatureCheck.empty()) {
+        window.Label_Firma->setText(Q(signatureCheck));
+        window.Label_Firma->show();
+    }
+    window.Prepare(xmlPath, xslPath, htmlTag, saveHtml);
+    if (!show) return;
+    if (g_driver) {
+        window.show();
+        g_driver(window);
+        if (window.isVisible()) window.close();
+    } else {
+        window.exec();
+    }
+}
+
+void ShowXmlWithItsStylesheet(const std::string& path, const std::string& signatureCheck) {
+    ShowXmlWithStylesheet(path, StylesheetPathForVersion(DetectFatturaVersion(path)), "", true, false, signatureCheck);
+}
+
+void ShowEInvoicePreview(const std::string& xmlPath, const std::string& htmlTag, bool show, bool saveHtml) {
+    // Nothing to show and no copy to write: the viewer has nothing to do.
+    if (!show && !saveHtml) return;
+    ShowXmlWithStylesheet(xmlPath, StylesheetPathForVersion(DetectFatturaVersion(xmlPath)), htmlTag, show, saveHtml);
+}
+
+}  // namespace einvoice

@@ -1,0 +1,79 @@
+#pragma once
+// The e-invoice viewer: an XML file read through a stylesheet and shown as a page (or as rich text
+// when the stylesheet writes something else), with the file's text and a line inspector, its element
+// tree and the stylesheet's text; on request the page is kept as a readable HTML copy beside the file.
+// The rules (reading, transforming, the version of a file) live in einvoice/xml_view.h.
+#include <QDialog>
+#include <functional>
+#include <string>
+
+#include "einvoice/xml_view.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTextBrowser;
+class QTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace einvoice {
+
+class TFormVsXml3 : public QDialog {
+public:
+    explicit TFormVsXml3(QWidget* parent = nullptr);
+
+    QLabel* Label_Firma;  // the outcome of a signed file's check, when the file came from one
+    QTabWidget* PageControl1;
+    QWidget *TabSheet_Sorgente, *TabSheet_Xml, *TabSheet_Xsl, *TabSheet_Html, *TabSheet_Rtf;
+    QPlainTextEdit* Memo_Xml;
+    QSpinBox* SpinEdit1;
+    QLineEdit* Edit_Riga;
+    QLineEdit* Edit_Ascii;
+    QPushButton* Button_Ascii;
+    QLabel* Label_Ascii;
+    QTreeWidget* TreeView1;
+    QLabel* Panel_XmlPath;
+    QPlainTextEdit* Memo_Xsl;
+    QLabel* Panel_XslPath;
+    QTextBrowser* WebBrowser1;
+    QTextEdit* RichEdit1;
+
+    // The steps of `ShowXmlWithStylesheet` up to the showing.
+    void Prepare(const std::string& xmlPath, const std::string& xslPath, const std::string& htmlTag, bool saveHtml);
+    // Whether the last transformation gave a page, and its text.
+    bool ProducedHtml() const { return m_xsl.producesHtml; }
+    const std::string& ResultBytes() const { return m_result.bytes; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool LoadXml();
+    void LoadStylesheetAndTransform();
+    void SaveHtmlCopy();
+    void ShowLineOfXml();
+    void ShowAsciiCodes();
+
+    XmlViewFile m_xml;
+    XslViewFile m_xsl;
+    XmlTransformResult m_result;
+    std::string m_xmlPath, m_xslPath, m_htmlTag;
+    bool m_saveHtml = false;
+    bool m_placed = false;
+};
+
+// Shows the XML file through the stylesheet in the viewer (modally when `show`), and writes the HTML
+// copy beside the file when `saveHtml`. `signatureCheck`, when given, is shown above the pages.
+void ShowXmlWithStylesheet(const std::string& xmlPath, const std::string& xslPath, const std::string& htmlTag,
+                           bool show, bool saveHtml, const std::string& signatureCheck = {});
+// The file through the FatturaPA stylesheet of its detected version, shown, no HTML copy.
+void ShowXmlWithItsStylesheet(const std::string& path, const std::string& signatureCheck = {});
+
+// Tests work the window instead of its modal loop.
+void SetVsXml3TestDriver(std::function<void(TFormVsXml3&)> driver);
+
+}  // namespace einvoice

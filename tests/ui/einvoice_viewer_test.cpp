@@ -1,0 +1,202 @@
+// The viewer window: FatturaPA files of every version shown as a page with their tree and source,
+// a broken file told by line and position with nothing written, the HTML copy alone when nothing is
+// to be shown, a stylesheet that writes no page, the line inspector, and signed files of the three
+// forms shown through their document with the signature's check.
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include "core/folders.h"
+#include "core/paths.h"
+#include "core/program_values.h"
+#include "einvoice/einvoice_test_support.h"
+#include "einvoice/signed_file_support.h"
+#include "einvoice/ui/einvoice_entries.h"
+#include "einvoice/ui/lifecycle_files.h"
+#include "einvoice/ui/tform_vsxml3.h"
+#include "platform/cp1252.h"
+#include "platform/shell.h"
+
+using namespace einvoice;
+
+namespace {
+
+std::string ReadFileOf(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+std::string Fixture(const std::string& relative) {
+    return testing_support::SourceDir() + "/tests/fixtures/einvoice/" + relative;
+}
+
+// What a showing of the viewer left to look at.
+struct Seen {
+    int shown = 0;
+    std::string title, xslPath, page, source, signature, firstTreeItem;
+    int treeItems = 0;
+    bool htmlTab = false, rtfTab = false;
+    std::string richText;
+};
+
+class ViewerTest : public EInvoiceTest {
+protected:
+    void SetUp() override {
+        EInvoiceTest::SetUp();
+        SetVsXml3TestDriver([this](TFormVsXml3& w) {
+            ++seen.shown;
+            seen.title = platform::FromQt(w.windowTitle());
+            seen.xslPath = platform::FromQt(w.Panel_XslPath->text());
+            seen.page = w.WebBrowser1->toPlainText().toStdString();
+            seen.source = w.Memo_Xml->toPlainText().toStdString();
+            seen.signature = w.Label_Firma->isVisible() ? platform::FromQt(w.Label_Firma->text()) : std::string();
+            seen.treeItems = w.TreeView1->topLevelItemCount();
+            if (seen.treeItems > 0) seen.firstTreeItem = w.TreeView1->topLevelItem(0)->text(0).toStdString();
+            seen.htmlTab = w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.TabSheet_Html));
+            seen.rtfTab = w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.TabSheet_Rtf));
+            seen.richText = w.RichEdit1->toPlainText().toStdString();
+            if (inspect) inspect(w);
+        });
+    }
+    Seen seen;
+    std::function<void(TFormVsXml3&)> inspect;
+};
+
+}  // namespace
+
+TEST_F(ViewerTest, FilesOfEveryVersionShowAsAPageWithTheirTreeAndSource) {
+    const struct {
+        const char* file;
+        const char* stylesheet;
+        const char* expected;
+    } cases[] = {
+        {"viewer/fpa10_two_bodies.xml", "fatturapa_v1.0.xsl", "Documento 2 di 2"},
+        {"viewer/fpa11_two_bodies.xml", "fatturapa_v1.1.xsl", "capitolato.pdf"},
+        {"pa_invoice_fpa12.xml", "fatturapa_v1.2.xsl", "fattura verso la Pubblica Amministrazione"},
+        {"viewer/fpr12_two_bodies.xml", "fatturapa_v1.2.xsl", "Caff\xC3\xA8 Bianchi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        seen = Seen{};
+        ShowXmlWithItsStylesheet(Fixture(c.file));
+        EXPECT_EQ(seen.shown, 1);
+        EXPECT_EQ(seen.xslPath, core::BuildHelpFolderPath(c.stylesheet));
+        EXPECT_TRUE(seen.htmlTab);
+        EXPECT_FALSE(seen.rtfTab);
+        EXPECT_NE(seen.page.find("Fattura elettronica"), std::string::npos);
+        EXPECT_NE(seen.page.find(c.expected), std::string::npos);
+        EXPECT_EQ(seen.treeItems, 1);
+        EXPECT_EQ(seen.firstTreeItem.rfind("<#document>", 0), 0u);
+        EXPECT_EQ(seen.source.rfind("<?xml", 0), 0u);
+        EXPECT_EQ(seen.title, "Documento Elettronico : " + core::FileBaseName(Fixture(c.file)));
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ViewerTest, ASyntaxErrorOnLineTwelveIsToldAndNothingIsWritten) {
+    std::string text = "<?xml version=\"1.0\"?>\n<p:FatturaElettronica xmlns:p=\"urn:x\">\n";
+    for (int line = 3; line < 12; ++line) text += "  <Riga>" + std::to_string(line) + "</Riga>\n";
+    text += "  <Riga>12</Rga>\n</p:FatturaElettronica>\n";
+    WriteFile("Xml/rotto.xml", text);
+    ShowEInvoicePreview(Base() + "Xml/rotto.xml", "Fat_15_2018", true, true);
+    EXPECT_EQ(seen.shown, 1);  // still shown, with the pages that were filled
+    EXPECT_EQ(seen.treeItems, 0);
+    EXPECT_NE(seen.source.find("</Rga>"), std::string::npos);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find(" at 12,"), std::string::npos) << messages.shown[0].text;
+    EXPECT_FALSE(Exists("Xml/Visualizza_Fat_15_2018 _rotto.html"));
+}
+
+TEST_F(ViewerTest, TheHtmlCopyAloneIsWrittenWithoutShowingAnything) {
+    WriteFile("Xml/IT12345670017_00A2X.xml", ReadFileOf(Fixture("viewer/fpr12_two_bodies.xml")));
+    ShowEInvoicePreview(Base() + "Xml/IT12345670017_00A2X.xml", "Fat_41_B_2021", false, true);
+    EXPECT_EQ(seen.shown, 0);
+    const std::string html = ReadFile("Xml/Visualizza_Fat_41_B_2021 _IT12345670017_00A2X.html");
+    EXPECT_EQ(html.rfind("<html>", 0), 0u);
+    EXPECT_NE(html.find("Nota di credito"), std::string::npos);
+    // Neither shown nor kept: the viewer does nothing at all.
+    ShowEInvoicePreview(Base() + "Xml/manca.xml", "", false, false);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ViewerTest, MissingFilesAreToldAndTheWindowStillShows) {
+    ShowXmlWithStylesheet(Base() + "manca.xml", core::BuildHelpFolderPath("fatturapa_v1.2.xsl"), "", true, true);
+    EXPECT_TRUE(messages.Contains("File Xml non trovato (" + Base() + "manca.xml)"));
+    WriteFile("a.xml", "<a/>");
+    ShowXmlWithStylesheet(Base() + "a.xml", Base() + "manca.xsl", "", true, true);
+    EXPECT_TRUE(messages.Contains("File Xsl non trovato (" + Base() + "manca.xsl)"));
+    EXPECT_EQ(seen.shown, 2);
+    EXPECT_FALSE(Exists("Visualizza_a.html"));
+}
+
+TEST_F(ViewerTest, AStylesheetThatWritesNoPageFillsTheRichTextPage) {
+    WriteFile("a.xml", "<a>testo semplice</a>");
+    WriteFile("testo.xsl", "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                           "<xsl:output method=\"text\"/><xsl:template match=\"/\"><xsl:value-of select=\"a\"/>"
+                           "</xsl:template></xsl:stylesheet>");
+    ShowXmlWithStylesheet(Base() + "a.xml", Base() + "testo.xsl", "", true, false);
+    EXPECT_FALSE(seen.htmlTab);
+    EXPECT_TRUE(seen.rtfTab);
+    EXPECT_EQ(seen.richText, "testo semplice");
+}
+
+TEST_F(ViewerTest, TheLineInspectorShowsALineAndTheCodesOfTypedText) {
+    WriteFile("a.xml", "<a>\n  <b>uno</b>\n  <c>due</c>\n</a>\n");
+    inspect = [](TFormVsXml3& w) {
+        w.SpinEdit1->setValue(3);
+        EXPECT_EQ(w.Edit_Riga->text(), "  <c>due</c>");
+        w.SpinEdit1->setValue(40);
+        EXPECT_EQ(w.Edit_Riga->text(), "");
+        w.Edit_Ascii->setText(QString::fromUtf8("A\xC3\xA8 "));
+        w.Button_Ascii->click();
+        EXPECT_EQ(w.Label_Ascii->text(), "65 232 32 ");
+    };
+    ShowXmlWithItsStylesheet(Base() + "a.xml");
+    EXPECT_EQ(seen.shown, 1);
+}
+
+TEST_F(ViewerTest, SignedFilesOfEveryFormShowTheirDocumentAndTheCheck) {
+    const testing_support::TestSigner signer;
+    const std::string document = ReadFileOf(Fixture("viewer/fpr12_two_bodies.xml"));
+    for (const auto form : {testing_support::SignedForm::Der, testing_support::SignedForm::Base64,
+                            testing_support::SignedForm::Pem}) {
+        SCOPED_TRACE(int(form));
+        seen = Seen{};
+        WriteFile("Xml/Anno_2018/IT12345670017_00A2X.xml.p7m", signer.Sign(document, form));
+        ViewSignedFile(Base() + "Xml/Anno_2018/IT12345670017_00A2X.xml.p7m");
+        EXPECT_EQ(seen.shown, 1);
+        EXPECT_EQ(seen.title, "Documento Elettronico : Temp");
+        EXPECT_NE(seen.page.find("Caff\xC3\xA8 Bianchi Costruzioni"), std::string::npos);
+        EXPECT_NE(seen.source.find("Societ\xC3\xA0 Ferramenta Citt\xC3\xA0 Pi\xC3\xB9"), std::string::npos);
+        EXPECT_NE(seen.signature.find("Firma digitale valida"), std::string::npos);
+        EXPECT_EQ(ReadFile("Altri/Tmp/Temp.xml"), document);
+    }
+    // A file that is not a container is told, not shown; a plain XML and a PDF go their ways.
+    seen = Seen{};
+    WriteFile("Xml/Anno_2018/rotto.xml.p7m", "non firmato");
+    ViewSignedFile(Base() + "Xml/Anno_2018/rotto.xml.p7m");
+    EXPECT_TRUE(messages.Contains("non \xE8 un documento firmato"));
+    EXPECT_EQ(seen.shown, 0);
+    ViewSignedFile(Fixture("private_invoice_fpr12.xml"));
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_EQ(seen.signature, "");
+    std::vector<platform::ShellRequest> shell;
+    platform::SetShellTestRecorder(&shell);
+    WriteFile("Xml/Anno_2018/copia.pdf", "%PDF-1.4");
+    ViewSignedFile(Base() + "Xml/Anno_2018/copia.pdf");
+    platform::SetShellTestRecorder(nullptr);
+    ASSERT_EQ(shell.size(), 1u);
+    EXPECT_EQ(shell[0].kind, "open");
+    messages.Clear();
+    ViewSignedFile("");
+    ViewSignedFile(Base() + "Xml/Anno_2018/manca.xml.p7m");
+    EXPECT_TRUE(messages.Contains("Nessun file da visualizzare"));
+    EXPECT_TRUE(messages.Contains("File fattura [manca.xml.p7m] non trovato"));
+}

@@ -1,0 +1,358 @@
+// The life-cycle windows of issued and received e-invoices, worked as a user does: the record shown
+// and edited, notifications chosen (copied into the year folder, their outcome read from the name)
+// and shown through their stylesheet, rows cleared and added, the closing question, the remembered
+// time validation, a record that cannot be written, the launcher's choice of the signed file, and a
+// received signed invoice shown through its document.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "core/dates.h"
+#include "core/folders.h"
+#include "core/paths.h"
+#include "core/ui/window_kit.h"
+#include "einvoice/einvoice_test_support.h"
+#include "einvoice/lifecycle_hooks.h"
+#include "einvoice/lifecycle_record.h"
+#include "einvoice/purchase_record.h"
+#include "einvoice/signed_file_support.h"
+#include "einvoice/year_folder.h"
+#include "einvoice/ui/einvoice_entries.h"
+#include "einvoice/ui/lifecycle_files.h"
+#include "einvoice/ui/tform_acqxml.h"
+#include "einvoice/ui/tform_conxml.h"
+#include "einvoice/ui/tform_vsxml3.h"
+#include "platform/cp1252.h"
+#include "platform/file_result.h"
+#include "platform/text_file.h"
+
+using namespace einvoice;
+
+namespace {
+
+std::string Qs(const QString& s) { return platform::FromQt(s); }
+
+std::string ReadFileOf(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+void ClickCell(QTableWidget* grid, int row, int col) {
+    grid->scrollToItem(grid->item(row, col));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, col)).center());
+}
+
+// Leaves an edit as the user does: the text typed, then the focus elsewhere, then the queued handling.
+void TypeAndLeave(QLineEdit* edit, const std::string& text) {
+    edit->setText(platform::ToQt(text));
+    emit edit->editingFinished();
+    QApplication::processEvents();
+}
+
+class LifecycleWindowTest : public EInvoiceTest {
+protected:
+    void SetUp() override {
+        EInvoiceTest::SetUp();
+        SetSellerAndInvoice("Ferramenta Rossi S.r.l.", "Bianchi Costruzioni S.p.A.", "Via Emilia 40");
+        documents::CurrentDocumentHeader.REC.FatturaPaOk = true;
+        core::TodayDay = 20;
+        core::TodayMonth = 4;
+        core::TodayYear = 2018;
+        InstallLifecycleServices();
+        SetVsXml3TestDriver([this](TFormVsXml3& w) {
+            shownXsl.push_back(core::FileBaseName(Qs(w.Panel_XslPath->text())) + ".xsl");
+            shownPage = w.WebBrowser1->toPlainText().toStdString();
+            shownCheck = Qs(w.Label_Firma->text());
+        });
+        core::SetMessageClockForTests([] {
+            static double now = 0;
+            return now += 10;
+        });
+    }
+    void TearDown() override {
+        core::SetFileDialogHook(nullptr);
+        platform::SetFileFaultHook(nullptr);
+        EInvoiceTest::TearDown();
+    }
+    // The file dialog answers with these paths in turn (empty: cancelled).
+    void AnswerDialogs(std::vector<std::string> paths) {
+        dialogAnswers = std::move(paths);
+        core::SetFileDialogHook([this](bool, const std::string& title, const std::string&, const std::string& filter) {
+            dialogTitles.push_back(title);
+            dialogFilters.push_back(filter);
+            if (dialogAnswers.empty()) return std::string();
+            std::string next = dialogAnswers.front();
+            dialogAnswers.erase(dialogAnswers.begin());
+            return next;
+        });
+    }
+    // The current invoice's record, emitted from a file in the e-invoice folder.
+    std::string Emit() {
+        WriteFile("Xml/IT12345670017_00A2X.xml", ReadFileOf(testing_support::SourceDir() +
+                                                            "/tests/fixtures/einvoice/private_invoice_fpr12.xml"));
+        EXPECT_TRUE(RegisterEmission(Base() + "Xml/IT12345670017_00A2X.xml", ""));
+        return LifecycleRecordPath();
+    }
+    std::vector<std::string> RecordLines(const std::string& path) {
+        std::vector<std::string> lines;
+        EXPECT_TRUE(platform::ReadTextLines(path, lines));
+        return lines;
+    }
+    std::vector<std::string> dialogAnswers, dialogTitles, dialogFilters, shownXsl;
+    std::string shownPage, shownCheck;
+};
+
+}  // namespace
+
+TEST_F(LifecycleWindowTest, TheRecordIsShownEditedAndSavedWithSalva) {
+    const std::string record = Emit();
+    SetConXmlTestDriver([&](TFormConXml& w) {
+        EXPECT_EQ(Qs(w.windowTitle()), "Dati relativi all\x92" "emissione e archiviazione del documento");
+        EXPECT_TRUE(w.CheckBox_Fs1->isChecked());
+        EXPECT_EQ(Qs(w.CheckBox_Fs1->text()),
+                  "Fase 1 - Emissione del documento digitale (Xml) N.15 Anno 2018 di Bianchi Costruzioni S.p.A.");
+        EXPECT_EQ(Qs(w.Ed_Fs1_File->text()), "IT12345670017_00A2X.xml");
+        EXPECT_EQ(Qs(w.Ed_Dir_Att->text()), Base() + "Xml/Anno_2018");
+        EXPECT_TRUE(w.GroupBox_Fs1->isVisible());
+        EXPECT_FALSE(w.GroupBox_Fs2->isVisible());
+        EXPECT_EQ(w.StringGrid_Fs4->rowCount(), 6);
+        // Phase 2 ticked shows its group; the document's date goes into the signature's.
+        w.CheckBox_Fs2->click();
+        EXPECT_TRUE(w.GroupBox_Fs2->isVisible());
+        w.SpeedButton_Fs2_Doc->click();
+        EXPECT_EQ(Qs(w.Ed_Fs2_Data->text()), "03/04/2018");
+        w.CheckBox_Fs3->click();
+        w.Cb_Fs3_CanTra->setCurrentIndex(1);
+        TypeAndLeave(w.Ed_Fs3_DataTra, "5/4/18");
+        EXPECT_EQ(Qs(w.Ed_Fs3_DataTra->text()), "05/04/2018");
+        // The phase-1 file is shown through the stylesheet of its version.
+        w.Button_Fs1_Vis->click();
+        w.BitBtn_Salva->click();
+    });
+    EXPECT_TRUE(EditEInvoiceLifecycle(false, nullptr));
+    EXPECT_EQ(shownXsl, std::vector<std::string>{"fatturapa_v1.2.xsl"});
+    const std::vector<std::string> lines = RecordLines(record);
+    EXPECT_EQ(lines[5], "1");
+    EXPECT_EQ(lines[7], "03/04/2018");
+    EXPECT_EQ(lines[8], "1");
+    EXPECT_EQ(lines[9], "05/04/2018");
+    EXPECT_EQ(lines[10], "1");
+    EXPECT_EQ(GetEInvoiceLifecycleStatus(), "1-2-3|IT12345670017_00A2X.xml||");
+    EXPECT_TRUE(EditEInvoiceLifecycle(true, nullptr));  // skipped: true at once
+}
+
+TEST_F(LifecycleWindowTest, ANotificationIsChosenCopiedRecognisedAndShownThroughItsStylesheet) {
+    const std::string record = Emit();
+    const std::string fixture = testing_support::SourceDir() + "/tests/fixtures/einvoice/notifications/";
+    WriteFile("Xml/IT12345670017_00A2X_RC_001.xml", ReadFileOf(fixture + "IT12345670017_00A2X_RC_001.xml"));
+    WriteFile("Xml/IT12345670017_00A2X_NS_001.xml", ReadFileOf(fixture + "IT12345670017_00A2X_NS_001.xml"));
+    AnswerDialogs({Base() + "Xml/IT12345670017_00A2X_NS_001.xml", Base() + "Xml/IT12345670017_00A2X_RC_001.xml"});
+    SetConXmlTestDriver([&](TFormConXml& w) {
+        w.CheckBox_Fs4->click();
+        ClickCell(w.StringGrid_Fs4, 1, 2);
+        EXPECT_EQ(w.CurrentNotificationRow(), 1);
+        w.BitBtn_Fs4_Sel->click();
+        TypeAndLeave(w.Ed_Fs4_DataNot, "31/3/2018");
+        TypeAndLeave(w.Ed_Fs4_Annot, "scartata: partita IVA");
+        ClickCell(w.StringGrid_Fs4, 2, 1);
+        EXPECT_EQ(Qs(w.Ed_Fs4_Numr->text()), "2");
+        EXPECT_EQ(Qs(w.Ed_Fs4_FileNot->text()), "");
+        w.BitBtn_Fs4_Sel->click();
+        EXPECT_EQ(Qs(w.Ed_Fs4_FileNot->text()), "IT12345670017_00A2X_RC_001.xml");
+        EXPECT_EQ(Qs(w.Label_Fs4_FileNot->text()), "File \"Ricevuta di consegna\"");
+        EXPECT_EQ(core::GridCell(w.StringGrid_Fs4, 2, 2), "3");
+        w.Button_Fs4_Vis->click();
+        // Back on row 1: its outcome and its label follow.
+        ClickCell(w.StringGrid_Fs4, 1, 3);
+        EXPECT_EQ(Qs(w.Label_Fs4_FileNot->text()), "File \"Notifica di scarto\"");
+        w.Button_Fs4_Vis->click();
+        w.BitBtn_Salva->click();
+    });
+    EXPECT_TRUE(EditEInvoiceLifecycle(false, nullptr));
+    EXPECT_EQ(shownXsl, (std::vector<std::string>{"RC_v1.1.xsl", "NS_v1.1.xsl"}));
+    EXPECT_NE(shownPage.find("Errori riscontrati"), std::string::npos);
+    // Both files are in the year folder; the dialogs offered the notification names of this invoice.
+    EXPECT_TRUE(Exists("Xml/Anno_2018/IT12345670017_00A2X_RC_001.xml"));
+    EXPECT_TRUE(Exists("Xml/Anno_2018/IT12345670017_00A2X_NS_001.xml"));
+    ASSERT_EQ(dialogFilters.size(), 2u);
+    EXPECT_EQ(dialogFilters[0].rfind("FatturaPA.Xml|IT12345670017_00A2X*.Xml|", 0), 0u) << dialogFilters[0];
+    const std::vector<std::string> lines = RecordLines(record);
+    EXPECT_EQ(lines[46], "2");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 47, lines.begin() + 52),
+              (std::vector<std::string>{"1", "31/03/2018", "1", "IT12345670017_00A2X_NS_001.xml",
+                                        "scartata: partita IVA"}));
+    EXPECT_EQ(lines[63 + 2], "3");
+}
+
+TEST_F(LifecycleWindowTest, ClearingARowRemovesItsNumberAndPlusNumbersEveryRowAgain) {
+    Emit();
+    SetConXmlTestDriver([](TFormConXml& w) {
+        w.CheckBox_Fs4->click();
+        ClickCell(w.StringGrid_Fs4, 3, 1);
+        w.Button_Fs4_Canc->click();
+        EXPECT_EQ(core::GridCell(w.StringGrid_Fs4, 3, 0), "");
+        EXPECT_EQ(Qs(w.Ed_Fs4_Numr->text()), "");
+        w.Button_Fs4_Add->click();
+        ASSERT_EQ(w.StringGrid_Fs4->rowCount(), 7);
+        for (int r = 1; r < 7; ++r) EXPECT_EQ(core::GridCell(w.StringGrid_Fs4, r, 0), std::to_string(r));
+        w.BitBtn_Chiudi->click();
+    });
+    messages.answers = {core::AnswerNo};
+    EXPECT_FALSE(EditEInvoiceLifecycle(false, nullptr));
+}
+
+TEST_F(LifecycleWindowTest, ClosingAsksOnlyAfterAChangeAndAnnullaKeepsTheWindowWithTheChange) {
+    const std::string record = Emit();
+    const std::string before = ReadFileOf(record);
+    // Only moving through the table: closed without a question, nothing written.
+    SetConXmlTestDriver([](TFormConXml& w) {
+        w.CheckBox_Fs4->click();
+        w.CheckBox_Fs4->click();
+        ClickCell(w.StringGrid_Fs4, 2, 1);
+        ClickCell(w.StringGrid_Fs4, 4, 3);
+        w.close();
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_FALSE(EditEInvoiceLifecycle(false, nullptr));
+    EXPECT_TRUE(messages.shown.empty());
+
+    // A note changed, closed by the title bar: "Annulla" keeps it, "Si" saves it.
+    messages.answers = {core::AnswerCancel, core::AnswerYes};
+    SetConXmlTestDriver([](TFormConXml& w) {
+        w.CheckBox_Fs4->click();
+        ClickCell(w.StringGrid_Fs4, 1, 4);
+        TypeAndLeave(w.Ed_Fs4_Annot, "telefonato al cliente");
+        w.close();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(core::GridCell(w.StringGrid_Fs4, 1, 4), "telefonato al cliente");
+        w.close();
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_TRUE(EditEInvoiceLifecycle(false, nullptr));
+    EXPECT_TRUE(messages.Contains("Salvare le modifiche"));
+    EXPECT_NE(ReadFileOf(record), before);
+    EXPECT_EQ(RecordLines(record)[51], "telefonato al cliente");
+}
+
+TEST_F(LifecycleWindowTest, ADocumentThatIsNoEInvoiceHasNoTransmissionNorNotifications) {
+    const std::string record = Emit();
+    CurrentLifecycle.CheckBox_Fs3 = CurrentLifecycle.CheckBox_Fs4 = true;
+    ASSERT_TRUE(SaveLifecycleRecord(record));
+    documents::CurrentDocumentHeader.REC.FatturaPaOk = false;
+    SetConXmlTestDriver([](TFormConXml& w) {
+        EXPECT_FALSE(w.CheckBox_Fs3->isVisible());
+        EXPECT_FALSE(w.CheckBox_Fs4->isVisible());
+        EXPECT_FALSE(w.CheckBox_Fs3->isChecked());
+        EXPECT_FALSE(w.GroupBox_Fs4->isVisible());
+        EXPECT_EQ(Qs(w.CheckBox_Fs1->text()).find("digitale"), std::string::npos);
+        w.BitBtn_Salva->click();
+    });
+    EXPECT_TRUE(EditEInvoiceLifecycle(false, nullptr));
+    const std::vector<std::string> lines = RecordLines(record);
+    EXPECT_EQ(lines[8], "");
+    EXPECT_EQ(lines[11], "");
+}
+
+TEST_F(LifecycleWindowTest, TheRememberedTimeValidationIsPastedIntoAnotherDocument) {
+    Emit();
+    SetConXmlTestDriver([](TFormConXml& w) {
+        w.CheckBox_Fs5->click();
+        EXPECT_FALSE(w.BitBtn_Copy->isVisible());
+        EXPECT_FALSE(w.BitBtn_Inc->isVisible());
+        w.Ed_Fs5_Data->setText("19/04/2018");
+        w.Ed_Fs5_File->setText("marca_aprile.tsr");
+        ASSERT_TRUE(w.BitBtn_Copy->isVisible());
+        w.BitBtn_Copy->click();
+        EXPECT_TRUE(w.BitBtn_Inc->isVisible());
+        w.BitBtn_Salva->click();
+    });
+    EXPECT_TRUE(EditEInvoiceLifecycle(false, nullptr));
+    documents::CurrentDocumentHeader.REC.NUM_FATT = 16;
+    SetConXmlTestDriver([](TFormConXml& w) {
+        EXPECT_EQ(Qs(w.Ed_Fs5_File->text()), "");
+        w.CheckBox_Fs5->click();
+        ASSERT_TRUE(w.BitBtn_Inc->isVisible());
+        w.BitBtn_Inc->click();
+        EXPECT_EQ(Qs(w.Ed_Fs5_Data->text()), "19/04/2018");
+        EXPECT_EQ(Qs(w.Ed_Fs5_File->text()), "marca_aprile.tsr");
+        w.BitBtn_Salva->click();
+    });
+    EXPECT_TRUE(EditEInvoiceLifecycle(false, nullptr));
+    EXPECT_EQ(RecordLines(LifecycleRecordPath())[13], "marca_aprile.tsr");
+}
+
+TEST_F(LifecycleWindowTest, ARecordThatCannotBeWrittenIsReportedAndTheWindowSaysSo) {
+    const std::string record = Emit();
+    const std::string before = ReadFileOf(record);
+    SetConXmlTestDriver([](TFormConXml& w) {
+        w.CheckBox_Fs2->click();
+        w.BitBtn_Salva->click();
+    });
+    platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+        return p.step == platform::FileStep::Write ? platform::FileFault::Fail : platform::FileFault::None;
+    });
+    EXPECT_FALSE(EditEInvoiceLifecycle(false, nullptr));
+    platform::SetFileFaultHook(nullptr);
+    EXPECT_TRUE(messages.Contains("Nel salvataggio dei dati di archiviazione del documento: " + record));
+    EXPECT_EQ(ReadFileOf(record), before);
+}
+
+TEST_F(LifecycleWindowTest, TheLauncherRecordsTheSignedFileTheUserChooses) {
+    const std::string record = Emit();
+    WriteFile("Xml/IT12345670017_00A2X.xml.p7m", "firmato");
+    AnswerDialogs({"", Base() + "Xml/IT12345670017_00A2X.xml.p7m"});
+    std::string emission, recordPath, signedPath;
+    LifecycleServices.GetEmissionFilePath(emission, recordPath);
+    EXPECT_EQ(recordPath, record);
+    // Cancelled: nothing recorded, the record on disk as it was.
+    const std::string before = ReadFileOf(record);
+    EXPECT_FALSE(LifecycleServices.RecordSignature(recordPath, signedPath));
+    EXPECT_EQ(ReadFileOf(record), before);
+    EXPECT_EQ(dialogTitles[0], "File dopo la firma digitale");
+    EXPECT_EQ(dialogFilters[0].rfind("FatturaPA.p7m|IT12345670017_00A2X*.p7m|", 0), 0u);
+    EXPECT_TRUE(LifecycleServices.RecordSignature(recordPath, signedPath));
+    EXPECT_EQ(signedPath, Base() + "Xml/Anno_2018/IT12345670017_00A2X.xml.p7m");
+    EXPECT_TRUE(Exists("Xml/Anno_2018/IT12345670017_00A2X.xml.p7m"));
+    EXPECT_EQ(GetEInvoiceLifecycleStatus(), "1-2|IT12345670017_00A2X.xml|IT12345670017_00A2X.xml.p7m|");
+    EXPECT_EQ(CurrentLifecycle.Ed_Fs2_Data, "20/04/2018");
+}
+
+TEST_F(LifecycleWindowTest, AReceivedSignedInvoiceIsMarkedXmlShownAndRecorded) {
+    documents::CurrentDocumentType = 5;
+    documents::CurrentDocumentHeader.NumDoc = 9;
+    const testing_support::TestSigner signer("Fornitore Firmatario");
+    const std::string document =
+        ReadFileOf(testing_support::SourceDir() + "/tests/fixtures/einvoice/viewer/fpr12_two_bodies.xml");
+    WriteFile("Xml/IT01234567890_AB123.xml.p7m", signer.Sign(document, testing_support::SignedForm::Der));
+    AnswerDialogs({Base() + "Xml/IT01234567890_AB123.xml.p7m"});
+    SetAcqXmlTestDriver([](TFormAcqXml& w) {
+        EXPECT_EQ(Qs(w.Ed_Fs1_Progr->text()), "9");  // completed from the document
+        EXPECT_FALSE(w.CheckBox_Fs1->isChecked());
+        w.CheckBox_Fs1->click();
+        w.CheckBox_Fs2->click();
+        w.BitBtn_Fs2_Sel->click();
+        EXPECT_EQ(Qs(w.Ed_Fs2_File->text()), "IT01234567890_AB123.xml.p7m");
+        EXPECT_TRUE(w.CheckBox_Xml->isChecked());
+        w.Button_Fs2_Vis->click();
+        w.BitBtn_Salva->click();
+    });
+    EXPECT_TRUE(EditPurchaseLifecycle());
+    EXPECT_EQ(shownXsl, std::vector<std::string>{"fatturapa_v1.2.xsl"});
+    EXPECT_NE(shownPage.find("Caff\xC3\xA8 Bianchi"), std::string::npos);
+    EXPECT_NE(shownCheck.find("Firmatario: Fornitore Firmatario."), std::string::npos);
+    const std::vector<std::string> lines = RecordLines(PurchaseRecordPath());
+    ASSERT_EQ(lines.size(), 43u);
+    EXPECT_EQ(lines[0], "$cFA#1");
+    EXPECT_EQ(lines[1], "1");
+    EXPECT_EQ(lines[2], "9");
+    EXPECT_EQ(lines[7], "IT01234567890_AB123.xml.p7m");
+    EXPECT_EQ(lines[11], "1");
+}
