@@ -1,5 +1,6 @@
 #include "einvoice/ui/einvoice_widgets.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
