@@ -96,8 +96,7 @@ TEST_F(ManualPagesTest, WorkingFolderPageExplainsSeveralWorkstationsOnOneSharedF
     }
 }
 
-// "Visualizza" is what the user reads where the specification's placeholder word stood: no caption,
-// message, manual page or file name holds the placeholder.
+// The user always reads "Visualizza": no caption, message, manual page or file name holds the old stand-in word.
 TEST_F(ManualPagesTest, NoTextHoldsThePlaceholderWordForVisualizza) {
     const QByteArray placeholder = QByteArray("zoruro") + "zazo";
     for (const char* folder : {"/src", "/share"}) {
