@@ -5,13 +5,16 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QVariant>
 
+#include "einvoice/ui/lifecycle_files.h"
 #include "platform/cp1252.h"
 
 namespace einvoice {
@@ -63,6 +66,61 @@ void SetTag(QWidget* control, int tag) { control->setProperty("tag", tag); }
 int Tag(const QWidget* control) {
     const QVariant v = control->property("tag");
     return v.isValid() ? v.toInt() : 0;
+}
+
+void BuildLifecycleTail(QWidget* window, QWidget* inner, QVBoxLayout* page, QVBoxLayout* outer,
+                        const std::string& phaseTitle, const LifecycleTailControls& c) {
+    c.Panel_Fs5 = NewPhasePanel(inner, "Panel_Fs5", c.CheckBox_Fs5, "CheckBox_Fs5",
+                              phaseTitle, c.GroupBox_Fs5, "GroupBox_Fs5");
+    {
+        auto* g = new QGridLayout(c.GroupBox_Fs5);
+        c.Ed_Fs5_File = AddGridField(g, c.GroupBox_Fs5, 0, 0, "Ed_Fs5_File", kTimeValidationFileCaption);
+        g->addWidget(c.Ed_Fs5_File, 0, 1, 1, 3);
+        c.BitBtn_Fs5_Sel = core::MakeNonDefaultButton(c.GroupBox_Fs5, "BitBtn_Fs5_Sel", "...", kSelectFileHint);
+        c.Button_Fs5_Vis = core::MakeNonDefaultButton(c.GroupBox_Fs5, "Button_Fs5_Vis", "Visualizza");
+        g->addWidget(c.BitBtn_Fs5_Sel, 0, 4);
+        g->addWidget(c.Button_Fs5_Vis, 0, 5);
+        c.Ed_Fs5_Data = AddGridField(g, c.GroupBox_Fs5, 1, 0, "Ed_Fs5_Data", "Validato in data");
+        c.SpeedButton_Fs5_Data = core::MakeNonDefaultButton(c.GroupBox_Fs5, "SpeedButton_Fs5_Data", "...", kDateButtonHint);
+        c.BitBtn_Copy = core::MakeNonDefaultButton(c.GroupBox_Fs5, "BitBtn_Copy", "Copia",
+                                "Ricorda data e file della validazione temporale per altri documenti");
+        c.BitBtn_Inc = core::MakeNonDefaultButton(c.GroupBox_Fs5, "BitBtn_Inc", "Incolla",
+                               "Assegna la data e il file della validazione temporale ricordati");
+        g->addWidget(c.SpeedButton_Fs5_Data, 1, 2);
+        g->addWidget(c.BitBtn_Copy, 1, 3);
+        g->addWidget(c.BitBtn_Inc, 1, 4);
+    }
+    page->addWidget(c.Panel_Fs5);
+
+    c.GroupBox_Dir = new QGroupBox(Q("Cartella attiva per l\x92" "archiviazione dei Dati relativi alla Conservazione "
+                                   "dei Documenti"),
+                                 inner);
+    c.GroupBox_Dir->setObjectName("GroupBox_Dir");
+    auto* dir = new QHBoxLayout(c.GroupBox_Dir);
+    c.Ed_Dir_Att = core::MakeEdit(c.GroupBox_Dir, "Ed_Dir_Att");
+    c.Ed_Dir_Att->setReadOnly(true);
+    dir->addWidget(c.Ed_Dir_Att);
+    page->addWidget(c.GroupBox_Dir);
+    page->addStretch(1);
+
+    c.RichEdit1 = new QTextEdit(window);
+    c.RichEdit1->setObjectName("RichEdit1");
+    c.RichEdit1->setReadOnly(true);
+    c.RichEdit1->setMaximumHeight(110);
+    outer->addWidget(c.RichEdit1);
+    auto* bottom = new QFrame(window);
+    bottom->setObjectName("Panel_Bottom");
+    auto* b = new QHBoxLayout(bottom);
+    c.BitBtn_Salva = core::MakeNonDefaultButton(bottom, "BitBtn_Salva", "Salva");
+    c.BitBtn_Cartella = core::MakeNonDefaultButton(bottom, "BitBtn_Cartella", "Cartella");
+    c.BitBtn_Help = core::MakeNonDefaultButton(bottom, "BitBtn_Help", "Help");
+    c.BitBtn_Chiudi = core::MakeNonDefaultButton(bottom, "BitBtn_Chiudi", "Chiudi");
+    b->addWidget(c.BitBtn_Salva);
+    b->addWidget(c.BitBtn_Cartella);
+    b->addStretch(1);
+    b->addWidget(c.BitBtn_Help);
+    b->addWidget(c.BitBtn_Chiudi);
+    outer->addWidget(bottom);
 }
 
 }  // namespace einvoice

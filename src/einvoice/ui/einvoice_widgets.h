@@ -7,6 +7,7 @@
 
 #include "core/ui/window_kit.h"
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGridLayout;
@@ -15,6 +16,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTextEdit;
+class QVBoxLayout;
 class QWidget;
 
 namespace einvoice {
@@ -29,6 +32,32 @@ QFrame* NewPhasePanel(QWidget* parent, const char* name, QCheckBox*& box, const 
 // A labelled edit in a grid layout: the label ("Label_" + name) at the column, the edit after it.
 QLineEdit* AddGridField(QGridLayout* grid, QWidget* parent, int row, int col, const char* name,
                         const std::string& caption);
+// What the issued and received life-cycle windows share below their own phases: the time-validation
+// phase (its title differs), the line of the active year folder, the information pane and the bottom
+// buttons. The window's own members receive the controls.
+struct LifecycleTailControls {
+    QFrame*& Panel_Fs5;
+    QCheckBox*& CheckBox_Fs5;
+    QGroupBox*& GroupBox_Fs5;
+    QLineEdit*& Ed_Fs5_File;
+    QLineEdit*& Ed_Fs5_Data;
+    QPushButton*& SpeedButton_Fs5_Data;
+    QPushButton*& BitBtn_Fs5_Sel;
+    QPushButton*& Button_Fs5_Vis;
+    QPushButton*& BitBtn_Copy;
+    QPushButton*& BitBtn_Inc;
+    QGroupBox*& GroupBox_Dir;
+    QLineEdit*& Ed_Dir_Att;
+    QTextEdit*& RichEdit1;
+    QPushButton*& BitBtn_Salva;
+    QPushButton*& BitBtn_Cartella;
+    QPushButton*& BitBtn_Help;
+    QPushButton*& BitBtn_Chiudi;
+};
+// `page` is the scrolled phases' layout (inside `inner`), `outer` the window's own.
+void BuildLifecycleTail(QWidget* window, QWidget* inner, QVBoxLayout* page, QVBoxLayout* outer,
+                        const std::string& phaseTitle, const LifecycleTailControls& c);
+
 // The hints of the date and file buttons of the life-cycle windows.
 extern const char* const kDateButtonHint;
 extern const char* const kSelectFileHint;

@@ -178,58 +178,11 @@ TFormConXml::TFormConXml(QWidget* parent) : QDialog(parent) {
     }
     v->addWidget(Panel_Fs4);
 
-    // Phase 5
-    Panel_Fs5 = NewPhasePanel(inner, "Panel_Fs5", CheckBox_Fs5, "CheckBox_Fs5",
-                              "Fase 5 - Validazione temporale dei documenti", GroupBox_Fs5, "GroupBox_Fs5");
-    {
-        auto* g = new QGridLayout(GroupBox_Fs5);
-        Ed_Fs5_File = AddGridField(g, GroupBox_Fs5, 0, 0, "Ed_Fs5_File", kTimeValidationFileCaption);
-        g->addWidget(Ed_Fs5_File, 0, 1, 1, 3);
-        BitBtn_Fs5_Sel = core::MakeNonDefaultButton(GroupBox_Fs5, "BitBtn_Fs5_Sel", "...", kSelectFileHint);
-        Button_Fs5_Vis = core::MakeNonDefaultButton(GroupBox_Fs5, "Button_Fs5_Vis", "Visualizza");
-        g->addWidget(BitBtn_Fs5_Sel, 0, 4);
-        g->addWidget(Button_Fs5_Vis, 0, 5);
-        Ed_Fs5_Data = AddGridField(g, GroupBox_Fs5, 1, 0, "Ed_Fs5_Data", "Validato in data");
-        SpeedButton_Fs5_Data = core::MakeNonDefaultButton(GroupBox_Fs5, "SpeedButton_Fs5_Data", "...", kDateButtonHint);
-        BitBtn_Copy = core::MakeNonDefaultButton(GroupBox_Fs5, "BitBtn_Copy", "Copia",
-                                "Ricorda data e file della validazione temporale per altri documenti");
-        BitBtn_Inc = core::MakeNonDefaultButton(GroupBox_Fs5, "BitBtn_Inc", "Incolla",
-                               "Assegna la data e il file della validazione temporale ricordati");
-        g->addWidget(SpeedButton_Fs5_Data, 1, 2);
-        g->addWidget(BitBtn_Copy, 1, 3);
-        g->addWidget(BitBtn_Inc, 1, 4);
-    }
-    v->addWidget(Panel_Fs5);
-
-    GroupBox_Dir = new QGroupBox(Q("Cartella attiva per l\x92" "archiviazione dei Dati relativi alla Conservazione "
-                                   "dei Documenti"),
-                                 inner);
-    GroupBox_Dir->setObjectName("GroupBox_Dir");
-    auto* dir = new QHBoxLayout(GroupBox_Dir);
-    Ed_Dir_Att = core::MakeEdit(GroupBox_Dir, "Ed_Dir_Att");
-    Ed_Dir_Att->setReadOnly(true);
-    dir->addWidget(Ed_Dir_Att);
-    v->addWidget(GroupBox_Dir);
-    v->addStretch(1);
-
-    RichEdit1 = new QTextEdit(this);
-    RichEdit1->setObjectName("RichEdit1");
-    RichEdit1->setReadOnly(true);
-    RichEdit1->setMaximumHeight(110);
-    outer->addWidget(RichEdit1);
-    auto* bottom = new QFrame(this);
-    bottom->setObjectName("Panel_Bottom");
-    auto* b = new QHBoxLayout(bottom);
-    BitBtn_Salva = core::MakeNonDefaultButton(bottom, "BitBtn_Salva", "Salva");
-    BitBtn_Cartella = core::MakeNonDefaultButton(bottom, "BitBtn_Cartella", "Cartella");
-    BitBtn_Help = core::MakeNonDefaultButton(bottom, "BitBtn_Help", "Help");
-    BitBtn_Chiudi = core::MakeNonDefaultButton(bottom, "BitBtn_Chiudi", "Chiudi");
-    b->addWidget(BitBtn_Salva);
-    b->addWidget(BitBtn_Cartella);
-    b->addStretch(1);
-    b->addWidget(BitBtn_Help);
-    b->addWidget(BitBtn_Chiudi);
-    outer->addWidget(bottom);
+    // Phase 5, the folder line, the information pane and the bottom buttons
+    BuildLifecycleTail(this, inner, v, outer, "Fase 5 - Validazione temporale dei documenti",
+                       {Panel_Fs5, CheckBox_Fs5, GroupBox_Fs5, Ed_Fs5_File, Ed_Fs5_Data, SpeedButton_Fs5_Data,
+                        BitBtn_Fs5_Sel, Button_Fs5_Vis, BitBtn_Copy, BitBtn_Inc, GroupBox_Dir, Ed_Dir_Att, RichEdit1,
+                        BitBtn_Salva, BitBtn_Cartella, BitBtn_Help, BitBtn_Chiudi});
 
     // Information pages by the control's tag: each phase's controls share their phase's page.
     const std::vector<std::pair<QWidget*, int>> tags = {
