@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/dates.h"
 #include "core/messages.h"
@@ -16,6 +17,10 @@ namespace einvoice {
 
 namespace {
 
+// The file being built, kept between builds so that its memory is reused: the bytes (lines ended by
+// CR LF) and where each finished line starts.
+std::string g_text;
+std::vector<size_t> g_lineStarts;
 // Where each block starts in the output (line count at the time, label), so that a problem found
 // later in the written file can be reported under the block that holds its line.
 std::vector<std::pair<size_t, std::string>> g_blockStarts;
@@ -23,74 +28,133 @@ std::vector<std::pair<size_t, std::string>> g_blockStarts;
 // reported by the writer are not listed twice.
 std::vector<size_t> g_errorLines;
 
+constexpr std::string_view kSpaces = "                                                                ";
+
+void AppendIndent(int indent) {
+    size_t n = size_t(std::max(0, indent));
+    for (; n > kSpaces.size(); n -= kSpaces.size()) g_text.append(kSpaces);
+    g_text.append(kSpaces.data(), n);
+}
+
+// A line is counted once its CR LF is written: the errors of its value, recorded while it is being
+// written, carry the count of the lines before it.
+void EndLine(size_t start) {
+    g_text.append("\r\n", 2);
+    g_lineStarts.push_back(start);
+}
+
 // "<" and "&" start markup and "]]>" may not stand in character data: they become blanks, so that
-// the file is always well-formed.
-void BlankMarkupInPlace(std::string& s) {
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c == '<' || c == '&' || (c == '>' && i >= 2 && s[i - 1] == ']' && s[i - 2] == ']')) s[i] = ' ';
+// the file is always well-formed. `from` is where the value starts in `s`.
+void BlankMarkupInPlace(std::string& s, size_t from) {
+    char* const p = s.data();
+    for (size_t i = from; i < s.size(); ++i) {
+        const char c = p[i];
+        if (c == '<' || c == '&' || (c == '>' && i >= from + 2 && p[i - 1] == ']' && p[i - 2] == ']')) p[i] = ' ';
     }
 }
 
-// Cleaning and markup blanking in one pass, then the outer blanks cut in place: each value is
-// copied once, which matters for attachments of several megabytes.
-std::string CleanElementValue(const std::string& value) {
-    std::string cleaned = CleanXmlText(value);
-    BlankMarkupInPlace(cleaned);
-    const size_t first = cleaned.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    cleaned.erase(cleaned.find_last_not_of(' ') + 1);
-    cleaned.erase(0, first);
-    return cleaned;
+// Appends the text cleaned to printable ASCII: lower-case accented letters keep their reading with an
+// apostrophe; "ì" loses its accent; every other byte outside printable ASCII becomes a blank. The
+// bytes are Windows-1252. Each letter is spelled out at most 1001 times, as the text replacement of
+// the core does, and any further one becomes a blank like every other byte above 126.
+void AppendCleanText(std::string& out, std::string_view text) {
+    const size_t from = out.size();
+    out.resize(from + 2 * text.size());  // an accented letter takes two bytes
+    char* w = out.data() + from;
+    constexpr int kMaxReplacements = 1001;
+    int counts[6] = {};
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 32 && u <= 126) {
+            *w++ = c;
+            continue;
+        }
+        char first = 0, second = '\'';
+        int letter = 0;
+        switch (u) {
+        case 0xE0: first = 'a', letter = 0; break;
+        case 0xE8: first = 'e', letter = 1; break;
+        case 0xE9: first = 'e', letter = 2; break;
+        case 0xEC: first = 'i', second = 0, letter = 3; break;
+        case 0xF2: first = 'o', letter = 4; break;
+        case 0xF9: first = 'u', letter = 5; break;
+        default: break;
+        }
+        if (first && counts[letter]++ < kMaxReplacements) {
+            *w++ = first;
+            if (second) *w++ = second;
+        } else {
+            *w++ = ' ';
+        }
+    }
+    out.resize(size_t(w - out.data()));
 }
 
-// The shared check of both element writers: the cleaned value, with its length errors recorded.
-std::string CheckXmlValue(const std::string& tag, const std::string& value, int minLength, int maxLength) {
-    std::string cleaned = CleanElementValue(value);
-    if (cleaned.empty()) return cleaned;
-    const int length = int(cleaned.size());
-    if (length >= minLength && length <= maxLength && minLength <= maxLength) return cleaned;
-    const std::string detail = " -> " + tag + " (" + cleaned + ") [" + std::to_string(minLength) + "..." +
-                               std::to_string(maxLength) + "]";
-    if (length < minLength) AddXmlError("Dimensione minima errata" + detail);
-    if (length > maxLength) AddXmlError("Dimensione max errata" + detail);
+// Cleans the value into the buffer after the start tag, blanks markup, cuts the outer blanks and
+// records the length errors; returns the value's length (0: nothing left).
+size_t AppendCheckedValue(std::string_view tag, std::string_view value, int minLength, int maxLength) {
+    const size_t at = g_text.size();
+    AppendCleanText(g_text, value);
+    BlankMarkupInPlace(g_text, at);
+    size_t end = g_text.size();
+    while (end > at && g_text[end - 1] == ' ') --end;
+    size_t first = at;
+    while (first < end && g_text[first] == ' ') ++first;
+    if (first > at) std::memmove(g_text.data() + at, g_text.data() + first, end - first);
+    g_text.resize(at + (end - first));
+    const size_t length = end - first;
+    if (length == 0) return 0;
+    if (int(length) >= minLength && int(length) <= maxLength && minLength <= maxLength) return length;
+    const std::string detail = " -> " + std::string(tag) + " (" + g_text.substr(at, length) + ") [" +
+                               std::to_string(minLength) + "..." + std::to_string(maxLength) + "]";
+    if (int(length) < minLength) AddXmlError("Dimensione minima errata" + detail);
+    if (int(length) > maxLength) AddXmlError("Dimensione max errata" + detail);
     if (minLength > maxLength) AddXmlError("Dimensioni min > max" + detail);
-    return cleaned;
+    return length;
 }
 
-void WriteElementLine(int indent, const std::string& tag, const std::string& cleaned, int maxLength) {
-    const size_t length = std::min(cleaned.size(), size_t(std::max(0, maxLength)));
-    std::string line;
-    line.reserve(size_t(std::max(0, indent)) + 2 * tag.size() + 5 + length);
-    line.append(size_t(std::max(0, indent)), ' ');
-    line += '<';
-    line += tag;
-    line += '>';
-    line.append(cleaned, 0, length);
-    line += "</";
-    line += tag;
-    line += '>';
-    XmlOutputLines.push_back(std::move(line));
+// The element's line: start tag, the checked value cut to its largest length, end tag. An optional
+// element whose value is empty writes nothing; a required one writes its empty element and an error.
+void WriteElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength,
+                  bool required) {
+    const size_t start = g_text.size();
+    AppendIndent(indent);
+    g_text += '<';
+    g_text.append(tag);
+    g_text += '>';
+    const size_t at = g_text.size();
+    const size_t length = AppendCheckedValue(tag, value, minLength, maxLength);
+    if (length == 0) {
+        if (!required) {
+            g_text.resize(start);
+            return;
+        }
+        AddXmlError("Dato obbligatorio -> " + std::string(tag));
+    }
+    g_text.resize(at + std::min(length, size_t(std::max(0, maxLength))));
+    g_text.append("</", 2);
+    g_text.append(tag);
+    g_text += '>';
+    EndLine(start);
 }
 
 }  // namespace
 
-void WriteXmlLine(int indent, const std::string& text) {
-    std::string line;
-    line.reserve(size_t(std::max(0, indent)) + text.size());
-    line.append(size_t(std::max(0, indent)), ' ');
-    line += text;
-    XmlOutputLines.push_back(std::move(line));
+void WriteXmlLine(int indent, std::string_view text) {
+    const size_t start = g_text.size();
+    AppendIndent(indent);
+    g_text.append(text);
+    EndLine(start);
 }
 
-void OpenXmlBlock(int indent, const std::string& startTag, const std::string& blockLabel) {
+void OpenXmlBlock(int indent, std::string_view startTag, const std::string& blockLabel) {
     WriteXmlLine(indent, startTag);
     SetXmlBlockLabel(blockLabel);
 }
 
 void SetXmlBlockLabel(const std::string& blockLabel) {
     XmlBlockLabel = blockLabel;
-    g_blockStarts.emplace_back(XmlOutputLines.size(), blockLabel);
+    g_blockStarts.emplace_back(g_lineStarts.size(), blockLabel);
 }
 
 std::string XmlBlockLabelOfLine(int lineNumber) {
@@ -107,24 +171,19 @@ bool IsXmlErrorNearLine(int lineNumber) {
     return false;
 }
 
-void WriteRequiredElement(int indent, const std::string& tag, const std::string& value, int minLength,
-                          int maxLength) {
-    const std::string cleaned = CheckXmlValue(tag, value, minLength, maxLength);
-    if (cleaned.empty()) AddXmlError("Dato obbligatorio -> " + tag);
-    WriteElementLine(indent, tag, cleaned, maxLength);
+void WriteRequiredElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength) {
+    WriteElement(indent, tag, value, minLength, maxLength, true);
 }
 
-void WriteOptionalElement(int indent, const std::string& tag, const std::string& value, int minLength,
-                          int maxLength) {
-    const std::string cleaned = CheckXmlValue(tag, value, minLength, maxLength);
-    if (!cleaned.empty()) WriteElementLine(indent, tag, cleaned, maxLength);
+void WriteOptionalElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength) {
+    WriteElement(indent, tag, value, minLength, maxLength, false);
 }
 
 void AddXmlError(const std::string& message) { AddXmlErrorInBlock(XmlBlockLabel, message); }
 
 void AddXmlErrorInBlock(const std::string& blockLabel, const std::string& message) {
     ++EInvoiceErrorCount;
-    g_errorLines.push_back(XmlOutputLines.size());
+    g_errorLines.push_back(g_lineStarts.size());
     XmlErrorLines.push_back(std::to_string(EInvoiceErrorCount) + " -> " + blockLabel + " - " + message);
 }
 
@@ -132,81 +191,63 @@ void AddXmlWarning(const std::string& message) {
     XmlErrorLines.push_back("Attenzione! -> " + XmlBlockLabel + " - " + message);
 }
 
-std::string CleanXmlText(const std::string& text) {
-    // Lower-case accented letters keep their reading with an apostrophe; "ì" loses its accent; every
-    // other byte outside printable ASCII becomes a blank. The bytes are Windows-1252. One pass; each
-    // letter is spelled out at most 1001 times, as the text replacement of the core does, and any
-    // further one becomes a blank like every other byte above 126.
-    constexpr int kMaxReplacements = 1001;
-    int counts[6] = {};
+std::string CleanXmlText(std::string_view text) {
     std::string s;
-    s.reserve(text.size() + 8);
-    for (const char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        const char* spelled = nullptr;
-        int letter = 0;
-        switch (u) {
-        case 0xE0: spelled = "a'", letter = 0; break;
-        case 0xE8: spelled = "e'", letter = 1; break;
-        case 0xE9: spelled = "e'", letter = 2; break;
-        case 0xEC: spelled = "i", letter = 3; break;
-        case 0xF2: spelled = "o'", letter = 4; break;
-        case 0xF9: spelled = "u'", letter = 5; break;
-        default: break;
-        }
-        if (spelled && counts[letter]++ < kMaxReplacements)
-            s += spelled;
-        else
-            s += (u < 32 || u > 126) ? ' ' : c;
-    }
+    AppendCleanText(s, text);
     return s;
 }
 
 std::string BlankXmlMarkup(const std::string& text) {
     std::string s = text;
-    BlankMarkupInPlace(s);
+    BlankMarkupInPlace(s, 0);
     return s;
 }
 
-std::string FormatXmlAmount(int typeCode, double value) {
-    const int saved = core::ThousandsSeparatorMode;
-    core::ThousandsSeparatorMode = 2;
-    std::string text = core::FormatNumber(typeCode, false, value);
-    core::ThousandsSeparatorMode = saved;
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == ' ') continue;
-        out.push_back(c == ',' ? '.' : c);
-    }
-    return out;
+XmlNumber XmlAmount(int typeCode, double value) {
+    // No thousands separator, whatever the setting; the decimal mark is a point.
+    XmlNumber number;
+    core::FormatNumberText(number.m_number, typeCode, false, value, 2);
+    core::NumberText& n = number.m_number;
+    for (int i = n.begin; i < n.end; ++i)
+        if (n.bytes[i] == ',') n.bytes[i] = '.';
+    return number;
 }
 
+XmlNumber XmlAmountOrEmpty(int typeCode, double value) {
+    if (std::fabs(value) <= 9e-7) return {};
+    if (typeCode == 0 && std::round(value) == 0) return {};
+    return XmlAmount(typeCode, value);
+}
+
+std::string FormatXmlAmount(int typeCode, double value) { return std::string(XmlAmount(typeCode, value).View()); }
+
 std::string FormatXmlAmountOrEmpty(int typeCode, double value) {
-    if (std::fabs(value) <= 9e-7) return "";
-    if (typeCode == 0 && std::round(value) == 0) return "";
-    return FormatXmlAmount(typeCode, value);
+    return std::string(XmlAmountOrEmpty(typeCode, value).View());
 }
 
 namespace {
-void CheckPercentRange(double value, const std::string& text) {
-    if (value > 100 || value < 0) AddXmlError("Valore della percentuale errato (" + text + ")");
+void CheckPercentRange(double value, std::string_view text) {
+    if (value > 100 || value < 0) AddXmlError("Valore della percentuale errato (" + std::string(text) + ")");
 }
 }  // namespace
 
-std::string FormatXmlPercent(double value) {
-    const std::string text = FormatXmlAmount(12, value);
+XmlNumber XmlPercent(double value) {
+    XmlNumber text = XmlAmount(12, value);
     CheckPercentRange(value, text);
     return text;
 }
 
-std::string FormatXmlPercentOrEmpty(double value) {
-    const std::string text = FormatXmlAmountOrEmpty(12, value);
+XmlNumber XmlPercentOrEmpty(double value) {
+    XmlNumber text = XmlAmountOrEmpty(12, value);
     CheckPercentRange(value, text);
     return text;
 }
 
-std::string FormatXmlVatRate(double vatCode) { return FormatXmlPercent(core::GetVatRateOfCode(vatCode)); }
+XmlNumber XmlVatRate(double vatCode) { return XmlPercent(core::GetVatRateOfCode(vatCode)); }
+
+std::string FormatXmlPercent(double value) { return std::string(XmlPercent(value).View()); }
+std::string FormatXmlPercentOrEmpty(double value) { return std::string(XmlPercentOrEmpty(value).View()); }
+std::string FormatXmlVatRate(double vatCode) { return std::string(XmlVatRate(vatCode).View()); }
 
 std::string FormatXmlDate(const std::string& dateText) {
     if (core::IsBlank(dateText)) return "";
@@ -247,8 +288,28 @@ int PickByFormatVersion(int forVersion10, int forLaterVersions) {
 }
 
 std::string XmlLineText(int lineNumber) {
-    if (lineNumber < 1 || lineNumber > int(XmlOutputLines.size())) return "";
-    return XmlOutputLines[size_t(lineNumber - 1)];
+    if (lineNumber < 1 || lineNumber > int(g_lineStarts.size())) return "";
+    const size_t start = g_lineStarts[size_t(lineNumber - 1)];
+    const size_t end = size_t(lineNumber) < g_lineStarts.size() ? g_lineStarts[size_t(lineNumber)] : g_text.size();
+    return g_text.substr(start, end - start - 2);
+}
+
+int XmlOutputLineCount() { return int(g_lineStarts.size()); }
+
+std::vector<std::string> XmlOutputLines() {
+    std::vector<std::string> lines;
+    lines.reserve(g_lineStarts.size());
+    for (int i = 1; i <= int(g_lineStarts.size()); ++i) lines.push_back(XmlLineText(i));
+    return lines;
+}
+
+std::string_view XmlOutputText() { return g_text; }
+
+void ClearXmlOutput() {
+    g_text.clear();
+    g_lineStarts.clear();
+    g_blockStarts.clear();
+    g_errorLines.clear();
 }
 
 void StartXmlBuild() {
@@ -257,26 +318,16 @@ void StartXmlBuild() {
     XmlBlockLabel.clear();
     g_blockStarts.clear();
     g_errorLines.clear();
-    XmlOutputLines.clear();
+    // clear() keeps the memory of the last build: a long invoice built again allocates nothing.
+    g_text.clear();
+    g_lineStarts.clear();
     XmlErrorLines.clear();
     XmlErrorLines.push_back(EInvoiceFormCaption);
     XmlErrorLines.push_back("");
     XmlErrorLines.push_back("");
 }
 
-std::string JoinXmlOutput() {
-    size_t size = 0;
-    for (const std::string& line : XmlOutputLines) size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (const std::string& line : XmlOutputLines) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
-}
-
-bool SaveXmlOutput(const std::string& path) { return SaveXmlText(path, JoinXmlOutput()); }
+bool SaveXmlOutput(const std::string& path) { return SaveXmlText(path, XmlOutputText()); }
 
 bool SaveXmlText(const std::string& path, std::string_view text) {
     platform::TextWriter writer;

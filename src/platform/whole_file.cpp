@@ -121,16 +121,13 @@ FileResult WholeFileBatch::OpenFolderOf(const std::string& target) {
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
     for (const Folder& f : m_folders)
         if (f.path == folder) return {};
-    // Opened before the first temporary is written: a write-back error of the file system from then on
-    // is reported by the sync of the commit (syncfs reports them since Linux 5.8).
+    // Kept open for the sync of the new names at the commit.
     Folder f;
     f.path = folder;
     do {
         f.fd = ::open(SystemPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (f.fd < 0 && errno == EINTR);
     if (f.fd < 0) return FileResult::Failure(FileStep::Open, target, errno);
-    struct stat st {};
-    if (::fstat(f.fd, &st) == 0) f.device = static_cast<unsigned long long>(st.st_dev);
     m_folders.push_back(std::move(f));
     return {};
 }
@@ -145,6 +142,9 @@ FileResult WholeFileBatch::Add(const std::string& path, std::string_view bytes) 
     if (!result) return result;
     const int error = WriteAll(fd, file.temporary, -1, bytes.data(), bytes.size());
     if (error != 0) result = FileResult::Failure(FileStep::Write, file.target, error);
+    // The disk starts writing the data now, while the next file is being built; the commit's sync
+    // then finds them written.
+    else (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     // The descriptor is not kept: a batch may hold more files than a process may open.
     if (::close(fd) != 0 && errno != EINTR && result.Ok()) result = FileResult::Failure(FileStep::Write, file.target, errno);
     if (!result) {
@@ -161,19 +161,18 @@ FileResult WholeFileBatch::Commit() {
         CloseFolders();
         return result;
     }
-    // One sync per file system: every temporary's data and size reach the disk together.
-    std::vector<unsigned long long> synced;
-    for (const Folder& f : m_folders) {
-        if (std::find(synced.begin(), synced.end(), f.device) != synced.end()) continue;
-        synced.push_back(f.device);
-        const auto first = std::find_if(m_files.begin(), m_files.end(), [&f](const File& file) {
-            return file.target.compare(0, f.path.size(), f.path) == 0;
-        });
-        const std::string& named = first == m_files.end() ? f.path : first->target;
-        if (AskFaultHook(FileStep::Sync, f.path, 0, nullptr, 0) != FileFault::None)
-            result = FileResult::Failure(FileStep::Sync, named, EIO);
-        else if (::syncfs(f.fd) != 0)
-            result = FileResult::Failure(FileStep::Sync, named, errno);
+    // One pass of syncs: the disk has been writing each file since it was added, so each sync mostly
+    // waits for what is left and the journal commit of the first covers the others. A sync of the
+    // whole file system instead would also wait for every other program's unwritten data.
+    for (const File& file : m_files) {
+        if (AskFaultHook(FileStep::Sync, file.temporary, 0, nullptr, 0) != FileFault::None) {
+            result = FileResult::Failure(FileStep::Sync, file.target, EIO);
+        } else {
+            // A descriptor opened now still reports a write-back error that nobody has seen yet.
+            const int fd = ::open(SystemPath(file.temporary).c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || ::fdatasync(fd) != 0) result = FileResult::Failure(FileStep::Sync, file.target, errno);
+            if (fd >= 0) ::close(fd);
+        }
         if (!result) {
             Cancel();
             return result;

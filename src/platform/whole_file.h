@@ -46,12 +46,11 @@ private:
     FileResult m_failure;
 };
 
-// Many whole files replaced together with one sync for all of them, where a sync per file would cost
-// more than building them (a year's e-invoices). Each new content goes to its own temporary file next
-// to its target as it is added; Commit then syncs the file systems that hold them (once each), renames
-// every temporary over its target and syncs each folder once. Killed at any point, every target holds
-// either its old content or its new one, whole. Nothing is renamed unless every temporary reached the
-// disk.
+// Many whole files replaced together, where a sync and rename per file would cost more than building
+// them (a year's e-invoices). Each new content goes to its own temporary file next to its target as
+// it is added, and the disk starts writing it; Commit then syncs every temporary in one pass, renames
+// each over its target and syncs each folder once. Killed at any point, every target holds either its
+// old content or its new one, whole. Nothing is renamed unless every temporary reached the disk.
 class WholeFileBatch {
 public:
     WholeFileBatch() = default;
@@ -73,7 +72,6 @@ private:
     struct Folder {
         std::string path;
         int fd = -1;
-        unsigned long long device = 0;
     };
     struct File {
         std::string target;

@@ -103,14 +103,16 @@ TEST_F(WholeFileBatchTest, ReplacesEveryFileAndKeepsTheirPermissions) {
     struct stat st {};
     ASSERT_EQ(stat(Path(targets[0]).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    // One sync for the whole batch (one file system), then one per folder for the new names.
-    int syncs = 0;
-    SetFileFaultHook([&syncs](const FileFaultPoint& p) {
-        if (p.step == FileStep::Sync) ++syncs;
+    // Every file is synced before the first rename; then each folder once for the new names.
+    std::vector<FileStep> order;
+    SetFileFaultHook([&order](const FileFaultPoint& p) {
+        if (p.step != FileStep::Write) order.push_back(p.step);
         return FileFault::None;
     });
     ASSERT_TRUE(RunBatch());
-    EXPECT_EQ(syncs, 1 + 2);
+    const std::vector<FileStep> expected = {FileStep::Sync,   FileStep::Sync,   FileStep::Sync, FileStep::Rename,
+                                            FileStep::Rename, FileStep::Rename, FileStep::Sync, FileStep::Sync};
+    EXPECT_EQ(order, expected);
 }
 
 TEST_F(WholeFileBatchTest, ABatchDroppedOrRefusedLeavesTheOldFilesAndNoTrace) {
@@ -140,7 +142,7 @@ TEST_F(WholeFileBatchTest, ABatchDroppedOrRefusedLeavesTheOldFilesAndNoTrace) {
 TEST_F(WholeFileBatchTest, ABatchThatFailsAtAnyStepLeavesEveryFileWhole) {
     WriteOldFiles();
     const int steps = testing_support::CountWriteSteps([&] { ASSERT_TRUE(RunBatch()); });
-    ASSERT_EQ(steps, 3 + 1 + 3 + 2);  // writes, one sync, renames, folder syncs
+    ASSERT_EQ(steps, 3 + 3 + 3 + 2);  // writes, syncs, renames, folder syncs
     for (FileFault fault : {FileFault::Fail, FileFault::Torn}) {
         for (int k = 1; k <= steps; ++k) {
             SCOPED_TRACE("step " + std::to_string(k) + (fault == FileFault::Torn ? " torn" : ""));
@@ -165,13 +167,20 @@ TEST_F(WholeFileBatchTest, ABatchThatFailsAtAnyStepLeavesEveryFileWhole) {
                 EXPECT_EQ(text.rfind("Scrittura non riuscita sul file " + Path(targets[size_t(k - 1)]), 0), 0u) << text;
                 break;
             case FileStep::Sync:
-                // The sync of the data: nothing renamed; a folder's sync: every file is already new.
-                EXPECT_EQ(fresh, k == 4 ? 0 : 3);
-                EXPECT_EQ(text.rfind("Scrittura non riuscita sul file ", 0), 0u) << text;
+                // A file's sync: nothing renamed; a folder's sync: every file is already new.
+                if (k <= 6) {
+                    EXPECT_EQ(fresh, 0);
+                    EXPECT_EQ(text.rfind("Scrittura non riuscita sul file " + Path(targets[size_t(k - 4)]), 0), 0u)
+                        << text;
+                } else {
+                    EXPECT_EQ(fresh, 3);
+                    EXPECT_EQ(text.rfind("Scrittura non riuscita sul file " + dir.path().toStdString(), 0), 0u)
+                        << text;
+                }
                 break;
             case FileStep::Rename: {
                 // The other files are renamed: each is independent of the others.
-                const Target& kept = targets[size_t(k - 5)];
+                const Target& kept = targets[size_t(k - 7)];
                 EXPECT_EQ(fresh, 2);
                 EXPECT_EQ(Slurp(Path(kept)), kept.old ? std::string(kept.old) : "<missing>");
                 EXPECT_EQ(text, "Impossibile sostituire il file " + Path(kept) + ": errore del disco o della rete");
