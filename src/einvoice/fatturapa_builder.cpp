@@ -615,7 +615,8 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
         const documents::Rec_DettFatt2v* r = line.node ? &line.node->REC : nullptr;
         OpenXmlBlock(6, "<DettaglioLinee>", "2.2.1");
         WriteRequiredElement(8, "NumeroLinea", std::to_string(++number), 1, 4);
-        WriteOptionalElement(8, "TipoCessionePrestazione", r ? (line.gift ? "SC" : "") : line.kind, 2, 2);
+        WriteOptionalElement(8, "TipoCessionePrestazione",
+                             r ? std::string_view(line.gift ? "SC" : "") : std::string_view(line.kind), 2, 2);
         if (r && form.CheckBox_CodArt5 && !IsBlank(r->CODART)) {
             OpenXmlBlock(8, "<CodiceArticolo>", "2.2.1.3");
             WriteRequiredElement(10, "CodiceTipo", form.Cbt_TipCod5, 1, 35);
@@ -623,7 +624,8 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
             WriteXmlLine(8, "</CodiceArticolo>");
             SetXmlBlockLabel("2.2.1 <DettaglioLinee>");
         }
-        WriteRequiredElement(8, "Descrizione", r ? r->DSCR : line.description, 1, PickByFormatVersion(100, 1000));
+        WriteRequiredElement(8, "Descrizione", r ? std::string_view(r->DSCR) : std::string_view(line.description), 1,
+                             PickByFormatVersion(100, 1000));
         // A priced line without a quantity states its quantity 0, or its total would read as the price.
         const bool zeroQuantity = r && core::IsZero(line.quantity) && core::IsNonZero(line.unitPrice);
         WriteOptionalElement(8, "Quantita",

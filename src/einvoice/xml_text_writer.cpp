@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "core/dates.h"
 #include "core/messages.h"
@@ -18,49 +19,80 @@ namespace einvoice {
 namespace {
 
 // The file being built, kept between builds so that its memory is reused: the bytes (lines ended by
-// CR LF) and where each finished line starts.
-std::string g_text;
+// CR LF) and where each finished line starts. Each line reserves its largest size once and is then
+// written through a plain pointer.
+class OutputBuffer {
+public:
+    // Room for `more` bytes after the end; the pointer is valid until the next call.
+    char* Reserve(size_t more) {
+        if (m_size + more > m_capacity) Grow(m_size + more);
+        return m_bytes.get() + m_size;
+    }
+    // The bytes written up to `end` (a pointer into the reserved room) belong to the text.
+    void SetEnd(const char* end) { m_size = size_t(end - m_bytes.get()); }
+    void Resize(size_t size) { m_size = size; }
+    size_t Size() const { return m_size; }
+    char* Data() { return m_bytes.get(); }
+    std::string_view View() const { return {m_bytes.get(), m_size}; }
+
+private:
+    void Grow(size_t need) {
+        const size_t capacity = std::max(need, m_capacity * 2 + 4096);
+        std::unique_ptr<char[]> bytes(new char[capacity]);
+        if (m_size) std::memcpy(bytes.get(), m_bytes.get(), m_size);
+        m_bytes = std::move(bytes);
+        m_capacity = capacity;
+    }
+    std::unique_ptr<char[]> m_bytes;
+    size_t m_size = 0, m_capacity = 0;
+};
+
+OutputBuffer g_text;
 std::vector<size_t> g_lineStarts;
 // Where each block starts in the output (line count at the time, label), so that a problem found
-// later in the written file can be reported under the block that holds its line.
+// later in the written file can be reported under the block that holds its line. The entries of
+// the last build are overwritten rather than freed: their labels keep their memory.
 std::vector<std::pair<size_t, std::string>> g_blockStarts;
+size_t g_blockCount = 0;
 // The output line count at each numbered error: problems that the schema finds on a line already
 // reported by the writer are not listed twice.
 std::vector<size_t> g_errorLines;
 
-constexpr std::string_view kSpaces = "                                                                ";
+char* WriteIndent(char* w, int indent) {
+    const size_t n = size_t(std::max(0, indent));
+    std::memset(w, ' ', n);
+    return w + n;
+}
 
-void AppendIndent(int indent) {
-    size_t n = size_t(std::max(0, indent));
-    for (; n > kSpaces.size(); n -= kSpaces.size()) g_text.append(kSpaces);
-    g_text.append(kSpaces.data(), n);
+char* WriteBytes(char* w, std::string_view bytes) {
+    std::memcpy(w, bytes.data(), bytes.size());
+    return w + bytes.size();
 }
 
 // A line is counted once its CR LF is written: the errors of its value, recorded while it is being
 // written, carry the count of the lines before it.
-void EndLine(size_t start) {
-    g_text.append("\r\n", 2);
+void EndLine(char* w, size_t start) {
+    w[0] = '\r';
+    w[1] = '\n';
+    g_text.SetEnd(w + 2);
     g_lineStarts.push_back(start);
 }
 
 // "<" and "&" start markup and "]]>" may not stand in character data: they become blanks, so that
-// the file is always well-formed. `from` is where the value starts in `s`.
-void BlankMarkupInPlace(std::string& s, size_t from) {
-    char* const p = s.data();
-    for (size_t i = from; i < s.size(); ++i) {
+// the file is always well-formed.
+void BlankMarkupInPlace(char* p, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
         const char c = p[i];
-        if (c == '<' || c == '&' || (c == '>' && i >= from + 2 && p[i - 1] == ']' && p[i - 2] == ']')) p[i] = ' ';
+        if (c == '<' || c == '&' || (c == '>' && i >= 2 && p[i - 1] == ']' && p[i - 2] == ']')) p[i] = ' ';
     }
 }
 
-// Appends the text cleaned to printable ASCII: lower-case accented letters keep their reading with an
-// apostrophe; "ì" loses its accent; every other byte outside printable ASCII becomes a blank. The
-// bytes are Windows-1252. Each letter is spelled out at most 1001 times, as the text replacement of
-// the core does, and any further one becomes a blank like every other byte above 126.
-void AppendCleanText(std::string& out, std::string_view text) {
-    const size_t from = out.size();
-    out.resize(from + 2 * text.size());  // an accented letter takes two bytes
-    char* w = out.data() + from;
+// Writes the text cleaned to printable ASCII at `w` (room for twice its size) and returns the end:
+// lower-case accented letters keep their reading with an apostrophe; "ì" loses its accent; every other
+// byte outside printable ASCII becomes a blank. The bytes are Windows-1252. Each letter is spelled out
+// at most 1001 times, as the text replacement of the core does, and any further one becomes a blank
+// like every other byte above 126.
+char* WriteCleanText(char* w, std::string_view text) {
     constexpr int kMaxReplacements = 1001;
     int counts[6] = {};
     for (const char c : text) {
@@ -87,79 +119,80 @@ void AppendCleanText(std::string& out, std::string_view text) {
             *w++ = ' ';
         }
     }
-    out.resize(size_t(w - out.data()));
+    return w;
 }
 
-// Cleans the value into the buffer after the start tag, blanks markup, cuts the outer blanks and
-// records the length errors; returns the value's length (0: nothing left).
-size_t AppendCheckedValue(std::string_view tag, std::string_view value, int minLength, int maxLength) {
-    const size_t at = g_text.size();
-    AppendCleanText(g_text, value);
-    BlankMarkupInPlace(g_text, at);
-    size_t end = g_text.size();
-    while (end > at && g_text[end - 1] == ' ') --end;
-    size_t first = at;
-    while (first < end && g_text[first] == ' ') ++first;
-    if (first > at) std::memmove(g_text.data() + at, g_text.data() + first, end - first);
-    g_text.resize(at + (end - first));
-    const size_t length = end - first;
-    if (length == 0) return 0;
-    if (int(length) >= minLength && int(length) <= maxLength && minLength <= maxLength) return length;
-    const std::string detail = " -> " + std::string(tag) + " (" + g_text.substr(at, length) + ") [" +
+// The errors of a cleaned value's length.
+void CheckValueLength(std::string_view tag, std::string_view cleaned, int minLength, int maxLength) {
+    const int length = int(cleaned.size());
+    if (length >= minLength && length <= maxLength && minLength <= maxLength) return;
+    const std::string detail = " -> " + std::string(tag) + " (" + std::string(cleaned) + ") [" +
                                std::to_string(minLength) + "..." + std::to_string(maxLength) + "]";
-    if (int(length) < minLength) AddXmlError("Dimensione minima errata" + detail);
-    if (int(length) > maxLength) AddXmlError("Dimensione max errata" + detail);
+    if (length < minLength) AddXmlError("Dimensione minima errata" + detail);
+    if (length > maxLength) AddXmlError("Dimensione max errata" + detail);
     if (minLength > maxLength) AddXmlError("Dimensioni min > max" + detail);
-    return length;
 }
 
-// The element's line: start tag, the checked value cut to its largest length, end tag. An optional
-// element whose value is empty writes nothing; a required one writes its empty element and an error.
+// The element's line: start tag, the value cleaned straight into the buffer with markup blanked and
+// outer blanks cut, cut to its largest length, end tag. An optional element whose value is empty
+// writes nothing; a required one writes its empty element and an error.
 void WriteElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength,
                   bool required) {
-    const size_t start = g_text.size();
-    AppendIndent(indent);
-    g_text += '<';
-    g_text.append(tag);
-    g_text += '>';
-    const size_t at = g_text.size();
-    const size_t length = AppendCheckedValue(tag, value, minLength, maxLength);
+    const size_t start = g_text.Size();
+    char* const line = g_text.Reserve(size_t(std::max(0, indent)) + 2 * tag.size() + 5 + 2 * value.size() + 2);
+    char* w = WriteIndent(line, indent);
+    *w++ = '<';
+    w = WriteBytes(w, tag);
+    *w++ = '>';
+    char* const at = w;
+    char* end = WriteCleanText(at, value);
+    BlankMarkupInPlace(at, size_t(end - at));
+    while (end > at && end[-1] == ' ') --end;
+    char* first = at;
+    while (first < end && *first == ' ') ++first;
+    if (first > at) std::memmove(at, first, size_t(end - first));
+    const size_t length = size_t(end - first);
     if (length == 0) {
-        if (!required) {
-            g_text.resize(start);
-            return;
-        }
+        if (!required) return;  // nothing of the line belongs to the text
         AddXmlError("Dato obbligatorio -> " + std::string(tag));
+    } else {
+        CheckValueLength(tag, std::string_view(at, length), minLength, maxLength);
     }
-    g_text.resize(at + std::min(length, size_t(std::max(0, maxLength))));
-    g_text.append("</", 2);
-    g_text.append(tag);
-    g_text += '>';
-    EndLine(start);
+    w = at + std::min(length, size_t(std::max(0, maxLength)));
+    *w++ = '<';
+    *w++ = '/';
+    w = WriteBytes(w, tag);
+    *w++ = '>';
+    EndLine(w, start);
 }
 
 }  // namespace
 
 void WriteXmlLine(int indent, std::string_view text) {
-    const size_t start = g_text.size();
-    AppendIndent(indent);
-    g_text.append(text);
-    EndLine(start);
+    const size_t start = g_text.Size();
+    char* w = g_text.Reserve(size_t(std::max(0, indent)) + text.size() + 2);
+    w = WriteIndent(w, indent);
+    w = WriteBytes(w, text);
+    EndLine(w, start);
 }
 
-void OpenXmlBlock(int indent, std::string_view startTag, const std::string& blockLabel) {
+void OpenXmlBlock(int indent, std::string_view startTag, std::string_view blockLabel) {
     WriteXmlLine(indent, startTag);
     SetXmlBlockLabel(blockLabel);
 }
 
-void SetXmlBlockLabel(const std::string& blockLabel) {
-    XmlBlockLabel = blockLabel;
-    g_blockStarts.emplace_back(g_lineStarts.size(), blockLabel);
+void SetXmlBlockLabel(std::string_view blockLabel) {
+    XmlBlockLabel.assign(blockLabel);
+    if (g_blockCount == g_blockStarts.size()) g_blockStarts.emplace_back();
+    auto& [line, label] = g_blockStarts[g_blockCount++];
+    line = g_lineStarts.size();
+    label.assign(blockLabel);
 }
 
 std::string XmlBlockLabelOfLine(int lineNumber) {
     // The last block opened on or before the line (its start tag is the line count when opened).
-    auto it = std::upper_bound(g_blockStarts.begin(), g_blockStarts.end(), size_t(std::max(lineNumber, 0)),
+    const auto end = g_blockStarts.begin() + std::ptrdiff_t(g_blockCount);
+    auto it = std::upper_bound(g_blockStarts.begin(), end, size_t(std::max(lineNumber, 0)),
                                [](size_t line, const auto& start) { return line < start.first; });
     return it == g_blockStarts.begin() ? std::string() : std::prev(it)->second;
 }
@@ -192,14 +225,14 @@ void AddXmlWarning(const std::string& message) {
 }
 
 std::string CleanXmlText(std::string_view text) {
-    std::string s;
-    AppendCleanText(s, text);
+    std::string s(2 * text.size(), ' ');
+    s.resize(size_t(WriteCleanText(s.data(), text) - s.data()));
     return s;
 }
 
 std::string BlankXmlMarkup(const std::string& text) {
     std::string s = text;
-    BlankMarkupInPlace(s, 0);
+    BlankMarkupInPlace(s.data(), s.size());
     return s;
 }
 
@@ -290,8 +323,8 @@ int PickByFormatVersion(int forVersion10, int forLaterVersions) {
 std::string XmlLineText(int lineNumber) {
     if (lineNumber < 1 || lineNumber > int(g_lineStarts.size())) return "";
     const size_t start = g_lineStarts[size_t(lineNumber - 1)];
-    const size_t end = size_t(lineNumber) < g_lineStarts.size() ? g_lineStarts[size_t(lineNumber)] : g_text.size();
-    return g_text.substr(start, end - start - 2);
+    const size_t end = size_t(lineNumber) < g_lineStarts.size() ? g_lineStarts[size_t(lineNumber)] : g_text.Size();
+    return std::string(g_text.View().substr(start, end - start - 2));
 }
 
 int XmlOutputLineCount() { return int(g_lineStarts.size()); }
@@ -303,12 +336,12 @@ std::vector<std::string> XmlOutputLines() {
     return lines;
 }
 
-std::string_view XmlOutputText() { return g_text; }
+std::string_view XmlOutputText() { return g_text.View(); }
 
 void ClearXmlOutput() {
-    g_text.clear();
+    g_text.Resize(0);
     g_lineStarts.clear();
-    g_blockStarts.clear();
+    g_blockCount = 0;
     g_errorLines.clear();
 }
 
@@ -316,11 +349,8 @@ void StartXmlBuild() {
     EInvoiceErrorCount = 0;
     NaturaWritten = false;
     XmlBlockLabel.clear();
-    g_blockStarts.clear();
-    g_errorLines.clear();
-    // clear() keeps the memory of the last build: a long invoice built again allocates nothing.
-    g_text.clear();
-    g_lineStarts.clear();
+    // The buffers keep the memory of the last build: a long invoice built again allocates nothing.
+    ClearXmlOutput();
     XmlErrorLines.clear();
     XmlErrorLines.push_back(EInvoiceFormCaption);
     XmlErrorLines.push_back("");

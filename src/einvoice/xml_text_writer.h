@@ -18,9 +18,9 @@ namespace einvoice {
 
 // Output buffer.
 void WriteXmlLine(int indent, std::string_view text);
-void OpenXmlBlock(int indent, std::string_view startTag, const std::string& blockLabel);
+void OpenXmlBlock(int indent, std::string_view startTag, std::string_view blockLabel);
 // Changes the current block label without a start tag (the label of the lines after an article code).
-void SetXmlBlockLabel(const std::string& blockLabel);
+void SetXmlBlockLabel(std::string_view blockLabel);
 // The label of the block that holds a 1-based line of the output (empty before the first block).
 std::string XmlBlockLabelOfLine(int lineNumber);
 void WriteRequiredElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength);

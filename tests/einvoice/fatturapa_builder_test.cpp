@@ -121,7 +121,9 @@ protected:
         EXPECT_EQ(bytes, ReadBytes(goldenPath)) << "golden file " << golden;
         EXPECT_EQ(ValidateEInvoiceFile(path, core::EInvoiceFormatVersion), "");
         const auto& h = documents::CurrentDocumentHeader.REC;
-        if (checkSums) EXPECT_EQ(CheckFileAddsUp(path, h.TOT_IMPONIBILE + h.TOT_NON_SOGG, h.TOT_IMPOSTA), "");
+        if (checkSums) {
+            EXPECT_EQ(CheckFileAddsUp(path, h.TOT_IMPONIBILE + h.TOT_NON_SOGG, h.TOT_IMPOSTA), "");
+        }
     }
 };
 
