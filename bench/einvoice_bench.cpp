@@ -49,7 +49,19 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 
-// A sales invoice of `lines` lines at two VAT rates, with its totals and one payment row.
+// The invoice's number and its file's: a distinct progressive per invoice, so every file stays on disk.
+void RenumberInvoice(int number) {
+    documents::CurrentDocumentHeader.REC.NUM_FATT = number;
+    einvoice::EInvoiceFormData& f = einvoice::EInvoiceForm;
+    f.Ed_NumInvio1 = "B" + std::to_string(number);
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string progressive = "B";
+    for (int v = number, k = 0; k < 4; ++k, v /= 36) progressive += digits[v % 36];
+    f.Ed_ProgrFile1 = progressive;
+}
+
+// A sales invoice of `lines` lines at two VAT rates, with its totals and one payment row. (Totalling
+// looks the recipient up among the hundred thousand clients: the batches make it once and renumber it.)
 void MakeInvoice(int number, int lines) {
     documents::ResetCurrentDocument();
     documents::CurrentDocumentType = 1;
@@ -71,12 +83,6 @@ void MakeInvoice(int number, int lines) {
 
     einvoice::EInvoiceFormData& f = einvoice::EInvoiceForm;
     f = einvoice::EInvoiceFormData{};
-    f.Ed_NumInvio1 = "B" + std::to_string(number);
-    // A distinct progressive per invoice, so every file stays on disk for the validation.
-    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string progressive = "B";
-    for (int v = number, k = 0; k < 4; ++k, v /= 36) progressive += digits[v % 36];
-    f.Ed_ProgrFile1 = progressive;
     f.Ed_CodUf1 = "UFX123";
     f.CheckBox_CodArt5 = true;
     f.CheckBox_24 = true;
@@ -84,6 +90,7 @@ void MakeInvoice(int number, int lines) {
     f.StringGrid_242.SetCell(4, 1, "30/04/2018");
     f.StringGrid_242.SetCell(5, 1, core::FormatNumber(12, false, h.TOT_FATTURA));
     f.StringGrid_242.SetCell(7, 1, "IT60X0542811101000000123456");
+    RenumberInvoice(number);
 }
 
 double Ms(double seconds) { return seconds * 1000; }
@@ -168,8 +175,9 @@ int main(int argc, char** argv) {
     auto run = [&](bool together, int firstNumber) {
         BatchFigures f;
         platform::WholeFileBatch files;
+        MakeInvoice(firstNumber, 20);
         for (int n = 1; n <= batch; ++n) {
-            MakeInvoice(firstNumber + n, 20);
+            RenumberInvoice(firstNumber + n);
             einvoice::BuildFatturaPaText(together ? &files : nullptr);
             errors += einvoice::EInvoiceErrorCount;
             const einvoice::EInvoiceBuildTimes& t = einvoice::LastEInvoiceBuildTimes;
