@@ -29,7 +29,8 @@
 #include "core/param_files.h"
 #include "core/paths.h"
 #include "core/program_values.h"
-#include "core/service_hooks.h"
+#include "admin/backup.h"
+#include "admin/ui/admin_entries.h"
 #include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/text_buffers.h"
@@ -38,7 +39,6 @@
 #include "core/users.h"
 #include "documents/current_document.h"
 #include "documents/ledgers.h"
-#include "documents/document_services.h"
 #include "documents/line_editing.h"
 #include "platform/whole_file.h"
 #include "platform/file_find.h"
@@ -128,7 +128,6 @@ void SetProgramFolders() {
 }
 
 void InitProgramFolders() {
-    documents::RegisterDocumentServices();  // the settings load below calls back into the documents
     core::DetectDateOrder();
     QuitRequested = false;
     core::QuitRequestFlag = &QuitRequested;
@@ -290,7 +289,7 @@ bool RunStartCheck() {
     }
     if (MultiWorkstationEnabled && CheckPresenceToken()) {
         ReportError("Codice identificativo utente duplicato");
-        if (Services.ShowSystemSettings) Services.ShowSystemSettings(true, true);
+        admin::ShowSystemSettings(true, true);
         if (MainWindow.updateStatusBar) MainWindow.updateStatusBar();
         ResetPresenceCheckTime();
         if (QuitRequested || CheckPresenceToken()) QuitRequested = true;
@@ -344,7 +343,7 @@ bool CheckTimedBackup(int hour, int minute) {
     if (!TimedBackupEnabled || !TimedBackupArmed) return false;
     if (hour * 60 + minute < TimedBackupHour * 60 + TimedBackupMinute) return false;
     ArmTimedBackup(false);
-    if (Services.RunPeriodicBackup) Services.RunPeriodicBackup(false);
+    admin::RunPeriodicBackup(false);
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "admin/backup.h"
 #include "admin/ui/admin_entries.h"
 #include "app/startup.h"
 #include "archives/archive_load.h"
@@ -41,7 +42,6 @@
 #include "core/param_files.h"
 #include "core/paths.h"
 #include "core/program_values.h"
-#include "core/service_hooks.h"
 #include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/text_buffers.h"
@@ -719,7 +719,7 @@ void TForm1::FormCreate(const std::string& executablePath) {
     InitProgramFolders();
     if (QuitRequested) return;
     UpdateMainTitle();
-    if (core::BackupAtStart && core::Services.RunPeriodicBackup) core::Services.RunPeriodicBackup(false);
+    if (core::BackupAtStart) admin::RunPeriodicBackup(false);
     const QTime now = QTime::currentTime();
     const QTime backupTime(std::clamp(core::TimedBackupHour, 0, 23), std::clamp(core::TimedBackupMinute, 0, 59));
     ArmTimedBackup(core::TimedBackupEnabled && backupTime >= QTime(now.hour(), now.minute(), now.second()));
@@ -759,7 +759,7 @@ void TForm1::FormShow() {
     // Single workstation or server: the integrity check runs from the second start of an installation on.
     if (!core::MultiWorkstationEnabled || core::IsServerWorkstation) {
         if (core::IntegrityCheckArmed) {
-            if (core::Services.ShowIntegrityCheck) core::Services.ShowIntegrityCheck(false);
+            admin::ShowIntegrityCheck(false);
         } else {
             core::IntegrityCheckArmed = true;
         }
@@ -831,7 +831,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FormClose() {
     Timer1->stop();
     if (QuitRequested) return;
-    if (core::BackupAtExit && core::Services.RunPeriodicBackup) core::Services.RunPeriodicBackup(false);
+    if (core::BackupAtExit) admin::RunPeriodicBackup(false);
     core::MainPageHeight = PageControl1->height();
     core::MainStartTab = PageControl1->currentWidget() == TabSheetFatture ? 2 : 1;
     CloseProgramData();
