@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "app/session_end.h"
 #include "app/tform1.h"
+#include "app/wiring.h"
 #include "core/window_placement.h"
 
 #include <QCoreApplication>
@@ -358,6 +359,7 @@ void ResetStartupState() {
 }
 
 void ResetAppState() {
+    UnwireModules();
     ResetStartupState();
     ResetSessionEnd();
     ResetMainWindowState();

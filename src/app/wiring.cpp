@@ -11,17 +11,22 @@
 #include "core/companies.h"
 #include "core/system_settings.h"
 #include "core/ui/company_windows.h"
+#include "core/ui/table_window.h"
 #include "core/ui/tform_password.h"
+#include "core/users.h"
 #include "documents/document_summary.h"
 #include "documents/ledgers.h"
 #include "documents/line_articles.h"
 #include "documents/line_editing.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/editing_session.h"
+#include "einvoice/emission.h"
+#include "einvoice/lifecycle_hooks.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/lifecycle_files.h"
 #include "printing/print_model.h"
+#include "printing/renderer.h"
 #include "printing/ui/printer_device.h"
 #include "printing/ui/printing_entries.h"
 
@@ -79,6 +84,24 @@ void WireModules() {
     printing::InstallPrinterDevice();
     // The life cycle: phase 1 after a build, the signed file chosen by the user, the life-cycle window.
     einvoice::InstallLifecycleServices();
+}
+
+void UnwireModules() {
+    core::SetLoginDialogFunction(nullptr);
+    core::CompanyChoiceWindow = nullptr;
+    core::CompanyEntryWindow = nullptr;
+    core::ApplyLineColumnOrderHook = nullptr;
+    archives::ArchiveServices = archives::ArchiveServiceHooks{};
+    archives::SetArchiveSearchHook(nullptr);
+    archives::SetSearchGroupsHook(nullptr);
+    core::SetCategoryEditorHook(nullptr);
+    documents::RecipientSearchHook = nullptr;
+    documents::LoadModelHeader2NamesHook = nullptr;
+    documents::ResetEditorOutputRoutines();
+    documents::SummaryServices = documents::SummaryServiceHooks{};
+    printing::SetPrinterDeviceProvider(nullptr);
+    einvoice::ResetLifecycleServices();
+    einvoice::SetEmissionRecorder(nullptr);
 }
 
 }  // namespace app

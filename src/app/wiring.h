@@ -7,5 +7,7 @@
 namespace app {
 
 void WireModules();
+// Empties every hook WireModules installs (each test starts from the modules unconnected).
+void UnwireModules();
 
 }  // namespace app
