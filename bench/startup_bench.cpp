@@ -32,6 +32,22 @@ struct ChildFigures {
     double residentAll = 0;  // MB with every archive loaded
 };
 
+// The moment of the main window's first activation and the memory then.
+struct ActivationClock : QObject {
+    Clock::time_point at;
+    double resident = 0;
+    bool done = false;
+    void Take() {
+        at = Clock::now();
+        resident = bench::Mb(bench::ResidentBytes());
+        done = true;
+    }
+    bool eventFilter(QObject*, QEvent*) override {
+        if (!done && !app::MainFirstActivation) Take();
+        return false;
+    }
+};
+
 // One start in this process: prints "shown activated resident loaded residentAll".
 int RunChild(const std::string& base, bool empty, Clock::time_point started) {
     double shown = 0, activated = 0;
@@ -50,12 +66,18 @@ int RunChild(const std::string& base, bool empty, Clock::time_point started) {
     app::WireModules();
     app::SetInstallation(bench::ShareFolder(), base);
     app::DeferArchiveLoadAtStart = true;  // as main() starts the program
+    // The first activation is timed at the first event after it, before that event is handled: the
+    // archives' load that the activation leaves to the main loop may run in the same round of events.
+    ActivationClock clock;
+    QCoreApplication::instance()->installEventFilter(&clock);
     auto* window = new app::TForm1(base + "/startup_bench");
     window->show();
     shown = Ms(Clock::now() - started);
     while (app::MainFirstActivation && !app::QuitRequested) QApplication::processEvents(QEventLoop::AllEvents, 5);
-    activated = Ms(Clock::now() - started);
-    const double resident = bench::Mb(bench::ResidentBytes());
+    if (!clock.done) clock.Take();
+    QCoreApplication::instance()->removeEventFilter(&clock);
+    activated = Ms(clock.at - started);
+    const double resident = clock.resident;
     // The program loads the archives from its main loop right after the activation.
     while (app::ArchiveLoadPending() && !app::QuitRequested) QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double loaded = Ms(Clock::now() - started);

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -782,6 +783,17 @@ void TForm1::FormShow() {
     core::TrimLogsAtStartup();
 }
 
+void TForm1::LoadArchivesWhenPainted(int tries) {
+    if (!ArchiveLoadPending()) return;
+    const QWindow* handle = windowHandle();
+    if (tries > 0 && (!handle || !handle->isExposed())) {
+        QTimer::singleShot(10, this, [this, tries] { LoadArchivesWhenPainted(tries - 1); });
+        return;
+    }
+    repaint();
+    LoadArchivesIfPending();
+}
+
 void TForm1::CloseMainWindowLater() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
 
 bool TForm1::RunCompanyChoiceOrLogin() {
@@ -820,12 +832,7 @@ void TForm1::FormActivate() {
     core::LastVersionSeen = version;
     // The archives' elements, left out of the start so that the window shows at once, are loaded
     // as soon as it is painted; a command chosen before that loads them first (RunCommand).
-    if (ArchiveLoadPending()) {
-        QTimer::singleShot(0, this, [this] {
-            repaint();
-            LoadArchivesIfPending();
-        });
-    }
+    if (ArchiveLoadPending()) QTimer::singleShot(0, this, [this] { LoadArchivesWhenPainted(50); });
     if (qEnvironmentVariableIsSet("BREVORIA_QUIT_AFTER_START")) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
