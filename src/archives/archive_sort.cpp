@@ -54,8 +54,8 @@ void ExchangeContents(ELEM& a, ELEM& b) {
 }
 
 // True when no element comes before the one ahead of it: the sort would change nothing. Keys are
-// made one at a time in two reused strings, so the check every start makes on a sorted archive
-// costs no allocation per element.
+// made one at a time in two reused strings, so the check every start makes on a sorted archive keeps
+// no key per element.
 bool AlreadyInOrder(const RecArchivio& archive, int first, int second, bool ascending) {
     std::string previous, current;
     bool any = false;
