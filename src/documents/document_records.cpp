@@ -53,7 +53,14 @@ std::string DocArchivePath(const std::string& extension, bool mirror) {
     question.append(1, '\0').append(core::DataFolder).append(1, '\0').append(name);
     for (const auto& [asked, path] : g_pathMemo->m_paths)
         if (asked == question) return path;
-    std::string path = core::BuildPath(core::SharedDataFolder, name);
+    // The folder is resolved once too; only a rooted answer can be given again as the folder itself.
+    const std::string folders = question.substr(0, question.size() - name.size());
+    if (g_pathMemo->m_folderAsked != folders) {
+        g_pathMemo->m_folderAsked = folders;
+        g_pathMemo->m_folder = core::ResolveFolder(core::SharedDataFolder);
+    }
+    const std::string& folder = g_pathMemo->m_folder;
+    std::string path = core::BuildPath(!folder.empty() && folder[0] == '/' ? folder : core::SharedDataFolder, name);
     g_pathMemo->m_paths.emplace_back(std::move(question), path);
     return path;
 }

@@ -47,6 +47,7 @@ private:
     friend std::string DocArchivePath(const std::string& extension, bool mirror);
     ArchivePathMemo* m_outer;
     std::vector<std::pair<std::string, std::string>> m_paths;  // (folders and name, path)
+    std::string m_folderAsked, m_folder;                       // the archive folder, resolved
 };
 std::string GetPartyArchiveNumberText();
 

@@ -682,7 +682,12 @@ private:
 // A rewrite of an existing document changes its main records in place: the note "<archive>.SAL"
 // names the document while that happens. Found later, it means the program stopped half-way, and the
 // main set of that document is put back from the mirror, which still holds its last complete save.
-std::string InterruptedSaveNotePath() { return DocArchivePath("SAL", false); }
+// The note is this program's own file, named after the key file as it is spelled on disk: no search of
+// the folder for a name that is nearly always missing.
+std::string InterruptedSaveNotePath() {
+    const std::string key = DocArchivePath("KEY", false);
+    return key.substr(0, key.size() - 3) + "SAL";
+}
 
 void NoteSaveInProgress() {
     (void)platform::SaveWholeFile(InterruptedSaveNotePath(), std::to_string(CurrentDocumentNumber) + "\r\n",
