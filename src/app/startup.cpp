@@ -51,9 +51,12 @@ bool QuitRequested = false;
 bool MainFirstActivation = true;
 bool TimedBackupArmed = false;
 bool CompanyLoginDone = false;
+bool DeferArchiveLoadAtStart = false;
 MainWindowHooks MainWindow;
 
 namespace {
+
+bool g_archiveLoadPending = false;
 
 std::string g_shareFolder;
 std::string g_baseFolder;
@@ -145,6 +148,43 @@ bool IsArchiveFolderMissing() {
     return !FileExistsAt(BuildPath(ArchivesFolder, "Clienti.A1R"));
 }
 
+namespace {
+
+// The four archives with what their load at start does: on a single workstation (or the first one
+// to start) their compaction, the clients' sort and the account statements' index.
+void LoadArchivesOfCompany() {
+    using namespace core;
+    using namespace archives;
+    g_archiveLoadPending = false;
+    const bool compact = !MultiWorkstationEnabled || IsSlotFileStale();
+    LoadArchive(*ClientsArchive, ClientsArchive->NOME_ARCH7, compact, true);
+    LoadArchive(*SuppliersArchive, SuppliersArchive->NOME_ARCH7, compact, true);
+    LoadArchive(*ArticlesArchive, ArticlesArchive->NOME_ARCH7, compact, true);
+    LoadArchive(*ContactsArchive, ContactsArchive->NOME_ARCH7, compact, false);
+    if (compact) {
+        SortArchiveAtStart(*ClientsArchive);
+        documents::IndexAccountStatements(ClientsArchive, true, false);
+        documents::IndexAccountStatements(SuppliersArchive, true, false);
+    }
+    for (RecArchivio* a : {ClientsArchive, SuppliersArchive, ArticlesArchive, ContactsArchive}) RefreshFieldTableFlags(*a);
+}
+
+}  // namespace
+
+bool ArchiveLoadPending() { return g_archiveLoadPending; }
+
+bool LoadArchivesIfPending() {
+    if (!g_archiveLoadPending) return false;
+    // A start that stopped, or data closed meanwhile, leaves nothing to load.
+    if (QuitRequested || !archives::ClientsArchive || !archives::SuppliersArchive || !archives::ArticlesArchive ||
+        !archives::ContactsArchive) {
+        g_archiveLoadPending = false;
+        return false;
+    }
+    LoadArchivesOfCompany();
+    return true;
+}
+
 void OpenProgramData() {
     using namespace core;
     if (QuitRequested) return;
@@ -195,17 +235,10 @@ void OpenProgramData() {
     documents::ResetDueDateRegisterState();
     if (QuitRequested) return;
 
-    const bool compact = !MultiWorkstationEnabled || IsSlotFileStale();
-    LoadArchive(*ClientsArchive, ClientsArchive->NOME_ARCH7, compact, true);
-    LoadArchive(*SuppliersArchive, SuppliersArchive->NOME_ARCH7, compact, true);
-    LoadArchive(*ArticlesArchive, ArticlesArchive->NOME_ARCH7, compact, true);
-    LoadArchive(*ContactsArchive, ContactsArchive->NOME_ARCH7, compact, false);
-    if (compact) {
-        SortArchiveAtStart(*ClientsArchive);
-        documents::IndexAccountStatements(ClientsArchive, true, false);
-        documents::IndexAccountStatements(SuppliersArchive, true, false);
-    }
-    for (RecArchivio* a : {ClientsArchive, SuppliersArchive, ArticlesArchive, ContactsArchive}) RefreshFieldTableFlags(*a);
+    // The main window needs none of the archives' elements: at the program's start they are loaded
+    // once it is shown (LoadArchivesIfPending).
+    if (DeferArchiveLoadAtStart && MainFirstActivation) g_archiveLoadPending = true;
+    else LoadArchivesOfCompany();
 
     // The installation's own sub-folders of the archive folder.
     for (const std::string* f : {&DocPdfFolder, &ExchangeFolder, &EInvoiceFolder}) {
@@ -230,6 +263,7 @@ void CloseProgramData() {
     SaveLastValues();
     documents::SaveJournalNumbers(true);
     using namespace archives;
+    g_archiveLoadPending = false;
     FreeAllArchiveElements();
     ReleaseArchive(ArticlesArchive);
     ReleaseArchive(ClientsArchive);
@@ -353,6 +387,8 @@ void ResetStartupState() {
     core::AltWindowLayoutMode = false;
     core::IgnoreStoredWindowState = false;
     MainFirstActivation = true;
+    DeferArchiveLoadAtStart = false;
+    g_archiveLoadPending = false;
     TimedBackupArmed = false;
     CompanyLoginDone = false;
     MainWindow = MainWindowHooks{};

@@ -16,11 +16,13 @@
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "admin/integrity.h"
 #include "admin/ui/admin_entries.h"
 #include "app/startup.h"
 #include "archives/archive_load.h"
@@ -199,6 +201,7 @@ void EditSeriesParams(int type) {
 }
 
 void ShowBusinessSettingsAndReload(bool first, bool second) {
+    LoadArchivesIfPending();
     admin::ShowBusinessSettings(first, second, false);
     if (Form1) Form1->UpdateMainTitle();
     if (admin::ReloadArchivesRequested) {
@@ -405,6 +408,7 @@ QAction* TForm1::AddCommand(QMenu* menu, const std::string& caption, const std::
 }
 
 void TForm1::RunCommand(const std::string& routine, const std::function<void()>& run) {
+    LoadArchivesIfPending();
     if (CommandObserver && CommandObserver(routine)) return;
     run();
 }
@@ -759,6 +763,7 @@ void TForm1::FormShow() {
     // Single workstation or server: the integrity check runs from the second start of an installation on.
     if (!core::MultiWorkstationEnabled || core::IsServerWorkstation) {
         if (core::IntegrityCheckArmed) {
+            if (admin::IsIntegrityCheckDueAtStart()) LoadArchivesIfPending();
             if (core::Services.ShowIntegrityCheck) core::Services.ShowIntegrityCheck(false);
         } else {
             core::IntegrityCheckArmed = true;
@@ -776,6 +781,17 @@ void TForm1::FormShow() {
         core::SaveSystemSettings();
     }
     core::TrimLogsAtStartup();
+}
+
+void TForm1::LoadArchivesWhenPainted(int tries) {
+    if (!ArchiveLoadPending()) return;
+    const QWindow* handle = windowHandle();
+    if (tries > 0 && (!handle || !handle->isExposed())) {
+        QTimer::singleShot(10, this, [this, tries] { LoadArchivesWhenPainted(tries - 1); });
+        return;
+    }
+    repaint();
+    LoadArchivesIfPending();
 }
 
 void TForm1::CloseMainWindowLater() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
@@ -814,6 +830,9 @@ void TForm1::FormActivate() {
         }
     }
     core::LastVersionSeen = version;
+    // The archives' elements, left out of the start so that the window shows at once, are loaded
+    // as soon as it is painted; a command chosen before that loads them first (RunCommand).
+    if (ArchiveLoadPending()) QTimer::singleShot(0, this, [this] { LoadArchivesWhenPainted(50); });
     if (qEnvironmentVariableIsSet("BREVORIA_QUIT_AFTER_START")) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
