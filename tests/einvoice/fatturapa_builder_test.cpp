@@ -19,6 +19,8 @@
 #include "core/folders.h"
 #include "einvoice/xml_text_writer.h"
 #include "einvoice_test_support.h"
+#include "platform/file_find.h"
+#include "platform/whole_file.h"
 
 using namespace einvoice;
 
@@ -145,6 +147,25 @@ TEST_F(FatturaPaBuilderTest, PublicAdministrationInvoice) {
     EXPECT_EQ(Errors()[0].rfind("Attenzione! -> 1.4.1.1 - Gli Enti che non emettono Fattura", 0), 0u);
     // The company name is kept, the unused first name emptied in memory.
     EXPECT_EQ(core::SellerFirstName, "");
+}
+
+// Built into a batch, the file keeps its name only once the batch is committed, with the same bytes.
+TEST_F(FatturaPaBuilderTest, AnInvoiceBuiltIntoABatchIsWrittenByItsCommit) {
+    AddLine("A1", "Viti M6 zincate", 100, 0.12, 22);
+    form().CheckBox_CodArt5 = true;
+    SetTotals();
+    const std::string path = BuildFatturaPaText();
+    ASSERT_FALSE(path.empty());
+    const std::string alone = ReadBytes(path);
+    ASSERT_TRUE(platform::RemoveFile(path));
+
+    platform::WholeFileBatch batch;
+    EXPECT_EQ(BuildFatturaPaText(&batch), path);
+    EXPECT_EQ(LastEInvoiceFilePath, path);
+    EXPECT_EQ(EInvoiceErrorCount, 0);
+    EXPECT_FALSE(platform::FileExists(path));
+    ASSERT_TRUE(batch.Commit());
+    EXPECT_EQ(ReadBytes(path), alone);
 }
 
 TEST_F(FatturaPaBuilderTest, PrivateInvoiceWithPecAddress) {
