@@ -67,6 +67,9 @@ struct PreparedPattern {
     bool byDate = false;
     bool upperCase = true;
     bool lettersAndDigitsOnly = false;
+    // "Contains": the value bytes where the text can start (found once, not per element).
+    std::string startBytes;
+    bool startBytesKnown = false;
 };
 PreparedPattern PreparePattern(const RecArchivio& archive, int field, bool allFields, int condition,
                                const std::string& value, bool lettersAndDigitsOnly);
