@@ -14,6 +14,7 @@
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace archives {
 
@@ -57,8 +58,8 @@ bool Compare(MatchKind k, const T& v, const T& n) {
     }
 }
 
-void FindDuplicates(RecArchivio& archive, int field, const PreparedPattern& pattern, bool wholeArchive,
-                    bool flagOriginal) {
+int FindDuplicates(RecArchivio& archive, int field, const PreparedPattern& pattern, bool wholeArchive,
+                   bool flagOriginal) {
     core::ShowWait("Ricerco duplicati");
     std::vector<std::pair<PuntElem, std::string>> candidates;
     for (PuntElem e = archive.PE; e; e = e->Psucc) {
@@ -74,8 +75,10 @@ void FindDuplicates(RecArchivio& archive, int field, const PreparedPattern& patt
             if (flagOriginal) candidates[i].first->Duplicato2Ok = true;
         }
     }
-    for (PuntElem e = archive.PE; e; e = e->Psucc) e->ValidoGrd = e->Duplicato2Ok;
+    int hits = 0;
+    for (PuntElem e = archive.PE; e; e = e->Psucc) hits += (e->ValidoGrd = e->Duplicato2Ok) ? 1 : 0;
     core::HideWait();
+    return hits;
 }
 
 std::string BoolLine(bool b) { return b ? "1" : "0"; }
@@ -265,11 +268,11 @@ bool MatchValue(const PreparedPattern& p, std::string_view value) {
     return true;
 }
 
-void RunSearchCriterion(RecArchivio& archive, const SearchCriterion& criterion, bool wholeArchive, bool interactive,
-                        bool showAll, SearchOptions& options) {
+int RunSearchCriterion(RecArchivio& archive, const SearchCriterion& criterion, bool wholeArchive, bool interactive,
+                       bool showAll, SearchOptions& options) {
     if (showAll) {
         SetAllElementsHit(archive.PE, true);
-        return;
+        return CountHitElements(archive.PE);
     }
     const bool allFields = criterion.fieldPosition <= 0;
     const int condition = NormaliseCondition(criterion.fieldPosition, criterion.condition);
@@ -280,30 +283,38 @@ void RunSearchCriterion(RecArchivio& archive, const SearchCriterion& criterion, 
     if (interactive && negated && !wholeArchive) {
         for (PuntElem e = archive.PE; e; e = e->Psucc) e->ValidoGrdPrec = e->ValidoGrd;
     }
+    // The hits are counted in the last pass over the elements (an element that is not a candidate
+    // stays no hit), so the caller needs no pass of its own.
+    int hits = 0;
     if (pattern.kind == MatchKind::Duplicates) {
         if (negated && interactive) options.showOriginalDuplicates = true;
-        FindDuplicates(archive, field, pattern, wholeArchive, options.showOriginalDuplicates);
+        hits = FindDuplicates(archive, field, pattern, wholeArchive, options.showOriginalDuplicates);
     } else {
         const bool wholeRecord = allFields && pattern.kind == MatchKind::Contains;
         for (PuntElem e = archive.PE; e; e = e->Psucc) {
             if (!wholeArchive && !e->ValidoGrd) continue;
             const std::string_view value = wholeRecord ? std::string_view(e->STR_ELEM.s) : RawField(archive, e, field);
-            e->ValidoGrd = MatchValue(pattern, value);
+            hits += (e->ValidoGrd = MatchValue(pattern, value)) ? 1 : 0;
         }
     }
     if (negated && interactive) {
+        hits = 0;
         for (PuntElem e = archive.PE; e; e = e->Psucc) {
             e->ValidoGrd = wholeArchive ? !e->ValidoGrd : (e->ValidoGrdPrec && !e->ValidoGrd);
+            hits += e->ValidoGrd ? 1 : 0;
         }
     }
+    return hits;
 }
 
 int RunSearchRows(RecArchivio& archive, const std::vector<SearchCriterion>& rows, bool wholeArchive,
                   SearchOptions& options) {
+    if (rows.empty()) return CountHitElements(archive.PE);
+    int hits = 0;
     for (size_t i = 0; i < rows.size() && i < 3; ++i) {
-        RunSearchCriterion(archive, rows[i], i == 0 ? wholeArchive : false, true, false, options);
+        hits = RunSearchCriterion(archive, rows[i], i == 0 ? wholeArchive : false, true, false, options);
     }
-    return CountHitElements(archive.PE);
+    return hits;
 }
 
 // ---- Saved configurations
@@ -351,7 +362,8 @@ std::vector<std::string_view> SearchConfigurationLineNames() {
     return names;
 }
 
-bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration& configuration) {
+bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration& configuration,
+                              platform::Durability durability) {
     // The table's accessors serve both directions; writing only reads through them.
     SearchConfiguration& c = const_cast<SearchConfiguration&>(configuration);
     std::vector<std::string> lines;
@@ -365,7 +377,9 @@ bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration
     }
     lines.resize(kSearchConfigurationLines - 1);
     lines.emplace_back(kSearchBlockMarker);
-    return platform::WriteTextLines(path, lines);
+    std::string text;
+    for (const std::string& line : lines) text.append(line).append("\r\n");
+    return platform::SaveWholeFile(path, text, durability).Ok();
 }
 
 bool ReadSearchConfiguration(const std::string& path, SearchConfiguration& c) {
@@ -412,7 +426,9 @@ int RecordSearchHistory(RecArchivio& archive, const SearchConfiguration& configu
     int& mask = archive.DAT.MaskNumPrecRic;
     if (mask < 1) mask = 1;
     else if (mask < 1073741823) mask *= 2;
-    WriteSearchConfiguration(SearchHistoryFilePath(archive, mask), configuration);
+    // Rewritten at every search, in the temporary folder, and read back only in this run: the rename
+    // alone keeps it whole, without waiting for the disk each time.
+    WriteSearchConfiguration(SearchHistoryFilePath(archive, mask), configuration, platform::Durability::OnClose);
     for (PuntElem e = archive.PE; e; e = e->Psucc) {
         if (e->ValidoGrd) e->NumPrecRic |= mask;
     }

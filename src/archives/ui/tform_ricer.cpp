@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QHash>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QBuffer>
@@ -963,21 +962,14 @@ void TFormRicer::OptimiseColumnWidths() {
     const int columns = DrawGrid1->columnCount();
     if (columns <= 0) return;
     const int lastRow = std::min(core::FindLastFilledGridRow(DrawGrid1, 2, 2), 300);
-    const QFontMetrics metrics(DrawGrid1->font());
-    // Many cells repeat a text (towns, provinces, payments, flags): each text is measured once.
-    QHash<QString, int> measured;
+    core::TextWidths measure(DrawGrid1->font());
     const int client = DrawGrid1->viewport()->width();
     std::vector<int> widths(size_t(columns), 1);
     long sum = 0;
     for (int c = 0; c < columns; ++c) {
         int widest = 1;
         for (int r = 0; r <= lastRow && r < DrawGrid1->rowCount(); ++r) {
-            if (const QTableWidgetItem* item = DrawGrid1->item(r, c)) {
-                const QString text = item->text();
-                auto at = measured.constFind(text);
-                if (at == measured.constEnd()) at = measured.insert(text, metrics.horizontalAdvance(text));
-                widest = std::max(widest, *at);
-            }
+            if (const QTableWidgetItem* item = DrawGrid1->item(r, c)) widest = std::max(widest, measure.Of(item->text()));
         }
         widths[size_t(c)] = core::ClampInt(widest + 7, 9, std::max(9, client * 80 / 100));
         sum += widths[size_t(c)];

@@ -174,7 +174,7 @@ void AutoSize(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int l
     const std::vector<int> sampled = SampledGridRows(firstRow, lastRow);
     const int client = ClientWidth(grid);
     const int cap = static_cast<int>(std::lround(client * 0.8));
-    const QFontMetrics metrics(grid->font());
+    TextWidths measure(grid->font());
     std::vector<int> widths(cols, 0);
     long long sum = 0;
     for (int c = firstCol; c <= lastCol; ++c) {
@@ -183,7 +183,7 @@ void AutoSize(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int l
             if (r >= rows) continue;
             QString text = platform::ToQt(GridCell(grid, r, c));
             if (cutChars > 0) text = text.left(cutChars);
-            widest = std::max(widest, metrics.horizontalAdvance(text));
+            widest = std::max(widest, measure.Of(text));
         }
         widths[c] = widest == 0 ? 9 : ClampInt(widest + 10, 1, cap);
         sum += widths[c];
@@ -284,6 +284,12 @@ void SetGridCell(QTableWidget* grid, int row, int col, const std::string& text) 
         grid->setItem(row, col, item);
     }
     item->setText(platform::ToQt(text));
+}
+
+int TextWidths::Of(const QString& text) {
+    auto at = m_widths.constFind(text);
+    if (at == m_widths.constEnd()) at = m_widths.insert(text, m_metrics.horizontalAdvance(text));
+    return *at;
 }
 
 QuietGrid::QuietGrid(QTableWidget* grid) : m_grid(grid), m_wasBlocked(grid->model()->blockSignals(true)) {}

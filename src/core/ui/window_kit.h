@@ -6,6 +6,8 @@
 // program counts them, row 0 holding the column titles. Qt's own headers are hidden; the first
 // `fixedRows` rows and `fixedCols` columns (dynamic properties, 1 and 0 unless set with SetGridFixed)
 // are drawn in the fixed colour and are not editable.
+#include <QFontMetrics>
+#include <QHash>
 #include <QStringList>
 #include <functional>
 #include <string>
@@ -71,6 +73,18 @@ public:
 private:
     QTableWidget* m_grid;
     bool m_wasBlocked;
+};
+
+// The widths of texts in a font, each distinct text measured once: columns sized from hundreds of rows
+// repeat most of their texts (towns, dates, payments), and measuring a text lays it out.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont& font) : m_metrics(font) {}
+    int Of(const QString& text);
+
+private:
+    QFontMetrics m_metrics;
+    QHash<QString, int> m_widths;
 };
 
 // Writes many cells at once, as lists of thousands of rows are filled: the grid stays quiet while the
