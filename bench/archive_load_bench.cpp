@@ -2,7 +2,8 @@
 // layout, 100,000 elements), against what reading its record file costs at the least:
 //   - baseline: a streaming read of the ".A1R" in blocks of 1 MB into one buffer used again and again;
 //   - peer: the system's "cat" reading the same file into /dev/null, run the same way;
-//   - LoadArchive: the whole archive in memory, the elements and their record texts;
+//   - LoadArchive: the whole archive in memory, the elements and their record texts (the first load of
+//     the process on its own, as at the program's start, then the median of the loads again);
 //   - the memory the loaded archive takes (resident memory of the process, before and after);
 //   - the sort at start over the whole archive when its order is already right (the check every start
 //     makes when the archive is kept sorted).
@@ -58,7 +59,10 @@ int main(int argc, char** argv) {
     });
 
     const size_t residentBefore = bench::ResidentBytes();
+    // The first load of the process, as at the program's start: all of its memory is new to it.
+    const auto firstFrom = Clock::now();
     bool loaded = LoadArchive(clients, clients.NOME_ARCH7, false, true);
+    const double first = bench::Ms(Clock::now() - firstFrom);
     const size_t residentAfter = bench::ResidentBytes();
     const bench::Timing load = bench::Time(rounds, [&] { loaded = LoadArchive(clients, clients.NOME_ARCH7, false, true) && loaded; });
 
@@ -77,6 +81,8 @@ int main(int argc, char** argv) {
                 peer.median, peer.median * perElement, empty.median);
     std::printf("%-46s %8.1f ms  %6.3f us/element  %.2f x the baseline  (%s)\n", "LoadArchive", load.median,
                 load.median * perElement, load.median / raw.median, loaded ? "ok" : "FAILED");
+    std::printf("%-46s %8.1f ms  %6.3f us/element  %.2f x the baseline  (one run)\n", "LoadArchive, first in the process",
+                first, first * perElement, first / raw.median);
     std::printf("%-46s %8.1f MB  %.2f x the file\n", "memory of the loaded archive (resident)",
                 bench::Mb(residentAfter - residentBefore), double(residentAfter - residentBefore) / double(fileSize));
     std::printf("%-46s %8.2f ms  %6.3f us/element\n", "sort at start, order already right", sort.median,

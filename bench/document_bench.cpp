@@ -1,16 +1,29 @@
-// Saving an invoice of 20 lines in this year's invoices of a data folder made by make_bench_data
-// (10,000 invoices a year): a new invoice (appended, then deleted again so the folder stays as it was)
-// and an existing one saved again, each the median of `rounds` saves; loading one invoice; against the
-// baseline of the same records written with one pwrite each (key, header, 20 lines; main set and
-// mirror set) into a file of the temporary folder.
+// Saving one invoice of 20 lines into this year's invoices of a ten-year data folder made by
+// make_bench_data (10,000 invoices a year). The data folder is never written: the folder is copied into
+// a temporary folder first (without the e-invoice files and without the other years' documents), and
+// the copies are put on the disk before the first timing, so that the write-back of the copy does not
+// fall into the saves.
+//
+// Timed, each the median of `rounds` saves:
+// - a new invoice of 20 lines (as the editing session saves it);
+// - an existing invoice of 20 lines saved again after one of its lines was changed, each round another
+//   invoice, loaded beforehand (not timed);
+// against the baseline: the same records written by a plain program into the same files, one pwrite
+// per record, opening and closing each file once per set as the save does, the small files replaced
+// through a temporary file and a rename, and as many syncs as the save makes. The steps of one save of
+// each kind (writes, syncs, renames, removals) are counted through the file layer's fault hook, in
+// a run of their own, and one fdatasync of a line record is timed for what the disk alone costs.
 // Usage: document_bench <data folder> [rounds 31]
 #include <QCoreApplication>
 #include <QDate>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "admin/document_deletion.h"
+#include <filesystem>
+#include <map>
+
 #include "bench_common.h"
 #include "core/folders.h"
 #include "core/messages.h"
@@ -20,15 +33,31 @@
 #include "documents/document_store.h"
 #include "documents/document_totals.h"
 #include "documents/type_parameters.h"
+#include "platform/file_result.h"
 
 using namespace documents;
+namespace fs = std::filesystem;
 
 namespace {
+
+void FillLines(int variant) {
+    FreeDocumentLines();
+    for (int i = 0; i < 20; ++i) {
+        Rec_DettFatt2v l;
+        l.CODART = "ART" + std::to_string(100000 + i);
+        l.DSCR = "Vite inox A2 M6 x 40 n. " + std::to_string(i);
+        l.UM3 = "PZ";
+        l.QTA1 = i + 1 + (i == 7 ? variant : 0);
+        l.PRZ = 10.5 + i;
+        l.IVA3 = i % 5 == 0 ? 10 : 22;
+        AppendNewDocumentLine(l);
+    }
+    RecalculateDocumentTotals();
+}
 
 void MakeInvoice(int number) {
     InitDocumentKeyRecord();
     ResetDocumentHeader();
-    FreeDocumentLines();
     CurrentDocumentNumber = number;
     Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
     CurrentDocumentKey.PartyCode = CurrentRecipientCode = 4242;
@@ -44,25 +73,170 @@ void MakeInvoice(int number) {
     h.Cap = "40121";
     h.PartitaIva = "01234560157";
     CurrentDocumentHeader.Stato2 = 'N';
-    for (int i = 0; i < 20; ++i) {
-        Rec_DettFatt2v l;
-        l.CODART = "ART" + std::to_string(100000 + i);
-        l.DSCR = "Vite inox A2 M6 x 40 n. " + std::to_string(i);
-        l.UM3 = "PZ";
-        l.QTA1 = i + 1;
-        l.PRZ = 10.5 + i;
-        l.IVA3 = i % 5 == 0 ? 10 : 22;
-        AppendNewDocumentLine(l);
+    FillLines(0);
+}
+
+constexpr uintmax_t kLargeFile = uintmax_t(32) << 20;
+
+// The data folder without what no invoice save touches: the e-invoice files, the large archives and the
+// documents of every year (the year saved into is copied afterwards, once its file names are known).
+void CopyDataFolder(const fs::path& from, const fs::path& to) {
+    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path relative = fs::relative(it->path(), from);
+        const std::string name = it->path().filename().string();
+        if (it->is_directory()) {
+            if (name == "Xml" || name == "Pdf" || name == "DocPdf") {
+                it.disable_recursion_pending();
+                fs::create_directories(to / relative);
+                continue;
+            }
+            fs::create_directories(to / relative);
+        } else if (it->is_regular_file() && name.rfind("FT_", 0) != 0) {
+            // The large archives (clients, 300 MB) are left empty: no document save reads them, and
+            // the disk of a shared machine has no room to spare.
+            if (it->file_size() <= kLargeFile)
+                fs::copy_file(it->path(), to / relative, fs::copy_options::overwrite_existing);
+            else
+                std::ofstream(to / relative, std::ios::binary);
+        }
     }
-    RecalculateDocumentTotals();
+}
+
+// The copies on the disk, so that their write-back does not fall into the timed saves.
+void SyncFolder(const fs::path& folder) {
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (!e.is_regular_file()) continue;
+        const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        (void)::fdatasync(fd);
+        ::close(fd);
+    }
+}
+
+// Steps of the file layer during `action`, by kind.
+std::map<platform::FileStep, int> CountSteps(const std::function<void()>& action) {
+    std::map<platform::FileStep, int> steps;
+    platform::SetFileFaultHook([&steps](const platform::FileFaultPoint& p) {
+        ++steps[p.step];
+        return platform::FileFault::None;
+    });
+    action();
+    platform::SetFileFaultHook({});
+    return steps;
+}
+
+std::string Describe(std::map<platform::FileStep, int> s) {
+    return std::to_string(s[platform::FileStep::Write]) + " writes, " + std::to_string(s[platform::FileStep::Sync]) +
+           " syncs, " + std::to_string(s[platform::FileStep::Rename]) + " renames, " +
+           std::to_string(s[platform::FileStep::Remove]) + " removals";
+}
+
+// ---- the baseline: a plain program writing the same records into the same files
+
+int OpenFile(const std::string& path) { return ::open(path.c_str(), O_RDWR | O_CLOEXEC); }
+
+off_t EndOf(int fd) { return ::lseek(fd, 0, SEEK_END); }
+
+void Put(int fd, const std::string& bytes, off_t at) {
+    if (::pwrite(fd, bytes.data(), bytes.size(), at) != ssize_t(bytes.size())) std::perror("pwrite");
+}
+
+std::string Get(int fd, size_t size, off_t at) {
+    std::string bytes(size, '\0');
+    if (::pread(fd, bytes.data(), size, at) != ssize_t(size)) std::perror("pread");
+    return bytes;
+}
+
+// One small text file replaced through a temporary file and a rename.
+void ReplaceSmallFile(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".plain~";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (::write(fd, text.data(), text.size()) < 0) std::perror("write");
+    ::close(fd);
+    std::rename(temporary.c_str(), path.c_str());
+}
+
+// One document as one set stores it: its records with their places, read back after a save.
+struct SetImage {
+    off_t key = 0, header = 0;
+    std::string keyBytes, headerBytes;
+    std::vector<std::pair<off_t, std::string>> lines;  // runs of records that follow each other on file
+};
+
+SetImage ReadImage(int number, bool mirror) {
+    SetImage image;
+    const int k = OpenFile(DocArchivePath("KEY", mirror));
+    image.key = off_t(number) * off_t(KeyRecordSize);
+    image.keyBytes = Get(k, KeyRecordSize, image.key);
+    ::close(k);
+    DocumentKeyRecord key;
+    DecodeKeyRecord(reinterpret_cast<const uint8_t*>(image.keyBytes.data()), key);
+    const int t = OpenFile(DocArchivePath("TST", mirror));
+    image.header = off_t(key.HeaderRecord) * off_t(HeaderRecordSize);
+    image.headerBytes = Get(t, HeaderRecordSize, image.header);
+    ::close(t);
+    const int d = OpenFile(DocArchivePath("DTT", mirror));
+    for (int32_t r = key.FirstLineRecord, n = 0; r >= 0 && r < NoRecord && n < 1000; ++n) {
+        const off_t at = off_t(r) * off_t(LineRecordSize);
+        const std::string bytes = Get(d, LineRecordSize, at);
+        if (!image.lines.empty() && image.lines.back().first + off_t(image.lines.back().second.size()) == at)
+            image.lines.back().second += bytes;
+        else
+            image.lines.emplace_back(at, bytes);
+        FileRec_DettFatt2v line;
+        DecodeLineRecord(reinterpret_cast<const uint8_t*>(bytes.data()), line);
+        r = line.NREC_SUCC;
+    }
+    ::close(d);
+    return image;
+}
+
+// The records of one set written as a plain program writes them: each file opened once, one pwrite
+// per run of records, the key last. Appended (`append`) the header and the lines go to the ends of
+// their files, the key at `number` as a free record and the line count replaced; otherwise each
+// record goes back where the save put it.
+void WriteSetPlainly(const SetImage& image, bool mirror, bool append, int number, int syncs) {
+    const int t = OpenFile(DocArchivePath("TST", mirror));
+    Put(t, image.headerBytes, append ? EndOf(t) : image.header);
+    ::close(t);
+    const int d = OpenFile(DocArchivePath("DTT", mirror));
+    for (const auto& [at, bytes] : image.lines) Put(d, bytes, append ? EndOf(d) : at);
+    for (int s = 0; s < syncs; ++s) (void)::fdatasync(d);
+    const off_t lineEnd = EndOf(d);
+    ::close(d);
+    if (append) ReplaceSmallFile(DocArchivePath("DAT", mirror), std::to_string(lineEnd / off_t(LineRecordSize)) + "\r\n");
+    const int k = OpenFile(DocArchivePath("KEY", mirror));
+    if (append) {
+        const DocumentKeyRecord kept = CurrentDocumentKey;
+        InitDocumentKeyRecord();
+        CurrentDocumentKey.NumDoc = number;
+        std::string free(KeyRecordSize, '\0');
+        EncodeKeyRecord(CurrentDocumentKey, reinterpret_cast<uint8_t*>(free.data()));
+        CurrentDocumentKey = kept;
+        Put(k, free, off_t(number) * off_t(KeyRecordSize));
+    } else {
+        Put(k, image.keyBytes, image.key);
+    }
+    ::close(k);
+}
+
+void AppendHistoryPlainly(const SetImage& image) {
+    const int h = OpenFile(DocArchivePath("DSV", false));
+    for (const auto& run : image.lines) Put(h, run.second, EndOf(h));
+    ::close(h);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const std::string base = bench::BaseFolderArgument(argc, argv, 1);
+    const std::string source = bench::BaseFolderArgument(argc, argv, 1);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 31;
+    QTemporaryDir temporary(QDir::tempPath() + "/document_bench-XXXXXX");
+    if (!temporary.isValid()) return 2;
+    const std::string base = temporary.path().toStdString();
+    CopyDataFolder(source, base);
+
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
     bench::OpenProgramDataIn(base);
@@ -70,45 +244,99 @@ int main(int argc, char** argv) {
     CurrentDocumentYear = QDate::currentDate().year();
     SetCurrentSeries(0);
     LoadCurrentDocParams();
+    // This year's documents, main and mirror files, from the data folder.
+    const fs::path keyFile = DocArchivePath("KEY", false);
+    const std::string prefix = keyFile.stem().string() + ".";
+    const fs::path relativeFolder = fs::relative(keyFile.parent_path(), base);
+    for (const auto& e : fs::directory_iterator(fs::path(source) / relativeFolder))
+        if (e.is_regular_file() && e.path().filename().string().rfind(prefix, 0) == 0)
+            fs::copy_file(e.path(), keyFile.parent_path() / e.path().filename(), fs::copy_options::overwrite_existing);
+    SyncFolder(base);
     const int32_t last = HighestDocumentNumberInUse();
+    if (last < 2) {
+        std::fprintf(stderr, "no invoices of %d in %s\n", CurrentDocumentYear, source.c_str());
+        return 2;
+    }
 
-    // The baseline: key, header and 20 lines, main and mirror, one pwrite each, at the end of a file.
-    const std::string scratch = core::BuildPath(core::TempFolder, "document_bench.tmp");
-    const int fd = ::open(scratch.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    std::vector<char> record(HeaderRecordSize, 'x');
-    off_t end = 0;
-    const bench::Timing raw = bench::Time(rounds, [&] {
-        for (int set = 0; set < 2; ++set) {
-            end += ::pwrite(fd, record.data(), KeyRecordSize, end);
-            end += ::pwrite(fd, record.data(), HeaderRecordSize, end);
-            for (int i = 0; i < 20; ++i) end += ::pwrite(fd, record.data(), LineRecordSize, end);
-        }
+    // One fdatasync after a line record written in place: what the disk alone costs.
+    const bench::Timing sync = bench::Time(rounds, [&] {
+        const int d = OpenFile(DocArchivePath("DTT", false));
+        Put(d, Get(d, LineRecordSize, 0), 0);
+        (void)::fdatasync(d);
+        ::close(d);
     });
-    ::close(fd);
-    ::unlink(scratch.c_str());
 
-    std::vector<int> made;
-    const bench::Timing added = bench::Time(rounds, [&] {
-        MakeInvoice(last + 1 + int(made.size()));
-        if (SaveDocument(true)) made.push_back(CurrentDocumentNumber);
-    });
+    // The steps of one save of each kind, counted in a run of their own (the hook is not timed).
+    int32_t next = last + 1;
+    MakeInvoice(next);
+    const auto newSteps = CountSteps([] { SaveDocument(true); });
+    next = CurrentDocumentNumber + 1;
     CurrentDocumentNumber = last / 2;
     LoadDocument();
-    const bench::Timing saved = bench::Time(rounds, [&] { SaveDocument(false); });
+    FillLines(1);
+    const auto existingSteps = CountSteps([] { SaveDocument(false); });
+    const int syncsNew = newSteps.count(platform::FileStep::Sync) ? newSteps.at(platform::FileStep::Sync) : 0;
+    const int syncsExisting =
+        existingSteps.count(platform::FileStep::Sync) ? existingSteps.at(platform::FileStep::Sync) : 0;
+
+    // Saves and baselines alternate round by round, so that both see the same load of the machine.
+    std::vector<double> added, addedPlain, saved, savedPlain;
+    int failures = 0;
+    for (int round = 0; round < rounds; ++round) {
+        MakeInvoice(next);
+        auto from = bench::Clock::now();
+        if (!SaveDocument(true)) ++failures;
+        added.push_back(bench::Ms(bench::Clock::now() - from));
+        next = CurrentDocumentNumber + 1;
+
+        // The same records again, appended, under a free key of the next number.
+        SetImage main = ReadImage(CurrentDocumentNumber, false), mirror = ReadImage(CurrentDocumentNumber, true);
+        from = bench::Clock::now();
+        WriteSetPlainly(main, false, true, next, syncsNew / 2);
+        WriteSetPlainly(mirror, true, true, next, syncsNew - syncsNew / 2);
+        AppendHistoryPlainly(main);
+        addedPlain.push_back(bench::Ms(bench::Clock::now() - from));
+        ++next;
+
+        // Each round another existing invoice, one line changed.
+        CurrentDocumentNumber = 1 + (round * 7919) % (last - 1);
+        LoadDocument();
+        FillLines(round % 2 + 2);
+        from = bench::Clock::now();
+        if (!SaveDocument(false)) ++failures;
+        saved.push_back(bench::Ms(bench::Clock::now() - from));
+
+        // The same records written again where the save put them, under the same note.
+        main = ReadImage(CurrentDocumentNumber, false);
+        mirror = ReadImage(CurrentDocumentNumber, true);
+        const std::string note = DocArchivePath("SAL", false);
+        from = bench::Clock::now();
+        ReplaceSmallFile(note, std::to_string(CurrentDocumentNumber) + "\r\n");
+        WriteSetPlainly(main, false, false, CurrentDocumentNumber, syncsExisting / 2);
+        ::unlink(note.c_str());
+        WriteSetPlainly(mirror, true, false, CurrentDocumentNumber, syncsExisting - syncsExisting / 2);
+        AppendHistoryPlainly(main);
+        savedPlain.push_back(bench::Ms(bench::Clock::now() - from));
+    }
+    // Loading is timed too, for comparison with the save.
     const bench::Timing loaded = bench::Time(rounds, [&] {
         CurrentDocumentNumber = 1 + (CurrentDocumentNumber * 7919) % last;
         LoadDocument();
     });
-    // The new invoices go again: the folder stays as the generator made it.
-    if (!made.empty()) admin::DeleteDocumentRange(made.front(), made.back());
 
-    std::printf("invoices of %d: %d; %d new ones saved and removed again\n", CurrentDocumentYear, last, int(made.size()));
-    std::printf("%-52s %8.3f ms\n", "baseline: the records written, one pwrite each", raw.median);
-    std::printf("%-52s %8.3f ms  %.1f x the baseline\n", "save of a new invoice of 20 lines", added.median,
-                added.median / raw.median);
-    std::printf("%-52s %8.3f ms  %.1f x the baseline\n", "save of an existing invoice of 20 lines", saved.median,
-                saved.median / raw.median);
-    std::printf("%-52s %8.3f ms\n", "load of an invoice of 20 lines", loaded.median);
+    const double addedMs = bench::Median(added), addedPlainMs = bench::Median(addedPlain);
+    const double savedMs = bench::Median(saved), savedPlainMs = bench::Median(savedPlain);
+    std::printf("invoices of %d: %d, in a copy of the data folder; %d rounds, medians\n", CurrentDocumentYear, last,
+                rounds);
+    std::printf("%-58s %8.3f ms\n", "one fdatasync of a line record (the disk alone)", sync.median);
+    std::printf("%-58s %8.3f ms  %5.1f x the baseline (%.3f ms)\n", "save of a new invoice of 20 lines", addedMs,
+                addedMs / addedPlainMs, addedPlainMs);
+    std::printf("%-58s %s\n", "  steps of the file layer", Describe(newSteps).c_str());
+    std::printf("%-58s %8.3f ms  %5.1f x the baseline (%.3f ms)\n", "save of an existing invoice of 20 lines, one line changed",
+                savedMs, savedMs / savedPlainMs, savedPlainMs);
+    std::printf("%-58s %s\n", "  steps of the file layer", Describe(existingSteps).c_str());
+    std::printf("%-58s %8.3f ms\n", "load of an invoice of 20 lines", loaded.median);
+    if (failures) std::printf("saves that failed: %d\n", failures);
     core::SetMessageBackend(nullptr);
-    return made.size() == size_t(rounds) ? 0 : 1;
+    return failures == 0 ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // Start-up of the program on a data folder made by make_bench_data, to the main window shown and
 // activated, against the same start of an empty Qt main window (the floor: the process, Qt and a
 // window), each run in a process of its own, the same way, `runs` times. Also the memory of the
-// running program: right after the start, and once everything the start leaves for later is loaded.
+// running program: right after the start, and once everything the start leaves for later is loaded
+// (the archives, read right after the window's first activation, as the program does).
 // Usage: startup_bench <data folder> [runs 7]
 #include <QApplication>
 #include <QMainWindow>
@@ -25,12 +26,29 @@ namespace {
 struct ChildFigures {
     double shown = 0;      // from the start of main() to the main window's first showing done
     double activated = 0;  // ... to its first activation done
-    double process = 0;    // the whole process, as the parent saw it
+    double process = 0;    // the whole process to the archives loaded, as the parent saw it
     double resident = 0;   // MB right after the activation
+    double loaded = 0;     // ... to the archives loaded after it (the window answers from then on)
     double residentAll = 0;  // MB with every archive loaded
 };
 
-// One start in this process: prints "shown activated resident residentAll".
+// The moment of the main window's first activation and the memory then.
+struct ActivationClock : QObject {
+    Clock::time_point at;
+    double resident = 0;
+    bool done = false;
+    void Take() {
+        at = Clock::now();
+        resident = bench::Mb(bench::ResidentBytes());
+        done = true;
+    }
+    bool eventFilter(QObject*, QEvent*) override {
+        if (!done && !app::MainFirstActivation) Take();
+        return false;
+    }
+};
+
+// One start in this process: prints "shown activated resident loaded residentAll".
 int RunChild(const std::string& base, bool empty, Clock::time_point started) {
     double shown = 0, activated = 0;
     if (empty) {
@@ -40,25 +58,35 @@ int RunChild(const std::string& base, bool empty, Clock::time_point started) {
         QApplication::processEvents();
         shown = activated = Ms(Clock::now() - started);
         const double resident = bench::Mb(bench::ResidentBytes());
-        std::printf("%.3f %.3f %.1f %.1f\n", shown, activated, resident, resident);
+        std::printf("%.3f %.3f %.1f %.3f %.1f\n", shown, activated, resident, activated, resident);
         return 0;
     }
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
     app::WireModules();
     app::SetInstallation(bench::ShareFolder(), base);
+    app::DeferArchiveLoadAtStart = true;  // as main() starts the program
+    // The first activation is timed at the first event after it, before that event is handled: the
+    // archives' load that the activation leaves to the main loop may run in the same round of events.
+    ActivationClock clock;
+    QCoreApplication::instance()->installEventFilter(&clock);
     auto* window = new app::TForm1(base + "/startup_bench");
     window->show();
     shown = Ms(Clock::now() - started);
     while (app::MainFirstActivation && !app::QuitRequested) QApplication::processEvents(QEventLoop::AllEvents, 5);
-    activated = Ms(Clock::now() - started);
-    const double resident = bench::Mb(bench::ResidentBytes());
-    // Every archive in memory, as after the first search in each.
+    if (!clock.done) clock.Take();
+    QCoreApplication::instance()->removeEventFilter(&clock);
+    activated = Ms(clock.at - started);
+    const double resident = clock.resident;
+    // The program loads the archives from its main loop right after the activation.
+    while (app::ArchiveLoadPending() && !app::QuitRequested) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double loaded = Ms(Clock::now() - started);
+    // Every archive in memory.
     size_t elements = 0;
     for (archives::RecArchivio* a : {archives::ClientsArchive, archives::ArticlesArchive, archives::SuppliersArchive})
         for (archives::PuntElem e = a ? a->PE : nullptr; e; e = e->Psucc) ++elements;
     const double residentAll = bench::Mb(bench::ResidentBytes());
-    std::printf("%.3f %.3f %.1f %.1f %zu\n", shown, activated, resident, residentAll, elements);
+    std::printf("%.3f %.3f %.1f %.3f %.1f %zu\n", shown, activated, resident, loaded, residentAll, elements);
     std::fflush(stdout);
     std::_Exit(app::QuitRequested ? 1 : 0);  // the measure ends here: closing is not part of it
 }
@@ -74,7 +102,8 @@ bool RunOne(const QString& self, const std::string& base, bool empty, ChildFigur
     }
     f.process = Ms(Clock::now() - from);
     const QByteArray out = child.readAllStandardOutput();
-    return std::sscanf(out.constData(), "%lf %lf %lf %lf", &f.shown, &f.activated, &f.resident, &f.residentAll) == 4;
+    return std::sscanf(out.constData(), "%lf %lf %lf %lf %lf", &f.shown, &f.activated, &f.resident, &f.loaded,
+                       &f.residentAll) == 5;
 }
 
 }  // namespace
@@ -90,7 +119,7 @@ int main(int argc, char** argv) {
     const std::string base = bench::BaseFolderArgument(argc, argv, 1);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const QString self = QCoreApplication::applicationFilePath();
-    std::vector<double> shown, activated, process, emptyShown, emptyProcess, resident, residentAll;
+    std::vector<double> shown, activated, process, emptyShown, emptyProcess, resident, loaded, residentAll;
     ChildFigures f;
     RunOne(self, base, false, f);  // the first start after making the folder is not an everyday one
     for (int i = 0; i < runs; ++i) {
@@ -99,6 +128,7 @@ int main(int argc, char** argv) {
         activated.push_back(f.activated);
         process.push_back(f.process);
         resident.push_back(f.resident);
+        loaded.push_back(f.loaded);
         residentAll.push_back(f.residentAll);
         if (!RunOne(self, base, true, f)) return 1;
         emptyShown.push_back(f.activated);
@@ -111,8 +141,9 @@ int main(int argc, char** argv) {
     std::printf("%-52s %8.1f ms\n", "main window shown (first showing done)", bench::Median(shown));
     std::printf("%-52s %8.1f ms  %.2f x the baseline, %.1f ms more\n", "main window activated (start-up done)", a,
                 a / e, a - e);
-    std::printf("%-52s %8.1f ms  (empty window: %.1f ms)\n", "whole process, start to the window, as launched",
+    std::printf("%-52s %8.1f ms  (empty window: %.1f ms)\n", "whole process to the archives loaded, as launched",
                 bench::Median(process), bench::Median(emptyProcess));
+    std::printf("%-52s %8.1f ms\n", "archives loaded after it (window answers input)", bench::Median(loaded));
     std::printf("%-52s %8.1f MB\n", "resident memory after the start", bench::Median(resident));
     std::printf("%-52s %8.1f MB\n", "resident memory, every archive loaded", bench::Median(residentAll));
     return 0;

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     app::ReadCommandLine(argc, argv);
     app::SetInstallation(shareFolder, app::DefaultBaseFolder());
 
+    app::DeferArchiveLoadAtStart = true;  // the main window shows before the archives are read
     auto* window = new app::TForm1(platform::FromQtPath(executable));
     int result = 0;
     // A copy that stopped (or was told to end) before its main window showed closes nothing.

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "app/session_end.h"
 #include "app/tform1.h"
+#include "app/wiring.h"
 #include "core/window_placement.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,8 @@
 #include "core/param_files.h"
 #include "core/paths.h"
 #include "core/program_values.h"
-#include "core/service_hooks.h"
+#include "admin/backup.h"
+#include "admin/ui/admin_entries.h"
 #include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/text_buffers.h"
@@ -38,7 +40,6 @@
 #include "core/users.h"
 #include "documents/current_document.h"
 #include "documents/ledgers.h"
-#include "documents/document_services.h"
 #include "documents/line_editing.h"
 #include "platform/whole_file.h"
 #include "platform/file_find.h"
@@ -51,9 +52,12 @@ bool QuitRequested = false;
 bool MainFirstActivation = true;
 bool TimedBackupArmed = false;
 bool CompanyLoginDone = false;
+bool DeferArchiveLoadAtStart = false;
 MainWindowHooks MainWindow;
 
 namespace {
+
+bool g_archiveLoadPending = false;
 
 std::string g_shareFolder;
 std::string g_baseFolder;
@@ -128,7 +132,6 @@ void SetProgramFolders() {
 }
 
 void InitProgramFolders() {
-    documents::RegisterDocumentServices();  // the settings load below calls back into the documents
     core::DetectDateOrder();
     QuitRequested = false;
     core::QuitRequestFlag = &QuitRequested;
@@ -143,6 +146,43 @@ bool IsArchiveFolderMissing() {
     using namespace core;
     if (TrimBlanks(ArchivesFolder).empty()) return false;
     return !FileExistsAt(BuildPath(ArchivesFolder, "Clienti.A1R"));
+}
+
+namespace {
+
+// The four archives with what their load at start does: on a single workstation (or the first one
+// to start) their compaction, the clients' sort and the account statements' index.
+void LoadArchivesOfCompany() {
+    using namespace core;
+    using namespace archives;
+    g_archiveLoadPending = false;
+    const bool compact = !MultiWorkstationEnabled || IsSlotFileStale();
+    LoadArchive(*ClientsArchive, ClientsArchive->NOME_ARCH7, compact, true);
+    LoadArchive(*SuppliersArchive, SuppliersArchive->NOME_ARCH7, compact, true);
+    LoadArchive(*ArticlesArchive, ArticlesArchive->NOME_ARCH7, compact, true);
+    LoadArchive(*ContactsArchive, ContactsArchive->NOME_ARCH7, compact, false);
+    if (compact) {
+        SortArchiveAtStart(*ClientsArchive);
+        documents::IndexAccountStatements(ClientsArchive, true, false);
+        documents::IndexAccountStatements(SuppliersArchive, true, false);
+    }
+    for (RecArchivio* a : {ClientsArchive, SuppliersArchive, ArticlesArchive, ContactsArchive}) RefreshFieldTableFlags(*a);
+}
+
+}  // namespace
+
+bool ArchiveLoadPending() { return g_archiveLoadPending; }
+
+bool LoadArchivesIfPending() {
+    if (!g_archiveLoadPending) return false;
+    // A start that stopped, or data closed meanwhile, leaves nothing to load.
+    if (QuitRequested || !archives::ClientsArchive || !archives::SuppliersArchive || !archives::ArticlesArchive ||
+        !archives::ContactsArchive) {
+        g_archiveLoadPending = false;
+        return false;
+    }
+    LoadArchivesOfCompany();
+    return true;
 }
 
 void OpenProgramData() {
@@ -195,17 +235,10 @@ void OpenProgramData() {
     documents::ResetDueDateRegisterState();
     if (QuitRequested) return;
 
-    const bool compact = !MultiWorkstationEnabled || IsSlotFileStale();
-    LoadArchive(*ClientsArchive, ClientsArchive->NOME_ARCH7, compact, true);
-    LoadArchive(*SuppliersArchive, SuppliersArchive->NOME_ARCH7, compact, true);
-    LoadArchive(*ArticlesArchive, ArticlesArchive->NOME_ARCH7, compact, true);
-    LoadArchive(*ContactsArchive, ContactsArchive->NOME_ARCH7, compact, false);
-    if (compact) {
-        SortArchiveAtStart(*ClientsArchive);
-        documents::IndexAccountStatements(ClientsArchive, true, false);
-        documents::IndexAccountStatements(SuppliersArchive, true, false);
-    }
-    for (RecArchivio* a : {ClientsArchive, SuppliersArchive, ArticlesArchive, ContactsArchive}) RefreshFieldTableFlags(*a);
+    // The main window needs none of the archives' elements: at the program's start they are loaded
+    // once it is shown (LoadArchivesIfPending).
+    if (DeferArchiveLoadAtStart && MainFirstActivation) g_archiveLoadPending = true;
+    else LoadArchivesOfCompany();
 
     // The installation's own sub-folders of the archive folder.
     for (const std::string* f : {&DocPdfFolder, &ExchangeFolder, &EInvoiceFolder}) {
@@ -230,6 +263,7 @@ void CloseProgramData() {
     SaveLastValues();
     documents::SaveJournalNumbers(true);
     using namespace archives;
+    g_archiveLoadPending = false;
     FreeAllArchiveElements();
     ReleaseArchive(ArticlesArchive);
     ReleaseArchive(ClientsArchive);
@@ -290,7 +324,7 @@ bool RunStartCheck() {
     }
     if (MultiWorkstationEnabled && CheckPresenceToken()) {
         ReportError("Codice identificativo utente duplicato");
-        if (Services.ShowSystemSettings) Services.ShowSystemSettings(true, true);
+        admin::ShowSystemSettings(true, true);
         if (MainWindow.updateStatusBar) MainWindow.updateStatusBar();
         ResetPresenceCheckTime();
         if (QuitRequested || CheckPresenceToken()) QuitRequested = true;
@@ -344,7 +378,7 @@ bool CheckTimedBackup(int hour, int minute) {
     if (!TimedBackupEnabled || !TimedBackupArmed) return false;
     if (hour * 60 + minute < TimedBackupHour * 60 + TimedBackupMinute) return false;
     ArmTimedBackup(false);
-    if (Services.RunPeriodicBackup) Services.RunPeriodicBackup(false);
+    admin::RunPeriodicBackup(false);
     return true;
 }
 
@@ -353,12 +387,15 @@ void ResetStartupState() {
     core::AltWindowLayoutMode = false;
     core::IgnoreStoredWindowState = false;
     MainFirstActivation = true;
+    DeferArchiveLoadAtStart = false;
+    g_archiveLoadPending = false;
     TimedBackupArmed = false;
     CompanyLoginDone = false;
     MainWindow = MainWindowHooks{};
 }
 
 void ResetAppState() {
+    UnwireModules();
     ResetStartupState();
     ResetSessionEnd();
     ResetMainWindowState();

@@ -10,6 +10,9 @@ extern bool QuitRequested;
 extern bool MainFirstActivation;
 extern bool TimedBackupArmed;
 extern bool CompanyLoginDone;
+// Set by main() before the main window is created: the archives' elements are loaded once the window
+// is shown and activated, not before it (LoadArchivesIfPending). Off, the start loads them first.
+extern bool DeferArchiveLoadAtStart;
 
 // The writable base folder: $BREVORIA_HOME, else $XDG_DATA_HOME/Brevoria, else ~/.local/share/Brevoria.
 std::string DefaultBaseFolder();
@@ -27,6 +30,11 @@ void ReadCommandLine(int argc, char** argv);
 void InitProgramFolders();
 void SetProgramFolders();
 void OpenProgramData();
+// Loads the archives whose load the start left for later (DeferArchiveLoadAtStart); true when it did.
+// Every path from the main window to the archives' elements calls it first: its commands, the start
+// steps that read archives, and the main loop right after the first activation.
+bool LoadArchivesIfPending();
+bool ArchiveLoadPending();
 void CloseProgramData();
 bool IsArchiveFolderMissing();
 void SwitchCompany(const std::string& folder, bool copyCompanyData, bool copySettings);

@@ -16,11 +16,14 @@
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "admin/backup.h"
+#include "admin/integrity.h"
 #include "admin/ui/admin_entries.h"
 #include "app/startup.h"
 #include "archives/archive_load.h"
@@ -41,7 +44,6 @@
 #include "core/param_files.h"
 #include "core/paths.h"
 #include "core/program_values.h"
-#include "core/service_hooks.h"
 #include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/text_buffers.h"
@@ -199,6 +201,7 @@ void EditSeriesParams(int type) {
 }
 
 void ShowBusinessSettingsAndReload(bool first, bool second) {
+    LoadArchivesIfPending();
     admin::ShowBusinessSettings(first, second, false);
     if (Form1) Form1->UpdateMainTitle();
     if (admin::ReloadArchivesRequested) {
@@ -405,6 +408,7 @@ QAction* TForm1::AddCommand(QMenu* menu, const std::string& caption, const std::
 }
 
 void TForm1::RunCommand(const std::string& routine, const std::function<void()>& run) {
+    LoadArchivesIfPending();
     if (CommandObserver && CommandObserver(routine)) return;
     run();
 }
@@ -719,7 +723,7 @@ void TForm1::FormCreate(const std::string& executablePath) {
     InitProgramFolders();
     if (QuitRequested) return;
     UpdateMainTitle();
-    if (core::BackupAtStart && core::Services.RunPeriodicBackup) core::Services.RunPeriodicBackup(false);
+    if (core::BackupAtStart) admin::RunPeriodicBackup(false);
     const QTime now = QTime::currentTime();
     const QTime backupTime(std::clamp(core::TimedBackupHour, 0, 23), std::clamp(core::TimedBackupMinute, 0, 59));
     ArmTimedBackup(core::TimedBackupEnabled && backupTime >= QTime(now.hour(), now.minute(), now.second()));
@@ -759,7 +763,8 @@ void TForm1::FormShow() {
     // Single workstation or server: the integrity check runs from the second start of an installation on.
     if (!core::MultiWorkstationEnabled || core::IsServerWorkstation) {
         if (core::IntegrityCheckArmed) {
-            if (core::Services.ShowIntegrityCheck) core::Services.ShowIntegrityCheck(false);
+            if (admin::IsIntegrityCheckDueAtStart()) LoadArchivesIfPending();
+            admin::ShowIntegrityCheck(false);
         } else {
             core::IntegrityCheckArmed = true;
         }
@@ -776,6 +781,17 @@ void TForm1::FormShow() {
         core::SaveSystemSettings();
     }
     core::TrimLogsAtStartup();
+}
+
+void TForm1::LoadArchivesWhenPainted(int tries) {
+    if (!ArchiveLoadPending()) return;
+    const QWindow* handle = windowHandle();
+    if (tries > 0 && (!handle || !handle->isExposed())) {
+        QTimer::singleShot(10, this, [this, tries] { LoadArchivesWhenPainted(tries - 1); });
+        return;
+    }
+    repaint();
+    LoadArchivesIfPending();
 }
 
 void TForm1::CloseMainWindowLater() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
@@ -814,6 +830,9 @@ void TForm1::FormActivate() {
         }
     }
     core::LastVersionSeen = version;
+    // The archives' elements, left out of the start so that the window shows at once, are loaded
+    // as soon as it is painted; a command chosen before that loads them first (RunCommand).
+    if (ArchiveLoadPending()) QTimer::singleShot(0, this, [this] { LoadArchivesWhenPainted(50); });
     if (qEnvironmentVariableIsSet("BREVORIA_QUIT_AFTER_START")) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
@@ -831,7 +850,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FormClose() {
     Timer1->stop();
     if (QuitRequested) return;
-    if (core::BackupAtExit && core::Services.RunPeriodicBackup) core::Services.RunPeriodicBackup(false);
+    if (core::BackupAtExit) admin::RunPeriodicBackup(false);
     core::MainPageHeight = PageControl1->height();
     core::MainStartTab = PageControl1->currentWidget() == TabSheetFatture ? 2 : 1;
     CloseProgramData();

@@ -87,6 +87,9 @@ private:
     // Closing from inside the first showing would happen before the main loop runs; the close is
     // queued so that it reaches the loop, which then ends with the window.
     void CloseMainWindowLater();
+    // The archives the start left for later, read once the window is on screen and painted (waited
+    // for at most `tries` short rounds).
+    void LoadArchivesWhenPainted(int tries);
 
     void BuildLayout();
     void BuildMenus();

@@ -1,5 +1,6 @@
 #include "archives/archive_sort.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "archives/archive_load.h"
@@ -14,13 +15,35 @@ namespace {
 
 constexpr size_t kMaxSortKeyLength = 254;
 
-bool IsNumericField(const RecArchivio& archive, int n) { return archive.DatiCampi[n].NUMOK == 1; }
+bool IsNumericField(const RecArchivio& archive, int n) {
+    return n >= 0 && n <= MaxArchiveFields && archive.DatiCampi[size_t(n)].NUMOK == 1;
+}
 
-std::string FieldKey(const RecArchivio& archive, std::string_view recordText, int n) {
-    std::string text;
-    GetFieldText(archive, recordText, n, text);
-    if (IsNumericField(archive, n)) return core::PadLeftZeros(core::TrimBlanks(text), archive.DatiCampi[n].LunghCampo);
-    return text;
+// Appends the key of field n: its text, a number's trimmed digits padded with zeros to the width.
+void AppendFieldKey(const RecArchivio& archive, std::string_view recordText, int n, std::string& key) {
+    if (n < 0 || n > MaxArchiveFields) return;
+    const INF_CAMPI& field = archive.DatiCampi[size_t(n)];
+    const size_t start = size_t(std::max(field.InizioCampo, 1) - 1);
+    std::string_view text;
+    const bool valid = n >= 1 && n <= archive.Arita;
+    if (valid && start < recordText.size() && field.LunghCampo > 0) text = recordText.substr(start, size_t(field.LunghCampo));
+    if (!IsNumericField(archive, n)) {
+        key.append(text);
+        return;
+    }
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    if (field.LunghCampo > static_cast<int>(text.size())) key.append(size_t(field.LunghCampo) - text.size(), '0');
+    key.append(text);
+}
+
+// The key of an element into `key`, whose room is used again: a sort makes one per element.
+void BuildArchiveSortKey(const RecArchivio& archive, std::string_view recordText, int first, int second, std::string& key) {
+    key.clear();
+    AppendFieldKey(archive, recordText, first, key);
+    if (second != first) AppendFieldKey(archive, recordText, second, key);
+    if (!IsNumericField(archive, first) && !IsNumericField(archive, second)) key = core::MakeSortKey(key);
+    if (key.size() > kMaxSortKeyLength) key.resize(kMaxSortKeyLength);
 }
 
 // Exchanges what two list nodes hold; the nodes themselves stay where they are.
@@ -30,27 +53,43 @@ void ExchangeContents(ELEM& a, ELEM& b) {
     std::swap(a.STR_ELEM.s, b.STR_ELEM.s);
 }
 
+// True when no element comes before the one ahead of it: the sort would change nothing. Keys are
+// made one at a time in two reused strings, so the check every start makes on a sorted archive keeps
+// no key per element.
+bool AlreadyInOrder(const RecArchivio& archive, int first, int second, bool ascending) {
+    std::string previous, current;
+    bool any = false;
+    for (PuntElem e = archive.PE; e; e = e->Psucc) {
+        BuildArchiveSortKey(archive, e->STR_ELEM.s, first, second, current);
+        if (any) {
+            const int order = current.compare(previous);
+            if (ascending ? order < 0 : order > 0) return false;
+        }
+        any = true;
+        previous.swap(current);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string MakeArchiveSortKey(const RecArchivio& archive, std::string_view recordText, int first, int second) {
-    std::string key = FieldKey(archive, recordText, first);
-    if (second != first) key += FieldKey(archive, recordText, second);
-    if (!IsNumericField(archive, first) && !IsNumericField(archive, second)) key = core::MakeSortKey(key);
-    if (key.size() > kMaxSortKeyLength) key.resize(kMaxSortKeyLength);
+    std::string key;
+    BuildArchiveSortKey(archive, recordText, first, second, key);
     return key;
 }
 
 void SortArchive(RecArchivio& archive, int firstField, int secondField, bool ascending) {
     auto valid = [&](int n) { return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields; };
     if (!valid(firstField) || !valid(secondField)) return;
+    if (AlreadyInOrder(archive, firstField, secondField, ascending)) return;
     std::vector<PuntElem> nodes;
     for (PuntElem e = archive.PE; e; e = e->Psucc) nodes.push_back(e);
-    if (nodes.size() < 2) return;
 
     core::ShowWaitWithDetail("Ordino Archivio ", GetArchiveDisplayName(archive));
-    std::vector<std::string> keys;
-    keys.reserve(nodes.size());
-    for (PuntElem e : nodes) keys.push_back(MakeArchiveSortKey(archive, e->STR_ELEM.s, firstField, secondField));
+    std::vector<std::string> keys(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+        BuildArchiveSortKey(archive, nodes[i]->STR_ELEM.s, firstField, secondField, keys[i]);
 
     // Exchange sort from the back: each pass stops at the place of the previous pass's last
     // exchange, and equal keys are never exchanged, so the order of equal elements is kept.

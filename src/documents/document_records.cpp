@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "archives/archive_model.h"
 #include "core/folders.h"
@@ -34,12 +35,34 @@ std::string GetPartyArchiveNumberText() {
     return std::to_string(archive ? archive->NUMARCH : 0);
 }
 
+namespace {
+ArchivePathMemo* g_pathMemo = nullptr;
+}  // namespace
+
+ArchivePathMemo::ArchivePathMemo() : m_outer(g_pathMemo) { g_pathMemo = this; }
+ArchivePathMemo::~ArchivePathMemo() { g_pathMemo = m_outer; }
+
 std::string DocArchivePath(const std::string& extension, bool mirror) {
     std::string ext = extension;
     if (mirror && ext.size() >= 3) ext[2] = '_';
     const std::string name = GetArchiveFilePrefix() + core::TwoDigitYear(CurrentDocumentYear) + GetSeriesLetter() +
                              GetPartyArchiveNumberText() + "." + ext;
-    return core::BuildPath(core::SharedDataFolder, name);
+    if (!g_pathMemo) return core::BuildPath(core::SharedDataFolder, name);
+    // The folders are part of the question: a path resolved for another folder is never answered.
+    std::string question = core::SharedDataFolder;
+    question.append(1, '\0').append(core::DataFolder).append(1, '\0').append(name);
+    for (const auto& [asked, path] : g_pathMemo->m_paths)
+        if (asked == question) return path;
+    // The folder is resolved once too; only a rooted answer can be given again as the folder itself.
+    const std::string folders = question.substr(0, question.size() - name.size());
+    if (g_pathMemo->m_folderAsked != folders) {
+        g_pathMemo->m_folderAsked = folders;
+        g_pathMemo->m_folder = core::ResolveFolder(core::SharedDataFolder);
+    }
+    const std::string& folder = g_pathMemo->m_folder;
+    std::string path = core::BuildPath(!folder.empty() && folder[0] == '/' ? folder : core::SharedDataFolder, name);
+    g_pathMemo->m_paths.emplace_back(std::move(question), path);
+    return path;
 }
 
 // ---- key record ----
@@ -356,11 +379,16 @@ bool WriteKeyRecord(RecordFile& file, int32_t record, const DocumentKeyRecord& i
 // ---- counter text files ----
 
 int32_t ReadLineCountFile(bool mirror) {
-    std::vector<std::string> lines;
-    if (!platform::ReadTextLines(platform::FindPathCaseInsensitive(DocArchivePath("DAT", mirror)), lines) ||
-        lines.empty())
-        return 0;
-    const std::string text = core::TrimBlanks(lines[0]);
+    // Read at every save that appends lines: its first line straight from the file.
+    platform::RecordFile file(1);
+    if (!file.Open(DocArchivePath("DAT", mirror), platform::FileAccess::Read)) return 0;
+    char bytes[4096];
+    const long long size = std::min<long long>(file.Size(), static_cast<long long>(sizeof bytes));
+    if (size <= 0 || !file.ReadAt(0, bytes, static_cast<size_t>(size))) return 0;
+    std::string_view first(bytes, static_cast<size_t>(size));
+    first = first.substr(0, first.find('\n'));
+    if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+    const std::string text = core::TrimBlanks(std::string(first));
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
     return (end && *end == 0) ? static_cast<int32_t>(value) : 0;

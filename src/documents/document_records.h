@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "documents/current_document.h"
@@ -32,6 +33,23 @@ inline constexpr const char* EInvoiceStateMarker = "#$*!";
 
 // Path of a file of the current archive; with mirror the third letter of the extension becomes "_".
 std::string DocArchivePath(const std::string& extension, bool mirror);
+
+// While one lives, DocArchivePath resolves each file's name on disk once (the folder and the spelling
+// of a name written on Windows) and answers the same path again: a save asks for the same few files
+// many times, and no file of the archive is renamed while it holds the archive. Scopes nest.
+class ArchivePathMemo {
+public:
+    ArchivePathMemo();
+    ~ArchivePathMemo();
+    ArchivePathMemo(const ArchivePathMemo&) = delete;
+    ArchivePathMemo& operator=(const ArchivePathMemo&) = delete;
+
+private:
+    friend std::string DocArchivePath(const std::string& extension, bool mirror);
+    ArchivePathMemo* m_outer;
+    std::vector<std::pair<std::string, std::string>> m_paths;  // (folders and name, path)
+    std::string m_folderAsked, m_folder;                       // the archive folder, resolved
+};
 std::string GetPartyArchiveNumberText();
 
 // Codecs. Encoders fill the whole buffer (zeros where the layout says so).

@@ -227,6 +227,71 @@ bool WriteDocumentHeader(bool isNew, bool lock, bool mirror) {
     return true;
 }
 
+namespace {
+
+// The line records a save writes, kept until the chain is complete and then written in runs of
+// records that follow each other on file (a document's lines are appended together, so one write
+// each, instead of one per line). A record written before in the same save is read back from here.
+class PendingLineRecords {
+public:
+    void Put(int32_t record, const uint8_t* bytes) {
+        if (uint8_t* kept = Find(record)) {
+            std::memcpy(kept, bytes, LineRecordSize);
+            return;
+        }
+        if (m_runs.empty() || m_runs.back().first + m_runs.back().count != record) m_runs.push_back({record, 0, {}});
+        Run& run = m_runs.back();
+        run.bytes.insert(run.bytes.end(), bytes, bytes + LineRecordSize);
+        ++run.count;
+    }
+    uint8_t* Find(int32_t record) {
+        for (Run& run : m_runs)
+            if (record >= run.first && record < run.first + run.count)
+                return run.bytes.data() + static_cast<size_t>(record - run.first) * LineRecordSize;
+        return nullptr;
+    }
+    bool WriteTo(RecordFile& file) const {
+        for (const Run& run : m_runs)
+            if (!file.WriteMany(run.first, run.count, run.bytes.data())) return false;
+        return true;
+    }
+
+private:
+    struct Run {
+        int32_t first;
+        int32_t count;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Run> m_runs;
+};
+
+// The stored line records read ahead: the chain of a document's lines mostly lies in one block.
+class StoredLineReader {
+public:
+    explicit StoredLineReader(const RecordFile& file) : m_file(file), m_count(file.Count()) {}
+    // Record `record`, reading up to `ahead` records from it when it is not at hand.
+    const uint8_t* Read(int32_t record, int32_t ahead) {
+        if (record < m_first || record >= m_first + m_held) {
+            const int32_t n = std::max<int32_t>(1, std::min({ahead, m_count - record, kMostAhead}));
+            m_block.resize(static_cast<size_t>(n) * LineRecordSize);
+            m_held = 0;
+            if (!m_file.ReadMany(record, n, m_block.data())) return nullptr;
+            m_first = record;
+            m_held = n;
+        }
+        return m_block.data() + static_cast<size_t>(record - m_first) * LineRecordSize;
+    }
+
+private:
+    static constexpr int32_t kMostAhead = 256;
+    const RecordFile& m_file;
+    const int32_t m_count;
+    int32_t m_first = 0, m_held = 0;
+    std::vector<uint8_t> m_block;
+};
+
+}  // namespace
+
 bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& changed) {
     changed = false;
     if (!CurrentDocumentLines) {
@@ -251,18 +316,21 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
     bool mismatch = false;
     bool anyWritten = false, anyAppended = false;
     int32_t previous = -1;
-    uint8_t previousBuffer[LineRecordSize];
     uint8_t buffer[LineRecordSize];
     FileRec_DettFatt2v stored;
     FileRec_DettFatt2v out;
     out.NumDoc = CurrentDocumentNumber;
     out.Stato3 = 'N';
+    PendingLineRecords pending;
+    StoredLineReader reader(file);
+    int32_t remaining = CountDocumentLines();
 
-    for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
+    for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, --remaining) {
         const bool last = node->Pasucc == nullptr;
         if (!appendMode && r >= 0 && r < startCount) {
-            if (!file.Read(r, buffer)) return false;
-            DecodeLineRecord(buffer, stored);
+            const uint8_t* bytes = pending.Find(r);
+            if (!bytes && !(bytes = reader.Read(r, remaining))) return false;
+            DecodeLineRecord(bytes, stored);
             if (stored.NumDoc != CurrentDocumentNumber && stored.NumDoc >= 1 && CurrentDocumentNumber >= 1) {
                 LogDocumentLine(file.Path() + "ERRORE >>> NUM. DOC. DIVERSO <<< LETNUMDOC=" +
                                 std::to_string(CurrentDocumentNumber) + " .NumDoc=" + std::to_string(stored.NumDoc));
@@ -284,10 +352,9 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
                     out.NREC_SUCC = NoRecord;
                 }
                 EncodeLineRecord(out, buffer);
-                if (!file.Write(r, buffer)) return false;
+                pending.Put(r, buffer);
                 anyWritten = true;
                 previous = r;
-                std::memcpy(previousBuffer, buffer, LineRecordSize);
                 r = stored.NREC_SUCC;
                 continue;
             }
@@ -298,20 +365,18 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
         out.REC_F = node->REC;
         out.NREC_SUCC = last ? NoRecord : at + 1;
         EncodeLineRecord(out, buffer);
-        if (!file.Write(at, buffer)) return false;
+        pending.Put(at, buffer);
         if (previous >= 0) {
-            if (platform::GetI32(previousBuffer) != at) {
-                platform::PutI32(previousBuffer, at);
-                if (!file.Write(previous, previousBuffer)) return false;
-            }
+            uint8_t* link = pending.Find(previous);
+            if (platform::GetI32(link) != at) platform::PutI32(link, at);
         } else if (!anyWritten) {
             CurrentDocumentKey.FirstLineRecord = at;
         }
         anyWritten = anyAppended = true;
         changed = true;
         previous = at;
-        std::memcpy(previousBuffer, buffer, LineRecordSize);
     }
+    if (!pending.WriteTo(file)) return false;
     file.Close();
 
     if (anyAppended) {
@@ -428,7 +493,7 @@ void AppendLinesToHistory() {
     RecordFile file(LineRecordSize);
     const std::string path = DocArchivePath("DSV", false);
     if (!file.OpenWrite(path, kWriteOpenAttempts, true)) return;
-    int32_t at = file.Count();
+    const int32_t at = file.Count();
     FileRec_DettFatt2v out;
     out.NREC_SUCC = core::DateKey35(core::TodayDay, core::TodayMonth, core::TodayYear);
     out.NumDoc = CurrentDocumentNumber;
@@ -440,8 +505,7 @@ void AppendLinesToHistory() {
         out.REC_F = node->REC;
         EncodeLineRecord(out, block.data() + offset);
     }
-    for (size_t i = 0; i < block.size() / LineRecordSize; ++i)
-        if (!file.Write(at++, block.data() + i * LineRecordSize)) return;
+    (void)file.WriteMany(at, static_cast<int32_t>(block.size() / LineRecordSize), block.data());
 }
 
 // ---- one set at a time ----
@@ -618,7 +682,12 @@ private:
 // A rewrite of an existing document changes its main records in place: the note "<archive>.SAL"
 // names the document while that happens. Found later, it means the program stopped half-way, and the
 // main set of that document is put back from the mirror, which still holds its last complete save.
-std::string InterruptedSaveNotePath() { return platform::FindPathCaseInsensitive(DocArchivePath("SAL", false)); }
+// The note is this program's own file, named after the key file as it is spelled on disk: no search of
+// the folder for a name that is nearly always missing.
+std::string InterruptedSaveNotePath() {
+    const std::string key = DocArchivePath("KEY", false);
+    return key.substr(0, key.size() - 3) + "SAL";
+}
 
 void NoteSaveInProgress() {
     (void)platform::SaveWholeFile(InterruptedSaveNotePath(), std::to_string(CurrentDocumentNumber) + "\r\n",
@@ -727,6 +796,7 @@ bool LoadDocument() {
 }
 
 bool SaveDocumentHeader() {
+    const ArchivePathMemo paths;
     if (CurrentDocumentReadOnly) {
         core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
                           ": documento danneggiato aperto in sola lettura.");
@@ -766,6 +836,7 @@ bool SaveDocumentHeader() {
 }
 
 bool SaveDocument(bool isNew) {
+    const ArchivePathMemo paths;
     if (CurrentDocumentReadOnly && !isNew) {
         core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
                           ": documento danneggiato aperto in sola lettura.");

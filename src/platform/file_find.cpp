@@ -66,9 +66,37 @@ std::string FindFileCaseInsensitive(const std::string& folder, const std::string
     return FromQtPath(found.isEmpty() ? exact : dir.filePath(found));
 }
 
+namespace {
+
+// A path of printable ASCII whose components are all names (none empty, "." or ".."): the system
+// takes its bytes as they are, and the folder lookup below would answer the same string for it.
+bool IsPlainPath(const std::string& native) {
+    size_t start = native.size() > 1 && native[0] == '/' ? 1 : 0;
+    if (start >= native.size()) return false;
+    for (size_t i = start; i <= native.size(); ++i) {
+        if (i < native.size() && native[i] != '/') {
+            if (static_cast<unsigned char>(native[i]) < 0x20 || static_cast<unsigned char>(native[i]) >= 0x7F)
+                return false;
+            continue;
+        }
+        const size_t length = i - start;
+        if (length == 0 || (length == 1 && native[start] == '.') ||
+            (length == 2 && native[start] == '.' && native[start + 1] == '.'))
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string FindPathCaseInsensitive(const std::string& path) {
     const std::string native = NativePath(path);
     const auto slash = native.rfind('/');
+    // Nearly every name asked for exists as written: for a plain path one stat answers, without the
+    // conversions and the folder object of the general lookup.
+    struct stat st {};
+    if (slash != std::string::npos && IsPlainPath(native) && ::stat(native.c_str(), &st) == 0) return native;
     if (slash == std::string::npos) return FindFileCaseInsensitive("", native);
     return FindFileCaseInsensitive(native.substr(0, slash + 1), native.substr(slash + 1));
 }

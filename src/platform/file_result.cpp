@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -71,7 +72,12 @@ FileFault AskFaultHook(FileStep step, const std::string& path, long long offset,
     return hook(FileFaultPoint{step, path, offset, data, size});
 }
 
-std::string SystemPath(const std::string& path) { return QFile::encodeName(ToQtPath(path)).toStdString(); }
+std::string SystemPath(const std::string& path) {
+    // ASCII is the same in every encoding: only the separators change.
+    if (std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return NativePath(path);
+    return QFile::encodeName(ToQtPath(path)).toStdString();
+}
 
 int WriteAll(int fd, const std::string& path, long long offset, const void* data, size_t size) {
     const auto* in = static_cast<const char*>(data);

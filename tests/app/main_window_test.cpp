@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -233,4 +234,74 @@ TEST_F(MainWindowTest, TitleCarriesEditionWorkstationAndCompany) {
               "Tamber 1.0  - Emissione e Conservazione delle Fatture Elettroniche >>> Multi-Azienda <<< - "
               "Utente 2-3 Banco Azienda: Rossi srl");
     core::MultiWorkstationEnabled = false;
+}
+
+// The program's own start, as main() makes it: the window shows before the archives are read; they
+// are read from the main loop right after its first activation, and a command chosen before that
+// reads them first.
+class DeferredArchiveLoadTest : public testing_support::BaseFolderTest {
+protected:
+    void SetUp() override {
+        BaseFolderTest::SetUp();
+        app::SetInstallation(testing_support::SourceDir() + "/share", Base());
+        app::DeferArchiveLoadAtStart = true;
+        window = new TForm1(Base() + "brevoria-test");
+        ASSERT_FALSE(app::QuitRequested);
+    }
+    void TearDown() override {
+        TForm1::CommandObserver = nullptr;
+        app::QuitRequested = true;  // nothing is saved when the test window goes
+        delete window;
+        app::DeferArchiveLoadAtStart = false;
+        archives::ResetArchiveGlobals();
+        BaseFolderTest::TearDown();
+    }
+    // How many of the four archives have been read (their layout is known only after a load).
+    static int LoadedArchives() {
+        int n = 0;
+        for (archives::RecArchivio* a : {archives::ClientsArchive, archives::SuppliersArchive,
+                                         archives::ArticlesArchive, archives::ContactsArchive})
+            n += a && a->Arita > 10 ? 1 : 0;
+        return n;
+    }
+    TForm1* window = nullptr;
+};
+
+TEST_F(DeferredArchiveLoadTest, ArchivesAreReadRightAfterTheWindowIsActivated) {
+    EXPECT_TRUE(app::ArchiveLoadPending());
+    EXPECT_EQ(LoadedArchives(), 0);
+    window->show();
+    // The loop runs as the program's would: no timing, only a bound on its rounds.
+    for (int round = 0; round < 100000 && (app::MainFirstActivation || app::ArchiveLoadPending()); ++round)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(app::MainFirstActivation);
+    EXPECT_FALSE(app::ArchiveLoadPending());
+    EXPECT_EQ(LoadedArchives(), 4);
+}
+
+TEST_F(DeferredArchiveLoadTest, ACommandChosenBeforeTheLoadFindsTheArchivesRead) {
+    std::string reached;
+    int loadedAtCommand = -1;
+    TForm1::CommandObserver = [&](const std::string& routine) {
+        reached = routine;
+        loadedAtCommand = LoadedArchives();
+        return true;
+    };
+    QAction* command = window->FindMenuAction("&Clienti > Modifica");
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    EXPECT_EQ(reached, "EditArchiveElements");
+    EXPECT_EQ(loadedAtCommand, 4);
+    EXPECT_FALSE(app::ArchiveLoadPending());
+    // Read once: a second command does not read them again over what the first may have changed.
+    archives::ClientsArchive->Arita = 99;
+    command->trigger();
+    EXPECT_EQ(archives::ClientsArchive->Arita, 99);
+}
+
+TEST_F(DeferredArchiveLoadTest, DataClosedBeforeTheLoadLeavesNothingToRead) {
+    app::CloseProgramData();
+    EXPECT_FALSE(app::ArchiveLoadPending());
+    EXPECT_FALSE(app::LoadArchivesIfPending());
+    EXPECT_EQ(archives::ClientsArchive, nullptr);
 }

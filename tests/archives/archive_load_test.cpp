@@ -121,6 +121,37 @@ TEST_F(ArchiveLoadTest, LoadChangeSaveLoadKeepsEveryElementInListOrder) {
     EXPECT_EQ(QDir(QString::fromStdString(Base() + "Dati/Archivi")).entryList({"CLIENTI.Sr*"}).size(), 1);
 }
 
+TEST_F(ArchiveLoadTest, ALargeArchiveLoadsWholeAgainAndAgain) {
+    // Enough records to fill several of the elements' memory blocks and many read blocks of the file:
+    // every element must hold its own record, in file order, with its code, whichever block it landed
+    // in; a load over a loaded archive (its blocks given back as the new ones fill) and an edit that
+    // moves a text out of its block after the load must find the memory intact.
+    constexpr int kCount = 80000;
+    std::vector<int> deleted;
+    for (int i = 0; i < kCount; i += 7) deleted.push_back(i);
+    WriteFile(ArchiveFile("CLIENTI.A1R"), RecordFile(kCount, deleted));
+    std::vector<std::string> expected;
+    for (int i = 0; i < kCount; ++i)
+        if (i % 7) expected.push_back("R" + std::to_string(i));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+        ASSERT_EQ(Texts(Clients()), expected);
+        EXPECT_EQ(Clients().NUM_EL_ARCH, static_cast<int>(expected.size()));
+        EXPECT_EQ(Clients().MAX_NUMCOD_EL, kCount);
+        int n = 0;
+        for (PuntElem e = Clients().PE; e; e = e->Psucc, ++n) {
+            ASSERT_EQ(e->CodiceInt, e->NUM_REC + 1);
+            if (e->Psucc) ASSERT_EQ(e->Psucc->Pprec, e);
+        }
+        EXPECT_EQ(n, static_cast<int>(expected.size()));
+    }
+    PuntElem last = FindLastElement(Clients().PE);
+    last->STR_ELEM.s = std::string(3000, 'x');
+    EXPECT_EQ(Texts(Clients()).front(), expected.front());
+    EXPECT_EQ(Texts(Clients()).back(), std::string(3000, 'x'));
+}
+
 TEST_F(ArchiveLoadTest, SavingAnEmptyListAsksFirst) {
     const std::string file = RecordFile(3, {0, 1, 2});
     WriteFile(ArchiveFile("CLIENTI.A1R"), file);

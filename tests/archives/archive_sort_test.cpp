@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "archives/element_list_fixture.h"
@@ -72,6 +73,43 @@ TEST_F(ArchiveSortTest, SortedArchiveIsNotRewrittenAndBadFieldsDoNothing) {
         EXPECT_EQ(FieldColumn(A(), 1), (std::vector<std::string>{"A", "B", "C"}));
     }
     EXPECT_FALSE(SafetyCopyExists());
+}
+
+TEST_F(ArchiveSortTest, AnArchiveAlreadyInOrderIsLeftAsItIs) {
+    // The order is judged on the sort's own keys (numbers by value, equal keys in place, either
+    // direction): an archive already in that order is neither rewritten nor waited on; one element
+    // out of place, even the last, makes the whole sort run.
+    using Rows = std::vector<std::vector<std::string>>;
+    struct Case {
+        const char* name;
+        Rows rows;
+        int first, second;
+        bool ascending;
+        std::vector<std::string> column1;  // after the sort; empty: the archive is left as it is
+    };
+    const Case cases[] = {
+        {"equal keys, ascending", {{"A", "", "1"}, {"A", "", "2"}, {"B", "", "3"}}, 1, 1, true, {}},
+        {"numbers by value, not as text", {{"x", "", "5"}, {"y", "", "40"}, {"z", "", "100"}}, 3, 3, true, {}},
+        {"descending with equal keys", {{"C"}, {"B"}, {"B"}, {"A"}}, 1, 1, false, {}},
+        {"surname then name", {{"Rossi", "Anna"}, {"Rossi", "Mario"}}, 1, 2, true, {}},
+        {"the last one out of place", {{"A"}, {"B"}, {"C"}, {"B"}}, 1, 1, true, {"A", "B", "B", "C"}},
+        {"the name decides", {{"Rossi", "Mario"}, {"Rossi", "Anna"}}, 1, 2, true, {"Rossi", "Rossi"}},
+        {"ascending asked, descending found", {{"B"}, {"A"}}, 1, 1, true, {"A", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* ext : {"Sr", "Sr1", "Sr2", "Sr3", "Sr4", "Sr5", "Sr6", "Sr7", "Sr8"})
+            QFile::remove(QString::fromStdString(Base() + "Dati/Archivi/CLIENTI." + ext));
+        Load(c.rows);
+        messages.Clear();
+        const std::string before = ReadFile("Dati/Archivi/CLIENTI.A1R");
+        SortArchive(A(), c.first, c.second, c.ascending);
+        const bool sorted = !c.column1.empty();
+        EXPECT_EQ(SafetyCopyExists(), sorted);
+        EXPECT_EQ(ReadFile("Dati/Archivi/CLIENTI.A1R") == before, !sorted);
+        EXPECT_EQ(messages.Contains("Ordino Archivio Clienti"), sorted);
+        if (sorted) EXPECT_EQ(FieldColumn(A(), 1), c.column1);
+    }
 }
 
 TEST_F(ArchiveSortTest, DescendingKeepsEqualKeysInTheirOrder) {

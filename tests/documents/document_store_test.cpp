@@ -5,6 +5,7 @@
 #include "documents/document_records.h"
 #include "documents/document_store.h"
 #include "documents/document_totals.h"
+#include "platform/byte_codec.h"
 
 using namespace documents;
 
@@ -110,6 +111,43 @@ TEST_F(DocumentStoreTest, RewritingWithFewerLinesEndsTheChainAndRecordsHistoryOn
     Load(1);
     EXPECT_EQ(Quantities(), (std::vector<double>{1, 2}));
     EXPECT_EQ(SizeOf(ArchiveFile("DTT")), 3 * 380);  // never shortened
+}
+
+// A document rewritten in place keeps the records it has, wherever they lie, and appends only what
+// it adds, linked from its last old record; the records of the document between them stay as they were.
+TEST_F(DocumentStoreTest, RewritingAChainSpreadOverTwoPlacesKeepsItsRecordsAndLinksTheNewOnes) {
+    SaveNew(1, 7, {{1, 1}, {2, 2}});  // records 0 and 1
+    SaveNew(2, 8, {{9, 9}});          // record 2
+    const std::string other = ReadPath(ArchiveFile("DTT")).substr(2 * 380, 380);
+    auto grow = [&](std::vector<double> quantities) {
+        Load(1);
+        int i = 0;
+        for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) n->REC.QTA1 = quantities[i++];
+        for (; i < int(quantities.size()); ++i) {
+            Rec_DettFatt2v l;
+            l.QTA1 = quantities[i];
+            AppendNewDocumentLine(l);
+        }
+        ASSERT_TRUE(SaveDocument(false));
+    };
+    grow({11, 12, 13, 14});      // records 0, 1 in place; 3, 4 appended
+    grow({21, 22, 23, 24, 25});  // 0, 1, 3, 4 in place (two runs); 5 appended
+
+    for (bool mirror : {false, true}) {
+        const std::string lines = ReadPath(ArchiveFile("DTT", mirror));
+        ASSERT_EQ(lines.size(), 6u * 380) << mirror;
+        std::vector<int32_t> chain;
+        for (int32_t r = 0; r != NoRecord && chain.size() < 10; r = platform::GetI32(lines.data() + 380 * r))
+            chain.push_back(r);
+        EXPECT_EQ(chain, (std::vector<int32_t>{0, 1, 3, 4, 5})) << mirror;
+        EXPECT_EQ(lines.substr(2 * 380, 380), other) << mirror;
+        EXPECT_EQ(ReadPath(ArchiveFile("DAT", mirror)), "6\r\n") << mirror;
+    }
+    Load(1);
+    EXPECT_EQ(Quantities(), (std::vector<double>{21, 22, 23, 24, 25}));
+    Load(2);
+    EXPECT_EQ(Quantities(), (std::vector<double>{9}));
+    EXPECT_EQ(ReadFromOneSet(1, false), ReadFromOneSet(1, true));
 }
 
 TEST_F(DocumentStoreTest, BrokenMainChainLoadsFromMirrorAndMainIsRepaired) {
