@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "app/session_end.h"
 #include "app/tform1.h"
+#include "app/wiring.h"
 #include "core/window_placement.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,8 @@
 #include "core/param_files.h"
 #include "core/paths.h"
 #include "core/program_values.h"
-#include "core/service_hooks.h"
+#include "admin/backup.h"
+#include "admin/ui/admin_entries.h"
 #include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/text_buffers.h"
@@ -38,7 +40,6 @@
 #include "core/users.h"
 #include "documents/current_document.h"
 #include "documents/ledgers.h"
-#include "documents/document_services.h"
 #include "documents/line_editing.h"
 #include "platform/whole_file.h"
 #include "platform/file_find.h"
@@ -131,7 +132,6 @@ void SetProgramFolders() {
 }
 
 void InitProgramFolders() {
-    documents::RegisterDocumentServices();  // the settings load below calls back into the documents
     core::DetectDateOrder();
     QuitRequested = false;
     core::QuitRequestFlag = &QuitRequested;
@@ -324,7 +324,7 @@ bool RunStartCheck() {
     }
     if (MultiWorkstationEnabled && CheckPresenceToken()) {
         ReportError("Codice identificativo utente duplicato");
-        if (Services.ShowSystemSettings) Services.ShowSystemSettings(true, true);
+        admin::ShowSystemSettings(true, true);
         if (MainWindow.updateStatusBar) MainWindow.updateStatusBar();
         ResetPresenceCheckTime();
         if (QuitRequested || CheckPresenceToken()) QuitRequested = true;
@@ -378,7 +378,7 @@ bool CheckTimedBackup(int hour, int minute) {
     if (!TimedBackupEnabled || !TimedBackupArmed) return false;
     if (hour * 60 + minute < TimedBackupHour * 60 + TimedBackupMinute) return false;
     ArmTimedBackup(false);
-    if (Services.RunPeriodicBackup) Services.RunPeriodicBackup(false);
+    admin::RunPeriodicBackup(false);
     return true;
 }
 
@@ -395,6 +395,7 @@ void ResetStartupState() {
 }
 
 void ResetAppState() {
+    UnwireModules();
     ResetStartupState();
     ResetSessionEnd();
     ResetMainWindowState();

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "admin/backup.h"
 #include "admin/integrity.h"
 #include "admin/ui/admin_entries.h"
 #include "app/startup.h"
@@ -43,7 +44,6 @@
 #include "core/param_files.h"
 #include "core/paths.h"
 #include "core/program_values.h"
-#include "core/service_hooks.h"
 #include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/text_buffers.h"
@@ -723,7 +723,7 @@ void TForm1::FormCreate(const std::string& executablePath) {
     InitProgramFolders();
     if (QuitRequested) return;
     UpdateMainTitle();
-    if (core::BackupAtStart && core::Services.RunPeriodicBackup) core::Services.RunPeriodicBackup(false);
+    if (core::BackupAtStart) admin::RunPeriodicBackup(false);
     const QTime now = QTime::currentTime();
     const QTime backupTime(std::clamp(core::TimedBackupHour, 0, 23), std::clamp(core::TimedBackupMinute, 0, 59));
     ArmTimedBackup(core::TimedBackupEnabled && backupTime >= QTime(now.hour(), now.minute(), now.second()));
@@ -764,7 +764,7 @@ void TForm1::FormShow() {
     if (!core::MultiWorkstationEnabled || core::IsServerWorkstation) {
         if (core::IntegrityCheckArmed) {
             if (admin::IsIntegrityCheckDueAtStart()) LoadArchivesIfPending();
-            if (core::Services.ShowIntegrityCheck) core::Services.ShowIntegrityCheck(false);
+            admin::ShowIntegrityCheck(false);
         } else {
             core::IntegrityCheckArmed = true;
         }
@@ -850,7 +850,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FormClose() {
     Timer1->stop();
     if (QuitRequested) return;
-    if (core::BackupAtExit && core::Services.RunPeriodicBackup) core::Services.RunPeriodicBackup(false);
+    if (core::BackupAtExit) admin::RunPeriodicBackup(false);
     core::MainPageHeight = PageControl1->height();
     core::MainStartTab = PageControl1->currentWidget() == TabSheetFatture ? 2 : 1;
     CloseProgramData();

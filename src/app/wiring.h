@@ -1,12 +1,13 @@
 #pragma once
-// The one place where the modules are connected. The subsystems were written to work on their own:
-// where one needs a routine of another that sits above it (or beside it, among the windows), it calls
-// it through a hook that keeps a harmless stand-in until someone installs the real routine. That
-// someone is WireModules, called once at start-up before the main window exists (and by the tests
-// that exercise the whole program). A hook that still has no real routine keeps its stand-in.
+// The one place where the modules are connected. An engine never calls a higher subsystem or a window
+// directly: where it must, it calls a hook, and every hook is installed here, once at start-up before
+// the main window exists (and by the tests that exercise the whole program). `hook_table.h` names every
+// hook and whether the program needs it; calling a required one left empty is reported as an error.
 
 namespace app {
 
 void WireModules();
+// Empties every hook WireModules installs (each test starts from the modules unconnected).
+void UnwireModules();
 
 }  // namespace app

@@ -19,6 +19,7 @@
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "core/text_lists.h"
+#include "core/required_hooks.h"
 #include "platform/text_file.h"
 
 namespace archives {
@@ -50,11 +51,10 @@ bool IsArticlesKind(const RecArchivio& archive) { return archive.TipoArc7 == AAr
 
 void RecordStock(int kind, const std::string& oldStock, const std::string& newStock, const RecArchivio& archive,
                  const std::string& record, const std::string& party) {
-    if (!ArchiveServices.RecordStockAdjustment) return;
-    ArchiveServices.RecordStockAdjustment(kind, core::TodayDay, core::TodayMonth, core::TodayYear, "", oldStock,
-                                          newStock, PredefinedText(archive, record, 1),
-                                          PredefinedText(archive, record, 3), PredefinedText(archive, record, 4),
-                                          "", party);
+    core::CallRequiredHook(ArchiveServices.RecordStockAdjustment, "archives::ArchiveServices.RecordStockAdjustment",
+                           kind, core::TodayDay, core::TodayMonth, core::TodayYear, "", oldStock, newStock,
+                           PredefinedText(archive, record, 1), PredefinedText(archive, record, 3),
+                           PredefinedText(archive, record, 4), "", party);
 }
 
 std::string LogSubject(const RecArchivio& archive, const std::string& record) {

@@ -9,6 +9,7 @@
 #include "core/number_text.h"
 #include "core/param_files.h"
 #include "core/paths.h"
+#include "core/required_hooks.h"
 #include "core/text_lists.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -165,10 +166,10 @@ bool SelectCompanyByName(const std::string& name, const std::vector<std::string>
     return true;
 }
 
-bool ChooseCompany() { return CompanyChoiceWindow ? CompanyChoiceWindow() : false; }
+bool ChooseCompany() { return CallRequiredHook(CompanyChoiceWindow, "core::CompanyChoiceWindow"); }
 
 bool EditCompanyEntry(const std::string& name, const std::string& folder, bool active) {
-    return CompanyEntryWindow ? CompanyEntryWindow(name, folder, active) : false;
+    return CallRequiredHook(CompanyEntryWindow, "core::CompanyEntryWindow", name, folder, active);
 }
 
 void CreateCompanyFolder(const std::string& name, int position) {

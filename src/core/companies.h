@@ -71,8 +71,8 @@ bool SelectCompanyByName(const std::string& name, const std::vector<std::string>
 bool ChooseCompany();
 // The company entry window ("Dati Azienda"); true when confirmed, results in the Edited globals.
 bool EditCompanyEntry(const std::string& name, const std::string& folder, bool active);
-// Windows of the user interface; without them (tests, headless) ChooseCompany and EditCompanyEntry
-// return false.
+// Windows of the user interface, installed by `app::WireModules`; empty, ChooseCompany and EditCompanyEntry
+// report the missing window and return false.
 extern std::function<bool()> CompanyChoiceWindow;
 extern std::function<bool(const std::string&, const std::string&, bool)> CompanyEntryWindow;
 

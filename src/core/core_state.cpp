@@ -12,7 +12,6 @@
 #include "core/number_text.h"
 #include "core/param_files.h"
 #include "core/program_values.h"
-#include "core/service_hooks.h"
 #include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/text_buffers.h"
@@ -49,7 +48,6 @@ void ResetCoreState() {
     IgnoreStoredWindowState = false;
     SetWaitFunctionForTests(nullptr);
     // Hooks the higher subsystems and the windows install.
-    Services = ServiceHooks{};
     ApplyLineColumnOrderHook = nullptr;
     NotAvailableObserver = nullptr;
     QuitRequestFlag = nullptr;

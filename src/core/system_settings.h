@@ -129,8 +129,9 @@ constexpr int kSystemSettingsLines = 138;
 constexpr int kSharedSystemSettingsLines = 67;
 extern std::array<StoredSettingValue, kSystemSettingsLines + 1> SystemSettingsReserved;
 
-// Recomputes the document-line column positions from CustomColumnOrder after every load. The documents
-// subsystem registers it (the core cannot call it directly); empty, nothing is recomputed.
+// Recomputes the document-line column positions from CustomColumnOrder after every load: the documents
+// subsystem's routine, installed by `app::WireModules` (the core cannot call it directly). Optional: the
+// editing session and the line history recompute the positions themselves before using them.
 extern void (*ApplyLineColumnOrderHook)();
 
 // Every default of tbSys.dat (reserved lines included), IsServerWorkstation true.

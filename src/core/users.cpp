@@ -40,7 +40,6 @@ bool AccessControlEnabled = false;
 std::string SessionUserName;
 int CurrentUserIndex = 0;
 bool UsersFileNeedsRehash = false;
-LoginHooks UserLoginHooks;
 
 namespace {
 
@@ -291,7 +290,6 @@ bool LoginAtStart(bool afterPause) {
     // Rights never outlive the person who logged in: a pause or a new start asks again.
     SessionUserName.clear();
     std::string name = RememberLoginUserName ? LoggedUserName : std::string();
-    if (UserLoginHooks.beforeLogin) UserLoginHooks.beforeLogin();
     bool ok = false;
     for (int attempt = 0; attempt < 5 && !ok; ++attempt) {
         std::string password;
@@ -307,7 +305,6 @@ bool LoginAtStart(bool afterPause) {
     }
     if (!ok) return false;
     if (UsersFileNeedsRehash) SaveUsersFile();
-    if (UserLoginHooks.afterLogin) UserLoginHooks.afterLogin();
     return true;
 }
 
@@ -428,7 +425,6 @@ void ResetUsersState() {
     SessionUserName.clear();
     CurrentUserIndex = 0;
     UsersFileNeedsRehash = false;
-    UserLoginHooks = LoginHooks{};
     g_loginDialog = nullptr;
     g_administratorConfirmed = false;
 }

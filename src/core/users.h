@@ -71,12 +71,6 @@ using LoginDialogFunction = std::function<bool(std::string& name, std::string& p
 void SetLoginDialogFunction(LoginDialogFunction fn);
 bool LoginDialog(std::string& name, std::string& password);
 
-// Archive services around a login: the cost fields of the articles are shown per user.
-struct LoginHooks {
-    std::function<void()> beforeLogin;
-    std::function<void()> afterLogin;
-};
-extern LoginHooks UserLoginHooks;
 
 // False when the login was refused (5 attempts) or cancelled.
 bool LoginAtStart(bool afterPause);

@@ -10,6 +10,7 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/users.h"
+#include "core/required_hooks.h"
 #include "documents/document_list.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
@@ -249,8 +250,9 @@ void DocumentSummary::FillRow(std::vector<std::string>& row) const {
     set(c.fiscalCode, h.CodiceFisc);
     if (c.answers[0] >= 0) {
         if (m_mode == SummaryEInvoiceMode) {
-            if (h.FatturaPaOk && SummaryServices.GetEInvoiceLifecycleStatus) {
-                const std::string status = SummaryServices.GetEInvoiceLifecycleStatus();
+            if (h.FatturaPaOk) {
+                const std::string status = core::CallRequiredHook(SummaryServices.GetEInvoiceLifecycleStatus,
+                                                                  "documents::SummaryServices.GetEInvoiceLifecycleStatus");
                 for (int i = 0; i < 3; ++i) set(c.answers[size_t(i)], core::GetBarField(status, i));
             }
         } else {

@@ -8,7 +8,8 @@
 #include "archives/predefined_fields.h"
 #include "core/dates.h"
 #include "core/messages.h"
-#include "core/not_available.h"
+#include "core/required_hooks.h"
+#include "documents/line_articles.h"
 #include "core/number_text.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
@@ -56,7 +57,6 @@ uint8_t HeaderUnloadMarks = 0;
 std::string HeaderNumberCaption;
 std::string HeaderCaptionText;
 
-EditingServices EditingHooks;
 
 void ResetEditingState() {
     DocumentModifyMode = false;
@@ -82,7 +82,6 @@ void ResetEditingState() {
     HeaderPrintedMarks = HeaderUnloadMarks = 0;
     HeaderNumberCaption.clear();
     HeaderCaptionText.clear();
-    ResetEditingServices();
 }
 
 namespace {
@@ -119,20 +118,10 @@ bool StartsWithYes(const std::string& text) { return !text.empty() && (text[0] =
 
 }  // namespace
 
-void ResetEditingServices() {
-    EditingHooks.SearchArchive = [](archives::RecArchivio&, const std::string&) {
-        core::ReportFunctionNotAvailable("SearchArchive");
-        return false;
-    };
-    EditingHooks.FindDocumentRecipient = FindElementByCode;
-    EditingHooks.ShowRecordNotes = [](const std::string& notes) { core::ShowWarning(notes); };
+archives::ELEM* LocateDocumentRecipient(archives::RecArchivio& archive, int32_t code) {
+    FindDocumentRecipient(archive, code, true);
+    return archive.PElemtr;
 }
-
-namespace {
-struct HookInit {
-    HookInit() { ResetEditingServices(); }
-} g_hookInit;
-}  // namespace
 
 int CountActiveQuestions() {
     int n = 0;
@@ -298,7 +287,7 @@ bool ChooseRecipient(archives::RecArchivio* archive, bool& chosenNew, bool exist
     Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
     if (CurrentRecipientCode > 0) {
         if (h.NOMECLIFATT != CurrentRecipientCode) h.NOMECLIFATT = CurrentRecipientCode;
-        if (archive) EditingHooks.FindDocumentRecipient(*archive, CurrentRecipientCode);
+        if (archive) LocateDocumentRecipient(*archive, CurrentRecipientCode);
         return true;
     }
     if (existingOnly) {
@@ -307,7 +296,10 @@ bool ChooseRecipient(archives::RecArchivio* archive, bool& chosenNew, bool exist
     }
     if (!archive) return false;
     archive->PElemtr = nullptr;
-    if (!EditingHooks.SearchArchive(*archive, RecipientLabel + " documento") || !archive->PElemtr) return false;
+    if (!core::CallRequiredHook(RecipientSearchHook, "documents::RecipientSearchHook", *archive,
+                                RecipientLabel + " documento") ||
+        !archive->PElemtr)
+        return false;
     archives::ELEM* element = archive->PElemtr;
     chosenNew = true;
     CurrentRecipientCode = h.NOMECLIFATT = element->CodiceInt;

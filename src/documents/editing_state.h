@@ -84,19 +84,9 @@ bool ForceDateIntoYear(int32_t& day, int32_t& month, int32_t& year, int32_t acco
 // The warning of required answers left blank; empty when none is missing.
 std::string MissingAnswersText();
 
-// The windows the editing session reaches through hooks: the search and notes windows of the archives
-// (engine code of the session calls them, and an engine cannot call a window), installed by
-// `app::WireModules`. The session's routines of this subsystem (price lists, bills of materials, ledgers,
-// numbering) are called directly.
-struct EditingServices {
-    // Search window on the counterpart archive: true when an element was chosen, its pointer left in
-    // the archive's `PElemtr` (as the search window does).
-    std::function<bool(archives::RecArchivio& archive, const std::string& title)> SearchArchive;
-    // Locates the counterpart element of a code (with the name fall-back of the line helpers).
-    std::function<archives::ELEM*(archives::RecArchivio& archive, int32_t code)> FindDocumentRecipient;
-    std::function<void(const std::string& notes)> ShowRecordNotes;
-};
-extern EditingServices EditingHooks;
-void ResetEditingServices();
+// The counterpart element of a code, with the name fall-back and the offer to search of the line
+// helpers (`FindDocumentRecipient`): a counterpart deleted from the archive is found again by its stored
+// name or chosen anew. Nullptr when none.
+archives::ELEM* LocateDocumentRecipient(archives::RecArchivio& archive, int32_t code);
 
 }  // namespace documents

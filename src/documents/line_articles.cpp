@@ -16,6 +16,7 @@
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/required_hooks.h"
 #include "documents/document_records.h"
 #include "documents/document_types.h"
 #include "documents/line_helpers.h"
@@ -306,7 +307,8 @@ void FindDocumentRecipient(archives::RecArchivio& archive, int32_t code, bool se
     }
     if (!archive.PElemtr && code != 9999993) {
         if (core::AskYesNo("Destinatario (" + CurrentDocumentHeader.REC.DestFattNom1 + ") non trovato. Ricercare") &&
-            RecipientSearchHook && RecipientSearchHook(archive, "Destinatario documento")) {
+            core::CallRequiredHook(RecipientSearchHook, "documents::RecipientSearchHook", archive,
+                                   "Destinatario documento")) {
             // The search window leaves its choice as the archive's current element.
         }
     }

@@ -18,6 +18,7 @@
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/editing_state.h"
+#include "documents/line_articles.h"
 #include "documents/document_types.h"
 #include "platform/whole_file.h"
 
@@ -41,9 +42,6 @@ double InstalmentBaseTotal = 0;
 bool VatCentAdjust = false;
 bool KeepLineBreaks = false;
 
-LinesSessionHooks LinesSession;
-bool LocalDocumentModified = false;
-std::function<archives::ELEM*(const std::string&, int)> FindArticleHook;
 
 void ApplyLineColumnOrder() {
     for (int i = 1; i <= LineColumnMax; ++i) {
@@ -72,25 +70,15 @@ void ResetLineEditingState() {
     InstalmentBaseTotal = 0;
     VatCentAdjust = false;
     KeepLineBreaks = false;
-    LinesSession = LinesSessionHooks{};
-    LocalDocumentModified = false;
-    FindArticleHook = nullptr;
 }
 
 bool DocumentIsEditable() { return DocumentEditable; }
-bool IsDocumentModified() {
-    return LinesSession.IsDocumentModified ? LinesSession.IsDocumentModified() : LocalDocumentModified;
-}
-void SetDocumentModified(bool modified) {
-    if (LinesSession.SetDocumentModified)
-        LinesSession.SetDocumentModified(modified);
-    else
-        LocalDocumentModified = modified;
-}
+bool IsDocumentModified() { return DocumentModified; }
+void SetDocumentModified(bool modified) { DocumentModified = modified; }
 
 archives::ELEM* FindArticleForLine(const std::string& text, int mode) {
-    if (!FindArticleHook || core::TrimBlanks(text).empty()) return nullptr;
-    return FindArticleHook(text, mode);
+    if (core::TrimBlanks(text).empty()) return nullptr;
+    return FindArticle(text, mode);
 }
 
 std::string ArticleFieldText(archives::ELEM* article, int predefined) {

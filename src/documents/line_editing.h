@@ -73,30 +73,15 @@ extern bool VatCentAdjust;
 extern bool KeepLineBreaks;
 void ResetLineEditingState();
 
-// ---- Services of the editing session and of other branches, reached through hooks so that the
-// lines window works on its own (tests, and until those parts are linked in). Left empty, the
-// documented default applies.
-// Whether the document may be edited, the modify mode and the save variant are the session's globals
-// (editing_state.h), read and set directly.
-struct LinesSessionHooks {
-    std::function<bool()> IsDocumentModified;                   // default: the local flag below
-    std::function<void(bool)> SetDocumentModified;              // default: the local flag below
-    std::function<std::string()> HeaderCaptionText;             // default: type title and number
-    std::function<bool(bool, bool)> ReadHeaderForm;             // true when the document date changed
-    std::function<void()> UpdateDocEditable;
-    std::function<void()> TickHeaderModifyBox;                  // "Sblocca il documento"
-    // Calculator of the accessories: start text, returning; the result text ("" when not brought back).
-    std::function<std::string(const std::string&, bool)> RunCalculator;
-};
-extern LinesSessionHooks LinesSession;
-extern bool LocalDocumentModified;
+// ---- The session's state the lines window works on. Whether the document may be edited, whether it
+// was modified, the modify mode, the save variant and the header caption are the session's globals
+// (editing_state.h), read and set directly; the header window's routines are called directly.
 bool DocumentIsEditable();
 bool IsDocumentModified();
 void SetDocumentModified(bool modified);
 
 // Article lookup of a typed text (`FindArticle` of the line helpers: mode 1 the code, 4 the start
-// of the description). Until those helpers are linked in, a caller may install it; empty: no article.
-extern std::function<archives::ELEM*(const std::string& text, int mode)> FindArticleHook;
+// of the description); nothing for a blank text.
 archives::ELEM* FindArticleForLine(const std::string& text, int mode);
 // The trimmed text of an article's predefined field (empty without an articles archive).
 std::string ArticleFieldText(archives::ELEM* article, int predefined);

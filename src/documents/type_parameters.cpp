@@ -12,6 +12,7 @@
 #include "core/settings_lines.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/required_hooks.h"
 #include "core/users.h"
 #include "documents/current_document.h"
 #include "documents/document_types.h"
@@ -289,7 +290,9 @@ void ReadDocParamsFile(const std::string& path) {
     }
     if (PrintModelFile2 == "-" && PrintModelFile3 == "-") {
         MigrateLayoutNames(true);
-        if (LoadModelHeader2NamesHook && !core::IsBlank(PrintModelFile1)) LoadModelHeader2NamesHook(PrintModelFile1, "Pdp");
+        if (!core::IsBlank(PrintModelFile1))
+            core::CallRequiredHook(LoadModelHeader2NamesHook, "documents::LoadModelHeader2NamesHook", PrintModelFile1,
+                                   "Pdp");
         WriteDocParamsFile(path);
     }
     platform::TextReader user;

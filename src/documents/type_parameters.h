@@ -95,8 +95,8 @@ extern std::string MailCcText;
 extern bool MailCcnEnabled;
 extern std::string MailCcnText;
 
-// Loads the "Testata 2" labels of a print model into `AdditionalQuestionLabels`; registered by the
-// printing subsystem (left empty, the labels stay as they are).
+// Loads the "Testata 2" labels of a print model into `AdditionalQuestionLabels`: the printing
+// subsystem's routine, installed by `app::WireModules`.
 extern std::function<void(const std::string& modelName, const std::string& extension)> LoadModelHeader2NamesHook;
 
 // The model name of print module 1..6 (module 1 outside the range).

@@ -18,6 +18,7 @@
 
 #include "admin/ui/tform_datsys.h"
 #include "admin/ui/tform_sysazi.h"
+#include "admin/ui/admin_entries.h"
 #include "app/startup.h"
 #include "app/tform1.h"
 #include "app/wiring.h"
@@ -30,7 +31,6 @@
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/paths.h"
-#include "core/service_hooks.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/users.h"
@@ -41,7 +41,6 @@
 #include "documents/type_parameters.h"
 #include "documents/ui/editing_session.h"
 #include "documents/ui/editing_windows.h"
-#include "documents/ui/tform_mfat3_hooks.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/fill_from_document.h"
@@ -74,7 +73,6 @@ protected:
         admin::SetSysAziTestDriver(nullptr);
         admin::SetDatSysTestDriver(nullptr);
         invoice_steps::UnwireEditing();
-        core::Services = core::ServiceHooks{};
         app::QuitRequested = true;  // nothing is saved when the test window goes
         delete window;
         archives::ResetArchiveGlobals();
@@ -248,8 +246,7 @@ TEST_F(BusinessDataFlowTest, EveryWayIntoTheSettingsWindowsOpensThem) {
                             Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window->statusBar(), &doubleClick);
     // The start check's duplicate-workstation path reaches the same tab.
-    ASSERT_TRUE(core::Services.ShowSystemSettings);
-    core::Services.ShowSystemSettings(true, true);
+    admin::ShowSystemSettings(true, true);
     EXPECT_EQ(opened, (std::vector<std::string>{"Dati di Sistema", "Dati Azienda", "Multiutenza", "Multiutenza"}));
     EXPECT_FALSE(messages.Contains("non ancora disponibile"));
 }

@@ -54,7 +54,6 @@
 #include "documents/ui/editing_windows.h"
 #include "documents/ui/summary_widgets.h"
 #include "documents/ui/tform_mfat3.h"
-#include "documents/ui/tform_mfat3_hooks.h"
 #include "documents/ui/tform_riepdett.h"
 #include "documents/ui/tform_riepdt.h"
 #include "documents/ui/tform_riepil.h"
@@ -103,7 +102,6 @@ protected:
         core::SetLoginDialogFunction(nullptr);
         ResetEditingState();
         ResetLineEditingState();
-        ResetLinesWindowRoutines();
         ResetEditorOutputRoutines();
         ResetSummaryParametersState();
         ResetDetailSummaryState();

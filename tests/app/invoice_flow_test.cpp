@@ -52,7 +52,6 @@
 #include "documents/ui/editing_session.h"
 #include "documents/ui/editing_windows.h"
 #include "documents/ui/tform_mfat3.h"
-#include "documents/ui/tform_mfat3_hooks.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/fill_from_document.h"
@@ -85,7 +84,6 @@ protected:
         ResetCurrentDocument();
         ResetEditingState();
         ResetLineEditingState();
-        ResetLinesWindowRoutines();
         ResetEditorOutputRoutines();
         ResetDocParams();
         StartYear = CurrentDocumentYear = core::TodayYear;

@@ -27,7 +27,6 @@
 #include "documents/ui/editing_session.h"
 #include "documents/ui/editing_windows.h"
 #include "documents/ui/tform_mfat3.h"
-#include "documents/ui/tform_mfat3_hooks.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/fill_from_document.h"
@@ -79,7 +78,6 @@ inline void UnwireEditing() {
     documents::SetMfat3TestDriver(nullptr);
     documents::ResetEditingState();
     documents::ResetLineEditingState();
-    documents::ResetLinesWindowRoutines();
     documents::ResetEditorOutputRoutines();
     documents::RecipientSearchHook = nullptr;
     archives::SetArchiveSearchHook(nullptr);

@@ -35,7 +35,6 @@
 #include "documents/line_articles.h"
 #include "documents/line_editing.h"
 #include "documents/ui/editing_session.h"
-#include "documents/ui/tform_mfat3_hooks.h"
 #include "einvoice/einvoice_globals.h"
 #include "support/archive_elements.h"
 #include "support/modal_script.h"
@@ -64,7 +63,6 @@ protected:
         // The wired hooks go back to their stand-ins for the other tests of this program.
         documents::ResetEditingState();
         documents::ResetLineEditingState();
-        documents::ResetLinesWindowRoutines();
         documents::ResetEditorOutputRoutines();
         documents::RecipientSearchHook = nullptr;
         archives::SetArchiveSearchHook(nullptr);

@@ -15,6 +15,7 @@
 #include "archives/initial_archives.h"
 #include "core/window_placement.h"
 #include "core/companies.h"
+#include "core/dates.h"
 #include "core/named_locks.h"
 #include "core/paths.h"
 #include "core/users.h"
@@ -22,7 +23,6 @@
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/param_files.h"
-#include "core/service_hooks.h"
 #include "core/system_settings.h"
 #include "core/ui/tform_dirlav.h"
 #include "support/test_support.h"
@@ -115,17 +115,27 @@ TEST_F(StartupTest, BlankArchiveFolderIsNotCheckedAndIsTheDataFolder) {
 }
 
 TEST_F(StartupTest, TimedBackupRunsOnceAtOrAfterItsTime) {
-    int runs = 0;
-    core::Services.RunPeriodicBackup = [&](bool) { ++runs; };
+    // Folder 1 with no interval takes a set at every automatic run: its date tells each run apart.
+    WriteFile("Dati/Archivi/CLIENTI.A1R", "clienti");
+    core::PeriodicBackupEnabled = true;
+    core::ConfirmBeforeBackup = false;
+    core::BackupFolder1Enabled = true;
+    core::BackupFolder2Enabled = core::BackupFolder3Enabled = false;
+    core::BackupFolder1IntervalDays = 0;
+    core::BackupFolder1LastDate = 0;
+    const int today = core::DateKey35(core::TodayDay, core::TodayMonth, core::TodayYear);
     core::TimedBackupEnabled = true;
     core::TimedBackupHour = 13;
     core::TimedBackupMinute = 30;
     ArmTimedBackup(true);
     EXPECT_FALSE(CheckTimedBackup(13, 29));
+    EXPECT_EQ(core::BackupFolder1LastDate, 0);
     EXPECT_TRUE(CheckTimedBackup(13, 30));
+    EXPECT_EQ(core::BackupFolder1LastDate, today);
+    EXPECT_TRUE(Exists("Altri/Salva1/0-Data.txt"));
+    core::BackupFolder1LastDate = 0;
     EXPECT_FALSE(CheckTimedBackup(14, 0));
-    EXPECT_EQ(runs, 1);
-    core::Services.RunPeriodicBackup = nullptr;
+    EXPECT_EQ(core::BackupFolder1LastDate, 0);
 }
 
 TEST_F(StartupTest, CompanySwitchKeepsThisWorkstationsCopies) {

@@ -8,7 +8,6 @@
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/paths.h"
-#include "documents/document_services.h"
 #include "documents/document_test_support.h"
 #include "documents/ledgers.h"
 
@@ -296,15 +295,13 @@ TEST_F(StatementsTest, CompactionThresholdAndCopiedChains) {
     EXPECT_EQ(m_archive->PE->NREC_FILE1, 0);
 }
 
-TEST_F(LedgersTest, ElementEditorStockChangesReachTheJournalOnceServicesAreRegistered) {
-    // Before registration the archives' hook is empty and the editor goes on without a movement.
+TEST_F(LedgersTest, ElementEditorStockChangesReachTheJournalThroughTheArchivesHook) {
+    // The program's wiring installs this routine in the archives' hook; an engine test installs it itself.
     EXPECT_FALSE(archives::ArchiveServices.RecordStockAdjustment);
-    RegisterDocumentServices();
-    ASSERT_TRUE(archives::ArchiveServices.RecordStockAdjustment);
+    archives::ArchiveServices.RecordStockAdjustment = RecordStockAdjustment;
     archives::ArchiveServices.RecordStockAdjustment(8, 6, 3, 2019, "", "0", "12", "ART02", "Dado", "pz", "",
                                                     "Inserimento Anagrafica");
-    UnregisterDocumentServices();
-    EXPECT_FALSE(archives::ArchiveServices.RecordStockAdjustment);
+    archives::ArchiveServices.RecordStockAdjustment = nullptr;
     const std::string b = ReadPath(BuildJournalFileName(2019, true));
     ASSERT_EQ(b.size(), 2 * JournalRecordSize);
     const std::string r = b.substr(JournalRecordSize);

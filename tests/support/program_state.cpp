@@ -16,12 +16,14 @@
 #ifdef BREVORIA_TEST_RESETS_CORE
 #include "core/core_state.h"
 #include "core/param_files.h"
+#include "core/required_hooks.h"
 #endif
 #ifdef BREVORIA_TEST_RESETS_ARCHIVES
 #include "archives/archives_state.h"
 #endif
 #ifdef BREVORIA_TEST_RESETS_DOCUMENTS
 #include "documents/documents_state.h"
+#include "documents/type_parameters.h"
 #endif
 #ifdef BREVORIA_TEST_RESETS_EINVOICE
 #include "einvoice/einvoice_globals.h"
@@ -57,6 +59,9 @@ void ResetProgramState() {
 #endif
 #ifdef BREVORIA_TEST_RESETS_DOCUMENTS
     documents::ResetDocumentsState();
+    // Loading a type's parameters takes the "Testata 2" labels from its print model, a routine of the
+    // printing subsystem that only the program's wiring installs: without it the labels stay as read.
+    documents::LoadModelHeader2NamesHook = [](const std::string&, const std::string&) {};
 #endif
 #ifdef BREVORIA_TEST_RESETS_ARCHIVES
     archives::ResetArchivesState();
@@ -67,6 +72,9 @@ void ResetProgramState() {
     platform::ResetPlatformState();
 #ifdef BREVORIA_TEST_RESETS_CORE
     core::SetWaitFunctionForTests([](double) {});  // tests never wait for another workstation
+    // A required hook called while empty is a wiring fault: the running test fails, naming the hook.
+    core::SetMissingHookObserver(
+        [](const char* name) { ADD_FAILURE() << "required hook called while empty: " << name; });
 #endif
 }
 

@@ -55,7 +55,8 @@
 #include "documents/ui/tform_bolfat.h"
 #include "documents/ui/tform_mfat1.h"
 #include "documents/ui/tform_mfat2.h"
-#include "documents/ui/tform_mfat3_hooks.h"
+#include "documents/ui/tform_mfat3.h"
+#include "documents/line_articles.h"
 #include "documents/ui/tform_numfat.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -75,7 +76,6 @@ protected:
         core::RefreshTodayAndFormatVersion();
         ResetCurrentDocument();
         ResetEditingState();
-        ResetLinesWindowRoutines();
         ResetEditorOutputRoutines();
         ResetDocParams();
         StartYear = CurrentDocumentYear = core::TodayYear;
@@ -94,7 +94,11 @@ protected:
             shownWindows.push_back(w.objectName().toStdString());
             return step(w);
         });
-        EditingHooks.SearchArchive = [this](archives::RecArchivio& archive, const std::string& title) {
+        // The lines page goes back to the header unless a test leaves it another way.
+        SetMfat3TestDriver([this](TFormMfat3& w) {
+            w.findChild<QPushButton*>(linesButton)->click();
+        });
+        RecipientSearchHook = [this](archives::RecArchivio& archive, const std::string& title) {
             searchTitle = title;
             archive.PElemtr = chosen;
             return chosen != nullptr;
@@ -102,8 +106,9 @@ protected:
     }
     void TearDown() override {
         SetEditingWindowDriver(nullptr);
+        SetMfat3TestDriver(nullptr);
+        RecipientSearchHook = nullptr;
         ResetEditingState();
-        ResetLinesWindowRoutines();
         ResetEditorOutputRoutines();
         for (archives::RecArchivio** a : {&archives::ClientsArchive, &archives::SuppliersArchive,
                                           &archives::ArticlesArchive}) {
@@ -156,6 +161,7 @@ protected:
     std::vector<std::string> shownWindows;
     archives::ELEM* chosen = nullptr;
     std::string searchTitle;
+    const char* linesButton = "BitBtn5";  // "<< Testata"
 };
 
 TEST_F(EditingSessionTest, NewInvoiceIsNumberedGivenItsClientSavedAndReadBack) {
@@ -203,7 +209,6 @@ TEST_F(EditingSessionTest, NewInvoiceIsNumberedGivenItsClientSavedAndReadBack) {
     EXPECT_EQ(h.DAA, core::TodayYear);
 
     // Opened again for modifying: the same header is shown, and saving logs "Mod.".
-    LinesWindow.ShowLinesPage = [](int& page, bool, bool) { page -= 2; };
     steps.push_back([](QDialog& w) {
         EXPECT_EQ(w.findChild<QSpinBox*>("SpinEdit1")->value(), 1);
         EXPECT_EQ(w.findChild<QPushButton*>("BitBtn1")->text(), "Modifica");
@@ -239,10 +244,11 @@ TEST_F(EditingSessionTest, LeavingWithoutChangesWritesNothing) {
 TEST_F(EditingSessionTest, LinesPageAndPrintGoThroughTheirRoutines) {
     chosen = AddClient({{1, "Verdi"}});
     std::vector<std::string> calls;
-    LinesWindow.ShowLinesPage = [&](int& page, bool, bool) {
+    linesButton = "BitBtn4";  // "Salva e Stampa"
+    SetMfat3TestDriver([&](TFormMfat3& w) {
         calls.push_back("lines");
-        page += 30;  // "Salva e Stampa"
-    };
+        w.findChild<QPushButton*>(linesButton)->click();
+    });
     EditorOutputs.OpenDocumentPrint = [&](int type, int number, int mode) {
         calls.push_back("print " + std::to_string(type) + " " + std::to_string(number) + " " + std::to_string(mode));
     };
@@ -798,7 +804,6 @@ static std::string WholeFile(const std::string& path) {
 
 TEST_F(EditingSessionTest, FailedSaveOfAModifiedDocumentIsNotLogged) {
     chosen = AddClient({{1, "Gialli Srl"}});
-    LinesWindow.ShowLinesPage = [](int& page, bool, bool) { page -= 2; };
     steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });
     steps.push_back([](QDialog& w) { return Click(w, "BitBtn4"); });
     EditDocument(1, 1, 0, false, false, false, true, true, false);

@@ -26,7 +26,6 @@
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
-#include "documents/document_services.h"
 #include "documents/line_editing.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/tform_creasc.h"
@@ -115,11 +114,6 @@ protected:
             archives::SetDefaultPredefinedFieldNames(*archives::ArticlesArchive);
             archives::BuildStandardArchiveLayout(*archives::ArticlesArchive);
             archives::RebuildPredefinedFieldMap(*archives::ArticlesArchive);
-            FindArticleHook = [](const std::string& text, int) -> archives::ELEM* {
-                for (archives::ELEM* e = archives::ArticlesArchive->PE; e; e = e->Psucc)
-                    if (ArticleFieldText(e, 1) == core::TrimBlanks(text)) return e;
-                return nullptr;
-            };
         }
         auto& a = *archives::ArticlesArchive;
         auto* e = new archives::ELEM;
@@ -455,8 +449,7 @@ TEST_F(LinesWindowTest, SavedDocumentKeepsItsLinesAndDueDates) {
 }
 
 TEST_F(LinesWindowTest, CustomColumnOrderFromTheSettingsMovesTheGridColumns) {
-    RegisterDocumentServices();
-    ASSERT_TRUE(core::ApplyLineColumnOrderHook != nullptr);
+    core::ApplyLineColumnOrderHook = &ApplyLineColumnOrder;  // as the program's wiring does
     core::CustomColumnOrderEnabled = true;
     core::CustomColumnOrder = "BACDEFGHIJKLMNOPQRST";
     core::ApplyLineColumnOrderHook();

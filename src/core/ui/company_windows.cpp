@@ -227,16 +227,15 @@ bool TFormDatiAz::Confirm() {
     return true;
 }
 
-void InstallCompanyWindows() {
-    CompanyChoiceWindow = [] {
-        TFormMultAz window;
-        window.exec();
-        return window.Chosen();
-    };
-    CompanyEntryWindow = [](const std::string& name, const std::string& folder, bool active) {
-        TFormDatiAz window(name, folder, active);
-        return window.exec() == QDialog::Accepted;
-    };
+bool ShowCompanyChoiceWindow() {
+    TFormMultAz window;
+    window.exec();
+    return window.Chosen();
+}
+
+bool ShowCompanyEntryWindow(const std::string& name, const std::string& folder, bool active) {
+    TFormDatiAz window(name, folder, active);
+    return window.exec() == QDialog::Accepted;
 }
 
 }  // namespace core

@@ -62,7 +62,9 @@ private:
     void UpdateFolderVisibility();
 };
 
-// Registers the two windows with the companies engine (ChooseCompany, EditCompanyEntry).
-void InstallCompanyWindows();
+// The two windows behind the companies engine's ChooseCompany and EditCompanyEntry (installed in its
+// hooks by `app::WireModules`).
+bool ShowCompanyChoiceWindow();
+bool ShowCompanyEntryWindow(const std::string& name, const std::string& folder, bool active);
 
 }  // namespace core

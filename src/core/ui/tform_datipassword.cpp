@@ -21,7 +21,7 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/paths.h"
-#include "core/service_hooks.h"
+#include "admin/ui/admin_entries.h"
 #include "core/text_lists.h"
 #include "core/ui/translation_ui.h"
 #include "core/ui/help_window.h"
@@ -268,8 +268,7 @@ TFormDatiPassword::TFormDatiPassword(QWidget* parent) : QDialog(parent) {
     connect(CheckBoxModificaPassword, &QCheckBox::toggled, this, &TFormDatiPassword::ShowPasswordBoxes);
     connect(CheckBoxCancellaAccessi, &QCheckBox::toggled, ButtonCancellaAccessi, &QWidget::setVisible);
     connect(ButtonVisualizzaAccessi, &QPushButton::clicked, this, [] {
-        if (Services.ShowLogViewer) Services.ShowLogViewer("File Accessi", AccessLogPath(), "", false);
-        else ShowTextFileDialog("File Accessi", AccessLogPath(), false, false, false, true);
+        admin::ShowLogViewer("File Accessi", AccessLogPath(), "", false);
     });
     connect(ButtonModificaAccessi, &QPushButton::clicked, this,
             [] { ShowTextFileDialog("File Accessi", AccessLogPath(), true, false, false, true); });

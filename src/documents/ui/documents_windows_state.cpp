@@ -9,7 +9,6 @@
 #include "documents/ui/tform_mfat1.h"
 #include "documents/ui/tform_mfat2.h"
 #include "documents/ui/tform_mfat3.h"
-#include "documents/ui/tform_mfat3_hooks.h"
 #include "documents/ui/tform_riepdett.h"
 #include "documents/ui/tform_riepdt.h"
 #include "documents/ui/tform_riepil.h"
@@ -23,7 +22,6 @@ void ResetDocumentsWindows() {
     FreeHeader2Window();
     FreeLinesWindow();
     FreeLongDescriptionWindow();
-    ResetLinesWindowRoutines();
     ResetEditorOutputRoutines();
     SetEditingWindowDriver(nullptr);
     SetCreaScTestDriver(nullptr);

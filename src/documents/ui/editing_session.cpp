@@ -6,7 +6,7 @@
 #include "archives/archive_model.h"
 #include "core/dates.h"
 #include "core/messages.h"
-#include "core/not_available.h"
+#include "core/required_hooks.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/users.h"
@@ -19,35 +19,33 @@
 #include "documents/editing_state.h"
 #include "documents/ledgers.h"
 #include "documents/line_articles.h"
+#include "documents/line_editing.h"
 #include "documents/price_lists.h"
 #include "documents/type_parameters.h"
+#include "archives/ui/tform_arnote.h"
 #include "documents/ui/tform_bolfat.h"
 #include "documents/ui/tform_mfat1.h"
 #include "documents/ui/tform_mfat2.h"
-#include "documents/ui/tform_mfat3_hooks.h"
+#include "documents/ui/tform_mfat3.h"
 #include "documents/ui/tform_numfat.h"
 
 namespace documents {
 
 EditorOutputRoutines EditorOutputs;
 
-void ResetEditorOutputRoutines() {
-    EditorOutputs.OpenEInvoiceFormFromEditor = [](int& page) {
-        core::ReportFunctionNotAvailable("OpenEInvoiceFormFromEditor");
-        page -= 1;  // back to the lines page
-    };
-    EditorOutputs.OpenDocumentPrint = [](int, int, int) { core::ReportFunctionNotAvailable("OpenDocumentPrint"); };
-    EditorOutputs.OpenSignSendLauncher = [](uint8_t) {
-        core::ReportFunctionNotAvailable("OpenSignSendLauncher");
-        return false;
-    };
+void ResetEditorOutputRoutines() { EditorOutputs = EditorOutputRoutines{}; }
+
+void OpenDocumentPrint(int type, int number, int mode) {
+    core::CallRequiredHook(EditorOutputs.OpenDocumentPrint, "documents::EditorOutputs.OpenDocumentPrint", type, number,
+                           mode);
+}
+
+bool OpenSignSendLauncher(uint8_t mode) {
+    return core::CallRequiredHook(EditorOutputs.OpenSignSendLauncher, "documents::EditorOutputs.OpenSignSendLauncher",
+                                  mode);
 }
 
 namespace {
-
-struct Init {
-    Init() { ResetEditorOutputRoutines(); }
-} g_init;
 
 std::string HelpPage(int type, bool modify) {
     switch (type) {
@@ -93,9 +91,9 @@ void CollectEditedDocument() {
     ClearHeaderQuestions();
     h.DOMANDE3 = questions;
     ReadHeaderForm(true, true);
-    if (QuestionsInLinesWindow()) LinesWindow.ReadLinesQuestionGrid();
+    if (QuestionsInLinesWindow()) ReadLinesQuestionGrid();
     else ReadHeader2Grid();
-    LinesWindow.ReadLinesGrid();
+    ReadLinesGrid();
     CheckLineVatCodes();
 }
 
@@ -155,7 +153,7 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
     // 31.
     if (DocumentEditable || variant) {
         RecalculateDocumentTotals();
-        LinesWindow.RecomputeDueDatesIfAllowed();
+        RecomputeDueDatesIfAllowed();
     }
     // 32.
     if (PriceListMode > 0 && !DocParam157)
@@ -187,8 +185,8 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
     DocumentModified = false;
     UpdateDocumentIdCounter();
     // 40.
-    if (page >= 30 && page <= 39) EditorOutputs.OpenDocumentPrint(type, CurrentDocumentNumber, 1);
-    else if (page >= 40) EditorOutputs.OpenSignSendLauncher(3);
+    if (page >= 30 && page <= 39) OpenDocumentPrint(type, CurrentDocumentNumber, 1);
+    else if (page >= 40) OpenSignSendLauncher(3);
 }
 
 // The page loop: each page's window until a page value outside 1..4 ends it.
@@ -199,21 +197,26 @@ void RunPages(int type, bool questionsInLines, int& page) {
         if (page == 2 && !questionsPage) page = 1;
         if (page == 1) {
             ShowHeaderPage(page, questionsPage);
-            LinesWindow.LoadCounterpartVatSetting();
+            LoadCounterpartVatSetting();
         } else if (page == 2) {
             ShowHeader2Page(page);
         } else if (page == 3) {
-            LinesWindow.ShowLinesPage(page, HasHeader2Questions(), questionsInLines);
+            ShowLinesPage(page, HasHeader2Questions(), questionsInLines);
         } else if (page == 4) {
             CollectEditedDocument();
             if (ReportTooManyVatCodes(CurrentDocumentLines, CurrentDocumentHeader.REC)) {
                 page = 3;  // no electronic invoice for lines the VAT summary cannot hold: back to the lines
             } else {
                 RecalculateDocumentTotals();
-                LinesWindow.RecomputeDueDatesIfAllowed();
+                RecomputeDueDatesIfAllowed();
                 EInvoiceLinesChanged = false;
-                EditorOutputs.OpenEInvoiceFormFromEditor(page);
-                if (EInvoiceLinesChanged) LinesWindow.LineListToGrid(false);
+                if (EditorOutputs.OpenEInvoiceFormFromEditor) {
+                    EditorOutputs.OpenEInvoiceFormFromEditor(page);
+                } else {
+                    core::ReportMissingHook("documents::EditorOutputs.OpenEInvoiceFormFromEditor");
+                    page -= 1;  // back to the lines page, or the page loop would never end
+                }
+                if (EInvoiceLinesChanged) LineListToGrid(false);
             }
         }
         CurrentDocumentType = type;
@@ -226,8 +229,7 @@ void RunPages(int type, bool questionsInLines, int& page) {
 bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool modify, bool openGiven,
                          bool keepCurrent, bool showArchiveButton, bool repeatAllowed) {
     // 1.
-    LinesWindow.ClearOpenMark();
-    LinesWindow.ApplyLineColumnOrder();
+    ApplyLineColumnOrder();
     DocumentContext entry;
     SaveDocumentContext(entry);
     // 2.
@@ -301,7 +303,11 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
     }
     DocumentIsNew = chosenNew && wasNew;
     // 13.
-    if (RecipientHasNoteMarker) EditingHooks.ShowRecordNotes(RecipientNotesText);
+    if (RecipientHasNoteMarker && CounterpartArchive) {
+        std::string result;
+        archives::ShowRecordNotes(CurrentDocumentHeader.REC.DestFattNom1, RecipientNotesText, *CounterpartArchive,
+                                  CurrentRecipientCode, true, result);
+    }
     // 14.
     if (carryDate) {
         int16_t d = 0, m = 0, y = 0;
@@ -311,10 +317,10 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
         CurrentDocumentHeader.REC.DAA = uint16_t(y);
     }
     // 15-17.
-    LinesWindow.LoadCounterpartVatSetting();
+    LoadCounterpartVatSetting();
     if (DocParam154 > 0 && CurrentRecipientCode > 0) LoadClientPriceList(CurrentRecipientCode, false);
     // 18.
-    LinesWindow.PrepareLinesWindow();
+    PrepareLinesWindow();
     const bool questionsInLines = QuestionsInLinesWindow();
     // 19.
     ExpandAnswerMacros();
@@ -322,9 +328,9 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
     if (DocumentEditable) RecalculateDocumentTotals();
     // A document written before the four-code rule may need a fifth VAT code: the user is told at once.
     ReportTooManyVatCodes(CurrentDocumentLines, CurrentDocumentHeader.REC);
-    LinesWindow.FillLinesQuestionGrid();
+    FillLinesQuestionGrid();
     FillHeader2Grid();
-    LinesWindow.LineListToGrid(true);
+    LineListToGrid(true);
     UpdateHeaderCaption();
     // 20.
     int page = startPage;
@@ -337,13 +343,13 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
         save = page > 4 ||
                (page < 1 && DocumentModified && DocumentEditable && core::AskYesNo("Vuoi salvare le modifiche"));
         if (!save || !DocumentChangeAllowed) break;
-        LinesWindow.ReadLinesGrid();
+        ReadLinesGrid();
         if (!ReportTooManyVatCodes(CurrentDocumentLines, CurrentDocumentHeader.REC)) break;
         page = 3;
     }
     if (save && !DocumentChangeAllowed) {
         // A user who may only view saves nothing; "Stampa" still prints the document as it is.
-        if (page >= 30 && page <= 39) EditorOutputs.OpenDocumentPrint(type, CurrentDocumentNumber, 1);
+        if (page >= 30 && page <= 39) OpenDocumentPrint(type, CurrentDocumentNumber, 1);
         else core::CheckModuleAccess(module, true, true);
         save = false;
     }

@@ -17,13 +17,17 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
 void CollectEditedDocument();
 
 // The e-invoice page, the document print window and the signature launcher belong to the
-// e-invoicing and printing windows; until those are built each says that it is not available yet.
+// e-invoicing and printing windows, above this subsystem: hooks installed by `app::WireModules`.
 struct EditorOutputRoutines {
     std::function<void(int& page)> OpenEInvoiceFormFromEditor;
     std::function<void(int type, int number, int mode)> OpenDocumentPrint;
     std::function<bool(uint8_t mode)> OpenSignSendLauncher;
 };
 extern EditorOutputRoutines EditorOutputs;
+// Empties the three hooks (tests that wired the program call it).
 void ResetEditorOutputRoutines();
+// The document print window and the signature launcher through their hooks (a missing one reported).
+void OpenDocumentPrint(int type, int number, int mode);
+bool OpenSignSendLauncher(uint8_t mode);
 
 }  // namespace documents

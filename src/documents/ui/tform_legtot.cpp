@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "admin/ui/admin_entries.h"
 #include "core/last_values.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -98,9 +99,8 @@ TFormLegTot::TFormLegTot(QWidget* parent) : QDialog(parent) {
         SetEditValue(core::DocumentTotalsFormatCode, m_workingTotal);
     });
     connect(Button_calc, &QPushButton::clicked, this, [this] {
-        if (!LinesSession.RunCalculator) return;
-        const std::string result = LinesSession.RunCalculator(platform::FromQt(Edit1->text()), true);
-        if (result.empty()) return;
+        std::string result;
+        if (!admin::RunCalculator(platform::FromQt(Edit1->text()), true, result) || result.empty()) return;
         Edit1->setText(platform::ToQt(core::ReformatNumberText(result, core::DocumentTotalsFormatCode, true)));
         m_workingTotal = core::TextToFloatDef(platform::FromQt(Edit1->text()), core::DocumentTotalsFormatCode);
     });

@@ -739,6 +739,13 @@ void FillHeaderForm() {
     ApplyStatusMarks();
 }
 
+bool ReadHeaderFormDateMoved() {
+    const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    const int32_t before[3] = {h.DGG, h.DMM, h.DAA};
+    ReadHeaderForm(false, true);
+    return before[0] != h.DGG || before[1] != h.DMM || before[2] != h.DAA;
+}
+
 void ReadHeaderForm(bool full, bool warnYear) {
     TFormMfat1& w = HeaderWindow();
     Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
@@ -894,7 +901,7 @@ void ChangeRecipient(bool confirmed) {
 void RefreshRecipientFromArchive() {
     if (!CounterpartArchive) return;
     archives::RecArchivio& a = *CounterpartArchive;
-    archives::ELEM* e = EditingHooks.FindDocumentRecipient(a, CurrentRecipientCode);
+    archives::ELEM* e = LocateDocumentRecipient(a, CurrentRecipientCode);
     if (!e) return;
     TFormMfat1& w = HeaderWindow();
     auto field = [&](int p) {
@@ -998,7 +1005,7 @@ void RenameChargeLabel(QLabel* label) {
 
 void ViewCounterpartElement() {
     if (!CounterpartArchive) return;
-    archives::ELEM* e = EditingHooks.FindDocumentRecipient(*CounterpartArchive, CurrentRecipientCode);
+    archives::ELEM* e = LocateDocumentRecipient(*CounterpartArchive, CurrentRecipientCode);
     if (!e) return;
     archives::EditArchiveElement(CounterpartArchive, e, archives::EditorView);
 }

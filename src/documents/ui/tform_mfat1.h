@@ -59,6 +59,10 @@ void FreeHeaderWindow();
 void ShowHeaderPage(int& page, bool header2Allowed);
 void FillHeaderForm();
 void ReadHeaderForm(bool full, bool warnYear);
+// The header read before the lines page (not the full reading, the year warning given): true when it
+// moved the document date (the year rule, or a date typed since the header was last read), so that
+// the instalments take new dates.
+bool ReadHeaderFormDateMoved();
 void UpdateDocEditable();
 void UpdateHeaderCaption();
 void UpdateHeaderKindLabel();

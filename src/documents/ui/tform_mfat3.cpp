@@ -63,8 +63,7 @@
 #include "core/ui/help_window.h"
 #include "core/ui/table_window.h"
 #include "core/ui/text_viewer.h"
-#include "core/service_hooks.h"
-#include "core/not_available.h"
+#include "core/required_hooks.h"
 #include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
 #include "core/users.h"
@@ -86,6 +85,7 @@
 #include "documents/ui/tform_legtot.h"
 #include "documents/ui/tform_stordett.h"
 #include "platform/cp1252.h"
+#include "printing/print_model.h"
 #include "printing/ui/grid_print.h"
 
 namespace documents {
@@ -1743,8 +1743,10 @@ void TFormMfat3::PrepareWindow() {
 }
 
 void TFormMfat3::RefreshLinesCaption() {
-    const std::string head = LinesSession.HeaderCaptionText
-                                 ? LinesSession.HeaderCaptionText()
+    // The header window sets the caption before the lines page shows; the lines window shown on its own
+    // names the type and number.
+    const std::string head = !HeaderCaptionText.empty()
+                                 ? HeaderCaptionText
                                  : GetDocumentTypeTitle() + " N. " + std::to_string(H().NUM_FATT);
     std::string caption = "Dati dettaglio " + head;
     const bool editable = DocumentIsEditable();
@@ -1892,8 +1894,8 @@ void TFormMfat3::DetachFileFromDocument() {
 }
 
 void TFormMfat3::UnlockDocument() {
-    if (LinesSession.TickHeaderModifyBox) LinesSession.TickHeaderModifyBox();
-    if (LinesSession.UpdateDocEditable) LinesSession.UpdateDocEditable();
+    HeaderWindow().CheckBox6->setChecked(true);  // "Sblocca il documento"
+    UpdateDocEditable();
     ApplyLinesEditableState();
     ApplyTotalsLockLabels();
     ShowTotalsAndRowInfo(true);
@@ -1903,11 +1905,7 @@ void TFormMfat3::ShowDocumentLogOrHistory(bool log) {
     if (!core::ReservedCommandsEnabled || !core::RequireAdministratorOncePerRun()) return;
     if (log) {
         const std::string path = core::BuildPath(core::ArchivesFolder, core::GetActivityLogFileName(2));
-        // The log viewer of the administration tools when it is there, else the plain text viewer.
-        if (core::Services.ShowLogViewer)
-            core::Services.ShowLogViewer("Log Documenti", path, FormatDocumentLogReference(), true);
-        else
-            core::ShowTextFileDialog("Log Documenti", path, false, false, false, true);
+        admin::ShowLogViewer("Log Documenti", path, FormatDocumentLogReference(), true);
         return;
     }
     if (!ShowLineHistory(JvSg, CurrentDocumentNumber, CostColumnClear)) return;
@@ -1918,17 +1916,15 @@ void TFormMfat3::ShowDocumentLogOrHistory(bool log) {
 }
 
 void TFormMfat3::CalculatorForCell() {
-    if (!LinesSession.RunCalculator) {
-        core::ReportFunctionNotAvailable("RunCalculator");
-        return;
-    }
     const int row = CurrentRow(), column = CurrentGridColumn();
     if (row < 1) return;
     const int c = LineColumnAt(column);
     const bool numeric = c == LcQuantity || c == LcDiscount || c == LcPrice || c == LcAmount || c == LcVat ||
                          c == LcCost;
     const std::string cell = core::GridCell(JvSg, row, column);
-    const std::string result = LinesSession.RunCalculator(numeric ? cell : std::string(), true);
+    // The calculator hands a result back only through "Riporta".
+    std::string result;
+    if (!admin::RunCalculator(numeric ? cell : std::string(), true, result)) result.clear();
     if (numeric) {
         if (!result.empty()) core::SetGridCell(JvSg, row, column, result);
     } else {
@@ -1973,7 +1969,7 @@ void ShowLinesPage(int32_t& page, bool hasQuestions, bool questionsInLines) {
     const std::string savedAccountCode = core::ActiveAccountCode;
     LinesPageAction = 0;
     LineTextWidth = IsSalesSide() ? core::LongDescriptionLineLengthSales : core::LongDescriptionLineLengthPurchase;
-    if (LinesSession.ReadHeaderForm && LinesSession.ReadHeaderForm(false, true)) w.ComputeInstalments(true, false);
+    if (ReadHeaderFormDateMoved()) w.ComputeInstalments(true, false);
     w.SizeLineGridColumns(false);
     ExtraHeaderDataVisible = !(CurrentDocumentType == 1 && !DocParamUser5 && H().FatturaPaOk);
     w.BitBtn2->setVisible(hasQuestions && !questionsInLines && ExtraHeaderDataVisible);
@@ -2062,7 +2058,7 @@ void TFormMfat3::SetDefaultLinesQuestions() {
 
 void TFormMfat3::RefreshQuestionsFromPrintModel() {
     if (core::AskYesNo("Confermi aggiornamento domande testata")) {
-        if (LoadModelHeader2NamesHook) LoadModelHeader2NamesHook(GetSelectedPrintModuleName(), "Pdp");
+        printing::LoadModelHeader2Names(GetSelectedPrintModuleName(), "Pdp");
         for (size_t q = 0; q < H().DOMANDE3.size() && q < AdditionalQuestionLabels.size(); ++q)
             H().DOMANDE3[q] = AdditionalQuestionLabels[q];
         FillLinesQuestionGrid();
@@ -2083,7 +2079,7 @@ void TFormMfat3::EditLinesParameters() {
         ApplyCalcButton();
         ShowTotalsAndRowInfo(false);
     }
-    if (LinesSession.UpdateDocEditable) LinesSession.UpdateDocEditable();
+    UpdateDocEditable();
     ApplyLinesEditableState();
 }
 

@@ -495,7 +495,7 @@ void TFormRiepil::RunRowAction(QPushButton* command) {
         if (LastEditSaveOutcome == 1) AfterRowChanged(row, false);
         else if (LastEditSaveOutcome == 2) AfterRowChanged(row, true);
     } else if (command == Button_StDoc) {
-        EditorOutputs.OpenDocumentPrint(type, number, 1);
+        OpenDocumentPrint(type, number, 1);
         const bool same = CurrentDocumentHeader.REC.NumDoc == number;
         SelectRowDocument(row);
         AfterRowChanged(row, !same);
@@ -525,7 +525,7 @@ void TFormRiepil::RunRowAction(QPushButton* command) {
         else core::ReportError("\"" + CurrentDocumentHeader.REC.DestFattNom1 + "\" non trovato");
     } else if (command == Button_Firma || command == Button_Pec) {
         LoadDocumentHeader();
-        EditorOutputs.OpenSignSendLauncher(command == Button_Firma ? 1 : 2);
+        OpenSignSendLauncher(command == Button_Firma ? 1 : 2);
         SelectRowDocument(row);
         AfterRowChanged(row, false);
     } else if (command == Button_Arch) {

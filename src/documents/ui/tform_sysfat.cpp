@@ -581,7 +581,7 @@ void TFormSysFat::RestoreDefaults() {
     ResetDocParams();
     if (PrintModelFile2 == "-" && PrintModelFile3 == "-") {
         MigrateLayoutNames(true);
-        if (LoadModelHeader2NamesHook && !core::IsBlank(PrintModelFile1)) LoadModelHeader2NamesHook(PrintModelFile1, "Pdp");
+        if (!core::IsBlank(PrintModelFile1)) printing::LoadModelHeader2Names(PrintModelFile1, "Pdp");
     }
     const std::string body = MailBodySource();
     const bool modified = RichEdit_Email->document()->isModified();

@@ -1,0 +1,59 @@
+#include "app/hook_table.h"
+
+#include "archives/archive_hooks.h"
+#include "core/companies.h"
+#include "core/system_settings.h"
+#include "documents/document_summary.h"
+#include "documents/line_articles.h"
+#include "documents/type_parameters.h"
+#include "documents/ui/editing_session.h"
+
+namespace app {
+
+// The std::function members that are not hooks between modules stay out of the table: callbacks of one
+// widget or one call (`core::RadioGroup::onChanged`, the summary grid's `m_style`, the print preview's
+// click `m_action`, `documents::TotalAssignment::pickLine`) and the tests' observers
+// (`TForm1::CommandObserver`, `core::NotAvailableObserver`).
+const std::vector<HookSlot>& HookSlots() {
+    static const std::vector<HookSlot> table = {
+        {"core::CompanyChoiceWindow", HookNeed::Required, "companies engine -> the company list window",
+         [] { return bool(core::CompanyChoiceWindow); }},
+        {"core::CompanyEntryWindow", HookNeed::Required, "companies engine -> the company data window",
+         [] { return bool(core::CompanyEntryWindow); }},
+        {"core::ApplyLineColumnOrderHook", HookNeed::Optional,
+         "settings load -> documents' line column order; the editing session and the line history recompute "
+         "the order themselves before they use it",
+         [] { return core::ApplyLineColumnOrderHook != nullptr; }},
+        {"archives::ArchiveServices.RecordStockAdjustment", HookNeed::Required,
+         "element editor (archives) -> the documents' warehouse journal",
+         [] { return bool(archives::ArchiveServices.RecordStockAdjustment); }},
+        {"documents::RecipientSearchHook", HookNeed::Required,
+         "documents engine -> the archives' search window (choosing a counterpart)",
+         [] { return bool(documents::RecipientSearchHook); }},
+        {"documents::LoadModelHeader2NamesHook", HookNeed::Required,
+         "type parameters (documents) -> printing's reading of a model's \"Testata 2\" labels",
+         [] { return bool(documents::LoadModelHeader2NamesHook); }},
+        {"documents::SummaryServices.GetEInvoiceLifecycleStatus", HookNeed::Required,
+         "document summary (documents) -> the e-invoice life-cycle record",
+         [] { return bool(documents::SummaryServices.GetEInvoiceLifecycleStatus); }},
+        {"documents::EditorOutputs.OpenEInvoiceFormFromEditor", HookNeed::Required,
+         "editing session (documents) -> the e-invoice window",
+         [] { return bool(documents::EditorOutputs.OpenEInvoiceFormFromEditor); }},
+        {"documents::EditorOutputs.OpenDocumentPrint", HookNeed::Required,
+         "editing session and summary (documents) -> the document print window",
+         [] { return bool(documents::EditorOutputs.OpenDocumentPrint); }},
+        {"documents::EditorOutputs.OpenSignSendLauncher", HookNeed::Required,
+         "editing session and summary (documents) -> the e-invoice signature and sending launcher",
+         [] { return bool(documents::EditorOutputs.OpenSignSendLauncher); }},
+    };
+    return table;
+}
+
+std::vector<std::string> MissingRequiredHooks() {
+    std::vector<std::string> missing;
+    for (const HookSlot& slot : HookSlots())
+        if (slot.need == HookNeed::Required && !slot.installed()) missing.push_back(slot.name);
+    return missing;
+}
+
+}  // namespace app

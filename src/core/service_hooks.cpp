@@ -1,5 +1,0 @@
-#include "core/service_hooks.h"
-
-namespace core {
-ServiceHooks Services;
-}
