@@ -1,12 +1,17 @@
 #include "app/hook_table.h"
 
 #include "archives/archive_hooks.h"
+#include "archives/ui/tform_inser_entries.h"
 #include "core/companies.h"
 #include "core/system_settings.h"
+#include "core/ui/table_window.h"
+#include "core/users.h"
 #include "documents/document_summary.h"
 #include "documents/line_articles.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/editing_session.h"
+#include "einvoice/emission.h"
+#include "printing/renderer.h"
 
 namespace app {
 
@@ -16,6 +21,11 @@ namespace app {
 // (`TForm1::CommandObserver`, `core::NotAvailableObserver`).
 const std::vector<HookSlot>& HookSlots() {
     static const std::vector<HookSlot> table = {
+        {"core::LoginDialogFunction", HookNeed::Required, "users engine -> the login window",
+         core::HasLoginDialogFunction},
+        {"core::CategoryEditorHook", HookNeed::Required,
+         "core's table window -> the archives' category editor (\"Modifica\" on a category table)",
+         core::HasCategoryEditorHook},
         {"core::CompanyChoiceWindow", HookNeed::Required, "companies engine -> the company list window",
          [] { return bool(core::CompanyChoiceWindow); }},
         {"core::CompanyEntryWindow", HookNeed::Required, "companies engine -> the company data window",
@@ -27,6 +37,11 @@ const std::vector<HookSlot>& HookSlots() {
         {"archives::ArchiveServices.RecordStockAdjustment", HookNeed::Required,
          "element editor (archives) -> the documents' warehouse journal",
          [] { return bool(archives::ArchiveServices.RecordStockAdjustment); }},
+        {"archives::ArchiveSearchHook", HookNeed::Required,
+         "element editor -> the archives' search window (elements to change, view or delete)",
+         archives::HasArchiveSearchHook},
+        {"archives::SearchGroupsHook", HookNeed::Required,
+         "element editor -> the archives' search-groups window (the groups field)", archives::HasSearchGroupsHook},
         {"documents::RecipientSearchHook", HookNeed::Required,
          "documents engine -> the archives' search window (choosing a counterpart)",
          [] { return bool(documents::RecipientSearchHook); }},
@@ -45,6 +60,10 @@ const std::vector<HookSlot>& HookSlots() {
         {"documents::EditorOutputs.OpenSignSendLauncher", HookNeed::Required,
          "editing session and summary (documents) -> the e-invoice signature and sending launcher",
          [] { return bool(documents::EditorOutputs.OpenSignSendLauncher); }},
+        {"printing::PrinterDeviceProvider", HookNeed::Required, "renderer (printing) -> the system printer",
+         printing::HasPrinterDeviceProvider},
+        {"einvoice::EmissionRecorder", HookNeed::Required,
+         "e-invoice build (einvoice) -> the life-cycle record of phase 1", einvoice::HasEmissionRecorder},
     };
     return table;
 }

@@ -41,7 +41,7 @@ bool SearchDocumentRecipient(archives::RecArchivio& archive, const std::string& 
 
 // The core's engine reaching its windows and the documents subsystem.
 void WireCore() {
-    core::InstallLoginWindow();
+    core::SetLoginDialogFunction(core::ShowLoginWindow);
     core::CompanyChoiceWindow = core::ShowCompanyChoiceWindow;
     core::CompanyEntryWindow = core::ShowCompanyEntryWindow;
     // The settings load recomputes the line columns' order after reading them.
@@ -58,7 +58,7 @@ void WireArchives() {
     // The element editor's search-groups field picks its group in the groups window.
     archives::SetSearchGroupsHook(archives::AssignSearchGroup);
     // "Modifica" on a category table in the shared table window opens the category editor.
-    archives::RegisterCategoryEditorInTableWindow();
+    core::SetCategoryEditorHook(archives::EditCategories);
 }
 
 void WireDocuments() {
@@ -81,8 +81,11 @@ void WireModules() {
     WireCore();
     WireArchives();
     WireDocuments();
-    printing::InstallPrinterDevice();
-    // The life cycle: phase 1 after a build, the signed file chosen by the user, the life-cycle window.
+    printing::SetPrinterDeviceProvider(printing::NewSystemPrinterJob);
+    // An e-invoice built without errors is recorded as phase 1 of its life cycle.
+    einvoice::SetEmissionRecorder(
+        [](const std::string& xmlPath, const std::string& tag) { einvoice::RegisterEmission(xmlPath, tag); });
+    // The life cycle's windows: the signed file chosen by the user, the life-cycle window.
     einvoice::InstallLifecycleServices();
 }
 

@@ -18,6 +18,7 @@
 #include "core/program_values.h"
 #include "core/slot_file.h"
 #include "core/text_lists.h"
+#include "core/required_hooks.h"
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
 
@@ -270,11 +271,11 @@ bool CheckUserPassword(const std::string& name, const std::string& password, boo
 }
 
 void SetLoginDialogFunction(LoginDialogFunction fn) { g_loginDialog = std::move(fn); }
+bool HasLoginDialogFunction() { return bool(g_loginDialog); }
 
 bool LoginDialog(std::string& name, std::string& password) {
     password.clear();
-    if (!g_loginDialog) return false;
-    if (!g_loginDialog(name, password)) return false;
+    if (!CallRequiredHook(g_loginDialog, "core::LoginDialogFunction", name, password)) return false;
     name = TrimUpper(name);
     password = TrimUpper(password);
     return true;

@@ -65,10 +65,11 @@ int CheckUserPasswordOutcome(const std::string& name, const std::string& passwor
 bool CheckUserPassword(const std::string& name, const std::string& password, bool report);
 void ReportLoginError(int outcome);
 
-// The login window (registered by the user interface; without one the login is cancelled).
+// The login window, installed by `app::WireModules`; without one the login is reported and cancelled.
 // `name` comes in as the proposed name and goes out trimmed and upper-cased.
 using LoginDialogFunction = std::function<bool(std::string& name, std::string& password)>;
 void SetLoginDialogFunction(LoginDialogFunction fn);
+bool HasLoginDialogFunction();
 bool LoginDialog(std::string& name, std::string& password);
 
 

@@ -2,6 +2,7 @@
 
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/file_name.h"
+#include "core/required_hooks.h"
 
 namespace einvoice {
 
@@ -13,6 +14,7 @@ EmissionRecorder& Recorder() {
 }  // namespace
 
 void SetEmissionRecorder(EmissionRecorder recorder) { Recorder() = std::move(recorder); }
+bool HasEmissionRecorder() { return bool(Recorder()); }
 
 bool MayRecordEmission(int errorCount, const std::string& xmlPath) {
     // A file that could not be written has nothing to record, whatever the count says.
@@ -20,7 +22,11 @@ bool MayRecordEmission(int errorCount, const std::string& xmlPath) {
 }
 
 bool RecordEmissionAfterBuild() {
-    if (!MayRecordEmission(EInvoiceErrorCount, LastEInvoiceFilePath) || !Recorder()) return false;
+    if (!MayRecordEmission(EInvoiceErrorCount, LastEInvoiceFilePath)) return false;
+    if (!Recorder()) {
+        core::ReportMissingHook("einvoice::EmissionRecorder");
+        return false;
+    }
     Recorder()(LastEInvoiceFilePath, BuildDocumentTag());
     return true;
 }

@@ -13,6 +13,7 @@ using EmissionRecorder = std::function<void(const std::string& xmlPath, const st
 
 // Installed once by the life-cycle code; an empty recorder removes it.
 void SetEmissionRecorder(EmissionRecorder recorder);
+bool HasEmissionRecorder();
 
 // True when a build that wrote `xmlPath` with `errorCount` numbered errors may be recorded as emitted.
 bool MayRecordEmission(int errorCount, const std::string& xmlPath);

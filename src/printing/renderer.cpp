@@ -19,6 +19,7 @@
 #include "documents/document_types.h"
 #include "documents/type_parameters.h"
 #include "core/program_values.h"
+#include "core/required_hooks.h"
 #include "platform/whole_file.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
@@ -121,7 +122,11 @@ RenderTarget ActiveTarget() { return g_canvas ? g_canvas->target : RenderTarget:
 
 void SetPrinterDeviceProvider(PrinterDeviceProvider provider) { g_printerProvider = std::move(provider); }
 
-std::unique_ptr<PrinterDevice> NewPrinterJob() { return g_printerProvider ? g_printerProvider() : nullptr; }
+bool HasPrinterDeviceProvider() { return bool(g_printerProvider); }
+
+std::unique_ptr<PrinterDevice> NewPrinterJob() {
+    return core::CallRequiredHook(g_printerProvider, "printing::PrinterDeviceProvider");
+}
 
 bool WritePdfFile(const std::string& path, bool landscape, const std::function<bool(QPagedPaintDevice&)>& draw,
                   std::string* saveError) {

@@ -22,6 +22,7 @@ public:
 // Returns a new job each call (one per copy); nullptr when no printer can be used.
 using PrinterDeviceProvider = std::function<std::unique_ptr<PrinterDevice>()>;
 void SetPrinterDeviceProvider(PrinterDeviceProvider provider);
+bool HasPrinterDeviceProvider();
 
 // Renders the current document with the model file of the shared data folder: to the preview page,
 // else to the printer unless toPdf, else to `PdfOutputFileName`. Errors are shown only with showErrors

@@ -384,7 +384,7 @@ TEST_F(ArchiveLayoutWindowsTest, ParametersKeepWhatTheWindowDoesNotShow) {
 TEST_F(ArchiveLayoutWindowsTest, AReadOnlyUserSavesNoneOfTheseWindows) {
     SmallClients({{"Nome", 10}, {"Partita I.V.A.", 11}}, kClients);
     core::ResetUsersState();
-    core::InstallLoginWindow();
+    core::SetLoginDialogFunction(core::ShowLoginWindow);
     core::AccessControlEnabled = true;
     core::UserNames[1] = "MARIO";
     core::UserPasswords[1] = core::HashPassword("SEGRETA");

@@ -39,7 +39,7 @@ protected:
     // "Metti in Pausa" as at any login.
     void LogInWithRight(char letter) {
         core::ResetUsersState();
-        core::InstallLoginWindow();  // the reset took the program's login window away
+        core::SetLoginDialogFunction(core::ShowLoginWindow);  // the reset took the program's login window away
         core::AccessControlEnabled = true;
         core::UserNames[1] = "MARIO";
         core::UserPasswords[1] = core::HashPassword(kPassword);

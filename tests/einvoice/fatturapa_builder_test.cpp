@@ -2,6 +2,8 @@
 // against the public schema of their version; the checks of the header as tables of cases.
 #include "einvoice/fatturapa_builder.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <QFile>
 #include <cstdlib>
 
@@ -339,8 +341,11 @@ TEST_F(FatturaPaBuilderTest, EmissionIsRecordedOnlyAfterABuildWithoutErrors) {
     EXPECT_TRUE(RecordEmissionAfterBuild());
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(recorded[0], clean + "|Fat_15_2018");
+    // Without the life cycle's recorder (a wiring fault) nothing is recorded, and the fault is reported.
     SetEmissionRecorder(nullptr);
-    EXPECT_FALSE(RecordEmissionAfterBuild());
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(RecordEmissionAfterBuild()),
+                            "required hook called while empty: einvoice::EmissionRecorder");
+    EXPECT_TRUE(messages.Contains("Funzione interna non collegata: einvoice::EmissionRecorder"));
 }
 
 // Five lines at five VAT codes cannot be summarised in four: the build lists the four-code error (the

@@ -240,8 +240,8 @@ TEST_F(RendererTest, PrinterCopiesAreSeparateJobs) {
     ASSERT_TRUE(PrintDocumentWithModel("Fattura Def", false, false, true));
     ASSERT_EQ(jobs.size(), 2u);
     for (const std::string& job : jobs) EXPECT_NE(PdfText(job).find("Rossi Mario S.r.l."), std::string::npos);
-    // No printer: the print fails with the print error.
-    SetPrinterDeviceProvider(nullptr);
+    // No printer can be used: the print fails with the print error.
+    SetPrinterDeviceProvider([]() -> std::unique_ptr<PrinterDevice> { return nullptr; });
     EXPECT_FALSE(PrintDocumentWithModel("Fattura Def", false, false, true));
     EXPECT_TRUE(messages.Contains("Durante la stampa"));
 }

@@ -68,7 +68,7 @@ protected:
         BaseFolderTest::SetUp();
         QDir().mkpath(QString::fromStdString(Base() + "Dati/Archivi"));
         core::PasswordHashIterations = 1000;
-        core::InstallLoginWindow();
+        core::SetLoginDialogFunction(core::ShowLoginWindow);
         core::SetPassWordTestDriver(&AnswerLogin);
         core::SetMessageClockForTests(&AdvancingClock);
         g_logins.clear();
@@ -188,7 +188,7 @@ TEST_F(AccessControlWindowTest, NewUserWithRightsIsSavedHashedAndLogsIn) {
     }
 
     core::ResetUsersState();
-    core::InstallLoginWindow();
+    core::SetLoginDialogFunction(core::ShowLoginWindow);
     core::LoadUsersFile();
     EXPECT_EQ(core::UserNames[2], "LUIGI");
     EXPECT_EQ(core::UserNotes[2], "Magazzino");
@@ -241,7 +241,7 @@ TEST_F(AccessControlWindowTest, AdministratorPasswordChangeIsCheckedAndStoredHas
         SCOPED_TRACE(c.first);
         messages.Clear();
         core::ResetUsersState();
-        core::InstallLoginWindow();
+        core::SetLoginDialogFunction(core::ShowLoginWindow);
         ASSERT_TRUE(core::SaveUsersFile());
         g_logins = {{"", "rtol pav"}};
         ASSERT_TRUE(Run([&](TFormDatiPassword& w) {

@@ -590,7 +590,7 @@ TEST_F(ElementEditorHelpersTest, ModifyOnACategoryTableOpensTheCategoryEditor) {
         testing_support::DefineFields(*a, {FieldSpec("Nome", 10)});
         testing_support::WriteAndLoadArchive(*a, {testing_support::MakeRecord(*a, {"x"})});
     }
-    RegisterCategoryEditorInTableWindow();
+    core::SetCategoryEditorHook(EditCategories);
     int kindSeen = -1;
     SetCategTestDriver([&](TFormCateg& w) {
         kindSeen = w.kind;

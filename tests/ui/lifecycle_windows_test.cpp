@@ -19,6 +19,7 @@
 #include "core/folders.h"
 #include "core/paths.h"
 #include "core/ui/window_kit.h"
+#include "einvoice/emission.h"
 #include "einvoice/einvoice_test_support.h"
 #include "einvoice/lifecycle_hooks.h"
 #include "einvoice/lifecycle_record.h"
@@ -67,6 +68,8 @@ protected:
         core::TodayMonth = 4;
         core::TodayYear = 2018;
         InstallLifecycleServices();
+        SetEmissionRecorder(
+            [](const std::string& xmlPath, const std::string& tag) { RegisterEmission(xmlPath, tag); });
         SetVsXml3TestDriver([this](TFormVsXml3& w) {
             shownXsl.push_back(core::FileBaseName(Qs(w.Panel_XslPath->text())) + ".xsl");
             shownPage = w.WebBrowser1->toPlainText().toStdString();

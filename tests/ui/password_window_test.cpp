@@ -42,7 +42,7 @@ protected:
         BaseFolderTest::SetUp();
         QDir().mkpath(QString::fromStdString(Base() + "Dati/Archivi"));
         core::PasswordHashIterations = 1000;
-        core::InstallLoginWindow();
+        core::SetLoginDialogFunction(core::ShowLoginWindow);
         core::SetPassWordTestDriver(&RunStep);
         core::UserNames[1] = "MARIO";
         core::UserPasswords[1] = "PW";

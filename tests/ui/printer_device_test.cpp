@@ -12,7 +12,7 @@ using namespace printing;
 // Documents print on the program's printer, one job per copy; a printer set to a file shows what went
 // to it.
 TEST_F(PrintingTest, DocumentsPrintOnTheProgramPrinter) {
-    InstallPrinterDevice();
+    SetPrinterDeviceProvider(NewSystemPrinterJob);
     ASSERT_TRUE(WritePrintModel(core::SharedDataFolder + "Fattura Def.Pdp", BuildDefaultModel(DefaultModelKind::Invoice)));
     MakeInvoice({{"A1", "Prima riga", 1, 10, 22, 0}, {"B2", "Seconda riga", 2, 5, 22, 0}});
     const QString output = QString::fromStdString(Base() + "stampa.pdf");

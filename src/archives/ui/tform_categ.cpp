@@ -28,7 +28,6 @@ CategTestDriver g_driver;
 
 void SetCategTestDriver(CategTestDriver driver) { g_driver = std::move(driver); }
 
-void RegisterCategoryEditorInTableWindow() { core::SetCategoryEditorHook([](int kind) { EditCategories(kind); }); }
 
 TFormCateg::TFormCateg(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormCateg");

@@ -32,9 +32,6 @@ protected:
 // The category editor for kind 0..6 (needs the right on module 5 and the three archives).
 void EditCategories(int kind);
 
-// Lets "Modifica" on a category table in the shared table window open EditCategories; called once
-// at start-up (the table window is in core and cannot call the archives itself).
-void RegisterCategoryEditorInTableWindow();
 
 using CategTestDriver = std::function<int(TFormCateg& window)>;
 void SetCategTestDriver(CategTestDriver driver);

@@ -54,6 +54,7 @@
 #include "core/users.h"
 #include "core/window_globals.h"
 #include "core/window_placement.h"
+#include "core/required_hooks.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -169,6 +170,8 @@ std::string StyleColour(int colour) {
 void SetInserTestDriver(InserTestDriver driver) { g_driver = std::move(driver); }
 void SetArchiveSearchHook(ArchiveSearchHook hook) { g_search = std::move(hook); }
 void SetSearchGroupsHook(SearchGroupsHook hook) { g_groups = std::move(hook); }
+bool HasArchiveSearchHook() { return bool(g_search); }
+bool HasSearchGroupsHook() { return bool(g_groups); }
 void SetColourDialogHook(ColourDialogHook hook) { g_colourDialog = std::move(hook); }
 void SetFieldHelpEditorHook(FieldHelpEditorHook hook) { g_fieldHelpEditor = std::move(hook); }
 
@@ -925,7 +928,7 @@ void TFormInser::OpenTable() {
     const INF_CAMPI& f = archive->DatiCampi[size_t(field)];
     if (field == MapPredefinedField(*archive, groupsRole)) {
         std::string groups;
-        if (g_groups && g_groups(archive->NUMARCH, groups) && editing) {
+        if (core::CallRequiredHook(g_groups, "archives::SearchGroupsHook", archive->NUMARCH, groups) && editing) {
             SetRowValue(row, groups);
             changed = true;
         }
@@ -992,7 +995,7 @@ void TFormInser::AssignSearchGroup() {
     const int field = archive ? archive->DAT.iNcCatRic : 0;
     if (!archive || field < 1 || field > archive->Arita || (mode != EditorInsert && mode != EditorModify)) return;
     std::string groups;
-    if (!g_groups || !g_groups(archive->NUMARCH, groups)) return;
+    if (!core::CallRequiredHook(g_groups, "archives::SearchGroupsHook", archive->NUMARCH, groups)) return;
     FieldValues values = CurrentValues();
     values[size_t(field)] = groups.substr(0, size_t(std::max(0, archive->DatiCampi[size_t(field)].LunghCampo)));
     ShowValues(values);
@@ -1306,11 +1309,8 @@ void EditArchiveElements(RecArchivio* archive, int mode) {
     static const char* const kVerbs[] = {"Modificare", "Visualizzare", "Cancella"};
     const std::string title = w.batchMode ? "Articolo precedente lotto"
                                           : GetArchiveElementsName(*archive) + " da " + kVerbs[mode];
-    if (!g_search) {
-        core::ShowWarning("Ricerca non disponibile");
+    if (!core::CallRequiredHook(g_search, "archives::ArchiveSearchHook", *archive, title, w.batchMode, true, false))
         return;
-    }
-    if (!g_search(*archive, title, w.batchMode, true, false)) return;
     const int chosen = CountSelectedElements(archive->PE);
     w.skipElementLogs = chosen > MaxLoggedDeletions;
     if (w.skipElementLogs) {

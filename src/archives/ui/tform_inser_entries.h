@@ -24,8 +24,10 @@ bool EditArchiveElement(RecArchivio* archive, PuntElem element, int mode);
 using ArchiveSearchHook = std::function<bool(RecArchivio& archive, const std::string& title, bool singleOnly,
                                              bool offerWholeSelection, bool offerNew)>;
 void SetArchiveSearchHook(ArchiveSearchHook hook);
+bool HasArchiveSearchHook();
 // The search-groups window, when present: the chosen group's text for the field, or false.
 using SearchGroupsHook = std::function<bool(int archiveNumber, std::string& groupsText)>;
 void SetSearchGroupsHook(SearchGroupsHook hook);
+bool HasSearchGroupsHook();
 
 }  // namespace archives

@@ -26,6 +26,7 @@
 #include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
+#include "core/required_hooks.h"
 #include "documents/ui/tform_creasc.h"
 #include "platform/cp1252.h"
 #include "printing/ui/grid_print.h"
@@ -57,6 +58,7 @@ TFormTabell* g_window = nullptr;
 }  // namespace
 
 void SetCategoryEditorHook(CategoryEditorHook hook) { g_categoryEditor = std::move(hook); }
+bool HasCategoryEditorHook() { return bool(g_categoryEditor); }
 
 TFormTabell* TableWindow() {
     if (!g_window) g_window = new TFormTabell;
@@ -344,7 +346,7 @@ void TFormTabell::SetViewMode() {
 void TFormTabell::EnterEditMode() {
     if (categoryKind >= 1 && categoryKind <= 7) {
         // The category editor rewrites the table file; it belongs to the archives' windows.
-        if (g_categoryEditor) g_categoryEditor(categoryKind - 1);
+        CallRequiredHook(g_categoryEditor, "core::CategoryEditorHook", categoryKind - 1);
         LoadTable(currentFile, false);
         return;
     }

@@ -94,10 +94,11 @@ void PickValueFromTable(const std::string& title, const std::string& prompt, con
                         const std::string& defaultValue, bool dueDateMode, bool okVisible, bool show,
                         int categoryKind, std::string& result);
 // The category editor of the archives, which sit above core: "Modifica" on a category table calls it
-// with the zero-based kind (0..6) and then reloads the table file it rewrote. Without it "Modifica"
-// only reloads the table.
+// with the zero-based kind (0..6) and then reloads the table file it rewrote. Installed by
+// `app::WireModules`.
 using CategoryEditorHook = std::function<void(int kind)>;
 void SetCategoryEditorHook(CategoryEditorHook hook);
+bool HasCategoryEditorHook();
 
 void LookUpTableComment(const std::string& prefix, const std::string& value, const std::string& suffix,
                         std::string& result);

@@ -129,14 +129,12 @@ void TFormPassWord::OkClick() {
 std::string TFormPassWord::UserName() const { return platform::FromQt(EditNome->text()); }
 std::string TFormPassWord::Password() const { return platform::FromQt(EditPassword->text()); }
 
-void InstallLoginWindow() {
-    SetLoginDialogFunction([](std::string& name, std::string& password) {
-        TFormPassWord window(name);
-        const int result = g_driver ? g_driver(window) : window.exec();
-        name = window.UserName();
-        password = window.Password();
-        return result == QDialog::Accepted;
-    });
+bool ShowLoginWindow(std::string& name, std::string& password) {
+    TFormPassWord window(name);
+    const int result = g_driver ? g_driver(window) : window.exec();
+    name = window.UserName();
+    password = window.Password();
+    return result == QDialog::Accepted;
 }
 
 }  // namespace core

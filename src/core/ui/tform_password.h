@@ -36,8 +36,9 @@ private:
     std::string m_givenName;
 };
 
-// Registers the window as the program's login dialog (the engine's LoginDialog).
-void InstallLoginWindow();
+// The program's login dialog (behind the engine's LoginDialog, installed by `app::WireModules`): true
+// when confirmed; the name and password as typed.
+bool ShowLoginWindow(std::string& name, std::string& password);
 
 // Tests drive the window: called with the window before it would be shown modally; its result is
 // the dialog's result.

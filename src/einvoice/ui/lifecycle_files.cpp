@@ -163,7 +163,6 @@ void InstallLifecycleServices() {
         return true;
     };
     LifecycleServices.EditEInvoiceLifecycle = [] { EditEInvoiceLifecycle(false, nullptr); };
-    SetEmissionRecorder([](const std::string& xmlPath, const std::string& tag) { RegisterEmission(xmlPath, tag); });
 }
 
 }  // namespace einvoice

@@ -38,7 +38,7 @@ void ViewNotificationFile(int outcome, const std::string& name);
 // Phase 1's file: an e-invoice through the stylesheet of its version, any other file with the desktop.
 void ViewEmissionFile(const std::string& name, bool isEInvoice);
 
-// Installs the life-cycle services that need windows, and the recording of phase 1 after a build.
+// Installs the life-cycle services that need windows.
 void InstallLifecycleServices();
 
 }  // namespace einvoice

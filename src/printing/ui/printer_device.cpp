@@ -54,12 +54,10 @@ void ResetPrintingWindows() {
     SetEditorColourDialogHook(nullptr);
 }
 
-void InstallPrinterDevice() {
-    SetPrinterDeviceProvider([]() -> std::unique_ptr<PrinterDevice> {
-        // The renderer makes one job per copy; the printer must not multiply them again.
-        ProgramPrinter().setCopyCount(1);
-        return std::make_unique<SystemPrinterJob>();
-    });
+std::unique_ptr<PrinterDevice> NewSystemPrinterJob() {
+    // The renderer makes one job per copy; the printer must not multiply them again.
+    ProgramPrinter().setCopyCount(1);
+    return std::make_unique<SystemPrinterJob>();
 }
 
 }  // namespace printing
