@@ -1,8 +1,10 @@
 // The search window on the clients archive of a data folder made by make_bench_data (the installed
 // 61-field layout, 100,000 elements): "che contengono" over every field, run from the window's
 // "Ricerca su archivio" and timed until the grid is filled and painted, against a plain scan of the
-// same record texts in memory for a text that is not there (memmem, the least a search over every byte
-// costs).
+// same record texts in memory for the same text (memmem counting where it occurs, case as the records
+// hold it: the least a search over every byte costs).
+// The value is typed upper-case, as the window's value box turns it, and searched with the archive's
+// own "letters and digits only" option, as the window searches.
 // Also the engine's search alone, and the window's opening (its first 3,000 elements listed).
 // Usage: search_bench <data folder> [rounds 7]
 #include <QApplication>
@@ -41,18 +43,30 @@ int main(int argc, char** argv) {
     };
     const Case cases[] = {{"one client (e-mail)", "info4242@"}, {"a surname", "Caruso"}, {"a town", "Bolzano"},
                           {"nothing found", "Zzyzx"}};
+    const bool lettersAndDigitsOnly = clients.DAT.RicSoloLettNumAttOk;
+    std::printf("search with \"letters and digits only\" %s (the archive's option)\n", lettersAndDigitsOnly ? "on" : "off");
     std::printf("clients archive: %d elements, record texts %.1f MB\n", elements, all.size() / 1e6);
     double opening = 0;
     bool first = true;
     for (const Case& c : cases) {
+        const std::string typed = QString::fromLatin1(c.value).toUpper().toStdString();
+        const size_t length = std::strlen(c.value);
+        size_t occurrences = 0;
         const bench::Timing scan = bench::Time(rounds, [&] {
-            volatile const void* hit = memmem(all.data(), all.size(), "\x01\x02\x03", 3);
-            (void)hit;
+            size_t n = 0;
+            for (const char* from = all.data(), *end = all.data() + all.size();;) {
+                const void* at = memmem(from, size_t(end - from), c.value, length);
+                if (!at) break;
+                ++n;
+                from = static_cast<const char*>(at) + length;
+            }
+            occurrences = n;
         });
         int hits = 0;
         SearchOptions options;
+        options.lettersAndDigitsOnly = lettersAndDigitsOnly;
         const bench::Timing engine = bench::Time(rounds, [&] {
-            hits = RunSearchRows(clients, {SearchCriterion{0, 1, c.value}}, true, options);
+            hits = RunSearchRows(clients, {SearchCriterion{0, 1, typed}}, true, options);
         });
         std::vector<double> window;
         int rows = 0;
@@ -61,7 +75,7 @@ int main(int argc, char** argv) {
             if (first) opening = Ms(Clock::now() - from);
             w.FieldBoxes[0]->setCurrentIndex(0);
             w.ConditionBoxes[0]->setCurrentIndex(1);
-            w.ValueBoxes[0]->setCurrentText(QString::fromLatin1(c.value));
+            w.ValueBoxes[0]->setCurrentText(QString::fromStdString(typed));
             for (int r = 0; r < rounds; ++r) {
                 const auto from = Clock::now();
                 w.SearchWholeArchive();
@@ -73,9 +87,10 @@ int main(int argc, char** argv) {
         from = Clock::now();
         SearchArchive(clients, "Clienti", false, true, false);
         first = false;
-        std::printf("\"%s\" (%s): %d found, %d rows\n", c.value, c.label, hits, rows);
-        std::printf("  %-44s %8.2f ms  %6.3f us/element\n", "baseline: memmem over the record texts", scan.median,
-                    scan.median * 1000 / elements);
+        std::printf("\"%s\" (%s): %d found, %d rows\n", typed.c_str(), c.label, hits, rows);
+        std::printf("  %-44s %8.2f ms  %6.3f us/element  (\"%s\" occurs %zu times)\n",
+                    "baseline: memmem over the record texts", scan.median, scan.median * 1000 / elements, c.value,
+                    occurrences);
         std::printf("  %-44s %8.2f ms  %6.3f us/element  %.1f x the baseline\n", "engine search", engine.median,
                     engine.median * 1000 / elements, engine.median / scan.median);
         std::printf("  %-44s %8.2f ms  %6.3f us/element  %.1f x the baseline\n", "window: search, grid filled and painted",

@@ -3,8 +3,9 @@
 //   - the baseline: the key file and the header file read whole (streaming, one reused buffer);
 //   - the engine: collecting the key records, reading and filtering the headers, writing the rows and
 //     the totals, as the summary does before its window shows;
-//   - the window: the same plus the parameters confirmed and the summary window filled and shown
-//     (offscreen), i.e. what the user waits for between "OK" and the list.
+//   - the window: the same plus the parameters confirmed and the summary window filled, shown and
+//     painted (offscreen), i.e. what the user waits for between "OK" and the list; and apart, the
+//     whole round with the window closed and freed again.
 // Usage: summary_bench <data folder> [rounds 5]
 #include <QApplication>
 #include <QTableWidget>
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
 
     // Warm the files once, then the median of the runs of each measure.
     ReadKeyAndHeaderFiles();
-    std::vector<double> baseline, engine, window, collect, fill;
+    std::vector<double> baseline, engine, window, collect, fill, shown;
     size_t bytes = 0;
     int rows = 0, gridRows = 0;
     for (int run = 0; run < rounds; ++run) {
@@ -83,7 +84,9 @@ int main(int argc, char** argv) {
         const auto c = Clock::now();
         collect.push_back(Ms(collected - b));
         fill.push_back(Ms(filled - collected));
-        gridRows = MeasureSummaryWindowOpening(1, p);
+        double shownMs = 0;
+        gridRows = MeasureSummaryWindowOpening(1, p, &shownMs);
+        shown.push_back(shownMs);
         const auto d = Clock::now();
         baseline.push_back(Ms(b - a));
         engine.push_back(Ms(c - b));
@@ -99,9 +102,11 @@ int main(int argc, char** argv) {
                 engine_ / base_);
     std::printf("  of which collecting the key records %.1f ms, reading the headers and writing the rows %.1f ms\n",
                 bench::Median(collect), bench::Median(fill));
+    const double shown_ = bench::Median(shown);
     std::printf("%-58s %8.1f ms for %d grid rows, %.2f us per document, %.1f x the baseline\n",
-                "summary window opened and filled (what the user waits for)", window_, gridRows,
-                window_ * 1000 / count, window_ / base_);
+                "summary window opened, filled and painted (the user waits)", shown_, gridRows,
+                shown_ * 1000 / count, shown_ / base_);
+    std::printf("%-58s %8.1f ms\n", "  the same round with the window closed and freed", window_);
     core::SetMessageBackend(nullptr);
     return 0;
 }

@@ -112,13 +112,19 @@ void StoreElementRecordText(PuntElem element, const std::string& text) {
     if (element) element->STR_ELEM.s = text;
 }
 
-void GetFieldText(const RecArchivio& archive, std::string_view recordText, int n, std::string& text) {
-    text.clear();
-    if (!IsValidField(archive, n)) return;
+namespace {
+// Field n of a record text, in place (empty for a field outside the record or the layout).
+std::string_view FieldOfRecord(const RecArchivio& archive, std::string_view recordText, int n) {
+    if (!IsValidField(archive, n)) return {};
     const INF_CAMPI& field = archive.DatiCampi[n];
     const size_t start = size_t(std::max(field.InizioCampo, 1) - 1);
-    if (start >= recordText.size() || field.LunghCampo <= 0) return;
-    text = recordText.substr(start, size_t(field.LunghCampo));
+    if (start >= recordText.size() || field.LunghCampo <= 0) return {};
+    return recordText.substr(start, size_t(field.LunghCampo));
+}
+}  // namespace
+
+void GetFieldText(const RecArchivio& archive, std::string_view recordText, int n, std::string& text) {
+    text.assign(FieldOfRecord(archive, recordText, n));
 }
 
 void SetFieldText(const RecArchivio& archive, std::string& recordText, const std::string& value, int n) {
@@ -147,15 +153,18 @@ bool GetElementFieldNumericValue(const RecArchivio& archive, double& value, Punt
     return GetFieldNumericValue(archive, value, record, n);
 }
 
+// Lists read every field of thousands of elements: the field is cut from the record text in place,
+// without copying the record (or the field, to trim it) first.
 void GetElementFieldRawText(const RecArchivio& archive, PuntElem element, int n, std::string& text) {
-    std::string record;
-    GetElementRecordText(element, record);
-    GetFieldText(archive, record, n, text);
+    if (element) GetFieldText(archive, element->STR_ELEM.s, n, text);
+    else text.clear();
 }
 
 void GetElementFieldText(const RecArchivio& archive, PuntElem element, int n, std::string& text) {
-    GetElementFieldRawText(archive, element, n, text);
-    text = core::TrimBlanks(text);
+    std::string_view field = element ? FieldOfRecord(archive, element->STR_ELEM.s, n) : std::string_view();
+    while (!field.empty() && static_cast<unsigned char>(field.front()) <= ' ') field.remove_prefix(1);
+    while (!field.empty() && static_cast<unsigned char>(field.back()) <= ' ') field.remove_suffix(1);
+    text.assign(field);
 }
 
 void GetTrimmedElementFieldText(const RecArchivio& archive, PuntElem element, int n, std::string& text) {

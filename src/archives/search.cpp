@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "archives/archive_load.h"
 #include "archives/field_values.h"
@@ -13,6 +14,7 @@
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace archives {
 
@@ -56,8 +58,8 @@ bool Compare(MatchKind k, const T& v, const T& n) {
     }
 }
 
-void FindDuplicates(RecArchivio& archive, int field, const PreparedPattern& pattern, bool wholeArchive,
-                    bool flagOriginal) {
+int FindDuplicates(RecArchivio& archive, int field, const PreparedPattern& pattern, bool wholeArchive,
+                   bool flagOriginal) {
     core::ShowWait("Ricerco duplicati");
     std::vector<std::pair<PuntElem, std::string>> candidates;
     for (PuntElem e = archive.PE; e; e = e->Psucc) {
@@ -73,8 +75,10 @@ void FindDuplicates(RecArchivio& archive, int field, const PreparedPattern& patt
             if (flagOriginal) candidates[i].first->Duplicato2Ok = true;
         }
     }
-    for (PuntElem e = archive.PE; e; e = e->Psucc) e->ValidoGrd = e->Duplicato2Ok;
+    int hits = 0;
+    for (PuntElem e = archive.PE; e; e = e->Psucc) hits += (e->ValidoGrd = e->Duplicato2Ok) ? 1 : 0;
     core::HideWait();
+    return hits;
 }
 
 std::string BoolLine(bool b) { return b ? "1" : "0"; }
@@ -122,6 +126,81 @@ std::vector<std::string> SearchFieldItems(const RecArchivio& archive) {
     return items;
 }
 
+namespace {
+// Each byte of an element value as the match sees it: upper-cased (as UpperText gives it) when the
+// pattern asks, and -1 for a byte that "letters and digits only" leaves out. Matching through the map
+// reads the record in place: a search over whole records must not copy each one.
+using ByteMap = std::array<int16_t, 256>;
+const ByteMap& MapFor(bool upperCase, bool lettersAndDigitsOnly) {
+    static const std::array<ByteMap, 4> maps = [] {
+        std::array<ByteMap, 4> all{};
+        for (int c = 0; c < 256; ++c) {
+            const std::string u = core::UpperText(std::string(1, char(c)));
+            const int upper = u.size() == 1 ? static_cast<unsigned char>(u[0]) : c;
+            const bool kept = !core::KeepAlnum(std::string(1, char(c))).empty();
+            all[0][size_t(c)] = int16_t(c);
+            all[1][size_t(c)] = kept ? int16_t(c) : int16_t(-1);
+            all[2][size_t(c)] = int16_t(upper);
+            all[3][size_t(c)] = kept ? int16_t(upper) : int16_t(-1);
+        }
+        return all;
+    }();
+    return maps[size_t((upperCase ? 2 : 0) + (lettersAndDigitsOnly ? 1 : 0))];
+}
+
+// The bytes a value may hold where the pattern's first character matches.
+std::string StartBytes(const ByteMap& map, unsigned char first) {
+    std::string bytes;
+    for (int c = 0; c < 256; ++c) {
+        if (map[size_t(c)] == first) bytes += char(c);
+    }
+    return bytes;
+}
+
+// Whether p matches v seen through the map from position `at`, dropped bytes skipped. -1 when v ran
+// out first: no later position can match either.
+int MatchesAt(std::string_view v, size_t at, std::string_view p, const ByteMap& map) {
+    size_t k = 1;
+    for (size_t j = at + 1; k < p.size(); ++j) {
+        if (j >= v.size()) return -1;
+        const int16_t m = map[static_cast<unsigned char>(v[j])];
+        if (m < 0) continue;
+        if (m != static_cast<unsigned char>(p[k])) return 0;
+        ++k;
+    }
+    return 1;
+}
+
+// "p occurs in v" through the map. The places where p can start are found with memchr when at most
+// two bytes map to its first character (a letter in either case, a digit); otherwise byte by byte.
+bool ContainsMapped(std::string_view v, std::string_view p, const ByteMap& map, std::string_view starts) {
+    if (p.empty()) return true;
+    if (starts.empty() || starts.size() > 2) {
+        const int16_t first = static_cast<unsigned char>(p[0]);
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (map[static_cast<unsigned char>(v[i])] != first) continue;
+            const int m = MatchesAt(v, i, p, map);
+            if (m != 0) return m > 0;
+        }
+        return false;
+    }
+    const char* const begin = v.data();
+    const char* const end = begin + v.size();
+    const auto find = [end](const char* from, char c) {
+        return from < end ? static_cast<const char*>(std::memchr(from, c, size_t(end - from))) : nullptr;
+    };
+    const char* next[2] = {find(begin, starts[0]), starts.size() > 1 ? find(begin, starts[1]) : nullptr};
+    for (;;) {
+        const int which = !next[0] ? 1 : !next[1] ? 0 : next[0] < next[1] ? 0 : 1;
+        const char* at = next[which];
+        if (!at) return false;
+        const int m = MatchesAt(v, size_t(at - begin), p, map);
+        if (m != 0) return m > 0;
+        next[which] = find(at + 1, starts[size_t(which)]);
+    }
+}
+}  // namespace
+
 PreparedPattern PreparePattern(const RecArchivio& archive, int field, bool allFields, int condition,
                                const std::string& value, bool lettersAndDigitsOnly) {
     PreparedPattern p;
@@ -141,42 +220,20 @@ PreparedPattern PreparePattern(const RecArchivio& archive, int field, bool allFi
     }
     if (p.byDate) p.number = core::DateTextToKey35(p.text);
     else if (p.byNumber) p.number = core::TextToFloatDef(core::TrimBlanks(p.text), 26);
+    if (p.kind == MatchKind::Contains && !p.text.empty()) {
+        p.startBytes = StartBytes(MapFor(p.upperCase, p.lettersAndDigitsOnly), static_cast<unsigned char>(p.text[0]));
+        p.startBytesKnown = true;
+    }
     return p;
 }
 
-namespace {
-// Upper case of each Windows-1252 byte, as UpperText gives it, for comparisons made in place.
-const std::array<unsigned char, 256>& UpperTable() {
-    static const std::array<unsigned char, 256> table = [] {
-        std::array<unsigned char, 256> t{};
-        for (int c = 0; c < 256; ++c) {
-            const std::string u = core::UpperText(std::string(1, char(c)));
-            t[size_t(c)] = u.size() == 1 ? static_cast<unsigned char>(u[0]) : static_cast<unsigned char>(c);
-        }
-        return t;
-    }();
-    return table;
-}
-
-// "p occurs in v" with v upper-cased on the fly: a search over whole records must not copy each one.
-bool ContainsUpper(std::string_view v, const std::string& p) {
-    if (p.empty()) return true;
-    if (v.size() < p.size()) return false;
-    const auto& up = UpperTable();
-    const unsigned char first = static_cast<unsigned char>(p[0]);
-    const size_t last = v.size() - p.size();
-    for (size_t i = 0; i <= last; ++i) {
-        if (up[static_cast<unsigned char>(v[i])] != first) continue;
-        size_t k = 1;
-        while (k < p.size() && up[static_cast<unsigned char>(v[i + k])] == static_cast<unsigned char>(p[k])) ++k;
-        if (k == p.size()) return true;
-    }
-    return false;
-}
-}  // namespace
-
 bool MatchValue(const PreparedPattern& p, std::string_view value) {
-    if (p.kind == MatchKind::Contains && p.upperCase && !p.lettersAndDigitsOnly) return ContainsUpper(value, p.text);
+    if (p.kind == MatchKind::Contains) {
+        const ByteMap& map = MapFor(p.upperCase, p.lettersAndDigitsOnly);
+        if (p.text.empty()) return true;
+        if (p.startBytesKnown) return ContainsMapped(value, p.text, map, p.startBytes);
+        return ContainsMapped(value, p.text, map, StartBytes(map, static_cast<unsigned char>(p.text[0])));
+    }
     if (p.byDate) return Compare<double>(p.kind, core::DateTextToKey35(core::TrimBlanks(value)), p.number);
     if (p.byNumber) return Compare<double>(p.kind, core::TextToFloatDef(core::TrimBlanks(value), 26), p.number);
     const std::string v = ReduceValue(p, value);
@@ -211,11 +268,11 @@ bool MatchValue(const PreparedPattern& p, std::string_view value) {
     return true;
 }
 
-void RunSearchCriterion(RecArchivio& archive, const SearchCriterion& criterion, bool wholeArchive, bool interactive,
-                        bool showAll, SearchOptions& options) {
+int RunSearchCriterion(RecArchivio& archive, const SearchCriterion& criterion, bool wholeArchive, bool interactive,
+                       bool showAll, SearchOptions& options) {
     if (showAll) {
         SetAllElementsHit(archive.PE, true);
-        return;
+        return CountHitElements(archive.PE);
     }
     const bool allFields = criterion.fieldPosition <= 0;
     const int condition = NormaliseCondition(criterion.fieldPosition, criterion.condition);
@@ -226,30 +283,38 @@ void RunSearchCriterion(RecArchivio& archive, const SearchCriterion& criterion, 
     if (interactive && negated && !wholeArchive) {
         for (PuntElem e = archive.PE; e; e = e->Psucc) e->ValidoGrdPrec = e->ValidoGrd;
     }
+    // The hits are counted in the last pass over the elements (an element that is not a candidate
+    // stays no hit), so the caller needs no pass of its own.
+    int hits = 0;
     if (pattern.kind == MatchKind::Duplicates) {
         if (negated && interactive) options.showOriginalDuplicates = true;
-        FindDuplicates(archive, field, pattern, wholeArchive, options.showOriginalDuplicates);
+        hits = FindDuplicates(archive, field, pattern, wholeArchive, options.showOriginalDuplicates);
     } else {
         const bool wholeRecord = allFields && pattern.kind == MatchKind::Contains;
         for (PuntElem e = archive.PE; e; e = e->Psucc) {
             if (!wholeArchive && !e->ValidoGrd) continue;
             const std::string_view value = wholeRecord ? std::string_view(e->STR_ELEM.s) : RawField(archive, e, field);
-            e->ValidoGrd = MatchValue(pattern, value);
+            hits += (e->ValidoGrd = MatchValue(pattern, value)) ? 1 : 0;
         }
     }
     if (negated && interactive) {
+        hits = 0;
         for (PuntElem e = archive.PE; e; e = e->Psucc) {
             e->ValidoGrd = wholeArchive ? !e->ValidoGrd : (e->ValidoGrdPrec && !e->ValidoGrd);
+            hits += e->ValidoGrd ? 1 : 0;
         }
     }
+    return hits;
 }
 
 int RunSearchRows(RecArchivio& archive, const std::vector<SearchCriterion>& rows, bool wholeArchive,
                   SearchOptions& options) {
+    if (rows.empty()) return CountHitElements(archive.PE);
+    int hits = 0;
     for (size_t i = 0; i < rows.size() && i < 3; ++i) {
-        RunSearchCriterion(archive, rows[i], i == 0 ? wholeArchive : false, true, false, options);
+        hits = RunSearchCriterion(archive, rows[i], i == 0 ? wholeArchive : false, true, false, options);
     }
-    return CountHitElements(archive.PE);
+    return hits;
 }
 
 // ---- Saved configurations
@@ -297,7 +362,8 @@ std::vector<std::string_view> SearchConfigurationLineNames() {
     return names;
 }
 
-bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration& configuration) {
+bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration& configuration,
+                              platform::Durability durability) {
     // The table's accessors serve both directions; writing only reads through them.
     SearchConfiguration& c = const_cast<SearchConfiguration&>(configuration);
     std::vector<std::string> lines;
@@ -311,7 +377,9 @@ bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration
     }
     lines.resize(kSearchConfigurationLines - 1);
     lines.emplace_back(kSearchBlockMarker);
-    return platform::WriteTextLines(path, lines);
+    std::string text;
+    for (const std::string& line : lines) text.append(line).append("\r\n");
+    return platform::SaveWholeFile(path, text, durability).Ok();
 }
 
 bool ReadSearchConfiguration(const std::string& path, SearchConfiguration& c) {
@@ -358,7 +426,9 @@ int RecordSearchHistory(RecArchivio& archive, const SearchConfiguration& configu
     int& mask = archive.DAT.MaskNumPrecRic;
     if (mask < 1) mask = 1;
     else if (mask < 1073741823) mask *= 2;
-    WriteSearchConfiguration(SearchHistoryFilePath(archive, mask), configuration);
+    // Rewritten at every search, in the temporary folder, and read back only in this run: the rename
+    // alone keeps it whole, without waiting for the disk each time.
+    WriteSearchConfiguration(SearchHistoryFilePath(archive, mask), configuration, platform::Durability::OnClose);
     for (PuntElem e = archive.PE; e; e = e->Psucc) {
         if (e->ValidoGrd) e->NumPrecRic |= mask;
     }

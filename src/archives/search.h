@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archives/archive_model.h"
+#include "platform/whole_file.h"
 
 namespace archives {
 
@@ -50,9 +51,9 @@ int SearchFieldOfPosition(const RecArchivio& archive, int position);
 std::vector<std::string> SearchFieldItems(const RecArchivio& archive);
 
 // One criterion over the whole archive or the current hits; interactive searches invert negated
-// conditions. showAll makes every element a hit.
-void RunSearchCriterion(RecArchivio& archive, const SearchCriterion& criterion, bool wholeArchive, bool interactive,
-                        bool showAll, SearchOptions& options);
+// conditions. showAll makes every element a hit. Returns the number of hits.
+int RunSearchCriterion(RecArchivio& archive, const SearchCriterion& criterion, bool wholeArchive, bool interactive,
+                       bool showAll, SearchOptions& options);
 // Row 1 over the whole archive or the hits, then rows 2 and 3 (when given) over the hits of the row
 // before: the rows are chained with "and". Returns the number of hits.
 int RunSearchRows(RecArchivio& archive, const std::vector<SearchCriterion>& rows, bool wholeArchive,
@@ -67,6 +68,9 @@ struct PreparedPattern {
     bool byDate = false;
     bool upperCase = true;
     bool lettersAndDigitsOnly = false;
+    // "Contains": the value bytes where the text can start (found once, not per element).
+    std::string startBytes;
+    bool startBytesKnown = false;
 };
 PreparedPattern PreparePattern(const RecArchivio& archive, int field, bool allFields, int condition,
                                const std::string& value, bool lettersAndDigitsOnly);
@@ -85,7 +89,8 @@ struct SearchConfiguration {
     bool lettersAndDigitsOnly = false;
 };
 // 36 lines: the 15 values, 20 empty lines and the marker.
-bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration& configuration);
+bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration& configuration,
+                              platform::Durability durability = platform::Durability::Sync);
 // Lines 1-15 into configuration (conditions clamped to 0..13); false when the file cannot be read.
 // A bad number reads as 0 and is reported once: "Dati numerici errati -> " + the file name.
 bool ReadSearchConfiguration(const std::string& path, SearchConfiguration& configuration);

@@ -177,7 +177,7 @@ void GetHeaderStream(const uint8_t* b, Rec_TestFatt2v& h) {
     for (size_t i = 0; i < HeaderStreamChunks; ++i)
         stream += platform::ShortStringView(b + kHeaderStreamOffset + i * (HeaderStreamChunkLength + 1),
                                             HeaderStreamChunkLength);
-    ParseHeaderTextStream(std::move(stream), h);
+    ParseHeaderTextStream(stream, h);
 }
 
 }  // namespace
@@ -197,18 +197,32 @@ std::string BuildHeaderTextStream(const Rec_TestFatt2v& header) {
     return stream;
 }
 
-void ParseHeaderTextStream(std::string stream, Rec_TestFatt2v& header) {
+namespace {
+// The next "~"-field of the stream without its surrounding blanks (as PopTildeField gives it); the
+// stream moves past it. Read in place: every listed header is parsed, and cutting the front off a
+// string for each of its hundred fields moved the rest of the stream each time.
+std::string_view NextTildeField(std::string_view& rest) {
+    const size_t p = rest.find('~');
+    std::string_view field = rest.substr(0, p);
+    rest = p == std::string_view::npos ? std::string_view() : rest.substr(p + 1);
+    while (!field.empty() && static_cast<unsigned char>(field.front()) <= ' ') field.remove_prefix(1);
+    while (!field.empty() && static_cast<unsigned char>(field.back()) <= ' ') field.remove_suffix(1);
+    return field;
+}
+}  // namespace
+
+void ParseHeaderTextStream(std::string_view stream, Rec_TestFatt2v& header) {
     header.LungStrDoc = static_cast<int32_t>(stream.size());
-    for (auto field : kHeaderTexts) header.*field = core::PopTildeField(stream);
+    for (auto field : kHeaderTexts) (header.*field).assign(NextTildeField(stream));
     for (int i = 0; i < HeaderQuestionCount; ++i) {
-        header.DOMANDE3[static_cast<size_t>(i)] = core::PopTildeField(stream);
-        header.RISPOSTE3[static_cast<size_t>(i)] = core::PopTildeField(stream);
+        header.DOMANDE3[static_cast<size_t>(i)].assign(NextTildeField(stream));
+        header.RISPOSTE3[static_cast<size_t>(i)].assign(NextTildeField(stream));
     }
     // Streams written before the marker existed end here and leave the state empty.
     while (!stream.empty()) {
-        if (core::PopTildeField(stream) == EInvoiceStateMarker) break;
+        if (NextTildeField(stream) == EInvoiceStateMarker) break;
     }
-    header.sFattutaPa = stream;
+    header.sFattutaPa.assign(stream);
 }
 
 bool HeaderToDisk(Rec_TestFatt2v& h, uint8_t* b) {

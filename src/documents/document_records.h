@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,7 +58,7 @@ void DecodeKeyRecord(const uint8_t* in, DocumentKeyRecord& key);
 
 // The header's text stream (texts, questions, marker, e-invoice state) as stored, and back.
 std::string BuildHeaderTextStream(const Rec_TestFatt2v& header);
-void ParseHeaderTextStream(std::string stream, Rec_TestFatt2v& header);
+void ParseHeaderTextStream(std::string_view stream, Rec_TestFatt2v& header);
 // Fills the 5121-byte body. Sets `LungStrDoc`; false when the text stream is longer than the 4572
 // characters the record holds (the body then holds the stream cut, and the caller must not store it).
 bool HeaderToDisk(Rec_TestFatt2v& header, uint8_t* body);

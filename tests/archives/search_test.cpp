@@ -129,6 +129,62 @@ TEST_F(SearchTest, LettersAndDigitsOnly) {
     EXPECT_EQ(Search(1, 1, "O'BRIEN"), (std::vector<std::string>{"O'BRIEN S.R.L.", "OBRIEN"}));
 }
 
+// "Contains" reads the record in place through a byte map; it must find exactly what reducing the
+// value first (letters and digits only, then upper case) and searching the reduced text finds.
+TEST(SearchMatchTest, ContainsInPlaceAgreesWithTheReducedText) {
+    const auto reference = [](std::string v, const std::string& p, bool upper, bool lettersOnly) {
+        if (lettersOnly) v = core::KeepAlnum(v);
+        if (upper) v = core::UpperText(v);
+        return v.find(p) != std::string::npos;
+    };
+    RecArchivio none;
+    struct Case {
+        std::string value, pattern;
+        bool lettersOnly;
+        bool expected;
+    } cases[] = {
+        {"O'Brien S.R.L. - Milano", "OBRIENSRL", true, true},   // dropped bytes between the letters
+        {"O'Brien S.R.L. - Milano", "OBRIENSRL", false, false},
+        {"rossi, mario", "ROSSI, M", false, true},
+        {"Citt\xE0 di Castello", "CITT\xC0 DI", false, true},  // accented bytes upper-cased in place
+        {"Citt\xE0 di Castello", "CITTDI", true, true},        // and dropped with letters and digits only
+        {"via Roma 12/b", "12B", true, true},                  // a digit first: one byte to look for
+        {"ab", "ABC", true, false},                            // the value runs out in the middle
+        {"a-b-c-", "ABC", true, true},                         // the match ends on the last letter
+        {"aaaaab", "AAB", false, true},                        // a false start just before the match
+        {"IIIii i.i", "IIIIIII", true, true},
+        {"IIIii i.i", "IIIIIIII", true, false},
+        {"", "A", true, false},
+        {"anything", "", true, true},
+    };
+    for (const Case& c : cases) {
+        const PreparedPattern prepared = PreparePattern(none, 0, true, 1, c.pattern, c.lettersOnly);
+        EXPECT_EQ(MatchValue(prepared, c.value), c.expected) << c.value << " / " << c.pattern;
+        EXPECT_EQ(reference(c.value, prepared.text, true, c.lettersOnly), c.expected) << c.value << " / " << c.pattern;
+    }
+    // Every value of a small alphabet with the bytes that are dropped or upper-cased, against patterns
+    // that start with letters of either case and with a digit; a pattern made by hand (its start bytes
+    // not prepared) too.
+    const std::string alphabet = "aA1 .\xE0";
+    const std::string patterns[] = {"A", "AA", "A1", "1A", "AAA", "A A", "\xC0A", "A.1"};
+    for (int n = 0; n < 6 * 6 * 6 * 6 * 6; ++n) {
+        std::string v;
+        for (int k = n; k > 0 || v.empty(); k /= 6) v += alphabet[size_t(k % 6)];
+        for (const std::string& pattern : patterns) {
+            for (const bool lettersOnly : {false, true}) {
+                for (const bool upper : {false, true}) {
+                    PreparedPattern p;
+                    p.text = pattern;
+                    p.upperCase = upper;
+                    p.lettersAndDigitsOnly = lettersOnly;
+                    ASSERT_EQ(MatchValue(p, v), reference(v, pattern, upper, lettersOnly))
+                        << "[" << v << "] [" << pattern << "] letters " << lettersOnly << " upper " << upper;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(SearchTest, DuplicatesWithAndWithoutTheOriginal) {
     Build({{"A", "", "", "", "111"}, {"B", "", "", "", "222"}, {"C", "", "", "", "111"}, {"D", "", "", "", "111"},
            {"E", "", "", "", "333"}});

@@ -386,6 +386,50 @@ TEST_F(SearchWindowTest, RowColoursMarksAndDueDates) {
     EXPECT_TRUE(SearchArchive(archive, "Clienti", false, true, false));
 }
 
+// Each search writes its rows over the cells of the search before: rows no longer listed are emptied,
+// row numbers stay, an empty field reads (and is picked by a right click) as an empty text, and a
+// numeric field stays right-aligned.
+TEST_F(SearchWindowTest, EverySearchRewritesTheGridOverTheOneBefore) {
+    BuildClients(archive, {"ROSSI", "ROSA", "BIANCHI", "ROSSINI"});
+    SetProv(archive, 2, "");
+    archive.DatiCampi[2].NUMOK = 1;
+    SetSearchWindowTestDriver([](TFormRicer& w) {
+        const int rows = w.DrawGrid1->rowCount();
+        const auto search = [&w](const char* value) {
+            w.FieldBoxes[0]->setCurrentIndex(0);
+            w.ValueBoxes[0]->setCurrentText(value);
+            w.SearchWholeArchive();
+        };
+        search("ROS");
+        ASSERT_EQ(w.Hits(), 3);
+        EXPECT_EQ(Cell(w.DrawGrid1, 3, 2), "ROSSINI");
+        EXPECT_EQ(Cell(w.DrawGrid1, 3, 3), "MI");
+        EXPECT_EQ(w.DrawGrid1->item(3, 3)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+        w.ToggleRow(2);  // the mark goes with its row
+        search("BIANCHI");
+        ASSERT_EQ(w.Hits(), 1);
+        EXPECT_EQ(w.DrawGrid1->rowCount(), rows);
+        EXPECT_EQ(Cell(w.DrawGrid1, 1, 2), "BIANCHI");
+        EXPECT_EQ(Cell(w.DrawGrid1, 1, 3), "");
+        for (int r = 2; r <= 3; ++r) {
+            for (int c = 1; c <= 3; ++c) EXPECT_EQ(Cell(w.DrawGrid1, r, c), "") << r << "," << c;
+            EXPECT_EQ(Cell(w.DrawGrid1, r, 0), std::to_string(r));
+        }
+        EXPECT_EQ(w.MarkedCount(), 0);
+        w.RightClickCell(1, 3, Qt::ShiftModifier);
+        EXPECT_EQ(w.FieldBoxes[0]->currentText(), "Prov");
+        EXPECT_EQ(w.ValueBoxes[0]->currentText(), "");
+        w.ShowAll();
+        ASSERT_EQ(w.Hits(), 4);
+        EXPECT_EQ(Cell(w.DrawGrid1, 3, 2), "BIANCHI");
+        EXPECT_EQ(Cell(w.DrawGrid1, 3, 3), "");
+        EXPECT_EQ(Cell(w.DrawGrid1, 4, 2), "ROSSINI");
+        EXPECT_EQ(Cell(w.DrawGrid1, 4, 3), "MI");
+        w.BitBtnAnnulla->click();
+    });
+    EXPECT_FALSE(SearchArchive(archive, "Clienti", false, true, false));
+}
+
 TEST_F(SearchWindowTest, PhraseFindRightClickAndDragSelection) {
     BuildClients(archive, {"ROSSI", "BIANCHI", "VERDI", "BIANCO", "NERI"});
     messages.inputs = {"bian"};

@@ -14,6 +14,7 @@
 #include "core/folders.h"
 #include "core/paths.h"
 #include "core/two_column_table.h"
+#include "core/ui/grid_text_item.h"
 #include "core/ui/help_window.h"
 #include "core/ui/named_file_chooser.h"
 #include "core/ui/table_window.h"
@@ -268,4 +269,44 @@ TEST_F(WindowKitTest, GridHelpers) {
     AutoSizeGridColumns(&grid, 0, 2, 1, 5, 0, 0, false);
     EXPECT_EQ(grid.columnWidth(0), 9);
     EXPECT_EQ(grid.columnWidth(2), (400 - 2 * grid.frameWidth()) * 8 / 10);
+}
+
+// Cells written by the fillers keep their 8-bit text until read: readers, edits, later texts, copies
+// and sorting see them as plain cells.
+TEST_F(WindowKitTest, FilledCellsReadAndChangeLikePlainCells) {
+    QTableWidget grid;
+    InitStringGrid(&grid, 4, 2);
+    {
+        GridFiller filler(&grid);
+        filler.Set(1, 1, "Citt\xE0");
+        filler.Set(2, 1, "");  // no item for an empty cell
+        filler.Set(3, 1, "Bari");
+    }
+    EXPECT_EQ(grid.item(1, 1)->text(), QString::fromUtf8("Citt\u00e0"));
+    EXPECT_EQ(GridCell(&grid, 1, 1), "Citt\xE0");
+    EXPECT_EQ(grid.item(2, 1), nullptr);
+    EXPECT_EQ(grid.model()->data(grid.model()->index(3, 1), Qt::EditRole).toString(), "Bari");
+    // An edit through the model and a later filler both land in the cell.
+    grid.model()->setData(grid.model()->index(3, 1), "Roma");
+    EXPECT_EQ(GridCell(&grid, 3, 1), "Roma");
+    {
+        GridFiller filler(&grid);
+        filler.Set(3, 1, "Lecce");
+    }
+    EXPECT_EQ(GridCell(&grid, 3, 1), "Lecce");
+    std::unique_ptr<QTableWidgetItem> copy(grid.item(1, 1)->clone());
+    EXPECT_EQ(copy->text(), grid.item(1, 1)->text());
+
+    GridTextItem number("12,50", true);
+    EXPECT_EQ(number.textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+    number.Set("3", false);
+    EXPECT_EQ(number.text(), "3");
+    EXPECT_EQ(number.textAlignment(), 0);
+    number.setText("x");
+    number.Set("7");
+    EXPECT_EQ(number.text(), "7");
+
+    grid.sortItems(1, Qt::DescendingOrder);  // by the texts, as plain cells sort
+    EXPECT_EQ(GridCell(&grid, 0, 1), "Lecce");
+    EXPECT_EQ(GridCell(&grid, 1, 1), "Citt\xE0");
 }

@@ -47,6 +47,7 @@
 #include "core/ui/table_window.h"
 #include "core/ui/grid_helpers.h"
 #include "core/ui/grid_cell_delegate.h"
+#include "core/ui/grid_text_item.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
 #include "platform/whole_file.h"
@@ -441,12 +442,16 @@ void TFormRicer::Prepare(RecArchivio& archive, const std::string& title, bool si
 
     const std::vector<std::string> items = SearchFieldItems(archive);
     DrawGrid1->clear();
+    m_filledRows = 0;
     DrawGrid1->setColumnCount(static_cast<int>(items.size()) + 1);
     DrawGrid1->setRowCount(rows);
-    DrawGrid1->setItem(0, 0, new QTableWidgetItem("N."));
-    DrawGrid1->setItem(0, 1, new QTableWidgetItem("Selez."));
-    for (size_t i = 1; i < items.size(); ++i) DrawGrid1->setItem(0, int(i) + 1, new QTableWidgetItem(Q(items[i])));
-    for (int r = 1; r < rows; ++r) DrawGrid1->setItem(r, 0, new QTableWidgetItem(QString::number(r)));
+    {
+        core::QuietGrid quiet(DrawGrid1);
+        DrawGrid1->setItem(0, 0, new QTableWidgetItem("N."));
+        DrawGrid1->setItem(0, 1, new QTableWidgetItem("Selez."));
+        for (size_t i = 1; i < items.size(); ++i) DrawGrid1->setItem(0, int(i) + 1, new QTableWidgetItem(Q(items[i])));
+        for (int r = 1; r < rows; ++r) DrawGrid1->setItem(r, 0, new QTableWidgetItem(QString::number(r)));
+    }
     for (int r = 0; r < 3; ++r) {
         FieldBoxes[r]->clear();
         for (const std::string& item : items) FieldBoxes[r]->addItem(Q(item));
@@ -549,33 +554,51 @@ void TFormRicer::FillGrid(bool withActiveFilter) {
     if (withActiveFilter && !RadioGroup1_Attv->isHidden()) {
         ApplyActiveFilter(*m_archive, AttivoButtons[0]->isChecked() ? 0 : AttivoButtons[1]->isChecked() ? 1 : 2);
     }
-    const std::vector<PuntElem> hits = HitList();
-    m_rowElements = hits;
+    m_rowElements = HitList();
+    const std::vector<PuntElem>& hits = m_rowElements;
     m_hits = static_cast<int>(hits.size());
     if (!CheckBoxRisultati->isChecked()) {
         DrawGrid1->setRowCount(31);
         DrawGrid1->clearContents();
+        m_filledRows = 0;
         RefreshCounters();
         return;
     }
     if (DrawGrid1->rowCount() < m_hits + 1) DrawGrid1->setRowCount(m_hits + 1);
+    const int rows = DrawGrid1->rowCount(), columns = DrawGrid1->columnCount();
+    std::vector<int> fields(size_t(std::max(columns, 2)), 0);
+    for (int c = 2; c < columns; ++c) fields[size_t(c)] = SearchFieldOfPosition(*m_archive, c - 1);
     DrawGrid1->setUpdatesEnabled(false);
-    const std::vector<std::string> items = SearchFieldItems(*m_archive);
-    for (int r = 1; r < DrawGrid1->rowCount(); ++r) {
-        DrawGrid1->setItem(r, 0, new QTableWidgetItem(QString::number(r)));
-        for (int c = 1; c < DrawGrid1->columnCount(); ++c) DrawGrid1->setItem(r, c, nullptr);
-    }
-    std::string text;
-    for (int r = 1; r <= m_hits; ++r) {
-        PuntElem e = hits[size_t(r - 1)];
-        DrawGrid1->setItem(r, 1, new QTableWidgetItem(e->ValidoSel ? kMark : ""));
-        for (int p = 1; p < int(items.size()); ++p) {
-            GetElementFieldText(*m_archive, e, SearchFieldOfPosition(*m_archive, p), text);
-            auto* item = new QTableWidgetItem(Q(text));
-            const int field = SearchFieldOfPosition(*m_archive, p);
-            if (field >= 1 && m_archive->DatiCampi[field].NUMOK == 1) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            DrawGrid1->setItem(r, p + 1, item);
+    {
+        core::QuietGrid quiet(DrawGrid1);
+        // Every row keeps its number; only a row that has none yet gets it.
+        for (int r = 1; r < rows; ++r) {
+            if (!DrawGrid1->item(r, 0)) DrawGrid1->setItem(r, 0, new QTableWidgetItem(QString::number(r)));
         }
+        // The rows listed before and not now are emptied.
+        for (int r = m_hits + 1; r <= m_filledRows && r < rows; ++r) {
+            for (int c = 1; c < columns; ++c) DrawGrid1->setItem(r, c, nullptr);
+        }
+        // A cell that already has an item takes the new text; an empty cell needs none.
+        const auto set = [this](int r, int c, std::string_view text, bool rightAligned) {
+            if (QTableWidgetItem* item = DrawGrid1->item(r, c)) {
+                if (item->type() == core::GridTextItem::Type) static_cast<core::GridTextItem*>(item)->Set(text, rightAligned);
+                else item->setText(Q(std::string(text)));
+                return;
+            }
+            if (!text.empty()) DrawGrid1->setItem(r, c, new core::GridTextItem(text, rightAligned));
+        };
+        std::string text;
+        for (int r = 1; r <= m_hits; ++r) {
+            PuntElem e = hits[size_t(r - 1)];
+            set(r, 1, e->ValidoSel ? kMark : "", false);
+            for (int c = 2; c < columns; ++c) {
+                const int field = fields[size_t(c)];
+                GetElementFieldText(*m_archive, e, field, text);
+                set(r, c, text, field >= 1 && m_archive->DatiCampi[field].NUMOK == 1);
+            }
+        }
+        m_filledRows = m_hits;
     }
     DrawGrid1->setUpdatesEnabled(true);
     if (m_hits > 0) DrawGrid1->setCurrentCell(1, CheckBox2->isChecked() ? 0 : 1);
@@ -890,8 +913,9 @@ void TFormRicer::RightClickCell(int row, int column, Qt::KeyboardModifiers modif
     if (column < 2 || column - 1 >= FieldBoxes[0]->count()) return;
     FieldBoxes[0]->setCurrentIndex(column - 1);
     if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) {
+        // A listed row's empty cell has no item: its value is the empty text.
         const QTableWidgetItem* item = DrawGrid1->item(row, column);
-        if (row > 0 && item) ValueBoxes[0]->setCurrentText(item->text());
+        if (row > 0 && (item || row <= m_hits)) ValueBoxes[0]->setCurrentText(item ? item->text() : QString());
     }
 }
 
@@ -938,16 +962,14 @@ void TFormRicer::OptimiseColumnWidths() {
     const int columns = DrawGrid1->columnCount();
     if (columns <= 0) return;
     const int lastRow = std::min(core::FindLastFilledGridRow(DrawGrid1, 2, 2), 300);
-    const QFontMetrics metrics(DrawGrid1->font());
+    core::TextWidths measure(DrawGrid1->font());
     const int client = DrawGrid1->viewport()->width();
     std::vector<int> widths(size_t(columns), 1);
     long sum = 0;
     for (int c = 0; c < columns; ++c) {
         int widest = 1;
         for (int r = 0; r <= lastRow && r < DrawGrid1->rowCount(); ++r) {
-            if (const QTableWidgetItem* item = DrawGrid1->item(r, c)) {
-                widest = std::max(widest, metrics.horizontalAdvance(item->text()));
-            }
+            if (const QTableWidgetItem* item = DrawGrid1->item(r, c)) widest = std::max(widest, measure.Of(item->text()));
         }
         widths[size_t(c)] = core::ClampInt(widest + 7, 9, std::max(9, client * 80 / 100));
         sum += widths[size_t(c)];

@@ -189,6 +189,7 @@ private:
     int m_kindColour = 0;
     int m_dragStartRow = -1;
     std::vector<PuntElem> m_rowElements;  // the element of each listed row, from row 1
+    int m_filledRows = 0;                 // rows 1.. that may hold cells of elements listed before
 };
 
 // The one search window of the run (created on first use).

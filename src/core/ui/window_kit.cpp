@@ -29,6 +29,7 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/ui/grid_cell_delegate.h"
+#include "core/ui/grid_text_item.h"
 #include "core/ui/named_file_chooser.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/table_window.h"
@@ -173,7 +174,7 @@ void AutoSize(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int l
     const std::vector<int> sampled = SampledGridRows(firstRow, lastRow);
     const int client = ClientWidth(grid);
     const int cap = static_cast<int>(std::lround(client * 0.8));
-    const QFontMetrics metrics(grid->font());
+    TextWidths measure(grid->font());
     std::vector<int> widths(cols, 0);
     long long sum = 0;
     for (int c = firstCol; c <= lastCol; ++c) {
@@ -182,7 +183,7 @@ void AutoSize(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int l
             if (r >= rows) continue;
             QString text = platform::ToQt(GridCell(grid, r, c));
             if (cutChars > 0) text = text.left(cutChars);
-            widest = std::max(widest, metrics.horizontalAdvance(text));
+            widest = std::max(widest, measure.Of(text));
         }
         widths[c] = widest == 0 ? 9 : ClampInt(widest + 10, 1, cap);
         sum += widths[c];
@@ -285,26 +286,34 @@ void SetGridCell(QTableWidget* grid, int row, int col, const std::string& text) 
     item->setText(platform::ToQt(text));
 }
 
-GridFiller::GridFiller(QTableWidget* grid)
-    : m_grid(grid), m_fixedRows(GridFixedRows(grid)), m_fixedCols(GridFixedCols(grid)),
-      m_wasBlocked(grid->model()->blockSignals(true)) {}
+int TextWidths::Of(const QString& text) {
+    auto at = m_widths.constFind(text);
+    if (at == m_widths.constEnd()) at = m_widths.insert(text, m_metrics.horizontalAdvance(text));
+    return *at;
+}
 
-GridFiller::~GridFiller() {
+QuietGrid::QuietGrid(QTableWidget* grid) : m_grid(grid), m_wasBlocked(grid->model()->blockSignals(true)) {}
+
+QuietGrid::~QuietGrid() {
     QAbstractItemModel* model = m_grid->model();
     model->blockSignals(m_wasBlocked);
-    if (m_grid->rowCount() > 0 && m_grid->columnCount() > 0)
+    if (!m_wasBlocked && m_grid->rowCount() > 0 && m_grid->columnCount() > 0)
         emit model->dataChanged(model->index(0, 0), model->index(m_grid->rowCount() - 1, m_grid->columnCount() - 1));
     m_grid->viewport()->update();
 }
 
+GridFiller::GridFiller(QTableWidget* grid)
+    : m_grid(grid), m_fixedRows(GridFixedRows(grid)), m_fixedCols(GridFixedCols(grid)), m_quiet(grid) {}
+
 void GridFiller::Set(int row, int col, const std::string& text) {
     if (row < 0 || col < 0 || row >= m_grid->rowCount() || col >= m_grid->columnCount()) return;
     if (QTableWidgetItem* item = m_grid->item(row, col)) {
-        item->setText(platform::ToQt(text));
+        if (item->type() == GridTextItem::Type) static_cast<GridTextItem*>(item)->Set(text);
+        else item->setText(platform::ToQt(text));
         return;
     }
     if (text.empty() && row >= m_fixedRows && col >= m_fixedCols) return;  // an empty cell needs no item
-    auto* item = new QTableWidgetItem(platform::ToQt(text));
+    auto* item = new GridTextItem(text);
     if (row < m_fixedRows || col < m_fixedCols) {
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         item->setBackground(ToQColor(GridFixedColor));

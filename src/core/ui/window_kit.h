@@ -6,6 +6,8 @@
 // program counts them, row 0 holding the column titles. Qt's own headers are hidden; the first
 // `fixedRows` rows and `fixedCols` columns (dynamic properties, 1 and 0 unless set with SetGridFixed)
 // are drawn in the fixed colour and are not editable.
+#include <QFontMetrics>
+#include <QHash>
 #include <QStringList>
 #include <functional>
 #include <string>
@@ -58,12 +60,38 @@ std::string GridCell(const QTableWidget* grid, int row, int col);
 void SetGridCell(QTableWidget* grid, int row, int col, const std::string& text);
 // Restyles the fixed rows and columns (after the row or column count changed).
 void RefreshGridFixedCells(QTableWidget* grid);
-// Writes many cells at once, as lists of thousands of rows are filled: the grid's model stays quiet
-// while the cells are set (as SetGridCell sets them) and the view refreshes once when the filler goes.
+// While it lives, the grid's model stays quiet: no signal for each cell written, which in a shown grid
+// costs more than the cell itself. When it goes, the view is told once that every cell may have
+// changed and repaints. Rows and columns are added or removed outside it (the view must hear of those).
+class QuietGrid {
+public:
+    explicit QuietGrid(QTableWidget* grid);
+    ~QuietGrid();
+    QuietGrid(const QuietGrid&) = delete;
+    QuietGrid& operator=(const QuietGrid&) = delete;
+
+private:
+    QTableWidget* m_grid;
+    bool m_wasBlocked;
+};
+
+// The widths of texts in a font, each distinct text measured once: columns sized from hundreds of rows
+// repeat most of their texts (towns, dates, payments), and measuring a text lays it out.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont& font) : m_metrics(font) {}
+    int Of(const QString& text);
+
+private:
+    QFontMetrics m_metrics;
+    QHash<QString, int> m_widths;
+};
+
+// Writes many cells at once, as lists of thousands of rows are filled: the grid stays quiet while the
+// cells are set (as SetGridCell sets them) and the view refreshes once when the filler goes.
 class GridFiller {
 public:
     explicit GridFiller(QTableWidget* grid);
-    ~GridFiller();
     GridFiller(const GridFiller&) = delete;
     GridFiller& operator=(const GridFiller&) = delete;
     void Set(int row, int col, const std::string& text);
@@ -71,7 +99,7 @@ public:
 private:
     QTableWidget* m_grid;
     int m_fixedRows, m_fixedCols;
-    bool m_wasBlocked;
+    QuietGrid m_quiet;
 };
 
 // ---- Window placement

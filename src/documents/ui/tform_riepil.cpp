@@ -1,6 +1,7 @@
 #include "documents/ui/tform_riepil.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -695,13 +696,16 @@ void RunSummaryGrid(DocumentSummary& summary) {
     window.exec();
 }
 
-int MeasureSummaryWindowOpening(int type, const SummaryParameters& parameters) {
+int MeasureSummaryWindowOpening(int type, const SummaryParameters& parameters, double* shownMs) {
+    QElapsedTimer clock;
+    clock.start();
     DocumentSummary summary(type, SummaryPlainMode, parameters);
     summary.Collect();
     int rows = 0;
     auto kept = std::move(g_testDriver);
-    g_testDriver = [&rows](TFormRiepil& w) {
+    g_testDriver = [&rows, &clock, shownMs](TFormRiepil& w) {
         QApplication::processEvents();
+        if (shownMs) *shownMs = double(clock.nsecsElapsed()) / 1e6;
         rows = w.Summary().RowCount();
         w.BitBtn_Chiudi->click();
     };

@@ -106,7 +106,8 @@ void RunSummaryGrid(DocumentSummary& summary);
 void SetRiepilTestDriver(std::function<void(TFormRiepil&)> driver);
 
 // The window opened and filled on the documents of the parameters (and closed at once): the number
-// of grid rows. For the benchmark of the summary's opening.
-int MeasureSummaryWindowOpening(int type, const SummaryParameters& parameters);
+// of grid rows; shownMs, when given, the milliseconds from the start until the window was painted.
+// For the benchmark of the summary's opening.
+int MeasureSummaryWindowOpening(int type, const SummaryParameters& parameters, double* shownMs = nullptr);
 
 }  // namespace documents

@@ -1,0 +1,31 @@
+#include "core/ui/grid_text_item.h"
+
+#include "platform/cp1252.h"
+
+namespace core {
+
+GridTextItem::GridTextItem(std::string_view text, bool rightAligned)
+    : QTableWidgetItem(Type), m_text(text), m_rightAligned(rightAligned) {}
+
+void GridTextItem::Set(std::string_view text, bool rightAligned) {
+    // A text set through QTableWidgetItem would hide ours: it takes the new one instead.
+    if (QTableWidgetItem::data(Qt::DisplayRole).isValid()) {
+        QTableWidgetItem::setData(Qt::DisplayRole, platform::ToQt(text));
+        m_text.clear();
+    } else {
+        m_text.assign(text);
+    }
+    m_rightAligned = rightAligned;
+}
+
+QVariant GridTextItem::data(int role) const {
+    QVariant set = QTableWidgetItem::data(role);
+    if (set.isValid()) return set;
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return platform::ToQt(m_text);
+    if (role == Qt::TextAlignmentRole && m_rightAligned) return int(Qt::AlignRight | Qt::AlignVCenter);
+    return set;
+}
+
+QTableWidgetItem* GridTextItem::clone() const { return new GridTextItem(*this); }
+
+}  // namespace core
