@@ -5,10 +5,10 @@
 #include "einvoice/purchase_record.h"
 #include "einvoice/emission.h"
 #include "einvoice/fatturapa_builder.h"
+#include "einvoice/xml_text_writer.h"
 
 namespace einvoice {
 
-std::vector<std::string> XmlOutputLines;
 std::vector<std::string> XmlErrorLines;
 int EInvoiceErrorCount = 0;
 std::string XmlBlockLabel;
@@ -27,7 +27,7 @@ std::string LookupTablePrintColumnMask;
 
 void ResetEInvoiceState() {
     LookupTablePrintColumnMask.clear();
-    XmlOutputLines.clear();
+    ClearXmlOutput();
     XmlErrorLines.clear();
     EInvoiceErrorCount = 0;
     XmlBlockLabel.clear();
