@@ -1,13 +1,18 @@
-// Builds FatturaPA files as "Crea doc. Xml" does, into the e-invoice folder of a data folder made by
-// make_bench_data (ten years of e-invoices): the text, the saving, the validation against the schema of
-// version 1.2 (parsed once before the timing) and the exchange system's checks.
-//   - one invoice of 1,000 lines, built `repeat` times: the median of each step, against the floor of
-//     its bytes copied once;
-//   - `batch` invoices of 20 lines: the time to build them against the time to write them durably.
-// The files made are removed at the end. The schemas are the project's own (share/fatturapa).
+// Builds FatturaPA files as "Crea doc. Xml" does, on a copy of a data folder made by make_bench_data
+// (its settings and archives; the documents and the e-invoices are not copied, and nothing is ever
+// written into the folder given): the text, the saving, the validation against the schema of version
+// 1.2 (parsed once before the timing) and the exchange system's checks, each timed apart.
+//   - one invoice of 1,000 lines, built `repeat` times: the median of each step per build, against the
+//     floor of its bytes copied once;
+//   - `batch` invoices of 20 lines, built and written twice in the same run: each file saved durably on
+//     its own (its own sync and rename), then all of them through one batch (one sync for all, then the
+//     renames and one sync of the folder). Per file: the build, the write, and their ratio.
 // Usage: einvoice_bench <data folder> [repeat 21] [batch 1000]
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -44,7 +49,19 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 
-// A sales invoice of `lines` lines at two VAT rates, with its totals and one payment row.
+// The invoice's number and its file's: a distinct progressive per invoice, so every file stays on disk.
+void RenumberInvoice(int number) {
+    documents::CurrentDocumentHeader.REC.NUM_FATT = number;
+    einvoice::EInvoiceFormData& f = einvoice::EInvoiceForm;
+    f.Ed_NumInvio1 = "B" + std::to_string(number);
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string progressive = "B";
+    for (int v = number, k = 0; k < 4; ++k, v /= 36) progressive += digits[v % 36];
+    f.Ed_ProgrFile1 = progressive;
+}
+
+// A sales invoice of `lines` lines at two VAT rates, with its totals and one payment row. (Totalling
+// looks the recipient up among the hundred thousand clients: the batches make it once and renumber it.)
 void MakeInvoice(int number, int lines) {
     documents::ResetCurrentDocument();
     documents::CurrentDocumentType = 1;
@@ -66,12 +83,6 @@ void MakeInvoice(int number, int lines) {
 
     einvoice::EInvoiceFormData& f = einvoice::EInvoiceForm;
     f = einvoice::EInvoiceFormData{};
-    f.Ed_NumInvio1 = "B" + std::to_string(number);
-    // A distinct progressive per invoice, so every file stays on disk for the validation.
-    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string progressive = "B";
-    for (int v = number, k = 0; k < 4; ++k, v /= 36) progressive += digits[v % 36];
-    f.Ed_ProgrFile1 = progressive;
     f.Ed_CodUf1 = "UFX123";
     f.CheckBox_CodArt5 = true;
     f.CheckBox_24 = true;
@@ -79,17 +90,44 @@ void MakeInvoice(int number, int lines) {
     f.StringGrid_242.SetCell(4, 1, "30/04/2018");
     f.StringGrid_242.SetCell(5, 1, core::FormatNumber(12, false, h.TOT_FATTURA));
     f.StringGrid_242.SetCell(7, 1, "IT60X0542811101000000123456");
+    RenumberInvoice(number);
 }
 
 double Ms(double seconds) { return seconds * 1000; }
+
+// Copies the data folder's small files (settings, layouts, archives of a few megabytes) into `to`:
+// the documents and e-invoices of ten years are left out, and the e-invoice folder starts empty.
+bool CopySmallFiles(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.nextFileInfo());
+        if (info.size() > 200 * 1000 * 1000) continue;
+        const QString relative = QDir(from).relativeFilePath(info.filePath());
+        if (relative.startsWith("Dati/Archivi/Xml/") || relative.startsWith("Dati/Archivi/FT_")) continue;
+        const QString target = to + "/" + relative;
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(info.filePath(), target)) return false;
+    }
+    return true;
+}
+
+struct BatchFigures {
+    double build = 0, write = 0;  // ms, whole batch
+    double commit = 0;            // ms, the part of `write` after the last build (the batch's commit)
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const std::string base = bench::BaseFolderArgument(argc, argv, 1);
+    const std::string given = bench::BaseFolderArgument(argc, argv, 1);
     const int repeat = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
     const int batch = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1000;
+    QTemporaryDir copy(QDir::tempPath() + "/einvoice_bench-XXXXXX");
+    if (!copy.isValid() || !CopySmallFiles(QString::fromStdString(given), copy.path())) {
+        std::fprintf(stderr, "the data folder could not be copied\n");
+        return 1;
+    }
+    const std::string base = copy.path().toStdString();
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
     bench::OpenProgramDataIn(base);
@@ -100,57 +138,72 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", schemaError.c_str());
         return 1;
     }
-    const size_t filesBefore = QDir(QString::fromStdString(core::ResolveFolder(core::EInvoiceFolder))).count();
-    std::vector<std::string> written;
-
     int errors = 0;
     {
         MakeInvoice(90001, 1000);
-        std::vector<double> text, save, schema, checks;
+        std::vector<double> settings, text, save, schema, checks;
         size_t bytes = 0;
         for (int i = 0; i < repeat; ++i) {
-            written.push_back(einvoice::BuildFatturaPaText());
+            const std::string path = einvoice::BuildFatturaPaText();
             errors += einvoice::EInvoiceErrorCount;
             const einvoice::EInvoiceBuildTimes& t = einvoice::LastEInvoiceBuildTimes;
+            settings.push_back(Ms(t.settings));
             text.push_back(Ms(t.text));
             save.push_back(Ms(t.save));
             schema.push_back(Ms(t.schema));
             checks.push_back(Ms(t.checks));
-            bytes = size_t(platform::FileSize(written.back()));
+            bytes = size_t(platform::FileSize(path));
         }
         // The floor of the text: its bytes copied once into a buffer.
-        std::string copy(bytes, ' '), into(bytes, ' ');
-        const bench::Timing floor = bench::Time(repeat, [&] { std::memcpy(into.data(), copy.data(), bytes); });
+        std::string from(bytes, ' '), into(bytes, ' ');
+        const bench::Timing floor = bench::Time(repeat, [&] {
+            std::memcpy(into.data(), from.data(), bytes);
+            asm volatile("" : : "r"(into.data()) : "memory");  // the copy is not optimised away
+        });
         const double t = bench::Median(text);
-        std::printf("FatturaPA file of 1 invoice of 1,000 lines (%.0f KB), median of %d builds\n", bytes / 1e3, repeat);
-        std::printf("  %-44s %8.3f ms  %7.3f us per line\n", "baseline: its bytes copied once", floor.median,
-                    floor.median);
-        std::printf("  %-44s %8.3f ms  %7.3f us per line  %.0f x the baseline\n", "text of the file", t, t,
+        std::printf("FatturaPA file of 1 invoice of 1,000 lines (%.0f KB, %d lines), median of %d builds, per build\n",
+                    bytes / 1e3, einvoice::XmlOutputLineCount(), repeat);
+        std::printf("  %-46s %8.3f ms\n", "baseline: its bytes copied once", floor.median);
+        std::printf("  %-46s %8.3f ms  %.0f x the baseline\n", "text of the file (amounts worked out, written)", t,
                     t / floor.median);
-        std::printf("  %-44s %8.3f ms\n", "reading back + schema validation", bench::Median(schema));
-        std::printf("  %-44s %8.3f ms\n", "exchange system checks", bench::Median(checks));
-        std::printf("  %-44s %8.3f ms\n", "saving (temporary file, sync, rename)", bench::Median(save));
+        std::printf("  %-46s %8.3f ms\n", "shared settings read again", bench::Median(settings));
+        std::printf("  %-46s %8.3f ms\n", "reading back + schema validation", bench::Median(schema));
+        std::printf("  %-46s %8.3f ms\n", "exchange system checks", bench::Median(checks));
+        std::printf("  %-46s %8.3f ms\n", "saving (temporary file, one write, sync, rename)", bench::Median(save));
     }
-    {
-        double build = 0, save = 0;
-        const auto from = bench::Clock::now();
+    // Each way builds its own files (distinct names), in the same run on the same folder.
+    auto run = [&](bool together, int firstNumber) {
+        BatchFigures f;
+        platform::WholeFileBatch files;
+        MakeInvoice(firstNumber, 20);
         for (int n = 1; n <= batch; ++n) {
-            MakeInvoice(90100 + n, 20);
-            written.push_back(einvoice::BuildFatturaPaText());
+            RenumberInvoice(firstNumber + n);
+            einvoice::BuildFatturaPaText(together ? &files : nullptr);
             errors += einvoice::EInvoiceErrorCount;
             const einvoice::EInvoiceBuildTimes& t = einvoice::LastEInvoiceBuildTimes;
-            build += Ms(t.text + t.schema + t.checks);
-            save += Ms(t.save);
+            f.build += Ms(t.settings + t.text + t.schema + t.checks);
+            f.write += Ms(t.save);
         }
-        const double whole = bench::Ms(bench::Clock::now() - from);
-        std::printf("%d FatturaPA files of invoices of 20 lines into a folder of %zu files\n", batch, filesBefore);
-        std::printf("  %-44s %8.1f ms  %7.3f ms per file\n", "built (text, validation, checks)", build, build / batch);
-        std::printf("  %-44s %8.1f ms  %7.3f ms per file  %.2f x the build\n", "written durably", save, save / batch,
-                    save / build);
-        std::printf("  %-44s %8.1f ms  %7.3f ms per file\n", "whole run", whole, whole / batch);
-    }
-    for (const std::string& f : written)
-        if (!f.empty()) (void)platform::RemoveFile(f);
+        if (together) {
+            const auto from = bench::Clock::now();
+            const platform::FileResult committed = files.Commit();
+            f.commit = bench::Ms(bench::Clock::now() - from);
+            f.write += f.commit;
+            if (!committed) {
+                std::fprintf(stderr, "%s\n", committed.Text().c_str());
+                ++errors;
+            }
+        }
+        return f;
+    };
+    const BatchFigures single = run(false, 100000);
+    const BatchFigures together = run(true, 200000);
+    std::printf("%d FatturaPA files of invoices of 20 lines, per file (build: settings, text, validation, checks)\n",
+                batch);
+    for (const auto& [name, f] : {std::pair{"each saved with its own sync", single},
+                                  std::pair{"one batch: one sync, renames, folder sync", together}})
+        std::printf("  %-44s build %7.3f ms  write %7.3f ms (of which commit %7.3f ms)  write/build %.2f\n",
+                    name, f.build / batch, f.write / batch, f.commit / batch, f.write / f.build);
     if (errors) {
         std::fprintf(stderr, "%d build errors, the first ones:\n", errors);
         for (size_t i = 3; i < einvoice::XmlErrorLines.size() && i < 13; ++i)

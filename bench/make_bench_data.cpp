@@ -42,6 +42,7 @@
 #include "einvoice/ddt_references.h"
 #include "platform/file_find.h"
 #include "platform/record_file.h"
+#include "platform/whole_file.h"
 
 using bench::Clock;
 using bench::Ms;
@@ -273,14 +274,14 @@ bool SaveInvoice(int year, int number, int perYear, int lines, Random& random) {
     return SaveDocument(true);
 }
 
-// The FatturaPA file of the current document, as "Crea doc. Xml" builds it; the file name goes into
-// `names` for the register.
-bool BuildEInvoice(std::vector<documents::XmlRegisterRecord>& names) {
+// The FatturaPA file of the current document, as "Crea doc. Xml" builds it, written into `batch`; the
+// file name goes into `names` for the register.
+bool BuildEInvoice(std::vector<documents::XmlRegisterRecord>& names, platform::WholeFileBatch& batch) {
     einvoice::EInvoiceFormData& form = einvoice::EInvoiceForm;
     form = einvoice::EInvoiceFormData{};
     documents::ARTC* lines = nullptr;
     einvoice::PrepareEInvoiceData(form, lines);
-    const std::string path = einvoice::BuildFatturaPaText(form, lines);
+    const std::string path = einvoice::BuildFatturaPaText(form, lines, &batch);
     einvoice::FreeLineCopy(lines);
     if (path.empty()) return false;
     documents::XmlRegisterRecord r;
@@ -383,14 +384,21 @@ int main(int argc, char** argv) {
         documents::LoadCurrentDocParams();
         platform::MakeFolder(core::GetFolderOfPath(documents::DocArchivePath("KEY", false)));
         std::vector<documents::XmlRegisterRecord> names;
+        // The e-invoices are written a thousand at a time, with one sync for each thousand.
+        platform::WholeFileBatch batch;
         for (int n = 1; n <= perYear; ++n) {
             if (!SaveInvoice(year, n, perYear, 20, random)) {
                 std::fprintf(stderr, "invoice %d/%d could not be saved\n", n, year);
                 return 1;
             }
             ++documents;
-            if (BuildEInvoice(names)) ++einvoices;
+            if (BuildEInvoice(names, batch)) ++einvoices;
             else ++errors;
+            if (batch.Count() < 1000 && n < perYear) continue;
+            if (const platform::FileResult written = batch.Commit(); !written) {
+                std::fprintf(stderr, "%s\n", written.Text().c_str());
+                return 1;
+            }
         }
         if (!RegisterNames(names)) {
             std::fprintf(stderr, "the e-invoice register could not be written\n");

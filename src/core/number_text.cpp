@@ -205,10 +205,19 @@ double RoundByTypeCode(int32_t typeCode, bool force, double value) {
     return RoundNearest(value * scale) / scale;
 }
 
-std::string FormatNumber(int32_t typeCode, bool blankIfZero, double value) {
-    if (blankIfZero && IsZero(value)) return {};
+namespace {
+void SetNumberText(NumberText& out, std::string_view text) {
+    std::memcpy(out.bytes, text.data(), text.size());
+    out.begin = 0;
+    out.end = int(text.size());
+}
+}  // namespace
+
+void FormatNumberText(NumberText& out, int32_t typeCode, bool blankIfZero, double value, int separatorMode) {
+    out.begin = out.end = 0;
+    if (blankIfZero && IsZero(value)) return;
     // Infinity and NaN would never leave the digit loop.
-    if (!std::isfinite(value)) return "Errore...";
+    if (!std::isfinite(value)) return SetNumberText(out, "Errore...");
     const bool negative = value < 0;
     double v = std::fabs(value);
 
@@ -261,27 +270,37 @@ std::string FormatNumber(int32_t typeCode, bool blankIfZero, double value) {
     // small distance of the integer that the digit loop would produce.
     v = std::round(v);
 
-    char buf[512];
-    const int end = sizeof buf;
+    char* const buf = out.bytes;
+    const int end = NumberText::kDigitsEnd;
     int pos = end - decLen;
     std::memcpy(buf + pos, dec, static_cast<size_t>(decLen));
 
+    const bool separators = typeCode != 0;
+    const char separator = separatorMode == 1 ? ' ' : separatorMode == 2 ? '\0' : '.';
     if (typeCode == 20 && v <= 9) {
         buf[--pos] = static_cast<char>('0' + static_cast<int>(v));
         buf[--pos] = '0';
+    } else if (v < 1e15 && (!separators || separator == '\0')) {
+        // No separator to place and at most 15 digits (with at most 9 decimal bytes the text stays
+        // within the 24 bytes that the loop below allows): the digits that loop reads from the double,
+        // which below 2^48 are exact, taken from an integer.
+        uint64_t n = static_cast<uint64_t>(v);
+        do {
+            buf[--pos] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
     } else {
-        bool separators = typeCode != 0;
-        const char separator = ThousandsSeparatorMode == 1 ? ' ' : ThousandsSeparatorMode == 2 ? '\0' : '.';
+        bool separating = separators;
         int digits = 0;
         do {
-            if (separators && end - pos == 24) {
+            if (separating && end - pos == 24) {
                 // Too long with separators: try once more without them.
                 int w = end;
                 for (int r = end - 1; r >= pos; --r)
                     if (separator == '\0' || buf[r] != separator) buf[--w] = buf[r];
                 pos = w;
-                separators = false;
-                if (end - pos == 24) return "Errore...";
+                separating = false;
+                if (end - pos == 24) return SetNumberText(out, "Errore...");
             }
             const double t = v / 10 + 0.05;
             const double iv = std::trunc(t);
@@ -289,15 +308,24 @@ std::string FormatNumber(int32_t typeCode, bool blankIfZero, double value) {
             v = iv;
             buf[--pos] = static_cast<char>('0' + digit);
             ++digits;
-            if (separators && separator != '\0' && digits % 3 == 0 && v > 0) buf[--pos] = separator;
+            if (separating && separator != '\0' && digits % 3 == 0 && v > 0) buf[--pos] = separator;
         } while (v > 0 && pos > 1);
     }
     const bool isZeroText = end - pos == 1 && buf[pos] == '0';
     if (negative && !isZeroText) buf[--pos] = '-';
-    if (blankIfZero && isZeroText) return {};
-    std::string out(buf + pos, static_cast<size_t>(end - pos));
-    if (typeCode >= 5 && typeCode <= 8) out += ",00";
-    return out;
+    if (blankIfZero && isZeroText) return;
+    out.begin = pos;
+    out.end = end;
+    if (typeCode >= 5 && typeCode <= 8) {
+        std::memcpy(buf + end, ",00", 3);
+        out.end += 3;
+    }
+}
+
+std::string FormatNumber(int32_t typeCode, bool blankIfZero, double value) {
+    NumberText text;
+    FormatNumberText(text, typeCode, blankIfZero, value, ThousandsSeparatorMode);
+    return std::string(text.View());
 }
 
 std::string StripNonTextChars(std::string_view text) {

@@ -15,6 +15,15 @@ void ResetNumberTextState();
 
 // Core routines.
 std::string FormatNumber(int32_t typeCode, bool blankIfZero, double value);
+// FormatNumber's text written into the caller's buffer (no allocation), with the thousands separator
+// mode given rather than the setting's: for writers of files whose number form is fixed.
+struct NumberText {
+    static constexpr int kDigitsEnd = 512;  // a double's integer part has at most 309 digits
+    char bytes[kDigitsEnd + 4];
+    int begin = 0, end = 0;
+    std::string_view View() const { return {bytes + begin, size_t(end - begin)}; }
+};
+void FormatNumberText(NumberText& out, int32_t typeCode, bool blankIfZero, double value, int separatorMode);
 bool ParseNumber(std::string_view text, double& value, int32_t typeCode);
 double RoundByTypeCode(int32_t typeCode, bool force, double value);
 double RoundNearest(double value);

@@ -3,10 +3,10 @@
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/purchase_record.h"
 #include "einvoice/fatturapa_builder.h"
+#include "einvoice/xml_text_writer.h"
 
 namespace einvoice {
 
-std::vector<std::string> XmlOutputLines;
 std::vector<std::string> XmlErrorLines;
 int EInvoiceErrorCount = 0;
 std::string XmlBlockLabel;
@@ -25,7 +25,7 @@ std::string LookupTablePrintColumnMask;
 
 void ResetEInvoiceState() {
     LookupTablePrintColumnMask.clear();
-    XmlOutputLines.clear();
+    ClearXmlOutput();
     XmlErrorLines.clear();
     EInvoiceErrorCount = 0;
     XmlBlockLabel.clear();

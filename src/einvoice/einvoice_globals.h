@@ -9,8 +9,6 @@
 
 namespace einvoice {
 
-// The text of the XML file being built, one element per line (the "Testo" page).
-extern std::vector<std::string> XmlOutputLines;
 // The error page: the window caption, two empty lines, then error and warning lines.
 extern std::vector<std::string> XmlErrorLines;
 // Numbered errors of the last build; warnings are not counted.

@@ -24,6 +24,7 @@
 #include "einvoice/invoice_body.h"
 #include "einvoice/xml_schema.h"
 #include "einvoice/xml_text_writer.h"
+#include "platform/whole_file.h"
 
 namespace einvoice {
 
@@ -221,7 +222,7 @@ void WriteSeller(const EInvoiceFormData& form) {
         WriteRequiredElement(8, "NumeroREA", SellerReaNumber, 1, 20);
         // An empty capital is left out: "0.00" would state a capital the company does not have.
         if (!IsBlank(SellerShareCapital))
-            WriteOptionalElement(8, "CapitaleSociale", FormatXmlAmount(12, ParseXmlNumber(SellerShareCapital)), 4, 15);
+            WriteOptionalElement(8, "CapitaleSociale", XmlAmount(12, ParseXmlNumber(SellerShareCapital)), 4, 15);
         WriteOptionalElement(8, "SocioUnico", LeadingCode2(GetSingleMemberCode()), 2, 2);
         WriteRequiredElement(8, "StatoLiquidazione", LeadingCode2(GetLiquidationStateCode()), 2, 2);
         WriteXmlLine(6, "</IscrizioneREA>");
@@ -342,11 +343,11 @@ void WriteScontoMaggiorazione(double value, bool percent) {
     OpenXmlBlock(8, "<ScontoMaggiorazione>", "2.1.1.8");
     WriteRequiredElement(10, "Tipo", value < 0 ? "MG" : "SC", 2, 2);
     if (percent) {
-        WriteOptionalElement(10, "Percentuale", FormatXmlPercentOrEmpty(std::fabs(value)), 4, 6);
+        WriteOptionalElement(10, "Percentuale", XmlPercentOrEmpty(std::fabs(value)), 4, 6);
     } else {
         // Amounts with the decimals the schema allows (eight from 1.2 on), so that the line's price less
         // its discount times the quantity is its total within the exchange system's cent.
-        WriteOptionalElement(10, "Importo", FormatXmlAmountOrEmpty(DiscountAmountTypeCode(), std::fabs(value)), 4,
+        WriteOptionalElement(10, "Importo", XmlAmountOrEmpty(DiscountAmountTypeCode(), std::fabs(value)), 4,
                              21);
     }
     WriteXmlLine(8, "</ScontoMaggiorazione>");
@@ -476,8 +477,8 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
         OpenXmlBlock(8, "<DatiRitenuta>", "2.1.1.5");
         WriteRequiredElement(10, "TipoRitenuta", LeadingCode4(ComboItemText(WithholdingTypeItems, form.Cb_TipRit4)), 4,
                              4);
-        WriteRequiredElement(10, "ImportoRitenuta", FormatXmlAmount(12, h.TotaleRitAcc), 4, 15);
-        WriteRequiredElement(10, "AliquotaRitenuta", FormatXmlPercent(h.PercRitAcc), 4, 6);
+        WriteRequiredElement(10, "ImportoRitenuta", XmlAmount(12, h.TotaleRitAcc), 4, 15);
+        WriteRequiredElement(10, "AliquotaRitenuta", XmlPercent(h.PercRitAcc), 4, 6);
         WriteRequiredElement(10, "CausalePagamento", LeadingCode2(ComboItemText(PaymentReasonItems, form.Cb_CasPag4)),
                              1, 2);
         WriteXmlLine(8, "</DatiRitenuta>");
@@ -488,15 +489,15 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
             WriteRequiredElement(10, "NumeroBollo", form.Ed_21161, 14, 14);
         else
             WriteRequiredElement(10, "BolloVirtuale", "SI", 2, 2);
-        WriteRequiredElement(10, "ImportoBollo", FormatXmlAmount(12, ParseXmlNumber(form.Ed_21162)), 4, 15);
+        WriteRequiredElement(10, "ImportoBollo", XmlAmount(12, ParseXmlNumber(form.Ed_21162)), 4, 15);
         WriteXmlLine(8, "</DatiBollo>");
     }
     if (core::IsNonZero(h.TotaleContrb)) {
         OpenXmlBlock(8, "<DatiCassaPrevidenziale>", "2.1.1.7");
         WriteRequiredElement(10, "TipoCassa", LeadingCode4(ComboItemText(PensionFundTypeItems, form.Cb_TpCas4)), 4, 4);
-        WriteRequiredElement(10, "AlCassa", FormatXmlPercent(std::fabs(h.PercContrb3)), 4, 6);
-        WriteRequiredElement(10, "ImportoContributoCassa", FormatXmlAmount(12, h.TotaleContrb), 4, 15);
-        WriteRequiredElement(10, "AliquotaIVA", FormatXmlVatRate(h.IvaContrb3), 4, 6);
+        WriteRequiredElement(10, "AlCassa", XmlPercent(std::fabs(h.PercContrb3)), 4, 6);
+        WriteRequiredElement(10, "ImportoContributoCassa", XmlAmount(12, h.TotaleContrb), 4, 15);
+        WriteRequiredElement(10, "AliquotaIVA", XmlVatRate(h.IvaContrb3), 4, 6);
         const std::string natura = NatureCodeOfItem(ComboItemText(ExemptionNatureItems, form.Cb_EsCas4));
         WriteOptionalElement(10, "Natura", natura, 2, 4);
         if (h.IvaContrb3 <= 0 && natura.empty())
@@ -517,8 +518,8 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
     if (core::IsNonZero(body.giftTotal)) WriteScontoMaggiorazioneAmount(body.giftTotal);
     double total = h.TOT_FATTURA + h.TotaleRitAcc + documents::GetContributionDeduction();
     if (h.SplitPaymentOk) total += h.TOT_IMPOSTA;
-    WriteOptionalElement(8, "ImportoTotaleDocumento", FormatXmlAmountOrEmpty(12, total), 4, 15);
-    WriteOptionalElement(8, "Arrotondamento", FormatXmlAmountOrEmpty(12, h.ArrotTotDoc), 4, 15);
+    WriteOptionalElement(8, "ImportoTotaleDocumento", XmlAmountOrEmpty(12, total), 4, 15);
+    WriteOptionalElement(8, "Arrotondamento", XmlAmountOrEmpty(12, h.ArrotTotDoc), 4, 15);
     if (core::EInvoiceFormatVersion <= 0) {
         WriteOptionalElement(8, "Causale", form.Ed_Causale, 1, 200);
     } else {
@@ -560,11 +561,11 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
         }
         WriteOptionalElement(8, "MezzoTrasporto", form.Ed_2192, 1, 80);
         WriteOptionalElement(8, "CausaleTrasporto", form.Ed_2193, 1, 100);
-        WriteOptionalElement(8, "NumeroColli", FormatXmlAmountOrEmpty(0, ParseXmlNumber(form.Ed_2194)), 1, 4);
+        WriteOptionalElement(8, "NumeroColli", XmlAmountOrEmpty(0, ParseXmlNumber(form.Ed_2194)), 1, 4);
         WriteOptionalElement(8, "Descrizione", form.Ed_2195, 1, 100);
         WriteOptionalElement(8, "UnitaMisuraPeso", form.Ed_2196, 1, 10);
-        WriteOptionalElement(8, "PesoLordo", FormatXmlAmountOrEmpty(12, ParseXmlNumber(form.Ed_2197)), 4, 7);
-        WriteOptionalElement(8, "PesoNetto", FormatXmlAmountOrEmpty(12, ParseXmlNumber(form.Ed_2198)), 4, 7);
+        WriteOptionalElement(8, "PesoLordo", XmlAmountOrEmpty(12, ParseXmlNumber(form.Ed_2197)), 4, 7);
+        WriteOptionalElement(8, "PesoNetto", XmlAmountOrEmpty(12, ParseXmlNumber(form.Ed_2198)), 4, 7);
         const int dtMin = PickByFormatVersion(16, 19), dtMax = PickByFormatVersion(20, 19);
         WriteOptionalElement(8, "DataOraRitiro", FormatXmlDateTime(form.Ed_2199d, form.Ed_2199o, form.Ed_2199m),
                              dtMin, dtMax);
@@ -614,7 +615,8 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
         const documents::Rec_DettFatt2v* r = line.node ? &line.node->REC : nullptr;
         OpenXmlBlock(6, "<DettaglioLinee>", "2.2.1");
         WriteRequiredElement(8, "NumeroLinea", std::to_string(++number), 1, 4);
-        WriteOptionalElement(8, "TipoCessionePrestazione", r ? (line.gift ? "SC" : "") : line.kind, 2, 2);
+        WriteOptionalElement(8, "TipoCessionePrestazione",
+                             r ? std::string_view(line.gift ? "SC" : "") : std::string_view(line.kind), 2, 2);
         if (r && form.CheckBox_CodArt5 && !IsBlank(r->CODART)) {
             OpenXmlBlock(8, "<CodiceArticolo>", "2.2.1.3");
             WriteRequiredElement(10, "CodiceTipo", form.Cbt_TipCod5, 1, 35);
@@ -622,17 +624,18 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
             WriteXmlLine(8, "</CodiceArticolo>");
             SetXmlBlockLabel("2.2.1 <DettaglioLinee>");
         }
-        WriteRequiredElement(8, "Descrizione", r ? r->DSCR : line.description, 1, PickByFormatVersion(100, 1000));
+        WriteRequiredElement(8, "Descrizione", r ? std::string_view(r->DSCR) : std::string_view(line.description), 1,
+                             PickByFormatVersion(100, 1000));
         // A priced line without a quantity states its quantity 0, or its total would read as the price.
         const bool zeroQuantity = r && core::IsZero(line.quantity) && core::IsNonZero(line.unitPrice);
         WriteOptionalElement(8, "Quantita",
-                             zeroQuantity ? FormatXmlAmount(32, 0) : FormatXmlAmountOrEmpty(32, line.quantity), 4, 21);
+                             zeroQuantity ? XmlAmount(32, 0) : XmlAmountOrEmpty(32, line.quantity), 4, 21);
         if (r) WriteOptionalElement(8, "UnitaMisura", r->UM3, 1, 10);
         const double price = core::RoundByTypeCode(32, true, line.unitPrice);
-        WriteRequiredElement(8, "PrezzoUnitario", FormatXmlAmount(32, price), 4, 21);
+        WriteRequiredElement(8, "PrezzoUnitario", XmlAmount(32, price), 4, 21);
         if (r) WriteLineDiscounts(form, line);
         WriteRequiredElement(8, "PrezzoTotale", FormatXmlUnits(line.total), 4, 21);
-        WriteRequiredElement(8, "AliquotaIVA", FormatXmlVatRate(line.vatCode), 4, 6);
+        WriteRequiredElement(8, "AliquotaIVA", XmlVatRate(line.vatCode), 4, 6);
         const double ownCode = r ? r->IVA3 : line.vatCode;
         const bool withholding = core::IsNonZero(h.TotaleRitAcc) &&
                                  (documents::WithholdingIncludesExemptLines ? core::IsNonZero(ownCode) : ownCode > 0);
@@ -645,12 +648,12 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
 
 void WriteVatSummary(const EInvoiceFormData& form, const InvoiceSummary& summary) {
     OpenXmlBlock(6, "<DatiRiepilogo>", "2.2.2");
-    WriteRequiredElement(8, "AliquotaIVA", FormatXmlVatRate(summary.vatCode), 4, 6);
+    WriteRequiredElement(8, "AliquotaIVA", XmlVatRate(summary.vatCode), 4, 6);
     const std::string reference = WriteNatura(summary.vatCode, true);
     if (summary.charges != 0) WriteOptionalElement(8, "SpeseAccessorie", FormatXmlUnits(summary.charges), 4, 15);
     WriteOptionalElement(8, "Arrotondamento", FormatXmlUnits(summary.rounding), 4, 21);
     WriteRequiredElement(8, "ImponibileImporto", FormatXmlUnits(summary.taxable), 4, 15);
-    WriteRequiredElement(8, "Imposta", FormatXmlAmount(12, summary.vat), 4, 15);
+    WriteRequiredElement(8, "Imposta", XmlAmount(12, summary.vat), 4, 15);
     WriteOptionalElement(8, "EsigibilitaIVA", LeadingCode1(ComboItemText(VatChargeabilityItems, form.Cb_EsigIva5)), 1,
                          1);
     if (NaturaWritten)
@@ -686,10 +689,10 @@ void WritePaymentData(const EInvoiceFormData& form) {
         WriteOptionalElement(8, "Beneficiario", g.Cell(11, r), 1, 200);
         WriteRequiredElement(8, "ModalitaPagamento", g.Cell(1, r), 4, 4);
         WriteOptionalElement(8, "DataRiferimentoTerminiPagamento", FormatXmlDate(g.Cell(2, r)), 10, 10);
-        WriteOptionalElement(8, "GiorniTerminiPagamento", FormatXmlAmountOrEmpty(0, ParseXmlNumber(g.Cell(3, r))), 1,
+        WriteOptionalElement(8, "GiorniTerminiPagamento", XmlAmountOrEmpty(0, ParseXmlNumber(g.Cell(3, r))), 1,
                              3);
         WriteOptionalElement(8, "DataScadenzaPagamento", FormatXmlDate(g.Cell(4, r)), 10, 10);
-        WriteRequiredElement(8, "ImportoPagamento", FormatXmlAmount(12, ParseXmlNumber(g.Cell(5, r))), 4, 15);
+        WriteRequiredElement(8, "ImportoPagamento", XmlAmount(12, ParseXmlNumber(g.Cell(5, r))), 4, 15);
         WriteOptionalElement(8, "CodUfficioPostale", g.Cell(12, r), 1, 20);
         WriteOptionalElement(8, "CognomeQuietanzante", g.Cell(13, r), 1, 60);
         WriteOptionalElement(8, "NomeQuietanzante", g.Cell(14, r), 1, 60);
@@ -700,11 +703,11 @@ void WritePaymentData(const EInvoiceFormData& form) {
         WriteOptionalElement(8, "ABI", g.Cell(8, r), 5, 5);
         WriteOptionalElement(8, "CAB", g.Cell(9, r), 5, 5);
         WriteOptionalElement(8, "BIC", g.Cell(10, r), 8, 11);
-        WriteOptionalElement(8, "ScontoPagamentoAnticipato", FormatXmlPercentOrEmpty(ParseXmlNumber(g.Cell(17, r))), 4,
+        WriteOptionalElement(8, "ScontoPagamentoAnticipato", XmlPercentOrEmpty(ParseXmlNumber(g.Cell(17, r))), 4,
                              15);
         WriteOptionalElement(8, "DataLimitePagamentoAnticipato", FormatXmlDate(g.Cell(18, r)), 10, 10);
         WriteOptionalElement(8, "PenalitaPagamentiRitardati",
-                             FormatXmlAmountOrEmpty(12, ParseXmlNumber(g.Cell(19, r))), 4,
+                             XmlAmountOrEmpty(12, ParseXmlNumber(g.Cell(19, r))), 4,
                              15);
         WriteOptionalElement(8, "DataDecorrenzaPenale", FormatXmlDate(g.Cell(20, r)), 10, 10);
         WriteOptionalElement(8, "CodicePagamento", g.Cell(21, r), 1, PickByFormatVersion(15, 60));
@@ -758,14 +761,15 @@ void CheckWrittenEInvoice(std::string_view text) {
     LastEInvoiceBuildTimes.checks = std::chrono::duration<double>(Clock::now() - t1).count();
 }
 
-std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines) {
+std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, platform::WholeFileBatch* batch) {
     using Clock = std::chrono::steady_clock;
-    const auto t0 = Clock::now();
+    const auto start = Clock::now();
     LastEInvoiceBuildTimes = {};
     if (!lines) lines = documents::CurrentDocumentLines;
     StartXmlBuild();
     g_natures.clear();
     core::LoadSharedLastValues();
+    const auto t0 = Clock::now();
     const auto& h = documents::CurrentDocumentHeader.REC;
     if (RecipientNotFound) AddXmlError("Destinatario documento \"" + h.DestFattNom1 + "\" non trovato");
     // The summary below holds four VAT codes: the amounts of a fifth would be missing from the file.
@@ -798,11 +802,20 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines) {
     WriteXmlLine(0, "</p:FatturaElettronica>");
 
     const std::string path = BuildEInvoiceFileName(form);
-    const std::string text = JoinXmlOutput();
+    const std::string_view text = XmlOutputText();
     const auto t1 = Clock::now();
-    LastEInvoiceFilePath = SaveXmlText(path, text) ? path : "";
+    bool saved = false;
+    if (batch) {
+        // Written now to its temporary file; the batch's commit syncs and renames it with the others.
+        saved = bool(batch->Add(path, text));
+        if (!saved) core::ShowErrorWith("Nel salvataggio del file: ", path);
+    } else {
+        saved = SaveXmlText(path, text);
+    }
+    LastEInvoiceFilePath = saved ? path : "";
     const auto t2 = Clock::now();
     CheckWrittenEInvoice(text);
+    LastEInvoiceBuildTimes.settings = std::chrono::duration<double>(t0 - start).count();
     LastEInvoiceBuildTimes.text = std::chrono::duration<double>(t1 - t0).count();
     LastEInvoiceBuildTimes.save = std::chrono::duration<double>(t2 - t1).count();
     if (EInvoiceErrorCount < 1) {
@@ -814,6 +827,6 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines) {
     return LastEInvoiceFilePath;
 }
 
-std::string BuildFatturaPaText() { return BuildFatturaPaText(EInvoiceForm); }
+std::string BuildFatturaPaText(platform::WholeFileBatch* batch) { return BuildFatturaPaText(EInvoiceForm, nullptr, batch); }
 
 }  // namespace einvoice

@@ -12,6 +12,9 @@
 namespace documents {
 struct ARTC;
 }
+namespace platform {
+class WholeFileBatch;
+}
 
 namespace einvoice {
 
@@ -42,10 +45,11 @@ void WriteLineNumberRefs(const std::string& text);
 // Sub-codes are kept from format 1.2 on (the earlier schemas have the families only).
 void SplitNatureDescription(const std::string& description, std::string& nature, std::string& reference);
 
-// How long the parts of the last build took, in seconds: the text, the saving, the schema
-// validation (the schema already parsed) and the exchange system's checks.
+// How long the parts of the last build took, in seconds: the shared settings read again, the text
+// (the invoice's amounts worked out and every line written), the saving, the schema validation (the
+// schema already parsed) and the exchange system's checks.
 struct EInvoiceBuildTimes {
-    double text = 0, save = 0, schema = 0, checks = 0;
+    double settings = 0, text = 0, save = 0, schema = 0, checks = 0;
 };
 extern EInvoiceBuildTimes LastEInvoiceBuildTimes;
 
@@ -57,7 +61,10 @@ void CheckWrittenEInvoice(std::string_view text);
 // current document's lines when none). After the file is saved it is validated against the schema of
 // its version and checked as the exchange system checks it; each problem found is a numbered error,
 // and only a build without errors may be recorded as emitted. Returns the path of the file written.
-std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines = nullptr);
-std::string BuildFatturaPaText();
+// With a batch, the file goes to the batch (a temporary file next to it) and takes its name when the
+// batch is committed: many e-invoices then cost one sync instead of one each.
+std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines = nullptr,
+                               platform::WholeFileBatch* batch = nullptr);
+std::string BuildFatturaPaText(platform::WholeFileBatch* batch = nullptr);
 
 }  // namespace einvoice

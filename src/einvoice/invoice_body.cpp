@@ -43,16 +43,27 @@ bool XmlTextToUnits(std::string_view text, XmlUnits& units) {
 std::string FormatXmlUnits(XmlUnits units) {
     const bool negative = units < 0;
     const uint64_t magnitude = negative ? uint64_t(-(units + 1)) + 1 : uint64_t(units);
-    std::string decimals = std::to_string(magnitude % 100000000);
-    decimals.insert(0, 8 - decimals.size(), '0');
-    while (decimals.size() > 2 && decimals.back() == '0') decimals.pop_back();
-    return (negative ? "-" : "") + std::to_string(magnitude / 100000000) + "." + decimals;
+    // Written from the right: eight decimals, the point, the whole part, the sign.
+    char text[32];
+    int pos = 32;
+    uint64_t fraction = magnitude % 100000000;
+    for (int i = 0; i < 8; ++i, fraction /= 10) text[--pos] = char('0' + fraction % 10);
+    int end = 32;
+    while (end > pos + 2 && text[end - 1] == '0') --end;
+    text[--pos] = '.';
+    uint64_t whole = magnitude / 100000000;
+    do {
+        text[--pos] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    if (negative) text[--pos] = '-';
+    return std::string(text + pos, size_t(end - pos));
 }
 
 XmlUnits XmlAmountUnits(int typeCode, double value) {
     XmlUnits units = 0;
     // FormatXmlAmount writes at most eight decimals, so its text always reads back.
-    XmlTextToUnits(FormatXmlAmount(typeCode, value), units);
+    XmlTextToUnits(XmlAmount(typeCode, value), units);
     return units;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "core/dates.h"
 #include "core/messages.h"
@@ -16,86 +18,181 @@ namespace einvoice {
 
 namespace {
 
+// The file being built, kept between builds so that its memory is reused: the bytes (lines ended by
+// CR LF) and where each finished line starts. Each line reserves its largest size once and is then
+// written through a plain pointer.
+class OutputBuffer {
+public:
+    // Room for `more` bytes after the end; the pointer is valid until the next call.
+    char* Reserve(size_t more) {
+        if (m_size + more > m_capacity) Grow(m_size + more);
+        return m_bytes.get() + m_size;
+    }
+    // The bytes written up to `end` (a pointer into the reserved room) belong to the text.
+    void SetEnd(const char* end) { m_size = size_t(end - m_bytes.get()); }
+    void Resize(size_t size) { m_size = size; }
+    size_t Size() const { return m_size; }
+    char* Data() { return m_bytes.get(); }
+    std::string_view View() const { return {m_bytes.get(), m_size}; }
+
+private:
+    void Grow(size_t need) {
+        const size_t capacity = std::max(need, m_capacity * 2 + 4096);
+        std::unique_ptr<char[]> bytes(new char[capacity]);
+        if (m_size) std::memcpy(bytes.get(), m_bytes.get(), m_size);
+        m_bytes = std::move(bytes);
+        m_capacity = capacity;
+    }
+    std::unique_ptr<char[]> m_bytes;
+    size_t m_size = 0, m_capacity = 0;
+};
+
+OutputBuffer g_text;
+std::vector<size_t> g_lineStarts;
 // Where each block starts in the output (line count at the time, label), so that a problem found
-// later in the written file can be reported under the block that holds its line.
+// later in the written file can be reported under the block that holds its line. The entries of
+// the last build are overwritten rather than freed: their labels keep their memory.
 std::vector<std::pair<size_t, std::string>> g_blockStarts;
+size_t g_blockCount = 0;
 // The output line count at each numbered error: problems that the schema finds on a line already
 // reported by the writer are not listed twice.
 std::vector<size_t> g_errorLines;
 
+char* WriteIndent(char* w, int indent) {
+    const size_t n = size_t(std::max(0, indent));
+    std::memset(w, ' ', n);
+    return w + n;
+}
+
+char* WriteBytes(char* w, std::string_view bytes) {
+    std::memcpy(w, bytes.data(), bytes.size());
+    return w + bytes.size();
+}
+
+// A line is counted once its CR LF is written: the errors of its value, recorded while it is being
+// written, carry the count of the lines before it.
+void EndLine(char* w, size_t start) {
+    w[0] = '\r';
+    w[1] = '\n';
+    g_text.SetEnd(w + 2);
+    g_lineStarts.push_back(start);
+}
+
 // "<" and "&" start markup and "]]>" may not stand in character data: they become blanks, so that
 // the file is always well-formed.
-void BlankMarkupInPlace(std::string& s) {
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c == '<' || c == '&' || (c == '>' && i >= 2 && s[i - 1] == ']' && s[i - 2] == ']')) s[i] = ' ';
+void BlankMarkupInPlace(char* p, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        const char c = p[i];
+        if (c == '<' || c == '&' || (c == '>' && i >= 2 && p[i - 1] == ']' && p[i - 2] == ']')) p[i] = ' ';
     }
 }
 
-// Cleaning and markup blanking in one pass, then the outer blanks cut in place: each value is
-// copied once, which matters for attachments of several megabytes.
-std::string CleanElementValue(const std::string& value) {
-    std::string cleaned = CleanXmlText(value);
-    BlankMarkupInPlace(cleaned);
-    const size_t first = cleaned.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    cleaned.erase(cleaned.find_last_not_of(' ') + 1);
-    cleaned.erase(0, first);
-    return cleaned;
+// Writes the text cleaned to printable ASCII at `w` (room for twice its size) and returns the end:
+// lower-case accented letters keep their reading with an apostrophe; "ì" loses its accent; every other
+// byte outside printable ASCII becomes a blank. The bytes are Windows-1252. Each letter is spelled out
+// at most 1001 times, as the text replacement of the core does, and any further one becomes a blank
+// like every other byte above 126.
+char* WriteCleanText(char* w, std::string_view text) {
+    constexpr int kMaxReplacements = 1001;
+    int counts[6] = {};
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 32 && u <= 126) {
+            *w++ = c;
+            continue;
+        }
+        char first = 0, second = '\'';
+        int letter = 0;
+        switch (u) {
+        case 0xE0: first = 'a', letter = 0; break;
+        case 0xE8: first = 'e', letter = 1; break;
+        case 0xE9: first = 'e', letter = 2; break;
+        case 0xEC: first = 'i', second = 0, letter = 3; break;
+        case 0xF2: first = 'o', letter = 4; break;
+        case 0xF9: first = 'u', letter = 5; break;
+        default: break;
+        }
+        if (first && counts[letter]++ < kMaxReplacements) {
+            *w++ = first;
+            if (second) *w++ = second;
+        } else {
+            *w++ = ' ';
+        }
+    }
+    return w;
 }
 
-// The shared check of both element writers: the cleaned value, with its length errors recorded.
-std::string CheckXmlValue(const std::string& tag, const std::string& value, int minLength, int maxLength) {
-    std::string cleaned = CleanElementValue(value);
-    if (cleaned.empty()) return cleaned;
+// The errors of a cleaned value's length.
+void CheckValueLength(std::string_view tag, std::string_view cleaned, int minLength, int maxLength) {
     const int length = int(cleaned.size());
-    if (length >= minLength && length <= maxLength && minLength <= maxLength) return cleaned;
-    const std::string detail = " -> " + tag + " (" + cleaned + ") [" + std::to_string(minLength) + "..." +
-                               std::to_string(maxLength) + "]";
+    if (length >= minLength && length <= maxLength && minLength <= maxLength) return;
+    const std::string detail = " -> " + std::string(tag) + " (" + std::string(cleaned) + ") [" +
+                               std::to_string(minLength) + "..." + std::to_string(maxLength) + "]";
     if (length < minLength) AddXmlError("Dimensione minima errata" + detail);
     if (length > maxLength) AddXmlError("Dimensione max errata" + detail);
     if (minLength > maxLength) AddXmlError("Dimensioni min > max" + detail);
-    return cleaned;
 }
 
-void WriteElementLine(int indent, const std::string& tag, const std::string& cleaned, int maxLength) {
-    const size_t length = std::min(cleaned.size(), size_t(std::max(0, maxLength)));
-    std::string line;
-    line.reserve(size_t(std::max(0, indent)) + 2 * tag.size() + 5 + length);
-    line.append(size_t(std::max(0, indent)), ' ');
-    line += '<';
-    line += tag;
-    line += '>';
-    line.append(cleaned, 0, length);
-    line += "</";
-    line += tag;
-    line += '>';
-    XmlOutputLines.push_back(std::move(line));
+// The element's line: start tag, the value cleaned straight into the buffer with markup blanked and
+// outer blanks cut, cut to its largest length, end tag. An optional element whose value is empty
+// writes nothing; a required one writes its empty element and an error.
+void WriteElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength,
+                  bool required) {
+    const size_t start = g_text.Size();
+    char* const line = g_text.Reserve(size_t(std::max(0, indent)) + 2 * tag.size() + 5 + 2 * value.size() + 2);
+    char* w = WriteIndent(line, indent);
+    *w++ = '<';
+    w = WriteBytes(w, tag);
+    *w++ = '>';
+    char* const at = w;
+    char* end = WriteCleanText(at, value);
+    BlankMarkupInPlace(at, size_t(end - at));
+    while (end > at && end[-1] == ' ') --end;
+    char* first = at;
+    while (first < end && *first == ' ') ++first;
+    if (first > at) std::memmove(at, first, size_t(end - first));
+    const size_t length = size_t(end - first);
+    if (length == 0) {
+        if (!required) return;  // nothing of the line belongs to the text
+        AddXmlError("Dato obbligatorio -> " + std::string(tag));
+    } else {
+        CheckValueLength(tag, std::string_view(at, length), minLength, maxLength);
+    }
+    w = at + std::min(length, size_t(std::max(0, maxLength)));
+    *w++ = '<';
+    *w++ = '/';
+    w = WriteBytes(w, tag);
+    *w++ = '>';
+    EndLine(w, start);
 }
 
 }  // namespace
 
-void WriteXmlLine(int indent, const std::string& text) {
-    std::string line;
-    line.reserve(size_t(std::max(0, indent)) + text.size());
-    line.append(size_t(std::max(0, indent)), ' ');
-    line += text;
-    XmlOutputLines.push_back(std::move(line));
+void WriteXmlLine(int indent, std::string_view text) {
+    const size_t start = g_text.Size();
+    char* w = g_text.Reserve(size_t(std::max(0, indent)) + text.size() + 2);
+    w = WriteIndent(w, indent);
+    w = WriteBytes(w, text);
+    EndLine(w, start);
 }
 
-void OpenXmlBlock(int indent, const std::string& startTag, const std::string& blockLabel) {
+void OpenXmlBlock(int indent, std::string_view startTag, std::string_view blockLabel) {
     WriteXmlLine(indent, startTag);
     SetXmlBlockLabel(blockLabel);
 }
 
-void SetXmlBlockLabel(const std::string& blockLabel) {
-    XmlBlockLabel = blockLabel;
-    g_blockStarts.emplace_back(XmlOutputLines.size(), blockLabel);
+void SetXmlBlockLabel(std::string_view blockLabel) {
+    XmlBlockLabel.assign(blockLabel);
+    if (g_blockCount == g_blockStarts.size()) g_blockStarts.emplace_back();
+    auto& [line, label] = g_blockStarts[g_blockCount++];
+    line = g_lineStarts.size();
+    label.assign(blockLabel);
 }
 
 std::string XmlBlockLabelOfLine(int lineNumber) {
     // The last block opened on or before the line (its start tag is the line count when opened).
-    auto it = std::upper_bound(g_blockStarts.begin(), g_blockStarts.end(), size_t(std::max(lineNumber, 0)),
+    const auto end = g_blockStarts.begin() + std::ptrdiff_t(g_blockCount);
+    auto it = std::upper_bound(g_blockStarts.begin(), end, size_t(std::max(lineNumber, 0)),
                                [](size_t line, const auto& start) { return line < start.first; });
     return it == g_blockStarts.begin() ? std::string() : std::prev(it)->second;
 }
@@ -107,24 +204,19 @@ bool IsXmlErrorNearLine(int lineNumber) {
     return false;
 }
 
-void WriteRequiredElement(int indent, const std::string& tag, const std::string& value, int minLength,
-                          int maxLength) {
-    const std::string cleaned = CheckXmlValue(tag, value, minLength, maxLength);
-    if (cleaned.empty()) AddXmlError("Dato obbligatorio -> " + tag);
-    WriteElementLine(indent, tag, cleaned, maxLength);
+void WriteRequiredElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength) {
+    WriteElement(indent, tag, value, minLength, maxLength, true);
 }
 
-void WriteOptionalElement(int indent, const std::string& tag, const std::string& value, int minLength,
-                          int maxLength) {
-    const std::string cleaned = CheckXmlValue(tag, value, minLength, maxLength);
-    if (!cleaned.empty()) WriteElementLine(indent, tag, cleaned, maxLength);
+void WriteOptionalElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength) {
+    WriteElement(indent, tag, value, minLength, maxLength, false);
 }
 
 void AddXmlError(const std::string& message) { AddXmlErrorInBlock(XmlBlockLabel, message); }
 
 void AddXmlErrorInBlock(const std::string& blockLabel, const std::string& message) {
     ++EInvoiceErrorCount;
-    g_errorLines.push_back(XmlOutputLines.size());
+    g_errorLines.push_back(g_lineStarts.size());
     XmlErrorLines.push_back(std::to_string(EInvoiceErrorCount) + " -> " + blockLabel + " - " + message);
 }
 
@@ -132,81 +224,63 @@ void AddXmlWarning(const std::string& message) {
     XmlErrorLines.push_back("Attenzione! -> " + XmlBlockLabel + " - " + message);
 }
 
-std::string CleanXmlText(const std::string& text) {
-    // Lower-case accented letters keep their reading with an apostrophe; "ì" loses its accent; every
-    // other byte outside printable ASCII becomes a blank. The bytes are Windows-1252. One pass; each
-    // letter is spelled out at most 1001 times, as the text replacement of the core does, and any
-    // further one becomes a blank like every other byte above 126.
-    constexpr int kMaxReplacements = 1001;
-    int counts[6] = {};
-    std::string s;
-    s.reserve(text.size() + 8);
-    for (const char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        const char* spelled = nullptr;
-        int letter = 0;
-        switch (u) {
-        case 0xE0: spelled = "a'", letter = 0; break;
-        case 0xE8: spelled = "e'", letter = 1; break;
-        case 0xE9: spelled = "e'", letter = 2; break;
-        case 0xEC: spelled = "i", letter = 3; break;
-        case 0xF2: spelled = "o'", letter = 4; break;
-        case 0xF9: spelled = "u'", letter = 5; break;
-        default: break;
-        }
-        if (spelled && counts[letter]++ < kMaxReplacements)
-            s += spelled;
-        else
-            s += (u < 32 || u > 126) ? ' ' : c;
-    }
+std::string CleanXmlText(std::string_view text) {
+    std::string s(2 * text.size(), ' ');
+    s.resize(size_t(WriteCleanText(s.data(), text) - s.data()));
     return s;
 }
 
 std::string BlankXmlMarkup(const std::string& text) {
     std::string s = text;
-    BlankMarkupInPlace(s);
+    BlankMarkupInPlace(s.data(), s.size());
     return s;
 }
 
-std::string FormatXmlAmount(int typeCode, double value) {
-    const int saved = core::ThousandsSeparatorMode;
-    core::ThousandsSeparatorMode = 2;
-    std::string text = core::FormatNumber(typeCode, false, value);
-    core::ThousandsSeparatorMode = saved;
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == ' ') continue;
-        out.push_back(c == ',' ? '.' : c);
-    }
-    return out;
+XmlNumber XmlAmount(int typeCode, double value) {
+    // No thousands separator, whatever the setting; the decimal mark is a point.
+    XmlNumber number;
+    core::FormatNumberText(number.m_number, typeCode, false, value, 2);
+    core::NumberText& n = number.m_number;
+    for (int i = n.begin; i < n.end; ++i)
+        if (n.bytes[i] == ',') n.bytes[i] = '.';
+    return number;
 }
 
+XmlNumber XmlAmountOrEmpty(int typeCode, double value) {
+    if (std::fabs(value) <= 9e-7) return {};
+    if (typeCode == 0 && std::round(value) == 0) return {};
+    return XmlAmount(typeCode, value);
+}
+
+std::string FormatXmlAmount(int typeCode, double value) { return std::string(XmlAmount(typeCode, value).View()); }
+
 std::string FormatXmlAmountOrEmpty(int typeCode, double value) {
-    if (std::fabs(value) <= 9e-7) return "";
-    if (typeCode == 0 && std::round(value) == 0) return "";
-    return FormatXmlAmount(typeCode, value);
+    return std::string(XmlAmountOrEmpty(typeCode, value).View());
 }
 
 namespace {
-void CheckPercentRange(double value, const std::string& text) {
-    if (value > 100 || value < 0) AddXmlError("Valore della percentuale errato (" + text + ")");
+void CheckPercentRange(double value, std::string_view text) {
+    if (value > 100 || value < 0) AddXmlError("Valore della percentuale errato (" + std::string(text) + ")");
 }
 }  // namespace
 
-std::string FormatXmlPercent(double value) {
-    const std::string text = FormatXmlAmount(12, value);
+XmlNumber XmlPercent(double value) {
+    XmlNumber text = XmlAmount(12, value);
     CheckPercentRange(value, text);
     return text;
 }
 
-std::string FormatXmlPercentOrEmpty(double value) {
-    const std::string text = FormatXmlAmountOrEmpty(12, value);
+XmlNumber XmlPercentOrEmpty(double value) {
+    XmlNumber text = XmlAmountOrEmpty(12, value);
     CheckPercentRange(value, text);
     return text;
 }
 
-std::string FormatXmlVatRate(double vatCode) { return FormatXmlPercent(core::GetVatRateOfCode(vatCode)); }
+XmlNumber XmlVatRate(double vatCode) { return XmlPercent(core::GetVatRateOfCode(vatCode)); }
+
+std::string FormatXmlPercent(double value) { return std::string(XmlPercent(value).View()); }
+std::string FormatXmlPercentOrEmpty(double value) { return std::string(XmlPercentOrEmpty(value).View()); }
+std::string FormatXmlVatRate(double vatCode) { return std::string(XmlVatRate(vatCode).View()); }
 
 std::string FormatXmlDate(const std::string& dateText) {
     if (core::IsBlank(dateText)) return "";
@@ -247,36 +321,43 @@ int PickByFormatVersion(int forVersion10, int forLaterVersions) {
 }
 
 std::string XmlLineText(int lineNumber) {
-    if (lineNumber < 1 || lineNumber > int(XmlOutputLines.size())) return "";
-    return XmlOutputLines[size_t(lineNumber - 1)];
+    if (lineNumber < 1 || lineNumber > int(g_lineStarts.size())) return "";
+    const size_t start = g_lineStarts[size_t(lineNumber - 1)];
+    const size_t end = size_t(lineNumber) < g_lineStarts.size() ? g_lineStarts[size_t(lineNumber)] : g_text.Size();
+    return std::string(g_text.View().substr(start, end - start - 2));
+}
+
+int XmlOutputLineCount() { return int(g_lineStarts.size()); }
+
+std::vector<std::string> XmlOutputLines() {
+    std::vector<std::string> lines;
+    lines.reserve(g_lineStarts.size());
+    for (int i = 1; i <= int(g_lineStarts.size()); ++i) lines.push_back(XmlLineText(i));
+    return lines;
+}
+
+std::string_view XmlOutputText() { return g_text.View(); }
+
+void ClearXmlOutput() {
+    g_text.Resize(0);
+    g_lineStarts.clear();
+    g_blockCount = 0;
+    g_errorLines.clear();
 }
 
 void StartXmlBuild() {
     EInvoiceErrorCount = 0;
     NaturaWritten = false;
     XmlBlockLabel.clear();
-    g_blockStarts.clear();
-    g_errorLines.clear();
-    XmlOutputLines.clear();
+    // The buffers keep the memory of the last build: a long invoice built again allocates nothing.
+    ClearXmlOutput();
     XmlErrorLines.clear();
     XmlErrorLines.push_back(EInvoiceFormCaption);
     XmlErrorLines.push_back("");
     XmlErrorLines.push_back("");
 }
 
-std::string JoinXmlOutput() {
-    size_t size = 0;
-    for (const std::string& line : XmlOutputLines) size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (const std::string& line : XmlOutputLines) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
-}
-
-bool SaveXmlOutput(const std::string& path) { return SaveXmlText(path, JoinXmlOutput()); }
+bool SaveXmlOutput(const std::string& path) { return SaveXmlText(path, XmlOutputText()); }
 
 bool SaveXmlText(const std::string& path, std::string_view text) {
     platform::TextWriter writer;

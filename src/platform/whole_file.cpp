@@ -31,6 +31,26 @@ std::string TemporaryName(const std::string& target) {
     return name + ".tmp~";
 }
 
+// Creates a new temporary file next to `target` (already native), with the permissions of the file it
+// will replace; a folder in the target's place is refused.
+FileResult CreateTemporaryFor(const std::string& target, std::string& temporary, int& fd) {
+    struct stat old {};
+    const bool exists = ::stat(SystemPath(target).c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) return FileResult::Failure(FileStep::Open, target, EISDIR);
+    fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = TemporaryName(target);
+        do {
+            fd = ::open(SystemPath(temporary).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return FileResult::Failure(FileStep::Open, target, errno);
+    // The new file is the old one's successor: same permissions.
+    if (exists) (void)::fchmod(fd, old.st_mode & 07777);
+    return {};
+}
+
 }  // namespace
 
 WholeFileWriter::~WholeFileWriter() { Cancel(); }
@@ -41,20 +61,7 @@ FileResult WholeFileWriter::Open(const std::string& path, Durability durability)
     m_durability = durability;
     m_failure = FileResult();
     m_buffer.clear();
-    struct stat old {};
-    const bool exists = ::stat(SystemPath(m_target).c_str(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) return FileResult::Failure(FileStep::Open, m_target, EISDIR);
-    for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-        m_temporary = TemporaryName(m_target);
-        do {
-            m_fd = ::open(SystemPath(m_temporary).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (m_fd < 0 && errno == EINTR);
-        if (m_fd < 0 && errno != EEXIST) break;
-    }
-    if (m_fd < 0) return FileResult::Failure(FileStep::Open, m_target, errno);
-    // The new file is the old one's successor: same permissions.
-    if (exists) (void)::fchmod(m_fd, old.st_mode & 07777);
-    return {};
+    return CreateTemporaryFor(m_target, m_temporary, m_fd);
 }
 
 bool WholeFileWriter::FlushBuffer() {
@@ -105,6 +112,100 @@ void WholeFileWriter::Cancel() {
     ::unlink(SystemPath(m_temporary).c_str());
     m_temporary.clear();
     m_buffer.clear();
+}
+
+WholeFileBatch::~WholeFileBatch() { Cancel(); }
+
+FileResult WholeFileBatch::OpenFolderOf(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    for (const Folder& f : m_folders)
+        if (f.path == folder) return {};
+    // Kept open for the sync of the new names at the commit.
+    Folder f;
+    f.path = folder;
+    do {
+        f.fd = ::open(SystemPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (f.fd < 0 && errno == EINTR);
+    if (f.fd < 0) return FileResult::Failure(FileStep::Open, target, errno);
+    m_folders.push_back(std::move(f));
+    return {};
+}
+
+FileResult WholeFileBatch::Add(const std::string& path, std::string_view bytes) {
+    File file;
+    file.target = NativePath(path);
+    FileResult result = OpenFolderOf(file.target);
+    if (!result) return result;
+    int fd = -1;
+    result = CreateTemporaryFor(file.target, file.temporary, fd);
+    if (!result) return result;
+    const int error = WriteAll(fd, file.temporary, -1, bytes.data(), bytes.size());
+    if (error != 0) result = FileResult::Failure(FileStep::Write, file.target, error);
+    // The disk starts writing the data now, while the next file is being built; the commit's sync
+    // then finds them written.
+    else (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    // The descriptor is not kept: a batch may hold more files than a process may open.
+    if (::close(fd) != 0 && errno != EINTR && result.Ok()) result = FileResult::Failure(FileStep::Write, file.target, errno);
+    if (!result) {
+        ::unlink(SystemPath(file.temporary).c_str());
+        return result;
+    }
+    m_files.push_back(std::move(file));
+    return {};
+}
+
+FileResult WholeFileBatch::Commit() {
+    FileResult result;
+    if (m_files.empty()) {
+        CloseFolders();
+        return result;
+    }
+    // One pass of syncs: the disk has been writing each file since it was added, so each sync mostly
+    // waits for what is left and the journal commit of the first covers the others. A sync of the
+    // whole file system instead would also wait for every other program's unwritten data.
+    for (const File& file : m_files) {
+        if (AskFaultHook(FileStep::Sync, file.temporary, 0, nullptr, 0) != FileFault::None) {
+            result = FileResult::Failure(FileStep::Sync, file.target, EIO);
+        } else {
+            // A descriptor opened now still reports a write-back error that nobody has seen yet.
+            const int fd = ::open(SystemPath(file.temporary).c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || ::fdatasync(fd) != 0) result = FileResult::Failure(FileStep::Sync, file.target, errno);
+            if (fd >= 0) ::close(fd);
+        }
+        if (!result) {
+            Cancel();
+            return result;
+        }
+    }
+    for (const File& file : m_files) {
+        FileResult replaced = ReplaceFile(file.temporary, file.target);
+        if (replaced) continue;
+        ::unlink(SystemPath(file.temporary).c_str());
+        if (result) result = std::move(replaced);
+    }
+    m_files.clear();
+    // The new names reach the disk: one sync of each folder.
+    for (const Folder& f : m_folders) {
+        if (AskFaultHook(FileStep::Sync, f.path, 0, nullptr, 0) != FileFault::None) {
+            if (result) result = FileResult::Failure(FileStep::Sync, f.path, EIO);
+        } else if (::fsync(f.fd) != 0 && result) {
+            result = FileResult::Failure(FileStep::Sync, f.path, errno);
+        }
+    }
+    CloseFolders();
+    return result;
+}
+
+void WholeFileBatch::Cancel() {
+    for (const File& file : m_files) ::unlink(SystemPath(file.temporary).c_str());
+    m_files.clear();
+    CloseFolders();
+}
+
+void WholeFileBatch::CloseFolders() {
+    for (const Folder& f : m_folders) ::close(f.fd);
+    m_folders.clear();
 }
 
 FileResult SaveWholeFile(const std::string& path, std::string_view bytes, Durability durability) {

@@ -5,6 +5,7 @@
 // sees either the old file or the new one, never a part. The new file keeps the old one's permissions.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_result.h"
 
@@ -43,6 +44,44 @@ private:
     std::string m_buffer;
     Durability m_durability = Durability::Sync;
     FileResult m_failure;
+};
+
+// Many whole files replaced together, where a sync and rename per file would cost more than building
+// them (a year's e-invoices). Each new content goes to its own temporary file next to its target as
+// it is added, and the disk starts writing it; Commit then syncs every temporary in one pass, renames
+// each over its target and syncs each folder once. Killed at any point, every target holds either its
+// old content or its new one, whole. Nothing is renamed unless every temporary reached the disk.
+class WholeFileBatch {
+public:
+    WholeFileBatch() = default;
+    ~WholeFileBatch();  // temporaries not yet renamed are removed: the old files stay
+    WholeFileBatch(const WholeFileBatch&) = delete;
+    WholeFileBatch& operator=(const WholeFileBatch&) = delete;
+
+    // Writes `bytes` to a new temporary file next to `path`. On failure nothing of this file is kept
+    // and the files added before stay in the batch.
+    FileResult Add(const std::string& path, std::string_view bytes);
+    // Syncs, renames and syncs the folders; the batch is empty afterwards. On a failed sync no target
+    // is touched; on a failed rename the other files are still renamed. The first failure is returned.
+    FileResult Commit();
+    // Drops every temporary not yet renamed.
+    void Cancel();
+    size_t Count() const { return m_files.size(); }
+
+private:
+    struct Folder {
+        std::string path;
+        int fd = -1;
+    };
+    struct File {
+        std::string target;
+        std::string temporary;
+    };
+    FileResult OpenFolderOf(const std::string& target);
+    void CloseFolders();
+
+    std::vector<Folder> m_folders;
+    std::vector<File> m_files;
 };
 
 // The whole content in one call.

@@ -150,6 +150,40 @@ TEST_F(NumberTextTest, FormatNumberLongValues) {
     EXPECT_EQ(FormatNumber(12, false, NAN), "Errore...");
 }
 
+// Without separators the digits of values below 10^15 come from an integer, above it from the
+// general loop: both sides of that edge give the exact digits, with and without decimals, and the
+// text written into a caller's buffer is FormatNumber's whatever the setting says.
+TEST_F(NumberTextTest, FormatNumberTextDigitsOnBothSidesOfTheIntegerPath) {
+    struct Case {
+        int32_t code;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 999999999999999, "999999999999999"},
+        {0, 1e15, "1000000000000000"},
+        {0, -123456789012345, "-123456789012345"},
+        {0, 4e15 + 40, "4000000000000040"},
+        {32, 1234.5, "1234,50"},
+        {32, 999999999999999, "999999999999999,00"},
+        {12, 0.004, "0,00"},
+        {1, 0, "0"},
+        {6, 123456, "123460,00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        NumberText text;
+        ThousandsSeparatorMode = 0;  // the buffer's form ignores the setting
+        FormatNumberText(text, c.code, false, c.value, 2);
+        EXPECT_EQ(text.View(), c.text);
+        ThousandsSeparatorMode = 2;
+        EXPECT_EQ(FormatNumber(c.code, false, c.value), c.text);
+    }
+    NumberText blank;
+    FormatNumberText(blank, 12, true, 0.0000001, 2);
+    EXPECT_EQ(blank.View(), "");
+}
+
 TEST_F(NumberTextTest, ParseNumberPlainTexts) {
     struct Case {
         const char* text;

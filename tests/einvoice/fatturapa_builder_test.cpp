@@ -23,6 +23,8 @@
 #include "core/folders.h"
 #include "einvoice/xml_text_writer.h"
 #include "einvoice_test_support.h"
+#include "platform/file_find.h"
+#include "platform/whole_file.h"
 
 using namespace einvoice;
 
@@ -100,7 +102,7 @@ protected:
     }
 
     // Builds, then checks the file against its golden copy and its schema.
-    void BuildAndCompare(const std::string& golden, int expectedErrors = 0) {
+    void BuildAndCompare(const std::string& golden, int expectedErrors = 0, bool checkSums = true) {
         const std::string path = BuildFatturaPaText();
         ASSERT_FALSE(path.empty());
         std::string errorText;
@@ -125,7 +127,9 @@ protected:
         EXPECT_EQ(bytes, ReadBytes(goldenPath)) << "golden file " << golden;
         EXPECT_EQ(ValidateEInvoiceFile(path, core::EInvoiceFormatVersion), "");
         const auto& h = documents::CurrentDocumentHeader.REC;
-        EXPECT_EQ(CheckFileAddsUp(path, h.TOT_IMPONIBILE + h.TOT_NON_SOGG, h.TOT_IMPOSTA), "");
+        if (checkSums) {
+            EXPECT_EQ(CheckFileAddsUp(path, h.TOT_IMPONIBILE + h.TOT_NON_SOGG, h.TOT_IMPOSTA), "");
+        }
     }
 };
 
@@ -147,6 +151,25 @@ TEST_F(FatturaPaBuilderTest, PublicAdministrationInvoice) {
     EXPECT_EQ(Errors()[0].rfind("Attenzione! -> 1.4.1.1 - Gli Enti che non emettono Fattura", 0), 0u);
     // The company name is kept, the unused first name emptied in memory.
     EXPECT_EQ(core::SellerFirstName, "");
+}
+
+// Built into a batch, the file keeps its name only once the batch is committed, with the same bytes.
+TEST_F(FatturaPaBuilderTest, AnInvoiceBuiltIntoABatchIsWrittenByItsCommit) {
+    AddLine("A1", "Viti M6 zincate", 100, 0.12, 22);
+    form().CheckBox_CodArt5 = true;
+    SetTotals();
+    const std::string path = BuildFatturaPaText();
+    ASSERT_FALSE(path.empty());
+    const std::string alone = ReadBytes(path);
+    ASSERT_TRUE(platform::RemoveFile(path));
+
+    platform::WholeFileBatch batch;
+    EXPECT_EQ(BuildFatturaPaText(&batch), path);
+    EXPECT_EQ(LastEInvoiceFilePath, path);
+    EXPECT_EQ(EInvoiceErrorCount, 0);
+    EXPECT_FALSE(platform::FileExists(path));
+    ASSERT_TRUE(batch.Commit());
+    EXPECT_EQ(ReadBytes(path), alone);
 }
 
 TEST_F(FatturaPaBuilderTest, PrivateInvoiceWithPecAddress) {
@@ -198,6 +221,31 @@ TEST_F(FatturaPaBuilderTest, DiscountsInAmountAndPercentModes) {
     BuildAndCompare("discounts_amount.xml");
     form().CheckBox5_Parm = true;
     BuildAndCompare("discounts_percent.xml");
+}
+
+// A long invoice whose lines vary in every value the writer formats: codes present or not, accented
+// and markup characters, whole, fractional, tiny and large quantities and prices, three VAT rates,
+// discounts and surcharges. Its whole text is compared, so a faster writer must write the same bytes.
+// (With so many lines of fractional cents the fixture's own totals drift a few cents from the lines'
+// sum, so the sums are not checked here; the small invoices above check them.)
+TEST_F(FatturaPaBuilderTest, ManyLinesInAmountAndPercentDiscounts) {
+    const double quantities[] = {1, 2.5, 0.333, 12, 1000, 7.125, 0.001};
+    const double prices[] = {0.12, 35, 1234.56789, 0.005, 99999.99, 10.5, 3.14159265};
+    const double rates[] = {22, 10, 4};
+    const double discounts[] = {0, 10, 33.33, -5, 0, 2.5};
+    for (int i = 0; i < 140; ++i) {
+        const std::string code = i % 4 == 3 ? "" : "ART" + std::to_string(i * 37 % 1000);
+        std::string description = "Articolo n. " + std::to_string(i);
+        if (i % 5 == 1) description += " qualit\xE0 pi\xF9 alta, cos\xEC perch\xE9";
+        if (i % 7 == 2) description += " <misura> & \"tipo\" ]]> fine";
+        if (i % 11 == 3) description = "  " + description + "\t ";
+        AddLine(code, description, quantities[i % 7], prices[i % 7], rates[i % 3], discounts[i % 6], i % 9 == 4 ? 5 : 0);
+    }
+    form().CheckBox_CodArt5 = true;
+    SetTotals();
+    BuildAndCompare("many_lines_amount.xml", 0, false);
+    form().CheckBox5_Parm = true;
+    BuildAndCompare("many_lines_percent.xml", 0, false);
 }
 
 TEST_F(FatturaPaBuilderTest, AttachmentInBase64) {

@@ -33,10 +33,10 @@ TEST_F(XmlTextWriterTest, CleaningKeepsOnlyPrintableAscii) {
     WriteRequiredElement(10, "Denominazione", "Citt\xE0 & Pi\xF9", 1, 80);
     WriteRequiredElement(10, "Denominazione", "CITT\xC0", 1, 80);  // the capital is blanked, then trimmed
     WriteOptionalElement(8, "Descrizione", "Viti <M6> & dadi", 1, 100);
-    ASSERT_EQ(XmlOutputLines.size(), 3u);
-    EXPECT_EQ(XmlOutputLines[0], "          <Denominazione>Citta'   Piu'</Denominazione>");
-    EXPECT_EQ(XmlOutputLines[1], "          <Denominazione>CITT</Denominazione>");
-    EXPECT_EQ(XmlOutputLines[2], "        <Descrizione>Viti  M6>   dadi</Descrizione>");
+    ASSERT_EQ(XmlOutputLines().size(), 3u);
+    EXPECT_EQ(XmlOutputLines()[0], "          <Denominazione>Citta'   Piu'</Denominazione>");
+    EXPECT_EQ(XmlOutputLines()[1], "          <Denominazione>CITT</Denominazione>");
+    EXPECT_EQ(XmlOutputLines()[2], "        <Descrizione>Viti  M6>   dadi</Descrizione>");
     EXPECT_EQ(EInvoiceErrorCount, 0);
 }
 
@@ -74,10 +74,10 @@ TEST_F(XmlTextWriterTest, ElementWritersAndTheirChecks) {
         else
             WriteOptionalElement(8, c.tag, c.value, c.minLength, c.maxLength);
         if (!c.line.empty()) {
-            ASSERT_EQ(XmlOutputLines.size(), 2u);
-            EXPECT_EQ(XmlOutputLines[1], "        " + c.line);
+            ASSERT_EQ(XmlOutputLines().size(), 2u);
+            EXPECT_EQ(XmlOutputLines()[1], "        " + c.line);
         } else {
-            EXPECT_EQ(XmlOutputLines.size(), 1u);
+            EXPECT_EQ(XmlOutputLines().size(), 1u);
         }
         const std::vector<std::string> errors = Errors();
         if (!c.error.empty()) {

@@ -21,11 +21,13 @@ public:
     void Set(std::string_view text, bool rightAligned = false);
 
     QVariant data(int role) const override;
+    void setData(int role, const QVariant& value) override;
     QTableWidgetItem* clone() const override;
 
 private:
     std::string m_text;
     bool m_rightAligned;
+    bool m_textSet = false;  // a text was set through QTableWidgetItem: it is the cell's text
 };
 
 }  // namespace core

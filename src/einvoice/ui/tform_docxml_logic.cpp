@@ -779,7 +779,7 @@ void TFormDocXml::CreateXmlDocument() {
     // The build tidies a few fields (the progressive without blanks, the countries' default).
     WriteData();
     ArrangeEInvoicePage();
-    SetXmlText(XmlOutputLines);
+    SetXmlText(XmlOutputLines());
     SetMemoLines(Memo_Err, XmlErrorLines);
     ShowXmlLineText();
     ReloadEInvoiceTree();
