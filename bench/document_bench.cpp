@@ -18,6 +18,8 @@
 #include <QDate>
 #include <QTemporaryDir>
 
+#include <ctime>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,6 +41,26 @@ using namespace documents;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The processor time of this thread, in milliseconds: a save's own work, apart from waiting for the disk.
+double CpuMs() {
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Wall and processor time of each run of one kind.
+struct Runs {
+    std::vector<double> wall, cpu;
+    template <typename F>
+    void Time(F action) {
+        const auto from = bench::Clock::now();
+        const double cpuFrom = CpuMs();
+        action();
+        cpu.push_back(CpuMs() - cpuFrom);
+        wall.push_back(bench::Ms(bench::Clock::now() - from));
+    }
+};
 
 void FillLines(int variant) {
     FreeDocumentLines();
@@ -280,43 +302,39 @@ int main(int argc, char** argv) {
         existingSteps.count(platform::FileStep::Sync) ? existingSteps.at(platform::FileStep::Sync) : 0;
 
     // Saves and baselines alternate round by round, so that both see the same load of the machine.
-    std::vector<double> added, addedPlain, saved, savedPlain;
+    Runs added, addedPlain, saved, savedPlain;
     int failures = 0;
     for (int round = 0; round < rounds; ++round) {
         MakeInvoice(next);
-        auto from = bench::Clock::now();
-        if (!SaveDocument(true)) ++failures;
-        added.push_back(bench::Ms(bench::Clock::now() - from));
+        added.Time([&] { failures += SaveDocument(true) ? 0 : 1; });
         next = CurrentDocumentNumber + 1;
 
         // The same records again, appended, under a free key of the next number.
         SetImage main = ReadImage(CurrentDocumentNumber, false), mirror = ReadImage(CurrentDocumentNumber, true);
-        from = bench::Clock::now();
-        WriteSetPlainly(main, false, true, next, syncsNew / 2);
-        WriteSetPlainly(mirror, true, true, next, syncsNew - syncsNew / 2);
-        AppendHistoryPlainly(main);
-        addedPlain.push_back(bench::Ms(bench::Clock::now() - from));
+        addedPlain.Time([&] {
+            WriteSetPlainly(main, false, true, next, syncsNew / 2);
+            WriteSetPlainly(mirror, true, true, next, syncsNew - syncsNew / 2);
+            AppendHistoryPlainly(main);
+        });
         ++next;
 
         // Each round another existing invoice, one line changed.
         CurrentDocumentNumber = 1 + (round * 7919) % (last - 1);
         LoadDocument();
         FillLines(round % 2 + 2);
-        from = bench::Clock::now();
-        if (!SaveDocument(false)) ++failures;
-        saved.push_back(bench::Ms(bench::Clock::now() - from));
+        saved.Time([&] { failures += SaveDocument(false) ? 0 : 1; });
 
         // The same records written again where the save put them, under the same note.
         main = ReadImage(CurrentDocumentNumber, false);
         mirror = ReadImage(CurrentDocumentNumber, true);
         const std::string note = DocArchivePath("SAL", false);
-        from = bench::Clock::now();
-        ReplaceSmallFile(note, std::to_string(CurrentDocumentNumber) + "\r\n");
-        WriteSetPlainly(main, false, false, CurrentDocumentNumber, syncsExisting / 2);
-        ::unlink(note.c_str());
-        WriteSetPlainly(mirror, true, false, CurrentDocumentNumber, syncsExisting - syncsExisting / 2);
-        AppendHistoryPlainly(main);
-        savedPlain.push_back(bench::Ms(bench::Clock::now() - from));
+        savedPlain.Time([&] {
+            ReplaceSmallFile(note, std::to_string(CurrentDocumentNumber) + "\r\n");
+            WriteSetPlainly(main, false, false, CurrentDocumentNumber, syncsExisting / 2);
+            ::unlink(note.c_str());
+            WriteSetPlainly(mirror, true, false, CurrentDocumentNumber, syncsExisting - syncsExisting / 2);
+            AppendHistoryPlainly(main);
+        });
     }
     // Loading is timed too, for comparison with the save.
     const bench::Timing loaded = bench::Time(rounds, [&] {
@@ -324,17 +342,19 @@ int main(int argc, char** argv) {
         LoadDocument();
     });
 
-    const double addedMs = bench::Median(added), addedPlainMs = bench::Median(addedPlain);
-    const double savedMs = bench::Median(saved), savedPlainMs = bench::Median(savedPlain);
     std::printf("invoices of %d: %d, in a copy of the data folder; %d rounds, medians\n", CurrentDocumentYear, last,
                 rounds);
     std::printf("%-58s %8.3f ms\n", "one fdatasync of a line record (the disk alone)", sync.median);
-    std::printf("%-58s %8.3f ms  %5.1f x the baseline (%.3f ms)\n", "save of a new invoice of 20 lines", addedMs,
-                addedMs / addedPlainMs, addedPlainMs);
-    std::printf("%-58s %s\n", "  steps of the file layer", Describe(newSteps).c_str());
-    std::printf("%-58s %8.3f ms  %5.1f x the baseline (%.3f ms)\n", "save of an existing invoice of 20 lines, one line changed",
-                savedMs, savedMs / savedPlainMs, savedPlainMs);
-    std::printf("%-58s %s\n", "  steps of the file layer", Describe(existingSteps).c_str());
+    auto show = [](const char* what, const Runs& save, const Runs& plain, const std::map<platform::FileStep, int>& steps) {
+        const double wall = bench::Median(save.wall), plainWall = bench::Median(plain.wall);
+        const double cpu = bench::Median(save.cpu), plainCpu = bench::Median(plain.cpu);
+        std::printf("%-58s %8.3f ms  %5.1f x the baseline (%.3f ms)\n", what, wall, wall / plainWall, plainWall);
+        std::printf("%-58s %8.3f ms  %5.1f x the baseline (%.3f ms)\n", "  processor time of it", cpu, cpu / plainCpu,
+                    plainCpu);
+        std::printf("%-58s %s\n", "  steps of the file layer", Describe(steps).c_str());
+    };
+    show("save of a new invoice of 20 lines", added, addedPlain, newSteps);
+    show("save of an existing invoice of 20 lines, one line changed", saved, savedPlain, existingSteps);
     std::printf("%-58s %8.3f ms\n", "load of an invoice of 20 lines", loaded.median);
     if (failures) std::printf("saves that failed: %d\n", failures);
     core::SetMessageBackend(nullptr);

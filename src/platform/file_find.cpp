@@ -94,9 +94,14 @@ std::string FindPathCaseInsensitive(const std::string& path) {
     const std::string native = NativePath(path);
     const auto slash = native.rfind('/');
     // Nearly every name asked for exists as written: for a plain path one stat answers, without the
-    // conversions and the folder object of the general lookup.
-    struct stat st {};
-    if (slash != std::string::npos && IsPlainPath(native) && ::stat(native.c_str(), &st) == 0) return native;
+    // conversions and the folder object of the general lookup. A folder written with its final
+    // separator is answered without it, as the general lookup answers it.
+    if (slash != std::string::npos && slash > 0) {
+        const std::string plain = slash + 1 == native.size() ? native.substr(0, slash) : native;
+        struct stat st {};
+        if (plain.find('/') != std::string::npos && IsPlainPath(plain) && ::stat(plain.c_str(), &st) == 0)
+            return plain;
+    }
     if (slash == std::string::npos) return FindFileCaseInsensitive("", native);
     return FindFileCaseInsensitive(native.substr(0, slash + 1), native.substr(slash + 1));
 }

@@ -1,5 +1,10 @@
 // The mirror set holds the same documents as the main set after every save that succeeded, each set
 // at its own record numbers, and the integrity check finds and repairs a mirror that drifted.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,7 +13,9 @@
 #include "document_test_support.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
+#include "platform/file_find.h"
 #include "platform/file_result.h"
+#include "support/fault_hooks.h"
 
 using namespace documents;
 
@@ -143,4 +150,56 @@ TEST_F(DocumentMirrorTest, AMirrorThatCannotBeWrittenIsCopiedFromTheMainSet) {
         EXPECT_EQ(ReadPath(ArchiveFile("TST")), ReadPath(ArchiveFile("TST", true)));
     }
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// A rewrite killed in the middle of writing its lines, in an archive whose files are spelled in lower
+// case (as a copy made on Windows may leave them): the next load finds the note the stopped save left
+// and puts the document back from the mirror, as it was before that save.
+TEST_F(DocumentMirrorTest, ASaveStoppedHalfWayInALowerCaseArchiveIsUndoneAtTheNextLoad) {
+    SaveNew(1, 7, "Prima", 3);
+    SaveNew(2, 8, "Seconda", 2);
+    const std::string folder = core::GetFolderOfPath(ArchiveFile("KEY"));
+    auto lower = [](std::string name) {
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    };
+    for (const platform::FolderEntry& e : platform::ListFolder(folder))
+        ASSERT_EQ(std::rename((folder + "/" + e.name).c_str(), (folder + "/" + lower(e.name)).c_str()), 0);
+    auto notes = [&] {
+        int found = 0;
+        for (const platform::FolderEntry& e : platform::ListFolder(folder))
+            found += e.name.size() > 4 && lower(e.name.substr(e.name.size() - 4)) == ".sal";
+        return found;
+    };
+    const Stored before = Read(1, false);
+    ASSERT_EQ(before.lines.size(), 3u);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+            const bool mainLines = p.path.size() > 4 && p.path.substr(p.path.size() - 4) == ".dtt";
+            if (p.step == platform::FileStep::Write && mainLines) return testing_support::KillingFaultHook(1, true)(p);
+            return platform::FileFault::None;
+        });
+        CurrentDocumentNumber = 1;
+        if (LoadDocument()) {
+            CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+            CurrentDocumentHeader.REC.DestFattNom1 = "Cambiata";
+            for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) n->REC.DSCR = "Cambiata " + n->REC.DSCR;
+            SaveDocument(false);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(notes(), 1);
+
+    CurrentDocumentNumber = 1;
+    EXPECT_TRUE(LoadDocument());
+    EXPECT_EQ(notes(), 0);
+    EXPECT_EQ(Read(1, false), before);
+    EXPECT_EQ(Read(1, true), before);
+    EXPECT_EQ(Read(2, false), Read(2, true));
 }

@@ -39,3 +39,26 @@ TEST(FileFind, MatchesAnySpellingAndPrefersTheExactOne) {
     // A missing folder gives the exact path.
     EXPECT_EQ(FindFileCaseInsensitive(folder + "manca/", "A.xml"), folder + "manca/A.xml");
 }
+
+// Names that exist as written are answered by a quicker way than the folder lookup: the answer must be
+// the lookup's, whatever the form of the path.
+TEST(FileFind, TheQuickAnswerForExistingNamesIsTheFolderLookupsAnswer) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Dati/Archivi"));
+    Touch(dir.filePath("Dati/Archivi/FT_18A1.KEY"));
+    Touch(dir.filePath("Dati/Archivi/ft_18a1.dtt"));
+    Touch(dir.filePath(QString::fromUtf8("Dati/Archivi/CITT\xC3\x80.TXT")));
+    const std::string base = dir.path().toStdString();
+    for (const std::string& path : {base + "/Dati/Archivi/FT_18A1.KEY", base + "/Dati/Archivi/FT_18A1.DTT",
+                                    base + "/Dati/Archivi/ft_18a1.key", base + "/Dati/Archivi/FT_18A1.NID",
+                                    base + "/Dati/Archivi", base + "/Dati/Archivi/", base + "/Dati//Archivi/FT_18A1.KEY",
+                                    base + "/Dati/./Archivi/FT_18A1.KEY", base + "/Dati/Archivi/../Archivi/FT_18A1.KEY",
+                                    base + "\\Dati\\Archivi\\FT_18A1.KEY", base + "/Dati/Archivi/Citt\xE0.txt"}) {
+        const auto slash = path.find_last_of("/\\");
+        EXPECT_EQ(FindPathCaseInsensitive(path), FindFileCaseInsensitive(path.substr(0, slash + 1), path.substr(slash + 1)))
+            << path;
+    }
+    EXPECT_EQ(FindPathCaseInsensitive(base + "/Dati/Archivi/"), base + "/Dati/Archivi");
+    EXPECT_EQ(FindPathCaseInsensitive(base + "/Dati/Archivi/FT_18A1.KEY"), base + "/Dati/Archivi/FT_18A1.KEY");
+}
