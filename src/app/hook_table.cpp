@@ -10,7 +10,6 @@
 #include "documents/line_articles.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/editing_session.h"
-#include "einvoice/emission.h"
 #include "printing/renderer.h"
 
 namespace app {
@@ -62,8 +61,6 @@ const std::vector<HookSlot>& HookSlots() {
          [] { return bool(documents::EditorOutputs.OpenSignSendLauncher); }},
         {"printing::PrinterDeviceProvider", HookNeed::Required, "renderer (printing) -> the system printer",
          printing::HasPrinterDeviceProvider},
-        {"einvoice::EmissionRecorder", HookNeed::Required,
-         "e-invoice build (einvoice) -> the life-cycle record of phase 1", einvoice::HasEmissionRecorder},
     };
     return table;
 }

@@ -20,11 +20,8 @@
 #include "documents/line_editing.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/editing_session.h"
-#include "einvoice/emission.h"
-#include "einvoice/lifecycle_hooks.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/ui/einvoice_entries.h"
-#include "einvoice/ui/lifecycle_files.h"
 #include "printing/print_model.h"
 #include "printing/renderer.h"
 #include "printing/ui/printer_device.h"
@@ -82,11 +79,6 @@ void WireModules() {
     WireArchives();
     WireDocuments();
     printing::SetPrinterDeviceProvider(printing::NewSystemPrinterJob);
-    // An e-invoice built without errors is recorded as phase 1 of its life cycle.
-    einvoice::SetEmissionRecorder(
-        [](const std::string& xmlPath, const std::string& tag) { einvoice::RegisterEmission(xmlPath, tag); });
-    // The life cycle's windows: the signed file chosen by the user, the life-cycle window.
-    einvoice::InstallLifecycleServices();
 }
 
 void UnwireModules() {
@@ -103,8 +95,6 @@ void UnwireModules() {
     documents::ResetEditorOutputRoutines();
     documents::SummaryServices = documents::SummaryServiceHooks{};
     printing::SetPrinterDeviceProvider(nullptr);
-    einvoice::ResetLifecycleServices();
-    einvoice::SetEmissionRecorder(nullptr);
 }
 
 }  // namespace app

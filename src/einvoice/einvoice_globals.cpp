@@ -1,9 +1,7 @@
 #include "einvoice/einvoice_globals.h"
 
-#include "einvoice/lifecycle_hooks.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/purchase_record.h"
-#include "einvoice/emission.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/xml_text_writer.h"
 
@@ -42,10 +40,8 @@ void ResetEInvoiceState() {
     EInvoiceFormShown = false;
     EInvoiceFormExitAction = 0;
     EInvoiceLookupIntegrate = true;
-    ResetLifecycleServices();
     ResetLifecycleState();
     ResetPurchaseState();
-    SetEmissionRecorder(nullptr);
     LastEInvoiceBuildTimes = EInvoiceBuildTimes{};
 }
 

@@ -39,10 +39,6 @@ namespace {
 
 class EInvoiceProgramTest : public testing_support::ProgramTest {
 protected:
-    void TearDown() override {
-        einvoice::SetEmissionRecorder(nullptr);
-        ProgramTest::TearDown();
-    }
     static TFormMfat3* Lines() { return qobject_cast<TFormMfat3*>(ActiveModalWindow()); }
     template <class W>
     static W* Top() {

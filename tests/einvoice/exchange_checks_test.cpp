@@ -20,6 +20,7 @@
 #include "documents/line_editing.h"
 #include "documents/type_parameters.h"
 #include "einvoice/emission.h"
+#include "einvoice/lifecycle_record.h"
 #include "einvoice/exchange_checks.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/invoice_body.h"
@@ -76,7 +77,6 @@ public:
         form().Ed_NumInvio1 = "00001";
     }
     void TearDown() override {
-        SetEmissionRecorder(nullptr);
         delete archives::ArticlesArchive;
         archives::ArticlesArchive = nullptr;
         EInvoiceTest::TearDown();
@@ -449,12 +449,10 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
          },
          {"2.2.1 - Codice 00423 - Riga 1: PrezzoTotale 284.97"}},
     };
-    int recorded = 0;
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        SetEmissionRecorder([&](const std::string&, const std::string&) { ++recorded; });
         c.make(*this);
         documents::RecalculateDocumentTotals();
         if (c.afterTotals) c.afterTotals(*this);
@@ -468,9 +466,11 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
             EXPECT_NE(numbered[i].find(std::to_string(i + 1) + " -> " + c.errors[i]), std::string::npos)
                 << numbered[i];
         EXPECT_FALSE(RecordEmissionAfterBuild());
-        SetEmissionRecorder(nullptr);
+        // Nothing reached the document's life-cycle record.
+        LoadCurrentLifecycleRecord();
+        EXPECT_FALSE(CurrentLifecycle.CheckBox_Fs1);
+        EXPECT_FALSE(core::FileExistsAt(LifecycleRecordPath()));
     }
-    EXPECT_EQ(recorded, 0);
 }
 
 // The same checks on files: a small valid file, and one change per check.

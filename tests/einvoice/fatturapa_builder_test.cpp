@@ -17,6 +17,8 @@
 #include "documents/document_totals.h"
 #include "einvoice/file_name.h"
 #include "einvoice/emission.h"
+#include "einvoice/lifecycle_record.h"
+#include "einvoice/year_folder.h"
 #include "documents/numbering.h"
 #include "core/folders.h"
 #include "einvoice/xml_text_writer.h"
@@ -363,16 +365,20 @@ TEST_F(FatturaPaBuilderTest, VatNumberWithCountryPrefixAndFileName) {
 }
 
 // Phase 1 of the life cycle belongs to a file fit to be signed and sent: a build with errors still
-// writes its file, but never reaches the life-cycle recorder.
+// writes its file, but never reaches the document's life-cycle record.
 TEST_F(FatturaPaBuilderTest, EmissionIsRecordedOnlyAfterABuildWithoutErrors) {
     EXPECT_TRUE(MayRecordEmission(0, "/x/IT1_A.xml"));
     EXPECT_FALSE(MayRecordEmission(1, "/x/IT1_A.xml"));
     EXPECT_FALSE(MayRecordEmission(0, ""));  // nothing was written
 
-    std::vector<std::string> recorded;
-    SetEmissionRecorder(
-        [&](const std::string& path, const std::string& tag) { recorded.push_back(path + "|" + tag); });
     documents::CurrentDocumentHeader.REC.ALFN_FATT2 = "15";
+    // The record as its file in the year folder holds it; `exists` tells whether the file is there.
+    const auto stored = [](bool& exists) {
+        const std::string path = LoadCurrentLifecycleRecord();
+        exists = core::FileExistsAt(path);
+        return CurrentLifecycle;
+    };
+    bool recorded = true;
     AddLine("", "Riga", 1, 10, 22);
     SetTotals();
 
@@ -381,27 +387,26 @@ TEST_F(FatturaPaBuilderTest, EmissionIsRecordedOnlyAfterABuildWithoutErrors) {
     ASSERT_FALSE(withErrors.empty());  // the file is written for the user to read
     ASSERT_GT(EInvoiceErrorCount, 0);
     EXPECT_FALSE(RecordEmissionAfterBuild());
-    EXPECT_TRUE(recorded.empty());
+    EXPECT_FALSE(stored(recorded).CheckBox_Fs1);
+    EXPECT_FALSE(recorded);
 
     core::SellerPostcode = "20100";
     const std::string clean = BuildFatturaPaText();
     ASSERT_EQ(EInvoiceErrorCount, 0);
     EXPECT_TRUE(RecordEmissionAfterBuild());
-    ASSERT_EQ(recorded.size(), 1u);
-    EXPECT_EQ(recorded[0], clean + "|Fat_15_2018");
-    // Without the life cycle's recorder (a wiring fault) nothing is recorded, and the fault is reported.
-    SetEmissionRecorder(nullptr);
-    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(RecordEmissionAfterBuild()),
-                            "required hook called while empty: einvoice::EmissionRecorder");
-    EXPECT_TRUE(messages.Contains("Funzione interna non collegata: einvoice::EmissionRecorder"));
+    const LifecycleRecord emitted = stored(recorded);
+    EXPECT_TRUE(recorded);
+    EXPECT_TRUE(emitted.CheckBox_Fs1);
+    EXPECT_EQ(emitted.Ed_Fs1_File, core::GetFileNameOfPath(clean));
+    EXPECT_TRUE(core::FileExistsAt(YearFolderFilePath(emitted.Ed_Fs1_File)));
+    // The tag that names the file's HTML copy.
+    EXPECT_EQ(BuildDocumentTag(), "Fat_15_2018");
 }
 
 // Five lines at five VAT codes cannot be summarised in four: the build lists the four-code error (the
 // summary's own checks may find the missing amounts too), so the file is neither taken for good nor
 // recorded as emitted; four codes build clean.
 TEST_F(FatturaPaBuilderTest, AFifthVatCodeIsAnError) {
-    std::vector<std::string> recorded;
-    SetEmissionRecorder([&](const std::string& path, const std::string&) { recorded.push_back(path); });
     for (double vat : {22.0, 10.0, 4.0, 5.0}) AddLine("", "Riga", 1, 100, vat);
     SetTotals();
     BuildFatturaPaText();
@@ -413,8 +418,9 @@ TEST_F(FatturaPaBuilderTest, AFifthVatCodeIsAnError) {
     for (const std::string& e : Errors()) listed = listed || e.find(documents::kTooManyVatCodes) != std::string::npos;
     EXPECT_TRUE(listed);
     EXPECT_FALSE(RecordEmissionAfterBuild());
-    EXPECT_TRUE(recorded.empty());
-    SetEmissionRecorder(nullptr);
+    LoadCurrentLifecycleRecord();
+    EXPECT_FALSE(CurrentLifecycle.CheckBox_Fs1);
+    EXPECT_FALSE(core::FileExistsAt(LifecycleRecordPath()));
 }
 
 // The REA block: an empty share capital is left out (the schema wants an amount), a typed one is an

@@ -23,8 +23,9 @@
 #include "documents/document_totals.h"
 #include "documents/editing_state.h"
 #include "einvoice/einvoice_test_support.h"
-#include "einvoice/emission.h"
-#include "einvoice/lifecycle_hooks.h"
+#include "core/paths.h"
+#include "einvoice/file_name.h"
+#include "einvoice/lifecycle_record.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/tform_docxml.h"
 #include "einvoice/ui/tform_vsxml3.h"
@@ -51,9 +52,6 @@ protected:
         AddLine("Tubo rame 18 mm", 3, 33.33, 22);
         AddLine("Manuale di posa", 2, 150, 10);
         documents::RecalculateDocumentTotals();
-        einvoice::SetEmissionRecorder([this](const std::string& path, const std::string& tag) {
-            emissions.push_back({path, tag});
-        });
         // The stylesheet preview after a build is shown without its modal loop; its file is noted.
         einvoice::SetVsXml3TestDriver([this](einvoice::TFormVsXml3& w) {
             previews.push_back(platform::FromQt(w.Panel_XmlPath->text()));
@@ -61,7 +59,6 @@ protected:
     }
     void TearDown() override {
         einvoice::SetDocXmlTestDriver(nullptr);
-        einvoice::SetEmissionRecorder(nullptr);
         delete archives::ClientsArchive;
         archives::ClientsArchive = nullptr;
         documents::ResetEditingState();
@@ -84,9 +81,12 @@ protected:
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
                            grid->visualRect(grid->model()->index(row, col)).center());
     }
-    struct Emission {
-        std::string path, tag;
-    };
-    std::vector<Emission> emissions;
+    // The document's life-cycle record as its file in the year folder holds it (all clear when there is
+    // none); `exists` tells whether the file is there.
+    static einvoice::LifecycleRecord StoredLifecycle(bool* exists = nullptr) {
+        const std::string path = einvoice::LoadCurrentLifecycleRecord();
+        if (exists) *exists = core::FileExistsAt(path);
+        return einvoice::CurrentLifecycle;
+    }
     std::vector<std::string> previews;
 };

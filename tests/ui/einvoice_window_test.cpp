@@ -116,9 +116,13 @@ TEST_F(EInvoiceWindowTest, CreaDocXmlWritesAValidFileTheErrorListAndRecordsTheEm
     const auto& h = documents::CurrentDocumentHeader.REC;
     EXPECT_EQ(CheckFileAddsUp(path, h.TOT_IMPONIBILE, h.TOT_IMPOSTA), "");
     EXPECT_TRUE(messages.Contains("FatturaPA in formato XML creata con successo."));
-    ASSERT_EQ(emissions.size(), 1u);
-    EXPECT_EQ(emissions[0].path, path);
-    EXPECT_EQ(emissions[0].tag, "Fat__2018");
+    // Phase 1 recorded in the document's life-cycle record, with the file copied into the year folder;
+    // the tag that names its HTML copy is the document's.
+    const einvoice::LifecycleRecord emitted = StoredLifecycle();
+    EXPECT_TRUE(emitted.CheckBox_Fs1);
+    EXPECT_EQ(emitted.Ed_Fs1_File, "IT12345670017_R9757.xml");
+    EXPECT_EQ(ReadFile("Xml/Anno_2018/IT12345670017_R9757.xml"), ReadFile("Xml/IT12345670017_R9757.xml"));
+    EXPECT_EQ(einvoice::BuildDocumentTag(), "Fat__2018");
     // The new file was shown through its stylesheet.
     EXPECT_EQ(previews, std::vector<std::string>{path});
     const std::string errors = ErrorFile();
@@ -141,7 +145,9 @@ TEST_F(EInvoiceWindowTest, ABuildWithErrorsShowsThemRecordsNothingAndTheListIsHi
         w.BitBtn2->click();
     });
     EXPECT_FALSE(built);
-    EXPECT_TRUE(emissions.empty());
+    bool recorded = true;
+    EXPECT_FALSE(StoredLifecycle(&recorded).CheckBox_Fs1);
+    EXPECT_FALSE(recorded);
     EXPECT_TRUE(messages.Contains("Vi sono degli errori nella creazione del documento in formato Xml"));
     EXPECT_NE(ErrorFile().find("CodiceDestinatario"), std::string::npos);
 

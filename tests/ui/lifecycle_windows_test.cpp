@@ -19,9 +19,7 @@
 #include "core/folders.h"
 #include "core/paths.h"
 #include "core/ui/window_kit.h"
-#include "einvoice/emission.h"
 #include "einvoice/einvoice_test_support.h"
-#include "einvoice/lifecycle_hooks.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/purchase_record.h"
 #include "einvoice/signed_file_support.h"
@@ -67,9 +65,6 @@ protected:
         core::TodayDay = 20;
         core::TodayMonth = 4;
         core::TodayYear = 2018;
-        InstallLifecycleServices();
-        SetEmissionRecorder(
-            [](const std::string& xmlPath, const std::string& tag) { RegisterEmission(xmlPath, tag); });
         SetVsXml3TestDriver([this](TFormVsXml3& w) {
             shownXsl.push_back(core::FileBaseName(Qs(w.Panel_XslPath->text())) + ".xsl");
             shownPage = w.WebBrowser1->toPlainText().toStdString();
@@ -313,15 +308,15 @@ TEST_F(LifecycleWindowTest, TheLauncherRecordsTheSignedFileTheUserChooses) {
     WriteFile("Xml/IT12345670017_00A2X.xml.p7m", "firmato");
     AnswerDialogs({"", Base() + "Xml/IT12345670017_00A2X.xml.p7m"});
     std::string emission, recordPath, signedPath;
-    LifecycleServices.GetEmissionFilePath(emission, recordPath);
+    GetEmissionFilePath(emission, recordPath);
     EXPECT_EQ(recordPath, record);
     // Cancelled: nothing recorded, the record on disk as it was.
     const std::string before = ReadFileOf(record);
-    EXPECT_FALSE(LifecycleServices.RecordSignature(recordPath, signedPath));
+    EXPECT_FALSE(ChooseAndRecordSignedFile(recordPath, signedPath));
     EXPECT_EQ(ReadFileOf(record), before);
     EXPECT_EQ(dialogTitles[0], "File dopo la firma digitale");
     EXPECT_EQ(dialogFilters[0].rfind("FatturaPA.p7m|IT12345670017_00A2X*.p7m|", 0), 0u);
-    EXPECT_TRUE(LifecycleServices.RecordSignature(recordPath, signedPath));
+    EXPECT_TRUE(ChooseAndRecordSignedFile(recordPath, signedPath));
     EXPECT_EQ(signedPath, Base() + "Xml/Anno_2018/IT12345670017_00A2X.xml.p7m");
     EXPECT_TRUE(Exists("Xml/Anno_2018/IT12345670017_00A2X.xml.p7m"));
     EXPECT_EQ(GetEInvoiceLifecycleStatus(), "1-2|IT12345670017_00A2X.xml|IT12345670017_00A2X.xml.p7m|");

@@ -14,9 +14,11 @@
 #include <QTabWidget>
 #include <QThread>
 
+#include "core/dates.h"
 #include "core/last_values.h"
 #include "einvoice/launcher_settings.h"
-#include "einvoice/lifecycle_hooks.h"
+#include "einvoice/lifecycle_record.h"
+#include "einvoice/year_folder.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/tform_f23xml.h"
 #include "einvoice_window_fixture.h"
@@ -33,23 +35,26 @@ class LauncherTest : public EInvoiceWindowFixture {
 protected:
     void SetUp() override {
         EInvoiceWindowFixture::SetUp();
-        // The life cycle knows the phase-1 file of the document (a name with a blank, as users give).
+        // The document's life-cycle record in its year folder knows its phase-1 file (a name with a
+        // blank, as users give).
         emission = Base() + "Xml/Anno_2018/IT12345670017 R9757.xml";
+        record = LoadCurrentLifecycleRecord();
+        ASSERT_EQ(record.rfind(Base() + "Xml/Anno_2018/", 0), 0u);
         WriteFile("Xml/Anno_2018/IT12345670017 R9757.xml", "<xml/>");
-        LifecycleServices.GetEmissionFilePath = [this](std::string& path, std::string& record) {
-            path = emission;
-            record = Base() + "Xml/Anno_2018/record.cdx";
-        };
-        LifecycleServices.GetEmissionAndSignedFilePaths = [this](std::string& path, std::string& signedFile) {
-            path = emission;
-            signedFile.clear();
-        };
+        CurrentLifecycle.CheckBox_Fs1 = true;
+        CurrentLifecycle.Ed_Fs1_File = "IT12345670017 R9757.xml";
+        ASSERT_TRUE(SaveLifecycleRecord(record));
     }
     void TearDown() override {
         SetF23XmlTestDriver(nullptr);
         platform::SetShellTestRecorder(nullptr);
-        ResetLifecycleServices();
+        core::SetFileDialogHook(nullptr);
         EInvoiceWindowFixture::TearDown();
+    }
+    // The document's record as the file holds it now.
+    LifecycleRecord StoredRecord() {
+        LoadLifecycleRecord(record);
+        return CurrentLifecycle;
     }
     // A signing program that writes the number of its arguments and each argument, one per line.
     std::string MakeSigner() {
@@ -67,7 +72,7 @@ protected:
         while (!Exists(relative) && timer.elapsed() < 20000) QThread::msleep(10);
         return Exists(relative) ? ReadFile(relative) : std::string();
     }
-    std::string emission;
+    std::string emission, record;
 };
 
 }  // namespace
@@ -97,10 +102,8 @@ TEST_F(LauncherTest, ModeTwoShowsTheSendingPageOnlyAndRecordsTheSendingWhenConfi
     WriteFile("Condivisi/tbF23Xml.dat", "1\r\n\r\n\r\n1\r\n\r\n\r\n\r\nhttps://pec.example/\r\n");
     std::vector<platform::ShellRequest> shell;
     platform::SetShellTestRecorder(&shell);
-    int transmissions = 0;
-    LifecycleServices.RecordTransmission = [&] { ++transmissions; };
     messages.answers = {core::AnswerNo, core::AnswerYes};
-    SetF23XmlTestDriver([](TFormF23Xml& w) {
+    SetF23XmlTestDriver([this](TFormF23Xml& w) {
         EXPECT_FALSE(w.SigningPhase());
         EXPECT_FALSE(w.PageControl1->tabBar()->isVisible());
         EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet_Fs3);
@@ -115,13 +118,18 @@ TEST_F(LauncherTest, ModeTwoShowsTheSendingPageOnlyAndRecordsTheSendingWhenConfi
         ASSERT_TRUE(w.Button_Arch3->isEnabled());
         w.Button_Arch3->click();  // "No": nothing recorded
         EXPECT_FALSE(w.Result());
+        EXPECT_FALSE(StoredRecord().CheckBox_Fs3);
         w.Button_Arch3->click();  // "Si"
         EXPECT_TRUE(w.Result());
     });
     EXPECT_TRUE(OpenSignSendLauncher(2));
     ASSERT_EQ(shell.size(), 1u);
     EXPECT_EQ(shell[0].target, "https://pec.example/");
-    EXPECT_EQ(transmissions, 1);
+    const LifecycleRecord stored = StoredRecord();
+    EXPECT_TRUE(stored.CheckBox_Fs3);
+    EXPECT_EQ(stored.Ed_Fs3_DataTra, core::FormatTodayDate());
+    EXPECT_EQ(stored.TransmissionChannel, 0);
+    EXPECT_EQ(stored.Ed_Fs1_File, "IT12345670017 R9757.xml");  // phase 1 kept
     EXPECT_TRUE(messages.Contains("La Fase 3, relativa alla Trasmissione del documento, \xE8 stata aggiornata"));
 }
 
@@ -161,12 +169,11 @@ TEST_F(LauncherTest, ModeThreeGoesFromSigningToSendingAfterTheSignedFileIsArchiv
     ASSERT_TRUE(WriteLauncherSettings(s));
     std::vector<platform::ShellRequest> shell;
     platform::SetShellTestRecorder(&shell);
-    std::string recordGiven;
-    LifecycleServices.RecordSignature = [&](const std::string& record, std::string& signedFile) {
-        recordGiven = record;
-        signedFile = Base() + "Xml/Anno_2018/IT12345670017 R9757.xml.p7m";
-        return true;
-    };
+    // The user chooses the signed file where the signing site left it; it is copied into the year folder.
+    WriteFile("Scaricati/IT12345670017 R9757.xml.p7m", "firmato");
+    core::SetFileDialogHook([this](bool, const std::string&, const std::string&, const std::string&) {
+        return Base() + "Scaricati/IT12345670017 R9757.xml.p7m";
+    });
     SetF23XmlTestDriver([](TFormF23Xml& w) {
         EXPECT_TRUE(w.PageControl1->tabBar()->isVisible());
         EXPECT_EQ(w.Button_Esegui2->text(), "Collegati al sito per la Firma digitale");
@@ -184,7 +191,12 @@ TEST_F(LauncherTest, ModeThreeGoesFromSigningToSendingAfterTheSignedFileIsArchiv
     });
     // The result is true once the signed file is archived, whether or not the sending follows.
     EXPECT_TRUE(OpenSignSendLauncher(3));
-    EXPECT_EQ(recordGiven, Base() + "Xml/Anno_2018/record.cdx");
+    // Phase 2 went into the document's own record, with the copy in the year folder.
+    const LifecycleRecord stored = StoredRecord();
+    EXPECT_TRUE(stored.CheckBox_Fs2);
+    EXPECT_EQ(stored.Ed_Fs2_File, "IT12345670017 R9757.xml.p7m");
+    EXPECT_EQ(stored.Ed_Fs1_File, "IT12345670017 R9757.xml");
+    EXPECT_EQ(ReadFile("Xml/Anno_2018/IT12345670017 R9757.xml.p7m"), "firmato");
     ASSERT_EQ(shell.size(), 1u);
     EXPECT_EQ(shell[0].target, "https://firma.example/");
     EXPECT_TRUE(messages.Contains("Fase 2 - Archiviazione documento firmato conclusa"));
@@ -199,10 +211,11 @@ TEST_F(LauncherTest, NoFileToSignAndAProgramThatIsNotThereStartNothing) {
     SetF23XmlTestDriver([](TFormF23Xml& w) { w.Button_Esegui2->click(); });
     OpenSignSendLauncher(1);
     EXPECT_TRUE(messages.Contains("non esiste o non \xE8 un programma eseguibile"));
-    LifecycleServices.GetEmissionFilePath = [](std::string& path, std::string& record) {
-        path.clear();
-        record.clear();
-    };
+    // A record without a phase-1 file: nothing to sign.
+    LoadLifecycleRecord(record);
+    CurrentLifecycle.CheckBox_Fs1 = false;
+    CurrentLifecycle.Ed_Fs1_File.clear();
+    ASSERT_TRUE(SaveLifecycleRecord(record));
     s.signProgram = MakeSigner();
     ASSERT_TRUE(WriteLauncherSettings(s));
     messages.Clear();

@@ -8,7 +8,7 @@
 #include "core/window_globals.h"
 #include "einvoice/file_name.h"
 #include "einvoice/einvoice_globals.h"
-#include "einvoice/lifecycle_hooks.h"
+#include "einvoice/year_folder.h"
 #include "einvoice/ui/tform_acqxml.h"
 #include "einvoice/ui/tform_conxml.h"
 #include "einvoice/ui/tform_docxml.h"
@@ -36,7 +36,7 @@ std::string ChooseAttachmentFile(const EInvoiceFormData& form, const std::string
         !core::LastChosenFileName.empty()) {
         chosen = core::LastChosenFileName;
         if (copy) {
-            LifecycleServices.PrepareConservationYearFolder();
+            PrepareConservationYearFolder();
             const std::string to =
                 target.empty() ? core::BuildPath(ConservationYearFolder, AttachmentCopyName(form, chosen)) : target;
             core::CopyFileInBlocks(chosen, to);

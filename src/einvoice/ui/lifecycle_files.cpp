@@ -12,7 +12,6 @@
 #include "documents/current_document.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/emission.h"
-#include "einvoice/lifecycle_hooks.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/signed_file.h"
 #include "einvoice/xml_view.h"
@@ -152,17 +151,14 @@ void ViewEmissionFile(const std::string& name, bool isEInvoice) {
     ShowXmlWithStylesheet(path, StylesheetPathForVersion(DetectFatturaVersion(path)), "", true, false);
 }
 
-void InstallLifecycleServices() {
-    LifecycleServices.RecordSignature = [](const std::string& recordPath, std::string& signedPath) {
-        CurrentLifecycle.CheckBox_Fs2 = true;
-        CurrentLifecycle.Ed_Fs2_Data = core::FormatTodayDate();
-        signedPath.clear();
-        if (!ChooseSignedFile()) return false;
-        if (!RecordSignedFile(recordPath, CurrentLifecycle.Ed_Fs2_File)) return false;
-        signedPath = YearFolderFilePath(CurrentLifecycle.Ed_Fs2_File);
-        return true;
-    };
-    LifecycleServices.EditEInvoiceLifecycle = [] { EditEInvoiceLifecycle(false, nullptr); };
+bool ChooseAndRecordSignedFile(const std::string& recordPath, std::string& signedPath) {
+    CurrentLifecycle.CheckBox_Fs2 = true;
+    CurrentLifecycle.Ed_Fs2_Data = core::FormatTodayDate();
+    signedPath.clear();
+    if (!ChooseSignedFile()) return false;
+    if (!RecordSignedFile(recordPath, CurrentLifecycle.Ed_Fs2_File)) return false;
+    signedPath = YearFolderFilePath(CurrentLifecycle.Ed_Fs2_File);
+    return true;
 }
 
 }  // namespace einvoice

@@ -1,7 +1,7 @@
 #pragma once
 // What the life-cycle windows and services do with files through the user: choosing a file (copied
 // into the year folder), showing an invoice that may be signed, a notification through its
-// stylesheet, and the services that need a window, installed into the life-cycle hooks at start-up.
+// stylesheet, and the recording of the signed file the user chooses.
 #include <string>
 
 namespace einvoice {
@@ -38,7 +38,8 @@ void ViewNotificationFile(int outcome, const std::string& name);
 // Phase 1's file: an e-invoice through the stylesheet of its version, any other file with the desktop.
 void ViewEmissionFile(const std::string& name, bool isEInvoice);
 
-// Installs the life-cycle services that need windows.
-void InstallLifecycleServices();
+// Lets the user choose the signed file and records phase 2 in the record at `recordPath`; `signedPath`
+// receives the file kept in the year folder. False when no file was chosen or the record could not be saved.
+bool ChooseAndRecordSignedFile(const std::string& recordPath, std::string& signedPath);
 
 }  // namespace einvoice

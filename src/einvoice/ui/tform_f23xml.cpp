@@ -27,7 +27,9 @@
 #include "core/window_globals.h"
 #include "documents/current_document.h"
 #include "einvoice/einvoice_globals.h"
-#include "einvoice/lifecycle_hooks.h"
+#include "einvoice/lifecycle_record.h"
+#include "einvoice/year_folder.h"
+#include "einvoice/ui/lifecycle_files.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/einvoice_widgets.h"
 #include "platform/cp1252.h"
@@ -240,7 +242,7 @@ TFormF23Xml::TFormF23Xml(int mode, QWidget* parent) : QDialog(parent), m_mode(mo
     connect(Button_Esegui3, &QPushButton::clicked, this, [this] { Send(); });
     connect(Button_Arch3, &QPushButton::clicked, this, [this] { MarkSent(); });
     connect(Button_Esegui5, &QPushButton::clicked, this, [this] { OpenLauncherLink(Text(Edit_link5)); });
-    connect(Button_Arch, &QPushButton::clicked, this, [] { LifecycleServices.EditEInvoiceLifecycle(); });
+    connect(Button_Arch, &QPushButton::clicked, this, [] { EditEInvoiceLifecycle(false, nullptr); });
     connect(BitBtn3_Cart, &QPushButton::clicked, this, [] { core::ExploreFolder(ConservationYearFolder); });
     for (QPushButton* b : {Button_Ab2, Button_Ab3, Button_Ab5})
         connect(b, &QPushButton::clicked, this, [this] { SetEditing(true); });
@@ -302,7 +304,7 @@ void TFormF23Xml::SaveSettings() {
 }
 
 void TFormF23Xml::Prepare() {
-    LifecycleServices.PrepareConservationYearFolder();
+    PrepareConservationYearFolder();
     ApplySettings(ReadLauncherSettings());
     m_signing = m_mode == 1 || m_mode == 3 || m_mode == 4;
     if (m_mode >= 1 && m_mode <= 3) {
@@ -321,7 +323,7 @@ void TFormF23Xml::Prepare() {
     Edit_nf3->clear();
     if (m_mode >= 1 && m_mode <= 3) {
         std::string emission, signedFile;
-        LifecycleServices.GetEmissionAndSignedFilePaths(emission, signedFile);
+        GetEmissionAndSignedFilePaths(emission, signedFile);
         Edit_nf2->setText(Q(emission));
         Edit_nf3->setText(Q(signedFile));
     }
@@ -415,7 +417,7 @@ void TFormF23Xml::Sign() {
         file = LauncherIndexFileName;
     } else {
         std::string record;
-        LifecycleServices.GetEmissionFilePath(file, record);
+        GetEmissionFilePath(file, record);
         m_recordPath = record;
     }
     Edit_nf2->setText(Q(file));
@@ -432,7 +434,7 @@ void TFormF23Xml::Sign() {
 
 void TFormF23Xml::ArchiveSigned() {
     std::string signedFile;
-    if (!LifecycleServices.RecordSignature(m_recordPath, signedFile)) return;
+    if (!ChooseAndRecordSignedFile(m_recordPath, signedFile)) return;
     core::ShowInfo("Fase 2 - Archiviazione documento firmato conclusa");
     m_result = true;
     Edit_nf3->setText(Q(signedFile));
@@ -453,7 +455,7 @@ void TFormF23Xml::Send() {
 
 void TFormF23Xml::MarkSent() {
     if (!core::AskYesNo("Confermi che l\x92invio tramite pec \xE8 stato eseguito correttamente")) return;
-    LifecycleServices.RecordTransmission();
+    RecordTransmission();
     m_result = true;
     core::ShowInfo("La Fase 3, relativa alla Trasmissione del documento, \xE8 stata aggiornata");
 }

@@ -45,9 +45,9 @@
 #include "documents/numbering.h"
 #include "documents/type_parameters.h"
 #include "einvoice/einvoice_globals.h"
-#include "einvoice/lifecycle_hooks.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/purchase_record.h"
+#include "einvoice/year_folder.h"
 #include "platform/whole_file.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/einvoice_widgets.h"
@@ -364,7 +364,7 @@ TFormShaXml::~TFormShaXml() { documents::FreeDocumentList(m_list); }
 
 void TFormShaXml::Initialise() {
     using namespace documents;
-    LifecycleServices.PrepareConservationYearFolder();
+    PrepareConservationYearFolder();
     Edit_Cognome->setText(Q(core::ConservationAgentSurname));
     Edit_Nome->setText(Q(core::ConservationAgentFirstName));
     Edit_Ente->setText(Q(core::ConservationAgentEntity));
@@ -448,7 +448,7 @@ void TFormShaXml::YearChanged() {
     if (year <= 0 || year == documents::CurrentDocumentYear) return;
     documents::CurrentDocumentYear = year;
     m_manualPath.clear();
-    LifecycleServices.PrepareConservationYearFolder();
+    PrepareConservationYearFolder();
     NumberRangeAndNames();
     UpdateBatchNames();
 }
