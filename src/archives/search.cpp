@@ -422,16 +422,32 @@ std::string SearchHistoryFilePath(const RecArchivio& archive, int bit) {
     return core::BuildTempFolderPath("Ric_" + std::to_string(bit) + "_" + std::to_string(id) + ".tmp");
 }
 
-int RecordSearchHistory(RecArchivio& archive, const SearchConfiguration& configuration) {
+namespace {
+
+int WriteNextHistoryBit(RecArchivio& archive, const SearchConfiguration& configuration) {
     int& mask = archive.DAT.MaskNumPrecRic;
     if (mask < 1) mask = 1;
     else if (mask < 1073741823) mask *= 2;
     // Rewritten at every search, in the temporary folder, and read back only in this run: the rename
     // alone keeps it whole, without waiting for the disk each time.
     WriteSearchConfiguration(SearchHistoryFilePath(archive, mask), configuration, platform::Durability::OnClose);
+    return mask;
+}
+
+}  // namespace
+
+int RecordSearchHistory(RecArchivio& archive, const SearchConfiguration& configuration) {
+    const int mask = WriteNextHistoryBit(archive, configuration);
     for (PuntElem e = archive.PE; e; e = e->Psucc) {
         if (e->ValidoGrd) e->NumPrecRic |= mask;
     }
+    return mask;
+}
+
+int RecordSearchHistory(RecArchivio& archive, const SearchConfiguration& configuration,
+                        const std::vector<PuntElem>& hits) {
+    const int mask = WriteNextHistoryBit(archive, configuration);
+    for (PuntElem e : hits) e->NumPrecRic |= mask;
     return mask;
 }
 

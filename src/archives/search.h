@@ -103,6 +103,10 @@ std::string SearchConfigurationExtension(const RecArchivio& archive);
 std::string SearchHistoryFilePath(const RecArchivio& archive, int bit);
 // Records the hits of the search just run under the next bit, with its criteria; returns that bit.
 int RecordSearchHistory(RecArchivio& archive, const SearchConfiguration& configuration);
+// The same, for a caller that already holds the hits (every element marked as a hit, and no other):
+// only they are visited, not the whole archive.
+int RecordSearchHistory(RecArchivio& archive, const SearchConfiguration& configuration,
+                        const std::vector<PuntElem>& hits);
 // The position when the search window opens.
 int InitialHistoryPosition(const RecArchivio& archive);
 // Every element becomes a hit exactly when it carries the bit; the bit's criteria are read back.

@@ -209,29 +209,43 @@ TEST_F(SearchTest, RowsAreChainedWithAnd) {
 
 TEST_F(SearchTest, HistoryStepsBackAndForward) {
     core::TempFolder = Base() + "Altri/Tmp/";
-    Build({{"ROSSI"}, {"ROSA"}, {"BIANCHI"}, {"VERDI"}});
-    SearchConfiguration config;
-    const std::vector<std::string> values = {"ROS", "ROSSI", "VERDI"};
-    for (const std::string& v : values) {
-        Search(1, 0, v);
-        config.values[0] = v;
-        RecordSearchHistory(archive, config);
+    // Recorded by walking the archive, or from the hit list a window already holds: the same bits.
+    for (const bool fromHitList : {false, true}) {
+        SCOPED_TRACE(fromHitList ? "from the hit list" : "walking the archive");
+        FreeArchiveElements(archive);
+        Build({{"ROSSI"}, {"ROSA"}, {"BIANCHI"}, {"VERDI"}});
+        archive.DAT.MaskNumPrecRic = 0;
+        const auto record = [&](const SearchConfiguration& c) {
+            if (!fromHitList) return RecordSearchHistory(archive, c);
+            std::vector<PuntElem> hits;
+            for (PuntElem e = archive.PE; e; e = e->Psucc) {
+                if (e->ValidoGrd) hits.push_back(e);
+            }
+            return RecordSearchHistory(archive, c, hits);
+        };
+        SearchConfiguration config;
+        const std::vector<std::string> values = {"ROS", "ROSSI", "VERDI"};
+        for (const std::string& v : values) {
+            Search(1, 0, v);
+            config.values[0] = v;
+            record(config);
+        }
+        EXPECT_EQ(archive.DAT.MaskNumPrecRic, 4);
+        EXPECT_EQ(InitialHistoryPosition(archive), 8);
+        SearchConfiguration back;
+        EXPECT_EQ(ShowHistoryPosition(archive, 2, back), 1);
+        EXPECT_EQ(back.values[0], "ROSSI");
+        EXPECT_EQ(Hits(archive), std::vector<std::string>{"ROSSI"});
+        ShowHistoryPosition(archive, 1, back);
+        EXPECT_EQ(back.values[0], "ROS");
+        EXPECT_EQ(Hits(archive), (std::vector<std::string>{"ROSSI", "ROSA"}));
+        ShowHistoryPosition(archive, 4, back);
+        EXPECT_EQ(Hits(archive), std::vector<std::string>{"VERDI"});
+        // The history stops advancing at its last bit.
+        archive.DAT.MaskNumPrecRic = kLastHistoryBit;
+        EXPECT_EQ(record(config), kLastHistoryBit);
+        EXPECT_EQ(InitialHistoryPosition(archive), kLastHistoryBit);
     }
-    EXPECT_EQ(archive.DAT.MaskNumPrecRic, 4);
-    EXPECT_EQ(InitialHistoryPosition(archive), 8);
-    SearchConfiguration back;
-    EXPECT_EQ(ShowHistoryPosition(archive, 2, back), 1);
-    EXPECT_EQ(back.values[0], "ROSSI");
-    EXPECT_EQ(Hits(archive), std::vector<std::string>{"ROSSI"});
-    ShowHistoryPosition(archive, 1, back);
-    EXPECT_EQ(back.values[0], "ROS");
-    EXPECT_EQ(Hits(archive), (std::vector<std::string>{"ROSSI", "ROSA"}));
-    ShowHistoryPosition(archive, 4, back);
-    EXPECT_EQ(Hits(archive), std::vector<std::string>{"VERDI"});
-    // The history stops advancing at its last bit.
-    archive.DAT.MaskNumPrecRic = kLastHistoryBit;
-    EXPECT_EQ(RecordSearchHistory(archive, config), kLastHistoryBit);
-    EXPECT_EQ(InitialHistoryPosition(archive), kLastHistoryBit);
 }
 
 TEST_F(SearchTest, SavedConfigurationHas36LinesAndReportsBadNumbers) {

@@ -704,7 +704,7 @@ void TFormRicer::RunSearch(bool wholeArchive) {
             m_recentChanged = true;
         }
     }
-    m_historyPosition = RecordSearchHistory(*m_archive, CurrentConfiguration());
+    m_historyPosition = RecordSearchHistory(*m_archive, CurrentConfiguration(), m_rowElements);
     RefreshHistoryButtons();
     if (m_hits > 0) BitBtnPrec->setEnabled(true);
     // Hundredths of a second shown in the seconds field of a time.
@@ -925,7 +925,7 @@ int TFormRicer::RunGroupSearch() {
     if (code < 0) return code;
     MarkGroupHits(*m_archive, code);
     FillGrid(true);
-    m_historyPosition = RecordSearchHistory(*m_archive, CurrentConfiguration());
+    m_historyPosition = RecordSearchHistory(*m_archive, CurrentConfiguration(), m_rowElements);
     RefreshHistoryButtons();
     if (m_hits > 0) BitBtnPrec->setEnabled(true);
     return code;
