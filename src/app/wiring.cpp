@@ -48,12 +48,6 @@ void WireCore() {
 void WireArchives() {
     // A stock change typed in the element editor writes a warehouse-journal movement.
     archives::ArchiveServices.RecordStockAdjustment = documents::RecordStockAdjustment;
-    archives::SetArchiveSearchHook([](archives::RecArchivio& archive, const std::string& title, bool singleOnly,
-                                      bool offerWhole, bool offerNew) {
-        return archives::SearchArchive(archive, title, singleOnly, offerWhole, offerNew);
-    });
-    // The element editor's search-groups field picks its group in the groups window.
-    archives::SetSearchGroupsHook(archives::AssignSearchGroup);
     // "Modifica" on a category table in the shared table window opens the category editor.
     core::SetCategoryEditorHook(archives::EditCategories);
 }
@@ -87,8 +81,6 @@ void UnwireModules() {
     core::CompanyEntryWindow = nullptr;
     core::ApplyLineColumnOrderHook = nullptr;
     archives::ArchiveServices = archives::ArchiveServiceHooks{};
-    archives::SetArchiveSearchHook(nullptr);
-    archives::SetSearchGroupsHook(nullptr);
     core::SetCategoryEditorHook(nullptr);
     documents::RecipientSearchHook = nullptr;
     documents::LoadModelHeader2NamesHook = nullptr;

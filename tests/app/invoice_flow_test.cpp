@@ -349,7 +349,6 @@ TEST_F(InvoiceFlowTest, InvoiceSavedAndPrintedToPdfThroughTheDefaultModel) {
     core::ExchangeFolder = Base() + "Scambio/";
     platform::MakeFolder(core::ExchangeFolder);
     AddClient({{1, "Verdi Costruzioni Srl"}, {3, "Corso Francia 5"}, {4, "Torino"}, {9, "01234567897"}});
-    archives::SetArchiveSearchHook([](archives::RecArchivio&, const std::string&, bool, bool, bool) { return false; });
     archives::SetSearchWindowTestDriver([](archives::TFormRicer& w) { w.BitBtn3->click(); });
     steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });  // "Inserisci"
     steps.push_back([](QDialog& w) { return Click(w, "BitBtn3"); });  // on to the lines

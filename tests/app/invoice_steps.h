@@ -80,7 +80,6 @@ inline void UnwireEditing() {
     documents::ResetLineEditingState();
     documents::ResetEditorOutputRoutines();
     documents::RecipientSearchHook = nullptr;
-    archives::SetArchiveSearchHook(nullptr);
     core::SetLoginDialogFunction(nullptr);
     core::CompanyChoiceWindow = nullptr;
     core::CompanyEntryWindow = nullptr;

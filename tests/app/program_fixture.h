@@ -65,7 +65,6 @@ protected:
         documents::ResetLineEditingState();
         documents::ResetEditorOutputRoutines();
         documents::RecipientSearchHook = nullptr;
-        archives::SetArchiveSearchHook(nullptr);
         core::SetLoginDialogFunction(nullptr);
         core::CompanyChoiceWindow = nullptr;
         core::CompanyEntryWindow = nullptr;

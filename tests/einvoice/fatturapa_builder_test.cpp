@@ -102,7 +102,7 @@ protected:
     }
 
     // Builds, then checks the file against its golden copy and its schema.
-    void BuildAndCompare(const std::string& golden, int expectedErrors = 0, bool checkSums = true) {
+    void BuildAndCompare(const std::string& golden, int expectedErrors = 0) {
         const std::string path = BuildFatturaPaText();
         ASSERT_FALSE(path.empty());
         std::string errorText;
@@ -127,9 +127,7 @@ protected:
         EXPECT_EQ(bytes, ReadBytes(goldenPath)) << "golden file " << golden;
         EXPECT_EQ(ValidateEInvoiceFile(path, core::EInvoiceFormatVersion), "");
         const auto& h = documents::CurrentDocumentHeader.REC;
-        if (checkSums) {
-            EXPECT_EQ(CheckFileAddsUp(path, h.TOT_IMPONIBILE + h.TOT_NON_SOGG, h.TOT_IMPOSTA), "");
-        }
+        EXPECT_EQ(CheckFileAddsUp(path, h.TOT_IMPONIBILE + h.TOT_NON_SOGG, h.TOT_IMPOSTA), "");
     }
 };
 
@@ -225,9 +223,8 @@ TEST_F(FatturaPaBuilderTest, DiscountsInAmountAndPercentModes) {
 
 // A long invoice whose lines vary in every value the writer formats: codes present or not, accented
 // and markup characters, whole, fractional, tiny and large quantities and prices, three VAT rates,
-// discounts and surcharges. Its whole text is compared, so a faster writer must write the same bytes.
-// (With so many lines of fractional cents the fixture's own totals drift a few cents from the lines'
-// sum, so the sums are not checked here; the small invoices above check them.)
+// discounts and surcharges. Its whole text is compared, so a faster writer must write the same bytes,
+// and its lines must add up to the summaries and to the totals the document engine stores.
 TEST_F(FatturaPaBuilderTest, ManyLinesInAmountAndPercentDiscounts) {
     const double quantities[] = {1, 2.5, 0.333, 12, 1000, 7.125, 0.001};
     const double prices[] = {0.12, 35, 1234.56789, 0.005, 99999.99, 10.5, 3.14159265};
@@ -242,10 +239,13 @@ TEST_F(FatturaPaBuilderTest, ManyLinesInAmountAndPercentDiscounts) {
         AddLine(code, description, quantities[i % 7], prices[i % 7], rates[i % 3], discounts[i % 6], i % 9 == 4 ? 5 : 0);
     }
     form().CheckBox_CodArt5 = true;
-    SetTotals();
-    BuildAndCompare("many_lines_amount.xml", 0, false);
+    // Totals as a saved invoice stores them: every line's amount rounded to the cent (the program's
+    // default), then summed per rate. The lines' unrounded amounts would drift a few cents over 140 lines.
+    core::TruncateHiddenDecimals = true;
+    documents::RecalculateDocumentTotals();
+    BuildAndCompare("many_lines_amount.xml");
     form().CheckBox5_Parm = true;
-    BuildAndCompare("many_lines_percent.xml", 0, false);
+    BuildAndCompare("many_lines_percent.xml");
 }
 
 TEST_F(FatturaPaBuilderTest, AttachmentInBase64) {

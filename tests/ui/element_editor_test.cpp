@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QApplication>
 
 #include "archives/archive_hooks.h"
@@ -18,6 +19,10 @@
 #include "archives/structure_files.h"
 #include "archives/ui/tform_inser.h"
 #include "archives/ui/tform_inser_entries.h"
+#include "archives/search_groups.h"
+#include "archives/ui/tform_riccat.h"
+#include "archives/ui/tform_ricer.h"
+#include "core/folders.h"
 #include "core/number_text.h"
 #include "core/text_lists.h"
 #include "core/company_data.h"
@@ -49,7 +54,9 @@ protected:
     }
     void TearDown() override {
         SetInserTestDriver(nullptr);
-        SetArchiveSearchHook(nullptr);
+        SetSearchWindowTestDriver(nullptr);
+        SetSearchGroupsTestDriver(nullptr);
+        FreeSearchWindow();
         ArchiveServices = {};
         core::MultiWorkstationEnabled = false;
         core::WorkstationNumber = 1;
@@ -225,10 +232,11 @@ TEST_F(ElementEditorTest, ViewWalksTheChosenElementsAndStopsWhenClosed) {
     for (int i = 0; i < 2; ++i)
         ASSERT_NE(InsertNewElement(clients, testing_support::MakeRecord(clients, {"", "E" + std::to_string(i)}), "x"),
                   nullptr);
-    SetArchiveSearchHook([](RecArchivio& a, const std::string& title, bool, bool, bool) {
-        EXPECT_EQ(title, "Clienti da Visualizzare");
-        SetAllElementsSelected(a.PE, true);
-        return true;
+    // The user marks every listed element in the search window and confirms.
+    SetSearchWindowTestDriver([](TFormRicer& w) {
+        EXPECT_EQ(w.windowTitle(), "Clienti da Visualizzare");
+        for (int r = 1; r <= w.Hits(); ++r) w.ToggleRow(r);
+        w.ChooseMarked();
     });
     std::vector<std::string> shown;
     SetInserTestDriver([&](TFormInser& w) {
@@ -751,9 +759,14 @@ TEST_F(ElementEditorHelpersTest, MenuEntriesReadAsTheirButtonsInEveryMode) {
 TEST_F(ElementEditorHelpersTest, SearchGroupGoesIntoTheGroupsField) {
     RecArchivio& clients = MakeClients();
     clients.DAT.iNcCatRic = 7;
-    SetSearchGroupsHook([](int, std::string& groups) {
-        groups = "|3|";
-        return true;
+    // The groups window on the archive's tree: the user selects group 3 and assigns it.
+    core::SharedDataFolder = Base() + "Dati/";
+    ResetSearchGroupGlobals();
+    WriteFile("Dati/CatRc1.dat", "1|NORD\r\n3|CENTRO\r\n");
+    SetSearchGroupsTestDriver([](TFormRicCat& w) {
+        EXPECT_EQ(w.BitBtnSeleziona->text(), "Associa");
+        w.TreeView1->setCurrentItem(w.FindItem(3));
+        w.BitBtnSeleziona->click();
     });
     ModifyFirstClient([&](TFormInser& w) {
         ASSERT_TRUE(w.MenuGruppi->isVisible());
@@ -762,7 +775,6 @@ TEST_F(ElementEditorHelpersTest, SearchGroupGoesIntoTheGroupsField) {
         EXPECT_EQ(Cell(w, 6), "|3|");
         EXPECT_EQ(Cell(w, 0), "000001");
     });
-    SetSearchGroupsHook(nullptr);
     EXPECT_EQ(testing_support::FieldColumn(clients, 7), (std::vector<std::string>{"|3|"}));
 }
 

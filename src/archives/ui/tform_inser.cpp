@@ -33,6 +33,8 @@
 #include "archives/ui/tform_arnote.h"
 #include "archives/ui/tform_codfis.h"
 #include "archives/ui/tform_inser_entries.h"
+#include "archives/ui/tform_riccat.h"
+#include "archives/ui/tform_ricer.h"
 #include "archives/ui/tform_tab_d_m.h"
 #include "core/folders.h"
 #include "core/dates.h"
@@ -54,7 +56,6 @@
 #include "core/users.h"
 #include "core/window_globals.h"
 #include "core/window_placement.h"
-#include "core/required_hooks.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -64,8 +65,6 @@ namespace archives {
 namespace {
 
 InserTestDriver g_driver;
-ArchiveSearchHook g_search;
-SearchGroupsHook g_groups;
 ColourDialogHook g_colourDialog;
 FieldHelpEditorHook g_fieldHelpEditor;
 TFormInser* g_window = nullptr;
@@ -168,10 +167,6 @@ std::string StyleColour(int colour) {
 }  // namespace
 
 void SetInserTestDriver(InserTestDriver driver) { g_driver = std::move(driver); }
-void SetArchiveSearchHook(ArchiveSearchHook hook) { g_search = std::move(hook); }
-void SetSearchGroupsHook(SearchGroupsHook hook) { g_groups = std::move(hook); }
-bool HasArchiveSearchHook() { return bool(g_search); }
-bool HasSearchGroupsHook() { return bool(g_groups); }
 void SetColourDialogHook(ColourDialogHook hook) { g_colourDialog = std::move(hook); }
 void SetFieldHelpEditorHook(FieldHelpEditorHook hook) { g_fieldHelpEditor = std::move(hook); }
 
@@ -184,8 +179,6 @@ void FreeElementEditorWindow() {
     delete g_window;
     g_window = nullptr;
     g_driver = nullptr;
-    g_search = nullptr;
-    g_groups = nullptr;
     g_colourDialog = nullptr;
     g_fieldHelpEditor = nullptr;
 }
@@ -928,7 +921,7 @@ void TFormInser::OpenTable() {
     const INF_CAMPI& f = archive->DatiCampi[size_t(field)];
     if (field == MapPredefinedField(*archive, groupsRole)) {
         std::string groups;
-        if (core::CallRequiredHook(g_groups, "archives::SearchGroupsHook", archive->NUMARCH, groups) && editing) {
+        if (archives::AssignSearchGroup(archive->NUMARCH, groups) && editing) {
             SetRowValue(row, groups);
             changed = true;
         }
@@ -995,7 +988,7 @@ void TFormInser::AssignSearchGroup() {
     const int field = archive ? archive->DAT.iNcCatRic : 0;
     if (!archive || field < 1 || field > archive->Arita || (mode != EditorInsert && mode != EditorModify)) return;
     std::string groups;
-    if (!core::CallRequiredHook(g_groups, "archives::SearchGroupsHook", archive->NUMARCH, groups)) return;
+    if (!archives::AssignSearchGroup(archive->NUMARCH, groups)) return;
     FieldValues values = CurrentValues();
     values[size_t(field)] = groups.substr(0, size_t(std::max(0, archive->DatiCampi[size_t(field)].LunghCampo)));
     ShowValues(values);
@@ -1309,8 +1302,7 @@ void EditArchiveElements(RecArchivio* archive, int mode) {
     static const char* const kVerbs[] = {"Modificare", "Visualizzare", "Cancella"};
     const std::string title = w.batchMode ? "Articolo precedente lotto"
                                           : GetArchiveElementsName(*archive) + " da " + kVerbs[mode];
-    if (!core::CallRequiredHook(g_search, "archives::ArchiveSearchHook", *archive, title, w.batchMode, true, false))
-        return;
+    if (!SearchArchive(*archive, title, w.batchMode, true, false)) return;
     const int chosen = CountSelectedElements(archive->PE);
     w.skipElementLogs = chosen > MaxLoggedDeletions;
     if (w.skipElementLogs) {

@@ -19,15 +19,4 @@ void EditArchiveElements(RecArchivio* archive, int mode);
 // Opens the editor on one element; the result tells whether the user confirmed.
 bool EditArchiveElement(RecArchivio* archive, PuntElem element, int mode);
 
-// The search window of the archives registers itself here: the chosen elements are those left
-// with ValidoSel (arguments: archive, title, single only, offer the whole selection, offer "Nuovo").
-using ArchiveSearchHook = std::function<bool(RecArchivio& archive, const std::string& title, bool singleOnly,
-                                             bool offerWholeSelection, bool offerNew)>;
-void SetArchiveSearchHook(ArchiveSearchHook hook);
-bool HasArchiveSearchHook();
-// The search-groups window, when present: the chosen group's text for the field, or false.
-using SearchGroupsHook = std::function<bool(int archiveNumber, std::string& groupsText)>;
-void SetSearchGroupsHook(SearchGroupsHook hook);
-bool HasSearchGroupsHook();
-
 }  // namespace archives

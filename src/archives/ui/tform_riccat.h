@@ -84,7 +84,7 @@ private:
 // without choosing.
 int ShowSearchGroups(int archiveNumber, bool assign, bool offerSkip);
 
-// For the element editor's groups field (SetSearchGroupsHook): the path text of the group the user
+// For the element editor's groups field: the path text of the group the user
 // assigns, or false when none was chosen.
 bool AssignSearchGroup(int archiveNumber, std::string& groupsText);
 
