@@ -11,7 +11,6 @@ namespace archives {
 
 void ResetArchivesState() {
     ResetArchiveGlobals();  // also categories, notes, destinations and the editor's presets
-    ResetFieldMacroSources();
     ResetSearchGroupGlobals();
     ResetMunicipalityState();
     ResetSearchWindowState();

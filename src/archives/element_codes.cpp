@@ -7,6 +7,7 @@
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
 #include "archives/structure_files.h"
+#include "core/dates.h"
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/number_text.h"
@@ -75,7 +76,7 @@ bool RepairDuplicateElementCodes(RecArchivio& archive) {
             if (b->CodiceInt != a->CodiceInt) continue;
             if (!found) {
                 core::AppendArchiveErrorLine("***** Errori su archivio " + GetArchiveDisplayName(archive) +
-                                             " rilevati il " + MacroSources.Date(0));
+                                             " rilevati il " + core::FormatTodayDate());
             }
             found = true;
             core::AppendArchiveErrorLine(DescribeForRepair(archive, a) + "  =  " + DescribeForRepair(archive, b) +

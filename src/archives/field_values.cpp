@@ -51,48 +51,24 @@ struct Macro {
     std::function<std::string()> value;
 };
 
-// The macros in their order of replacement; "DATA DOC" only where a document date is known.
+// The macros in their order of replacement; "DATA DOC" only where a document date is known. The values
+// come from the session: today's date as fixed at start, the clock, the logged user, the workstation
+// and the company. "NOTE UTENTE" has no source in this program and stays empty.
 std::vector<Macro> MacroList(const std::string* documentDate) {
-    std::vector<Macro> list = {{"DATA OGGI", [] { return MacroSources.Date(0); }}};
+    std::vector<Macro> list = {{"DATA OGGI", [] { return core::FormatTodayDate(); }}};
     if (documentDate) list.push_back({"DATA DOC", [documentDate] { return *documentDate; }});
-    list.insert(list.end(), {{"ORA OGGI", [] { return MacroSources.Time(); }},
-                             {"NOME UTENTE", [] { return MacroSources.UserName(); }},
-                             {"NOTE UTENTE", [] { return MacroSources.UserNote(); }},
-                             {"POSTAZIONE", [] { return MacroSources.Workstation(); }},
-                             {"NOME AZIENDA", [] { return MacroSources.CompanyName(); }},
-                             {"DATA AVANTIERI", [] { return MacroSources.Date(-2); }},
-                             {"DATA IERI", [] { return MacroSources.Date(-1); }},
-                             {"DATA DOMANI", [] { return MacroSources.Date(1); }},
-                             {"DATA DOPODOMANI", [] { return MacroSources.Date(2); }}});
+    list.insert(list.end(), {{"ORA OGGI", [] { return QTime::currentTime().toString(QStringLiteral("hh:mm")).toStdString(); }},
+                             {"NOME UTENTE", [] { return core::GetLogUserName(); }},
+                             {"NOTE UTENTE", [] { return std::string(); }},
+                             {"POSTAZIONE", [] { return core::WorkstationUserName; }},
+                             {"NOME AZIENDA", [] { return core::CurrentCompanyName; }},
+                             {"DATA AVANTIERI", [] { return core::FormatTodayPlusDays(-2); }},
+                             {"DATA IERI", [] { return core::FormatTodayPlusDays(-1); }},
+                             {"DATA DOMANI", [] { return core::FormatTodayPlusDays(1); }},
+                             {"DATA DOPODOMANI", [] { return core::FormatTodayPlusDays(2); }}});
     return list;
 }
 
-}  // namespace
-
-namespace {
-// The program's own sources of the macro values; tests put fixed ones in their place.
-FieldMacroSources DefaultMacroSources() {
-    FieldMacroSources sources;
-    sources.Date = [](int days) { return days == 0 ? core::FormatTodayDate() : core::FormatTodayPlusDays(days); };
-    sources.Time = [] { return QTime::currentTime().toString(QStringLiteral("hh:mm")).toStdString(); };
-    sources.UserName = [] { return core::GetLogUserName(); };
-    sources.UserNote = [] { return std::string(); };
-    sources.Workstation = [] { return core::WorkstationUserName; };
-    sources.CompanyName = [] { return core::CurrentCompanyName; };
-    return sources;
-}
-}  // namespace
-
-// Set from the start: a macro typed in a field must never meet an empty source.
-FieldMacroSources MacroSources = DefaultMacroSources();
-
-void ResetFieldMacroSources() { MacroSources = DefaultMacroSources(); }
-
-namespace {
-// The sources are set before any use, also when no one has called the reset yet.
-struct MacroSourcesInit {
-    MacroSourcesInit() { ResetFieldMacroSources(); }
-} g_macroSourcesInit;
 }  // namespace
 
 void MakeBlankRecordText(std::string& text, bool blank) {

@@ -44,18 +44,6 @@ void ApplyFieldCaseRule(const RecArchivio& archive, const std::string& value, in
 // Trimmed; a longer text is cut and " Campo troppo lungo" reported.
 void LimitTextLength(const std::string& text, int maximum, std::string& result);
 
-// Where macros take the values that depend on the session. Each has a default; tests replace them.
-struct FieldMacroSources {
-    std::function<std::string(int daysFromToday)> Date;  // "dd/mm/yyyy"
-    std::function<std::string()> Time;                   // "hh:mm"
-    std::function<std::string()> UserName;
-    std::function<std::string()> UserNote;
-    std::function<std::string()> Workstation;
-    std::function<std::string()> CompanyName;
-};
-extern FieldMacroSources MacroSources;
-void ResetFieldMacroSources();
-
 // "[DATA OGGI]", "[DATA DOC]", "[ORA OGGI]", "[NOME UTENTE]", "[NOTE UTENTE]", "[POSTAZIONE]",
 // "[NOME AZIENDA]", "[DATA AVANTIERI]", "[DATA IERI]", "[DATA DOMANI]", "[DATA DOPODOMANI]"
 // replaced (keywords in any case); the rest of the text keeps its case.

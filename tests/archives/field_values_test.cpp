@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QTime>
+
 #include "archives/element_list_fixture.h"
 #include "archives/field_values.h"
+#include "core/dates.h"
+#include "core/companies.h"
+#include "core/last_values.h"
 #include "core/number_text.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
@@ -16,18 +21,15 @@ protected:
     void SetUp() override {
         BaseFolderTest::SetUp();
         ResetArchiveGlobals();
-        ResetFieldMacroSources();
-        MacroSources.Date = [](int days) { return "1" + std::to_string(days + 5) + "/06/2024"; };
-        MacroSources.Time = [] { return std::string("09:30"); };
-        MacroSources.UserName = [] { return std::string("Anna"); };
-        MacroSources.UserNote = [] { return std::string("nota 50%"); };
-        MacroSources.Workstation = [] { return std::string("Cassa"); };
-        MacroSources.CompanyName = [] { return std::string("Ditta Srl"); };
+        // The session the macros read (the program state is reset before every test).
+        core::SetTodayAndFormatVersion(15, 6, 2024);
+        core::LoggedUserName = "Anna";
+        core::WorkstationUserName = "Cassa";
+        core::CurrentCompanyName = "Ditta Srl";
         AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
     }
     void TearDown() override {
         ResetArchiveGlobals();
-        ResetFieldMacroSources();
         BaseFolderTest::TearDown();
     }
     RecArchivio& A() { return *ClientsArchive; }
@@ -122,8 +124,7 @@ TEST_F(FieldValuesTest, Macros) {
     } cases[] = {
         {"Oggi [DATA OGGI].", "Oggi 15/06/2024."},
         {"[data doc] / [Data Doc]", "01/02/2024 / 01/02/2024"},
-        {"ore [ORA OGGI]", "ore 09:30"},
-        {"[NOME UTENTE]-[NOTE UTENTE]", "Anna-nota 50%"},
+        {"[NOME UTENTE]-[NOTE UTENTE]", "Anna-"},
         {"[POSTAZIONE] [NOME AZIENDA]", "Cassa Ditta Srl"},
         {"[DATA AVANTIERI] [DATA IERI] [DATA DOMANI] [DATA DOPODOMANI]",
          "13/06/2024 14/06/2024 16/06/2024 17/06/2024"},
@@ -134,9 +135,18 @@ TEST_F(FieldValuesTest, Macros) {
         ExpandFieldMacros(c.text, "01/02/2024", result);
         EXPECT_EQ(result, c.result) << c.text;
     }
-    // A value holding its own token is not expanded again.
-    MacroSources.UserName = [] { return std::string("x[NOME UTENTE]"); };
+    // The clock's time of day: read around the expansion, so a minute turning meanwhile is no failure.
+    const std::string before = QTime::currentTime().toString(QStringLiteral("hh:mm")).toStdString();
     std::string result;
+    ExpandFieldMacros("ore [ORA OGGI]", "", result);
+    const std::string after = QTime::currentTime().toString(QStringLiteral("hh:mm")).toStdString();
+    EXPECT_TRUE(result == "ore " + before || result == "ore " + after) << result;
+    // A "%" in a value stays in a plain text (formulas drop it).
+    core::LoggedUserName = "Anna 50%";
+    ExpandFieldMacros("[NOME UTENTE]", "", result);
+    EXPECT_EQ(result, "Anna 50%");
+    // A value holding its own token is not expanded again.
+    core::LoggedUserName = "x[NOME UTENTE]";
     ExpandFieldMacros("[NOME UTENTE]", "", result);
     EXPECT_EQ(result, "x[NOME UTENTE]");
 }
@@ -159,12 +169,13 @@ TEST_F(FieldValuesTest, FormulaEvaluation) {
         {4, "COD(ABCDEFGHIJK)[CODICE]", {"", "", "123"}, "", "BCD"},
         {4, "COD(ABC)12", {}, "", "COD(ABC)12"},                   // short key: the formula as it is
         {5, "[DATA OGGI]", {}, "", "15/06/2024"},
-        {5, "#[NOME UTENTE] [NOTE UTENTE]", {}, "", "Anna nota 50"},  // "%" removed from macro values
+        {5, "#[NOME UTENTE][NOTE UTENTE]", {}, "", "Anna 50"},  // "%" removed from macro values
         {5, "[CAMPO INESISTENTE]", {}, "", "CAMPO INESISTENTE]"},
         {7, "RISPOS [QUANTITA]-5", {"", "", "", "", "", "8"}, "old", core::FormatNumber(12, true, 3)},
         {7, "RISPOS [QUANTITA]-5", {"", "", "", "", "", "3"}, "old", "old"},
         {2, "[PREZZO 1]*", {"10,00"}, "", "10,00*"},               // error: the formula text
     };
+    core::LoggedUserName = "Anna 50%";
     for (const Case& c : cases) {
         const std::string record = MakeRecord(A(), c.values);
         EXPECT_EQ(EvaluateFieldFormula(c.field, c.current, c.formula, A(), record), c.expected) << c.formula;
