@@ -166,7 +166,7 @@ TEST(SearchMatchTest, ContainsInPlaceAgreesWithTheReducedText) {
     // that start with letters of either case and with a digit; a pattern made by hand (its start bytes
     // not prepared) too.
     const std::string alphabet = "aA1 .\xE0";
-    const std::string patterns[] = {"A", "AA", "A1", "1A", "AAA", "A A", "\xC0A", "A.1"};
+    const std::string patterns[] = {"A", "AA", "A1", "1A", "AAA", "A A", "\xC0" "A", "A.1"};
     for (int n = 0; n < 6 * 6 * 6 * 6 * 6; ++n) {
         std::string v;
         for (int k = n; k > 0 || v.empty(); k /= 6) v += alphabet[size_t(k % 6)];
