@@ -152,7 +152,13 @@ int main(int argc, char** argv) {
             save.push_back(Ms(t.save));
             schema.push_back(Ms(t.schema));
             checks.push_back(Ms(t.checks));
-            bytes = size_t(platform::FileSize(path));
+            // A build that could not save (a full disk) gives no file: its size is not a length.
+            const long long size = path.empty() ? -1 : platform::FileSize(path);
+            if (size < 0) {
+                std::fprintf(stderr, "the e-invoice could not be written (is the disk full?)\n");
+                return 1;
+            }
+            bytes = size_t(size);
         }
         // The floor of the text: its bytes copied once into a buffer.
         std::string from(bytes, ' '), into(bytes, ' ');
