@@ -1,19 +1,24 @@
 #include "einvoice/ui/einvoice_widgets.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QVariant>
 
+#include "core/messages.h"
 #include "einvoice/ui/lifecycle_files.h"
 #include "platform/cp1252.h"
 
@@ -121,6 +126,26 @@ void BuildLifecycleTail(QWidget* window, QWidget* inner, QVBoxLayout* page, QVBo
     b->addWidget(c.BitBtn_Help);
     b->addWidget(c.BitBtn_Chiudi);
     outer->addWidget(bottom);
+}
+
+void PlaceLifecycleWindow(QDialog* window, const char* placementName) {
+    core::ApplyColorScheme(window);
+    core::RestoreWindowPlacement(window, placementName);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const int screenHeight = screen->availableGeometry().height();
+        if (screenHeight < window->height()) window->setGeometry(window->x(), 1, window->width(), screenHeight - 2);
+    }
+}
+
+bool MayCloseLifecycleWindow(QCloseEvent* event, bool changed, bool& saved) {
+    if (saved || !changed) return true;
+    const int answer = core::AskSaveChanges();
+    if (answer == core::AnswerCancel) {
+        event->ignore();
+        return false;
+    }
+    saved = answer == core::AnswerYes;
+    return true;
 }
 
 }  // namespace einvoice

@@ -8,6 +8,8 @@
 #include "core/ui/window_kit.h"
 
 class QCheckBox;
+class QCloseEvent;
+class QDialog;
 class QComboBox;
 class QFrame;
 class QGridLayout;
@@ -57,6 +59,12 @@ struct LifecycleTailControls {
 // `page` is the scrolled phases' layout (inside `inner`), `outer` the window's own.
 void BuildLifecycleTail(QWidget* window, QWidget* inner, QVBoxLayout* page, QVBoxLayout* outer,
                         const std::string& phaseTitle, const LifecycleTailControls& c);
+
+// A life-cycle window's first showing: its colours, its stored placement, and no taller than the screen.
+void PlaceLifecycleWindow(QDialog* window, const char* placementName);
+// Closing a life-cycle window: changes not saved ask first. False when "Annulla" keeps it open (the
+// event is ignored); `saved` becomes true on "Sì", for the caller to save them.
+bool MayCloseLifecycleWindow(QCloseEvent* event, bool changed, bool& saved);
 
 // The hints of the date and file buttons of the life-cycle windows.
 extern const char* const kDateButtonHint;

@@ -3,13 +3,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -233,25 +231,13 @@ void TFormAcqXml::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_placed) return;
     m_placed = true;
-    core::ApplyColorScheme(this);
-    core::RestoreWindowPlacement(this, "FormAcqXml");
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const int screenHeight = screen->availableGeometry().height();
-        if (screenHeight < height()) setGeometry(x(), 1, width(), screenHeight - 2);
-    }
+    PlaceLifecycleWindow(this, "FormAcqXml");
     ArrangePanels();
     ShowHelpPage(100);
 }
 
 void TFormAcqXml::closeEvent(QCloseEvent* event) {
-    if (!m_saved && PurchaseSnapshot(ReadRecord()) != m_snapshot) {
-        const int answer = core::AskSaveChanges();
-        if (answer == core::AnswerCancel) {
-            event->ignore();
-            return;
-        }
-        m_saved = answer == core::AnswerYes;
-    }
+    if (!MayCloseLifecycleWindow(event, PurchaseSnapshot(ReadRecord()) != m_snapshot, m_saved)) return;
     core::StoreWindowPlacement(this, "FormAcqXml");
     QDialog::closeEvent(event);
 }

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -464,26 +463,14 @@ void TFormConXml::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_placed) return;
     m_placed = true;
-    core::ApplyColorScheme(this);
-    core::RestoreWindowPlacement(this, "FormConXml");
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const int screenHeight = screen->availableGeometry().height();
-        if (screenHeight < height()) setGeometry(x(), 1, width(), screenHeight - 2);
-    }
+    PlaceLifecycleWindow(this, "FormConXml");
     ArrangePanels();
     FitNotificationColumns();
     ShowHelpPage(100);
 }
 
 void TFormConXml::closeEvent(QCloseEvent* event) {
-    if (!m_saved && LifecycleSnapshot(ReadRecord()) != m_snapshot) {
-        const int answer = core::AskSaveChanges();
-        if (answer == core::AnswerCancel) {
-            event->ignore();
-            return;
-        }
-        m_saved = answer == core::AnswerYes;
-    }
+    if (!MayCloseLifecycleWindow(event, LifecycleSnapshot(ReadRecord()) != m_snapshot, m_saved)) return;
     core::StoreWindowPlacement(this, "FormConXml");
     QDialog::closeEvent(event);
 }
