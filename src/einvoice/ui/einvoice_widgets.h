@@ -3,6 +3,7 @@
 // buttons, checks, edits and labels): radio buttons and combos built the same way (named for the tests
 // and the help pages, Windows-1252 captions) and the block number a data control carries.
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "core/ui/window_kit.h"
@@ -65,6 +66,19 @@ void PlaceLifecycleWindow(QDialog* window, const char* placementName);
 // Closing a life-cycle window: changes not saved ask first. False when "Annulla" keeps it open (the
 // event is ignored); `saved` becomes true on "Sì", for the caller to save them.
 bool MayCloseLifecycleWindow(QCloseEvent* event, bool changed, bool& saved);
+
+// Runs an e-invoice window modally; when a test drives it, shows it, hands it to the driver and closes
+// it if the driver left it open.
+template <typename Window>
+void RunWindow(Window& window, const std::function<void(Window&)>& driver) {
+    if (driver) {
+        window.show();
+        driver(window);
+        if (window.isVisible()) window.close();
+    } else {
+        window.exec();
+    }
+}
 
 // The hints of the date and file buttons of the life-cycle windows.
 extern const char* const kDateButtonHint;

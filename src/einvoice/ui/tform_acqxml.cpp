@@ -256,13 +256,7 @@ bool TFormAcqXml::eventFilter(QObject* watched, QEvent* event) {
 bool EditPurchaseLifecycle() {
     TFormAcqXml window;
     window.Prepare();
-    if (g_driver) {
-        window.show();
-        g_driver(window);
-        if (window.isVisible()) window.close();
-    } else {
-        window.exec();
-    }
+    RunWindow(window, g_driver);
     if (!window.Saved()) return false;
     CurrentPurchase = window.ReadRecord();
     return SavePurchaseRecord(window.RecordPath());

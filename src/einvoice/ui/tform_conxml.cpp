@@ -495,13 +495,7 @@ bool EditEInvoiceLifecycle(bool skip, QTableWidget* grid) {
     if (skip) return true;
     TFormConXml window;
     window.Prepare();
-    if (g_driver) {
-        window.show();
-        g_driver(window);
-        if (window.isVisible()) window.close();
-    } else {
-        window.exec();
-    }
+    RunWindow(window, g_driver);
     if (!window.Saved()) return false;
     CurrentLifecycle = window.ReadRecord();
     // A record that could not be written is reported by the save; the caller must not take it as stored.

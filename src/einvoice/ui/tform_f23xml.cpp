@@ -474,13 +474,7 @@ void TFormF23Xml::closeEvent(QCloseEvent* event) {
 bool OpenSignSendLauncher(int mode) {
     TFormF23Xml window(mode);
     window.Prepare();
-    if (g_driver) {
-        window.show();
-        g_driver(window);
-        if (window.isVisible()) window.close();
-    } else {
-        window.exec();
-    }
+    RunWindow(window, g_driver);
     return window.Result();
 }
 

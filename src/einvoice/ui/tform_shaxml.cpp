@@ -845,13 +845,7 @@ void OpenConservationWindow(int type) {
     documents::CurrentDocumentType = type;
     TFormShaXml window;
     window.Initialise();
-    if (g_driver) {
-        window.show();
-        g_driver(window);
-        if (window.isVisible()) window.close();
-    } else {
-        window.exec();
-    }
+    RunWindow(window, g_driver);
     const std::string surname = platform::FromQt(window.Edit_Cognome->text());
     const std::string firstName = platform::FromQt(window.Edit_Nome->text());
     const std::string entity = platform::FromQt(window.Edit_Ente->text());

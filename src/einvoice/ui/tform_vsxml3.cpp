@@ -269,13 +269,7 @@ void ShowXmlWithStylesheet(const std::string& xmlPath, const std::string& xslPat
     }
     window.Prepare(xmlPath, xslPath, htmlTag, saveHtml);
     if (!show) return;
-    if (g_driver) {
-        window.show();
-        g_driver(window);
-        if (window.isVisible()) window.close();
-    } else {
-        window.exec();
-    }
+    RunWindow(window, g_driver);
 }
 
 void ShowXmlWithItsStylesheet(const std::string& path, const std::string& signatureCheck) {
