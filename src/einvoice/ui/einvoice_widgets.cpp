@@ -13,12 +13,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QVariant>
 
 #include "core/messages.h"
+#include "core/ui/help_window.h"
+#include "einvoice/einvoice_globals.h"
 #include "einvoice/ui/lifecycle_files.h"
 #include "platform/cp1252.h"
 
@@ -71,6 +74,31 @@ void SetTag(QWidget* control, int tag) { control->setProperty("tag", tag); }
 int Tag(const QWidget* control) {
     const QVariant v = control->property("tag");
     return v.isValid() ? v.toInt() : 0;
+}
+
+LifecyclePage NewLifecyclePage(QWidget* window) {
+    auto* outer = new QVBoxLayout(window);
+    auto* scroll = new QScrollArea(window);
+    scroll->setObjectName("ScrollBox1");
+    scroll->setWidgetResizable(true);
+    auto* inner = new QWidget;
+    inner->setObjectName("Panel_Inner");
+    auto* page = new QVBoxLayout(inner);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll, 1);
+    return {outer, inner, page};
+}
+
+void ConnectLifecycleButtons(QDialog* window, QPushButton* save, QPushButton* close, QPushButton* folder,
+                             QPushButton* help, bool& saved) {
+    QObject::connect(save, &QPushButton::clicked, window, [window, &saved] {
+        saved = true;
+        window->close();
+    });
+    QObject::connect(close, &QPushButton::clicked, window, [window] { window->close(); });
+    QObject::connect(folder, &QPushButton::clicked, window, [] { core::ExploreFolder(ConservationYearFolder); });
+    QObject::connect(help, &QPushButton::clicked, window,
+                     [] { core::ShowContextHelp("vendite\\archiviazione_fatture_pa.html"); });
 }
 
 void BuildLifecycleTail(QWidget* window, QWidget* inner, QVBoxLayout* page, QVBoxLayout* outer,

@@ -57,6 +57,18 @@ struct LifecycleTailControls {
     QPushButton*& BitBtn_Help;
     QPushButton*& BitBtn_Chiudi;
 };
+// The life-cycle windows' scrolled page: `outer` is the window's own layout, `inner` the scrolled widget
+// and `page` its layout, where the phases go one under the other.
+struct LifecyclePage {
+    QVBoxLayout* outer;
+    QWidget* inner;
+    QVBoxLayout* page;
+};
+LifecyclePage NewLifecyclePage(QWidget* window);
+// "Salva" (marks `saved` and closes), "Chiudi", the year folder and the help page.
+void ConnectLifecycleButtons(QDialog* window, QPushButton* save, QPushButton* close, QPushButton* folder,
+                             QPushButton* help, bool& saved);
+
 // `page` is the scrolled phases' layout (inside `inner`), `outer` the window's own.
 void BuildLifecycleTail(QWidget* window, QWidget* inner, QVBoxLayout* page, QVBoxLayout* outer,
                         const std::string& phaseTitle, const LifecycleTailControls& c);

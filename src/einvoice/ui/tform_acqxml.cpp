@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -20,7 +19,6 @@
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
-#include "core/ui/help_window.h"
 #include "core/ui/info_windows.h"
 #include "core/ui/window_kit.h"
 #include "documents/current_document.h"
@@ -48,15 +46,10 @@ void SetAcqXmlTestDriver(std::function<void(TFormAcqXml&)> driver) { g_driver = 
 TFormAcqXml::TFormAcqXml(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormAcqXml");
     setWindowTitle(Q("Dati relativi all\x92" "emissione e archiviazione del documento"));
-    auto* outer = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName("ScrollBox1");
-    scroll->setWidgetResizable(true);
-    auto* inner = new QWidget;
-    inner->setObjectName("Panel_Inner");
-    auto* v = new QVBoxLayout(inner);
-    scroll->setWidget(inner);
-    outer->addWidget(scroll, 1);
+    const LifecyclePage scrolled = NewLifecyclePage(this);
+    QVBoxLayout* outer = scrolled.outer;
+    QWidget* inner = scrolled.inner;
+    QVBoxLayout* v = scrolled.page;
 
     Panel_Fs1 = NewPhasePanel(inner, "Panel_Fs1", CheckBox_Fs1, "CheckBox_Fs1",
                               "Fase 1 - Registrazione documento di Acquisto Elettronico", GroupBox_Fs1, "GroupBox_Fs1");
@@ -105,14 +98,7 @@ TFormAcqXml::TFormAcqXml(QWidget* parent) : QDialog(parent) {
 
     for (QCheckBox* box : {CheckBox_Fs1, CheckBox_Fs2, CheckBox_Fs5})
         connect(box, &QCheckBox::toggled, this, [this] { ArrangePanels(); });
-    connect(BitBtn_Salva, &QPushButton::clicked, this, [this] {
-        m_saved = true;
-        close();
-    });
-    connect(BitBtn_Chiudi, &QPushButton::clicked, this, [this] { close(); });
-    connect(BitBtn_Cartella, &QPushButton::clicked, this, [] { core::ExploreFolder(ConservationYearFolder); });
-    connect(BitBtn_Help, &QPushButton::clicked, this,
-            [] { core::ShowContextHelp("vendite\\archiviazione_fatture_pa.html"); });
+    ConnectLifecycleButtons(this, BitBtn_Salva, BitBtn_Chiudi, BitBtn_Cartella, BitBtn_Help, m_saved);
     connect(SpeedButton_Fs1_Agg, &QPushButton::clicked, this, [this] {
         FillPurchaseFromDocument();
         Ed_Fs1_Progr->setText(Q(CurrentPurchase.Ed_Fs1_Progr));

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -26,7 +25,6 @@
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
-#include "core/ui/help_window.h"
 #include "core/ui/info_windows.h"
 #include "core/ui/table_window.h"
 #include "core/ui/window_kit.h"
@@ -59,15 +57,10 @@ void SetConXmlTestDriver(std::function<void(TFormConXml&)> driver) { g_driver = 
 TFormConXml::TFormConXml(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormConXml");
     setWindowTitle(Q("Dati relativi all\x92" "emissione e archiviazione del documento"));
-    auto* outer = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName("ScrollBox1");
-    scroll->setWidgetResizable(true);
-    auto* inner = new QWidget;
-    inner->setObjectName("Panel_Inner");
-    auto* v = new QVBoxLayout(inner);
-    scroll->setWidget(inner);
-    outer->addWidget(scroll, 1);
+    const LifecyclePage scrolled = NewLifecyclePage(this);
+    QVBoxLayout* outer = scrolled.outer;
+    QWidget* inner = scrolled.inner;
+    QVBoxLayout* v = scrolled.page;
 
     // Phase 1
     Panel_Fs1 = NewPhasePanel(inner, "Panel_Fs1", CheckBox_Fs1, "CheckBox_Fs1",
@@ -200,14 +193,7 @@ TFormConXml::TFormConXml(QWidget* parent) : QDialog(parent) {
 
     for (QCheckBox* box : {CheckBox_Fs1, CheckBox_Fs2, CheckBox_Fs3, CheckBox_Fs4, CheckBox_Fs5})
         connect(box, &QCheckBox::toggled, this, [this] { ArrangePanels(); });
-    connect(BitBtn_Salva, &QPushButton::clicked, this, [this] {
-        m_saved = true;
-        close();
-    });
-    connect(BitBtn_Chiudi, &QPushButton::clicked, this, [this] { close(); });
-    connect(BitBtn_Cartella, &QPushButton::clicked, this, [] { core::ExploreFolder(ConservationYearFolder); });
-    connect(BitBtn_Help, &QPushButton::clicked, this,
-            [] { core::ShowContextHelp("vendite\\archiviazione_fatture_pa.html"); });
+    ConnectLifecycleButtons(this, BitBtn_Salva, BitBtn_Chiudi, BitBtn_Cartella, BitBtn_Help, m_saved);
 
     connect(SpeedButton_Fs1_Agg, &QPushButton::clicked, this, [this] {
         FillEmissionFromDocument();
