@@ -6,6 +6,7 @@
 
 #include "archives/archive_model.h"
 #include "core/paths.h"
+#include "core/system_settings.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
@@ -48,6 +49,14 @@ protected:
     }
     archives::RecArchivio clients;
     archives::RecArchivio suppliers;
+
+    // A blank 2018 header whose totals are computed (not locked), hidden decimals truncated.
+    static void PrepareTotalsHeader() {
+        core::TruncateHiddenDecimals = true;
+        documents::ResetDocumentHeader();
+        documents::CurrentDocumentHeader.REC.DAA = 2018;
+        documents::CurrentDocumentHeader.REC.TpBloccaTot = 0;
+    }
 
     static std::string ArchiveFile(const std::string& ext, bool mirror = false) {
         return documents::DocArchivePath(ext, mirror);

@@ -40,10 +40,7 @@ class DocumentTotalsTest : public DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
-        core::TruncateHiddenDecimals = true;
-        ResetDocumentHeader();
-        CurrentDocumentHeader.REC.DAA = 2018;
-        CurrentDocumentHeader.REC.TpBloccaTot = 0;
+        PrepareTotalsHeader();
     }
     void AddLines(const std::vector<Line>& lines) {
         for (const Line& in : lines) {

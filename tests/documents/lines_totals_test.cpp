@@ -28,10 +28,7 @@ class LinesTotalsTest : public DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
-        core::TruncateHiddenDecimals = true;
-        ResetDocumentHeader();
-        CurrentDocumentHeader.REC.DAA = 2018;
-        CurrentDocumentHeader.REC.TpBloccaTot = 0;
+        PrepareTotalsHeader();
         VatCentAdjust = false;
     }
 };
