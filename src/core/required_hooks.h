@@ -18,21 +18,11 @@ void ReportMissingHook(const char* name);
 using MissingHookObserver = void (*)(const char* name);
 void SetMissingHookObserver(MissingHookObserver observer);
 
-// Calls a required hook; left empty, it is reported and the call gives the result type's empty value
-// (false, nullptr, an empty text).
-template <typename R, typename... Params, typename... Args>
-R CallRequiredHook(const std::function<R(Params...)>& hook, const char* name, Args&&... args) {
-    if (!hook) {
-        ReportMissingHook(name);
-        if constexpr (std::is_void_v<R>) return;
-        else return R{};
-    }
-    return hook(std::forward<Args>(args)...);
-}
-
-// The same for a hook held as a plain routine pointer.
-template <typename R, typename... Params, typename... Args>
-R CallRequiredHook(R (*hook)(Params...), const char* name, Args&&... args) {
+// Calls a required hook (a std::function or a plain routine pointer); left empty, it is reported and
+// the call gives the result type's empty value (false, nullptr, an empty text).
+template <typename Hook, typename... Args>
+auto CallRequiredHook(const Hook& hook, const char* name, Args&&... args) -> decltype(hook(std::forward<Args>(args)...)) {
+    using R = decltype(hook(std::forward<Args>(args)...));
     if (!hook) {
         ReportMissingHook(name);
         if constexpr (std::is_void_v<R>) return;
