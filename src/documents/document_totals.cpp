@@ -54,7 +54,16 @@ bool ArePricesVatInclusive() {
 double DiscountFactor(double a, double b, double c) { return (1 - a / 100) * (1 - b / 100) * (1 - c / 100); }
 
 bool IsGiftLine(const std::string& description) {
-    return core::GiftVatEnabled && core::UpperCase(description).find("OMAGGIO") != std::string::npos;
+    if (!core::GiftVatEnabled) return false;
+    // "omaggio" in any case, without an upper-case copy per line: only ASCII letters turn into the
+    // word's capitals.
+    constexpr std::string_view word = "OMAGGIO";
+    for (size_t i = 0; i + word.size() <= description.size(); ++i) {
+        size_t k = 0;
+        while (k < word.size() && (description[i + k] & ~0x20) == word[k]) ++k;
+        if (k == word.size()) return true;
+    }
+    return false;
 }
 
 double LineNetPrice(const Rec_DettFatt2v& line) {
@@ -328,20 +337,29 @@ bool ReportIfMoreThanSlots(const std::vector<double>& codes) {
 }
 }  // namespace
 
-std::vector<double> VatSummaryCodes(const std::vector<VatSummaryUse>& lines, const Rec_TestFatt2v& header) {
-    std::vector<double> codes;
-    for (const VatSummaryUse& l : lines) AddSlotCode(codes, core::IsNonZero(l.quantity * l.price), l.vatCode);
+void AddVatSummaryCode(std::vector<double>& codes, const VatSummaryUse& line) {
+    AddSlotCode(codes, core::IsNonZero(line.quantity * line.price), line.vatCode);
+}
+
+void AddHeaderVatSummaryCodes(std::vector<double>& codes, const Rec_TestFatt2v& header) {
     AddSlotCode(codes, core::IsNonZero(header.TrasportoDoc), header.IVATRASP);
     AddSlotCode(codes, core::IsNonZero(header.SPEVARIE), header.IVAVARIE);
     AddSlotCode(codes, header.PercContrb3 > 0 && core::IsNonZero(header.TotaleContrb), header.IvaContrb3);
+}
+
+std::vector<double> VatSummaryCodes(const std::vector<VatSummaryUse>& lines, const Rec_TestFatt2v& header) {
+    std::vector<double> codes;
+    for (const VatSummaryUse& l : lines) AddVatSummaryCode(codes, l);
+    AddHeaderVatSummaryCodes(codes, header);
     return codes;
 }
 
 std::vector<double> VatSummaryCodes(const ARTC* lines, const Rec_TestFatt2v& header) {
-    std::vector<VatSummaryUse> uses;
+    std::vector<double> codes;
     for (const ARTC* node = lines; node; node = node->Pasucc)
-        uses.push_back({node->REC.QTA1, node->REC.PRZ, node->REC.IVA3});
-    return VatSummaryCodes(uses, header);
+        AddVatSummaryCode(codes, {node->REC.QTA1, node->REC.PRZ, node->REC.IVA3});
+    AddHeaderVatSummaryCodes(codes, header);
+    return codes;
 }
 
 bool ReportTooManyVatCodes(const std::vector<VatSummaryUse>& lines, const Rec_TestFatt2v& header) {

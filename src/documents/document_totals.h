@@ -32,6 +32,10 @@ std::vector<double> VatSummaryCodes(const ARTC* lines, const Rec_TestFatt2v& hea
 // True, after showing kTooManyVatCodes, when the lines and the header need more than four codes.
 bool ReportTooManyVatCodes(const std::vector<VatSummaryUse>& lines, const Rec_TestFatt2v& header);
 bool ReportTooManyVatCodes(const ARTC* lines, const Rec_TestFatt2v& header);
+// The two steps of VatSummaryCodes, for a caller that walks the lines itself: each line in order, then
+// the header once.
+void AddVatSummaryCode(std::vector<double>& codes, const VatSummaryUse& line);
+void AddHeaderVatSummaryCodes(std::vector<double>& codes, const Rec_TestFatt2v& header);
 
 void RecalculateDocumentTotals();
 void ComputeDocumentTotals(bool withFirstHeaderDiscount);

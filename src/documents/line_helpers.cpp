@@ -254,17 +254,22 @@ bool IsProductionOrder() { return false; }
 }  // namespace documents
 
 namespace documents {
-void GetVatTableEntry(double vatCode, std::string& code, std::string& description) {
+VatTableRows ReadVatTableRows() {
+    std::vector<core::TableRow> rows;
+    const archives::RecArchivio* articles = archives::ArticlesArchive;
+    if (!articles) return rows;
+    const int field = archives::MapPredefinedField(*articles, 5);
+    if (field <= 0 || field > archives::MaxArchiveFields) return rows;
+    const std::string table = core::TrimBlanks(articles->DatiCampi[static_cast<size_t>(field)].NFTAB);
+    if (table.empty()) return rows;
+    if (!core::ReadTableFile(core::TableFilePath(table), rows)) rows.clear();
+    return rows;
+}
+
+void GetVatTableEntry(const VatTableRows& rows, double vatCode, std::string& code, std::string& description) {
     code.clear();
     description.clear();
-    const archives::RecArchivio* articles = archives::ArticlesArchive;
-    if (!articles) return;
-    const int field = archives::MapPredefinedField(*articles, 5);
-    if (field <= 0 || field > archives::MaxArchiveFields) return;
-    const std::string table = core::TrimBlanks(articles->DatiCampi[static_cast<size_t>(field)].NFTAB);
-    if (table.empty()) return;
-    std::vector<core::TableRow> rows;
-    if (!core::ReadTableFile(core::TableFilePath(table), rows)) return;
+    if (rows.empty()) return;
     const std::string comment =
         core::FindTableComment(rows, core::FormatNumber(core::PositivePercentFormatCode, true, vatCode));
     const size_t open = comment.find('[');
@@ -275,6 +280,10 @@ void GetVatTableEntry(double vatCode, std::string& code, std::string& descriptio
     }
     code = core::TrimBlanks(comment.substr(open + 1, close - open - 1));
     description = comment.substr(0, open) + comment.substr(close + 1);
+}
+
+void GetVatTableEntry(double vatCode, std::string& code, std::string& description) {
+    GetVatTableEntry(ReadVatTableRows(), vatCode, code, description);
 }
 
 std::string GetVatCodeDescription(double vatCode) {

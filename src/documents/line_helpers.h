@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/system_settings.h"
 
@@ -61,4 +63,8 @@ namespace documents {
 // between "[" and "]" in the row's comment, and the description without it. Both empty without a table.
 void GetVatTableEntry(double vatCode, std::string& code, std::string& description);
 std::string GetVatCodeDescription(double vatCode);
+// The same from the table's rows read once, for a caller that looks up several codes.
+using VatTableRows = std::vector<std::pair<std::string, std::string>>;
+VatTableRows ReadVatTableRows();
+void GetVatTableEntry(const VatTableRows& rows, double vatCode, std::string& code, std::string& description);
 }  // namespace documents

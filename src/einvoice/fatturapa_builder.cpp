@@ -1,5 +1,6 @@
 #include "einvoice/fatturapa_builder.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 
@@ -428,15 +429,23 @@ void WriteDdtGrid(const StateGrid& grid, bool enabled) {
     }
 }
 
-// The nature and reference of each VAT code met in one build: the VAT table is read once per code,
-// not once per line.
+// The nature and reference of each VAT code met in one build: the VAT table is read once per build,
+// at the first code, not once per code or per line.
 std::vector<std::pair<double, std::pair<std::string, std::string>>> g_natures;
+documents::VatTableRows g_vatTable;
+bool g_vatTableRead = false;
 
 const std::pair<std::string, std::string>& NatureOfCode(double vatCode) {
     for (const auto& [code, nature] : g_natures)
         if (code == vatCode) return nature;
+    if (!g_vatTableRead) {
+        g_vatTable = documents::ReadVatTableRows();
+        g_vatTableRead = true;
+    }
+    std::string tableCode, description;
+    documents::GetVatTableEntry(g_vatTable, vatCode, tableCode, description);
     std::pair<std::string, std::string> nature;
-    SplitNatureDescription(core::TrimBlanks(documents::GetVatCodeDescription(vatCode)), nature.first, nature.second);
+    SplitNatureDescription(core::TrimBlanks(description), nature.first, nature.second);
     g_natures.emplace_back(vatCode, std::move(nature));
     return g_natures.back().second;
 }
@@ -444,7 +453,7 @@ const std::pair<std::string, std::string>& NatureOfCode(double vatCode) {
 // Writes `Natura` from the VAT table and returns its normative reference; the checks follow. They
 // look at the rate the file states, so a code of rate 0 above 100 (class 1, "100") needs its nature
 // as much as code 0; a summary's messages carry the exchange system's codes for summaries.
-std::string WriteNatura(double vatCode, bool summary) {
+const std::string& WriteNatura(double vatCode, bool summary) {
     const auto& [nature, reference] = NatureOfCode(vatCode);
     NaturaWritten = !nature.empty();
     if (NaturaWritten) WriteOptionalElement(8, "Natura", nature, 2, 4);
@@ -594,51 +603,54 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
 }
 
 void WriteLineDiscounts(const EInvoiceFormData& form, const InvoiceLine& line) {
-    const auto& r = line.node->REC;
+    const double* sc = line.discounts;
     if (form.CheckBox5_Parm) {
-        WriteScontoMaggiorazionePercent(r.SC1);
-        WriteScontoMaggiorazionePercent(r.SC2);
-        WriteScontoMaggiorazionePercent(r.SC_3);
+        WriteScontoMaggiorazionePercent(sc[0]);
+        WriteScontoMaggiorazionePercent(sc[1]);
+        WriteScontoMaggiorazionePercent(sc[2]);
         return;
     }
     // One discount per unit: the price less the discounted price, as fine as the schema allows.
     const double price = line.unitPrice;
     WriteScontoMaggiorazioneAmount(core::RoundByTypeCode(DiscountAmountTypeCode(), true,
-                                                         price - documents::DiscountFactor(r.SC1, r.SC2, r.SC_3) *
+                                                         price - documents::DiscountFactor(sc[0], sc[1], sc[2]) *
                                                                      price));
 }
 
 void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
     const auto& h = documents::CurrentDocumentHeader.REC;
+    const bool withholdingDocument = core::IsNonZero(h.TotaleRitAcc);
+    const int descriptionLength = PickByFormatVersion(100, 1000);
     int number = 0;
     for (const InvoiceLine& line : body.lines) {
-        const documents::Rec_DettFatt2v* r = line.node ? &line.node->REC : nullptr;
+        const bool documentLine = line.node != nullptr;
         OpenXmlBlock(6, "<DettaglioLinee>", "2.2.1");
-        WriteRequiredElement(8, "NumeroLinea", std::to_string(++number), 1, 4);
+        char numberText[16];
+        const char* numberEnd = std::to_chars(numberText, numberText + sizeof numberText, ++number).ptr;
+        WriteRequiredElement(8, "NumeroLinea", std::string_view(numberText, size_t(numberEnd - numberText)), 1, 4);
         WriteOptionalElement(8, "TipoCessionePrestazione",
-                             r ? std::string_view(line.gift ? "SC" : "") : std::string_view(line.kind), 2, 2);
-        if (r && form.CheckBox_CodArt5 && !IsBlank(r->CODART)) {
+                             documentLine ? std::string_view(line.gift ? "SC" : "") : line.kind, 2, 2);
+        if (documentLine && form.CheckBox_CodArt5 && !IsBlank(line.articleCode)) {
             OpenXmlBlock(8, "<CodiceArticolo>", "2.2.1.3");
             WriteRequiredElement(10, "CodiceTipo", form.Cbt_TipCod5, 1, 35);
-            WriteRequiredElement(10, "CodiceValore", r->CODART, 1, 35);
+            WriteRequiredElement(10, "CodiceValore", line.articleCode, 1, 35);
             WriteXmlLine(8, "</CodiceArticolo>");
             SetXmlBlockLabel("2.2.1 <DettaglioLinee>");
         }
-        WriteRequiredElement(8, "Descrizione", r ? std::string_view(r->DSCR) : std::string_view(line.description), 1,
-                             PickByFormatVersion(100, 1000));
+        WriteRequiredElement(8, "Descrizione", line.description, 1, descriptionLength);
         // A priced line without a quantity states its quantity 0, or its total would read as the price.
-        const bool zeroQuantity = r && core::IsZero(line.quantity) && core::IsNonZero(line.unitPrice);
+        const bool zeroQuantity = documentLine && core::IsZero(line.quantity) && core::IsNonZero(line.unitPrice);
         WriteOptionalElement(8, "Quantita",
                              zeroQuantity ? XmlAmount(32, 0) : XmlAmountOrEmpty(32, line.quantity), 4, 21);
-        if (r) WriteOptionalElement(8, "UnitaMisura", r->UM3, 1, 10);
+        if (documentLine) WriteOptionalElement(8, "UnitaMisura", line.unit, 1, 10);
         const double price = core::RoundByTypeCode(32, true, line.unitPrice);
         WriteRequiredElement(8, "PrezzoUnitario", XmlAmount(32, price), 4, 21);
-        if (r) WriteLineDiscounts(form, line);
+        if (documentLine) WriteLineDiscounts(form, line);
         WriteRequiredElement(8, "PrezzoTotale", FormatXmlUnits(line.total), 4, 21);
         WriteRequiredElement(8, "AliquotaIVA", XmlVatRate(line.vatCode), 4, 6);
-        const double ownCode = r ? r->IVA3 : line.vatCode;
-        const bool withholding = core::IsNonZero(h.TotaleRitAcc) &&
-                                 (documents::WithholdingIncludesExemptLines ? core::IsNonZero(ownCode) : ownCode > 0);
+        const bool withholding =
+            withholdingDocument && (documents::WithholdingIncludesExemptLines ? core::IsNonZero(line.ownCode)
+                                                                              : line.ownCode > 0);
         WriteOptionalElement(8, "Ritenuta", withholding ? "SI" : "", 2, 2);
         WriteNatura(line.vatCode, false);
         WriteOptionalElement(8, "RiferimentoAmministrazione", form.Ed_Rif_22115, 1, 20);
@@ -649,7 +661,7 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
 void WriteVatSummary(const EInvoiceFormData& form, const InvoiceSummary& summary) {
     OpenXmlBlock(6, "<DatiRiepilogo>", "2.2.2");
     WriteRequiredElement(8, "AliquotaIVA", XmlVatRate(summary.vatCode), 4, 6);
-    const std::string reference = WriteNatura(summary.vatCode, true);
+    const std::string& reference = WriteNatura(summary.vatCode, true);
     if (summary.charges != 0) WriteOptionalElement(8, "SpeseAccessorie", FormatXmlUnits(summary.charges), 4, 15);
     WriteOptionalElement(8, "Arrotondamento", FormatXmlUnits(summary.rounding), 4, 21);
     WriteRequiredElement(8, "ImponibileImporto", FormatXmlUnits(summary.taxable), 4, 15);
@@ -768,17 +780,21 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     if (!lines) lines = documents::CurrentDocumentLines;
     StartXmlBuild();
     g_natures.clear();
+    g_vatTableRead = false;
     core::LoadSharedLastValues();
     const auto t0 = Clock::now();
     const auto& h = documents::CurrentDocumentHeader.REC;
+    // The lines are walked once, for the amounts and the VAT codes; the messages keep their order.
+    // The body is kept between builds so that its memory is reused; its texts are views into the
+    // document's lines, read only during this build.
+    static InvoiceBody body;
+    ComputeInvoiceBody(form, lines, body);
     if (RecipientNotFound) AddXmlError("Destinatario documento \"" + h.DestFattNom1 + "\" non trovato");
     // The summary below holds four VAT codes: the amounts of a fifth would be missing from the file.
-    if (documents::VatSummaryCodes(lines, h).size() > size_t(documents::VatSlotCount))
-        AddXmlError(documents::kTooManyVatCodes);
+    if (body.slotCodes.size() > size_t(documents::VatSlotCount)) AddXmlError(documents::kTooManyVatCodes);
     form.Ed_ProgrFile1 = core::RemoveSpaces(form.Ed_ProgrFile1);
     const std::string progressiveProblem = CheckFileProgressive(form.Ed_ProgrFile1);
     if (!progressiveProblem.empty()) AddXmlError(progressiveProblem);
-    const InvoiceBody body = ComputeInvoiceBody(form, lines);
 
     WriteRoot(form);
     WriteXmlLine(2, "<FatturaElettronicaHeader>");

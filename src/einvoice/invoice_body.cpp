@@ -76,6 +76,13 @@ bool IsLineWrittenToXml(const EInvoiceFormData& form, const documents::ARTC& lin
 
 namespace {
 
+// Asks for the memory of a line record (a few cache lines) before it is read.
+void PrefetchLineRecord(const documents::ARTC* node) {
+    if (!node) return;
+    const char* bytes = reinterpret_cast<const char*>(node);
+    for (size_t offset = 0; offset < sizeof(documents::ARTC); offset += 64) __builtin_prefetch(bytes + offset);
+}
+
 bool IsNotSubjectCode(double code) { return code == 0 || code == 100; }
 
 // The summary of a code, added at the end when it is not there yet.
@@ -102,9 +109,13 @@ double DescriptionLineVatCode(const documents::ARTC* lines) {
 
 }  // namespace
 
-InvoiceBody ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines) {
+void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, InvoiceBody& body) {
     const auto& h = documents::CurrentDocumentHeader.REC;
-    InvoiceBody body;
+    // Emptied, not freed: a long invoice built again reuses the memory of its lines.
+    body.lines.clear();
+    body.summaries.clear();
+    body.slotCodes.clear();
+    body.giftTotal = 0;
     const double descriptionCode = DescriptionLineVatCode(lines);
     const double headerFactor = documents::StoredHeaderDiscountFactor();
     const bool headerDiscount = std::fabs(headerFactor - 1) > 1e-12;
@@ -129,15 +140,27 @@ InvoiceBody ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* li
         notSubject.emplace_back(code, amount);
     };
 
+    // The walk asks for the records two lines ahead and for the next line's text, so that their
+    // memory arrives while this line is worked out instead of each line waiting for its own.
+    if (lines) PrefetchLineRecord(lines->Pasucc);
     for (documents::ARTC* n = lines; n; n = n->Pasucc) {
-        documents::ComputeLineAmount(*n);
+        if (const documents::ARTC* next = n->Pasucc) {
+            PrefetchLineRecord(next->Pasucc);
+            __builtin_prefetch(next->REC.DSCR.data());
+        }
         const auto& r = n->REC;
+        documents::AddVatSummaryCode(body.slotCodes, {r.QTA1, r.PRZ, r.IVA3});
+        documents::ComputeLineAmount(*n);
         addNotSubject(r.IVA3, documents::LineNetAmount(r, headerFactor));
         if (!IsLineWrittenToXml(form, *n)) continue;
-        InvoiceLine line;
+        InvoiceLine& line = body.lines.emplace_back();
         line.node = n;
+        line.description = r.DSCR;
+        line.articleCode = r.CODART;
+        line.unit = r.UM3;
         const bool descriptive = core::IsZero(r.PRZ) && core::IsZero(n->Importo3) && core::IsZero(r.IVA3);
         line.vatCode = descriptive ? descriptionCode : r.IVA3;
+        line.ownCode = r.IVA3;
         line.gift = documents::IsGiftLine(r.DSCR) && core::IsZero(n->Importo3);
         line.unitPrice = documents::LineNetPrice(r);
         line.quantity = r.QTA1;
@@ -146,9 +169,12 @@ InvoiceBody ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* li
             line.quantity = -line.quantity;
             line.unitPrice = -line.unitPrice;
         }
+        line.discounts[0] = r.SC1;
+        line.discounts[1] = r.SC2;
+        line.discounts[2] = r.SC_3;
         line.total = XmlAmountUnits(32, documents::LineNetAmount(r, 1));
-        body.lines.push_back(line);
     }
+    documents::AddHeaderVatSummaryCodes(body.slotCodes, h);
 
     // Charges that the totals add to the summary without a line of their own.
     const double stampDuty = documents::NetOfAmount(h.SPEBOLLI, 1, 1);
@@ -166,6 +192,7 @@ InvoiceBody ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* li
         line.description = "Imposta di bollo";
         line.kind = "AC";
         line.vatCode = 0;
+        line.ownCode = 0;
         line.quantity = 0;
         line.unitPrice = stampDuty;
         line.total = XmlAmountUnits(32, stampDuty);
@@ -215,6 +242,7 @@ InvoiceBody ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* li
             line.description = "Sconto sul totale del documento";
             line.kind = "SC";
             line.vatCode = s.vatCode;
+            line.ownCode = s.vatCode;
             line.unitPrice = double(discount) / 1e8;
             line.total = discount;
             discounts.push_back(line);
@@ -222,7 +250,7 @@ InvoiceBody ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* li
     }
     body.lines.insert(body.lines.end(), discounts.begin(), discounts.end());
     body.giftTotal = core::GiftVatEnabled ? h.TotaleOmaggio : 0;
-    return body;
 }
+
 
 }  // namespace einvoice

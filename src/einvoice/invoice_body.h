@@ -30,14 +30,20 @@ std::string FormatXmlUnits(XmlUnits units);
 // The units of the text that `FormatXmlAmount(typeCode, value)` writes.
 XmlUnits XmlAmountUnits(int typeCode, double value);
 
+// A line of the file with every value its writing needs, gathered in the one walk over the document's
+// lines: the writer reads this compact array, not the large line records again.
 struct InvoiceLine {
     const documents::ARTC* node = nullptr;  // the document line; null for a line the file adds
-    std::string description;                // of an added line
-    std::string kind;                       // TipoCessionePrestazione of an added line
+    std::string_view description;           // the line's text (of an added line: a constant)
+    std::string_view kind;                  // TipoCessionePrestazione of an added line
+    std::string_view articleCode;           // of a document line
+    std::string_view unit;                  // of a document line
     double vatCode = 0;                     // the code whose rate and nature the line carries
+    double ownCode = 0;                     // the code the line itself has (its withholding)
     bool gift = false;
     double quantity = 0;                    // as written (a negative quantity moves its sign to the price)
     double unitPrice = 0;                   // net of VAT, as the document's totals use it
+    double discounts[3] = {};               // the line's three discount percentages
     XmlUnits total = 0;                     // PrezzoTotale: the document's own amount of the line
 };
 
@@ -54,11 +60,14 @@ struct InvoiceBody {
     std::vector<InvoiceLine> lines;         // the document's written lines, then the added ones
     std::vector<InvoiceSummary> summaries;
     double giftTotal = 0;                   // gifts whose value the client does not pay
+    std::vector<double> slotCodes;          // documents::VatSummaryCodes of the lines and the header
 };
 
 // Works out the lines and summaries of the current document (its header and `lines`), setting each
-// line's `Importo3` on the way as the writer always did.
-InvoiceBody ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines);
+// line's `Importo3` on the way as the writer always did. The lines are walked once; the texts of the
+// lines are views into the document's line records, valid while those records are unchanged.
+// `body` is emptied first; its memory is reused.
+void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, InvoiceBody& body);
 
 // The line filter of the e-invoice: a line with a description, and with an amount unless the form
 // asks for description-only lines too.

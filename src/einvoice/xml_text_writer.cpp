@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -32,6 +33,7 @@ public:
     void SetEnd(const char* end) { m_size = size_t(end - m_bytes.get()); }
     void Resize(size_t size) { m_size = size; }
     size_t Size() const { return m_size; }
+    size_t Capacity() const { return m_capacity; }
     char* Data() { return m_bytes.get(); }
     std::string_view View() const { return {m_bytes.get(), m_size}; }
 
@@ -48,12 +50,52 @@ private:
 };
 
 OutputBuffer g_text;
+// The lines written: counted as they end; where each starts is found when asked (the "Testo" page),
+// from the CR LF that ends every line (no value holds one: cleaning turns control bytes to blanks).
+size_t g_lineCount = 0;
 std::vector<size_t> g_lineStarts;
+size_t g_lineStartsOfSize = SIZE_MAX;  // the text size that g_lineStarts describes
+
+const std::vector<size_t>& LineStarts() {
+    if (g_lineStartsOfSize == g_text.Size()) return g_lineStarts;
+    g_lineStarts.clear();
+    g_lineStarts.reserve(g_lineCount);
+    const std::string_view text = g_text.View();
+    for (size_t start = 0; start < text.size();) {
+        g_lineStarts.push_back(start);
+        const size_t end = text.find('\n', start);
+        start = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    g_lineStartsOfSize = text.size();
+    return g_lineStarts;
+}
+
 // Where each block starts in the output (line count at the time, label), so that a problem found
-// later in the written file can be reported under the block that holds its line. The entries of
-// the last build are overwritten rather than freed: their labels keep their memory.
-std::vector<std::pair<size_t, std::string>> g_blockStarts;
-size_t g_blockCount = 0;
+// later in the written file can be reported under the block that holds its line. The labels are kept
+// once each, from build to build: a block start is two numbers.
+std::vector<std::string> g_labels;
+struct BlockStart {
+    size_t line = 0;
+    size_t label = 0;  // in g_labels
+};
+std::vector<BlockStart> g_blockStarts;
+
+// The label's place in g_labels, added when new. Labels are nearly always the program's constants:
+// a small table remembers where each text was last found, checked by content before it is trusted.
+size_t LabelIndex(std::string_view label) {
+    struct Recent {
+        const char* data = nullptr;
+        size_t index = 0;
+    };
+    static Recent recent[16];
+    Recent& slot = recent[(reinterpret_cast<uintptr_t>(label.data()) >> 3) % 16];
+    if (slot.data == label.data() && g_labels[slot.index] == label) return slot.index;
+    size_t index = 0;
+    while (index < g_labels.size() && g_labels[index] != label) ++index;
+    if (index == g_labels.size()) g_labels.emplace_back(label);
+    slot = {label.data(), index};
+    return index;
+}
 // The output line count at each numbered error: problems that the schema finds on a line already
 // reported by the writer are not listed twice.
 std::vector<size_t> g_errorLines;
@@ -75,7 +117,7 @@ void EndLine(char* w, size_t start) {
     w[0] = '\r';
     w[1] = '\n';
     g_text.SetEnd(w + 2);
-    g_lineStarts.push_back(start);
+    ++g_lineCount;
 }
 
 // "<" and "&" start markup and "]]>" may not stand in character data: they become blanks, so that
@@ -136,6 +178,78 @@ void CheckValueLength(std::string_view tag, std::string_view cleaned, int minLen
 // The element's line: start tag, the value cleaned straight into the buffer with markup blanked and
 // outer blanks cut, cut to its largest length, end tag. An optional element whose value is empty
 // writes nothing; a required one writes its empty element and an error.
+// The value of an element written at `at`, cleaned as WriteCleanText cleans it and with its markup
+// blanked as BlankMarkupInPlace blanks it, in one pass; returns the end. Eight bytes at a time are
+// copied as they stand when none of them needs either (nearly every byte of an invoice).
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+uint64_t ZeroBytes(uint64_t x) { return (x - kEveryByte) & ~x & kHighBits; }
+
+// Non-zero when one of the eight bytes is outside " ".."~" or is "<", "&" or ">".
+uint64_t SpecialBytes(uint64_t x) {
+    const uint64_t below = (x - kEveryByte * 0x20) & ~x & kHighBits;
+    const uint64_t above = ((x + kEveryByte) | x) & kHighBits;
+    return below | above | ZeroBytes(x ^ (kEveryByte * '<')) | ZeroBytes(x ^ (kEveryByte * '&')) |
+           ZeroBytes(x ^ (kEveryByte * '>'));
+}
+
+char* WriteSpecialBytes(char* w, const char* at, const char* p, size_t n, int* counts) {
+    constexpr int kMaxReplacements = 1001;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = p[i];
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 32 && u <= 126) {
+            const bool markup = c == '<' || c == '&' || (c == '>' && w - at >= 2 && w[-1] == ']' && w[-2] == ']');
+            *w++ = markup ? ' ' : c;
+            continue;
+        }
+        char first = 0, second = '\'';
+        int letter = 0;
+        switch (u) {
+        case 0xE0: first = 'a', letter = 0; break;
+        case 0xE8: first = 'e', letter = 1; break;
+        case 0xE9: first = 'e', letter = 2; break;
+        case 0xEC: first = 'i', second = 0, letter = 3; break;
+        case 0xF2: first = 'o', letter = 4; break;
+        case 0xF9: first = 'u', letter = 5; break;
+        default: break;
+        }
+        if (first && counts[letter]++ < kMaxReplacements) {
+            *w++ = first;
+            if (second) *w++ = second;
+        } else {
+            *w++ = ' ';
+        }
+    }
+    return w;
+}
+
+char* WriteElementValue(char* at, std::string_view value) {
+    int counts[6] = {};
+    char* w = at;
+    const char* p = value.data();
+    size_t n = value.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        if (SpecialBytes(x)) {
+            w = WriteSpecialBytes(w, at, p, 8, counts);
+        } else {
+            std::memcpy(w, &x, 8);
+            w += 8;
+        }
+    }
+    if (n > 0) {
+        uint64_t x = kEveryByte * 'a';  // the bytes after the value pass the test
+        std::memcpy(&x, p, n);
+        if (SpecialBytes(x)) return WriteSpecialBytes(w, at, p, n, counts);
+        std::memcpy(w, p, n);
+        w += n;
+    }
+    return w;
+}
+
 void WriteElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength,
                   bool required) {
     const size_t start = g_text.Size();
@@ -145,8 +259,7 @@ void WriteElement(int indent, std::string_view tag, std::string_view value, int 
     w = WriteBytes(w, tag);
     *w++ = '>';
     char* const at = w;
-    char* end = WriteCleanText(at, value);
-    BlankMarkupInPlace(at, size_t(end - at));
+    char* end = WriteElementValue(at, value);
     while (end > at && end[-1] == ' ') --end;
     char* first = at;
     while (first < end && *first == ' ') ++first;
@@ -183,18 +296,14 @@ void OpenXmlBlock(int indent, std::string_view startTag, std::string_view blockL
 
 void SetXmlBlockLabel(std::string_view blockLabel) {
     XmlBlockLabel.assign(blockLabel);
-    if (g_blockCount == g_blockStarts.size()) g_blockStarts.emplace_back();
-    auto& [line, label] = g_blockStarts[g_blockCount++];
-    line = g_lineStarts.size();
-    label.assign(blockLabel);
+    g_blockStarts.push_back({g_lineCount, LabelIndex(blockLabel)});
 }
 
 std::string XmlBlockLabelOfLine(int lineNumber) {
     // The last block opened on or before the line (its start tag is the line count when opened).
-    const auto end = g_blockStarts.begin() + std::ptrdiff_t(g_blockCount);
-    auto it = std::upper_bound(g_blockStarts.begin(), end, size_t(std::max(lineNumber, 0)),
-                               [](size_t line, const auto& start) { return line < start.first; });
-    return it == g_blockStarts.begin() ? std::string() : std::prev(it)->second;
+    auto it = std::upper_bound(g_blockStarts.begin(), g_blockStarts.end(), size_t(std::max(lineNumber, 0)),
+                               [](size_t line, const BlockStart& start) { return line < start.line; });
+    return it == g_blockStarts.begin() ? std::string() : g_labels[std::prev(it)->label];
 }
 
 bool IsXmlErrorNearLine(int lineNumber) {
@@ -216,7 +325,7 @@ void AddXmlError(const std::string& message) { AddXmlErrorInBlock(XmlBlockLabel,
 
 void AddXmlErrorInBlock(const std::string& blockLabel, const std::string& message) {
     ++EInvoiceErrorCount;
-    g_errorLines.push_back(g_lineStarts.size());
+    g_errorLines.push_back(g_lineCount);
     XmlErrorLines.push_back(std::to_string(EInvoiceErrorCount) + " -> " + blockLabel + " - " + message);
 }
 
@@ -321,18 +430,20 @@ int PickByFormatVersion(int forVersion10, int forLaterVersions) {
 }
 
 std::string XmlLineText(int lineNumber) {
-    if (lineNumber < 1 || lineNumber > int(g_lineStarts.size())) return "";
-    const size_t start = g_lineStarts[size_t(lineNumber - 1)];
-    const size_t end = size_t(lineNumber) < g_lineStarts.size() ? g_lineStarts[size_t(lineNumber)] : g_text.Size();
+    const std::vector<size_t>& starts = LineStarts();
+    if (lineNumber < 1 || lineNumber > int(starts.size())) return "";
+    const size_t start = starts[size_t(lineNumber - 1)];
+    const size_t end = size_t(lineNumber) < starts.size() ? starts[size_t(lineNumber)] : g_text.Size();
     return std::string(g_text.View().substr(start, end - start - 2));
 }
 
-int XmlOutputLineCount() { return int(g_lineStarts.size()); }
+int XmlOutputLineCount() { return int(g_lineCount); }
 
 std::vector<std::string> XmlOutputLines() {
     std::vector<std::string> lines;
-    lines.reserve(g_lineStarts.size());
-    for (int i = 1; i <= int(g_lineStarts.size()); ++i) lines.push_back(XmlLineText(i));
+    const int count = int(LineStarts().size());
+    lines.reserve(size_t(count));
+    for (int i = 1; i <= count; ++i) lines.push_back(XmlLineText(i));
     return lines;
 }
 
@@ -340,8 +451,10 @@ std::string_view XmlOutputText() { return g_text.View(); }
 
 void ClearXmlOutput() {
     g_text.Resize(0);
+    g_lineCount = 0;
     g_lineStarts.clear();
-    g_blockCount = 0;
+    g_lineStartsOfSize = SIZE_MAX;
+    g_blockStarts.clear();
     g_errorLines.clear();
 }
 
