@@ -194,6 +194,17 @@ TEST_F(DocumentTotalsTest, FourRatesFillTheSlotsAndAFifthIsRefused) {
 }
 
 // The codes a document needs in the four-slot summary: what decides whether it may be saved.
+TEST_F(DocumentTotalsTest, GiftLinesAreFoundInAnyCase) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Campione omaggio", true}, {"OMAGGIO", true}, {"in OmAgGiO al cliente", true}, {"omaggi", false},
+        {"", false}, {"\xD2MAGGIO", false},  // an accented capital is not the word's letter
+        {"om aggio", false}, {"xxomaggioxx", true}};
+    core::GiftVatEnabled = true;
+    for (const auto& [description, gift] : cases) EXPECT_EQ(IsGiftLine(description), gift) << description;
+    core::GiftVatEnabled = false;
+    EXPECT_FALSE(IsGiftLine("omaggio"));
+}
+
 TEST_F(DocumentTotalsTest, VatSummaryCodesCountWhatTakesASlot) {
     struct Case {
         const char* name;

@@ -28,6 +28,9 @@
 #include "einvoice_test_support.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
+#include <QFile>
+#include <cstdlib>
 
 using namespace einvoice;
 
@@ -295,6 +298,35 @@ TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
         const std::string xml = Xml();
         for (const std::string& part : c.written) EXPECT_TRUE(Has(xml, part)) << part;
     }
+}
+
+// The lines that the file adds or shapes itself, in one invoice compared byte for byte with its
+// golden copy: a gift, a returned item with its discount, a description-only line, exempt and
+// not-subject natures, the charged stamp duty and the document's own discount as lines of their own.
+TEST_F(ExchangeReadyTest, AddedAndShapedLinesAreWrittenAsTheirGoldenFile) {
+    core::GiftVatEnabled = true;
+    header().SPEBOLLI = 2;
+    header().ScontoPercAgg = 3;  // the document's discount, after the lines'
+    AddLine("Trapano a percussione", 2, 89.9, 22, "10");
+    AddLine("Campione omaggio", 1, 20, 22);
+    AddLine("Trapano reso", -1, 89.9, 22, "10");
+    AddLine("Consegna al piano", 0, 0, 0);
+    AddLine("Manuale d'uso", 1, 12.5, 10);
+    AddLine("Visita fisioterapica", 2, 60, -1);
+    AddLine("Anticipazione diritti", 1, 55.5, 100);
+    const std::string path = Build();
+    ExpectAccepted(path);
+    const std::string golden = testing_support::SourceDir() + "/tests/fixtures/einvoice/added_lines.xml";
+    if (std::getenv("BREVORIA_UPDATE_GOLDEN")) ASSERT_TRUE(platform::SaveWholeFile(golden, Xml()));
+    QFile file(QString::fromStdString(golden));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string expected = file.readAll().toStdString();
+    EXPECT_EQ(Xml(), expected);
+    for (const char* part : {"<TipoCessionePrestazione>SC</TipoCessionePrestazione>",
+                             "<TipoCessionePrestazione>AC</TipoCessionePrestazione>",
+                             "<Descrizione>Sconto sul totale del documento</Descrizione>", "<Natura>N4</Natura>",
+                             "<Natura>N1</Natura>", "<PrezzoUnitario>-89.90</PrezzoUnitario>"})
+        EXPECT_TRUE(Has(expected, part)) << part;
 }
 
 TEST_F(ExchangeReadyTest, FourRatesAndOneNatureGiveFiveSummaries) {

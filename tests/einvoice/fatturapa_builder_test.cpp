@@ -412,11 +412,17 @@ TEST_F(FatturaPaBuilderTest, AFifthVatCodeIsAnError) {
     BuildFatturaPaText();
     EXPECT_EQ(EInvoiceErrorCount, 0);
     AddLine("", "Riga", 1, 100, 21);
+    // With the recipient missing and no file progressive, the three errors of the start keep their order.
+    RecipientNotFound = true;
+    form().Ed_ProgrFile1 = " ";
     BuildFatturaPaText();
-    EXPECT_GE(EInvoiceErrorCount, 1);
-    bool listed = false;
-    for (const std::string& e : Errors()) listed = listed || e.find(documents::kTooManyVatCodes) != std::string::npos;
-    EXPECT_TRUE(listed);
+    RecipientNotFound = false;
+    EXPECT_GE(EInvoiceErrorCount, 3);
+    const std::vector<std::string> errors = Errors();
+    ASSERT_GE(errors.size(), 3u);
+    EXPECT_NE(errors[0].find("non trovato"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find(documents::kTooManyVatCodes), std::string::npos) << errors[1];
+    EXPECT_NE(errors[2].find("Progressivo"), std::string::npos) << errors[2];
     EXPECT_FALSE(RecordEmissionAfterBuild());
     LoadCurrentLifecycleRecord();
     EXPECT_FALSE(CurrentLifecycle.CheckBox_Fs1);

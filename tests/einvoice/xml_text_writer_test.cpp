@@ -40,6 +40,47 @@ TEST_F(XmlTextWriterTest, CleaningKeepsOnlyPrintableAscii) {
     EXPECT_EQ(EInvoiceErrorCount, 0);
 }
 
+// An element's value is cleaned, blanked and trimmed in one pass, several bytes at a time: whatever
+// bytes it holds and wherever they fall, the line holds what the cleaning and the blanking of the text
+// give one after the other, trimmed. The values mix plain letters with every byte that needs care.
+TEST_F(XmlTextWriterTest, ElementValuesAreCleanedLikeTheTextWhereverTheirBytesFall) {
+    const char* const specials[] = {" ", "  ", "<", "&", ">", "]", "]]>", "~", "\x7F", "\x1F", "\t", "\xE0",
+                                    "\xEC", "\xF9", "\x80", "\xFF", "\xC8", "'", "\""};
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int i = 0; i < 3000; ++i) {
+        // From values made mostly of special bytes to values with one here and there.
+        const unsigned rarity = 1 + unsigned(i % 16);
+        std::string value;
+        for (unsigned length = next() % 41; value.size() < length;)
+            value += next() % rarity == 0 ? specials[next() % std::size(specials)] : "a";
+        std::string expected = BlankXmlMarkup(CleanXmlText(value));
+        expected.erase(0, std::min(expected.size(), expected.find_first_not_of(' ')));
+        expected.erase(expected.find_last_not_of(' ') + 1);
+        StartXmlBuild();
+        WriteOptionalElement(0, "V", value, 1, 1000);
+        if (expected.empty()) {
+            EXPECT_EQ(XmlOutputLineCount(), 0) << value;
+        } else {
+            ASSERT_EQ(XmlOutputLineCount(), 1) << value;
+            EXPECT_EQ(XmlLineText(1), "<V>" + expected + "</V>") << value;
+        }
+    }
+}
+
+// A problem found in the finished file is reported under the block that holds its line, even when the
+// caller's label text is held in one buffer that changes between blocks.
+TEST_F(XmlTextWriterTest, BlockLabelOfALine) {
+    std::string label = "1.1";
+    OpenXmlBlock(0, "<A>", label);
+    label[2] = '2';
+    OpenXmlBlock(0, "<B>", label);
+    WriteXmlLine(0, "</B>");
+    OpenXmlBlock(0, "<C>", "1.1");
+    const std::pair<int, const char*> cases[] = {{0, ""}, {1, "1.1"}, {2, "1.2"}, {3, "1.2"}, {4, "1.1"}, {9, "1.1"}};
+    for (const auto& [line, expected] : cases) EXPECT_EQ(XmlBlockLabelOfLine(line), expected) << line;
+}
+
 struct ElementCase {
     bool required;
     std::string tag;
