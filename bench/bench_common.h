@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "platform/file_find.h"
 #include "core/param_files.h"
 
 namespace bench {
@@ -91,6 +92,19 @@ inline std::string BaseFolderArgument(int argc, char** argv, int index) {
         std::exit(2);
     }
     return QFileInfo(QString::fromLocal8Bit(argv[index])).absoluteFilePath().toStdString();
+}
+
+// True when the data folder holds the clients' and the articles' archives where make_bench_data
+// writes them; otherwise says which is missing on stderr. Without them the start of the program asks
+// for the archives' folder in a window, which a benchmark without widgets cannot show.
+inline bool HasClientsAndArticles(const std::string& base) {
+    for (const char* name : {"Clienti.A1R", "ARTICOLI.A1R"}) {
+        const std::string path = base + "/Dati/Archivi/" + name;
+        if (platform::FileExists(platform::FindPathCaseInsensitive(path))) continue;
+        std::fprintf(stderr, "%s is missing: a data folder made by make_bench_data is needed\n", path.c_str());
+        return false;
+    }
+    return true;
 }
 
 // The program's data opened on the base folder as a start of the program opens them (folders,

@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
     const std::string given = bench::BaseFolderArgument(argc, argv, 1);
     const int repeat = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
     const int batch = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1000;
+    if (!bench::HasClientsAndArticles(given)) return 1;
     QTemporaryDir copy(QDir::tempPath() + "/einvoice_bench-XXXXXX");
     if (!copy.isValid() || !CopySmallFiles(QString::fromStdString(given), copy.path())) {
         std::fprintf(stderr, "the data folder could not be copied\n");
