@@ -24,9 +24,11 @@ namespace {
 // written through a plain pointer.
 class OutputBuffer {
 public:
-    // Room for `more` bytes after the end; the pointer is valid until the next call.
+    // Room for `more` bytes after the end, and kSpare more that a writer may fill beyond its text; the
+    // pointer is valid until the next call.
+    static constexpr size_t kSpare = 16;
     char* Reserve(size_t more) {
-        if (m_size + more > m_capacity) Grow(m_size + more);
+        if (m_size + more + kSpare > m_capacity) Grow(m_size + more + kSpare);
         return m_bytes.get() + m_size;
     }
     // The bytes written up to `end` (a pointer into the reserved room) belong to the text.
@@ -101,8 +103,13 @@ size_t LabelIndex(std::string_view label) {
 std::vector<size_t> g_errorLines;
 
 char* WriteIndent(char* w, int indent) {
+    static constexpr char kBlanks[OutputBuffer::kSpare + 1] = "                ";
     const size_t n = size_t(std::max(0, indent));
-    std::memset(w, ' ', n);
+    if (n > OutputBuffer::kSpare) {
+        std::memset(w, ' ', n);
+    } else {
+        std::memcpy(w, kBlanks, OutputBuffer::kSpare);  // a fixed copy: the bytes past the indent are spare
+    }
     return w + n;
 }
 
@@ -184,10 +191,10 @@ void CheckValueLength(std::string_view tag, std::string_view cleaned, int minLen
 constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
-uint64_t ZeroBytes(uint64_t x) { return (x - kEveryByte) & ~x & kHighBits; }
+inline uint64_t ZeroBytes(uint64_t x) { return (x - kEveryByte) & ~x & kHighBits; }
 
 // Non-zero when one of the eight bytes is outside " ".."~" or is "<", "&" or ">".
-uint64_t SpecialBytes(uint64_t x) {
+[[gnu::always_inline]] inline uint64_t SpecialBytes(uint64_t x) {
     const uint64_t below = (x - kEveryByte * 0x20) & ~x & kHighBits;
     const uint64_t above = ((x + kEveryByte) | x) & kHighBits;
     return below | above | ZeroBytes(x ^ (kEveryByte * '<')) | ZeroBytes(x ^ (kEveryByte * '&')) |
@@ -240,14 +247,23 @@ char* WriteElementValue(char* at, std::string_view value) {
             w += 8;
         }
     }
-    if (n > 0) {
-        uint64_t x = kEveryByte * 'a';  // the bytes after the value pass the test
-        std::memcpy(&x, p, n);
-        if (SpecialBytes(x)) return WriteSpecialBytes(w, at, p, n, counts);
-        std::memcpy(w, p, n);
-        w += n;
+    if (n == 0) return w;
+    // The last bytes: the value's last eight read at once (some already looked at, which at worst
+    // sends a plain end the careful way), or a short value's bytes one by one.
+    bool special = false;
+    if (value.size() >= 8) {
+        uint64_t x;
+        std::memcpy(&x, p + n - 8, 8);
+        special = SpecialBytes(x) != 0;
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char u = static_cast<unsigned char>(p[i]);
+            special |= u - 32u > 94u || u == '<' || u == '&' || u == '>';
+        }
     }
-    return w;
+    if (special) return WriteSpecialBytes(w, at, p, n, counts);
+    for (size_t i = 0; i < n; ++i) w[i] = p[i];
+    return w + n;
 }
 
 void WriteElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength,
