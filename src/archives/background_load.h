@@ -39,7 +39,7 @@ void CancelBackgroundLoad();
 bool InBackgroundLoad(const RecArchivio* archive);
 
 // For tests: run on the reading thread before each block of records it reads, and on the main thread
-// right before it waits for a read under way.
+// right before it joins the reading thread (waiting for it when its read is still under way).
 extern std::function<void()> BackgroundReadBlockHook;
 extern std::function<void()> BackgroundReadWaitHook;
 
