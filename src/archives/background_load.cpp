@@ -28,7 +28,7 @@ struct BackgroundLoad {
     std::thread reader;
     ArchiveRecordsRead records;  // written by the reader, read once it is joined
     std::atomic<bool> stop{false};
-    unsigned ticket = 0;         // tells a reader's queued call from an older one's
+    std::atomic<bool> readerDone{false};  // set by the reader as its last step
     bool underWay = false;
     bool stepping = false;       // the main thread is in one of the load's own steps
 
@@ -46,16 +46,18 @@ BackgroundLoad& Load() {
     return load;
 }
 
-void ContinueAfterRead(unsigned ticket);
+void ContinueAfterRead();
 
-// The reading thread: the list it makes is cut from element blocks of its own.
-void ReadOnOwnThread(BackgroundLoad& load, ArchiveRecordsToRead source, unsigned ticket, QObject* context) {
+// The reading thread: the list it makes is cut from element blocks of its own. The main thread is
+// told through its event queue; the call carries nothing, what it needs is in `load`.
+void ReadOnOwnThread(BackgroundLoad& load, ArchiveRecordsToRead source, QObject* context) {
     load.records = ReadArchiveRecords(source, [&load] {
         if (BackgroundReadBlockHook) BackgroundReadBlockHook();
         return !load.stop.load(std::memory_order_relaxed);
     });
     LetGoOfElementBlock();
-    if (context) QMetaObject::invokeMethod(context, [ticket] { ContinueAfterRead(ticket); }, Qt::QueuedConnection);
+    load.readerDone.store(true, std::memory_order_release);
+    if (context) QMetaObject::invokeMethod(context, [] { ContinueAfterRead(); }, Qt::QueuedConnection);
 }
 
 void WaitForReader(BackgroundLoad& load) {
@@ -87,10 +89,10 @@ void StartNextRead(BackgroundLoad& load) {
         ArchiveRecordsToRead source;
         if (!BeginArchiveLoad(*a.archive, a.name, a.showErrors, source)) continue;
         load.stop = false;
+        load.readerDone = false;
         load.records = {};
-        const unsigned ticket = ++load.ticket;
         try {
-            load.reader = std::thread(ReadOnOwnThread, std::ref(load), source, ticket, QCoreApplication::instance());
+            load.reader = std::thread(ReadOnOwnThread, std::ref(load), source, QCoreApplication::instance());
         } catch (const std::system_error&) {
             // No thread to be had: this archive is read here.
             load.records = ReadArchiveRecords(source);
@@ -104,9 +106,12 @@ void StartNextRead(BackgroundLoad& load) {
     load.stepping = false;
 }
 
-void ContinueAfterRead(unsigned ticket) {
+// A call from a reader that was already waited for (the load finished or stopped meanwhile) finds its
+// reader joined, or the next one not done yet: it does nothing.
+void ContinueAfterRead() {
     BackgroundLoad& load = Load();
-    if (!load.underWay || load.stepping || ticket != load.ticket || !load.reader.joinable()) return;
+    if (!load.underWay || load.stepping || !load.reader.joinable() || !load.readerDone.load(std::memory_order_acquire))
+        return;
     load.stepping = true;
     WaitForReader(load);
     FinishCurrent(load);
