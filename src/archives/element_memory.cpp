@@ -51,8 +51,9 @@ struct alignas(64) BlockHeader {
 };
 
 // The block the calling thread is filling. A block no thread fills any more (its thread let go of
-// it, or moved on to a new block) is given back when its last piece is.
-thread_local BlockHeader* t_current __attribute__((tls_model("initial-exec"))) = nullptr;
+// it, or moved on to a new block) is given back when its last piece is. The library is linked into
+// executables only: the variable is reached at a fixed offset, as fast as a plain global.
+thread_local BlockHeader* t_current __attribute__((tls_model("local-exec"))) = nullptr;
 std::atomic<std::size_t> g_inUse{0};
 
 std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
@@ -83,6 +84,15 @@ void UnmapBlock(BlockHeader* block) {
     munmap(block, block->capacity);
 }
 
+// The thread's next block; the one it leaves is given back at once when no piece of it is left. Kept
+// out of the allocation's own code, which runs for every piece.
+[[gnu::noinline]] BlockHeader* StartNewBlock() {
+    BlockHeader* previous = t_current;
+    t_current = MapBlock(kBlockBytes);
+    if (previous && previous->live == 0) UnmapBlock(previous);
+    return t_current;
+}
+
 BlockHeader* BlockOf(void* piece) {
     return reinterpret_cast<BlockHeader*>(reinterpret_cast<std::uintptr_t>(piece) & ~(kBlockBytes - 1));
 }
@@ -97,16 +107,15 @@ void* AllocateElementMemory(std::size_t bytes, std::size_t alignment) {
         own->live = 1;
         return reinterpret_cast<char*>(own) + sizeof(BlockHeader);
     }
-    std::size_t offset = t_current ? RoundUp(t_current->used, alignment) : 0;
-    if (!t_current || offset + bytes > t_current->capacity) {
-        BlockHeader* previous = t_current;
-        t_current = MapBlock(kBlockBytes);
-        if (previous && previous->live == 0) UnmapBlock(previous);
-        offset = RoundUp(t_current->used, alignment);
+    BlockHeader* current = t_current;
+    std::size_t offset = current ? RoundUp(current->used, alignment) : 0;
+    if (!current || offset + bytes > current->capacity) {
+        current = StartNewBlock();
+        offset = RoundUp(current->used, alignment);
     }
-    t_current->used = offset + bytes;
-    ++t_current->live;
-    return reinterpret_cast<char*>(t_current) + offset;
+    current->used = offset + bytes;
+    ++current->live;
+    return reinterpret_cast<char*>(current) + offset;
 }
 
 void ReleaseElementMemory(void* piece) noexcept {
