@@ -31,7 +31,7 @@ struct ChildFigures {
     double activated = 0;  // ... to its first activation done
     double process = 0;    // the whole process to the archives loaded, as the parent saw it
     double resident = 0;   // MB right after the activation
-    double loaded = 0;     // ... to the archives loaded after it (the window answers from then on)
+    double loaded = 0;     // ... to the archives loaded after it
     double residentAll = 0;  // MB with every archive loaded
     double longestGap = 0;   // ms, the longest the main thread did not answer before the archives were loaded
 };
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
                 a / e, a - e);
     std::printf("%-52s %8.1f ms  (empty window: %.1f ms)\n", "whole process to the archives loaded, as launched",
                 bench::Median(process), bench::Median(emptyProcess));
-    std::printf("%-52s %8.1f ms\n", "archives loaded after it (window answers input)", bench::Median(loaded));
+    std::printf("%-52s %8.1f ms\n", "archives loaded after it (read in the background)", bench::Median(loaded));
     std::printf("%-52s %8.1f ms  (worst run %.1f ms)\n", "longest main-thread gap, activation to load end",
                 bench::Median(gap), *std::max_element(gap.begin(), gap.end()));
     std::printf("%-52s %8.1f MB\n", "resident memory after the start", bench::Median(resident));
