@@ -2,7 +2,10 @@
 // activated, against the same start of an empty Qt main window (the floor: the process, Qt and a
 // window), each run in a process of its own, the same way, `runs` times. Also the memory of the
 // running program: right after the start, and once everything the start leaves for later is loaded
-// (the archives, read right after the window's first activation, as the program does).
+// (the archives, read right after the window's first activation, as the program does). And how long
+// the main thread at most did not answer between the activation and the archives' end of load: the
+// largest gap between two ticks of a 1 ms timer on it (the window neither repaints nor takes input
+// during such a gap).
 // Usage: startup_bench <data folder> [runs 7]
 #include <QApplication>
 #include <QMainWindow>
@@ -28,19 +31,35 @@ struct ChildFigures {
     double activated = 0;  // ... to its first activation done
     double process = 0;    // the whole process to the archives loaded, as the parent saw it
     double resident = 0;   // MB right after the activation
-    double loaded = 0;     // ... to the archives loaded after it (the window answers from then on)
+    double loaded = 0;     // ... to the archives loaded after it
     double residentAll = 0;  // MB with every archive loaded
+    double longestGap = 0;   // ms, the longest the main thread did not answer before the archives were loaded
 };
 
-// The moment of the main window's first activation and the memory then.
+// The moment of the main window's first activation and the memory then; from then on, the longest
+// time between two ticks of a 1 ms timer on the main thread.
 struct ActivationClock : QObject {
     Clock::time_point at;
+    Clock::time_point lastTick;
+    Clock::duration longestGap{};
+    QTimer ticker;
     double resident = 0;
     bool done = false;
+    ActivationClock() {
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [this] { Tick(); });
+    }
+    void Tick() {
+        const auto now = Clock::now();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    }
     void Take() {
-        at = Clock::now();
+        at = lastTick = Clock::now();
         resident = bench::Mb(bench::ResidentBytes());
         done = true;
+        ticker.start();
     }
     bool eventFilter(QObject*, QEvent*) override {
         if (!done && !app::MainFirstActivation) Take();
@@ -58,7 +77,7 @@ int RunChild(const std::string& base, bool empty, Clock::time_point started) {
         QApplication::processEvents();
         shown = activated = Ms(Clock::now() - started);
         const double resident = bench::Mb(bench::ResidentBytes());
-        std::printf("%.3f %.3f %.1f %.3f %.1f\n", shown, activated, resident, activated, resident);
+        std::printf("%.3f %.3f %.1f %.3f %.1f 0\n", shown, activated, resident, activated, resident);
         return 0;
     }
     core::RecordingMessageBackend messages;
@@ -81,12 +100,16 @@ int RunChild(const std::string& base, bool empty, Clock::time_point started) {
     // The program loads the archives from its main loop right after the activation.
     while (app::ArchiveLoadPending() && !app::QuitRequested) QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double loaded = Ms(Clock::now() - started);
+    clock.Tick();
+    clock.ticker.stop();
+    const double longestGap = Ms(clock.longestGap);
     // Every archive in memory.
     size_t elements = 0;
     for (archives::RecArchivio* a : {archives::ClientsArchive, archives::ArticlesArchive, archives::SuppliersArchive})
         for (archives::PuntElem e = a ? a->PE : nullptr; e; e = e->Psucc) ++elements;
     const double residentAll = bench::Mb(bench::ResidentBytes());
-    std::printf("%.3f %.3f %.1f %.3f %.1f %zu\n", shown, activated, resident, loaded, residentAll, elements);
+    std::printf("%.3f %.3f %.1f %.3f %.1f %.3f %zu\n", shown, activated, resident, loaded, residentAll, longestGap,
+                elements);
     std::fflush(stdout);
     std::_Exit(app::QuitRequested ? 1 : 0);  // the measure ends here: closing is not part of it
 }
@@ -102,8 +125,8 @@ bool RunOne(const QString& self, const std::string& base, bool empty, ChildFigur
     }
     f.process = Ms(Clock::now() - from);
     const QByteArray out = child.readAllStandardOutput();
-    return std::sscanf(out.constData(), "%lf %lf %lf %lf %lf", &f.shown, &f.activated, &f.resident, &f.loaded,
-                       &f.residentAll) == 5;
+    return std::sscanf(out.constData(), "%lf %lf %lf %lf %lf %lf", &f.shown, &f.activated, &f.resident, &f.loaded,
+                       &f.residentAll, &f.longestGap) == 6;
 }
 
 }  // namespace
@@ -119,7 +142,7 @@ int main(int argc, char** argv) {
     const std::string base = bench::BaseFolderArgument(argc, argv, 1);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const QString self = QCoreApplication::applicationFilePath();
-    std::vector<double> shown, activated, process, emptyShown, emptyProcess, resident, loaded, residentAll;
+    std::vector<double> shown, activated, process, emptyShown, emptyProcess, resident, loaded, residentAll, gap;
     ChildFigures f;
     RunOne(self, base, false, f);  // the first start after making the folder is not an everyday one
     for (int i = 0; i < runs; ++i) {
@@ -130,6 +153,7 @@ int main(int argc, char** argv) {
         resident.push_back(f.resident);
         loaded.push_back(f.loaded);
         residentAll.push_back(f.residentAll);
+        gap.push_back(f.longestGap);
         if (!RunOne(self, base, true, f)) return 1;
         emptyShown.push_back(f.activated);
         emptyProcess.push_back(f.process);
@@ -143,7 +167,9 @@ int main(int argc, char** argv) {
                 a / e, a - e);
     std::printf("%-52s %8.1f ms  (empty window: %.1f ms)\n", "whole process to the archives loaded, as launched",
                 bench::Median(process), bench::Median(emptyProcess));
-    std::printf("%-52s %8.1f ms\n", "archives loaded after it (window answers input)", bench::Median(loaded));
+    std::printf("%-52s %8.1f ms\n", "archives loaded after it (read in the background)", bench::Median(loaded));
+    std::printf("%-52s %8.1f ms  (worst run %.1f ms)\n", "longest main-thread gap, activation to load end",
+                bench::Median(gap), *std::max_element(gap.begin(), gap.end()));
     std::printf("%-52s %8.1f MB\n", "resident memory after the start", bench::Median(resident));
     std::printf("%-52s %8.1f MB\n", "resident memory, every archive loaded", bench::Median(residentAll));
     return 0;

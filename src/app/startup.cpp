@@ -17,6 +17,7 @@
 
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
+#include "archives/background_load.h"
 #include "archives/categories.h"
 #include "archives/initial_archives.h"
 #include "archives/structure_files.h"
@@ -150,17 +151,22 @@ bool IsArchiveFolderMissing() {
 
 namespace {
 
-// The four archives with what their load at start does: on a single workstation (or the first one
-// to start) their compaction, the clients' sort and the account statements' index.
-void LoadArchivesOfCompany() {
-    using namespace core;
+// The four archives as their load at start loads them: on a single workstation (or the first one to
+// start) with their compaction.
+std::vector<archives::ArchiveToLoad> ArchivesOfCompany(bool compact) {
     using namespace archives;
-    g_archiveLoadPending = false;
-    const bool compact = !MultiWorkstationEnabled || IsSlotFileStale();
-    LoadArchive(*ClientsArchive, ClientsArchive->NOME_ARCH7, compact, true);
-    LoadArchive(*SuppliersArchive, SuppliersArchive->NOME_ARCH7, compact, true);
-    LoadArchive(*ArticlesArchive, ArticlesArchive->NOME_ARCH7, compact, true);
-    LoadArchive(*ContactsArchive, ContactsArchive->NOME_ARCH7, compact, false);
+    return {{ClientsArchive, ClientsArchive->NOME_ARCH7, compact, true},
+            {SuppliersArchive, SuppliersArchive->NOME_ARCH7, compact, true},
+            {ArticlesArchive, ArticlesArchive->NOME_ARCH7, compact, true},
+            {ContactsArchive, ContactsArchive->NOME_ARCH7, compact, false}};
+}
+
+bool CompactArchivesAtStart() { return !core::MultiWorkstationEnabled || core::IsSlotFileStale(); }
+
+// What the load at start does once the four archives are loaded: with their compaction, the clients'
+// sort and the account statements' index.
+void EndLoadOfCompany(bool compact) {
+    using namespace archives;
     if (compact) {
         SortArchiveAtStart(*ClientsArchive);
         documents::IndexAccountStatements(ClientsArchive, true, false);
@@ -169,20 +175,46 @@ void LoadArchivesOfCompany() {
     for (RecArchivio* a : {ClientsArchive, SuppliersArchive, ArticlesArchive, ContactsArchive}) RefreshFieldTableFlags(*a);
 }
 
+void LoadArchivesOfCompany() {
+    g_archiveLoadPending = false;
+    const bool compact = CompactArchivesAtStart();
+    for (const archives::ArchiveToLoad& a : ArchivesOfCompany(compact))
+        archives::LoadArchive(*a.archive, a.name, a.compactAllowed, a.showErrors);
+    EndLoadOfCompany(compact);
+}
+
+// A start that stopped, or data closed meanwhile, leaves nothing to load.
+bool PendingLoadStillWanted() {
+    if (!QuitRequested && archives::ClientsArchive && archives::SuppliersArchive && archives::ArticlesArchive &&
+        archives::ContactsArchive)
+        return true;
+    DropArchiveLoad();
+    return false;
+}
+
 }  // namespace
 
 bool ArchiveLoadPending() { return g_archiveLoadPending; }
 
-bool LoadArchivesIfPending() {
-    if (!g_archiveLoadPending) return false;
-    // A start that stopped, or data closed meanwhile, leaves nothing to load.
-    if (QuitRequested || !archives::ClientsArchive || !archives::SuppliersArchive || !archives::ArticlesArchive ||
-        !archives::ContactsArchive) {
+void StartArchiveLoad() {
+    if (!g_archiveLoadPending || archives::BackgroundLoadUnderWay() || !PendingLoadStillWanted()) return;
+    const bool compact = CompactArchivesAtStart();
+    archives::StartBackgroundLoad(ArchivesOfCompany(compact), [compact] {
         g_archiveLoadPending = false;
-        return false;
-    }
-    LoadArchivesOfCompany();
+        EndLoadOfCompany(compact);
+    });
+}
+
+bool LoadArchivesIfPending() {
+    if (!g_archiveLoadPending || !PendingLoadStillWanted()) return false;
+    if (archives::BackgroundLoadUnderWay()) archives::FinishBackgroundLoadNow();
+    else LoadArchivesOfCompany();
     return true;
+}
+
+void DropArchiveLoad() {
+    g_archiveLoadPending = false;
+    archives::CancelBackgroundLoad();
 }
 
 void OpenProgramData() {
@@ -263,7 +295,7 @@ void CloseProgramData() {
     SaveLastValues();
     documents::SaveJournalNumbers(true);
     using namespace archives;
-    g_archiveLoadPending = false;
+    DropArchiveLoad();
     FreeAllArchiveElements();
     ReleaseArchive(ArticlesArchive);
     ReleaseArchive(ClientsArchive);
@@ -388,7 +420,7 @@ void ResetStartupState() {
     core::IgnoreStoredWindowState = false;
     MainFirstActivation = true;
     DeferArchiveLoadAtStart = false;
-    g_archiveLoadPending = false;
+    DropArchiveLoad();
     TimedBackupArmed = false;
     CompanyLoginDone = false;
     MainWindow = MainWindowHooks{};

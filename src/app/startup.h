@@ -31,10 +31,16 @@ void InitProgramFolders();
 void SetProgramFolders();
 void OpenProgramData();
 // Loads the archives whose load the start left for later (DeferArchiveLoadAtStart); true when it did.
-// Every path from the main window to the archives' elements calls it first: its commands, the start
-// steps that read archives, and the main loop right after the first activation.
+// Every path from the main window to the archives' elements calls it first: its commands and the
+// start steps that read archives. A load already started in the background is finished: the records
+// being read are waited for, the rest is done on the main thread.
 bool LoadArchivesIfPending();
+// Starts that load in the background (archives/background_load.h): the main loop calls it right after
+// the first activation, and the window answers while the records are read. Pending until it is done.
+void StartArchiveLoad();
 bool ArchiveLoadPending();
+// Drops the load left for later, stopping one under way (the program or its data closing).
+void DropArchiveLoad();
 void CloseProgramData();
 bool IsArchiveFolderMissing();
 void SwitchCompany(const std::string& folder, bool copyCompanyData, bool copySettings);

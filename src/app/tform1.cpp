@@ -704,6 +704,8 @@ void TForm1::UpdateStatusBar() {
 }
 
 TForm1::~TForm1() {
+    // No read of the archives outlives the window that started it.
+    DropArchiveLoad();
     if (Form1 == this) Form1 = nullptr;
     MainWindow = MainWindowHooks{};
 }
@@ -791,7 +793,7 @@ void TForm1::LoadArchivesWhenPainted(int tries) {
         return;
     }
     repaint();
-    LoadArchivesIfPending();
+    StartArchiveLoad();
 }
 
 void TForm1::CloseMainWindowLater() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
@@ -830,8 +832,8 @@ void TForm1::FormActivate() {
         }
     }
     core::LastVersionSeen = version;
-    // The archives' elements, left out of the start so that the window shows at once, are loaded
-    // as soon as it is painted; a command chosen before that loads them first (RunCommand).
+    // The archives' elements, left out of the start so that the window shows at once, are read in the
+    // background as soon as it is painted; a command chosen before that is done waits for them (RunCommand).
     if (ArchiveLoadPending()) QTimer::singleShot(0, this, [this] { LoadArchivesWhenPainted(50); });
     if (qEnvironmentVariableIsSet("BREVORIA_QUIT_AFTER_START")) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -849,6 +851,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::FormClose() {
     Timer1->stop();
+    // Closing needs none of the archives: a load still under way is stopped, not finished.
+    DropArchiveLoad();
     if (QuitRequested) return;
     if (core::BackupAtExit) admin::RunPeriodicBackup(false);
     core::MainPageHeight = PageControl1->height();

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "archives/background_load.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
 #include "archives/structure_change.h"
@@ -43,43 +45,6 @@ bool FieldIsBlank(const RecArchivio& archive, const ELEM& element, int n) {
     for (size_t i = start; i < end; ++i) {
         if (static_cast<unsigned char>(text[i]) > ' ') return false;
     }
-    return true;
-}
-
-// Reads every record of the open file into the list. False on a read error. `damaged` is set when
-// a record's chunk lengths did not fit their chunks (the record is kept, cut to its chunks).
-bool ReadAllRecords(RecArchivio& archive, int total, int& deleted, bool& damaged) {
-    const int recordSize = GetRecordSize(archive.TP_ARC);
-    const int perBlock = std::max(1, kLoadBlockBytes / recordSize);
-    PuntElem tail = nullptr;
-    std::string block;
-    int count = 0;
-    for (int first = 0; first < total; first += perBlock) {
-        const int n = std::min(perBlock, total - first);
-        if (!ReadArchiveRecordBlock(archive, first, n, block)) return false;
-        for (int k = 0; k < n; ++k) {
-            const char* bytes = block.data() + static_cast<size_t>(k) * recordSize;
-            char status = 0;
-            if (bytes[4] == RecordStatusDeleted) {
-                archive.MAX_NUMCOD_EL = std::max(archive.MAX_NUMCOD_EL, static_cast<int>(platform::GetI32(bytes)));
-                ++deleted;
-                continue;
-            }
-            // The element, then its text right after it: the list is laid out in memory as it is walked.
-            auto* element = new ELEM;
-            if (!DecodeArchiveRecord(archive.TP_ARC, bytes, element->CodiceInt, status, element->STR_ELEM.s)) {
-                damaged = true;
-            }
-            archive.MAX_NUMCOD_EL = std::max(archive.MAX_NUMCOD_EL, element->CodiceInt);
-            element->NUM_REC = first + k;
-            element->Pprec = tail;
-            if (tail) tail->Psucc = element;
-            else archive.PE = element;
-            tail = element;
-            ++count;
-        }
-    }
-    archive.NUM_EL_ARCH = count;
     return true;
 }
 
@@ -296,7 +261,65 @@ std::string NextSafetyCopyName(const std::string& recordPath) {
            })->path;
 }
 
+ArchiveRecordsRead ReadArchiveRecords(const ArchiveRecordsToRead& source, const std::function<bool()>& goOn) {
+    ArchiveRecordsRead records;
+    records.total = source.total;
+    const int recordSize = GetRecordSize(source.sizeClass);
+    if (!source.file || source.total < 0 || recordSize <= 0) return records;
+    const int perBlock = std::max(1, kLoadBlockBytes / recordSize);
+    PuntElem tail = nullptr;
+    std::string block;
+    for (int first = 0; first < source.total; first += perBlock) {
+        if (goOn && !goOn()) return records;
+        const int n = std::min(perBlock, source.total - first);
+        block.resize(static_cast<size_t>(n) * static_cast<size_t>(recordSize));
+        if (!source.file->ReadMany(first, n, block.data())) return records;
+        for (int k = 0; k < n; ++k) {
+            const char* bytes = block.data() + static_cast<size_t>(k) * recordSize;
+            char status = 0;
+            if (bytes[4] == RecordStatusDeleted) {
+                records.highestCode = std::max(records.highestCode, static_cast<int>(platform::GetI32(bytes)));
+                ++records.deleted;
+                continue;
+            }
+            // The element, then its text right after it: the list is laid out in memory as it is walked.
+            auto* element = new ELEM;
+            if (!DecodeArchiveRecord(source.sizeClass, bytes, element->CodiceInt, status, element->STR_ELEM.s)) {
+                records.damaged = true;
+            }
+            records.highestCode = std::max(records.highestCode, element->CodiceInt);
+            element->NUM_REC = first + k;
+            element->Pprec = tail;
+            if (tail) tail->Psucc = element;
+            else records.first = element;
+            tail = element;
+            ++records.count;
+        }
+    }
+    records.read = true;
+    return records;
+}
+
+void FreeArchiveRecordsRead(ArchiveRecordsRead& records) {
+    for (PuntElem e = records.first; e;) {
+        PuntElem next = e->Psucc;
+        delete e;
+        e = next;
+    }
+    records.first = nullptr;
+    records.count = 0;
+}
+
 bool LoadArchive(RecArchivio& archive, const std::string& baseName, bool compactAllowed, bool showErrors) {
+    FinishBackgroundLoadNow();
+    ArchiveRecordsToRead source;
+    if (!BeginArchiveLoad(archive, baseName, showErrors, source)) return false;
+    ArchiveRecordsRead records = ReadArchiveRecords(source);
+    return FinishArchiveLoad(archive, baseName, compactAllowed, showErrors, records);
+}
+
+bool BeginArchiveLoad(RecArchivio& archive, const std::string& baseName, bool showErrors, ArchiveRecordsToRead& source) {
+    source = {};
     if (archive.NUM_APRI > 0) {
         // A file left open would keep its lock slot taken for the whole run.
         archive.NUM_APRI = 1;
@@ -320,22 +343,31 @@ bool LoadArchive(RecArchivio& archive, const std::string& baseName, bool compact
     if (!OpenArchiveRecordFile(archive, showErrors, true)) return false;
     archive.MAX_NUMCOD_EL = 0;
     archive.NUM_EL_ARCH = 0;
-    const int total = CountArchiveRecords(archive);
-    int deleted = 0;
-    bool damaged = false;
-    const bool read = total >= 0 && ReadAllRecords(archive, total, deleted, damaged);
+    source.file = ArchiveRecordFileOf(archive);
+    source.sizeClass = archive.TP_ARC;
+    source.total = CountArchiveRecords(archive);
+    return true;
+}
+
+bool FinishArchiveLoad(RecArchivio& archive, const std::string& baseName, bool compactAllowed, bool showErrors,
+                       ArchiveRecordsRead& records) {
     CloseArchiveRecordFile(archive);
-    if (!read) {
+    archive.MAX_NUMCOD_EL = std::max(archive.MAX_NUMCOD_EL, records.highestCode);
+    if (!records.read) {
+        FreeArchiveRecordsRead(records);
         FreeArchiveElements(archive);
         if (showErrors) core::ShowErrorWith("Nella lettura dell'archivio ", baseName);
         return false;
     }
+    archive.PE = std::exchange(records.first, nullptr);
+    archive.NUM_EL_ARCH = records.count;
+    const bool damaged = records.damaged;
     if (damaged) core::ShowErrorFramed("Archivio ", baseName, ": alcuni record sono danneggiati");
 
-    if (archive.DAT.TipoArchArticoliOk) LargeArticlesArchive = total > 1499;
+    if (archive.DAT.TipoArchArticoliOk) LargeArticlesArchive = records.total > 1499;
     const bool mayCompact = !core::MultiWorkstationEnabled || core::IsServerWorkstation;
     // A damaged file is never rewritten on its own: the user first sees what was read.
-    if (mayCompact && compactAllowed && !damaged && CompactionWanted(total, deleted)) SaveArchive(archive);
+    if (mayCompact && compactAllowed && !damaged && CompactionWanted(records.total, records.deleted)) SaveArchive(archive);
 
     LoadLocalArchiveOptions(archive);
     LoadPredefinedFieldNames(archive);
@@ -344,6 +376,7 @@ bool LoadArchive(RecArchivio& archive, const std::string& baseName, bool compact
 }
 
 bool SaveArchive(RecArchivio& archive) {
+    FinishBackgroundLoadNow();
     if (RefuseWhileStructureChangePending(archive.NOME_ARCH7)) return false;
     if (!archive.PE && !core::AskYesNo("L'archivio non ha elementi; confermi aggiornamento")) return false;
     if (archive.NUM_APRI > 0) {

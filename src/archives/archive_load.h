@@ -2,15 +2,51 @@
 // Whole-archive load, save and reload, and the small element-list operations of the search and
 // editor windows. An archive is always worked on whole in memory: every load replaces the list, so
 // element pointers held elsewhere are valid only until the next load, save-with-reload or sort.
+#include <functional>
 #include <string>
 
 #include "archives/archive_model.h"
+
+namespace platform {
+class RecordFile;
+}
 
 namespace archives {
 
 // Structure, every live record as an element (file order), options and predefined names.
 // False when the structure or the record file could not be read; the list is then empty.
 bool LoadArchive(RecArchivio& archive, const std::string& baseName, bool compactAllowed, bool showErrors);
+
+// LoadArchive in its three steps, for a load whose records are read on a thread of their own
+// (background_load.h): the quick steps before and after the read run on the main thread.
+struct ArchiveRecordsToRead {
+    const platform::RecordFile* file = nullptr;  // the archive's open record file
+    int sizeClass = 0;
+    int total = -1;  // records in the file; -1 when it could not be counted
+};
+struct ArchiveRecordsRead {
+    PuntElem first = nullptr;  // the live records as elements, in file order: a list no archive holds yet
+    int count = 0;
+    int total = -1;
+    int deleted = 0;
+    int highestCode = 0;   // of every record, deleted ones included
+    bool read = false;     // false: a read failed or was stopped (the list holds what came before)
+    bool damaged = false;  // a record's chunk lengths did not fit its chunks (it is kept, cut to them)
+};
+// A pending change of layout finished, the structure read, a record file left incomplete repaired,
+// and the record file opened under its shared lock; false (its messages shown) when the archive
+// cannot be loaded, the file then closed.
+bool BeginArchiveLoad(RecArchivio& archive, const std::string& baseName, bool showErrors, ArchiveRecordsToRead& source);
+// Reads and decodes every record. It reaches only the open file and the element memory, and shows
+// nothing: it may run on a thread of its own while the file stays open. `goOn`, when given, is asked
+// before each block of records: false stops the read.
+ArchiveRecordsRead ReadArchiveRecords(const ArchiveRecordsToRead& source, const std::function<bool()>& goOn = {});
+// The file closed, the list given to the archive (or freed after "Nella lettura dell'archivio"), the
+// damaged records reported, the compaction, the local options, field names and quick search.
+bool FinishArchiveLoad(RecArchivio& archive, const std::string& baseName, bool compactAllowed, bool showErrors,
+                       ArchiveRecordsRead& records);
+// Frees a list read and not given to an archive.
+void FreeArchiveRecordsRead(ArchiveRecordsRead& records);
 // Rewrites the record file from the list (list order, deleted records dropped) under the archive's
 // exclusive lock, keeping the old file as a safety copy ".Sr"/".Sr1".."Sr8" that is put back when
 // the rewrite fails. False when nothing was changed on disk.

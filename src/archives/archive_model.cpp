@@ -1,5 +1,6 @@
 #include "archives/archive_model.h"
 
+#include "archives/background_load.h"
 #include "archives/categories.h"
 #include "archives/element_editor.h"
 #include "archives/element_notes.h"
@@ -50,6 +51,8 @@ void AllocateArchive(RecArchivio*& slot, Tarchivio kind, const std::string& name
 }
 
 void ReleaseArchive(RecArchivio*& archive) {
+    // Its records may be being read on another thread: that read is stopped first.
+    if (InBackgroundLoad(archive)) CancelBackgroundLoad();
     delete archive;
     archive = nullptr;
 }

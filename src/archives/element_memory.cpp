@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -30,6 +31,8 @@ void ReleaseElementMemory(void* piece) noexcept {
     if (piece) ::operator delete(piece, std::align_val_t(kPlainAlignment));
 }
 
+void LetGoOfElementBlock() noexcept {}
+
 std::size_t ElementMemoryInUse() { return 0; }
 
 #else
@@ -47,8 +50,11 @@ struct alignas(64) BlockHeader {
     std::size_t capacity = 0;  // bytes of the block
 };
 
-BlockHeader* g_current = nullptr;
-std::size_t g_inUse = 0;
+// The block the calling thread is filling. A block no thread fills any more (its thread let go of
+// it, or moved on to a new block) is given back when its last piece is. The library is linked into
+// executables only: the variable is reached at a fixed offset, as fast as a plain global.
+thread_local BlockHeader* t_current __attribute__((tls_model("local-exec"))) = nullptr;
+std::atomic<std::size_t> g_inUse{0};
 
 std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
@@ -69,13 +75,22 @@ BlockHeader* MapBlock(std::size_t bytes) {
     auto* block = new (reinterpret_cast<void*>(aligned)) BlockHeader;
     block->used = sizeof(BlockHeader);
     block->capacity = bytes;
-    g_inUse += bytes;
+    g_inUse.fetch_add(bytes, std::memory_order_relaxed);
     return block;
 }
 
 void UnmapBlock(BlockHeader* block) {
-    g_inUse -= block->capacity;
+    g_inUse.fetch_sub(block->capacity, std::memory_order_relaxed);
     munmap(block, block->capacity);
+}
+
+// The thread's next block; the one it leaves is given back at once when no piece of it is left. Kept
+// out of the allocation's own code, which runs for every piece.
+[[gnu::noinline]] BlockHeader* StartNewBlock() {
+    BlockHeader* previous = t_current;
+    t_current = MapBlock(kBlockBytes);
+    if (previous && previous->live == 0) UnmapBlock(previous);
+    return t_current;
 }
 
 BlockHeader* BlockOf(void* piece) {
@@ -92,16 +107,15 @@ void* AllocateElementMemory(std::size_t bytes, std::size_t alignment) {
         own->live = 1;
         return reinterpret_cast<char*>(own) + sizeof(BlockHeader);
     }
-    std::size_t offset = g_current ? RoundUp(g_current->used, alignment) : 0;
-    if (!g_current || offset + bytes > g_current->capacity) {
-        BlockHeader* previous = g_current;
-        g_current = MapBlock(kBlockBytes);
-        if (previous && previous->live == 0) UnmapBlock(previous);
-        offset = RoundUp(g_current->used, alignment);
+    BlockHeader* current = t_current;
+    std::size_t offset = current ? RoundUp(current->used, alignment) : 0;
+    if (!current || offset + bytes > current->capacity) {
+        current = StartNewBlock();
+        offset = RoundUp(current->used, alignment);
     }
-    g_current->used = offset + bytes;
-    ++g_current->live;
-    return reinterpret_cast<char*>(g_current) + offset;
+    current->used = offset + bytes;
+    ++current->live;
+    return reinterpret_cast<char*>(current) + offset;
 }
 
 void ReleaseElementMemory(void* piece) noexcept {
@@ -109,11 +123,17 @@ void ReleaseElementMemory(void* piece) noexcept {
     BlockHeader* block = BlockOf(piece);
     if (--block->live > 0) return;
     // The block being filled is started again from its beginning; any other goes back to the system.
-    if (block == g_current) block->used = sizeof(BlockHeader);
+    if (block == t_current) block->used = sizeof(BlockHeader);
     else UnmapBlock(block);
 }
 
-std::size_t ElementMemoryInUse() { return g_inUse; }
+void LetGoOfElementBlock() noexcept {
+    BlockHeader* block = t_current;
+    t_current = nullptr;
+    if (block && block->live == 0) UnmapBlock(block);
+}
+
+std::size_t ElementMemoryInUse() { return g_inUse.load(std::memory_order_relaxed); }
 
 #endif
 

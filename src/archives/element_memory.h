@@ -5,7 +5,10 @@
 // the other in the order they are made, so a load fills memory front to back and a walk of the list
 // reads it front to back. A block is returned when the last piece cut from it is released.
 //
-// The program is single-threaded: these routines are called from the main thread only.
+// Each thread cuts from a block of its own: the archives' records read at start on a thread beside
+// the main one are cut from that thread's blocks, never from the block the main thread is filling.
+// A piece is released by the thread that cut it, or by another one once that thread has ended or
+// has been joined (a block's count of pieces is not shared between threads that run at once).
 #include <cstddef>
 
 namespace archives {
@@ -14,6 +17,10 @@ namespace archives {
 void* AllocateElementMemory(std::size_t bytes, std::size_t alignment);
 // Gives back a piece from AllocateElementMemory; null does nothing.
 void ReleaseElementMemory(void* piece) noexcept;
+
+// The calling thread cuts no more pieces: the block it was filling is given back once its last piece
+// is released (at once when it holds none). A thread other than the main one calls it before it ends.
+void LetGoOfElementBlock() noexcept;
 
 // Bytes of the blocks held now (what the elements and texts take from the system).
 std::size_t ElementMemoryInUse();

@@ -407,11 +407,9 @@ bool ReadArchiveRecord(RecArchivio& archive, int recordNumber, std::string& text
     return true;
 }
 
-bool ReadArchiveRecordBlock(RecArchivio& archive, int first, int count, std::string& bytes) {
-    ArchiveRecordFile* f = OpenFile(archive);
-    if (!f || count < 0 || first < 0) return false;
-    bytes.resize(static_cast<size_t>(count) * static_cast<size_t>(f->recordSize));
-    return f->file.ReadMany(first, count, bytes.data()).Ok();
+const platform::RecordFile* ArchiveRecordFileOf(const RecArchivio& archive) {
+    const ArchiveRecordFile* f = archive.m_recordFile.get();
+    return f && f->file.IsOpen() ? &f->file : nullptr;
 }
 
 bool WriteArchiveRecordBlock(RecArchivio& archive, int first, const std::string& bytes) {

@@ -13,6 +13,10 @@
 
 #include "archives/archive_model.h"
 
+namespace platform {
+class RecordFile;
+}
+
 namespace archives {
 
 inline constexpr char RecordStatusLive = 'R';
@@ -65,8 +69,9 @@ bool DeleteElementRecord(RecArchivio& archive, PuntElem element);
 // read); -1 when it is deleted or gone. A record number at or past the end is returned as it is.
 int LocateElementRecord(RecArchivio& archive, const ELEM& element);
 bool ReadArchiveRecord(RecArchivio& archive, int recordNumber, std::string& text);
-// Reads `count` whole records from `first` into `bytes` (count x record size); false on a short read.
-bool ReadArchiveRecordBlock(RecArchivio& archive, int first, int count, std::string& bytes);
+// The archive's record file while it is open (null otherwise): the load reads its records through it,
+// possibly on a thread of its own.
+const platform::RecordFile* ArchiveRecordFileOf(const RecArchivio& archive);
 // Writes whole encoded records from record `first` on (bytes.size() a multiple of the record size).
 bool WriteArchiveRecordBlock(RecArchivio& archive, int first, const std::string& bytes);
 // The element's text as stored: from the file in multi-workstation mode, else from memory.

@@ -1,11 +1,13 @@
 #include "documents/ledgers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "archives/archive_model.h"
 #include "core/company_data.h"
@@ -555,35 +557,49 @@ void IndexAccountStatements(RecArchivio* archive, bool compactAllowed, bool mark
     if (!archive) return;
     const int slot = GetStatementLockSlot(*archive);
     if (core::LockSlot(slot, !markOrphans)) return;
-    std::unordered_map<int, archives::ELEM*> byCode;
-    for (archives::ELEM* e = archive->PE; e; e = e->Psucc) {
-        e->NREC_FILE1 = NoRecord;
-        byCode.emplace(e->CodiceInt, e);
-    }
+    for (archives::ELEM* e = archive->PE; e; e = e->Psucc) e->NREC_FILE1 = NoRecord;
     int32_t total = 0, deleted = 0;
     RecordFile keys(StatementKeySize);
     const std::string path = platform::FindPathCaseInsensitive(BuildStatementFileName(archive->NUMARCH, "KEY"));
     const bool open = (markOrphans ? keys.OpenWrite(path, 1, false) : keys.OpenRead(path)).Ok();
-    if (open) {
-        const int32_t count = keys.Count();
-        uint8_t record[StatementKeySize];
-        for (int32_t i = 0; i < count; ++i) {
-            if (!keys.Read(i, record)) break;
-            ++total;
-            if (record[8] == 'A') {
-                ++deleted;
-                continue;
-            }
-            const auto it = byCode.find(GetI32(record));
-            if (it != byCode.end()) {
-                it->second->NREC_FILE1 = i;
-            } else if (markOrphans) {
-                record[8] = 'A';
-                if (keys.Write(i, record)) ++deleted;
+    const int32_t count = open ? keys.Count() : 0;
+    if (count > 0) {
+        // Made only when there are statements to link: at every start this runs over the whole
+        // archive on the main thread.
+        std::unordered_map<int, archives::ELEM*> byCode;
+        byCode.reserve(static_cast<size_t>(std::max(archive->NUM_EL_ARCH, 0)));
+        for (archives::ELEM* e = archive->PE; e; e = e->Psucc) byCode.emplace(e->CodiceInt, e);
+        // The keys are read many at a time; a file cut short meanwhile is read one key at a time as
+        // far as it goes.
+        constexpr int32_t kKeysPerRead = 4096;
+        std::vector<uint8_t> block(static_cast<size_t>(std::min(count, kKeysPerRead)) * StatementKeySize);
+        bool cut = false;
+        for (int32_t first = 0; first < count && !cut; first += kKeysPerRead) {
+            const int32_t n = std::min(kKeysPerRead, count - first);
+            const bool whole = keys.ReadMany(first, n, block.data()).Ok();
+            for (int32_t k = 0; k < n; ++k) {
+                const int32_t i = first + k;
+                uint8_t* record = block.data() + static_cast<size_t>(k) * StatementKeySize;
+                if (!whole && !keys.Read(i, record)) {
+                    cut = true;
+                    break;
+                }
+                ++total;
+                if (record[8] == 'A') {
+                    ++deleted;
+                    continue;
+                }
+                const auto it = byCode.find(GetI32(record));
+                if (it != byCode.end()) {
+                    it->second->NREC_FILE1 = i;
+                } else if (markOrphans) {
+                    record[8] = 'A';
+                    if (keys.Write(i, record)) ++deleted;
+                }
             }
         }
-        keys.Close();
     }
+    if (open) keys.Close();
     core::UnlockSlot(slot, false, true);
     core::ClearSlot(slot);
     if (compactAllowed && deleted > 300 && core::SafeDiv(total, deleted) < 5) CompactAccountStatements(archive);

@@ -8,13 +8,21 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <unistd.h>
 #include <QToolButton>
 #include <map>
 #include <set>
 
 #include "app/startup.h"
 #include "app/tform1.h"
+#include "archives/archive_load.h"
 #include "archives/archive_model.h"
+#include "archives/background_load.h"
+#include "archives/element_memory.h"
+#include "archives/record_file.h"
+#include "archives/structure_files.h"
 #include "core/company_data.h"
 #include "core/companies.h"
 #include "core/folders.h"
@@ -24,7 +32,10 @@
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/tform_conxml.h"
 #include "platform/cp1252.h"
+#include "platform/file_find.h"
+#include "platform/whole_file.h"
 #include "support/test_support.h"
+#include "support/thread_gate.h"
 
 using app::TForm1;
 
@@ -236,9 +247,9 @@ TEST_F(MainWindowTest, TitleCarriesEditionWorkstationAndCompany) {
     core::MultiWorkstationEnabled = false;
 }
 
-// The program's own start, as main() makes it: the window shows before the archives are read; they
-// are read from the main loop right after its first activation, and a command chosen before that
-// reads them first.
+// The program's own start, as main() makes it: the window shows before the archives are read; their
+// records are read on a thread of their own right after its first activation while the window goes
+// on answering, and a command chosen before that is done waits for them.
 class DeferredArchiveLoadTest : public testing_support::BaseFolderTest {
 protected:
     void SetUp() override {
@@ -250,6 +261,8 @@ protected:
     }
     void TearDown() override {
         TForm1::CommandObserver = nullptr;
+        archives::BackgroundReadBlockHook = nullptr;
+        archives::BackgroundReadWaitHook = nullptr;
         app::QuitRequested = true;  // nothing is saved when the test window goes
         delete window;
         app::DeferArchiveLoadAtStart = false;
@@ -264,16 +277,67 @@ protected:
             n += a && a->Arita > 10 ? 1 : 0;
         return n;
     }
+    // Clients on file in the installed layout; the last one damaged (a chunk longer than its room).
+    void WriteClients(int count, bool lastDamaged) {
+        archives::TINF_CAMPI fields;
+        int arita = 0, sizeClass = 0, number = 0;
+        ASSERT_TRUE(archives::LoadArchiveStructure("CLIENTI", arita, sizeClass, number, fields));
+        std::string file, record;
+        for (int i = 0; i < count; ++i) {
+            archives::EncodeArchiveRecord(sizeClass, i + 1, archives::RecordStatusLive, "Cliente " + std::to_string(i),
+                                          record);
+            file += record;
+        }
+        if (lastDamaged) file[file.size() - record.size() + archives::RecordPrefixSize] = '\xFF';
+        ASSERT_TRUE(platform::SaveWholeFile(ClientsFile(), file));
+    }
+    static std::string ClientsFile() {
+        return platform::FindPathCaseInsensitive(archives::GetArchiveRecordFilePath(*archives::ClientsArchive));
+    }
+    // The reader held in the clients' records until the main thread waits for it (noted) or the test
+    // lets it go.
+    void HoldTheReader() {
+        archives::BackgroundReadBlockHook = [this] { gate.Pass(); };
+        archives::BackgroundReadWaitHook = [this] {
+            heldWhenWaited = gate.Held();
+            gate.Open();
+        };
+    }
+    // Shows the window and runs its events until the records are being read, the reader held.
+    void ShowUntilTheReaderIsHeld() {
+        window->show();
+        ASSERT_TRUE(testing_support::ProcessEventsUntil([] { return archives::BackgroundLoadUnderWay(); }));
+        ASSERT_TRUE(gate.WaitHeld());
+    }
+    static bool WaitForTheLoad() {
+        return testing_support::ProcessEventsUntil([] { return !app::ArchiveLoadPending(); });
+    }
+    // Messages recorded with the thread that showed them.
+    struct ThreadNotingMessages : core::RecordingMessageBackend {
+        std::vector<bool> onMainThread;
+        int MessageDialog(const std::string& title, const std::string& text, bool requireRead, bool offerSuppress,
+                          bool& showAgain) override {
+            onMainThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+            return RecordingMessageBackend::MessageDialog(title, text, requireRead, offerSuppress, showAgain);
+        }
+        std::vector<std::string> Texts() const {
+            std::vector<std::string> texts;
+            for (const Entry& e : shown)
+                if (e.kind == "message") texts.push_back(e.text);
+            return texts;
+        }
+    };
+
     TForm1* window = nullptr;
+    testing_support::ThreadGate gate;
+    bool heldWhenWaited = false;
 };
 
 TEST_F(DeferredArchiveLoadTest, ArchivesAreReadRightAfterTheWindowIsActivated) {
     EXPECT_TRUE(app::ArchiveLoadPending());
     EXPECT_EQ(LoadedArchives(), 0);
     window->show();
-    // The loop runs as the program's would: no timing, only a bound on its rounds.
-    for (int round = 0; round < 100000 && (app::MainFirstActivation || app::ArchiveLoadPending()); ++round)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(WaitForTheLoad());
     EXPECT_FALSE(app::MainFirstActivation);
     EXPECT_FALSE(app::ArchiveLoadPending());
     EXPECT_EQ(LoadedArchives(), 4);
@@ -304,4 +368,105 @@ TEST_F(DeferredArchiveLoadTest, DataClosedBeforeTheLoadLeavesNothingToRead) {
     EXPECT_FALSE(app::ArchiveLoadPending());
     EXPECT_FALSE(app::LoadArchivesIfPending());
     EXPECT_EQ(archives::ClientsArchive, nullptr);
+}
+
+TEST_F(DeferredArchiveLoadTest, TheWindowAnswersWhileTheRecordsAreRead) {
+    WriteClients(3, false);
+    HoldTheReader();
+    ShowUntilTheReaderIsHeld();
+    // The main thread goes on with its events: a timer of its own fires and the window repaints.
+    bool fired = false;
+    QTimer::singleShot(1, window, [&fired] { fired = true; });
+    window->update();
+    ASSERT_TRUE(testing_support::ProcessEventsUntil([&fired] { return fired; }));
+    EXPECT_TRUE(gate.Held());
+    EXPECT_TRUE(app::ArchiveLoadPending());
+    EXPECT_EQ(archives::ClientsArchive->PE, nullptr);
+    gate.Open();
+    ASSERT_TRUE(WaitForTheLoad());
+    EXPECT_FALSE(heldWhenWaited);  // nobody had to wait
+    EXPECT_EQ(LoadedArchives(), 4);
+    EXPECT_EQ(archives::CountElements(archives::ClientsArchive->PE), 3);
+    EXPECT_EQ(testing_support::OpenDescriptorsOn(ClientsFile()), 0);
+}
+
+TEST_F(DeferredArchiveLoadTest, ACommandChosenDuringTheReadWaitsForItAndFindsEveryArchiveLoaded) {
+    WriteClients(3, false);
+    HoldTheReader();
+    std::string reached;
+    int loadedAtCommand = -1, clientsAtCommand = -1;
+    TForm1::CommandObserver = [&](const std::string& routine) {
+        reached = routine;
+        loadedAtCommand = LoadedArchives();
+        clientsAtCommand = archives::CountElements(archives::ClientsArchive->PE);
+        return true;
+    };
+    ShowUntilTheReaderIsHeld();
+    QAction* command = window->FindMenuAction("&Clienti > Modifica");
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    EXPECT_TRUE(heldWhenWaited);
+    EXPECT_EQ(reached, "EditArchiveElements");
+    EXPECT_EQ(loadedAtCommand, 4);
+    EXPECT_EQ(clientsAtCommand, 3);
+    EXPECT_FALSE(app::ArchiveLoadPending());
+    EXPECT_FALSE(archives::BackgroundLoadUnderWay());
+    // The reader's own call, still queued, changes nothing afterwards.
+    const archives::PuntElem first = archives::ClientsArchive->PE;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(archives::ClientsArchive->PE, first);
+}
+
+TEST_F(DeferredArchiveLoadTest, ClosingTheWindowDuringTheReadStopsItCleanly) {
+    WriteClients(3, false);
+    const std::string clients = ClientsFile();
+    const size_t memoryBefore = archives::ElementMemoryInUse();
+    HoldTheReader();
+    ShowUntilTheReaderIsHeld();
+    EXPECT_EQ(testing_support::OpenDescriptorsOn(clients), 1);
+    window->close();
+    EXPECT_TRUE(heldWhenWaited);
+    EXPECT_FALSE(app::ArchiveLoadPending());
+    EXPECT_FALSE(archives::BackgroundLoadUnderWay());
+    EXPECT_EQ(archives::ClientsArchive, nullptr);
+    EXPECT_EQ(testing_support::OpenDescriptorsOn(clients), 0);
+    EXPECT_EQ(archives::ElementMemoryInUse(), memoryBefore);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(app::ArchiveLoadPending());
+}
+
+TEST_F(DeferredArchiveLoadTest, DamagedRecordsReadInTheBackgroundAreReportedAsByTheLoadOnTheMainThread) {
+    WriteClients(3, true);
+    testing_support::ShowEveryMessage();  // the load on the main thread below repeats the same error
+    ThreadNotingMessages background;
+    core::SetMessageBackend(&background);
+    window->show();
+    ASSERT_TRUE(WaitForTheLoad());
+    EXPECT_EQ(archives::CountElements(archives::ClientsArchive->PE), 3);  // the damaged one is kept
+    // The same messages as the load on the main thread gives for the same file.
+    ThreadNotingMessages plain;
+    core::SetMessageBackend(&plain);
+    archives::LoadArchive(*archives::ClientsArchive, "CLIENTI", false, true);
+    core::SetMessageBackend(&messages);
+    ASSERT_FALSE(plain.Texts().empty());
+    EXPECT_NE(plain.Texts().front().find("alcuni record sono danneggiati"), std::string::npos);
+    EXPECT_EQ(background.Texts(), plain.Texts());
+    EXPECT_EQ(background.onMainThread, std::vector<bool>(background.Texts().size(), true));
+}
+
+TEST_F(DeferredArchiveLoadTest, AFileCutDuringTheReadIsReportedOnTheMainThread) {
+    WriteClients(3, false);
+    ThreadNotingMessages background;
+    core::SetMessageBackend(&background);
+    HoldTheReader();
+    ShowUntilTheReaderIsHeld();
+    // Cut short meanwhile (a second workstation, a disk fault): the read comes up short.
+    ASSERT_EQ(::truncate(ClientsFile().c_str(), 0), 0);
+    gate.Open();
+    ASSERT_TRUE(WaitForTheLoad());
+    core::SetMessageBackend(&messages);
+    EXPECT_EQ(background.Texts(), (std::vector<std::string>{"Errore: Nella lettura dell'archivio CLIENTI"}));
+    EXPECT_EQ(background.onMainThread, std::vector<bool>{true});
+    EXPECT_EQ(archives::ClientsArchive->PE, nullptr);
+    EXPECT_EQ(LoadedArchives(), 4);
 }

@@ -1,8 +1,11 @@
 #pragma once
 // A base folder with an empty archive folder ("Dati/Archivi/") and the archive globals reset.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "archives/archive_model.h"
+#include "archives/record_file.h"
 #include "archives/structure_files.h"
 #include "core/folders.h"
 #include "support/test_support.h"
@@ -18,6 +21,19 @@ inline void WriteSmallStructure() {
     fields[1].LunghCampo = 20;
     fields[1].NFTAB = "C_Nome";
     ASSERT_TRUE(archives::SaveArchiveStructure("CLIENTI", 1, 0, 2, fields));
+}
+
+// Records of size class 0 "R<n>" with code n + 1; those in `deleted` carry the status 'A'.
+inline std::string SmallRecords(int count, const std::vector<int>& deleted) {
+    std::string file;
+    for (int i = 0; i < count; ++i) {
+        std::string rec;
+        const bool gone = std::find(deleted.begin(), deleted.end(), i) != deleted.end();
+        archives::EncodeArchiveRecord(0, i + 1, gone ? archives::RecordStatusDeleted : archives::RecordStatusLive,
+                                      "R" + std::to_string(i), rec);
+        file += rec;
+    }
+    return file;
 }
 
 class ArchiveFolderTest : public testing_support::BaseFolderTest {

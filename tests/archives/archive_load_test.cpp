@@ -19,17 +19,7 @@ using namespace archives;
 namespace {
 
 
-// Records "R<n>" with code n + 1; those in `deleted` carry the status 'A'.
-std::string RecordFile(int count, const std::vector<int>& deleted) {
-    std::string file;
-    for (int i = 0; i < count; ++i) {
-        std::string rec;
-        const bool gone = std::find(deleted.begin(), deleted.end(), i) != deleted.end();
-        EncodeArchiveRecord(0, i + 1, gone ? RecordStatusDeleted : RecordStatusLive, "R" + std::to_string(i), rec);
-        file += rec;
-    }
-    return file;
-}
+using archives_test::SmallRecords;
 
 std::vector<std::string> Texts(const RecArchivio& a) {
     std::vector<std::string> out;
@@ -50,7 +40,7 @@ protected:
 };
 
 TEST_F(ArchiveLoadTest, LoadBuildsTheListInFileOrderAndSkipsDeletedRecords) {
-    WriteFile(ArchiveFile("CLIENTI.A1R"), RecordFile(5, {1, 3}));
+    WriteFile(ArchiveFile("CLIENTI.A1R"), SmallRecords(5, {1, 3}));
     ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
     EXPECT_EQ(Texts(Clients()), (std::vector<std::string>{"R0", "R2", "R4"}));
     EXPECT_EQ(Clients().NUM_EL_ARCH, 3);
@@ -73,7 +63,7 @@ TEST_F(ArchiveLoadTest, CompactionThreshold) {
         SCOPED_TRACE(std::to_string(c.total) + "/" + std::to_string(c.deleted));
         std::vector<int> deleted;
         for (int i = 0; i < c.deleted; ++i) deleted.push_back(i * 9);
-        const std::string file = RecordFile(c.total, deleted);
+        const std::string file = SmallRecords(c.total, deleted);
         WriteFile(ArchiveFile("CLIENTI.A1R"), file);
         ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", true, true));
         const std::string after = ReadFile(ArchiveFile("CLIENTI.A1R"));
@@ -87,7 +77,7 @@ TEST_F(ArchiveLoadTest, CompactionThreshold) {
 }
 
 TEST_F(ArchiveLoadTest, LoadChangeSaveLoadKeepsEveryElementInListOrder) {
-    WriteFile(ArchiveFile("CLIENTI.A1R"), RecordFile(4, {2}));
+    WriteFile(ArchiveFile("CLIENTI.A1R"), SmallRecords(4, {2}));
     ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
     // Change: one element appended on file, then the list reversed (as a sort would).
     int code = 9;
@@ -129,7 +119,7 @@ TEST_F(ArchiveLoadTest, ALargeArchiveLoadsWholeAgainAndAgain) {
     constexpr int kCount = 80000;
     std::vector<int> deleted;
     for (int i = 0; i < kCount; i += 7) deleted.push_back(i);
-    WriteFile(ArchiveFile("CLIENTI.A1R"), RecordFile(kCount, deleted));
+    WriteFile(ArchiveFile("CLIENTI.A1R"), SmallRecords(kCount, deleted));
     std::vector<std::string> expected;
     for (int i = 0; i < kCount; ++i)
         if (i % 7) expected.push_back("R" + std::to_string(i));
@@ -153,7 +143,7 @@ TEST_F(ArchiveLoadTest, ALargeArchiveLoadsWholeAgainAndAgain) {
 }
 
 TEST_F(ArchiveLoadTest, SavingAnEmptyListAsksFirst) {
-    const std::string file = RecordFile(3, {0, 1, 2});
+    const std::string file = SmallRecords(3, {0, 1, 2});
     WriteFile(ArchiveFile("CLIENTI.A1R"), file);
     ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
     messages.answers = {core::AnswerNo};
@@ -178,7 +168,7 @@ TEST_F(ArchiveLoadTest, MissingFilesFailTheLoadWithTheirMessages) {
 }
 
 TEST_F(ArchiveLoadTest, ReloadOnlyWhatTheKindAsksFor) {
-    WriteFile(ArchiveFile("CLIENTI.A1R"), RecordFile(2, {}));
+    WriteFile(ArchiveFile("CLIENTI.A1R"), SmallRecords(2, {}));
     EXPECT_TRUE(EnsureArchiveLoaded(AClienti7));
     ASSERT_NE(Clients().PE, nullptr);
     PuntElem first = Clients().PE;
@@ -192,7 +182,7 @@ TEST_F(ArchiveLoadTest, ReloadOnlyWhatTheKindAsksFor) {
 }
 
 TEST_F(ArchiveLoadTest, ElementListHelpers) {
-    WriteFile(ArchiveFile("CLIENTI.A1R"), RecordFile(5, {}));
+    WriteFile(ArchiveFile("CLIENTI.A1R"), SmallRecords(5, {}));
     ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
     PuntElem pe = Clients().PE;
     EXPECT_EQ(CountElements(pe), 5);
@@ -287,7 +277,7 @@ protected:
 };
 
 TEST_F(SharedArchiveTest, ASaveTellsTheOtherWorkstationsWhichThenReload) {
-    WriteFile(ArchiveFile("CLIENTI.A1R"), RecordFile(3, {1}));
+    WriteFile(ArchiveFile("CLIENTI.A1R"), SmallRecords(3, {1}));
     ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
     // Loading reads under the shared lock and leaves no notice behind.
     EXPECT_EQ(SlotRecord(51), 0);
@@ -318,7 +308,7 @@ TEST_F(SharedArchiveTest, ASaveTellsTheOtherWorkstationsWhichThenReload) {
 }
 
 TEST_F(SharedArchiveTest, AppendingRaisesTheCodeAboveTheLastOnFile) {
-    WriteFile(ArchiveFile("CLIENTI.A1R"), RecordFile(3, {}));
+    WriteFile(ArchiveFile("CLIENTI.A1R"), SmallRecords(3, {}));
     ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
     int code = 2;  // proposed from an old copy of the list: already taken on file
     EXPECT_EQ(AppendNewArchiveRecord(Clients(), "NEW", code), 3);
@@ -330,7 +320,7 @@ TEST_F(SharedArchiveTest, AppendingRaisesTheCodeAboveTheLastOnFile) {
 // The same through two real processes on one data folder: workstation 2 holds its own copy of the list,
 // workstation 1 reorders and saves, and workstation 2's next check reloads the new order from the file.
 TEST_F(SharedArchiveTest, AnotherProcessSeesTheSaveAndReloads) {
-    WriteFile(ArchiveFile("CLIENTI.A1R"), RecordFile(3, {}));
+    WriteFile(ArchiveFile("CLIENTI.A1R"), SmallRecords(3, {}));
     ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
     int saved[2];
     int checked[2];

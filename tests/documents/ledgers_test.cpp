@@ -272,6 +272,26 @@ TEST_F(StatementsTest, IndexingLinksElementsAndMarksOrphans) {
     EXPECT_EQ(ReadPath(keyPath)[17], 'A');
 }
 
+TEST_F(StatementsTest, KeysFarIntoALongFileAreLinkedAndMarkedAsTheFirstOnes) {
+    // Ten thousand keys, read many at a time: the links and the orphan mark must reach every read.
+    archives::ELEM* a = Add(7);
+    archives::ELEM* b = Add(8);
+    std::string keys;
+    for (int i = 0; i < 10000; ++i) keys += Key(100000 + i, 0, 'A');
+    keys.replace(5000 * 9, 9, Key(7, 0, 'N'));
+    keys.replace(9000 * 9, 9, Key(555, 0, 'N'));
+    keys.replace(9999 * 9, 9, Key(8, 0, 'N'));
+    const std::string keyPath = BuildStatementFileName(1, "KEY");
+    WritePath(keyPath, keys);
+    IndexAccountStatements(m_archive, false, true);
+    EXPECT_EQ(a->NREC_FILE1, 5000);
+    EXPECT_EQ(b->NREC_FILE1, 9999);
+    const std::string after = ReadPath(keyPath);
+    EXPECT_EQ(after[9000 * 9 + 8], 'A');
+    EXPECT_EQ(after[5000 * 9 + 8], 'N');
+    EXPECT_EQ(after.size(), keys.size());
+}
+
 TEST_F(StatementsTest, CompactionThresholdAndCopiedChains) {
     // 1505 keys, 301 deleted: 1505 / 301 = 5, not below 5 — no compaction.
     Add(1);
