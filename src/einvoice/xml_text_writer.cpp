@@ -136,37 +136,42 @@ void BlankMarkupInPlace(char* p, size_t size) {
     }
 }
 
+// One byte outside printable ASCII, cleaned; `counts` holds the letters spelled out so far.
+char* WriteCleanByte(char* w, unsigned char u, int* counts) {
+    constexpr int kMaxReplacements = 1001;
+    char first = 0, second = '\'';
+    int letter = 0;
+    switch (u) {
+    case 0xE0: first = 'a', letter = 0; break;
+    case 0xE8: first = 'e', letter = 1; break;
+    case 0xE9: first = 'e', letter = 2; break;
+    case 0xEC: first = 'i', second = 0, letter = 3; break;
+    case 0xF2: first = 'o', letter = 4; break;
+    case 0xF9: first = 'u', letter = 5; break;
+    default: break;
+    }
+    if (first && counts[letter]++ < kMaxReplacements) {
+        *w++ = first;
+        if (second) *w++ = second;
+    } else {
+        *w++ = ' ';
+    }
+    return w;
+}
+
 // Writes the text cleaned to printable ASCII at `w` (room for twice its size) and returns the end:
 // lower-case accented letters keep their reading with an apostrophe; "ì" loses its accent; every other
 // byte outside printable ASCII becomes a blank. The bytes are Windows-1252. Each letter is spelled out
 // at most 1001 times, as the text replacement of the core does, and any further one becomes a blank
 // like every other byte above 126.
 char* WriteCleanText(char* w, std::string_view text) {
-    constexpr int kMaxReplacements = 1001;
     int counts[6] = {};
     for (const char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u >= 32 && u <= 126) {
+        if (u >= 32 && u <= 126)
             *w++ = c;
-            continue;
-        }
-        char first = 0, second = '\'';
-        int letter = 0;
-        switch (u) {
-        case 0xE0: first = 'a', letter = 0; break;
-        case 0xE8: first = 'e', letter = 1; break;
-        case 0xE9: first = 'e', letter = 2; break;
-        case 0xEC: first = 'i', second = 0, letter = 3; break;
-        case 0xF2: first = 'o', letter = 4; break;
-        case 0xF9: first = 'u', letter = 5; break;
-        default: break;
-        }
-        if (first && counts[letter]++ < kMaxReplacements) {
-            *w++ = first;
-            if (second) *w++ = second;
-        } else {
-            *w++ = ' ';
-        }
+        else
+            w = WriteCleanByte(w, u, counts);
     }
     return w;
 }
@@ -202,31 +207,14 @@ inline uint64_t ZeroBytes(uint64_t x) { return (x - kEveryByte) & ~x & kHighBits
 }
 
 char* WriteSpecialBytes(char* w, const char* at, const char* p, size_t n, int* counts) {
-    constexpr int kMaxReplacements = 1001;
     for (size_t i = 0; i < n; ++i) {
         const char c = p[i];
         const unsigned char u = static_cast<unsigned char>(c);
         if (u >= 32 && u <= 126) {
             const bool markup = c == '<' || c == '&' || (c == '>' && w - at >= 2 && w[-1] == ']' && w[-2] == ']');
             *w++ = markup ? ' ' : c;
-            continue;
-        }
-        char first = 0, second = '\'';
-        int letter = 0;
-        switch (u) {
-        case 0xE0: first = 'a', letter = 0; break;
-        case 0xE8: first = 'e', letter = 1; break;
-        case 0xE9: first = 'e', letter = 2; break;
-        case 0xEC: first = 'i', second = 0, letter = 3; break;
-        case 0xF2: first = 'o', letter = 4; break;
-        case 0xF9: first = 'u', letter = 5; break;
-        default: break;
-        }
-        if (first && counts[letter]++ < kMaxReplacements) {
-            *w++ = first;
-            if (second) *w++ = second;
         } else {
-            *w++ = ' ';
+            w = WriteCleanByte(w, u, counts);
         }
     }
     return w;
