@@ -29,6 +29,7 @@ using bench::Clock;
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const std::string base = bench::BaseFolderArgument(argc, argv, 1);
+    if (!bench::HasClientsAndArticles(base)) return 1;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);

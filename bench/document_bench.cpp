@@ -253,6 +253,7 @@ void AppendHistoryPlainly(const SetImage& image) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const std::string source = bench::BaseFolderArgument(argc, argv, 1);
+    if (!bench::HasClientsAndArticles(source)) return 1;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 31;
     QTemporaryDir temporary(QDir::tempPath() + "/document_bench-XXXXXX");
     if (!temporary.isValid()) return 2;

@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::string base = bench::BaseFolderArgument(argc, argv, 1);
+    if (!bench::HasClientsAndArticles(base)) return 1;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
