@@ -81,6 +81,18 @@ struct BlockStart {
     size_t label = 0;  // in g_labels
 };
 std::vector<BlockStart> g_blockStarts;
+// The label of the block opened last, not yet copied into XmlBlockLabel: a block's label is needed
+// only when one of its lines has an error or a warning.
+constexpr size_t kNoLabel = SIZE_MAX;
+size_t g_pendingLabel = kNoLabel;
+
+const std::string& CurrentBlockLabel() {
+    if (g_pendingLabel != kNoLabel) {
+        XmlBlockLabel = g_labels[g_pendingLabel];
+        g_pendingLabel = kNoLabel;
+    }
+    return XmlBlockLabel;
+}
 
 // The label's place in g_labels, added when new. Labels are nearly always the program's constants:
 // a small table remembers where each text was last found, checked by content before it is trusted.
@@ -299,8 +311,8 @@ void OpenXmlBlock(int indent, std::string_view startTag, std::string_view blockL
 }
 
 void SetXmlBlockLabel(std::string_view blockLabel) {
-    XmlBlockLabel.assign(blockLabel);
-    g_blockStarts.push_back({g_lineCount, LabelIndex(blockLabel)});
+    g_pendingLabel = LabelIndex(blockLabel);
+    g_blockStarts.push_back({g_lineCount, g_pendingLabel});
 }
 
 std::string XmlBlockLabelOfLine(int lineNumber) {
@@ -325,7 +337,7 @@ void WriteOptionalElement(int indent, std::string_view tag, std::string_view val
     WriteElement(indent, tag, value, minLength, maxLength, false);
 }
 
-void AddXmlError(const std::string& message) { AddXmlErrorInBlock(XmlBlockLabel, message); }
+void AddXmlError(const std::string& message) { AddXmlErrorInBlock(CurrentBlockLabel(), message); }
 
 void AddXmlErrorInBlock(const std::string& blockLabel, const std::string& message) {
     ++EInvoiceErrorCount;
@@ -334,7 +346,7 @@ void AddXmlErrorInBlock(const std::string& blockLabel, const std::string& messag
 }
 
 void AddXmlWarning(const std::string& message) {
-    XmlErrorLines.push_back("Attenzione! -> " + XmlBlockLabel + " - " + message);
+    XmlErrorLines.push_back("Attenzione! -> " + CurrentBlockLabel() + " - " + message);
 }
 
 std::string CleanXmlText(std::string_view text) {
@@ -454,6 +466,7 @@ std::vector<std::string> XmlOutputLines() {
 std::string_view XmlOutputText() { return g_text.View(); }
 
 void ClearXmlOutput() {
+    CurrentBlockLabel();  // the label stays what it was, as the output goes
     g_text.Resize(0);
     g_lineCount = 0;
     g_lineStarts.clear();
@@ -465,9 +478,9 @@ void ClearXmlOutput() {
 void StartXmlBuild() {
     EInvoiceErrorCount = 0;
     NaturaWritten = false;
-    XmlBlockLabel.clear();
     // The buffers keep the memory of the last build: a long invoice built again allocates nothing.
     ClearXmlOutput();
+    XmlBlockLabel.clear();
     XmlErrorLines.clear();
     XmlErrorLines.push_back(EInvoiceFormCaption);
     XmlErrorLines.push_back("");

@@ -79,6 +79,15 @@ TEST_F(XmlTextWriterTest, BlockLabelOfALine) {
     OpenXmlBlock(0, "<C>", "1.1");
     const std::pair<int, const char*> cases[] = {{0, ""}, {1, "1.1"}, {2, "1.2"}, {3, "1.2"}, {4, "1.1"}, {9, "1.1"}};
     for (const auto& [line, expected] : cases) EXPECT_EQ(XmlBlockLabelOfLine(line), expected) << line;
+    // An error carries the label of the block opened last, which emptying the output keeps and only the
+    // start of a build clears.
+    AddXmlError("uno");
+    ClearXmlOutput();
+    AddXmlWarning("due");
+    EXPECT_EQ(Errors(), (std::vector<std::string>{"1 -> 1.1 - uno", "Attenzione! -> 1.1 - due"}));
+    StartXmlBuild();
+    AddXmlError("tre");
+    EXPECT_EQ(Errors(), std::vector<std::string>{"1 ->  - tre"});
 }
 
 struct ElementCase {
