@@ -125,9 +125,21 @@ char* WriteIndent(char* w, int indent) {
     return w + n;
 }
 
+// Tags and fixed lines are short: copied in a few fixed-size moves (overlapping at the end, never
+// reading outside the text) rather than through a call per copy.
 char* WriteBytes(char* w, std::string_view bytes) {
-    std::memcpy(w, bytes.data(), bytes.size());
-    return w + bytes.size();
+    const char* p = bytes.data();
+    const size_t n = bytes.size();
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 <= n; i += 8) std::memcpy(w + i, p + i, 8);
+        std::memcpy(w + n - 8, p + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(w, p, 4);
+        std::memcpy(w + n - 4, p + n - 4, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) w[i] = p[i];
+    }
+    return w + n;
 }
 
 // A line is counted once its CR LF is written: the errors of its value, recorded while it is being
