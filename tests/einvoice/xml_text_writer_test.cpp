@@ -68,6 +68,21 @@ TEST_F(XmlTextWriterTest, ElementValuesAreCleanedLikeTheTextWhereverTheirBytesFa
     }
 }
 
+// Fixed lines and tags of every length are copied whole, each byte in its place.
+TEST_F(XmlTextWriterTest, LinesAndTagsOfEveryLength) {
+    std::string text;
+    for (int n = 0; n <= 40; ++n) {
+        SCOPED_TRACE(n);
+        StartXmlBuild();
+        WriteXmlLine(3, text);
+        WriteRequiredElement(0, text.empty() ? "T" : text, "v", 1, 10);
+        EXPECT_EQ(XmlLineText(1), "   " + text);
+        const std::string tag = text.empty() ? "T" : text;
+        EXPECT_EQ(XmlLineText(2), "<" + tag + ">v</" + tag + ">");
+        text += char('A' + n % 26);
+    }
+}
+
 // A problem found in the finished file is reported under the block that holds its line, even when the
 // caller's label text is held in one buffer that changes between blocks.
 TEST_F(XmlTextWriterTest, BlockLabelOfALine) {
