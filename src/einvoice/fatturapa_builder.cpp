@@ -621,6 +621,24 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
     const auto& h = documents::CurrentDocumentHeader.REC;
     const bool withholdingDocument = core::IsNonZero(h.TotaleRitAcc);
     const int descriptionLength = PickByFormatVersion(100, 1000);
+    // The texts of the last few VAT rates written: an invoice has few, and a rate within 0..100 (no
+    // error to report) always reads the same.
+    struct RateText {
+        double rate = -1;
+        XmlNumber text;
+    };
+    RateText rates[4];
+    size_t nextRate = 0;
+    auto rateText = [&](double vatCode) -> std::string_view {
+        const double rate = core::GetVatRateOfCode(vatCode);
+        const bool inRange = rate >= 0 && rate <= 100;
+        for (const RateText& r : rates)
+            if (inRange && r.rate == rate) return r.text;
+        RateText& r = rates[nextRate++ % std::size(rates)];
+        r.text = XmlVatRate(vatCode);
+        r.rate = inRange ? rate : -1;
+        return r.text;
+    };
     int number = 0;
     for (const InvoiceLine& line : body.lines) {
         const bool documentLine = line.node != nullptr;
@@ -647,7 +665,7 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
         WriteRequiredElement(8, "PrezzoUnitario", XmlAmount(32, price), 4, 21);
         if (documentLine) WriteLineDiscounts(form, line);
         WriteRequiredElement(8, "PrezzoTotale", FormatXmlUnits(line.total), 4, 21);
-        WriteRequiredElement(8, "AliquotaIVA", XmlVatRate(line.vatCode), 4, 6);
+        WriteRequiredElement(8, "AliquotaIVA", rateText(line.vatCode), 4, 6);
         const bool withholding =
             withholdingDocument && (documents::WithholdingIncludesExemptLines ? core::IsNonZero(line.ownCode)
                                                                               : line.ownCode > 0);

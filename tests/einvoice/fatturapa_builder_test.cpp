@@ -403,6 +403,20 @@ TEST_F(FatturaPaBuilderTest, EmissionIsRecordedOnlyAfterABuildWithoutErrors) {
     EXPECT_EQ(BuildDocumentTag(), "Fat_15_2018");
 }
 
+// A rate outside 0..100 is reported on every line that states it, however many lines share it.
+TEST_F(FatturaPaBuilderTest, AWrongRateIsReportedOnEveryLine) {
+    AddLine("", "Riga", 1, 100, 22);
+    AddLine("", "Riga", 1, 100, 199.6);  // class 1 with a rate of -0.40
+    AddLine("", "Riga", 1, 100, 199.6);
+    AddLine("", "Riga", 1, 100, 22);
+    SetTotals();
+    BuildFatturaPaText();
+    int lineErrors = 0;
+    for (const std::string& e : Errors())
+        lineErrors += e.rfind(" -> 2.2.1 - Valore della percentuale errato (-0.40)") != std::string::npos;
+    EXPECT_EQ(lineErrors, 2);
+}
+
 // Five lines at five VAT codes cannot be summarised in four: the build lists the four-code error (the
 // summary's own checks may find the missing amounts too), so the file is neither taken for good nor
 // recorded as emitted; four codes build clean.
