@@ -60,11 +60,32 @@ std::string FormatXmlUnits(XmlUnits units) {
     return std::string(text + pos, size_t(end - pos));
 }
 
-XmlUnits XmlAmountUnits(int typeCode, double value) {
+XmlUnits XmlAmountUnitsOfText(int typeCode, double value) {
     XmlUnits units = 0;
     // FormatXmlAmount writes at most eight decimals, so its text always reads back.
     XmlTextToUnits(XmlAmount(typeCode, value), units);
     return units;
+}
+
+XmlUnits XmlAmountUnits(int typeCode, double value) {
+    // For the two codes of the amounts (eight and two decimals) and a value below a billion, the units
+    // are worked out with the very operations that make the text's digits (core::FormatNumberText), not
+    // by writing the text and reading it back; anything else takes the text's way.
+    const int decimals = typeCode == 32 ? 8 : typeCode == 12 ? 2 : 0;
+    const double magnitude = std::fabs(value);
+    if (decimals == 0 || !(magnitude < 1e9)) return XmlAmountUnitsOfText(typeCode, value);
+    const double scale = decimals == 8 ? 1e8 : 1e2;
+    const double unit = 1.0 / scale;
+    double whole = magnitude;
+    int64_t fraction = 0;
+    const double w = core::DecimalPart(whole + 0.5 * unit);
+    if (!(w < unit)) {
+        fraction = static_cast<int64_t>(w * scale + 0.001);
+        whole -= w;
+    }
+    const XmlUnits units = static_cast<XmlUnits>(std::round(whole)) * 100000000 +
+                           fraction * (decimals == 8 ? 1 : 1000000);
+    return value < 0 ? -units : units;
 }
 
 bool IsLineWrittenToXml(const EInvoiceFormData& form, const documents::ARTC& line) {

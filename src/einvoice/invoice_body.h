@@ -27,8 +27,10 @@ constexpr XmlUnits kXmlUnitsPerCent = 1000000;
 bool XmlTextToUnits(std::string_view text, XmlUnits& units);
 // Units as an XML amount: at least two decimals, at most eight, trailing zeros beyond two removed.
 std::string FormatXmlUnits(XmlUnits units);
-// The units of the text that `FormatXmlAmount(typeCode, value)` writes.
+// The units of the text that `FormatXmlAmount(typeCode, value)` writes; the second reads them back
+// from that text, for any code and value.
 XmlUnits XmlAmountUnits(int typeCode, double value);
+XmlUnits XmlAmountUnitsOfText(int typeCode, double value);
 
 // A line of the file with every value its writing needs, gathered in the one walk over the document's
 // lines: the writer reads this compact array, not the large line records again.

@@ -30,6 +30,7 @@
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
 #include <QFile>
+#include <cmath>
 #include <cstdlib>
 
 using namespace einvoice;
@@ -725,6 +726,30 @@ TEST(XmlUnits, ReadAndWriteTheFileAmounts) {
     XmlUnits read = 0;
     for (const char* bad : {"", "-", "1.2.3", "1e5", "0.123456789", "12a", "92233720368.00"})
         EXPECT_FALSE(XmlTextToUnits(bad, read)) << bad;
+}
+
+// The units of an amount are those of the text the file holds, for every value: worked out directly
+// for the amounts' codes, read back from the text otherwise. Values at halves of the last decimal, near
+// whole numbers, tiny, negative, large, and the limits of the direct way.
+TEST(XmlUnits, AnAmountsUnitsAreThoseOfItsText) {
+    std::vector<double> values = {0.0, -0.0, 0.005, 0.015, 0.125, 2.675, 1.005, 0.999999995, 0.9999999949,
+                                  -0.004, -0.005, -2.5, 1e-9, 5e-9, 1.5e-8, 999999999.994, 999999999.995,
+                                  1e9, -1e9, 1e12, 123456.789012345, 0.1 + 0.2, 1.0 / 3, 2.0 / 3};
+    unsigned seed = 2024;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 20000; ++i) {
+        const double magnitude = std::pow(10.0, int(next() % 13) - 4);
+        double v = double(next()) / 4294967296.0 * magnitude;
+        if (i % 3 == 0) v = std::round(v * 100) / 100 + (i % 2 ? 0.005 : -0.005);  // a half cent
+        if (i % 5 == 0) v = -v;
+        values.push_back(v);
+    }
+    for (const double v : values)
+        for (const int code : {12, 32})
+            ASSERT_EQ(XmlAmountUnits(code, v), XmlAmountUnitsOfText(code, v))
+                << code << " " << v << " " << FormatXmlAmount(code, v);
+    EXPECT_EQ(XmlAmountUnits(32, 2.675), 267500000);
+    EXPECT_EQ(XmlAmountUnits(12, -0.004), 0);
 }
 
 }  // namespace
