@@ -322,6 +322,74 @@ void FormatNumberText(NumberText& out, int32_t typeCode, bool blankIfZero, doubl
     }
 }
 
+namespace {
+// std::trunc of a finite value within +-2^63, without a library call.
+inline double TruncInRange(double x) { return static_cast<double>(static_cast<int64_t>(x)); }
+}  // namespace
+
+void FormatDecimalNumberText(NumberText& out, int32_t typeCode, double value, char decimalMark) {
+    const DecimalInfo info = DecimalsOf(typeCode);
+    const double magnitude = std::fabs(value);
+    // Below 1e14 the whole part, rounded, stays under 1e15: the integer branch of FormatNumberText.
+    if (info.digits == 0 || info.style == DecimalStyle::Hours || !(magnitude < 1e14)) {
+        FormatNumberText(out, typeCode, false, value, 2);
+        for (int i = out.begin; i < out.end; ++i)
+            if (out.bytes[i] == ',') out.bytes[i] = decimalMark;
+        return;
+    }
+    // FormatNumberText's operations, in its order, with trunc and round done inline.
+    const bool negative = value < 0;
+    double v = magnitude;
+    const int k = info.digits;
+    const double unit = 1.0 / kPowersOfTen[k];
+    const double shifted = v + 0.5 * unit;
+    double w = shifted - TruncInRange(shifted);
+    if (std::fabs(w) > 0.9999999) w = 0;
+    char* const buf = out.bytes;
+    const int end = NumberText::kDigitsEnd;
+    int pos = end;
+    if (w < unit) {
+        if (info.style == DecimalStyle::Always) {
+            pos -= k;
+            std::memset(buf + pos, '0', static_cast<size_t>(k));
+            buf[--pos] = decimalMark;
+        } else if (info.style == DecimalStyle::AtLeastTwo) {
+            buf[--pos] = '0';
+            buf[--pos] = '0';
+            buf[--pos] = decimalMark;
+        }
+    } else {
+        int64_t digitsValue = static_cast<int64_t>(w * kPowersOfTen[k] + 0.001);
+        int last = end;
+        for (int i = 0; i < k; ++i) {
+            buf[--pos] = static_cast<char>('0' + digitsValue % 10);
+            digitsValue /= 10;
+        }
+        const int keep = info.style == DecimalStyle::UpTo ? 0 : info.style == DecimalStyle::AtLeastTwo ? 2 : k;
+        while (last > pos + keep && buf[last - 1] == '0') --last;
+        // The decimals that stay are moved to the end: the text ends at kDigitsEnd.
+        if (last < end) {
+            std::memmove(buf + pos + (end - last), buf + pos, static_cast<size_t>(last - pos));
+            pos += end - last;
+        }
+        buf[--pos] = decimalMark;
+        v -= w;
+    }
+    // std::round: halves away from zero.
+    double r = TruncInRange(v);
+    if (v - r >= 0.5) r += 1;
+    const bool noDecimals = pos == end;
+    uint64_t n = r > 0 ? static_cast<uint64_t>(r) : 0;
+    do {
+        buf[--pos] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    const bool isZeroText = noDecimals && end - pos == 1 && buf[pos] == '0';
+    if (negative && !isZeroText) buf[--pos] = '-';
+    out.begin = pos;
+    out.end = end;
+}
+
 std::string FormatNumber(int32_t typeCode, bool blankIfZero, double value) {
     NumberText text;
     FormatNumberText(text, typeCode, blankIfZero, value, ThousandsSeparatorMode);

@@ -24,6 +24,9 @@ struct NumberText {
     std::string_view View() const { return {bytes + begin, size_t(end - begin)}; }
 };
 void FormatNumberText(NumberText& out, int32_t typeCode, bool blankIfZero, double value, int separatorMode);
+// FormatNumberText(out, typeCode, false, value, 2) with `decimalMark` for ",": the same text, written
+// without library calls for the decimal codes (not hours) below 1e14, the general way otherwise.
+void FormatDecimalNumberText(NumberText& out, int32_t typeCode, double value, char decimalMark);
 bool ParseNumber(std::string_view text, double& value, int32_t typeCode);
 double RoundByTypeCode(int32_t typeCode, bool force, double value);
 double RoundNearest(double value);

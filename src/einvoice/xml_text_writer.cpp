@@ -376,10 +376,7 @@ std::string BlankXmlMarkup(const std::string& text) {
 XmlNumber XmlAmount(int typeCode, double value) {
     // No thousands separator, whatever the setting; the decimal mark is a point.
     XmlNumber number;
-    core::FormatNumberText(number.m_number, typeCode, false, value, 2);
-    core::NumberText& n = number.m_number;
-    for (int i = n.begin; i < n.end; ++i)
-        if (n.bytes[i] == ',') n.bytes[i] = '.';
+    core::FormatDecimalNumberText(number.m_number, typeCode, value, '.');
     return number;
 }
 

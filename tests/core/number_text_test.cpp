@@ -1,6 +1,8 @@
 #include "core/number_text.h"
 
 #include <cmath>
+#include <iomanip>
+#include <vector>
 
 #include "core/system_settings.h"
 #include "support/test_support.h"
@@ -182,6 +184,56 @@ TEST_F(NumberTextTest, FormatNumberTextDigitsOnBothSidesOfTheIntegerPath) {
     NumberText blank;
     FormatNumberText(blank, 12, true, 0.0000001, 2);
     EXPECT_EQ(blank.View(), "");
+}
+
+// The decimal-mark writer takes its own way for the decimal codes below 1e14: its text must be the
+// general one's, with the mark swapped, for every type code, on halves of the last digit (and one
+// step either side), whole and negative values, zero and minus zero, and either side of 1e14.
+TEST_F(NumberTextTest, FormatDecimalNumberTextMatchesTheGeneralText) {
+    const int32_t codes[] = {0, 1, 2, 5, 6, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 21,
+                             22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, -5, 99};
+    std::vector<double> values = {0.0, -0.0, 1e-9, -1e-9, 4.9e-9, 5e-9, 0.005, -0.005, 0.995, 0.9999999,
+                                  0.99999999, 0.999999995, 1, -1, 99.995, 1e14, -1e14, 99999999999999.99,
+                                  123456789012.345678, 1e15, 5e17, 1e300, -1e300, std::nan(""), INFINITY};
+    // Halves of the last digit for every count of decimals, with the neighbouring doubles.
+    uint64_t seed = 88172645463325252ull;
+    auto next = [&] {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        return seed;
+    };
+    for (int k = 1; k <= 8; ++k) {
+        const double unit = 1 / PowerOfTen(k);
+        for (int i = 0; i < 3000; ++i) {
+            // Small wholes keep the half's bits fine enough to land a hair below the digit.
+            const double whole = i % 3 == 1 ? double(i % 10) : double(next() % 1000000) * (i % 3 == 0 ? 1e6 : 1);
+            const double half = whole + (double(next() % uint64_t(PowerOfTen(k))) + 0.5) * unit;
+            for (double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)})
+                values.insert(values.end(), {v, -v});
+        }
+    }
+    for (int i = 0; i < 20000; ++i) {
+        const double v = double(next() % 100000000000ull) / PowerOfTen(int(next() % 9)) *
+                         PowerOfTen(int(next() % 6));
+        values.insert(values.end(), {v, -v});
+    }
+    NumberText general, decimal;
+    int mismatches = 0;
+    for (int32_t code : codes) {
+        for (double value : values) {
+            FormatNumberText(general, code, false, value, 2);
+            std::string expected(general.View());
+            for (char& c : expected)
+                if (c == ',') c = '.';
+            FormatDecimalNumberText(decimal, code, value, '.');
+            if (decimal.View() != expected && ++mismatches <= 5)
+                ADD_FAILURE() << "code " << code << ", value " << std::setprecision(17) << value << ": "
+                              << decimal.View() << " instead of " << expected;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    // The mark is the one asked for.
+    FormatDecimalNumberText(decimal, 32, -1234.5, ',');
+    EXPECT_EQ(decimal.View(), "-1234,50");
 }
 
 TEST_F(NumberTextTest, ParseNumberPlainTexts) {
