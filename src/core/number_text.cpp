@@ -188,7 +188,14 @@ double RoundNearest(double value) {
     if (value >= 2147483648.0) return std::trunc(value + 0.49999);
     if (value <= -2147483647.0) return std::trunc(value - 0.49999);
     // Ties go to even; the small addition makes an exact half go up.
-    return std::nearbyint(value + 0.00001);
+    const double x = value + 0.00001;
+    // std::nearbyint in the default rounding mode without the library call (every amount of every
+    // line goes through here): below 2^52, adding and taking away 2^52 rounds to the nearest integer,
+    // ties to even. A NaN takes the library's way.
+    constexpr double kShift = 4503599627370496.0;
+    if (x >= 0 && x < kShift) return (x + kShift) - kShift;
+    if (x < 0 && x > -kShift) return -((kShift - x) - kShift);
+    return std::nearbyint(x);
 }
 
 double RoundByTypeCode(int32_t typeCode, bool force, double value) {

@@ -236,6 +236,33 @@ TEST_F(NumberTextTest, FormatDecimalNumberTextMatchesTheGeneralText) {
     EXPECT_EQ(decimal.View(), "-1234,50");
 }
 
+// Rounding to the nearest integer is done without the library: it must give the library's integer
+// (ties to even after the small addition, minus zero kept) on halves, their neighbours, small and
+// large values of either sign and the edges of the integer range.
+TEST_F(NumberTextTest, RoundNearestIsTheLibrarysNearestInteger) {
+    std::vector<double> values = {0.0, -0.0, -0.00001, 0.49999, -0.49999, 0.5, -0.5, 1.5, 2.5, -2.5,
+                                  2147483647.5, -2147483646.5, 2147483647.9, -2147483646.9, std::nan("")};
+    for (int i = -2000; i <= 2000; ++i) {
+        const double half = i + 0.5 - 0.00001;  // an exact half once the small addition is made
+        for (double v : {half, std::nextafter(half, -1e9), std::nextafter(half, 1e9), i + 0.5, i * 1.0,
+                         i * 1234.567891, i * 1073741.3})
+            values.push_back(v);
+    }
+    for (double value : values) {
+        SCOPED_TRACE(value);
+        const double expected = value >= 2147483648.0    ? std::trunc(value + 0.49999)
+                                : value <= -2147483647.0 ? std::trunc(value - 0.49999)
+                                                         : std::nearbyint(value + 0.00001);
+        const double got = RoundNearest(value);
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(got));
+        } else {
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(std::signbit(got), std::signbit(expected));
+        }
+    }
+}
+
 TEST_F(NumberTextTest, ParseNumberPlainTexts) {
     struct Case {
         const char* text;
