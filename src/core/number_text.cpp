@@ -334,6 +334,26 @@ namespace {
 inline double TruncInRange(double x) { return static_cast<double>(static_cast<int64_t>(x)); }
 }  // namespace
 
+RoundedDecimal RoundDecimal(double magnitude, int decimals) {
+    // FormatNumberText's operations, in its order, with trunc and round done inline.
+    const double unit = 1.0 / kPowersOfTen[decimals];
+    const double shifted = magnitude + 0.5 * unit;
+    double w = shifted - TruncInRange(shifted);
+    if (std::fabs(w) > 0.9999999) w = 0;
+    RoundedDecimal r;
+    double v = magnitude;
+    if (!(w < unit)) {
+        r.hasDigits = true;
+        r.digits = static_cast<int64_t>(w * kPowersOfTen[decimals] + 0.001);
+        v -= w;
+    }
+    // std::round: halves away from zero.
+    double whole = TruncInRange(v);
+    if (v - whole >= 0.5) whole += 1;
+    r.whole = whole > 0 ? static_cast<uint64_t>(whole) : 0;
+    return r;
+}
+
 void FormatDecimalNumberText(NumberText& out, int32_t typeCode, double value, char decimalMark) {
     const DecimalInfo info = DecimalsOf(typeCode);
     const double magnitude = std::fabs(value);
@@ -344,18 +364,13 @@ void FormatDecimalNumberText(NumberText& out, int32_t typeCode, double value, ch
             if (out.bytes[i] == ',') out.bytes[i] = decimalMark;
         return;
     }
-    // FormatNumberText's operations, in its order, with trunc and round done inline.
     const bool negative = value < 0;
-    double v = magnitude;
     const int k = info.digits;
-    const double unit = 1.0 / kPowersOfTen[k];
-    const double shifted = v + 0.5 * unit;
-    double w = shifted - TruncInRange(shifted);
-    if (std::fabs(w) > 0.9999999) w = 0;
+    const RoundedDecimal rounded = RoundDecimal(magnitude, k);
     char* const buf = out.bytes;
     const int end = NumberText::kDigitsEnd;
     int pos = end;
-    if (w < unit) {
+    if (!rounded.hasDigits) {
         if (info.style == DecimalStyle::Always) {
             pos -= k;
             std::memset(buf + pos, '0', static_cast<size_t>(k));
@@ -366,7 +381,7 @@ void FormatDecimalNumberText(NumberText& out, int32_t typeCode, double value, ch
             buf[--pos] = decimalMark;
         }
     } else {
-        int64_t digitsValue = static_cast<int64_t>(w * kPowersOfTen[k] + 0.001);
+        int64_t digitsValue = rounded.digits;
         int last = end;
         for (int i = 0; i < k; ++i) {
             buf[--pos] = static_cast<char>('0' + digitsValue % 10);
@@ -380,13 +395,9 @@ void FormatDecimalNumberText(NumberText& out, int32_t typeCode, double value, ch
             pos += end - last;
         }
         buf[--pos] = decimalMark;
-        v -= w;
     }
-    // std::round: halves away from zero.
-    double r = TruncInRange(v);
-    if (v - r >= 0.5) r += 1;
     const bool noDecimals = pos == end;
-    uint64_t n = r > 0 ? static_cast<uint64_t>(r) : 0;
+    uint64_t n = rounded.whole;
     do {
         buf[--pos] = static_cast<char>('0' + n % 10);
         n /= 10;

@@ -27,6 +27,15 @@ void FormatNumberText(NumberText& out, int32_t typeCode, bool blankIfZero, doubl
 // FormatNumberText(out, typeCode, false, value, 2) with `decimalMark` for ",": the same text, written
 // without library calls for the decimal codes (not hours) below 1e14, the general way otherwise.
 void FormatDecimalNumberText(NumberText& out, int32_t typeCode, double value, char decimalMark);
+// A magnitude (at least 0, below 1e14) rounded to `decimals` (1..9) as the formatter writes it: its
+// decimal digits as one integer (`hasDigits` false when they round away) and its whole part, each made
+// by the formatter's own operations.
+struct RoundedDecimal {
+    uint64_t whole = 0;
+    int64_t digits = 0;
+    bool hasDigits = false;
+};
+RoundedDecimal RoundDecimal(double magnitude, int decimals);
 bool ParseNumber(std::string_view text, double& value, int32_t typeCode);
 double RoundByTypeCode(int32_t typeCode, bool force, double value);
 double RoundNearest(double value);

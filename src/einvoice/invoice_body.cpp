@@ -69,22 +69,14 @@ XmlUnits XmlAmountUnitsOfText(int typeCode, double value) {
 
 XmlUnits XmlAmountUnits(int typeCode, double value) {
     // For the two codes of the amounts (eight and two decimals) and a value below a billion, the units
-    // are worked out with the very operations that make the text's digits (core::FormatNumberText), not
+    // are worked out with the very operations that make the text's digits (core::RoundDecimal), not
     // by writing the text and reading it back; anything else takes the text's way.
     const int decimals = typeCode == 32 ? 8 : typeCode == 12 ? 2 : 0;
     const double magnitude = std::fabs(value);
     if (decimals == 0 || !(magnitude < 1e9)) return XmlAmountUnitsOfText(typeCode, value);
-    const double scale = decimals == 8 ? 1e8 : 1e2;
-    const double unit = 1.0 / scale;
-    double whole = magnitude;
-    int64_t fraction = 0;
-    const double w = core::DecimalPart(whole + 0.5 * unit);
-    if (!(w < unit)) {
-        fraction = static_cast<int64_t>(w * scale + 0.001);
-        whole -= w;
-    }
-    const XmlUnits units = static_cast<XmlUnits>(std::round(whole)) * 100000000 +
-                           fraction * (decimals == 8 ? 1 : 1000000);
+    const core::RoundedDecimal rounded = core::RoundDecimal(magnitude, decimals);
+    const XmlUnits units = static_cast<XmlUnits>(rounded.whole) * 100000000 +
+                           rounded.digits * (decimals == 8 ? 1 : 1000000);
     return value < 0 ? -units : units;
 }
 
@@ -273,6 +265,5 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
     body.lines.insert(body.lines.end(), discounts.begin(), discounts.end());
     body.giftTotal = core::GiftVatEnabled ? h.TotaleOmaggio : 0;
 }
-
 
 }  // namespace einvoice
