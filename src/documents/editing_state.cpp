@@ -57,7 +57,6 @@ uint8_t HeaderUnloadMarks = 0;
 std::string HeaderNumberCaption;
 std::string HeaderCaptionText;
 
-
 void ResetEditingState() {
     DocumentModifyMode = false;
     DocumentIsNew = false;
@@ -85,14 +84,6 @@ void ResetEditingState() {
 }
 
 namespace {
-
-// Until the line helpers are merged: the element of the code, else nothing (the session then asks
-// for a new counterpart through the search window as a missing element would).
-archives::ELEM* FindElementByCode(archives::RecArchivio& archive, int32_t code) {
-    for (archives::ELEM* e = archive.PE; e; e = e->Psucc)
-        if (e->CodiceInt == code) return e;
-    return nullptr;
-}
 
 std::string Field(archives::RecArchivio& archive, archives::ELEM* element, int predefined) {
     std::string text;
