@@ -211,12 +211,7 @@ void CheckValueLength(std::string_view tag, std::string_view cleaned, int minLen
     if (minLength > maxLength) AddXmlError("Dimensioni min > max" + detail);
 }
 
-// The element's line: start tag, the value cleaned straight into the buffer with markup blanked and
-// outer blanks cut, cut to its largest length, end tag. An optional element whose value is empty
-// writes nothing; a required one writes its empty element and an error.
-// The value of an element written at `at`, cleaned as WriteCleanText cleans it and with its markup
-// blanked as BlankMarkupInPlace blanks it, in one pass; returns the end. Eight bytes at a time are
-// copied as they stand when none of them needs either (nearly every byte of an invoice).
+// Bytes tested eight at a time, as one 64-bit word.
 constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
@@ -244,6 +239,9 @@ char* WriteSpecialBytes(char* w, const char* at, const char* p, size_t n, int* c
     return w;
 }
 
+// The value of an element written at `at`, cleaned as WriteCleanText cleans it and with its markup
+// blanked as BlankMarkupInPlace blanks it, in one pass; returns the end. Eight bytes at a time are
+// copied as they stand when none of them needs either (nearly every byte of an invoice).
 char* WriteElementValue(char* at, std::string_view value) {
     int counts[6] = {};
     char* w = at;
@@ -278,6 +276,9 @@ char* WriteElementValue(char* at, std::string_view value) {
     return w + n;
 }
 
+// The element's line: start tag, the value cleaned straight into the buffer with markup blanked and
+// outer blanks cut, cut to its largest length, end tag. An optional element whose value is empty
+// writes nothing; a required one writes its empty element and an error.
 void WriteElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength,
                   bool required) {
     const size_t start = g_text.Size();

@@ -318,7 +318,9 @@ TEST_F(ExchangeReadyTest, AddedAndShapedLinesAreWrittenAsTheirGoldenFile) {
     const std::string path = Build();
     ExpectAccepted(path);
     const std::string golden = testing_support::SourceDir() + "/tests/fixtures/einvoice/added_lines.xml";
-    if (std::getenv("BREVORIA_UPDATE_GOLDEN")) ASSERT_TRUE(platform::SaveWholeFile(golden, Xml()));
+    if (std::getenv("BREVORIA_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(platform::SaveWholeFile(golden, Xml()));
+    }
     QFile file(QString::fromStdString(golden));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::string expected = file.readAll().toStdString();
