@@ -63,6 +63,40 @@ double MultipleOf(int32_t code) {
 }
 
 constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+// 1 / 10^k, divided when the program is compiled: the same correctly rounded quotients as at run time.
+constexpr double kUnits[] = {1.0 / 1, 1.0 / 10, 1.0 / 100, 1.0 / 1e3, 1.0 / 1e4,
+                             1.0 / 1e5, 1.0 / 1e6, 1.0 / 1e7, 1.0 / 1e8, 1.0 / 1e9};
+
+// "00" to "99": digits are written two at a time, halving the chain of divisions.
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+static_assert(sizeof kDigitPairs == 201);
+
+// The last `count` digits of `value`, written leftwards so that they end at `end`.
+inline char* WriteLastDigits(char* end, uint64_t value, int count) {
+    for (; count >= 2; count -= 2, value /= 100) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * (value % 100), 2);
+    }
+    if (count) *--end = static_cast<char>('0' + value % 10);
+    return end;
+}
+
+// Every digit of `value`, written leftwards so that they end at `end`.
+inline char* WriteAllDigits(char* end, uint64_t value) {
+    for (; value >= 100; value /= 100) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * (value % 100), 2);
+    }
+    if (value >= 10) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * value, 2);
+    } else {
+        *--end = static_cast<char>('0' + value);
+    }
+    return end;
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -336,7 +370,7 @@ inline double TruncInRange(double x) { return static_cast<double>(static_cast<in
 
 RoundedDecimal RoundDecimal(double magnitude, int decimals) {
     // FormatNumberText's operations, in its order, with trunc and round done inline.
-    const double unit = 1.0 / kPowersOfTen[decimals];
+    const double unit = kUnits[decimals];
     const double shifted = magnitude + 0.5 * unit;
     double w = shifted - TruncInRange(shifted);
     if (std::fabs(w) > 0.9999999) w = 0;
@@ -358,7 +392,7 @@ void FormatDecimalNumberText(NumberText& out, int32_t typeCode, double value, ch
     const DecimalInfo info = DecimalsOf(typeCode);
     const double magnitude = std::fabs(value);
     // Below 1e14 the whole part, rounded, stays under 1e15: the integer branch of FormatNumberText.
-    if (info.digits == 0 || info.style == DecimalStyle::Hours || !(magnitude < 1e14)) {
+    if (info.digits == 0 || info.digits > 8 || info.style == DecimalStyle::Hours || !(magnitude < 1e14)) {
         FormatNumberText(out, typeCode, false, value, 2);
         for (int i = out.begin; i < out.end; ++i)
             if (out.bytes[i] == ',') out.bytes[i] = decimalMark;
@@ -381,27 +415,21 @@ void FormatDecimalNumberText(NumberText& out, int32_t typeCode, double value, ch
             buf[--pos] = decimalMark;
         }
     } else {
-        int64_t digitsValue = rounded.digits;
-        int last = end;
-        for (int i = 0; i < k; ++i) {
-            buf[--pos] = static_cast<char>('0' + digitsValue % 10);
-            digitsValue /= 10;
-        }
+        // The k decimals are written after eight bytes of room, their trailing zeros cut, and the eight
+        // bytes that end with the last one kept are moved to the end of the text in one copy (the bytes
+        // before the decimals there are written over by the mark and the whole part, or left outside
+        // the text).
+        char digits[8 + 8] = {};
+        WriteLastDigits(digits + 8 + k, static_cast<uint64_t>(rounded.digits), k);
         const int keep = info.style == DecimalStyle::UpTo ? 0 : info.style == DecimalStyle::AtLeastTwo ? 2 : k;
-        while (last > pos + keep && buf[last - 1] == '0') --last;
-        // The decimals that stay are moved to the end: the text ends at kDigitsEnd.
-        if (last < end) {
-            std::memmove(buf + pos + (end - last), buf + pos, static_cast<size_t>(last - pos));
-            pos += end - last;
-        }
+        int kept = k;
+        while (kept > keep && digits[8 + kept - 1] == '0') --kept;
+        std::memcpy(buf + end - 8, digits + kept, 8);
+        pos = end - kept;
         buf[--pos] = decimalMark;
     }
     const bool noDecimals = pos == end;
-    uint64_t n = rounded.whole;
-    do {
-        buf[--pos] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
+    pos = int(WriteAllDigits(buf + pos, rounded.whole) - buf);
     const bool isZeroText = noDecimals && end - pos == 1 && buf[pos] == '0';
     if (negative && !isZeroText) buf[--pos] = '-';
     out.begin = pos;

@@ -51,7 +51,11 @@ bool ArePricesVatInclusive() {
     return IsPurchaseDocType() ? core::PurchasePricesIncludeVat : core::SalesPricesIncludeVat;
 }
 
-double DiscountFactor(double a, double b, double c) { return (1 - a / 100) * (1 - b / 100) * (1 - c / 100); }
+double DiscountFactor(double a, double b, double c) {
+    // Most lines have no discount: their factor is exactly 1 without the three divisions.
+    if (a == 0 && b == 0 && c == 0) return 1;
+    return (1 - a / 100) * (1 - b / 100) * (1 - c / 100);
+}
 
 bool IsGiftLine(const std::string& description) {
     if (!core::GiftVatEnabled) return false;
@@ -76,7 +80,12 @@ double NetOfAmount(double amount, double lineFactor, double headerFactor) {
 
 double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor) {
     if (core::IsZero(line.PRZ)) return 0;
-    return NetOfAmount(line.QTA1 * LineNetPrice(line), DiscountFactor(line.SC1, line.SC2, line.SC_3), headerFactor);
+    return LineNetAmountOfPrice(line, LineNetPrice(line), headerFactor);
+}
+
+double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double headerFactor) {
+    if (core::IsZero(line.PRZ)) return 0;
+    return NetOfAmount(line.QTA1 * netPrice, DiscountFactor(line.SC1, line.SC2, line.SC_3), headerFactor);
 }
 
 double HeaderDiscountFactor(bool withFirstHeaderDiscount) {

@@ -57,6 +57,8 @@ double LineNetPrice(const Rec_DettFatt2v& line);
 double NetOfAmount(double amount, double lineFactor, double headerFactor);
 // The amount a line adds to the VAT summary with the given header factor (1: the line's own amount).
 double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor);
+// The same with the line's net price already worked out (LineNetPrice): for a caller that needs both.
+double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double headerFactor);
 // The factor of the header discounts that the totals apply to every line (1 when there is none).
 double HeaderDiscountFactor(bool withFirstHeaderDiscount);
 // The factor the last recalculation used (the flat discount is carried as the first header discount).

@@ -336,22 +336,38 @@ void WriteIntermediary(EInvoiceFormData& form) {
 
 // ---- body ----
 
+// The tags of the blocks written for every line and every VAT rate, made once.
+constexpr XmlFixedLine kDiscountStart(8, "<ScontoMaggiorazione>"), kDiscountEnd(8, "</ScontoMaggiorazione>");
+constexpr XmlTag kDiscountKind(10, "Tipo"), kDiscountPercent(10, "Percentuale"), kDiscountAmount(10, "Importo");
+constexpr XmlTag kNature(8, "Natura");
+constexpr XmlFixedLine kLineStart(6, "<DettaglioLinee>"), kLineEnd(6, "</DettaglioLinee>");
+constexpr XmlFixedLine kArticleStart(8, "<CodiceArticolo>"), kArticleEnd(8, "</CodiceArticolo>");
+constexpr XmlTag kLineNumber(8, "NumeroLinea"), kLineKind(8, "TipoCessionePrestazione");
+constexpr XmlTag kArticleCodeKind(10, "CodiceTipo"), kArticleCode(10, "CodiceValore");
+constexpr XmlTag kDescription(8, "Descrizione"), kQuantity(8, "Quantita"), kUnit(8, "UnitaMisura");
+constexpr XmlTag kUnitPrice(8, "PrezzoUnitario"), kLineTotal(8, "PrezzoTotale"), kVatRate(8, "AliquotaIVA");
+constexpr XmlTag kWithholding(8, "Ritenuta"), kAdministrationReference(8, "RiferimentoAmministrazione");
+constexpr XmlFixedLine kSummaryStart(6, "<DatiRiepilogo>"), kSummaryEnd(6, "</DatiRiepilogo>");
+constexpr XmlTag kCharges(8, "SpeseAccessorie"), kRounding(8, "Arrotondamento"), kTaxable(8, "ImponibileImporto");
+constexpr XmlTag kVat(8, "Imposta"), kChargeability(8, "EsigibilitaIVA"), kReference(8, "RiferimentoNormativo");
+constinit XmlLabel kDiscountLabel("2.1.1.8"), kLineLabel("2.2.1"), kArticleLabel("2.2.1.3"),
+    kAfterArticleLabel("2.2.1 <DettaglioLinee>"), kSummaryLabel("2.2.2");
+
 // Discount amounts: eight decimals in the 1.2 schema, two before.
 int DiscountAmountTypeCode() { return core::EInvoiceFormatVersion >= 2 ? 32 : 12; }
 
 void WriteScontoMaggiorazione(double value, bool percent) {
     if (std::fabs(value) <= 9e-7) return;
-    OpenXmlBlock(8, "<ScontoMaggiorazione>", "2.1.1.8");
-    WriteRequiredElement(10, "Tipo", value < 0 ? "MG" : "SC", 2, 2);
+    OpenXmlBlock(kDiscountStart, kDiscountLabel);
+    WriteRequiredElement(kDiscountKind, value < 0 ? "MG" : "SC", 2, 2);
     if (percent) {
-        WriteOptionalElement(10, "Percentuale", XmlPercentOrEmpty(std::fabs(value)), 4, 6);
+        WriteOptionalElement(kDiscountPercent, XmlPercentOrEmpty(std::fabs(value)), 4, 6);
     } else {
         // Amounts with the decimals the schema allows (eight from 1.2 on), so that the line's price less
         // its discount times the quantity is its total within the exchange system's cent.
-        WriteOptionalElement(10, "Importo", XmlAmountOrEmpty(DiscountAmountTypeCode(), std::fabs(value)), 4,
-                             21);
+        WriteOptionalElement(kDiscountAmount, XmlAmountOrEmpty(DiscountAmountTypeCode(), std::fabs(value)), 4, 21);
     }
-    WriteXmlLine(8, "</ScontoMaggiorazione>");
+    WriteXmlLine(kDiscountEnd);
 }
 
 }  // namespace
@@ -430,18 +446,14 @@ void WriteDdtGrid(const StateGrid& grid, bool enabled) {
 }
 
 // The nature and reference of each VAT code met in one build: the VAT table is read once per build,
-// at the first code, not once per code or per line.
+// with the other shared settings at its start (another workstation may have changed it), not once per
+// code or per line.
 std::vector<std::pair<double, std::pair<std::string, std::string>>> g_natures;
 documents::VatTableRows g_vatTable;
-bool g_vatTableRead = false;
 
 const std::pair<std::string, std::string>& NatureOfCode(double vatCode) {
     for (const auto& [code, nature] : g_natures)
         if (code == vatCode) return nature;
-    if (!g_vatTableRead) {
-        g_vatTable = documents::ReadVatTableRows();
-        g_vatTableRead = true;
-    }
     std::string tableCode, description;
     documents::GetVatTableEntry(g_vatTable, vatCode, tableCode, description);
     std::pair<std::string, std::string> nature;
@@ -456,7 +468,7 @@ const std::pair<std::string, std::string>& NatureOfCode(double vatCode) {
 const std::string& WriteNatura(double vatCode, bool summary) {
     const auto& [nature, reference] = NatureOfCode(vatCode);
     NaturaWritten = !nature.empty();
-    if (NaturaWritten) WriteOptionalElement(8, "Natura", nature, 2, 4);
+    if (NaturaWritten) WriteOptionalElement(kNature, nature, 2, 4);
     const bool zeroRate = core::IsZero(core::GetVatRateOfCode(vatCode));
     if (zeroRate && !NaturaWritten)
         AddXmlError(summary ? "Codice 00429 - Nel riepilogo IVA con aliquota pari a zero deve essere presente il "
@@ -610,8 +622,10 @@ void WriteLineDiscounts(const EInvoiceFormData& form, const InvoiceLine& line) {
         WriteScontoMaggiorazionePercent(sc[2]);
         return;
     }
-    // One discount per unit: the price less the discounted price, as fine as the schema allows.
+    // One discount per unit: the price less the discounted price, as fine as the schema allows. A line
+    // without discounts has none to write (its price less itself is 0).
     const double price = line.unitPrice;
+    if (sc[0] == 0 && sc[1] == 0 && sc[2] == 0 && std::isfinite(price)) return;
     WriteScontoMaggiorazioneAmount(core::RoundByTypeCode(DiscountAmountTypeCode(), true,
                                                          price - documents::DiscountFactor(sc[0], sc[1], sc[2]) *
                                                                      price));
@@ -629,7 +643,7 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
     };
     RateText rates[4];
     size_t nextRate = 0;
-    auto rateText = [&](double vatCode) -> std::string_view {
+    auto rateText = [&](double vatCode) -> const XmlNumber& {
         const double rate = core::GetVatRateOfCode(vatCode);
         const bool inRange = rate >= 0 && rate <= 100;
         for (const RateText& r : rates)
@@ -642,55 +656,53 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
     int number = 0;
     for (const InvoiceLine& line : body.lines) {
         const bool documentLine = line.node != nullptr;
-        OpenXmlBlock(6, "<DettaglioLinee>", "2.2.1");
+        OpenXmlBlock(kLineStart, kLineLabel);
         char numberText[16];
         const char* numberEnd = std::to_chars(numberText, numberText + sizeof numberText, ++number).ptr;
-        WriteRequiredElement(8, "NumeroLinea", std::string_view(numberText, size_t(numberEnd - numberText)), 1, 4);
-        WriteOptionalElement(8, "TipoCessionePrestazione",
-                             documentLine ? std::string_view(line.gift ? "SC" : "") : line.kind, 2, 2);
+        WriteRequiredElement(kLineNumber, std::string_view(numberText, size_t(numberEnd - numberText)), 1, 4);
+        WriteOptionalElement(kLineKind, documentLine ? std::string_view(line.gift ? "SC" : "") : line.kind, 2, 2);
         if (documentLine && form.CheckBox_CodArt5 && !IsBlank(line.articleCode)) {
-            OpenXmlBlock(8, "<CodiceArticolo>", "2.2.1.3");
-            WriteRequiredElement(10, "CodiceTipo", form.Cbt_TipCod5, 1, 35);
-            WriteRequiredElement(10, "CodiceValore", line.articleCode, 1, 35);
-            WriteXmlLine(8, "</CodiceArticolo>");
-            SetXmlBlockLabel("2.2.1 <DettaglioLinee>");
+            OpenXmlBlock(kArticleStart, kArticleLabel);
+            WriteRequiredElement(kArticleCodeKind, form.Cbt_TipCod5, 1, 35);
+            WriteRequiredElement(kArticleCode, line.articleCode, 1, 35);
+            WriteXmlLine(kArticleEnd);
+            SetXmlBlockLabel(kAfterArticleLabel);
         }
-        WriteRequiredElement(8, "Descrizione", line.description, 1, descriptionLength);
+        WriteRequiredElement(kDescription, line.description, 1, descriptionLength);
         // A priced line without a quantity states its quantity 0, or its total would read as the price.
         const bool zeroQuantity = documentLine && core::IsZero(line.quantity) && core::IsNonZero(line.unitPrice);
-        WriteOptionalElement(8, "Quantita",
-                             zeroQuantity ? XmlAmount(32, 0) : XmlAmountOrEmpty(32, line.quantity), 4, 21);
-        if (documentLine) WriteOptionalElement(8, "UnitaMisura", line.unit, 1, 10);
+        WriteOptionalElement(kQuantity, zeroQuantity ? XmlAmount(32, 0) : XmlAmountOrEmpty(32, line.quantity), 4,
+                             21);
+        if (documentLine) WriteOptionalElement(kUnit, line.unit, 1, 10);
         const double price = core::RoundByTypeCode(32, true, line.unitPrice);
-        WriteRequiredElement(8, "PrezzoUnitario", XmlAmount(32, price), 4, 21);
+        WriteRequiredElement(kUnitPrice, XmlAmount(32, price), 4, 21);
         if (documentLine) WriteLineDiscounts(form, line);
-        WriteRequiredElement(8, "PrezzoTotale", FormatXmlUnits(line.total), 4, 21);
-        WriteRequiredElement(8, "AliquotaIVA", rateText(line.vatCode), 4, 6);
+        WriteRequiredElement(kLineTotal, XmlUnitsNumber(line.total), 4, 21);
+        WriteRequiredElement(kVatRate, rateText(line.vatCode), 4, 6);
         const bool withholding =
             withholdingDocument && (documents::WithholdingIncludesExemptLines ? core::IsNonZero(line.ownCode)
                                                                               : line.ownCode > 0);
-        WriteOptionalElement(8, "Ritenuta", withholding ? "SI" : "", 2, 2);
+        WriteOptionalElement(kWithholding, withholding ? "SI" : "", 2, 2);
         WriteNatura(line.vatCode, false);
-        WriteOptionalElement(8, "RiferimentoAmministrazione", form.Ed_Rif_22115, 1, 20);
-        WriteXmlLine(6, "</DettaglioLinee>");
+        WriteOptionalElement(kAdministrationReference, form.Ed_Rif_22115, 1, 20);
+        WriteXmlLine(kLineEnd);
     }
 }
 
 void WriteVatSummary(const EInvoiceFormData& form, const InvoiceSummary& summary) {
-    OpenXmlBlock(6, "<DatiRiepilogo>", "2.2.2");
-    WriteRequiredElement(8, "AliquotaIVA", XmlVatRate(summary.vatCode), 4, 6);
+    OpenXmlBlock(kSummaryStart, kSummaryLabel);
+    WriteRequiredElement(kVatRate, XmlVatRate(summary.vatCode), 4, 6);
     const std::string& reference = WriteNatura(summary.vatCode, true);
-    if (summary.charges != 0) WriteOptionalElement(8, "SpeseAccessorie", FormatXmlUnits(summary.charges), 4, 15);
-    WriteOptionalElement(8, "Arrotondamento", FormatXmlUnits(summary.rounding), 4, 21);
-    WriteRequiredElement(8, "ImponibileImporto", FormatXmlUnits(summary.taxable), 4, 15);
-    WriteRequiredElement(8, "Imposta", XmlAmount(12, summary.vat), 4, 15);
-    WriteOptionalElement(8, "EsigibilitaIVA", LeadingCode1(ComboItemText(VatChargeabilityItems, form.Cb_EsigIva5)), 1,
-                         1);
+    if (summary.charges != 0) WriteOptionalElement(kCharges, XmlUnitsNumber(summary.charges), 4, 15);
+    WriteOptionalElement(kRounding, XmlUnitsNumber(summary.rounding), 4, 21);
+    WriteRequiredElement(kTaxable, XmlUnitsNumber(summary.taxable), 4, 15);
+    WriteRequiredElement(kVat, XmlAmount(12, summary.vat), 4, 15);
+    WriteOptionalElement(kChargeability, LeadingCode1(ComboItemText(VatChargeabilityItems, form.Cb_EsigIva5)), 1, 1);
     if (NaturaWritten)
-        WriteRequiredElement(8, "RiferimentoNormativo", reference, 1, 100);
+        WriteRequiredElement(kReference, reference, 1, 100);
     else
-        WriteOptionalElement(8, "RiferimentoNormativo", reference, 1, 100);
-    WriteXmlLine(6, "</DatiRiepilogo>");
+        WriteOptionalElement(kReference, reference, 1, 100);
+    WriteXmlLine(kSummaryEnd);
 }
 
 // The chargeability the file states must be the document's: split payment ("S") when the document
@@ -798,8 +810,8 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     if (!lines) lines = documents::CurrentDocumentLines;
     StartXmlBuild();
     g_natures.clear();
-    g_vatTableRead = false;
     core::LoadSharedLastValues();
+    g_vatTable = documents::ReadVatTableRows();
     const auto t0 = Clock::now();
     const auto& h = documents::CurrentDocumentHeader.REC;
     // The lines are walked once, for the amounts and the VAT codes; the messages keep their order.

@@ -40,25 +40,7 @@ bool XmlTextToUnits(std::string_view text, XmlUnits& units) {
     return true;
 }
 
-std::string FormatXmlUnits(XmlUnits units) {
-    const bool negative = units < 0;
-    const uint64_t magnitude = negative ? uint64_t(-(units + 1)) + 1 : uint64_t(units);
-    // Written from the right: eight decimals, the point, the whole part, the sign.
-    char text[32];
-    int pos = 32;
-    uint64_t fraction = magnitude % 100000000;
-    for (int i = 0; i < 8; ++i, fraction /= 10) text[--pos] = char('0' + fraction % 10);
-    int end = 32;
-    while (end > pos + 2 && text[end - 1] == '0') --end;
-    text[--pos] = '.';
-    uint64_t whole = magnitude / 100000000;
-    do {
-        text[--pos] = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0);
-    if (negative) text[--pos] = '-';
-    return std::string(text + pos, size_t(end - pos));
-}
+std::string FormatXmlUnits(XmlUnits units) { return std::string(XmlUnitsNumber(units).View()); }
 
 XmlUnits XmlAmountUnitsOfText(int typeCode, double value) {
     XmlUnits units = 0;
@@ -165,7 +147,8 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
         documents::AddVatSummaryCode(body.slotCodes, {r.QTA1, r.PRZ, r.IVA3});
         documents::ComputeLineAmount(*n);
         // Only not-subject codes gather their amounts: the others need not work them out.
-        if (IsNotSubjectCode(r.IVA3)) addNotSubject(r.IVA3, documents::LineNetAmount(r, headerFactor));
+        const double netPrice = documents::LineNetPrice(r);
+        if (IsNotSubjectCode(r.IVA3)) addNotSubject(r.IVA3, documents::LineNetAmountOfPrice(r, netPrice, headerFactor));
         if (!IsLineWrittenToXml(form, *n)) continue;
         InvoiceLine& line = body.lines.emplace_back();
         line.node = n;
@@ -176,7 +159,7 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
         line.vatCode = descriptive ? descriptionCode : r.IVA3;
         line.ownCode = r.IVA3;
         line.gift = documents::IsGiftLine(r.DSCR) && core::IsZero(n->Importo3);
-        line.unitPrice = documents::LineNetPrice(r);
+        line.unitPrice = netPrice;
         line.quantity = r.QTA1;
         // The schema has no negative quantity: a returned quantity carries its sign in the price.
         if (line.quantity < 0) {
@@ -186,7 +169,7 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
         line.discounts[0] = r.SC1;
         line.discounts[1] = r.SC2;
         line.discounts[2] = r.SC_3;
-        line.total = XmlAmountUnits(32, documents::LineNetAmount(r, 1));
+        line.total = XmlAmountUnits(32, documents::LineNetAmountOfPrice(r, netPrice, 1));
     }
     documents::AddHeaderVatSummaryCodes(body.slotCodes, h);
 

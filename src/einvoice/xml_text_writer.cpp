@@ -26,7 +26,8 @@ class OutputBuffer {
 public:
     // Room for `more` bytes after the end, and kSpare more that a writer may fill beyond its text; the
     // pointer is valid until the next call.
-    static constexpr size_t kSpare = 16;
+    static constexpr size_t kSpare = 64;
+    static_assert(kSpare >= XmlTag::kOpenRoom && kSpare >= XmlTag::kCloseRoom && kSpare >= XmlFixedLine::kRoom);
     char* Reserve(size_t more) {
         if (m_size + more + kSpare > m_capacity) Grow(m_size + more + kSpare);
         return m_bytes.get() + m_size;
@@ -115,12 +116,13 @@ size_t LabelIndex(std::string_view label) {
 std::vector<size_t> g_errorLines;
 
 char* WriteIndent(char* w, int indent) {
-    static constexpr char kBlanks[OutputBuffer::kSpare + 1] = "                ";
+    constexpr size_t kFixed = 16;
+    static constexpr char kBlanks[kFixed + 1] = "                ";
     const size_t n = size_t(std::max(0, indent));
-    if (n > OutputBuffer::kSpare) {
+    if (n > kFixed) {
         std::memset(w, ' ', n);
     } else {
-        std::memcpy(w, kBlanks, OutputBuffer::kSpare);  // a fixed copy: the bytes past the indent are spare
+        std::memcpy(w, kBlanks, kFixed);  // a fixed copy: the bytes past the indent are spare
     }
     return w + n;
 }
@@ -144,7 +146,7 @@ char* WriteBytes(char* w, std::string_view bytes) {
 
 // A line is counted once its CR LF is written: the errors of its value, recorded while it is being
 // written, carry the count of the lines before it.
-void EndLine(char* w, size_t start) {
+void EndLine(char* w) {
     w[0] = '\r';
     w[1] = '\n';
     g_text.SetEnd(w + 2);
@@ -200,15 +202,26 @@ char* WriteCleanText(char* w, std::string_view text) {
     return w;
 }
 
-// The errors of a cleaned value's length.
-void CheckValueLength(std::string_view tag, std::string_view cleaned, int minLength, int maxLength) {
+// The errors of a cleaned value's length; reached only for a value that has one, so that the writers
+// of every line carry none of its work.
+[[gnu::cold, gnu::noinline]] void ReportValueLength(std::string_view tag, std::string_view cleaned, int minLength,
+                                                    int maxLength) {
     const int length = int(cleaned.size());
-    if (length >= minLength && length <= maxLength && minLength <= maxLength) return;
     const std::string detail = " -> " + std::string(tag) + " (" + std::string(cleaned) + ") [" +
                                std::to_string(minLength) + "..." + std::to_string(maxLength) + "]";
     if (length < minLength) AddXmlError("Dimensione minima errata" + detail);
     if (length > maxLength) AddXmlError("Dimensione max errata" + detail);
     if (minLength > maxLength) AddXmlError("Dimensioni min > max" + detail);
+}
+
+[[gnu::cold, gnu::noinline]] void ReportMissingValue(std::string_view tag) {
+    AddXmlError("Dato obbligatorio -> " + std::string(tag));
+}
+
+inline void CheckValueLength(std::string_view tag, std::string_view cleaned, int minLength, int maxLength) {
+    const int length = int(cleaned.size());
+    if (length < minLength || length > maxLength || minLength > maxLength)
+        ReportValueLength(tag, cleaned, minLength, maxLength);
 }
 
 // Bytes tested eight at a time, as one 64-bit word.
@@ -225,7 +238,7 @@ inline uint64_t ZeroBytes(uint64_t x) { return (x - kEveryByte) & ~x & kHighBits
            ZeroBytes(x ^ (kEveryByte * '>'));
 }
 
-char* WriteSpecialBytes(char* w, const char* at, const char* p, size_t n, int* counts) {
+[[gnu::noinline]] char* WriteSpecialBytes(char* w, const char* at, const char* p, size_t n, int* counts) {
     for (size_t i = 0; i < n; ++i) {
         const char c = p[i];
         const unsigned char u = static_cast<unsigned char>(c);
@@ -265,6 +278,17 @@ char* WriteElementValue(char* at, std::string_view value) {
         uint64_t x;
         std::memcpy(&x, p + n - 8, 8);
         special = SpecialBytes(x) != 0;
+    } else if (n >= 4) {
+        // Four to seven bytes: the first four and the last four (overlapping), tested as one word.
+        uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        special = SpecialBytes(uint64_t(first) | uint64_t(last) << 32) != 0;
+        if (!special) {
+            std::memcpy(w, &first, 4);
+            std::memcpy(w + n - 4, &last, 4);
+            return w + n;
+        }
     } else {
         for (size_t i = 0; i < n; ++i) {
             const unsigned char u = static_cast<unsigned char>(p[i]);
@@ -276,46 +300,76 @@ char* WriteElementValue(char* at, std::string_view value) {
     return w + n;
 }
 
-// The element's line: start tag, the value cleaned straight into the buffer with markup blanked and
-// outer blanks cut, cut to its largest length, end tag. An optional element whose value is empty
-// writes nothing; a required one writes its empty element and an error.
+// The value part of an element's line, written at `at` just after its start tag: cleaned straight into
+// the buffer with markup blanked (unless the text is the writer's own number), outer blanks cut, its
+// length checked, cut to its largest length. Returns where the end tag goes, or null when an optional
+// element has no value: then nothing of the line belongs to the text. A required element with no
+// value is written empty, with an error.
+[[gnu::always_inline]] inline char* WriteCheckedValue(char* at, std::string_view tag, std::string_view value,
+                                                      int minLength, int maxLength, bool required, bool clean) {
+    size_t length;
+    if (clean) {
+        char* end = WriteElementValue(at, value);
+        while (end > at && end[-1] == ' ') --end;
+        char* first = at;
+        while (first < end && *first == ' ') ++first;
+        if (first > at) std::memmove(at, first, size_t(end - first));
+        length = size_t(end - first);
+    } else {
+        length = size_t(WriteBytes(at, value) - at);
+    }
+    if (length == 0) {
+        if (!required) return nullptr;
+        ReportMissingValue(tag);
+    } else {
+        CheckValueLength(tag, std::string_view(at, length), minLength, maxLength);
+    }
+    return at + std::min(length, size_t(std::max(0, maxLength)));
+}
+
+// The element's line: start tag, the value, end tag.
 void WriteElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength,
                   bool required) {
-    const size_t start = g_text.Size();
     char* const line = g_text.Reserve(size_t(std::max(0, indent)) + 2 * tag.size() + 5 + 2 * value.size() + 2);
     char* w = WriteIndent(line, indent);
     *w++ = '<';
     w = WriteBytes(w, tag);
     *w++ = '>';
-    char* const at = w;
-    char* end = WriteElementValue(at, value);
-    while (end > at && end[-1] == ' ') --end;
-    char* first = at;
-    while (first < end && *first == ' ') ++first;
-    if (first > at) std::memmove(at, first, size_t(end - first));
-    const size_t length = size_t(end - first);
-    if (length == 0) {
-        if (!required) return;  // nothing of the line belongs to the text
-        AddXmlError("Dato obbligatorio -> " + std::string(tag));
-    } else {
-        CheckValueLength(tag, std::string_view(at, length), minLength, maxLength);
-    }
-    w = at + std::min(length, size_t(std::max(0, maxLength)));
+    w = WriteCheckedValue(w, tag, value, minLength, maxLength, required, true);
+    if (!w) return;
     *w++ = '<';
     *w++ = '/';
     w = WriteBytes(w, tag);
     *w++ = '>';
-    EndLine(w, start);
+    EndLine(w);
+}
+
+// The same line with a tag made once: its start and end copied as fixed-size runs.
+[[gnu::always_inline]] inline void WriteElement(const XmlTag& tag, std::string_view value, int minLength,
+                                                int maxLength, bool required, bool clean) {
+    char* const line = g_text.Reserve(tag.OpenSize() + 2 * value.size() + tag.CloseSize());
+    std::memcpy(line, tag.Open(), XmlTag::kOpenRoom);
+    char* const w = WriteCheckedValue(line + tag.OpenSize(), tag.Name(), value, minLength, maxLength, required, clean);
+    if (!w) return;
+    std::memcpy(w, tag.Close(), XmlTag::kCloseRoom);
+    g_text.SetEnd(w + tag.CloseSize());
+    ++g_lineCount;
 }
 
 }  // namespace
 
 void WriteXmlLine(int indent, std::string_view text) {
-    const size_t start = g_text.Size();
     char* w = g_text.Reserve(size_t(std::max(0, indent)) + text.size() + 2);
     w = WriteIndent(w, indent);
     w = WriteBytes(w, text);
-    EndLine(w, start);
+    EndLine(w);
+}
+
+void WriteXmlLine(const XmlFixedLine& line) {
+    char* const w = g_text.Reserve(line.Size());
+    std::memcpy(w, line.Bytes(), XmlFixedLine::kRoom);
+    g_text.SetEnd(w + line.Size());
+    ++g_lineCount;
 }
 
 void OpenXmlBlock(int indent, std::string_view startTag, std::string_view blockLabel) {
@@ -323,8 +377,20 @@ void OpenXmlBlock(int indent, std::string_view startTag, std::string_view blockL
     SetXmlBlockLabel(blockLabel);
 }
 
+void OpenXmlBlock(const XmlFixedLine& startTag, XmlLabel& blockLabel) {
+    WriteXmlLine(startTag);
+    SetXmlBlockLabel(blockLabel);
+}
+
 void SetXmlBlockLabel(std::string_view blockLabel) {
     g_pendingLabel = LabelIndex(blockLabel);
+    g_blockStarts.push_back({g_lineCount, g_pendingLabel});
+}
+
+void SetXmlBlockLabel(XmlLabel& blockLabel) {
+    // The list of labels only grows: a label's place, once found, stays its own.
+    if (blockLabel.m_index == SIZE_MAX) blockLabel.m_index = LabelIndex(blockLabel.m_text);
+    g_pendingLabel = blockLabel.m_index;
     g_blockStarts.push_back({g_lineCount, g_pendingLabel});
 }
 
@@ -348,6 +414,22 @@ void WriteRequiredElement(int indent, std::string_view tag, std::string_view val
 
 void WriteOptionalElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength) {
     WriteElement(indent, tag, value, minLength, maxLength, false);
+}
+
+void WriteRequiredElement(const XmlTag& tag, std::string_view value, int minLength, int maxLength) {
+    WriteElement(tag, value, minLength, maxLength, true, true);
+}
+
+void WriteOptionalElement(const XmlTag& tag, std::string_view value, int minLength, int maxLength) {
+    WriteElement(tag, value, minLength, maxLength, false, true);
+}
+
+void WriteRequiredElement(const XmlTag& tag, const XmlNumber& number, int minLength, int maxLength) {
+    WriteElement(tag, number.View(), minLength, maxLength, true, false);
+}
+
+void WriteOptionalElement(const XmlTag& tag, const XmlNumber& number, int minLength, int maxLength) {
+    WriteElement(tag, number.View(), minLength, maxLength, false, false);
 }
 
 void AddXmlError(const std::string& message) { AddXmlErrorInBlock(CurrentBlockLabel(), message); }
@@ -378,6 +460,29 @@ XmlNumber XmlAmount(int typeCode, double value) {
     // No thousands separator, whatever the setting; the decimal mark is a point.
     XmlNumber number;
     core::FormatDecimalNumberText(number.m_number, typeCode, value, '.');
+    return number;
+}
+
+XmlNumber XmlUnitsNumber(int64_t units) {
+    XmlNumber number;
+    char* const text = number.m_number.bytes;
+    const bool negative = units < 0;
+    const uint64_t magnitude = negative ? uint64_t(-(units + 1)) + 1 : uint64_t(units);
+    // Written from the right: eight decimals, the point, the whole part, the sign.
+    int pos = core::NumberText::kDigitsEnd;
+    uint64_t fraction = magnitude % 100000000;
+    for (int i = 0; i < 8; ++i, fraction /= 10) text[--pos] = char('0' + fraction % 10);
+    int end = core::NumberText::kDigitsEnd;
+    while (end > pos + 2 && text[end - 1] == '0') --end;
+    text[--pos] = '.';
+    uint64_t whole = magnitude / 100000000;
+    do {
+        text[--pos] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    if (negative) text[--pos] = '-';
+    number.m_number.begin = pos;
+    number.m_number.end = end;
     return number;
 }
 

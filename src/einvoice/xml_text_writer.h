@@ -7,6 +7,7 @@
 // The file is built in one buffer kept from build to build (its memory reused), each line ended by
 // CR LF as it is written: values are cleaned straight into it and numbers formatted in place, so a
 // long invoice costs no allocation per line and is saved with one write.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,15 +17,97 @@
 
 namespace einvoice {
 
+// An element's tag at its indent, made when the program is compiled: the bytes before the value
+// (the indent and "<Tag>") and after it ("</Tag>" and CR LF), each in room of a fixed size, so that
+// the blocks repeated for every line of a long invoice write an element with two fixed-size copies.
+class XmlTag {
+public:
+    static constexpr size_t kOpenRoom = 48, kCloseRoom = 32;
+    consteval XmlTag(int indent, std::string_view name) {
+        // A tag that does not fit its room is not a constant: the program does not compile.
+        if (indent < 0 || indent + name.size() + 2 > kOpenRoom || name.size() + 5 > kCloseRoom)
+            throw "the tag does not fit its room";
+        size_t n = 0;
+        for (int i = 0; i < indent; ++i) m_open[n++] = ' ';
+        m_open[n++] = '<';
+        for (const char c : name) m_open[n++] = c;
+        m_open[n++] = '>';
+        m_openSize = uint8_t(n);
+        n = 0;
+        m_close[n++] = '<';
+        m_close[n++] = '/';
+        for (const char c : name) m_close[n++] = c;
+        m_close[n++] = '>';
+        m_close[n++] = '\r';
+        m_close[n++] = '\n';
+        m_closeSize = uint8_t(n);
+        m_nameOffset = uint8_t(indent + 1);
+        m_nameSize = uint8_t(name.size());
+    }
+    std::string_view Name() const { return {m_open + m_nameOffset, m_nameSize}; }
+    const char* Open() const { return m_open; }
+    size_t OpenSize() const { return m_openSize; }
+    const char* Close() const { return m_close; }
+    size_t CloseSize() const { return m_closeSize; }
+
+private:
+    char m_open[kOpenRoom] = {};
+    char m_close[kCloseRoom] = {};
+    uint8_t m_openSize = 0, m_closeSize = 0, m_nameOffset = 0, m_nameSize = 0;
+};
+
+// A line of fixed text (a start or an end tag) at its indent, with its CR LF, made when the program is
+// compiled.
+class XmlFixedLine {
+public:
+    static constexpr size_t kRoom = 48;
+    consteval XmlFixedLine(int indent, std::string_view text) {
+        if (indent < 0 || indent + text.size() + 2 > kRoom) throw "the line does not fit its room";
+        size_t n = 0;
+        for (int i = 0; i < indent; ++i) m_bytes[n++] = ' ';
+        for (const char c : text) m_bytes[n++] = c;
+        m_bytes[n++] = '\r';
+        m_bytes[n++] = '\n';
+        m_size = uint8_t(n);
+    }
+    const char* Bytes() const { return m_bytes; }
+    size_t Size() const { return m_size; }
+
+private:
+    char m_bytes[kRoom] = {};
+    uint8_t m_size = 0;
+};
+
+// A block label that the writer looks up once, at its first use, instead of at every block: for the
+// blocks repeated for every line of a long invoice.
+class XmlLabel {
+public:
+    constexpr explicit XmlLabel(std::string_view text) : m_text(text) {}
+
+private:
+    friend void SetXmlBlockLabel(XmlLabel& blockLabel);
+    std::string_view m_text;
+    size_t m_index = SIZE_MAX;  // in the writer's list of labels, once looked up
+};
+
 // Output buffer.
 void WriteXmlLine(int indent, std::string_view text);
+void WriteXmlLine(const XmlFixedLine& line);
 void OpenXmlBlock(int indent, std::string_view startTag, std::string_view blockLabel);
+void OpenXmlBlock(const XmlFixedLine& startTag, XmlLabel& blockLabel);
 // Changes the current block label without a start tag (the label of the lines after an article code).
 void SetXmlBlockLabel(std::string_view blockLabel);
+void SetXmlBlockLabel(XmlLabel& blockLabel);
 // The label of the block that holds a 1-based line of the output (empty before the first block).
 std::string XmlBlockLabelOfLine(int lineNumber);
 void WriteRequiredElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength);
 void WriteOptionalElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength);
+void WriteRequiredElement(const XmlTag& tag, std::string_view value, int minLength, int maxLength);
+void WriteOptionalElement(const XmlTag& tag, std::string_view value, int minLength, int maxLength);
+class XmlNumber;
+// A number's element: the text is the writer's own digits, point and sign, so it needs no cleaning.
+void WriteRequiredElement(const XmlTag& tag, const XmlNumber& number, int minLength, int maxLength);
+void WriteOptionalElement(const XmlTag& tag, const XmlNumber& number, int minLength, int maxLength);
 
 // Error page.
 void AddXmlError(const std::string& message);
@@ -47,6 +130,7 @@ public:
 private:
     friend XmlNumber XmlAmount(int typeCode, double value);
     friend XmlNumber XmlAmountOrEmpty(int typeCode, double value);
+    friend XmlNumber XmlUnitsNumber(int64_t units);
     core::NumberText m_number;
 };
 // FormatXmlAmount's text without an allocation.
@@ -55,6 +139,9 @@ XmlNumber XmlAmountOrEmpty(int typeCode, double value);
 XmlNumber XmlPercent(double value);  // an error when outside 0..100
 XmlNumber XmlPercentOrEmpty(double value);
 XmlNumber XmlVatRate(double vatCode);
+// An amount in units of 1e-8 (see invoice_body.h): at least two decimals, at most eight, the zeros
+// beyond two cut.
+XmlNumber XmlUnitsNumber(int64_t units);
 std::string FormatXmlAmount(int typeCode, double value);
 std::string FormatXmlAmountOrEmpty(int typeCode, double value);
 std::string FormatXmlPercent(double value);

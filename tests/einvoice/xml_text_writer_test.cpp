@@ -1,6 +1,11 @@
 // The checked text writer: cleaning, element lines, numbered errors and number/date forms.
 #include "einvoice/xml_text_writer.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <utility>
+
 #include "core/system_settings.h"
 #include "einvoice_test_support.h"
 
@@ -57,13 +62,17 @@ TEST_F(XmlTextWriterTest, ElementValuesAreCleanedLikeTheTextWhereverTheirBytesFa
         std::string expected = BlankXmlMarkup(CleanXmlText(value));
         expected.erase(0, std::min(expected.size(), expected.find_first_not_of(' ')));
         expected.erase(expected.find_last_not_of(' ') + 1);
+        // The writer of a tag made once cleans the same way.
+        static constexpr XmlTag kV(0, "V");
         StartXmlBuild();
         WriteOptionalElement(0, "V", value, 1, 1000);
+        WriteOptionalElement(kV, value, 1, 1000);
         if (expected.empty()) {
             EXPECT_EQ(XmlOutputLineCount(), 0) << value;
         } else {
-            ASSERT_EQ(XmlOutputLineCount(), 1) << value;
+            ASSERT_EQ(XmlOutputLineCount(), 2) << value;
             EXPECT_EQ(XmlLineText(1), "<V>" + expected + "</V>") << value;
+            EXPECT_EQ(XmlLineText(2), XmlLineText(1)) << value;
         }
     }
 }
@@ -81,6 +90,29 @@ TEST_F(XmlTextWriterTest, LinesAndTagsOfEveryLength) {
         EXPECT_EQ(XmlLineText(2), "<" + tag + ">v</" + tag + ">");
         text += char('A' + n % 26);
     }
+}
+
+// Lines and tags made once are copied in runs of fixed room: every length that fits, each byte in its
+// place and nothing of the room after it in the file.
+TEST_F(XmlTextWriterTest, LinesAndTagsMadeOnceOfEveryLength) {
+    static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    StartXmlBuild();
+    std::string expected;
+    [&]<size_t... N>(std::index_sequence<N...>) {
+        auto one = [&]<size_t n>() {
+            static constexpr XmlFixedLine line(3, kLetters.substr(0, n));
+            WriteXmlLine(line);
+            expected += "   " + std::string(kLetters.substr(0, n)) + "\r\n";
+            if constexpr (n >= 1 && n <= 26) {
+                static constexpr XmlTag tag(10 + int(n) % 9, kLetters.substr(0, n));
+                const std::string name(kLetters.substr(0, n));
+                WriteRequiredElement(tag, "v", 1, 10);
+                expected += std::string(size_t(10 + n % 9), ' ') + "<" + name + ">v</" + name + ">\r\n";
+            }
+        };
+        (one.template operator()<N>(), ...);
+    }(std::make_index_sequence<XmlFixedLine::kRoom - 3 - 2 + 1>());
+    EXPECT_EQ(XmlOutputText(), expected);
 }
 
 // A problem found in the finished file is reported under the block that holds its line, even when the
@@ -103,6 +135,26 @@ TEST_F(XmlTextWriterTest, BlockLabelOfALine) {
     StartXmlBuild();
     AddXmlError("tre");
     EXPECT_EQ(Errors(), std::vector<std::string>{"1 ->  - tre"});
+}
+
+// A label looked up once keeps its text from block to block and from build to build, among labels
+// given as text.
+TEST_F(XmlTextWriterTest, LabelsLookedUpOnce) {
+    static constinit XmlLabel lines("2.2.1"), article("2.2.1.3");
+    static constexpr XmlFixedLine start(6, "<DettaglioLinee>");
+    for (int build = 0; build < 2; ++build) {
+        StartXmlBuild();
+        OpenXmlBlock(0, "<A>", "1.1");
+        OpenXmlBlock(start, lines);
+        SetXmlBlockLabel(article);
+        AddXmlError("uno");
+        OpenXmlBlock(0, "<B>", "2.2.1.3");
+        SetXmlBlockLabel(lines);
+        AddXmlWarning("due");
+        const std::pair<int, const char*> cases[] = {{1, "1.1"}, {2, "2.2.1.3"}, {3, "2.2.1"}, {9, "2.2.1"}};
+        for (const auto& [line, expected] : cases) EXPECT_EQ(XmlBlockLabelOfLine(line), expected) << line;
+        EXPECT_EQ(Errors(), (std::vector<std::string>{"1 -> 2.2.1.3 - uno", "Attenzione! -> 2.2.1 - due"}));
+    }
 }
 
 struct ElementCase {
@@ -130,26 +182,39 @@ TEST_F(XmlTextWriterTest, ElementWritersAndTheirChecks) {
         {true, "Denominazione", y90, 1, 80, "<Denominazione>" + std::string(80, 'y') + "</Denominazione>",
          "1 -> 1.2.2 - Dimensione max errata -> Denominazione (" + y90 + ") [1...80]"},
     };
+    // Each case is written by the writer that takes the tag as text and by the one whose tag is made
+    // once: the same line and the same errors.
+    static constexpr XmlTag kTags[] = {XmlTag(8, "CAP"), XmlTag(8, "Comune"), XmlTag(8, "Provincia"),
+                                       XmlTag(8, "Denominazione")};
     for (const ElementCase& c : cases) {
-        SCOPED_TRACE(c.tag + " '" + c.value + "'");
-        StartXmlBuild();
-        OpenXmlBlock(6, "<Sede>", "1.2.2");
-        if (c.required)
-            WriteRequiredElement(8, c.tag, c.value, c.minLength, c.maxLength);
-        else
-            WriteOptionalElement(8, c.tag, c.value, c.minLength, c.maxLength);
-        if (!c.line.empty()) {
-            ASSERT_EQ(XmlOutputLines().size(), 2u);
-            EXPECT_EQ(XmlOutputLines()[1], "        " + c.line);
-        } else {
-            EXPECT_EQ(XmlOutputLines().size(), 1u);
-        }
-        const std::vector<std::string> errors = Errors();
-        if (!c.error.empty()) {
-            ASSERT_GE(errors.size(), 1u);
-            EXPECT_EQ(errors[0], c.error);
-        } else {
-            EXPECT_TRUE(errors.empty());
+        for (const bool madeOnce : {false, true}) {
+            SCOPED_TRACE(c.tag + " '" + c.value + "'" + (madeOnce ? " (tag made once)" : ""));
+            StartXmlBuild();
+            OpenXmlBlock(6, "<Sede>", "1.2.2");
+            const XmlTag* tag = std::find_if(std::begin(kTags), std::end(kTags),
+                                             [&](const XmlTag& t) { return t.Name() == c.tag; });
+            ASSERT_NE(tag, std::end(kTags));
+            if (madeOnce && c.required)
+                WriteRequiredElement(*tag, c.value, c.minLength, c.maxLength);
+            else if (madeOnce)
+                WriteOptionalElement(*tag, c.value, c.minLength, c.maxLength);
+            else if (c.required)
+                WriteRequiredElement(8, c.tag, c.value, c.minLength, c.maxLength);
+            else
+                WriteOptionalElement(8, c.tag, c.value, c.minLength, c.maxLength);
+            if (!c.line.empty()) {
+                ASSERT_EQ(XmlOutputLines().size(), 2u);
+                EXPECT_EQ(XmlOutputLines()[1], "        " + c.line);
+            } else {
+                EXPECT_EQ(XmlOutputLines().size(), 1u);
+            }
+            const std::vector<std::string> errors = Errors();
+            if (!c.error.empty()) {
+                ASSERT_GE(errors.size(), 1u);
+                EXPECT_EQ(errors[0], c.error);
+            } else {
+                EXPECT_TRUE(errors.empty());
+            }
         }
     }
     // Minimum above maximum raises that error too, after the length error.
@@ -195,6 +260,24 @@ TEST_F(XmlTextWriterTest, NumbersHaveAPointAndNoThousandsSeparator) {
         EXPECT_EQ(FormatXmlAmountOrEmpty(c.type, c.value), c.orEmpty);
     }
     EXPECT_EQ(core::ThousandsSeparatorMode, 0);  // restored
+    // Amounts in units of 1e-8: two decimals at least, the zeros beyond them cut.
+    const std::pair<int64_t, const char*> units[] = {{0, "0.00"},          {1, "0.00000001"},
+                                                     {-150000000, "-1.50"}, {123456789012, "1234.56789012"},
+                                                     {INT64_MIN, "-92233720368.54775808"}};
+    for (const auto& [amount, text] : units) EXPECT_EQ(XmlUnitsNumber(amount).View(), text);
+    // A number's element takes the number's text as it stands, with the text writer's checks.
+    static constexpr XmlTag kPrice(8, "PrezzoUnitario");
+    StartXmlBuild();
+    WriteRequiredElement(kPrice, XmlAmount(32, 2.123456789), 4, 21);
+    WriteOptionalElement(kPrice, XmlAmountOrEmpty(12, 0), 4, 21);
+    WriteRequiredElement(kPrice, XmlUnitsNumber(-123456789012), 4, 8);
+    WriteRequiredElement(kPrice, XmlAmountOrEmpty(12, 0), 4, 21);
+    EXPECT_EQ(XmlOutputText(), "        <PrezzoUnitario>2.12345679</PrezzoUnitario>\r\n"
+                               "        <PrezzoUnitario>-1234.56</PrezzoUnitario>\r\n"
+                               "        <PrezzoUnitario></PrezzoUnitario>\r\n");
+    EXPECT_EQ(Errors(), (std::vector<std::string>{
+                            "1 ->  - Dimensione max errata -> PrezzoUnitario (-1234.56789012) [4...8]",
+                            "2 ->  - Dato obbligatorio -> PrezzoUnitario"}));
 }
 
 TEST_F(XmlTextWriterTest, PercentagesOutsideZeroToHundredAreErrors) {
