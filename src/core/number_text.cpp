@@ -67,37 +67,6 @@ constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9
 constexpr double kUnits[] = {1.0 / 1, 1.0 / 10, 1.0 / 100, 1.0 / 1e3, 1.0 / 1e4,
                              1.0 / 1e5, 1.0 / 1e6, 1.0 / 1e7, 1.0 / 1e8, 1.0 / 1e9};
 
-// "00" to "99": digits are written two at a time, halving the chain of divisions.
-constexpr char kDigitPairs[] =
-    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
-static_assert(sizeof kDigitPairs == 201);
-
-// The last `count` digits of `value`, written leftwards so that they end at `end`.
-inline char* WriteLastDigits(char* end, uint64_t value, int count) {
-    for (; count >= 2; count -= 2, value /= 100) {
-        end -= 2;
-        std::memcpy(end, kDigitPairs + 2 * (value % 100), 2);
-    }
-    if (count) *--end = static_cast<char>('0' + value % 10);
-    return end;
-}
-
-// Every digit of `value`, written leftwards so that they end at `end`.
-inline char* WriteAllDigits(char* end, uint64_t value) {
-    for (; value >= 100; value /= 100) {
-        end -= 2;
-        std::memcpy(end, kDigitPairs + 2 * (value % 100), 2);
-    }
-    if (value >= 10) {
-        end -= 2;
-        std::memcpy(end, kDigitPairs + 2 * value, 2);
-    } else {
-        *--end = static_cast<char>('0' + value);
-    }
-    return end;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits only, at most 9 of them: the decimals of a plain number.
@@ -369,12 +338,18 @@ inline double TruncInRange(double x) { return static_cast<double>(static_cast<in
 }  // namespace
 
 RoundedDecimal RoundDecimal(double magnitude, int decimals) {
+    RoundedDecimal r;
+    // A whole magnitude (most quantities) has no decimals to round: adding half a unit moves it by
+    // less than a unit and never to the next whole, which the steps below would find the long way.
+    if (const double whole = TruncInRange(magnitude); whole == magnitude) {
+        r.whole = static_cast<uint64_t>(whole);
+        return r;
+    }
     // FormatNumberText's operations, in its order, with trunc and round done inline.
     const double unit = kUnits[decimals];
     const double shifted = magnitude + 0.5 * unit;
     double w = shifted - TruncInRange(shifted);
     if (std::fabs(w) > 0.9999999) w = 0;
-    RoundedDecimal r;
     double v = magnitude;
     if (!(w < unit)) {
         r.hasDigits = true;

@@ -3,6 +3,7 @@
 // ParseNumber. The integer type code fixes decimals, rounding and the special displays (hours:minutes).
 // Output uses "," as decimal mark and the thousands separator chosen by ThousandsSeparatorMode.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,38 @@ struct RoundedDecimal {
     bool hasDigits = false;
 };
 RoundedDecimal RoundDecimal(double magnitude, int decimals);
+
+// "00" to "99": digits are written two at a time, halving the chain of divisions.
+inline constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+static_assert(sizeof kDigitPairs == 201);
+
+// The last `count` digits of `value`, written leftwards so that they end at `end`.
+inline char* WriteLastDigits(char* end, uint64_t value, int count) {
+    for (; count >= 2; count -= 2, value /= 100) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * (value % 100), 2);
+    }
+    if (count) *--end = static_cast<char>('0' + value % 10);
+    return end;
+}
+
+// Every digit of `value`, written leftwards so that they end at `end`.
+inline char* WriteAllDigits(char* end, uint64_t value) {
+    for (; value >= 100; value /= 100) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * (value % 100), 2);
+    }
+    if (value >= 10) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * value, 2);
+    } else {
+        *--end = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
 bool ParseNumber(std::string_view text, double& value, int32_t typeCode);
 double RoundByTypeCode(int32_t typeCode, bool force, double value);
 double RoundNearest(double value);

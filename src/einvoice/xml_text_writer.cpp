@@ -255,7 +255,7 @@ inline uint64_t ZeroBytes(uint64_t x) { return (x - kEveryByte) & ~x & kHighBits
 // The value of an element written at `at`, cleaned as WriteCleanText cleans it and with its markup
 // blanked as BlankMarkupInPlace blanks it, in one pass; returns the end. Eight bytes at a time are
 // copied as they stand when none of them needs either (nearly every byte of an invoice).
-char* WriteElementValue(char* at, std::string_view value) {
+[[gnu::always_inline]] inline char* WriteElementValue(char* at, std::string_view value) {
     int counts[6] = {};
     char* w = at;
     const char* p = value.data();
@@ -272,12 +272,18 @@ char* WriteElementValue(char* at, std::string_view value) {
     }
     if (n == 0) return w;
     // The last bytes: the value's last eight read at once (some already looked at, which at worst
-    // sends a plain end the careful way), or a short value's bytes one by one.
+    // sends a plain end the careful way), or a short value's first and last bytes as one word.
     bool special = false;
     if (value.size() >= 8) {
         uint64_t x;
         std::memcpy(&x, p + n - 8, 8);
         special = SpecialBytes(x) != 0;
+        // While every byte so far was copied as it stands, the eight bytes go back in one copy: those
+        // written already are written again the same.
+        if (!special && w - at == p - value.data()) {
+            std::memcpy(w + n - 8, &x, 8);
+            return w + n;
+        }
     } else if (n >= 4) {
         // Four to seven bytes: the first four and the last four (overlapping), tested as one word.
         uint32_t first, last;
@@ -289,11 +295,21 @@ char* WriteElementValue(char* at, std::string_view value) {
             std::memcpy(w + n - 4, &last, 4);
             return w + n;
         }
-    } else {
-        for (size_t i = 0; i < n; ++i) {
-            const unsigned char u = static_cast<unsigned char>(p[i]);
-            special |= u - 32u > 94u || u == '<' || u == '&' || u == '>';
+    } else if (n >= 2) {
+        // Two or three bytes: the first two and the last two, in a word whose other bytes are plain.
+        uint16_t first, last;
+        std::memcpy(&first, p, 2);
+        std::memcpy(&last, p + n - 2, 2);
+        constexpr uint64_t kPlainRest = 0x6161616100000000ull;  // "aaaa"
+        special = SpecialBytes(uint64_t(first) | uint64_t(last) << 16 | kPlainRest) != 0;
+        if (!special) {
+            std::memcpy(w, &first, 2);
+            std::memcpy(w + n - 2, &last, 2);
+            return w + n;
         }
+    } else {
+        const unsigned char u = static_cast<unsigned char>(p[0]);
+        special = u - 32u > 94u || u == '<' || u == '&' || u == '>';
     }
     if (special) return WriteSpecialBytes(w, at, p, n, counts);
     for (size_t i = 0; i < n; ++i) w[i] = p[i];
@@ -347,6 +363,7 @@ void WriteElement(int indent, std::string_view tag, std::string_view value, int 
 // The same line with a tag made once: its start and end copied as fixed-size runs.
 [[gnu::always_inline]] inline void WriteElement(const XmlTag& tag, std::string_view value, int minLength,
                                                 int maxLength, bool required, bool clean) {
+    if (value.empty() && !required) return;  // the optional elements that most lines leave out
     char* const line = g_text.Reserve(tag.OpenSize() + 2 * value.size() + tag.CloseSize());
     std::memcpy(line, tag.Open(), XmlTag::kOpenRoom);
     char* const w = WriteCheckedValue(line + tag.OpenSize(), tag.Name(), value, minLength, maxLength, required, clean);
@@ -469,17 +486,11 @@ XmlNumber XmlUnitsNumber(int64_t units) {
     const bool negative = units < 0;
     const uint64_t magnitude = negative ? uint64_t(-(units + 1)) + 1 : uint64_t(units);
     // Written from the right: eight decimals, the point, the whole part, the sign.
-    int pos = core::NumberText::kDigitsEnd;
-    uint64_t fraction = magnitude % 100000000;
-    for (int i = 0; i < 8; ++i, fraction /= 10) text[--pos] = char('0' + fraction % 10);
     int end = core::NumberText::kDigitsEnd;
+    int pos = int(core::WriteLastDigits(text + end, magnitude % 100000000, 8) - text);
     while (end > pos + 2 && text[end - 1] == '0') --end;
     text[--pos] = '.';
-    uint64_t whole = magnitude / 100000000;
-    do {
-        text[--pos] = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0);
+    pos = int(core::WriteAllDigits(text + pos, magnitude / 100000000) - text);
     if (negative) text[--pos] = '-';
     number.m_number.begin = pos;
     number.m_number.end = end;
