@@ -64,15 +64,7 @@ public:
         ASSERT_TRUE(archives::LoadArchive(*archives::ArticlesArchive, "ARTICOLI", false, true));
         archives::RecArchivio& articles = *archives::ArticlesArchive;
         ASSERT_TRUE(archives::HasPredefinedField(articles, 5));
-        const std::string table =
-            core::TableFilePath(articles.DatiCampi[size_t(archives::MapPredefinedField(articles, 5))].NFTAB);
-        ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
-        std::vector<std::string> lines;
-        for (const auto& [value, description] : kVatTable) {
-            lines.push_back(value);
-            lines.push_back(description);
-        }
-        ASSERT_TRUE(platform::WriteTextLines(table, lines));
+        WriteVatTable(kVatTable);
 
         SetSellerAndInvoice("Ferramenta Rossi S.r.l.", "Bianchi Costruzioni S.p.A.", "Via Emilia 40");
 
@@ -84,6 +76,19 @@ public:
         delete archives::ArticlesArchive;
         archives::ArticlesArchive = nullptr;
         EInvoiceTest::TearDown();
+    }
+    // The VAT table file of the articles' VAT field, as the table window saves it.
+    static void WriteVatTable(const std::vector<std::pair<std::string, std::string>>& rows) {
+        const archives::RecArchivio& articles = *archives::ArticlesArchive;
+        const std::string table =
+            core::TableFilePath(articles.DatiCampi[size_t(archives::MapPredefinedField(articles, 5))].NFTAB);
+        ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
+        std::vector<std::string> lines;
+        for (const auto& [value, description] : rows) {
+            lines.push_back(value);
+            lines.push_back(description);
+        }
+        ASSERT_TRUE(platform::WriteTextLines(table, lines));
     }
     EInvoiceFormData& form() { return EInvoiceForm; }
     documents::Rec_TestFatt2v& header() { return documents::CurrentDocumentHeader.REC; }
@@ -342,6 +347,23 @@ TEST_F(ExchangeReadyTest, FourRatesAndOneNatureGiveFiveSummaries) {
         ++summaries;
     EXPECT_EQ(summaries, 5u);
     EXPECT_TRUE(Has(xml, "<AliquotaIVA>0.00</AliquotaIVA>\r\n        <Natura>N1</Natura>"));
+}
+
+// The VAT table is a shared file: a nature that another workstation changes between two builds is
+// the one the second file states, for its lines and its summary.
+TEST_F(ExchangeReadyTest, EveryBuildReadsTheVatTableAgain) {
+    AddLine("Visita medica", 1, 80, -1);
+    ExpectAccepted(Build());
+    EXPECT_TRUE(Has(Xml(), "<RiferimentoNormativo>Esente art. 10 c. 1 n. 18 DPR 633/72</RiferimentoNormativo>"));
+    std::vector<std::pair<std::string, std::string>> changed = kVatTable;
+    for (auto& [value, description] : changed)
+        if (value == "-1") description = "N4 Esente art. 10 c. 1 n. 19 DPR 633/72";
+    WriteVatTable(changed);
+    ExpectAccepted(Build());
+    const std::string xml = Xml();
+    EXPECT_TRUE(Has(xml, "<RiferimentoNormativo>Esente art. 10 c. 1 n. 19 DPR 633/72</RiferimentoNormativo>"));
+    EXPECT_FALSE(Has(xml, "n. 18"));
+    EXPECT_TRUE(Has(xml, "<Natura>N4</Natura>"));
 }
 
 // A builder fed a faulty document: each case gives exactly the listed errors, each naming the
