@@ -238,6 +238,21 @@ inline uint64_t ZeroBytes(uint64_t x) { return (x - kEveryByte) & ~x & kHighBits
            ZeroBytes(x ^ (kEveryByte * '>'));
 }
 
+// A value of 2..3 or 4..7 bytes: its first and last `sizeof(Half)` bytes (overlapping), tested as one
+// word whose other bytes are plain, and copied as they stand when none of them needs care.
+template <class Half>
+[[gnu::always_inline]] inline bool CopyPlainShortValue(char* w, const char* p, size_t n) {
+    constexpr unsigned kBits = 8 * sizeof(Half);
+    constexpr uint64_t kPlainRest = kBits == 32 ? 0 : 0x6161616100000000ull;  // "aaaa" above two halves
+    Half first, last;
+    std::memcpy(&first, p, sizeof first);
+    std::memcpy(&last, p + n - sizeof last, sizeof last);
+    if (SpecialBytes(uint64_t(first) | uint64_t(last) << kBits | kPlainRest)) return false;
+    std::memcpy(w, &first, sizeof first);
+    std::memcpy(w + n - sizeof last, &last, sizeof last);
+    return true;
+}
+
 [[gnu::noinline]] char* WriteSpecialBytes(char* w, const char* at, const char* p, size_t n, int* counts) {
     for (size_t i = 0; i < n; ++i) {
         const char c = p[i];
@@ -285,28 +300,11 @@ inline uint64_t ZeroBytes(uint64_t x) { return (x - kEveryByte) & ~x & kHighBits
             return w + n;
         }
     } else if (n >= 4) {
-        // Four to seven bytes: the first four and the last four (overlapping), tested as one word.
-        uint32_t first, last;
-        std::memcpy(&first, p, 4);
-        std::memcpy(&last, p + n - 4, 4);
-        special = SpecialBytes(uint64_t(first) | uint64_t(last) << 32) != 0;
-        if (!special) {
-            std::memcpy(w, &first, 4);
-            std::memcpy(w + n - 4, &last, 4);
-            return w + n;
-        }
+        if (CopyPlainShortValue<uint32_t>(w, p, n)) return w + n;
+        special = true;
     } else if (n >= 2) {
-        // Two or three bytes: the first two and the last two, in a word whose other bytes are plain.
-        uint16_t first, last;
-        std::memcpy(&first, p, 2);
-        std::memcpy(&last, p + n - 2, 2);
-        constexpr uint64_t kPlainRest = 0x6161616100000000ull;  // "aaaa"
-        special = SpecialBytes(uint64_t(first) | uint64_t(last) << 16 | kPlainRest) != 0;
-        if (!special) {
-            std::memcpy(w, &first, 2);
-            std::memcpy(w + n - 2, &last, 2);
-            return w + n;
-        }
+        if (CopyPlainShortValue<uint16_t>(w, p, n)) return w + n;
+        special = true;
     } else {
         const unsigned char u = static_cast<unsigned char>(p[0]);
         special = u - 32u > 94u || u == '<' || u == '&' || u == '>';
