@@ -92,26 +92,35 @@ TEST_F(XmlTextWriterTest, LinesAndTagsOfEveryLength) {
     }
 }
 
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ";
+template <size_t N>
+constexpr XmlFixedLine kLineOfLength(3, std::string_view(kLetters, N));
+template <size_t N>
+constexpr XmlTag kTagOfLength(10 + int(N % 9), std::string_view(kLetters, N));
+
+// A fixed line of `N` letters and, for the lengths a tag can have, an element whose tag has them.
+template <size_t N>
+void WriteLineAndTagOfLength(std::string& expected) {
+    WriteXmlLine(kLineOfLength<N>);
+    const std::string letters(kLetters, N);
+    expected += "   " + letters + "\r\n";
+    if constexpr (N >= 1 && N <= 26) {
+        WriteRequiredElement(kTagOfLength<N>, "v", 1, 10);
+        expected += std::string(10 + N % 9, ' ') + "<" + letters + ">v</" + letters + ">\r\n";
+    }
+}
+
+template <size_t... N>
+void WriteLinesAndTagsOfLengths(std::string& expected, std::index_sequence<N...>) {
+    (WriteLineAndTagOfLength<N>(expected), ...);
+}
+
 // Lines and tags made once are copied in runs of fixed room: every length that fits, each byte in its
 // place and nothing of the room after it in the file.
 TEST_F(XmlTextWriterTest, LinesAndTagsMadeOnceOfEveryLength) {
-    static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ";
     StartXmlBuild();
     std::string expected;
-    [&]<size_t... N>(std::index_sequence<N...>) {
-        auto one = [&]<size_t n>() {
-            static constexpr XmlFixedLine line(3, kLetters.substr(0, n));
-            WriteXmlLine(line);
-            expected += "   " + std::string(kLetters.substr(0, n)) + "\r\n";
-            if constexpr (n >= 1 && n <= 26) {
-                static constexpr XmlTag tag(10 + int(n) % 9, kLetters.substr(0, n));
-                const std::string name(kLetters.substr(0, n));
-                WriteRequiredElement(tag, "v", 1, 10);
-                expected += std::string(size_t(10 + n % 9), ' ') + "<" + name + ">v</" + name + ">\r\n";
-            }
-        };
-        (one.template operator()<N>(), ...);
-    }(std::make_index_sequence<XmlFixedLine::kRoom - 3 - 2 + 1>());
+    WriteLinesAndTagsOfLengths(expected, std::make_index_sequence<XmlFixedLine::kRoom - 3 - 2 + 1>());
     EXPECT_EQ(XmlOutputText(), expected);
 }
 
