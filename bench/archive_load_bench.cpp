@@ -3,7 +3,8 @@
 //   - baseline: a streaming read of the ".A1R" in blocks of 1 MB into one buffer used again and again;
 //   - peer: the system's "cat" reading the same file into /dev/null, run the same way;
 //   - LoadArchive: the whole archive in memory, the elements and their record texts (the first load of
-//     the process on its own, as at the program's start, then the median of the loads again);
+//     the process on its own, as at the program's start, into new memory; then the median of the loads
+//     again, as when another workstation changed the archive, into the blocks the last load gave back);
 //   - the memory the loaded archive takes (resident memory of the process, before and after);
 //   - the sort at start over the whole archive when its order is already right (the check every start
 //     makes when the archive is kept sorted).
@@ -17,6 +18,7 @@
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
 #include "archives/archive_sort.h"
+#include "archives/element_memory.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
 #include "bench_common.h"
@@ -40,8 +42,10 @@ int main(int argc, char** argv) {
     const int elements = clients.NUM_EL_ARCH;
     FreeArchiveElements(clients);
     // What was freed goes back to the system, so that the resident memory measured below is the
-    // loaded archive's and not the heap's spare room.
+    // loaded archive's and not the heap's spare room, and the first load below fills new memory as at
+    // the program's start (the element blocks given back are otherwise kept for the next load).
     malloc_trim(0);
+    TrimElementMemory();
 
     std::vector<char> buffer(size_t(1) << 20);
     size_t bytes = 0;

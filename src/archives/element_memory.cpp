@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <new>
 
 #if defined(__has_feature)
@@ -34,6 +35,10 @@ void ReleaseElementMemory(void* piece) noexcept {
 void LetGoOfElementBlock() noexcept {}
 
 std::size_t ElementMemoryInUse() { return 0; }
+
+std::size_t ElementMemoryKeptForReuse() { return 0; }
+
+void TrimElementMemory() {}
 
 #else
 
@@ -79,17 +84,50 @@ BlockHeader* MapBlock(std::size_t bytes) {
     return block;
 }
 
-void UnmapBlock(BlockHeader* block) {
+// Blocks given back are kept for the next ones, up to kKeptBlocks (an archive of 100,000 clients is 32
+// blocks): loading an archive again (another workstation changed it) then fills memory that is already
+// the program's, instead of pages the system must clear first, which cost a third of the load. A kept
+// block's pages are marked free: under memory pressure the system takes them back, and the block is
+// then filled with cleared pages like a new one.
+constexpr std::size_t kKeptBlocks = 64;
+std::mutex g_keptMutex;
+BlockHeader* g_kept[kKeptBlocks];
+std::size_t g_keptCount = 0;
+
+BlockHeader* TakeKeptBlock() {
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    return g_keptCount ? g_kept[--g_keptCount] : nullptr;
+}
+
+void GiveBackBlock(BlockHeader* block) {
     g_inUse.fetch_sub(block->capacity, std::memory_order_relaxed);
+    if (block->capacity == kBlockBytes) {
+        std::lock_guard<std::mutex> lock(g_keptMutex);
+        if (g_keptCount < kKeptBlocks && madvise(block, kBlockBytes, MADV_FREE) == 0) {
+            g_kept[g_keptCount++] = block;
+            return;
+        }
+    }
     munmap(block, block->capacity);
+}
+
+// A standard block: a kept one when there is one, else a new mapping.
+BlockHeader* NewBlock() {
+    BlockHeader* block = TakeKeptBlock();
+    if (!block) return MapBlock(kBlockBytes);
+    block = new (block) BlockHeader;
+    block->used = sizeof(BlockHeader);
+    block->capacity = kBlockBytes;
+    g_inUse.fetch_add(kBlockBytes, std::memory_order_relaxed);
+    return block;
 }
 
 // The thread's next block; the one it leaves is given back at once when no piece of it is left. Kept
 // out of the allocation's own code, which runs for every piece.
 [[gnu::noinline]] BlockHeader* StartNewBlock() {
     BlockHeader* previous = t_current;
-    t_current = MapBlock(kBlockBytes);
-    if (previous && previous->live == 0) UnmapBlock(previous);
+    t_current = NewBlock();
+    if (previous && previous->live == 0) GiveBackBlock(previous);
     return t_current;
 }
 
@@ -124,16 +162,26 @@ void ReleaseElementMemory(void* piece) noexcept {
     if (--block->live > 0) return;
     // The block being filled is started again from its beginning; any other goes back to the system.
     if (block == t_current) block->used = sizeof(BlockHeader);
-    else UnmapBlock(block);
+    else GiveBackBlock(block);
 }
 
 void LetGoOfElementBlock() noexcept {
     BlockHeader* block = t_current;
     t_current = nullptr;
-    if (block && block->live == 0) UnmapBlock(block);
+    if (block && block->live == 0) GiveBackBlock(block);
 }
 
 std::size_t ElementMemoryInUse() { return g_inUse.load(std::memory_order_relaxed); }
+
+std::size_t ElementMemoryKeptForReuse() {
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    return g_keptCount * kBlockBytes;
+}
+
+void TrimElementMemory() {
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    while (g_keptCount) munmap(g_kept[--g_keptCount], kBlockBytes);
+}
 
 #endif
 

@@ -24,5 +24,10 @@ void LetGoOfElementBlock() noexcept;
 
 // Bytes of the blocks held now (what the elements and texts take from the system).
 std::size_t ElementMemoryInUse();
+// Bytes of the blocks given back and kept for the next ones (not counted above): the system may take
+// their pages back at any time.
+std::size_t ElementMemoryKeptForReuse();
+// Gives the kept blocks back to the system, as malloc_trim does for the heap.
+void TrimElementMemory();
 
 }  // namespace archives

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -102,6 +103,36 @@ TEST(ElementMemoryTest, BlocksGoBackWhenEveryPieceIsReleased) {
     }
     // Only the block being filled may be kept for the next pieces.
     EXPECT_LE(ElementMemoryInUse(), before + (size_t(4) << 20));
+}
+
+// An archive loaded again (another workstation changed it) fills the blocks its last load gave back,
+// whose pages the program already has, and its texts read what was written in them.
+TEST(ElementMemoryTest, BlocksGivenBackAreFilledByTheNextLoad) {
+    constexpr uintptr_t kBlock = uintptr_t(4) << 20;
+    std::set<uintptr_t> firstBlocks;
+    bool inBlocks = false;
+    {
+        std::vector<RecordText> texts(20000, RecordText(std::string(1500, 'x')));
+        for (const RecordText& t : texts)
+            firstBlocks.insert(reinterpret_cast<uintptr_t>(t.view().data()) & ~(kBlock - 1));
+        inBlocks = ElementMemoryInUse() > 0;  // the checking build gives every piece its own allocation
+    }
+    const size_t kept = ElementMemoryKeptForReuse();
+    if (inBlocks) {
+        EXPECT_GE(kept, (firstBlocks.size() - 1) * kBlock);
+    }
+    std::vector<RecordText> again(20000, RecordText(std::string(1500, 'z')));
+    size_t reused = 0;
+    std::set<uintptr_t> seen;
+    for (const RecordText& t : again) {
+        const uintptr_t block = reinterpret_cast<uintptr_t>(t.view().data()) & ~(kBlock - 1);
+        if (seen.insert(block).second && firstBlocks.count(block)) ++reused;
+    }
+    if (inBlocks) {
+        EXPECT_GE(reused, firstBlocks.size() - 1);
+        EXPECT_LT(ElementMemoryKeptForReuse(), kept);
+    }
+    for (const RecordText& t : again) ASSERT_EQ(t.view(), std::string(1500, 'z'));
 }
 
 }  // namespace
