@@ -160,7 +160,7 @@ void ReleaseElementMemory(void* piece) noexcept {
     if (!piece) return;
     BlockHeader* block = BlockOf(piece);
     if (--block->live > 0) return;
-    // The block being filled is started again from its beginning; any other goes back to the system.
+    // The block being filled is started again from its beginning; any other is given back.
     if (block == t_current) block->used = sizeof(BlockHeader);
     else GiveBackBlock(block);
 }
