@@ -48,6 +48,15 @@ bool FieldIsBlank(const RecArchivio& archive, const ELEM& element, int n) {
     return true;
 }
 
+// Deletes the elements of a list from `first` on.
+void DeleteElementList(PuntElem first) {
+    while (first) {
+        PuntElem next = first->Psucc;
+        delete first;
+        first = next;
+    }
+}
+
 bool CompactionWanted(int total, int deleted) {
     // Many (more than 70) and frequent (more than a tenth) deleted records.
     return deleted > 70 && total < 10 * deleted;
@@ -301,11 +310,7 @@ ArchiveRecordsRead ReadArchiveRecords(const ArchiveRecordsToRead& source, const 
 }
 
 void FreeArchiveRecordsRead(ArchiveRecordsRead& records) {
-    for (PuntElem e = records.first; e;) {
-        PuntElem next = e->Psucc;
-        delete e;
-        e = next;
-    }
+    DeleteElementList(records.first);
     records.first = nullptr;
     records.count = 0;
 }
@@ -553,12 +558,7 @@ void SetAllElementsHitAndSelected(PuntElem element, bool value) {
 }
 
 void FreeArchiveElements(RecArchivio& archive) {
-    PuntElem e = archive.PE;
-    while (e) {
-        PuntElem next = e->Psucc;
-        delete e;
-        e = next;
-    }
+    DeleteElementList(archive.PE);
     archive.PE = nullptr;
     archive.PElemtr = nullptr;
 }

@@ -146,9 +146,10 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
         const auto& r = n->REC;
         documents::AddVatSummaryCode(body.slotCodes, {r.QTA1, r.PRZ, r.IVA3});
         documents::ComputeLineAmount(*n);
-        // Only not-subject codes gather their amounts: the others need not work them out.
         const double netPrice = documents::LineNetPrice(r);
-        if (IsNotSubjectCode(r.IVA3)) addNotSubject(r.IVA3, documents::LineNetAmountOfPrice(r, netPrice, headerFactor));
+        // Only not-subject codes gather their amounts: the others need not work them out.
+        if (IsNotSubjectCode(r.IVA3))
+            addNotSubject(r.IVA3, documents::LineNetAmountOfPrice(r, netPrice, headerFactor));
         if (!IsLineWrittenToXml(form, *n)) continue;
         InvoiceLine& line = body.lines.emplace_back();
         line.node = n;

@@ -36,8 +36,6 @@ public:
     void SetEnd(const char* end) { m_size = size_t(end - m_bytes.get()); }
     void Resize(size_t size) { m_size = size; }
     size_t Size() const { return m_size; }
-    size_t Capacity() const { return m_capacity; }
-    char* Data() { return m_bytes.get(); }
     std::string_view View() const { return {m_bytes.get(), m_size}; }
 
 private:
@@ -145,12 +143,16 @@ char* WriteBytes(char* w, std::string_view bytes) {
 }
 
 // A line is counted once its CR LF is written: the errors of its value, recorded while it is being
-// written, carry the count of the lines before it.
+// written, carry the count of the lines before it. `end` is past the CR LF.
+void FinishLine(const char* end) {
+    g_text.SetEnd(end);
+    ++g_lineCount;
+}
+
 void EndLine(char* w) {
     w[0] = '\r';
     w[1] = '\n';
-    g_text.SetEnd(w + 2);
-    ++g_lineCount;
+    FinishLine(w + 2);
 }
 
 // "<" and "&" start markup and "]]>" may not stand in character data: they become blanks, so that
@@ -367,8 +369,7 @@ void WriteElement(int indent, std::string_view tag, std::string_view value, int 
     char* const w = WriteCheckedValue(line + tag.OpenSize(), tag.Name(), value, minLength, maxLength, required, clean);
     if (!w) return;
     std::memcpy(w, tag.Close(), XmlTag::kCloseRoom);
-    g_text.SetEnd(w + tag.CloseSize());
-    ++g_lineCount;
+    FinishLine(w + tag.CloseSize());
 }
 
 }  // namespace
@@ -383,8 +384,7 @@ void WriteXmlLine(int indent, std::string_view text) {
 void WriteXmlLine(const XmlFixedLine& line) {
     char* const w = g_text.Reserve(line.Size());
     std::memcpy(w, line.Bytes(), XmlFixedLine::kRoom);
-    g_text.SetEnd(w + line.Size());
-    ++g_lineCount;
+    FinishLine(w + line.Size());
 }
 
 void OpenXmlBlock(int indent, std::string_view startTag, std::string_view blockLabel) {
