@@ -270,19 +270,18 @@ std::string NextSafetyCopyName(const std::string& recordPath) {
            })->path;
 }
 
-ArchiveRecordsRead ReadArchiveRecords(const ArchiveRecordsToRead& source, const std::function<bool()>& goOn) {
-    ArchiveRecordsRead records;
-    records.total = source.total;
-    const int recordSize = GetRecordSize(source.sizeClass);
-    if (!source.file || source.total < 0 || recordSize <= 0) return records;
+namespace {
+
+void ReadRecordBlocks(const ArchiveRecordsToRead& source, int recordSize, const std::function<bool()>& goOn,
+                      ArchiveRecordsRead& records) {
     const int perBlock = std::max(1, kLoadBlockBytes / recordSize);
     PuntElem tail = nullptr;
     std::string block;
     for (int first = 0; first < source.total; first += perBlock) {
-        if (goOn && !goOn()) return records;
+        if (goOn && !goOn()) return;
         const int n = std::min(perBlock, source.total - first);
         block.resize(static_cast<size_t>(n) * static_cast<size_t>(recordSize));
-        if (!source.file->ReadMany(first, n, block.data())) return records;
+        if (!source.file->ReadMany(first, n, block.data())) return;
         for (int k = 0; k < n; ++k) {
             const char* bytes = block.data() + static_cast<size_t>(k) * recordSize;
             char status = 0;
@@ -306,6 +305,18 @@ ArchiveRecordsRead ReadArchiveRecords(const ArchiveRecordsToRead& source, const 
         }
     }
     records.read = true;
+}
+
+}  // namespace
+
+ArchiveRecordsRead ReadArchiveRecords(const ArchiveRecordsToRead& source, const std::function<bool()>& goOn) {
+    ArchiveRecordsRead records;
+    records.total = source.total;
+    const int recordSize = GetRecordSize(source.sizeClass);
+    if (!source.file || source.total < 0 || recordSize <= 0) return records;
+    ReadRecordBlocks(source, recordSize, goOn, records);
+    // The blocks the old elements gave back are filled by now; what is left of them the system may take.
+    SettleElementMemory();
     return records;
 }
 

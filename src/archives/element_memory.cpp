@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -38,6 +39,8 @@ std::size_t ElementMemoryInUse() { return 0; }
 
 std::size_t ElementMemoryKeptForReuse() { return 0; }
 
+void SettleElementMemory() {}
+
 void TrimElementMemory() {}
 
 #else
@@ -63,9 +66,9 @@ std::atomic<std::size_t> g_inUse{0};
 
 std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
-// A block of `bytes` (a multiple of kBlockBytes) aligned on kBlockBytes: mapped with room to spare,
+// `bytes` (a multiple of kBlockBytes) of new memory aligned on kBlockBytes: mapped with room to spare,
 // then the parts before and after the aligned range are given back.
-BlockHeader* MapBlock(std::size_t bytes) {
+void* MapAligned(std::size_t bytes) {
     const std::size_t mapped = bytes + kBlockBytes;
     void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
@@ -77,49 +80,61 @@ BlockHeader* MapBlock(std::size_t bytes) {
     // Large pages, where the system allows them, make filling a block a few page faults instead of
     // a thousand.
     (void)madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-    auto* block = new (reinterpret_cast<void*>(aligned)) BlockHeader;
+    return reinterpret_cast<void*>(aligned);
+}
+
+// A block counted as held, its header at its start.
+BlockHeader* StartBlock(void* memory, std::size_t bytes) {
+    auto* block = new (memory) BlockHeader;
     block->used = sizeof(BlockHeader);
     block->capacity = bytes;
     g_inUse.fetch_add(bytes, std::memory_order_relaxed);
     return block;
 }
 
+BlockHeader* MapBlock(std::size_t bytes) { return StartBlock(MapAligned(bytes), bytes); }
+
 // Blocks given back are kept for the next ones, up to kKeptBlocks (an archive of 100,000 clients is 32
 // blocks): loading an archive again (another workstation changed it) then fills memory that is already
-// the program's, instead of pages the system must clear first, which cost a third of the load. A kept
-// block's pages are marked free: under memory pressure the system takes them back, and the block is
-// then filled with cleared pages like a new one.
+// the program's, instead of pages the system must clear first, which cost a third of the load.
+// A kept block's pages are marked free only when the memory is settled (SettleElementMemory, at the end
+// of every load): a load frees the archive's elements and at once fills the same blocks again, and
+// marking them free in between would cost a sixth of that load. Once marked, under memory pressure the
+// system takes them back, and the block is then filled with cleared pages like a new one.
+// g_kept is a stack: its first g_settledCount blocks are marked free, the ones above them are not, and
+// the top one, taken first, is the last given back.
 constexpr std::size_t kKeptBlocks = 64;
 std::mutex g_keptMutex;
 BlockHeader* g_kept[kKeptBlocks];
 std::size_t g_keptCount = 0;
+std::size_t g_settledCount = 0;
 
 BlockHeader* TakeKeptBlock() {
     std::lock_guard<std::mutex> lock(g_keptMutex);
-    return g_keptCount ? g_kept[--g_keptCount] : nullptr;
+    if (!g_keptCount) return nullptr;
+    BlockHeader* block = g_kept[--g_keptCount];
+    g_settledCount = std::min(g_settledCount, g_keptCount);
+    return block;
+}
+
+// Keeps a standard block that holds no piece; false when there is no room left to keep it.
+bool KeepBlock(void* memory) {
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    if (g_keptCount == kKeptBlocks) return false;
+    g_kept[g_keptCount++] = static_cast<BlockHeader*>(memory);
+    return true;
 }
 
 void GiveBackBlock(BlockHeader* block) {
     g_inUse.fetch_sub(block->capacity, std::memory_order_relaxed);
-    if (block->capacity == kBlockBytes) {
-        std::lock_guard<std::mutex> lock(g_keptMutex);
-        if (g_keptCount < kKeptBlocks && madvise(block, kBlockBytes, MADV_FREE) == 0) {
-            g_kept[g_keptCount++] = block;
-            return;
-        }
-    }
+    if (block->capacity == kBlockBytes && KeepBlock(block)) return;
     munmap(block, block->capacity);
 }
 
 // A standard block: a kept one when there is one, else a new mapping.
 BlockHeader* NewBlock() {
     BlockHeader* block = TakeKeptBlock();
-    if (!block) return MapBlock(kBlockBytes);
-    block = new (block) BlockHeader;
-    block->used = sizeof(BlockHeader);
-    block->capacity = kBlockBytes;
-    g_inUse.fetch_add(kBlockBytes, std::memory_order_relaxed);
-    return block;
+    return block ? StartBlock(block, kBlockBytes) : MapBlock(kBlockBytes);
 }
 
 // The thread's next block; the one it leaves is given back at once when no piece of it is left. Kept
@@ -178,9 +193,18 @@ std::size_t ElementMemoryKeptForReuse() {
     return g_keptCount * kBlockBytes;
 }
 
+void SettleElementMemory() {
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    for (; g_settledCount < g_keptCount; ++g_settledCount)
+        if (madvise(g_kept[g_settledCount], kBlockBytes, MADV_FREE) != 0) break;
+    // A block the system refused to mark stays resident; it is used again all the same.
+    g_settledCount = g_keptCount;
+}
+
 void TrimElementMemory() {
     std::lock_guard<std::mutex> lock(g_keptMutex);
     while (g_keptCount) munmap(g_kept[--g_keptCount], kBlockBytes);
+    g_settledCount = 0;
 }
 
 #endif

@@ -4,7 +4,8 @@
 // (one heap call and a fresh page per element). Here they are cut from a few large blocks, one after
 // the other in the order they are made, so a load fills memory front to back and a walk of the list
 // reads it front to back. A block is given back when the last piece cut from it is released, and kept
-// for the next blocks (up to a few hundred megabytes, pages the system may take back) unless trimmed.
+// for the next blocks (up to a few hundred megabytes, pages the system may take back once the memory
+// is settled) unless trimmed.
 //
 // Each thread cuts from a block of its own: the archives' records read at start on a thread beside
 // the main one are cut from that thread's blocks, never from the block the main thread is filling.
@@ -28,6 +29,10 @@ std::size_t ElementMemoryInUse();
 // Bytes of the blocks given back and kept for the next ones (not counted above): the system may take
 // their pages back at any time.
 std::size_t ElementMemoryKeptForReuse();
+// Marks the pages of the blocks kept since the last call as free for the system to take back (it
+// takes them only when it runs short). Called at the end of a load, so that the blocks a load gives
+// back and at once fills again are not marked in between.
+void SettleElementMemory();
 // Gives the kept blocks back to the system, as malloc_trim does for the heap.
 void TrimElementMemory();
 

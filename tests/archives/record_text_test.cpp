@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -133,6 +134,34 @@ TEST(ElementMemoryTest, BlocksGivenBackAreFilledByTheNextLoad) {
         EXPECT_LT(ElementMemoryKeptForReuse(), kept);
     }
     for (const RecordText& t : again) ASSERT_EQ(t.view(), std::string(1500, 'z'));
+}
+
+// The system's count of this process's pages marked free (taken back only when it runs short).
+size_t LazyFreeBytes() {
+    std::ifstream in("/proc/self/smaps_rollup");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("LazyFree:", 0) == 0) return size_t(std::stoull(line.substr(9))) * 1024;
+    return 0;
+}
+
+// A load frees the archive's old elements and at once fills their blocks again: the blocks given back
+// are marked free for the system only when the memory is settled after the load, and a block marked
+// free is filled again like any other.
+TEST(ElementMemoryTest, BlocksGivenBackAreMarkedFreeOnlyWhenSettled) {
+    constexpr size_t kBlock = size_t(4) << 20;
+    TrimElementMemory();  // the blocks kept by earlier tests are not this test's
+    const size_t lazyBefore = LazyFreeBytes();
+    { std::vector<RecordText> texts(20000, RecordText(std::string(1500, 'x'))); }
+    const size_t given = ElementMemoryKeptForReuse();
+    if (ElementMemoryInUse() == 0) return;  // the checking build gives every piece its own allocation
+    ASSERT_GE(given, 4 * kBlock);
+    EXPECT_LT(LazyFreeBytes(), lazyBefore + kBlock) << "blocks were marked free as soon as they were given back";
+    SettleElementMemory();
+    EXPECT_GE(LazyFreeBytes(), lazyBefore + given - kBlock);
+    std::vector<RecordText> again(20000, RecordText(std::string(1500, 'z')));
+    for (const RecordText& t : again) ASSERT_EQ(t.view(), std::string(1500, 'z'));
+    EXPECT_LE(ElementMemoryKeptForReuse(), kBlock);
 }
 
 }  // namespace
