@@ -13,6 +13,8 @@
 // through a temporary file and a rename, and as many syncs as the save makes. The steps of one save of
 // each kind (writes, syncs, renames, removals) are counted through the file layer's fault hook, in
 // a run of their own, and one fdatasync of a line record is timed for what the disk alone costs.
+// The lines of an invoice entered, their articles looked up among the archive's 20,000 and the totals
+// worked out, are timed too, as the load of an invoice.
 // Usage: document_bench <data folder> [rounds 31]
 #include <QCoreApplication>
 #include <QDate>
@@ -26,6 +28,7 @@
 #include <filesystem>
 #include <map>
 
+#include "archives/archive_model.h"
 #include "bench_common.h"
 #include "core/folders.h"
 #include "core/messages.h"
@@ -72,6 +75,28 @@ void FillLines(int variant) {
         l.QTA1 = i + 1 + (i == 7 ? variant : 0);
         l.PRZ = 10.5 + i;
         l.IVA3 = i % 5 == 0 ? 10 : 22;
+        AppendNewDocumentLine(l);
+    }
+    RecalculateDocumentTotals();
+}
+
+// Twenty lines as a user enters them: eighteen articles from all over the archive (each line's article
+// is looked up by its code when the totals are worked out) and two lines of description alone (looked
+// up by code, then by description, through the whole archive).
+void FillLinesAcrossTheArticles(int articles) {
+    FreeDocumentLines();
+    for (int i = 0; i < 20; ++i) {
+        Rec_DettFatt2v l;
+        if (i % 10 == 9) {
+            l.DSCR = "Spese di trasporto " + std::to_string(i);
+        } else {
+            l.CODART = "ART" + std::to_string(100000 + (i * 7919) % std::max(articles, 1));
+            l.DSCR = "Vite inox A2 M6 x 40 n. " + std::to_string(i);
+            l.UM3 = "PZ";
+            l.QTA1 = i + 1;
+        }
+        l.PRZ = 10.5 + i;
+        l.IVA3 = 22;
         AppendNewDocumentLine(l);
     }
     RecalculateDocumentTotals();
@@ -337,6 +362,9 @@ int main(int argc, char** argv) {
             AppendHistoryPlainly(main);
         });
     }
+    // Entering the lines of an invoice: their articles are looked up among all of the archive's.
+    const int articleCount = archives::ArticlesArchive ? archives::ArticlesArchive->NUM_EL_ARCH : 0;
+    const bench::Timing entered = bench::Time(rounds, [&] { FillLinesAcrossTheArticles(articleCount); });
     // Loading is timed too, for comparison with the save.
     const bench::Timing loaded = bench::Time(rounds, [&] {
         CurrentDocumentNumber = 1 + (CurrentDocumentNumber * 7919) % last;
@@ -357,6 +385,8 @@ int main(int argc, char** argv) {
     show("save of a new invoice of 20 lines", added, addedPlain, newSteps);
     show("save of an existing invoice of 20 lines, one line changed", saved, savedPlain, existingSteps);
     std::printf("%-58s %8.3f ms\n", "load of an invoice of 20 lines", loaded.median);
+    std::printf("%-58s %8.3f ms  (%d articles)\n", "20 lines entered, articles looked up, totals worked out",
+                entered.median, articleCount);
     if (failures) std::printf("saves that failed: %d\n", failures);
     core::SetMessageBackend(nullptr);
     return failures == 0 ? 0 : 1;

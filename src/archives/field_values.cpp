@@ -132,8 +132,11 @@ bool GetElementFieldNumericValue(const RecArchivio& archive, double& value, Punt
 // Lists read every field of thousands of elements: the field is cut from the record text in place,
 // without copying the record (or the field, to trim it) first.
 void GetElementFieldRawText(const RecArchivio& archive, PuntElem element, int n, std::string& text) {
-    if (element) GetFieldText(archive, element->STR_ELEM.s, n, text);
-    else text.clear();
+    text.assign(ElementFieldView(archive, element, n));
+}
+
+std::string_view ElementFieldView(const RecArchivio& archive, PuntElem element, int n) {
+    return element ? FieldOfRecord(archive, element->STR_ELEM.s, n) : std::string_view();
 }
 
 void GetElementFieldText(const RecArchivio& archive, PuntElem element, int n, std::string& text) {

@@ -24,6 +24,8 @@ bool GetElementFieldNumericValue(const RecArchivio& archive, double& value, Punt
 void GetElementFieldText(const RecArchivio& archive, PuntElem element, int n, std::string& text);
 void GetTrimmedElementFieldText(const RecArchivio& archive, PuntElem element, int n, std::string& text);
 void GetElementFieldRawText(const RecArchivio& archive, PuntElem element, int n, std::string& text);
+// The same substring, read in place: valid until the element's text changes.
+std::string_view ElementFieldView(const RecArchivio& archive, PuntElem element, int n);
 
 // Fields by predefined role.
 void GetPredefinedFieldText(const RecArchivio& archive, const std::string& recordText, int p, std::string& text);

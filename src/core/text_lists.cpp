@@ -7,7 +7,6 @@
 #include "core/system_settings.h"
 
 namespace core {
-namespace {
 
 unsigned char UpperByte(unsigned char c) {
     if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
@@ -17,6 +16,8 @@ unsigned char UpperByte(unsigned char c) {
     if (c == 0xFF) return 0x9F;                                                          // ÿ
     return c;
 }
+
+namespace {
 
 unsigned char LowerByte(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);

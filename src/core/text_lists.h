@@ -15,6 +15,7 @@ std::string TrimBlanks(std::string_view text);  // every character below 33 remo
 bool IsBlank(std::string_view text);
 bool IsNotBlank(std::string_view text);
 std::string UpperText(std::string_view text);  // every Windows-1252 letter
+unsigned char UpperByte(unsigned char c);       // one byte as UpperText turns it
 std::string LowerText(std::string_view text);
 std::string UpperCase(std::string_view text);  // same as UpperText
 std::string UpperAsciiLetters(std::string_view text);

@@ -55,32 +55,50 @@ const archives::INF_CAMPI& FieldInfo(const RecArchivio& archive, int field) {
 
 bool IsNumericField(const archives::INF_CAMPI& info) { return info.NUMOK == 1 || info.ARRNM == 1; }
 
-// The whole field equals the text fitted to the field's width; text fields compared in upper case.
-bool FieldEquals(const RecArchivio& archive, ELEM* element, int field, const std::string& upperText) {
-    const archives::INF_CAMPI& info = FieldInfo(archive, field);
-    std::string value;
-    archives::GetElementFieldRawText(archive, element, field, value);
-    value = core::FitWidthLeft(value, info.LunghCampo);
-    if (!IsNumericField(info)) value = core::UpperText(value);
-    return value == core::FitWidthLeft(upperText, info.LunghCampo);
+// A field's byte as the lookups compare it: text fields in upper case.
+unsigned char Folded(char c, bool numeric) {
+    return numeric ? static_cast<unsigned char>(c) : core::UpperByte(static_cast<unsigned char>(c));
 }
 
-bool FieldStartsWith(const RecArchivio& archive, ELEM* element, int field, const std::string& upperText) {
-    std::string value;
-    archives::GetElementFieldRawText(archive, element, field, value);
-    if (!IsNumericField(FieldInfo(archive, field))) value = core::UpperText(value);
-    return value.compare(0, upperText.size(), upperText) == 0 && value.size() >= upperText.size();
+// The whole field equals `target`, the searched text already fitted to the field's width: the field
+// trimmed and fitted to the same width (in upper case for a text field) is compared in place. A lookup
+// runs over every article for each line of a document, so no field is copied.
+bool FieldEquals(std::string_view field, bool numeric, std::string_view target) {
+    size_t begin = 0, end = field.size();
+    while (begin < end && static_cast<unsigned char>(field[begin]) <= ' ') ++begin;
+    while (end > begin && static_cast<unsigned char>(field[end - 1]) <= ' ') --end;
+    const std::string_view trimmed = field.substr(begin, end - begin);
+    if (trimmed.size() > target.size()) return false;
+    for (size_t i = 0; i < target.size(); ++i) {
+        const unsigned char c = i < trimmed.size() ? Folded(trimmed[i], numeric) : ' ';
+        if (c != static_cast<unsigned char>(target[i])) return false;
+    }
+    return true;
+}
+
+// The field, as it stands (not trimmed), starts with the upper-case text.
+bool FieldStartsWith(std::string_view field, bool numeric, std::string_view upperText) {
+    if (field.size() < upperText.size()) return false;
+    for (size_t i = 0; i < upperText.size(); ++i)
+        if (Folded(field[i], numeric) != static_cast<unsigned char>(upperText[i])) return false;
+    return true;
+}
+
+// The first article whose field equals (or starts with) the upper-case text.
+ELEM* FindInField(const RecArchivio& articles, int field, const std::string& upperText, bool startOnly) {
+    if (!IsValidFieldIndex(articles, field)) return nullptr;
+    const archives::INF_CAMPI& info = FieldInfo(articles, field);
+    const bool numeric = IsNumericField(info);
+    const std::string target = startOnly ? upperText : core::FitWidthLeft(upperText, info.LunghCampo);
+    for (ELEM* e = articles.PE; e; e = e->Psucc) {
+        const std::string_view value = archives::ElementFieldView(articles, e, field);
+        if (startOnly ? FieldStartsWith(value, numeric, target) : FieldEquals(value, numeric, target)) return e;
+    }
+    return nullptr;
 }
 
 ELEM* FindByField(int role, const std::string& upperText, bool startOnly) {
-    const RecArchivio& articles = *ArticlesArchive;
-    const int field = archives::MapPredefinedField(articles, role);
-    if (!IsValidFieldIndex(articles, field)) return nullptr;
-    for (ELEM* e = articles.PE; e; e = e->Psucc) {
-        if (startOnly ? FieldStartsWith(articles, e, field, upperText) : FieldEquals(articles, e, field, upperText))
-            return e;
-    }
-    return nullptr;
+    return FindInField(*ArticlesArchive, archives::MapPredefinedField(*ArticlesArchive, role), upperText, startOnly);
 }
 
 // The comment of the VAT code's row in the VAT table, split into its bracketed code and the rest.
@@ -168,8 +186,7 @@ bool SelectArticleByAnyCode(const std::string& text) {
     add(archives::MapPredefinedField(articles, 82));
 
     for (int field : fields) {
-        for (ELEM* e = articles.PE; e; e = e->Psucc) {
-            if (!FieldEquals(articles, e, field, t)) continue;
+        if (ELEM* e = FindInField(articles, field, t, false)) {
             articles.PElemtr = e;
             e->ValidoSel = true;
             return true;

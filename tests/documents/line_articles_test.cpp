@@ -87,6 +87,68 @@ TEST_F(LineArticlesTest, FindArticleByMode) {
     EXPECT_FALSE(IsArticleCode("Vite 4x20"));
 }
 
+// The lookups compare each field in place; they find what comparing the copies says: for a whole
+// field, the field trimmed and fitted to its width, in upper case for a text field, equal to the text
+// trimmed, in upper case and fitted to the same width; for a start, the field as it stands, in upper
+// case, starting with the text trimmed and in upper case. Fields with blanks around, accented and
+// special letters, full width, cut short by a short record, and a numeric field (never upper-cased).
+TEST_F(LineArticlesTest, LookupsFindWhatTheFittedUpperCaseCopiesSay) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"vite4", "8001234567890", "Vite 4x20"},     {" VITE4", "800123456789a", " vite 4X20"},
+        {"citt\xE0", "abc", "CITT\xC0 alta"},      {"CITT\xC0", " 12 ", "\xFF\x9A end"},
+        {"A B", "", "\x9F\x8A END"},              {"ABCDEFGHIJ", "8001234567891", "Dado M4 zincato lungo"},
+        {"", "0", ""},                              {"a\xF7b", "a", "A\xD7B desc"},
+    };
+    for (size_t i = 0; i < rows.size(); ++i)
+        testing_support::AddElement(*ArticlesArchive, int(i) + 1, testing_support::MakeRecord(*ArticlesArchive, rows[i]));
+    // A record shorter than the layout: its description is cut to 4 characters.
+    testing_support::AddElement(*ArticlesArchive, 99, testing_support::MakeRecord(*ArticlesArchive, {"SHORT", "77", "Vite"}).substr(0, 27));
+    const std::vector<std::string> texts = {"vite4", " VITE4 ", "VITE", "citt\xE0", "CITT\xC0", "citt\xC0", "a b",
+                                            "A  B", "abcdefghij", "ABCDEFGHIJK", "8001234567890", "800123456789A",
+                                            "800123456789a", "12", "abc", "ABC", "vite 4", "VITE 4X", "\xFF\x9A",
+                                            "\x9F\x8A", "citt\xE0 a", "A\xF7B", "a\xF7b", "A\xD7B", "a\xF7B d", "0",
+                                            "vite", "Vite", "short", "77", "x"};
+    auto fieldOf = [](archives::ELEM* e, int role) {
+        std::string raw;
+        archives::GetElementFieldRawText(*ArticlesArchive, e, archives::MapPredefinedField(*ArticlesArchive, role), raw);
+        return raw;
+    };
+    auto expected = [&](const std::string& text, int role, bool start) -> archives::ELEM* {
+        const std::string t = core::UpperText(core::TrimBlanks(text));
+        const archives::INF_CAMPI& info = ArticlesArchive->DatiCampi[archives::MapPredefinedField(*ArticlesArchive, role)];
+        const bool numeric = info.NUMOK == 1 || info.ARRNM == 1;
+        for (archives::ELEM* e = ArticlesArchive->PE; e; e = e->Psucc) {
+            std::string value = fieldOf(e, role);
+            if (start) {
+                if (!numeric) value = core::UpperText(value);
+                if (value.size() >= t.size() && value.compare(0, t.size(), t) == 0) return e;
+            } else {
+                value = core::FitWidthLeft(value, info.LunghCampo);
+                if (!numeric) value = core::UpperText(value);
+                if (value == core::FitWidthLeft(t, info.LunghCampo)) return e;
+            }
+        }
+        return nullptr;
+    };
+    for (const std::string& text : texts) {
+        EXPECT_EQ(FindArticle(text, 1), expected(text, 1, false)) << text << " mode 1";
+        EXPECT_EQ(FindArticle(text, 2), expected(text, 2, false)) << text << " mode 2";
+        EXPECT_EQ(FindArticle(text, 5), expected(text, 2, true)) << text << " mode 5";
+        EXPECT_EQ(FindArticle(text, 4), expected(text, 3, true)) << text << " mode 4";
+    }
+    // The cases that tell the rules apart find what they should.
+    EXPECT_EQ(FindArticle(" VITE4 ", 1), Nth(0));
+    EXPECT_EQ(FindArticle("citt\xE0", 1), Nth(2));
+    // A numeric field keeps its case, the text is in upper case: "a" is never found there.
+    EXPECT_EQ(FindArticle("800123456789a", 2), nullptr);
+    EXPECT_EQ(FindArticle("8001234567891", 2), Nth(5));
+    EXPECT_EQ(FindArticle("ABCDEFGHIJK", 1), Nth(5));     // the text is cut to the field's width
+    EXPECT_EQ(FindArticle("vite", 4), Nth(0));
+    EXPECT_EQ(FindArticle("\xFF\x9A", 4), Nth(3));      // \xFF and \x9A in upper case are \x9F and \x8A
+    EXPECT_EQ(FindArticle("77", 2), Nth(8));              // in the record shorter than the layout
+    EXPECT_EQ(FindArticle("vite 4", 4), Nth(0));
+}
+
 TEST_F(LineArticlesTest, LineArticleIsLookedUpByCodeThenDescriptionAndCached) {
     AddInMemory();
     ARTC byCode, byDescription, none, cached;
