@@ -97,25 +97,29 @@ TEST_F(LineArticlesTest, LookupsFindWhatTheFittedUpperCaseCopiesSay) {
         {"vite4", "8001234567890", "Vite 4x20"},     {" VITE4", "800123456789a", " vite 4X20"},
         {"citt\xE0", "abc", "CITT\xC0 alta"},      {"CITT\xC0", " 12 ", "\xFF\x9A end"},
         {"A B", "", "\x9F\x8A END"},              {"ABCDEFGHIJ", "8001234567891", "Dado M4 zincato lungo"},
-        {"", "0", ""},                              {"a\xF7b", "a", "A\xD7B desc"},
+        {"", "0", ""},                              {"a\xF7" "b", "a", "A\xD7" "B desc"},
     };
     for (size_t i = 0; i < rows.size(); ++i)
-        testing_support::AddElement(*ArticlesArchive, int(i) + 1, testing_support::MakeRecord(*ArticlesArchive, rows[i]));
+        testing_support::AddElement(*ArticlesArchive, int(i) + 1,
+                                    testing_support::MakeRecord(*ArticlesArchive, rows[i]));
     // A record shorter than the layout: its description is cut to 4 characters.
-    testing_support::AddElement(*ArticlesArchive, 99, testing_support::MakeRecord(*ArticlesArchive, {"SHORT", "77", "Vite"}).substr(0, 27));
-    const std::vector<std::string> texts = {"vite4", " VITE4 ", "VITE", "citt\xE0", "CITT\xC0", "citt\xC0", "a b",
-                                            "A  B", "abcdefghij", "ABCDEFGHIJK", "8001234567890", "800123456789A",
-                                            "800123456789a", "12", "abc", "ABC", "vite 4", "VITE 4X", "\xFF\x9A",
-                                            "\x9F\x8A", "citt\xE0 a", "A\xF7B", "a\xF7b", "A\xD7B", "a\xF7B d", "0",
-                                            "vite", "Vite", "short", "77", "x"};
+    const std::string whole = testing_support::MakeRecord(*ArticlesArchive, {"SHORT", "77", "Vite"});
+    testing_support::AddElement(*ArticlesArchive, 99, whole.substr(0, 27));
+    const std::vector<std::string> texts = {
+        "vite4", " VITE4 ", "VITE", "citt\xE0", "CITT\xC0", "citt\xC0", "a b", "A  B", "abcdefghij", "ABCDEFGHIJK",
+        "8001234567890", "800123456789A", "800123456789a", "12", "abc", "ABC", "vite 4", "VITE 4X", "\xFF\x9A",
+        "\x9F\x8A", "citt\xE0 a", "A\xF7" "B", "a\xF7" "b", "A\xD7" "B", "a\xF7" "B d", "0", "vite", "Vite", "short",
+        "77", "x"};
     auto fieldOf = [](archives::ELEM* e, int role) {
         std::string raw;
-        archives::GetElementFieldRawText(*ArticlesArchive, e, archives::MapPredefinedField(*ArticlesArchive, role), raw);
+        const int field = archives::MapPredefinedField(*ArticlesArchive, role);
+        archives::GetElementFieldRawText(*ArticlesArchive, e, field, raw);
         return raw;
     };
     auto expected = [&](const std::string& text, int role, bool start) -> archives::ELEM* {
         const std::string t = core::UpperText(core::TrimBlanks(text));
-        const archives::INF_CAMPI& info = ArticlesArchive->DatiCampi[archives::MapPredefinedField(*ArticlesArchive, role)];
+        const int field = archives::MapPredefinedField(*ArticlesArchive, role);
+        const archives::INF_CAMPI& info = ArticlesArchive->DatiCampi[field];
         const bool numeric = info.NUMOK == 1 || info.ARRNM == 1;
         for (archives::ELEM* e = ArticlesArchive->PE; e; e = e->Psucc) {
             std::string value = fieldOf(e, role);
@@ -146,6 +150,7 @@ TEST_F(LineArticlesTest, LookupsFindWhatTheFittedUpperCaseCopiesSay) {
     EXPECT_EQ(FindArticle("vite", 4), Nth(0));
     EXPECT_EQ(FindArticle("\xFF\x9A", 4), Nth(3));      // \xFF and \x9A in upper case are \x9F and \x8A
     EXPECT_EQ(FindArticle("77", 2), Nth(8));              // in the record shorter than the layout
+    EXPECT_EQ(FindArticle("A\xF7" "B", 1), Nth(7));        // the division sign is no letter: it stays
     EXPECT_EQ(FindArticle("vite 4", 4), Nth(0));
 }
 
