@@ -85,7 +85,13 @@ function(brevoria_discover_tests name)
     # These tests start the program itself, and only one copy runs per executable.
     set(_serial TRUE)
   endif()
+  # Sanitized code runs several times slower: the kill tests, which fork and check a saving process 150
+  # times, took half of the ordinary bound there on a busy machine.
+  set(_timeout 120)
+  if(BREVORIA_SANITIZE)
+    set(_timeout 360)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES RUN_SERIAL ${_serial} TIMEOUT 120
+    PROPERTIES RUN_SERIAL ${_serial} TIMEOUT ${_timeout}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Rome;LC_ALL=C.UTF-8")
 endfunction()
