@@ -90,7 +90,9 @@ TEST_F(BackupTest, OneDueFolderPerRunInTheOrderThreeTwoOne) {
                                           core::BackupFolder3LastDate};
         for (int n = 1; n <= 3; ++n)
             EXPECT_EQ(after[n - 1], c.written.count(n) ? Today() : before[n - 1]) << c.what << " folder " << n;
-        if (c.confirm) EXPECT_TRUE(messages.Contains("Confermi salvataggio periodico dei dati")) << c.what;
+        if (c.confirm) {
+            EXPECT_TRUE(messages.Contains("Confermi salvataggio periodico dei dati")) << c.what;
+        }
     }
 }
 

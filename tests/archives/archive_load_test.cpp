@@ -132,7 +132,9 @@ TEST_F(ArchiveLoadTest, ALargeArchiveLoadsWholeAgainAndAgain) {
         int n = 0;
         for (PuntElem e = Clients().PE; e; e = e->Psucc, ++n) {
             ASSERT_EQ(e->CodiceInt, e->NUM_REC + 1);
-            if (e->Psucc) ASSERT_EQ(e->Psucc->Pprec, e);
+            if (e->Psucc) {
+                ASSERT_EQ(e->Psucc->Pprec, e);
+            }
         }
         EXPECT_EQ(n, static_cast<int>(expected.size()));
     }

@@ -206,7 +206,9 @@ TEST_F(ArchiveSaveSafetyTest, TheOldestSafetyCopyIsReplacedAndNeverTheNewest) {
     ASSERT_TRUE(SaveArchive(Clients()));
     EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.Sr2")), Records({1, 2}));
     for (const std::string& n : names)
-        if (n != "Sr2") EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI." + n)), Records({100})) << n;
+        if (n != "Sr2") {
+            EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI." + n)), Records({100})) << n;
+        }
     EXPECT_EQ(SafetyCopies().size(), 9);
 }
 
@@ -247,7 +249,9 @@ TEST_F(ArchiveSaveSafetyTest, AnIncompleteArchiveIsRepairedAtLoadFromTheNewestWh
         ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
         EXPECT_EQ(Texts(Clients()), c.loaded);
         EXPECT_EQ(messages.Contains("era incompleto su disco"), c.told);
-        if (c.told) EXPECT_EQ(LiveTexts(ReadFile(ArchiveFile("CLIENTI.A1R"))), c.loaded);
+        if (c.told) {
+            EXPECT_EQ(LiveTexts(ReadFile(ArchiveFile("CLIENTI.A1R"))), c.loaded);
+        }
     }
 }
 

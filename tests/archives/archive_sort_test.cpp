@@ -108,7 +108,9 @@ TEST_F(ArchiveSortTest, AnArchiveAlreadyInOrderIsLeftAsItIs) {
         EXPECT_EQ(SafetyCopyExists(), sorted);
         EXPECT_EQ(ReadFile("Dati/Archivi/CLIENTI.A1R") == before, !sorted);
         EXPECT_EQ(messages.Contains("Ordino Archivio Clienti"), sorted);
-        if (sorted) EXPECT_EQ(FieldColumn(A(), 1), c.column1);
+        if (sorted) {
+            EXPECT_EQ(FieldColumn(A(), 1), c.column1);
+        }
     }
 }
 

@@ -100,7 +100,9 @@ TEST(ElementMemoryTest, BlocksGoBackWhenEveryPieceIsReleased) {
         texts.emplace_back(std::string(size_t(6) << 20, 'y'));
         EXPECT_EQ(texts.back().size(), size_t(6) << 20);
         EXPECT_EQ(texts.front().view(), std::string(1500, 'x'));
-        if (before || ElementMemoryInUse()) EXPECT_GT(ElementMemoryInUse(), before);
+        if (before || ElementMemoryInUse()) {
+            EXPECT_GT(ElementMemoryInUse(), before);
+        }
     }
     // Only the block being filled may be kept for the next pieces.
     EXPECT_LE(ElementMemoryInUse(), before + (size_t(4) << 20));

@@ -68,7 +68,9 @@ TEST_F(SearchBenchmarkTest, CriterionSearchOverOneHundredThousandClients) {
             1000.0;
         std::cout << "[ search ] " << c.what << ": " << hits << " su " << count << " in " << ms << " ms\n";
         RecordProperty(c.what, std::to_string(ms));
-        if (c.hits >= 0) EXPECT_EQ(hits, c.hits) << c.what;
+        if (c.hits >= 0) {
+            EXPECT_EQ(hits, c.hits) << c.what;
+        }
         EXPECT_GT(hits, 0) << c.what;
         EXPECT_LT(ms, 2000.0) << c.what;
     }

@@ -279,7 +279,7 @@ void TFormModPdP::PaintRow(int kind, int row) {
             left |= title.find(word) != std::string::npos;
         item->setBackground(QColor::fromRgb(core::DelphiColorToRgb(colour)));
         item->setForeground(QColor::fromRgb(core::DelphiColorToRgb(ink)));
-        item->setTextAlignment(int(left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+        item->setTextAlignment((left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
     }
 }
 
