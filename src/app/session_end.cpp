@@ -124,7 +124,8 @@ protected:
                 if (auto* message = qobject_cast<core::TFormDomand*>(widget)) {
                     line += ": " + platform::FromQt(message->Label1->text());
                 }
-                platform::AppendTextLine(m_path, line);
+                // A line the log cannot take is not worth a message in the middle of one.
+                (void)platform::AppendTextLine(m_path, line);
             }
         }
         return false;

@@ -524,7 +524,7 @@ void SharedLastValuesLayout(SettingsLines& l) {
                 std::string def;
                 if (slot == 2 && s <= 4) {
                     static const char* const kInvoiceSeries[] = {"Fatture", "Note di Credito",
-                                                                 "con Rit. d\x92" "Acconto", "Fatture Elettroniche"};
+                                                                 "con Rit. d\222Acconto", "Fatture Elettroniche"};
                     def = kInvoiceSeries[s - 1];
                 }
                 l.Text(SeriesNamesByType[slot][s], def);

@@ -61,7 +61,9 @@ TEST_F(WiringTest, AnEmptyRequiredHookCalledIsAnErrorNamingItAndTheCallerGoesOnE
         messages.Clear();
         g_result = true;
         EXPECT_NONFATAL_FAILURE(call(), std::string("required hook called while empty: ") + c.hook);
-        if (c.givesResult) EXPECT_FALSE(g_result);
+        if (c.givesResult) {
+            EXPECT_FALSE(g_result);
+        }
         const std::string text = std::string("Errore: Funzione interna non collegata: ") + c.hook;
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].title, "Errore");

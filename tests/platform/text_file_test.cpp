@@ -63,7 +63,9 @@ TEST(TextFile, AppendCreatesOnlyWhenMissing) {
 
 TEST(TextFile, AppendThatCannotBeWrittenIsReportedAsAFailure) {
     // A device that is always full: the append opens, the bytes never land (the case of a full disk).
-    if (QFile::exists("/dev/full")) EXPECT_FALSE(AppendTextLine("/dev/full", "riga"));
+    if (QFile::exists("/dev/full")) {
+        EXPECT_FALSE(AppendTextLine("/dev/full", "riga"));
+    }
     // An existing name that is not a file is neither replaced nor turned into one.
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir("log.txt"));

@@ -89,9 +89,13 @@ TEST_F(MessageWindowsTest, QuestionWindowLayout) {
         EXPECT_EQ(w.Button1_si->x(), 28);
         EXPECT_EQ(w.Button2_no->x(), c.noLeft);
         EXPECT_EQ(!w.Button3_tutti->isHidden(), c.tuttiLeft >= 0);
-        if (c.tuttiLeft >= 0) EXPECT_EQ(w.Button3_tutti->x(), c.tuttiLeft);
+        if (c.tuttiLeft >= 0) {
+            EXPECT_EQ(w.Button3_tutti->x(), c.tuttiLeft);
+        }
         EXPECT_EQ(!w.Button4_annulla->isHidden(), c.annullaLeft >= 0);
-        if (c.annullaLeft >= 0) EXPECT_EQ(w.Button4_annulla->x(), c.annullaLeft);
+        if (c.annullaLeft >= 0) {
+            EXPECT_EQ(w.Button4_annulla->x(), c.annullaLeft);
+        }
         EXPECT_EQ(VisibleIcon(&w), w.Image1_pi);
         for (QPushButton* b : {w.Button1_si, w.Button2_no, w.Button3_tutti, w.Button4_annulla}) {
             EXPECT_EQ(b->width(), 81);

@@ -419,7 +419,7 @@ std::string g_unattendedLog;
 // Unattended, the login window is confirmed as it opens, as a user pressing Return would: the name it
 // proposes and no password. A user with a password is therefore refused, as at the keyboard.
 int ConfirmLoginUnattended(TFormPassWord& window) {
-    platform::AppendTextLine(g_unattendedLog, "login: " + window.UserName());
+    (void)platform::AppendTextLine(g_unattendedLog, "login: " + window.UserName());  // the log is a trace only
     window.BitBtnOk->click();
     return window.result();
 }
