@@ -118,10 +118,10 @@ BlockHeader* TakeKeptBlock() {
 }
 
 // Keeps a standard block that holds no piece; false when there is no room left to keep it.
-bool KeepBlock(void* memory) {
+bool KeepBlock(BlockHeader* block) {
     std::lock_guard<std::mutex> lock(g_keptMutex);
     if (g_keptCount == kKeptBlocks) return false;
-    g_kept[g_keptCount++] = static_cast<BlockHeader*>(memory);
+    g_kept[g_keptCount++] = block;
     return true;
 }
 

@@ -68,7 +68,7 @@ bool FieldEquals(std::string_view field, bool numeric, std::string_view target) 
     while (begin < end && static_cast<unsigned char>(field[begin]) <= ' ') ++begin;
     while (end > begin && static_cast<unsigned char>(field[end - 1]) <= ' ') --end;
     const std::string_view trimmed = field.substr(begin, end - begin);
-    if (trimmed.size() > target.size()) return false;
+    // Bytes past the width are left out, as fitting cuts them.
     for (size_t i = 0; i < target.size(); ++i) {
         const unsigned char c = i < trimmed.size() ? Folded(trimmed[i], numeric) : ' ';
         if (c != static_cast<unsigned char>(target[i])) return false;
