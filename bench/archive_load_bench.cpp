@@ -6,6 +6,11 @@
 //     the process on its own, as at the program's start, into new memory; then the median of the loads
 //     again, as when another workstation changed the archive, into the blocks the last load gave back);
 //   - the memory the loaded archive takes (resident memory of the process, before and after);
+//   - the price of new memory: as many bytes as the loaded archive takes, mapped as the element blocks
+//     are and written once, while the archive stays loaded (so the pages come, as the first load's did,
+//     from the system and not from a load just given back). The first load pays it and no reader of
+//     the file does; on a virtual machine the host may provision such pages one by one, and it then
+//     outweighs the load itself. The first load is compared with the baseline and this price together;
 //   - the sort at start over the whole archive when its order is already right (the check every start
 //     makes when the archive is kept sorted).
 // Each figure is the median of `rounds` runs on the warm file.
@@ -14,6 +19,7 @@
 #include <QProcess>
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
@@ -27,6 +33,27 @@
 
 using namespace archives;
 using bench::Clock;
+
+namespace {
+
+// Milliseconds to map `bytes` of new memory as the element blocks are (large pages asked for) and
+// write every page of it once; the memory is then given back.
+double TouchNewMemory(size_t bytes) {
+    const size_t page = 4096;
+    bytes = (bytes + page - 1) / page * page;
+    if (!bytes) return 0;
+    const auto from = Clock::now();
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return -1;
+    (void)madvise(memory, bytes, MADV_HUGEPAGE);
+    auto* bytesOf = static_cast<volatile char*>(memory);
+    for (size_t at = 0; at < bytes; at += page) bytesOf[at] = 1;
+    const double ms = bench::Ms(Clock::now() - from);
+    munmap(memory, bytes);
+    return ms;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -70,6 +97,7 @@ int main(int argc, char** argv) {
     const double first = bench::Ms(Clock::now() - firstFrom);
     const size_t residentAfter = bench::ResidentBytes();
     const bench::Timing load = bench::Time(rounds, [&] { loaded = LoadArchive(clients, clients.NOME_ARCH7, false, true) && loaded; });
+    const double newMemory = TouchNewMemory(residentAfter - residentBefore);
 
     // The sort every start makes when the archive is kept sorted: by the code field, the order the
     // elements already have, so nothing is rewritten.
@@ -88,6 +116,9 @@ int main(int argc, char** argv) {
                 load.median * perElement, load.median / raw.median, loaded ? "ok" : "FAILED");
     std::printf("%-46s %8.1f ms  %6.3f us/element  %.2f x the baseline  (one run)\n", "LoadArchive, first in the process",
                 first, first * perElement, first / raw.median);
+    std::printf("%-46s %8.1f ms  %6.3f us/element  (one run)\n", "new memory of the loaded archive's size, written",
+                newMemory, newMemory * perElement);
+    std::printf("%-46s %8.2f x (the baseline + the new memory)\n", "LoadArchive, first in the process, against", first / (raw.median + newMemory));
     std::printf("%-46s %8.1f MB  %.2f x the file\n", "memory of the loaded archive (resident)",
                 bench::Mb(residentAfter - residentBefore), double(residentAfter - residentBefore) / double(fileSize));
     std::printf("%-46s %8.2f ms  %6.3f us/element\n", "sort at start, order already right", sort.median,
