@@ -37,6 +37,10 @@ function(brevoria_test_folder name folder)
     return()
   endif()
   add_executable(${name} ${_sources})
+  # Compiled a few files at a time: each test file parses GoogleTest and Qt headers that take longer
+  # than its own tests. A test class in an unnamed namespace is then "from a header" to GCC.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   if(name STREQUAL "test_ui" OR name STREQUAL "test_app")
     target_link_libraries(${name} PRIVATE ${ARGN} brevoria_testsupport_main GTest::gtest)
   else()

@@ -33,6 +33,7 @@
 
 using namespace archives;
 using testing_support::ActiveModalWindow;
+using testing_support::ActiveModalWindowOf;
 using testing_support::DefineFields;
 using testing_support::FieldColumn;
 using testing_support::FieldSpec;
@@ -43,10 +44,6 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-template <typename W>
-W* Top() {
-    return qobject_cast<W*>(ActiveModalWindow());
-}
 
 class ArchiveLayoutWindowsTest : public testing_support::ProgramTest {
 protected:
@@ -108,7 +105,7 @@ TEST_F(ArchiveLayoutWindowsTest, AddMoveAndDeleteFieldsFromTheMenu) {
         ModalScript s;
         std::string title, warning;
         s.WaitForWindow("TFormModStr").Do([&] {
-            auto* w = Top<TFormModStr>();
+            auto* w = ActiveModalWindowOf<TFormModStr>();
             title = platform::FromQt(w->windowTitle());
             ASSERT_EQ(w->StringGrid1->rowCount(), 5);  // titles, three fields, the place after the last
             w->ClickRow(2);
@@ -127,7 +124,7 @@ TEST_F(ArchiveLayoutWindowsTest, AddMoveAndDeleteFieldsFromTheMenu) {
     {
         ModalScript s;
         s.WaitForWindow("TFormModStr").Do([] {
-            auto* w = Top<TFormModStr>();
+            auto* w = ActiveModalWindowOf<TFormModStr>();
             w->ClickRow(1);  // the starting position
             w->ClickRow(3);  // the final one
             EXPECT_EQ(w->SpinEdit1->value(), 1);
@@ -142,16 +139,16 @@ TEST_F(ArchiveLayoutWindowsTest, AddMoveAndDeleteFieldsFromTheMenu) {
     {
         ModalScript s;
         s.WaitForWindow("TFormModStr").Do([] {
-            auto* w = Top<TFormModStr>();
+            auto* w = ActiveModalWindowOf<TFormModStr>();
             w->CheckBoxSuccessione->setChecked(true);
             w->ClickRow(1);
             w->BitBtnOk->click();  // "Confermi cancellazione campo": yes
         });
         s.Then([] {
-            auto* w = Top<TFormModStr>();
+            auto* w = ActiveModalWindowOf<TFormModStr>();
             return w && w->StringGrid1->rowCount() == 4;  // refreshed for the next operation
         });
-        s.Do([] { Top<TFormModStr>()->BitBtnChiudi->click(); });
+        s.Do([] { ActiveModalWindowOf<TFormModStr>()->BitBtnChiudi->click(); });
         Run(s, window, "&Archivi > &Clienti > Cancella  Campi");
         EXPECT_TRUE(s.SawMessage("Confermi cancellazione campo"));
         const auto a = Reloaded();
@@ -169,7 +166,7 @@ TEST_F(ArchiveLayoutWindowsTest, LengtheningAFieldAcrossASizeClass) {
     std::string total;
     ModalScript s;
     s.WaitForWindow("TFormModStr").Do([&] {
-        auto* w = Top<TFormModStr>();
+        auto* w = ActiveModalWindowOf<TFormModStr>();
         total = platform::FromQt(w->LabelTotale->text());
         w->ClickRow(2);
         EXPECT_EQ(w->SpinEdit2->value(), 54);
@@ -189,7 +186,7 @@ TEST_F(ArchiveLayoutWindowsTest, ChoosingAField) {
     SmallClients({{"Nome", 10}, {"Citta", 8}}, kClients);
     ModalScript s;
     s.WaitForWindow("TFormModStr").Do([] {
-        auto* w = Top<TFormModStr>();
+        auto* w = ActiveModalWindowOf<TFormModStr>();
         EXPECT_EQ(w->StringGrid1->columnCount(), 2);
         w->ClickRow(2);
         w->BitBtnOk->click();
@@ -215,20 +212,20 @@ TEST_F(ArchiveLayoutWindowsTest, FieldAttributesFormulasAndRounding) {
     ModalScript s;
     s.WaitForWindow("TFormDatiCampi")
         .Do([&] {
-            auto* w = Top<TFormDatiCampi>();
+            auto* w = ActiveModalWindowOf<TFormDatiCampi>();
             ASSERT_TRUE(testing_support::TypeAndConfirm(w->StringGrid1, 1, C::ColFormula, "$3*2"));
             normalised = core::GridCell(w->StringGrid1, 1, C::ColFormula);
             ASSERT_TRUE(testing_support::TypeAndConfirm(w->StringGrid1, 3, C::ColFormula, "[PREZZO]*2"));
         })
         .Then([&] { return s.SawMessage("Formula errata: [PREZZO]*2"); })
         .Do([&] {
-            auto* w = Top<TFormDatiCampi>();
+            auto* w = ActiveModalWindowOf<TFormDatiCampi>();
             s.Answers().clear();
             w->BitBtnOk->click();  // refused again: the window stays
         })
         .Then([&] { return s.CountMessages("Formula errata: [PREZZO]*2") >= 2; })
         .Do([&] {
-            auto* w = Top<TFormDatiCampi>();
+            auto* w = ActiveModalWindowOf<TFormDatiCampi>();
             openAfterWrongOk = w && w->isVisible() && ArchiveFile("CLIENTI.A1K") == structure;
             ASSERT_TRUE(testing_support::TypeAndConfirm(w->StringGrid1, 3, C::ColFormula, "[Sconto]*[Costo]"));
             ASSERT_TRUE(testing_support::TypeAndConfirm(w->StringGrid1, 2, C::ColName, "Sconto %"));
@@ -262,13 +259,13 @@ TEST_F(ArchiveLayoutWindowsTest, CorrespondenceMatchesPartitaIva) {
     ModalScript s;
     s.WaitForWindow("TFormCorrCampi")
         .Do([&] {
-            auto* w = Top<TFormCorrCampi>();
+            auto* w = ActiveModalWindowOf<TFormCorrCampi>();
             group = platform::FromQt(w->GroupBoxCorr->title());
             w->BitBtnRicerca->click();
         })
         .Then([&] { return s.SawMessage("Una corrispondenza modificata"); })
         .Do([&] {
-            auto* w = Top<TFormCorrCampi>();
+            auto* w = ActiveModalWindowOf<TFormCorrCampi>();
             role9 = core::GridCell(w->StringGrid1, 9, 1) + " = " + core::GridCell(w->StringGrid1, 9, 2);
             w->BitBtnOk->click();
         });
@@ -296,7 +293,7 @@ TEST_F(ArchiveLayoutWindowsTest, FieldActivationCountsProfilesAndStores) {
     int profiles = 0;
     ModalScript s;
     s.WaitForWindow("TFormArcAtt").Do([&] {
-        auto* w = Top<TFormArcAtt>();
+        auto* w = ActiveModalWindowOf<TFormArcAtt>();
         auto count = [&] { counts.push_back(platform::FromQt(w->Label4->text())); };
         count();                 // as stored: every field active
         w->Button2->click();     // "Attiva tutti"
@@ -349,7 +346,7 @@ TEST_F(ArchiveLayoutWindowsTest, ParametersKeepWhatTheWindowDoesNotShow) {
         ModalScript s;
         std::string title;
         s.WaitForWindow("TFormParArc").Do([&] {
-            auto* w = Top<TFormParArc>();
+            auto* w = ActiveModalWindowOf<TFormParArc>();
             title = platform::FromQt(w->windowTitle());
             EXPECT_EQ(w->PageControl1->currentWidget(), w->TabSheetVari);
             w->CheckBoxDuplIns->setChecked(false);
@@ -393,7 +390,7 @@ TEST_F(ArchiveLayoutWindowsTest, AReadOnlyUserSavesNoneOfTheseWindows) {
     {
         ModalScript login;
         login.WaitForWindow("TFormPassWord").Do([] {
-            auto* w = Top<core::TFormPassWord>();
+            auto* w = ActiveModalWindowOf<core::TFormPassWord>();
             w->EditNome->setText("MARIO");
             w->EditPassword->setText("SEGRETA");
             w->BitBtnOk->click();

@@ -28,13 +28,10 @@
 #include "program_fixture.h"
 
 using testing_support::ActiveModalWindow;
+using testing_support::ActiveModalWindowOf;
 
 namespace {
 
-template <typename W>
-W* Top() {
-    return qobject_cast<W*>(ActiveModalWindow());
-}
 
 class ArchivePrintTest : public testing_support::ProgramTest {
 protected:
@@ -65,7 +62,7 @@ TEST_F(ArchivePrintTest, ClientsPrintToPdfAsTextAndToASemicolonFile) {
         .Do([] { ClickButton("BitBtnTutto"); })  // "Tutto l'archivio"
         .WaitForWindow("TFormStAnag")
         .Do([&] {
-            auto* w = Top<printing::TFormStAnag>();
+            auto* w = ActiveModalWindowOf<printing::TFormStAnag>();
             listed = w->StringGrid1->rowCount() - 1;
             for (int c = 0; c < w->StringGrid1->columnCount(); ++c) {
                 if (core::GridCell(w->StringGrid1, 1, c) == "Rossi Mario Srl") names = core::GridCell(w->StringGrid1, 0, c);
@@ -76,18 +73,18 @@ TEST_F(ArchivePrintTest, ClientsPrintToPdfAsTextAndToASemicolonFile) {
             w->BitBtn1->click();
         })
         .WaitForWindow("TFormAntStGrf")
-        .Do([] { Top<printing::TFormAntStGrf>()->BitBtn_Pdf->click(); })
+        .Do([] { ActiveModalWindowOf<printing::TFormAntStGrf>()->BitBtn_Pdf->click(); })
         .Then([&] { return script.SawMessage("clienti.pdf creato"); })
         .Do([] {
             // The next print as text: the window closes and the text print opens.
-            Top<printing::TFormAntStGrf>()->RadioGroup_TpSt->Button(0)->click();
+            ActiveModalWindowOf<printing::TFormAntStGrf>()->RadioGroup_TpSt->Button(0)->click();
         })
         .WaitForWindow("TFormAnteprimaSt")
-        .Do([] { Top<printing::TFormAnteprimaSt>()->BitBtn3->click(); })  // "Parametri"
+        .Do([] { ActiveModalWindowOf<printing::TFormAnteprimaSt>()->BitBtn3->click(); })  // "Parametri"
         .WaitForWindow("TFormAnStParametri")
         .Do([] {
             // Among the many fields only the name and the town are printed as text.
-            auto* p = Top<printing::TFormAnStParametri>();
+            auto* p = ActiveModalWindowOf<printing::TFormAnStParametri>();
             p->Button2->click();
             for (int i = 0; i < p->CheckListBox1->count(); ++i) {
                 const std::string title = platform::FromQt(p->CheckListBox1->item(i)->text());
@@ -97,13 +94,13 @@ TEST_F(ArchivePrintTest, ClientsPrintToPdfAsTextAndToASemicolonFile) {
         })
         .WaitForWindow("TFormAnteprimaSt")
         .Do([&] {
-            auto* t = Top<printing::TFormAnteprimaSt>();
+            auto* t = ActiveModalWindowOf<printing::TFormAnteprimaSt>();
             textShown = platform::FromQt(t->Editor->toPlainText());
             t->BitBtn2->click();
         })
         .WaitForWindow("TFormStAnag")
         .Do([] {
-            auto* w = Top<printing::TFormStAnag>();
+            auto* w = ActiveModalWindowOf<printing::TFormStAnag>();
             EXPECT_FALSE(w->CheckBox_Tab->isChecked());
             w->Edit1->setText("Clienti.txt");
             w->RadioGroup3->SetItemIndex(3);  // "; punto e virgola"

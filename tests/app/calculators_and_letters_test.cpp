@@ -27,19 +27,16 @@
 namespace {
 
 using testing_support::ActiveModalWindow;
+using testing_support::ActiveModalWindowOf;
 
 class CalculatorsAndLettersTest : public testing_support::ProgramTest {
 protected:
-    template <class W>
-    static W* Top() {
-        return qobject_cast<W*>(ActiveModalWindow());
-    }
 };
 
 TEST_F(CalculatorsAndLettersTest, CalculatorFromTheMainMenuOpensTheOtherCalculatorsAndKeepsItsTape) {
     script.WaitForWindow("TFormCalc")
         .Do([] {
-            auto* calc = Top<admin::TFormCalc>();
+            auto* calc = ActiveModalWindowOf<admin::TFormCalc>();
             EXPECT_TRUE(calc->BitBtn2->isHidden());
             calc->ComboBox1->setEditText("7*6");
             testing_support::PressKey(calc->ComboBox1, Qt::Key_Return);
@@ -49,7 +46,7 @@ TEST_F(CalculatorsAndLettersTest, CalculatorFromTheMainMenuOpensTheOtherCalculat
         .WaitForWindow("TFormCalcDate")
         .Do([] { ClickButton("BitBtn1n"); })
         .WaitForWindow("TFormCalc")
-        .Do([] { Top<admin::TFormCalc>()->JvXPButton4->click(); })  // "Interessi"
+        .Do([] { ActiveModalWindowOf<admin::TFormCalc>()->JvXPButton4->click(); })  // "Interessi"
         .WaitForWindow("TFormCalcIn")
         .Do([] { ClickButton("BitBtn2"); })
         .WaitForWindow("TFormCalc")
@@ -78,23 +75,23 @@ TEST_F(CalculatorsAndLettersTest, LetterForAClientFromItsTemplateAndTheTemplateE
     std::string merged;
     script.WaitForWindow("TFormWriteDoc")
         .Do([] {
-            auto* w = Top<admin::TFormWriteDoc>();
+            auto* w = ActiveModalWindowOf<admin::TFormWriteDoc>();
             ASSERT_EQ(w->ListBox1->count(), 2);
             w->ListBox1->setCurrentRow(1);
             w->BitBtn2->click();  // "Anteprima di Stampa"
         })
         .WaitForWindow("TEditorMainForm")
         .Do([&] {
-            auto* editor = Top<admin::TEditorMainForm>();
+            auto* editor = ActiveModalWindowOf<admin::TEditorMainForm>();
             merged = platform::FromQt(editor->Editor->toPlainText());
             editor->Editor->insertPlainText("!");
             editor->close();  // a merged letter closes without a question
         })
         .WaitForWindow("TFormWriteDoc")
-        .Do([] { Top<admin::TFormWriteDoc>()->BitBtn1->click(); })  // "Modifica Modello"
+        .Do([] { ActiveModalWindowOf<admin::TFormWriteDoc>()->BitBtn1->click(); })  // "Modifica Modello"
         .WaitForWindow("TEditorMainForm")
         .Do([] {
-            auto* editor = Top<admin::TEditorMainForm>();
+            auto* editor = ActiveModalWindowOf<admin::TEditorMainForm>();
             editor->Editor->moveCursor(QTextCursor::End);
             editor->Editor->insertPlainText(" grazie");
             editor->close();  // a template with changes: "Salvare le modifiche di ...?", "No"

@@ -33,6 +33,7 @@
 
 using namespace documents;
 using testing_support::ActiveModalWindow;
+using testing_support::ActiveModalWindowOf;
 using testing_support::TypeAndConfirm;
 
 namespace {
@@ -40,10 +41,6 @@ namespace {
 class EInvoiceProgramTest : public testing_support::ProgramTest {
 protected:
     static TFormMfat3* Lines() { return qobject_cast<TFormMfat3*>(ActiveModalWindow()); }
-    template <class W>
-    static W* Top() {
-        return dynamic_cast<W*>(ActiveModalWindow());
-    }
 };
 
 // The five base-36 digits of the file progressive, least significant first, for series A and number n.
@@ -75,7 +72,7 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
     {
         testing_support::ModalScript client;
         client.WaitForWindow("TFormInser").Do([&] {
-            auto* inser = Top<archives::TFormInser>();
+            auto* inser = ActiveModalWindowOf<archives::TFormInser>();
             for (const auto& [role, value] : std::vector<std::pair<int, QString>>{{1, "Bianchi Costruzioni S.p.A."},
                                                                                   {3, "Via Emilia 40"},
                                                                                   {4, "Bologna"},
@@ -114,7 +111,7 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
         })
         .WaitForWindow("TFormDocXml")
         .Do([] {
-            auto* w = Top<einvoice::TFormDocXml>();
+            auto* w = ActiveModalWindowOf<einvoice::TFormDocXml>();
             EXPECT_TRUE(w->windowTitle().startsWith("Documento Elettronico in formato Xml -> "));
             // The standard clients archive keeps neither the recipient's kind nor its code: typed here.
             w->CheckBox_Altre6x->setChecked(true);
@@ -125,14 +122,14 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
         .Then([&] { return invoice.SawMessage("FatturaPA in formato XML creata con successo."); })
         .WaitForWindow("TFormVsXml3")
         .Do([&] {
-            auto* viewer = Top<einvoice::TFormVsXml3>();
+            auto* viewer = ActiveModalWindowOf<einvoice::TFormVsXml3>();
             viewerTitle = platform::FromQt(viewer->windowTitle());
             viewerPage = platform::FromQt(viewer->WebBrowser1->toPlainText());
             viewer->close();
         })
-        .Then([] { return Top<einvoice::TFormDocXml>() != nullptr; })
+        .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
         .Do([&] {
-            auto* w = Top<einvoice::TFormDocXml>();
+            auto* w = ActiveModalWindowOf<einvoice::TFormDocXml>();
             fileShown = platform::FromQt(w->Label_Xml->text());
             errorPage = platform::FromQt(w->Memo_Err->toPlainText());
             w->Button_Salva->click();

@@ -23,6 +23,7 @@
 #include "program_fixture.h"
 
 using testing_support::ActiveModalWindow;
+using testing_support::ActiveModalWindowOf;
 using testing_support::TypeAndConfirm;
 
 namespace {
@@ -32,10 +33,6 @@ protected:
     void TearDown() override {
         core::SetFileDialogHook(nullptr);
         ProgramTest::TearDown();
-    }
-    template <typename W>
-    static W* Top() {
-        return qobject_cast<W*>(ActiveModalWindow());
     }
 };
 
@@ -51,7 +48,7 @@ TEST_F(PrintCommandsTest, PrintWindowEditsTheModelAndWritesThePdf) {
     std::string title, description;
     script.WaitForWindow("TFormFattSt")
         .Do([&] {
-            auto* w = Top<printing::TFormFattSt>();
+            auto* w = ActiveModalWindowOf<printing::TFormFattSt>();
             title = platform::FromQt(w->windowTitle());
             EXPECT_EQ(w->SpinEdit4->value(), 1);
             w->PageControl1->setCurrentIndex(1);  // "Modulo"
@@ -60,18 +57,18 @@ TEST_F(PrintCommandsTest, PrintWindowEditsTheModelAndWritesThePdf) {
         })
         .WaitForWindow("TFormModPdP")
         .Do([] {
-            auto* e = Top<printing::TFormModPdP>();
+            auto* e = ActiveModalWindowOf<printing::TFormModPdP>();
             EXPECT_TRUE(TypeAndConfirm(e->Grid(printing::DetailGrid), 2, 3, "1O"));  // a letter O
         })
         .Then([&] { return script.SawMessage("Valore numerico errato (1O)"); })
         .Do([] {
-            auto* e = Top<printing::TFormModPdP>();
+            auto* e = ActiveModalWindowOf<printing::TFormModPdP>();
             ASSERT_NE(e, nullptr);
             e->BitBtn_OK->click();  // refused: the editor stays, on the bad cell
         })
         .Then([&] { return script.SawMessage("Dati numerici errati"); })
         .Do([] {
-            auto* e = Top<printing::TFormModPdP>();
+            auto* e = ActiveModalWindowOf<printing::TFormModPdP>();
             ASSERT_NE(e, nullptr);
             EXPECT_EQ(e->PageControl1->currentIndex(), 3);
             EXPECT_TRUE(TypeAndConfirm(e->Grid(printing::DetailGrid), 2, 3, "14"));
@@ -79,11 +76,11 @@ TEST_F(PrintCommandsTest, PrintWindowEditsTheModelAndWritesThePdf) {
         })
         .WaitForWindow("TFormFattSt")
         .Do([] {
-            auto* w = Top<printing::TFormFattSt>();
+            auto* w = ActiveModalWindowOf<printing::TFormFattSt>();
             w->BitBtn_Pdf->click();
         })
         .Then([&] { return script.SawMessage("creato"); })
-        .Do([] { Top<printing::TFormFattSt>()->BitBtn_Chiudi->click(); });
+        .Do([] { ActiveModalWindowOf<printing::TFormFattSt>()->BitBtn_Chiudi->click(); });
     RunMenuCommand("&Fatture > Stampa");
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(title, "Stampa Fattura");

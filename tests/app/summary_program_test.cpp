@@ -22,6 +22,7 @@
 #include "program_fixture.h"
 
 using testing_support::ActiveModalWindow;
+using testing_support::ActiveModalWindowOf;
 
 namespace {
 
@@ -34,10 +35,6 @@ protected:
     void TearDown() override {
         documents::ResetSummaryParametersState();
         ProgramTest::TearDown();
-    }
-    template <typename Window>
-    static Window* Top() {
-        return qobject_cast<Window*>(ActiveModalWindow());
     }
 };
 
@@ -52,26 +49,26 @@ TEST_F(SummaryProgramTest, ToolButtonOpensTheParametersThenTheListAndASearchWith
     std::string totals;
     script.WaitForWindow("TFormRiepDt")
         .Do([] {
-            auto* w = Top<documents::TFormRiepDt>();
+            auto* w = ActiveModalWindowOf<documents::TFormRiepDt>();
             EXPECT_EQ(w->SpinEdit2->value(), 7);
             w->ComboBox1->setEditText("NESSUNO");
             w->BitBtn1->click();
         })
         .WaitForWindow("FormRiepil")
         .Do([] {
-            auto* w = Top<documents::TFormRiepil>();
+            auto* w = ActiveModalWindowOf<documents::TFormRiepil>();
             EXPECT_EQ(core::GridCell(w->JvSg, 1, documents::ScDocument), "");
             w->BitBtn_Chiudi->click();
         })
         .WaitForWindow("TFormRiepDt")  // nothing found: the parameters come back
         .Do([] {
-            auto* w = Top<documents::TFormRiepDt>();
+            auto* w = ActiveModalWindowOf<documents::TFormRiepDt>();
             w->ComboBox1->setEditText("");
             w->BitBtn1->click();
         })
         .WaitForWindow("FormRiepil")
         .Do([&] {
-            auto* w = Top<documents::TFormRiepil>();
+            auto* w = ActiveModalWindowOf<documents::TFormRiepil>();
             for (int r = 1; r <= 8; ++r) names.push_back(core::GridCell(w->JvSg, r, documents::ScName));
             totals = platform::FromQt(w->Label26a->text());
             w->BitBtn_Chiudi->click();

@@ -36,6 +36,13 @@ inline std::string SmallRecords(int count, const std::vector<int>& deleted) {
     return file;
 }
 
+// The texts of the archive's elements, in list order.
+inline std::vector<std::string> ElementTexts(const archives::RecArchivio& a) {
+    std::vector<std::string> out;
+    for (archives::PuntElem e = a.PE; e; e = e->Psucc) out.push_back(e->STR_ELEM.s);
+    return out;
+}
+
 class ArchiveFolderTest : public testing_support::BaseFolderTest {
 protected:
     void SetUp() override {

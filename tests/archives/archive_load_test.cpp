@@ -19,13 +19,8 @@ using namespace archives;
 namespace {
 
 
+using archives_test::ElementTexts;
 using archives_test::SmallRecords;
-
-std::vector<std::string> Texts(const RecArchivio& a) {
-    std::vector<std::string> out;
-    for (PuntElem e = a.PE; e; e = e->Psucc) out.push_back(e->STR_ELEM.s);
-    return out;
-}
 
 }  // namespace
 
@@ -42,7 +37,7 @@ protected:
 TEST_F(ArchiveLoadTest, LoadBuildsTheListInFileOrderAndSkipsDeletedRecords) {
     WriteFile(ArchiveFile("CLIENTI.A1R"), SmallRecords(5, {1, 3}));
     ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
-    EXPECT_EQ(Texts(Clients()), (std::vector<std::string>{"R0", "R2", "R4"}));
+    EXPECT_EQ(ElementTexts(Clients()), (std::vector<std::string>{"R0", "R2", "R4"}));
     EXPECT_EQ(Clients().NUM_EL_ARCH, 3);
     EXPECT_EQ(Clients().MAX_NUMCOD_EL, 5);
     EXPECT_EQ(Clients().PE->Psucc->NUM_REC, 2);
@@ -102,9 +97,9 @@ TEST_F(ArchiveLoadTest, LoadChangeSaveLoadKeepsEveryElementInListOrder) {
     int position = 0;
     for (PuntElem e = Clients().PE; e; e = e->Psucc) EXPECT_EQ(e->NUM_REC, position++);
     const std::vector<std::string> expected{"NEW", "R3", "R1", "R0"};
-    EXPECT_EQ(Texts(Clients()), expected);
+    EXPECT_EQ(ElementTexts(Clients()), expected);
     ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
-    EXPECT_EQ(Texts(Clients()), expected);
+    EXPECT_EQ(ElementTexts(Clients()), expected);
     EXPECT_EQ(Clients().PE->CodiceInt, 9);
     EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1R")).size(), 4u * 33);
     // The old file stays as the safety copy.
@@ -126,7 +121,7 @@ TEST_F(ArchiveLoadTest, ALargeArchiveLoadsWholeAgainAndAgain) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
-        ASSERT_EQ(Texts(Clients()), expected);
+        ASSERT_EQ(ElementTexts(Clients()), expected);
         EXPECT_EQ(Clients().NUM_EL_ARCH, static_cast<int>(expected.size()));
         EXPECT_EQ(Clients().MAX_NUMCOD_EL, kCount);
         int n = 0;
@@ -140,8 +135,8 @@ TEST_F(ArchiveLoadTest, ALargeArchiveLoadsWholeAgainAndAgain) {
     }
     PuntElem last = FindLastElement(Clients().PE);
     last->STR_ELEM.s = std::string(3000, 'x');
-    EXPECT_EQ(Texts(Clients()).front(), expected.front());
-    EXPECT_EQ(Texts(Clients()).back(), std::string(3000, 'x'));
+    EXPECT_EQ(ElementTexts(Clients()).front(), expected.front());
+    EXPECT_EQ(ElementTexts(Clients()).back(), std::string(3000, 'x'));
 }
 
 TEST_F(ArchiveLoadTest, SavingAnEmptyListAsksFirst) {
@@ -180,7 +175,7 @@ TEST_F(ArchiveLoadTest, ReloadOnlyWhatTheKindAsksFor) {
     // Asked to free first, the list comes back from the file.
     EXPECT_FALSE(ReloadArchivesIfChanged(AClienti7, true));
     EXPECT_NE(Clients().PE, nullptr);
-    EXPECT_EQ(Texts(Clients()), (std::vector<std::string>{"R0", "R1"}));
+    EXPECT_EQ(ElementTexts(Clients()), (std::vector<std::string>{"R0", "R1"}));
 }
 
 TEST_F(ArchiveLoadTest, ElementListHelpers) {
@@ -332,12 +327,12 @@ TEST_F(SharedArchiveTest, AnotherProcessSeesTheSaveAndReloads) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         core::WorkstationNumber = 2;
-        bool ok = !ReloadArchivesIfChanged(AClienti7, false) && Texts(Clients()) ==
+        bool ok = !ReloadArchivesIfChanged(AClienti7, false) && ElementTexts(Clients()) ==
                   std::vector<std::string>{"R0", "R1", "R2"};
         char c = 0;
         ok = ok && write(checked[1], "1", 1) == 1 && read(saved[0], &c, 1) == 1;
         ok = ok && !ReloadArchivesIfChanged(AClienti7, false) &&
-             Texts(Clients()) == std::vector<std::string>{"R2", "R1", "R0"};
+             ElementTexts(Clients()) == std::vector<std::string>{"R2", "R1", "R0"};
         _exit(ok ? 0 : 1);
     }
     char c = 0;

@@ -29,6 +29,7 @@
 
 using namespace archives;
 
+using archives_test::ElementTexts;
 namespace {
 
 constexpr int kRecordSize = 33;  // size class 0
@@ -46,12 +47,6 @@ std::string Records(const std::vector<int>& codes, const std::set<int>& deleted 
     for (int code : codes)
         file += Record(code, "C" + std::to_string(code), deleted.count(code) ? RecordStatusDeleted : RecordStatusLive);
     return file;
-}
-
-std::vector<std::string> Texts(const RecArchivio& a) {
-    std::vector<std::string> out;
-    for (PuntElem e = a.PE; e; e = e->Psucc) out.push_back(e->STR_ELEM.s);
-    return out;
 }
 
 // Element texts in the file, live records only, in file order.
@@ -180,7 +175,7 @@ TEST_F(ArchiveSaveSafetyTest, AProcessKilledDuringARewriteLeavesTheArchiveWhole)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         messages.Clear();
         ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
-        std::vector<std::string> texts = Texts(Clients());
+        std::vector<std::string> texts = ElementTexts(Clients());
         std::sort(texts.begin(), texts.end());
         EXPECT_EQ(texts, (std::vector<std::string>{"C1", "C2", "C3", "C4", "C5"}));
         EXPECT_TRUE(messages.shown.empty());
@@ -247,7 +242,7 @@ TEST_F(ArchiveSaveSafetyTest, AnIncompleteArchiveIsRepairedAtLoadFromTheNewestWh
             WriteFile(ArchiveFile("CLIENTI.A1R"), c.mainBytes);
         messages.Clear();
         ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
-        EXPECT_EQ(Texts(Clients()), c.loaded);
+        EXPECT_EQ(ElementTexts(Clients()), c.loaded);
         EXPECT_EQ(messages.Contains("era incompleto su disco"), c.told);
         if (c.told) {
             EXPECT_EQ(LiveTexts(ReadFile(ArchiveFile("CLIENTI.A1R"))), c.loaded);
@@ -273,7 +268,7 @@ TEST_F(ArchiveSaveSafetyTest, ARewriteKeepsWhatAnotherWorkstationDidMeanwhile) {
     Reverse(Clients());
     ASSERT_TRUE(SaveArchive(Clients()));
     const std::vector<std::string> expected{"C4", "C2 cambiato", "C1", "C5"};
-    EXPECT_EQ(Texts(Clients()), expected);
+    EXPECT_EQ(ElementTexts(Clients()), expected);
     int position = 0;
     for (PuntElem e = Clients().PE; e; e = e->Psucc) EXPECT_EQ(e->NUM_REC, position++);
     EXPECT_EQ(Clients().NUM_EL_ARCH, 4);
@@ -420,7 +415,7 @@ TEST_F(ArchiveSaveSafetyTest, TwoWorkstationsAddingAndRewritingLoseNothing) {
     ASSERT_GT(added.size(), 60u);
     ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
     std::multiset<std::string> onFile;
-    for (const std::string& t : Texts(Clients()))
+    for (const std::string& t : ElementTexts(Clients()))
         if (t[0] == 'W') onFile.insert(t);
     EXPECT_EQ(onFile, added);
     std::set<int> codes;

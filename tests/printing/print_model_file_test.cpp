@@ -16,20 +16,9 @@
 #include "support/test_support.h"
 
 using namespace printing;
+using testing_support::CrLfLines;
 
 namespace {
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
 
 std::string JoinLines(const std::vector<std::string>& lines) {
     std::string text;
@@ -147,7 +136,7 @@ TEST_F(PrintModelFileTest, ClearedModelWritesEveryLineAndReadsBackIdentical) {
     PrintModel m = Cleared();
     m.ModelDescription = "Descrizione del modello";
     ASSERT_TRUE(WritePrintModel(ModelPath(), m));
-    const std::vector<std::string> lines = SplitLines(ReadFile("Dati/Prova.Pdp"));
+    const std::vector<std::string> lines = CrLfLines(ReadFile("Dati/Prova.Pdp"));
     ASSERT_EQ(lines.size(), 24576u);
     EXPECT_EQ(lines[0], PrintModelSignature);
     EXPECT_EQ(lines[6152], "Descrizione del modello");
@@ -239,7 +228,7 @@ TEST_F(PrintModelFileTest, ValuesLieOnTheirLines) {
     for (const Case& c : cases) {
         PrintModel m = Cleared();
         c.set(m);
-        const std::vector<std::string> lines = SplitLines(FormatPrintModelText(m));
+        const std::vector<std::string> lines = CrLfLines(FormatPrintModelText(m));
         ASSERT_EQ(lines.size(), 24576u);
         EXPECT_EQ(lines[size_t(c.line - 1)], c.text) << "line " << c.line;
         PrintModel back;
@@ -269,7 +258,7 @@ TEST_F(PrintModelFileTest, ShortFilesLoadWithTheValuesOfEmptyLines) {
     // step above 7 leaves long descriptions whole.
     PrintModel m = FilledModel();
     m.DetailSlots[30] = RecParDoc2{};
-    std::vector<std::string> lines = SplitLines(FormatPrintModelText(m));
+    std::vector<std::string> lines = CrLfLines(FormatPrintModelText(m));
     lines.resize(6153);
     WriteFile("Dati/Corto.Pdp", JoinLines(lines));
     ASSERT_TRUE(LoadPrintModel(ModelPath("Corto.Pdp")));
@@ -307,7 +296,7 @@ TEST_F(PrintModelFileTest, BadFilesAreReported) {
     m.SheetHeight = 297;
     m.SheetWidth = 210;
     m.DetailStartY = 90;
-    std::vector<std::string> lines = SplitLines(FormatPrintModelText(m));
+    std::vector<std::string> lines = CrLfLines(FormatPrintModelText(m));
     lines[2] = "2l0";
     WriteFile("Dati/Lettere.Pdp", JoinLines(lines));
     EXPECT_TRUE(LoadPrintModel(ModelPath("Lettere.Pdp")));
@@ -336,7 +325,7 @@ TEST_F(PrintModelFileTest, ReadingRepairsOldModels) {
         "Informativa: I dati personali relativi al Cliente saranno trattati in base al D.Lgs. 196/2003 esclusivamente "
         "per gli adempimenti amministrativi e fiscali (vedi sito)";
     m.ConstantTexts[9] = m.ConstantTexts[4];
-    std::vector<std::string> lines = SplitLines(FormatPrintModelText(m));
+    std::vector<std::string> lines = CrLfLines(FormatPrintModelText(m));
     WriteFile("Dati/Vecchio.Pdp", JoinLines(lines));
     ASSERT_TRUE(LoadPrintModel(ModelPath("Vecchio.Pdp")));
     const PrintModel& back = CurrentPrintModel;
@@ -357,7 +346,7 @@ TEST_F(PrintModelFileTest, TextsAndNumbersKeepTheirForms) {
     m.ModelDescription = "  descrizione\x02 ";
     m.Images[0].fileName = "logo.png";
     m.HeaderSlots[0].x1 = 1234.125;
-    std::vector<std::string> lines = SplitLines(FormatPrintModelText(m));
+    std::vector<std::string> lines = CrLfLines(FormatPrintModelText(m));
     EXPECT_EQ(lines[10], "Times New Roman");
     EXPECT_EQ(lines[6152], "descrizione");
     EXPECT_EQ(lines[18], "1 234,125");

@@ -18,22 +18,13 @@
 #include "support/test_support.h"
 
 using namespace printing;
+using testing_support::CrLfLines;
 using testing_support::PdfPages;
 using testing_support::RunTool;
 
 namespace {
 
-std::vector<std::string> SplitLines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", start)) {
-        lines.push_back(bytes.substr(start, at - start));
-        start = at + 2;
-    }
-    return lines;
-}
-
-std::string PdfText(const std::string& path) { return testing_support::PdfText(path, 0, true); }
+std::string LaidOutPdfText(const std::string& path) { return testing_support::PdfText(path, 0, true); }
 
 // The left edge (points) of the first word of the PDF equal to `word`; -1 when absent.
 double WordLeft(const std::string& path, const std::string& word) {
@@ -88,7 +79,7 @@ TEST_F(TabularPrintTest, ScreenConfigurationKeepsItsLinesAndSections) {
     o.heading = {"Ditta Rossi", "Via Roma 1"};
     o.notes = {"non salvate"};
     o.headingExtra = {"dati personali"};
-    const std::vector<std::string> lines = SplitLines(FormatTabularPrintConfig(s, o, false));
+    const std::vector<std::string> lines = CrLfLines(FormatTabularPrintConfig(s, o, false));
     ASSERT_EQ(lines.size(), 165u + 8);
     EXPECT_EQ(lines[0], "Vesione291203");
     EXPECT_EQ(lines[1], "12");
@@ -130,7 +121,7 @@ TEST_F(TabularPrintTest, AHeadingOfBlankLinesLoadsEmptyAndBadNumbersAreReported)
     o.heading = {"   ", "", "  "};
     std::string bytes = FormatTabularPrintConfig(s, o, false);
     // The copies line holds a bad number.
-    std::vector<std::string> lines = SplitLines(bytes);
+    std::vector<std::string> lines = CrLfLines(bytes);
     lines[5] = "tre";
     ASSERT_TRUE(platform::WriteTextLines(Base() + "Dati/Sys/Ds_06.Dst", lines));
     TabularPrintOptions read;
@@ -155,7 +146,7 @@ TEST_F(TabularPrintTest, NamedConfigurationFlagsAreTrueOnlyForOne) {
     o.title = "Elenco";
     o.nextTabular = false;
     o.zoom = 0;
-    std::vector<std::string> lines = SplitLines(FormatTabularPrintConfig(s, o, true));
+    std::vector<std::string> lines = CrLfLines(FormatTabularPrintConfig(s, o, true));
     ASSERT_EQ(lines.size(), 168u + 4);
     EXPECT_EQ(lines[0], "1");
     EXPECT_EQ(lines[8], "SNS");
@@ -235,7 +226,7 @@ TEST_F(TabularPrintTest, PdfShowsTitleRowsAndStretchesNarrowColumnsOverThePage) 
     job.options.notesPrint = true;
     job.options.notes = {"Fine elenco"};
     ASSERT_TRUE(OutputTabularPdf(job, Pdf("elenco")));
-    const std::string text = PdfText(Pdf("elenco"));
+    const std::string text = LaidOutPdfText(Pdf("elenco"));
     for (const char* expected : {"Ditta Esempio Srl", "Clienti   Pag. 1", "Rossi", "Milano", "Bianchi", "Torino",
                                  "Fine elenco"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
@@ -261,7 +252,7 @@ TEST_F(TabularPrintTest, PreviewCountsThePagesThePdfHas) {
     EXPECT_GT(preview.height(), preview.width() * pages);
     ASSERT_TRUE(OutputTabularPdf(job, Pdf("lungo")));
     EXPECT_EQ(PdfPages(Pdf("lungo")), pages);
-    EXPECT_NE(PdfText(Pdf("lungo")).find("Riga numero 150"), std::string::npos);
+    EXPECT_NE(LaidOutPdfText(Pdf("lungo")).find("Riga numero 150"), std::string::npos);
 }
 
 TEST_F(TabularPrintTest, PrinterCopiesStopAtTheFirstFailedOne) {
@@ -275,7 +266,7 @@ TEST_F(TabularPrintTest, PrinterCopiesStopAtTheFirstFailedOne) {
     });
     EXPECT_FALSE(OutputTabularPrinter(job));
     EXPECT_EQ(jobs, 2);
-    EXPECT_NE(PdfText(Base() + "Dati/copia1.pdf").find("1"), std::string::npos);
+    EXPECT_NE(LaidOutPdfText(Base() + "Dati/copia1.pdf").find("1"), std::string::npos);
     EXPECT_TRUE(messages.Contains("Durante la stampa"));
 }
 

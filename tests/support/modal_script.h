@@ -5,8 +5,12 @@
 // answered with their buttons. The script never sleeps: it polls every few milliseconds and gives up
 // after a generous deadline, closing every modal window, so a broken window fails the test instead of
 // hanging it.
+#include <QApplication>
 #include <QString>
+#include <QTimer>
+#include <QWidget>
 #include <Qt>
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
@@ -55,6 +59,26 @@ private:
 
 // The modal window on top (nullptr when none).
 QWidget* ActiveModalWindow();
+// The modal window on top when it is a W (nullptr otherwise).
+template <typename W>
+W* ActiveModalWindowOf() {
+    return dynamic_cast<W*>(ActiveModalWindow());
+}
+
+// Runs `action` on the visible top-level window of type W as soon as the event loop runs (inside the
+// modal loop of the command called next); a test failure when no such window is shown.
+template <typename W>
+void WhenShown(std::function<void(W*)> action) {
+    QTimer::singleShot(0, [action] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* typed = dynamic_cast<W*>(w); typed && typed->isVisible()) {
+                action(typed);
+                return;
+            }
+        }
+        ADD_FAILURE() << "window not shown";
+    });
+}
 
 // Opens the cell editor of a grid cell (as typing over it does), types the text into it and returns the
 // editor; nullptr when no editor opened (a grid without edit triggers is read-only to the user).

@@ -66,6 +66,18 @@ bool BaseFolderTest::Exists(const std::string& relative) const {
     return QFileInfo::exists(QString::fromStdString(m_base + relative));
 }
 
+std::vector<std::string> CrLfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
 std::string SourceDir() { return BREVORIA_TEST_SOURCE_DIR; }
 std::string ExecutablePath() { return BREVORIA_EXECUTABLE; }
 

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <string>
+#include <vector>
 
 #include "core/messages.h"
 
@@ -39,6 +40,9 @@ private:
 // Every message is shown, also the same error again at once (the messages' clock runs ten seconds a
 // reading); the state reset of the next test brings the real clock back.
 void ShowEveryMessage();
+
+// The lines of a text whose lines end in CR LF; a last line without one is kept.
+std::vector<std::string> CrLfLines(const std::string& text);
 
 // The folder of the project's sources and the built executable.
 std::string SourceDir();

@@ -318,7 +318,7 @@ TEST_F(EditingSessionTest, NumberJumpIsConfirmedOrTakenBack) {
 
 TEST_F(EditingSessionTest, SeriesWindowChoosesByName) {
     CurrentDocumentType = 1;
-    SeriesCountByType[size_t(GetTypeSlot())] = 3;
+    documents::SeriesCountByType[size_t(GetTypeSlot())] = 3;
     steps.push_back([](QDialog& w) {
         EXPECT_TRUE(w.findChild<QPushButton*>("BitBtn1")->isHidden());
         w.findChild<QPushButton*>("Button3")->click();

@@ -45,14 +45,11 @@
 #include "support/test_support.h"
 
 using testing_support::ActiveModalWindow;
+using testing_support::ActiveModalWindowOf;
 using testing_support::ModalScript;
 
 namespace {
 
-template <typename W>
-W* Top() {
-    return qobject_cast<W*>(ActiveModalWindow());
-}
 
 std::string Text(const QString& s) { return platform::FromQt(s); }
 
@@ -112,7 +109,7 @@ TEST_F(GridPrintWindowTest, TextPrintLaysOutTheGridAndSwitchesToTheTabularPrint)
     std::vector<bool> ticks;
     script.WaitForWindow("TFormAnteprimaSt")
         .Do([&] {
-            auto* w = Top<printing::TFormAnteprimaSt>();
+            auto* w = ActiveModalWindowOf<printing::TFormAnteprimaSt>();
             shown = Text(w->Editor->toPlainText());
             status = Text(w->Label1->text());
             EXPECT_EQ(Text(w->windowTitle()), "Anteprima dati - ");
@@ -121,14 +118,14 @@ TEST_F(GridPrintWindowTest, TextPrintLaysOutTheGridAndSwitchesToTheTabularPrint)
         })
         .WaitForWindow("TFormAnStParametri")
         .Do([&] {
-            auto* p = Top<printing::TFormAnStParametri>();
+            auto* p = ActiveModalWindowOf<printing::TFormAnStParametri>();
             ticks = Ticks(p->CheckListBox1);
             EXPECT_TRUE(p->RadioGroup_TpSt->isVisible());
             p->RadioGroup_TpSt->Button(1)->click();  // "Tabellare" closes the dialog
         })
         .WaitForWindow("TFormAntStGrf")
         .Do([] {
-            auto* t = Top<printing::TFormAntStGrf>();
+            auto* t = ActiveModalWindowOf<printing::TFormAntStGrf>();
             EXPECT_EQ(Text(t->Edit1->text()), "Elenco");
             t->BitBtn_Chiudi->click();
         });
@@ -162,10 +159,10 @@ TEST_F(GridPrintWindowTest, TextPrintParametersSplittingAndSheet) {
         return true;
     });
     script.WaitForWindow("TFormAnteprimaSt")
-        .Do([] { Top<printing::TFormAnteprimaSt>()->Parametri1->trigger(); })
+        .Do([] { ActiveModalWindowOf<printing::TFormAnteprimaSt>()->Parametri1->trigger(); })
         .WaitForWindow("TFormAnStParametri")
         .Do([&] {
-            auto* p = Top<printing::TFormAnStParametri>();
+            auto* p = ActiveModalWindowOf<printing::TFormAnStParametri>();
             EXPECT_FALSE(p->SpinEdit5->isVisible());
             p->CheckBox2->click();  // "Dividere i dati lunghi su più righe"
             extraShown = p->SpinEdit5->value();
@@ -176,7 +173,7 @@ TEST_F(GridPrintWindowTest, TextPrintParametersSplittingAndSheet) {
             p->BitBtn1->click();
         })
         .WaitForWindow("TFormAnteprimaSt")
-        .Do([] { Top<printing::TFormAnteprimaSt>()->BitBtn2->click(); });
+        .Do([] { ActiveModalWindowOf<printing::TFormAnteprimaSt>()->BitBtn2->click(); });
     script.Start();
     printing::PrintGrid(grid, 1, 0, 0, 0, 1, 0, {0}, mask, "T", "");
     EXPECT_TRUE(script.Finished());
@@ -193,7 +190,7 @@ TEST_F(GridPrintWindowTest, AKindChosenAndCancelledStillSwitches) {
     Fill({{"A"}, {"1"}});
     core::GridPrintTabular = false;
     script.WaitForWindow("TFormAnStParametri").Do([] {
-        auto* p = Top<printing::TFormAnStParametri>();
+        auto* p = ActiveModalWindowOf<printing::TFormAnStParametri>();
         p->RadioGroup_TpSt->SetItemIndex(1);
         p->BitBtn_Chiudi->click();
     });
@@ -209,7 +206,7 @@ TEST_F(GridPrintWindowTest, FileEditorCreatesAMissingFileAndAsksBeforeLosingEdit
     bool stayedOpen = false;
     script.WaitForWindow("TFormAnteprimaSt")
         .Do([&] {
-            auto* w = Top<printing::TFormAnteprimaSt>();
+            auto* w = ActiveModalWindowOf<printing::TFormAnteprimaSt>();
             first = Text(w->Editor->toPlainText());
             EXPECT_TRUE(w->BitBtn4->isVisible());
             EXPECT_FALSE(w->BitBtn3->isVisible());
@@ -244,7 +241,7 @@ TEST_F(GridPrintWindowTest, SavingTheTextNeedsTheExportRightAndANameFirst) {
     LogInWithExportRight('B');
     script.WaitForWindow("TFormAnteprimaSt")
         .Do([] {
-            auto* w = Top<printing::TFormAnteprimaSt>();
+            auto* w = ActiveModalWindowOf<printing::TFormAnteprimaSt>();
             w->Salva1->trigger();  // refused: nothing written, no dialog
             core::UserRights[1] = "LLLLLL";
             w->Salva1->trigger();  // "SenzaNome": the name is asked first
@@ -276,7 +273,7 @@ TEST_F(GridPrintWindowTest, TabularWindowFillsColumnsInTheStoredOrder) {
     ASSERT_TRUE(printing::SaveTabularPrintConfig(core::BuildCompanySysFilePath("Ds_05", "Dst"), s, o));
     std::vector<std::string> visible;
     script.WaitForWindow("TFormAntStGrf").Do([&] {
-        auto* t = Top<printing::TFormAntStGrf>();
+        auto* t = ActiveModalWindowOf<printing::TFormAntStGrf>();
         for (int c = 0; c < 4; ++c) visible.push_back(core::GridCell(t->StringGridVis, 2, c));
         visible.push_back(core::GridCell(t->StringGridVis, 0, 0));
         t->BitBtn_Chiudi->click();
@@ -294,7 +291,7 @@ TEST_F(GridPrintWindowTest, TabularWindowRowsAndLastRow) {
     int lastRow = -1, rowsAfterDelete = -1;
     std::string lastCell;
     script.WaitForWindow("TFormAntStGrf").Do([&] {
-        auto* t = Top<printing::TFormAntStGrf>();
+        auto* t = ActiveModalWindowOf<printing::TFormAntStGrf>();
         lastRow = t->job.lastRow;
         t->CheckBox_Rin->setChecked(true);
         t->StringGridVis->setCurrentCell(3, 1);
@@ -318,7 +315,7 @@ TEST_F(GridPrintWindowTest, DeletingInAThreeRowGridEmptiesTheLastRow) {
     int rows = 0;
     std::string cell = "?";
     script.WaitForWindow("TFormAntStGrf").Do([&] {
-        auto* t = Top<printing::TFormAntStGrf>();
+        auto* t = ActiveModalWindowOf<printing::TFormAntStGrf>();
         t->StringGridVis->setCurrentCell(2, 0);
         t->Button_Canc->click();
         rows = t->StringGridVis->rowCount();
@@ -345,17 +342,17 @@ TEST_F(GridPrintWindowTest, PdfAndExportNeedTheRightAndReportAFileThatCannotBeWr
     std::string exportTitle;
     script.WaitForWindow("TFormAntStGrf")
         .Do([] {
-            auto* t = Top<printing::TFormAntStGrf>();
+            auto* t = ActiveModalWindowOf<printing::TFormAntStGrf>();
             t->BitBtn_Pdf->click();
             t->Button_exp->click();
             core::UserRights[1] = "LLLLLL";
             t->BitBtn_Pdf->click();
         })
         .Then([&] { return script.SawMessage("elenco.pdf creato"); })
-        .Do([] { Top<printing::TFormAntStGrf>()->Button_exp->click(); })
+        .Do([] { ActiveModalWindowOf<printing::TFormAntStGrf>()->Button_exp->click(); })
         .WaitForWindow("TFormExpTot")
         .Do([&] {
-            auto* e = Top<printing::TFormExpTot>();
+            auto* e = ActiveModalWindowOf<printing::TFormExpTot>();
             exportTitle = Text(e->windowTitle());
             EXPECT_FALSE(e->GroupColonne->isVisible());
             e->CheckBox_ExpStd->setChecked(false);
@@ -368,14 +365,14 @@ TEST_F(GridPrintWindowTest, PdfAndExportNeedTheRightAndReportAFileThatCannotBeWr
         })
         .Then([&] { return script.SawMessage(Base() + "Manca/"); })
         .Do([] {
-            auto* e = Top<printing::TFormExpTot>();
+            auto* e = ActiveModalWindowOf<printing::TFormExpTot>();
             e->Edit2->setText(platform::ToQt(core::ExchangeFolder));
             e->BitBtn_Esporta->click();
         })
         .Then([&] { return script.SawMessage("Esportazione dati terminata"); })
-        .Do([] { Top<printing::TFormExpTot>()->BitBtn1->click(); })
+        .Do([] { ActiveModalWindowOf<printing::TFormExpTot>()->BitBtn1->click(); })
         .WaitForWindow("TFormAntStGrf")
-        .Do([] { Top<printing::TFormAntStGrf>()->BitBtn_Chiudi->click(); });
+        .Do([] { ActiveModalWindowOf<printing::TFormAntStGrf>()->BitBtn_Chiudi->click(); });
     script.Start();
     std::string mask;
     printing::PrintGridTabular(grid, 2, 0, 0, 0, -1, {0}, mask, "", "Elenco", "", false);
@@ -392,7 +389,7 @@ TEST_F(GridPrintWindowTest, DefaultConfigurationIsSavedAndLoadedNextTime) {
     Fill({{"A"}, {"1"}});
     script.WaitForWindow("TFormAntStGrf")
         .Do([] {
-            auto* t = Top<printing::TFormAntStGrf>();
+            auto* t = ActiveModalWindowOf<printing::TFormAntStGrf>();
             t->SpinEdit2->setValue(15);
             t->CheckBox8->setChecked(true);
             t->MemoIniz1->setPlainText("Intestazione mia");
@@ -401,7 +398,7 @@ TEST_F(GridPrintWindowTest, DefaultConfigurationIsSavedAndLoadedNextTime) {
         })
         .WaitForWindow("TFormAntStGrf")
         .Do([] {
-            auto* t = Top<printing::TFormAntStGrf>();
+            auto* t = ActiveModalWindowOf<printing::TFormAntStGrf>();
             EXPECT_EQ(t->SpinEdit2->value(), 15);
             EXPECT_EQ(Text(t->MemoIniz1->toPlainText()), "Intestazione mia");
             t->BitBtn_Chiudi->click();
@@ -460,7 +457,7 @@ TEST_F(GridPrintWindowTest, HelpPanesLoadTheirPagesOnce) {
 TEST_F(GridPrintWindowTest, DestinationsAndCategoriesPrintTheirGrids) {
     std::vector<std::string> printed;
     auto readPrint = [&printed] {
-        auto* t = Top<printing::TFormAntStGrf>();
+        auto* t = ActiveModalWindowOf<printing::TFormAntStGrf>();
         printed.push_back(Text(t->Edit1->text()) + "|" + std::to_string(t->job.lastRow) + "|" +
                           core::GridCell(t->StringGridVis, 2, 0));
         t->BitBtn_Chiudi->click();
@@ -490,7 +487,7 @@ TEST_F(GridPrintWindowTest, DestinationsAndCategoriesPrintTheirGrids) {
 TEST_F(GridPrintWindowTest, LookupTablePrintsItsRows) {
     std::string title, lastRow, cell;
     script.WaitForWindow("TFormAntStGrf").Do([&] {
-        auto* t = Top<printing::TFormAntStGrf>();
+        auto* t = ActiveModalWindowOf<printing::TFormAntStGrf>();
         title = Text(t->Edit1->text());
         lastRow = std::to_string(t->job.lastRow);
         cell = core::GridCell(t->StringGridVis, 2, 0);

@@ -26,24 +26,14 @@
 #include "platform/file_find.h"
 #include "platform/shell.h"
 #include "platform/text_file.h"
+#include "support/modal_script.h"
 #include "support/test_support.h"
 
 using namespace core;
 
-namespace {
-template <typename W>
-void WhenShown(std::function<void(W*)> action) {
-    QTimer::singleShot(0, [action] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* typed = dynamic_cast<W*>(w); typed && typed->isVisible()) {
-                action(typed);
-                return;
-            }
-        }
-        ADD_FAILURE() << "window not shown";
-    });
-}
+using testing_support::WhenShown;
 
+namespace {
 // Fails (and closes it) when any modal window opens: for calls that must not show one.
 void NoWindowExpected() {
     QTimer::singleShot(0, [] {

@@ -17,25 +17,14 @@
 #include "core/ui/radio_group.h"
 #include "core/ui/rounding_editor.h"
 #include "core/ui/window_kit.h"
+#include "support/modal_script.h"
 #include "support/test_support.h"
 
 using namespace core;
 
-namespace {
-// Runs `action` on the modal window of type W as soon as it shows.
-template <typename W>
-void WhenShown(std::function<void(W*)> action) {
-    QTimer::singleShot(0, [action] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* typed = dynamic_cast<W*>(w); typed && typed->isVisible()) {
-                action(typed);
-                return;
-            }
-        }
-        ADD_FAILURE() << "window not shown";
-    });
-}
+using testing_support::WhenShown;
 
+namespace {
 RadioGroup* Group(QWidget* w, const char* name) { return w->findChild<RadioGroup*>(name); }
 }  // namespace
 

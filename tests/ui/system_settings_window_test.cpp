@@ -32,9 +32,12 @@
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "support/modal_script.h"
 #include "support/test_support.h"
 
 using admin::TFormDatSys;
+
+using testing_support::WhenShown;
 
 namespace {
 
@@ -111,20 +114,6 @@ int Click(TFormDatSys& w, const char* button) {
 
 void SetChecked(QCheckBox* box, bool on) {
     if (box->isChecked() != on) box->click();
-}
-
-// Runs `action` on the modal window of type W as soon as it shows.
-template <typename W>
-void WhenShown(std::function<void(W*)> action) {
-    QTimer::singleShot(0, [action] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* typed = dynamic_cast<W*>(w); typed && typed->isVisible()) {
-                action(typed);
-                return;
-            }
-        }
-        ADD_FAILURE() << "window not shown";
-    });
 }
 
 // One control, the value a user gives it and the line that keeps it.

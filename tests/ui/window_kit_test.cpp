@@ -24,26 +24,14 @@
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "support/modal_script.h"
 #include "support/test_support.h"
 
 using namespace core;
 
+using testing_support::WhenShown;
+
 namespace {
-// Runs `action` on the modal window as soon as it shows.
-template <typename W>
-void WhenShown(std::function<void(W*)> action) {
-    QTimer::singleShot(0, [action] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* window = qobject_cast<QDialog*>(w); window && window->isVisible()) {
-                if (auto* typed = dynamic_cast<W*>(window)) {
-                    action(typed);
-                    return;
-                }
-            }
-        }
-        ADD_FAILURE() << "window not shown";
-    });
-}
 }  // namespace
 
 class WindowKitTest : public testing_support::BaseFolderTest {

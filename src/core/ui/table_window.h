@@ -17,8 +17,6 @@ class QTableWidget;
 
 namespace core {
 
-struct RecArchivio;
-
 class TFormTabell : public QDialog {
 public:
     explicit TFormTabell(QWidget* parent = nullptr);
