@@ -1,9 +1,10 @@
 #pragma once
 // Data files hold Windows-1252 bytes; engine code keeps them as std::string exactly as stored.
 // Windows convert at their edge with ToQt / FromQt; nothing else converts.
-#include <QString>
 #include <string>
 #include <string_view>
+
+class QString;
 
 namespace platform {
 

@@ -1,11 +1,12 @@
 #pragma once
 // Line-oriented text files in Windows-1252: written with CRLF, read accepting CRLF or LF.
-#include <QString>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/whole_file.h"
+
+class QString;
 
 namespace platform {
 

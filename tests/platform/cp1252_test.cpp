@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include "platform/cp1252.h"
 
 using namespace platform;
