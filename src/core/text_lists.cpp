@@ -117,12 +117,7 @@ void AppendWord(std::string& text, std::string_view word) {
 
 // Trimming, cleaning and tests.
 
-std::string TrimBlanks(std::string_view t) {
-    size_t b = 0, e = t.size();
-    while (b < e && static_cast<unsigned char>(t[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(t[e - 1]) <= ' ') --e;
-    return std::string(t.substr(b, e - b));
-}
+std::string TrimBlanks(std::string_view t) { return std::string(TrimBlanksView(t)); }
 
 bool IsBlank(std::string_view text) {
     return AllOf(text, [](unsigned char c) { return c <= ' '; });

@@ -12,6 +12,13 @@ namespace core {
 
 // Trimming, cleaning and tests.
 std::string TrimBlanks(std::string_view text);  // every character below 33 removed at both ends
+// TrimBlanks in place. Inline: the article lookups trim a field of every article for each line.
+inline std::string_view TrimBlanksView(std::string_view t) {
+    size_t b = 0, e = t.size();
+    while (b < e && static_cast<unsigned char>(t[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(t[e - 1]) <= ' ') --e;
+    return t.substr(b, e - b);
+}
 bool IsBlank(std::string_view text);
 bool IsNotBlank(std::string_view text);
 std::string UpperText(std::string_view text);  // every Windows-1252 letter

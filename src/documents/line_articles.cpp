@@ -64,10 +64,7 @@ unsigned char Folded(char c, bool numeric) {
 // trimmed and fitted to the same width (in upper case for a text field) is compared in place. A lookup
 // runs over every article for each line of a document, so no field is copied.
 bool FieldEquals(std::string_view field, bool numeric, std::string_view target) {
-    size_t begin = 0, end = field.size();
-    while (begin < end && static_cast<unsigned char>(field[begin]) <= ' ') ++begin;
-    while (end > begin && static_cast<unsigned char>(field[end - 1]) <= ' ') --end;
-    const std::string_view trimmed = field.substr(begin, end - begin);
+    const std::string_view trimmed = core::TrimBlanksView(field);
     // Bytes past the width are left out, as fitting cuts them.
     for (size_t i = 0; i < target.size(); ++i) {
         const unsigned char c = i < trimmed.size() ? Folded(trimmed[i], numeric) : ' ';

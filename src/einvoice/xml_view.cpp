@@ -45,21 +45,18 @@ bool IsUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 // Appends text (UTF-8) to `out` until it holds `limit` characters; pieces are trimmed and joined by
 // one blank, so the indentation of a pretty-printed file does not fill the item. True when full.
 bool AppendText(const xmlChar* text, std::string& out, size_t& count, size_t limit) {
-    std::string_view s(reinterpret_cast<const char*>(text));
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    if (b == e) return count >= limit;
+    const std::string_view s = core::TrimBlanksView(reinterpret_cast<const char*>(text));
+    if (s.empty()) return count >= limit;
     if (!out.empty() && count < limit) {
         out += ' ';
         ++count;
     }
-    for (size_t i = b; i < e && count < limit; ++i) {
+    for (size_t i = 0; i < s.size() && count < limit; ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         out += char(c);
         if (!IsUtf8Continuation(c)) {
             // A whole character is taken: its continuation bytes follow.
-            while (i + 1 < e && IsUtf8Continuation(static_cast<unsigned char>(s[i + 1]))) out += s[++i];
+            while (i + 1 < s.size() && IsUtf8Continuation(static_cast<unsigned char>(s[i + 1]))) out += s[++i];
             ++count;
         }
     }
