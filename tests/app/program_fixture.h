@@ -46,7 +46,7 @@ class ProgramTest : public BaseFolderTest {
 protected:
     void SetUp() override {
         BaseFolderTest::SetUp();
-        app::SetInstallation(SourceDir() + "/share", Base());
+        app::SetInstallation(SourceDir() + "/share", InstallationFolder());
         app::WireModules();
         window = new app::TForm1(Base() + "brevoria-test");
         ASSERT_FALSE(app::QuitRequested);
@@ -75,6 +75,10 @@ protected:
         archives::ResetArchiveGlobals();
         BaseFolderTest::TearDown();
     }
+
+    // The base folder the program runs on. A test that wants the installation exactly as the program
+    // prepares it at its first start (its initial data copied in) names a folder that does not exist.
+    virtual std::string InstallationFolder() const { return Base(); }
 
     // Starts the script and runs the main-menu command at the path; returns when its windows closed.
     void RunMenuCommand(const std::string& path) {

@@ -1,0 +1,95 @@
+#pragma once
+// A survey of the program's windows. While a WindowSurvey lives, every top-level window that shows is
+// taken in hand once its own show handler ran: it is inspected in every page of its tab widgets, at
+// the size it opened with and at the least size its layout lets a user drag it to, then closed (or
+// first worked by a step the route gave for it, which may open further windows: those are surveyed
+// the same way, inside the first one's modal loop). The checks themselves are the tests' own.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace testing_support {
+
+// The name of a window for the survey: its class without namespace, or the objectName of a window
+// that is a plain QDialog built in place.
+std::string SurveyWindowName(const QWidget* window);
+
+// The windows the program's sources declare: every class deriving (also through another window class)
+// from QDialog or QMainWindow, every plain QDialog built in place (by the objectName it is given), and
+// every dialog class of Qt the sources name. Classes that only serve as the base of others are left
+// out.
+std::set<std::string> DeclaredWindows(const std::string& sourceFolder);
+
+// Problems of the window's controls at its present size, one text each. The rule: within one parent,
+// two visible controls may not cover each other (a sibling that fills its whole parent is a backdrop,
+// drawn under the others on purpose); a visible control may not stick out of its parent (a page
+// in a scroll area may be taller than the area, which scrolls, but never wider); and a control that
+// shows a line of text may not be lower than that line needs. Inside a composite control (an edit, a
+// grid, a combo box) Qt places its own parts: those are not looked at.
+std::vector<std::string> LayoutProblems(QWidget* window);
+
+// The texts of the window a user reads: its title, the captions, labels, hints, tab and column titles,
+// menu items and choice lists of the visible controls.
+std::vector<QString> ShownTexts(QWidget* window);
+
+// The words of `text` that are common English words of user interfaces and no Italian word.
+std::vector<QString> EnglishWordsIn(const QString& text);
+
+class WindowSurvey : public QObject {
+public:
+    // Called for every state a window is seen in: `state` says the size and the tab pages shown.
+    using Inspection = std::function<void(QWidget* window, const std::string& name, const std::string& state)>;
+
+    explicit WindowSurvey(Inspection inspection);
+    ~WindowSurvey() override;
+    WindowSurvey(const WindowSurvey&) = delete;
+    WindowSurvey& operator=(const WindowSurvey&) = delete;
+
+    // The next window of that name is worked by `step` after its inspection, instead of being closed
+    // at once; it is closed when the step returns (if it is still open). Steps given for one name
+    // serve its openings in turn.
+    void OnWindow(const std::string& name, std::function<void(QWidget*)> step);
+    // Forgets the steps not used yet.
+    void ClearSteps();
+    // Runs `open` (a command that shows windows), then the event loop until every window it showed was
+    // surveyed and closed.
+    void Run(const std::function<void()>& open);
+    // Shows a window (what it opens at its showing is surveyed), then surveys it and leaves it open: the
+    // main window.
+    void ShowAndKeepOpen(QWidget* window);
+
+    // Surveys a window again in the state a step brought it to (`what` names that state).
+    void SurveyAgain(QWidget* window, const std::string& what);
+
+    const std::set<std::string>& Seen() const { return m_seen; }
+    // Steps given by the routes that found no window to work.
+    std::vector<std::string> UnusedSteps() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Take(QPointer<QWidget> window);
+    void Survey(QWidget* window, const std::string& name);
+    void InspectPages(QWidget* window, QWidget* scope, const std::string& name, const std::string& state);
+    void Close(QPointer<QWidget> window);
+
+    Inspection m_inspection;
+    std::map<std::string, std::deque<std::function<void(QWidget*)>>> m_steps;
+    std::set<std::string> m_seen;
+    std::set<QWidget*> m_inHand;
+    std::vector<QPointer<QWidget>> m_waiting;
+    QWidget* m_keepOpen = nullptr;
+    std::string m_what;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,514 @@
+// Every window of the program, opened as a user opens it on a new installation that holds a client and
+// an invoice, at the size it opens with and at the least size it can be dragged to, in every page of
+// its tabs: no two controls drawn over each other and none cut by its parent (window_survey.h states
+// the rule), and no English word in what the user reads. The routes go through the main menu and,
+// for windows that open from inside others, through the buttons a user presses or the window's entry
+// routine. The windows the sources declare that no route opens are named: a window added later fails
+// these tests until a route reaches it.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "admin/ui/admin_entries.h"
+#include "admin/ui/tform_editor.h"
+#include "archives/ui/grid_sort_dialog.h"
+#include "archives/ui/tform_aggcap.h"
+#include "archives/ui/tform_categ.h"
+#include "archives/ui/tform_riccat.h"
+#include "archives/ui/tform_tab_d_m.h"
+#include "core/messages.h"
+#include "core/folders.h"
+#include "core/paths.h"
+#include "core/system_settings.h"
+#include "core/ui/company_windows.h"
+#include "core/ui/named_file_chooser.h"
+#include "core/ui/rounding_editor.h"
+#include "core/ui/text_viewer.h"
+#include "core/ui/tform_dirlav.h"
+#include "core/ui/tform_password.h"
+#include "core/ui/window_kit.h"
+#include "documents/document_types.h"
+#include "documents/ui/tform_creasc.h"
+#include "documents/ui/tform_ftdesc.h"
+#include "documents/ui/tform_legtot.h"
+#include "documents/ui/tform_mfat2.h"
+#include "documents/ui/tform_riepdett.h"
+#include "documents/ui/tform_stordett.h"
+#include "einvoice/ui/einvoice_entries.h"
+#include "einvoice/ui/tform_vsxml3.h"
+#include "platform/cp1252.h"
+#include "platform/shell.h"
+#include "printing/ui/email_composer_entry.h"
+#include "printing/ui/grid_print.h"
+#include "printing/ui/tform_anteprimast3.h"
+#include "printing/ui/tform_antpst.h"
+#include "printing/ui/tform_antstgrf.h"
+#include "printing/ui/tform_exptot.h"
+#include "printing/ui/tform_leggipdp.h"
+#include "printing/ui/tform_modpdp.h"
+#include "program_fixture.h"
+#include "window_survey.h"
+
+using testing_support::WindowSurvey;
+
+namespace {
+
+using SurveyStep = std::function<void(QWidget*)>;
+
+// A road to windows: the main-menu command it starts from (or what it calls instead) and the windows
+// worked on the way, by name, each opening served by the next of its steps.
+struct SurveyRoute {
+    std::string menuPath;                                   // empty: `open` starts the road
+    std::vector<std::pair<std::string, SurveyStep>> steps;  // the windows not named are closed at once
+    std::function<void()> open;
+};
+
+// Presses the buttons and triggers the menu items named, in turn, as a user does; each may open
+// windows, which the survey takes in hand before the next is pressed.
+void Press(QWidget* window, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (!window->isVisible()) {
+            ADD_FAILURE() << testing_support::SurveyWindowName(window) << " closed before " << name;
+            return;
+        }
+        if (auto* button = window->findChild<QAbstractButton*>(name)) {
+            EXPECT_TRUE(button->isVisible() && button->isEnabled())
+                << testing_support::SurveyWindowName(window) << ": " << name << " cannot be pressed";
+            button->click();
+        } else if (auto* action = window->findChild<QAction*>(name)) {
+            EXPECT_TRUE(action->isEnabled()) << testing_support::SurveyWindowName(window) << ": " << name;
+            action->trigger();
+        } else {
+            ADD_FAILURE() << testing_support::SurveyWindowName(window) << " has no control " << name;
+        }
+    }
+}
+
+// Ticks the boxes named that are not ticked yet, as a user's clicks do.
+void Tick(QWidget* window, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        auto* box = window->findChild<QAbstractButton*>(name);
+        ASSERT_NE(box, nullptr) << name;
+        if (!box->isChecked()) Press(window, {name});
+    }
+}
+
+SurveyStep Pressing(std::initializer_list<const char*> names) {
+    std::vector<const char*> list(names);
+    return [list](QWidget* w) {
+        for (const char* name : list) Press(w, {name});
+    };
+}
+
+// Shows the tab page whose title begins with `title`, as a click on the tab does.
+void ShowPage(QWidget* window, const QString& title) {
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->tabText(i).trimmed().startsWith(title)) {
+                tabs->setCurrentIndex(i);
+                return;
+            }
+        }
+    }
+    ADD_FAILURE() << testing_support::SurveyWindowName(window) << " has no page " << title.toStdString();
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) text += "\n  " + item;
+    return text;
+}
+
+std::string Fixture(const std::string& relative) { return testing_support::SourceDir() + "/tests/fixtures/" + relative; }
+
+class WindowSurveyTest : public testing_support::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        platform::SetShellTestRecorder(&shellRequests);
+        // The reserved commands (the logs) are shown, so that their windows are surveyed too.
+        core::ReservedCommandsEnabled = true;
+        window->UpdateMenuVisibility();
+        // What a business holds after its first day: a client and an invoice of two lines.
+        clientCode = AddClient({{1, "Rossi Mario Srl"},
+                                {3, "Via Roma 1"},
+                                {4, "Milano"},
+                                {5, "MI"},
+                                {6, "20121"},
+                                {9, "00743110157"}});
+        SaveInvoice(clientCode, {22, 10});
+        LoadInvoice(1);
+        documents::CurrentDocumentHeader.REC.FatturaPaOk = true;  // an electronic invoice
+        ASSERT_TRUE(documents::SaveDocumentHeader());
+        // The invoice's print model where the print window looks for it.
+        const QString model = QString::fromStdString(core::BuildPath(core::SharedDataFolder, "Fattura Def.Pdp"));
+        if (!QFile::exists(model)) {
+            ASSERT_TRUE(QFile::copy(
+                QString::fromStdString(testing_support::SourceDir() + "/share/initial/Dati/Archivi/Fattura Def.Pdp"),
+                model));
+        }
+    }
+    // A new installation, prepared by the program at its first start.
+    std::string InstallationFolder() const override { return Base() + "ufficio"; }
+    void TearDown() override {
+        platform::SetShellTestRecorder(nullptr);
+        QApplication::clipboard()->clear();
+        ProgramTest::TearDown();
+    }
+
+    // Walks every road: the main window and each command of its menus, then the roads that start
+    // inside other windows.
+    void WalkEveryWindow(WindowSurvey& survey) {
+        const std::vector<SurveyRoute> routes = Routes(survey);
+        std::vector<bool> walked(routes.size(), false);
+        survey.ShowAndKeepOpen(window);
+        WalkMenu(survey, window->menuBar()->actions(), "", routes, walked);
+        for (size_t i = 0; i < routes.size(); ++i) {
+            if (walked[i]) continue;
+            const SurveyRoute& route = routes[i];
+            if (route.menuPath.empty()) {
+                Walk(survey, route, route.open);
+                continue;
+            }
+            QAction* action = window->FindMenuAction(route.menuPath);
+            ASSERT_NE(action, nullptr) << route.menuPath;
+            Walk(survey, route, [action] { action->trigger(); });
+        }
+    }
+
+    // Every visible command of the menus, with the first road given for it.
+    void WalkMenu(WindowSurvey& survey, const QList<QAction*>& actions, const std::string& prefix,
+                  const std::vector<SurveyRoute>& routes, std::vector<bool>& walked) {
+        for (QAction* action : actions) {
+            if (action->isSeparator() || !action->isVisible() || !action->isEnabled()) continue;
+            const std::string path = prefix + platform::FromQt(action->text());
+            if (action->menu()) {
+                WalkMenu(survey, action->menu()->actions(), path + " > ", routes, walked);
+                continue;
+            }
+            SurveyRoute route{path, {}, {}};
+            for (size_t i = 0; i < routes.size(); ++i) {
+                if (routes[i].menuPath == path && !walked[i]) {
+                    route = routes[i];
+                    walked[i] = true;
+                    break;
+                }
+            }
+            Walk(survey, route, [action] { action->trigger(); });
+        }
+    }
+
+    static void Walk(WindowSurvey& survey, const SurveyRoute& route, const std::function<void()>& open) {
+        SCOPED_TRACE(route.menuPath);
+        survey.ClearSteps();
+        for (const auto& [name, step] : route.steps) survey.OnWindow(name, step);
+        survey.Run(open);
+        EXPECT_TRUE(survey.UnusedSteps().empty())
+            << (route.menuPath.empty() ? "a road" : route.menuPath) << " never reached" << Joined(survey.UnusedSteps());
+    }
+
+    std::vector<SurveyRoute> Routes(WindowSurvey& survey);
+
+    // The declared windows no route opened.
+    static std::vector<std::string> Unreached(const WindowSurvey& survey) {
+        std::vector<std::string> missing;
+        for (const std::string& name : testing_support::DeclaredWindows(testing_support::SourceDir() + "/src"))
+            if (!survey.Seen().count(name)) missing.push_back(name);
+        return missing;
+    }
+
+    std::vector<platform::ShellRequest> shellRequests;
+    int clientCode = 0;
+    QTableWidget scratchGrid{3, 3};  // a grid for the windows that print, sort or export one
+};
+
+std::vector<SurveyRoute> WindowSurveyTest::Routes(WindowSurvey& survey) {
+    const SurveyStep logInAsAdministrator = [](QWidget* w) {
+        auto* login = qobject_cast<core::TFormPassWord*>(w);
+        ASSERT_NE(login, nullptr);
+        login->EditNome->setText("AMMINISTRATORE");
+        login->EditPassword->setText("RTOL PAV");
+        login->BitBtnOk->click();
+    };
+    const SurveyStep answerYes = [](QWidget* w) { Press(w, {"Button1_si"}); };
+    return {
+        // The archive of clients: the search window, the element editor and what it opens.
+        {"&Clienti > Modifica",
+         {{"TFormRicer", Pressing({"BitBtn3"})},
+          {"TFormInser",
+           [](QWidget* w) {
+               // The first field has a help page, which "Informazioni sul Campo" edits.
+               archives::ClientsArchive->DatiCampi[1].NFINF = "Cliente";
+               w->findChild<QTableWidget*>("StringGridk2")->setCurrentCell(0, 2);
+               Press(w, {"BitBtn_Note", "BitBtn_CodFis", "BitBtn_Gruppi", "BitBtn_ColoreSfondo", "BitBtn_InfoCampo",
+                         "MenuCalcolatriceDate", "MenuStampa", "BitBtn_Trova"});
+           }},
+          {"TFormCodFis", Pressing({"Button1"})}},
+         {}},
+        {"&Clienti > Stampa", {{"TFormRicer", Pressing({"BitBtnTutto"})}}, {}},
+        // A new invoice, from its number to its header, second header, lines and e-invoice page.
+        {"&Fatture > Nuova",
+         {{"TFormNumFat", Pressing({"BitBtn1"})},
+          {"TFormRicer", Pressing({"BitBtn3"})},
+          {"TFormMfat1", Pressing({"BitBtn3"})},
+          {"TFormMfat3", Pressing({"DescrizioneLunga1", "Trova1", "Calcolatrice1", "TabellaDescrizioni1",
+                                   "InserisciFile1", "Button_FtPa"})},
+          {"TFormDocXml",
+           [&survey](QWidget* w) {
+               // Every section of the data page open, and its options as they change what is shown.
+               Tick(w, {"CheckBox_Altre6x", "CheckBox_AltriDoc", "CheckBox_212", "CheckBox_213", "CheckBox_214",
+                        "CheckBox_215", "CheckBox_216", "CheckBox_217", "CheckBox_218", "CheckBox_219",
+                        "CheckBox_21912", "CheckBox_2191", "CheckBox_2111", "CheckBox_24", "CheckBox_Dett",
+                        "CheckBox_CodArt5", "CheckBox_BolVirt", "CheckBox_25", "CheckBox_151", "CheckBox_Parm"});
+               survey.SurveyAgain(w, "every section open");
+               Tick(w, {"RadioButton_Prv6", "CheckBox_Fis6", "CheckBox_FisV", "CheckBox_15Fis"});
+               survey.SurveyAgain(w, "private recipient, people's names");
+               ShowPage(w, "Errori");
+               Press(w, {"Button_Mitt"});
+           }}},
+         {}},
+        {"&Fatture > &Riepilogo",
+         {{"TFormRiepDt", Pressing({"BitBtn1"})},
+          {"TFormRiepil", Pressing({"Button_StRiep", "Button_Ordina", "Button_trov"})}},
+         {}},
+        {"&Fatture > &Riepilogo",
+         {{"TFormRiepDt",
+           [](QWidget* w) {
+               w->findChild<QCheckBox*>("CheckBox2")->setChecked(true);
+               Press(w, {"BitBtn1"});
+           }},
+          {"TFormRpDettRic", Pressing({"BitBtn1"})},
+          {"TFormRiepDett", Pressing({"Button_Ordina"})}},
+         {}},
+        {"&Fatture > Stampa",
+         {{"TFormFattSt",
+           [](QWidget* w) {
+               Press(w, {"BitBtn_Anteprima", "BitBtn_Stampa", "BitBtn_Email"});
+               ShowPage(w, "Modulo");
+               Press(w, {"Button_Sfoglia", "Button_Modifica"});
+           }},
+          {"TFormModPdP", Pressing({"BitBtn_Importa"})},
+          {"TFormEmail", Pressing({"Button_Modelli"})},
+          {"TFormWriteDoc", Pressing({"BitBtn1"})}},
+         {}},
+        {"&Fatture > Crea il Formato Elettronico (Xml)", {{"TFormFattSt", Pressing({"BitBtn_FatturaPA"})}}, {}},
+        {"&Tabelle > IVA",
+         {{"TFormTabell", Pressing({"BitBtn_Stampa"})},
+          {"TFormAntStGrf", Pressing({"Button_exp", "BitBtn6", "BitBtn2", "JvXPButton6"})}},
+         {}},
+        {"&Utilit\xE0 > &Parametri > Fatture",
+         {{"TFormBolFat", Pressing({"BitBtn1"})}},
+         {}},
+        // With a second series of invoices, whose parameters may be imported.
+        {"",
+         {{"TFormBolFat", Pressing({"Button1"})}, {"TFormSysFat", Pressing({"Button_Importa"})}},
+         [this] {
+             documents::CurrentDocumentType = 1;
+             int& series = documents::SeriesCountByType[size_t(documents::GetTypeSlot())];
+             series = 2;
+             window->FindMenuAction("&Utilit\xE0 > &Parametri > Fatture")->trigger();
+             series = 1;
+         }},
+        {"&Utilit\xE0 > &Dati Sistema",
+         {{"TFormDatSys",
+           [](QWidget* w) {
+               ShowPage(w, "Personalizza");
+               Press(w, {"Panel_ColoreClienti"});
+               ShowPage(w, "Multiutenza");
+               Press(w, {"Button_SelServer"});
+           }}},
+         {}},
+        {"&Utilit\xE0 > Dati Azienda",
+         {{"TFormSysAzi",
+           [](QWidget* w) {
+               ShowPage(w, "Aziende");
+               Press(w, {"Button_NuovaAzienda"});
+           }}},
+         {}},
+        {"&Utilit\xE0 > Calcolatrice", {{"TFormCalc", Pressing({"JvXPButton1", "JvXPButton4"})}}, {}},
+        {"&Utilit\xE0 > &Salvataggio Dati",
+         {{"TFormSavPer",
+           [](QWidget* w) {
+               w->findChild<QAbstractButton*>("RadioButtonCartella1")->click();
+               Press(w, {"BitBtnScegli1"});
+           }}},
+         {}},
+        {"&Utilit\xE0 > Controllo Accessi", {{"TFormPassWord", logInAsAdministrator}}, {}},
+        {"&Utilit\xE0 > Importa e Ripristina Archivi", {{"TFormDomand", answerYes}}, {}},
+        {"&Help > Manuale",
+         {{"TFormHelpHtml",
+           [](QWidget* w) {
+               // "Modifica Link" of the index's context menu, on its first page.
+               auto* tree = w->findChild<QTreeWidget*>("TreeView1");
+               ASSERT_TRUE(tree && tree->topLevelItemCount() > 0);
+               tree->setCurrentItem(tree->topLevelItem(0));
+               QTimer::singleShot(0, [] {
+                   auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                   ASSERT_NE(menu, nullptr);
+                   for (QAction* a : menu->actions())
+                       if (a->text() == "Modifica Link") menu->setActiveAction(a);
+                   testing_support::PressKey(menu, Qt::Key_Return);
+               });
+               emit tree->customContextMenuRequested(tree->visualItemRect(tree->topLevelItem(0)).center());
+           }},
+          {"TFormLeggiNomeLink", Pressing({"ButtonSfoglia"})}},
+         {}},
+
+        // Windows that other windows open through their entry routines.
+        {"", {{"TFormMessaggio", [](QWidget*) { core::HideWait(); }}}, [] { core::ShowWait("Attendere"); }},
+        {"", {}, [] { core::AskTextInput("Ricerca", "Testo da cercare", "", false); }},
+        {"", {}, [] { admin::ShowDocumentRecordViewer(); }},
+        {"", {}, [this] {
+             // Under the name the exchange system gives, as the user's files are named.
+             const std::string path = core::TempFolder + "IT01234567890_00001.xml";
+             ASSERT_TRUE(QFile::copy(QString::fromStdString(Fixture("einvoice/pa_invoice_fpa12.xml")),
+                                     QString::fromStdString(path)));
+             einvoice::ShowXmlWithItsStylesheet(path);
+         }},
+        {"", {}, [] {
+             LoadInvoice(1);
+             auto& questions = documents::CurrentDocumentHeader.REC.DOMANDE3;
+             for (size_t q = 0; q < 6; ++q) questions[q] = "Domanda " + std::to_string(q + 1);
+             documents::FillHeader2Grid();
+             int page = 2;
+             documents::ShowHeader2Page(page);
+         }},
+        {"", {}, [] { einvoice::LookupOfficeCode("", "80000000000"); }},
+        {"", {}, [] { einvoice::OpenSignSendLauncher(1); }},
+        {"", {}, [] {
+             LoadInvoice(1);
+             einvoice::EditEInvoiceLifecycle(false, nullptr);
+         }},
+        {"", {}, [] {
+             documents::CurrentDocumentType = 5;
+             documents::CurrentDocumentHeader.NumDoc = 9;
+             einvoice::EditPurchaseLifecycle();
+         }},
+        {"", {}, [this] {
+             bool integrate = false;
+             einvoice::PickFromLookupTable(&scratchGrid, integrate, "Allegati", "Tab_Int_25", 0, 0);
+         }},
+        {"", {}, [] { archives::LookUpMunicipality("Milano", true, true); }},
+        {"", {}, [] { archives::EditCategories(0); }},
+        {"", {}, [] {
+             std::string result;
+             archives::ChooseDestination("Destinazioni", "Dm_1", "", result);
+         }},
+        {"", {}, [this] { archives::SortGridDialog(&scratchGrid, "Ordina", "", 0, 0, 1, 2, 0, 0, 0, false); }},
+        {"", {}, [] { core::EditRoundingCode("Arrotondamento", 0); }},
+        {"", {}, [] { core::EditWorkingFolder(core::DataFolder); }},
+        {"", {}, [] { core::ShowCompanyEntryWindow("", "", false); }},
+        {"", {}, [] {
+             core::ShowTextFileDialog("Testo", core::SysFolder + "tbSys.dat", true, true, false, false);
+         }},
+        {"", {}, [] {
+             core::ChooseNamedFile("Configurazioni", "", "", core::SysFolder, "~23", "", "", "", true, false, true);
+         }},
+        {"", {}, [] { printing::ShowRichTextPagePreview(Fixture("rtf/tutto.rtf")); }},
+        {"", {}, [this] { documents::ShowLineHistory(&scratchGrid, 1, false); }},
+        {"", {}, [] {
+             std::string result;
+             documents::BuildDueDateCode("3", true, result);
+         }},
+        {"", {}, [] {
+             int32_t width = 40;
+             documents::EditLongDescription("Descrizione", width);
+         }},
+        {"", {}, [] {
+             double total = 100;
+             bool adjustPrice = false, currentRowOnly = false;
+             documents::AskDocumentTotal("Totale", "Totale del documento", total, true, true, true, adjustPrice,
+                                         currentRowOnly);
+         }},
+        {"", {}, [] {
+             uint8_t marks = 0;
+             documents::EditStatusFlags(marks);
+         }},
+        {"", {}, [] { printing::ShowModelChooser("Fattura Def"); }},
+        {"", {}, [] {
+             int kind = 0;
+             printing::ChooseShapeKind(kind);
+         }},
+        {"", {}, [] {
+             int code = 0;
+             printing::ChooseAlignment(code, true);
+         }},
+        {"", {}, [] { printing::ShowPrintPreview(true, "Anteprima", 1, 1, 0, 0, 0); }},
+        {"", {}, [this] {
+             std::string mask;
+             printing::ShowTextPrintWindow(&scratchGrid, 0, 2, mask, true);
+         }},
+        {"", {{"TFormAnteprimaSt", Pressing({"BitBtn3"})}}, [this] {
+             std::string mask;
+             printing::ShowTextPrintWindow(&scratchGrid, 0, 2, mask, false);
+         }},
+        {"", {{"TFormAnteprimaSt", Pressing({"JvXPButton1"})}}, [this] {
+             std::string mask;
+             printing::ShowTextPrintWindow(&scratchGrid, 0, 2, mask, false);
+         }},
+        {"", {}, [this] { printing::ExportGrid(&scratchGrid, 3, 2, 1, "Esporta", "", true); }},
+        {"", {}, [] {
+             printing::ComposeEmail("rossi@example.it", "", "Fattura", "Gentile Cliente,", "", "", false, nullptr,
+                                    nullptr);
+         }},
+        {"", {}, [] { admin::AskQuestionAnswers(); }},
+        {"", {}, [] { admin::ShowLetterTemplates(*archives::ClientsArchive); }},
+        {"",
+         {{"TEditorMainForm",
+           [](QWidget* w) {
+               QApplication::clipboard()->setText("Testo copiato");
+               Press(w, {"EditFindItem", "EditReplaceItem", "ParagraphItem", "FontItem", "EditPasteSpecialItem",
+                         "FilePrintItem", "InsertPictureItem"});
+           }}},
+         [] { admin::OpenLetterEditor("", true, false, false); }},
+        {"", {}, [] {
+             bool returned = false;
+             std::string result;
+             admin::RunInterestCalculator(returned, "1000", result);
+         }},
+        {"", {}, [] { printing::RunGridPrinterSetup(nullptr); }},
+        {"", {}, [] { core::RunFileDialog(true, "Salva", "", "File di testo|*.txt"); }},
+        {"", {}, [] { core::ChooseFolderDialog("", "Cartella"); }},
+    };
+}
+
+}  // namespace
+
+TEST_F(WindowSurveyTest, NoWindowDrawsControlsOverEachOtherOrCutsThem) {
+    std::map<std::string, std::set<std::string>> problems;  // by window, each problem once
+    WindowSurvey survey([&](QWidget* shown, const std::string& name, const std::string& state) {
+        for (const std::string& p : testing_support::LayoutProblems(shown)) problems[name].insert(state + ": " + p);
+    });
+    WalkEveryWindow(survey);
+    for (const auto& [name, list] : problems)
+        ADD_FAILURE() << name << ":" << Joined(std::vector<std::string>(list.begin(), list.end()));
+    EXPECT_TRUE(Unreached(survey).empty()) << "windows no road of the survey opens:" << Joined(Unreached(survey));
+}
+
+TEST_F(WindowSurveyTest, EveryWindowSpeaksItalian) {
+    std::map<std::string, std::set<std::string>> english;
+    WindowSurvey survey([&](QWidget* shown, const std::string& name, const std::string&) {
+        for (const QString& text : testing_support::ShownTexts(shown))
+            if (!testing_support::EnglishWordsIn(text).empty()) english[name].insert(text.toStdString());
+    });
+    WalkEveryWindow(survey);
+    for (const auto& [name, list] : english)
+        ADD_FAILURE() << name << ":" << Joined(std::vector<std::string>(list.begin(), list.end()));
+    EXPECT_TRUE(Unreached(survey).empty()) << "windows no road of the survey opens:" << Joined(Unreached(survey));
+}
