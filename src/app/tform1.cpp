@@ -331,6 +331,8 @@ void TForm1::BuildLayout() {
     BitBtnFine = new QPushButton("F i n e", PanelMain);
     BitBtnFine->setObjectName("BitBtnFine");
     BitBtnFine->resize(110, 34);
+    // The panel keeps room for "F i n e" in its corner however small the window is made.
+    PanelMain->setMinimumHeight(BitBtnFine->height() + 16);
     connect(BitBtnFine, &QPushButton::clicked, this, &QWidget::close);
     Image1->installEventFilter(this);
     Image2->installEventFilter(this);

@@ -53,6 +53,9 @@ TFormSavPer::TFormSavPer(QWidget* parent) : AdminDialog("FormSavPer", parent) {
     LabelDescrizione = new QLabel(this);
     LabelDescrizione->setObjectName("LabelDescrizione");
     LabelDescrizione->setWordWrap(true);
+    // A description takes two lines when the window is at its narrowest: their place is kept, so that the
+    // window's least height leaves the choices below it whole.
+    LabelDescrizione->setMinimumHeight(2 * LabelDescrizione->fontMetrics().lineSpacing());
     main->addWidget(LabelDescrizione);
     CheckBoxOttimizza = new QCheckBox("Ottimizzare controllando la data di archiviazione", this);
     CheckBoxOttimizza->setObjectName("CheckBoxOttimizza");

@@ -106,6 +106,10 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& items
     auto* c = new QComboBox(parent);
     c->setObjectName(name);
     c->addItems(items);
+    // The long descriptions of the codes are read in the list that opens; closed, a choice shows what
+    // its place allows, so that it does not widen the page.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(16);
     return c;
 }
 
@@ -308,6 +312,8 @@ void TFormSysAzi::BuildSenderPage() {
     }
     v->addWidget(Panel_Rappr);
     v->addStretch();
+    // Built with every block shown: what the widest needs.
+    core::KeepScrolledPageWhole(scroll, page->minimumSizeHint().width());
     scroll->setWidget(page);
     (new QVBoxLayout(TabSheet2_FtPA))->addWidget(scroll);
 

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSpinBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <algorithm>
 #include <cmath>
@@ -372,6 +374,10 @@ void StoreWindowPlacement(QWidget* window, const std::string& name) {
     const QRect now = window->geometry();
     SaveFormPlacement(name, now.width(), now.height(), now.top(), now.left(), loaded.width(), loaded.height(),
                       loaded.top(), loaded.left());
+}
+
+void KeepScrolledPageWhole(QScrollArea* area, int pageWidth) {
+    area->setMinimumWidth(pageWidth + area->verticalScrollBar()->sizeHint().width() + 2 * area->frameWidth());
 }
 
 // ---- Grid columns

@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QScrollArea;
 class QTableWidget;
 class QWidget;
 
@@ -125,6 +126,10 @@ void AutoSizeJvGridColumnsDefault(QTableWidget* grid, int firstCol, int lastCol,
                                   int fillToCol, bool forceFill);
 bool LoadGridColumnWidths(QTableWidget* grid, const std::string& name);
 void SaveGridColumnWidths(const QTableWidget* grid, const std::string& name);
+
+// A scroll area that holds a page of controls scrolls it up and down, never sideways: the area is never
+// narrower than `pageWidth` (what the page's controls need side by side), its scroll bar and frame.
+void KeepScrolledPageWhole(QScrollArea* area, int pageWidth);
 
 // ---- Style and colours
 // The window takes FormBackColor, its panels (frames named "Panel...") FormPanelColor, and the panels

@@ -135,6 +135,8 @@ void BuildLifecycleTail(QWidget* window, QWidget* inner, QVBoxLayout* page, QVBo
     dir->addWidget(c.Ed_Dir_Att);
     page->addWidget(c.GroupBox_Dir);
     page->addStretch(1);
+    if (auto* area = window->findChild<QScrollArea*>("ScrollBox1"))
+        core::KeepScrolledPageWhole(area, inner->minimumSizeHint().width());
 
     c.RichEdit1 = new QTextEdit(window);
     c.RichEdit1->setObjectName("RichEdit1");

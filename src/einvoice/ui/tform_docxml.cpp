@@ -27,6 +27,9 @@ namespace einvoice {
 
 namespace {
 
+// The characters a closed choice of the data page shows at least.
+constexpr int kChoiceMinimumLength = 24;
+
 // A label above its control, as the data page lays its fields out.
 QWidget* Labelled(QWidget* parent, QLabel* label, QWidget* control) {
     auto* box = new QWidget(parent);
@@ -133,6 +136,10 @@ QComboBox* TFormDocXml::DataCombo(QWidget* parent, const char* name, int EInvoic
                                   const std::vector<std::string>& items, int tag) {
     QComboBox* c = NewCombo(parent, name, false);
     for (const std::string& item : items) c->addItem(Q(item));
+    // The long descriptions of the codes are read in the list that opens; closed, a choice shows as much
+    // of its item as its place allows, so that it does not set the page's width.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(kChoiceMinimumLength);
     m_indexes.push_back({c, member});
     if (tag > 0) SetTag(c, tag);
     c->installEventFilter(this);
@@ -278,7 +285,6 @@ void TFormDocXml::BuildDataPage() {
     auto* holder = new QWidget;
     holder->setObjectName("ScrollBox1Holder");
     Panel5_Test = NewPanel(holder, "Panel5_Test");
-    Panel5_Test->setFixedWidth(900);
     auto* p = new QVBoxLayout(Panel5_Test);
     p->setSpacing(2);
     p->addWidget(BuildRecipientBlock());
@@ -330,6 +336,10 @@ void TFormDocXml::BuildDataPage() {
     p->addWidget(BuildIntermediaryBlock());
     p->addWidget(BuildParameterBlock());
     p->addStretch(1);
+    // Every control is shown now: the page never gets narrower than all of them need, and the box
+    // never narrower than the page (it scrolls the page up and down, never sideways).
+    m_pageMinimumWidth = Panel5_Test->minimumSizeHint().width();
+    core::KeepScrolledPageWhole(ScrollBox1, m_pageMinimumWidth + kPageSideSpace);
     ScrollBox1->setWidget(holder);
 
     RichEdit_Test = new QTextEdit(TabSheet1_Test);

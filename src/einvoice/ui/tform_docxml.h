@@ -38,6 +38,10 @@ class RadioGroup;
 
 namespace einvoice {
 
+// The data page's designed width, and the space beside it when its box centres it.
+inline constexpr int kPageWidth = 900;
+inline constexpr int kPageSideSpace = 24;
+
 // One row grid of the data page with its companions (the grids' family).
 struct RowGrid {
     QTableWidget* grid = nullptr;
@@ -276,6 +280,7 @@ private:
     documents::ARTC* m_lines = nullptr;
     int m_mode = 0;
     bool m_arranging = false;
+    int m_pageMinimumWidth = 0;  // what the data page's controls need, all of them shown
     bool m_leaving = false;
     bool m_built = false;
     std::vector<std::string> m_textLines;

@@ -23,6 +23,9 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
+#include <map>
+#include <vector>
+
 #include "admin/ui/admin_entries.h"
 #include "core/company_data.h"
 #include "core/dates.h"
@@ -534,18 +537,23 @@ void TFormDocXml::ArrangeEInvoicePage() {
     m_arranging = true;
     const auto& h = documents::CurrentDocumentHeader.REC;
     const double scale = PageScale();
+    // The rules give each section its height; the heights are applied once every control of the page
+    // is shown or hidden, because a section never gets less than its shown controls need (fonts larger
+    // than those the heights were measured with would otherwise draw them squeezed over each other).
+    struct Section {
+        QWidget* widget;
+        int height;
+        bool open;
+    };
+    std::vector<Section> sections;
     const auto height = [&](QWidget* w, int closed, int open, bool isOpen) {
         const int px = ScaledSectionHeight(closed, open, isOpen, scale);
         w->setProperty("sectionHeight", px);
-        if (isOpen) {
-            w->setMinimumHeight(px);
-            w->setMaximumHeight(QWIDGETSIZE_MAX);
-        } else {
-            w->setFixedHeight(px);
-        }
+        sections.push_back({w, px, isOpen});
         return px;
     };
     const bool version10 = core::EInvoiceFormatVersion == 0;
+    int total = 0;
 
     const bool withholding = core::IsNonZero(h.TotaleRitAcc);
     const bool fund = core::IsNonZero(h.TotaleContrb);
@@ -559,7 +567,7 @@ void TFormDocXml::ArrangeEInvoicePage() {
     Panel_RitAcc->setVisible(withholding || fund);
 
     const bool other = CheckBox_AltriDoc->isChecked();
-    int total = height(GroupBox5_Doc, 57, 144, other);
+    height(GroupBox5_Doc, 57, 144, other);
     for (QWidget* w : {static_cast<QWidget*>(Cbt_Divisa4), static_cast<QWidget*>(Label11),
                        static_cast<QWidget*>(CheckBox_Art73), static_cast<QWidget*>(CheckBox_BolVirt),
                        static_cast<QWidget*>(Ed_Rif_126)})
@@ -574,7 +582,7 @@ void TFormDocXml::ArrangeEInvoicePage() {
     for (RowGrid& g : m_grids) {
         if (!g.box || g.grid == StringGrid_242 || g.grid == StringGrid_25) continue;
         const bool open = g.box->isChecked();
-        total += height(g.grid->parentWidget(), 22, 111, open);
+        height(g.grid->parentWidget(), 22, 111, open);
         g.grid->setVisible(open);
         for (QPushButton* b : g.grid->parentWidget()->findChildren<QPushButton*>()) b->setVisible(open);
         if (g.grid == StringGrid_217) Label_217->setVisible(open);
@@ -591,10 +599,7 @@ void TFormDocXml::ArrangeEInvoicePage() {
     GroupBox_21912->setVisible(ret);
     const int h2191 = height(Panel_2191, 22, 136, carrier);
     GroupBox_2191->setVisible(carrier);
-    const int h219t = transport ? h219 + h21912 + h2191 + 9 : h219 + 3;
-    Panel_219t->setProperty("sectionHeight", h219t);
-    Panel_219t->setMinimumHeight(h219t);
-    total += h219t;
+    Panel_219t->setProperty("sectionHeight", transport ? h219 + h21912 + h2191 + 9 : h219 + 3);
     const bool personCarrier = CheckBox_FisV->isChecked();
     Show(Ed_RagSocV, !personCarrier);
     Show(Ed_NomeV, personCarrier);
@@ -602,7 +607,7 @@ void TFormDocXml::ArrangeEInvoicePage() {
 
     const bool third = CheckBox_151->isChecked();
     GroupBox_15->setVisible(third);
-    total += height(Panel_15_16, 39, 136, third);
+    height(Panel_15_16, 39, 136, third);
     const bool personThird = CheckBox_15Fis->isChecked();
     Show(Ed_15131_Den, !personThird);
     Show(Ed_15132_Nome, personThird);
@@ -614,7 +619,7 @@ void TFormDocXml::ArrangeEInvoicePage() {
         const QSignalBlocker block(CheckBox_2110);
         CheckBox_2110->setChecked(false);
     }
-    total += height(Panel_2110, 22, 77, CheckBox_2110->isChecked() || CheckBox_2111->isChecked());
+    height(Panel_2110, 22, 77, CheckBox_2110->isChecked() || CheckBox_2111->isChecked());
     Show(Ed_2110, CheckBox_2110->isChecked());
     Show(Ed_21111, CheckBox_2111->isChecked());
     Show(Ed_21112, CheckBox_2111->isChecked());
@@ -626,14 +631,14 @@ void TFormDocXml::ArrangeEInvoicePage() {
                        static_cast<QWidget*>(CheckBox_Fis6), static_cast<QWidget*>(Ed_IT6),
                        static_cast<QWidget*>(RadioButton_UPA6), static_cast<QWidget*>(RadioButton_Prv6)})
         Show(w, others6);
-    total += height(GroupBox4_Cess, 58, 99, others6);
+    height(GroupBox4_Cess, 58, 99, others6);
     Show(Ed_PecCl1, others6 && RadioButton_Prv6->isChecked());
 
-    total += height(Panel_24, 22, 182, CheckBox_24->isChecked());
+    height(Panel_24, 22, 182, CheckBox_24->isChecked());
     GroupBox_24->setVisible(CheckBox_24->isChecked());
 
     const bool detail = CheckBox_Dett->isChecked();
-    total += height(Panel_Dett, 22, 68, detail);
+    height(Panel_Dett, 22, 68, detail);
     for (QWidget* w : {static_cast<QWidget*>(Cb_EsigIva5), static_cast<QWidget*>(CheckBox_CodArt5),
                        static_cast<QWidget*>(Label35), static_cast<QWidget*>(Ed_Rif_22115)})
         Show(w, detail);
@@ -641,12 +646,12 @@ void TFormDocXml::ArrangeEInvoicePage() {
     Show(Label_TipCod5, detail && CheckBox_CodArt5->isChecked());
 
     const bool attachments = CheckBox_25->isChecked();
-    total += height(Panel_25, 22, 111, attachments);
+    height(Panel_25, 22, 111, attachments);
     StringGrid_25->setVisible(attachments);
     for (QPushButton* b : Panel_25->findChildren<QPushButton*>()) b->setVisible(attachments);
 
     const bool parameters = CheckBox_Parm->isChecked();
-    total += height(Panel_Parm, 22, 114, parameters);
+    height(Panel_Parm, 22, 114, parameters);
     for (QWidget* w : {static_cast<QWidget*>(CheckBox1_Parm), static_cast<QWidget*>(CheckBox2_Parm),
                        static_cast<QWidget*>(CheckBox4_Parm), static_cast<QWidget*>(BitBtn_Parm)})
         w->setVisible(parameters);
@@ -654,7 +659,24 @@ void TFormDocXml::ArrangeEInvoicePage() {
 
     Button_IndPA->setVisible(!BitBtn1->isHidden());
 
-    total += 36;
+    std::map<QWidget*, int> applied;
+    for (const Section& section : sections) {
+        QWidget* w = section.widget;
+        const int px = std::max(section.height, w->minimumSizeHint().height());
+        applied[w] = px;
+        if (section.open) {
+            w->setMinimumHeight(px);
+            w->setMaximumHeight(QWIDGETSIZE_MAX);
+        } else {
+            w->setFixedHeight(px);
+        }
+        // The three transport sections stand together in one panel.
+        if (w->parentWidget() != Panel_219t) total += px;
+    }
+    const int transportHeight = transport ? applied[Panel_219] + applied[Panel_21912] + applied[Panel_2191] + 9
+                                          : applied[Panel_219] + 3;
+    Panel_219t->setMinimumHeight(transportHeight);
+    total += transportHeight + 36;
     if (!Panel_RitAcc->isHidden()) total += Panel_RitAcc->sizeHint().height();
     Panel5_Test->setProperty("pageHeight", total);
     Panel5_Test->setMinimumHeight(total);
@@ -680,8 +702,11 @@ void TFormDocXml::CenterEInvoicePage() {
     QWidget* holder = Panel5_Test->parentWidget();
     if (!holder) return;
     const int available = ScrollBox1->viewport()->width();
+    // The page takes the box's width up to its designed width, and never less than its controls need.
+    Panel5_Test->setFixedWidth(std::clamp(available - kPageSideSpace, m_pageMinimumWidth,
+                                          std::max(m_pageMinimumWidth, kPageWidth)));
     holder->resize(std::max(available, Panel5_Test->width()), Panel5_Test->height());
-    const int left = available >= 763 ? std::max(0, (available - Panel5_Test->width() - 24) / 2) : 0;
+    const int left = available >= 763 ? std::max(0, (available - Panel5_Test->width() - kPageSideSpace) / 2) : 0;
     Panel5_Test->move(left, 0);
 }
 
