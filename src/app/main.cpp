@@ -7,12 +7,14 @@
 #include "app/wiring.h"
 #include "core/messages.h"
 #include "core/ui/message_windows.h"
+#include "core/ui/translation_ui.h"
 #include "platform/text_file.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Brevoria");
     QApplication::setApplicationDisplayName("Tamber");
+    core::InstallQtItalian();
     app::InstallSessionEnd(&application);
     app::InstallWindowLog(&application);
     core::InstallWidgetMessageBackend();

@@ -331,7 +331,7 @@ TEST_F(AdminWindowsTest, ErrorListSearch) {
         w.BitBtnCerca->click();
         EXPECT_EQ(w.VisibleRows(), 1);
         EXPECT_EQ(S(w.LabelTrovati->text()), "Tovati 1");
-        w.RadioGroupModo->Button(1)->click();  // "or"
+        w.RadioGroupModo->Button(1)->click();  // "o"
         w.BitBtnCerca->click();
         EXPECT_EQ(w.VisibleRows(), 3);
         w.EditCerca[1]->clear();

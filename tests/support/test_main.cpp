@@ -4,6 +4,8 @@
 
 #ifdef BREVORIA_TEST_WITH_WINDOWS
 #include <QApplication>
+
+#include "core/ui/translation_ui.h"
 #else
 #include <QGuiApplication>
 #endif
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 #ifdef BREVORIA_TEST_WITH_WINDOWS
     QApplication app(argc, argv);
+    // The windows speak the language the program gives them.
+    core::InstallQtItalian();
 #else
     // The printing engine draws pages (fonts, painter) on the offscreen platform.
     QGuiApplication app(argc, argv);

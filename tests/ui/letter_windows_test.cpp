@@ -278,7 +278,7 @@ TEST_F(LetterWindowsTest, EditingSurfaceWorksAsTheUserExpects) {
         EXPECT_EQ(S(w.KeysMenu->title()), "&Dati");  // an empty letter inserts values
         QTest::keyClicks(w.Editor, "Gentile cliente");
         EXPECT_EQ(S(w.EditUndoItem->text()), "&Annulla digitazione");
-        EXPECT_EQ(S(w.StatusPanel0->text()), "Line:   1  Col:  16");
+        EXPECT_EQ(S(w.StatusPanel0->text()), "Riga:   1  Col:  16");
         EXPECT_EQ(S(w.StatusPanel1->text()), "Modificato");
         QApplication::clipboard()->setText(" caro");
         EXPECT_TRUE(w.EditPasteItem->isEnabled());

@@ -1,8 +1,10 @@
 #include "core/ui/translation_ui.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -47,4 +49,13 @@ TEST_F(TranslationUiTest, TranslatorsReplaceTheirTextsWhenTheSwitchIsOn) {
     EXPECT_EQ(button->toolTip(), "Save the data");
     EXPECT_EQ(combo->itemText(0), "One");
     EXPECT_EQ(combo->currentIndex(), 1);
+}
+
+// Qt's own texts come from its Italian catalogue (the tests' entry point installs it as the program's
+// does), and dates name their months in Italian.
+TEST_F(TranslationUiTest, QtSpeaksItalian) {
+    ASSERT_TRUE(InstallQtItalian()) << "Qt's Italian catalogue is not installed (scripts/setup installs it)";
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Cerca in:");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annulla");
+    EXPECT_EQ(QLocale().monthName(1), "gennaio");
 }

@@ -167,7 +167,7 @@ TFormCalc::TFormCalc(QWidget* parent) : AdminDialog("FormCalc", parent) {
     QWidget* bottom = buttons->parentWidget();
     BitBtn2 = core::MakeNonDefaultButton(bottom, "BitBtn2", "Riporta",
                               "Riporta il risultato nella finestra da dove \xE8 stata richiamata");
-    JvXPButton2 = core::MakeNonDefaultButton(bottom, "JvXPButton2", "Copy", "Copia il risultato ed esce");
+    JvXPButton2 = core::MakeNonDefaultButton(bottom, "JvXPButton2", "Copia ed esci", "Copia il risultato ed esce");
     JvXPButton1 = core::MakeNonDefaultButton(bottom, "JvXPButton1", "Date", "Calcolo delle date");
     JvXPButton4 = core::MakeNonDefaultButton(bottom, "JvXPButton4", "Interessi", "Calcolo degli interessi");
     BitBtn1 = core::MakeNonDefaultButton(bottom, "BitBtn1", "Help");

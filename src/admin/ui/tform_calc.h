@@ -40,7 +40,7 @@ public:
     QComboBox* ComboBox_fa;
     QPushButton* Button_Rip;
     QPushButton* BitBtn2;      // "Riporta"
-    QPushButton* JvXPButton2;  // "Copy"
+    QPushButton* JvXPButton2;  // "Copia ed esci"
     QPushButton* JvXPButton1;  // "Date"
     QPushButton* JvXPButton4;  // "Interessi"
     QPushButton* BitBtn1;      // help

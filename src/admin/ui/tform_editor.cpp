@@ -56,7 +56,7 @@ TEditorMainForm* g_editor = nullptr;
 QString Q(const std::string& text) { return platform::ToQt(text); }
 
 constexpr double kPixelsPerPoint = 4.0 / 3.0;
-// The "&Disabled" attribute has no place in the file: it lives in the editor only.
+// The "&Disabilitato" attribute has no place in the file: it lives in the editor only.
 constexpr int kDisabledTextProperty = QTextFormat::UserProperty + 4;
 
 struct NamedColor {
@@ -64,12 +64,12 @@ struct NamedColor {
     QColor color;
 };
 const NamedColor kBasicColors[16] = {
-    {"Black", QColor(0, 0, 0)},         {"Maroon", QColor(128, 0, 0)},   {"Green", QColor(0, 128, 0)},
-    {"Olive", QColor(128, 128, 0)},     {"Navy", QColor(0, 0, 128)},     {"Purple", QColor(128, 0, 128)},
-    {"Teal", QColor(0, 128, 128)},      {"Gray", QColor(128, 128, 128)}, {"Silver", QColor(192, 192, 192)},
-    {"Red", QColor(255, 0, 0)},         {"Lime", QColor(0, 255, 0)},     {"Yellow", QColor(255, 255, 0)},
-    {"Blue", QColor(0, 0, 255)},        {"Fuchsia", QColor(255, 0, 255)}, {"Aqua", QColor(0, 255, 255)},
-    {"White", QColor(255, 255, 255)},
+    {"Nero", QColor(0, 0, 0)},           {"Bordeaux", QColor(128, 0, 0)},     {"Verde", QColor(0, 128, 0)},
+    {"Oliva", QColor(128, 128, 0)},      {"Blu notte", QColor(0, 0, 128)},    {"Porpora", QColor(128, 0, 128)},
+    {"Verde acqua", QColor(0, 128, 128)}, {"Grigio", QColor(128, 128, 128)},  {"Argento", QColor(192, 192, 192)},
+    {"Rosso", QColor(255, 0, 0)},        {"Verde chiaro", QColor(0, 255, 0)}, {"Giallo", QColor(255, 255, 0)},
+    {"Blu", QColor(0, 0, 255)},          {"Fucsia", QColor(255, 0, 255)},     {"Azzurro", QColor(0, 255, 255)},
+    {"Bianco", QColor(255, 255, 255)},
 };
 
 QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& key = {}) {
@@ -191,7 +191,7 @@ void TEditorMainForm::BuildMenus() {
     EditReplaceItem = AddItem(edit, "EditReplaceItem", "Sostituisci", QKeySequence("Ctrl+H"));
     edit->addSeparator();
     ProtectedItem = AddItem(edit, "ProtectedItem", "Pr&otetto");
-    DisabledItem = AddItem(edit, "DisabledItem", "&Disabled");
+    DisabledItem = AddItem(edit, "DisabledItem", "&Disabilitato");
     HiddenItem = AddItem(edit, "HiddenItem", "Nascosto");
     for (QAction* a : {ProtectedItem, DisabledItem, HiddenItem}) a->setCheckable(true);
 
@@ -432,7 +432,7 @@ void TEditorMainForm::BuildColorMenu(QMenu* menu, bool background) {
     }
     const QColor automatic =
         QApplication::palette().color(background ? QPalette::Base : QPalette::Text);
-    QAction* a = menu->addAction(TJvXPColorMenuItemPainter::SwatchIcon(automatic), "Automatic");
+    QAction* a = menu->addAction(TJvXPColorMenuItemPainter::SwatchIcon(automatic), "Automatico");
     a->setCheckable(true);
     a->setData(QVariant());
     auto* group = new QActionGroup(menu);
@@ -540,7 +540,7 @@ void TEditorMainForm::SyncControls() {
     ProtectedItem->setChecked(f.boolProperty(core::kProtectedTextProperty));
     DisabledItem->setChecked(f.boolProperty(kDisabledTextProperty));
     HiddenItem->setChecked(f.boolProperty(core::kHiddenTextProperty));
-    StatusPanel0->setText(QString::asprintf("Line: %3d  Col: %3d", c.blockNumber() + 1, c.positionInBlock() + 1));
+    StatusPanel0->setText(QString::asprintf("Riga: %3d  Col: %3d", c.blockNumber() + 1, c.positionInBlock() + 1));
     EditCutItem->setEnabled(c.hasSelection());
     EditCopyItem->setEnabled(c.hasSelection());
     FileSaveSelectionItem->setEnabled(c.hasSelection());

@@ -260,7 +260,7 @@ TFormVisLog::TFormVisLog(const std::string& caption, const std::string& fileName
     }
     RadioGroupModo = new core::RadioGroup(QString(), this);
     RadioGroupModo->setObjectName("RadioGroupModo");
-    RadioGroupModo->SetItems({"and", "or"});
+    RadioGroupModo->SetItems({"e", "o"});
     RadioGroupModo->SetColumns(2);
     RadioGroupModo->SetItemIndex(0);
     RadioGroupModo->Button(0)->setToolTip(Q("Indica che la riga \xE8 valida solo se contiene tutti i testi da ricercare"));

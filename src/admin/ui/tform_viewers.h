@@ -70,7 +70,7 @@ public:
 
     QTableWidget* StringGrid1;
     QLineEdit* EditCerca[3];
-    core::RadioGroup* RadioGroupModo;  // "and", "or"
+    core::RadioGroup* RadioGroupModo;  // "e" (every text), "o" (any text)
     QPushButton* BitBtnCerca;
     QPushButton* BitBtnTutti;
     QLabel* LabelTrovati;

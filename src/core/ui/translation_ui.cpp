@@ -2,6 +2,10 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -100,6 +104,18 @@ void TranslateWindowControls(QWidget* window) {
         }
     }
     for (QAction* a : window->findChildren<QAction*>()) TranslateMenuItem(a);
+}
+
+bool InstallQtItalian() {
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    auto* catalogue = new QTranslator(QCoreApplication::instance());
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!catalogue->load(QLocale(QLocale::Italian), "qtbase", "_", folder)) {
+        delete catalogue;
+        return false;
+    }
+    QCoreApplication::installTranslator(catalogue);
+    return true;
 }
 
 }  // namespace core

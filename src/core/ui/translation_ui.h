@@ -44,4 +44,10 @@ void TranslateComboBox(QComboBox* combo);
 // every control, in creation order, with the translator of its kind.
 void TranslateWindowControls(QWidget* window);
 
+// Qt's own windows and menus (choosing a file, a folder, a printer, a page, a colour or a font, the
+// menu of every edit field) speak Italian: Qt's Italian catalogue as the system installs it, and the
+// Italian names of months and days in every date field. The program calls it once, after creating the
+// application. False when the catalogue is not installed (those texts then stay in English).
+bool InstallQtItalian();
+
 }  // namespace core

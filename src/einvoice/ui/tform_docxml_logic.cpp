@@ -122,7 +122,7 @@ const std::vector<std::string> kReferenceTitles = {"N. linea dett.", "N. documen
                                                    "Codice Comm.",   "Codice CUP",   "Codice CIG"};
 const std::vector<std::string> kPaymentTitles = {
     "N.",           "Modalit\xE0",   "Data Rif.",       "Giorni",
-    "Data Scadenza", "Importo",      "Banca (Istituto Finanziario)", "IBAN (International Bank Account Number)",
+    "Data Scadenza", "Importo",      "Banca (Istituto Finanziario)", "IBAN (codice internazionale del conto)",
     "ABI",          "CAB",           "BIC",             "Beneficiario",
     "Uf.Postale",   "Cognome",       "Nome",            "Cod.Fiscale",
     "Titolo",       "Sconto Pag. Ant.", "Data Pag. Ant.", "Penalit\xE0",

@@ -107,7 +107,7 @@ TFormExpTot::TFormExpTot(QWidget* parent) : QDialog(parent) {
     PageControl1->addTab(StringGrid1, "Dati");
 
     BitBtn_Esporta = MakeNonDefaultButton(this, "BitBtn_Esporta", "Esporta");
-    Button_CopyExcel = MakeNonDefaultButton(this, "Button_CopyExcel", "Copy",
+    Button_CopyExcel = MakeNonDefaultButton(this, "Button_CopyExcel", "Copia",
                                   "Copia la tabella con i dati sugli appunti e pu\xF2 essere incollata su un foglio "
                                   "elettronico");
     Button_ApriPdf = MakeNonDefaultButton(this, "Button_ApriPdf", "Cartella", "Apre la cartella contenete i file esportati");

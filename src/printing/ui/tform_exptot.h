@@ -47,7 +47,7 @@ public:
     QPushButton* Button4;        // "Deseleziona"
     QPushButton* Button1;        // "Sfoglia ..."
     QPushButton* Button2;        // folder choice
-    QPushButton* Button_CopyExcel;  // "Copy"
+    QPushButton* Button_CopyExcel;  // "Copia"
     QPushButton* Button_ApriPdf;
     QPushButton* BitBtn_Esporta;  // "Esporta"
     QPushButton* BitBtn1;        // "Chiudi"
