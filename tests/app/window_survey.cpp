@@ -337,8 +337,10 @@ std::vector<QString> ShownTexts(QWidget* window) {
         if (auto* bar = qobject_cast<QMenuBar*>(w)) AddMenuTexts(bar->actions(), texts);
         if (auto* status = qobject_cast<QStatusBar*>(w)) texts.push_back(status->currentMessage());
         if (auto* bar = qobject_cast<QToolBar*>(w)) AddMenuTexts(bar->actions(), texts);
-        if (auto* tool = qobject_cast<QToolButton*>(w); tool && tool->menu()) AddMenuTexts(tool->menu()->actions(), texts);
-        if (auto* push = qobject_cast<QPushButton*>(w); push && push->menu()) AddMenuTexts(push->menu()->actions(), texts);
+        if (auto* tool = qobject_cast<QToolButton*>(w); tool && tool->menu())
+            AddMenuTexts(tool->menu()->actions(), texts);
+        if (auto* push = qobject_cast<QPushButton*>(w); push && push->menu())
+            AddMenuTexts(push->menu()->actions(), texts);
         if (w->contextMenuPolicy() == Qt::ActionsContextMenu) AddMenuTexts(w->actions(), texts);
         // The calendar a date field opens names the months in its language.
         if (auto* date = qobject_cast<QDateTimeEdit*>(w); date && date->calendarPopup()) {
@@ -350,8 +352,10 @@ std::vector<QString> ShownTexts(QWidget* window) {
     // The menu Qt gives every edit field on a right click, once per kind of field.
     std::unique_ptr<QMenu> lineMenu, textMenu;
     for (QWidget* w : widgets) {
-        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !lineMenu) lineMenu.reset(edit->createStandardContextMenu());
-        if (auto* edit = qobject_cast<QTextEdit*>(w); edit && !textMenu) textMenu.reset(edit->createStandardContextMenu());
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !lineMenu)
+            lineMenu.reset(edit->createStandardContextMenu());
+        if (auto* edit = qobject_cast<QTextEdit*>(w); edit && !textMenu)
+            textMenu.reset(edit->createStandardContextMenu());
         if (auto* edit = qobject_cast<QPlainTextEdit*>(w); edit && !textMenu)
             textMenu.reset(edit->createStandardContextMenu());
     }
@@ -500,7 +504,9 @@ void WindowSurvey::InspectPages(QWidget* window, QWidget* scope, const std::stri
 void WindowSurvey::Survey(QWidget* window, const std::string& name) {
     m_seen.insert(name);
     SettleLayouts();
-    const auto sizeText = [window] { return std::to_string(window->width()) + "x" + std::to_string(window->height()); };
+    const auto sizeText = [window] {
+        return std::to_string(window->width()) + "x" + std::to_string(window->height());
+    };
     const std::string opening = (m_what.empty() ? "" : m_what + ", ") + "opening size " + sizeText();
     m_inspection(window, name, opening);
     InspectPages(window, window, name, opening);

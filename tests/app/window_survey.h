@@ -29,16 +29,21 @@ std::string SurveyWindowName(const QWidget* window);
 // out.
 std::set<std::string> DeclaredWindows(const std::string& sourceFolder);
 
-// Problems of the window's controls at its present size, one text each. The rule: within one parent,
-// two visible controls may not cover each other (a sibling that fills its whole parent is a backdrop,
-// drawn under the others on purpose); a visible control may not stick out of its parent (a page
-// in a scroll area may be taller than the area, which scrolls, but never wider); and a control that
-// shows a line of text may not be lower than that line needs. Inside a composite control (an edit, a
-// grid, a combo box) Qt places its own parts: those are not looked at.
+// Problems of the window's controls at its present size, one text each. The rules:
+// - Within one parent, two visible controls may not cover each other. Drawn so on purpose, and left
+//   out: a sibling that fills its whole parent (a background picture, a bevel: the others stand on it)
+//   and a window's size grip in its corner.
+// - A visible control may not stick out of its parent. A page in a scroll area may be taller than the
+//   area, which scrolls it, but never wider (a picture, such as a page preview, may be both).
+// - A control that shows one line of text (label, box, button, edit, choice) may not be lower than that
+//   line needs, and a label or box not narrower than its caption: squeezed, it shows a cut text.
+// Inside a composite control (an edit, a grid, a choice) Qt places its own parts: those are not looked
+// at, nor Qt's own parts of a control (named "qt_...").
 std::vector<std::string> LayoutProblems(QWidget* window);
 
-// The texts of the window a user reads: its title, the captions, labels, hints, tab and column titles,
-// menu items and choice lists of the visible controls.
+// The texts of the window a user reads: its title, the captions, labels, hints, tab and column titles
+// and choice lists of the visible controls, the items of its menus (also those a click opens), the menu
+// Qt gives its edit fields and the months its date fields' calendars name.
 std::vector<QString> ShownTexts(QWidget* window);
 
 // The words of `text` that are common English words of user interfaces and no Italian word.

@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QScrollArea>
 #include <QClipboard>
 #include <QFile>
 #include <QMenu>
@@ -135,7 +137,9 @@ std::string Joined(const std::vector<std::string>& items) {
     return text;
 }
 
-std::string Fixture(const std::string& relative) { return testing_support::SourceDir() + "/tests/fixtures/" + relative; }
+std::string Fixture(const std::string& relative) {
+    return testing_support::SourceDir() + "/tests/fixtures/" + relative;
+}
 
 class WindowSurveyTest : public testing_support::ProgramTest {
 protected:
@@ -220,7 +224,8 @@ protected:
         for (const auto& [name, step] : route.steps) survey.OnWindow(name, step);
         survey.Run(open);
         EXPECT_TRUE(survey.UnusedSteps().empty())
-            << (route.menuPath.empty() ? "a road" : route.menuPath) << " never reached" << Joined(survey.UnusedSteps());
+            << (route.menuPath.empty() ? "a road" : route.menuPath) << " never reached"
+            << Joined(survey.UnusedSteps());
     }
 
     std::vector<SurveyRoute> Routes(WindowSurvey& survey);
@@ -511,4 +516,99 @@ TEST_F(WindowSurveyTest, EveryWindowSpeaksItalian) {
     for (const auto& [name, list] : english)
         ADD_FAILURE() << name << ":" << Joined(std::vector<std::string>(list.begin(), list.end()));
     EXPECT_TRUE(Unreached(survey).empty()) << "windows no road of the survey opens:" << Joined(Unreached(survey));
+}
+
+// The survey's rules on small windows: what counts as a fault and what is drawn so on purpose.
+TEST(WindowSurveyRuleTest, OverlapsCutsAndSqueezesAreFaultsBackdropsAndScrolledPagesAreNot) {
+    struct Case {
+        const char* what;
+        std::function<void(QWidget&)> build;
+        const char* fault;  // a fragment of the one problem expected; empty: none
+    };
+    const auto label = [](QWidget& parent, const char* name, QRect r) {
+        auto* l = new QLabel(name, &parent);
+        l->setObjectName(name);
+        l->setGeometry(r);
+        return l;
+    };
+    const Case cases[] = {
+        {"two labels over each other",
+         [&](QWidget& w) {
+             label(w, "Uno", {10, 10, 80, 20});
+             label(w, "Due", {40, 15, 80, 20});
+         },
+         "overlap"},
+        {"a hidden label under another",
+         [&](QWidget& w) {
+             label(w, "Uno", {10, 10, 80, 20});
+             label(w, "Due", {40, 15, 80, 20})->hide();
+         },
+         ""},
+        {"a picture behind the controls",
+         [&](QWidget& w) {
+             label(w, "Sfondo", w.rect())->setText("");
+             label(w, "Uno", {10, 10, 80, 20});
+         },
+         ""},
+        {"a control out of its window", [&](QWidget& w) { label(w, "Uno", {250, 10, 80, 20}); }, "sticks out"},
+        {"a box lower than its caption",
+         [](QWidget& w) {
+             auto* box = new QCheckBox("Altri ...", &w);
+             box->setObjectName("Box");
+             box->setGeometry(10, 10, 120, 6);
+         },
+         "pixels high"},
+        {"a page taller than its scroll area",
+         [](QWidget& w) {
+             auto* area = new QScrollArea(&w);
+             area->setGeometry(w.rect());
+             auto* page = new QWidget;
+             page->resize(150, 900);
+             area->setWidget(page);
+         },
+         ""},
+        {"a page wider than its scroll area",
+         [](QWidget& w) {
+             auto* area = new QScrollArea(&w);
+             area->setGeometry(w.rect());
+             auto* page = new QWidget;
+             page->setObjectName("Pagina");
+             page->resize(900, 100);
+             area->setWidget(page);
+         },
+         "wider"},
+        {"a picture wider than its scroll area",
+         [](QWidget& w) {
+             auto* area = new QScrollArea(&w);
+             area->setGeometry(w.rect());
+             auto* picture = new QLabel;
+             picture->resize(900, 900);
+             area->setWidget(picture);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.resize(300, 200);
+        c.build(window);
+        window.show();
+        const std::vector<std::string> problems = testing_support::LayoutProblems(&window);
+        if (!*c.fault) {
+            EXPECT_TRUE(problems.empty()) << Joined(problems);
+        } else {
+            ASSERT_EQ(problems.size(), 1u) << Joined(problems);
+            EXPECT_NE(problems[0].find(c.fault), std::string::npos) << problems[0];
+        }
+    }
+}
+
+TEST(WindowSurveyRuleTest, EnglishWordsAreThoseNoItalianTextUses) {
+    using testing_support::EnglishWordsIn;
+    EXPECT_EQ(EnglishWordsIn("Look in:"), std::vector<QString>{"Look"});
+    EXPECT_EQ(EnglishWordsIn("&Copy\tCtrl+C"), std::vector<QString>{"Copy"});
+    EXPECT_EQ(EnglishWordsIn("Line:   1  Col:   1"), std::vector<QString>{"Line"});
+    for (const char* italian : {"Salva ed esci", "Riga:   1  Col:   1", "Invia all'utente il file PDF", "Help",
+                                "IBAN e PEC del destinatario", "Data Scadenza", "Ripristina il colore di Default"})
+        EXPECT_TRUE(EnglishWordsIn(italian).empty()) << italian;
 }
