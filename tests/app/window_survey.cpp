@@ -193,11 +193,14 @@ void AddHeaderTexts(QAbstractItemView* view, std::vector<QString>& texts) {
     } else if (auto* tree = qobject_cast<QTreeView*>(view)) {
         header(Qt::Horizontal, model->columnCount(), tree->header());
     }
-    // The program's grids hold their column titles in row 0.
-    if (auto* grid = qobject_cast<QTableWidget*>(view)) {
-        for (int c = 0; c < grid->columnCount() && grid->rowCount() > 0; ++c)
-            if (!grid->isColumnHidden(c) && grid->item(0, c)) texts.push_back(grid->item(0, c)->text());
-    }
+    // The program's grids hold their column titles in row 0 (their other rows are the user's data); the
+    // lists of Qt's own windows name what they list (a folder's kind of files).
+    const QModelIndex root = view->rootIndex();
+    const bool qtWindow = TypeName(view->window()).rfind('Q', 0) == 0;
+    const int rows = std::min(model->rowCount(root), qtWindow ? 30 : 1);
+    for (int r = 0; r < rows && (qtWindow || qobject_cast<QTableWidget*>(view)); ++r)
+        for (int c = 0; c < std::min(model->columnCount(root), 40); ++c)
+            texts.push_back(model->index(r, c, root).data(Qt::DisplayRole).toString());
 }
 
 // Common English words of user interfaces that are no Italian word. Words Italian has taken over
@@ -233,7 +236,7 @@ const std::set<QString>& EnglishWords() {
         "august",   "september", "october",    "november",    "december",  "black",     "maroon",
         "olive",    "navy",      "purple",     "teal",        "gray",        "grey",      "silver",
         "lime",     "yellow",    "fuchsia",    "aqua",        "white",       "automatic", "disabled",
-        "enabled",
+        "enabled",  "unknown",   "shortcut",   "drive",
     };
     return words;
 }

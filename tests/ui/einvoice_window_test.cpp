@@ -356,6 +356,13 @@ TEST_F(EInvoiceWindowTest, ALookupTableEditedInTheWindowIsSavedWhenARowIsChosen)
 
 TEST_F(EInvoiceWindowTest, SectionsOpenAndCloseWithTheirBoxes) {
     Open(0, [](TFormDocXml& w) {
+        // As the window opens, a closed section is as tall as its box needs, not as its hidden grid.
+        for (const auto& [panel, box] :
+             {std::pair{w.Panel_213, w.CheckBox_213}, std::pair{w.Panel_25, w.CheckBox_25}}) {
+            EXPECT_FALSE(box->isChecked());
+            EXPECT_LE(panel->height(), 2 * box->height()) << Qs(panel->objectName());
+            EXPECT_GE(panel->height(), box->height());
+        }
         // The intermediary's box forces the issuer and locks the choice.
         w.RadioGroup_16->SetItemIndex(0);
         w.CheckBox_151->setChecked(true);

@@ -1,8 +1,11 @@
 #include "core/ui/translation_ui.h"
 
+#include <QAbstractFileIconProvider>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLocale>
 #include <QPushButton>
@@ -58,4 +61,6 @@ TEST_F(TranslationUiTest, QtSpeaksItalian) {
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Cerca in:");
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annulla");
     EXPECT_EQ(QLocale().monthName(1), "gennaio");
+    // What the catalogue lacks: the kind of a folder in the file windows' lists.
+    EXPECT_EQ(QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath())), "Cartella");
 }

@@ -106,8 +106,33 @@ void TranslateWindowControls(QWidget* window) {
     for (QAction* a : window->findChildren<QAction*>()) TranslateMenuItem(a);
 }
 
+namespace {
+// Texts of Qt that its Italian catalogue does not hold (the kinds of entries a file window lists).
+// Consulted after the catalogue, so that a catalogue that holds them wins.
+class QtTextsNotInTheCatalogue : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        static const struct {
+            const char *context, *source, *italian;
+        } kTexts[] = {
+            {"QAbstractFileIconProvider", "Folder", "Cartella"},
+            {"QAbstractFileIconProvider", "Drive", "Unit\xE0"},
+            {"QAbstractFileIconProvider", "Shortcut", "Collegamento"},
+            {"QAbstractFileIconProvider", "Unknown", "Sconosciuto"},
+        };
+        for (const auto& t : kTexts)
+            if (qstrcmp(context, t.context) == 0 && qstrcmp(source, t.source) == 0) return platform::ToQt(t.italian);
+        return {};
+    }
+};
+}  // namespace
+
 bool InstallQtItalian() {
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    // Translators installed later are asked first.
+    QCoreApplication::installTranslator(new QtTextsNotInTheCatalogue(QCoreApplication::instance()));
     auto* catalogue = new QTranslator(QCoreApplication::instance());
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!catalogue->load(QLocale(QLocale::Italian), "qtbase", "_", folder)) {

@@ -659,6 +659,8 @@ void TFormDocXml::ArrangeEInvoicePage() {
 
     Button_IndPA->setVisible(!BitBtn1->isHidden());
 
+    // Layouts not shown yet keep the sizes they measured before controls were shown or hidden.
+    for (QLayout* layout : Panel5_Test->findChildren<QLayout*>()) layout->invalidate();
     std::map<QWidget*, int> applied;
     for (const Section& section : sections) {
         QWidget* w = section.widget;
