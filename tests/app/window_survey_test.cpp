@@ -531,6 +531,13 @@ TEST(WindowSurveyRuleTest, OverlapsCutsAndSqueezesAreFaultsBackdropsAndScrolledP
         l->setGeometry(r);
         return l;
     };
+    // A scroll area filling the window, showing `content` at `size`.
+    const auto scrolled = [](QWidget& parent, QWidget* content, QSize size) {
+        auto* area = new QScrollArea(&parent);
+        area->setGeometry(parent.rect());
+        content->resize(size);
+        area->setWidget(content);
+    };
     const Case cases[] = {
         {"two labels over each other",
          [&](QWidget& w) {
@@ -558,34 +565,9 @@ TEST(WindowSurveyRuleTest, OverlapsCutsAndSqueezesAreFaultsBackdropsAndScrolledP
              box->setGeometry(10, 10, 120, 6);
          },
          "pixels high"},
-        {"a page taller than its scroll area",
-         [](QWidget& w) {
-             auto* area = new QScrollArea(&w);
-             area->setGeometry(w.rect());
-             auto* page = new QWidget;
-             page->resize(150, 900);
-             area->setWidget(page);
-         },
-         ""},
-        {"a page wider than its scroll area",
-         [](QWidget& w) {
-             auto* area = new QScrollArea(&w);
-             area->setGeometry(w.rect());
-             auto* page = new QWidget;
-             page->setObjectName("Pagina");
-             page->resize(900, 100);
-             area->setWidget(page);
-         },
-         "wider"},
-        {"a picture wider than its scroll area",
-         [](QWidget& w) {
-             auto* area = new QScrollArea(&w);
-             area->setGeometry(w.rect());
-             auto* picture = new QLabel;
-             picture->resize(900, 900);
-             area->setWidget(picture);
-         },
-         ""},
+        {"a page taller than its scroll area", [&](QWidget& w) { scrolled(w, new QWidget, {150, 900}); }, ""},
+        {"a page wider than its scroll area", [&](QWidget& w) { scrolled(w, new QWidget, {900, 100}); }, "wider"},
+        {"a picture wider than its scroll area", [&](QWidget& w) { scrolled(w, new QLabel, {900, 900}); }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
