@@ -16,9 +16,9 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QScreen>
-#include <QSpinBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <algorithm>
 #include <cmath>

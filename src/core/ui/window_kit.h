@@ -21,8 +21,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QScrollArea;
+class QSpinBox;
 class QTableWidget;
 class QWidget;
 
