@@ -46,7 +46,7 @@ class ProgramTest : public BaseFolderTest {
 protected:
     void SetUp() override {
         BaseFolderTest::SetUp();
-        app::SetInstallation(SourceDir() + "/share", Base());
+        app::SetInstallation(SourceDir() + "/share", ProgramBase());
         app::WireModules();
         window = new app::TForm1(Base() + "brevoria-test");
         ASSERT_FALSE(app::QuitRequested);
@@ -75,6 +75,11 @@ protected:
         archives::ResetArchiveGlobals();
         BaseFolderTest::TearDown();
     }
+
+    // The base folder the program starts on: the test's own, which already holds "Dati" (so the program
+    // adds nothing to it); a test of a brand-new installation names an empty one, which the program fills
+    // from the installation's initial data as at a first start.
+    virtual std::string ProgramBase() const { return Base(); }
 
     // Starts the script and runs the main-menu command at the path; returns when its windows closed.
     void RunMenuCommand(const std::string& path) {
