@@ -273,7 +273,7 @@ std::string PaymentMethodName(const std::string& code) {
 
 void ApplyRecipientPaymentMethod(EInvoiceFormData& form) {
     if (!documents::IsSalesDocType()) return;
-    const int index = PaymentMethodIndex(FindRecipientRecord().Field(37, ""));
+    const int index = PaymentMethodIndex(FindRecipientRecord().Field(40, ""));
     if (index >= 0) form.Cb_CondPag6 = index;
 }
 
@@ -299,10 +299,10 @@ documents::DocumentPayment DescribeDocumentPayment() {
         for (int r = 1; r < grid.RowCount() && payment.iban.empty(); ++r) payment.iban = core::RemoveSpaces(grid.Cell(7, r));
     }
     if (payment.method.empty() && documents::IsSalesDocType()) {
-        // The recipient's terms as typed, in words when they name a method.
-        const std::string terms = FindRecipientRecord().Field(37, "");
-        payment.method = PaymentMethodName(terms);
-        if (payment.method.empty()) payment.method = terms;
+        // The recipient's way of paying as typed, in words when it names a method.
+        const std::string kind = FindRecipientRecord().Field(40, "");
+        payment.method = PaymentMethodName(kind);
+        if (payment.method.empty()) payment.method = kind;
     }
     return payment;
 }

@@ -34,8 +34,8 @@ std::optional<bool> PublicAdministrationFromCodes(const std::string& recipientCo
 // recipient (FPR12), as the e-invoice window would open it: the choice kept with the document, else the
 // recipient's data. Shows no message.
 bool CurrentDocumentIsForPublicAdministration();
-// The recipient's "Condizioni di Pagamento" that begin with a payment method code ("MP12 RIBA") choose that
-// method for the document's payment rows.
+// The recipient's "Tipo Incasso" that begins with a payment method code ("MP12 RIBA") chooses that method
+// for the document's payment rows.
 void ApplyRecipientPaymentMethod(EInvoiceFormData& form);
 // The payment of the current document as its e-invoice carries it (or would, as the window opens): the
 // method named in words ("Bonifico") and the IBAN of the payment rows. Shows no message.

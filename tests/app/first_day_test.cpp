@@ -239,7 +239,7 @@ TEST_F(FirstDayTest, CompanyClientAndAThreeLineInvoiceGiveAPdfAndAnAcceptedEInvo
                 {9, "00743110157"},
                 {10, "00743110157"},
                 {19, "102"},
-                {37, "MP05 bonifico"},
+                {40, "MP05 bonifico"},
                 {53, "ABC1234"}});
     ASSERT_NE(archives::ClientsArchive->PE, nullptr);
 
@@ -418,7 +418,7 @@ TEST_F(FirstDayTest, DueDateCodesAndPaymentMethodsMeanWhatTheirNamesSay) {
 
     // The payment methods: each names a method of the e-invoice by its code.
     std::vector<core::TableRow> methods;
-    ASSERT_TRUE(core::ReadTableFile(core::TableFilePath("C_CondizionidiPagamento"), methods));
+    ASSERT_TRUE(core::ReadTableFile(core::TableFilePath("C_TipoIncasso"), methods));
     std::set<std::string> codes;
     for (const auto& [value, comment] : methods) {
         const std::string code = value.substr(0, 4);
@@ -429,7 +429,7 @@ TEST_F(FirstDayTest, DueDateCodesAndPaymentMethodsMeanWhatTheirNamesSay) {
     }
     for (const char* usual : {"MP01", "MP02", "MP05", "MP08", "MP12"}) EXPECT_TRUE(codes.count(usual)) << usual;
     // The template of a new company's data holds the same tables.
-    for (const char* table : {"A_Iva.tab", "C_CodiceScadenze.tab", "C_CondizionidiPagamento.tab"})
+    for (const char* table : {"A_Iva.tab", "C_CodiceScadenze.tab", "C_TipoIncasso.tab"})
         EXPECT_EQ(ReadAll(core::BuildDataFolderPath(std::string("Archivi2/") + table)),
                   ReadAll(core::BuildPath(core::ArchivesFolder, table)))
             << table;
@@ -627,7 +627,7 @@ TEST_F(FirstDayTest, AnEInvoiceWithoutASellerIsRefusedAndSaysWhereToTypeIt) {
 TEST_F(FirstDayTest, EveryDefaultModelPrintsThePaymentTheIbanTheDueDatesAndTheNatureOfExemptLines) {
     core::SellerName = "Ferramenta Bianchi S.r.l.";
     core::SellerVatNumber = "07643520567";
-    const int client = AddClient({{1, "Rossi Mario Srl"}, {9, "00743110157"}, {37, "MP12 RIBA"}});
+    const int client = AddClient({{1, "Rossi Mario Srl"}, {9, "00743110157"}, {40, "MP12 RIBA"}});
     SaveInvoice(client, {22, -22});
     LoadInvoice(1);
     RecalculateDocumentTotals();
