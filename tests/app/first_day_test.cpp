@@ -117,23 +117,6 @@ protected:
         TypeAndLeave(w.Ed_Cit2, "Torino");
         TypeAndLeave(w.Ed_Prov2, "TO");
     }
-    // A client typed field by field (by predefined role) into "Clienti > Nuovo" and saved.
-    void TypeClient(const std::vector<std::pair<int, QString>>& fields) {
-        const archives::RecArchivio& clients = *archives::ClientsArchive;
-        testing_support::ModalScript client;
-        client.WaitForWindow("TFormInser").Do([&] {
-            auto* inser = ActiveModalWindowOf<archives::TFormInser>();
-            for (const auto& [role, value] : fields) {
-                ASSERT_TRUE(archives::HasPredefinedField(clients, role)) << role;
-                EXPECT_TRUE(
-                    TypeAndConfirm(inser->StringGridk2, archives::MapPredefinedField(clients, role) - 1, 2, value));
-            }
-            inser->BitBtn1->click();
-        });
-        client.Start();
-        window->FindMenuAction("&Clienti > Nuovo")->trigger();
-        ASSERT_TRUE(client.Finished());
-    }
     // Types one line of the lines grid, each cell confirmed with Enter.
     static void TypeLine(int row, const char* description, const char* quantity, const char* price, const char* vat) {
         QTableWidget* grid = Lines()->JvSg;
@@ -231,16 +214,16 @@ TEST_F(FirstDayTest, CompanyClientAndAThreeLineInvoiceGiveAPdfAndAnAcceptedEInvo
 
     // The client: a company with its 7-character recipient code, "Privato o Ente" left blank, paying by
     // bank transfer at 30 and 60 days end of month.
-    TypeClient({{1, "Bianchi Costruzioni S.p.A."},
+    TypeNewClient({{1, "Bianchi Costruzioni S.p.A."},
                 {3, "Via Emilia 40"},
                 {4, "Bologna"},
                 {5, "BO"},
                 {6, "40121"},
                 {9, "00743110157"},
                 {10, "00743110157"},
-                {19, "102"},
-                {40, "MP05 bonifico"},
-                {53, "ABC1234"}});
+                   {19, "102"},
+                   {40, "MP05 bonifico"},
+                   {53, "ABC1234"}});
     ASSERT_NE(archives::ClientsArchive->PE, nullptr);
 
     std::string headerText, groupTitle, errorPage, xmlName, vatPicked, amountShown;

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QString>
 
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "app/tform1.h"
 #include "app/wiring.h"
 #include "archives/archive_hooks.h"
+#include "archives/ui/tform_inser.h"
 #include "archives/ui/tform_inser_entries.h"
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
@@ -80,6 +82,25 @@ protected:
     // adds nothing to it); a test of a brand-new installation names an empty one, which the program fills
     // from the installation's initial data as at a first start.
     virtual std::string ProgramBase() const { return Base(); }
+
+    // A new client typed field by field (by predefined role) into "Clienti > Nuovo" and saved; its script
+    // ends with its window, so that the test's own script answers the messages that follow.
+    void TypeNewClient(const std::vector<std::pair<int, QString>>& fields) {
+        const archives::RecArchivio& clients = *archives::ClientsArchive;
+        ModalScript client;
+        client.WaitForWindow("TFormInser").Do([&] {
+            auto* inser = ActiveModalWindowOf<archives::TFormInser>();
+            for (const auto& [role, value] : fields) {
+                ASSERT_TRUE(archives::HasPredefinedField(clients, role)) << role;
+                EXPECT_TRUE(
+                    TypeAndConfirm(inser->StringGridk2, archives::MapPredefinedField(clients, role) - 1, 2, value));
+            }
+            inser->BitBtn1->click();
+        });
+        client.Start();
+        window->FindMenuAction("&Clienti > Nuovo")->trigger();
+        ASSERT_TRUE(client.Finished());
+    }
 
     // Starts the script and runs the main-menu command at the path; returns when its windows closed.
     void RunMenuCommand(const std::string& path) {
