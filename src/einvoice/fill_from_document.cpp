@@ -296,7 +296,8 @@ documents::DocumentPayment DescribeDocumentPayment() {
     if (form.CheckBox_24) {
         const StateGrid& grid = form.StringGrid_242;
         payment.method = PaymentMethodName(grid.Cell(1, 1));
-        for (int r = 1; r < grid.RowCount() && payment.iban.empty(); ++r) payment.iban = core::RemoveSpaces(grid.Cell(7, r));
+        for (int r = 1; r < grid.RowCount() && payment.iban.empty(); ++r)
+            payment.iban = core::RemoveSpaces(grid.Cell(7, r));
     }
     if (payment.method.empty() && documents::IsSalesDocType()) {
         // The recipient's way of paying as typed, in words when it names a method.

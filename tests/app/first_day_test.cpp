@@ -138,9 +138,8 @@ protected:
             .Do([headerText] {
                 auto* header = ActiveModalWindowOf<TFormMfat1>();
                 ASSERT_NE(header, nullptr);
-                if (headerText)
-                    *headerText = header->Label_FatturaPA->isVisible() ? platform::FromQt(header->Label_FatturaPA->text())
-                                                                        : "(hidden)";
+                const QLabel* label = header->Label_FatturaPA;
+                if (headerText) *headerText = label->isVisible() ? platform::FromQt(label->text()) : "(hidden)";
                 header->BitBtn3->click();
             })
             .WaitForWindow("TFormMfat3");
@@ -167,6 +166,13 @@ protected:
         if (!platform::FileExists(pdf)) return {};
         return testing_support::PdfText(pdf, 0, true);
     }
+    // The messages seen, one a line.
+    static std::string Joined(const std::vector<std::string>& shown) {
+        std::string all;
+        for (const std::string& m : shown) all += m + "\n";
+        return all;
+    }
+    static constexpr const char* kBlankLetterhead = "Il documento viene stampato senza i dati dell'azienda";
     static std::string ReadAll(const std::string& path) {
         QFile file(platform::ToQtPath(path));
         if (!file.open(QIODevice::ReadOnly)) return {};
@@ -186,8 +192,8 @@ protected:
     }
     std::vector<std::string> EInvoiceFiles() const {
         std::vector<std::string> names;
-        for (const QString& n : QDir(platform::ToQtPath(core::ResolveFolder(core::EInvoiceFolder))).entryList({"*.xml"}))
-            names.push_back(n.toStdString());
+        const QDir folder(platform::ToQtPath(core::ResolveFolder(core::EInvoiceFolder)));
+        for (const QString& n : folder.entryList({"*.xml"})) names.push_back(n.toStdString());
         return names;
     }
 };
@@ -297,7 +303,7 @@ TEST_F(FirstDayTest, CompanyClientAndAThreeLineInvoiceGiveAPdfAndAnAcceptedEInvo
                                  "P.IVA 07643520567", "Bianchi Costruzioni S.p.A.", "Pagamento: Bonifico",
                                  "N1 Escluse ex art. 15 DPR 633/72", "Scadenze:", "10.000,00"})
         EXPECT_NE(page.find(expected), std::string::npos) << expected << "\n" << page;
-    for (const std::string& m : shown) EXPECT_EQ(m.find("senza i dati dell'azienda"), std::string::npos) << m;
+    EXPECT_EQ(Joined(shown).find(kBlankLetterhead), std::string::npos) << Joined(shown);
 }
 
 // ---- What a new installation holds
@@ -555,11 +561,9 @@ TEST_F(FirstDayTest, APrintWithoutASellerWarnsAndTheLetterheadTakesTheSellersDat
     std::vector<std::string> shown;
     std::string page = PrintInvoiceToPdf(&shown);
     EXPECT_FALSE(page.empty());
-    std::string all;
-    for (const std::string& m : shown) all += m + "\n";
-    EXPECT_NE(all.find("Il documento viene stampato senza i dati dell'azienda nell'intestazione."), std::string::npos)
-        << all;
-    EXPECT_NE(all.find("Utilit\xE0 > Dati Azienda"), std::string::npos) << all;
+    const std::string warned = Joined(shown);
+    EXPECT_NE(warned.find(kBlankLetterhead), std::string::npos) << warned;
+    EXPECT_NE(warned.find("Utilit\xE0 > Dati Azienda: nella pagina \"Fattura PA\""), std::string::npos) << warned;
 
     // The seller typed for the e-invoice heads the page while the letterhead lines are empty.
     core::SellerName = "Ferramenta Bianchi S.r.l.";
@@ -570,9 +574,10 @@ TEST_F(FirstDayTest, APrintWithoutASellerWarnsAndTheLetterheadTakesTheSellersDat
     core::SellerTown = "Torino";
     core::SellerProvince = "TO";
     page = PrintInvoiceToPdf(&shown);
-    for (const char* expected : {"Ferramenta Bianchi S.r.l.", "Via Garibaldi, 7", "10122 Torino (TO)", "P.IVA 07643520567"})
+    for (const char* expected :
+         {"Ferramenta Bianchi S.r.l.", "Via Garibaldi, 7", "10122 Torino (TO)", "P.IVA 07643520567"})
         EXPECT_NE(page.find(expected), std::string::npos) << expected << "\n" << page;
-    EXPECT_TRUE(shown.empty() || shown.front().find("senza i dati") == std::string::npos);
+    EXPECT_EQ(Joined(shown).find(kBlankLetterhead), std::string::npos) << Joined(shown);
 
     // A letterhead typed by the user is printed as it stands.
     core::CompanyHeaderLines[1] = "FERRAMENTA BIANCHI";

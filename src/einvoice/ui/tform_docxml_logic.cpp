@@ -663,8 +663,8 @@ void TFormDocXml::ArrangeEInvoicePage() {
 
     const bool pa = RadioButton_UPA6->isChecked();
     // The choice stays in sight when "Altri ..." hides the two buttons.
-    GroupBox4_Cess->setTitle(Q(std::string(" Cliente/ Cessionario / Committente: ") +
-                               (pa ? "Pubblica Amministrazione (" : "Privato (") + GetTransmissionFormatCode(pa) + ") "));
+    const std::string kind = pa ? "Pubblica Amministrazione (" : "Privato (";
+    GroupBox4_Cess->setTitle(Q(" Cliente/ Cessionario / Committente: " + kind + GetTransmissionFormatCode(pa) + ") "));
     Label_CodUf1->setText(pa ? "Codice Ufficio" : "Codice Destinatario");
     Ed_CodUf1->setToolTip(
         Q(pa ? "Codice dell'ufficio dell\x92" "amministrazione dello stato destinatario della fattura, definito "
