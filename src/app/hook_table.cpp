@@ -8,6 +8,7 @@
 #include "core/users.h"
 #include "documents/document_summary.h"
 #include "documents/line_articles.h"
+#include "documents/line_helpers.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/editing_session.h"
 #include "printing/renderer.h"
@@ -54,6 +55,9 @@ const std::vector<HookSlot>& HookSlots() {
         {"documents::EditorOutputs.OpenSignSendLauncher", HookNeed::Required,
          "editing session and summary (documents) -> the e-invoice signature and sending launcher",
          [] { return bool(documents::EditorOutputs.OpenSignSendLauncher); }},
+        {"documents::DocumentPaymentHook", HookNeed::Required,
+         "document print (printing, through documents) -> the payment the e-invoice data give",
+         [] { return bool(documents::DocumentPaymentHook); }},
         {"printing::PrinterDeviceProvider", HookNeed::Required, "renderer (printing) -> the system printer",
          printing::HasPrinterDeviceProvider},
     };

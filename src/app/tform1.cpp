@@ -827,6 +827,12 @@ void TForm1::FormActivate() {
     if (core::FileExistsAt(userDataRequest)) {
         ShowBusinessSettingsAndReload(true, false);
         core::DeleteFileIfExists(userDataRequest);
+    } else if (core::RunMode == 2 && core::SellerDataMissing()) {
+        // A new business names itself first: its printed documents and its e-invoices carry these data.
+        core::ShowInfo("Benvenuto! Prima di iniziare inserire i dati dell'azienda: nella pagina \"Fattura PA\" la "
+                       "denominazione, la partita IVA e l'indirizzo, che le fatture stampate ed elettroniche "
+                       "riportano.");
+        ShowBusinessSettingsAndReload(false, false);
     } else if (core::LastVersionSeen != version) {
         const QFileInfo notes(platform::ToQtPath(core::GetUpdateNotesPath()));
         if (notes.exists() && platform::FromQt(notes.lastModified().toString("dd/MM/yyyy")) == version) {

@@ -128,6 +128,7 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
     }
     form.Cb_EsigIva5 = h.SplitPaymentOk ? kChargeabilitySplit : 0;
     ClearEInvoiceGrids(form);
+    ApplyRecipientPaymentMethod(form);
     ImportPaymentSchedule(form, false, true);
     FillRecipientFromArchive(form);
     if (!h.sFattutaPa.empty()) {
@@ -149,6 +150,13 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
 // ---- "Crea doc. Xml"
 
 bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines) {
+    // No file is named or registered for an invoice that could not say who issues it.
+    if (core::SellerDataMissing()) {
+        core::ShowErrorT("Fattura elettronica non creata: mancano i dati dell'azienda che la emette (Cedente / "
+                         "Prestatore).\r\nInserire la denominazione (o nome e cognome) e la partita IVA in "
+                         "Utilit\xE0 > Dati Azienda, pagina \"Fattura PA\".");
+        return false;
+    }
     if (!RegisterEInvoiceFileName(form)) return false;
     CheckPaymentTotal(form);
     CheckPaymentData(form);

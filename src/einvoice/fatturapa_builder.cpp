@@ -376,7 +376,9 @@ void SplitNatureDescription(const std::string& description, std::string& nature,
     nature.clear();
     reference.clear();
     const std::string& d = description;
-    if (d.size() < 2 || d[0] != 'N' || d[1] < '1' || d[1] > '6') return;
+    // N7 (VAT paid in another EU state) came with the 1.2 schemas.
+    const char lastFamily = core::EInvoiceFormatVersion >= 2 ? '7' : '6';
+    if (d.size() < 2 || d[0] != 'N' || d[1] < '1' || d[1] > lastFamily) return;
     size_t end = 2;
     // N2, N3 and N6 have sub-codes ("N6.7"); the schemas before 1.2 know the families only.
     const bool family = d[1] == '2' || d[1] == '3' || d[1] == '6';

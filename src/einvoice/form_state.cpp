@@ -228,12 +228,12 @@ std::string BuildEInvoiceFormState(const EInvoiceFormData& form) {
     return text;
 }
 
-void ParseEInvoiceFormState(EInvoiceFormData& form, const std::string& text) {
+void ParseEInvoiceFormState(EInvoiceFormData& form, const std::string& text, bool report) {
     bool numberError = false;
     const bool shortText = text.size() < 10;
     std::string rest = text;
     const std::string tag = core::PopTildeField(rest);
-    if (!tag.empty() && tag != "$1") core::ShowErrorT("Versione Fattura Elettronica errata");
+    if (report && !tag.empty() && tag != "$1") core::ShowErrorT("Versione Fattura Elettronica errata");
 
     auto readIndex = [&](std::string& list) {
         const std::string field = core::PopTildeField(list);
@@ -286,7 +286,7 @@ void ParseEInvoiceFormState(EInvoiceFormData& form, const std::string& text) {
         form.StringGrid_Causale.SetCell(0, 1, form.Ed_Causale);
         form.Ed_Causale.clear();
     }
-    core::ReportNumberError(numberError, "nei dati della Fattura Elettronica");
+    if (report) core::ReportNumberError(numberError, "nei dati della Fattura Elettronica");
 }
 
 std::string EInvoiceDefaultsFileName() { return core::BuildPath(core::SharedDataFolder, "ParDocXml9.dat"); }

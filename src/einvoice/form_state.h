@@ -125,8 +125,8 @@ constexpr int EInvoiceStateFieldCount = 98;
 // The window data as the 98-field "~"-list.
 std::string BuildEInvoiceFormState(const EInvoiceFormData& form);
 // Applies a "~"-list to the window data, field by field; a wrong format tag or bad numbers are
-// reported (message box) and the fields still applied.
-void ParseEInvoiceFormState(EInvoiceFormData& form, const std::string& text);
+// reported (message box, unless `report` is off) and the fields still applied.
+void ParseEInvoiceFormState(EInvoiceFormData& form, const std::string& text, bool report = true);
 
 std::string EInvoiceDefaultsFileName();
 // False when the file could not be written (reported through the program's file check).

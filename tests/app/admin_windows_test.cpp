@@ -29,6 +29,7 @@
 #include "app/tform1.h"
 #include "app/wiring.h"
 #include "archives/archive_model.h"
+#include "core/company_data.h"
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/last_values.h"
@@ -68,7 +69,13 @@ protected:
     void Start() {
         window = new TForm1(Base() + "brevoria-test");
         ASSERT_FALSE(app::QuitRequested);
+        NameTheBusiness();
         core::BackupFolder1LastDate = core::BackupFolder2LastDate = core::BackupFolder3LastDate = 0;
+    }
+    // The business is named: its first start opens no business data over the main window.
+    static void NameTheBusiness() {
+        core::SellerName = "Ferramenta Bianchi S.r.l.";
+        core::SellerVatNumber = "07643520567";
     }
     void TearDown() override {
         admin::SetSavPerTestDriver(nullptr);
@@ -364,6 +371,7 @@ TEST_F(AdminWindowsTest, BackupAtStartAtTheSetTimeAndAtExit) {
     core::BackupFolder1IntervalDays = 0;
     ASSERT_TRUE(core::SaveSystemSettings());
     window = new TForm1(Base() + "brevoria-test");
+    NameTheBusiness();
     window->show();
     const std::string marker = admin::BackupTargetFolder(1) + "/0-Data.txt";
     EXPECT_TRUE(platform::FileExists(marker));

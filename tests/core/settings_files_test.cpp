@@ -282,7 +282,7 @@ TEST_F(SettingsFilesTest, MissingFilesLeaveTheDefaults) {
     EXPECT_FALSE(LoadLastValues(""));
     LoadSharedLastValues();
     EXPECT_FALSE(SharedLastValuesLoaded);
-    EXPECT_EQ(1, ThousandsSeparatorMode);
+    EXPECT_EQ(0, ThousandsSeparatorMode);  // "10.000,00"
     EXPECT_EQ("CONTATTI", ContactsArchiveName);
     EXPECT_EQ(TodayDateKey35(), BackupFolder2LastDate);
     EXPECT_EQ("Fatture Elettroniche", SeriesNamesByType[2][4]);
@@ -403,7 +403,7 @@ TEST_F(SettingsFilesTest, StopRequestLeavesTheSharedFilesAlone) {
     EXPECT_FALSE(AccessControlActive);
     EXPECT_FALSE(SharedLastValuesLoaded);
     LoadSystemSettings("");
-    EXPECT_EQ(1, ThousandsSeparatorMode);
+    EXPECT_EQ(0, ThousandsSeparatorMode);
     EXPECT_TRUE(SaveSharedSystemSettings());
     EXPECT_EQ(Lines(67, {{1, "2"}}), ReadFile(Shared("tbSysMul.dat")));
     quit = false;

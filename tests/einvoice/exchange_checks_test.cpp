@@ -722,7 +722,8 @@ TEST(NatureDescriptions, SubCodesFromTheDescription) {
         {"N4.1 Esente", 2, "N4", ".1 Esente"},  // only N2, N3 and N6 have sub-codes
         {"N6 Inversione contabile", 2, "N6", "Inversione contabile"},
         {"N1", 2, "N1", ""},
-        {"N7 IVA assolta in altro stato UE", 2, "", ""},
+        {"N7 IVA assolta in altro stato UE", 2, "N7", "IVA assolta in altro stato UE"},
+        {"N7 IVA assolta in altro stato UE", 1, "", ""},  // not in the schemas before 1.2
         {"Aliquota ordinaria", 2, "", ""},
     };
     for (const Case& c : cases) {

@@ -223,7 +223,7 @@ TEST_F(EInvoiceWindowTest, TypedPaymentCellsRepeatConvertAndMove) {
         TypeCell(g, 1, 11, "+");
         EXPECT_EQ(core::GridCell(g, 1, 11), "+");
         TypeCell(g, 3, 5, "1234,5", Qt::Key_Tab);
-        EXPECT_EQ(core::GridCell(g, 3, 5), "1 234,50");
+        EXPECT_EQ(core::GridCell(g, 3, 5), "1.234,50");
         // The same through the grid's own cell editor, as the keyboard does it.
         ASSERT_TRUE(testing_support::TypeAndConfirm(g, 2, 7, "it60 x054", Qt::Key_Return));
         EXPECT_EQ(core::GridCell(g, 2, 7), "IT60 X054");

@@ -686,6 +686,9 @@ void TFormDocXml::ArrangeEInvoicePage() {
     if (QWidget* holder = Panel5_Test->parentWidget()) holder->resize(holder->width(), Panel5_Test->height());
 
     const bool pa = RadioButton_UPA6->isChecked();
+    // The choice stays in sight when "Altri ..." hides the two buttons.
+    const std::string kind = pa ? "Pubblica Amministrazione (" : "Privato (";
+    GroupBox4_Cess->setTitle(Q(" Cliente/ Cessionario / Committente: " + kind + GetTransmissionFormatCode(pa) + ") "));
     Label_CodUf1->setText(pa ? "Codice Ufficio" : "Codice Destinatario");
     Ed_CodUf1->setToolTip(
         Q(pa ? "Codice dell'ufficio dell\x92" "amministrazione dello stato destinatario della fattura, definito "
