@@ -668,7 +668,7 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
             WriteXmlLine(kArticleEnd);
             SetXmlBlockLabel(kAfterArticleLabel);
         }
-        WriteRequiredElement(kDescription, line.description, 1, descriptionLength);
+        WriteRequiredLineElement(kDescription, line.description, 1, descriptionLength, number);
         // A priced line without a quantity states its quantity 0, or its total would read as the price.
         const bool zeroQuantity = documentLine && core::IsZero(line.quantity) && core::IsNonZero(line.unitPrice);
         WriteOptionalElement(kQuantity, zeroQuantity ? XmlAmount(32, 0) : XmlAmountOrEmpty(32, line.quantity), 4,
@@ -782,7 +782,7 @@ void CheckWrittenEInvoice(std::string_view text) {
     if (!doc) {
         AddXmlErrorInBlock(XmlBlockLabelOfLine(problem.line),
                            "Codice 00200 - Il file non \xE8 un XML ben formato (riga " + std::to_string(problem.line) +
-                               "): " + CleanXmlText(problem.message));
+                               "): " + XmlMessageText(problem.message));
         LastEInvoiceBuildTimes.schema = std::chrono::duration<double>(Clock::now() - t0).count();
         return;
     }
@@ -790,12 +790,12 @@ void CheckWrittenEInvoice(std::string_view text) {
     const std::vector<XmlProblem> invalid =
         ValidateAgainstEInvoiceSchema(doc.get(), core::EInvoiceFormatVersion, &schemaError);
     if (!schemaError.empty())
-        AddXmlErrorInBlock("", "Impossibile verificare il file: " + CleanXmlText(schemaError));
+        AddXmlErrorInBlock("", "Impossibile verificare il file: " + XmlMessageText(schemaError));
     for (const XmlProblem& p : invalid) {
         // A value the writer already reported is not listed a second time in the schema's words.
         if (p.line > 0 && IsXmlErrorNearLine(p.line)) continue;
         AddXmlErrorInBlock(XmlBlockLabelOfLine(p.line), "Codice 00200 - File non conforme allo schema FatturaPA (riga " +
-                                                            std::to_string(p.line) + "): " + CleanXmlText(p.message));
+                                                            std::to_string(p.line) + "): " + XmlMessageText(p.message));
     }
     const auto t1 = Clock::now();
     for (const ExchangeProblem& p : CheckExchangeRules(doc.get())) AddXmlErrorInBlock(p.block, p.message);

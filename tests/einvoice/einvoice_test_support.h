@@ -36,6 +36,18 @@ inline std::string ValidateEInvoiceFile(const std::string& path, int formatVersi
     return schemaError.empty() ? all : schemaError;
 }
 
+// True when the bytes are UTF-8 of Latin-1 characters only: all the schema allows.
+inline bool IsLatin1Utf8(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) continue;
+        if ((c != 0xC2 && c != 0xC3) || i + 1 >= bytes.size()) return false;
+        const unsigned char next = static_cast<unsigned char>(bytes[++i]);
+        if ((next & 0xC0) != 0x80 || (c == 0xC2 && next < 0xA0)) return false;
+    }
+    return true;
+}
+
 // The elements of a name anywhere below a node, in the order of the file.
 inline void CollectXmlElements(const xmlNode* node, const char* name, std::vector<const xmlNode*>& out) {
     for (const xmlNode* c = node ? node->children : nullptr; c; c = c->next) {

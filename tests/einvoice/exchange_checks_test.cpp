@@ -26,6 +26,7 @@
 #include "einvoice/invoice_body.h"
 #include "einvoice/xml_text_writer.h"
 #include "einvoice_test_support.h"
+#include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
@@ -689,21 +690,62 @@ TEST_F(ExchangeReadyTest, SchemasAreKeptInTheProgramFolder) {
         << Errors()[0];
 }
 
-// Values that once broke the file: "]]>" may not stand in character data, so its ">" is blanked like
-// "<" and "&"; and a text that is not XML at all is reported, never passed as checked.
+// Values that once broke the file: "]]>" may not stand in character data, "<" and "&" start markup;
+// all three are escaped. A text that is not XML at all is reported, never passed as checked.
 TEST_F(ExchangeReadyTest, TextsThatWouldBreakTheFile) {
     core::SellerName = "Idee ]]> Progetti & <Servizi>";
     AddLine("Cavo ]]> 3 metri", 1, 10, 22);
     const std::string path = Build();
     ExpectAccepted(path);
-    EXPECT_TRUE(Has(Xml(), "<Denominazione>Idee ]]  Progetti    Servizi></Denominazione>")) << Xml();
-    EXPECT_TRUE(Has(Xml(), "<Descrizione>Cavo ]]  3 metri</Descrizione>"));
+    EXPECT_TRUE(Has(Xml(), "<Denominazione>Idee ]]&gt; Progetti &amp; &lt;Servizi&gt;</Denominazione>")) << Xml();
+    EXPECT_TRUE(Has(Xml(), "<Descrizione>Cavo ]]&gt; 3 metri</Descrizione>"));
 
     StartXmlBuild();
     CheckWrittenEInvoice("<p:FatturaElettronica xmlns:p=\"urn:x\">\r\n<a>]]></a>\r\n</p:FatturaElettronica>\r\n");
     ASSERT_EQ(EInvoiceErrorCount, 1);
     EXPECT_EQ(Errors()[0].rfind("1 ->  - Codice 00200 - Il file non \xE8 un XML ben formato (riga 2): ", 0), 0u)
         << Errors()[0];
+}
+
+// The receiver reads the names, addresses and descriptions the user typed: markup characters, accented
+// capitals and every other Latin-1 letter come back from the file as they were; only what Latin-1
+// lacks (the euro sign, typographic quotes and dashes) is spelled in its nearest Latin-1 text.
+TEST_F(ExchangeReadyTest, TheReceiverReadsTheTextsTheUserTyped) {
+    core::SellerName = "Rossi & Figli \"L'Utensile\" <srl>";
+    core::SellerAddress = "Via dell'Unit\xE0 d'Italia";
+    core::SellerTown = "Forl\xEC";
+    header().DestFattNom1 = "\xC0ncora & C.";
+    header().DestFattNom2 = "S.n.c. di M\xFCller";
+    header().DestFattInd = "Piazza Libert\xE0 <1>";
+    header().DestFattCit = "Citt\xE0 di Castello";
+    AddLine("unit\xE0 \x80 10 \xEC \xC0", 1, 10, 22);
+    AddLine("Cavo ]]> 3 metri \x93schermato\x94 \x96 s\xEC, \xAB" "esterno\xBB", 2, 5, 22);
+    const std::string path = Build();
+    ExpectAccepted(path);
+    EXPECT_TRUE(IsLatin1Utf8(Xml()));
+
+    const std::string xml = Xml();
+    const XmlDocPtr doc = ParseXmlSafely(xml, true, nullptr);
+    ASSERT_TRUE(doc);
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    const auto texts = [&](const char* name) {
+        std::vector<const xmlNode*> nodes;
+        CollectXmlElements(root, name, nodes);
+        std::vector<std::string> read;
+        for (const xmlNode* n : nodes) {
+            xmlChar* content = xmlNodeGetContent(n);
+            read.push_back(platform::Utf8ToCp1252(reinterpret_cast<const char*>(content)));
+            xmlFree(content);
+        }
+        return read;
+    };
+    EXPECT_EQ(texts("Denominazione"),
+              (std::vector<std::string>{core::SellerName, header().DestFattNom1 + " " + header().DestFattNom2}));
+    EXPECT_EQ(texts("Indirizzo"), (std::vector<std::string>{core::SellerAddress, header().DestFattInd}));
+    EXPECT_EQ(texts("Comune"), (std::vector<std::string>{core::SellerTown, header().DestFattCit}));
+    EXPECT_EQ(texts("Descrizione"), (std::vector<std::string>{"unit\xE0 EUR 10 \xEC \xC0",
+                                                              "Cavo ]]> 3 metri \"schermato\" - s\xEC, \xAB"
+                                                              "esterno\xBB"}));
 }
 
 TEST(NatureDescriptions, SubCodesFromTheDescription) {

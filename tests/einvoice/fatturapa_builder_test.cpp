@@ -109,7 +109,7 @@ protected:
         for (const std::string& e : Errors()) errorText += e + "\n";
         EXPECT_EQ(EInvoiceErrorCount, expectedErrors) << errorText;
         const std::string bytes = ReadBytes(path);
-        for (unsigned char c : bytes) ASSERT_LT(c, 0x80);
+        EXPECT_TRUE(IsLatin1Utf8(bytes));
         ASSERT_GE(bytes.size(), 3u);
         EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
         for (size_t i = 0; i < bytes.size(); ++i) {

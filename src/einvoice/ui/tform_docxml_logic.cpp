@@ -459,6 +459,8 @@ void TFormDocXml::LoadEInvoiceErrorListIntoPage() {
 }
 
 void TFormDocXml::SetXmlText(std::vector<std::string> lines) {
+    // The file is UTF-8; the page shows the program's own text.
+    for (std::string& line : lines) line = platform::Utf8ToCp1252(line);
     m_textLines = std::move(lines);
     m_textPending = true;
     FillShownPage();
