@@ -119,9 +119,15 @@ void WriteNames(int indent, bool isPerson, const std::string& firstName, const s
 
 void WriteAddress(int indent, const std::string& address, const std::string* number, const std::string& postcode,
                   const std::string& town, const std::string& province, const std::string& nation) {
-    WriteRequiredElement(indent, "Indirizzo", address, 1, 60);
+    // The schema's CAP is an Italian one, five digits: an address abroad states "00000" and keeps its own
+    // postcode in the address line, as Italian practice does.
+    const bool abroad = core::TrimBlanks(nation) != "IT";
+    WriteRequiredElement(indent, "Indirizzo",
+                         abroad ? core::JoinWithSeparator(core::TrimBlanks(address), " ", core::TrimBlanks(postcode))
+                                : address,
+                         1, 60);
     if (number) WriteOptionalElement(indent, "NumeroCivico", *number, 1, 8);
-    WriteRequiredElement(indent, "CAP", postcode, 5, 5);
+    WriteRequiredElement(indent, "CAP", abroad ? std::string("00000") : postcode, 5, 5);
     WriteRequiredElement(indent, "Comune", town, 1, 60);
     WriteOptionalElement(indent, "Provincia", province, 2, 2);
     WriteRequiredElement(indent, "Nazione", nation, 2, 2);

@@ -307,6 +307,48 @@ TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
     }
 }
 
+// A client abroad: the schema's CAP is five Italian digits, so the file states "00000" and the client's
+// own postcode follows the street in the address line, whatever its shape; the seller's Italian postcode
+// stays where it is.
+TEST_F(ExchangeReadyTest, AClientAbroadKeepsItsPostcodeInTheAddressLine) {
+    struct Case {
+        const char* country;
+        const char* vatNumber;
+        const char* address;
+        const char* postcode;
+        const char* town;
+        const char* province;
+    };
+    const Case cases[] = {
+        {"GB", "GB123456789", "10 Downing Street", "SW1A 2AA", "London", ""},
+        {"DE", "DE123456789", "Unter den Linden 5", "10117", "Berlin", "EE"},
+        {"US", "123456789", "350 Fifth Avenue", "NY 10118", "New York", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.country);
+        TearDown();
+        SetUp();
+        Private("XXXXXXX");
+        form().Ed_IT6 = c.country;
+        header().DestFattNom1 = "Client abroad Ltd";
+        header().PartitaIva = c.vatNumber;
+        header().CodiceFisc.clear();
+        header().DestFattInd = c.address;
+        header().Cap = c.postcode;
+        header().DestFattCit = c.town;
+        header().Prov = c.province;
+        AddLine("Consulenza", 1, 500, 22);
+        ExpectAccepted(Build());
+        const std::string xml = Xml();
+        const std::string client = xml.substr(xml.find("<CessionarioCommittente>"));
+        EXPECT_TRUE(Has(client, std::string("<Indirizzo>") + c.address + " " + c.postcode + "</Indirizzo>\r\n"
+                                "        <CAP>00000</CAP>\r\n        <Comune>" + c.town + "</Comune>"))
+            << client;
+        EXPECT_TRUE(Has(client, std::string("<Nazione>") + c.country + "</Nazione>"));
+        EXPECT_TRUE(Has(xml, "<CAP>20100</CAP>"));
+    }
+}
+
 // The lines that the file adds or shapes itself, in one invoice compared byte for byte with its
 // golden copy: a gift, a returned item with its discount, a description-only line, exempt and
 // not-subject natures, the charged stamp duty and the document's own discount as lines of their own.
