@@ -492,6 +492,23 @@ const std::string& WriteNatura(double vatCode, bool summary) {
     return reference;
 }
 
+// The fund's contribution is withheld on when its type says so (the INPS "rivalsa"); the document's
+// withholding was worked out with the document's own fund type, so the two must agree, or the file
+// would state a withholding its fund block contradicts.
+void CheckFundWithholding(const EInvoiceFormData& form, const std::string& fundType) {
+    const auto& h = documents::CurrentDocumentHeader.REC;
+    const bool withheld = documents::IsContributionWithheld(h, IsContributionWithheldForFund(form.Cb_TpCas4));
+    WriteOptionalElement(10, "Ritenuta", withheld && core::IsNonZero(h.TotaleRitAcc) ? "SI" : "", 2, 2);
+    const int documentFund = PensionFundTypeOfDocument(h.sFattutaPa);
+    if (withheld == documents::IsContributionWithheld(h, IsContributionWithheldForFund(documentFund))) return;
+    const std::string documentFundType = LeadingCode4(ComboItemText(PensionFundTypeItems, documentFund));
+    AddXmlError("Il contributo della cassa " + fundType + (withheld ? " \xE8" : " non \xE8") +
+                " soggetto a ritenuta, ma la ritenuta del documento (" + FormatXmlAmount(12, h.TotaleRitAcc) +
+                ") \xE8 calcolata con il tipo cassa " + documentFundType +
+                ": uscire dalla finestra per registrare il tipo cassa nel documento, che ne ricalcola i totali, e "
+                "creare di nuovo il file");
+}
+
 void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
     const auto& h = documents::CurrentDocumentHeader.REC;
     WriteXmlLine(4, "<DatiGenerali>");
@@ -521,10 +538,12 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
     }
     if (core::IsNonZero(h.TotaleContrb)) {
         OpenXmlBlock(8, "<DatiCassaPrevidenziale>", "2.1.1.7");
-        WriteRequiredElement(10, "TipoCassa", LeadingCode4(ComboItemText(PensionFundTypeItems, form.Cb_TpCas4)), 4, 4);
+        const std::string fundType = LeadingCode4(ComboItemText(PensionFundTypeItems, form.Cb_TpCas4));
+        WriteRequiredElement(10, "TipoCassa", fundType, 4, 4);
         WriteRequiredElement(10, "AlCassa", XmlPercent(std::fabs(h.PercContrb3)), 4, 6);
         WriteRequiredElement(10, "ImportoContributoCassa", XmlAmount(12, h.TotaleContrb), 4, 15);
         WriteRequiredElement(10, "AliquotaIVA", XmlVatRate(h.IvaContrb3), 4, 6);
+        CheckFundWithholding(form, fundType);
         const std::string natura = NatureCodeOfItem(ComboItemText(ExemptionNatureItems, form.Cb_EsCas4));
         WriteOptionalElement(10, "Natura", natura, 2, 4);
         if (h.IvaContrb3 <= 0 && natura.empty())
@@ -801,7 +820,8 @@ void CheckWrittenEInvoice(std::string_view text) {
         // A value the writer already reported is not listed a second time in the schema's words.
         if (p.line > 0 && IsXmlErrorNearLine(p.line)) continue;
         AddXmlErrorInBlock(XmlBlockLabelOfLine(p.line), "Codice 00200 - File non conforme allo schema FatturaPA (riga " +
-                                                            std::to_string(p.line) + "): " + XmlMessageText(p.message));
+                                                            std::to_string(p.line) +
+                                                            "): " + XmlMessageText(p.message));
     }
     const auto t1 = Clock::now();
     for (const ExchangeProblem& p : CheckExchangeRules(doc.get())) AddXmlErrorInBlock(p.block, p.message);

@@ -14,6 +14,7 @@
 #include "documents/document_totals.h"
 #include "documents/type_parameters.h"
 #include "einvoice/einvoice_globals.h"
+#include "einvoice/form_state.h"
 #include "einvoice/invoice_body.h"
 #include "einvoice/xml_schema.h"
 #include "support/test_support.h"
@@ -143,6 +144,8 @@ protected:
         documents::CurrentDocumentYear = 2018;
         documents::SetCurrentSeries(0);
         einvoice::ResetEInvoiceState();
+        // The totals ask the e-invoice engine whether the fund type withholds on its contribution.
+        documents::ContributionWithholdingHook = einvoice::IsDocumentContributionWithheld;
         core::EInvoiceFormatVersion = 2;
         core::EInvoiceFolder = Base() + "Xml/";
         MakeFolder("Xml");

@@ -19,6 +19,7 @@
 #include "documents/document_totals.h"
 #include "documents/line_editing.h"
 #include "documents/type_parameters.h"
+#include "einvoice/docxml_session.h"
 #include "einvoice/emission.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/exchange_checks.h"
@@ -32,6 +33,7 @@
 #include "platform/whole_file.h"
 #include <QFile>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace einvoice;
@@ -57,6 +59,7 @@ const std::vector<std::pair<std::string, std::string>> kVatTable = {
 class ExchangeReadyTest : public EInvoiceTest {
 public:
     // The cases of the tables below shape the invoice through these.
+    using EInvoiceTest::AddLine;
     void SetUp() override {
         EInvoiceTest::SetUp();
         ASSERT_TRUE(archives::EnsureStandardArchives(""));
@@ -349,6 +352,84 @@ TEST_F(ExchangeReadyTest, AClientAbroadKeepsItsPostcodeInTheAddressLine) {
     }
 }
 
+// A professional's fee of 1,000.00 with a 4% contribution at 22% and a 20% withholding. Whether the
+// withholding takes the contribution is a property of the fund type that the document's e-invoice data
+// name: only the INPS "rivalsa" (TC22) is part of the fee. The document's totals, the file's withholding
+// and its fund block's Ritenuta agree for every type of the list.
+struct ProfessionalInvoice {
+    static void Make(ExchangeReadyTest& t) {
+        core::SellerIsPerson = true;
+        core::SellerFirstName = "Anna";
+        core::SellerSurname = "Bianchi";
+        core::SellerName.clear();
+        core::SellerFiscalCode = "BNCNNA80A41F205";
+        core::SellerFiscalCode += archives::ComputeFiscalCodeCheckChar(core::SellerFiscalCode);
+        documents::WithholdingEnabled = true;
+        t.form().Cb_TipDoc4 = 5;  // TD06
+        t.header().PercRitAcc = 20;
+        t.header().PercContrb3 = 4;
+        t.header().IvaContrb3 = 22;
+        t.AddLine("Progettazione impianto", 1, 1000, 22);
+    }
+    static std::string FundBlock(const std::string& xml) {
+        const size_t start = xml.find("<DatiCassaPrevidenziale>");
+        return start == std::string::npos ? "" : xml.substr(start, xml.find("</DatiCassaPrevidenziale>") - start);
+    }
+};
+
+TEST_F(ExchangeReadyTest, EveryFundTypeSaysWhetherItsContributionIsWithheld) {
+    ASSERT_EQ(PensionFundTypes.size(), 22u);
+    for (int fund = 0; fund < 22; ++fund) {
+        char code[8];
+        std::snprintf(code, sizeof code, "TC%02d", fund + 1);
+        SCOPED_TRACE(code);
+        const bool inps = fund == 21;
+        EXPECT_EQ(PensionFundTypes[size_t(fund)].code, std::string(code));
+        EXPECT_EQ(PensionFundTypeItems[size_t(fund)].rfind(std::string(code) + "  ", 0), 0u);
+        EXPECT_EQ(IsContributionWithheldForFund(fund), inps);
+
+        TearDown();
+        SetUp();
+        ProfessionalInvoice::Make(*this);
+        form().Cb_TpCas4 = fund;
+        header().sFattutaPa = BuildEInvoiceFormState(form());  // the document names its fund type
+        ExpectAccepted(Build());
+        EXPECT_NEAR(header().TotaleRitAcc, inps ? 208 : 200, 1e-9);
+        EXPECT_NEAR(header().TOT_FATTURA, inps ? 1060.80 : 1068.80, 1e-9);
+        const std::string xml = Xml();
+        EXPECT_TRUE(Has(xml, inps ? "<ImportoRitenuta>208.00</ImportoRitenuta>" : "<ImportoRitenuta>200.00<"));
+        const std::string fundBlock = ProfessionalInvoice::FundBlock(xml);
+        EXPECT_TRUE(Has(fundBlock, std::string("<TipoCassa>") + code + "</TipoCassa>")) << fundBlock;
+        EXPECT_EQ(Has(fundBlock, "<Ritenuta>SI</Ritenuta>"), inps) << fundBlock;
+        // What the client pays and the withholding add up to the same document total either way.
+        EXPECT_TRUE(Has(xml, "<ImportoTotaleDocumento>1268.80</ImportoTotaleDocumento>"));
+    }
+    EXPECT_FALSE(IsContributionWithheldForFund(-1));
+    EXPECT_FALSE(IsContributionWithheldForFund(22));
+}
+
+// A document whose e-invoice data were never stored has the fund type of the defaults, as the window
+// shows it; leaving the window with another fund type stores it and works the totals out again, so
+// that the file then built agrees with them.
+TEST_F(ExchangeReadyTest, TheWithholdingFollowsTheFundTypeOfTheDefaultsAndOfTheWindow) {
+    EInvoiceFormData defaults;
+    defaults.Cb_TpCas4 = 21;  // TC22
+    ASSERT_TRUE(SaveEInvoiceDefaults(defaults, EInvoiceDefaultsFileName()));
+    ProfessionalInvoice::Make(*this);
+    form().Cb_TpCas4 = 21;
+    ExpectAccepted(Build());
+    EXPECT_NEAR(header().TotaleRitAcc, 208, 1e-9);
+    EXPECT_TRUE(Has(ProfessionalInvoice::FundBlock(Xml()), "<Ritenuta>SI</Ritenuta>"));
+
+    documents::DocumentModified = false;
+    form().Cb_TpCas4 = 3;  // TC04, a professional fund
+    ASSERT_TRUE(StoreEInvoiceDataInDocument(form()));
+    EXPECT_TRUE(documents::DocumentModified);
+    EXPECT_NEAR(header().TotaleRitAcc, 200, 1e-9);
+    ExpectAccepted(BuildFatturaPaText());
+    EXPECT_FALSE(Has(ProfessionalInvoice::FundBlock(Xml()), "<Ritenuta>"));
+}
+
 // The lines that the file adds or shapes itself, in one invoice compared byte for byte with its
 // golden copy: a gift, a returned item with its discount, a description-only line, exempt and
 // not-subject natures, the charged stamp duty and the document's own discount as lines of their own.
@@ -535,6 +616,15 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
              t.AddLine("Servizio", 1, 100, 22);
          },
          {"2.1.1 - Codice 00425"}},
+        // The fund type chosen in the window is not the one the document's withholding was worked out
+        // with: the file would state a withholding its fund block contradicts.
+        {"fund type changed after the totals",
+         [](ExchangeReadyTest& t) {
+             ProfessionalInvoice::Make(t);
+             t.form().Cb_TpCas4 = 21;  // TC22, while the document has no e-invoice data (TC01)
+         },
+         {"2.1.1.7 - Il contributo della cassa TC22 \xE8 soggetto a ritenuta, ma la ritenuta del documento "
+          "(200.00) \xE8 calcolata con il tipo cassa TC01: uscire dalla finestra"}},
         // Totals left behind by a change of the lines: the file cannot add up.
         {"stale totals", [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 22); },
          {"2.2.2 - Codice 00422", "2.1.1 - ImportoTotaleDocumento 122.00"},

@@ -72,8 +72,9 @@ TEST_F(XmlTextWriterTest, LengthsCountCharactersNotBytes) {
         ASSERT_EQ(XmlOutputLines().size(), 3u);
         EXPECT_EQ(XmlOutputLines()[1], "          <Denominazione>\xC3\xA8&amp;</Denominazione>");
         EXPECT_EQ(XmlOutputLines()[2], "          <Denominazione>&amp;\xC3\xA8</Denominazione>");
-        EXPECT_EQ(Errors(), (std::vector<std::string>{"1 ->  - Dimensione max errata -> Denominazione (\xE8&\xE8) [1...2]",
-                                                      "2 ->  - Dimensione max errata -> Denominazione (&\xE8&) [1...2]"}));
+        EXPECT_EQ(Errors(),
+                  (std::vector<std::string>{"1 ->  - Dimensione max errata -> Denominazione (\xE8&\xE8) [1...2]",
+                                            "2 ->  - Dimensione max errata -> Denominazione (&\xE8&) [1...2]"}));
     }
 }
 
