@@ -873,27 +873,36 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     WriteXmlLine(2, "</FatturaElettronicaBody>");
     WriteXmlLine(0, "</p:FatturaElettronica>");
 
-    const std::string path = BuildEInvoiceFileName(form);
     const std::string_view text = XmlOutputText();
     const auto t1 = Clock::now();
-    bool saved = false;
-    if (batch) {
+    CheckWrittenEInvoice(text);
+    // Only a file that the checks accept takes its name in the e-invoice folder, where files are signed
+    // and sent from; a refused one is kept apart, under a name that says so, for the user to read.
+    const bool refused = EInvoiceErrorCount > 0;
+    const std::string path = refused ? RefusedEInvoiceFileName(form) : BuildEInvoiceFileName(form);
+    const auto t2 = Clock::now();
+    bool saved = !refused || core::EnsureFolder(RefusedEInvoiceFolder());
+    if (saved && batch) {
         // Written now to its temporary file; the batch's commit syncs and renames it with the others.
         saved = bool(batch->Add(path, text));
         if (!saved) core::ShowErrorWith("Nel salvataggio del file: ", path);
-    } else {
+    } else if (saved) {
         saved = SaveXmlText(path, text);
+    } else {
+        core::ShowErrorWith("Nella creazione della cartella ", RefusedEInvoiceFolder());
     }
     LastEInvoiceFilePath = saved ? path : "";
-    const auto t2 = Clock::now();
-    CheckWrittenEInvoice(text);
     LastEInvoiceBuildTimes.settings = std::chrono::duration<double>(t0 - start).count();
     LastEInvoiceBuildTimes.text = std::chrono::duration<double>(t1 - t0).count();
-    LastEInvoiceBuildTimes.save = std::chrono::duration<double>(t2 - t1).count();
+    LastEInvoiceBuildTimes.save = std::chrono::duration<double>(Clock::now() - t2).count();
     if (EInvoiceErrorCount < 1) {
         XmlErrorLines.push_back("");
         XmlErrorLines.push_back("Nessun errore riscontrato nella creazione del formato elettronico del documento");
     } else {
+        if (saved) {
+            XmlErrorLines.push_back("");
+            XmlErrorLines.push_back("Il file non \xE8 da inviare: \xE8 stato salvato per la consultazione come " + path);
+        }
         core::ShowWarningT("Vi sono degli errori nella creazione del documento in formato Xml");
     }
     return LastEInvoiceFilePath;

@@ -650,7 +650,7 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
         const std::vector<std::string> errors = Errors();
         std::vector<std::string> numbered;
         for (const std::string& e : errors)
-            if (e.rfind("Attenzione!", 0) != 0) numbered.push_back(e);
+            if (!e.empty() && e[0] >= '0' && e[0] <= '9') numbered.push_back(e);
         ASSERT_EQ(numbered.size(), c.errors.size()) << ErrorText();
         for (size_t i = 0; i < numbered.size(); ++i)
             EXPECT_NE(numbered[i].find(std::to_string(i + 1) + " -> " + c.errors[i]), std::string::npos)

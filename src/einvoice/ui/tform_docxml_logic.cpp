@@ -797,8 +797,9 @@ void TFormDocXml::CreateXmlDocument() {
     } else if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet2_Err))) {
         PageControl1->setCurrentWidget(TabSheet2_Err);
     }
-    if (!Button_StXml->isHidden() && Button_StXml->isEnabled() && !LastEInvoiceFilePath.empty())
-        ShowEInvoicePreview(LastEInvoiceFilePath, BuildDocumentTag(), clean, core::EInvoiceHtmlCopy);
+    // A refused file gets no preview and no HTML copy under the document's name.
+    if (clean && !Button_StXml->isHidden() && Button_StXml->isEnabled() && !LastEInvoiceFilePath.empty())
+        ShowEInvoicePreview(LastEInvoiceFilePath, BuildDocumentTag(), true, core::EInvoiceHtmlCopy);
     RecordEmissionAfterBuild();
 }
 
