@@ -492,6 +492,22 @@ const std::string& WriteNatura(double vatCode, bool summary) {
     return reference;
 }
 
+// Set when the build names the cause of amounts that cannot add up (a fifth VAT code, a deducted
+// contribution): the sums the exchange checks then find are only its consequence.
+bool g_amountsExplained = false;
+
+// A contribution deducted from the total (negative percentage) is not part of the taxable amounts,
+// while the fund block adds it to the taxable amount of its rate: the summary cannot add up.
+void ReportDeductedContribution() {
+    const auto& h = documents::CurrentDocumentHeader.REC;
+    g_amountsExplained = true;
+    AddXmlError("Codice 00422 - Il contributo cassa di " + FormatXmlAmount(12, h.TotaleContrb) + " (" +
+                FormatXmlPercent(std::fabs(h.PercContrb3)) + "%) \xE8 detratto dal totale del documento "
+                "(percentuale negativa): nel blocco DatiCassaPrevidenziale si somma all'imponibile con aliquota " +
+                FormatXmlVatRate(h.IvaContrb3) + "%, che non lo comprende. Indicare il contributo con una percentuale "
+                "positiva, oppure toglierlo");
+}
+
 // The fund's contribution is withheld on when its type says so (the INPS "rivalsa"); the document's
 // withholding was worked out with the document's own fund type, so the two must agree, or the file
 // would state a withholding its fund block contradicts.
@@ -544,6 +560,7 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
         WriteRequiredElement(10, "ImportoContributoCassa", XmlAmount(12, h.TotaleContrb), 4, 15);
         WriteRequiredElement(10, "AliquotaIVA", XmlVatRate(h.IvaContrb3), 4, 6);
         CheckFundWithholding(form, fundType);
+        if (h.PercContrb3 < 0) ReportDeductedContribution();
         const std::string natura = NatureCodeOfItem(ComboItemText(ExemptionNatureItems, form.Cb_EsCas4));
         WriteOptionalElement(10, "Natura", natura, 2, 4);
         if (h.IvaContrb3 <= 0 && natura.empty())
@@ -799,7 +816,7 @@ void WriteAttachments(const EInvoiceFormData& form) {
 
 }  // namespace
 
-void CheckWrittenEInvoice(std::string_view text) {
+void CheckWrittenEInvoice(std::string_view text, bool amountsExplained) {
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
     XmlProblem problem;
@@ -824,7 +841,8 @@ void CheckWrittenEInvoice(std::string_view text) {
                                                             "): " + XmlMessageText(p.message));
     }
     const auto t1 = Clock::now();
-    for (const ExchangeProblem& p : CheckExchangeRules(doc.get())) AddXmlErrorInBlock(p.block, p.message);
+    for (const ExchangeProblem& p : CheckExchangeRules(doc.get()))
+        if (!(p.amounts && amountsExplained)) AddXmlErrorInBlock(p.block, p.message);
     LastEInvoiceBuildTimes.schema = std::chrono::duration<double>(t1 - t0).count();
     LastEInvoiceBuildTimes.checks = std::chrono::duration<double>(Clock::now() - t1).count();
 }
@@ -847,7 +865,8 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     ComputeInvoiceBody(form, lines, body);
     if (RecipientNotFound) AddXmlError("Destinatario documento \"" + h.DestFattNom1 + "\" non trovato");
     // The summary below holds four VAT codes: the amounts of a fifth would be missing from the file.
-    if (body.slotCodes.size() > size_t(documents::VatSlotCount)) AddXmlError(documents::kTooManyVatCodes);
+    g_amountsExplained = body.slotCodes.size() > size_t(documents::VatSlotCount);
+    if (g_amountsExplained) AddXmlError(documents::kTooManyVatCodes);
     form.Ed_ProgrFile1 = core::RemoveSpaces(form.Ed_ProgrFile1);
     const std::string progressiveProblem = CheckFileProgressive(form.Ed_ProgrFile1);
     if (!progressiveProblem.empty()) AddXmlError(progressiveProblem);
@@ -875,7 +894,7 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
 
     const std::string_view text = XmlOutputText();
     const auto t1 = Clock::now();
-    CheckWrittenEInvoice(text);
+    CheckWrittenEInvoice(text, g_amountsExplained);
     // Only a file that the checks accept takes its name in the e-invoice folder, where files are signed
     // and sent from; a refused one is kept apart, under a name that says so, for the user to read.
     const bool refused = EInvoiceErrorCount > 0;
@@ -901,7 +920,8 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     } else {
         if (saved) {
             XmlErrorLines.push_back("");
-            XmlErrorLines.push_back("Il file non \xE8 da inviare: \xE8 stato salvato per la consultazione come " + path);
+            XmlErrorLines.push_back("Il file non \xE8 da inviare: \xE8 stato salvato per la consultazione come " +
+                                    path);
         }
         core::ShowWarningT("Vi sono degli errori nella creazione del documento in formato Xml");
     }

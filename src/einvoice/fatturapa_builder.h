@@ -54,8 +54,10 @@ struct EInvoiceBuildTimes {
 extern EInvoiceBuildTimes LastEInvoiceBuildTimes;
 
 // Validates a written FatturaPA text against the schema of the format version and runs the exchange
-// system's checks on it; every problem becomes a numbered error of the build.
-void CheckWrittenEInvoice(std::string_view text);
+// system's checks on it; every problem becomes a numbered error of the build. With `amountsExplained`
+// (the build already named why its amounts cannot add up) the checks' sums are not listed: they are
+// only the consequence of that cause.
+void CheckWrittenEInvoice(std::string_view text, bool amountsExplained = false);
 
 // Builds from the current document, the company data and the form, writing the lines given (the
 // current document's lines when none). The text is validated against the schema of its version and

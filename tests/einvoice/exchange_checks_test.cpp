@@ -625,6 +625,36 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
          },
          {"2.1.1.7 - Il contributo della cassa TC22 \xE8 soggetto a ritenuta, ma la ritenuta del documento "
           "(200.00) \xE8 calcolata con il tipo cassa TC01: uscire dalla finestra"}},
+        // A refusal says why. A contribution deducted from the total (negative percentage) is not in the
+        // taxable amount the file's fund block adds it to: the contribution is named as the cause, alone.
+        {"a deducted contribution",
+         [](ExchangeReadyTest& t) {
+             documents::WithholdingEnabled = true;
+             t.header().PercContrb3 = -4;
+             t.header().IvaContrb3 = 22;
+             t.form().Cb_TpCas4 = 6;  // TC07 ENASARCO
+             t.AddLine("Provvigioni marzo", 1, 1000, 22);
+         },
+         {"2.1.1.7 - Codice 00422 - Il contributo cassa di 40.00 (4.00%) \xE8 detratto dal totale del documento "
+          "(percentuale negativa): nel blocco DatiCassaPrevidenziale si somma all'imponibile con aliquota 22.00%, "
+          "che non lo comprende. Indicare il contributo con una percentuale positiva, oppure toglierlo"}},
+        // Five VAT codes: the four-code rule is the cause; the summary's missing amounts only follow from it.
+        {"five VAT codes",
+         [](ExchangeReadyTest& t) {
+             for (double code : {22.0, 10.0, 4.0, 5.0, -1.0}) t.AddLine("Riga", 1, 100, code);
+         },
+         {std::string(" - ") + documents::kTooManyVatCodes}},
+        // A description beyond the schema's 1,000 characters: its line and its first words, not all of it.
+        {"a description over 1,000 characters",
+         [](ExchangeReadyTest& t) {
+             std::string description = "Fornitura e posa in opera di pavimento in gres porcellanato";
+             while (description.size() < 1250) description += " con stuccatura e pulizia finale";
+             description.resize(1250);
+             t.AddLine("Sopralluogo", 1, 50, 22);
+             t.AddLine(description, 40, 35, 22);
+         },
+         {"2.2.1 - Dimensione max errata -> Descrizione della riga 2 (Fornitura e posa in opera di pavimento in "
+          "gres porcellanato... : 1250 caratteri) [1...1000]"}},
         // Totals left behind by a change of the lines: the file cannot add up.
         {"stale totals", [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 22); },
          {"2.2.2 - Codice 00422", "2.1.1 - ImportoTotaleDocumento 122.00"},

@@ -525,9 +525,9 @@ TEST_F(FatturaPaBuilderTest, AWrongRateIsReportedOnEveryLine) {
     EXPECT_EQ(lineErrors, 2);
 }
 
-// Five lines at five VAT codes cannot be summarised in four: the build lists the four-code error (the
-// summary's own checks may find the missing amounts too), so the file is neither taken for good nor
-// recorded as emitted; four codes build clean.
+// Five lines at five VAT codes cannot be summarised in four: the build lists the four-code error, and
+// not the missing amounts that only follow from it, so the file is neither taken for good nor recorded
+// as emitted; four codes build clean.
 TEST_F(FatturaPaBuilderTest, AFifthVatCodeIsAnError) {
     for (double vat : {22.0, 10.0, 4.0, 5.0}) AddLine("", "Riga", 1, 100, vat);
     SetTotals();
@@ -539,7 +539,7 @@ TEST_F(FatturaPaBuilderTest, AFifthVatCodeIsAnError) {
     form().Ed_ProgrFile1 = " ";
     BuildFatturaPaText();
     RecipientNotFound = false;
-    EXPECT_GE(EInvoiceErrorCount, 3);
+    EXPECT_EQ(EInvoiceErrorCount, 3);
     const std::vector<std::string> errors = Errors();
     ASSERT_GE(errors.size(), 3u);
     EXPECT_NE(errors[0].find("non trovato"), std::string::npos) << errors[0];
