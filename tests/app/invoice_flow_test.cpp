@@ -61,6 +61,7 @@
 #include "platform/file_find.h"
 #include "invoice_steps.h"
 #include "printing/document_print.h"
+#include "printing/pdf_tools.h"
 #include "printing/ui/tform_fattst.h"
 #include "support/test_support.h"
 
@@ -477,10 +478,7 @@ TEST_F(InvoiceFlowTest, InpsRivalsaUnderWithholdingAgreesInTotalsPrintAndElectro
 
     // Its print.
     ASSERT_TRUE(platform::FileExists(pdf)) << pdf;
-    QProcess text;
-    text.start("pdftotext", {"-layout", "-enc", "UTF-8", QString::fromStdString(pdf), "-"});
-    ASSERT_TRUE(text.waitForFinished(60000)) << "pdftotext did not run: is poppler-utils installed?";
-    const std::string page = text.readAllStandardOutput().toStdString();
+    const std::string page = testing_support::PdfText(pdf, 1, true);
     for (const char* expected : {"520,00", "114,40", "Ritenuta d'acconto", "104,00", "530,40"})
         EXPECT_NE(page.find(expected), std::string::npos) << expected << "\n" << page;
 

@@ -133,6 +133,28 @@ public:
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 };
 
+// A professional's fee of 1,000.00 with a 4% contribution at 22% and a 20% withholding.
+struct ProfessionalInvoice {
+    static void Make(ExchangeReadyTest& t) {
+        core::SellerIsPerson = true;
+        core::SellerFirstName = "Anna";
+        core::SellerSurname = "Bianchi";
+        core::SellerName.clear();
+        core::SellerFiscalCode = "BNCNNA80A41F205";
+        core::SellerFiscalCode += archives::ComputeFiscalCodeCheckChar(core::SellerFiscalCode);
+        documents::WithholdingEnabled = true;
+        t.form().Cb_TipDoc4 = 5;  // TD06
+        t.header().PercRitAcc = 20;
+        t.header().PercContrb3 = 4;
+        t.header().IvaContrb3 = 22;
+        t.AddLine("Progettazione impianto", 1, 1000, 22);
+    }
+    static std::string FundBlock(const std::string& xml) {
+        const size_t start = xml.find("<DatiCassaPrevidenziale>");
+        return start == std::string::npos ? "" : xml.substr(start, xml.find("</DatiCassaPrevidenziale>") - start);
+    }
+};
+
 struct RealisticCase {
     const char* name;
     std::function<void(ExchangeReadyTest&)> make;
@@ -236,21 +258,7 @@ TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
              t.AddLine("Anticipazione diritti catastali", 1, 55.50, 100);
          },
          {"<ImponibileImporto>55.50</ImponibileImporto>", "<ImportoTotaleDocumento>482.50</"}},
-        {"professional with withholding and pension fund",
-         [](ExchangeReadyTest& t) {
-             core::SellerIsPerson = true;
-             core::SellerFirstName = "Anna";
-             core::SellerSurname = "Bianchi";
-             core::SellerName.clear();
-             core::SellerFiscalCode = "BNCNNA80A41F205";
-             core::SellerFiscalCode += archives::ComputeFiscalCodeCheckChar(core::SellerFiscalCode);
-             documents::WithholdingEnabled = true;
-             t.form().Cb_TipDoc4 = 5;  // TD06
-             t.header().PercRitAcc = 20;
-             t.header().PercContrb3 = 4;
-             t.header().IvaContrb3 = 22;
-             t.AddLine("Progettazione impianto", 1, 1000, 22);
-         },
+        {"professional with withholding and pension fund", ProfessionalInvoice::Make,
          {"<ImportoRitenuta>200.00</ImportoRitenuta>", "<Ritenuta>SI</Ritenuta>",
           "<ImportoContributoCassa>40.00</ImportoContributoCassa>", "<ImponibileImporto>1040.00</"}},
         {"credit note",
@@ -352,31 +360,9 @@ TEST_F(ExchangeReadyTest, AClientAbroadKeepsItsPostcodeInTheAddressLine) {
     }
 }
 
-// A professional's fee of 1,000.00 with a 4% contribution at 22% and a 20% withholding. Whether the
-// withholding takes the contribution is a property of the fund type that the document's e-invoice data
-// name: only the INPS "rivalsa" (TC22) is part of the fee. The document's totals, the file's withholding
-// and its fund block's Ritenuta agree for every type of the list.
-struct ProfessionalInvoice {
-    static void Make(ExchangeReadyTest& t) {
-        core::SellerIsPerson = true;
-        core::SellerFirstName = "Anna";
-        core::SellerSurname = "Bianchi";
-        core::SellerName.clear();
-        core::SellerFiscalCode = "BNCNNA80A41F205";
-        core::SellerFiscalCode += archives::ComputeFiscalCodeCheckChar(core::SellerFiscalCode);
-        documents::WithholdingEnabled = true;
-        t.form().Cb_TipDoc4 = 5;  // TD06
-        t.header().PercRitAcc = 20;
-        t.header().PercContrb3 = 4;
-        t.header().IvaContrb3 = 22;
-        t.AddLine("Progettazione impianto", 1, 1000, 22);
-    }
-    static std::string FundBlock(const std::string& xml) {
-        const size_t start = xml.find("<DatiCassaPrevidenziale>");
-        return start == std::string::npos ? "" : xml.substr(start, xml.find("</DatiCassaPrevidenziale>") - start);
-    }
-};
-
+// Whether the withholding takes the contribution is a property of the fund type that the document's
+// e-invoice data name: only the INPS "rivalsa" (TC22) is part of the fee. The document's totals, the
+// file's withholding and its fund block's Ritenuta agree for every type of the list.
 TEST_F(ExchangeReadyTest, EveryFundTypeSaysWhetherItsContributionIsWithheld) {
     ASSERT_EQ(PensionFundTypes.size(), 22u);
     for (int fund = 0; fund < 22; ++fund) {
