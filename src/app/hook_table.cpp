@@ -7,6 +7,7 @@
 #include "core/ui/table_window.h"
 #include "core/users.h"
 #include "documents/document_summary.h"
+#include "documents/document_totals.h"
 #include "documents/line_articles.h"
 #include "documents/line_helpers.h"
 #include "documents/type_parameters.h"
@@ -46,6 +47,10 @@ const std::vector<HookSlot>& HookSlots() {
         {"documents::SummaryServices.GetEInvoiceLifecycleStatus", HookNeed::Required,
          "document summary (documents) -> the e-invoice life-cycle record",
          [] { return bool(documents::SummaryServices.GetEInvoiceLifecycleStatus); }},
+        {"documents::ContributionWithholdingHook", HookNeed::Required,
+         "document totals (documents) -> the pension fund type of the e-invoice data (is the contribution "
+         "withheld on)",
+         [] { return bool(documents::ContributionWithholdingHook); }},
         {"documents::EditorOutputs.OpenEInvoiceFormFromEditor", HookNeed::Required,
          "editing session (documents) -> the e-invoice window",
          [] { return bool(documents::EditorOutputs.OpenEInvoiceFormFromEditor); }},

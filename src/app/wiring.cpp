@@ -15,6 +15,7 @@
 #include "core/ui/tform_password.h"
 #include "core/users.h"
 #include "documents/document_summary.h"
+#include "documents/document_totals.h"
 #include "documents/ledgers.h"
 #include "documents/line_articles.h"
 #include "documents/line_editing.h"
@@ -22,6 +23,7 @@
 #include "documents/type_parameters.h"
 #include "documents/ui/editing_session.h"
 #include "einvoice/fill_from_document.h"
+#include "einvoice/form_state.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "printing/print_model.h"
@@ -68,6 +70,8 @@ void WireDocuments() {
     SummaryServices.GetEInvoiceLifecycleStatus = einvoice::GetEInvoiceLifecycleStatus;
     // The printed document states the payment its e-invoice carries.
     DocumentPaymentHook = einvoice::DescribeDocumentPayment;
+    // Whether the withholding takes the contribution depends on the fund type of the e-invoice data.
+    ContributionWithholdingHook = einvoice::IsDocumentContributionWithheld;
 }
 
 }  // namespace
@@ -91,6 +95,7 @@ void UnwireModules() {
     documents::ResetEditorOutputRoutines();
     documents::SummaryServices = documents::SummaryServiceHooks{};
     documents::DocumentPaymentHook = nullptr;
+    documents::ContributionWithholdingHook = nullptr;
     printing::SetPrinterDeviceProvider(nullptr);
 }
 

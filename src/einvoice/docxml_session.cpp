@@ -12,6 +12,7 @@
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "documents/current_document.h"
+#include "documents/document_totals.h"
 #include "documents/editing_state.h"
 #include "documents/numbering.h"
 #include "einvoice/ddt_references.h"
@@ -174,8 +175,12 @@ bool StoreEInvoiceDataInDocument(const EInvoiceFormData& form) {
     if (!typeTd04 && creditNote)
         core::ShowWarningT("\"Tipo Documento\" errato non \xE8 impostato su Nota di Credito");
     bool changed = false;
+    const std::string& state = documents::CurrentDocumentHeader.REC.sFattutaPa;
+    const int fundType = PensionFundTypeOfDocument(state);
     if (!StoreEInvoiceFormState(form, changed)) return false;
     if (changed) documents::DocumentModified = true;
+    // Whether the withholding takes the contribution depends on the fund type: the totals follow it.
+    if (PensionFundTypeOfDocument(state) != fundType) documents::RecalculateDocumentTotals();
     return true;
 }
 

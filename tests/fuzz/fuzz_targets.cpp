@@ -268,6 +268,8 @@ const std::vector<FuzzTarget> g_targets = {
          einvoice::EInvoiceFormData form;
          einvoice::ParseEInvoiceFormState(form, std::string(b));
          (void)einvoice::BuildEInvoiceFormState(form);
+         // The fund type the document's totals read from the same text (an empty one reads the defaults).
+         if (!b.empty()) (void)einvoice::PensionFundTypeOfDocument(std::string(b));
      }},
     // The archives: record file, structure, shared and local options, field names, column widths.
     {"archive_records", [](std::string_view b) { LoadClientsWith("Dati/Archivi/CLIENTI.A1R", b); }},

@@ -3,6 +3,7 @@
 // and what the window hands back to the document editor.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -162,6 +163,48 @@ TEST_F(EInvoiceWindowTest, ABuildWithErrorsShowsThemRecordsNothingAndTheListIsHi
         w.BitBtn2->click();
     });
     EXPECT_EQ(ErrorFile(), "");
+}
+
+// A build the checks refuse leaves nothing that looks fit to send: no file of the document's name in the
+// e-invoice folder (its buttons for preview, check and signature stay hidden), an earlier accepted file
+// left as it was, no preview; the refused text is kept apart, and the error page says where.
+TEST_F(EInvoiceWindowTest, ARefusedBuildLeavesNoFileToSendAndSaysWhereItIsKept) {
+    core::SigningConfigured = true;
+    const std::string sendable = "Xml/IT12345670017_R9757.xml";
+    const std::string refused = "Xml/Scartati/IT12345670017_R9757_scartato.xml";
+    Open(0, [&](TFormDocXml& w) {
+        ChoosePrivate(w, "AB1");  // too short a recipient code
+        w.BitBtn1->click();
+        EXPECT_GT(EInvoiceErrorCount, 0);
+        EXPECT_FALSE(Exists(sendable));
+        EXPECT_TRUE(w.Button_StXml->isHidden());
+        EXPECT_TRUE(w.Button_contr1->isHidden());
+        EXPECT_TRUE(w.Button_Firma->isHidden());
+        EXPECT_EQ(Qs(w.Label_Xml->text()), "");
+        EXPECT_TRUE(Qs(w.Memo_Err->toPlainText()).find("Il file non \xE8 da inviare: \xE8 stato salvato per la "
+                                                       "consultazione come " + Base() + refused) != std::string::npos)
+            << Qs(w.Memo_Err->toPlainText());
+
+        // Accepted, then refused again: the accepted file stays as it was, and is the one shown.
+        w.Ed_CodUf1->setText("ABC1234");
+        w.BitBtn1->click();
+        ASSERT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
+        const std::string accepted = ReadFile(sendable);
+        w.Ed_CodUf1->setText("AB2");
+        w.BitBtn1->click();
+        EXPECT_GT(EInvoiceErrorCount, 0);
+        EXPECT_EQ(ReadFile(sendable), accepted);
+        EXPECT_EQ(Qs(w.Label_Xml->text()), "IT12345670017_R9757.xml");
+        w.BitBtn2->click();
+    });
+    EXPECT_NE(ReadFile(refused).find("<CodiceDestinatario>AB2</CodiceDestinatario>"), std::string::npos);
+    EXPECT_EQ(ReadFile(sendable).find("AB2"), std::string::npos);
+    EXPECT_EQ(previews, std::vector<std::string>{Base() + sendable});  // the accepted build's only
+    // Nothing else in the e-invoice folder than the accepted file and the folders.
+    std::vector<std::string> names;
+    for (const QString& n : QDir(QString::fromStdString(Base() + "Xml")).entryList(QDir::Files | QDir::Hidden))
+        names.push_back(Qs(n));
+    EXPECT_EQ(names, (std::vector<std::string>{".keep", "IT12345670017_R9757.xml"}));
 }
 
 TEST_F(EInvoiceWindowTest, BuildOnlyModeShowsTheResultPagesAndReturnsTheOutcome) {

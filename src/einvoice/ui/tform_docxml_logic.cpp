@@ -462,6 +462,8 @@ void TFormDocXml::LoadEInvoiceErrorListIntoPage() {
 }
 
 void TFormDocXml::SetXmlText(std::vector<std::string> lines) {
+    // The file is UTF-8; the page shows the program's own text.
+    for (std::string& line : lines) line = platform::Utf8ToCp1252(line);
     m_textLines = std::move(lines);
     m_textPending = true;
     FillShownPage();
@@ -825,8 +827,9 @@ void TFormDocXml::CreateXmlDocument() {
     } else if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet2_Err))) {
         PageControl1->setCurrentWidget(TabSheet2_Err);
     }
-    if (!Button_StXml->isHidden() && Button_StXml->isEnabled() && !LastEInvoiceFilePath.empty())
-        ShowEInvoicePreview(LastEInvoiceFilePath, BuildDocumentTag(), clean, core::EInvoiceHtmlCopy);
+    // A refused file gets no preview and no HTML copy under the document's name.
+    if (clean && !Button_StXml->isHidden() && Button_StXml->isEnabled() && !LastEInvoiceFilePath.empty())
+        ShowEInvoicePreview(LastEInvoiceFilePath, BuildDocumentTag(), true, core::EInvoiceHtmlCopy);
     RecordEmissionAfterBuild();
 }
 
