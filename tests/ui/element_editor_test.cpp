@@ -836,21 +836,13 @@ TEST_F(ElementEditorHelpersTest, AFreshClientsArchiveShowsWholeNumbersNamedPages
     ASSERT_TRUE(LoadArchive(*ClientsArchive, "CLIENTI", false, true));
     RecArchivio& clients = *ClientsArchive;
     ASSERT_GE(clients.AritaAtt2_0Ana1Ric[0], 12);
-    const int tableField = clients.DatiCampi[12].CorrDaAttANum21_0Ana1Ric[0];  // the field at position 12
-    clients.DatiCampi[size_t(tableField)].EsisteTabOk = true;
     std::vector<std::string> tabs;
     const auto tabTexts = [&tabs](TFormInser& w) {
         tabs.clear();
         for (int i = 0; i < w.PageControl1->count(); ++i) tabs.push_back(platform::FromQt(w.PageControl1->tabText(i)));
     };
     SetInserTestDriver([&](TFormInser& w) {
-        w.resize(900, 1400);
         w.show();
-        EXPECT_EQ(core::GridCell(w.StringGridk2, 11, 0), "12 #");
-        for (int row = 0; row < w.StringGridk2->rowCount(); ++row) w.StringGridk2->showRow(row);
-        const int shown = w.StringGridk2->columnWidth(0);
-        w.StringGridk2->resizeColumnToContents(0);  // the width the grid needs to paint every number whole
-        EXPECT_GE(shown, w.StringGridk2->columnWidth(0));
         EXPECT_TRUE(w.ComboBox_Vis->isHidden());
         EXPECT_TRUE(w.Label_Vis->isHidden());
         tabTexts(w);
@@ -861,9 +853,18 @@ TEST_F(ElementEditorHelpersTest, AFreshClientsArchiveShowsWholeNumbersNamedPages
 
     ASSERT_NE(InsertNewElement(clients, testing_support::MakeRecord(clients, {"Rossi Mario"}), "x"), nullptr);
     clients.DAT.NomiPagInsAnag[2] = "Banca";
+    // Every field gets a table, so every position carries the table mark.
+    for (int n = 1; n <= clients.Arita; ++n) clients.DatiCampi[size_t(n)].NFTAB = "Prova";
+    ASSERT_TRUE(core::WriteTableFile(core::TableFilePath("Prova.tab"), {{"Valore", ""}}));
+    RefreshFieldTableFlags(clients);
     std::vector<std::string> printed;
     SetInserTestDriver([&](TFormInser& w) {
+        w.resize(900, 1400);
         w.show();
+        EXPECT_EQ(core::GridCell(w.StringGridk2, 11, 0), "12 #");
+        const int shown = w.StringGridk2->columnWidth(0);
+        w.StringGridk2->resizeColumnToContents(0);  // the width the grid needs to paint every number whole
+        EXPECT_GE(shown, w.StringGridk2->columnWidth(0));
         EXPECT_FALSE(w.ComboBox_Vis->isHidden());
         EXPECT_FALSE(w.Label_Vis->isHidden());
         tabTexts(w);
