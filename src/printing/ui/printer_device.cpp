@@ -56,6 +56,7 @@ void ResetPrintingWindows() {
     DeleteAnteprimaStWindow();
     SetGridPrintDialogHook(nullptr);
     ForgetHelpPanePages();
+    SetHelpPageRequestHook(nullptr);
     SetEmailTestDriver(nullptr);
     ResetPreviewState();
     ChooserPreviewEnlarged = false;
