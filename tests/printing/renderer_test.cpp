@@ -338,8 +338,8 @@ TEST_F(RendererTest, PrintedBarcodesReadBackAndThePhotoSitsInItsBox) {
     testing_support::DefineFields(articles, {testing_support::FieldSpec("Codice Articolo", 10),
                                              testing_support::FieldSpec("Codice a Barre", 13),
                                              testing_support::FieldSpec("Descrizione", 30)});
-    archives::PuntElem coffee =
-        testing_support::AddElement(articles, 5, testing_support::MakeRecord(articles, {"CAF", "4006381333931", "Caff\xE8"}));
+    archives::PuntElem coffee = testing_support::AddElement(
+        articles, 5, testing_support::MakeRecord(articles, {"CAF", "4006381333931", "Caff\xE8"}));
     archives::ArticlesArchive = &articles;
     MakeInvoice({{"CAF", "Caff\xE8 in grani", 2, 12.5, 22, 0}});
     documents::CurrentDocumentLinesTail->PArtc3 = coffee;

@@ -844,7 +844,7 @@ TEST_F(ElementEditorHelpersTest, AFreshClientsArchiveShowsWholeNumbersNamedPages
     SetInserTestDriver([&](TFormInser& w) {
         w.show();
         EXPECT_TRUE(w.ComboBox_Vis->isHidden());
-        EXPECT_TRUE(w.Label_Vis->isHidden());
+        EXPECT_TRUE(w.findChild<QLabel*>("Label_Vis")->isHidden());
         tabTexts(w);
         return int(QDialog::Rejected);
     });
@@ -866,10 +866,15 @@ TEST_F(ElementEditorHelpersTest, AFreshClientsArchiveShowsWholeNumbersNamedPages
         w.StringGridk2->resizeColumnToContents(0);  // the width the grid needs to paint every number whole
         EXPECT_GE(shown, w.StringGridk2->columnWidth(0));
         EXPECT_FALSE(w.ComboBox_Vis->isHidden());
-        EXPECT_FALSE(w.Label_Vis->isHidden());
+        EXPECT_FALSE(w.findChild<QLabel*>("Label_Vis")->isHidden());
         tabTexts(w);
-        EXPECT_FALSE(w.BitBtn_Stampa->isHidden());
-        EXPECT_EQ(platform::FromQt(w.BitBtn_Stampa->toolTip()), "Stampa i dati dell'elemento visualizzato");
+        auto* print = w.findChild<QPushButton*>("BitBtn_Stampa");  // on the toolbar
+        if (!print) {
+            ADD_FAILURE() << "no print button";
+            return int(QDialog::Rejected);
+        }
+        EXPECT_FALSE(print->isHidden());
+        EXPECT_EQ(platform::FromQt(print->toolTip()), "Stampa i dati dell'elemento visualizzato");
         QTimer::singleShot(0, [&printed] {
             auto* print = qobject_cast<printing::TFormAntStGrf*>(QApplication::activeModalWidget());
             if (!print) return;
@@ -877,7 +882,7 @@ TEST_F(ElementEditorHelpersTest, AFreshClientsArchiveShowsWholeNumbersNamedPages
             printed.push_back(core::GridCell(print->StringGridVis, 2, 2));
             print->reject();
         });
-        w.BitBtn_Stampa->click();
+        print->click();
         return int(QDialog::Rejected);
     });
     EditArchiveElement(&clients, FindLastElement(clients.PE), EditorView);

@@ -343,7 +343,7 @@ TEST_F(GridPrintWindowTest, PdfAndExportNeedTheRightAndReportAFileThatCannotBeWr
     core::SetFileDialogHook([&](bool save, const std::string& title, const std::string& proposed, const std::string&) {
         EXPECT_TRUE(save);
         EXPECT_EQ(title, "Nome da dare al documento in Pdf");
-        EXPECT_EQ(proposed, core::ExchangeFolder + "Elenco");
+        EXPECT_EQ(proposed, core::ExchangeFolder + "Elenco.pdf");
         return Base() + "Dati/Scambio/elenco.pdf";
     });
     std::string exportTitle;

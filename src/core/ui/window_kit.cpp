@@ -576,7 +576,8 @@ std::string RunFileDialog(bool save, const std::string& title, const std::string
                           const std::string& filter, bool dialogConfirmsOverwrite) {
     if (g_fileDialogHook) return g_fileDialogHook(save, title, proposed, filter);
     const QString path = platform::ToQtPath(proposed);
-    const QFileDialog::Options options = dialogConfirmsOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+    const QFileDialog::Options options =
+        dialogConfirmsOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
     const QString chosen = save ? QFileDialog::getSaveFileName(nullptr, platform::ToQt(title), path, ToQtFilter(filter),
                                                                nullptr, options)
                                 : QFileDialog::getOpenFileName(nullptr, platform::ToQt(title), path, ToQtFilter(filter));

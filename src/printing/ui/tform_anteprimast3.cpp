@@ -161,7 +161,8 @@ void TFormAnteprimaSt3::LayOutPageGrid() {
     view->scene()->setSceneRect(view->scene()->itemsBoundingRect());
     const int current = std::clamp(Preview->currentPage(), 1, int(pages.size())) - 1;
     const int firstRow = current / (cols * rows) * rows;
-    view->fitInView(QRectF(0, firstRow * cell.height(), cols * cell.width(), rows * cell.height()), Qt::KeepAspectRatio);
+    view->fitInView(QRectF(0, firstRow * cell.height(), cols * cell.width(), rows * cell.height()),
+                    Qt::KeepAspectRatio);
 }
 
 void TFormAnteprimaSt3::RefreshControls() {
