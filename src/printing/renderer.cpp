@@ -225,7 +225,9 @@ void SetTargetPenWidth(int width) {
 
 void ApplyShapePen() {
     QPen pen(ToQColor(g_canvas->penColour));
-    pen.setWidthF(DeviceUnits(g_canvas->penWidth));
+    // A width in PDF units, never below as many device pixels (the model chooser's small previews keep
+    // lines that can be seen).
+    pen.setWidthF(g_canvas->penWidth * std::max(1.0, g_canvas->unit));
     pen.setJoinStyle(Qt::MiterJoin);
     pen.setCapStyle(Qt::SquareCap);
     g_canvas->painter.setPen(pen);
