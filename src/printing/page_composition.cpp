@@ -384,7 +384,7 @@ bool RenderDocumentPages() {
     // Unhinted metrics scale with the device: a text takes the same share of its box on the preview
     // bitmap, the PDF page and the printer.
     c.font.setHintingPreference(QFont::PreferNoHinting);
-    c.font.setPointSize(std::clamp(core::PrintFontSize + (preview ? 0 : m.FontSizeDelta), 1, 400));
+    c.font.setPointSize(std::clamp(core::PrintFontSize + m.FontSizeDelta, 1, 400));
     c.fontDirty = true;
     c.metrics.reset();
     c.painter.setBrush(Qt::NoBrush);

@@ -369,7 +369,7 @@ TEST_F(InvoiceFlowTest, InvoiceSavedAndPrintedToPdfThroughTheDefaultModel) {
     core::SetFileDialogHook([&](bool save, const std::string& title, const std::string& proposed, const std::string&) {
         EXPECT_TRUE(save);
         EXPECT_EQ(title, "Nome da dare al documento in Pdf");
-        pdf = proposed + ".pdf";
+        pdf = proposed;  // the proposed name carries its ".pdf"
         return pdf;
     });
     bool printed = false;

@@ -23,6 +23,7 @@
 #include "einvoice/lookup_tables.h"
 #include "einvoice/ui/tform_tabglo.h"
 #include "einvoice_window_fixture.h"
+#include "support/info_pages.h"
 #include "support/modal_script.h"
 #include "platform/cp1252.h"
 
@@ -592,4 +593,17 @@ TEST_F(EInvoiceWindowTest, ValueTablesFillACellOfAGridAndALabelledField) {
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(firstTitle, "Tabella Causale del documento");
     EXPECT_EQ(secondTitle, "Tabella Tipo Resa");
+}
+
+// Every page the e-invoice window's information pane asks for, over every control and grid column of every
+// page, is one the program ships.
+TEST_F(EInvoiceWindowTest, EveryInformationPageThePaneAsksForIsShipped) {
+    testing_support::HelpPageRecorder pages;
+    Open(0, [](TFormDocXml& w) {
+        w.show();
+        testing_support::WalkInfoPanes(w);
+        w.BitBtn2->click();
+    });
+    EXPECT_GT(pages.names.size(), 10u);
+    EXPECT_EQ(pages.Missing(), "");
 }
