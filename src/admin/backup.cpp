@@ -10,6 +10,7 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "platform/file_find.h"
+#include "platform/text_file.h"
 
 namespace admin {
 
@@ -186,8 +187,22 @@ BackupResult RunPeriodicBackup(bool startedByUser) {
     return written ? BackupResult::Written : BackupResult::NothingWritten;
 }
 
-std::string ExchangeRootFolder() { return core::AddTrailingBackslash(core::BaseFolder) + "Ostrel/"; }
-std::string DefaultExchangeFolder() { return ExchangeRootFolder() + "Scambio/"; }
+std::string DefaultExchangeFolder() { return core::AddTrailingBackslash(core::BaseFolder) + "Scambio/"; }
+
+namespace {
+
+// The program's own folders (the exchange folder, a "." backup folder under the others folder) are made
+// when missing, so that a new folder can be made inside them; a folder the user typed is never made
+// with its parents (a drive that is not mounted must fail, not appear on the local disk).
+void EnsureProgramFolder(const std::string& path) {
+    const std::string p = core::TrimBlanks(path);
+    if (p.empty()) return;
+    const bool exchange =
+        platform::NativePath(core::AddTrailingBackslash(p)) == platform::NativePath(DefaultExchangeFolder());
+    if (exchange || p[0] == '.') EnsureTargetFolder(core::ResolveBackupFolder(p));
+}
+
+}  // namespace
 
 std::string NewBackupFolderName(int item) {
     if (item == 1) return "Salvataggio " + core::ProgramName;
@@ -204,10 +219,6 @@ BackupResult RunManualSave(const ManualBackupChoice& choice) {
         std::string paths[3] = {BackupFolder1Path, BackupFolder2Path, BackupFolder3Path};
         int company = CurrentCompanyIndex;
     } kept;
-    if (choice.exchangeMode && !FolderExistsAt(DefaultExchangeFolder())) {
-        EnsureTargetFolder(ExchangeRootFolder());
-        EnsureTargetFolder(DefaultExchangeFolder());
-    }
     PeriodicBackupEnabled = true;
     ConfirmBeforeBackup = false;
     BackupNewerFilesOnly = choice.newerOnly;
@@ -218,7 +229,10 @@ BackupResult RunManualSave(const ManualBackupChoice& choice) {
     for (int i = 0; i < 3; ++i) {
         *enabled[i] = choice.folder == i + 1;
         std::string path = TrimBlanks(choice.paths[i]);
-        if (choice.newFolder == 1 || choice.newFolder == 2) path = AddTrailingBackslash(path) + NewBackupFolderName(choice.newFolder);
+        if (choice.newFolder == 1 || choice.newFolder == 2) {
+            if (choice.folder == i + 1) EnsureProgramFolder(path);
+            path = AddTrailingBackslash(path) + NewBackupFolderName(choice.newFolder);
+        }
         *paths[i] = path;
     }
     const BackupResult result = RunPeriodicBackup(true);

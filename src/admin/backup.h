@@ -47,8 +47,7 @@ struct ManualBackupChoice {
     std::string paths[3];
     int newFolder = 0;  // 0 no, 1 "Salvataggio " + program name, 2 the same with today's stamp
 };
-// The folder of "Scambio dati fra programmi" and its parent (under the base folder).
-std::string ExchangeRootFolder();
+// The folder of "Scambio dati fra programmi": "Scambio" in the base folder.
 std::string DefaultExchangeFolder();
 // "Salvataggio " + program name, and the same followed by today's stamp.
 std::string NewBackupFolderName(int item);

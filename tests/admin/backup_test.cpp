@@ -325,5 +325,5 @@ TEST_F(BackupTest, ExchangeModeMakesTheExchangeFolder) {
     choice.paths[0] = DefaultExchangeFolder();
     choice.newFolder = 1;
     EXPECT_EQ(RunManualSave(choice), BackupResult::Written);
-    EXPECT_TRUE(Exists("Ostrel/Scambio/Salvataggio " + core::ProgramName + "/CLIENTI.A1R"));
+    EXPECT_TRUE(Exists("Scambio/Salvataggio " + core::ProgramName + "/CLIENTI.A1R"));
 }
