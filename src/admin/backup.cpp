@@ -1,5 +1,7 @@
 #include "admin/backup.h"
 
+#include "admin/backup_contents.h"
+
 #include "core/companies.h"
 #include "core/dates.h"
 #include "core/folders.h"
@@ -36,7 +38,6 @@ int& LastDateOf(int n) {
 struct BackupSources {
     std::string archive;
     std::string working;
-    std::string pdf;
 };
 
 BackupSources CurrentSources() {
@@ -44,9 +45,17 @@ BackupSources CurrentSources() {
     s.archive = core::TrimBlanks(core::ServerFolder).empty() ? core::DataFolder : core::ResolveFolder(core::ServerFolder);
     s.working =
         core::TrimBlanks(core::WorkingFolder).empty() ? core::DataFolder : core::ResolveFolder(core::WorkingFolder);
-    s.pdf = core::ResolveFolder(core::DocPdfFolder);
     return s;
 }
+
+// The settings files a set holds at its top level, and the folders they come from.
+struct SettingsFile {
+    const char* name;
+    bool dataFolder;  // else the system folder
+};
+constexpr SettingsFile kSettingsFiles[] = {{"BRndkey.dat", true},     {"tbSys.dat", false},
+                                           {"tbultima.dat", false},   {"CLIENTI_m.Dat", false},
+                                           {"FORNITOR_m.Dat", false}, {"ARTICOLI_m.Dat", false}};
 
 enum class SetOutcome { NotWritten, Written, Failed };
 
@@ -58,13 +67,14 @@ SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& targe
         return SetOutcome::NotWritten;
     }
     if (sources.working != sources.archive) CopyFolderFilesChecked(batch, sources.working, target, "*.*", true);
-    if (sources.pdf != sources.archive && sources.pdf != sources.working)
-        CopyFolderFilesChecked(batch, sources.pdf, target, "*.*", true);
+    // The document PDFs go into the set's "DocPdf" folder only: a second copy at the top would come back
+    // into the archive folder at a restore.
     BackupPhotos(batch, sources.archive, target);
     BackupXmlFolders(batch, target);
     BackupPdfFolder(batch, target);
     BackupSettingsFiles(batch, target);
     core::ShowWait("Copia di backup su " + target);
+    StageBackupContents(batch, target);
     const bool committed = batch.Commit();
     core::HideWait();
     if (committed) return SetOutcome::Written;
@@ -135,8 +145,9 @@ void BackupXmlFolders(CopyBatch& batch, const std::string& target) {
 void BackupPdfFolder(CopyBatch& batch, const std::string& target) {
     const std::string to = SubFolder(target, "DocPdf");
     if (!EnsureSetFolder(batch, to)) return;
+    // Every file of the folder, not only the PDFs: the folder comes back whole at a restore.
     const std::string source = core::ResolveFolder(core::DocPdfFolder);
-    if (!core::TrimBlanks(source).empty()) CopyEntries(batch, source, to, "*.pdf");
+    if (!core::TrimBlanks(source).empty()) CopyEntries(batch, source, to, "*.*");
 }
 
 void BackupSettingsFiles(CopyBatch& batch, const std::string& target) {
@@ -144,9 +155,18 @@ void BackupSettingsFiles(CopyBatch& batch, const std::string& target) {
     const std::string to = core::ResolveFolder(target);
     // The company data live in the data folder, the settings and the archive options in the system
     // folder; they are copied every time, whatever their dates.
-    batch.CopyFile(core::BuildDataFolderPath("BRndkey.dat"), to, "BRndkey.dat");
-    for (const char* name : {"tbSys.dat", "tbultima.dat", "CLIENTI_m.Dat", "FORNITOR_m.Dat", "ARTICOLI_m.Dat"})
-        batch.CopyFile(core::BuildSystemFolderPath(name), to, name);
+    for (const SettingsFile& f : kSettingsFiles) {
+        const std::string from = f.dataFolder ? core::BuildDataFolderPath(f.name) : core::BuildSystemFolderPath(f.name);
+        batch.CopyFile(from, to, f.name);
+    }
+}
+
+bool IsBackupSettingsFile(const std::string& name) {
+    const std::string upper = core::TrimUpper(name);
+    if (upper.size() > 6 && upper.compare(upper.size() - 6, 6, "_M.DAT") == 0) return true;
+    for (const SettingsFile& f : kSettingsFiles)
+        if (upper == core::TrimUpper(f.name)) return true;
+    return false;
 }
 
 BackupResult RunPeriodicBackup(bool startedByUser) {

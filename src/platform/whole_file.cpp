@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_find.h"
 #include "platform/record_file.h"
 #include "platform/text_file.h"
 
@@ -60,6 +61,7 @@ FileResult WholeFileWriter::Open(const std::string& path, Durability durability)
     m_target = NativePath(path);
     m_durability = durability;
     m_failure = FileResult();
+    m_modified = -1;
     m_buffer.clear();
     return CreateTemporaryFor(m_target, m_temporary, m_fd);
 }
@@ -91,6 +93,12 @@ FileResult WholeFileWriter::Commit() {
     if (m_fd < 0) return FileResult::Failure(FileStep::Write, m_target, EBADF);
     FlushBuffer();
     FileResult result = m_failure;
+    if (result.Ok() && m_modified >= 0) {
+        const struct timespec times[2] = {{0, UTIME_OMIT},
+                                          {static_cast<time_t>(m_modified / 1000000000LL),
+                                           static_cast<long>(m_modified % 1000000000LL)}};
+        if (::futimens(m_fd, times) != 0) result = FileResult::Failure(FileStep::Write, m_target, errno);
+    }
     if (result.Ok() && m_durability == Durability::Sync) {
         if (AskFaultHook(FileStep::Sync, m_temporary, 0, nullptr, 0) != FileFault::None)
             result = FileResult::Failure(FileStep::Sync, m_target, EIO);
@@ -216,20 +224,23 @@ FileResult SaveWholeFile(const std::string& path, std::string_view bytes, Durabi
     return writer.Commit();
 }
 
-FileResult CopyWholeFile(const std::string& source, const std::string& target) {
+FileResult CopyWholeFile(const std::string& source, const std::string& target, const CopyOptions& options) {
     RecordFile in(1);
     FileResult opened = in.Open(source, FileAccess::Read);
     if (!opened) return opened;
     WholeFileWriter out;
     opened = out.Open(target);
     if (!opened) return opened;
+    if (options.keepModifiedTime) out.KeepModifiedTime(FileModifiedTime(source));
     std::string block(kBufferBytes, '\0');
     const long long size = in.Size();
     for (long long at = 0; at < size; at += static_cast<long long>(block.size())) {
         const size_t n = static_cast<size_t>(std::min<long long>(size - at, static_cast<long long>(block.size())));
         FileResult read = in.ReadAt(at, block.data(), n);
         if (!read) return read;
-        out.Write(std::string_view(block.data(), n));
+        const std::string_view bytes(block.data(), n);
+        if (options.seen) options.seen(bytes);
+        out.Write(bytes);
     }
     return out.Commit();
 }
@@ -250,7 +261,10 @@ FileResult SnapshotFile(const std::string& path, std::string& snapshot) {
         break;  // no hard links here: a copy
     }
     const std::string name = TemporaryName(source);
-    FileResult copied = CopyWholeFile(source, name);
+    // The copy stands for the file as it was, age included, like a link would.
+    CopyOptions keep;
+    keep.keepModifiedTime = true;
+    FileResult copied = CopyWholeFile(source, name, keep);
     if (copied) snapshot = name;
     return copied;
 }

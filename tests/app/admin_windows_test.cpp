@@ -37,6 +37,7 @@
 #include "core/ui/radio_group.h"
 #include "core/ui/text_viewer.h"
 #include "core/ui/window_kit.h"
+#include "core/window_placement.h"
 #include "documents/current_document.h"
 #include "printing/ui/tform_antstgrf.h"
 #include "documents/document_records.h"
@@ -159,7 +160,9 @@ TEST_F(AdminWindowsTest, ManualBackupIntoTheSecondFolder) {
 }
 
 // Back up, change an invoice and the clients file, restore from the backup through the window: both
-// come back, the present data are kept aside, and the program ends without writing over them.
+// come back, the present data are kept aside, and the program says it closes and closes as its close
+// button closes it (the installation marker and the window's placement written), without writing the
+// run's last values over what came back.
 TEST_F(AdminWindowsTest, RestoreRoundTripEndsTheProgramWithoutSaving) {
     Start();
     window->show();  // a shown window saves everything when it closes, unless told not to
@@ -168,6 +171,11 @@ TEST_F(AdminWindowsTest, RestoreRoundTripEndsTheProgramWithoutSaving) {
     const std::string clients = platform::FindPathCaseInsensitive(ArchiveFolder() + "/CLIENTI.A1R");
     const std::string clientsBefore = Slurp(clients);
     ASSERT_EQ(admin::RunPeriodicBackup(false), admin::BackupResult::Written);
+    const std::string backup = admin::BackupTargetFolder(3) + "/";
+    std::vector<std::string> documents;
+    for (const platform::FolderEntry& e : platform::ListFolder(ArchiveFolder()))
+        if (e.name.rfind("FT_", 0) == 0) documents.push_back(e.name);
+    ASSERT_FALSE(documents.empty());
     // Changed after the backup.
     {
         using namespace documents;
@@ -181,6 +189,7 @@ TEST_F(AdminWindowsTest, RestoreRoundTripEndsTheProgramWithoutSaving) {
     ASSERT_TRUE(platform::SaveWholeFile(clients, clientsBefore + std::string(33, 'X')));
     const std::string lastValues = core::BuildSystemFolderPath("tbultima.dat");
     const std::string lastValuesBefore = Slurp(lastValues);
+    ASSERT_FALSE(platform::FileExists(core::BuildDataFolderPath("D_Install.txt")));
 
     admin::SetCpxPerTestDriver([&](admin::TFormCpxPer& w) {
         EXPECT_EQ(w.windowTitle(), "Importa e Ripristina Archivi");
@@ -196,13 +205,15 @@ TEST_F(AdminWindowsTest, RestoreRoundTripEndsTheProgramWithoutSaving) {
     });
     Menu("&Utilit\xE0 > Importa e Ripristina Archivi");
     EXPECT_TRUE(messages.Contains("Copia Dati terminata"));
-    EXPECT_TRUE(messages.Contains("Uscire e rientrare nel programma per consentire il caricamento dei dati"));
+    EXPECT_TRUE(messages.Contains("Il programma ora si chiude: riavviarlo per lavorare con i dati ripristinati."));
     EXPECT_TRUE(app::QuitRequested);
     EXPECT_EQ(Slurp(clients), clientsBefore);
-    EXPECT_EQ(InvoiceName(1), "Cliente 1");
-    EXPECT_EQ(InvoiceName(2), "Cliente 2");
+    for (const std::string& name : documents)
+        EXPECT_EQ(Slurp(ArchiveFolder() + "/" + name), Slurp(backup + name)) << name;
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(Slurp(lastValues), lastValuesBefore);  // the closing saved nothing
+    EXPECT_EQ(Slurp(lastValues), lastValuesBefore);  // the closing saved nothing of the run
+    EXPECT_TRUE(platform::FileExists(core::BuildDataFolderPath("D_Install.txt")));
+    EXPECT_TRUE(platform::FileExists(core::GetPlacementFileName("Form1")));
     const QStringList aside = QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"});
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(Slurp(core::OtherFolder + aside[0].toStdString() + "/Archivi/" + core::GetFileNameOfPath(clients)),

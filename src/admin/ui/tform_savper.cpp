@@ -87,6 +87,10 @@ TFormSavPer::TFormSavPer(QWidget* parent) : AdminDialog("FormSavPer", parent) {
     RadioGroupNuova = new core::RadioGroup(" Creare una nuova cartella ", this);
     RadioGroupNuova->setObjectName("RadioGroupNuova");
     main->addWidget(RadioGroupNuova);
+    LabelEsclusi = new QLabel(Q(kBackupLeavesOutText), this);
+    LabelEsclusi->setObjectName("LabelEsclusi");
+    LabelEsclusi->setWordWrap(true);
+    main->addWidget(LabelEsclusi);
 
     auto* buttons = new QHBoxLayout;
     BitBtnHelp = new QPushButton("Help", this);
