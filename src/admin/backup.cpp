@@ -155,9 +155,11 @@ void BackupSettingsFiles(CopyBatch& batch, const std::string& target) {
     const std::string to = core::ResolveFolder(target);
     // The company data live in the data folder, the settings and the archive options in the system
     // folder; they are copied every time, whatever their dates.
+    // Each keeps the name it has on disk, so that a restore gives it back under the same name.
     for (const SettingsFile& f : kSettingsFiles) {
-        const std::string from = f.dataFolder ? core::BuildDataFolderPath(f.name) : core::BuildSystemFolderPath(f.name);
-        batch.CopyFile(from, to, f.name);
+        const std::string from = platform::FindPathCaseInsensitive(
+            f.dataFolder ? core::BuildDataFolderPath(f.name) : core::BuildSystemFolderPath(f.name));
+        batch.CopyFile(from, to, core::GetFileNameOfPath(from));
     }
 }
 

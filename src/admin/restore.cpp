@@ -358,7 +358,8 @@ bool CopyCurrentDataAside(const std::set<std::string>& folders, const std::strin
             break;
         }
         for (const platform::FolderEntry& e : platform::ListFolder(folder)) {
-            if (e.folder || e.name == kJournalName || batch.Failed()) continue;
+            // Not the program's own notes and temporary files ("...~"): this run's note among them.
+            if (e.folder || e.name.back() == '~' || batch.Failed()) continue;
             batch.CopyFile(Join(folder, e.name), to, e.name);
         }
     }

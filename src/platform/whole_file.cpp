@@ -100,9 +100,10 @@ FileResult WholeFileWriter::Commit() {
         if (::futimens(m_fd, times) != 0) result = FileResult::Failure(FileStep::Write, m_target, errno);
     }
     if (result.Ok() && m_durability == Durability::Sync) {
-        if (AskFaultHook(FileStep::Sync, m_temporary, 0, nullptr, 0) != FileFault::None)
+        const FileFault fault = AskFaultHook(FileStep::Sync, m_temporary, 0, nullptr, 0);
+        if (fault != FileFault::None && fault != FileFault::Skip)
             result = FileResult::Failure(FileStep::Sync, m_target, EIO);
-        else if (::fdatasync(m_fd) != 0)
+        else if (fault == FileFault::None && ::fdatasync(m_fd) != 0)
             result = FileResult::Failure(FileStep::Sync, m_target, errno);
     }
     if (::close(m_fd) != 0 && errno != EINTR && result.Ok()) result = FileResult::Failure(FileStep::Write, m_target, errno);
@@ -173,7 +174,9 @@ FileResult WholeFileBatch::Commit() {
     // waits for what is left and the journal commit of the first covers the others. A sync of the
     // whole file system instead would also wait for every other program's unwritten data.
     for (const File& file : m_files) {
-        if (AskFaultHook(FileStep::Sync, file.temporary, 0, nullptr, 0) != FileFault::None) {
+        const FileFault fault = AskFaultHook(FileStep::Sync, file.temporary, 0, nullptr, 0);
+        if (fault == FileFault::Skip) continue;
+        if (fault != FileFault::None) {
             result = FileResult::Failure(FileStep::Sync, file.target, EIO);
         } else {
             // A descriptor opened now still reports a write-back error that nobody has seen yet.
@@ -195,7 +198,9 @@ FileResult WholeFileBatch::Commit() {
     m_files.clear();
     // The new names reach the disk: one sync of each folder.
     for (const Folder& f : m_folders) {
-        if (AskFaultHook(FileStep::Sync, f.path, 0, nullptr, 0) != FileFault::None) {
+        const FileFault fault = AskFaultHook(FileStep::Sync, f.path, 0, nullptr, 0);
+        if (fault == FileFault::Skip) continue;
+        if (fault != FileFault::None) {
             if (result) result = FileResult::Failure(FileStep::Sync, f.path, EIO);
         } else if (::fsync(f.fd) != 0 && result) {
             result = FileResult::Failure(FileStep::Sync, f.path, errno);

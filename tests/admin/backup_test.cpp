@@ -191,10 +191,10 @@ TEST_F(BackupTest, ASetHoldsArchivesPhotosInvoiceFilesAndSettings) {
     EXPECT_EQ(names, (std::set<std::string>{"0-Contenuto.txt", "0-Data.txt", "CLIENTI.A1R", "FT18A1.KEY",
                                             "Dati/d3/F001_000000003.jpg", "Xml/IT01_00001.xml",
                                             "Xml/Anno_2018/IT01_00002.xml", "Xml/Anno_2017/IT01_00003.xml",
-                                            "DocPdf/Fattura 1.pdf", "DocPdf/nota.doc", "BRndkey.dat", "tbSys.dat",
+                                            "DocPdf/Fattura 1.pdf", "DocPdf/nota.doc", "BRndkey.DAT", "tbSys.dat",
                                             "tbultima.dat", "CLIENTI_m.Dat"}));
     EXPECT_EQ(set.at("tbSys.dat"), "sistema");
-    EXPECT_EQ(set.at("BRndkey.dat"), "azienda");
+    EXPECT_EQ(set.at("BRndkey.DAT"), "azienda");
     EXPECT_EQ(set.at("0-Data.txt").rfind(" >>> Ultimo salvataggio >>> ", 0), 0u);
     // The settings are copied whatever their dates; the staging folders are gone.
     WriteFile("Dati/Sys/tbSys.dat", "sistema 2");
