@@ -170,7 +170,9 @@ TEST_F(RoundTripTest, ARestoreKilledAtAnyStepLeavesTheOldDataOrTheRestoredOneAnd
         for (const auto& [path, bytes] : oldTree)
             if (!now.count(path) || now.at(path) != bytes) WriteFile("Dati/" + path, bytes);
         for (const auto& [path, bytes] : now) {
-            if (!oldTree.count(path)) ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + "Dati/" + path)));
+            if (!oldTree.count(path)) {
+                ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + "Dati/" + path)));
+            }
         }
         const QDir others(QString::fromStdString(core::OtherFolder));
         for (const QString& aside : others.entryList({"Prima del ripristino *"}))
@@ -196,7 +198,9 @@ TEST_F(RoundTripTest, ARestoreKilledAtAnyStepLeavesTheOldDataOrTheRestoredOneAnd
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         const bool begun = platform::FileExists(RestoreJournalPath());
         messages.Clear();
+        platform::SetFileFaultHook(testing_support::SkippingSyncsHook());
         const InterruptedRestore outcome = FinishInterruptedRestore();
+        platform::SetFileFaultHook({});
         const std::map<std::string, std::string> now = CoveredData();
         if (now == oldData) {
             ++old;

@@ -23,6 +23,14 @@ inline int CountWriteSteps(const std::function<void()>& action) {
     return steps;
 }
 
+// Lets every sync succeed without waiting for the disk: the runs of a kill test that are not killed
+// (the reference run, the next start) lose nothing a sync keeps either.
+inline platform::FileFaultHook SkippingSyncsHook() {
+    return [](const platform::FileFaultPoint& p) {
+        return p.step == platform::FileStep::Sync ? platform::FileFault::Skip : platform::FileFault::None;
+    };
+}
+
 // Kills the process (SIGKILL) at the step-th step of the write path; with tear, a write at that step
 // first puts half of its bytes on disk, as a process dying in the middle of a write does. With
 // skipSyncs the syncs before it do not wait for the disk: a killed process loses nothing a sync keeps.
