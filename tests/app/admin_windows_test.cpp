@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "admin/backup.h"
+#include "admin/restore.h"
 #include "admin/ui/tform_cancdc.h"
 #include "admin/ui/tform_cntarc.h"
 #include "admin/ui/tform_cpxper.h"
@@ -137,6 +138,9 @@ TEST_F(AdminWindowsTest, ManualBackupIntoTheSecondFolder) {
     admin::SetSavPerTestDriver([&](admin::TFormSavPer& w) {
         driven = true;
         EXPECT_EQ(w.windowTitle(), "Salvataggi Dati");
+        // What a backup leaves out is said in one line.
+        EXPECT_EQ(S(w.LabelEsclusi->text()), admin::kBackupLeavesOutText);
+        EXPECT_FALSE(w.LabelEsclusi->isHidden());
         // Without the periodic folders shown, the first folder is the exchange folder.
         EXPECT_EQ(S(w.EditCartella[0]->text()), admin::DefaultExchangeFolder());
         EXPECT_TRUE(w.RadioButtonCartella[1]->isHidden());
@@ -218,6 +222,53 @@ TEST_F(AdminWindowsTest, RestoreRoundTripEndsTheProgramWithoutSaving) {
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(Slurp(core::OtherFolder + aside[0].toStdString() + "/Archivi/" + core::GetFileNameOfPath(clients)),
               clientsBefore + std::string(33, 'X'));
+}
+
+// A restore stopped while its files were being moved into place (here the disk refuses every move into
+// the archive folder after the first) is finished by the next start of the program, before anything
+// reads the data, and the start says so, naming the folder that keeps the data from before.
+TEST_F(AdminWindowsTest, TheNextStartFinishesARestoreStoppedWhileMovingItsFiles) {
+    Start();
+    SaveInvoices(2);
+    ASSERT_EQ(admin::RunPeriodicBackup(false), admin::BackupResult::Written);
+    const std::string set = admin::BackupTargetFolder(3) + "/";
+    const std::string clients = platform::FindPathCaseInsensitive(ArchiveFolder() + "/CLIENTI.A1R");
+    ASSERT_TRUE(platform::SaveWholeFile(clients, Slurp(clients) + std::string(33, 'X')));
+    std::vector<std::string> documents;
+    for (const platform::FolderEntry& e : platform::ListFolder(ArchiveFolder()))
+        if (e.name.rfind("FT_", 0) == 0) documents.push_back(e.name);
+    ASSERT_GE(documents.size(), 4u);
+    int moves = 0;
+    const std::string into = platform::NativePath(ArchiveFolder() + "/");
+    platform::SetFileFaultHook([&](const platform::FileFaultPoint& p) {
+        // A move into the archive folder itself, not into a folder inside it, and not a file's own save.
+        const bool move = p.step == platform::FileStep::Rename && p.path.rfind(into, 0) == 0 &&
+                          p.path.find('/', into.size()) == std::string::npos &&
+                          p.path.find(".tmp~") == std::string::npos;
+        return move && ++moves > 1 ? platform::FileFault::Fail : platform::FileFault::None;
+    });
+    admin::RestoreRequest request;
+    request.source = set;
+    request.options.all = true;
+    const admin::RestoreResult stopped = admin::RunRestoreCopy(request, {});
+    platform::SetFileFaultHook({});
+    ASSERT_TRUE(stopped.dataChanged);
+    EXPECT_TRUE(messages.Contains("Sar\xE0 completato al prossimo avvio del programma"));
+    ASSERT_TRUE(platform::FileExists(admin::RestoreJournalPath()));
+
+    // The program ends as after a restore and starts again.
+    app::QuitRequested = true;
+    delete window;
+    window = nullptr;
+    archives::ResetArchiveGlobals();
+    messages.Clear();
+    window = new TForm1(Base() + "brevoria-test");
+    EXPECT_TRUE(messages.Contains("si \xE8 interrotto ed \xE8 stato completato ora"));
+    EXPECT_TRUE(messages.Contains("I dati di prima del ripristino sono in: " + stopped.asideFolder));
+    EXPECT_FALSE(platform::FileExists(admin::RestoreJournalPath()));
+    EXPECT_EQ(Slurp(clients), Slurp(set + "CLIENTI.A1R"));
+    for (const std::string& name : documents)
+        EXPECT_EQ(Slurp(ArchiveFolder() + "/" + name), Slurp(set + name)) << name;
 }
 
 TEST_F(AdminWindowsTest, RestoreAnsweredNoOpensNothing) {
