@@ -42,9 +42,8 @@ struct BackupSources {
 
 BackupSources CurrentSources() {
     BackupSources s;
-    s.archive = core::TrimBlanks(core::ServerFolder).empty() ? core::DataFolder : core::ResolveFolder(core::ServerFolder);
-    s.working =
-        core::TrimBlanks(core::WorkingFolder).empty() ? core::DataFolder : core::ResolveFolder(core::WorkingFolder);
+    s.archive = core::ResolveFolderOrData(core::ServerFolder);
+    s.working = core::ResolveFolderOrData(core::WorkingFolder);
     return s;
 }
 

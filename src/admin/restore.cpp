@@ -444,9 +444,7 @@ std::string FormatRestoreOptions(const RestoreOptions& o) {
     return sn(o.clients) + sn(o.invoices) + sn(o.all) + std::to_string(std::max(o.series, 0)) + sn(o.exportAll);
 }
 
-std::string RestoreTargetFolder() {
-    return core::TrimBlanks(core::ServerFolder).empty() ? core::DataFolder : core::ResolveFolder(core::ServerFolder);
-}
+std::string RestoreTargetFolder() { return core::ResolveFolderOrData(core::ServerFolder); }
 
 bool OtherWorkstationsConnected() {
     if (!core::MultiWorkstationEnabled) return false;

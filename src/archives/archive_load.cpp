@@ -213,6 +213,57 @@ bool RewriteRecordFile(RecArchivio& archive) {
     return true;
 }
 
+// A record file rebuilt from its own sound records (whole, each one a record), in their order, and the
+// live records of a safety copy whose codes it lacks (`added` counts them). A missing file has no
+// records of its own. False when a file could not be read.
+bool BuildFromSafetyCopy(const std::string& path, int recordSize, const std::string& copyPath, std::string& bytes,
+                         size_t& added) {
+    const auto size = static_cast<size_t>(recordSize);
+    platform::RecordFile main(size), copy(size);
+    std::vector<int32_t> mainCodes, copyCodes;
+    std::string mainStates, copyStates;
+    const bool mainRead = !platform::FileExists(path) || (main.Open(path, platform::FileAccess::Read) &&
+                                                          ReadRecordPrefixes(main, mainCodes, mainStates));
+    if (!mainRead || !copy.Open(copyPath, platform::FileAccess::Read) ||
+        !ReadRecordPrefixes(copy, copyCodes, copyStates))
+        return false;
+    bytes.clear();
+    added = 0;
+    std::unordered_set<int32_t> present;
+    const auto total = static_cast<int32_t>(mainStates.size());
+    const int perBlock = std::max(1, kLoadBlockBytes / recordSize);
+    std::string block;
+    for (int32_t first = 0; first < total; first += perBlock) {
+        const int32_t n = std::min<int32_t>(perBlock, total - first);
+        block.resize(static_cast<size_t>(n) * size);
+        if (!main.ReadMany(first, n, block.data())) return false;
+        for (int32_t k = 0; k < n; ++k) {
+            const auto r = static_cast<size_t>(first + k);
+            if (!IsRecordStatus(mainStates[r])) continue;
+            bytes.append(block, static_cast<size_t>(k) * size, size);
+            present.insert(mainCodes[r]);
+        }
+    }
+    std::string record(size, '\0');
+    for (size_t r = 0; r < copyStates.size(); ++r) {
+        if (copyStates[r] != RecordStatusLive || present.count(copyCodes[r])) continue;
+        if (!copy.Read(static_cast<int32_t>(r), record.data())) return false;
+        bytes += record;
+        ++added;
+    }
+    return true;
+}
+
+// The rebuilt bytes in place of the record file; with `keepAs` the file as it was is kept under that
+// name (a snapshot made first, named only once the new file is in place).
+bool ReplaceRecordFile(const std::string& path, const std::string& bytes, const std::string& keepAs) {
+    std::string snapshot;
+    bool ok = keepAs.empty() || !platform::FileExists(path) || platform::SnapshotFile(path, snapshot);
+    ok = ok && platform::SaveWholeFile(path, bytes);
+    if (!snapshot.empty() && (!ok || !platform::ReplaceFile(snapshot, keepAs))) (void)platform::RemoveFile(snapshot);
+    return ok;
+}
+
 // A record file left incomplete (emptied, cut short or missing after a crash in the middle of a save
 // of an older program) is rebuilt from its whole records and the live records of the newest whole
 // safety copy that it lacks, and the user is told. A file of whole records only, or one to which the
@@ -231,37 +282,18 @@ void RepairIncompleteRecordFile(RecArchivio& archive) {
 
     const int slot = static_cast<unsigned char>(GetArchiveLockId(archive));
     if (core::LockSlot(slot, false)) return;
-    platform::RecordFile main(static_cast<size_t>(recordSize)), copy(static_cast<size_t>(recordSize));
-    std::vector<int32_t> mainCodes, copyCodes;
-    std::string mainStates, copyStates;
-    const bool mainRead = !platform::FileExists(path) ||
-                          (main.Open(path, platform::FileAccess::Read) && ReadRecordPrefixes(main, mainCodes, mainStates));
-    if (!mainRead || !copy.Open(newest->path, platform::FileAccess::Read) ||
-        !ReadRecordPrefixes(copy, copyCodes, copyStates)) {
+    std::string bytes;
+    size_t added = 0;
+    if (!BuildFromSafetyCopy(path, recordSize, newest->path, bytes, added) || added == 0) {
         core::UnlockSlot(slot, false, false);
         return;
     }
-    const std::unordered_set<int32_t> present(mainCodes.begin(), mainCodes.end());
-    std::vector<int32_t> missing;
-    for (size_t r = 0; r < copyCodes.size(); ++r)
-        if (copyStates[r] != RecordStatusDeleted && !present.count(copyCodes[r])) missing.push_back(static_cast<int32_t>(r));
-    if (missing.empty()) {
-        core::UnlockSlot(slot, false, false);
-        return;
-    }
-    const auto whole = static_cast<int32_t>(mainCodes.size());
-    std::string bytes((static_cast<size_t>(whole) + missing.size()) * static_cast<size_t>(recordSize), '\0');
-    bool ok = whole == 0 || main.ReadMany(0, whole, bytes.data());
-    for (size_t i = 0; i < missing.size() && ok; ++i)
-        ok = copy.Read(missing[i], bytes.data() + (static_cast<size_t>(whole) + i) * static_cast<size_t>(recordSize)).Ok();
-    main.Close();
-    copy.Close();
-    ok = ok && platform::SaveWholeFile(path, bytes);
+    const bool ok = ReplaceRecordFile(path, bytes, {});
     core::UnlockSlot(slot, ok, false);
     const std::string copyName = platform::FromQtPath(QFileInfo(platform::ToQtPath(newest->path)).fileName());
     if (ok)
         core::ShowWarning("L'archivio " + archive.NOME_ARCH7 + " era incompleto su disco (salvataggio interrotto): " +
-                          std::to_string(missing.size()) + " elementi sono stati ripristinati dalla copia di sicurezza " +
+                          std::to_string(added) + " elementi sono stati ripristinati dalla copia di sicurezza " +
                           copyName + ".");
     else
         core::ReportError("L'archivio " + archive.NOME_ARCH7 + " \xE8 incompleto su disco e non \xE8 stato possibile "
@@ -335,33 +367,10 @@ bool OfferNewestSafetyCopy(RecArchivio& archive, const std::string& why) {
         core::ReportError("Impossibile ricostruire l'archivio " + archive.NOME_ARCH7 + ": \xE8 in uso.");
         return false;
     }
-    platform::RecordFile main(static_cast<size_t>(recordSize)), source(static_cast<size_t>(recordSize));
-    std::vector<int32_t> codes;
-    std::string states;
-    bool ok = main.Open(path, platform::FileAccess::Read) && ReadRecordPrefixes(main, codes, states) &&
-              source.Open(copy.copy.path, platform::FileAccess::Read);
-    // The file's own sound records first, in their order, then what only the copy has.
-    std::string bytes, record(static_cast<size_t>(recordSize), '\0');
-    std::unordered_set<int32_t> present;
-    for (size_t r = 0; r < states.size() && ok; ++r) {
-        if (!IsRecordStatus(states[r])) continue;
-        ok = main.Read(static_cast<int32_t>(r), record.data()).Ok();
-        bytes += record;
-        present.insert(codes[r]);
-    }
-    for (size_t r = 0; r < copy.states.size() && ok; ++r) {
-        if (copy.states[r] != RecordStatusLive || present.count(copy.codes[r])) continue;
-        ok = source.Read(static_cast<int32_t>(r), record.data()).Ok();
-        bytes += record;
-    }
-    main.Close();
-    source.Close();
-    // The damaged file is kept: snapshot, the rebuilt file in its place, then the snapshot's name.
-    std::string snapshot;
-    ok = ok && platform::SnapshotFile(path, snapshot);
-    ok = ok && platform::SaveWholeFile(path, bytes);
-    if (ok && !platform::ReplaceFile(snapshot, DamagedRecordFileName(path))) (void)platform::RemoveFile(snapshot);
-    if (!ok && !snapshot.empty()) (void)platform::RemoveFile(snapshot);
+    std::string bytes;
+    size_t added = 0;
+    const bool ok = BuildFromSafetyCopy(path, recordSize, copy.copy.path, bytes, added) &&
+                    ReplaceRecordFile(path, bytes, DamagedRecordFileName(path));
     core::UnlockSlot(slot, ok, false);
     if (!ok)
         core::ReportError("Impossibile ricostruire l'archivio " + archive.NOME_ARCH7 + " dalla copia di sicurezza.");
