@@ -1,6 +1,7 @@
 #include "archives/archives_state.h"
 
 #include "archives/archive_hooks.h"
+#include "archives/archive_load.h"
 #include "archives/archive_model.h"
 #include "archives/field_values.h"
 #include "archives/municipalities.h"
@@ -14,6 +15,7 @@ void ResetArchivesState() {
     ResetSearchGroupGlobals();
     ResetMunicipalityState();
     ResetSearchWindowState();
+    ResetDamagedArchiveAnswers();
     ArchiveServices = ArchiveServiceHooks{};
 }
 

@@ -383,6 +383,10 @@ bool SaveSystemSettings() {
     return ok;
 }
 
+bool SaveSystemSettingsAs(const std::string& path) {
+    return WriteSettingsFile(path, false, ZeroStyle::Blank, SystemSettingsLayout);
+}
+
 bool SaveSharedSystemSettings() {
     if (IsQuitRequested()) return true;
     return WriteSettingsFile(SharedSystemSettingsPath(), SharedSettingsReadOk, ZeroStyle::Digit,

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "admin/backup_contents.h"
 #include "archives/archive_load.h"
 #include "documents/price_lists.h"
 #include "documents/numbering.h"
@@ -506,6 +507,16 @@ const std::vector<FuzzTarget> g_targets = {
          StartInput();
          WriteBytes(archives::GetCategoriesFilePath(), b);
          archives::ReadCategoriesFile(true);
+     }},
+    // The list of contents of a backup folder, as a restore reads it.
+    {"backup_contents",
+     [](std::string_view b) {
+         StartInput(false);
+         admin::BackupContents contents;
+         std::string failure;
+         if (!contents.Parse(std::string(b), failure)) return;
+         for (const std::string& name : contents.NamesIn("")) (void)contents.Find(name);
+         (void)contents.Text();
      }},
 };
 
