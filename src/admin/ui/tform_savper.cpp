@@ -93,6 +93,7 @@ TFormSavPer::TFormSavPer(QWidget* parent) : AdminDialog("FormSavPer", parent) {
     LabelEsclusi = new QLabel(Q(kBackupLeavesOutText), this);
     LabelEsclusi->setObjectName("LabelEsclusi");
     LabelEsclusi->setWordWrap(true);
+    LabelEsclusi->setMinimumHeight(2 * LabelEsclusi->fontMetrics().lineSpacing());
     main->addWidget(LabelEsclusi);
 
     auto* buttons = new QHBoxLayout;
