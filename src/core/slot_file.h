@@ -49,7 +49,8 @@ bool ClearSlot(int slot);
 // True when this workstation has a change notice for the slot, which stays pending (the file changed
 // since this workstation last read it). False in single-workstation mode or when the file is unreadable.
 bool HasSlotNotice(int slot);
-// True when another workstation uses this workstation's number (its token replaced ours).
+// True when another workstation uses this workstation's number (its token replaced ours); false also
+// when the file could not be read.
 bool CheckPresenceToken(bool& force);
 bool CheckPresenceToken();
 void ResetPresenceCheckTime();
