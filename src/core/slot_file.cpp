@@ -165,8 +165,10 @@ void SetQuitRequested(bool value) {
     if (QuitRequestFlag) *const_cast<bool*>(QuitRequestFlag) = value;
 }
 
+std::string SlotFilePathIn(const std::string& serverFolder) { return BuildPath(serverFolder, "InfoMu.dat"); }
+
 std::string GetSlotFilePath() {
-    const std::string path = BuildPath(ServerFolder, "InfoMu.dat");
+    const std::string path = SlotFilePathIn(ServerFolder);
     if (SlotFileState == 0) {
         const double written = FileDateByName(path);
         const QDate today = QDate::currentDate();

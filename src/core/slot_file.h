@@ -37,6 +37,8 @@ extern int SlotFileState;
 extern bool PresenceCheckForce;
 
 std::string GetSlotFilePath();
+// The slot file a server folder holds once its server has started in multi-workstation mode.
+std::string SlotFilePathIn(const std::string& serverFolder);
 bool CreateSlotFile();
 bool IsSlotFileStale();
 // False when the slot was taken (or single-workstation mode); true when the user gave up, the

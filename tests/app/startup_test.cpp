@@ -306,6 +306,9 @@ TEST_F(StartupTest, ServerRestartKeepsTheLocksOfWorkstationsStillWorking) {
     messages.defaultAnswer = core::AnswerYes;
     InitProgramFolders();
     EXPECT_FALSE(QuitRequested);
+    EXPECT_TRUE(messages.shown.empty()) << "nothing is asked before the login";
+    EXPECT_FALSE(core::TryAcquireNamedLock("CLIENTI12"));
+    AskAboutLocksLeftBehind();  // after the login (here without access control: any user may)
     EXPECT_TRUE(messages.Contains("Risultano collegate le postazioni N\xB0 2:")) << "the running one is named";
     EXPECT_FALSE(core::TryAcquireNamedLock("FT_2024A7")) << "the invoice being edited stays locked";
     EXPECT_FALSE(core::LockHolderStale);

@@ -836,10 +836,22 @@ bool TFormDatSys::eventFilter(QObject* watched, QEvent* event) {
 bool TFormDatSys::CheckServerFolder() {
     using namespace core;
     const std::string server = TrimBlanks(S(Edit_Server->text()));
-    if (server == ServerFolder || server == ToDataRelativePath(ServerFolder) || FolderHoldsArchives(server)) return true;
-    // Stored, it would be used at once and at every start: the program cannot work without its archives.
-    ReportError("La cartella \"" + server + "\" non esiste o non contiene gli archivi del programma: "
-                "scegliere la cartella degli archivi");
+    const bool folderChanged = server != ServerFolder && server != ToDataRelativePath(ServerFolder);
+    const bool multi = CheckBox_Multi->isChecked();
+    const int number = ClampInt(SpinEdit_Utente->value(), 1, std::max(1, SpinEdit_MaxPost->value()));
+    const bool joining = multi && number != 1 && (folderChanged || !MultiWorkstationEnabled || number != WorkstationNumber);
+    std::string refusal;
+    // Stored, the folder would be used at once and at every start: the program cannot work without its
+    // archives, nor a workstation before its server has started the shared files it coordinates through.
+    if (folderChanged && !FolderHoldsArchives(server)) {
+        refusal = "La cartella \"" + server + "\" non esiste o non contiene gli archivi del programma: "
+                  "scegliere la cartella degli archivi";
+    } else if (joining && !FileExistsAt(SlotFilePathIn(server))) {
+        refusal = "Nella cartella \"" + server + "\" il Server non ha ancora avviato la multiutenza: avviare "
+                  "prima il programma sul Server (codice identificativo utente 1)";
+    }
+    if (refusal.empty()) return true;
+    ReportError(refusal);
     PageControl1->setCurrentWidget(TabSheet_Multiutenza);
     Edit_Server->setFocus();
     return false;
