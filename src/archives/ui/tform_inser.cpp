@@ -549,7 +549,11 @@ void TFormInser::StartEditing(bool applyPresets) {
     lastRowValue = lastRow >= 0 ? RowValue(0) : std::string();
     RefreshHelpPane();
     if (lastRow >= 0 && (mode == EditorInsert || mode == EditorModify)) {
+        // What this confirmation normalises or fills by formula is no change of the user's: leaving a
+        // client only looked at asks nothing (only the presets count as a change).
+        const bool presets = changed;
         ConfirmRow(0, false, false);
+        changed = presets;
         lastRowValue = RowValue(0);
     }
     BitBtn1->setEnabled(!CheckBox_Proteggi->isChecked());
@@ -1148,7 +1152,10 @@ void TFormInser::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     RestorePlacement();
     core::ApplyColorScheme(this);
+    // Styling touches the cells' flags, which the grid reports as changed items: no typing of the user's.
+    m_filling = true;
     core::ApplyGridStyle(StringGridk2);
+    m_filling = false;
     SizeColumns();
 }
 
