@@ -41,14 +41,9 @@ protected:
         app::SetInstallation(testing_support::SourceDir() + "/share", Base());
         app::InitProgramFolders();
         // The server of three workstations, with access control on: MARIO may not free the locks, ANNA may.
-        core::MultiWorkstationEnabled = true;
-        core::MaxWorkstations = 3;
-        core::WorkstationNumber = 1;
-        core::IsServerWorkstation = true;
-        core::WorkstationUserName = "SERVER";
+        ASSERT_TRUE(testing_support::BecomeServer(3));
         ASSERT_TRUE(core::SaveCompanyDataFile());
         ASSERT_TRUE(core::SaveSystemSettings());
-        ASSERT_TRUE(core::CreateSlotFile());
         core::PasswordHashIterations = 1000;
         core::AccessControlEnabled = true;
         core::UserNames[1] = "MARIO";

@@ -238,14 +238,9 @@ TEST_F(StartupTest, MultiWorkstationProgramTitleCarriesTheWorkstationUser) {
 TEST_F(StartupTest, ServerRestartKeepsTheLocksOfWorkstationsStillWorking) {
     WriteFile("Dati/Archivi/Clienti.A1R", "");
     InitProgramFolders();
-    core::MultiWorkstationEnabled = true;
-    core::MaxWorkstations = 3;
-    core::WorkstationNumber = 1;
-    core::IsServerWorkstation = true;
-    core::WorkstationUserName = "SERVER";
+    ASSERT_TRUE(testing_support::BecomeServer(3));
     ASSERT_TRUE(core::SaveCompanyDataFile());
     ASSERT_TRUE(core::SaveSystemSettings());
-    ASSERT_TRUE(core::CreateSlotFile());
     CloseProgramData();
 
     // A workstation process: its presence, its token and one named lock.

@@ -6,8 +6,10 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "core/company_data.h"
 #include "core/folders.h"
 #include "core/param_files.h"
+#include "core/slot_file.h"
 
 namespace testing_support {
 
@@ -25,6 +27,15 @@ void BaseFolderTest::SetUp() {
     m_base = m_dir->path().toStdString() + "/";
     UseBaseFolder(m_base);
     core::SetMessageBackend(&messages);
+}
+
+bool BecomeServer(int workstations) {
+    core::MultiWorkstationEnabled = true;
+    core::MaxWorkstations = workstations;
+    core::WorkstationNumber = 1;
+    core::IsServerWorkstation = true;
+    core::WorkstationUserName = "SERVER";
+    return core::CreateSlotFile();
 }
 
 void UseBaseFolder(const std::string& base) {

@@ -24,6 +24,7 @@
 #include "core/system_settings.h"
 #include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
+#include "element_editor_fixture.h"
 #include "support/forked_workstation.h"
 #include "support/test_support.h"
 
@@ -48,14 +49,10 @@ struct WsAnsweringMessages : core::RecordingMessageBackend {
 constexpr int kWsCodeRow = 0, kWsNameRow = 1, kWsMailRow = 2, kWsAddressRow = 3;
 const char* const kWsBusy = "L'Archivio Anagrafica risulta occupato dalla postazione N\xB0 2 - POSTB";
 
-class ElementEditorWorkstationsTest : public testing_support::BaseFolderTest {
+class ElementEditorWorkstationsTest : public testing_support::ElementEditorFixture {
 protected:
     void SetUp() override {
-        BaseFolderTest::SetUp();
-        ResetArchiveGlobals();
-        core::ArchivesFolder = ".Archivi/";
-        core::SetTodayAndFormatVersion(12, 3, 2024);
-        WriteFile("Dati/Archivi/.keep", "");
+        ElementEditorFixture::SetUp();
         core::SetMessageBackend(&answering);
         // The clients: an automatic code of 4 digits, name, e-mail and address; one client on file.
         AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
@@ -71,22 +68,15 @@ protected:
         ClientsArchive->DAT.ContrDuplFinalOk = false;
         ASSERT_TRUE(SaveArchiveOptions(*ClientsArchive));
         // Workstation 1, the server, has started the shared files.
-        core::MultiWorkstationEnabled = true;
-        core::MaxWorkstations = 2;
-        core::WorkstationNumber = 1;
-        core::IsServerWorkstation = true;
-        core::WorkstationUserName = "SERVER";
-        ASSERT_TRUE(core::CreateSlotFile());
+        ASSERT_TRUE(testing_support::BecomeServer(2));
         core::ResetNamedLocks();
     }
     void TearDown() override {
         answering.onAsk = nullptr;
-        SetInserTestDriver(nullptr);
         core::MultiWorkstationEnabled = false;
         core::MaxWorkstations = 1;
         core::IsServerWorkstation = false;
-        ResetArchiveGlobals();
-        BaseFolderTest::TearDown();
+        ElementEditorFixture::TearDown();
     }
 
     static RecArchivio& Clients() { return *ClientsArchive; }
@@ -96,13 +86,6 @@ protected:
         core::IsServerWorkstation = false;
         core::WorkstationUserName = "POSTB";
     }
-    static void Type(TFormInser& w, int row, const std::string& text) {
-        w.StringGridk2->setCurrentCell(row, 2);
-        w.StringGridk2->item(row, 2)->setText(platform::ToQt(text));  // the cell editor's commit
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(w.StringGridk2, &enter);
-    }
-    static std::string Cell(TFormInser& w, int row) { return core::GridCell(w.StringGridk2, row, 2); }
     // The busy question is answered "Si" once the other workstation has done `step` and said `done`.
     void RetryAfter(ForkedWorkstation& other, const std::string& step, const std::string& done) {
         answering.onAsk = [&other, step, done, asked = false](const std::string& question) mutable {
