@@ -102,7 +102,8 @@ double AutomaticCodeValue(std::string_view text, int maximumDigits) {
     size_t digits = 0;
     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
     double value = 0;
-    if (digits <= size_t(maximumDigits) && !core::ParseNumber(std::string(text.substr(0, digits)), value, 1)) value = 0;
+    if (digits <= size_t(maximumDigits) && !core::ParseNumber(std::string(text.substr(0, digits)), value, 1))
+        value = 0;
     return value > 0 ? value : 1;
 }
 

@@ -271,8 +271,10 @@ bool CheckInsertTimeRule(const RecArchivio& archive, int field, int mode, bool c
 
 void FillAutomaticCodes(RecArchivio& archive, FieldValues& values) {
     const int n = archive.DAT.NUMC_CODICE_AUT;
-    if (archive.DAT.InserCodAutoOk && IsField(archive, n) && size_t(n) < values.size())
-        values[size_t(n)] = FormatAutomaticCode(archive, ComputeNextAutomaticCode(archive, AutomaticCodeWidth(archive)));
+    if (archive.DAT.InserCodAutoOk && IsField(archive, n) && size_t(n) < values.size()) {
+        const double code = ComputeNextAutomaticCode(archive, AutomaticCodeWidth(archive));
+        values[size_t(n)] = FormatAutomaticCode(archive, code);
+    }
     const int b = archive.DAT.NumCCodBarAuto;
     if (archive.DAT.InsCodBarAutoOk && IsField(archive, b) && size_t(b) < values.size() &&
         ComputeNextBarcode(archive, archive.DAT.UltimoCodBar)) {
@@ -340,8 +342,8 @@ PuntElem InsertNewElement(RecArchivio& archive, const std::string& record, const
     if (!replacedCode.empty()) {
         std::string given;
         GetFieldText(archive, stored, archive.DAT.NUMC_CODICE_AUT, given);
-        core::ShowInfo("Il codice " + replacedCode + " \xE8 gi\xE0 di un altro elemento: l'elemento \xE8 stato salvato con "
-                       "il codice " + core::TrimBlanks(given));
+        core::ShowInfo("Il codice " + replacedCode + " \xE8 gi\xE0 di un altro elemento: l'elemento \xE8 stato "
+                       "salvato con il codice " + core::TrimBlanks(given));
     }
     return element;
 }

@@ -472,7 +472,8 @@ ElementRead ReadElementRecordText(RecArchivio& archive, PuntElem element, std::s
 }
 
 void ReportElementGone(const RecArchivio& archive) {
-    core::ReportError("Elemento non trovato nell'archivio " + archive.NOME_ARCH7 + ": cancellato da un'altra postazione");
+    core::ReportError("Elemento non trovato nell'archivio " + archive.NOME_ARCH7 +
+                      ": cancellato da un'altra postazione");
 }
 
 }  // namespace archives

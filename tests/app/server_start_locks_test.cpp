@@ -63,16 +63,6 @@ protected:
         core::SetMessageBackend(&messages);
         BaseFolderTest::TearDown();
     }
-    // A workstation's start in this process: its presence, its token and one named lock.
-    static bool StartWorkstation(int number, const char* user, const char* lock) {
-        core::WorkstationNumber = number;
-        core::IsServerWorkstation = false;
-        core::WorkstationUserName = user;
-        core::HoldPresence();
-        bool force = true;
-        return !core::CheckPresenceToken(force) && core::TryAcquireNamedLock(lock);
-    }
-
     OrderNotingMessages noting;
     std::vector<std::string> events;
 };
@@ -87,14 +77,15 @@ struct LoginCase {
 
 TEST_F(ServerStartLocksTest, TheQuestionAboutLocksLeftBehindComesAfterTheLoginOfAUserWithTheRight) {
     ForkedWorkstation working([](ForkedWorkstation& self) {
-        const bool started = StartWorkstation(2, "CASSA", kRunningLock);
+        const bool started = testing_support::StartAsWorkstation(2, "CASSA", kRunningLock);
         self.Send(started ? "started" : "failed");
         self.Receive();  // works until the test ends
         return started;
     });
     ASSERT_TRUE(working.Started());
     ASSERT_EQ(working.Receive(), "started");
-    ForkedWorkstation stopped([](ForkedWorkstation&) { return StartWorkstation(3, "ANNA", kStaleLock); });
+    ForkedWorkstation stopped(
+        [](ForkedWorkstation&) { return testing_support::StartAsWorkstation(3, "ANNA", kStaleLock); });
     ASSERT_TRUE(stopped.Finish()) << "it ends holding its lock";
 
     for (const LoginCase& c : {LoginCase{"MARIO", "PW1", false}, LoginCase{"ANNA", "PW2", true}}) {
@@ -113,7 +104,9 @@ TEST_F(ServerStartLocksTest, TheQuestionAboutLocksLeftBehindComesAfterTheLoginOf
         window->show();
         QApplication::processEvents();
         EXPECT_EQ(core::SessionUserName, c.user);
-        EXPECT_EQ(events, c.asked ? (std::vector<std::string>{"login", "question"}) : std::vector<std::string>{"login"});
+        const std::vector<std::string> expected =
+            c.asked ? std::vector<std::string>{"login", "question"} : std::vector<std::string>{"login"};
+        EXPECT_EQ(events, expected);
         EXPECT_FALSE(app::QuitRequested);
         EXPECT_EQ(core::TryAcquireNamedLock(kStaleLock), c.asked) << "what the stopped workstation left";
         EXPECT_FALSE(core::TryAcquireNamedLock(kRunningLock)) << "the running workstation keeps its lock";

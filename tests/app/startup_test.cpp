@@ -243,22 +243,13 @@ TEST_F(StartupTest, ServerRestartKeepsTheLocksOfWorkstationsStillWorking) {
     ASSERT_TRUE(core::SaveSystemSettings());
     CloseProgramData();
 
-    // A workstation process: its presence, its token and one named lock.
-    auto startWorkstation = [](int number, const char* user, const char* lock) {
-        core::WorkstationNumber = number;
-        core::IsServerWorkstation = false;
-        core::WorkstationUserName = user;
-        core::HoldPresence();
-        bool force = true;
-        return !core::CheckPresenceToken(force) && core::TryAcquireNamedLock(lock);
-    };
     int toEditing[2], fromEditing[2];
     ASSERT_EQ(pipe(toEditing), 0);
     ASSERT_EQ(pipe(fromEditing), 0);
     const pid_t editing = fork();
     ASSERT_GE(editing, 0);
     if (editing == 0) {
-        char state = startWorkstation(2, "MARIO", "FT_2024A7") ? 'L' : 'F';
+        char state = testing_support::StartAsWorkstation(2, "MARIO", "FT_2024A7") ? 'L' : 'F';
         (void)!write(fromEditing[1], &state, 1);
         char go = 0;
         (void)!read(toEditing[0], &go, 1);
@@ -268,7 +259,8 @@ TEST_F(StartupTest, ServerRestartKeepsTheLocksOfWorkstationsStillWorking) {
     }
     const pid_t stopped = fork();
     ASSERT_GE(stopped, 0);
-    if (stopped == 0) _exit(startWorkstation(3, "ANNA", "CLIENTI12") ? 0 : 1);  // ends holding its lock
+    // The stopped one ends holding its lock.
+    if (stopped == 0) _exit(testing_support::StartAsWorkstation(3, "ANNA", "CLIENTI12") ? 0 : 1);
     int status = 0;
     ASSERT_EQ(waitpid(stopped, &status, 0), stopped);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -68,7 +68,9 @@ protected:
         if (bytes.size() >= size_t(w + 1) * 4) std::memcpy(&v, bytes.data() + w * 4, 4);
         return v;
     }
-    static int Clients() { return archives::ClientsArchive ? archives::CountElements(archives::ClientsArchive->PE) : -1; }
+    static int Clients() {
+        return archives::ClientsArchive ? archives::CountElements(archives::ClientsArchive->PE) : -1;
+    }
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "core/company_data.h"
 #include "core/folders.h"
+#include "core/named_locks.h"
 #include "core/param_files.h"
 #include "core/slot_file.h"
 
@@ -36,6 +37,15 @@ bool BecomeServer(int workstations) {
     core::IsServerWorkstation = true;
     core::WorkstationUserName = "SERVER";
     return core::CreateSlotFile();
+}
+
+bool StartAsWorkstation(int number, const std::string& user, const std::string& lock) {
+    core::WorkstationNumber = number;
+    core::IsServerWorkstation = false;
+    core::WorkstationUserName = user;
+    core::HoldPresence();
+    bool force = true;
+    return !core::CheckPresenceToken(force) && core::TryAcquireNamedLock(lock);
 }
 
 void UseBaseFolder(const std::string& base) {

@@ -169,7 +169,8 @@ TEST_F(ElementEditorWorkstationsTest, AWaitEndsWithTheClientAsTheHolderLeftIt) {
             EXPECT_TRUE(OnFile(2).empty());
         }
         // The next case starts again from one client.
-        testing_support::WriteAndLoadArchive(Clients(), {testing_support::MakeRecord(Clients(), {"0001", "Rossi Srl"})});
+        testing_support::WriteAndLoadArchive(Clients(),
+                                             {testing_support::MakeRecord(Clients(), {"0001", "Rossi Srl"})});
         answering.Clear();
     }
 }

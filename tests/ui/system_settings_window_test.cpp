@@ -419,8 +419,8 @@ TEST_F(SystemSettingsWindowTest, WorkstationTabAloneAndEachTabsHelpPage) {
         SetChecked(w.CheckBox_Integrita, true);
         for (const int number : {2, 1}) {
             w.SpinEdit_Utente->setValue(number);
-            for (QWidget* part : std::initializer_list<QWidget*>{w.CheckBox_Integrita, w.findChild<QLabel*>("Label_Ogni"),
-                                                                  w.SpinEdit_Integrita, w.Label_Giorni})
+            for (QWidget* part : std::initializer_list<QWidget*>{
+                     w.CheckBox_Integrita, w.findChild<QLabel*>("Label_Ogni"), w.SpinEdit_Integrita, w.Label_Giorni})
                 EXPECT_EQ(part->isHidden(), number != 1) << number << " " << part->objectName().toStdString();
         }
         return Click(w, "BitBtn_Annulla");

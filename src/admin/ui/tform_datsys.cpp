@@ -839,7 +839,8 @@ bool TFormDatSys::CheckServerFolder() {
     const bool folderChanged = server != ServerFolder && server != ToDataRelativePath(ServerFolder);
     const bool multi = CheckBox_Multi->isChecked();
     const int number = ClampInt(SpinEdit_Utente->value(), 1, std::max(1, SpinEdit_MaxPost->value()));
-    const bool joining = multi && number != 1 && (folderChanged || !MultiWorkstationEnabled || number != WorkstationNumber);
+    const bool joining =
+        multi && number != 1 && (folderChanged || !MultiWorkstationEnabled || number != WorkstationNumber);
     std::string refusal;
     // Stored, the folder would be used at once and at every start: the program cannot work without its
     // archives, nor a workstation before its server has started the shared files it coordinates through.

@@ -609,7 +609,8 @@ bool TFormInser::SaveElement() {
             return false;
         }
         // What is on file now is what the next save compares with.
-        if (ReadElementRecordText(*archive, element, editRecord) != ElementRead::Read) editRecord = element->STR_ELEM.s;
+        if (ReadElementRecordText(*archive, element, editRecord) != ElementRead::Read)
+            editRecord = element->STR_ELEM.s;
     } else if (mode == EditorInsert) {
         PuntElem inserted = InsertNewElement(*archive, newRecord, Caption());
         if (!inserted) {

@@ -306,7 +306,9 @@ void TFormDatiPassword::SizeColumns() {
     for (int c = 0; c < ColumnCount; ++c) StringGrid1->setColumnWidth(c, width * percent[c] / 100);
     // The modules' grid is never narrower than its longest name and state; what it has more goes to the names.
     const QFontMetrics metrics(StringGrid2->font());
-    const auto widthOf = [&metrics](const std::string& text) { return metrics.horizontalAdvance(platform::ToQt(text)); };
+    const auto widthOf = [&metrics](const std::string& text) {
+        return metrics.horizontalAdvance(platform::ToQt(text));
+    };
     const int margin = widthOf("MM");
     int names = 0, states = widthOf("Stato");
     for (int m = 0; m <= ModuleCount; ++m) names = std::max(names, widthOf(GridCell(StringGrid2, m, 0)));
