@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTime>
+#include <array>
 
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
@@ -61,6 +62,9 @@ MainWindowHooks MainWindow;
 namespace {
 
 bool g_archiveLoadPending = false;
+// The server's start found other workstations running: what the stopped ones left behind is freed only
+// after the login, by a user with the right to free it.
+bool g_locksLeftBehindQuestion = false;
 
 std::string g_shareFolder;
 std::string g_baseFolder;
@@ -145,11 +149,7 @@ void InitProgramFolders() {
     OpenProgramData();
 }
 
-bool IsArchiveFolderMissing() {
-    using namespace core;
-    if (TrimBlanks(ArchivesFolder).empty()) return false;
-    return !FileExistsAt(BuildPath(ArchivesFolder, "Clienti.A1R"));
-}
+bool IsArchiveFolderMissing() { return !core::FolderHoldsArchives(core::ArchivesFolder); }
 
 namespace {
 
@@ -253,9 +253,12 @@ void OpenProgramData() {
     documents::LoadJournalNumbers(true);
     if (MultiWorkstationEnabled) HoldPresence();
     if (MultiWorkstationEnabled && IsServerWorkstation) {
-        // A restart of the server never takes away the locks of the workstations still working.
-        const SharedLocksReset reset = ResetSharedLocks(4);
-        if (reset == SharedLocksReset::Failed || reset == SharedLocksReset::Cancelled) QuitRequested = true;
+        // A restart of the server never takes away the locks of the workstations still working; with
+        // others running, the question is put after the login (AskAboutLocksLeftBehind), since anyone at
+        // this computer can answer it now.
+        const SharedLocksReset reset = ResetSharedLocks(4, false);
+        if (reset == SharedLocksReset::Failed) QuitRequested = true;
+        g_locksLeftBehindQuestion = reset == SharedLocksReset::Postponed;
     }
     RefreshTodayAndFormatVersion();
     documents::StartYear = documents::CurrentDocumentYear = QDate::currentDate().year();
@@ -354,6 +357,87 @@ void SwitchCompany(const std::string& folder, bool copyCompanyData, bool copySet
     if (MainWindow.updateMenuVisibility) MainWindow.updateMenuVisibility();
 }
 
+void AskAboutLocksLeftBehind() {
+    using namespace core;
+    if (!g_locksLeftBehindQuestion || QuitRequested) return;
+    g_locksLeftBehindQuestion = false;
+    if (!MultiWorkstationEnabled || !IsServerWorkstation || !CanUnlockArchives()) return;
+    const SharedLocksReset reset = ResetSharedLocks(4);
+    if (reset == SharedLocksReset::Failed || reset == SharedLocksReset::Cancelled) {
+        QuitRequested = true;
+        CloseMainWindow();
+    }
+}
+
+namespace {
+
+// What "Dati Sistema" may change that the open data depend on: the archives were read, the presence
+// taken and the shared files started under it.
+struct WorkstationSetup {
+    bool multi = false;
+    int max = 0;
+    int number = 0;
+    bool server = false;
+    std::array<std::string, 12> folders;
+};
+
+std::array<std::string*, 12> SetupFolders() {
+    using namespace core;
+    return {&ServerFolder,    &DueDatesFolder, &WarehouseJournalFolder, &ArchivesFolder,
+            &SharedDataFolder, &AccountStatementsFolder, &WorkingFolder, &CodeTablesFolder,
+            &DocPdfFolder,    &ExchangeFolder, &EInvoiceFolder,         &ExtraFolder};
+}
+
+WorkstationSetup CurrentWorkstationSetup() {
+    using namespace core;
+    WorkstationSetup s{MultiWorkstationEnabled, MaxWorkstations, WorkstationNumber, IsServerWorkstation, {}};
+    const auto folders = SetupFolders();
+    for (size_t i = 0; i < folders.size(); ++i) s.folders[i] = *folders[i];
+    return s;
+}
+
+void RestoreWorkstationSetup(const WorkstationSetup& s) {
+    using namespace core;
+    MultiWorkstationEnabled = s.multi;
+    MaxWorkstations = s.max;
+    WorkstationNumber = s.number;
+    IsServerWorkstation = s.server;
+    const auto folders = SetupFolders();
+    for (size_t i = 0; i < folders.size(); ++i) *folders[i] = s.folders[i];
+}
+
+bool WorkstationSetupChanged(const WorkstationSetup& before, const WorkstationSetup& after) {
+    const bool folderChanged = core::ResolveFolder(before.folders[0]) != core::ResolveFolder(after.folders[0]);
+    if (!before.multi && !after.multi) return folderChanged;
+    return folderChanged || before.multi != after.multi || before.max != after.max || before.number != after.number;
+}
+
+}  // namespace
+
+void ShowSystemSettingsAndApply(bool onlyWorkstationTab, bool withWorkstationTab) {
+    using namespace core;
+    const WorkstationSetup before = CurrentWorkstationSetup();
+    admin::ShowSystemSettings(onlyWorkstationTab, withWorkstationTab);
+    if (QuitRequested || !WorkstationSetupChanged(before, CurrentWorkstationSetup())) return;
+    // The window saved the new set-up. What was opened under the old one is closed under it, as at the
+    // end of a run (presence, last values, journal numbers in their old places), and everything is
+    // opened again under the new one, as a start would: its archives, its presence, its shared files.
+    RestoreWorkstationSetup(before);
+    CloseProgramData();
+    InitProgramFolders();
+    PresenceCheckForce = true;
+    ResetPresenceCheckTime();
+    if (MainWindow.updateTitle) MainWindow.updateTitle();
+    if (MainWindow.updateStatusBar) MainWindow.updateStatusBar();
+    if (MainWindow.updateMenuVisibility) MainWindow.updateMenuVisibility();
+    if (QuitRequested) {
+        CloseMainWindow();
+        return;
+    }
+    AskAboutLocksLeftBehind();
+    ShowInfo("Nuove impostazioni applicate: dati caricati dalla cartella \"" + ArchivesFolder + "\"");
+}
+
 bool RunStartCheck() {
     using namespace core;
     if (QuitRequested) {
@@ -362,7 +446,7 @@ bool RunStartCheck() {
     }
     if (MultiWorkstationEnabled && CheckPresenceToken()) {
         ReportError("Codice identificativo utente duplicato");
-        admin::ShowSystemSettings(true, true);
+        ShowSystemSettingsAndApply(true, true);
         if (MainWindow.updateStatusBar) MainWindow.updateStatusBar();
         ResetPresenceCheckTime();
         if (QuitRequested || CheckPresenceToken()) QuitRequested = true;
@@ -403,7 +487,8 @@ bool RunCompanyChoice(bool atStart) {
         }
     }
     if (AccessControlEnabled) CompanyLoginDone = true;
-    return true;
+    AskAboutLocksLeftBehind();
+    return !QuitRequested;
 }
 
 void ArmTimedBackup(bool armed) {
@@ -423,6 +508,7 @@ bool CheckTimedBackup(int hour, int minute) {
 void ResetStartupState() {
     QuitRequested = false;
     ClosingAfterRestore = false;
+    g_locksLeftBehindQuestion = false;
     core::AltWindowLayoutMode = false;
     core::IgnoreStoredWindowState = false;
     MainFirstActivation = true;

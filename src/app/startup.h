@@ -59,6 +59,15 @@ struct MainWindowHooks {
 };
 extern MainWindowHooks MainWindow;
 bool RunStartCheck();
+// After the login: the server's question about the locks left behind by workstations that stopped,
+// which its start puts off while others are running, asked only of a user with the right to free them
+// ("Sblocca Archivi"); "No" ends the program, as it always did. Nothing when no question is pending.
+void AskAboutLocksLeftBehind();
+// "Dati Sistema" as the program opens it. A change of the workstation set-up (multi-workstation mode,
+// number of workstations, this workstation's number, the server folder) takes effect at once: the data
+// opened under the old set-up are closed under it and opened again under the new one, as a restart
+// would do.
+void ShowSystemSettingsAndApply(bool onlyWorkstationTab, bool withWorkstationTab);
 bool RunCompanyChoice(bool atStart);
 void ArmTimedBackup(bool armed);
 // True when the timed backup ran now.

@@ -515,7 +515,7 @@ void TForm1::BuildMenus() {
     AddCommand(parameters, "Archivio Clienti", "EditArchiveParameters", clientParameters);
     AddCommand(parameters, "Fatture", "EditSeriesParams", [] { EditSeriesParams(1); });
     AddCommand(m_menuUtilita, "&Dati Sistema", "ShowSystemSettings", [this] {
-        admin::ShowSystemSettings(false, true);
+        ShowSystemSettingsAndApply(false, true);
         UpdateStatusBar();
         UpdateMenuVisibility();
         if (RunStartCheck()) return;
@@ -681,7 +681,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (watched == statusBar() || std::find(std::begin(StatusPanels), std::end(StatusPanels), watched) !=
                                           std::end(StatusPanels)) {
             RunCommand("ShowSystemSettings", [this] {
-                admin::ShowSystemSettings(true, true);
+                ShowSystemSettingsAndApply(true, true);
                 UpdateStatusBar();
             });
             return true;
@@ -777,6 +777,8 @@ void TForm1::FormShow() {
     UpdateStatusBar();
     core::HideWait();
     if (!RunCompanyChoiceOrLogin()) return;
+    AskAboutLocksLeftBehind();
+    if (QuitRequested) return;
     if (core::RunMode == 2) {
         core::LoadLastValues("");
         core::LoadSharedLastValues();

@@ -94,26 +94,114 @@ bool RepairDuplicateElementCodes(RecArchivio& archive) {
     return found;
 }
 
+namespace {
+
+// The value an automatic code counts for when the next one is worked out: its leading digits (when
+// there are no more than `maximumDigits` of them), else 1.
+double AutomaticCodeValue(std::string_view text, int maximumDigits) {
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    double value = 0;
+    if (digits <= size_t(maximumDigits) && !core::ParseNumber(std::string(text.substr(0, digits)), value, 1))
+        value = 0;
+    return value > 0 ? value : 1;
+}
+
+int AutomaticCodeDigits(int maximumDigits) { return maximumDigits < 2 || maximumDigits > 8 ? 12 : maximumDigits; }
+
+// Two automatic codes are one code when their texts are equal once trimmed, or when both are whole
+// numbers of the same value ("0004" and "4").
+bool SameAutomaticCode(const std::string& a, const std::string& b) {
+    const std::string x = core::TrimBlanks(a), y = core::TrimBlanks(b);
+    if (x.empty() || y.empty()) return false;
+    if (x == y) return true;
+    const auto number = [](const std::string& t) { return t.find_first_not_of("0123456789") == std::string::npos; };
+    if (!number(x) || !number(y)) return false;
+    const size_t i = std::min(x.find_first_not_of('0'), x.size()), j = std::min(y.find_first_not_of('0'), y.size());
+    return x.compare(i, std::string::npos, y, j, std::string::npos) == 0;
+}
+
+// The highest automatic code among the live records of the archive's open record file (0 when none).
+double HighestAutomaticCodeOnFile(RecArchivio& archive, int n, int maximumDigits) {
+    double highest = 0;
+    std::string text;
+    ForEachLiveRecord(archive, [&](int, int, const std::string& record) {
+        GetFieldText(archive, record, n, text);
+        highest = std::max(highest, AutomaticCodeValue(text, maximumDigits));
+    });
+    return highest;
+}
+
+}  // namespace
+
 double ComputeNextAutomaticCode(RecArchivio& archive, int maximumDigits) {
     const int n = archive.DAT.NUMC_CODICE_AUT;
     if (!IsField(archive, n)) return 0;
-    if (maximumDigits < 2 || maximumDigits > 8) maximumDigits = 12;
+    maximumDigits = AutomaticCodeDigits(maximumDigits);
     double highest = 0;
     for (PuntElem e = archive.PE; e; e = e->Psucc) {
         if (e->NumCodAuto <= 0) {
             std::string text;
             GetElementFieldRawText(archive, e, n, text);
-            size_t digits = 0;
-            while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-            if (digits <= size_t(maximumDigits)) {
-                double value = 0;
-                if (core::ParseNumber(text.substr(0, digits), value, 1)) e->NumCodAuto = value;
-            }
-            if (e->NumCodAuto <= 0) e->NumCodAuto = 1;
+            e->NumCodAuto = AutomaticCodeValue(text, maximumDigits);
         }
         highest = std::max(highest, e->NumCodAuto);
     }
+    // Another workstation may have added elements since this list was read: the file has the last word.
+    if (core::MultiWorkstationEnabled && OpenArchiveRecordFile(archive, false, true)) {
+        highest = std::max(highest, HighestAutomaticCodeOnFile(archive, n, maximumDigits));
+        CloseArchiveRecordFile(archive);
+    }
     return highest + 1;
+}
+
+std::string FormatAutomaticCode(const RecArchivio& archive, double code) {
+    const int n = archive.DAT.NUMC_CODICE_AUT;
+    if (!IsField(archive, n)) return {};
+    const int length = archive.DatiCampi[size_t(n)].LunghCampo;
+    const int width = archive.DAT.LUNG_CODICE_AUT > 0 ? std::min(length, archive.DAT.LUNG_CODICE_AUT) : length;
+    const std::string text = core::PadLeftZeros(std::to_string(static_cast<long long>(code)), width);
+    return text.substr(0, size_t(std::max(0, length)));
+}
+
+int AutomaticCodeWidth(const RecArchivio& archive) {
+    const int n = archive.DAT.NUMC_CODICE_AUT;
+    if (!IsField(archive, n)) return 0;
+    const int length = archive.DatiCampi[size_t(n)].LunghCampo;
+    return archive.DAT.LUNG_CODICE_AUT > 0 ? std::min(length, archive.DAT.LUNG_CODICE_AUT) : length;
+}
+
+int AppendNewElementRecord(RecArchivio& archive, std::string& record, int& code, std::string& replacedCode) {
+    replacedCode.clear();
+    if (!OpenArchiveRecordFile(archive, true, false)) return -1;
+    // Under the exclusive use of the file: what is on file now is all there is, and nobody adds meanwhile.
+    const int n = archive.DAT.NUMC_CODICE_AUT;
+    const bool automatic = archive.DAT.InserCodAutoOk && IsField(archive, n);
+    const int digits = AutomaticCodeDigits(AutomaticCodeWidth(archive));
+    std::string wanted, text;
+    if (automatic) GetFieldText(archive, record, n, wanted);
+    bool codeTaken = false, automaticTaken = false;
+    int highestCode = 0;
+    double highestAutomatic = 0;
+    const bool read = ForEachLiveRecord(archive, [&](int, int onFile, const std::string& other) {
+        codeTaken = codeTaken || onFile == code;
+        highestCode = std::max(highestCode, onFile);
+        if (!automatic) return;
+        GetFieldText(archive, other, n, text);
+        automaticTaken = automaticTaken || SameAutomaticCode(text, wanted);
+        highestAutomatic = std::max(highestAutomatic, AutomaticCodeValue(text, digits));
+    });
+    int recordNumber = -1;
+    if (read) {
+        if (codeTaken) code = std::max(code, highestCode + 1);
+        if (automaticTaken) {
+            replacedCode = core::TrimBlanks(wanted);
+            SetFieldText(archive, record, FormatAutomaticCode(archive, highestAutomatic + 1), n);
+        }
+        recordNumber = AppendArchiveRecord(archive, record, code, core::MultiWorkstationEnabled);
+    }
+    if (!CloseArchiveRecordFile(archive)) return -1;
+    return recordNumber;
 }
 
 bool ComputeNextBarcode(RecArchivio& archive, double& last) {

@@ -16,8 +16,19 @@ int AllocateElementCode(RecArchivio& archive);
 // the pairs in the archive error list. True when a pair was found.
 bool RepairDuplicateElementCodes(RecArchivio& archive);
 
-// Highest numeric code of the NUMC_CODICE_AUT field + 1 (1 for an empty archive; 0 without the field).
+// Highest numeric code of the NUMC_CODICE_AUT field + 1 (1 for an empty archive; 0 without the field),
+// among the listed elements and, on several workstations, the records on file.
 double ComputeNextAutomaticCode(RecArchivio& archive, int maximumDigits);
+// How many digits an automatic code has (the field's width, or LUNG_CODICE_AUT when smaller), and the
+// code as the field holds it, padded with zeros to them; 0 and empty without the field.
+int AutomaticCodeWidth(const RecArchivio& archive);
+std::string FormatAutomaticCode(const RecArchivio& archive, double code);
+// Appends a new element's record under the archive's exclusive use after checking its codes against
+// every live record on file: an internal code, or an automatic code (when automatic codes are on), that
+// another record holds is replaced by the next free one, so that two workstations inserting at the
+// same time never store one code twice. `record` and `code` become what was stored; `replacedCode` is
+// the automatic code given up (empty when kept). The record number, or -1 when nothing was written.
+int AppendNewElementRecord(RecArchivio& archive, std::string& record, int& code, std::string& replacedCode);
 // Moves `last` to the next valid EAN-8/EAN-13 when automatic barcodes are on for the archive.
 bool ComputeNextBarcode(RecArchivio& archive, double& last);
 

@@ -12,6 +12,7 @@
 #include "archives/municipalities.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
+#include "core/company_data.h"
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/messages.h"
@@ -271,10 +272,8 @@ bool CheckInsertTimeRule(const RecArchivio& archive, int field, int mode, bool c
 void FillAutomaticCodes(RecArchivio& archive, FieldValues& values) {
     const int n = archive.DAT.NUMC_CODICE_AUT;
     if (archive.DAT.InserCodAutoOk && IsField(archive, n) && size_t(n) < values.size()) {
-        const int length = archive.DatiCampi[size_t(n)].LunghCampo;
-        const int width = archive.DAT.LUNG_CODICE_AUT > 0 ? std::min(length, archive.DAT.LUNG_CODICE_AUT) : length;
-        const double code = ComputeNextAutomaticCode(archive, width);
-        values[size_t(n)] = CutToField(archive, n, core::PadLeftZeros(std::to_string(static_cast<long long>(code)), width));
+        const double code = ComputeNextAutomaticCode(archive, AutomaticCodeWidth(archive));
+        values[size_t(n)] = FormatAutomaticCode(archive, code);
     }
     const int b = archive.DAT.NumCCodBarAuto;
     if (archive.DAT.InsCodBarAutoOk && IsField(archive, b) && size_t(b) < values.size() &&
@@ -283,16 +282,21 @@ void FillAutomaticCodes(RecArchivio& archive, FieldValues& values) {
     }
 }
 
-bool SaveModifiedElement(RecArchivio& archive, PuntElem element, const std::string& oldRecord,
-                         const std::string& newRecord, const std::string& caption, bool beep) {
+ElementUpdate SaveModifiedElement(RecArchivio& archive, PuntElem element, const std::string& oldRecord,
+                                  const std::string& newRecord, const std::string& caption, bool beep) {
     const bool articles = IsArticlesKind(archive);
     const std::string oldStock = articles ? PredefinedText(archive, oldRecord, 22) : std::string();
     const std::string newStock = articles ? PredefinedText(archive, newRecord, 22) : std::string();
     if (beep) core::GetMessageBackend()->Beep();
-    if (!UpdateElement(archive, element, newRecord)) return false;
+    // Only on several workstations was the shown record read from file; on one, memory is the file.
+    const ElementUpdate result =
+        core::MultiWorkstationEnabled ? UpdateElementIfUnchanged(archive, element, oldRecord, newRecord)
+        : UpdateElement(archive, element, newRecord) ? ElementUpdate::Written
+                                                     : ElementUpdate::Failed;
+    if (result != ElementUpdate::Written) return result;
     core::WriteActivityLog(ArchiveActivityLogArea, caption + ": " + LogSubject(archive, newRecord));
     if (articles && oldStock != newStock) RecordStock(9, oldStock, newStock, archive, newRecord, "Modifica Anagrafica");
-    return true;
+    return result;
 }
 
 PuntElem InsertNewElement(RecArchivio& archive, const std::string& record, const std::string& caption) {
@@ -308,16 +312,17 @@ PuntElem InsertNewElement(RecArchivio& archive, const std::string& record, const
             return nullptr;
         }
     }
-    auto* element = new ELEM;
-    element->STR_ELEM.s = record;
+    std::string stored = record;
     int code = AllocateElementCode(archive);
-    element->NumCodAuto = -1;
-    const int recordNumber = AppendNewArchiveRecord(archive, record, code);
+    std::string replacedCode;
+    const int recordNumber = AppendNewElementRecord(archive, stored, code, replacedCode);
     if (recordNumber < 0) {
-        delete element;
         core::ReportError("Inserimento non riuscito");
         return nullptr;
     }
+    auto* element = new ELEM;
+    element->STR_ELEM.s = stored;
+    element->NumCodAuto = -1;
     element->CodiceInt = code;
     element->NUM_REC = recordNumber;
     element->ValidoGrd = element->ValidoSel = true;
@@ -328,11 +333,17 @@ PuntElem InsertNewElement(RecArchivio& archive, const std::string& record, const
     else archive.PE = element;
     ++archive.NUM_EL_ARCH;
     archive.MAX_NUMCOD_EL = std::max(archive.MAX_NUMCOD_EL, code);
-    core::WriteActivityLog(ArchiveActivityLogArea, caption + ": " + LogSubject(archive, record));
+    core::WriteActivityLog(ArchiveActivityLogArea, caption + ": " + LogSubject(archive, stored));
     // The stock movement follows the stored element: an insert that failed moves no stock.
     if (IsArticlesKind(archive)) {
-        const std::string stock = PredefinedText(archive, record, 22);
-        if (!stock.empty()) RecordStock(8, "", stock, archive, record, "Inserisci in Anagrafica");
+        const std::string stock = PredefinedText(archive, stored, 22);
+        if (!stock.empty()) RecordStock(8, "", stock, archive, stored, "Inserisci in Anagrafica");
+    }
+    if (!replacedCode.empty()) {
+        std::string given;
+        GetFieldText(archive, stored, archive.DAT.NUMC_CODICE_AUT, given);
+        core::ShowInfo("Il codice " + replacedCode + " \xE8 gi\xE0 di un altro elemento: l'elemento \xE8 stato "
+                       "salvato con il codice " + core::TrimBlanks(given));
     }
     return element;
 }

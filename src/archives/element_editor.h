@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archives/archive_model.h"
+#include "archives/field_values.h"
 
 namespace archives {
 
@@ -64,11 +65,14 @@ void FillAutomaticCodes(RecArchivio& archive, FieldValues& values);
 
 // ---- Saving.
 // Modify: formulas, memory and file, log line "caption: <field 1>", stock movement of kind 9 when
-// the article's quantity changed. False (reported by the engine) when the record was not written.
-bool SaveModifiedElement(RecArchivio& archive, PuntElem element, const std::string& oldRecord,
-                         const std::string& newRecord, const std::string& caption, bool beep);
+// the article's quantity changed. Failed (reported by the engine) when the record was not written. On
+// several workstations `oldRecord` is the record as read from file when it was shown: when another
+// workstation changed it since then, nothing is written (ChangedOnDisk; the caller offers to reload).
+ElementUpdate SaveModifiedElement(RecArchivio& archive, PuntElem element, const std::string& oldRecord,
+                                  const std::string& newRecord, const std::string& caption, bool beep);
 // Insert: duplicate questions ("No" returns nullptr and inserts nothing), stock movement of kind 8,
 // the new element appended to the list and to the file, log line. nullptr also when the append failed.
+// An automatic code another element took meanwhile is replaced by the next free one, and the user told.
 PuntElem InsertNewElement(RecArchivio& archive, const std::string& record, const std::string& caption);
 // Delete: log line (unless `writeLog` is false), record marked deleted, photo removed, element
 // unlinked and freed. "Cancellazione non riuscita" and false when the record was not marked.

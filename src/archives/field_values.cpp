@@ -348,8 +348,7 @@ namespace {
 bool UpdateLocatedElement(RecArchivio& archive, PuntElem element, const std::string& text) {
     const int record = LocateElementRecord(archive, *element);
     if (record < 0) {
-        core::ReportError("Elemento non trovato nell'archivio " + archive.NOME_ARCH7 +
-                          ": cancellato da un'altra postazione");
+        ReportElementGone(archive);
         return false;
     }
     element->NUM_REC = record;
@@ -382,6 +381,35 @@ bool UpdateElementInOpenFile(RecArchivio& archive, PuntElem element, const std::
     ApplyFieldFormulas(archive, text);
     StoreElementRecordText(element, text);
     return UpdateLocatedElement(archive, element, text);
+}
+
+ElementUpdate UpdateElementIfUnchanged(RecArchivio& archive, PuntElem element, const std::string& shownText,
+                                       const std::string& recordText) {
+    if (!element) {
+        core::ShowErrorT("Elemento nullo I\xB0");
+        return ElementUpdate::Failed;
+    }
+    std::string text = recordText;
+    ApplyFieldFormulas(archive, text);
+    if (!OpenArchiveRecordFile(archive, true, false)) return ElementUpdate::Failed;
+    // Compared and written under the archive's exclusive use: no other save can come in between.
+    ElementUpdate result = ElementUpdate::Failed;
+    const int record = LocateElementRecord(archive, *element);
+    std::string onFile;
+    if (record < 0) {
+        ReportElementGone(archive);
+    } else if (record < CountArchiveRecords(archive) && !ReadArchiveRecord(archive, record, onFile)) {
+        core::ShowErrorWith("Nella lettura dell'archivio ", archive.NOME_ARCH7);
+    } else if (record < CountArchiveRecords(archive) && onFile != shownText) {
+        result = ElementUpdate::ChangedOnDisk;
+    } else {
+        element->NumCodAuto = -1;
+        StoreElementRecordText(element, text);
+        element->NUM_REC = record;
+        if (UpdateArchiveRecord(archive, record, text, element->CodiceInt, true)) result = ElementUpdate::Written;
+    }
+    const bool closed = CloseArchiveRecordFile(archive);
+    return result == ElementUpdate::Written && !closed ? ElementUpdate::Failed : result;
 }
 
 }  // namespace archives

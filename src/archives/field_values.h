@@ -63,6 +63,13 @@ inline constexpr int MaxFormulaPasses = 61;
 // False (with the error shown) when the element is nil or the record could not be written.
 bool UpdateElement(RecArchivio& archive, PuntElem element, const std::string& recordText);
 bool UpdateElementInOpenFile(RecArchivio& archive, PuntElem element, const std::string& recordText);
+// What a save that checks the record on file first found.
+enum class ElementUpdate { Written, Failed, ChangedOnDisk };
+// As UpdateElement, but only while the element's record on file still holds `shownText`, the text the
+// editor showed: a record another workstation changed since then is left as it is (ChangedOnDisk), in
+// memory and on file, so that its change is never overwritten unseen.
+ElementUpdate UpdateElementIfUnchanged(RecArchivio& archive, PuntElem element, const std::string& shownText,
+                                       const std::string& recordText);
 
 }  // namespace archives
 

@@ -421,21 +421,59 @@ bool WriteArchiveRecordBlock(RecArchivio& archive, int first, const std::string&
         .Ok();
 }
 
-void ReadElementRecordText(RecArchivio& archive, PuntElem element, std::string& text) {
+bool ForEachLiveRecord(RecArchivio& archive, const std::function<void(int, int, const std::string&)>& visit) {
+    const ArchiveRecordFile* f = OpenFile(archive);
+    if (!f || f->recordSize <= 0) return false;
+    const int count = CountArchiveRecords(archive);
+    const int perBlock = std::max(1, kScanBlockBytes / f->recordSize);
+    std::string block;
+    std::string text;
+    for (int first = 0; first < count; first += perBlock) {
+        const int n = std::min(perBlock, count - first);
+        block.resize(static_cast<size_t>(n) * static_cast<size_t>(f->recordSize));
+        if (!f->file.ReadMany(first, n, block.data())) return false;
+        for (int k = 0; k < n; ++k) {
+            const char* bytes = block.data() + static_cast<size_t>(k) * static_cast<size_t>(f->recordSize);
+            int code = 0;
+            char status = 0;
+            DecodeArchiveRecord(f->sizeClass, bytes, code, status, text);
+            if (status != RecordStatusDeleted) visit(first + k, code, text);
+        }
+    }
+    return true;
+}
+
+ElementRead ReadElementRecordText(RecArchivio& archive, PuntElem element, std::string& text) {
     if (!element) {
         text.assign(BlankRecordLength, ' ');
-        return;
+        return ElementRead::Read;
     }
     if (!core::MultiWorkstationEnabled) {
         text = element->STR_ELEM.s;
-        return;
+        return ElementRead::Read;
     }
-    if (!OpenArchiveRecordFile(archive, true, true)) {
-        text.assign(BlankRecordLength, ' ');
-        return;
+    text.assign(BlankRecordLength, ' ');
+    if (!OpenArchiveRecordFile(archive, true, true)) return ElementRead::Failed;
+    // Its own record, even when another workstation rewrote the file: never another element's text.
+    const int record = LocateElementRecord(archive, *element);
+    ElementRead result = ElementRead::Gone;
+    if (record >= 0) {
+        std::string read;
+        result = ReadArchiveRecord(archive, record, read) ? ElementRead::Read : ElementRead::Failed;
+        if (result == ElementRead::Read) {
+            element->NUM_REC = record;
+            text = std::move(read);
+        } else {
+            core::ShowErrorWith("Nella lettura dell'archivio ", archive.NOME_ARCH7);
+        }
     }
-    if (!ReadArchiveRecord(archive, element->NUM_REC, text)) text.assign(BlankRecordLength, ' ');
     CloseArchiveRecordFile(archive);
+    return result;
+}
+
+void ReportElementGone(const RecArchivio& archive) {
+    core::ReportError("Elemento non trovato nell'archivio " + archive.NOME_ARCH7 +
+                      ": cancellato da un'altra postazione");
 }
 
 }  // namespace archives

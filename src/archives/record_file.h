@@ -7,6 +7,7 @@
 // The file is opened under the archive's multi-workstation lock slot with a nesting count
 // (NUM_APRI): really opened at 0 -> 1 and closed at 1 -> 0. Readers open shared, writers exclusive;
 // only the release of an exclusive use tells the other workstations to reload the archive.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,7 +75,18 @@ bool ReadArchiveRecord(RecArchivio& archive, int recordNumber, std::string& text
 const platform::RecordFile* ArchiveRecordFileOf(const RecArchivio& archive);
 // Writes whole encoded records from record `first` on (bytes.size() a multiple of the record size).
 bool WriteArchiveRecordBlock(RecArchivio& archive, int first, const std::string& bytes);
-// The element's text as stored: from the file in multi-workstation mode, else from memory.
-void ReadElementRecordText(RecArchivio& archive, PuntElem element, std::string& text);
+// Calls visit(record number, code, text) for every live record of the open file, reading a block of
+// records at a time; false when the file is not open or could not be read whole.
+bool ForEachLiveRecord(RecArchivio& archive, const std::function<void(int, int, const std::string&)>& visit);
+
+// What reading an element's own record found.
+enum class ElementRead { Read, Gone, Failed };
+// The element's text as stored: in multi-workstation mode read from its own record on file (found by
+// its code when another workstation rewrote the file since the list was read, its record number then
+// corrected), else from memory. Gone: another workstation deleted it; Failed: the file could not be
+// read (reported). In both cases the text is a blank record.
+ElementRead ReadElementRecordText(RecArchivio& archive, PuntElem element, std::string& text);
+// "Elemento non trovato nell'archivio <name>: cancellato da un'altra postazione".
+void ReportElementGone(const RecArchivio& archive);
 
 }  // namespace archives

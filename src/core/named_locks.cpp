@@ -191,9 +191,10 @@ std::string StaleLockAdvice() {
            " (uscita dal programma non regolare): per liberarlo usare \"Sblocca Archivi\" nel menu Utilit\xE0.";
 }
 
-SharedLocksReset ResetSharedLocks(int attempts) {
+SharedLocksReset ResetSharedLocks(int attempts, bool askAboutOthers) {
     if (!MultiWorkstationEnabled) return SharedLocksReset::Done;
     const std::vector<int> others = ConnectedOtherWorkstations();
+    if (!others.empty() && !askAboutOthers) return SharedLocksReset::Postponed;
     if (others.empty()) {
         bool created = false;
         for (int attempt = 0; attempt < std::max(attempts, 1) && !created; ++attempt) created = CreateSlotFile();

@@ -45,8 +45,10 @@ std::string StaleLockAdvice();
 // emptied. With others running they are named and the user is asked before going on; then only what
 // no running workstation holds is freed (tokens, notices and named locks of workstations that are gone,
 // and this workstation's own from an earlier run), so no one loses the document they are editing.
-enum class SharedLocksReset { Done, KeptOthers, Cancelled, Failed };
-SharedLocksReset ResetSharedLocks(int attempts);
+// Without `askAboutOthers` nothing is asked or freed while others run (Postponed): the server's start
+// leaves the question for after the login, to a user with the right to free them.
+enum class SharedLocksReset { Done, KeptOthers, Cancelled, Failed, Postponed };
+SharedLocksReset ResetSharedLocks(int attempts, bool askAboutOthers = true);
 
 // The record codec (the Pascal strings' length bytes are checked on reading).
 NamedLockRecord MakeNamedLockRecord(bool inUse, int workstation, const std::string& user, const std::string& name);

@@ -43,6 +43,10 @@ void ResetFolderForSwitch(const std::string& base) {
     SetWorkingFolders(given, given, ToDataRelativePath(docPdf), ToDataRelativePath(exchange), ToDataRelativePath(eInvoice));
 }
 
+bool FolderHoldsArchives(const std::string& folder) {
+    return TrimBlanks(folder).empty() || FileExistsAt(BuildPath(folder, "Clienti.A1R"));
+}
+
 bool WriteFolderListFile(bool makeBackups) {
     platform::TextWriter w;
     if (!SaveParameterFile(w, makeBackups, BuildDataFolderPath("3Dir_Sys.dat"))) return false;

@@ -37,6 +37,8 @@ enum SlotOp { OpLock = 0, OpRelease = 1, OpClearNotice = 2, OpPresence = 3 };
 // Conditions that are only worth a trace (a release of a free slot, a record out of the file):
 // kept for inspection in a debugger, never shown to the user.
 int g_lastSlotTrace = 0;
+// Whether the last slot operation could read the file: a presence check that could not is no duplicate.
+bool g_lastSlotFileRead = false;
 platform::LivenessHold g_presenceHold;
 void TraceSlotProblem(int code) { g_lastSlotTrace = code; }
 
@@ -163,8 +165,10 @@ void SetQuitRequested(bool value) {
     if (QuitRequestFlag) *const_cast<bool*>(QuitRequestFlag) = value;
 }
 
+std::string SlotFilePathIn(const std::string& serverFolder) { return BuildPath(serverFolder, "InfoMu.dat"); }
+
 std::string GetSlotFilePath() {
-    const std::string path = BuildPath(ServerFolder, "InfoMu.dat");
+    const std::string path = SlotFilePathIn(ServerFolder);
     if (SlotFileState == 0) {
         const double written = FileDateByName(path);
         const QDate today = QDate::currentDate();
@@ -196,6 +200,7 @@ bool IsSlotFileStale() {
 bool SharedSlotOp(int slot, int op, bool flag, bool& extra) {
     if (!MultiWorkstationEnabled) return false;
     bool result = true;
+    g_lastSlotFileRead = false;
     if (IsQuitRequested()) return result;
     int record = slot;
     if (op == OpClearNotice) record = NoticeRecord(slot, WorkstationNumber);
@@ -207,7 +212,9 @@ bool SharedSlotOp(int slot, int op, bool flag, bool& extra) {
     int tries = 0;
     for (;;) {
         bool opened = false;
-        if (TrySlotOnce(record, slot, op, flag, extra, opened, result)) break;
+        const bool done = TrySlotOnce(record, slot, op, flag, extra, opened, result);
+        g_lastSlotFileRead = opened;
+        if (done) break;
         ++tries;
         BusyWaitSeconds(tries * 0.5);
         if (tries < 4) continue;
@@ -256,7 +263,14 @@ bool CheckPresenceToken(bool& force) {
         NextPresenceCheckTime = now + 300.0 / 86400.0;
         if (NextPresenceCheckTime >= 1.0) NextPresenceCheckTime = 0;
     }
-    return SharedSlotOp(1, OpPresence, false, force);
+    if (!SharedSlotOp(1, OpPresence, false, force)) return false;
+    // Only a token read from the file and found replaced tells of another workstation with this number.
+    // A file that could not be read (the user has had the network question) is tried again after the
+    // usual pause, not at every activation of the main window.
+    if (g_lastSlotFileRead) return true;
+    NextPresenceCheckTime = now + 300.0 / 86400.0;
+    if (NextPresenceCheckTime >= 1.0) NextPresenceCheckTime = 0;
+    return false;
 }
 
 bool CheckPresenceToken() {

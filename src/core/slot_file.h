@@ -37,6 +37,8 @@ extern int SlotFileState;
 extern bool PresenceCheckForce;
 
 std::string GetSlotFilePath();
+// The slot file a server folder holds once its server has started in multi-workstation mode.
+std::string SlotFilePathIn(const std::string& serverFolder);
 bool CreateSlotFile();
 bool IsSlotFileStale();
 // False when the slot was taken (or single-workstation mode); true when the user gave up, the
@@ -49,7 +51,8 @@ bool ClearSlot(int slot);
 // True when this workstation has a change notice for the slot, which stays pending (the file changed
 // since this workstation last read it). False in single-workstation mode or when the file is unreadable.
 bool HasSlotNotice(int slot);
-// True when another workstation uses this workstation's number (its token replaced ours).
+// True when another workstation uses this workstation's number (its token replaced ours); false also
+// when the file could not be read.
 bool CheckPresenceToken(bool& force);
 bool CheckPresenceToken();
 void ResetPresenceCheckTime();

@@ -898,19 +898,25 @@ bool SaveDocument(bool isNew) {
 
 namespace {
 
-// "La Fattura N.12/B." and the like, for the questions about one document's number.
-std::string DocumentSubject() {
+// "La Fattura N.12/B risulta occupata", "Il DdT N.3 risulta occupato": the participle, given without its
+// ending ("occupat"), agrees with the kind of document, for the questions about one document's number.
+std::string DocumentNumberState(const std::string& participle) {
     std::string name;
+    bool feminine = false;
     switch (CurrentDocumentType) {
     case 1:
-    case 5: name = "La Fattura"; break;
+    case 5:
+        name = "La Fattura";
+        feminine = true;
+        break;
     case 2:
     case 6: name = "Il DdT"; break;
     case 3:
     case 7: name = "L'Ordine"; break;
     default: name = "Il Documento"; break;
     }
-    return name + " N." + std::to_string(CurrentDocumentNumber) + GetSeriesNumberSuffix() + ".";
+    return name + " N." + std::to_string(CurrentDocumentNumber) + GetSeriesNumberSuffix() + " risulta " + participle +
+           (feminine ? "a" : "o");
 }
 
 // Whether the key of the current number holds a document, read under the archive's read lock; a
@@ -939,7 +945,7 @@ bool ReserveNewDocumentNumber(std::string& lockName) {
         // Held now: no other session can take the number any more, but one may have saved it before.
         if (!IsDocumentNumberTaken()) return true;
         core::ReleaseNamedLock(lockName);
-        if (!core::AskYesNo(DocumentSubject() + " risulta gi\xE0 salvato da un'altra postazione." +
+        if (!core::AskYesNo(DocumentNumberState("gi\xE0 salvat") + " da un'altra postazione." +
                             "\r\n Vuoi inserire il documento successivo libero?"))
             return false;
         CurrentDocumentNumber = NextFreeDocumentNumber(CurrentDocumentNumber);
@@ -952,15 +958,15 @@ bool TryLockDocument(std::string& lockName, bool offerNext) {
     for (;;) {
         if (core::TryAcquireNamedLock(lockName)) return true;
         if (core::LockFileFailed) return false;
-        const std::string subject = DocumentSubject();
+        const std::string subject = DocumentNumberState("occupat");
         if (offerNext) {
-            if (!core::AskYesNo(subject + " risulta occupato dalla postazione N\xB0 " + core::LockHolderText + "." +
+            if (!core::AskYesNo(subject + " dalla postazione N\xB0 " + core::LockHolderText + "." +
                                 core::StaleLockAdvice() + "\r\n Vuoi inserire il documento successivo libero?"))
                 return false;
             CurrentDocumentNumber = NextFreeDocumentNumber(CurrentDocumentNumber);
             lockName = BuildDocumentLockName();
-        } else if (!core::AskYesNo(subject + " risulta occupato dalla postazione N\xB0 " + core::LockHolderText +
-                                   "." + core::StaleLockAdvice() + " Riprovo?")) {
+        } else if (!core::AskYesNo(subject + " dalla postazione N\xB0 " + core::LockHolderText + "." +
+                                   core::StaleLockAdvice() + " Riprovo?")) {
             return false;
         }
     }

@@ -238,32 +238,18 @@ TEST_F(StartupTest, MultiWorkstationProgramTitleCarriesTheWorkstationUser) {
 TEST_F(StartupTest, ServerRestartKeepsTheLocksOfWorkstationsStillWorking) {
     WriteFile("Dati/Archivi/Clienti.A1R", "");
     InitProgramFolders();
-    core::MultiWorkstationEnabled = true;
-    core::MaxWorkstations = 3;
-    core::WorkstationNumber = 1;
-    core::IsServerWorkstation = true;
-    core::WorkstationUserName = "SERVER";
+    ASSERT_TRUE(testing_support::BecomeServer(3));
     ASSERT_TRUE(core::SaveCompanyDataFile());
     ASSERT_TRUE(core::SaveSystemSettings());
-    ASSERT_TRUE(core::CreateSlotFile());
     CloseProgramData();
 
-    // A workstation process: its presence, its token and one named lock.
-    auto startWorkstation = [](int number, const char* user, const char* lock) {
-        core::WorkstationNumber = number;
-        core::IsServerWorkstation = false;
-        core::WorkstationUserName = user;
-        core::HoldPresence();
-        bool force = true;
-        return !core::CheckPresenceToken(force) && core::TryAcquireNamedLock(lock);
-    };
     int toEditing[2], fromEditing[2];
     ASSERT_EQ(pipe(toEditing), 0);
     ASSERT_EQ(pipe(fromEditing), 0);
     const pid_t editing = fork();
     ASSERT_GE(editing, 0);
     if (editing == 0) {
-        char state = startWorkstation(2, "MARIO", "FT_2024A7") ? 'L' : 'F';
+        char state = testing_support::StartAsWorkstation(2, "MARIO", "FT_2024A7") ? 'L' : 'F';
         (void)!write(fromEditing[1], &state, 1);
         char go = 0;
         (void)!read(toEditing[0], &go, 1);
@@ -273,7 +259,8 @@ TEST_F(StartupTest, ServerRestartKeepsTheLocksOfWorkstationsStillWorking) {
     }
     const pid_t stopped = fork();
     ASSERT_GE(stopped, 0);
-    if (stopped == 0) _exit(startWorkstation(3, "ANNA", "CLIENTI12") ? 0 : 1);  // ends holding its lock
+    // The stopped one ends holding its lock.
+    if (stopped == 0) _exit(testing_support::StartAsWorkstation(3, "ANNA", "CLIENTI12") ? 0 : 1);
     int status = 0;
     ASSERT_EQ(waitpid(stopped, &status, 0), stopped);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -306,6 +293,9 @@ TEST_F(StartupTest, ServerRestartKeepsTheLocksOfWorkstationsStillWorking) {
     messages.defaultAnswer = core::AnswerYes;
     InitProgramFolders();
     EXPECT_FALSE(QuitRequested);
+    EXPECT_TRUE(messages.shown.empty()) << "nothing is asked before the login";
+    EXPECT_FALSE(core::TryAcquireNamedLock("CLIENTI12"));
+    AskAboutLocksLeftBehind();  // after the login (here without access control: any user may)
     EXPECT_TRUE(messages.Contains("Risultano collegate le postazioni N\xB0 2:")) << "the running one is named";
     EXPECT_FALSE(core::TryAcquireNamedLock("FT_2024A7")) << "the invoice being edited stays locked";
     EXPECT_FALSE(core::LockHolderStale);

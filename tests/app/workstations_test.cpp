@@ -139,9 +139,12 @@ TEST_F(TwoWorkstationsTest, TwoProgramsOnOneSharedFolderSeeEachOtherAsWorkstatio
     });
     EXPECT_TRUE(core::MultiWorkstationEnabled);
     EXPECT_TRUE(core::IsServerWorkstation);
-    EXPECT_TRUE(messages.Contains("Uscire e rientrare nel programma per consentire il caricamento dei dati"));
     // The office's shared business data now live in the shared folder.
     EXPECT_TRUE(core::FileExistsAt(sharedFolder + "BRndkey_Multi.DAT"));
+
+    // The server runs first, as the manual says: it starts the shared files the workstations work through.
+    Start(server, serverHome, "server", false);
+    ASSERT_TRUE(WaitFor([&] { return Connected() == "1"; })) << Connected() << Log("server");
 
     // The till chooses the server's shared archive folder and becomes workstation 2.
     ConfigureThroughTheWindow(tillHome, [&](admin::TFormDatSys& w) {
@@ -161,9 +164,7 @@ TEST_F(TwoWorkstationsTest, TwoProgramsOnOneSharedFolderSeeEachOtherAsWorkstatio
     EXPECT_EQ(core::WorkstationNumber, 2);
     EXPECT_FALSE(core::IsServerWorkstation);
 
-    // Both programs run on the one folder: the server first, as the manual says.
-    Start(server, serverHome, "server", false);
-    ASSERT_TRUE(WaitFor([&] { return Connected() == "1"; })) << Connected() << Log("server");
+    // Both programs run on the one folder.
     Start(till, tillHome, "cassa", false);
     ASSERT_TRUE(WaitFor([&] { return Connected() == "1  - 2"; })) << Connected() << Log("cassa");
     for (const char* name : {"server", "cassa"}) {

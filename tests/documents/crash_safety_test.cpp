@@ -85,7 +85,12 @@ protected:
     archives::PuntElem AddClient(const std::string& name) {
         return archives::InsertNewElement(clients, name, "Inserisci");
     }
-    bool ChangeClient(archives::PuntElem e, const std::string& name) { return archives::UpdateElement(clients, e, name); }
+    // Every other change as the editor saves on several workstations: only over the record it showed.
+    bool ChangeClient(archives::PuntElem e, const std::string& name) {
+        if (m_changes++ % 2 == 1) return archives::UpdateElement(clients, e, name);
+        return archives::UpdateElementIfUnchanged(clients, e, e->STR_ELEM.s, name) == archives::ElementUpdate::Written;
+    }
+    int m_changes = 0;
     bool RewriteClients() {
         // In a new order, as a sort would.
         std::vector<archives::PuntElem> nodes;

@@ -6,8 +6,11 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "core/company_data.h"
 #include "core/folders.h"
+#include "core/named_locks.h"
 #include "core/param_files.h"
+#include "core/slot_file.h"
 
 namespace testing_support {
 
@@ -25,6 +28,24 @@ void BaseFolderTest::SetUp() {
     m_base = m_dir->path().toStdString() + "/";
     UseBaseFolder(m_base);
     core::SetMessageBackend(&messages);
+}
+
+bool BecomeServer(int workstations) {
+    core::MultiWorkstationEnabled = true;
+    core::MaxWorkstations = workstations;
+    core::WorkstationNumber = 1;
+    core::IsServerWorkstation = true;
+    core::WorkstationUserName = "SERVER";
+    return core::CreateSlotFile();
+}
+
+bool StartAsWorkstation(int number, const std::string& user, const std::string& lock) {
+    core::WorkstationNumber = number;
+    core::IsServerWorkstation = false;
+    core::WorkstationUserName = user;
+    core::HoldPresence();
+    bool force = true;
+    return !core::CheckPresenceToken(force) && core::TryAcquireNamedLock(lock);
 }
 
 void UseBaseFolder(const std::string& base) {

@@ -41,6 +41,13 @@ private:
 // reading); the state reset of the next test brings the real clock back.
 void ShowEveryMessage();
 
+// This process becomes workstation 1, the server, of `workstations` sharing the data folder (user name
+// "SERVER"), and creates the shared slot file as the server's start does; false when it could not.
+bool BecomeServer(int workstations);
+// This process starts as workstation `number` of the shared folder, as a workstation's start does (its
+// presence held, a fresh token written), and takes the named lock `lock`; false when one failed.
+bool StartAsWorkstation(int number, const std::string& user, const std::string& lock);
+
 // The lines of a text whose lines end in CR LF; a last line without one is kept.
 std::vector<std::string> CrLfLines(const std::string& text);
 

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -318,3 +319,27 @@ TEST_F(AccessControlWindowTest, GridRulesLogDeletionAndCancel) {
 }
 
 }  // namespace
+
+// The "Accessi" page shows every module's name and every state whole ("Anagrafica Clienti", "No
+// modifica"), at the window's first size and after it is made as small as it goes.
+TEST_F(AccessControlWindowTest, TheRightsGridShowsWholeNamesAndStates) {
+    g_logins = {{"", "rtol pav"}};
+    const bool shown = Run([&](TFormDatiPassword& w) -> int {
+        auto* modules = w.findChild<QTableWidget*>("StringGrid2");
+        for (int m = 1; m < modules->rowCount(); ++m) core::SetGridCell(modules, m, 1, "No modifica");
+        for (const bool smallest : {false, true}) {
+            SCOPED_TRACE(smallest ? "smallest" : "first size");
+            if (smallest) w.resize(1, 1);
+            w.findChild<QTabWidget*>("PageControl1")->setCurrentWidget(w.findChild<QWidget*>("TabSheetAccessi"));
+            QCoreApplication::processEvents();
+            const QFontMetrics metrics(modules->font());
+            for (int r = 0; r < modules->rowCount(); ++r)
+                for (int c = 0; c < 2; ++c) {
+                    const QString text = modules->item(r, c) ? modules->item(r, c)->text() : QString();
+                    EXPECT_GE(modules->columnWidth(c), metrics.horizontalAdvance(text)) << text.toStdString();
+                }
+        }
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(shown);
+}

@@ -274,9 +274,9 @@ TEST_F(EditingSessionTest, DocumentLockedByAnotherWorkstationIsRefused) {
     core::WorkstationNumber = 1;
     CurrentDocumentNumber = 0;
     steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });
-    messages.answers = {core::AnswerNo};  // "... risulta occupato ... Riprovo?"
+    messages.answers = {core::AnswerNo};  // "... risulta occupata ... Riprovo?"
     EditDocument(1, 1, 0, false, false, false, true, false, false);
-    EXPECT_TRUE(messages.Contains("risulta occupato dalla postazione"));
+    EXPECT_TRUE(messages.Contains("La Fattura N.1 risulta occupata dalla postazione N\xB0 2"));
     EXPECT_EQ(shownWindows, std::vector<std::string>{"TFormNumFat"});  // no header window
     EXPECT_EQ(searchTitle, "");
     core::MultiWorkstationEnabled = false;
@@ -669,7 +669,7 @@ TEST_F(EditingSessionTest, DocumentHeldByAnotherProcessIsRefusedByItsNamedLock) 
     steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });  // invoice 1
     messages.answers = {core::AnswerNo};  // no retry
     EditDocument(1, 1, 0, false, false, false, true, false, false);
-    const bool refused = messages.Contains("risulta occupato dalla postazione");
+    const bool refused = messages.Contains("La Fattura N.1 risulta occupata dalla postazione");
     const std::vector<std::string> windows = shownWindows;
 
     // Once the other process lets it go, the document opens.
@@ -747,7 +747,7 @@ TEST_F(EditingSessionTest, TwoWorkstationsInsertingTogetherNeverShareANumber) {
     });
     messages.answers = {core::AnswerNo};
     EditDocument(1, 1, 0, false, false, false, true, false, false);
-    const bool offeredNext = messages.Contains("risulta occupato dalla postazione N\xB0 1") &&
+    const bool offeredNext = messages.Contains("La Fattura N.1 risulta occupata dalla postazione N\xB0 1") &&
                              messages.Contains("Vuoi inserire il documento successivo libero?");
     const std::vector<std::string> firstWindows = shownWindows;
 
@@ -777,7 +777,7 @@ TEST_F(EditingSessionTest, TwoWorkstationsInsertingTogetherNeverShareANumber) {
 
     EXPECT_TRUE(offeredNext);
     EXPECT_EQ(firstWindows, std::vector<std::string>{"TFormNumFat"});
-    EXPECT_TRUE(messages.Contains("La Fattura N.1. risulta gi\xE0 salvato da un'altra postazione"));
+    EXPECT_TRUE(messages.Contains("La Fattura N.1 risulta gi\xE0 salvata da un'altra postazione"));
     EXPECT_TRUE(steps.empty());
     EXPECT_EQ(searchTitle, "Destinatario documento") << "the client of the new invoice is chosen";
     EXPECT_EQ(LastEditSaveOutcome, 1);

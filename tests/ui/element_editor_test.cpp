@@ -20,6 +20,7 @@
 #include "archives/structure_files.h"
 #include "archives/ui/tform_inser.h"
 #include "archives/ui/tform_inser_entries.h"
+#include "element_editor_fixture.h"
 #include "archives/search_groups.h"
 #include "archives/ui/tform_riccat.h"
 #include "archives/ui/tform_ricer.h"
@@ -43,26 +44,20 @@ using testing_support::FieldSpec;
 
 namespace {
 
-class ElementEditorTest : public testing_support::BaseFolderTest {
+class ElementEditorTest : public testing_support::ElementEditorFixture {
 protected:
     void SetUp() override {
-        BaseFolderTest::SetUp();
-        ResetArchiveGlobals();
-        core::ArchivesFolder = ".Archivi/";
-        core::SetTodayAndFormatVersion(12, 3, 2024);
+        ElementEditorFixture::SetUp();
         core::ThousandsSeparatorMode = 0;
-        WriteFile("Dati/Archivi/.keep", "");
     }
     void TearDown() override {
-        SetInserTestDriver(nullptr);
         SetSearchWindowTestDriver(nullptr);
         SetSearchGroupsTestDriver(nullptr);
         FreeSearchWindow();
         ArchiveServices = {};
         core::MultiWorkstationEnabled = false;
         core::WorkstationNumber = 1;
-        ResetArchiveGlobals();
-        BaseFolderTest::TearDown();
+        ElementEditorFixture::TearDown();
     }
 
     // The clients archive: code, name, VAT, fiscal code, a short date, an amount, a locked field.
@@ -84,13 +79,6 @@ protected:
         return *ClientsArchive;
     }
 
-    static void Type(TFormInser& w, int row, const std::string& text) {
-        w.StringGridk2->setCurrentCell(row, 2);
-        w.StringGridk2->item(row, 2)->setText(platform::ToQt(text));  // the cell editor's commit
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(w.StringGridk2, &enter);
-    }
-    static std::string Cell(TFormInser& w, int row) { return core::GridCell(w.StringGridk2, row, 2); }
 };
 
 TEST_F(ElementEditorTest, InsertedClientIsSavedLoggedAndFoundAfterReload) {
@@ -252,12 +240,7 @@ TEST_F(ElementEditorTest, ViewWalksTheChosenElementsAndStopsWhenClosed) {
 
 TEST_F(ElementEditorTest, ElementLockedByAnotherWorkstationIsNotOpened) {
     RecArchivio& clients = MakeClients();
-    core::MultiWorkstationEnabled = true;
-    core::MaxWorkstations = 3;
-    core::WorkstationNumber = 1;
-    core::IsServerWorkstation = true;
-    core::WorkstationUserName = "SERVER";
-    ASSERT_TRUE(core::CreateSlotFile());
+    ASSERT_TRUE(testing_support::BecomeServer(3));
     core::ResetNamedLocks();
     std::string name;
     MakeElementLockName("RecArc", AClienti7, clients.PE->CodiceInt, name);

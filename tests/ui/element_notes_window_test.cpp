@@ -17,6 +17,7 @@
 #include "archives/ui/tform_inser.h"
 #include "archives/ui/tform_inser_entries.h"
 #include "archives/ui/tform_tab_d_m.h"
+#include "element_editor_fixture.h"
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/ui/window_kit.h"
@@ -31,14 +32,10 @@ using testing_support::FieldSpec;
 
 namespace {
 
-class ElementNotesWindowTest : public testing_support::BaseFolderTest {
+class ElementNotesWindowTest : public testing_support::ElementEditorFixture {
 protected:
     void SetUp() override {
-        BaseFolderTest::SetUp();
-        ResetArchiveGlobals();
-        core::ArchivesFolder = ".Archivi/";
-        core::SetTodayAndFormatVersion(12, 3, 2024);
-        WriteFile("Dati/Archivi/.keep", "");
+        ElementEditorFixture::SetUp();
         AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
         ClientsArchive->NUMARCH = 1;
         testing_support::DefineFields(*ClientsArchive, {FieldSpec("CODICE", 6), FieldSpec("Ragione Sociale", 30)});
@@ -48,11 +45,9 @@ protected:
         ASSERT_TRUE(SaveNoteLines(*ClientsArchive, ClientsArchive->PE->CodiceInt, {"vecchia nota"}));
     }
     void TearDown() override {
-        SetInserTestDriver(nullptr);
         SetArNoteTestDriver(nullptr);
         SetTabDMTestDriver(nullptr);
-        ResetArchiveGlobals();
-        BaseFolderTest::TearDown();
+        ElementEditorFixture::TearDown();
     }
     std::vector<std::string> StoredNotes() {
         std::vector<std::string> lines;

@@ -23,6 +23,7 @@
 #include "core/last_values.h"
 #include "core/paths.h"
 #include "core/rounding_codes.h"
+#include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/ui/help_window.h"
 #include "core/ui/radio_group.h"
@@ -338,6 +339,7 @@ TEST_F(SystemSettingsWindowTest, SavingRules) {
          [] { EXPECT_FALSE(core::FileExistsAt(core::GetCompanyDataFilePath())); }},
         {"a workstation number above the workstations is brought within them",
          [](TFormDatSys& w) {
+             EXPECT_TRUE(core::CreateSlotFile());  // its server has started the shared files
              SetChecked(w.CheckBox_Multi, true);
              w.SpinEdit_MaxPost->setValue(3);
              w.SpinEdit_Utente->setValue(7);
@@ -412,6 +414,15 @@ TEST_F(SystemSettingsWindowTest, WorkstationTabAloneAndEachTabsHelpPage) {
         SetChecked(w.CheckBox_Multi, true);
         EXPECT_EQ(w.Label_Server->text(), "Cartella Server");
         EXPECT_TRUE(w.SpinEdit_Utente->isEnabled());
+        // The archive check with its "ogni ... giorni" shows only on the server, and only together.
+        w.SpinEdit_MaxPost->setValue(2);
+        SetChecked(w.CheckBox_Integrita, true);
+        for (const int number : {2, 1}) {
+            w.SpinEdit_Utente->setValue(number);
+            for (QWidget* part : std::initializer_list<QWidget*>{
+                     w.CheckBox_Integrita, w.findChild<QLabel*>("Label_Ogni"), w.SpinEdit_Integrita, w.Label_Giorni})
+                EXPECT_EQ(part->isHidden(), number != 1) << number << " " << part->objectName().toStdString();
+        }
         return Click(w, "BitBtn_Annulla");
     });
     admin::ShowSystemSettings(true, true);

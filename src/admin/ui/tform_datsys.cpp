@@ -296,7 +296,8 @@ void TFormDatSys::BuildMultiutenza() {
     {
         auto* h = new QHBoxLayout;
         h->addWidget(CheckBox_Integrita);
-        h->addWidget(MakeLabel(t, "Label_Ogni", "ogni"));
+        Label_Ogni = MakeLabel(t, "Label_Ogni", "ogni");
+        h->addWidget(Label_Ogni);
         h->addWidget(SpinEdit_Integrita);
         h->addWidget(Label_Giorni);
         h->addStretch();
@@ -683,8 +684,8 @@ void TFormDatSys::UpdateVisibility() {
     // The archive check runs on a single workstation or on the server only.
     const bool integrity = !multi || SpinEdit_Utente->value() == 1;
     CheckBox_Integrita->setVisible(integrity);
-    SpinEdit_Integrita->setVisible(integrity && CheckBox_Integrita->isChecked());
-    Label_Giorni->setVisible(integrity && CheckBox_Integrita->isChecked());
+    for (QWidget* w : std::initializer_list<QWidget*>{Label_Ogni, SpinEdit_Integrita, Label_Giorni})
+        w->setVisible(integrity && CheckBox_Integrita->isChecked());
     GroupBox_AltreCart->setVisible(CheckBox_AltreCart->isChecked());
     Label_Programma->setVisible(ResolveFolder(DataFolder) != ResolveFolder(ProgramFolder));
 
@@ -802,7 +803,7 @@ void TFormDatSys::ShowHelpPage() {
 void TFormDatSys::ConfirmAndClose() {
     core::FinishGridEdits(this);  // a column name still in its editor counts
     // Looking is allowed with the view right; changing the settings needs the right to modify them.
-    if (!core::CheckModuleAccess(4, true, true)) return;
+    if (!core::CheckModuleAccess(4, true, true) || !CheckServerFolder()) return;
     StoreSystemSettings();
     m_confirmed = true;
     accept();
@@ -831,6 +832,31 @@ bool TFormDatSys::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // ---- Saving
+
+bool TFormDatSys::CheckServerFolder() {
+    using namespace core;
+    const std::string server = TrimBlanks(S(Edit_Server->text()));
+    const bool folderChanged = server != ServerFolder && server != ToDataRelativePath(ServerFolder);
+    const bool multi = CheckBox_Multi->isChecked();
+    const int number = ClampInt(SpinEdit_Utente->value(), 1, std::max(1, SpinEdit_MaxPost->value()));
+    const bool joining =
+        multi && number != 1 && (folderChanged || !MultiWorkstationEnabled || number != WorkstationNumber);
+    std::string refusal;
+    // Stored, the folder would be used at once and at every start: the program cannot work without its
+    // archives, nor a workstation before its server has started the shared files it coordinates through.
+    if (folderChanged && !FolderHoldsArchives(server)) {
+        refusal = "La cartella \"" + server + "\" non esiste o non contiene gli archivi del programma: "
+                  "scegliere la cartella degli archivi";
+    } else if (joining && !FileExistsAt(SlotFilePathIn(server))) {
+        refusal = "Nella cartella \"" + server + "\" il Server non ha ancora avviato la multiutenza: avviare "
+                  "prima il programma sul Server (codice identificativo utente 1)";
+    }
+    if (refusal.empty()) return true;
+    ReportError(refusal);
+    PageControl1->setCurrentWidget(TabSheet_Multiutenza);
+    Edit_Server->setFocus();
+    return false;
+}
 
 void TFormDatSys::StoreSystemSettings() {
     using namespace core;
@@ -897,8 +923,6 @@ void TFormDatSys::StoreSystemSettings() {
     for (size_t i = 0; i < 3; ++i) *paths[i] = TrimBlanks(S(Edit_Cart[i]->text()));
 
     const bool workstationChanged = MultiWorkstationEnabled != multiBefore || MaxWorkstations != maxBefore;
-    if (serverChanged || server != WorkingFolder || workstationChanged)
-        ShowInfo("Uscire e rientrare nel programma per consentire il caricamento dei dati");
     SetWorkingFolders(server, server, S(Edit_DocPdf->text()), S(Edit_Scambio->text()), S(Edit_FattPA->text()));
 
     WorkstationUserName = TrimBlanks(S(Edit_Nome->text()));

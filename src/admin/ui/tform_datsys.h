@@ -96,6 +96,7 @@ public:
     QLabel* Label_Collegati;
     QCheckBox* CheckBox_Integrita;
     QSpinBox* SpinEdit_Integrita;
+    QLabel* Label_Ogni;
     QLabel* Label_Giorni;
     QCheckBox* CheckBox_AltreCart;
     QGroupBox* GroupBox_AltreCart;
@@ -198,6 +199,8 @@ private:
     void RestoreDefaults();
     void ShowHelpPage();
     void ConfirmAndClose();
+    // A server folder the user changed must hold the archives: refused (false) with the tab shown.
+    bool CheckServerFolder();
 
     std::array<int, kRoundingFields> m_codes{};
     int m_clientColor = 0;

@@ -37,6 +37,7 @@
 #include "archives/ui/tform_ricer.h"
 #include "archives/ui/tform_tab_d_m.h"
 #include "core/folders.h"
+#include "core/company_data.h"
 #include "core/dates.h"
 #include "core/last_values.h"
 #include "core/two_column_table.h"
@@ -551,7 +552,11 @@ void TFormInser::StartEditing(bool applyPresets) {
     lastRowValue = lastRow >= 0 ? RowValue(0) : std::string();
     RefreshHelpPane();
     if (lastRow >= 0 && (mode == EditorInsert || mode == EditorModify)) {
+        // What this confirmation normalises or fills by formula is no change of the user's: leaving a
+        // client only looked at asks nothing (only the presets count as a change).
+        const bool presets = changed;
         ConfirmRow(0, false, false);
+        changed = presets;
         lastRowValue = RowValue(0);
     }
     BitBtn1->setEnabled(!CheckBox_Proteggi->isChecked());
@@ -599,11 +604,16 @@ bool TFormInser::SaveElement() {
     changed = false;
     const std::string newRecord = RecordFromValues(*archive, CurrentValues());
     if (mode == EditorModify) {
-        if (!SaveModifiedElement(*archive, element, editRecord, newRecord, Caption(), CheckBox_Segnala->isChecked())) {
+        const ElementUpdate saved =
+            SaveModifiedElement(*archive, element, editRecord, newRecord, Caption(), CheckBox_Segnala->isChecked());
+        if (saved != ElementUpdate::Written) {
             changed = true;
+            if (saved == ElementUpdate::ChangedOnDisk) OfferReloadOfChangedElement();
             return false;
         }
-        editRecord = element->STR_ELEM.s;
+        // What is on file now is what the next save compares with.
+        if (ReadElementRecordText(*archive, element, editRecord) != ElementRead::Read)
+            editRecord = element->STR_ELEM.s;
     } else if (mode == EditorInsert) {
         PuntElem inserted = InsertNewElement(*archive, newRecord, Caption());
         if (!inserted) {
@@ -623,6 +633,18 @@ bool TFormInser::SaveElement() {
         archive->DAT.PrecCodBar = archive->DAT.UltimoCodBar;
     }
     return true;
+}
+
+void TFormInser::OfferReloadOfChangedElement() {
+    if (!core::AskYesNo("L'elemento \xE8 stato modificato da un'altra postazione dopo che \xE8 stato aperto qui: le "
+                        "modifiche non sono state salvate. Ricaricare l'elemento come \xE8 ora salvato (le "
+                        "modifiche fatte qui andranno perse)?"))
+        return;
+    if (ReadElementRecordText(*archive, element, editRecord) != ElementRead::Read) return;
+    StoreElementRecordText(element, editRecord);
+    LoadGridsFromRecord();
+    StartEditing(false);
+    changed = false;
 }
 
 void TFormInser::DeleteElement() {
@@ -1145,7 +1167,10 @@ void TFormInser::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     RestorePlacement();
     core::ApplyColorScheme(this);
+    // Styling touches the cells' flags, which the grid reports as changed items: no typing of the user's.
+    m_filling = true;
     core::ApplyGridStyle(StringGridk2);
+    m_filling = false;
     SizeColumns();
 }
 
@@ -1220,6 +1245,16 @@ int ShowWindow(TFormInser& w) {
     return result;
 }
 
+// Reads the element's record as it is on file now (on several workstations), into the editor and the
+// list; false, reported, when it is gone or cannot be read.
+bool ReadShownElement(TFormInser& w) {
+    const ElementRead read = ReadElementRecordText(*w.archive, w.element, w.editRecord);
+    if (read == ElementRead::Gone) ReportElementGone(*w.archive);
+    if (read != ElementRead::Read) return false;
+    if (core::MultiWorkstationEnabled) StoreElementRecordText(w.element, w.editRecord);
+    return true;
+}
+
 // Shows one element (modify, view, delete) under its lock; the result is the confirmed flag.
 bool ShowElement(TFormInser& w, int mode) {
     w.confirmed = false;
@@ -1229,6 +1264,11 @@ bool ShowElement(TFormInser& w, int mode) {
     if (locked) {
         MakeElementLockName("RecArc", w.archive->TipoArc7, w.element->CodiceInt, lockName);
         if (!core::AcquireNamedLockWithRetry(lockName, "Anagrafica")) return false;
+    }
+    // Read only now: while this workstation waited for the lock, the one holding it may have saved.
+    if (!ReadShownElement(w)) {
+        if (locked) core::ReleaseNamedLock(lockName);
+        return false;
     }
     w.SetUpForMode(mode);
     w.LoadGridsFromRecord();
@@ -1298,7 +1338,6 @@ bool EditArchiveElement(RecArchivio* archive, PuntElem element, int mode) {
     w.batchMode = false;
     w.allowSuccession = false;
     w.skipElementLogs = false;
-    ReadElementRecordText(*archive, element, w.editRecord);
     return ShowElement(w, mode);
 }
 
@@ -1313,7 +1352,7 @@ void EditArchiveElements(RecArchivio* archive, int mode) {
     if (!CheckRight(*archive, mode)) return;
     PrepareEntry(w, archive, mode);
     w.allowSuccession = false;
-    static const char* const kVerbs[] = {"Modificare", "Visualizzare", "Cancella"};
+    static const char* const kVerbs[] = {"Modificare", "Visualizzare", "Cancellare"};
     const std::string title = w.batchMode ? "Articolo precedente lotto"
                                           : GetArchiveElementsName(*archive) + " da " + kVerbs[mode];
     if (!SearchArchive(*archive, title, w.batchMode, true, false)) return;
@@ -1335,7 +1374,6 @@ void EditArchiveElements(RecArchivio* archive, int mode) {
         }
         w.element = e;
         w.remaining = left--;
-        ReadElementRecordText(*archive, e, w.editRecord);
         if (mode == EditorDelete && deleteAll) {
             std::string lockName;
             const int code = e->CodiceInt;  // e is freed by the deletion

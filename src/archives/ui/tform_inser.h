@@ -126,6 +126,9 @@ public:
     void ConfirmRow(int row, bool byUser, bool moveNext);
     void RunModificationRules(int newRow);
     bool SaveElement();
+    // A save refused because another workstation changed the element since it was shown: asks, and
+    // shows the element as it is now saved.
+    void OfferReloadOfChangedElement();
     void DeleteElement();
     // Save button: true when the window may close.
     bool SaveButton();

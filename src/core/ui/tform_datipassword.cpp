@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QScrollBar>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -302,9 +304,22 @@ void TFormDatiPassword::SizeColumns() {
     const int width = StringGrid1->viewport()->width();
     static const int percent[ColumnCount] = {5, 35, 25, 25, 10, 30, 24};
     for (int c = 0; c < ColumnCount; ++c) StringGrid1->setColumnWidth(c, width * percent[c] / 100);
+    // The modules' grid is never narrower than its longest name and state; what it has more goes to the names.
+    const QFontMetrics metrics(StringGrid2->font());
+    const auto widthOf = [&metrics](const std::string& text) {
+        return metrics.horizontalAdvance(platform::ToQt(text));
+    };
+    const int margin = widthOf("MM");
+    int names = 0, states = widthOf("Stato");
+    for (int m = 0; m <= ModuleCount; ++m) names = std::max(names, widthOf(GridCell(StringGrid2, m, 0)));
+    for (const char* state : kStateNames) states = std::max(states, widthOf(state));
+    names += margin;
+    states += margin;
+    StringGrid2->setMinimumWidth(names + states + 2 * StringGrid2->frameWidth() +
+                                 StringGrid2->verticalScrollBar()->sizeHint().width());
     const int modules = StringGrid2->viewport()->width();
-    StringGrid2->setColumnWidth(0, modules * 60 / 100);
-    StringGrid2->setColumnWidth(1, modules - modules * 60 / 100);
+    StringGrid2->setColumnWidth(0, std::max(names, modules - states));
+    StringGrid2->setColumnWidth(1, std::max(states, modules - std::max(names, modules - states)));
 }
 
 void TFormDatiPassword::showEvent(QShowEvent* event) {
@@ -370,6 +385,7 @@ void TFormDatiPassword::PageChanged(int index) {
 }
 
 void TFormDatiPassword::EnterAccessiPage() {
+    SizeColumns();  // the page was hidden: its grid has its real width only now
     m_accessiRow = std::max(1, StringGrid1->currentRow());
     LabelNomeUtente->setText(platform::ToQt("Nome Utente: " + GridCell(StringGrid1, m_accessiRow, ColName)));
     const std::string rights = GridCell(StringGrid1, m_accessiRow, ColRights) + std::string(ModuleCount, ' ');
