@@ -199,7 +199,7 @@ TEST(Rtf, FuzzedInputIsReadSafely) {
     }
     // Deep nesting is no problem either.
     ParseRtf("{\\rtf1" + std::string(200000, '{') + "x" + std::string(10, '}'));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60 * testing_support::kSlowBuildFactor));
 }
 
 // The attributes of letters: superscript and subscript, protected and hidden text, "at least" line

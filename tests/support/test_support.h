@@ -11,6 +11,14 @@
 
 namespace testing_support {
 
+// How many times longer a timed test may take: the sanitizers' instrumentation runs several times
+// slower, and a bound meant for the real program would then fail on a loaded machine.
+#ifdef BREVORIA_SANITIZED
+inline constexpr int kSlowBuildFactor = 5;
+#else
+inline constexpr int kSlowBuildFactor = 1;
+#endif
+
 // Resets the program-wide state of every subsystem the test binary links (support/program_state.cpp).
 void ResetProgramState();
 
