@@ -149,7 +149,8 @@ EditorCheckRoles GetEditorCheckRoles(const RecArchivio& archive, int mode) {
 }
 
 bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles, int mode, int field,
-                       const std::string* aboveValue, FieldValues& values, const TownLookUp& lookUpTown) {
+                       const std::string* aboveValue, FieldValues& values, const TownLookUp& lookUpTown,
+                       const std::string* previousValue) {
     if (!IsField(archive, field) || size_t(field) >= values.size()) return false;
     const INF_CAMPI& f = archive.DatiCampi[size_t(field)];
     std::string v = values[size_t(field)];
@@ -158,15 +159,19 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
     bool others = false;
 
     if (field == roles.town && !core::TrimBlanks(v).empty() && lookUpTown && lookUpTown(v)) {
-        v = core::TrimBlanks(MunicipalityName);
-        const std::pair<int, std::string> parts[] = {
+        // A town confirmed again (passed through, or the element opened) keeps its text as it stands.
+        const bool townChanged = !previousValue || !IsSameTownName(*previousValue, v);
+        if (townChanged) v = core::TrimBlanks(MunicipalityName);
+        const std::pair<int, std::string> found[] = {
             {5, MunicipalityProvince}, {6, MunicipalityCode}, {7, MunicipalityRegion}};
-        for (const auto& [p, text] : parts) {
+        std::vector<MunicipalityPart> parts;
+        for (const auto& [p, text] : found) {
             const int n = MapPredefinedField(archive, p);
             if (IsField(archive, n) && size_t(n) < values.size())
-                values[size_t(n)] = CutToField(archive, n, core::TrimBlanks(text));
+                parts.push_back({archive.DatiCampi[size_t(n)].NomeCampo, &values[size_t(n)],
+                                 CutToField(archive, n, core::TrimBlanks(text))});
         }
-        others = true;
+        others = FillMunicipalityParts(parts, v, townChanged);
     }
 
     if (f.NUMOK == 1) {

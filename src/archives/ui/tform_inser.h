@@ -172,6 +172,9 @@ protected:
 private:
     void BuildMenu();
     bool m_filling = false;
+    // The row whose typed value was confirmed when its editor put it into the cell: the Enter or Tab
+    // that closed the editor reaches the grid next and only moves on (-1: none).
+    int m_committedRow = -1;
     bool m_placementLoaded = false;
     int m_loadedW = 0, m_loadedH = 0, m_loadedT = 0, m_loadedL = 0, m_loadedExtra = 0;
     void RestorePlacement();

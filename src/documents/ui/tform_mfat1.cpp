@@ -976,11 +976,21 @@ void LookUpHeaderTown() {
     TFormMfat1& w = HeaderWindow();
     if (!w.CheckBox_Mod->isChecked()) return;
     const std::string town = Clean(w.Edit21);
+    // Leaving the field after typing in it changes the town; passing through it only fills what is empty.
+    const bool townChanged = w.Edit21->isModified();
+    w.Edit21->setModified(false);
     if (town.empty() || !archives::LookUpMunicipality(town, true, false)) return;
-    w.Edit21->setText(Q(archives::MunicipalityName));
-    w.Edit6->setText(Q(archives::MunicipalityCode));
-    w.Edit22->setText(Q(archives::MunicipalityProvince));
-    w.Edit23->setText(Q(archives::MunicipalityRegion));
+    std::string postcode = S(w.Edit6), province = S(w.Edit22), region = S(w.Edit23);
+    std::vector<archives::MunicipalityPart> parts = {
+        {"CAP", &postcode, core::TrimBlanks(archives::MunicipalityCode)},
+        {"Provincia", &province, core::TrimBlanks(archives::MunicipalityProvince)},
+        {"Regione", &region, core::TrimBlanks(archives::MunicipalityRegion)}};
+    const bool filled = archives::FillMunicipalityParts(parts, archives::MunicipalityName, townChanged);
+    if (!filled && !townChanged) return;
+    if (townChanged) w.Edit21->setText(Q(archives::MunicipalityName));
+    w.Edit6->setText(Q(postcode));
+    w.Edit22->setText(Q(province));
+    w.Edit23->setText(Q(region));
     MarkHeaderModified();
 }
 
