@@ -179,7 +179,12 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
         // Too long with its thousands separators: the plain digits fit better than a cut number.
         if (int(v.size()) > f.LunghCampo) v = core::RemoveSpaces(core::ReplaceChar(v, '.', ' '));
     } else if (f.NUMOK == 2) {
-        v = core::ShortenDateText(core::ReformatOptionalDateText(v), f.LunghCampo == 8);
+        // A typed day that does not exist is refused and the field keeps the date it had; a date confirmed
+        // again unchanged is left as it stands.
+        const std::string before = previousValue ? *previousValue : std::string();
+        if (v == core::TrimBlanks(before)) v = before;
+        else if (!core::CheckTypedDate(f.NomeCampo, v)) v = before;
+        else v = core::ShortenDateText(core::ReformatOptionalDateText(v), f.LunghCampo == 8);
     } else if (f.ARRNM > 0) {
         std::string cased;
         ApplyFieldCaseRule(archive, v, field, cased);
@@ -209,7 +214,7 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
             if (vatWrong) core::ReportError("Partita IVA errata");
             if (fiscalWrong) core::ReportError("Codice Fiscale errato");
         } else if (vatWrong && fiscalWrong) {
-            core::ReportError("Dati Fiscali errati");
+            core::ReportError(FiscalDataErrorText(f.NomeCampo, plain));
         }
     }
     values[size_t(field)] = v;

@@ -1,7 +1,8 @@
 // The editing session driven through its real windows: number window, header window, second header.
 #include <QCheckBox>
 #include <QApplication>
-#include <QDateEdit>
+#include <QDate>
+#include "core/ui/date_fields.h"
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>

@@ -419,6 +419,14 @@ void TFormInser::SetRowValue(int row, const std::string& value) {
     m_filling = was;
 }
 
+void TFormInser::PutValueAsTyped(int row, const std::string& value) {
+    const bool was = m_filling;
+    m_filling = true;
+    core::SetGridCell(StringGridk2, row, 2, value);
+    m_filling = was;
+    ConfirmRow(row, true, false);
+}
+
 FieldValues TFormInser::CurrentValues() {
     FieldValues values(size_t(archive->Arita + 1));
     for (int row = 0; row < StringGridk2->rowCount(); ++row) {
@@ -976,9 +984,7 @@ void TFormInser::OpenTable() {
     core::PickValueFromTable(f.NomeCampo, "", table + ".tab", RowValue(row), IsDueDateCodeField(*archive, field),
                              editing, true, GetCategoryKindOfField(*archive, field, true), picked);
     if (core::TablePickConfirmed && editing) {
-        SetRowValue(row, picked.substr(0, size_t(std::max(0, f.LunghCampo))));
-        changed = true;
-        ConfirmRow(row, false, false);
+        PutValueAsTyped(row, picked.substr(0, size_t(std::max(0, f.LunghCampo))));
         if (IsDueDateCodeField(*archive, field)) {
             const int pay = archive->DAT.iNcCondPag;
             if (pay >= 1 && pay <= archive->Arita) {

@@ -117,6 +117,9 @@ public:
     int RowOfField(int field) const;
     std::string RowValue(int row) const;
     void SetRowValue(int row, const std::string& value);
+    // A value a helper brings into a row (table, calculator) is confirmed as a typed one: the hidden grid
+    // keeps the value before it, which the confirmation compares it with.
+    void PutValueAsTyped(int row, const std::string& value);
     // The values of every field: editor rows copied into the hidden grid first.
     FieldValues CurrentValues();
     void ShowValues(const FieldValues& values);

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include "platform/cp1252.h"
+
 namespace core {
 namespace {
 
@@ -53,6 +55,23 @@ bool GridCellDelegate::eventFilter(QObject* object, QEvent* event) {
                     ushort(key->count()));
     QCoreApplication::sendEvent(view, &again);
     return true;
+}
+
+void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    m_lastEdited = index;
+    m_textBefore = index.data(Qt::EditRole).toString();
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+QString GridCellDelegate::TextBeforeEdit(const QModelIndex& index) const {
+    return index == m_lastEdited ? m_textBefore : index.data(Qt::EditRole).toString();
+}
+
+std::string TextBeforeEdit(const QAbstractItemView* grid, int row, int col) {
+    const QModelIndex index = grid->model()->index(row, col);
+    if (const auto* delegate = dynamic_cast<const GridCellDelegate*>(grid->itemDelegateForIndex(index)))
+        return platform::FromQt(delegate->TextBeforeEdit(index));
+    return platform::FromQt(index.data(Qt::EditRole).toString());
 }
 
 void InstallGridCellDelegate(QAbstractItemView* grid) {

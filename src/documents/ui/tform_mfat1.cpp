@@ -1,7 +1,6 @@
 #include "documents/ui/tform_mfat1.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,6 +26,7 @@
 #include "core/number_text.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/ui/date_fields.h"
 #include "core/ui/help_window.h"
 #include "core/ui/window_kit.h"
 #include "core/users.h"
@@ -119,10 +119,7 @@ TFormMfat1::TFormMfat1(QWidget* parent) : QDialog(parent) {
     Edit1 = make("Edit1");
     Edit1->setToolTip("Nome doc.");
     Edit2 = make("Edit2");
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker1->setObjectName("DateTimePicker1");
-    DateTimePicker1->setDisplayFormat("dd/MM/yyyy");
-    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1 = core::MakeDateEdit(this, "DateTimePicker1", "Data documento");
     JvXPButton1 = button("JvXPButton1", "N");
     JvXPButton1->setToolTip("Assegna il nome di default al documento");
 
@@ -211,6 +208,7 @@ TFormMfat1::TFormMfat1(QWidget* parent) : QDialog(parent) {
     Edit_TpPag = make("Edit_TpPag");
     Edit_ImPag = make("Edit_ImPag");
     Edit_DtPag = make("Edit_DtPag");
+    core::WatchDateField(Edit_DtPag, "Data incasso");
     Edit32a = make("Edit32a");
     Edit32b = make("Edit32b");
     CheckBox_Fase = box("CheckBox_Fase", "");
@@ -318,7 +316,7 @@ TFormMfat1::TFormMfat1(QWidget* parent) : QDialog(parent) {
     // Edits mark the document modified once the window is on screen.
     for (QLineEdit* e : findChildren<QLineEdit*>())
         connect(e, &QLineEdit::textEdited, this, [] { MarkHeaderModified(); });
-    connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+    connect(DateTimePicker1, &core::DateEdit::dateChanged, this, [this](const QDate& d) {
         DateTimePicker1->setStyleSheet(core::IsHoliday(d.day(), d.month(), d.year()) ? "color: red;" : "");
         if (!HeaderWindowActive) return;
         MarkHeaderModified();
