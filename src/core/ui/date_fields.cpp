@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -15,23 +16,20 @@ namespace {
 
 QString DateText(const QDate& date) { return date.toString("dd/MM/yyyy"); }
 
-std::string NameOf(const QLineEdit* edit, const std::string& given) {
-    return given.empty() ? FieldCaption(edit) : given;
-}
-
-// The error is shown once the focus has moved on: a message window opened while Qt moves the focus
-// would run its loop in the middle of Qt's own handling.
-void RefuseLater(QLineEdit* edit, const std::string& field, const std::string& text) {
-    QMetaObject::invokeMethod(edit, [field, text] { CheckTypedDate(field, text); }, Qt::QueuedConnection);
-}
-
-// Remembers what a text date field held before the user typed in it.
+// Checks what the user typed into a date field when the field is left, and on Return (which is then
+// not passed on to the window's default button when the date is refused).
 class DateTextGuard : public QObject {
 public:
-    DateTextGuard(QLineEdit* edit, std::string fieldName, std::function<void()> accepted,
-                  std::function<bool()> holdsDate)
-        : QObject(edit), m_edit(edit), m_fieldName(std::move(fieldName)), m_accepted(std::move(accepted)),
-          m_holdsDate(std::move(holdsDate)), m_before(edit->text()) {
+    struct Rules {
+        std::function<std::string()> fieldName;
+        std::function<void()> accepted;
+        std::function<bool()> holdsDate;  // empty: always
+        bool blankAllowed = true;
+    };
+
+    DateTextGuard(QLineEdit* edit, Rules rules) : QObject(edit), m_edit(edit), m_rules(std::move(rules)) {
+        m_before = edit->text();
+        edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, [this] { m_typed = true; });
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (!m_typed) m_before = text;
@@ -39,25 +37,43 @@ public:
         connect(edit, &QLineEdit::editingFinished, this, [this] { Take(); });
     }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !Take()) return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
 private:
-    void Take() {
-        if (!m_typed) return;
+    bool Refused(const std::string& text) const {
+        return TrimBlanks(text).empty() ? !m_rules.blankAllowed : !DateTextProblem(text).empty();
+    }
+
+    // False when the typed text was refused (the field then shows what it held before).
+    bool Take() {
+        if (!m_typed || (m_rules.holdsDate && !m_rules.holdsDate())) return true;
         m_typed = false;
-        if (m_holdsDate && !m_holdsDate()) return;
         const std::string text = platform::FromQt(m_edit->text());
-        if (!DateTextProblem(text).empty()) {
+        if (Refused(text)) {
             m_edit->setText(m_before);
-            RefuseLater(m_edit, NameOf(m_edit, m_fieldName), text);
-            return;
+            // Told once Qt is done with the key or the focus change: a message window opened in the
+            // middle of Qt's own handling would run its loop there.
+            if (!TrimBlanks(text).empty()) {
+                const std::string field = m_rules.fieldName();
+                QMetaObject::invokeMethod(m_edit, [field, text] { CheckTypedDate(field, text); },
+                                          Qt::QueuedConnection);
+            }
+            return false;
         }
         m_edit->setText(platform::ToQt(ReformatOptionalDateText(text)));
-        if (m_accepted) m_accepted();
+        if (m_rules.accepted) m_rules.accepted();
+        return true;
     }
 
     QLineEdit* m_edit;
-    std::string m_fieldName;
-    std::function<void()> m_accepted;
-    std::function<bool()> m_holdsDate;
+    Rules m_rules;
     QString m_before;
     bool m_typed = false;
 };
@@ -70,7 +86,11 @@ DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
     pick->setObjectName("ScegliData");
     pick->setToolTip(platform::ToQt("Scegli la data dal calendario"));
     connect(pick, &QAction::triggered, this, &DateEdit::ShowCalendar);
-    connect(this, &QLineEdit::editingFinished, this, &DateEdit::TakeTypedText);
+    DateTextGuard::Rules rules;
+    rules.fieldName = [this] { return m_fieldName.empty() ? FieldCaption(this) : m_fieldName; };
+    rules.accepted = [this] { TakeTypedText(); };
+    rules.blankAllowed = false;
+    new DateTextGuard(this, std::move(rules));
 }
 
 void DateEdit::setDate(const QDate& date) {
@@ -82,16 +102,9 @@ void DateEdit::setDate(const QDate& date) {
 }
 
 void DateEdit::TakeTypedText() {
-    const std::string text = TrimBlanks(platform::FromQt(this->text()));
-    if (platform::ToQt(text) == DateText(m_date)) return;
     int32_t d = 0, m = 0, y = 0;
-    // A date field is never blank: emptied, it shows its date again.
-    if (text.empty() || !DateTextProblem(text).empty() || !ParseDateText(SkipToDateStart(text), d, m, y)) {
-        setText(DateText(m_date));
-        if (!text.empty()) RefuseLater(this, NameOf(this, m_fieldName), text);
-        return;
-    }
-    setDate(QDate(y, m, d));
+    if (ParseDateText(SkipToDateStart(platform::FromQt(text())), d, m, y)) setDate(QDate(y, m, d));
+    else setText(DateText(m_date));
 }
 
 void DateEdit::ShowCalendar() {
@@ -120,7 +133,11 @@ DateEdit* MakeDateEdit(QWidget* parent, const char* name, const std::string& fie
 
 void WatchDateField(QLineEdit* edit, const std::string& fieldName, std::function<void()> accepted,
                     std::function<bool()> holdsDate) {
-    new DateTextGuard(edit, fieldName, std::move(accepted), std::move(holdsDate));
+    DateTextGuard::Rules rules;
+    rules.fieldName = [edit, fieldName] { return fieldName.empty() ? FieldCaption(edit) : fieldName; };
+    rules.accepted = std::move(accepted);
+    rules.holdsDate = std::move(holdsDate);
+    new DateTextGuard(edit, std::move(rules));
 }
 
 }  // namespace core

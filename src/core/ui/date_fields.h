@@ -16,6 +16,7 @@ namespace core {
 // A date field holding a date (never blank), with a button that opens a calendar to pick from.
 class DateEdit : public QLineEdit {
     Q_OBJECT
+    Q_PROPERTY(QDate date READ date WRITE setDate NOTIFY dateChanged)
 public:
     explicit DateEdit(QWidget* parent = nullptr);
 
@@ -29,6 +30,7 @@ signals:
     void dateChanged(const QDate& date);
 
 private:
+    // The checked text becomes the field's date.
     void TakeTypedText();
     void ShowCalendar();
 
