@@ -495,3 +495,22 @@ TEST_F(ArchiveLayoutWindowsTest, TypedPostcodeAndRegionSurviveANewFieldAndAnEdit
     EXPECT_EQ(value(7), Column{"Lombardia"});
     EXPECT_EQ(FieldColumn(*a, added), Column{"Edilizia"});
 }
+
+// A field added with an accented name keeps every letter: in its name, and in the names of its table and
+// of its help file, which used to lose the "à" ("C_SettoreAttivit").
+TEST_F(ArchiveLayoutWindowsTest, AnAccentedFieldNameKeepsItsLetters) {
+    SmallClients({{"Nome", 10}}, kClients);
+    ModalScript s;
+    s.WaitForWindow("TFormModStr").Do([] {
+        auto* w = ActiveModalWindowOf<TFormModStr>();
+        w->EditNome->setText(platform::ToQt("Settore attivit\xE0"));
+        w->BitBtnOk->click();
+    });
+    Run(s, window, "&Archivi > &Clienti > Aggiungi  Campi");
+    const auto a = Reloaded();
+    ASSERT_EQ(a->Arita, 2);
+    const INF_CAMPI& f = a->DatiCampi[2];
+    EXPECT_EQ(f.NomeCampo, "Settore attivit\xE0");
+    EXPECT_EQ(f.NFTAB, "C_SettoreAttivit\xE0");
+    EXPECT_EQ(f.NFINF, "C_SettoreAttivit\xE0");
+}
