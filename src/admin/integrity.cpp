@@ -68,7 +68,7 @@ bool IsIntegrityCheckDueAtStart() {
 }
 
 std::string BuildIntegrityWarningText() {
-    std::string text = "Attenzione!\r\nL'operazione pu\xF2 richiede alcuni minuti \r\n";
+    std::string text = "Attenzione!\r\nL'operazione pu\xF2 richiedere alcuni minuti \r\n";
     if (core::IntegrityCheckLastDate >= 100)
         text += "(ultimo controllo " + core::DateKey35ToText(core::IntegrityCheckLastDate) + " tempo impiegato " +
                 DurationText(core::IntegrityCheckLastTime) + ")";

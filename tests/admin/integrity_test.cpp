@@ -148,6 +148,6 @@ TEST_F(IntegrityTest, StartUpRuleInDayKeys) {
     core::IntegrityCheckLastDate = core::DateKey35(1, 3, 2018);
     core::IntegrityCheckLastTime = -(1.0 / 24 + 2.0 / 1440 + 3.0 / 86400);
     EXPECT_EQ(BuildIntegrityWarningText(),
-              "Attenzione!\r\nL'operazione pu\xF2 richiede alcuni minuti \r\n(ultimo controllo 01/03/2018 tempo "
+              "Attenzione!\r\nL'operazione pu\xF2 richiedere alcuni minuti \r\n(ultimo controllo 01/03/2018 tempo "
               "impiegato 01:02:03)");
 }
