@@ -24,8 +24,8 @@ const std::string kWhy = "\" errata nel campo \"";
 class DateFieldsTest : public testing_support::ProgramTest {
 protected:
     // The date field of the window on top, its text typed over with the keyboard and Return pressed; the
-    // date it shows before and after.
-    static void TypeOverDate(const char* name, QDate& before, QDate& after) {
+    // date it holds before and after, and the text it shows after.
+    static void TypeOverDate(const char* name, QDate& before, QDate& after, QString& shown) {
         QWidget* field = ActiveModalWindow()->findChild<QWidget*>(name);
         ASSERT_NE(field, nullptr) << name;
         before = field->property("date").toDate();
@@ -34,6 +34,7 @@ protected:
         QTest::keyClicks(field, kImpossible);
         QTest::keyClick(field, Qt::Key_Return);
         after = field->property("date").toDate();
+        shown = field->property("text").toString();
     }
     static std::string Refusal(const std::string& field) {
         return std::string("Data \"") + kImpossible + kWhy + field + "\": febbraio 2026 ha 28 giorni";
@@ -46,12 +47,13 @@ protected:
 TEST_F(DateFieldsTest, TheInvoiceDateRefusesADayThatDoesNotExist) {
     AddClient({{1, "Rossi Mario Srl"}});
     QDate before, after;
+    QString shown;
     script.WaitForWindow("TFormNumFat")
         .Do([] { ClickButton("BitBtn1"); })
         .WaitForWindow("FormRicer")
         .Do([] { ClickButton("BitBtn3"); })
         .WaitForWindow("TFormMfat1")
-        .Do([&] { TypeOverDate("DateTimePicker1", before, after); })
+        .Do([&] { TypeOverDate("DateTimePicker1", before, after, shown); })
         .Then([&] { return script.SawMessage(Refusal("Data documento")); })
         .Do([] { ClickButton("BitBtn3"); })  // "Dettaglio"
         .WaitForWindow("TFormMfat3")
@@ -63,6 +65,7 @@ TEST_F(DateFieldsTest, TheInvoiceDateRefusesADayThatDoesNotExist) {
     EXPECT_TRUE(script.Finished());
     EXPECT_TRUE(before.isValid());
     EXPECT_EQ(after, before);
+    EXPECT_EQ(shown, before.toString("dd/MM/yyyy"));
 }
 
 // A date field of a client ("Data Ultima Fornitura") keeps the date typed before.
@@ -108,12 +111,14 @@ TEST_F(DateFieldsTest, ADueDateKeepsItsDate) {
 // The range of "Fatture > Riepilogo": the first date refuses the day and keeps the one proposed.
 TEST_F(DateFieldsTest, TheSummaryRangeRefusesADayThatDoesNotExist) {
     QDate before, after;
+    QString shown;
     script.WaitForWindow("TFormRiepDt")
-        .Do([&] { TypeOverDate("DateTimePicker1", before, after); })
+        .Do([&] { TypeOverDate("DateTimePicker1", before, after, shown); })
         .Then([&] { return script.SawMessage(Refusal("dalla data")); })
         .Do([] { ClickButton("BitBtn2"); });  // "Annulla"
     RunMenuCommand("&Fatture > &Riepilogo");
     EXPECT_TRUE(script.Finished());
     EXPECT_TRUE(before.isValid());
     EXPECT_EQ(after, before);
+    EXPECT_EQ(shown, before.toString("dd/MM/yyyy"));
 }

@@ -24,6 +24,7 @@ public:
         std::function<std::string()> fieldName;
         std::function<void()> accepted;
         std::function<bool()> holdsDate;  // empty: always
+        std::function<QString()> held;    // what a refusal shows again; empty: the text before typing
         bool blankAllowed = true;
     };
 
@@ -39,6 +40,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Also seen when a window filled the field with its signals blocked.
+        if (event->type() == QEvent::FocusIn && !m_typed) m_before = m_edit->text();
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !Take()) return true;
@@ -57,7 +60,7 @@ private:
         m_typed = false;
         const std::string text = platform::FromQt(m_edit->text());
         if (Refused(text)) {
-            m_edit->setText(m_before);
+            m_edit->setText(m_rules.held ? m_rules.held() : m_before);
             // Told once Qt is done with the key or the focus change: a message window opened in the
             // middle of Qt's own handling would run its loop there.
             if (!TrimBlanks(text).empty()) {
@@ -89,6 +92,7 @@ DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
     DateTextGuard::Rules rules;
     rules.fieldName = [this] { return m_fieldName.empty() ? FieldCaption(this) : m_fieldName; };
     rules.accepted = [this] { TakeTypedText(); };
+    rules.held = [this] { return DateText(m_date); };
     rules.blankAllowed = false;
     new DateTextGuard(this, std::move(rules));
 }
