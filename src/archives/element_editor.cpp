@@ -378,10 +378,11 @@ std::string GetElementFolderPath(const RecArchivio& archive, const FieldValues& 
     else p = mode == 2 ? 1 : mode == 3 ? 10 : 8;
     const int n = MapPredefinedField(archive, p);
     std::string name = IsField(archive, n) && size_t(n) < values.size() ? values[size_t(n)] : std::string();
-    name = core::SafeNameChars(core::TrimBlanks(name));
+    // Plain letters only, as the folders already made are named: an element finds its folder again.
+    name = core::SafeAsciiNameChars(core::TrimBlanks(name));
     if (name.empty() && code > 0) name = core::IntToZeroPaddedText(code, 6);
     if (name.empty()) name = "Def";
-    const std::string folder = core::BuildPath(core::ArchivesFolder, "File_Archiviati/" + core::SafeNameChars(kindFolder) +
+    const std::string folder = core::BuildPath(core::ArchivesFolder, "File_Archiviati/" + core::SafeAsciiNameChars(kindFolder) +
                                                                          "/" + name);
     core::EnsureFolder(folder);
     return folder;

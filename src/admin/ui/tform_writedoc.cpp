@@ -280,8 +280,9 @@ void TFormWriDomande::PickAnswer() {
     if (row < 1 || row > kQuestionCount) return;
     const std::string name = QuestionNames[size_t(row)];
     std::string picked;
-    core::PickValueFromTable("D_" + name, "", core::SafeNameChars(name) + ".tab", core::GridCell(StringGrid1, row, 1),
-                             false, true, true, -1, picked);
+    // The table keeps the plain-letter name it always had.
+    core::PickValueFromTable("D_" + name, "", core::SafeAsciiNameChars(name) + ".tab",
+                             core::GridCell(StringGrid1, row, 1), false, true, true, -1, picked);
     core::SetGridCell(StringGrid1, row, 1, picked);
 }
 
