@@ -1,7 +1,10 @@
 // Dates that do not exist typed as a user types them into the program's date fields, reached from the main
 // menu: the invoice's date in its header, a date field of a client, the due date of an invoice and the
 // range of the invoice summary. Each refuses "31/02/2026" with the error that names the field and keeps
-// the date it held; none turns it into another day.
+// the date it held; none turns it into another day. A day picked from a field's calendar is taken.
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -121,4 +124,30 @@ TEST_F(DateFieldsTest, TheSummaryRangeRefusesADayThatDoesNotExist) {
     EXPECT_TRUE(before.isValid());
     EXPECT_EQ(after, before);
     EXPECT_EQ(shown, before.toString("dd/MM/yyyy"));
+}
+
+// The calendar button of a date field: the month is shown in Italian, and the day clicked becomes the
+// field's date.
+TEST_F(DateFieldsTest, TheCalendarButtonPicksADay) {
+    QDate picked;
+    QString month;
+    script.WaitForWindow("TFormRiepDt").Do([&] {
+        QWidget* field = ActiveModalWindow()->findChild<QWidget*>("DateTimePicker1");
+        ASSERT_NE(field, nullptr);
+        auto* button = field->findChild<QAction*>("ScegliData");
+        ASSERT_NE(button, nullptr);
+        button->trigger();
+        QCalendarWidget* calendar = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!calendar && w->isVisible()) calendar = w->findChild<QCalendarWidget*>("Calendario");
+        ASSERT_NE(calendar, nullptr);
+        month = calendar->locale().standaloneMonthName(2);
+        emit calendar->clicked(QDate(2026, 2, 27));
+        picked = field->property("date").toDate();
+        ClickButton("BitBtn2");  // "Annulla"
+    });
+    RunMenuCommand("&Fatture > &Riepilogo");
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(month, "febbraio");
+    EXPECT_EQ(picked, QDate(2026, 2, 27));
 }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -116,6 +117,7 @@ void DateEdit::ShowCalendar() {
     popup->setAttribute(Qt::WA_DeleteOnClose);
     auto* calendar = new QCalendarWidget(popup);
     calendar->setObjectName("Calendario");
+    calendar->setLocale(QLocale(QLocale::Italian, QLocale::Italy));  // month and day names in Italian
     calendar->setSelectedDate(m_date);
     (new QVBoxLayout(popup))->addWidget(calendar);
     popup->layout()->setContentsMargins(0, 0, 0, 0);
