@@ -56,7 +56,8 @@ VatProblem FindVatProblem(std::string_view text) {
     if (!IsDigit(text[10])) return VatProblem::NotDigits;
     if (text[10] - '0' != (10 - sum % 10) % 10) return VatProblem::CheckDigit;
     const int office = (text[7] - '0') * 100 + (text[8] - '0') * 10 + (text[9] - '0');
-    const bool known = (office >= 1 && office <= 100) || office == 120 || office == 121 || office == 888 || office == 999;
+    const bool known =
+        (office >= 1 && office <= 100) || office == 120 || office == 121 || office == 888 || office == 999;
     return known ? VatProblem::None : VatProblem::Office;
 }
 

@@ -382,8 +382,8 @@ std::string GetElementFolderPath(const RecArchivio& archive, const FieldValues& 
     name = core::SafeAsciiNameChars(core::TrimBlanks(name));
     if (name.empty() && code > 0) name = core::IntToZeroPaddedText(code, 6);
     if (name.empty()) name = "Def";
-    const std::string folder = core::BuildPath(core::ArchivesFolder, "File_Archiviati/" + core::SafeAsciiNameChars(kindFolder) +
-                                                                         "/" + name);
+    const std::string folder = core::BuildPath(
+        core::ArchivesFolder, "File_Archiviati/" + core::SafeAsciiNameChars(kindFolder) + "/" + name);
     core::EnsureFolder(folder);
     return folder;
 }

@@ -338,7 +338,8 @@ std::string DateTextProblem(const std::string& text) {
     if (m < 1 || m > 12) return "il mese " + std::to_string(m) + " non esiste";
     if (d < 1) return "il giorno " + std::to_string(d) + " non esiste";
     const int32_t days = GetDaysInMonth(m, y);
-    if (d > days) return LowerText(GetMonthName(m)) + " " + std::to_string(y) + " ha " + std::to_string(days) + " giorni";
+    if (d > days)
+        return LowerText(GetMonthName(m)) + " " + std::to_string(y) + " ha " + std::to_string(days) + " giorni";
     return {};
 }
 

@@ -260,7 +260,8 @@ TEST_F(BusinessSettingsWindowTest, WrongItalianFiscalCodeIsReportedAndKept) {
     const std::string fiscalField = "Errore: Dati Fiscali errati nel campo \"Codice Fiscale\": ";
     const std::string checkDigit = vatField + "l'ultima cifra (di controllo) della Partita IVA non \xE8 corretta";
     const std::string fewDigits = vatField + "una Partita IVA ha 11 cifre, ne sono state scritte 9";
-    const std::string checkLetter = fiscalField + "l'ultimo carattere (di controllo) del Codice Fiscale dovrebbe essere S";
+    const std::string checkLetter =
+        fiscalField + "l'ultimo carattere (di controllo) del Codice Fiscale dovrebbe essere S";
     const std::string shortCode = fiscalField + "un Codice Fiscale ha 16 caratteri, ne sono stati scritti 15";
     const Case cases[] = {
         {"IT", "Ed_Piva2", "01234567890", checkDigit.c_str()},

@@ -381,7 +381,8 @@ void TFormDatSys::BuildSalvataggi() {
         Button_DefCart[k] = MakeButton(c, ("Button_DefCart" + n).c_str(), "Default", "Riporta il percorso di Default");
         SpinEdit_Giorni[k] = MakeSpin(c, ("SpinEdit_Giorni" + n).c_str(), 0, 999);
         Label_Ultimo[k] = MakeLabel(c, ("Label_Ultimo" + n).c_str(), "Ultimo salvataggio");
-        DateEdit_Ultimo[k] = core::MakeDateEdit(c, ("DateEdit_Ultimo" + n).c_str(), "Ultimo salvataggio della cartella " + n);
+        DateEdit_Ultimo[k] =
+            core::MakeDateEdit(c, ("DateEdit_Ultimo" + n).c_str(), "Ultimo salvataggio della cartella " + n);
         const int row = 1 + 2 * i;
         l->addWidget(CheckBox_Cart[k], row, 0);
         l->addWidget(Edit_Cart[k], row, 1);
