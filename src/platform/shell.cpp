@@ -43,33 +43,28 @@ bool IsAllowedLink(const std::string& text) {
 
 namespace {
 
-int g_mailWaitLimit = DefaultMailClientWaitLimit;
+// How long xdg-open is given to say whether the desktop took the target.
+constexpr int kOpenerWaitMs = 5000;
 
-// Runs one of the desktop's tools (xdg-email, xdg-open) and waits for its verdict: 0 done, -1 when it
-// could not be started, otherwise its exit code. A tool still running past the wait limit holds what it
-// was given (a mail client or a browser kept in the foreground) and counts as done.
-int RunDesktopTool(const char* program, const std::vector<std::string>& args) {
+// xdg-open starts whenever it is installed, also where no application (no browser) can take the target:
+// only its exit code tells whether anything opened. One still running past the wait holds the target (a
+// browser it keeps in the foreground): it is left running, freed when it ends, and counts as opened.
+bool RunOpener(const QString& target) {
     auto* process = new QProcess;
-    process->setProgram(program);
-    QStringList qargs;
-    for (const auto& a : args) qargs << QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
-    process->setArguments(qargs);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
-    process->start();
-    if (!process->waitForStarted(g_mailWaitLimit)) {
+    process->start("xdg-open", {target});
+    if (!process->waitForStarted(kOpenerWaitMs)) {
         delete process;
-        return MailClientMissing;
+        return false;
     }
-    if (!process->waitForFinished(g_mailWaitLimit)) {
-        // The tool runs in the foreground with what it was given: it is left running (a QProcess destroyed
-        // now would end it) and freed when it ends.
+    if (!process->waitForFinished(kOpenerWaitMs)) {
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        return MailHandedOver;
+        return true;
     }
-    const int code = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : 4;
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
     delete process;
-    return code;
+    return opened;
 }
 
 }  // namespace
@@ -88,10 +83,7 @@ bool OpenWithShell(const std::string& fileOrLink) {
         g_recorder->push_back({"open", FromQt(url.toString()), {}});
         return true;
     }
-    // xdg-open starts whenever it is installed, also where no application (no browser) can take the
-    // link: only its verdict tells the caller whether anything opened.
-    const QByteArray target = url.toString().toUtf8();
-    return RunDesktopTool("xdg-open", {std::string(target.constData(), size_t(target.size()))}) == MailHandedOver;
+    return RunOpener(url.toString());
 }
 
 bool ExploreFolder(const std::string& folder) {
@@ -133,6 +125,35 @@ std::vector<std::string> MailClientArguments(const MailMessage& message) {
     return args;
 }
 
+namespace {
+
+int g_mailWaitLimit = DefaultMailClientWaitLimit;
+
+int RunMailClient(const std::vector<std::string>& args) {
+    auto* process = new QProcess;
+    process->setProgram("xdg-email");
+    QStringList qargs;
+    for (const auto& a : args) qargs << QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
+    process->setArguments(qargs);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted(g_mailWaitLimit)) {
+        delete process;
+        return MailClientMissing;
+    }
+    if (!process->waitForFinished(g_mailWaitLimit)) {
+        // The client runs in the foreground with the message: it is left running (a QProcess destroyed
+        // now would end it) and freed when it ends.
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return MailHandedOver;
+    }
+    const int code = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : 4;
+    delete process;
+    return code;
+}
+
+}  // namespace
 
 void SetMailClientWaitLimit(int milliseconds) { g_mailWaitLimit = milliseconds; }
 
@@ -142,7 +163,7 @@ int OpenMailClient(const MailMessage& message) {
         g_recorder->push_back({"mail", message.to, args});
         return MailHandedOver;
     }
-    return RunDesktopTool("xdg-email", args);
+    return RunMailClient(args);
 }
 
 int OpenMailtoLink(const std::string& link) {
@@ -151,7 +172,7 @@ int OpenMailtoLink(const std::string& link) {
         g_recorder->push_back({"mailto", link, {link}});
         return MailHandedOver;
     }
-    return RunDesktopTool("xdg-email", {link});
+    return RunMailClient({link});
 }
 
 }  // namespace platform

@@ -7,8 +7,8 @@
 namespace platform {
 
 // Opens an existing local file (never an executable) or an http, https or mailto link with the
-// desktop's default application (xdg-open, whose verdict is awaited as a mail hand-over's is). False
-// when the target is refused, or no application could open it (no browser for a link).
+// desktop's default application (xdg-open, whose verdict is awaited). False when the target is refused,
+// or no application could open it (no browser for a link).
 bool OpenWithShell(const std::string& fileOrLink);
 // Shows an existing folder in the desktop's file manager.
 bool ExploreFolder(const std::string& folder);
@@ -46,9 +46,8 @@ int OpenMailClient(const MailMessage& message);
 // Hands a finished mailto link to xdg-email as its only argument; the caller has encoded every value.
 // Anything that is not a mailto link is refused as bad arguments.
 int OpenMailtoLink(const std::string& link);
-// How long a hand-over waits for xdg-email's (and OpenWithShell for xdg-open's) verdict. A mail client
-// or a browser kept in the foreground already holds what it was given: past the limit it is left
-// running and counts as done.
+// How long a hand-over waits for xdg-email's verdict. A mail client that xdg-email keeps in the
+// foreground already holds the message: past the limit it is left running and counts as handed over.
 inline constexpr int DefaultMailClientWaitLimit = 5000;
 void SetMailClientWaitLimit(int milliseconds);
 

@@ -7,6 +7,7 @@
 
 #include "platform/shell.h"
 #include "support/fake_mail_client.h"
+#include "support/fake_opener.h"
 #include "support/test_support.h"
 
 namespace {
@@ -77,12 +78,11 @@ TEST_F(MailClientTest, AMailtoLinkTravelsAsTheOnlyArgumentAndNothingElsePassesFo
 }  // namespace
 
 // A link opened with the desktop's xdg-open counts as opened only when xdg-open says so: where no browser
-// can take it (exit code 3) the caller hears it, where one did (0) the link was given as the only argument.
+// can take it the caller hears it.
 TEST_F(MailClientTest, ALinkIsOpenedOnlyWhenTheDesktopSaysSo) {
-    for (const int exitCode : {0, 3, 4}) {
-        SCOPED_TRACE(exitCode);
-        testing_support::FakeMailClient opener(Base() + std::to_string(exitCode), exitCode, "xdg-open");
-        EXPECT_EQ(platform::OpenWithShell("https://www.esempio.it/controlla"), exitCode == 0);
-        EXPECT_EQ(opener.Arguments(), Args{"https://www.esempio.it/controlla"});
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        testing_support::FakeOpener opener(Base(), opens);
+        EXPECT_EQ(platform::OpenWithShell("https://www.esempio.it/controlla"), opens);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
-// A stand-in for the system's xdg-email (or another desktop tool, such as xdg-open): a script put first
-// on PATH that records the arguments it was run with and ends with a chosen exit code, so a test sees
-// exactly what the tool would get. The PATH is restored when the fake goes.
+// A stand-in for the system's xdg-email: a script put first on PATH that records the arguments it was
+// run with and ends with a chosen exit code, so a test sees exactly what the mail client would get.
+// The PATH is restored when the fake goes.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -18,10 +18,10 @@ namespace testing_support {
 class FakeMailClient {
 public:
     // The script and its records go into a folder "fake-bin" made inside `folder`.
-    explicit FakeMailClient(const std::string& folder, int exitCode = 0, const char* program = "xdg-email")
+    explicit FakeMailClient(const std::string& folder, int exitCode = 0)
         : m_dir(QDir(QString::fromStdString(folder)).filePath("fake-bin")), m_oldPath(qgetenv("PATH")) {
         QDir().mkpath(m_dir.path());
-        const QString script = m_dir.filePath(program);
+        const QString script = m_dir.filePath("xdg-email");
         QFile f(script);
         if (f.open(QIODevice::WriteOnly)) {
             // One NUL after each argument: values may hold line breaks.

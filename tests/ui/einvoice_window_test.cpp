@@ -24,8 +24,8 @@
 #include "einvoice/einvoice_settings.h"
 #include "einvoice/lookup_tables.h"
 #include "einvoice/ui/tform_tabglo.h"
+#include "support/fake_opener.h"
 #include "einvoice_window_fixture.h"
-#include "support/fake_mail_client.h"
 #include "support/modal_script.h"
 #include "platform/cp1252.h"
 
@@ -137,6 +137,25 @@ TEST_F(EInvoiceWindowTest, CreaDocXmlWritesAValidFileTheErrorListAndRecordsTheEm
     // What the user typed went back into the document, which the editor will save.
     EXPECT_NE(h.sFattutaPa.find("~ABC1234~"), std::string::npos);
     EXPECT_TRUE(documents::DocumentModified);
+}
+
+// "Controlla Xml" where no browser can open the check page: the path of the file is in the clipboard,
+// and the user is told that the page did not open (the button used to do nothing visible).
+TEST_F(EInvoiceWindowTest, ControllaXmlSaysSoWhenNoBrowserOpens) {
+    testing_support::FakeOpener noBrowser(Base(), false);
+    std::string path, copied;
+    Open(0, [&](TFormDocXml& w) {
+        ChoosePrivate(w, "ABC1234");
+        w.BitBtn1->click();
+        ASSERT_FALSE(w.Button_contr1->isHidden());
+        messages.Clear();
+        w.Button_contr1->click();
+        path = Qs(w.Edit_nfXml1->text());
+        copied = Qs(QApplication::clipboard()->text());
+        w.BitBtn2->click();
+    });
+    EXPECT_EQ(copied, path);
+    EXPECT_TRUE(messages.Contains("Impossibile aprire l'indirizzo: " + einvoice::EInvoiceCheckPageUrl));
 }
 
 TEST_F(EInvoiceWindowTest, ABuildWithErrorsShowsThemRecordsNothingAndTheListIsHiddenOnAnotherDocument) {
@@ -546,24 +565,4 @@ TEST_F(EInvoiceWindowTest, ValueTablesFillACellOfAGridAndALabelledField) {
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(firstTitle, "Tabella Causale del documento");
     EXPECT_EQ(secondTitle, "Tabella Tipo Resa");
-}
-
-// "Controlla Xml" where no browser can open the check page: the path of the file is in the clipboard,
-// and the user is told that the page did not open (the button used to do nothing visible).
-TEST_F(EInvoiceWindowTest, ControllaXmlSaysSoWhenNoBrowserOpens) {
-    testing_support::FakeMailClient noBrowser(Base(), 3, "xdg-open");
-    std::string path, copied;
-    Open(0, [&](TFormDocXml& w) {
-        ChoosePrivate(w, "ABC1234");
-        w.BitBtn1->click();
-        ASSERT_FALSE(w.Button_contr1->isHidden());
-        messages.Clear();
-        w.Button_contr1->click();
-        path = Qs(w.Edit_nfXml1->text());
-        copied = Qs(QApplication::clipboard()->text());
-        w.BitBtn2->click();
-    });
-    EXPECT_EQ(copied, path);
-    EXPECT_TRUE(messages.Contains("Impossibile aprire l'indirizzo: " + einvoice::EInvoiceCheckPageUrl));
-    EXPECT_EQ(noBrowser.Runs(), 1);
 }

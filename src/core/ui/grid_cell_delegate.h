@@ -10,8 +10,8 @@
 // a cell at rest. The window's key handling (its event filter on the grid) sees the committed value
 // with no editor left open, and any message it shows is safe. Commands that read the grid (save, print,
 // close) call FinishGridEdit first, so the text still in an open editor is never lost.
-#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
+#include <QPersistentModelIndex>
 #include <string>
 
 class QAbstractItemView;

@@ -24,9 +24,8 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
-#include "archives/code_checks.h"
 #include "admin/ui/admin_entries.h"
-#include "core/ui/date_fields.h"
+#include "archives/code_checks.h"
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/folders.h"
@@ -36,6 +35,7 @@
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "core/text_lists.h"
+#include "core/ui/date_fields.h"
 #include "core/ui/help_window.h"
 #include "printing/ui/info_pane.h"
 #include "core/ui/info_windows.h"
