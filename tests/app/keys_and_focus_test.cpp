@@ -2,6 +2,8 @@
 // modal loops: a new client's window takes the first keys typed; Return in the number window chooses the
 // number; Escape on the save question of the lines window goes back to the invoice instead of dropping
 // it; a refused VAT number is told once per Return, in a message owned by the window being edited.
+#include <algorithm>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -9,9 +11,11 @@
 
 #include "archives/predefined_fields.h"
 #include "archives/ui/tform_inser.h"
+#include "core/paths.h"
 #include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
 #include "documents/ui/tform_mfat3.h"
+#include "platform/text_file.h"
 #include "program_fixture.h"
 
 using namespace documents;
@@ -101,9 +105,10 @@ TEST_F(KeysAndFocusTest, EscapeOnTheSaveQuestionGoesBackToTheInvoice) {
     EXPECT_EQ(CurrentDocumentLines->REC.DSCR, "CONSULENZA");
 }
 
-// A wrong VAT number typed into a new client and confirmed with Return is told once, and the message
-// belongs to the element editor (the main window is not brought over it).
+// A wrong VAT number typed into a new client and confirmed with Return is told and logged once, and the
+// message belongs to the element editor (the main window, shown as on the desktop, is not brought over it).
 TEST_F(KeysAndFocusTest, AWrongVatNumberIsToldOnceByTheWindowBeingEdited) {
+    window->show();
     script.WaitForWindow("TFormInser").Do([&] {
         auto* inser = ActiveModalWindowOf<archives::TFormInser>();
         EXPECT_TRUE(TypeAndConfirm(inser->StringGridk2, RowOfRole(9), 2, "01234567890"));
@@ -112,7 +117,12 @@ TEST_F(KeysAndFocusTest, AWrongVatNumberIsToldOnceByTheWindowBeingEdited) {
     });
     RunMenuCommand("&Clienti > Nuovo");
     EXPECT_TRUE(script.Finished());
-    ASSERT_EQ(script.CountMessages("Partita IVA errata"), 1);
+    EXPECT_EQ(script.CountMessages("Partita IVA errata"), 1);
     for (size_t i = 0; i < script.Messages().size(); ++i)
         EXPECT_EQ(script.MessageOwners()[i], "TFormInser") << script.Messages()[i];
+    std::vector<std::string> logged;
+    ASSERT_TRUE(platform::ReadTextLines(core::GetErrorListPath(), logged));
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                            [](const std::string& l) { return l.find("Partita IVA errata") != std::string::npos; }),
+              1);
 }

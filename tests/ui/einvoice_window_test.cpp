@@ -435,7 +435,9 @@ TEST_F(EInvoiceWindowTest, SectionsOpenAndCloseWithTheirBoxes) {
         w.BitBtn2->click();
     });
     EXPECT_FALSE(core::MergeDescriptionOnlyLines);
-    EXPECT_TRUE(messages.Contains("Dati Fiscali errati"));
+    // The message names the field left and what is wrong with the code.
+    EXPECT_TRUE(messages.Contains("Dati Fiscali errati nel campo \"Partita IVA\": l'ultima cifra (di controllo) della "
+                                  "Partita IVA non \xE8 corretta"));
 }
 
 TEST_F(EInvoiceWindowTest, DateButtonsPickOnTheCalendarAndTheCalculatorOpensOnItsOwn) {
