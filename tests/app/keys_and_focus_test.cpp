@@ -4,6 +4,7 @@
 // it; a refused VAT number is told once per Return, in a message owned by the window being edited.
 #include <algorithm>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -125,4 +126,31 @@ TEST_F(KeysAndFocusTest, AWrongVatNumberIsToldOnceByTheWindowBeingEdited) {
     EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
                             [](const std::string& l) { return l.find("Partita IVA errata") != std::string::npos; }),
               1);
+}
+
+// After the message about a refused value, the keys typed go into the next value: the grid holds the
+// window's keyboard when the desktop gives the window back (the cell's editor that held it was closed
+// while the message had it).
+TEST_F(KeysAndFocusTest, KeysTypedAfterAMessageGoIntoTheNextValue) {
+    window->show();
+    std::string typed;
+    int row = -1;
+    script.WaitForWindow("TFormInser").Do([&] {
+        auto* inser = ActiveModalWindowOf<archives::TFormInser>();
+        QApplication::setActiveWindow(inser);
+        EXPECT_TRUE(TypeAndConfirm(inser->StringGridk2, RowOfRole(9), 2, "01234567890"));
+        QApplication::setActiveWindow(inser);  // the desktop gives the window back once the message is gone
+        for (const char c : std::string("RSSMRA85T10A562S"))
+            if (QWidget* target = QApplication::focusWidget()) QTest::keyClick(target, c);
+        core::FinishGridEdit(inser->StringGridk2);
+        row = inser->StringGridk2->currentRow();
+        typed = core::GridCell(inser->StringGridk2, row, 2);
+        script.Answers().push_back(core::AnswerNo);  // "Salvare le modifiche": no
+        inser->BitBtn_Esci->click();
+    });
+    RunMenuCommand("&Clienti > Nuovo");
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(script.CountMessages("Partita IVA errata"), 1);
+    EXPECT_EQ(row, RowOfRole(9) + 1);
+    EXPECT_EQ(typed, "RSSMRA85T10A562S");
 }

@@ -31,11 +31,17 @@ QAbstractItemView* ViewOfEditor(const QWidget* editor) {
 
 // The text reaches the cell (the window's reaction to the changed cell runs here, with Qt's own
 // event filter taken off the editor), then the editor is closed: from here on no editor exists that
-// a message window's event loop could close under Qt.
+// a message window's event loop could close under Qt. An editor that held its window's keyboard hands it
+// to the grid: Qt does so only while the window is active, and a message shown by the reaction leaves it
+// inactive until the desktop gives it back, which would then find no widget to take the keys.
 void CommitAndClose(QAbstractItemDelegate* delegate, QWidget* editor) {
     QPointer<QWidget> alive(editor);
+    QPointer<QAbstractItemView> view(ViewOfEditor(editor));
     emit delegate->commitData(editor);
-    if (alive) emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!alive) return;
+    const bool heldKeyboard = editor->window()->focusWidget() == editor;
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (heldKeyboard && view && view->isVisible()) view->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace
