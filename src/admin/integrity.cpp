@@ -68,7 +68,7 @@ bool IsIntegrityCheckDueAtStart() {
 }
 
 std::string BuildIntegrityWarningText() {
-    std::string text = "Attenzione!\r\nL'operazione pu\xF2 richiede alcuni minuti \r\n";
+    std::string text = "Attenzione!\r\nL'operazione pu\xF2 richiedere alcuni minuti \r\n";
     if (core::IntegrityCheckLastDate >= 100)
         text += "(ultimo controllo " + core::DateKey35ToText(core::IntegrityCheckLastDate) + " tempo impiegato " +
                 DurationText(core::IntegrityCheckLastTime) + ")";
@@ -107,10 +107,11 @@ IntegrityOutcome CheckArchiveIntegrity(const IntegrityChoice& choice) {
     IntegrityCheckLastDate = DateKey35(TodayDay, TodayMonth, TodayYear);
     if (out.Any() && out.documents > 0) {
         const auto part = [](int n, const char* text) {
-            return n > 0 ? IntToTextBlankZero(n) + " " + text : std::string();
+            return n > 0 ? IntToTextBlankZero(n) + text : std::string();
         };
         AppendArchiveErrorLine(">>> Controllati [" + documents::IntegrityCheckedList + "]");
-        AppendArchiveErrorLine(">>> " + IntToTextBlankZero(out.documents) + " doc. controllati, " +
+        AppendArchiveErrorLine(">>> " + IntToTextBlankZero(out.documents) +
+                               (out.documents == 1 ? " doc. controllato, " : " doc. controllati, ") +
                                part(documents::IntegrityHeaderErrors, " con errore nella Testata,") +
                                part(documents::IntegrityLineErrors, " con errore nel Dettaglio.") +
                                part(documents::IntegrityMirrorErrors, " con copia di sicurezza diversa."));

@@ -703,7 +703,10 @@ void TForm1::UpdateStatusBar() {
                                                    : QString());
     StatusPanels[1]->setText(Q(GetUserDisplayName(CurrentUserIndex)));
     StatusPanels[2]->setText(Q(GetCompanyTitlePart()));
-    StatusPanels[3]->setText(Q(ServerFolder + " " + GetStatusBarNote()));
+    // The folder as it is on disk: the stored text (".Archivi/") is relative to the data folder.
+    std::string folder = ResolveFolder(ServerFolder);
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    StatusPanels[3]->setText(Q(TrimBlanks(folder + " " + GetStatusBarNote())));
 }
 
 TForm1::~TForm1() {

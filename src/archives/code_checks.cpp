@@ -36,12 +36,16 @@ bool WeightedSum(std::string_view text, int& sum) {
 
 }  // namespace
 
-bool CheckVatNumber(std::string_view text) {
+namespace {
+
+enum class VatProblem { None, Length, NotDigits, CheckDigit, Office };
+
+VatProblem FindVatProblem(std::string_view text) {
     if (text.size() == 13 && IsLetter(text[0]) && IsLetter(text[1])) text = text.substr(2);
-    if (text.size() != 11) return false;
+    if (text.size() != 11) return VatProblem::Length;
     int sum = 0;
     for (int i = 0; i < 10; ++i) {
-        if (!IsDigit(text[i])) return false;
+        if (!IsDigit(text[i])) return VatProblem::NotDigits;
         int d = text[i] - '0';
         if (i % 2 == 1) {  // even positions 2, 4, .., 10
             d *= 2;
@@ -49,10 +53,17 @@ bool CheckVatNumber(std::string_view text) {
         }
         sum += d;
     }
-    if (!IsDigit(text[10]) || text[10] - '0' != (10 - sum % 10) % 10) return false;
+    if (!IsDigit(text[10])) return VatProblem::NotDigits;
+    if (text[10] - '0' != (10 - sum % 10) % 10) return VatProblem::CheckDigit;
     const int office = (text[7] - '0') * 100 + (text[8] - '0') * 10 + (text[9] - '0');
-    return (office >= 1 && office <= 100) || office == 120 || office == 121 || office == 888 || office == 999;
+    const bool known =
+        (office >= 1 && office <= 100) || office == 120 || office == 121 || office == 888 || office == 999;
+    return known ? VatProblem::None : VatProblem::Office;
 }
+
+}  // namespace
+
+bool CheckVatNumber(std::string_view text) { return FindVatProblem(text) == VatProblem::None; }
 
 char ComputeFiscalCodeCheckChar(std::string_view text) {
     if (text.size() < 15) return '*';
@@ -65,6 +76,31 @@ bool CheckFiscalCode(std::string_view text) {
     if (text.size() != 16) return false;
     const char check = ComputeFiscalCodeCheckChar(text);
     return check != '*' && text[15] == check;
+}
+
+std::string DescribeFiscalIdProblem(std::string_view code) {
+    const std::string text = core::UpperText(core::RemoveSpaces(std::string(code)));
+    if (text.empty() || CheckVatNumber(text) || CheckFiscalCode(text)) return {};
+    std::string digits = text;
+    if (digits.size() == 13 && IsLetter(digits[0]) && IsLetter(digits[1])) digits = digits.substr(2);
+    const bool allDigits = digits.find_first_not_of("0123456789") == std::string::npos;
+    if (allDigits) {
+        switch (FindVatProblem(digits)) {
+            case VatProblem::CheckDigit: return "l'ultima cifra (di controllo) della Partita IVA non \xE8 corretta";
+            case VatProblem::Office: return "le cifre 8-10 (codice dell'ufficio) della Partita IVA non sono valide";
+            default:
+                return "una Partita IVA ha 11 cifre, ne sono state scritte " + std::to_string(digits.size());
+        }
+    }
+    if (text.size() != 16)
+        return "un Codice Fiscale ha 16 caratteri, ne sono stati scritti " + std::to_string(text.size());
+    const char check = ComputeFiscalCodeCheckChar(text);
+    if (check == '*') return "un Codice Fiscale \xE8 fatto solo di lettere e cifre";
+    return std::string("l'ultimo carattere (di controllo) del Codice Fiscale dovrebbe essere ") + check;
+}
+
+std::string FiscalDataErrorText(const std::string& fieldName, std::string_view code) {
+    return "Dati Fiscali errati nel campo \"" + fieldName + "\": " + DescribeFiscalIdProblem(code);
 }
 
 void GetRegionOfProvince(std::string_view text, std::string& region) {

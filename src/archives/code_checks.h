@@ -15,6 +15,12 @@ bool CheckVatNumber(std::string_view text);
 char ComputeFiscalCodeCheckChar(std::string_view text);
 // Exactly 16 characters whose last is the check character. Neither check trims nor upper-cases.
 bool CheckFiscalCode(std::string_view text);
+// Why a typed code (blanks ignored, any case) is neither a valid Italian VAT number nor a valid fiscal
+// code, in words for the user: the count of digits or characters, a character that does not belong, the
+// check digit or character (the expected one named), the office code. Empty when it is one of them.
+std::string DescribeFiscalIdProblem(std::string_view code);
+// "Dati Fiscali errati nel campo "<field>": <why>" for a code that is neither.
+std::string FiscalDataErrorText(const std::string& fieldName, std::string_view code);
 
 // The region of a province code ("MI" -> "LOMBARDIA"); "EE" and "ST" -> "STATO ESTERO"; empty
 // for an unknown pair.

@@ -150,7 +150,8 @@ EditorCheckRoles GetEditorCheckRoles(const RecArchivio& archive, int mode) {
 }
 
 bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles, int mode, int field,
-                       const std::string* aboveValue, FieldValues& values, const TownLookUp& lookUpTown) {
+                       const std::string* aboveValue, FieldValues& values, const TownLookUp& lookUpTown,
+                       const std::string* previousValue) {
     if (!IsField(archive, field) || size_t(field) >= values.size()) return false;
     const INF_CAMPI& f = archive.DatiCampi[size_t(field)];
     std::string v = values[size_t(field)];
@@ -159,15 +160,19 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
     bool others = false;
 
     if (field == roles.town && !core::TrimBlanks(v).empty() && lookUpTown && lookUpTown(v)) {
-        v = core::TrimBlanks(MunicipalityName);
-        const std::pair<int, std::string> parts[] = {
+        // A town confirmed again (passed through, or the element opened) keeps its text as it stands.
+        const bool townChanged = !previousValue || !IsSameTownName(*previousValue, v);
+        if (townChanged) v = core::TrimBlanks(MunicipalityName);
+        const std::pair<int, std::string> found[] = {
             {5, MunicipalityProvince}, {6, MunicipalityCode}, {7, MunicipalityRegion}};
-        for (const auto& [p, text] : parts) {
+        std::vector<MunicipalityPart> parts;
+        for (const auto& [p, text] : found) {
             const int n = MapPredefinedField(archive, p);
             if (IsField(archive, n) && size_t(n) < values.size())
-                values[size_t(n)] = CutToField(archive, n, core::TrimBlanks(text));
+                parts.push_back({archive.DatiCampi[size_t(n)].NomeCampo, &values[size_t(n)],
+                                 CutToField(archive, n, core::TrimBlanks(text))});
         }
-        others = true;
+        others = FillMunicipalityParts(parts, v, townChanged);
     }
 
     if (f.NUMOK == 1) {
@@ -175,7 +180,12 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
         // Too long with its thousands separators: the plain digits fit better than a cut number.
         if (int(v.size()) > f.LunghCampo) v = core::RemoveSpaces(core::ReplaceChar(v, '.', ' '));
     } else if (f.NUMOK == 2) {
-        v = core::ShortenDateText(core::ReformatOptionalDateText(v), f.LunghCampo == 8);
+        // A typed day that does not exist is refused and the field keeps the date it had; a date confirmed
+        // again unchanged is left as it stands.
+        const std::string before = previousValue ? *previousValue : std::string();
+        if (v == core::TrimBlanks(before)) v = before;
+        else if (!core::CheckTypedDate(f.NomeCampo, v)) v = before;
+        else v = core::ShortenDateText(core::ReformatOptionalDateText(v), f.LunghCampo == 8);
     } else if (f.ARRNM > 0) {
         std::string cased;
         ApplyFieldCaseRule(archive, v, field, cased);
@@ -205,7 +215,7 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
             if (vatWrong) core::ReportError("Partita IVA errata");
             if (fiscalWrong) core::ReportError("Codice Fiscale errato");
         } else if (vatWrong && fiscalWrong) {
-            core::ReportError("Dati Fiscali errati");
+            core::ReportError(FiscalDataErrorText(f.NomeCampo, plain));
         }
     }
     values[size_t(field)] = v;
@@ -379,11 +389,12 @@ std::string GetElementFolderPath(const RecArchivio& archive, const FieldValues& 
     else p = mode == 2 ? 1 : mode == 3 ? 10 : 8;
     const int n = MapPredefinedField(archive, p);
     std::string name = IsField(archive, n) && size_t(n) < values.size() ? values[size_t(n)] : std::string();
-    name = core::SafeNameChars(core::TrimBlanks(name));
+    // Plain letters only, as the folders already made are named: an element finds its folder again.
+    name = core::SafeAsciiNameChars(core::TrimBlanks(name));
     if (name.empty() && code > 0) name = core::IntToZeroPaddedText(code, 6);
     if (name.empty()) name = "Def";
-    const std::string folder = core::BuildPath(core::ArchivesFolder, "File_Archiviati/" + core::SafeNameChars(kindFolder) +
-                                                                         "/" + name);
+    const std::string folder = core::BuildPath(
+        core::ArchivesFolder, "File_Archiviati/" + core::SafeAsciiNameChars(kindFolder) + "/" + name);
     core::EnsureFolder(folder);
     return folder;
 }

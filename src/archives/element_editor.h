@@ -44,10 +44,14 @@ EditorCheckRoles GetEditorCheckRoles(const RecArchivio& archive, int mode);
 // and modify mode, applies the formulas. `aboveValue` is the value of the editor row above (nullptr
 // on the first row): a cell holding "+" takes it. `lookUpTown` finds a municipality by name and
 // leaves it in the Municipality* results (the window's look-up, which may show the list); empty
-// skips the look-up. True when a field other than the typed one changed.
+// skips the look-up. A town found fills the province, CAP and region by FillMunicipalityParts: values
+// already there are replaced only when the town differs from `previousValue` (the value the field held
+// before this confirmation; nullptr: none) and the user agrees. True when a field other than the typed
+// one changed.
 using TownLookUp = std::function<bool(const std::string& name)>;
 bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles, int mode, int field,
-                       const std::string* aboveValue, FieldValues& values, const TownLookUp& lookUpTown = {});
+                       const std::string* aboveValue, FieldValues& values, const TownLookUp& lookUpTown = {},
+                       const std::string* previousValue = nullptr);
 // The editor's formula passes: editor fields first (in editor order), then every field.
 // True when some value changed.
 bool ApplyEditorFormulas(const RecArchivio& archive, FieldValues& values);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "archives/code_checks.h"
+#include "core/messages.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "platform/record_layout.h"
@@ -167,6 +168,32 @@ bool FindMunicipality() {
         }
     }
     return false;
+}
+
+bool FillMunicipalityParts(std::vector<MunicipalityPart>& parts, const std::string& town, bool townChanged) {
+    bool changed = false;
+    std::string differences;
+    std::vector<MunicipalityPart*> typed;
+    for (MunicipalityPart& part : parts) {
+        if (!part.value || part.found.empty()) continue;
+        const std::string current = core::TrimBlanks(*part.value);
+        if (current.empty()) {
+            *part.value = part.found;
+            changed = true;
+        } else if (core::UpperText(current) != core::UpperText(core::TrimBlanks(part.found))) {
+            typed.push_back(&part);
+            differences += "\n" + part.label + ": " + current + " -> " + part.found;
+        }
+    }
+    if (typed.empty() || !townChanged) return changed;
+    if (!core::AskYesNo("Sostituire i dati scritti con quelli del comune di " + town + "?" + differences))
+        return changed;
+    for (MunicipalityPart* part : typed) *part->value = part->found;
+    return true;
+}
+
+bool IsSameTownName(std::string_view a, std::string_view b) {
+    return MakeMunicipalitySearchKey(a) == MakeMunicipalitySearchKey(b);
 }
 
 }  // namespace archives

@@ -84,4 +84,20 @@ void ResetMunicipalityState();
 // set from the record. A blank name gives false without opening the file.
 bool FindMunicipality();
 
+// A field that a found municipality fills in: its name in the question, the value as it stands, and the
+// municipality's value for it (already cut to the field).
+struct MunicipalityPart {
+    std::string label;
+    std::string* value = nullptr;
+    std::string found;
+};
+// Puts a found municipality's province, CAP and region into their fields without losing what the user
+// typed: an empty field takes the municipality's value; a field that holds another value keeps it (a
+// town confirmed again, as when it is passed through, changes nothing), unless the town itself was
+// just changed (`townChanged`) and the user answers "Si" to replacing those values. True when some
+// value changed.
+bool FillMunicipalityParts(std::vector<MunicipalityPart>& parts, const std::string& town, bool townChanged);
+// True when two town names are the same municipality's (the search key compares them).
+bool IsSameTownName(std::string_view a, std::string_view b);
+
 }  // namespace archives

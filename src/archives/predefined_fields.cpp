@@ -45,50 +45,6 @@ constexpr SpecialRoles kArticleRoles{0, 54, 0, 57, 51, 56, 58, 0, 71, 72, 55, 64
 constexpr SpecialRoles kClientRoles{37, 28, 30, 32, 0, 31, 36, 0, 45, 0, 29, 42, 40};
 constexpr SpecialRoles kSupplierRoles{29, 23, 25, 27, 0, 26, 28, 22, 35, 0, 24, 32, 30};
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
-        text.replace(pos, from.size(), to);
-    }
-}
-
-// Small Italian words between two spaces stay lower case in a title.
-void FixItalianCaseKeepI(std::string& text) {
-    static const char* const kWords[] = {"Il", "Lo", "La", "Gli", "Le", "Di", "A", "Da", "In", "Con", "Su",
-                                         "Per", "Tra", "Fra", "Un", "Una", "Uno", "In", "E", "O", "U",
-                                         "Dal", "Dai", "Del", "Dagli", "Degli"};
-    for (const char* w : kWords) {
-        const std::string word = std::string(" ") + w + " ";
-        ReplaceAll(text, word, core::LowerText(word));
-    }
-}
-
-std::string TitleCaseKeepRoman(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    size_t i = 0;
-    while (i < out.size()) {
-        auto inWord = [&](size_t k) { return (out[k] >= 'A' && out[k] <= 'Z') || out[k] == '.'; };
-        if (!inWord(i)) {
-            ++i;
-            continue;
-        }
-        size_t end = i;
-        while (end < out.size() && inWord(end)) ++end;
-        bool roman = true;
-        for (size_t k = i; k < end; ++k) roman = roman && (out[k] == 'I' || out[k] == 'V' || out[k] == 'X');
-        if (end - i > 1 && !roman) {
-            for (size_t k = i + 1; k < end; ++k) {
-                if (out[k] >= 'A' && out[k] <= 'Z') out[k] = static_cast<char>(out[k] - 'A' + 'a');
-            }
-        }
-        i = end;
-    }
-    FixItalianCaseKeepI(out);
-    return out;
-}
-
 }  // namespace
 
 std::string GetDefaultArticleFieldName(int p) {
@@ -250,18 +206,7 @@ std::string GetFieldTableName(int kind, const std::string& fieldName, const std:
             if (fieldName == shared) prefix = "C_";
         }
     }
-    return prefix + MakeCompactName(fieldName);
-}
-
-std::string MakeCompactName(const std::string& text) {
-    const std::string titled = core::TrimBlanks(TitleCaseKeepRoman(text));
-    std::string out;
-    for (char c : titled) {
-        const bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-                          c == '_';
-        if (keep) out.push_back(c);
-    }
-    return out;
+    return prefix + core::MakeCompactName(fieldName);
 }
 
 std::string CapitalizeFirst(const std::string& text) { return core::CapitalizeFirst(text); }

@@ -38,8 +38,6 @@ bool IsStandardArchiveName(const std::string& baseName);
 // "F_", "P_", "X_") and the compact field name.
 std::string GetFieldTableName(int kind, const std::string& fieldName, const std::string& currentName,
                               bool supplierSharesClientTables);
-// Title case keeping Roman numerals, only letters, digits, "-" and "_", no spaces.
-std::string MakeCompactName(const std::string& text);
 // Lower case, then the first character upper-cased when it is a-z.
 std::string CapitalizeFirst(const std::string& text);
 

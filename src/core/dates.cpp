@@ -320,11 +320,35 @@ std::string SkipToDateStart(std::string_view text) {
 
 std::string ReformatDateText(const std::string& text) {
     int32_t d = 0, m = 0, y = 0;
-    if (!ParseDateText(SkipToDateStart(text), d, m, y)) {
+    const bool read = ParseDateText(SkipToDateStart(text), d, m, y);
+    const std::string formatted = read ? FormatDateDMY(d, m, y) : std::string();
+    // A day its month does not have formats as nothing: the typed text stays, and the user is told.
+    if (formatted.empty()) {
         ShowErrorFramed("Data \"", text, "\" errata");
         return text;
     }
-    return FormatDateDMY(d, m, y);
+    return formatted;
+}
+
+std::string DateTextProblem(const std::string& text) {
+    const std::string trimmed = TrimBlanks(text);
+    if (trimmed.empty()) return {};
+    int32_t d = 0, m = 0, y = 0;
+    if (!ParseDateText(SkipToDateStart(trimmed), d, m, y)) return "non si legge come data (gg/mm/aaaa)";
+    if (m < 1 || m > 12) return "il mese " + std::to_string(m) + " non esiste";
+    if (d < 1) return "il giorno " + std::to_string(d) + " non esiste";
+    const int32_t days = GetDaysInMonth(m, y);
+    if (d > days)
+        return LowerText(GetMonthName(m)) + " " + std::to_string(y) + " ha " + std::to_string(days) + " giorni";
+    return {};
+}
+
+bool CheckTypedDate(const std::string& field, const std::string& text) {
+    const std::string problem = DateTextProblem(text);
+    if (problem.empty()) return true;
+    ReportError("Data \"" + TrimBlanks(text) + "\" errata" + (field.empty() ? "" : " nel campo \"" + field + "\"") +
+                ": " + problem);
+    return false;
 }
 
 std::string ReformatOptionalDateText(const std::string& text) {

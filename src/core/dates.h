@@ -55,8 +55,17 @@ std::string FormatDateIso(int32_t day, int32_t month, int32_t year);
 std::string DateTextToIsoDate(std::string_view text);
 int32_t GetYearOfDateText(std::string_view text);
 std::string SkipToDateStart(std::string_view text);
+// A text that does not read as a date, or names a day that does not exist ("31/02/2026"), shows the error
+// "Data "<text>" errata" and is given back as typed.
 std::string ReformatDateText(const std::string& text);
 std::string ReformatOptionalDateText(const std::string& text);
+// Why a typed date is refused: empty when the text is blank or reads (as ReformatDateText reads it) as a
+// day that exists; otherwise the reason in words ("febbraio 2026 ha 28 giorni", "il mese 13 non esiste").
+std::string DateTextProblem(const std::string& text);
+// The check every date field runs on a typed date before taking it: false, after the error
+// 'Data "<text>" errata nel campo "<field>": <reason>', for a text that is no date or names a day that
+// does not exist; the field then keeps the value it had.
+bool CheckTypedDate(const std::string& field, const std::string& text);
 std::string ShortenDateText(const std::string& text, bool shorten);
 std::string FormatTimeHM(double value);
 double EncodeDateSafe(int32_t day, int32_t month, int32_t year);

@@ -1,6 +1,7 @@
 #pragma once
-// The entry routines of windows still to be built show this notice instead of their window, so every
-// command of the menus already reaches its own routine.
+// The notice of an entry routine whose window the program does not have. Every command of the menus has
+// its window today (the main window's tests check that none says this); the routine stays for a command
+// added before its window.
 #include <functional>
 #include <string>
 

@@ -30,6 +30,8 @@ unsigned char LowerByte(unsigned char c) {
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsAsciiAlnum(unsigned char c) { return IsDigit(c) || IsAsciiLetter(c); }
+// The accented letters of Latin-1 (Windows-1252 0xC0-0xFF but for × and ÷).
+bool IsLatin1AccentedLetter(unsigned char c) { return c >= 0xC0 && c != 0xD7 && c != 0xF7; }
 bool IsNumberChar(unsigned char c) { return IsDigit(c) || c == ' ' || c == '+' || c == ',' || c == '-' || c == '.'; }
 
 template <class Keep>
@@ -50,9 +52,7 @@ bool AllOf(std::string_view text, Test test) {
 
 // Words of TitleCaseKeepRoman and CapitalizeEachWord: letters and "."; accented letters belong to the
 // word too, so that «CITTÀ» becomes «Città».
-bool IsWordChar(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || c == '.' || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
-}
+bool IsWordChar(unsigned char c) { return (c >= 'A' && c <= 'Z') || c == '.' || IsLatin1AccentedLetter(c); }
 
 std::string CapitalizeWords(std::string text, bool spareRoman) {
     size_t i = 0;
@@ -173,7 +173,9 @@ std::string KeepPlainAscii(std::string_view text) {
 
 std::string KeepDigits(std::string_view text) { return KeepIf(text, IsDigit); }
 std::string KeepAlnum(std::string_view text) { return KeepIf(text, IsAsciiAlnum); }
-std::string KeepAlnumUpper(std::string_view text) { return UpperText(KeepAlnum(text)); }
+std::string KeepAlnumUpper(std::string_view text) {
+    return UpperText(KeepIf(text, [](unsigned char c) { return IsAsciiAlnum(c) || IsLatin1AccentedLetter(c); }));
+}
 std::string KeepNumberChars(std::string_view text) { return KeepIf(text, IsNumberChar); }
 
 std::string KeepCharsInSet(std::string_view text, const std::bitset<256>& set) {
@@ -306,6 +308,12 @@ bool IsNumericText(std::string_view text) { return AllOf(text, IsNumberChar); }
 bool HasDigit(std::string_view text) { return !AllOf(text, [](unsigned char c) { return !IsDigit(c); }); }
 
 std::string SafeNameChars(std::string_view text) {
+    return KeepIf(TrimBlanks(text), [](unsigned char c) {
+        return IsAsciiAlnum(c) || IsLatin1AccentedLetter(c) || c == ' ' || c == '-' || c == '_';
+    });
+}
+
+std::string SafeAsciiNameChars(std::string_view text) {
     return KeepIf(TrimBlanks(text),
                   [](unsigned char c) { return IsAsciiAlnum(c) || c == ' ' || c == '-' || c == '_'; });
 }

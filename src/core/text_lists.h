@@ -36,6 +36,7 @@ std::string CleanText(std::string_view text);
 std::string KeepPlainAscii(std::string_view text);
 std::string KeepDigits(std::string_view text);
 std::string KeepAlnum(std::string_view text);
+// Letters (accented ones too) and digits, upper-cased: names compared whatever their spelling.
 std::string KeepAlnumUpper(std::string_view text);
 std::string KeepNumberChars(std::string_view text);
 std::string KeepCharsInSet(std::string_view text, const std::bitset<256>& set);
@@ -63,8 +64,12 @@ bool IsAllDigits(std::string_view text);
 bool IsAlnumText(std::string_view text);
 bool IsNumericText(std::string_view text);
 bool HasDigit(std::string_view text);
-// Trimmed; only A-Z, a-z, 0-9, space, "-" and "_" kept (names of files and of system objects).
+// Trimmed; only letters (the accented Latin-1 ones too: "Attività" keeps its "à"), 0-9, space, "-" and
+// "_" kept: the names of files a user names (field tables, saved searches, documents' PDF files).
 std::string SafeNameChars(std::string_view text);
+// The same with the letters A-Z and a-z only: names that an outside system reads (electronic invoices).
+std::string SafeAsciiNameChars(std::string_view text);
+// Title case, then SafeNameChars, with no blanks ("Settore attività" is "SettoreAttività").
 std::string MakeCompactName(std::string_view text);
 
 // Joining.

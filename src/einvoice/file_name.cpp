@@ -24,7 +24,7 @@ std::string BuildEInvoiceFileName(const EInvoiceFormData& form) {
     const std::string progressive = core::IsBlank(form.Ed_ProgrFile1)
                                         ? documents::BuildXmlFileProgressive(form.SpinEdit_Inv)
                                         : form.Ed_ProgrFile1;
-    const std::string name = core::SafeNameChars(country + code + "_" + progressive);
+    const std::string name = core::SafeAsciiNameChars(country + code + "_" + progressive);
     return core::BuildPath(core::EInvoiceFolder, name + ".xml");
 }
 
@@ -43,7 +43,7 @@ std::string BuildDocumentTag() {
     std::string tag = "Fat_" + h.ALFN_FATT2 + "_" + core::TwoDigits(h.DAA);
     for (char& c : tag)
         if (c == '/') c = '_';
-    return core::SafeNameChars(tag);
+    return core::SafeAsciiNameChars(tag);
 }
 
 namespace {

@@ -183,7 +183,8 @@ void ResetLifecycleState() {
 }
 
 std::string CleanRecordNamePart(const std::string& part) {
-    return core::TrimBlanks(core::SafeNameChars(core::ReplaceChar(part, '-', ' ')));
+    // Plain letters only, as the records already written are named: a document finds its record again.
+    return core::TrimBlanks(core::SafeAsciiNameChars(core::ReplaceChar(part, '-', ' ')));
 }
 
 std::string BuildRecordFileName(const std::vector<std::string>& parts) {

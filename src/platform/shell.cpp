@@ -42,6 +42,34 @@ bool IsAllowedLink(const std::string& text) {
     return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
+namespace {
+
+// How long xdg-open is given to say whether the desktop took the target.
+constexpr int kOpenerWaitMs = 5000;
+
+// xdg-open starts whenever it is installed, also where no application (no browser) can take the target:
+// only its exit code tells whether anything opened. One still running past the wait holds the target (a
+// browser it keeps in the foreground): it is left running, freed when it ends, and counts as opened.
+bool RunOpener(const QString& target) {
+    auto* process = new QProcess;
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start("xdg-open", {target});
+    if (!process->waitForStarted(kOpenerWaitMs)) {
+        delete process;
+        return false;
+    }
+    if (!process->waitForFinished(kOpenerWaitMs)) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return opened;
+}
+
+}  // namespace
+
 bool OpenWithShell(const std::string& fileOrLink) {
     QUrl url;
     if (IsAllowedLink(fileOrLink)) {
@@ -56,7 +84,7 @@ bool OpenWithShell(const std::string& fileOrLink) {
         g_recorder->push_back({"open", FromQt(url.toString()), {}});
         return true;
     }
-    return QProcess::startDetached("xdg-open", {url.toString()});
+    return RunOpener(url.toString());
 }
 
 bool ExploreFolder(const std::string& folder) {

@@ -7,7 +7,8 @@
 namespace platform {
 
 // Opens an existing local file (never an executable) or an http, https or mailto link with the
-// desktop's default application. False when the target is refused or cannot be opened.
+// desktop's default application (xdg-open, whose verdict is awaited). False when the target is refused,
+// or no application could open it (no browser for a link).
 bool OpenWithShell(const std::string& fileOrLink);
 // Shows an existing folder in the desktop's file manager.
 bool ExploreFolder(const std::string& folder);

@@ -118,9 +118,30 @@ TEST_F(IntegrityTest, ADriftedMirrorIsRepairedAndCounted) {
     const std::string list = ErrorList();
     EXPECT_NE(list.find("copia di sicurezza diversa dall'archivio"), std::string::npos);
     EXPECT_NE(list.find(">>> Controllati ["), std::string::npos);
-    EXPECT_NE(list.find(">>> 3 doc. controllati, 1  con copia di sicurezza diversa."), std::string::npos);
+    EXPECT_NE(list.find(">>> 3 doc. controllati, 1 con copia di sicurezza diversa."), std::string::npos);
     EXPECT_EQ(CurrentDocumentType, 1);  // the document context is as before
     EXPECT_EQ(CurrentDocumentYear, 2018);
+}
+
+// One document checked is named in the singular.
+TEST_F(IntegrityTest, OneCheckedDocumentIsSingularInTheList) {
+    using namespace documents;
+    StartNewDocument(1, 1);
+    CurrentDocumentHeader.REC.DestFattNom1 = "Cliente 1";
+    Rec_DettFatt2v line;
+    line.DSCR = "Riga";
+    AppendNewDocumentLine(line);
+    ASSERT_TRUE(SaveDocument(true));
+    const std::string mirrorKey = ArchiveFile("KEY", true);
+    std::string bytes = ReadPath(mirrorKey);
+    ASSERT_GE(bytes.size(), 2 * KeyRecordSize);
+    bytes[KeyRecordSize + 15] = 'A';
+    ASSERT_TRUE(platform::SaveWholeFile(mirrorKey, bytes));
+
+    const IntegrityOutcome out = CheckArchiveIntegrity(Choice(false, true));
+    EXPECT_EQ(out.documents, 1);
+    EXPECT_NE(ErrorList().find(">>> 1 doc. controllato, 1 con copia di sicurezza diversa."), std::string::npos)
+        << ErrorList();
 }
 
 TEST_F(IntegrityTest, StartUpRuleInDayKeys) {
@@ -148,6 +169,6 @@ TEST_F(IntegrityTest, StartUpRuleInDayKeys) {
     core::IntegrityCheckLastDate = core::DateKey35(1, 3, 2018);
     core::IntegrityCheckLastTime = -(1.0 / 24 + 2.0 / 1440 + 3.0 / 86400);
     EXPECT_EQ(BuildIntegrityWarningText(),
-              "Attenzione!\r\nL'operazione pu\xF2 richiede alcuni minuti \r\n(ultimo controllo 01/03/2018 tempo "
+              "Attenzione!\r\nL'operazione pu\xF2 richiedere alcuni minuti \r\n(ultimo controllo 01/03/2018 tempo "
               "impiegato 01:02:03)");
 }

@@ -360,6 +360,22 @@ TEST_F(AdminWindowsTest, IntegrityCheckListsAndRepairsADriftedMirror) {
     EXPECT_TRUE(messages.Contains("Controllo Terminato (controllati 3 documenti), non \xE8 stata trovata nessuna anomalia"));
 }
 
+// One invoice checked is told in the singular; the warning before the check says it "può richiedere"
+// some minutes.
+TEST_F(AdminWindowsTest, IntegrityCheckOfOneInvoiceSaysOneDocument) {
+    Start();
+    SaveInvoices(1);
+    std::string warning;
+    admin::SetCntArcTestDriver([&](admin::TFormCntArc& w) {
+        warning = S(w.LabelAvviso->text());
+        w.BitBtnControlla->click();
+        return w.result();
+    });
+    Menu("&Utilit\xE0 > Controllo Archivi");
+    EXPECT_TRUE(messages.Contains("Controllo Terminato (controllato 1 documento), non \xE8 stata trovata nessuna"));
+    EXPECT_NE(warning.find("L'operazione pu\xF2 richiedere alcuni minuti"), std::string::npos) << warning;
+}
+
 TEST_F(AdminWindowsTest, SupportFolderWithTheInvoicesOfAYear) {
     Start();
     SaveInvoices(2);

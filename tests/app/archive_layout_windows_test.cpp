@@ -15,6 +15,7 @@
 #include <QTableWidget>
 
 #include "archives/element_list_fixture.h"
+#include "archives/municipality_fixture.h"
 #include "archives/structure_change.h"
 #include "archives/structure_files.h"
 #include "archives/ui/archive_parameters_entry.h"
@@ -22,6 +23,7 @@
 #include "archives/ui/field_attributes_entry.h"
 #include "archives/ui/field_correspondence_entry.h"
 #include "archives/ui/structure_editor_entry.h"
+#include "archives/ui/tform_inser.h"
 #include "core/last_values.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/tform_password.h"
@@ -435,4 +437,80 @@ TEST_F(ArchiveLayoutWindowsTest, AReadOnlyUserSavesNoneOfTheseWindows) {
         EXPECT_TRUE(s.SawMessage(c.refusal));
     }
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(ArchiveFile(files[i]), before[i]) << files[i];
+}
+
+// A client typed through "Clienti > Nuovo" with its own CAP and region, the archive given a field by
+// "Aggiungi  Campi", the client opened again with "Modifica" and the new field typed in: the town's
+// look-up (which gives Milan 20121 and "LOMBARDIA") fills only what is empty, so the record keeps the CAP
+// and the region as they were typed.
+TEST_F(ArchiveLayoutWindowsTest, TypedPostcodeAndRegionSurviveANewFieldAndAnEdit) {
+    WriteFile("Altri/Cap2014.cap", testing_support::BuildMunicipalityFile(testing_support::PostalRows()));
+    const RecArchivio& clients = *ClientsArchive;
+    const auto rowOf = [&](int role) { return clients.DatiCampi[size_t(MapPredefinedField(clients, role))]
+                                                  .CorrDaNumAAtt12_0Ana1Ric[0] - 1; };
+    {
+        ModalScript s;
+        s.WaitForWindow("TFormInser").Do([&] {
+            auto* inser = ActiveModalWindowOf<TFormInser>();
+            for (const auto& [role, value] : std::vector<std::pair<int, QString>>{
+                     {1, "Rossi Srl"}, {4, "MILANO"}, {6, "20122"}, {7, "Lombardia"}})
+                EXPECT_TRUE(testing_support::TypeAndConfirm(inser->StringGridk2, rowOf(role), 2, value));
+            inser->BitBtn1->click();
+        });
+        Run(s, window, "&Clienti > Nuovo");
+    }
+    {
+        ModalScript s;
+        s.WaitForWindow("TFormModStr").Do([] {
+            auto* w = ActiveModalWindowOf<TFormModStr>();
+            w->EditNome->setText("Settore");
+            w->BitBtnOk->click();
+        });
+        Run(s, window, "&Archivi > &Clienti > Aggiungi  Campi");
+    }
+    const int added = ClientsArchive->Arita;
+    ASSERT_EQ(ClientsArchive->DatiCampi[size_t(added)].NomeCampo, "Settore");
+    std::string shownPostcode;
+    {
+        ModalScript s;
+        s.WaitForWindow("FormRicer")
+            .Do([] { ClickButton("BitBtn3"); })
+            .WaitForWindow("TFormInser")
+            .Do([&] {
+                auto* inser = ActiveModalWindowOf<TFormInser>();
+                shownPostcode = core::GridCell(inser->StringGridk2, rowOf(6), 2);
+                const int row = ClientsArchive->DatiCampi[size_t(added)].CorrDaNumAAtt12_0Ana1Ric[0] - 1;
+                EXPECT_TRUE(testing_support::TypeAndConfirm(inser->StringGridk2, row, 2, "Edilizia"));
+                inser->BitBtn1->click();
+            });
+        Run(s, window, "&Clienti > Modifica");
+    }
+    EXPECT_EQ(shownPostcode, "20122");
+    const auto a = Reloaded();
+    const auto value = [&](int role) { return FieldColumn(*a, MapPredefinedField(*a, role)); };
+    using Column = std::vector<std::string>;
+    EXPECT_EQ(value(4), Column{"MILANO"});
+    EXPECT_EQ(value(5), Column{"MI"});  // empty when the town was confirmed: filled by the look-up
+    EXPECT_EQ(value(6), Column{"20122"});
+    EXPECT_EQ(value(7), Column{"Lombardia"});
+    EXPECT_EQ(FieldColumn(*a, added), Column{"Edilizia"});
+}
+
+// A field added with an accented name keeps every letter: in its name, and in the names of its table and
+// of its help file, which used to lose the "à" ("C_SettoreAttivit").
+TEST_F(ArchiveLayoutWindowsTest, AnAccentedFieldNameKeepsItsLetters) {
+    SmallClients({{"Nome", 10}}, kClients);
+    ModalScript s;
+    s.WaitForWindow("TFormModStr").Do([] {
+        auto* w = ActiveModalWindowOf<TFormModStr>();
+        w->EditNome->setText(platform::ToQt("Settore attivit\xE0"));
+        w->BitBtnOk->click();
+    });
+    Run(s, window, "&Archivi > &Clienti > Aggiungi  Campi");
+    const auto a = Reloaded();
+    ASSERT_EQ(a->Arita, 2);
+    const INF_CAMPI& f = a->DatiCampi[2];
+    EXPECT_EQ(f.NomeCampo, "Settore attivit\xE0");
+    EXPECT_EQ(f.NFTAB, "C_SettoreAttivit\xE0");
+    EXPECT_EQ(f.NFINF, "C_SettoreAttivit\xE0");
 }

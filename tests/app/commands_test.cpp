@@ -1,7 +1,6 @@
-// Commands whose windows exist do their work through the real windows, and those still to come say
-// "Funzione non ancora disponibile" and nothing more: "Tabelle > IVA" with the table window's "Stampa"
-// and editing; the lines window's "Log Documenti" and "Storico del Dettaglio Documento" (administrator
-// only, asked once), "Stampa Bozza" and "Calcolatrice", whose result goes into the current cell.
+// Commands do their work through the real windows: "Tabelle > IVA" with the table window's "Stampa" and
+// editing; the lines window's "Log Documenti" and "Storico del Dettaglio Documento" (administrator only,
+// asked once), "Stampa Bozza" and "Calcolatrice", whose result goes into the current cell.
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>

@@ -6,7 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDate>
+#include "core/ui/date_fields.h"
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>

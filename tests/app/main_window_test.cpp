@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -87,6 +88,14 @@ TEST_F(MainWindowTest, TabPagesAndTheirButtons) {
     ASSERT_NE(window->findChild<QPushButton*>("BitBtnFine"), nullptr);
     EXPECT_EQ(window->BitBtnFine->text(), "F i n e");
     for (int i = 0; i < 4; ++i) EXPECT_NE(window->findChild<QWidget*>(QString("StatusPanel%1").arg(i)), nullptr);
+}
+
+// The status bar names the archives' folder as it is on disk, never the stored relative text ".Archivi/".
+TEST_F(MainWindowTest, TheStatusBarNamesTheArchivesFolderOnDisk) {
+    window->UpdateStatusBar();
+    auto* panel = window->findChild<QLabel*>("StatusPanel3");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(platform::FromQt(panel->text()), Base() + "Dati/Archivi");
 }
 
 // Every command of the table reaches its entry routine: the menu path and the routine it calls.
@@ -183,7 +192,7 @@ TEST_F(MainWindowTest, EveryCommandReachesItsEntryRoutine) {
     EXPECT_EQ(reached, "PrintArchive");
 }
 
-// A window still to be built answers with the clear notice alone: the routine's name goes only to the
+// No command answers "Funzione non ancora disponibile": the routine's name would go only to the
 // observer, never to the user.
 TEST_F(MainWindowTest, TheLastWindowBehindTheMenusIsBuiltAndNoneSaysItIsNotAvailable) {
     std::vector<std::string> routines;

@@ -173,6 +173,30 @@ TEST_F(DatesTest, FormattingAndReformatting) {
     EXPECT_EQ(ShortenDateText("1/5/2024", true), "1/5/2024");
 }
 
+// A typed day that does not exist is refused with the reason, never turned into another day or into
+// nothing; the field that refuses it is named.
+TEST_F(DatesTest, ImpossibleDatesAreRefusedWithTheirReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"31/02/2026", "febbraio 2026 ha 28 giorni"}, {"29/02/2025", "febbraio 2025 ha 28 giorni"},
+        {"29/02/2024", ""},                           {"31/04/2026", "aprile 2026 ha 30 giorni"},
+        {"31.12.26", ""},                             {"1/13/2026", "il mese 13 non esiste"},
+        {"00/05/2026", "il giorno 0 non esiste"},     {"1/5/2x24", "non si legge come data (gg/mm/aaaa)"},
+        {"  ", ""},
+    };
+    for (const auto& [typed, why] : cases) EXPECT_EQ(DateTextProblem(typed), why) << typed;
+
+    messages.Clear();
+    EXPECT_EQ(ReformatDateText("31/02/2026"), "31/02/2026");  // used to become an empty text, unsaid
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("Data \"31/02/2026\" errata"), std::string::npos);
+    messages.Clear();
+    EXPECT_FALSE(CheckTypedDate("Data documento", "31/02/2026"));
+    EXPECT_TRUE(CheckTypedDate("Data documento", "28/02/2026"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "Errore: Data \"31/02/2026\" errata nel campo \"Data documento\": febbraio 2026 ha 28 giorni");
+}
+
 TEST_F(DatesTest, DateTimeValues) {
     EXPECT_EQ(EncodeDateSafe(1, 5, 2024), 45413);
     EXPECT_EQ(EncodeDateSafe(1, 1, 1900), 2);

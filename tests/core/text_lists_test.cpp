@@ -68,7 +68,11 @@ TEST_F(TextListsTest, TrimmingAndCleaning) {
         {FitWidthLeft("ab", 4), "ab  "},
         {FitWidthLeft("abcdef", 4), "abcd"},
         {SafeNameChars(" Rossi & Figli_s.r.l-1 "), "Rossi  Figli_srl-1"},
+        {SafeNameChars("Citt\xE0 \xD7 \xC8 \xF7 \xFF"), "Citt\xE0  \xC8  \xFF"},  // letters, not the signs
+        {SafeAsciiNameChars("Citt\xE0 \xC8"), "Citt "},
         {MakeCompactName("ROSSI MARIO s.p.a."), "RossiMarioSpa"},
+        {MakeCompactName("Settore attivit\xE0"), "SettoreAttivit\xE0"},
+        {KeepAlnumUpper("Citt\xE0-1"), "CITT\xC0" "1"},
     });
     std::bitset<256> vowels;
     for (unsigned char c : std::string("aeiou")) vowels.set(c);

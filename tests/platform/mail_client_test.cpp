@@ -7,6 +7,7 @@
 
 #include "platform/shell.h"
 #include "support/fake_mail_client.h"
+#include "support/fake_opener.h"
 #include "support/test_support.h"
 
 namespace {
@@ -75,3 +76,13 @@ TEST_F(MailClientTest, AMailtoLinkTravelsAsTheOnlyArgumentAndNothingElsePassesFo
 }
 
 }  // namespace
+
+// A link opened with the desktop's xdg-open counts as opened only when xdg-open says so: where no browser
+// can take it the caller hears it.
+TEST_F(MailClientTest, ALinkIsOpenedOnlyWhenTheDesktopSaysSo) {
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        testing_support::FakeOpener opener(Base(), opens);
+        EXPECT_EQ(platform::OpenWithShell("https://www.esempio.it/controlla"), opens);
+    }
+}

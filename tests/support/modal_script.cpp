@@ -36,6 +36,7 @@ struct ModalScript::State {
     bool inCondition = false;
     QElapsedTimer clock;
     std::vector<std::string> messages;
+    std::vector<std::string> owners;
     std::deque<int> answers;
 
     // Returns false when ticking should end.
@@ -54,6 +55,8 @@ struct ModalScript::State {
         }
         if (core::TFormDomand* message = core::TFormDomand::Current(); message && message->isVisible()) {
             messages.push_back(platform::FromQt(message->Label1->text()));
+            owners.push_back(message->parentWidget() ? platform::FromQt(message->parentWidget()->window()->objectName())
+                                                     : std::string());
             // The desktop gives the new window the focus, as a user's window manager does.
             QApplication::setActiveWindow(message);
             if (!message->Button2_no->isVisible()) {
@@ -61,6 +64,10 @@ struct ModalScript::State {
             } else {
                 const int answer = answers.empty() ? core::AnswerYes : answers.front();
                 if (!answers.empty()) answers.pop_front();
+                if (answer == PressEscape) {
+                    PressKey(message->focusWidget() ? message->focusWidget() : message, Qt::Key_Escape);
+                    return true;
+                }
                 QPushButton* button = answer == core::AnswerNo     ? message->Button2_no
                                       : answer == core::AnswerAll  ? message->Button3_tutti
                                       : answer == core::AnswerYes  ? message->Button1_si
@@ -125,6 +132,8 @@ void ModalScript::Start() {
 bool ModalScript::Finished() const { return m_state->next >= m_state->steps.size() && !m_state->timedOut; }
 
 const std::vector<std::string>& ModalScript::Messages() const { return m_state->messages; }
+
+const std::vector<std::string>& ModalScript::MessageOwners() const { return m_state->owners; }
 
 bool ModalScript::SawMessage(const std::string& fragment) const { return CountMessages(fragment) > 0; }
 

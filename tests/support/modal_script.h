@@ -45,11 +45,15 @@ public:
 
     // The texts of every message and question window seen, in order.
     const std::vector<std::string>& Messages() const;
+    // For each of them, the objectName of the window that owned it (empty when it had no owner).
+    const std::vector<std::string>& MessageOwners() const;
     bool SawMessage(const std::string& fragment) const;
     int CountMessages(const std::string& fragment) const;
     // Answers to questions, front first (core::AnswerYes ...); a question finds "Si" when none is left.
-    // Plain messages are closed with "Ok".
+    // PressEscape closes the question with the Escape key instead of a button. Plain messages are
+    // closed with "Ok".
     std::deque<int>& Answers();
+    static constexpr int PressEscape = -1;
 
     struct State;  // kept alive by the ticks while the script lives
 

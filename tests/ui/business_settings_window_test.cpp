@@ -248,20 +248,32 @@ TEST_F(BusinessSettingsWindowTest, FiscalRegimeIndexIsTheCodeNumberLessOne) {
     EXPECT_EQ(einvoice::GetFiscalRegimeCode(), "RF19");
 }
 
+// A wrong Italian code is told at once, naming the field and what is wrong with it, and kept as typed.
 TEST_F(BusinessSettingsWindowTest, WrongItalianFiscalCodeIsReportedAndKept) {
     ASSERT_TRUE(archives::CheckFiscalCode("RSSMRA85T10A562S"));
     struct Case {
         const char* country;
         const char* field;
         const char* code;
-        bool wrong;
+        const char* error;  // nullptr: none
     };
+    const std::string vatField = "Errore: Dati Fiscali errati nel campo \"Identificativo Fiscale (P.IVA)\": ";
+    const std::string fiscalField = "Errore: Dati Fiscali errati nel campo \"Codice Fiscale\": ";
+    const std::string checkDigit = vatField + "l'ultima cifra (di controllo) della Partita IVA non \xE8 corretta";
+    const std::string fewDigits = vatField + "una Partita IVA ha 11 cifre, ne sono state scritte 9";
+    const std::string checkLetter =
+        fiscalField + "l'ultimo carattere (di controllo) del Codice Fiscale dovrebbe essere S";
+    const std::string shortCode = fiscalField + "un Codice Fiscale ha 16 caratteri, ne sono stati scritti 15";
     const Case cases[] = {
-        {"IT", "Ed_Piva2", "01234567890", true},       {"IT", "Ed_Piva2", "07643520567", false},
-        {"IT", "Ed_CodFisc2", "RSSMRA85T10A562X", true}, {"IT", "Ed_CodFisc2", "RSSMRA85T10A562S", false},
-        {"IT", "Ed_CodFisc2", "07643520567", false},   // a company's fiscal code is its VAT number
-        {"DE", "Ed_Piva2", "DE123", false},            // other countries are not checked
-        {"IT", "Ed_Piva2", "", false},                 // nothing typed
+        {"IT", "Ed_Piva2", "01234567890", checkDigit.c_str()},
+        {"IT", "Ed_Piva2", "076435205", fewDigits.c_str()},
+        {"IT", "Ed_Piva2", "07643520567", nullptr},
+        {"IT", "Ed_CodFisc2", "RSSMRA85T10A562X", checkLetter.c_str()},
+        {"IT", "Ed_CodFisc2", "RSSMRA85T10A562", shortCode.c_str()},
+        {"IT", "Ed_CodFisc2", "RSSMRA85T10A562S", nullptr},
+        {"IT", "Ed_CodFisc2", "07643520567", nullptr},  // a company's fiscal code is its VAT number
+        {"DE", "Ed_Piva2", "DE123", nullptr},           // other countries are not checked
+        {"IT", "Ed_Piva2", "", nullptr},                // nothing typed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.country + " " + c.code);
@@ -272,7 +284,10 @@ TEST_F(BusinessSettingsWindowTest, WrongItalianFiscalCodeIsReportedAndKept) {
             TypeAndLeave(w.Ed_IT2, c.country);
             auto* edit = Find<QLineEdit>(w, c.field);
             TypeAndLeave(edit, c.code);
-            EXPECT_EQ(messages.Contains("Errore: Dati Fiscali errati"), c.wrong);
+            EXPECT_EQ(messages.Contains("Dati Fiscali errati"), c.error != nullptr);
+            if (c.error) {
+                EXPECT_TRUE(messages.Contains(c.error)) << messages.shown.back().text;
+            }
             EXPECT_EQ(platform::FromQt(edit->text()), c.code);
             return Click(w, "BitBtn_OK");
         });

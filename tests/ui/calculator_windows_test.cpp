@@ -4,7 +4,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDate>
+#include "core/ui/date_fields.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -1,5 +1,6 @@
 #include <QCheckBox>
-#include <QDateEdit>
+#include <QDate>
+#include "core/ui/date_fields.h"
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,8 @@
 // The editing session driven through its real windows: number window, header window, second header.
 #include <QCheckBox>
 #include <QApplication>
-#include <QDateEdit>
+#include <QDate>
+#include "core/ui/date_fields.h"
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTest>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -572,21 +574,44 @@ TEST_F(HeaderWindowTest, GoodsDestinationComesFromTheClientsOwnTable) {
     EXPECT_EQ(title, "");
 }
 
+// The town typed in the header (with "Modifica dati Cliente" ticked) fills the empty CAP, province and
+// region; passing through the town again keeps a CAP the user typed; typing another town asks before
+// replacing the values typed.
 TEST_F(HeaderWindowTest, TownLeftWithModifyTickedFillsPostcodeProvinceAndZone) {
     WriteFile("Altri/Cap2014.cap", testing_support::BuildMunicipalityFile(testing_support::PostalRows()));
     archives::ResetMunicipalityState();
     chosen = AddClient({{1, "Rossi"}});
     OpenHeaderOn(chosen);
     TFormMfat1& w = HeaderWindow();
-    w.Edit21->setText("torino");
-    emit w.Edit21->editingFinished();
+    const auto typeTown = [&](const QString& town) {
+        w.Edit21->clear();
+        QTest::keyClicks(w.Edit21, town);
+        emit w.Edit21->editingFinished();
+    };
+    typeTown("torino");
     EXPECT_EQ(w.Edit6->text(), "");  // "Modifica dati Cliente" not ticked: nothing looked up
     w.CheckBox_Mod->setChecked(true);
-    emit w.Edit21->editingFinished();
+    typeTown("torino");
     EXPECT_EQ(w.Edit21->text(), "TORINO");
     EXPECT_EQ(w.Edit6->text(), "10121");
     EXPECT_EQ(w.Edit22->text(), "TO");
     EXPECT_EQ(w.Edit23->text(), "PIEMONTE");
+
+    w.Edit6->setText("10138");
+    emit w.Edit21->editingFinished();  // passed through
+    EXPECT_EQ(w.Edit6->text(), "10138");
+    messages.Clear();
+    messages.answers = {core::AnswerNo};
+    typeTown("Milano");
+    EXPECT_TRUE(messages.Contains("Sostituire i dati scritti con quelli del comune di MILANO?\nCAP: 10138 -> 20121"));
+    EXPECT_EQ(w.Edit21->text(), "MILANO");
+    EXPECT_EQ(w.Edit6->text(), "10138");
+    EXPECT_EQ(w.Edit22->text(), "TO");
+    messages.answers = {core::AnswerYes};
+    typeTown("Milano");
+    EXPECT_EQ(w.Edit6->text(), "20121");
+    EXPECT_EQ(w.Edit22->text(), "MI");
+    EXPECT_EQ(w.Edit23->text(), "LOMBARDIA");
     w.CheckBox_Mod->setChecked(false);
 }
 

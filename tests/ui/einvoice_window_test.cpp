@@ -1,7 +1,9 @@
 // The e-invoice window driven as a user drives it: its data page, its row grids with their companions
 // and lookup tables, "Crea doc. Xml" down to the file on disk, the error page kept between openings,
 // and what the window hands back to the document editor.
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -20,8 +22,10 @@
 #include "platform/file_find.h"
 #include "core/ui/table_window.h"
 #include "core/ui/radio_group.h"
+#include "einvoice/einvoice_settings.h"
 #include "einvoice/lookup_tables.h"
 #include "einvoice/ui/tform_tabglo.h"
+#include "support/fake_opener.h"
 #include "einvoice_window_fixture.h"
 #include "support/info_pages.h"
 #include "support/modal_script.h"
@@ -135,6 +139,25 @@ TEST_F(EInvoiceWindowTest, CreaDocXmlWritesAValidFileTheErrorListAndRecordsTheEm
     // What the user typed went back into the document, which the editor will save.
     EXPECT_NE(h.sFattutaPa.find("~ABC1234~"), std::string::npos);
     EXPECT_TRUE(documents::DocumentModified);
+}
+
+// "Controlla Xml" where no browser can open the check page: the path of the file is in the clipboard,
+// and the user is told that the page did not open (the button used to do nothing visible).
+TEST_F(EInvoiceWindowTest, ControllaXmlSaysSoWhenNoBrowserOpens) {
+    testing_support::FakeOpener noBrowser(Base(), false);
+    std::string path, copied;
+    Open(0, [&](TFormDocXml& w) {
+        ChoosePrivate(w, "ABC1234");
+        w.BitBtn1->click();
+        ASSERT_FALSE(w.Button_contr1->isHidden());
+        messages.Clear();
+        w.Button_contr1->click();
+        path = Qs(w.Edit_nfXml1->text());
+        copied = Qs(QApplication::clipboard()->text());
+        w.BitBtn2->click();
+    });
+    EXPECT_EQ(copied, path);
+    EXPECT_TRUE(messages.Contains("Impossibile aprire l'indirizzo: " + einvoice::EInvoiceCheckPageUrl));
 }
 
 TEST_F(EInvoiceWindowTest, ABuildWithErrorsShowsThemRecordsNothingAndTheListIsHiddenOnAnotherDocument) {
@@ -463,7 +486,9 @@ TEST_F(EInvoiceWindowTest, SectionsOpenAndCloseWithTheirBoxes) {
         w.BitBtn2->click();
     });
     EXPECT_FALSE(core::MergeDescriptionOnlyLines);
-    EXPECT_TRUE(messages.Contains("Dati Fiscali errati"));
+    // The message names the field left and what is wrong with the code.
+    EXPECT_TRUE(messages.Contains("Dati Fiscali errati nel campo \"Partita IVA\": l'ultima cifra (di controllo) della "
+                                  "Partita IVA non \xE8 corretta"));
 }
 
 TEST_F(EInvoiceWindowTest, DateButtonsPickOnTheCalendarAndTheCalculatorOpensOnItsOwn) {

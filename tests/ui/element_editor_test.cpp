@@ -157,15 +157,18 @@ TEST_F(ElementEditorTest, SameFieldForVatAndFiscalCodeReportsOnceAndDuplicateIsW
     EXPECT_EQ(roles.vat, 3);
     EXPECT_EQ(roles.fiscal, 4);
     EXPECT_EQ(roles.duplicate, 2);
-    roles.fiscal = roles.vat;
+    roles.vat = roles.fiscal;
     FieldValues values = ValuesFromRecord(clients, testing_support::MakeRecord(clients, {}));
-    values[3] = "RSSMRA80A01H501U";  // a valid fiscal code in the shared field: no error
-    ConfirmFieldValue(clients, roles, EditorInsert, 3, nullptr, values);
-    values[3] = "12345";
-    ConfirmFieldValue(clients, roles, EditorInsert, 3, nullptr, values);
+    values[4] = "RSSMRA80A01H501U";  // a valid fiscal code in the shared field: no error
+    ConfirmFieldValue(clients, roles, EditorInsert, 4, nullptr, values);
+    values[4] = "12345";
+    ConfirmFieldValue(clients, roles, EditorInsert, 4, nullptr, values);
     int errors = 0;
     for (const auto& m : messages.shown) errors += m.text.find("Dati Fiscali errati") != std::string::npos;
     EXPECT_EQ(errors, 1);
+    // The message names the field and says what is wrong.
+    EXPECT_TRUE(messages.Contains(
+        "Dati Fiscali errati nel campo \"Codice Fiscale\": una Partita IVA ha 11 cifre, ne sono state scritte 5"));
     values[2] = "primo";
     ConfirmFieldValue(clients, roles, EditorInsert, 2, nullptr, values);
     EXPECT_TRUE(messages.Contains("ATTENZIONE, campo duplicato"));

@@ -8,7 +8,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDate>
+#include "core/ui/date_fields.h"
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>

@@ -3,7 +3,7 @@
 // cannot save; the rules applied on saving; the help page of each tab.
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
+#include "core/ui/date_fields.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -191,7 +191,7 @@ void Apply(TFormDatSys& w, const FieldCase& c) {
     case Kind::Radio: Find<core::RadioGroup>(w, c.control)->Button(value.toInt())->click(); break;
     case Kind::Edit: Find<QLineEdit>(w, c.control)->setText(platform::ToQt(c.value)); break;
     case Kind::ExtraName: core::SetGridCell(Find<QTableWidget>(w, c.control), 0, 0, c.value); break;
-    case Kind::Date: Find<QDateEdit>(w, c.control)->setDate(QDate::fromString(value, "dd/MM/yyyy")); break;
+    case Kind::Date: Find<core::DateEdit>(w, c.control)->setDate(QDate::fromString(value, "dd/MM/yyyy")); break;
     }
 }
 
@@ -202,7 +202,7 @@ std::string Shown(TFormDatSys& w, const FieldCase& c) {
     case Kind::Radio: return std::to_string(Find<core::RadioGroup>(w, c.control)->ItemIndex());
     case Kind::Edit: return platform::FromQt(Find<QLineEdit>(w, c.control)->text());
     case Kind::ExtraName: return core::GridCell(Find<QTableWidget>(w, c.control), 0, 0);
-    case Kind::Date: return platform::FromQt(Find<QDateEdit>(w, c.control)->date().toString("dd/MM/yyyy"));
+    case Kind::Date: return platform::FromQt(Find<core::DateEdit>(w, c.control)->date().toString("dd/MM/yyyy"));
     }
     return {};
 }

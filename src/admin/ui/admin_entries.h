@@ -1,10 +1,8 @@
 #pragma once
-// Entry routines of the administration and accessory windows reached from the main menu.
-// Until its window is built each routine shows "Funzione non ancora disponibile"; its body is replaced
-// then, its name and arguments stay. Built: the settings windows (tform_datsys.cpp, tform_sysazi.cpp),
-// the manual backup (tform_savper.cpp), the restore (tform_cpxper.cpp), the integrity check
-// (tform_cntarc.cpp), the document deletion (tform_cancdc.cpp), the support folder (tform_invdat.cpp),
-// the record and log viewers (tform_viewers.cpp), the calculators
+// Entry routines of the administration and accessory windows reached from the main menu: the settings
+// windows (tform_datsys.cpp, tform_sysazi.cpp), the manual backup (tform_savper.cpp), the restore
+// (tform_cpxper.cpp), the integrity check (tform_cntarc.cpp), the document deletion (tform_cancdc.cpp),
+// the support folder (tform_invdat.cpp), the record and log viewers (tform_viewers.cpp), the calculators
 // (tform_calc.cpp, tform_calcdate.cpp, tform_calcin.cpp) and the letter writer (letter_writer.cpp,
 // tform_writedoc.cpp).
 #include <string>

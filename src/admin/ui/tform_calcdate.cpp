@@ -18,6 +18,7 @@
 
 #include "admin/date_calc.h"
 #include "admin/ui/admin_entries.h"
+#include "core/ui/date_fields.h"
 #include "core/dates.h"
 #include "core/last_values.h"
 #include "core/messages.h"
@@ -167,6 +168,9 @@ TFormCalcDate::TFormCalcDate(QWidget* parent) : AdminDialog("FormCalcDate", pare
     RadioGroup3->onChanged = [this](int index) {
         if (!m_updating && !DifferenceMode() && index >= 0) Edit2->setText(kQuickAmounts[index]);
     };
+    // Watched first: the handlers below see a date that exists, or the one the field held.
+    core::WatchDateField(Edit1, "dalla Data");
+    core::WatchDateField(Edit2, "alla Data", {}, [this] { return DifferenceMode(); });
     connect(Edit1, &QLineEdit::editingFinished, this, [this] {
         Edit1->setText(Q(core::ReformatDateText(S(Edit1->text()))));
         Panel3->setText(Edit1->text());

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,6 +13,7 @@
 
 #include "admin/interest.h"
 #include "admin/ui/admin_entries.h"
+#include "core/ui/date_fields.h"
 #include "core/dates.h"
 #include "core/last_values.h"
 #include "core/number_text.h"
@@ -36,14 +36,6 @@ constexpr int kRateFormat = 26;
 constexpr int kYearsFormat = 10;
 
 QDate Today() { return QDate(core::TodayYear, core::TodayMonth, core::TodayDay); }
-
-QDateEdit* MakeDateEdit(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat("dd/MM/yyyy");
-    return d;
-}
 
 // An amount: right-aligned, read-only for the results.
 QLineEdit* MakeAmountEdit(QWidget* parent, const char* name, bool readOnly) {
@@ -72,10 +64,10 @@ TFormCalcIn::TFormCalcIn(QWidget* parent) : AdminDialog("FormCalcIn", parent) {
     Edit1_Cap = MakeAmountEdit(this, "Edit1_Cap", false);
     grid->addWidget(Edit1_Cap, 0, 1);
     grid->addWidget(new QLabel("dalla data", this), 1, 0);
-    DateTimePicker1 = MakeDateEdit(this, "DateTimePicker1");
+    DateTimePicker1 = core::MakeDateEdit(this, "DateTimePicker1", "dalla data");
     grid->addWidget(DateTimePicker1, 1, 1);
     grid->addWidget(new QLabel("alla data", this), 2, 0);
-    DateTimePicker2 = MakeDateEdit(this, "DateTimePicker2");
+    DateTimePicker2 = core::MakeDateEdit(this, "DateTimePicker2", "alla data");
     grid->addWidget(DateTimePicker2, 2, 1);
     grid->addWidget(new QLabel("applicando un interesse del", this), 3, 0);
     auto* rateRow = new QHBoxLayout;

@@ -8,10 +8,13 @@
 #include "admin/ui/admin_dialog.h"
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace core {
+class DateEdit;
+}
 
 namespace admin {
 
@@ -21,8 +24,8 @@ public:
     explicit TFormCalcIn(QWidget* parent = nullptr);
 
     QLineEdit* Edit1_Cap;
-    QDateEdit* DateTimePicker1;
-    QDateEdit* DateTimePicker2;
+    core::DateEdit* DateTimePicker1;
+    core::DateEdit* DateTimePicker2;
     QLineEdit* Edit2_Int;
     QCheckBox* CheckBox1;
     QLabel* Label5_NumGG;

@@ -228,7 +228,9 @@ void ShowIntegrityCheck(bool fromMenu) {
                            "duplicati");
     } else {
         const std::string detail =
-            outcome.documents > 0 ? " (controllati " + std::to_string(outcome.documents) + " documenti)" : "";
+            outcome.documents == 1 ? " (controllato 1 documento)"
+            : outcome.documents > 1 ? " (controllati " + std::to_string(outcome.documents) + " documenti)"
+                                    : "";
         core::ShowInfoFramed("Controllo Terminato", detail, ", non \xE8 stata trovata nessuna anomalia sugli archivi");
     }
 }

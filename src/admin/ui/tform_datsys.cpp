@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDate>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -22,6 +21,7 @@
 #include "admin/settings_rules.h"
 #include "admin/ui/admin_entries.h"
 #include "admin/ui/settings_controls.h"
+#include "core/ui/date_fields.h"
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/folders.h"
@@ -382,10 +382,8 @@ void TFormDatSys::BuildSalvataggi() {
         Button_DefCart[k] = MakeButton(c, ("Button_DefCart" + n).c_str(), "Default", "Riporta il percorso di Default");
         SpinEdit_Giorni[k] = MakeSpin(c, ("SpinEdit_Giorni" + n).c_str(), 0, 999);
         Label_Ultimo[k] = MakeLabel(c, ("Label_Ultimo" + n).c_str(), "Ultimo salvataggio");
-        DateEdit_Ultimo[k] = new QDateEdit(c);
-        DateEdit_Ultimo[k]->setObjectName(Q("DateEdit_Ultimo" + n));
-        DateEdit_Ultimo[k]->setDisplayFormat("dd/MM/yyyy");
-        DateEdit_Ultimo[k]->setCalendarPopup(true);
+        DateEdit_Ultimo[k] =
+            core::MakeDateEdit(c, ("DateEdit_Ultimo" + n).c_str(), "Ultimo salvataggio della cartella " + n);
         const int row = 1 + 2 * i;
         l->addWidget(CheckBox_Cart[k], row, 0);
         l->addWidget(Edit_Cart[k], row, 1);

@@ -9,7 +9,6 @@
 #include <string>
 
 class QCheckBox;
-class QDateEdit;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -22,6 +21,7 @@ class QTextBrowser;
 class QWidget;
 
 namespace core {
+class DateEdit;
 class RadioGroup;
 }
 
@@ -132,7 +132,7 @@ public:
     std::array<QPushButton*, 3> Button_DefCart{};
     std::array<QSpinBox*, 3> SpinEdit_Giorni{};
     std::array<QLabel*, 3> Label_Ultimo{};
-    std::array<QDateEdit*, 3> DateEdit_Ultimo{};
+    std::array<core::DateEdit*, 3> DateEdit_Ultimo{};
     QLabel* Label_OgniGiorni;
     QCheckBox* CheckBox_Mensile;
 

@@ -23,9 +23,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "archives/code_checks.h"
 #include "admin/settings_rules.h"
 #include "admin/ui/admin_entries.h"
 #include "admin/ui/settings_controls.h"
+#include "core/ui/date_fields.h"
 #include "core/companies.h"
 #include "core/company_data.h"
 #include "core/dates.h"
@@ -328,6 +330,7 @@ void TFormSysAzi::BuildSenderPage() {
                                                        {Ed_CodFisc3, Ed_IT3}};
     for (const auto& [code, country] : codes)
         connect(code, &QLineEdit::editingFinished, this, [this, code, country] { CheckFiscalId(code, country); });
+    core::WatchDateField(Ed_DataAlbo2);
     connect(Ed_CapRea2, &QLineEdit::editingFinished, this,
             [this] { Ed_CapRea2->setText(Q(core::ReformatNumberTextBlankZero(Text(Ed_CapRea2), 12))); });
     connect(Ed_DataAlbo2, &QLineEdit::editingFinished, this,
@@ -650,7 +653,8 @@ bool TFormSysAzi::eventFilter(QObject* watched, QEvent* event) {
 // ---- Checks on leaving a field
 
 void TFormSysAzi::CheckFiscalId(QLineEdit* code, QLineEdit* country) {
-    if (IsFiscalIdWrong(Text(country), Text(code))) core::ReportError("Dati Fiscali errati");
+    if (IsFiscalIdWrong(Text(country), Text(code)))
+        core::ReportError(archives::FiscalDataErrorText(core::FieldCaption(code), Text(code)));
 }
 
 // ---- Logos

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +21,7 @@
 #include "admin/letters.h"
 #include "admin/ui/admin_entries.h"
 #include "archives/archive_load.h"
+#include "core/ui/date_fields.h"
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/last_values.h"
@@ -101,10 +101,7 @@ TFormWriteDoc::TFormWriteDoc(archives::RecArchivio& archive, QWidget* parent)
     CheckBox1 = new QCheckBox("Chiedi conferma", this);
     CheckBox1->setObjectName("CheckBox1");
     CheckBox1->setChecked(true);
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker1->setObjectName("DateTimePicker1");
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat("dd/MM/yyyy");
+    DateTimePicker1 = core::MakeDateEdit(this, "DateTimePicker1", "Data");
     SpinEdit_Progr = new QSpinBox(this);
     SpinEdit_Progr->setObjectName("SpinEdit_Progr");
     SpinEdit_Progr->setRange(INT_MIN, INT_MAX);
@@ -283,8 +280,9 @@ void TFormWriDomande::PickAnswer() {
     if (row < 1 || row > kQuestionCount) return;
     const std::string name = QuestionNames[size_t(row)];
     std::string picked;
-    core::PickValueFromTable("D_" + name, "", core::SafeNameChars(name) + ".tab", core::GridCell(StringGrid1, row, 1),
-                             false, true, true, -1, picked);
+    // The table keeps the plain-letter name it always had.
+    core::PickValueFromTable("D_" + name, "", core::SafeAsciiNameChars(name) + ".tab",
+                             core::GridCell(StringGrid1, row, 1), false, true, true, -1, picked);
     core::SetGridCell(StringGrid1, row, 1, picked);
 }
 

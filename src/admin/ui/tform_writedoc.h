@@ -9,7 +9,6 @@
 #include "archives/archive_model.h"
 
 class QCheckBox;
-class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
@@ -18,6 +17,7 @@ class QSpinBox;
 class QTableWidget;
 
 namespace core {
+class DateEdit;
 class RadioGroup;
 }
 
@@ -38,7 +38,7 @@ public:
     QPushButton* Button_Email;  // "Scegli testo x email"
     QPushButton* Button_Canc;   // "Cancella Modello"
     QCheckBox* CheckBox1;       // "Chiedi conferma"
-    QDateEdit* DateTimePicker1;
+    core::DateEdit* DateTimePicker1;
     QSpinBox* SpinEdit_Progr;
     QPushButton* BitBtn3;       // "Chiudi"
     QPushButton* JvXPButton1;   // "Help"

@@ -329,13 +329,20 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     connect(StringGridk2, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_filling || item->column() != 2) return;
         const int row = item->row();
-        if (CheckInsertTimeRule(*archive, FieldOfRow(row), mode, CheckBox6->isChecked(), RowValue(row))) {
+        const int field = FieldOfRow(row);
+        // Only a value the user changed is confirmed: the grid also reports the cell's flags and colours
+        // (the grid style applied when the window shows), and confirming every row then would look up
+        // the town again and report a wrong VAT number of a record merely opened.
+        if (field <= 0 || RowValue(row) == core::GridCell(StringGridk1, field - 1, 0)) return;
+        if (CheckInsertTimeRule(*archive, field, mode, CheckBox6->isChecked(), RowValue(row))) {
             SetRowValue(row, "");
             return;
         }
         ConfirmRow(row, true, false);
+        m_committedRow = row;
     });
     connect(StringGridk2, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        m_committedRow = -1;
         if (m_filling) return;
         RunModificationRules(row);
         RefreshHelpPane();
@@ -413,6 +420,14 @@ void TFormInser::SetRowValue(int row, const std::string& value) {
     const int field = FieldOfRow(row);
     if (field > 0) core::SetGridCell(StringGridk1, field - 1, 0, value);
     m_filling = was;
+}
+
+void TFormInser::PutValueAsTyped(int row, const std::string& value) {
+    const bool was = m_filling;
+    m_filling = true;
+    core::SetGridCell(StringGridk2, row, 2, value);
+    m_filling = was;
+    ConfirmRow(row, true, false);
 }
 
 FieldValues TFormInser::CurrentValues() {
@@ -548,6 +563,8 @@ void TFormInser::StartEditing(bool applyPresets) {
     m_filling = true;
     if (StringGridk2->rowCount() > 0) StringGridk2->setCurrentCell(0, 2);
     m_filling = false;
+    // The first keys typed go into the first value, with no click on the grid first.
+    StringGridk2->setFocus();
     lastRow = StringGridk2->rowCount() > 0 ? 0 : -1;
     lastRowValue = lastRow >= 0 ? RowValue(0) : std::string();
     RefreshHelpPane();
@@ -567,17 +584,18 @@ void TFormInser::ConfirmRow(int row, bool byUser, bool moveNext) {
     if (mode != EditorInsert && mode != EditorModify) return;
     const int field = FieldOfRow(row);
     if (field <= 0) return;
+    // The hidden grid still holds the value as last shown or confirmed; the cell may hold a new one.
+    const std::string before = core::GridCell(StringGridk1, field - 1, 0);
     FieldValues values = CurrentValues();
     const std::string above = row > 0 ? RowValue(row - 1) : std::string();
-    const std::string before = values[size_t(field)];
-    const bool others = ConfirmFieldValue(*archive, roles, mode, field, row > 0 ? &above : nullptr, values,
-                                          [](const std::string& name) { return LookUpMunicipality(name, true, false); });
+    const bool others = ConfirmFieldValue(
+        *archive, roles, mode, field, row > 0 ? &above : nullptr, values,
+        [](const std::string& name) { return LookUpMunicipality(name, true, false); }, &before);
     if (byUser || others) changed = true;
     ShowValues(values);
     if (field == roles.articleColour) ApplyElementColours();
     if (moveNext && row + 1 < StringGridk2->rowCount()) StringGridk2->setCurrentCell(row + 1, 2);
     if (ComboBox_Vis->currentIndex() == 2) RefreshHelpPane();
-    (void)before;
 }
 
 void TFormInser::RunModificationRules(int newRow) {
@@ -1002,9 +1020,7 @@ void TFormInser::OpenTable() {
     core::PickValueFromTable(f.NomeCampo, "", table + ".tab", RowValue(row), IsDueDateCodeField(*archive, field),
                              editing, true, GetCategoryKindOfField(*archive, field, true), picked);
     if (core::TablePickConfirmed && editing) {
-        SetRowValue(row, picked.substr(0, size_t(std::max(0, f.LunghCampo))));
-        changed = true;
-        ConfirmRow(row, false, false);
+        PutValueAsTyped(row, picked.substr(0, size_t(std::max(0, f.LunghCampo))));
         if (IsDueDateCodeField(*archive, field)) {
             const int pay = archive->DAT.iNcCondPag;
             if (pay >= 1 && pay <= archive->Arita) {
@@ -1197,10 +1213,17 @@ bool TFormInser::eventFilter(QObject* watched, QEvent* event) {
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            ConfirmRow(row, true, true);
+            if (row == m_committedRow) {
+                // Confirmed when the editor closed: its message is not shown a second time.
+                m_committedRow = -1;
+                if (row + 1 < StringGridk2->rowCount()) StringGridk2->setCurrentCell(row + 1, 2);
+            } else {
+                ConfirmRow(row, true, true);
+            }
             return true;
         case Qt::Key_Tab:
-            ConfirmRow(row, true, false);
+            if (row != m_committedRow) ConfirmRow(row, true, false);
+            m_committedRow = -1;
             return false;
         case Qt::Key_F2:
             BitBtn1->click();

@@ -119,6 +119,9 @@ public:
     int RowOfField(int field) const;
     std::string RowValue(int row) const;
     void SetRowValue(int row, const std::string& value);
+    // A value a helper brings into a row (table, calculator) is confirmed as a typed one: the hidden grid
+    // keeps the value before it, which the confirmation compares it with.
+    void PutValueAsTyped(int row, const std::string& value);
     // The values of every field: editor rows copied into the hidden grid first.
     FieldValues CurrentValues();
     void ShowValues(const FieldValues& values);
@@ -177,6 +180,9 @@ protected:
 private:
     void BuildMenu();
     bool m_filling = false;
+    // The row whose typed value was confirmed when its editor put it into the cell: the Enter or Tab
+    // that closed the editor reaches the grid next and only moves on (-1: none).
+    int m_committedRow = -1;
     bool m_placementLoaded = false;
     int m_loadedW = 0, m_loadedH = 0, m_loadedT = 0, m_loadedL = 0, m_loadedExtra = 0;
     void RestorePlacement();

@@ -136,9 +136,7 @@ void TFormInser::RunCellCalculator(bool dates) {
     if (onCell && result != value) {
         // The value brought back goes through the field's rules as a typed one does (a date into the
         // field's own length, a number into its format), so the record never holds it cut short.
-        SetRowValue(row, result);
-        ConfirmRow(row, true, false);
-        changed = true;
+        PutValueAsTyped(row, result);
     }
     if (grid) grid->setFocus();
 }

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include "platform/cp1252.h"
+
 namespace core {
 namespace {
 
@@ -30,11 +32,17 @@ QAbstractItemView* ViewOfEditor(const QWidget* editor) {
 
 // The text reaches the cell (the window's reaction to the changed cell runs here, with Qt's own
 // event filter taken off the editor), then the editor is closed: from here on no editor exists that
-// a message window's event loop could close under Qt.
+// a message window's event loop could close under Qt. An editor that held its window's keyboard hands it
+// to the grid: Qt does so only while the window is active, and a message shown by the reaction leaves it
+// inactive until the desktop gives it back, which would then find no widget to take the keys.
 void CommitAndClose(QAbstractItemDelegate* delegate, QWidget* editor) {
     QPointer<QWidget> alive(editor);
+    QPointer<QAbstractItemView> view(ViewOfEditor(editor));
     emit delegate->commitData(editor);
-    if (alive) emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!alive) return;
+    const bool heldKeyboard = editor->window()->focusWidget() == editor;
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (heldKeyboard && view && view->isVisible()) view->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace
@@ -67,6 +75,23 @@ bool GridCellDelegate::eventFilter(QObject* object, QEvent* event) {
                     ushort(key->count()));
     QCoreApplication::sendEvent(view, &again);
     return true;
+}
+
+void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    m_lastEdited = index;
+    m_textBefore = index.data(Qt::EditRole).toString();
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+QString GridCellDelegate::TextBeforeEdit(const QModelIndex& index) const {
+    return index == m_lastEdited ? m_textBefore : index.data(Qt::EditRole).toString();
+}
+
+std::string TextBeforeEdit(const QAbstractItemView* grid, int row, int col) {
+    const QModelIndex index = grid->model()->index(row, col);
+    if (const auto* delegate = dynamic_cast<const GridCellDelegate*>(grid->itemDelegateForIndex(index)))
+        return platform::FromQt(delegate->TextBeforeEdit(index));
+    return platform::FromQt(index.data(Qt::EditRole).toString());
 }
 
 void InstallGridCellDelegate(QAbstractItemView* grid) {

@@ -12,6 +12,8 @@
 // close) call FinishGridEdit first, so the text still in an open editor is never lost. A double click
 // in the editor is a double click on its cell, once the editor has closed.
 #include <QStyledItemDelegate>
+#include <QPersistentModelIndex>
+#include <string>
 
 class QAbstractItemView;
 
@@ -21,12 +23,25 @@ class GridCellDelegate : public QStyledItemDelegate {
 public:
     explicit GridCellDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
 
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    // The text the cell held before the last edit committed into it; the cell's text when the last edit
+    // was in another cell.
+    QString TextBeforeEdit(const QModelIndex& index) const;
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    mutable QPersistentModelIndex m_lastEdited;
+    mutable QString m_textBefore;
 };
 
 // Gives the grid the program's cell editor (grids with their own delegate derive it from GridCellDelegate).
 void InstallGridCellDelegate(QAbstractItemView* grid);
+
+// The text a cell held before the user's last edit of it (GridCellDelegate::TextBeforeEdit): what a
+// refused value gives back.
+std::string TextBeforeEdit(const QAbstractItemView* grid, int row, int col);
 
 // Commits the text of the cell editor open in the grid, if any, and closes the editor.
 void FinishGridEdit(QAbstractItemView* grid);

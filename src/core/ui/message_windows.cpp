@@ -48,12 +48,23 @@ QWidget* MainWindow() {
     return nullptr;
 }
 
-void CentreOnMainWindow(QWidget* window) {
-    if (QWidget* main = MainWindow()) {
-        const QPoint centre = main->frameGeometry().center();
+// A message belongs to the window the user works in: the modal window on top, else the active window,
+// else the main window. Owned by it, the message stays over it and never brings another window forward
+// (the main window used to come over the dialog being edited).
+QWidget* OwnerWindow() {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
+    return MainWindow();
+}
+
+void CentreOn(QWidget* window, QWidget* owner) {
+    if (owner) {
+        const QPoint centre = owner->frameGeometry().center();
         window->move(centre.x() - window->width() / 2, centre.y() - window->height() / 2);
     }
 }
+
+void CentreOnMainWindow(QWidget* window) { CentreOn(window, MainWindow()); }
 
 // The program-wide colour scheme: the window and its panels, the gradient of the button panel and
 // the colour of the progress bar.
@@ -212,7 +223,7 @@ void TFormDomand::showEvent(QShowEvent* event) {
     g_current = this;
     ApplyMessageWindowColours(this, Panel1n);
     TranslateForm();
-    CentreOnMainWindow(this);
+    CentreOn(this, parentWidget() ? parentWidget()->window() : MainWindow());
     QDialog::showEvent(event);
 }
 
@@ -350,7 +361,7 @@ std::string TFormLeggiStr::Answer() const {
 int WidgetMessageBackend::AskDialog(const std::string& title, const std::string& question, bool showAll,
                                     bool showCancel) {
     WaitForOpenMessageWindow();
-    TFormDomand window(MainWindow());
+    TFormDomand window(OwnerWindow());
     window.SetupAsk(title, question, showAll, showCancel);
     window.exec();
     return window.Answer();
@@ -359,7 +370,7 @@ int WidgetMessageBackend::AskDialog(const std::string& title, const std::string&
 int WidgetMessageBackend::MessageDialog(const std::string& title, const std::string& text, bool requireRead,
                                         bool offerSuppress, bool& showAgain) {
     WaitForOpenMessageWindow();
-    TFormDomand window(MainWindow());
+    TFormDomand window(OwnerWindow());
     window.SetupMessage(title, text, requireRead, offerSuppress);
     window.exec();
     if (window.SuppressTicked()) showAgain = false;
@@ -370,7 +381,7 @@ void WidgetMessageBackend::Beep() { QApplication::beep(); }
 
 std::string WidgetMessageBackend::AskTextInput(const std::string& title, const std::string& prompt,
                                                const std::string& defaultText, bool offerHide) {
-    TFormLeggiStr window(MainWindow());
+    TFormLeggiStr window(OwnerWindow());
     window.Setup(title, prompt, defaultText, offerHide);
     window.exec();
     return window.Answer();
@@ -378,7 +389,7 @@ std::string WidgetMessageBackend::AskTextInput(const std::string& title, const s
 
 bool WidgetMessageBackend::AskTextInputConfirmed(const std::string& title, const std::string& prompt,
                                                  const std::string& defaultText, std::string& answer) {
-    TFormLeggiStr window(MainWindow());
+    TFormLeggiStr window(OwnerWindow());
     window.Setup(title, prompt, defaultText, false);
     window.exec();
     answer = window.Answer();

@@ -94,6 +94,25 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& caption)
     return l;
 }
 
+std::string FieldCaption(const QWidget* field) {
+    QString text;
+    if (auto* companion = qobject_cast<QLabel*>(field->property("companion").value<QObject*>())) {
+        text = companion->text();
+    } else {
+        for (const QLabel* label : field->window()->findChildren<QLabel*>()) {
+            if (label->buddy() == field) {
+                text = label->text();
+                break;
+            }
+        }
+    }
+    if (text.isEmpty()) text = field->accessibleName();
+    text.remove('&');
+    text = text.trimmed();
+    while (text.endsWith(':')) text = text.chopped(1).trimmed();
+    return platform::FromQt(text);
+}
+
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const std::string& title) {
     auto* g = new QGroupBox(platform::ToQt(title), parent);
     g->setObjectName(name);

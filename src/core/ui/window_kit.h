@@ -47,6 +47,9 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum);
 QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& caption = {});
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const std::string& title);
 RadioGroup* MakeRadio(QWidget* parent, const char* name, const std::string& title, const QStringList& items);
+// The name a user reads next to a field: the text of its label (the one kept in its "companion" property,
+// or a label whose buddy it is), else its accessible name; without "&" and a closing ":".
+std::string FieldCaption(const QWidget* field);
 
 // ---- Grid conventions
 void SetGridFixed(QTableWidget* grid, int fixedRows, int fixedCols);

@@ -1,7 +1,5 @@
 #pragma once
 // Entry routine of the document summary window.
-// Until its window is built each routine shows "Funzione non ancora disponibile"; its body is replaced
-// then, its name and arguments stay.
 #include <string>
 
 namespace documents {

@@ -190,11 +190,14 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
 }
 
 // The page loop: each page's window until a page value outside 1..4 ends it.
-void RunPages(int type, bool questionsInLines, int& page) {
+// Shows the session's pages until one is left with a close (page below 1) or a save (above 4); `shown`
+// is the page shown last, where "Annulla" on the save question goes back to.
+void RunPages(int type, bool questionsInLines, int& page, int& shown) {
     do {
         const bool questionsPage = !questionsInLines && HasHeader2Questions();
         UpdateDocEditable();
         if (page == 2 && !questionsPage) page = 1;
+        shown = page;
         if (page == 1) {
             ShowHeaderPage(page, questionsPage);
             LoadCounterpartVatSetting();
@@ -339,9 +342,19 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
     // screen to be put right.
     bool save = false;
     for (;;) {
-        RunPages(type, questionsInLines, page);
-        save = page > 4 ||
-               (page < 1 && DocumentModified && DocumentEditable && core::AskYesNo("Vuoi salvare le modifiche"));
+        int shown = page;
+        RunPages(type, questionsInLines, page, shown);
+        save = page > 4;
+        if (page < 1 && DocumentModified && DocumentEditable) {
+            // "Annulla" (and Escape) goes back to the window the user left: nothing typed is dropped by a
+            // key pressed on the question.
+            const int answer = core::AskDialog("", "Vuoi salvare le modifiche", false, true);
+            if (answer == core::AnswerCancel) {
+                page = shown;
+                continue;
+            }
+            save = answer == core::AnswerYes;
+        }
         if (!save || !DocumentChangeAllowed) break;
         ReadLinesGrid();
         if (!ReportTooManyVatCodes(CurrentDocumentLines, CurrentDocumentHeader.REC)) break;

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +13,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "core/ui/date_fields.h"
 #include "core/number_text.h"
 #include "core/text_lists.h"
 #include "core/ui/help_window.h"
@@ -124,10 +124,8 @@ TFormCreaSc::TFormCreaSc(bool allowReturn, QWidget* parent) : QDialog(parent), m
     GroupBox1->setObjectName("GroupBox1");
     auto* test = new QGridLayout(GroupBox1);
     test->addWidget(new QLabel("dalla data", GroupBox1), 0, 0);
-    DateTimePicker1 = new QDateEdit(QDate::currentDate(), GroupBox1);
-    DateTimePicker1->setObjectName("DateTimePicker1");
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat("dd/MM/yyyy");
+    DateTimePicker1 = core::MakeDateEdit(GroupBox1, "DateTimePicker1", "dalla data");
+    DateTimePicker1->setDate(QDate::currentDate());
     test->addWidget(DateTimePicker1, 0, 1);
     test->addWidget(new QLabel("vengono generate le seguenti scadenze:", GroupBox1), 1, 0, 1, 2);
     Label5 = new QLabel(GroupBox1);
@@ -152,7 +150,7 @@ TFormCreaSc::TFormCreaSc(bool allowReturn, QWidget* parent) : QDialog(parent), m
 
     connect(RadioGroup1, &RadioGroupBox::Changed, this, [this](int) { Panel2->setVisible(RadioGroup1->ItemIndex() == 0); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { CalcolaClick(); });
-    connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this] { RefreshPreview(); });
+    connect(DateTimePicker1, &core::DateEdit::dateChanged, this, [this] { RefreshPreview(); });
     connect(Edit1, &QLineEdit::textChanged, this, [this] { RefreshVisibility(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
         m_returned = true;

@@ -7,7 +7,6 @@
 #include <string>
 
 class QCheckBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -15,6 +14,10 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QWidget;
+
+namespace core {
+class DateEdit;
+}
 
 namespace documents {
 
@@ -36,7 +39,7 @@ public:
     QSpinBox* SpinEdit2;
     QLineEdit* Edit1;
     QGroupBox* GroupBox1;
-    QDateEdit* DateTimePicker1;
+    core::DateEdit* DateTimePicker1;
     QLabel* Label5;
     QPushButton* BitBtn3;
     QPushButton* BitBtn2;

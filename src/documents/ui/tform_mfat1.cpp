@@ -1,7 +1,6 @@
 #include "documents/ui/tform_mfat1.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,6 +26,7 @@
 #include "core/number_text.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/ui/date_fields.h"
 #include "core/ui/help_window.h"
 #include "core/ui/window_kit.h"
 #include "core/users.h"
@@ -120,10 +120,7 @@ TFormMfat1::TFormMfat1(QWidget* parent) : QDialog(parent) {
     Edit1 = make("Edit1");
     Edit1->setToolTip("Nome doc.");
     Edit2 = make("Edit2");
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker1->setObjectName("DateTimePicker1");
-    DateTimePicker1->setDisplayFormat("dd/MM/yyyy");
-    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1 = core::MakeDateEdit(this, "DateTimePicker1", "Data documento");
     JvXPButton1 = button("JvXPButton1", "N");
     JvXPButton1->setToolTip("Assegna il nome di default al documento");
 
@@ -212,6 +209,7 @@ TFormMfat1::TFormMfat1(QWidget* parent) : QDialog(parent) {
     Edit_TpPag = make("Edit_TpPag");
     Edit_ImPag = make("Edit_ImPag");
     Edit_DtPag = make("Edit_DtPag");
+    core::WatchDateField(Edit_DtPag, "Data incasso");
     Edit32a = make("Edit32a");
     Edit32b = make("Edit32b");
     CheckBox_Fase = box("CheckBox_Fase", "");
@@ -319,7 +317,7 @@ TFormMfat1::TFormMfat1(QWidget* parent) : QDialog(parent) {
     // Edits mark the document modified once the window is on screen.
     for (QLineEdit* e : findChildren<QLineEdit*>())
         connect(e, &QLineEdit::textEdited, this, [] { MarkHeaderModified(); });
-    connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+    connect(DateTimePicker1, &core::DateEdit::dateChanged, this, [this](const QDate& d) {
         DateTimePicker1->setStyleSheet(core::IsHoliday(d.day(), d.month(), d.year()) ? "color: red;" : "");
         if (!HeaderWindowActive) return;
         MarkHeaderModified();
@@ -983,11 +981,21 @@ void LookUpHeaderTown() {
     TFormMfat1& w = HeaderWindow();
     if (!w.CheckBox_Mod->isChecked()) return;
     const std::string town = Clean(w.Edit21);
+    // Leaving the field after typing in it changes the town; passing through it only fills what is empty.
+    const bool townChanged = w.Edit21->isModified();
+    w.Edit21->setModified(false);
     if (town.empty() || !archives::LookUpMunicipality(town, true, false)) return;
-    w.Edit21->setText(Q(archives::MunicipalityName));
-    w.Edit6->setText(Q(archives::MunicipalityCode));
-    w.Edit22->setText(Q(archives::MunicipalityProvince));
-    w.Edit23->setText(Q(archives::MunicipalityRegion));
+    std::string postcode = S(w.Edit6), province = S(w.Edit22), region = S(w.Edit23);
+    std::vector<archives::MunicipalityPart> parts = {
+        {"CAP", &postcode, core::TrimBlanks(archives::MunicipalityCode)},
+        {"Provincia", &province, core::TrimBlanks(archives::MunicipalityProvince)},
+        {"Regione", &region, core::TrimBlanks(archives::MunicipalityRegion)}};
+    const bool filled = archives::FillMunicipalityParts(parts, archives::MunicipalityName, townChanged);
+    if (!filled && !townChanged) return;
+    if (townChanged) w.Edit21->setText(Q(archives::MunicipalityName));
+    w.Edit6->setText(Q(postcode));
+    w.Edit22->setText(Q(province));
+    w.Edit23->setText(Q(region));
     MarkHeaderModified();
 }
 

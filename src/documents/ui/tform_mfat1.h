@@ -7,12 +7,15 @@
 #include <vector>
 
 class QCheckBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+
+namespace core {
+class DateEdit;
+}
 
 namespace documents {
 
@@ -28,7 +31,7 @@ public:
     QLineEdit *Edit10, *Edit11, *Edit12, *Edit13, *Edit14, *Edit15, *Edit16, *Edit17, *Edit18, *Edit19, *Edit20;
     QLineEdit *Edit21, *Edit22, *Edit23, *Edit24, *Edit25, *Edit26, *Edit28, *Edit29, *Edit30, *Edit31;
     QLineEdit *Edit_Piva, *Edit_CF, *Edit_TpPag, *Edit_ImPag, *Edit_DtPag, *Edit32a, *Edit32b;
-    QDateEdit* DateTimePicker1;
+    core::DateEdit* DateTimePicker1;
     QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox6, *CheckBox_Mod, *CheckBox_Fase;
     QCheckBox *CheckBox_FtPa, *CheckBox_SpPy, *CheckBox5_NcReso, *CheckBox_Iva;
     QToolButton *SpeedButton2, *SpeedButton3, *SpeedButton4;

@@ -1066,6 +1066,11 @@ bool TFormMfat3::eventFilter(QObject* watched, QEvent* event) {
         const int row = JvSg_scad->currentRow(), column = JvSg_scad->currentColumn();
         const std::string text = core::GridCell(JvSg_scad, row, column);
         if (column == 2) {
+            // A day that does not exist is refused: the cell gets back the date it held.
+            if (!core::CheckTypedDate("Data scadenza", text)) {
+                core::SetGridCell(JvSg_scad, row, 2, core::TextBeforeEdit(JvSg_scad, row, 2));
+                return true;
+            }
             const std::string date = core::ReformatDateText(text);
             core::SetGridCell(JvSg_scad, row, 2, date);
             core::SetGridCell(JvSg_scad, row, 1, core::GetWeekdayShortName(date));

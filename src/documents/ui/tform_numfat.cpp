@@ -83,6 +83,8 @@ TFormNumFat::TFormNumFat(bool existing, bool keepCurrent, bool offerRepeat, cons
     auto* buttons = new QHBoxLayout;
     BitBtn1 = new QPushButton("Inserisci", this);
     BitBtn1->setObjectName("BitBtn1");
+    // Return, wherever the focus is (the number typed included), chooses the number shown.
+    BitBtn1->setDefault(true);
     BitBtn2 = new QPushButton("Annulla", this);
     BitBtn2->setObjectName("BitBtn2");
     BitBtn4 = new QPushButton("Help", this);

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +16,7 @@
 
 #include "archives/archive_model.h"
 #include "archives/ui/tform_ricer.h"
+#include "core/ui/date_fields.h"
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/last_values.h"
@@ -58,14 +58,6 @@ std::string TableComment(const std::string& table, const std::string& value) {
     core::OpenTableWindow("", "", table, "", false, false, false, -1, ignored);
     core::LookUpTableComment("", value, "", comment);
     return comment;
-}
-
-QDateEdit* NewDateEdit(QWidget* parent, const char* name) {
-    auto* edit = new QDateEdit(parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat("dd/MM/yyyy");
-    edit->setCalendarPopup(true);
-    return edit;
 }
 
 ClickLabel* NewClickLabel(const char* text, const char* name, QWidget* parent) {
@@ -120,10 +112,10 @@ TFormRiepDt::TFormRiepDt(int mode, QWidget* parent) : QDialog(parent), m_mode(mo
     SpinEdit3_Anno = new QSpinBox(range);
     SpinEdit3_Anno->setObjectName("SpinEdit3_Anno");
     SpinEdit3_Anno->setRange(0, 9999);
-    DateTimePicker1 = NewDateEdit(range, "DateTimePicker1");
+    DateTimePicker1 = core::MakeDateEdit(range, "DateTimePicker1", "dalla data");
     Label_adata = new QLabel("a data", range);
     Label_adata->setObjectName("Label_adata");
-    DateTimePicker2 = NewDateEdit(range, "DateTimePicker2");
+    DateTimePicker2 = core::MakeDateEdit(range, "DateTimePicker2", "a data");
     Label_1 = NewClickLabel(" 1 ", "Label_1", range);
     Label_10 = NewClickLabel(" 10 ", "Label_10", range);
     Label_30 = NewClickLabel(" 30 ", "Label_30", range);

@@ -10,7 +10,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -19,6 +18,7 @@ class QRadioButton;
 class QSpinBox;
 
 namespace core {
+class DateEdit;
 class RadioGroup;
 }
 
@@ -43,9 +43,9 @@ public:
     QSpinBox* SpinEdit3_Anno;
     QPushButton* Button_ins1;
     ClickLabel *Label_1, *Label_10, *Label_30, *Label_100, *Label_300;
-    QDateEdit* DateTimePicker1;
+    core::DateEdit* DateTimePicker1;
     QLabel* Label_adata;  // "a data"
-    QDateEdit* DateTimePicker2;
+    core::DateEdit* DateTimePicker2;
     ClickLabel *Label_t1, *Label_t2, *Label_t3, *Label_t4;
     ClickLabel *Label7_gg, *Label7_mm, *Label7_aa;
     core::RadioGroup* RadioGroup1;      // printed filter

@@ -2,8 +2,6 @@
 // Entry routines of the electronic-invoicing windows: the e-invoice window (from the document editor
 // and, in build-only mode, from the document print window), the multi-column lookup tables, the
 // office-code lookup, the signature and sending launcher, and the conservation window.
-// A window not built yet shows "Funzione non ancora disponibile"; its body is replaced then, its name
-// and arguments stay.
 #include <string>
 
 class QTableWidget;

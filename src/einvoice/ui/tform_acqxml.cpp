@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "admin/ui/admin_entries.h"
+#include "core/ui/date_fields.h"
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/messages.h"
@@ -119,6 +120,7 @@ TFormAcqXml::TFormAcqXml(QWidget* parent) : QDialog(parent) {
         admin::RunDateCalculator(Text(Ed_Fs5_Data), true, true, result);
         Ed_Fs5_Data->setText(Q(result));
     });
+    for (QLineEdit* e : {Ed_Fs1_Data, Ed_Fs5_Data}) core::WatchDateField(e);
     connect(Ed_Fs5_Data, &QLineEdit::editingFinished, this, [this] {
         QMetaObject::invokeMethod(
             this, [this] { Ed_Fs5_Data->setText(Q(core::ReformatOptionalDateText(Text(Ed_Fs5_Data)))); },

@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "admin/ui/admin_entries.h"
+#include "core/ui/date_fields.h"
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/messages.h"
@@ -245,6 +246,8 @@ TFormConXml::TFormConXml(QWidget* parent) : QDialog(parent) {
 
     // Dates are re-formatted when left; the notification fields go into their row when left. Done once
     // the focus has moved: a message about a bad date must not open in the middle of the focus change.
+    for (QLineEdit* e : {Ed_Fs1_Data, Ed_Fs2_Data, Ed_Fs3_DataTra, Ed_Fs5_Data, Ed_Fs4_DataNot})
+        core::WatchDateField(e);
     for (QLineEdit* e : {Ed_Fs2_Data, Ed_Fs3_DataTra, Ed_Fs5_Data, Ed_Fs4_DataNot, Ed_Fs4_Annot}) {
         connect(e, &QLineEdit::editingFinished, this, [this, e] {
             QMetaObject::invokeMethod(

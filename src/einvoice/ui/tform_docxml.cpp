@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/ui/date_fields.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/window_kit.h"
 #include "einvoice/ui/einvoice_widgets.h"
@@ -506,7 +507,7 @@ QWidget* TFormDocXml::Build2110Block() {
     r2->addWidget(Labelled(g, LabelOf(g, Ed_21111), Ed_21111));
     r2->addWidget(Labelled(g, LabelOf(g, Ed_21112), Ed_21112));
     r2->addWidget(SpeedButton_21112, 0, Qt::AlignBottom);
-    m_exitFormats.push_back({Ed_21112, -1});
+    core::WatchDateField(Ed_21112);
     return g;
 }
 
@@ -645,7 +646,7 @@ QWidget* TFormDocXml::BuildTransportBlock() {
     }
     for (QLineEdit* e : {Ed_2197, Ed_2198}) m_exitFormats.push_back({e, 12});
     for (QLineEdit* e : {Ed_2194, Ed_2199o, Ed_2199m, Ed_21913o, Ed_21913m}) m_exitFormats.push_back({e, 0});
-    for (QLineEdit* e : {Ed_21910, Ed_2199d, Ed_21913d}) m_exitFormats.push_back({e, -1});
+    for (QLineEdit* e : {Ed_21910, Ed_2199d, Ed_21913d}) core::WatchDateField(e);
     return Panel_219t;
 }
 

@@ -276,7 +276,7 @@ private:
     std::vector<IndexBinding> m_indexes;
     std::vector<ComboTextBinding> m_comboTexts;
     std::vector<RowGrid> m_grids;
-    std::vector<std::pair<QLineEdit*, int>> m_exitFormats;  // edit, 12 amount / 0 integer / -1 date
+    std::vector<std::pair<QLineEdit*, int>> m_exitFormats;  // edit, 12 amount / 0 integer
     documents::ARTC* m_lines = nullptr;
     int m_mode = 0;
     bool m_arranging = false;

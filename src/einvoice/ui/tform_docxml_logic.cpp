@@ -1,5 +1,6 @@
 // The e-invoice window's behaviour: opening and closing, the data page's sections, the buttons, the
 // "Xml" and "Testo" pages, and the binding between the controls and `EInvoiceForm`.
+#include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "admin/ui/admin_entries.h"
+#include "archives/code_checks.h"
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/folders.h"
@@ -36,6 +38,7 @@
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "core/text_lists.h"
+#include "core/ui/date_fields.h"
 #include "core/ui/help_window.h"
 #include "printing/ui/info_pane.h"
 #include "core/ui/info_windows.h"
@@ -267,6 +270,13 @@ void TFormDocXml::CommitGridCell(RowGrid& g, bool enter) {
     const int r = g.grid->currentRow(), c = g.grid->currentColumn();
     const int fixedCols = core::GridFixedCols(g.grid);
     if (r < 1 || c < fixedCols) return;
+    // A date cell refuses a day that does not exist, and gets back the date it held.
+    const std::vector<int>& dates = g.classes->dates;
+    if (std::find(dates.begin(), dates.end(), c) != dates.end() &&
+        !core::CheckTypedDate(core::GridCell(g.grid, 0, c), core::GridCell(g.grid, r, c))) {
+        core::SetGridCell(g.grid, r, c, core::TextBeforeEdit(g.grid, r, c));
+        return;
+    }
     core::SetGridCell(g.grid, r, c,
                       CommittedCellText(core::GridCell(g.grid, r, c), core::GridCell(g.grid, r - 1, c), r, c,
                                         *g.classes));
@@ -849,12 +859,7 @@ void TFormDocXml::PickFromNumberedTable(QLineEdit* edit) {
 void TFormDocXml::ReformatOnExit(QLineEdit* edit) {
     for (const auto& [e, kind] : m_exitFormats) {
         if (e != edit) continue;
-        const std::string text = platform::FromQt(edit->text());
-        if (kind < 0) {
-            if (core::IsNotBlank(text)) edit->setText(Q(core::ReformatOptionalDateText(text)));
-        } else {
-            edit->setText(Q(core::ReformatNumberTextBlankZero(text, kind)));
-        }
+        edit->setText(Q(core::ReformatNumberTextBlankZero(platform::FromQt(edit->text()), kind)));
     }
 }
 
@@ -865,8 +870,11 @@ void TFormDocXml::CheckFiscalIdOnExit(QLineEdit* edit) {
     if (!country) return;
     // Told once the focus has moved on: a message window opened while the focus changes would run its
     // loop in the middle of Qt's own handling.
-    if (IsFiscalIdWrong(core::ResolveCountryCode(platform::FromQt(country->text())), platform::FromQt(edit->text())))
-        QMetaObject::invokeMethod(this, [] { core::ShowErrorT("Dati Fiscali errati"); }, Qt::QueuedConnection);
+    const std::string code = platform::FromQt(edit->text());
+    if (IsFiscalIdWrong(core::ResolveCountryCode(platform::FromQt(country->text())), code)) {
+        const std::string text = archives::FiscalDataErrorText(core::FieldCaption(edit), code);
+        QMetaObject::invokeMethod(this, [text] { core::ReportError(text); }, Qt::QueuedConnection);
+    }
 }
 
 void TFormDocXml::PickDateInto(QLineEdit* edit) {

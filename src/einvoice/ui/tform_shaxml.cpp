@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include "admin/ui/admin_entries.h"
+#include "core/ui/date_fields.h"
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/last_values.h"
@@ -208,6 +209,7 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
         Edit_Produttore = core::MakeEdit(TabSheet2, "Edit_Produttore");
         p->addLayout(Row({core::MakeLabel(TabSheet2, "Label_Produttore", "Produttore"), Edit_Produttore}, false));
         Edit_DataCreaz = core::MakeEdit(TabSheet2, "Edit_DataCreaz");
+        core::WatchDateField(Edit_DataCreaz, "Data di Creazione");
         Button_DataCreaz = core::MakeNonDefaultButton(TabSheet2, "Button_DataCreaz", "...", "Consente l\x92inserimento facilitato della data");
         Button_OraAttuale = core::MakeNonDefaultButton(TabSheet2, "Button_OraAttuale", "Adesso",
                                       "Inizializza i campi Data, Ore e Minuti di Creazione con la data e l\x92orario "
@@ -238,6 +240,7 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
                          false));
         CheckBox_IndiceXml = core::MakeCheck(TabSheet3, "CheckBox_IndiceXml", "File Indice in Xml");
         Edit_DataChiusura = core::MakeEdit(TabSheet3, "Edit_DataChiusura");
+        core::WatchDateField(Edit_DataChiusura, "Data chiusura");
         p->addLayout(Row({CheckBox_IndiceXml, core::MakeLabel(TabSheet3, "Label_DataChiusura", "Data chiusura"),
                           Edit_DataChiusura}));
         GroupBox_Agent = new QGroupBox(" Responsabile della Conservazione (Agent) ", TabSheet3);

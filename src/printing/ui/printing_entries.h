@@ -1,8 +1,6 @@
 #pragma once
 // Entry routines of the printing windows reached from the main menu, the document windows and the list
 // windows.
-// Until its window is built a routine shows "Funzione non ancora disponibile"; its body is replaced
-// then, its name and arguments stay.
 #include <string>
 
 #include "archives/archive_model.h"
