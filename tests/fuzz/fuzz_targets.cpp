@@ -43,6 +43,7 @@
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/purchase_record.h"
 #include "einvoice/signed_file.h"
+#include "einvoice/xml_tree.h"
 #include "einvoice/xml_view.h"
 #include "einvoice/year_folder.h"
 #include "printing/print_model_file.h"
@@ -480,10 +481,19 @@ const std::vector<FuzzTarget> g_targets = {
      }},
     {"signed_file",
      [](std::string_view b) {
+         // The document inside goes to the viewer, as the life-cycle windows show it.
          einvoice::SignedContent content;
          if (!einvoice::ReadSignedContent(b, content)) return;
-         einvoice::XmlViewFile xml;
-         einvoice::ParseXmlForView(content.content, xml);
+         ViewXml(content.content, einvoice::StylesheetNameForVersion("2"));
+     }},
+    // The "Xml" page of the e-invoice window: any file where the e-invoice should be.
+    {"xml_tree",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(Base() + "Dati/fattura.xml", b);
+         einvoice::XmlTreeNode root;
+         std::string error;
+         einvoice::ReadXmlTree(Base() + "Dati/fattura.xml", root, error);
      }},
     {"lifecycle_record",
      [](std::string_view b) {
