@@ -13,21 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "core/company_data.h"
-#include "core/dates.h"
-#include "core/folders.h"
-#include "core/last_values.h"
 #include "core/messages.h"
-#include "core/paths.h"
-#include "core/program_values.h"
-#include "core/system_settings.h"
 #include "documents/current_document.h"
-#include "documents/type_parameters.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/xml_view.h"
 #include "einvoice/ui/tform_vsxml3.h"
-#include "platform/file_find.h"
 #include "platform/whole_file.h"
 #include "bench_common.h"
 #include "bench_invoice.h"
@@ -36,29 +27,9 @@ namespace {
 
 // A sales invoice of `lines` lines to a private client, built into the e-invoice folder; its path.
 std::string BuildInvoice(int number, int lines) {
-    documents::ResetCurrentDocument();
-    documents::CurrentDocumentType = 1;
-    documents::CurrentDocumentYear = 2018;
-    documents::SetCurrentSeries(0);
-    auto& h = documents::CurrentDocumentHeader.REC;
-    h.NUM_FATT = number;
-    h.DGG = 3;
-    h.DMM = 4;
-    h.DAA = 2018;
-    h.DestFattNom1 = "Bianchi Costruzioni S.p.A.";
-    h.DestFattInd = "Via Emilia 40";
-    h.Cap = "40100";
-    h.DestFattCit = "Bologna";
-    h.Prov = "BO";
-    h.PartitaIva = "00743110157";
-    documents::CurrentDocumentHeader.Stato2 = 'N';
-    AddBenchLines(lines);
+    MakeBenchInvoice(number, lines);
     einvoice::EInvoiceFormData& f = einvoice::EInvoiceForm;
-    f = einvoice::EInvoiceFormData{};
-    f.RadioButton_UPA6 = false;
-    f.RadioButton_Prv6 = true;
-    f.Ed_CodUf1 = "ABC1234";
-    f.CheckBox_CodArt5 = true;
+    f = BenchFormData();
     f.Ed_NumInvio1 = "V" + std::to_string(number);
     f.Ed_ProgrFile1 = "V" + std::to_string(number);
     const std::string path = einvoice::BuildFatturaPaText();
@@ -124,22 +95,7 @@ int main(int argc, char** argv) {
     const int repeat = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
-    core::ProgramFolder = QCoreApplication::applicationDirPath().toStdString() + "/../share/";
-    core::BaseFolder = core::AppDataFolder = base;
-    core::OtherFolder = base + "Altri/";
-    core::TempFolder = base + "Altri/Tmp/";
-    core::DataFolder = base + "Dati/";
-    core::SysFolder = base + "Dati/Sys/";
-    for (const std::string& f : {core::TempFolder, core::SysFolder}) platform::MakeFolder(f);
-    core::SetDefaultSubfolders(".Archivi");
-    core::SetDefaultSystemSettings();
-    core::SetDefaultLastValues();
-    core::SetDefaultSharedLastValues();
-    core::EnsureFolder(core::ArchivesFolder);
-    core::EnsureFolder(core::EInvoiceFolder);
-    core::EInvoiceFormatVersion = 2;
-    documents::ResetDocTypeParameters();
-    SetBenchCompany();
+    UseBenchBaseFolder(base);
 
     std::printf("e-invoice viewer, median of %d showings after the first\n", repeat);
     std::printf("  %-7s %9s %9s %16s %16s %7s\n", "lines", "XML KB", "HTML KB", "transform ms", "shown ms", "ratio");
