@@ -125,9 +125,10 @@ void XmlLinesTables::Measure(Table& table, const QFont& font) const {
     table.laidOutFor = -1;
 }
 
-// The columns share the width as an HTML table of width 100% shares it: each gets what its widest
-// cell needs, what is left goes to the columns in proportion; when that is too much, the columns that
-// can wrap give up width in proportion to what they can give, down to their longest word.
+// The columns share the width of the page: each gets what its widest cell needs and what is left goes
+// to the columns in proportion, as an HTML table of width 100% shares it. When that is too much, the
+// widest columns give up width first (all of them down to one common width, none below its longest
+// word), so a long description wraps before a short code does.
 void XmlLinesTables::LayOut(Table& table, const QFont& font, qreal width) const {
     if (!table.measured || table.measuredWith != font) Measure(table, font);
     const size_t columns = size_t(table.columns);
@@ -138,20 +139,25 @@ void XmlLinesTables::LayOut(Table& table, const QFont& font, qreal width) const 
             natural[size_t(cell.column)] = std::max(natural[size_t(cell.column)], cell.widest + 2 * kPadX + 1);
             least[size_t(cell.column)] = std::max(least[size_t(cell.column)], cell.word + 2 * kPadX + 1);
         }
-    qreal naturalSum = 0, spare = 0;
-    for (size_t c = 0; c < columns; ++c) {
-        naturalSum += natural[c];
-        spare += natural[c] - least[c];
-    }
     // Each column is rounded up to whole pixels below: one pixel each is kept for that.
     const qreal room = width - qreal(columns);
-    std::vector<qreal> widths(columns);
-    for (size_t c = 0; c < columns; ++c) {
-        if (naturalSum <= room) widths[c] = natural[c] + (room - naturalSum) * natural[c] / naturalSum;
-        else if (spare > naturalSum - room)
-            widths[c] = natural[c] - (naturalSum - room) * (natural[c] - least[c]) / spare;
-        else widths[c] = least[c];
+    const auto capped = [&](size_t c, qreal cap) { return std::max(least[c], std::min(natural[c], cap)); };
+    const auto total = [&](qreal cap) {
+        qreal sum = 0;
+        for (size_t c = 0; c < columns; ++c) sum += capped(c, cap);
+        return sum;
+    };
+    const qreal naturalSum = total(1e9);
+    qreal cap = 1e9;
+    if (naturalSum > room) {
+        // The largest common width that fits, found by halving.
+        qreal low = 0, high = *std::max_element(natural.begin(), natural.end());
+        for (int i = 0; i < 30; ++i) (total((low + high) / 2) <= room ? low : high) = (low + high) / 2;
+        cap = low;
     }
+    std::vector<qreal> widths(columns);
+    for (size_t c = 0; c < columns; ++c)
+        widths[c] = naturalSum <= room ? natural[c] + (room - naturalSum) * natural[c] / naturalSum : capped(c, cap);
     table.left.assign(1, 0);
     for (size_t c = 0; c < columns; ++c) table.left.push_back(table.left.back() + std::ceil(widths[c]));
 
@@ -220,7 +226,8 @@ void XmlLinesTables::drawObject(QPainter* painter, const QRectF& rect, QTextDocu
             painter->setPen(kBorder);
             painter->drawRect(box);
             painter->setPen(kText);
-            const int flags = cell.number ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+            const int flags = cell.number ? int(Qt::AlignRight | Qt::AlignTop)
+                                          : int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
             painter->drawText(box.adjusted(kPadX + 1, kPadY + 1, -kPadX, -kPadY), flags, cell.text);
         }
         ++m_lastRowsDrawn;
