@@ -1,6 +1,7 @@
-// Outside XML: every reader of it (the viewer's file and its transformation, the tree of the e-invoice
-// window, the document of a signed file) refuses a hostile file at once, in bounded memory, with an
-// Italian message that names the file; the limits of size and nesting; libxml2's reasons in Italian.
+// Outside XML: every reader of it (the viewer's file and its transformation, a notification, the tree
+// of the e-invoice window, the document of a signed file in each of its forms) refuses a hostile file at
+// once, in bounded memory, with an Italian message that names the file; the limits of size and nesting;
+// libxml2's reasons in Italian.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "einvoice/signed_file_support.h"
 #include "einvoice/xml_tree.h"
 #include "einvoice/xml_view.h"
+#include "einvoice/year_folder.h"
 
 using namespace einvoice;
 using testing_support::HostileXml;
@@ -43,9 +45,9 @@ protected:
     }
 };
 
-// The viewer: the file read, then shown through the FatturaPA stylesheet (whose normalize-space would
-// expand whatever entity reference reached it).
-bool ViewerReads(const std::string& path, std::string& message) {
+// The viewer: the file read, then shown through a stylesheet of the program (the FatturaPA one, or
+// a notification's), whose normalize-space would expand whatever entity reference reached it.
+bool ViewerReadsWith(const std::string& path, const std::string& stylesheetPath, std::string& message) {
     XmlViewFile xml;
     XslViewFile xsl;
     XmlTransformResult result;
@@ -53,13 +55,23 @@ bool ViewerReads(const std::string& path, std::string& message) {
         message = xml.error;
         return false;
     }
-    if (!LoadStylesheetForView(core::BuildHelpFolderPath("fatturapa_v1.2.xsl"), xsl)) {
+    if (!LoadStylesheetForView(stylesheetPath, xsl)) {
         message = xsl.error;
         return false;
     }
     const bool transformed = TransformXmlForView(xml, xsl, result);
     message = result.error;
     return transformed;
+}
+
+bool ViewerReads(const std::string& path, std::string& message) {
+    return ViewerReadsWith(path, StylesheetPathForVersion(DetectFatturaVersion(path)), message);
+}
+
+// A notification of the exchange system, through the stylesheet of its outcome.
+bool NotificationReads(const std::string& path, std::string& message) {
+    return ViewerReadsWith(
+        path, core::BuildHelpFolderPath(NotificationStylesheetName(NotificationKindFromFileName(path))), message);
 }
 
 // The "Xml" page of the e-invoice window.
@@ -89,17 +101,26 @@ bool SignedReads(const std::string& path, std::string& message) {
 
 TEST_F(OutsideXmlTest, EveryReaderRefusesAHostileFileAtOnceNamingIt) {
     const testing_support::TestSigner signer;
+    using testing_support::SignedForm;
     const struct {
         const char* name;
         Reader reader;
+        const char* file;
         bool signedFile;
-    } readers[] = {{"viewer", ViewerReads, false}, {"tree", TreeReads, false}, {"signed", SignedReads, true}};
+        SignedForm form;
+    } readers[] = {
+        {"viewer", ViewerReads, "ostile.xml", false, SignedForm::Der},
+        {"notification", NotificationReads, "IT12345670017_00A2X_NS_001.xml", false, SignedForm::Der},
+        {"tree", TreeReads, "ostile.xml", false, SignedForm::Der},
+        {"signed DER", SignedReads, "ostile.xml.p7m", true, SignedForm::Der},
+        {"signed Base64", SignedReads, "ostile.xml.p7m", true, SignedForm::Base64},
+        {"signed PEM", SignedReads, "ostile.xml.p7m", true, SignedForm::Pem},
+    };
     for (const HostileXml& hostile : testing_support::HostileXmlFiles()) {
         for (const auto& r : readers) {
             SCOPED_TRACE(std::string(hostile.what) + " / " + r.name);
-            const std::string name = r.signedFile ? "ostile.xml.p7m" : "ostile.xml";
-            const std::string bytes = hostile.bytes;
-            WriteFile(name, r.signedFile ? signer.Sign(bytes, testing_support::SignedForm::Der) : bytes);
+            const std::string name = r.file;
+            WriteFile(name, r.signedFile ? signer.Sign(hostile.bytes, r.form) : hostile.bytes);
             const Outcome o = Read(r.reader, Base() + name);
             EXPECT_FALSE(o.read);
             EXPECT_NE(o.message.find("Il file Xml " + Base() + name + " non viene letto: "), std::string::npos)
