@@ -121,7 +121,8 @@ XmlDocPtr ParseXmlGuarded(std::string_view bytes, int extraOptions, int maxDepth
         // of the text unexpected).
         const auto cause =
             std::find_if(problems.begin(), problems.end(), [](const XmlProblem& p) { return !p.warning; });
-        *problem = cause != problems.end() ? *cause : XmlProblem{0, "documento XML non leggibile", 0, XML_ERR_DOCUMENT_EMPTY};
+        *problem = cause != problems.end() ? *cause
+                                           : XmlProblem{0, "documento XML non leggibile", 0, XML_ERR_DOCUMENT_EMPTY};
     }
     return XmlDocPtr(doc);
 }

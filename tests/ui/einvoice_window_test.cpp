@@ -207,9 +207,9 @@ TEST_F(EInvoiceWindowTest, AHostileFileAtTheEInvoicesNameLeavesTheTreeEmptyAndIs
             << messages.shown[0].text;
         EXPECT_NE(messages.shown[0].text.find(hostile.reason), std::string::npos);
     }
+    const std::string fixture = testing_support::SourceDir() + "/tests/fixtures/einvoice/private_invoice_fpr12.xml";
     std::string invoice;
-    ASSERT_TRUE(platform::ReadWholeFile(testing_support::SourceDir() + "/tests/fixtures/einvoice/private_invoice_fpr12.xml",
-                                        1u << 20, invoice));
+    ASSERT_TRUE(platform::ReadWholeFile(fixture, 1u << 20, invoice));
     WriteFile(name, invoice);
     Open(0, [](TFormDocXml& w) {
         w.PageControl1->setCurrentWidget(w.TabSheet3_Xml);
