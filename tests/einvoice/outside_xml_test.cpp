@@ -127,9 +127,9 @@ TEST_F(OutsideXmlTest, EveryReaderRefusesAHostileFileAtOnceNamingIt) {
                 << o.message;
             EXPECT_NE(o.message.find(hostile.reason), std::string::npos) << o.message;
             // The refusal comes before anything is expanded or walked: no time, no memory to speak of.
-            EXPECT_LT(o.seconds, 1.0);
+            EXPECT_LT(o.seconds, 1.0) << o.message;
             EXPECT_FALSE(o.budgetRefused);
-            EXPECT_LT(o.peakBytes, size_t(32u << 20));
+            EXPECT_LT(o.peakBytes, size_t(32u << 20)) << o.message;
         }
     }
     // The sizes the files were made to have.
