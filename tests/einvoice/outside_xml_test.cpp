@@ -116,6 +116,10 @@ TEST_F(OutsideXmlTest, EveryReaderRefusesAHostileFileAtOnceNamingIt) {
         {"signed Base64", SignedReads, "ostile.xml.p7m", true, SignedForm::Base64},
         {"signed PEM", SignedReads, "ostile.xml.p7m", true, SignedForm::Pem},
     };
+    // A signed file costs the check of its signature against this computer's authorities whatever it
+    // holds (slow in a sanitizer's build): its bound is a second more than a sound signed invoice takes.
+    WriteFile("sano.xml.p7m", signer.Sign("<?xml version=\"1.0\"?>\n<a>sano</a>\n", SignedForm::Der));
+    const double signatureCheck = Read(SignedReads, Base() + "sano.xml.p7m").seconds;
     for (const HostileXml& hostile : testing_support::HostileXmlFiles()) {
         for (const auto& r : readers) {
             SCOPED_TRACE(std::string(hostile.what) + " / " + r.name);
@@ -127,7 +131,7 @@ TEST_F(OutsideXmlTest, EveryReaderRefusesAHostileFileAtOnceNamingIt) {
                 << o.message;
             EXPECT_NE(o.message.find(hostile.reason), std::string::npos) << o.message;
             // The refusal comes before anything is expanded or walked: no time, no memory to speak of.
-            EXPECT_LT(o.seconds, 1.0) << o.message;
+            EXPECT_LT(o.seconds, 1.0 + (r.signedFile ? signatureCheck : 0)) << o.message;
             EXPECT_FALSE(o.budgetRefused);
             EXPECT_LT(o.peakBytes, size_t(32u << 20)) << o.message;
         }
