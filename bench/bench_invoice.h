@@ -1,12 +1,21 @@
 #pragma once
 // The company and the invoice lines the e-invoice benchmarks build from: a seller in Milan and lines
-// at two VAT rates, some with a discount, totalled by the document engine.
+// at two VAT rates, some with a discount, totalled by the document engine; the folders and settings of
+// a benchmark that works in a temporary base folder; an invoice to a company in Bologna.
+#include <QCoreApplication>
 #include <string>
 
 #include "core/company_data.h"
+#include "core/dates.h"
+#include "core/folders.h"
+#include "core/last_values.h"
+#include "core/program_values.h"
 #include "core/system_settings.h"
 #include "documents/current_document.h"
 #include "documents/document_totals.h"
+#include "documents/type_parameters.h"
+#include "einvoice/form_state.h"
+#include "platform/file_find.h"
 
 inline void SetBenchCompany() {
     core::ResetCompanyData();
@@ -39,4 +48,61 @@ inline void AddBenchLines(int lines) {
         documents::AppendNewDocumentLine(r);
     }
     documents::RecalculateDocumentTotals();
+}
+
+// The program's folders under a fresh base folder (with its e-invoice folder), the default settings,
+// format version 1.2 and the seller; the share folder is the one next to the benchmark's build.
+inline void UseBenchBaseFolder(const std::string& base) {
+    core::ProgramFolder = QCoreApplication::applicationDirPath().toStdString() + "/../share/";
+    core::BaseFolder = core::AppDataFolder = base;
+    core::OtherFolder = base + "Altri/";
+    core::TempFolder = base + "Altri/Tmp/";
+    core::DataFolder = base + "Dati/";
+    core::SysFolder = base + "Dati/Sys/";
+    for (const std::string& f : {core::TempFolder, core::SysFolder}) platform::MakeFolder(f);
+    core::SetDefaultSubfolders(".Archivi");
+    core::SetDefaultSystemSettings();
+    core::SetDefaultLastValues();
+    core::SetDefaultSharedLastValues();
+    core::EnsureFolder(core::ArchivesFolder);
+    core::EnsureFolder(core::EInvoiceFolder);
+    core::EInvoiceFormatVersion = 2;
+    documents::ResetDocTypeParameters();
+    SetBenchCompany();
+}
+
+// The current document: sales invoice `number` of 3 April 2018, series A, to Bianchi Costruzioni in
+// Bologna (client `client`), with `lines` lines.
+inline void MakeBenchInvoice(int number, int lines, int client = 0) {
+    documents::ResetCurrentDocument();
+    documents::CurrentDocumentType = 1;
+    documents::CurrentDocumentYear = 2018;
+    documents::SetCurrentSeries(0);
+    documents::CurrentRecipientCode = client;
+    auto& h = documents::CurrentDocumentHeader.REC;
+    h.NUM_FATT = number;
+    h.DGG = 3;
+    h.DMM = 4;
+    h.DAA = 2018;
+    h.NOMECLIFATT = client;
+    h.DestFattNom1 = "Bianchi Costruzioni S.p.A.";
+    h.DestFattInd = "Via Emilia 40";
+    h.Cap = "40100";
+    h.DestFattCit = "Bologna";
+    h.Prov = "BO";
+    h.PartitaIva = "00743110157";
+    h.sScadDoc = "";
+    documents::CurrentDocumentHeader.Stato2 = 'N';
+    AddBenchLines(lines);
+}
+
+// The recipient's code and kind and the article codes, as the user typed them at an earlier opening
+// of the e-invoice window.
+inline einvoice::EInvoiceFormData BenchFormData() {
+    einvoice::EInvoiceFormData f;
+    f.RadioButton_UPA6 = false;
+    f.RadioButton_Prv6 = true;
+    f.Ed_CodUf1 = "ABC1234";
+    f.CheckBox_CodArt5 = true;
+    return f;
 }

@@ -37,6 +37,7 @@
 #include "einvoice/form_state.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/tform_docxml.h"
+#include "einvoice/ui/tform_vsxml3.h"
 #include "platform/file_find.h"
 #include "bench_invoice.h"
 
@@ -72,33 +73,8 @@ int AddClient() {
 }
 
 void MakeInvoice(int lines, int client) {
-    documents::ResetCurrentDocument();
-    documents::CurrentDocumentType = 1;
-    documents::CurrentDocumentYear = 2018;
-    documents::SetCurrentSeries(0);
-    documents::CurrentRecipientCode = client;
-    auto& h = documents::CurrentDocumentHeader.REC;
-    h.NUM_FATT = 15;
-    h.DGG = 3;
-    h.DMM = 4;
-    h.DAA = 2018;
-    h.NOMECLIFATT = client;
-    h.DestFattNom1 = "Bianchi Costruzioni S.p.A.";
-    h.DestFattInd = "Via Emilia 40";
-    h.Cap = "40100";
-    h.DestFattCit = "Bologna";
-    h.Prov = "BO";
-    h.PartitaIva = "00743110157";
-    h.sScadDoc = "";
-    documents::CurrentDocumentHeader.Stato2 = 'N';
-    AddBenchLines(lines);
-    // The recipient's code and kind, as the user typed them at an earlier opening.
-    einvoice::EInvoiceFormData f;
-    f.RadioButton_UPA6 = false;
-    f.RadioButton_Prv6 = true;
-    f.Ed_CodUf1 = "ABC1234";
-    f.CheckBox_CodArt5 = true;
-    h.sFattutaPa = einvoice::BuildEInvoiceFormState(f);
+    MakeBenchInvoice(15, lines, client);
+    documents::CurrentDocumentHeader.REC.sFattutaPa = einvoice::BuildEInvoiceFormState(BenchFormData());
 }
 
 }  // namespace
@@ -111,22 +87,7 @@ int main(int argc, char** argv) {
     const std::string base = dir.path().toStdString() + "/";
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
-    core::ProgramFolder = QCoreApplication::applicationDirPath().toStdString() + "/../share/";
-    core::BaseFolder = core::AppDataFolder = base;
-    core::OtherFolder = base + "Altri/";
-    core::TempFolder = base + "Altri/Tmp/";
-    core::DataFolder = base + "Dati/";
-    core::SysFolder = base + "Dati/Sys/";
-    for (const std::string& f : {core::TempFolder, core::SysFolder}) platform::MakeFolder(f);
-    core::SetDefaultSubfolders(".Archivi");
-    core::SetDefaultSystemSettings();
-    core::SetDefaultLastValues();
-    core::SetDefaultSharedLastValues();
-    core::EnsureFolder(core::ArchivesFolder);
-    core::EnsureFolder(core::EInvoiceFolder);
-    core::EInvoiceFormatVersion = 2;
-    documents::ResetDocTypeParameters();
-    SetBenchCompany();
+    UseBenchBaseFolder(base);
     if (!archives::EnsureStandardArchives("")) {
         std::fprintf(stderr, "the standard archives could not be made\n");
         return 1;
@@ -141,6 +102,8 @@ int main(int argc, char** argv) {
     std::vector<double> opens, builds;
     int errors = 0;
     Clock::time_point started;
+    // A build without errors shows the new file in the viewer, which is closed once it is on the screen.
+    einvoice::SetVsXml3TestDriver([](einvoice::TFormVsXml3&) {});
     einvoice::SetDocXmlTestDriver([&](einvoice::TFormDocXml& w) {
         QApplication::processEvents();  // the window painted once, as the user first sees it
         opens.push_back(Ms(Clock::now() - started));
@@ -170,6 +133,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "  %s\n", einvoice::XmlErrorLines[i].c_str());
     }
     einvoice::SetDocXmlTestDriver(nullptr);
+    einvoice::SetVsXml3TestDriver(nullptr);
     documents::ResetCurrentDocument();
     core::SetMessageBackend(nullptr);
     return errors ? 1 : 0;

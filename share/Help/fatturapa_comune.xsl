@@ -115,7 +115,8 @@ span.codice { font-family: "Courier New", monospace; }
 <xsl:template match="*" mode="beni">
   <h3>Dettaglio dei beni e servizi</h3>
   <xsl:if test="DettaglioLinee">
-    <table border="1" cellspacing="0" cellpadding="3" width="100%">
+    <!-- class "righe": the program's viewer draws the rows of this table itself, only those on screen. -->
+    <table class="righe" border="1" cellspacing="0" cellpadding="3" width="100%">
       <tr><th>N.</th><th>Codice</th><th>Descrizione</th><th>Quantit&#224;</th><th>U.M.</th><th>Prezzo unitario</th><th>Sconti / maggiorazioni</th><th>Prezzo totale</th><th>IVA %</th><th>Natura</th></tr>
       <xsl:for-each select="DettaglioLinee">
         <tr>

@@ -8,13 +8,11 @@
 #include <openssl/cms.h>
 
 #include <QByteArray>
-#include <QFile>
 
 #include <memory>
 
+#include "einvoice/outside_xml.h"
 #include "platform/cp1252.h"
-#include "platform/file_find.h"
-#include "platform/text_file.h"
 #include "platform/whole_file.h"
 
 namespace einvoice {
@@ -159,8 +157,9 @@ void CheckSignature(CMS_ContentInfo* cms, SignedContent& result) {
 bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
     result = SignedContent{};
     ERR_clear_error();
-    if (bytes.size() > size_t(INT32_MAX)) {
-        result.error = "File firmato troppo grande";
+    // A container gets the limit of the documents it holds (its content cannot be larger than itself).
+    if (bytes.size() > kOutsideXmlMaxBytes) {
+        result.error = "Il file firmato " + OutsideXmlReason(XmlProblem{0, {}, 0, kXmlTooLarge});
         return false;
     }
     CmsPtr cms = ReadContainer(bytes);
@@ -183,13 +182,9 @@ bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
 
 bool ReadSignedFile(const std::string& path, SignedContent& result) {
     result = SignedContent{};
-    QFile file(platform::ToQtPath(platform::FindPathCaseInsensitive(platform::NativePath(path))));
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = "Nell'apertura del file: " + path;
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    return ReadSignedContent(std::string_view(bytes.constData(), size_t(bytes.size())), result);
+    std::string bytes;
+    if (!ReadOutsideFile(path, bytes, result.error)) return false;
+    return ReadSignedContent(bytes, result);
 }
 
 bool ExtractXmlFromSignedFile(const std::string& source, const std::string& target, SignedContent* result) {

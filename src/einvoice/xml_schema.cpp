@@ -6,9 +6,11 @@
 #include <libxml/xmlschemas.h>
 
 #include <array>
+#include <climits>
 
 #include "core/folders.h"
 #include "core/paths.h"
+#include "einvoice/outside_xml.h"
 
 namespace einvoice {
 
@@ -23,7 +25,8 @@ std::string TrimmedMessage(const char* text) {
 void CollectProblem(void* context, xmlError* error) {
     if (!context || !error) return;
     auto* problems = static_cast<std::vector<XmlProblem>*>(context);
-    problems->push_back({error->line, TrimmedMessage(error->message), error->int2});
+    problems->push_back({error->line, TrimmedMessage(error->message), error->int2, error->code,
+                        error->level == XML_ERR_WARNING});
 }
 
 struct LoadedSchema {
@@ -71,19 +74,7 @@ XmlErrorCapture::~XmlErrorCapture() {
 }
 
 XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* problem, const char* url) {
-    InitXmlLibrary();
-    std::vector<XmlProblem> problems;
-    XmlErrorCapture capture(&problems);
-    // No XML_PARSE_NOENT (entities are not substituted), no XML_PARSE_DTDLOAD (no outside DTD),
-    // XML_PARSE_NONET (nothing fetched). Big line numbers keep the lines of long files exact.
-    int options = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
-    if (largeText) options |= XML_PARSE_HUGE;
-    xmlDoc* doc = xmlReadMemory(bytes.data(), int(bytes.size()), url, nullptr, options);
-    if (!doc && problem) {
-        // The error that stopped the parser is the last one.
-        *problem = problems.empty() ? XmlProblem{0, "documento XML non leggibile"} : problems.back();
-    }
-    return XmlDocPtr(doc);
+    return ParseXmlGuarded(bytes, largeText ? XML_PARSE_HUGE : 0, INT_MAX, problem, url);
 }
 
 std::string EInvoiceSchemaFileName(int formatVersion) {

@@ -17,18 +17,22 @@ struct XmlDocFree {
 using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocFree>;
 
 // One problem found while reading or validating: the 1-based line of the text (0 when unknown),
-// libxml2's description of it and the 1-based position on the line (0 when unknown).
+// libxml2's description of it, the 1-based position on the line (0 when unknown), libxml2's error
+// code (or one of the refusals of einvoice/outside_xml.h) and whether it is only a warning.
 struct XmlProblem {
     int line = 0;
     std::string message;
     int column = 0;
+    int code = 0;
+    bool warning = false;
 };
 
-// Parses XML bytes. Nothing outside the text is ever fetched or expanded: no network, no external
-// DTD, no entity substitution. `largeText` lifts libxml2's size limits for single text nodes (the
-// Base64 attachments of an e-invoice). Null, with the problem filled, when the text is not well-formed.
-// `url` is the document's own address, against which relative references (a stylesheet's includes)
-// are resolved.
+// Parses XML that the program wrote itself (the e-invoice just built). Nothing outside the text is ever
+// fetched or expanded: no network, no external DTD, no entity substitution, no entity declaration.
+// `largeText` lifts libxml2's size limits for single text nodes (the Base64 attachments of an
+// e-invoice). Null, with the problem filled, when the text is not well-formed. `url` is the document's
+// own address, against which relative references are resolved. XML from outside is read by
+// `ReadOutsideXml` (einvoice/outside_xml.h) instead, never with `largeText`.
 XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* problem, const char* url = "fattura.xml");
 
 // The libxml2 messages of one call go to a list instead of the standard error.

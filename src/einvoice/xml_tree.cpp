@@ -1,11 +1,8 @@
 #include "einvoice/xml_tree.h"
 
-#include <QFile>
-
 #include "core/text_lists.h"
-#include "einvoice/xml_schema.h"
+#include "einvoice/outside_xml.h"
 #include "platform/cp1252.h"
-#include "platform/text_file.h"
 
 namespace einvoice {
 
@@ -15,14 +12,14 @@ std::string Text(const xmlChar* utf8) {
     return utf8 ? platform::Utf8ToCp1252(reinterpret_cast<const char*>(utf8)) : std::string();
 }
 
-void AddNode(const xmlNode* element, XmlTreeNode& node) {
+std::string NodeText(const xmlNode* element) {
     std::string value;
     for (const xmlNode* c = element->children; c; c = c->next)
         if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) value += Text(c->content);
     value = core::StripControlsAndTrim(value);
-    node.text = element->ns && element->ns->prefix ? Text(element->ns->prefix) + ":" : std::string();
-    node.text += Text(element->name);
-    if (!value.empty()) node.text += "=" + value;
+    std::string text = element->ns && element->ns->prefix ? Text(element->ns->prefix) + ":" : std::string();
+    text += Text(element->name);
+    if (!value.empty()) text += "=" + value;
     // The namespace declarations stand among the attributes, as they are written in the file.
     std::string attributes;
     for (const xmlNs* ns = element->nsDef; ns; ns = ns->next) {
@@ -37,26 +34,18 @@ void AddNode(const xmlNode* element, XmlTreeNode& node) {
         attributes += Text(a->name) + "=\"" + Text(v) + "\"";
         xmlFree(v);
     }
-    if (!attributes.empty()) node.text += " (" + attributes + ")";
-    for (const xmlNode* c = element->children; c; c = c->next) {
-        if (c->type != XML_ELEMENT_NODE) continue;
-        node.children.emplace_back();
-        AddNode(c, node.children.back());
-    }
+    if (!attributes.empty()) text += " (" + attributes + ")";
+    return text;
 }
 
 }  // namespace
 
 bool ReadXmlTree(const std::string& path, XmlTreeNode& root, std::string& error) {
     root = XmlTreeNode{};
-    QFile file(platform::ToQtPath(platform::NativePath(path)));
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = platform::FromQt(file.errorString());
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
+    std::string bytes;
+    if (!ReadOutsideFile(path, bytes, error)) return false;
     XmlProblem problem;
-    const XmlDocPtr doc = ParseXmlSafely(std::string_view(bytes.constData(), size_t(bytes.size())), true, &problem);
+    const XmlDocPtr doc = ReadOutsideXml(bytes, path, &problem);
     if (!doc) {
         error = problem.message + (problem.line > 0 ? " (riga " + std::to_string(problem.line) + ")" : "");
         return false;
@@ -66,7 +55,7 @@ bool ReadXmlTree(const std::string& path, XmlTreeNode& root, std::string& error)
         error = "documento vuoto";
         return false;
     }
-    AddNode(element, root);
+    BuildElementTree(element, root, NodeText);
     return true;
 }
 

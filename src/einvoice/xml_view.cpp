@@ -8,16 +8,18 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
-#include <QFile>
-
+#include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 
 #include "core/program_values.h"
 #include "core/text_lists.h"
+#include "einvoice/outside_xml.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace einvoice {
 
@@ -25,19 +27,9 @@ namespace {
 
 constexpr size_t kTreeTextLength = 30;
 
-bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
-    QFile file(platform::ToQtPath(platform::FindPathCaseInsensitive(platform::NativePath(path))));
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = platform::FromQt(file.errorString());
-        return false;
-    }
-    const QByteArray all = file.readAll();
-    bytes.assign(all.constData(), size_t(all.size()));
-    return true;
-}
-
+// The reason of a refusal, with where the parser stopped when it knows.
 std::string ProblemText(const XmlProblem& p) {
-    return p.message + " at " + std::to_string(p.line) + "," + std::to_string(p.column);
+    return p.line > 0 ? p.message + " at " + std::to_string(p.line) + "," + std::to_string(p.column) : p.message;
 }
 
 bool IsUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -64,16 +56,15 @@ bool AppendText(const xmlChar* text, std::string& out, size_t& count, size_t lim
 }
 
 // The first characters of a node's text (its own and all its descendants'), without reading more of a
-// large file (an attachment of megabytes) than the item shows.
-bool CollectText(const xmlNode* node, std::string& out, size_t& count) {
-    for (const xmlNode* c = node->children; c; c = c->next) {
-        if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
-            if (c->content && AppendText(c->content, out, count, kTreeTextLength)) return true;
-        } else if (c->type == XML_ELEMENT_NODE) {
-            if (CollectText(c, out, count)) return true;
-        }
-    }
-    return false;
+// large file (an attachment of megabytes) than the item shows. The subtree is walked through its
+// links, never by recursion.
+void CollectText(const xmlNode* node, std::string& out) {
+    size_t count = 0;
+    WalkBelow(node, [&](const xmlNode* c) {
+        if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)
+            return c->content && AppendText(c->content, out, count, kTreeTextLength) ? Walk::Stop : Walk::Over;
+        return Walk::Into;
+    });
 }
 
 std::string NodeName(const xmlNode* node) {
@@ -83,16 +74,90 @@ std::string NodeName(const xmlNode* node) {
     return name + reinterpret_cast<const char*>(node->name);
 }
 
-void AddViewNode(const xmlNode* node, XmlViewNode& item) {
+std::string ViewNodeText(const xmlNode* node) {
     std::string text;
-    size_t count = 0;
-    CollectText(node, text, count);
-    item.text = platform::Utf8ToCp1252("<" + NodeName(node) + ">" + text);
-    for (const xmlNode* c = node->children; c; c = c->next) {
-        if (c->type != XML_ELEMENT_NODE) continue;
-        item.children.emplace_back();
-        AddViewNode(c, item.children.back());
+    CollectText(node, text);
+    return platform::Utf8ToCp1252("<" + NodeName(node) + ">" + text);
+}
+
+// ---- the tables of lines, taken out of the page for showing
+
+bool IsElement(const xmlNode* node, const char* name) {
+    return node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, BAD_CAST name) == 0;
+}
+
+bool HasClass(const xmlNode* node, const char* name) {
+    xmlChar* value = xmlGetProp(node, BAD_CAST "class");
+    const bool has = value && xmlStrcmp(value, BAD_CAST name) == 0;
+    xmlFree(value);
+    return has;
+}
+
+int SpanOf(const xmlNode* cell) {
+    xmlChar* value = xmlGetProp(cell, BAD_CAST "colspan");
+    const int span = value ? std::atoi(reinterpret_cast<const char*>(value)) : 1;
+    xmlFree(value);
+    return span >= 1 && span <= 1000 ? span : 1;
+}
+
+// A cell's text as the page shows it: its text, a line break for each <br>.
+std::string CellText(const xmlNode* cell) {
+    std::string text;
+    WalkBelow(cell, [&](const xmlNode* c) {
+        if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+            if (c->content) text += reinterpret_cast<const char*>(c->content);
+            return Walk::Over;
+        }
+        if (IsElement(c, "br")) {
+            text += '\n';
+            return Walk::Over;
+        }
+        return Walk::Into;
+    });
+    return core::TrimBlanks(text);
+}
+
+XmlViewTable ReadLinesTable(const xmlNode* table) {
+    XmlViewTable out;
+    WalkBelow(table, [&](const xmlNode* row) {
+        if (!IsElement(row, "tr")) return Walk::Into;  // through thead and tbody
+        XmlViewTable::Row& r = out.rows.emplace_back();
+        r.extra = HasClass(row, "extra");
+        for (const xmlNode* c = row->children; c; c = c->next) {
+            const bool header = IsElement(c, "th");
+            if (!header && !IsElement(c, "td")) continue;
+            r.header = r.header || header;
+            r.cells.push_back({CellText(c), HasClass(c, "num"), SpanOf(c)});
+        }
+        return Walk::Over;
+    });
+    return out;
+}
+
+// Replaces every table of lines of the page by its placeholder; the tables, in page order, go to `tables`.
+void TakeOutLinesTables(xmlDoc* page, std::vector<XmlViewTable>& tables) {
+    std::vector<xmlNode*> found;
+    WalkBelow(reinterpret_cast<xmlNode*>(page), [&](xmlNode* c) {
+        if (!IsElement(c, "table")) return Walk::Into;
+        if (HasClass(c, "righe")) found.push_back(c);
+        return Walk::Over;
+    });
+    for (xmlNode* table : found) {
+        tables.push_back(ReadLinesTable(table));
+        xmlNode* placeholder = xmlNewDocNode(page, nullptr, BAD_CAST "div", nullptr);
+        xmlNodeAddContent(placeholder, BAD_CAST LinesTablePlaceholder(tables.size() - 1).c_str());
+        xmlFreeNode(xmlReplaceNode(table, placeholder));
     }
+}
+
+std::string SavedResult(xmlDoc* output, xsltStylesheetPtr style) {
+    xmlChar* text = nullptr;
+    int length = 0;
+    std::string bytes;
+    if (xsltSaveResultToString(&text, &length, output, style) == 0 && text)
+        bytes.assign(reinterpret_cast<const char*>(text), size_t(length));
+    xmlFree(text);
+    return bytes;
 }
 
 // ---- libxslt set-up: once per run
@@ -163,21 +228,21 @@ bool ParseXmlForView(std::string bytes, XmlViewFile& file) {
     file.error.clear();
     file.errorLine = file.errorColumn = 0;
     XmlProblem problem;
-    file.doc = ParseXmlSafely(file.bytes, true, &problem);
+    file.doc = ReadOutsideXml(file.bytes, file.name.empty() ? file.path : file.name, &problem);
     if (!file.doc) {
-        file.error = platform::Utf8ToCp1252(ProblemText(problem));
+        file.error = ProblemText(problem);
         file.errorLine = problem.line;
         file.errorColumn = problem.column;
         return false;
     }
-    AddViewNode(reinterpret_cast<const xmlNode*>(file.doc.get()), file.tree);
+    BuildElementTree(reinterpret_cast<const xmlNode*>(file.doc.get()), file.tree, ViewNodeText);
     return true;
 }
 
 bool LoadXmlForView(const std::string& path, XmlViewFile& file) {
     file.path = path;
     std::string bytes;
-    if (!ReadFileBytes(path, bytes, file.error)) {
+    if (!ReadOutsideFile(path, bytes, file.error)) {
         file.bytes.clear();
         file.doc.reset();
         file.tree = XmlViewNode{};
@@ -191,17 +256,14 @@ bool LoadStylesheetForView(const std::string& path, XslViewFile& file) {
     file.doc.reset();
     file.error.clear();
     file.producesHtml = false;
-    if (!ReadFileBytes(path, file.bytes, file.error)) {
-        file.bytes.clear();
-        return false;
-    }
+    if (!ReadOutsideFile(path, file.bytes, file.error)) return false;
     // The program's own rule: only these two spellings say that the output is a page.
     file.producesHtml = file.bytes.find("<html>") != std::string::npos || file.bytes.find("<HTML>") != std::string::npos;
     XmlProblem problem;
     const std::string url = platform::NativePath(path);
-    file.doc = ParseXmlSafely(file.bytes, false, &problem, url.c_str());
+    file.doc = ReadOutsideXml(file.bytes, path, &problem, url.c_str());
     if (!file.doc) {
-        file.error = platform::Utf8ToCp1252(ProblemText(problem));
+        file.error = ProblemText(problem);
         return false;
     }
     return true;
@@ -239,13 +301,10 @@ bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTran
         output = xsltApplyStylesheetUser(style, xml.doc.get(), nullptr, nullptr, nullptr, context);
     const bool failed = !output || !context || context->state != XSLT_STATE_OK;
     if (!failed) {
-        xmlChar* text = nullptr;
-        int length = 0;
-        if (xsltSaveResultToString(&text, &length, output, style) == 0 && text) {
-            result.bytes.assign(reinterpret_cast<const char*>(text), size_t(length));
-        }
-        xmlFree(text);
+        result.bytes = SavedResult(output, style);
         if (style->encoding) result.encoding = core::UpperText(reinterpret_cast<const char*>(style->encoding));
+        TakeOutLinesTables(output, result.tables);
+        if (!result.tables.empty()) result.shownBytes = SavedResult(output, style);
     }
     if (output) xmlFreeDoc(output);
     if (context) xsltFreeTransformContext(context);
@@ -257,6 +316,11 @@ bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTran
         return false;
     }
     return true;
+}
+
+std::string LinesTablePlaceholder(size_t index) {
+    // Private-use characters: no page holds them.
+    return "\xEE\x80\x80" + std::to_string(index) + "\xEE\x80\x80";
 }
 
 std::string FatturaVersionOfLine(const std::string& line) {
@@ -273,14 +337,17 @@ std::string FatturaVersionOfLine(const std::string& line) {
 
 std::string DetectFatturaVersion(const std::string& path) {
     if (core::IsBlank(path)) return "2";
-    platform::TextReader reader;
-    const bool opened = reader.Open(platform::FindPathCaseInsensitive(path));
+    // As far as the viewer reads a file: a larger one is refused there anyway.
+    std::string text;
+    const bool opened = bool(platform::ReadFileStart(path, kOutsideXmlMaxBytes, text));
     core::CheckReadResult(opened ? core::IoOk : core::IoFileNotFound, "ContrVers1_1Xml");
     if (!opened) return "2";
-    std::string line;
-    while (reader.ReadLine(line)) {
-        const std::string version = FatturaVersionOfLine(line);
+    // Line by line, and only as far as the first line that names a version (the second, usually).
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string version = FatturaVersionOfLine(text.substr(start, end - start));
         if (!version.empty()) return version;
+        start = end + 1;
     }
     return "2";
 }

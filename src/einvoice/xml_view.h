@@ -2,8 +2,8 @@
 // What the e-invoice viewer shows of an XML file and its stylesheet, without any widget: the file's
 // text and element tree, the stylesheet's text, the transformation of the file by the stylesheet
 // (libxslt) and the readable HTML copy. Files come from outside (received invoices, notifications),
-// so they are read with no network, no DTD and no entity expansion, and the stylesheet runs with
-// file writes and network denied.
+// so they are read as outside XML (einvoice/outside_xml.h: no network, DTD or entities, limits on
+// size and nesting), and the stylesheet runs with file writes and network denied.
 #include <string>
 #include <vector>
 
@@ -21,15 +21,17 @@ struct XmlViewNode {
 // An XML file as the viewer holds it.
 struct XmlViewFile {
     std::string path;
+    std::string name;      // the file as messages name it, when not `path` (the signed file it came from)
     std::string bytes;     // the file as read
     XmlDocPtr doc;         // null when the file could not be read or parsed
     XmlViewNode tree;      // the document node and its elements
-    std::string error;     // why doc is null: the parser's reason " at " line "," position
+    std::string error;     // why doc is null, in Italian, naming the file; " at " line "," position when known
     int errorLine = 0;
     int errorColumn = 0;
 };
 
-// Reads and parses the file; false with `error` set when it cannot be read or is not well-formed.
+// Reads and parses the file as outside XML (einvoice/outside_xml.h); false with `error` set when it
+// cannot be read, is refused or is not well-formed.
 bool LoadXmlForView(const std::string& path, XmlViewFile& file);
 // The same on bytes already in memory (the fuzz entry).
 bool ParseXmlForView(std::string bytes, XmlViewFile& file);
@@ -44,12 +46,37 @@ struct XslViewFile {
 };
 bool LoadStylesheetForView(const std::string& path, XslViewFile& file);
 
+// A table of lines of the page (a table of class "righe": the lines of an invoice), kept apart from
+// the page for showing: a page of a thousand lines is more than a text view lays out in good time, so
+// the viewer draws these rows itself, only those on screen. Texts are UTF-8; a cell's lines are
+// separated by "\n" (the page's <br>).
+struct XmlViewTable {
+    struct Cell {
+        std::string text;
+        bool number = false;  // aligned right, never wrapped (class "num")
+        int span = 1;         // columns taken (colspan)
+    };
+    struct Row {
+        bool header = false;  // titles (th)
+        bool extra = false;   // the further data of the line above (class "extra")
+        std::vector<Cell> cells;
+    };
+    std::vector<Row> rows;
+};
+
+// The paragraph that stands in the shown page where the lines table of that index was: only this text.
+std::string LinesTablePlaceholder(size_t index);
+
 // The result of a transformation: the bytes the stylesheet's output method wrote and their encoding
 // (upper case; "UTF-8" when the stylesheet names none).
 struct XmlTransformResult {
     std::string bytes;
     std::string encoding = "UTF-8";
     std::string error;
+    // The page to show when it has tables of lines: `bytes` with each such table replaced by its
+    // placeholder, in the same encoding, and the tables in page order. Empty when there are none.
+    std::string shownBytes;
+    std::vector<XmlViewTable> tables;
 };
 // Transforms the document with the stylesheet. False with `error` when the stylesheet is not a
 // usable XSLT or the transformation fails.

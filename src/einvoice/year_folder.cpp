@@ -15,6 +15,7 @@
 #include "platform/file_find.h"
 #include "platform/shell.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace einvoice {
 
@@ -110,13 +111,15 @@ std::string NotificationStylesheetName(int outcome) {
 }
 
 bool StartsWithXmlDeclaration(const std::string& path) {
-    platform::TextReader reader;
-    if (!reader.Open(platform::FindPathCaseInsensitive(path))) return false;
-    std::string line;
-    while (reader.ReadLine(line)) {
+    // The start of the file is enough: a file picked by the user may be of any size.
+    constexpr size_t kSearched = 64 * 1024;
+    std::string start;
+    if (!platform::ReadFileStart(path, kSearched, start)) return false;
+    std::vector<std::string> lines;
+    platform::SplitTextLines(start, lines);
+    for (const std::string& line : lines) {
         const std::string text = core::StripControlsAndTrim(line);
-        if (text.empty()) continue;
-        return text.rfind("<?xml", 0) == 0 || text.rfind("<?XML", 0) == 0;
+        if (!text.empty()) return text.rfind("<?xml", 0) == 0 || text.rfind("<?XML", 0) == 0;
     }
     return false;
 }

@@ -21,28 +21,25 @@ std::string FromQtPath(const QString& path) { return FromQt(path); }
 
 static QString QPath(const std::string& path) { return ToQtPath(path); }
 
+void SplitTextLines(std::string_view text, std::vector<std::string>& lines) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        const size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start && text[end - 1] == '\r') --end;
+        lines.emplace_back(text.substr(start, end - start));
+        start = next;
+    }
+}
+
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
     lines.clear();
     QFile f(QPath(path));
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError) return false;
-    const char* p = data.constData();
-    const qsizetype n = data.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == '\n') {
-            qsizetype end = i;
-            if (end > start && p[end - 1] == '\r') --end;
-            lines.emplace_back(p + start, static_cast<size_t>(end - start));
-            start = i + 1;
-        }
-    }
-    if (start < n) {
-        qsizetype end = n;
-        if (end > start && p[end - 1] == '\r') --end;
-        lines.emplace_back(p + start, static_cast<size_t>(end - start));
-    }
+    SplitTextLines(std::string_view(data.constData(), static_cast<size_t>(data.size())), lines);
     return true;
 }
 

@@ -18,6 +18,8 @@ std::string FromQtPath(const QString& path);
 
 // Reads every line of the file (CR before LF dropped). False when the file cannot be opened or read.
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
+// Appends the lines of a text to `lines` as ReadTextLines reads them (a last line without LF is kept).
+void SplitTextLines(std::string_view text, std::vector<std::string>& lines);
 
 // A text file opened for reading, consumed line by line.
 class TextReader {

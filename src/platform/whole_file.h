@@ -89,6 +89,12 @@ private:
     std::vector<File> m_files;
 };
 
+// Reads a whole file into `bytes`. A file larger than `maxBytes` is refused (step Read, "file troppo
+// grande") before any of it is read, so a file from outside can never fill the memory.
+FileResult ReadWholeFile(const std::string& path, size_t maxBytes, std::string& bytes);
+// Reads the first `maxBytes` bytes of a file (all of it when it is shorter).
+FileResult ReadFileStart(const std::string& path, size_t maxBytes, std::string& bytes);
+
 // The whole content in one call.
 FileResult SaveWholeFile(const std::string& path, std::string_view bytes, Durability durability = Durability::Sync);
 // How a copy is made: whether the copy keeps the source's modification time, and a reader that sees

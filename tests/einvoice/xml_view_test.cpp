@@ -213,6 +213,7 @@ TEST_F(XmlViewTest, ASyntaxErrorNamesItsLineAndPositionAndLeavesNoTree) {
 TEST_F(XmlViewTest, OutsideXmlIsNeitherExpandedNorFetched) {
     KnockCounter server;
     WriteFile("segreto.txt", "PAROLA-SEGRETA");
+    // Entities that would read a file or the network: refused as declared, nothing read or fetched.
     WriteFile("esterno.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE p:FatturaElettronica [\n"
                              "  <!ENTITY locale SYSTEM \"file://" + Base() + "segreto.txt\">\n"
                              "  <!ENTITY rete SYSTEM \"" + server.Url("/entita") + "\">\n"
@@ -220,12 +221,20 @@ TEST_F(XmlViewTest, OutsideXmlIsNeitherExpandedNorFetched) {
                              "<p:FatturaElettronica xmlns:p=\"urn:x\"><FatturaElettronicaHeader>&locale;&rete;"
                              "</FatturaElettronicaHeader></p:FatturaElettronica>\n");
     XmlViewFile file;
-    ASSERT_TRUE(LoadXmlForView(Base() + "esterno.xml", file)) << file.error;
+    EXPECT_FALSE(LoadXmlForView(Base() + "esterno.xml", file));
+    // The first declaration (line 3) stops the reading.
+    EXPECT_EQ(file.error.rfind("Il file Xml " + Base() + "esterno.xml non viene letto: dichiara delle entit\xE0 "
+                               "(<!ENTITY ...>), che un documento Xml ricevuto non pu\xF2 contenere at 3,", 0), 0u)
+        << file.error;
+    EXPECT_EQ(file.error.find("PAROLA"), std::string::npos);
+    // An outside DTD named by the document type is never read: the page shows, nothing is fetched.
+    WriteFile("dtd.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE p:FatturaElettronica SYSTEM \"" + server.Url("/dtd") +
+                             "\">\n<p:FatturaElettronica xmlns:p=\"urn:x\"><FatturaElettronicaHeader>"
+                             "<Dato>visibile</Dato></FatturaElettronicaHeader></p:FatturaElettronica>\n");
     std::string failure;
-    const std::string html = Render(Base() + "esterno.xml", "fatturapa_v1.2.xsl", &failure);
+    const std::string html = Render(Base() + "dtd.xml", "fatturapa_v1.2.xsl", &failure);
     EXPECT_EQ(failure, "");
-    EXPECT_EQ(file.tree.children[0].text.find("PAROLA"), std::string::npos);
-    EXPECT_EQ(html.find("PAROLA"), std::string::npos);
+    EXPECT_NE(html.find("visibile"), std::string::npos);
     EXPECT_FALSE(server.Knocked());
 }
 
@@ -291,4 +300,45 @@ TEST_F(XmlViewTest, TheVersionIsTheFirstLineThatNamesOne) {
     EXPECT_EQ(DetectFatturaVersion(Base() + "manca.xml"), "2");
     EXPECT_EQ(DetectFatturaVersion(""), "2");
     EXPECT_EQ(StylesheetPathForVersion("1"), core::BuildHelpFolderPath("fatturapa_v1.1.xsl"));
+}
+
+TEST_F(XmlViewTest, TheTablesOfLinesComeApartFromTheShownPageCellByCell) {
+    XmlViewFile xml;
+    XslViewFile xsl;
+    XmlTransformResult result;
+    ASSERT_TRUE(LoadXmlForView(FixturePath("viewer/fpr12_two_bodies.xml"), xml));
+    ASSERT_TRUE(LoadStylesheetForView(core::BuildHelpFolderPath("fatturapa_v1.2.xsl"), xsl));
+    ASSERT_TRUE(TransformXmlForView(xml, xsl, result));
+    // The page kept whole (the HTML copy); the page shown holds a placeholder where each table was.
+    EXPECT_NE(result.bytes.find("Trapano a percussione"), std::string::npos);
+    EXPECT_EQ(result.shownBytes.find("Trapano a percussione"), std::string::npos);
+    EXPECT_EQ(result.shownBytes.find("class=\"righe\""), std::string::npos);
+    for (const std::string& kept : {LinesTablePlaceholder(0), LinesTablePlaceholder(1), std::string("Riepilogo IVA"),
+                                    std::string("Documento 2 di 2"), std::string("bolla_77.pdf")})
+        EXPECT_NE(result.shownBytes.find(kept), std::string::npos) << kept;
+    ASSERT_EQ(result.tables.size(), 2u);  // one per document of the file
+    const auto& rows = result.tables[0].rows;
+    ASSERT_EQ(rows.size(), 4u);  // titles, line 1, its further data, line 2
+    EXPECT_TRUE(rows[0].header);
+    ASSERT_EQ(rows[0].cells.size(), 10u);
+    EXPECT_EQ(rows[0].cells[3].text, "Quantit\xC3\xA0");
+    const auto& line = rows[1].cells;
+    ASSERT_EQ(line.size(), 10u);
+    EXPECT_FALSE(rows[1].header || rows[1].extra);
+    EXPECT_EQ(line[0].text, "1");
+    EXPECT_TRUE(line[0].number);
+    EXPECT_EQ(line[1].text, "EAN: 8001234567890");
+    EXPECT_EQ(line[2].text, "Trapano a percussione \xC3\xB8 13 mm");
+    EXPECT_FALSE(line[2].number);
+    EXPECT_EQ(line[6].text, "SC - Sconto 10,00 %");
+    EXPECT_EQ(line[7].text, "900,00");
+    EXPECT_TRUE(line[7].number);
+    EXPECT_TRUE(rows[2].extra);
+    ASSERT_EQ(rows[2].cells.size(), 2u);
+    EXPECT_EQ(rows[2].cells[1].span, 9);
+    const std::string& further = rows[2].cells[1].text;
+    EXPECT_NE(further.find("SI - cessione / prestazione soggetta a ritenuta\nAltri dati gestionali"), std::string::npos)
+        << further;
+    EXPECT_EQ(result.tables[1].rows.size(), 2u);
+    EXPECT_EQ(result.tables[1].rows[1].cells[2].text, "Reso di un trapano difettoso");
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cctype>
 #include <memory>
 
 #include "admin/backup_contents.h"
@@ -44,6 +45,7 @@
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/purchase_record.h"
 #include "einvoice/signed_file.h"
+#include "einvoice/xml_tree.h"
 #include "einvoice/xml_view.h"
 #include "einvoice/year_folder.h"
 #include "printing/print_model_file.h"
@@ -483,10 +485,40 @@ const std::vector<FuzzTarget> g_targets = {
      }},
     {"signed_file",
      [](std::string_view b) {
+         // The document inside goes to the viewer, as the life-cycle windows show it.
          einvoice::SignedContent content;
          if (!einvoice::ReadSignedContent(b, content)) return;
+         ViewXml(content.content, einvoice::StylesheetNameForVersion("2"));
+     }},
+    // A file the user picks in a life-cycle window, shown as the windows show it: a plain XML through
+    // the stylesheet of its version, anything else opened as a signed container whose document is
+    // written out and shown the same way. Text that starts as XML is named ".xml", the rest ".xml.p7m".
+    {"lifecycle_file",
+     [](std::string_view b) {
+         StartInput();
+         const bool plain = !b.empty() && (b[0] == '<' || std::isspace(static_cast<unsigned char>(b[0])));
+         std::string path = Base() + (plain ? "Dati/fattura.xml" : "Dati/fattura.xml.p7m");
+         WriteBytes(path, b);
+         if (!plain || !einvoice::StartsWithXmlDeclaration(path)) {
+             const std::string target = Base() + "Dati/Temp.xml";
+             if (!einvoice::ExtractXmlFromSignedFile(path, target) || !einvoice::StartsWithXmlDeclaration(target))
+                 return;
+             path = target;
+         }
          einvoice::XmlViewFile xml;
-         einvoice::ParseXmlForView(content.content, xml);
+         if (!einvoice::LoadXmlForView(path, xml)) return;
+         einvoice::XmlTransformResult result;
+         einvoice::TransformXmlForView(
+             xml, ViewerStylesheet(einvoice::StylesheetNameForVersion(einvoice::DetectFatturaVersion(path))), result);
+     }},
+    // The "Xml" page of the e-invoice window: any file where the e-invoice should be.
+    {"xml_tree",
+     [](std::string_view b) {
+         StartInput();
+         WriteBytes(Base() + "Dati/fattura.xml", b);
+         einvoice::XmlTreeNode root;
+         std::string error;
+         einvoice::ReadXmlTree(Base() + "Dati/fattura.xml", root, error);
      }},
     {"lifecycle_record",
      [](std::string_view b) {

@@ -5,7 +5,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -17,10 +22,12 @@
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "einvoice/einvoice_test_support.h"
+#include "einvoice/hostile_xml.h"
 #include "einvoice/signed_file_support.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/lifecycle_files.h"
 #include "einvoice/ui/tform_vsxml3.h"
+#include "einvoice/ui/xml_lines_table.h"
 #include "platform/cp1252.h"
 #include "platform/shell.h"
 
@@ -54,15 +61,18 @@ protected:
             ++seen.shown;
             seen.title = platform::FromQt(w.windowTitle());
             seen.xslPath = platform::FromQt(w.Panel_XslPath->text());
-            seen.page = w.WebBrowser1->toPlainText().toStdString();
-            seen.source = w.Memo_Xml->toPlainText().toStdString();
+            seen.page = w.PageText().toStdString();
             seen.signature = w.Label_Firma->isVisible() ? platform::FromQt(w.Label_Firma->text()) : std::string();
-            seen.treeItems = w.TreeView1->topLevelItemCount();
-            if (seen.treeItems > 0) seen.firstTreeItem = w.TreeView1->topLevelItem(0)->text(0).toStdString();
             seen.htmlTab = w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.TabSheet_Html));
             seen.rtfTab = w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.TabSheet_Rtf));
             seen.richText = w.RichEdit1->toPlainText().toStdString();
             if (inspect) inspect(w);
+            // The source and the tree, as the user sees them: on their pages.
+            w.PageControl1->setCurrentWidget(w.TabSheet_Sorgente);
+            seen.source = w.Memo_Xml->toPlainText().toStdString();
+            w.PageControl1->setCurrentWidget(w.TabSheet_Xml);
+            seen.treeItems = w.TreeView1->topLevelItemCount();
+            if (seen.treeItems > 0) seen.firstTreeItem = w.TreeView1->topLevelItem(0)->text(0).toStdString();
         });
     }
     Seen seen;
@@ -199,4 +209,72 @@ TEST_F(ViewerTest, SignedFilesOfEveryFormShowTheirDocumentAndTheCheck) {
     ViewSignedFile(Base() + "Xml/Anno_2018/manca.xml.p7m");
     EXPECT_TRUE(messages.Contains("Nessun file da visualizzare"));
     EXPECT_TRUE(messages.Contains("File fattura [manca.xml.p7m] non trovato"));
+}
+
+// A file of a thousand lines shows at once: the page holds every line, yet the view lays out no table
+// of them and a painting draws only the rows on screen.
+TEST_F(ViewerTest, AThousandLinesShowWithOnlyTheRowsOnScreenDrawn) {
+    const std::string invoice = ReadFileOf(Fixture("viewer/fpr12_two_bodies.xml"));
+    const size_t from = invoice.find("      <DettaglioLinee>"), to = invoice.find("      <DatiRiepilogo>");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    std::string lines;
+    for (int n = 1; n <= 1000; ++n)
+        lines += "      <DettaglioLinee><NumeroLinea>" + std::to_string(n) + "</NumeroLinea><Descrizione>Articolo n. " +
+                 std::to_string(n) + "</Descrizione><PrezzoUnitario>1.00</PrezzoUnitario><PrezzoTotale>1.00"
+                 "</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>\n";
+    WriteFile("mille.xml", invoice.substr(0, from) + lines + invoice.substr(to));
+    int largestTable = 0, rowsDrawn = -1;
+    inspect = [&](TFormVsXml3& w) {
+        QTextDocument* doc = w.WebBrowser1->document();
+        for (QTextFrame* frame : doc->rootFrame()->childFrames())
+            if (auto* table = qobject_cast<QTextTable*>(frame)) largestTable = std::max(largestTable, table->rows());
+        // The view goes to the middle of the lines and paints what it shows.
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            if (!b.text().contains(QChar::ObjectReplacementCharacter)) continue;
+            const QRectF where = doc->documentLayout()->blockBoundingRect(b);
+            w.WebBrowser1->verticalScrollBar()->setValue(int(where.top() + where.height() / 2));
+            break;
+        }
+        w.WebBrowser1->viewport()->grab();
+        rowsDrawn = w.LinesTables().LastRowsDrawn();
+    };
+    ShowXmlWithItsStylesheet(Base() + "mille.xml");
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_LT(largestTable, 20);  // the VAT summary and the like, never the lines
+    EXPECT_GT(rowsDrawn, 0);
+    EXPECT_LT(rowsDrawn, 100);
+    for (const char* shown : {"Articolo n. 1\t", "Articolo n. 500\t", "Articolo n. 1000\t", "Riepilogo IVA",
+                              "Reso di un trapano difettoso", "bolla_77.pdf"})
+        EXPECT_NE(seen.page.find(shown), std::string::npos) << shown;
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ViewerTest, HostileFilesAreToldByNameAndTheWindowStillShows) {
+    const testing_support::TestSigner signer;
+    for (const testing_support::HostileXml& hostile : testing_support::HostileXmlFiles()) {
+        for (const bool signedFile : {false, true}) {
+            SCOPED_TRACE(std::string(hostile.what) + (signedFile ? " signed" : ""));
+            seen = Seen{};
+            messages.Clear();
+            const std::string path = Base() + (signedFile ? "Xml/Anno_2018/ostile.xml.p7m" : "ostile.xml");
+            WriteFile(path.substr(Base().size()),
+                      signedFile ? signer.Sign(hostile.bytes, testing_support::SignedForm::Der) : hostile.bytes);
+            {
+                const testing_support::XmlMemoryBudget budget(512u << 20);
+                if (signedFile) ViewSignedFile(path);
+                else ShowXmlWithItsStylesheet(path);
+                EXPECT_FALSE(budget.Refused());
+            }
+            EXPECT_EQ(seen.shown, 1);
+            EXPECT_EQ(seen.treeItems, 0);
+            // The file named is the one the user chose, also when the document came out of a signed file.
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_NE(messages.shown[0].text.find("Il file Xml " + path + " non viene letto: "), std::string::npos)
+                << messages.shown[0].text;
+            EXPECT_NE(messages.shown[0].text.find(hostile.reason), std::string::npos);
+            if (signedFile) {
+                EXPECT_NE(seen.signature.find("Firma digitale valida"), std::string::npos);
+            }
+        }
+    }
 }

@@ -23,6 +23,8 @@
 #include "core/ui/table_window.h"
 #include "core/ui/radio_group.h"
 #include "einvoice/einvoice_settings.h"
+#include "einvoice/file_name.h"
+#include "einvoice/hostile_xml.h"
 #include "einvoice/lookup_tables.h"
 #include "einvoice/ui/tform_tabglo.h"
 #include "support/fake_opener.h"
@@ -30,6 +32,7 @@
 #include "support/info_pages.h"
 #include "support/modal_script.h"
 #include "platform/cp1252.h"
+#include "platform/whole_file.h"
 
 using namespace einvoice;
 
@@ -229,6 +232,58 @@ TEST_F(EInvoiceWindowTest, ARefusedBuildLeavesNoFileToSendAndSaysWhereItIsKept) 
     for (const QString& n : QDir(QString::fromStdString(Base() + "Xml")).entryList(QDir::Files | QDir::Hidden))
         names.push_back(Qs(n));
     EXPECT_EQ(names, (std::vector<std::string>{".keep", "IT12345670017_R9757.xml"}));
+}
+
+// The "Xml" page shows the tree of whatever file stands at the e-invoice's name: a hostile one left
+// there is refused by name with its reason and the page stays empty; the window goes on, and a sound
+// file in its place shows its tree.
+TEST_F(EInvoiceWindowTest, AHostileFileAtTheEInvoicesNameLeavesTheTreeEmptyAndIsToldByName) {
+    // The name the window gives this document's file.
+    std::string path;
+    Open(0, [&](TFormDocXml& w) {
+        path = BuildEInvoiceFileName(EInvoiceForm);
+        w.BitBtn2->click();
+    });
+    ASSERT_EQ(path.rfind(Base(), 0), 0u) << path;
+    const std::string name = path.substr(Base().size());
+    // Two files refused for the same reason are two errors, however quickly they follow each other.
+    core::SetMessageClockForTests([] {
+        static double now = 0;
+        return now += 10;
+    });
+    for (const testing_support::HostileXml& hostile : testing_support::HostileXmlFiles()) {
+        SCOPED_TRACE(hostile.what);
+        WriteFile(name, hostile.bytes);
+        messages.Clear();
+        int items = -1;
+        {
+            const testing_support::XmlMemoryBudget budget(512u << 20);
+            Open(0, [&](TFormDocXml& w) {
+                w.PageControl1->setCurrentWidget(w.TabSheet3_Xml);
+                items = w.JvTreeView1->topLevelItemCount();
+                // Left on the first page: the next opening reads the tree when its page is shown (a
+                // window opening on the tree page reads it before it is on the screen, and tells nothing).
+                w.PageControl1->setCurrentWidget(w.TabSheet1_Test);
+                w.BitBtn2->click();
+            });
+            EXPECT_FALSE(budget.Refused());
+        }
+        EXPECT_EQ(items, 0);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_NE(messages.shown[0].text.find("Il file Xml " + path + " non viene letto: "), std::string::npos)
+            << messages.shown[0].text;
+        EXPECT_NE(messages.shown[0].text.find(hostile.reason), std::string::npos);
+    }
+    const std::string fixture = testing_support::SourceDir() + "/tests/fixtures/einvoice/private_invoice_fpr12.xml";
+    std::string invoice;
+    ASSERT_TRUE(platform::ReadWholeFile(fixture, 1u << 20, invoice));
+    WriteFile(name, invoice);
+    Open(0, [](TFormDocXml& w) {
+        w.PageControl1->setCurrentWidget(w.TabSheet3_Xml);
+        ASSERT_EQ(w.JvTreeView1->topLevelItemCount(), 1);
+        EXPECT_TRUE(w.JvTreeView1->topLevelItem(0)->child(0)->text(0).startsWith("p:FatturaElettronica"));
+        w.BitBtn2->click();
+    });
 }
 
 TEST_F(EInvoiceWindowTest, BuildOnlyModeShowsTheResultPagesAndReturnsTheOutcome) {

@@ -1,8 +1,8 @@
 // The life-cycle windows of issued and received e-invoices, worked as a user does: the record shown
 // and edited, notifications chosen (copied into the year folder, their outcome read from the name)
 // and shown through their stylesheet, rows cleared and added, the closing question, the remembered
-// time validation, a record that cannot be written, the launcher's choice of the signed file, and a
-// received signed invoice shown through its document.
+// time validation, a record that cannot be written, the launcher's choice of the signed file, a
+// received signed invoice shown through its document, and hostile files chosen in either window.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,11 +15,14 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include <chrono>
+
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/paths.h"
 #include "core/ui/window_kit.h"
 #include "einvoice/einvoice_test_support.h"
+#include "einvoice/hostile_xml.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/purchase_record.h"
 #include "einvoice/signed_file_support.h"
@@ -381,4 +384,88 @@ TEST_F(LifecycleWindowTest, EveryInformationPageThePanesAskForIsShipped) {
     EXPECT_TRUE(asked("FormConXml"));
     EXPECT_TRUE(asked("FormAcqXml"));
     EXPECT_EQ(pages.Missing(), "");
+}
+
+// A hostile file (nested entities, quadratic expansion, 100,000 nested elements, invalid UTF-8) chosen
+// as the emitted file, the signed file or a notification, or received signed: each view tells the
+// file by name and why it is refused, at once and in bounded memory; the viewer still opens, and the
+// window goes on to show a sound notification and save the record.
+TEST_F(LifecycleWindowTest, HostileFilesChosenInEitherWindowAreRefusedByNameAndTheWindowGoesOn) {
+    Emit();
+    const testing_support::TestSigner signer;
+    const std::string fixture = testing_support::SourceDir() + "/tests/fixtures/einvoice/notifications/";
+    WriteFile("Xml/IT12345670017_00A2X_NS_001.xml", ReadFileOf(fixture + "IT12345670017_00A2X_NS_001.xml"));
+    const std::string year = Base() + "Xml/Anno_2018/";
+    // Each view under a memory budget and a clock; what was told meanwhile. The refusal itself takes
+    // milliseconds (the engine's tests hold it to a second); the window adds the laying out of the
+    // source page, 700 KB on one line for the nested elements, so its bound only tells a hang.
+    const auto view = [&](QPushButton* button) {
+        messages.Clear();
+        const testing_support::XmlMemoryBudget budget(512u << 20);
+        const auto from = std::chrono::steady_clock::now();
+        button->click();
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count(), 5.0);
+        EXPECT_FALSE(budget.Refused());
+        return messages.shown;
+    };
+    const auto toldOnce = [](const std::vector<core::RecordingMessageBackend::Entry>& told, const std::string& path,
+                             const char* reason) {
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].text.find("Il file Xml " + path + " non viene letto: "), std::string::npos) << told[0].text;
+        EXPECT_NE(told[0].text.find(reason), std::string::npos) << told[0].text;
+    };
+    int n = 1;
+    for (const testing_support::HostileXml& hostile : testing_support::HostileXmlFiles()) {
+        SCOPED_TRACE(hostile.what);
+        const std::string emitted = "ostile_" + std::to_string(n) + ".xml";
+        const std::string notification = "IT12345670017_00A2X_NS_00" + std::to_string(n + 1) + ".xml";
+        WriteFile("Xml/" + emitted, hostile.bytes);
+        WriteFile("Xml/" + emitted + ".p7m", signer.Sign(hostile.bytes, testing_support::SignedForm::Der));
+        WriteFile("Xml/" + notification, hostile.bytes);
+        AnswerDialogs({Base() + "Xml/" + emitted, Base() + "Xml/" + emitted + ".p7m", Base() + "Xml/" + notification,
+                       Base() + "Xml/IT12345670017_00A2X_NS_001.xml"});
+        shownXsl.clear();
+        SetConXmlTestDriver([&](TFormConXml& w) {
+            w.CheckBox_Fs2->click();
+            w.CheckBox_Fs4->click();
+            w.BitBtn_Fs1_Sel->click();
+            toldOnce(view(w.Button_Fs1_Vis), year + Qs(w.Ed_Fs1_File->text()), hostile.reason);
+            w.BitBtn_Fs2_Sel->click();
+            toldOnce(view(w.Button_Fs2_Vis), year + emitted + ".p7m", hostile.reason);
+            ClickCell(w.StringGrid_Fs4, 1, 3);
+            w.BitBtn_Fs4_Sel->click();
+            toldOnce(view(w.Button_Fs4_Vis), year + notification, hostile.reason);
+            // A sound notification on the next row shows as ever.
+            ClickCell(w.StringGrid_Fs4, 2, 3);
+            w.BitBtn_Fs4_Sel->click();
+            EXPECT_TRUE(view(w.Button_Fs4_Vis).empty());
+            w.BitBtn_Salva->click();
+        });
+        shownPage.clear();
+        EXPECT_TRUE(EditEInvoiceLifecycle(false, nullptr));
+        EXPECT_EQ(shownXsl, (std::vector<std::string>{"fatturapa_v1.2.xsl", "fatturapa_v1.2.xsl", "NS_v1.1.xsl",
+                                                      "NS_v1.1.xsl"}));
+        EXPECT_NE(shownPage.find("Errori riscontrati"), std::string::npos);
+        EXPECT_EQ(CurrentLifecycle.Ed_Fs2_File, emitted + ".p7m");
+        ++n;
+    }
+
+    // The received window: a hostile signed invoice chosen and viewed.
+    documents::CurrentDocumentType = 5;
+    n = 1;
+    for (const testing_support::HostileXml& hostile : testing_support::HostileXmlFiles()) {
+        SCOPED_TRACE(std::string(hostile.what) + " received");
+        const std::string received = "ricevuta_" + std::to_string(n++) + ".xml.p7m";
+        WriteFile("Xml/" + received, signer.Sign(hostile.bytes, testing_support::SignedForm::Pem));
+        AnswerDialogs({Base() + "Xml/" + received});
+        SetAcqXmlTestDriver([&](TFormAcqXml& w) {
+            if (!w.CheckBox_Fs2->isChecked()) w.CheckBox_Fs2->click();
+            w.BitBtn_Fs2_Sel->click();
+            EXPECT_TRUE(w.CheckBox_Xml->isChecked());
+            toldOnce(view(w.Button_Fs2_Vis), year + received, hostile.reason);
+            w.BitBtn_Salva->click();
+        });
+        EXPECT_TRUE(EditPurchaseLifecycle());
+        EXPECT_EQ(RecordLines(PurchaseRecordPath())[7], received);
+    }
 }

@@ -3,8 +3,11 @@
 // buttons, checks, edits and labels): radio buttons and combos built the same way (named for the tests
 // and the help pages, Windows-1252 captions) and the block number a data control carries.
 #include <QString>
+#include <QTreeWidgetItem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/ui/window_kit.h"
 
@@ -89,6 +92,19 @@ void RunWindow(Window& window, const std::function<void(Window&)>& driver) {
         if (window.isVisible()) window.close();
     } else {
         window.exec();
+    }
+}
+
+// Adds below `parent` an item for each child of `node` (a tree of `text` and `children`, Windows-1252)
+// and so on down, without recursion.
+template <typename Node>
+void AddChildTreeItems(QTreeWidgetItem* parent, const Node& node) {
+    std::vector<std::pair<QTreeWidgetItem*, const Node*>> pending{{parent, &node}};
+    while (!pending.empty()) {
+        const auto [item, n] = pending.back();
+        pending.pop_back();
+        for (const Node& child : n->children)
+            pending.emplace_back(new QTreeWidgetItem(item, QStringList(Q(child.text))), &child);
     }
 }
 

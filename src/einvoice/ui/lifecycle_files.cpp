@@ -125,7 +125,7 @@ void ShowInvoiceFile(const std::string& path) {
         return;
     }
     if (StartsWithXmlDeclaration(target)) {
-        ShowXmlWithItsStylesheet(target, content.checkText);
+        ShowXmlWithItsStylesheet(target, content.checkText, path);
         return;
     }
     core::ShowInfo(content.checkText);

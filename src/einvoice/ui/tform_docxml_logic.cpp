@@ -779,13 +779,6 @@ void TFormDocXml::ReloadEInvoiceTree() {
     ShowEInvoiceFileName();
 }
 
-namespace {
-void AddTreeItems(QTreeWidgetItem* parent, const XmlTreeNode& node) {
-    auto* item = new QTreeWidgetItem(parent, {platform::ToQt(node.text)});
-    for (const XmlTreeNode& child : node.children) AddTreeItems(item, child);
-}
-}  // namespace
-
 void TFormDocXml::LoadXmlTreeView(const std::string& path) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
@@ -796,14 +789,14 @@ void TFormDocXml::LoadXmlTreeView(const std::string& path) {
     JvTreeView1->clear();
     if (ok) {
         auto* top = new QTreeWidgetItem(JvTreeView1, {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"});
-        AddTreeItems(top, root);
+        AddChildTreeItems(new QTreeWidgetItem(top, {platform::ToQt(root.text)}), root);
         if (CheckBox5->isChecked()) JvTreeView1->expandAll();
         else JvTreeView1->collapseAll();
     }
     JvTreeView1->setUpdatesEnabled(true);
     setEnabled(true);
     QApplication::restoreOverrideCursor();
-    if (!ok && EInvoiceFormShown) core::ShowErrorT("Nella lettura del file Xml " + path);
+    if (!ok && EInvoiceFormShown) core::ShowErrorT("Nella lettura del file Xml " + path + "\n" + error);
 }
 
 void TFormDocXml::ShowXmlLineText() {

@@ -27,6 +27,7 @@
 #include "core/ui/window_kit.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/einvoice_widgets.h"
+#include "einvoice/ui/xml_lines_table.h"
 #include "platform/cp1252.h"
 #include "platform/whole_file.h"
 
@@ -48,17 +49,10 @@ QString DecodeXmlText(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
-QString DecodeResult(const XmlTransformResult& result) {
-    if (result.encoding == "ISO-8859-1" || result.encoding == "WINDOWS-1252" || result.encoding == "LATIN1")
-        return platform::ToQt(result.bytes);
-    return QString::fromUtf8(result.bytes.data(), qsizetype(result.bytes.size()));
-}
-
-void AddTreeItems(const XmlViewNode& node, QTreeWidgetItem* item) {
-    for (const XmlViewNode& child : node.children) {
-        auto* childItem = new QTreeWidgetItem(item, QStringList(platform::ToQt(child.text)));
-        AddTreeItems(child, childItem);
-    }
+// Output bytes in the encoding the stylesheet named.
+QString DecodeResult(const std::string& bytes, const std::string& encoding) {
+    if (encoding == "ISO-8859-1" || encoding == "WINDOWS-1252" || encoding == "LATIN1") return platform::ToQt(bytes);
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
 QWidget* FindMainWindow() {
@@ -71,7 +65,7 @@ QWidget* FindMainWindow() {
 
 void SetVsXml3TestDriver(std::function<void(TFormVsXml3&)> driver) { g_driver = std::move(driver); }
 
-TFormVsXml3::TFormVsXml3(QWidget* parent) : QDialog(parent) {
+TFormVsXml3::TFormVsXml3(QWidget* parent) : QDialog(parent), m_linesTables(new XmlLinesTables(this)) {
     setObjectName("TFormVsXml3");
     setWindowTitle("Visualizza Documento Elettronico");
     auto* v = new QVBoxLayout(this);
@@ -158,10 +152,12 @@ TFormVsXml3::TFormVsXml3(QWidget* parent) : QDialog(parent) {
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet_Rtf), false);
 
     connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { ShowLineOfXml(); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { FillShownPage(); });
     connect(Button_Ascii, &QPushButton::clicked, this, [this] { ShowAsciiCodes(); });
 }
 
 void TFormVsXml3::ShowLineOfXml() {
+    FillSourcePage();
     const int n = SpinEdit1->value();
     const QTextBlock block = Memo_Xml->document()->findBlockByNumber(n - 1);
     Edit_Riga->setText(block.isValid() ? block.text() : QString());
@@ -174,25 +170,41 @@ void TFormVsXml3::ShowAsciiCodes() {
     Label_Ascii->setText(Q(codes));
 }
 
+// The text and the tree of a large file cost more than its page: each is filled when its page is first
+// shown (`FillShownPage`), or at once when there is no page to show.
 bool TFormVsXml3::LoadXml() {
     Memo_Xml->clear();
-    TreeView1->setUpdatesEnabled(false);
     TreeView1->clear();
+    m_sourceFilled = m_treeFilled = false;
     const bool loaded = LoadXmlForView(m_xmlPath, m_xml);
-    Memo_Xml->setPlainText(DecodeXmlText(m_xml.bytes));
     if (!loaded) {
-        TreeView1->setUpdatesEnabled(true);
+        ShowLineOfXml();
         core::ReportError(m_xml.error);
-        return false;
     }
+    return loaded;
+}
+
+void TFormVsXml3::FillSourcePage() {
+    if (m_sourceFilled) return;
+    m_sourceFilled = true;
+    Memo_Xml->setPlainText(DecodeXmlText(m_xml.bytes));
+}
+
+void TFormVsXml3::FillTreePage() {
+    if (m_treeFilled || !m_xml.doc) return;
+    m_treeFilled = true;
+    TreeView1->setUpdatesEnabled(false);
     auto* documentItem = new QTreeWidgetItem(TreeView1, QStringList(platform::ToQt(m_xml.tree.text)));
-    AddTreeItems(m_xml.tree, documentItem);
+    AddChildTreeItems(documentItem, m_xml.tree);
     documentItem->setExpanded(true);
     TreeView1->scrollToItem(documentItem, QAbstractItemView::PositionAtTop);
     TreeView1->setCurrentItem(documentItem);
     TreeView1->setUpdatesEnabled(true);
-    ShowLineOfXml();
-    return true;
+}
+
+void TFormVsXml3::FillShownPage() {
+    if (PageControl1->currentWidget() == TabSheet_Sorgente) ShowLineOfXml();
+    else if (PageControl1->currentWidget() == TabSheet_Xml) FillTreePage();
 }
 
 void TFormVsXml3::LoadStylesheetAndTransform() {
@@ -205,16 +217,24 @@ void TFormVsXml3::LoadStylesheetAndTransform() {
         return;
     }
     if (m_result.bytes.empty()) core::ShowInfo("Nella trasformazione");
-    const QString text = DecodeResult(m_result);
-    RichEdit1->setCurrentFont(RichEdit1->font());
-    if (m_xsl.producesHtml || !core::LooksLikeRtf(m_result.bytes)) RichEdit1->setPlainText(text);
-    else core::RtfToTextDocument(core::ParseRtf(m_result.bytes), RichEdit1->document());
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet_Html), m_xsl.producesHtml);
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet_Rtf), !m_xsl.producesHtml);
     if (m_xsl.producesHtml) {
-        WebBrowser1->setHtml(text);
+        // A page with tables of lines shows them drawn by the viewer (only the rows on screen).
+        if (m_result.tables.empty()) {
+            WebBrowser1->setHtml(DecodeResult(m_result.bytes, m_result.encoding));
+        } else {
+            WebBrowser1->setHtml(DecodeResult(m_result.shownBytes, m_result.encoding));
+            m_linesTables->Install(WebBrowser1->document(), m_result.tables);
+        }
         PageControl1->setCurrentWidget(TabSheet_Html);
     } else {
+        // The rich-text page (hidden for a page) shows any other output: RTF as rich text, else plain.
+        RichEdit1->setCurrentFont(RichEdit1->font());
+        if (core::LooksLikeRtf(m_result.bytes))
+            core::RtfToTextDocument(core::ParseRtf(m_result.bytes), RichEdit1->document());
+        else
+            RichEdit1->setPlainText(DecodeResult(m_result.bytes, m_result.encoding));
         PageControl1->setCurrentWidget(TabSheet_Rtf);
     }
     if (m_saveHtml) SaveHtmlCopy();
@@ -226,8 +246,11 @@ void TFormVsXml3::SaveHtmlCopy() {
     if (!saved) core::ReportError(saved.Text());
 }
 
+QString TFormVsXml3::PageText() const { return m_linesTables->PageText(WebBrowser1->document()); }
+
 void TFormVsXml3::Prepare(const std::string& xmlPath, const std::string& xslPath, const std::string& htmlTag,
-                          bool saveHtml) {
+                          bool saveHtml, const std::string& sourcePath) {
+    m_xml.name = sourcePath;
     m_xmlPath = xmlPath;
     m_xslPath = xslPath;
     m_htmlTag = htmlTag;
@@ -245,12 +268,10 @@ void TFormVsXml3::Prepare(const std::string& xmlPath, const std::string& xslPath
     Panel_XslPath->setText(Q(xslPath));
     if (!LoadXml()) return;
     LoadStylesheetAndTransform();
+    FillShownPage();
 }
 
-void TFormVsXml3::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (m_placed) return;
-    m_placed = true;
+void TFormVsXml3::PlaceOnScreen() {
     QWidget* main = FindMainWindow();
     if (core::WindowPlacementMode == 1 && main) {
         resize(main->width() - 12, main->height() - 12);
@@ -258,22 +279,27 @@ void TFormVsXml3::showEvent(QShowEvent* event) {
         const QRect g = screen->availableGeometry();
         resize(g.width() > 1050 ? 1050 : width(), g.height() - 45);
     }
+    // The page is laid out once, at the size it is seen at.
+    if (layout()) layout()->activate();
 }
 
 void ShowXmlWithStylesheet(const std::string& xmlPath, const std::string& xslPath, const std::string& htmlTag,
-                           bool show, bool saveHtml, const std::string& signatureCheck) {
+                           bool show, bool saveHtml, const std::string& signatureCheck, const std::string& signedPath) {
     TFormVsXml3 window;
     if (!signatureCheck.empty()) {
         window.Label_Firma->setText(Q(signatureCheck));
         window.Label_Firma->show();
     }
-    window.Prepare(xmlPath, xslPath, htmlTag, saveHtml);
+    window.Prepare(xmlPath, xslPath, htmlTag, saveHtml, signedPath);
     if (!show) return;
+    window.PlaceOnScreen();
     RunWindow(window, g_driver);
 }
 
-void ShowXmlWithItsStylesheet(const std::string& path, const std::string& signatureCheck) {
-    ShowXmlWithStylesheet(path, StylesheetPathForVersion(DetectFatturaVersion(path)), "", true, false, signatureCheck);
+void ShowXmlWithItsStylesheet(const std::string& path, const std::string& signatureCheck,
+                              const std::string& signedPath) {
+    ShowXmlWithStylesheet(path, StylesheetPathForVersion(DetectFatturaVersion(path)), "", true, false, signatureCheck,
+                          signedPath);
 }
 
 void ShowEInvoicePreview(const std::string& xmlPath, const std::string& htmlTag, bool show, bool saveHtml) {

@@ -22,6 +22,8 @@ class QTreeWidgetItem;
 
 namespace einvoice {
 
+class XmlLinesTables;
+
 class TFormVsXml3 : public QDialog {
 public:
     explicit TFormVsXml3(QWidget* parent = nullptr);
@@ -42,36 +44,51 @@ public:
     QTextBrowser* WebBrowser1;
     QTextEdit* RichEdit1;
 
-    // The steps of `ShowXmlWithStylesheet` up to the showing.
-    void Prepare(const std::string& xmlPath, const std::string& xslPath, const std::string& htmlTag, bool saveHtml);
+    // The steps of `ShowXmlWithStylesheet` up to the showing. `sourcePath`, when given, is the file the
+    // XML came from (a signed file), which the messages name.
+    void Prepare(const std::string& xmlPath, const std::string& xslPath, const std::string& htmlTag, bool saveHtml,
+                 const std::string& sourcePath = {});
     // Whether the last transformation gave a page, and its text.
     bool ProducedHtml() const { return m_xsl.producesHtml; }
     const std::string& ResultBytes() const { return m_result.bytes; }
+    // The page as text, the rows of its tables of lines included (they are drawn, not held as text).
+    QString PageText() const;
+    // The tables of lines drawn into the page.
+    const XmlLinesTables& LinesTables() const { return *m_linesTables; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    // Sizes the window as it opens: the main window's size less 12 with placement mode 1, else 1050
+    // wide (on a screen wider than that) and the screen's height less 45.
+    void PlaceOnScreen();
 
 private:
     bool LoadXml();
+    void FillSourcePage();
+    void FillTreePage();
+    void FillShownPage();
     void LoadStylesheetAndTransform();
     void SaveHtmlCopy();
     void ShowLineOfXml();
     void ShowAsciiCodes();
 
+    XmlLinesTables* m_linesTables;
     XmlViewFile m_xml;
     XslViewFile m_xsl;
     XmlTransformResult m_result;
     std::string m_xmlPath, m_xslPath, m_htmlTag;
     bool m_saveHtml = false;
-    bool m_placed = false;
+    bool m_sourceFilled = false;
+    bool m_treeFilled = false;
 };
 
 // Shows the XML file through the stylesheet in the viewer (modally when `show`), and writes the HTML
-// copy beside the file when `saveHtml`. `signatureCheck`, when given, is shown above the pages.
+// copy beside the file when `saveHtml`. A document taken out of a signed file comes with the check of
+// its signature, shown above the pages, and the signed file's path, which the messages name.
 void ShowXmlWithStylesheet(const std::string& xmlPath, const std::string& xslPath, const std::string& htmlTag,
-                           bool show, bool saveHtml, const std::string& signatureCheck = {});
+                           bool show, bool saveHtml, const std::string& signatureCheck = {},
+                           const std::string& signedPath = {});
 // The file through the FatturaPA stylesheet of its detected version, shown, no HTML copy.
-void ShowXmlWithItsStylesheet(const std::string& path, const std::string& signatureCheck = {});
+void ShowXmlWithItsStylesheet(const std::string& path, const std::string& signatureCheck = {},
+                              const std::string& signedPath = {});
 
 // Tests work the window instead of its modal loop.
 void SetVsXml3TestDriver(std::function<void(TFormVsXml3&)> driver);

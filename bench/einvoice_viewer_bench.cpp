@@ -1,0 +1,115 @@
+// The e-invoice viewer on invoices of 100 and 1,000 lines, on the offscreen platform: the time from the
+// call that shows a file to the window on the screen with its page painted (the file read and parsed,
+// its tree, the stylesheet read, the transformation and the page laid out as far as it is seen), against
+// the transformation alone (the stylesheet applied to the parsed file), which every way of showing the
+// page pays. The invoices are built as "Crea doc. Xml" builds them.
+// Usage: einvoice_viewer_bench [repeat]   (default 11). Works in a temporary folder it removes afterwards.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/messages.h"
+#include "documents/current_document.h"
+#include "einvoice/einvoice_globals.h"
+#include "einvoice/fatturapa_builder.h"
+#include "einvoice/xml_view.h"
+#include "einvoice/ui/tform_vsxml3.h"
+#include "platform/whole_file.h"
+#include "bench_common.h"
+#include "bench_invoice.h"
+
+namespace {
+
+// A sales invoice of `lines` lines to a private client, built into the e-invoice folder; its path.
+std::string BuildInvoice(int number, int lines) {
+    MakeBenchInvoice(number, lines);
+    einvoice::EInvoiceFormData& f = einvoice::EInvoiceForm;
+    f = BenchFormData();
+    f.Ed_NumInvio1 = "V" + std::to_string(number);
+    f.Ed_ProgrFile1 = "V" + std::to_string(number);
+    const std::string path = einvoice::BuildFatturaPaText();
+    if (einvoice::EInvoiceErrorCount > 0) {
+        std::fprintf(stderr, "the invoice of %d lines has build errors:\n", lines);
+        for (const std::string& line : einvoice::XmlErrorLines) std::fprintf(stderr, "  %s\n", line.c_str());
+    }
+    return path;
+}
+
+struct Figures {
+    double transform = 0;  // the stylesheet applied, ms
+    double shown = 0;      // the call to the window painted, ms
+    size_t xmlBytes = 0, htmlBytes = 0;
+};
+
+Figures Measure(const std::string& path, int repeat) {
+    Figures out;
+    const std::string xslPath = einvoice::StylesheetPathForVersion(einvoice::DetectFatturaVersion(path));
+    einvoice::XmlViewFile xml;
+    einvoice::XslViewFile xsl;
+    if (!einvoice::LoadXmlForView(path, xml) || !einvoice::LoadStylesheetForView(xslPath, xsl)) {
+        std::fprintf(stderr, "%s: %s%s\n", path.c_str(), xml.error.c_str(), xsl.error.c_str());
+        std::exit(1);
+    }
+    out.xmlBytes = xml.bytes.size();
+    einvoice::XmlTransformResult result;
+    out.transform = bench::Time(repeat, [&] { einvoice::TransformXmlForView(xml, xsl, result); }).median;
+    out.htmlBytes = result.bytes.size();
+
+    std::vector<double> shown;
+    bench::Clock::time_point started;
+    einvoice::SetVsXml3TestDriver([&](einvoice::TFormVsXml3& w) {
+        // The window is on the screen once its first paint is done, as the user first sees it.
+        w.WebBrowser1->viewport()->repaint();
+        QApplication::processEvents();
+        shown.push_back(bench::Ms(bench::Clock::now() - started));
+    });
+    for (int i = 0; i <= repeat; ++i) {
+        started = bench::Clock::now();
+        einvoice::ShowXmlWithStylesheet(path, xslPath, "", true, false);
+    }
+    einvoice::SetVsXml3TestDriver(nullptr);
+    shown.erase(shown.begin());  // the first showing also sets up the fonts
+    out.shown = bench::Median(shown);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString() + "/";
+    // A screen of 1920 x 1080, where the viewer opens 1050 pixels wide and the screen's height tall.
+    const std::string screen = base + "screen.json";
+    if (!platform::SaveWholeFile(screen, "{\"screens\": [{\"name\": \"S\", \"x\": 0, \"y\": 0, \"width\": 1920, "
+                                         "\"height\": 1080, \"logicalDpiX\": 96, \"logicalDpiY\": 96}]}")) {
+        std::fprintf(stderr, "%s cannot be written\n", screen.c_str());
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + screen.c_str());
+    QApplication app(argc, argv);
+    const int repeat = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+    core::RecordingMessageBackend messages;
+    core::SetMessageBackend(&messages);
+    UseBenchBaseFolder(base);
+
+    std::printf("e-invoice viewer, median of %d showings after the first\n", repeat);
+    std::printf("  %-7s %9s %9s %16s %16s %7s\n", "lines", "XML KB", "HTML KB", "transform ms", "shown ms", "ratio");
+    int number = 1;
+    for (const int lines : {100, 1000}) {
+        const std::string path = BuildInvoice(number++, lines);
+        const Figures f = Measure(path, repeat);
+        std::printf("  %-7d %9.0f %9.0f %9.1f (%4.3f) %9.1f (%4.3f) %6.1fx\n", lines, f.xmlBytes / 1e3,
+                    f.htmlBytes / 1e3, f.transform, f.transform / lines, f.shown, f.shown / lines,
+                    f.shown / f.transform);
+    }
+    std::printf("  (in brackets: per line)\n");
+    for (const auto& e : messages.shown) std::fprintf(stderr, "message: %s\n", e.text.c_str());
+    documents::ResetCurrentDocument();
+    core::SetMessageBackend(nullptr);
+    return 0;
+}

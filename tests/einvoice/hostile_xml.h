@@ -1,0 +1,134 @@
+#pragma once
+// Outside XML made to bring a reader down, built in the test: nested entities ("billion laughs", under
+// a kilobyte, some gigabytes expanded), one large entity referenced thousands of times (quadratic
+// expansion, 130 KB), 100,000 nested elements (700 KB) and a text that is not the UTF-8 it declares;
+// and a budget on the memory libxml2 and libxslt may take while a test reads them.
+#include <libxml/xmlmemory.h>
+#include <malloc.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+inline const char* const kFatturaRoot =
+    "<p:FatturaElettronica versione=\"FPR12\" "
+    "xmlns:p=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2\">";
+
+// A FatturaPA whose recipient code is ten levels of ten entities each: 10^10 characters once expanded.
+inline std::string BillionLaughs() {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE p:FatturaElettronica [\n"
+                       "<!ENTITY a \"ahahahahah\">\n";
+    for (char level = 'b'; level <= 'j'; ++level) {
+        text += std::string("<!ENTITY ") + level + " \"";
+        for (int i = 0; i < 10; ++i) text += std::string("&") + char(level - 1) + ";";
+        text += "\">\n";
+    }
+    return text + "]>\n" + kFatturaRoot +
+           "<FatturaElettronicaHeader><DatiTrasmissione><CodiceDestinatario>&j;</CodiceDestinatario>"
+           "</DatiTrasmissione></FatturaElettronicaHeader></p:FatturaElettronica>\n";
+}
+
+// One entity of 50,000 characters referenced 26,000 times: 1.3 GB once expanded.
+inline std::string QuadraticExpansion() {
+    std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE p:FatturaElettronica [\n<!ENTITY x \"" +
+                       std::string(50000, 'x') + "\">\n]>\n" + kFatturaRoot + "<Descrizione>";
+    for (int i = 0; i < 26000; ++i) text += "&x;";
+    return text + "</Descrizione></p:FatturaElettronica>\n";
+}
+
+inline std::string DeeplyNested(int levels = 100000) {
+    std::string text = "<?xml version=\"1.0\"?>\n";
+    text.reserve(text.size() + size_t(levels) * 7);
+    for (int i = 0; i < levels; ++i) text += "<a>";
+    for (int i = 0; i < levels; ++i) text += "</a>";
+    return text;
+}
+
+// An invoice written in Windows-1252 that says it is UTF-8 (an "e" with a grave accent, byte E8).
+inline std::string InvalidUtf8() {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + kFatturaRoot +
+           "\n<Descrizione>Caff\xE8 in grani</Descrizione>\n</p:FatturaElettronica>\n";
+}
+
+struct HostileXml {
+    const char* what;
+    std::string bytes;
+    const char* reason;  // the Italian reason the refusal gives (Windows-1252)
+};
+
+inline std::vector<HostileXml> HostileXmlFiles() {
+    return {
+        {"billion laughs", BillionLaughs(), "dichiara delle entit\xE0"},
+        {"quadratic expansion", QuadraticExpansion(), "dichiara delle entit\xE0"},
+        {"100,000 nested elements", DeeplyNested(), "annidati oltre 64 livelli"},
+        {"invalid UTF-8", InvalidUtf8(), "un carattere non valido"},
+    };
+}
+
+// While it lives, every allocation of libxml2 and libxslt is counted, and refused once they hold more
+// than `limit` bytes: a reader that would expand a file into gigabytes fails at once instead of taking
+// the machine's memory, and the test sees how much it took.
+class XmlMemoryBudget {
+public:
+    explicit XmlMemoryBudget(size_t limit) {
+        xmlMemGet(&m_free, &m_malloc, &m_realloc, &m_strdup);
+        s_limit = (long long)limit;
+        s_inUse = s_peak = 0;
+        s_refused = false;
+        xmlMemSetup(Free, Malloc, Realloc, Strdup);
+    }
+    ~XmlMemoryBudget() { xmlMemSetup(m_free, m_malloc, m_realloc, m_strdup); }
+    XmlMemoryBudget(const XmlMemoryBudget&) = delete;
+    XmlMemoryBudget& operator=(const XmlMemoryBudget&) = delete;
+
+    // The most held at once since the budget began, and whether an allocation was refused.
+    size_t Peak() const { return size_t(s_peak); }
+    bool Refused() const { return s_refused; }
+
+private:
+    // Blocks are counted by their usable size, so blocks allocated before the budget may be freed under it.
+    static void Count(long long change) {
+        s_inUse += change;
+        if (s_inUse > s_peak) s_peak = s_inUse;
+    }
+    static bool Allows(long long more) {
+        if (s_inUse + more <= s_limit) return true;
+        s_refused = true;
+        return false;
+    }
+    static void* Malloc(size_t size) {
+        if (!Allows((long long)size)) return nullptr;
+        void* p = std::malloc(size);
+        if (p) Count((long long)malloc_usable_size(p));
+        return p;
+    }
+    static void* Realloc(void* p, size_t size) {
+        const long long before = p ? (long long)malloc_usable_size(p) : 0;
+        if (!Allows((long long)size - before)) return nullptr;
+        void* q = std::realloc(p, size);
+        if (q) Count((long long)malloc_usable_size(q) - before);
+        return q;
+    }
+    static void Free(void* p) {
+        if (p) Count(-(long long)malloc_usable_size(p));
+        std::free(p);
+    }
+    static char* Strdup(const char* s) {
+        const size_t size = std::strlen(s) + 1;
+        char* p = static_cast<char*>(Malloc(size));
+        if (p) std::memcpy(p, s, size);
+        return p;
+    }
+
+    static inline long long s_limit = 0, s_inUse = 0, s_peak = 0;
+    static inline bool s_refused = false;
+    xmlFreeFunc m_free = nullptr;
+    xmlMallocFunc m_malloc = nullptr;
+    xmlReallocFunc m_realloc = nullptr;
+    xmlStrdupFunc m_strdup = nullptr;
+};
+
+}  // namespace testing_support
