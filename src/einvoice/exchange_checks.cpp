@@ -310,7 +310,9 @@ std::vector<ExchangeProblem> CheckExchangeRules(xmlDoc* doc) {
         out.push_back({"1.1.3", "Codice 00428 - FormatoTrasmissione " + format + " non coerente con la versione " +
                                     version + " del file"});
     const std::string recipientCode = ChildText(transmission, "CodiceDestinatario");
-    if ((format == "FPA12" && recipientCode.size() != 6) || (format == "FPR12" && recipientCode.size() != 7))
+    // A missing code is the schema's to report (the element must hold 6 or 7 characters).
+    if (!recipientCode.empty() &&
+        ((format == "FPA12" && recipientCode.size() != 6) || (format == "FPR12" && recipientCode.size() != 7)))
         out.push_back({"1.1.4", "Codice 00427 - Il CodiceDestinatario (" + recipientCode + ") deve avere " +
                                     (format == "FPA12" ? "6 caratteri per una fattura verso la PA (FPA12)"
                                                        : "7 caratteri per una fattura verso privati (FPR12)")});

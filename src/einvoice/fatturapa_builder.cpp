@@ -172,14 +172,24 @@ void WriteTransmission(const EInvoiceFormData& form) {
     // never cut to a code that names another office.
     const int minLength = core::EInvoiceFormatVersion >= 2 ? 6 : form.RadioButton_UPA6 ? 6 : 7;
     const int maxLength = core::EInvoiceFormatVersion >= 2 ? 7 : minLength;
-    WriteRequiredElement(6, "CodiceDestinatario", form.Ed_CodUf1, minLength, maxLength);
+    // A private buyer without a recipient code of its own gets the invoice through the exchange system's
+    // code "0000000": at its PEC address when it has one, else in its tax drawer. A public office is
+    // reached only through its own code, which nothing can stand in for.
+    std::string recipientCode = core::TrimBlanks(form.Ed_CodUf1);
+    if (recipientCode.empty() && !form.RadioButton_UPA6) recipientCode = "0000000";
+    if (recipientCode.empty()) {
+        AddXmlError(kMissingOfficeCode);
+        WriteXmlLine(6, "<CodiceDestinatario></CodiceDestinatario>");
+    } else {
+        WriteRequiredElement(6, "CodiceDestinatario", recipientCode, minLength, maxLength);
+    }
     if (!IsBlank(core::TransmitterPhone + core::TransmitterEmail)) {
         OpenXmlBlock(6, "<ContattiTrasmittente>", "1.1.5");
         WriteOptionalElement(8, "Telefono", core::TransmitterPhone, 5, 12);
         WriteOptionalElement(8, "Email", core::TransmitterEmail, 7, 256);
         WriteXmlLine(6, "</ContattiTrasmittente>");
     }
-    if (form.RadioButton_Prv6 && form.Ed_CodUf1 == "0000000")
+    if (!form.RadioButton_UPA6 && recipientCode == "0000000")
         WriteOptionalElement(6, "PECDestinatario", form.Ed_PecCl1, 7, 256);
     WriteXmlLine(4, "</DatiTrasmissione>");
 }

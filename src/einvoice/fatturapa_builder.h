@@ -18,6 +18,12 @@ class WholeFileBatch;
 
 namespace einvoice {
 
+// The refusal of an invoice to the public administration that names no office to deliver it to.
+inline constexpr const char* kMissingOfficeCode =
+    "Codice Destinatario mancante: una fattura verso la Pubblica Amministrazione va indirizzata al codice "
+    "univoco (6 caratteri) dell'ufficio che la riceve. Inserirlo in \"Codice Ufficio\" o cercarlo con il "
+    "pulsante accanto";
+
 std::string GetTransmissionFormatCode(bool publicAdministration);
 std::string GetFiscalRegimeCode();
 std::string GetLiquidationStateCode();

@@ -11,6 +11,7 @@
 #include "core/folders.h"
 #include "core/paths.h"
 #include "einvoice/outside_xml.h"
+#include "einvoice/xml_text_writer.h"
 
 namespace einvoice {
 
@@ -75,6 +76,21 @@ XmlErrorCapture::~XmlErrorCapture() {
 
 XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* problem, const char* url) {
     return ParseXmlGuarded(bytes, largeText ? XML_PARSE_HUGE : 0, INT_MAX, problem, url);
+}
+
+std::string EditedXmlRefusal(std::string_view bytes) {
+    const std::string text(bytes);  // libxml2's UTF-8 check reads up to a NUL, which the parser refuses
+    if (!xmlCheckUTF8(reinterpret_cast<const xmlChar*>(text.c_str())))
+        return "Il file non \xE8 stato salvato: il testo contiene caratteri non validi nella codifica UTF-8.";
+    XmlProblem problem;
+    const XmlDocPtr doc = ParseXmlSafely(text, true, &problem);
+    if (!doc)
+        return "Il file non \xE8 stato salvato: il testo non \xE8 pi\xF9 un XML ben formato (riga " +
+               std::to_string(problem.line) + "): " + XmlMessageText(problem.message);
+    // The bytes are UTF-8 whatever the declaration says: another encoding named there would be read wrong.
+    if (doc->encoding && xmlStrcasecmp(doc->encoding, BAD_CAST "UTF-8") != 0)
+        return "Il file non \xE8 stato salvato: la dichiarazione XML deve indicare la codifica UTF-8.";
+    return {};
 }
 
 std::string EInvoiceSchemaFileName(int formatVersion) {

@@ -35,6 +35,10 @@ struct XmlProblem {
 // `ReadOutsideXml` (einvoice/outside_xml.h) instead, never with `largeText`.
 XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* problem, const char* url = "fattura.xml");
 
+// Why a FatturaPA text edited by the user must not replace its file (an Italian message), or empty: the
+// file must stay valid UTF-8, declare no other encoding and be well-formed XML.
+std::string EditedXmlRefusal(std::string_view bytes);
+
 // The libxml2 messages of one call go to a list instead of the standard error.
 class XmlErrorCapture {
 public:

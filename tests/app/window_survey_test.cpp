@@ -161,13 +161,10 @@ protected:
         LoadInvoice(1);
         documents::CurrentDocumentHeader.REC.FatturaPaOk = true;  // an electronic invoice
         ASSERT_TRUE(documents::SaveDocumentHeader());
-        // The invoice's print model where the print window looks for it.
-        const QString model = QString::fromStdString(core::BuildPath(core::SharedDataFolder, "Fattura Def.Pdp"));
-        if (!QFile::exists(model)) {
-            ASSERT_TRUE(QFile::copy(
-                QString::fromStdString(testing_support::SourceDir() + "/share/initial/Dati/Archivi/Fattura Def.Pdp"),
-                model));
-        }
+        // The first start installed the default print models where the print window looks for them.
+        for (const char* model : {"Fattura Def", "DdT Def", "Ordine Def", "Preventivo Def"})
+            ASSERT_TRUE(core::FileExistsAt(core::BuildPathWithExtension(core::SharedDataFolder, model, "Pdp")))
+                << model;
     }
     // A new installation, prepared by the program at its first start.
     std::string ProgramBase() const override { return Base() + "ufficio"; }

@@ -25,6 +25,7 @@
 #include "einvoice/exchange_checks.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/invoice_body.h"
+#include "einvoice/xml_schema.h"
 #include "einvoice/xml_text_writer.h"
 #include "einvoice_test_support.h"
 #include "platform/cp1252.h"
@@ -853,6 +854,37 @@ TEST_F(ExchangeReadyTest, TextsThatWouldBreakTheFile) {
     ASSERT_EQ(EInvoiceErrorCount, 1);
     EXPECT_EQ(Errors()[0].rfind("1 ->  - Codice 00200 - Il file non \xE8 un XML ben formato (riga 2): ", 0), 0u)
         << Errors()[0];
+}
+
+// A file edited by hand replaces the old one only while it is still UTF-8 and well-formed XML: every
+// other text is refused with the reason, in Italian.
+TEST(EditedXmlRefusal, OnlyWellFormedUtf8ReplacesTheFile) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string refusal;  // the beginning of the message; empty when the text may be saved
+    };
+    const std::string prefix = "Il file non \xE8 stato salvato: ";
+    const Case cases[] = {
+        {"accented letters in UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a>Societ\xC3\xA0</a>\r\n", ""},
+        {"the declaration in lower case", "<?xml version=\"1.0\" encoding=\"utf-8\"?><a>x</a>", ""},
+        {"no declaration", "<a>perch\xC3\xA9</a>", ""},
+        {"a Latin-1 letter", "<a>Societ\xE0</a>",
+         prefix + "il testo contiene caratteri non validi nella codifica UTF-8"},
+        {"a cut UTF-8 sequence", "<a>Societ\xC3</a>", prefix + "il testo contiene caratteri non validi"},
+        {"a closing tag lost", "<a>\r\n<b>x</a>\r\n",
+         prefix + "il testo non \xE8 pi\xF9 un XML ben formato (riga "},
+        {"markup typed as text", "<a>R & C</a>", prefix + "il testo non \xE8 pi\xF9 un XML ben formato (riga 1): "},
+        {"another encoding declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>x</a>",
+         prefix + "la dichiarazione XML deve indicare la codifica UTF-8"},
+        {"nothing left", "", prefix + "il testo non \xE8 pi\xF9 un XML ben formato"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string refusal = EditedXmlRefusal(c.bytes);
+        if (c.refusal.empty()) EXPECT_EQ(refusal, "");
+        else EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << refusal;
+    }
 }
 
 // The receiver reads the names, addresses and descriptions the user typed: markup characters, accented

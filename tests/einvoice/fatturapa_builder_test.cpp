@@ -191,6 +191,57 @@ TEST_F(FatturaPaBuilderTest, PrivateInvoiceWithPecAddress) {
     BuildAndCompare("private_invoice_fpr12.xml");
 }
 
+// Whom the exchange system delivers the file to, for each kind of buyer: the recipient code and PEC
+// address written, or the refusal of an invoice to an office that names none.
+TEST_F(FatturaPaBuilderTest, TheRecipientCodeFollowsTheKindOfBuyer) {
+    struct Case {
+        const char* name;
+        bool publicAdministration;
+        const char* code;  // "Codice Ufficio" / "Codice Destinatario" as the window holds it
+        const char* pec;
+        const char* writtenCode;  // nullptr: refused
+        bool pecWritten;
+    };
+    const Case cases[] = {
+        {"public office with its code", true, "UFX123", "", "UFX123", false},
+        {"private with its own code", false, "ABC1234", "amm@pec.example.it", "ABC1234", false},
+        {"private with a PEC address only", false, "", "amm@pec.example.it", "0000000", true},
+        {"private with nothing: the tax drawer", false, "  ", "", "0000000", false},
+        {"public office with nothing", true, "", "", nullptr, false},
+    };
+    AddLine("A1", "Viti M6 zincate", 100, 0.12, 22);
+    SetTotals();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form().RadioButton_UPA6 = c.publicAdministration;
+        form().RadioButton_Prv6 = !c.publicAdministration;
+        form().Ed_CodUf1 = c.code;
+        form().Ed_PecCl1 = c.pec;
+        const std::string path = BuildFatturaPaText();
+        const std::string text = ReadBytes(path);
+        std::string errors;
+        for (const std::string& e : Errors()) errors += e + "\n";
+        if (!c.writtenCode) {
+            // One error that says what to do, not the schema's and the exchange checks' echoes of it.
+            EXPECT_EQ(EInvoiceErrorCount, 1) << errors;
+            EXPECT_NE(errors.find("1 -> 1.1.1 - " + std::string(kMissingOfficeCode) + "\n"), std::string::npos)
+                << errors;
+            EXPECT_EQ(path, RefusedEInvoiceFileName(form()));
+            continue;
+        }
+        EXPECT_EQ(EInvoiceErrorCount, 0) << errors;
+        EXPECT_NE(text.find("<CodiceDestinatario>" + std::string(c.writtenCode) + "</CodiceDestinatario>"),
+                  std::string::npos)
+            << text.substr(0, 800);
+        EXPECT_EQ(text.find("<PECDestinatario>" + std::string(c.pec) + "</PECDestinatario>") != std::string::npos,
+                  c.pecWritten);
+        if (!c.pecWritten) {
+            EXPECT_EQ(text.find("PECDestinatario"), std::string::npos);
+        }
+        EXPECT_EQ(ValidateEInvoiceFile(path, 2), "");
+    }
+}
+
 TEST_F(FatturaPaBuilderTest, CreditNote) {
     form().Cb_TipDoc4 = 3;  // TD04
     form().CheckBox_216 = true;

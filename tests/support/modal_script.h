@@ -91,5 +91,8 @@ QLineEdit* TypeIntoCell(QTableWidget* grid, int row, int col, const QString& tex
 bool TypeAndConfirm(QTableWidget* grid, int row, int col, const QString& text, int key = Qt::Key_Return);
 // Sends a key press to a widget (the focus widget of a real keyboard).
 void PressKey(QWidget* target, int key);
+// Types the text into a widget key by key, each press carrying its character: accented letters and the
+// euro sign too, which QTest's typing does not know.
+void TypeText(QWidget* target, const QString& text);
 
 }  // namespace testing_support

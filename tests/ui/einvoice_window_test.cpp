@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,7 +14,11 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTreeWidget>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "admin/ui/tform_calc.h"
 #include "admin/ui/tform_calcdate.h"
@@ -22,13 +27,17 @@
 #include "platform/file_find.h"
 #include "core/ui/table_window.h"
 #include "core/ui/radio_group.h"
+#include "core/ui/text_viewer.h"
 #include "einvoice/einvoice_settings.h"
+#include "einvoice/exchange_checks.h"
 #include "einvoice/file_name.h"
 #include "einvoice/hostile_xml.h"
 #include "einvoice/lookup_tables.h"
 #include "einvoice/ui/tform_tabglo.h"
+#include "einvoice/xml_schema.h"
 #include "support/fake_opener.h"
 #include "einvoice_window_fixture.h"
+#include "support/fault_hooks.h"
 #include "support/info_pages.h"
 #include "support/modal_script.h"
 #include "platform/cp1252.h"
@@ -686,4 +695,164 @@ TEST_F(EInvoiceWindowTest, EveryInformationPageThePaneAsksForIsShipped) {
     });
     EXPECT_GT(pages.names.size(), 10u);
     EXPECT_EQ(pages.Missing(), "");
+}
+
+// ---- The file's text edited by hand ("Stampa " on the "Testo" page opens it in the text viewer)
+
+namespace {
+
+// The viewer's memo with the cursor just after the first occurrence of a text, as a click there leaves it.
+void PutCursorAfter(QPlainTextEdit* memo, const QString& text) {
+    QTextCursor found = memo->document()->find(text);
+    ASSERT_FALSE(found.isNull()) << Qs(text);
+    found.clearSelection();
+    memo->setTextCursor(found);
+}
+
+// The exchange system's checks on a file: empty when it passes them.
+std::string ExchangeProblemsOf(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return "not readable";
+    const QByteArray read = file.readAll();
+    const XmlDocPtr doc = ParseXmlSafely(std::string_view(read.constData(), size_t(read.size())), true, nullptr);
+    if (!doc) return "not well-formed";
+    std::string found;
+    for (const ExchangeProblem& p : CheckExchangeRules(doc.get())) found += p.message + "\n";
+    return found;
+}
+
+}  // namespace
+
+// The file is UTF-8: the viewer shows its accented letters once (never "Ã¨"), refuses an edit that
+// would break the file with the window left open on the text typed, and saves a correction as UTF-8
+// that the schema and the exchange checks still accept; the text page then shows the file as saved.
+TEST_F(EInvoiceWindowTest, TheTextOfAMadeFileIsEditedAsUtf8AndStaysAcceptable) {
+    core::SellerName = "Societ\xE0 \xC0lfa perch\xE9 \x80";
+    documents::CurrentDocumentLines->REC.DSCR = "Tubo per Societ\xE0 \xC0lfa perch\xE9 \x80";
+    const QString seller = QString::fromUtf8("<Denominazione>Società Àlfa perché EUR</Denominazione>");
+    const QString added = QString::fromUtf8(", è già più facile");
+    bool refusedStaysOpen = false;
+    QString shown, afterSave;
+    Open(0, [&](TFormDocXml& w) {
+        ChoosePrivate(w, "ABC1234");
+        w.BitBtn1->click();
+        ASSERT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
+        w.PageControl1->setCurrentWidget(w.TabSheet5_Txt);
+        testing_support::WhenShown<core::TFormAgg>([&](core::TFormAgg* v) {
+            shown = v->Memo1->toPlainText();
+            const std::string built = ReadFile("Xml/IT12345670017_R9757.xml");
+            // The closing tag of the seller's name deleted: refused, the file kept, the text left in the window.
+            v->Memo1->setTextCursor(v->Memo1->document()->find("</Denominazione>"));
+            QTest::keyClick(v->Memo1, Qt::Key_Backspace);
+            v->BitBtn2->click();
+            refusedStaysOpen = v->isVisible() && v->Memo1->toPlainText().count("</Denominazione>") == 1 &&
+                               ReadFile("Xml/IT12345670017_R9757.xml") == built;
+            // Put back, and a description lengthened with accented letters: saved.
+            testing_support::TypeText(v->Memo1, "</Denominazione>");
+            PutCursorAfter(v->Memo1, "Manuale di posa");
+            testing_support::TypeText(v->Memo1, added);
+            v->BitBtn2->click();
+        });
+        w.Button6->click();
+        afterSave = w.Memo1->toPlainText();
+        w.BitBtn2->click();
+    });
+    EXPECT_TRUE(shown.contains(seller)) << Qs(shown.left(1200));
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("Tubo per Società Àlfa perché EUR")));
+    EXPECT_FALSE(shown.contains(QString::fromUtf8("Ã")));
+    EXPECT_TRUE(refusedStaysOpen);
+    EXPECT_TRUE(messages.Contains("Il file non \xE8 stato salvato: il testo non \xE8 pi\xF9 un XML ben formato"));
+    // The page shows the file as saved, each letter once.
+    EXPECT_TRUE(afterSave.contains(QString::fromUtf8("Manuale di posa, è già più facile")));
+    EXPECT_TRUE(afterSave.contains(seller));
+
+    const std::string path = Base() + "Xml/IT12345670017_R9757.xml";
+    const std::string bytes = ReadFile("Xml/IT12345670017_R9757.xml");
+    EXPECT_TRUE(IsLatin1Utf8(bytes));
+    EXPECT_NE(bytes.find("<Denominazione>Societ\xC3\xA0 \xC3\x80lfa perch\xC3\xA9 EUR</Denominazione>\r\n"),
+              std::string::npos);
+    EXPECT_NE(bytes.find("Manuale di posa, \xC3\xA8 gi\xC3\xA0 pi\xC3\xB9 facile</Descrizione>\r\n"),
+              std::string::npos);
+    EXPECT_EQ(bytes.find("\xC3\x83"), std::string::npos);
+    EXPECT_EQ(ValidateEInvoiceFile(path, 2), "");
+    EXPECT_EQ(ExchangeProblemsOf(path), "");
+}
+
+namespace {
+
+// The viewer's save of the file as the e-invoice window asks it: the memo given `text` and "OK"'s save.
+void SaveEditedXml(const std::string& path, const QString& text) {
+    core::TFormAgg viewer;
+    viewer.LoadFile(path, "Documento in formato elettronico", true, core::TextFileFormat{true, EditedXmlRefusal});
+    viewer.Memo1->setPlainText(text);
+    (void)viewer.SaveFile(path);
+}
+
+// An edited file of many lines, each with accented letters, `mark` in every one.
+QString EditedXml(const QString& mark) {
+    QString text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>";
+    for (int i = 0; i < 400; ++i) text += "\n<b>" + mark + QString::fromUtf8(" è già più</b>");
+    return text + "\n</a>";
+}
+
+std::string Utf8Lines(const QString& text) {
+    std::string bytes = text.toStdString();
+    for (size_t at = 0; (at = bytes.find('\n', at)) != std::string::npos; at += 2) bytes.insert(at, 1, '\r');
+    return bytes + "\r\n";
+}
+
+}  // namespace
+
+// A process killed at each step of the save of an edited file in turn (its write torn in half too): the
+// file is the one it was or the one edited, whole.
+TEST_F(EInvoiceWindowTest, AProcessKilledWhileSavingAnEditedFileLeavesItWhole) {
+    const std::string path = Base() + "Xml/IT12345670017_R9757.xml";
+    const std::string before = Utf8Lines(EditedXml("prima"));
+    const std::string after = Utf8Lines(EditedXml("dopo"));
+    const int steps = testing_support::CountWriteSteps([&] { SaveEditedXml(path, EditedXml("dopo")); });
+    ASSERT_GT(steps, 0);
+    ASSERT_EQ(ReadFile("Xml/IT12345670017_R9757.xml"), after);
+    for (int step = 1; step <= steps; ++step) {
+        for (const bool tear : {false, true}) {
+            SCOPED_TRACE(std::to_string(step) + (tear ? " torn" : ""));
+            WriteFile("Xml/IT12345670017_R9757.xml", before);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                platform::SetFileFaultHook(testing_support::KillingFaultHook(step, tear));
+                SaveEditedXml(path, EditedXml("dopo"));
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status));
+            const std::string now = ReadFile("Xml/IT12345670017_R9757.xml");
+            EXPECT_TRUE(now == before || now == after) << now.size();
+        }
+    }
+}
+
+// Two workstations save their own edit of the same file again and again: it always holds one of the two
+// edits whole, never a mixture or a part.
+TEST_F(EInvoiceWindowTest, TwoWorkstationsSavingAnEditedFileNeverMixIt) {
+    const std::string path = Base() + "Xml/IT12345670017_R9757.xml";
+    const std::string ours = Utf8Lines(EditedXml("nostra"));
+    const std::string theirs = Utf8Lines(EditedXml("altrui"));
+    constexpr int kSaves = 40;
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        for (int i = 0; i < kSaves; ++i) SaveEditedXml(path, EditedXml("altrui"));
+        _exit(0);
+    }
+    for (int i = 0; i < kSaves; ++i) {
+        SaveEditedXml(path, EditedXml("nostra"));
+        const std::string now = ReadFile("Xml/IT12345670017_R9757.xml");
+        ASSERT_TRUE(now == ours || now == theirs) << now.size();
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string last = ReadFile("Xml/IT12345670017_R9757.xml");
+    EXPECT_TRUE(last == ours || last == theirs);
 }

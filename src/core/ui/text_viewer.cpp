@@ -12,12 +12,14 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "core/messages.h"
 #include "core/system_settings.h"
 #include "core/ui/translation_ui.h"
 #include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace core {
 
@@ -50,6 +52,8 @@ TFormAgg::TFormAgg(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
 
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        // A text that cannot be saved keeps the window open, so that nothing typed is lost.
+        if (m_editable && !SaveFile(m_fileName)) return;
         m_confirmed = true;
         accept();
     });
@@ -57,7 +61,11 @@ TFormAgg::TFormAgg(QWidget* parent) : QDialog(parent) {
     connect(BitBtn4, &QPushButton::clicked, this, &TFormAgg::PrintMemo);
 }
 
-bool TFormAgg::LoadFile(const std::string& fileName, const std::string& title, bool editable) {
+bool TFormAgg::LoadFile(const std::string& fileName, const std::string& title, bool editable,
+                        const TextFileFormat& format) {
+    m_fileName = fileName;
+    m_editable = editable;
+    m_format = format;
     std::vector<std::string> lines;
     m_fileRead = platform::ReadTextLines(platform::FindPathCaseInsensitive(fileName), lines);
     if (!m_fileRead) {
@@ -72,7 +80,8 @@ bool TFormAgg::LoadFile(const std::string& fileName, const std::string& title, b
         return false;
     }
     QStringList text;
-    for (const std::string& l : lines) text << platform::ToQt(l);
+    for (const std::string& l : lines)
+        text << (format.utf8 ? QString::fromUtf8(l.data(), qsizetype(l.size())) : platform::ToQt(l));
     Memo1->setPlainText(text.join(QLatin1Char('\n')));
     return true;
 }
@@ -95,11 +104,20 @@ void TFormAgg::Configure(bool editable, bool showPrint, bool keepFont, bool scro
 
 bool TFormAgg::SaveFile(const std::string& fileName) const {
     if (!m_fileRead && Memo1->document()->isEmpty()) return true;
-    std::vector<std::string> lines;
+    std::string bytes;
     for (QTextBlock b = Memo1->document()->begin(); b.isValid(); b = b.next()) {
-        lines.push_back(platform::FromQt(b.text()));
+        bytes += m_format.utf8 ? b.text().toStdString() : platform::FromQt(b.text());
+        bytes += "\r\n";
     }
-    return platform::WriteTextLines(platform::FindPathCaseInsensitive(fileName), lines);
+    if (m_format.refusal) {
+        if (const std::string reason = m_format.refusal(bytes); !reason.empty()) {
+            ReportError(reason);
+            return false;
+        }
+    }
+    const platform::FileResult saved = platform::SaveWholeFile(platform::FindPathCaseInsensitive(fileName), bytes);
+    if (!saved) ReportError(saved.Text());
+    return saved.Ok();
 }
 
 void TFormAgg::PrintMemo() {
@@ -130,17 +148,16 @@ void TFormAgg::PrintMemo() {
 }
 
 bool ShowTextFileDialog(const std::string& title, const std::string& fileName, bool editable, bool showPrint,
-                        bool keepFont, bool scrollBoth) {
+                        bool keepFont, bool scrollBoth, const TextFileFormat& format) {
     TFormAgg window(QApplication::activeWindow());
     window.setWindowTitle(platform::ToQt(title));
-    window.LoadFile(fileName, title, editable);
+    window.LoadFile(fileName, title, editable, format);
     window.Configure(editable, showPrint, keepFont, scrollBoth);
     RestoreWindowPlacement(&window, "TFormAgg");
     ApplyColorScheme(&window);
     TranslateWindowControls(&window);
     window.exec();
     StoreWindowPlacement(&window, "TFormAgg");
-    if (editable && window.Confirmed()) window.SaveFile(fileName);
     return window.Confirmed();
 }
 

@@ -2,23 +2,36 @@
 // The modal text viewer: a text file (a log, a list of errors found by a check) shown, optionally
 // edited and printed.
 #include <QDialog>
+#include <functional>
 #include <string>
+#include <string_view>
 
 class QPlainTextEdit;
 class QPushButton;
 
 namespace core {
 
+// How the viewer reads and writes its file: in the program's code page, as every data file (the
+// default), or in UTF-8, where a check may refuse the edited text before it replaces the file.
+struct TextFileFormat {
+    bool utf8 = false;
+    // The Italian reason why the bytes about to be saved must not replace the file, or empty.
+    std::function<std::string(std::string_view bytes)> refusal;
+};
+
 class TFormAgg : public QDialog {
     Q_OBJECT
 public:
     explicit TFormAgg(QWidget* parent = nullptr);
-    // Loads the file into Memo1; false when it could not be read.
-    bool LoadFile(const std::string& fileName, const std::string& title, bool editable);
+    // Loads the file into Memo1; false when it could not be read. "OK" then saves the memo to it when
+    // the viewer is editable.
+    bool LoadFile(const std::string& fileName, const std::string& title, bool editable,
+                  const TextFileFormat& format = {});
     void Configure(bool editable, bool showPrint, bool keepFont, bool scrollBoth);
     bool Confirmed() const { return m_confirmed; }
-    // Writes the memo back to the file, line by line and exactly as typed. Nothing is written for a
-    // missing file that the user left empty.
+    // Writes the memo back to the file, line by line (CR LF) and exactly as typed, replacing it whole.
+    // Nothing is written for a missing file that the user left empty. A text the format's check refuses
+    // and a file that cannot be written are told to the user and leave the file as it was: false.
     bool SaveFile(const std::string& fileName) const;
     void PrintMemo();
 
@@ -30,10 +43,14 @@ public:
 private:
     bool m_confirmed = false;
     bool m_fileRead = false;
+    bool m_editable = false;
+    std::string m_fileName;
+    TextFileFormat m_format;
 };
 
-// True when the user confirmed with "OK" (the file is then rewritten when editable).
+// True when the user confirmed with "OK"; when editable, the file was then rewritten (a text that cannot
+// be saved keeps the window open).
 bool ShowTextFileDialog(const std::string& title, const std::string& fileName, bool editable, bool showPrint,
-                        bool keepFont, bool scrollBoth);
+                        bool keepFont, bool scrollBoth, const TextFileFormat& format = {});
 
 }  // namespace core

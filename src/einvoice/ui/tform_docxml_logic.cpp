@@ -59,6 +59,7 @@
 #include "einvoice/file_name.h"
 #include "einvoice/fill_from_document.h"
 #include "einvoice/launcher_settings.h"
+#include "einvoice/xml_schema.h"
 #include "einvoice/xml_text_writer.h"
 #include "einvoice/xml_tree.h"
 #include "einvoice/ui/einvoice_entries.h"
@@ -969,10 +970,13 @@ void TFormDocXml::ConnectEvents() {
     connect(Button6, &QPushButton::clicked, this, [this] {
         const std::string path = platform::FromQt(Edit_nfXml1->text());
         if (path.empty()) return;
+        // The file is UTF-8 and must stay a well-formed FatturaPA text: an edit that would break it is refused.
+        const core::TextFileFormat xml{true, EditedXmlRefusal};
         if (core::ShowTextFileDialog("Documento in formato elettronico - " + core::GetFileNameOfPath(path), path, true,
-                                     true, false, true)) {
+                                     true, false, true, xml)) {
             SetXmlText(ReadFileLines(path));
             ShowXmlLineText();
+            ReloadEInvoiceTree();
         }
     });
     connect(Button_Mitt, &QPushButton::clicked, this, [] { admin::ShowBusinessSettings(false, false, true); });
