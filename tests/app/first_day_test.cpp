@@ -5,6 +5,7 @@
 // recipient decided from the client's codes, the seller named on every document, and amounts written
 // "10.000,00".
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -26,6 +27,7 @@
 #include "core/number_text.h"
 #include "core/param_files.h"
 #include "core/paths.h"
+#include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/two_column_table.h"
