@@ -12,6 +12,7 @@
 
 #include "archives/predefined_fields.h"
 #include "archives/ui/tform_inser.h"
+#include "core/company_data.h"
 #include "core/paths.h"
 #include "core/ui/grid_cell_delegate.h"
 #include "core/ui/window_kit.h"
@@ -31,6 +32,12 @@ namespace {
 
 class KeysAndFocusTest : public testing_support::ProgramTest {
 protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        // The business is named: showing the main window opens no business data over it.
+        core::SellerName = "Ferramenta Bianchi S.r.l.";
+        core::SellerVatNumber = "07643520567";
+    }
     static TFormMfat3* Lines() { return ActiveModalWindowOf<TFormMfat3>(); }
     static int RowOfRole(int role) {
         const archives::RecArchivio& a = *archives::ClientsArchive;

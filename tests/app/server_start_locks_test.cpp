@@ -42,6 +42,9 @@ protected:
         app::InitProgramFolders();
         // The server of three workstations, with access control on: MARIO may not free the locks, ANNA may.
         ASSERT_TRUE(testing_support::BecomeServer(3));
+        // The business is named: showing the main window opens no business data over it.
+        core::SellerName = "Ferramenta Bianchi S.r.l.";
+        core::SellerVatNumber = "07643520567";
         ASSERT_TRUE(core::SaveCompanyDataFile());
         ASSERT_TRUE(core::SaveSystemSettings());
         core::PasswordHashIterations = 1000;
