@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/ui/window_kit.h"
+#include "platform/cp1252.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -25,7 +26,8 @@ class QWidget;
 
 namespace einvoice {
 
-QString Q(const std::string& cp1252);
+using platform::Q;
+using core::EditText;
 QRadioButton* NewRadio(QWidget* parent, const char* name, const std::string& caption);
 QComboBox* NewCombo(QWidget* parent, const char* name, bool editable);
 
