@@ -18,9 +18,13 @@
 #include "core/text_lists.h"
 
 namespace archives {
+
+bool IsArchiveField(const RecArchivio& archive, int n) {
+    return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields;
+}
+
 namespace {
 
-bool IsField(const RecArchivio& archive, int n) { return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields; }
 
 bool CodeInUse(const RecArchivio& archive, int code) {
     for (PuntElem e = archive.PE; e; e = e->Psucc)
@@ -96,7 +100,7 @@ bool RepairDuplicateElementCodes(RecArchivio& archive) {
 
 double ComputeNextAutomaticCode(RecArchivio& archive, int maximumDigits) {
     const int n = archive.DAT.NUMC_CODICE_AUT;
-    if (!IsField(archive, n)) return 0;
+    if (!IsArchiveField(archive, n)) return 0;
     if (maximumDigits < 2 || maximumDigits > 8) maximumDigits = 12;
     double highest = 0;
     for (PuntElem e = archive.PE; e; e = e->Psucc) {
@@ -117,7 +121,7 @@ double ComputeNextAutomaticCode(RecArchivio& archive, int maximumDigits) {
 }
 
 bool ComputeNextBarcode(RecArchivio& archive, double& last) {
-    if (!archive.DAT.InsCodBarAutoOk || !IsField(archive, archive.DAT.NumCCodBarAuto)) return false;
+    if (!archive.DAT.InsCodBarAutoOk || !IsArchiveField(archive, archive.DAT.NumCCodBarAuto)) return false;
     const bool ean8 = last >= 10000000.0 && last < 99999999.0;
     const bool ean13 = last >= 1000000000000.0 && last < 9999999999999.0;
     if (!ean8 && !ean13) return false;
@@ -145,7 +149,7 @@ bool IsDuplicateControlValue(const RecArchivio& archive, const std::string& valu
     const std::string wanted = core::TrimUpper(value);
     if (wanted.empty()) return false;
     const int n = archive.DAT.CAMPO_EL_CONTR;
-    if (!IsField(archive, n)) return false;
+    if (!IsArchiveField(archive, n)) return false;
     for (PuntElem e = archive.PE; e; e = e->Psucc) {
         std::string text;
         GetElementFieldRawText(archive, e, n, text);
