@@ -41,7 +41,7 @@ QString Caption(const std::string& title) {
     return title.empty() ? QApplication::applicationDisplayName() : platform::ToQt(title);
 }
 
-QWidget* MainWindow() {
+QWidget* VisibleMainWindow() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
     }
@@ -49,7 +49,7 @@ QWidget* MainWindow() {
 }
 
 void CentreOnMainWindow(QWidget* window) {
-    if (QWidget* main = MainWindow()) {
+    if (QWidget* main = VisibleMainWindow()) {
         const QPoint centre = main->frameGeometry().center();
         window->move(centre.x() - window->width() / 2, centre.y() - window->height() / 2);
     }
@@ -350,7 +350,7 @@ std::string TFormLeggiStr::Answer() const {
 int WidgetMessageBackend::AskDialog(const std::string& title, const std::string& question, bool showAll,
                                     bool showCancel) {
     WaitForOpenMessageWindow();
-    TFormDomand window(MainWindow());
+    TFormDomand window(VisibleMainWindow());
     window.SetupAsk(title, question, showAll, showCancel);
     window.exec();
     return window.Answer();
@@ -359,7 +359,7 @@ int WidgetMessageBackend::AskDialog(const std::string& title, const std::string&
 int WidgetMessageBackend::MessageDialog(const std::string& title, const std::string& text, bool requireRead,
                                         bool offerSuppress, bool& showAgain) {
     WaitForOpenMessageWindow();
-    TFormDomand window(MainWindow());
+    TFormDomand window(VisibleMainWindow());
     window.SetupMessage(title, text, requireRead, offerSuppress);
     window.exec();
     if (window.SuppressTicked()) showAgain = false;
@@ -370,7 +370,7 @@ void WidgetMessageBackend::Beep() { QApplication::beep(); }
 
 std::string WidgetMessageBackend::AskTextInput(const std::string& title, const std::string& prompt,
                                                const std::string& defaultText, bool offerHide) {
-    TFormLeggiStr window(MainWindow());
+    TFormLeggiStr window(VisibleMainWindow());
     window.Setup(title, prompt, defaultText, offerHide);
     window.exec();
     return window.Answer();
@@ -378,7 +378,7 @@ std::string WidgetMessageBackend::AskTextInput(const std::string& title, const s
 
 bool WidgetMessageBackend::AskTextInputConfirmed(const std::string& title, const std::string& prompt,
                                                  const std::string& defaultText, std::string& answer) {
-    TFormLeggiStr window(MainWindow());
+    TFormLeggiStr window(VisibleMainWindow());
     window.Setup(title, prompt, defaultText, false);
     window.exec();
     answer = window.Answer();

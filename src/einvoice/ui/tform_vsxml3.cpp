@@ -34,7 +34,7 @@ namespace einvoice {
 
 namespace {
 
-std::function<void(TFormVsXml3&)> g_driver;
+std::function<void(TFormVsXml3&)> g_vsxml3Driver;
 
 // The text of an XML file for the eye: UTF-8 unless its declaration names a single-byte encoding.
 QString DecodeXmlText(std::string_view bytes) {
@@ -54,10 +54,10 @@ QString DecodeResult(const XmlTransformResult& result) {
     return QString::fromUtf8(result.bytes.data(), qsizetype(result.bytes.size()));
 }
 
-void AddTreeItems(const XmlViewNode& node, QTreeWidgetItem* item) {
+void AddViewTreeItems(const XmlViewNode& node, QTreeWidgetItem* item) {
     for (const XmlViewNode& child : node.children) {
         auto* childItem = new QTreeWidgetItem(item, QStringList(platform::ToQt(child.text)));
-        AddTreeItems(child, childItem);
+        AddViewTreeItems(child, childItem);
     }
 }
 
@@ -69,7 +69,7 @@ QWidget* FindMainWindow() {
 
 }  // namespace
 
-void SetVsXml3TestDriver(std::function<void(TFormVsXml3&)> driver) { g_driver = std::move(driver); }
+void SetVsXml3TestDriver(std::function<void(TFormVsXml3&)> driver) { g_vsxml3Driver = std::move(driver); }
 
 TFormVsXml3::TFormVsXml3(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormVsXml3");
@@ -186,7 +186,7 @@ bool TFormVsXml3::LoadXml() {
         return false;
     }
     auto* documentItem = new QTreeWidgetItem(TreeView1, QStringList(platform::ToQt(m_xml.tree.text)));
-    AddTreeItems(m_xml.tree, documentItem);
+    AddViewTreeItems(m_xml.tree, documentItem);
     documentItem->setExpanded(true);
     TreeView1->scrollToItem(documentItem, QAbstractItemView::PositionAtTop);
     TreeView1->setCurrentItem(documentItem);
@@ -269,7 +269,7 @@ void ShowXmlWithStylesheet(const std::string& xmlPath, const std::string& xslPat
     }
     window.Prepare(xmlPath, xslPath, htmlTag, saveHtml);
     if (!show) return;
-    RunWindow(window, g_driver);
+    RunWindow(window, g_vsxml3Driver);
 }
 
 void ShowXmlWithItsStylesheet(const std::string& path, const std::string& signatureCheck) {
