@@ -11,16 +11,16 @@
 
 namespace admin {
 
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
+}
+
 namespace {
 
 constexpr const char* kHeader = "Contenuto del salvataggio";
 constexpr const char* kEnd = "Fine ";
 // Far more lines than any backup folder holds: a longer list is not one of ours.
 constexpr size_t kMostEntries = 10000000;
-
-std::string Join(const std::string& folder, const std::string& name) {
-    return folder.empty() ? name : folder + "/" + name;
-}
 
 std::string InTarget(const std::string& target, const std::string& relative) {
     std::string t = platform::NativePath(target);
@@ -210,7 +210,7 @@ void StageBackupContents(CopyBatch& batch, const std::string& target) {
         for (const CopyBatch::Staged& staged : batch.StagedIn(folder))
             if (IsListedName(staged.name)) names.insert(staged.name);
         for (const std::string& name : names) {
-            const std::string path = Join(relative, name);
+            const std::string path = JoinPath(relative, name);
             ContentEntry entry;
             if (const CopyBatch::Staged* staged = batch.Find(folder, name)) {
                 if (staged->sha256.empty()) continue;

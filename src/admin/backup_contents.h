@@ -16,6 +16,9 @@ class CopyBatch;
 
 inline constexpr const char* kBackupContentsName = "0-Contenuto.txt";
 
+// A name inside a folder: folder + "/" + name, or the name alone when the folder is empty.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
 struct ContentEntry {
     long long size = -1;
     long long modified = -1;  // nanoseconds since 1970

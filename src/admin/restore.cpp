@@ -50,9 +50,6 @@ std::string Native(const std::string& folder) {
     return f;
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
-    return folder.empty() ? name : folder + "/" + name;
-}
 
 // The path of `folder` inside `parent` ("" for the parent itself); false when it is not inside it.
 bool InsideOf(const std::string& folder, const std::string& parent, std::string& relative) {
@@ -78,7 +75,7 @@ struct RestoreSource {
         root = Native(folder);
         return contents.Read(root, failure);
     }
-    std::string Folder(const std::string& relative) const { return Join(root, relative); }
+    std::string Folder(const std::string& relative) const { return JoinPath(root, relative); }
     bool Has(const std::string& relative) const { return platform::FolderExists(Folder(relative)); }
 };
 
@@ -118,10 +115,10 @@ struct RestorePlan {
         for (const platform::FolderEntry& e : platform::ListFolder(source.Folder(relative))) {
             if (e.folder || !takes(e.name)) continue;
             PlannedCopy c;
-            c.source = Join(source.Folder(relative), e.name);
+            c.source = JoinPath(source.Folder(relative), e.name);
             c.folder = Native(target);
             c.name = e.name;
-            c.shown = Join(relative, e.name);
+            c.shown = JoinPath(relative, e.name);
             c.announced = announced;
             if (source.contents.Present()) {
                 const ContentEntry* entry = source.contents.Find(c.shown);
@@ -136,7 +133,8 @@ struct RestorePlan {
         }
         if (source.contents.Present()) {
             for (const std::string& name : source.contents.NamesIn(relative))
-                if (!seen.count(name) && takes(name)) Refuse("nel salvataggio manca il file " + Join(relative, name));
+                if (!seen.count(name) && takes(name))
+                    Refuse("nel salvataggio manca il file " + JoinPath(relative, name));
         }
         return taken;
     }
@@ -196,13 +194,14 @@ void PlanWholeSet(RestorePlan& plan, const RestoreSource& source, const std::str
     });
     for (int i = 0; i <= 9; ++i) {
         const std::string photos = "Dati/d" + std::to_string(i);
-        if (source.Has(photos)) plan.counter += plan.Take(source, photos, "F*.jpg", Join(Native(archives), photos), true);
+        if (source.Has(photos))
+            plan.counter += plan.Take(source, photos, "F*.jpg", JoinPath(Native(archives), photos), true);
     }
     if (!eInvoices.empty() && source.Has("Xml")) {
         plan.counter += plan.Take(source, "Xml", "*.*", eInvoices, true);
         for (const platform::FolderEntry& e : platform::ListFolder(source.Folder("Xml"))) {
             if (!e.folder || !platform::MatchesFileMask(e.name, "Anno_????")) continue;
-            plan.counter += plan.Take(source, "Xml/" + e.name, "*.*", Join(eInvoices, e.name), true);
+            plan.counter += plan.Take(source, "Xml/" + e.name, "*.*", JoinPath(eInvoices, e.name), true);
         }
     }
     if (!docPdf.empty() && source.Has("DocPdf")) plan.counter += plan.Take(source, "DocPdf", "*.*", docPdf, true);
@@ -340,19 +339,19 @@ struct RestoreRun {
 // Where a target folder's present files are kept inside the folder of the data from before.
 std::string AsideName(const std::string& folder) {
     std::string relative;
-    if (InsideOf(folder, RestoreTargetFolder(), relative)) return Join("Archivi", relative);
-    if (InsideOf(folder, core::SysFolder, relative)) return Join("Sys", relative);
-    if (InsideOf(folder, core::DataFolder, relative)) return Join("Dati", relative);
+    if (InsideOf(folder, RestoreTargetFolder(), relative)) return JoinPath("Archivi", relative);
+    if (InsideOf(folder, core::SysFolder, relative)) return JoinPath("Sys", relative);
+    if (InsideOf(folder, core::DataFolder, relative)) return JoinPath("Dati", relative);
     std::string flat = Native(folder);
     std::replace(flat.begin(), flat.end(), '/', '_');
-    return Join("Altre cartelle", flat);
+    return JoinPath("Altre cartelle", flat);
 }
 
 // The present files of every folder the restore writes into, copied whole into `aside`.
 bool CopyCurrentDataAside(const std::set<std::string>& folders, const std::string& aside, std::string& failure) {
     CopyBatch batch;
     for (const std::string& folder : folders) {
-        const std::string to = Join(Native(aside), AsideName(folder));
+        const std::string to = JoinPath(Native(aside), AsideName(folder));
         if (!platform::MakeFolder(to)) {
             batch.Fail("Impossibile creare la cartella " + to);
             break;
@@ -360,7 +359,7 @@ bool CopyCurrentDataAside(const std::set<std::string>& folders, const std::strin
         for (const platform::FolderEntry& e : platform::ListFolder(folder)) {
             // Not the program's own notes and temporary files ("...~"): this run's note among them.
             if (e.folder || e.name.back() == '~' || batch.Failed()) continue;
-            batch.CopyFile(Join(folder, e.name), to, e.name);
+            batch.CopyFile(JoinPath(folder, e.name), to, e.name);
         }
     }
     if (batch.Commit()) return true;

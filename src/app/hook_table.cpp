@@ -5,6 +5,7 @@
 #include "core/companies.h"
 #include "core/system_settings.h"
 #include "core/ui/table_window.h"
+#include "core/ui/window_entries.h"
 #include "core/users.h"
 #include "documents/document_summary.h"
 #include "documents/document_totals.h"
@@ -27,6 +28,15 @@ const std::vector<HookSlot>& HookSlots() {
         {"core::CategoryEditorHook", HookNeed::Required,
          "core's table window -> the archives' category editor (\"Modifica\" on a category table)",
          core::HasCategoryEditorHook},
+        {"core::WindowEntries.PrintGrid", HookNeed::Required,
+         "core's table window -> printing's grid print (\"Stampa\")",
+         [] { return bool(core::WindowEntries.PrintGrid); }},
+        {"core::WindowEntries.BuildDueDateCode", HookNeed::Required,
+         "core's table window -> the documents' due-date code builder (\"Scadenze\")",
+         [] { return bool(core::WindowEntries.BuildDueDateCode); }},
+        {"core::WindowEntries.ShowLogViewer", HookNeed::Required,
+         "core's users window -> administration's log viewer (the access log)",
+         [] { return bool(core::WindowEntries.ShowLogViewer); }},
         {"core::CompanyChoiceWindow", HookNeed::Required, "companies engine -> the company list window",
          [] { return bool(core::CompanyChoiceWindow); }},
         {"core::CompanyEntryWindow", HookNeed::Required, "companies engine -> the company data window",

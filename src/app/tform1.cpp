@@ -87,7 +87,7 @@ std::string VideoCoursesUrl = kVideoCoursesUrl;
 namespace {
 std::unique_ptr<platform::SingleCopyLock> g_singleCopy;
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
+using platform::Q;
 
 QColor ToColor(int delphiColor) {
     const unsigned int rgb = core::DelphiColorToRgb(delphiColor);

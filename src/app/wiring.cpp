@@ -13,6 +13,7 @@
 #include "core/ui/company_windows.h"
 #include "core/ui/table_window.h"
 #include "core/ui/tform_password.h"
+#include "core/ui/window_entries.h"
 #include "core/users.h"
 #include "documents/document_summary.h"
 #include "documents/document_totals.h"
@@ -28,6 +29,9 @@
 #include "einvoice/ui/einvoice_entries.h"
 #include "printing/print_model.h"
 #include "printing/renderer.h"
+#include "admin/ui/admin_entries.h"
+#include "documents/ui/tform_creasc.h"
+#include "printing/ui/grid_print.h"
 #include "printing/ui/printer_device.h"
 #include "printing/ui/printing_entries.h"
 
@@ -76,8 +80,15 @@ void WireDocuments() {
 
 }  // namespace
 
+void WireWindowEntries() {
+    core::WindowEntries.PrintGrid = printing::PrintGrid;
+    core::WindowEntries.BuildDueDateCode = documents::BuildDueDateCode;
+    core::WindowEntries.ShowLogViewer = admin::ShowLogViewer;
+}
+
 void WireModules() {
     WireCore();
+    WireWindowEntries();
     WireArchives();
     WireDocuments();
     printing::SetPrinterDeviceProvider(printing::NewSystemPrinterJob);
@@ -90,6 +101,7 @@ void UnwireModules() {
     core::ApplyLineColumnOrderHook = nullptr;
     archives::ArchiveServices = archives::ArchiveServiceHooks{};
     core::SetCategoryEditorHook(nullptr);
+    core::WindowEntries = core::HigherWindowEntries{};
     documents::RecipientSearchHook = nullptr;
     documents::LoadModelHeader2NamesHook = nullptr;
     documents::ResetEditorOutputRoutines();

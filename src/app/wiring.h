@@ -7,6 +7,9 @@
 namespace app {
 
 void WireModules();
+// The higher windows the core's windows open (core::WindowEntries); part of WireModules, also called by
+// the windows' tests, which drive those windows as the program connects them.
+void WireWindowEntries();
 // Empties every hook WireModules installs (each test starts from the modules unconnected).
 void UnwireModules();
 

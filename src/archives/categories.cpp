@@ -24,9 +24,9 @@ const char* const kDefaultKindNames[CategoryKindCount] = {
     "Cat. Merceologica"};
 
 // Predefined roles of kinds 3..6 in articles archives, and of kinds 0..2 in clients and suppliers.
-constexpr int kArticleRoles[4] = {17, 18, 19, 16};
-constexpr int kClientRoles[3] = {22, 23, 24};
-constexpr int kSupplierRoles[3] = {38, 39, 40};
+constexpr int kArticleCategoryRoles[4] = {17, 18, 19, 16};
+constexpr int kClientCategoryRoles[3] = {22, 23, 24};
+constexpr int kSupplierCategoryRoles[3] = {38, 39, 40};
 
 bool ValidKind(int kind) { return kind >= 0 && kind < CategoryKindCount; }
 
@@ -83,9 +83,9 @@ int GetCategoryKindOfField(const RecArchivio& archive, int field, bool oneBased)
     if (field >= 1) {
         if (archive.DAT.TipoArchArticoliOk) {
             for (int i = 0; i < 4 && kind < 0; ++i)
-                if (MapPredefinedField(archive, kArticleRoles[i]) == field) kind = 3 + i;
+                if (MapPredefinedField(archive, kArticleCategoryRoles[i]) == field) kind = 3 + i;
         } else if (archive.TipoArc7 == AClienti7 || archive.TipoArc7 == AFornitori7) {
-            const int* roles = archive.TipoArc7 == AClienti7 ? kClientRoles : kSupplierRoles;
+            const int* roles = archive.TipoArc7 == AClienti7 ? kClientCategoryRoles : kSupplierCategoryRoles;
             for (int i = 0; i < 3 && kind < 0; ++i)
                 if (MapPredefinedField(archive, roles[i]) == field) kind = i;
         }
@@ -96,8 +96,8 @@ int GetCategoryKindOfField(const RecArchivio& archive, int field, bool oneBased)
 int GetCategoryFieldOfKind(const RecArchivio* archive, int kind) {
     if (!archive || !ValidKind(kind)) return 0;
     int role = 0;
-    if (kind >= 3) role = kArticleRoles[kind - 3];
-    else role = archive->TipoArc7 == AFornitori7 ? kSupplierRoles[kind] : kClientRoles[kind];
+    if (kind >= 3) role = kArticleCategoryRoles[kind - 3];
+    else role = archive->TipoArc7 == AFornitori7 ? kSupplierCategoryRoles[kind] : kClientCategoryRoles[kind];
     return MapPredefinedField(*archive, role);
 }
 

@@ -18,9 +18,13 @@
 #include "core/text_lists.h"
 
 namespace archives {
+
+bool IsArchiveField(const RecArchivio& archive, int n) {
+    return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields;
+}
+
 namespace {
 
-bool IsField(const RecArchivio& archive, int n) { return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields; }
 
 bool CodeInUse(const RecArchivio& archive, int code) {
     for (PuntElem e = archive.PE; e; e = e->Psucc)
@@ -136,7 +140,7 @@ double HighestAutomaticCodeOnFile(RecArchivio& archive, int n, int maximumDigits
 
 double ComputeNextAutomaticCode(RecArchivio& archive, int maximumDigits) {
     const int n = archive.DAT.NUMC_CODICE_AUT;
-    if (!IsField(archive, n)) return 0;
+    if (!IsArchiveField(archive, n)) return 0;
     maximumDigits = AutomaticCodeDigits(maximumDigits);
     double highest = 0;
     for (PuntElem e = archive.PE; e; e = e->Psucc) {
@@ -157,7 +161,7 @@ double ComputeNextAutomaticCode(RecArchivio& archive, int maximumDigits) {
 
 std::string FormatAutomaticCode(const RecArchivio& archive, double code) {
     const int n = archive.DAT.NUMC_CODICE_AUT;
-    if (!IsField(archive, n)) return {};
+    if (!IsArchiveField(archive, n)) return {};
     const int length = archive.DatiCampi[size_t(n)].LunghCampo;
     const int width = archive.DAT.LUNG_CODICE_AUT > 0 ? std::min(length, archive.DAT.LUNG_CODICE_AUT) : length;
     const std::string text = core::PadLeftZeros(std::to_string(static_cast<long long>(code)), width);
@@ -166,7 +170,7 @@ std::string FormatAutomaticCode(const RecArchivio& archive, double code) {
 
 int AutomaticCodeWidth(const RecArchivio& archive) {
     const int n = archive.DAT.NUMC_CODICE_AUT;
-    if (!IsField(archive, n)) return 0;
+    if (!IsArchiveField(archive, n)) return 0;
     const int length = archive.DatiCampi[size_t(n)].LunghCampo;
     return archive.DAT.LUNG_CODICE_AUT > 0 ? std::min(length, archive.DAT.LUNG_CODICE_AUT) : length;
 }
@@ -176,7 +180,7 @@ int AppendNewElementRecord(RecArchivio& archive, std::string& record, int& code,
     if (!OpenArchiveRecordFile(archive, true, false)) return -1;
     // Under the exclusive use of the file: what is on file now is all there is, and nobody adds meanwhile.
     const int n = archive.DAT.NUMC_CODICE_AUT;
-    const bool automatic = archive.DAT.InserCodAutoOk && IsField(archive, n);
+    const bool automatic = archive.DAT.InserCodAutoOk && IsArchiveField(archive, n);
     const int digits = AutomaticCodeDigits(AutomaticCodeWidth(archive));
     std::string wanted, text;
     if (automatic) GetFieldText(archive, record, n, wanted);
@@ -205,7 +209,7 @@ int AppendNewElementRecord(RecArchivio& archive, std::string& record, int& code,
 }
 
 bool ComputeNextBarcode(RecArchivio& archive, double& last) {
-    if (!archive.DAT.InsCodBarAutoOk || !IsField(archive, archive.DAT.NumCCodBarAuto)) return false;
+    if (!archive.DAT.InsCodBarAutoOk || !IsArchiveField(archive, archive.DAT.NumCCodBarAuto)) return false;
     const bool ean8 = last >= 10000000.0 && last < 99999999.0;
     const bool ean13 = last >= 1000000000000.0 && last < 9999999999999.0;
     if (!ean8 && !ean13) return false;
@@ -233,7 +237,7 @@ bool IsDuplicateControlValue(const RecArchivio& archive, const std::string& valu
     const std::string wanted = core::TrimUpper(value);
     if (wanted.empty()) return false;
     const int n = archive.DAT.CAMPO_EL_CONTR;
-    if (!IsField(archive, n)) return false;
+    if (!IsArchiveField(archive, n)) return false;
     for (PuntElem e = archive.PE; e; e = e->Psucc) {
         std::string text;
         GetElementFieldRawText(archive, e, n, text);

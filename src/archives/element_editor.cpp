@@ -31,7 +31,6 @@ std::string PresetFieldValues;
 
 namespace {
 
-bool IsField(const RecArchivio& archive, int n) { return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields; }
 
 std::string CutToField(const RecArchivio& archive, int n, const std::string& value) {
     const int width = archive.DatiCampi[size_t(n)].LunghCampo;
@@ -67,7 +66,7 @@ std::vector<int> EditorFieldOrder(const RecArchivio& archive) {
     std::vector<int> order;
     for (int k = 1; k <= archive.AritaAtt2_0Ana1Ric[0] && k <= MaxArchiveFields; ++k) {
         const int n = archive.DatiCampi[size_t(k)].CorrDaAttANum21_0Ana1Ric[0];
-        if (IsField(archive, n)) order.push_back(n);
+        if (IsArchiveField(archive, n)) order.push_back(n);
     }
     return order;
 }
@@ -100,7 +99,7 @@ bool ApplyPresetFieldValues(const RecArchivio& archive, FieldValues& values) {
         const std::string value = core::TrimBlanks(core::PopBarField(texts));
         const int mapped = MapPredefinedField(archive, p);
         const int n = mapped > 0 ? mapped + offset : 0;
-        if (!IsField(archive, n) || size_t(n) >= values.size()) continue;
+        if (!IsArchiveField(archive, n) || size_t(n) >= values.size()) continue;
         values[size_t(n)] = CutToField(archive, n, value);
         changed = true;
     }
@@ -133,18 +132,19 @@ EditorCheckRoles GetEditorCheckRoles(const RecArchivio& archive, int mode) {
     if (mode != EditorInsert && mode != EditorModify) return roles;
     if (archive.DAT.TipoArchArticoliOk) {
         const int colour = MapPredefinedField(archive, 51);
-        if (IsField(archive, colour)) roles.articleColour = colour;
+        if (IsArchiveField(archive, colour)) roles.articleColour = colour;
     } else {
         const int town = MapPredefinedField(archive, 4);
-        if (archive.DAT.AggiornareCapOk && IsField(archive, town) &&
-            (IsField(archive, MapPredefinedField(archive, 5)) || IsField(archive, MapPredefinedField(archive, 6))))
+        if (archive.DAT.AggiornareCapOk && IsArchiveField(archive, town) &&
+            (IsArchiveField(archive, MapPredefinedField(archive, 5)) ||
+             IsArchiveField(archive, MapPredefinedField(archive, 6))))
             roles.town = town;
         const int vat = MapPredefinedField(archive, 9);
-        if (archive.DAT.ControllarePivaOk && IsField(archive, vat)) roles.vat = vat;
+        if (archive.DAT.ControllarePivaOk && IsArchiveField(archive, vat)) roles.vat = vat;
         const int fiscal = MapPredefinedField(archive, 10);
-        if (archive.DAT.ControllareCFisOk && IsField(archive, fiscal)) roles.fiscal = fiscal;
+        if (archive.DAT.ControllareCFisOk && IsArchiveField(archive, fiscal)) roles.fiscal = fiscal;
     }
-    if (mode == EditorInsert && archive.DAT.ContrDuplInserOk && IsField(archive, archive.DAT.CAMPO_EL_CONTR))
+    if (mode == EditorInsert && archive.DAT.ContrDuplInserOk && IsArchiveField(archive, archive.DAT.CAMPO_EL_CONTR))
         roles.duplicate = archive.DAT.CAMPO_EL_CONTR;
     return roles;
 }
@@ -152,7 +152,7 @@ EditorCheckRoles GetEditorCheckRoles(const RecArchivio& archive, int mode) {
 bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles, int mode, int field,
                        const std::string* aboveValue, FieldValues& values, const TownLookUp& lookUpTown,
                        const std::string* previousValue) {
-    if (!IsField(archive, field) || size_t(field) >= values.size()) return false;
+    if (!IsArchiveField(archive, field) || size_t(field) >= values.size()) return false;
     const INF_CAMPI& f = archive.DatiCampi[size_t(field)];
     std::string v = values[size_t(field)];
     if (aboveValue && v == "+") v = *aboveValue;
@@ -168,7 +168,7 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
         std::vector<MunicipalityPart> parts;
         for (const auto& [p, text] : found) {
             const int n = MapPredefinedField(archive, p);
-            if (IsField(archive, n) && size_t(n) < values.size())
+            if (IsArchiveField(archive, n) && size_t(n) < values.size())
                 parts.push_back({archive.DatiCampi[size_t(n)].NomeCampo, &values[size_t(n)],
                                  CutToField(archive, n, core::TrimBlanks(text))});
         }
@@ -257,7 +257,7 @@ bool ApplyEditorFormulas(const RecArchivio& archive, FieldValues& values) {
 
 bool CheckModificationRule(const RecArchivio& archive, int field, int mode, bool checkTicked,
                            const std::string& oldValue, const std::string& newValue, bool stillCurrent) {
-    if (!IsField(archive, field) || (mode != EditorInsert && mode != EditorModify)) return false;
+    if (!IsArchiveField(archive, field) || (mode != EditorInsert && mode != EditorModify)) return false;
     const int rule = archive.DatiCampi[size_t(field)].MODIF;
     if (!checkTicked && rule != 2) return false;
     if (oldValue != newValue) {
@@ -273,7 +273,7 @@ bool CheckModificationRule(const RecArchivio& archive, int field, int mode, bool
 }
 
 bool CheckInsertTimeRule(const RecArchivio& archive, int field, int mode, bool checkTicked, const std::string& value) {
-    if (mode != EditorInsert || !checkTicked || !IsField(archive, field)) return false;
+    if (mode != EditorInsert || !checkTicked || !IsArchiveField(archive, field)) return false;
     if (archive.DatiCampi[size_t(field)].MODIF != 4 || value.empty()) return false;
     core::ShowWarning(Quoted(archive, field) + " da non inserire");
     return true;
@@ -281,12 +281,12 @@ bool CheckInsertTimeRule(const RecArchivio& archive, int field, int mode, bool c
 
 void FillAutomaticCodes(RecArchivio& archive, FieldValues& values) {
     const int n = archive.DAT.NUMC_CODICE_AUT;
-    if (archive.DAT.InserCodAutoOk && IsField(archive, n) && size_t(n) < values.size()) {
+    if (archive.DAT.InserCodAutoOk && IsArchiveField(archive, n) && size_t(n) < values.size()) {
         const double code = ComputeNextAutomaticCode(archive, AutomaticCodeWidth(archive));
         values[size_t(n)] = FormatAutomaticCode(archive, code);
     }
     const int b = archive.DAT.NumCCodBarAuto;
-    if (archive.DAT.InsCodBarAutoOk && IsField(archive, b) && size_t(b) < values.size() &&
+    if (archive.DAT.InsCodBarAutoOk && IsArchiveField(archive, b) && size_t(b) < values.size() &&
         ComputeNextBarcode(archive, archive.DAT.UltimoCodBar)) {
         values[size_t(b)] = CutToField(archive, b, std::to_string(static_cast<long long>(archive.DAT.UltimoCodBar)));
     }
@@ -311,7 +311,7 @@ ElementUpdate SaveModifiedElement(RecArchivio& archive, PuntElem element, const 
 
 PuntElem InsertNewElement(RecArchivio& archive, const std::string& record, const std::string& caption) {
     const int control = archive.DAT.CAMPO_EL_CONTR;
-    if (IsField(archive, control)) {
+    if (IsArchiveField(archive, control)) {
         std::string value;
         GetFieldText(archive, record, control, value);
         value = core::TrimBlanks(value);
@@ -388,7 +388,7 @@ std::string GetElementFolderPath(const RecArchivio& archive, const FieldValues& 
     if (archive.DAT.TipoArchArticoliOk) p = mode == 2 ? 2 : mode == 3 ? 3 : 1;
     else p = mode == 2 ? 1 : mode == 3 ? 10 : 8;
     const int n = MapPredefinedField(archive, p);
-    std::string name = IsField(archive, n) && size_t(n) < values.size() ? values[size_t(n)] : std::string();
+    std::string name = IsArchiveField(archive, n) && size_t(n) < values.size() ? values[size_t(n)] : std::string();
     // Plain letters only, as the folders already made are named: an element finds its folder again.
     name = core::SafeAsciiNameChars(core::TrimBlanks(name));
     if (name.empty() && code > 0) name = core::IntToZeroPaddedText(code, 6);

@@ -36,7 +36,7 @@ std::string NotePath(const RecArchivio& archive, const char* ext) {
 }
 
 // Opens with two attempts.
-bool OpenFile(platform::RecordFile& file, const std::string& path, platform::FileAccess access) {
+bool OpenNotesFile(platform::RecordFile& file, const std::string& path, platform::FileAccess access) {
     return file.Open(path, access) || file.Open(path, access);
 }
 
@@ -49,7 +49,7 @@ bool ReadRecordAt(const platform::RecordFile& file, int n, NoteRecord& record) {
     return true;
 }
 
-bool WriteRecordAt(platform::RecordFile& file, int n, const NoteRecord& record) {
+bool WriteNoteAt(platform::RecordFile& file, int n, const NoteRecord& record) {
     const std::string bytes = EncodeNoteRecord(record);
     return file.Write(n, bytes.data()).Ok();
 }
@@ -57,7 +57,7 @@ bool WriteRecordAt(platform::RecordFile& file, int n, const NoteRecord& record) 
 // The head record of the element's chain, NoNoteRecord when none or unreadable.
 int32_t ReadIndexEntry(const std::string& path, int code, bool report) {
     platform::RecordFile index(4);
-    if (!OpenFile(index, path, platform::FileAccess::Read)) {
+    if (!OpenNotesFile(index, path, platform::FileAccess::Read)) {
         if (report) ReportMissing(path);
         return NoNoteRecord;
     }
@@ -75,7 +75,7 @@ std::vector<std::string> SplitPieces(const std::string& line) {
 
 bool WriteIndexEntry(const std::string& path, int code, int32_t head) {
     platform::RecordFile index(4);
-    if (!OpenFile(index, path, platform::FileAccess::Create)) {
+    if (!OpenNotesFile(index, path, platform::FileAccess::Create)) {
         ReportMissing(path);
         return false;
     }
@@ -132,7 +132,7 @@ void LoadNoteLines(const RecArchivio& archive, int code, std::vector<std::string
     if (head <= 0 || head >= NoNoteRecord) return;
     const std::string path = GetNoteTextPath(archive);
     platform::RecordFile text(NoteRecordSize);
-    if (!OpenFile(text, path, platform::FileAccess::Read)) {
+    if (!OpenNotesFile(text, path, platform::FileAccess::Read)) {
         if (report) ReportMissing(path);
         return;
     }
@@ -166,9 +166,9 @@ bool SaveNoteLines(const RecArchivio& archive, int code, const std::vector<std::
         head = NoNoteRecord;
     } else {
         platform::RecordFile text(NoteRecordSize);
-        ok = OpenFile(text, textPath, platform::FileAccess::Create);
+        ok = OpenNotesFile(text, textPath, platform::FileAccess::Create);
         // A new text file starts with its unused record 0 (all zeros: next 0, not flagged, empty piece).
-        if (ok && text.Count() == 0) ok = WriteRecordAt(text, 0, NoteRecord{0, false, {}});
+        if (ok && text.Count() == 0) ok = WriteNoteAt(text, 0, NoteRecord{0, false, {}});
         if (!ok) {
             ReportMissing(textPath);
         } else {
@@ -193,7 +193,7 @@ bool SaveNoteLines(const RecArchivio& archive, int code, const std::vector<std::
                         record.next = NoNoteRecord;
                         if (previous != NoNoteRecord) {
                             previousRecord.next = target;
-                            ok = WriteRecordAt(text, previous, previousRecord);
+                            ok = WriteNoteAt(text, previous, previousRecord);
                         }
                     }
                     used.insert(target);
@@ -201,7 +201,7 @@ bool SaveNoteLines(const RecArchivio& archive, int code, const std::vector<std::
                     record.piece = pieces[pi];
                     record.lastPiece = pi + 1 == pieces.size();
                     if (lastOfAll) record.next = NoNoteRecord;
-                    ok = ok && WriteRecordAt(text, target, record);
+                    ok = ok && WriteNoteAt(text, target, record);
                     if (head == NoNoteRecord) head = target;
                     previous = target;
                     previousRecord = record;

@@ -126,7 +126,7 @@ void ResetCompanyData() {
 
 namespace {
 // The globals have no initial values of their own: they start from the defaults above, as after a reset.
-[[maybe_unused]] const bool kDefaultsAssigned = (ResetCompanyData(), true);
+[[maybe_unused]] const bool kCompanyDefaultsAssigned = (ResetCompanyData(), true);
 }  // namespace
 
 std::string GetCompanyDataFilePath() { return BuildDataFolderPath("BRndkey.DAT"); }

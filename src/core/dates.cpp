@@ -37,7 +37,6 @@ const char* const kMonthFull[] = {"Gennaio", "Febbraio", "Marzo",     "Aprile", 
 const char* const kWeekdayShort[] = {"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"};
 constexpr std::string_view kHolidays = "01/01 06/01 25/04 01/05 02/06 15/08 01/11 08/12 25/12 26/12";
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Days since 1 March of year 0 of the proleptic Gregorian calendar, the scale of date-time values.
 int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
@@ -103,9 +102,6 @@ std::string InsertDateSlashes(const std::string& s) {
     }
 }
 
-bool IsLetter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
-}
 
 int32_t LastDayKey(int32_t month, int32_t year) { return DateKey35(GetDaysInMonth(month, year), month, year); }
 

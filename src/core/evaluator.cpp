@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/number_text.h"
+#include "core/number_format.h"
 #include "core/text_lists.h"
 
 namespace core {
@@ -12,35 +12,24 @@ namespace {
 
 constexpr char kEnd = 13;  // what the parser reads past the end of the text
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsNumberChar(char c) { return IsDigit(c) || c == '.' || c == ','; }
+bool IsExpressionNumberChar(char c) { return IsDigit(c) || c == '.' || c == ','; }
 
 bool IsAllowed(char c) {
     if (IsDigit(c)) return true;
     return c != '\0' && std::strchr("%()*+-./^ABCDEFGILMNOPQRSTUXZ", c) != nullptr;
 }
 
-// Keeps ExpressionFallbackAllowed off for the whole evaluation, whatever way it ends.
-class FallbackGuard {
-public:
-    FallbackGuard() : m_saved(ExpressionFallbackAllowed) { ExpressionFallbackAllowed = false; }
-    ~FallbackGuard() { ExpressionFallbackAllowed = m_saved; }
-
-private:
-    bool m_saved;
-};
-
 // The first "%" preceded by a number and by "+", "-" or "*" becomes a factor: 100+22% is 100*1,22.
 bool ReplaceOnePercentage(std::string& s) {
     const size_t p = s.find('%');
     if (p == std::string::npos) return false;
     size_t q = p;
-    while (q > 0 && IsNumberChar(s[q - 1])) --q;
+    while (q > 0 && IsExpressionNumberChar(s[q - 1])) --q;
     if (q == p || q == 0) return false;
     const char op = s[q - 1];
     if (op != '+' && op != '-' && op != '*') return false;
     double n = 0;
-    if (!ParseNumber(s.substr(q, p - q), n, 17)) return false;
+    if (!ParseNumberWithoutExpression(s.substr(q, p - q), n, 17)) return false;
     const double factor = op == '+' ? 1 + n / 100 : op == '-' ? 1 - n / 100 : n / 100;
     // Written without thousands separators, which would otherwise read as decimal points or blanks.
     std::string text;
@@ -178,7 +167,7 @@ private:
         const auto [ptr, ec] = std::from_chars(first, last, v);
         if (ec == std::errc() && ptr == last) return v;
         // Not a plain decimal: perhaps a number with thousands dots ("1.234.56").
-        if (ParseNumber(token, v, 16)) return v;
+        if (ParseNumberWithoutExpression(token, v, 16)) return v;
         SetError(ExprBadNumber);
         return 0;
     }
@@ -249,7 +238,6 @@ private:
 }  // namespace
 
 double EvaluateExpression(std::string_view text, int32_t& errorPosition, int32_t& errorCode) {
-    FallbackGuard guard;
     std::string s = ReplaceEuroSymbols(text);
     errorCode = ExprOk;
     errorPosition = 0;

@@ -651,7 +651,7 @@ void SetDefaultSharedLastValues() {
 
 namespace {
 // The globals have no initial values of their own: they start from the defaults above, as after a reset.
-[[maybe_unused]] const bool kDefaultsAssigned = (SetDefaultLastValues(), SetDefaultSharedLastValues(), true);
+[[maybe_unused]] const bool kLastValuesDefaultsAssigned = (SetDefaultLastValues(), SetDefaultSharedLastValues(), true);
 }  // namespace
 
 void LoadSharedLastValues() {

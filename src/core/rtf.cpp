@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "core/text_lists.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -81,8 +82,6 @@ struct Token {
     unsigned char hex = 0;
 };
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -134,9 +133,9 @@ private:
             return t;
         }
         const char c = m_s[m_pos];
-        if (IsLetter(c)) {
+        if (IsAsciiLetter(c)) {
             size_t b = m_pos;
-            while (m_pos < m_s.size() && IsLetter(m_s[m_pos]) && m_pos - b < 32) ++m_pos;
+            while (m_pos < m_s.size() && IsAsciiLetter(m_s[m_pos]) && m_pos - b < 32) ++m_pos;
             t.kind = TokenKind::Word;
             t.word = std::string(m_s.substr(b, m_pos - b));
             bool negative = false;

@@ -315,7 +315,7 @@ void SetDefaultSystemSettings() {
 
 namespace {
 // The globals have no initial values of their own: they start from the defaults above, as after a reset.
-[[maybe_unused]] const bool kDefaultsAssigned = (SetDefaultSystemSettings(), true);
+[[maybe_unused]] const bool kSettingsDefaultsAssigned = (SetDefaultSystemSettings(), true);
 }  // namespace
 
 bool LoadSystemSettings(const std::string& path) {

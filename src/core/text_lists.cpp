@@ -27,8 +27,6 @@ unsigned char LowerByte(unsigned char c) {
     return c;
 }
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsAsciiAlnum(unsigned char c) { return IsDigit(c) || IsAsciiLetter(c); }
 // The accented letters of Latin-1 (Windows-1252 0xC0-0xFF but for × and ÷).
 bool IsLatin1AccentedLetter(unsigned char c) { return c >= 0xC0 && c != 0xD7 && c != 0xF7; }
@@ -97,7 +95,7 @@ const char* const kTeens[] = {"dieci",    "undici",   "dodici",      "tredici", 
                               "quindici", "sedici",   "diciassette", "diciotto", "diciannove"};
 const char* const kTens[] = {"",          "",         "venti",    "trenta",  "quaranta",
                              "cinquanta", "sessanta", "settanta", "ottanta", "novanta"};
-const char* const kUnits[] = {"", "uno", "due", "tre", "quattro", "cinque", "sei", "sette", "otto", "nove"};
+const char* const kUnitWords[] = {"", "uno", "due", "tre", "quattro", "cinque", "sei", "sette", "otto", "nove"};
 
 bool IsVowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
 
@@ -422,7 +420,7 @@ void HundredsToItalianWords(std::string& text, int n) {
         AppendWord(text, kTeens[rest - 10]);
     } else {
         AppendWord(text, kTens[rest / 10]);
-        AppendWord(text, kUnits[rest % 10]);
+        AppendWord(text, kUnitWords[rest % 10]);
     }
 }
 

@@ -20,6 +20,14 @@ inline std::string_view TrimBlanksView(std::string_view t) {
     return t.substr(b, e - b);
 }
 bool IsBlank(std::string_view text);
+// "0".."9".
+inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+// A-Z, a-z.
+inline bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// A Windows-1252 letter: A-Z, a-z and the accented letters (0xC0 and above, but for the signs x and /).
+inline bool IsLetter(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+}
 bool IsNotBlank(std::string_view text);
 std::string UpperText(std::string_view text);  // every Windows-1252 letter
 unsigned char UpperByte(unsigned char c);       // one byte as UpperText turns it

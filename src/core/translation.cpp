@@ -22,9 +22,6 @@ struct Dictionary {
 };
 Dictionary g_dictionary;
 
-bool IsLetter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
-}
 
 std::string WithoutAccelerators(const std::string& text) {
     std::string out;

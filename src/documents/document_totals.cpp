@@ -42,9 +42,11 @@ double g_baseB = 0;
 
 double Round(int code, double x) { return core::RoundByTypeCode(code, false, x); }
 
-Rec_TestFatt2v& H() { return CurrentDocumentHeader.REC; }
+Rec_TestFatt2v& Head() { return CurrentDocumentHeader.REC; }
 
-bool ArticlesHaveField(int role) { return archives::ArticlesArchive && archives::MapPredefinedField(*archives::ArticlesArchive, role) != 0; }
+bool ArticlesHaveRole(int role) {
+    return archives::ArticlesArchive && archives::MapPredefinedField(*archives::ArticlesArchive, role) != 0;
+}
 
 double ArticleNumber(ARTC& node, int role) {
     archives::ELEM* element = ResolveLineArticle(node);
@@ -101,7 +103,7 @@ double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double 
 }
 
 double HeaderDiscountFactor(bool withFirstHeaderDiscount) {
-    const Rec_TestFatt2v& h = H();
+    const Rec_TestFatt2v& h = Head();
     double f = 1;
     if (core::AddHeaderDiscountsToLines)
         f = core::IsNonZero(h.ScontoForf3) ? DiscountFactor(0, h.SCONTO2PERC, h.SCONTO3PERC)
@@ -111,7 +113,7 @@ double HeaderDiscountFactor(bool withFirstHeaderDiscount) {
     return f;
 }
 
-double StoredHeaderDiscountFactor() { return HeaderDiscountFactor(core::IsNonZero(H().ScontoForf3)); }
+double StoredHeaderDiscountFactor() { return HeaderDiscountFactor(core::IsNonZero(Head().ScontoForf3)); }
 
 void ComputeLineAmount(ARTC& node) {
     if (IsGiftLine(node.REC.DSCR)) {
@@ -121,16 +123,17 @@ void ComputeLineAmount(ARTC& node) {
     node.Importo3 = DiscountFactor(node.REC.SC1, node.REC.SC2, node.REC.SC_3) * node.REC.PRZ * node.REC.QTA1;
 }
 
-void SetStampDutyCharge(double amount) { H().SPEBOLLI = amount; }
+void SetStampDutyCharge(double amount) { Head().SPEBOLLI = amount; }
 
 double GetContributionDeduction() {
-    return (WithholdingEnabled && H().PercContrb3 < 0) ? H().TotaleContrb : 0;
+    return (WithholdingEnabled && Head().PercContrb3 < 0) ? Head().TotaleContrb : 0;
 }
 
 double SlotVat(int slot) {
     if (slot < 1 || slot > VatSlotCount) return 0;
     const size_t i = static_cast<size_t>(slot - 1);
-    return Round(core::DocumentTotalsFormatCode, core::GetVatRateOfCode(H().ALQ_IVA[i]) / 100 * H().TOTALI_IMP[i]);
+    return Round(core::DocumentTotalsFormatCode,
+                 core::GetVatRateOfCode(Head().ALQ_IVA[i]) / 100 * Head().TOTALI_IMP[i]);
 }
 
 double LockedTotalCent(uint8_t mode, double vatTotal, double documentTotal) {
@@ -144,7 +147,7 @@ double LockedTotalCent(uint8_t mode, double vatTotal, double documentTotal) {
 
 double GetAdjustedSlotVat(int slot) {
     const double vat = SlotVat(slot);
-    if (H().TpBloccaTot < 2 || slot < 1 || slot > VatSlotCount) return vat;
+    if (Head().TpBloccaTot < 2 || slot < 1 || slot > VatSlotCount) return vat;
     int largest = 0;
     double best = 0, sum = 0;
     for (int s = 1; s <= VatSlotCount; ++s) {
@@ -152,13 +155,13 @@ double GetAdjustedSlotVat(int slot) {
         sum += v;
         if (v > best) best = v, largest = s;
     }
-    if (slot == largest && std::lround((H().TOT_IMPOSTA - sum) * 100) == 1) return vat + 0.01;
+    if (slot == largest && std::lround((Head().TOT_IMPOSTA - sum) * 100) == 1) return vat + 0.01;
     return vat;
 }
 
 void AddToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode) {
     if (core::IsZero(amount)) return;
-    Rec_TestFatt2v& h = H();
+    Rec_TestFatt2v& h = Head();
     if (amount < 0) h.TotaleAcconti -= amount;
     const int code = core::AmountFormatCode;
     h.TOT_SCONTOF += Round(code, amount * (1 - lineFactor));
@@ -187,7 +190,7 @@ void AddToVatSummary(bool isGift, double amount, double lineFactor, double heade
 }
 
 void FinishTotals(bool final) {
-    Rec_TestFatt2v& h = H();
+    Rec_TestFatt2v& h = Head();
     const int code = core::DocumentTotalsFormatCode;
     if (final) {
         for (size_t i = 0; i < VatSlotCount; ++i) {
@@ -219,7 +222,7 @@ double WithheldContribution(const Rec_TestFatt2v& h) { return IsContributionWith
 }  // namespace
 
 bool ComputeWithholding() {
-    Rec_TestFatt2v& h = H();
+    Rec_TestFatt2v& h = Head();
     if (core::IsZero(h.PercRitAcc)) return false;
     double w;
     if (h.PercRitAcc < 0)
@@ -233,7 +236,7 @@ bool ComputeWithholding() {
 }
 
 bool ComputeContribution() {
-    Rec_TestFatt2v& h = H();
+    Rec_TestFatt2v& h = Head();
     if (core::IsZero(h.PercContrb3)) return false;
     h.TotaleContrb =
         Round(core::DocumentTotalsFormatCode, (h.TOT_IMPONIBILE - g_baseB) * std::fabs(h.PercContrb3) / 100);
@@ -245,10 +248,10 @@ bool ComputeContribution() {
 }
 
 void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
-    Rec_TestFatt2v& h = H();
+    Rec_TestFatt2v& h = Head();
     if (h.TpBloccaTot == 1) return;
-    const bool perWeight = ChargeMode > 0 && ArticlesHaveField(53);
-    const bool withWeight = ArticlesHaveField(48);
+    const bool perWeight = ChargeMode > 0 && ArticlesHaveRole(53);
+    const bool withWeight = ArticlesHaveRole(48);
 
     h.TOTALI_IMP.fill(0);
     h.ALQ_IVA.fill(0);
@@ -283,8 +286,8 @@ void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
             }
         }
     }
-    if (perWeight && core::IsNonZero(h.PercContrb3) && ChargeMode == 2 && ArticlesHaveField(47) &&
-        ArticlesHaveField(53)) {
+    if (perWeight && core::IsNonZero(h.PercContrb3) && ChargeMode == 2 && ArticlesHaveRole(47) &&
+        ArticlesHaveRole(53)) {
         h.PercRitAcc = static_cast<float>(h.SPEVARIE);
         h.SPEVARIE = h.PercContrb3 < 100.01 ? h.SPEVARIE * (1 - h.PercContrb3 / 100) : 0;
     }
@@ -319,7 +322,7 @@ void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
 }
 
 void RecalculateDocumentTotals() {
-    Rec_TestFatt2v& h = H();
+    Rec_TestFatt2v& h = Head();
     VatSummaryOverflow = false;
     if (core::IsNonZero(h.ScontoForf3)) h.ScontoPerc1 = 0;
     const bool perMille = StampDutyPerMille > 0.01 && StampDutyPerMille < 1000;

@@ -14,7 +14,7 @@ std::string EInvoiceToolsPageUrl = "https://www.fatturapa.gov.it/it/strumenti/";
 
 namespace {
 constexpr const char* kMarker = "ScNfilVx9Ukj";
-constexpr int kReservedLines = 8;
+constexpr int kSettingsReservedLines = 8;
 }  // namespace
 
 OfficeIndexSettings DefaultOfficeIndexSettings() {
@@ -36,7 +36,7 @@ OfficeIndexSettings LoadOfficeIndexSettings() {
 
 bool SaveOfficeIndexSettings(const OfficeIndexSettings& settings) {
     std::vector<std::string> lines = {core::CleanText(settings.url), core::CleanText(settings.token)};
-    lines.resize(lines.size() + kReservedLines);
+    lines.resize(lines.size() + kSettingsReservedLines);
     lines.push_back(kMarker);
     return platform::WriteTextLines(OfficeIndexSettingsFileName(), lines);
 }

@@ -29,7 +29,7 @@ void ForEachChild(const xmlNode* parent, const char* name, F f) {
         if (IsElement(c, name)) f(c);
 }
 
-std::string Text(const xmlNode* n) {
+std::string NodeText(const xmlNode* n) {
     if (!n) return {};
     std::string s;
     for (const xmlNode* c = n->children; c; c = c->next)
@@ -40,7 +40,7 @@ std::string Text(const xmlNode* n) {
     return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::string ChildText(const xmlNode* parent, const char* name) { return Text(Child(parent, name)); }
+std::string ChildText(const xmlNode* parent, const char* name) { return NodeText(Child(parent, name)); }
 
 // The amount of a child element; `present` says whether it holds a number.
 XmlUnits ChildUnits(const xmlNode* parent, const char* name, bool* present = nullptr) {

@@ -21,27 +21,27 @@ std::string RememberedPurchaseValidationFile;
 
 namespace {
 
-constexpr int kReservedLines = 30;
-constexpr int kMarkerSearchLimit = 1001;
+constexpr int kPurchaseReservedLines = 30;
+constexpr int kPurchaseMarkerSearchLimit = 1001;
 
-std::string Flag(bool value) { return value ? "1" : ""; }
+std::string PurchaseFlag(bool value) { return value ? "1" : ""; }
 
 }  // namespace
 
 std::vector<std::string> PurchaseRecordLines(const PurchaseRecord& r) {
     std::vector<std::string> lines = {kPurchaseRecordTag,
-                                      Flag(r.CheckBox_Fs1),
+                                      PurchaseFlag(r.CheckBox_Fs1),
                                       core::CleanText(r.Ed_Fs1_Progr),
                                       core::CleanText(r.Ed_Fs1_Numr),
                                       core::CleanText(r.Ed_Fs1_Data),
                                       core::CleanText(r.Ed_Fs1_RagSoc),
-                                      Flag(r.CheckBox_Fs2),
+                                      PurchaseFlag(r.CheckBox_Fs2),
                                       core::CleanText(r.Ed_Fs2_File),
-                                      Flag(r.CheckBox_Fs5),
+                                      PurchaseFlag(r.CheckBox_Fs5),
                                       core::CleanText(r.Ed_Fs5_File),
                                       core::CleanText(r.Ed_Fs5_Data),
-                                      Flag(r.CheckBox_Xml)};
-    lines.resize(lines.size() + kReservedLines);
+                                      PurchaseFlag(r.CheckBox_Xml)};
+    lines.resize(lines.size() + kPurchaseReservedLines);
     lines.push_back(kRecordMarker);
     return lines;
 }
@@ -64,7 +64,7 @@ void ParsePurchaseRecordLines(const std::vector<std::string>& lines, bool opened
     r.Ed_Fs5_Data = line();
     r.CheckBox_Xml = line() == "1";
     // Later versions add values before the marker; nothing follows it yet.
-    for (int i = 0; i < kMarkerSearchLimit && next < lines.size(); ++i)
+    for (int i = 0; i < kPurchaseMarkerSearchLimit && next < lines.size(); ++i)
         if (line() == kRecordMarker) break;
 }
 

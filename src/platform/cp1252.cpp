@@ -42,6 +42,9 @@ std::string FromQt(const QString& text) {
     return out;
 }
 
+QString Q(const std::string& cp1252) { return ToQt(cp1252); }
+std::string S(const QString& text) { return FromQt(text); }
+
 std::string Cp1252ToUtf8(std::string_view s) { return ToQt(s).toStdString(); }
 
 std::string Utf8ToCp1252(std::string_view utf8) {

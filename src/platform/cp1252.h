@@ -18,6 +18,11 @@ unsigned char UnicodeToCp1252(char32_t codePoint);
 QString ToQt(std::string_view cp1252);
 std::string FromQt(const QString& text);
 
+// The short forms the windows use at almost every line, written once here beside the conversion;
+// a window takes them with `using platform::Q;` / `using platform::S;`.
+QString Q(const std::string& cp1252);
+std::string S(const QString& text);
+
 std::string Cp1252ToUtf8(std::string_view cp1252);
 std::string Utf8ToCp1252(std::string_view utf8);
 

@@ -57,7 +57,7 @@ private:
 
 RecParDoc2& Header(PrintModel& m, int n) { return m.HeaderSlots[size_t(n - 1)]; }
 RecParDoc2& Detail(PrintModel& m, int n) { return m.DetailSlots[size_t(n - 1)]; }
-RecParDoc2& Totals(PrintModel& m, int n) { return m.TotalsSlots[size_t(n - 1)]; }
+RecParDoc2& TotalsSlot(PrintModel& m, int n) { return m.TotalsSlots[size_t(n - 1)]; }
 
 // What every kind shares: sheet, letterhead, recipient, document data, detail frame, page number.
 void BuildCommon(PrintModel& m, Constants& text, Shapes& shapes, bool withPrices) {
@@ -144,20 +144,20 @@ void BuildTotals(PrintModel& m, Constants& text, Shapes& shapes) {
     text.Add("Imposta", 70, 241.5, 30, 7, 0, kRight);
     for (int k = 0; k < 4; ++k) {
         const double y = 246.5 + 5 * k;
-        Place(Totals(m, 1 + 3 * k), 12, y, 20, 9, 0, kLeft);
-        Place(Totals(m, 2 + 3 * k), 34, y, 30, 9);
-        Place(Totals(m, 3 + 3 * k), 70, y, 30, 9);
+        Place(TotalsSlot(m, 1 + 3 * k), 12, y, 20, 9, 0, kLeft);
+        Place(TotalsSlot(m, 2 + 3 * k), 34, y, 30, 9);
+        Place(TotalsSlot(m, 3 + 3 * k), 70, y, 30, 9);
     }
     text.Add("Totale imponibile", 114, 243, 45, 9);
-    Place(Totals(m, 13), 160, 243, 38, 9);
+    Place(TotalsSlot(m, 13), 160, 243, 38, 9);
     text.Add("Totale IVA", 114, 249, 45, 9);
-    Place(Totals(m, 14), 160, 249, 38, 9);
-    Totals(m, 27).Prefisso = "Ritenuta d'acconto";
-    Place(Totals(m, 27), 114, 255, 84, 8, 0, kRight);
+    Place(TotalsSlot(m, 14), 160, 249, 38, 9);
+    TotalsSlot(m, 27).Prefisso = "Ritenuta d'acconto";
+    Place(TotalsSlot(m, 27), 114, 255, 84, 8, 0, kRight);
     text.Add("TOTALE DOCUMENTO \x80", 114, 263, 45, 10, kBold);
-    Place(Totals(m, 15), 150, 263, 48, 12, kBold);
+    Place(TotalsSlot(m, 15), 150, 263, 48, 12, kBold);
     // The nature and law of each exempt VAT code of the summary, between the payment and the due dates.
-    for (int k = 0; k < 4; ++k) Place(Totals(m, 30 + k), 10, 276.5 + 3.5 * k, 190, 7, 0, kLeft);
+    for (int k = 0; k < 4; ++k) Place(TotalsSlot(m, 30 + k), 10, 276.5 + 3.5 * k, 190, 7, 0, kLeft);
 }
 
 }  // namespace
@@ -192,8 +192,8 @@ PrintModel BuildDefaultModel(DefaultModelKind kind) {
         }
         text.Add("Firma del conducente", 12, 255, 60, 7);
         text.Add("Firma del destinatario", 110, 255, 60, 7);
-        Totals(m, 34).Prefisso = "Quantit\xE0 totale";
-        Place(Totals(m, 34), 120, 266, 80, 9, 0, kRight);
+        TotalsSlot(m, 34).Prefisso = "Quantit\xE0 totale";
+        Place(TotalsSlot(m, 34), 120, 266, 80, 9, 0, kRight);
     }
     // The notes a reader would give the lines, so the file reads and writes back unchanged.
     for (size_t i = 0; i < m.Shapes.size(); ++i) DefaultShapeNote(m.ShapeNotes[i], m.Shapes[i]);

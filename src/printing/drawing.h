@@ -11,7 +11,6 @@
 
 #include "documents/current_document.h"
 #include "printing/print_model.h"
-#include "printing/renderer.h"
 #include "printing/slot_values.h"
 
 class QPagedPaintDevice;
@@ -49,6 +48,8 @@ struct RenderCanvas {
 };
 
 RenderCanvas* ActiveCanvas();
+// The renderer makes a canvas active for one rendering, and none after it.
+void SetActiveCanvas(RenderCanvas* canvas);
 RenderTarget ActiveTarget();
 
 // Canvas state.
@@ -65,6 +66,13 @@ void ClearFontCache();
 QColor ToQColor(int32_t colour);
 // Pen of the current pen colour and width, for lines and outlines.
 void ApplyShapePen();
+// A device coordinate, rounded and kept far inside the integer range whatever a damaged model holds.
+int RoundToDevice(double v);
+// Model units to device units of the last (or current) rendering.
+int ModelToDeviceX(double x);
+int ModelToDeviceY(double y);
+int ScaleLengthX(double v);
+int ScaleLengthY(double v);
 // Model coordinates to unrounded device coordinates (what ModelToDeviceX/Y round).
 double DeviceXF(double x);
 double DeviceYF(double y);
@@ -92,13 +100,6 @@ bool DrawArticlePhoto(archives::ELEM* article, double dx, double dy, double rowY
 // Largest y2 of the shapes drawn by the last DrawModelShapes.
 extern double ShapesMaxY;
 
-// Page composition.
-bool RenderDocumentPages();
-void DrawPageStart();
-void DrawDetailRow(documents::ARTC& line, size_t index, const std::vector<documents::ARTC*>& rows, bool anyArticleField);
-void DrawDocumentEnd();
-void AddGiftLines();
-std::string ExpandLetterheadPlaceholders(const std::string& text);
 // Printer and PDF: the next page. False when the device refused it.
 bool StartNewPage();
 

@@ -342,7 +342,7 @@ double ShapesMinY(const PrintModel& m, int h) {
     });
 }
 
-double ShapesMaxY(const PrintModel& m, int h) {
+double ModelShapesMaxY(const PrintModel& m, int h) {
     const double v = Extreme(m, 0, [](const ModelShape& s, double& v, bool& found) {
         if (!found || s.y2 > v) v = s.y2;
         found = true;
@@ -381,7 +381,7 @@ PictureBox PictureDefaultBox(const PrintModel& m, PictureDefault which, int w, i
         box.X1 = core::ClampInt(round(minX), 1, 10);
         box.X2 = core::ClampInt(round(maxX), w - 12, w - 1);
         box.Y1 = core::ClampInt(round(ShapesMinY(m, h)), 1, 6);
-        box.Y2 = core::ClampInt(round(ShapesMaxY(m, h)), h - 12, h - 3);
+        box.Y2 = core::ClampInt(round(ModelShapesMaxY(m, h)), h - 12, h - 3);
         box.setHorizontal = box.setVertical = true;
         break;
     }

@@ -76,7 +76,7 @@ bool TransformPrintModel(PrintModel& model, const TransformRequest& request);
 double ShapesMinX(const PrintModel& model, int sheetWidth);
 double ShapesMaxX(const PrintModel& model, int sheetWidth);
 double ShapesMinY(const PrintModel& model, int sheetHeight);
-double ShapesMaxY(const PrintModel& model, int sheetHeight);
+double ModelShapesMaxY(const PrintModel& model, int sheetHeight);
 
 enum class PictureDefault { LogoLeft, LogoRight, Watermark, WholePage };
 // A default box for picture 1 (logos, whole page) or 2 (watermark), from the shapes of the model as

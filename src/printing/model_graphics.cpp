@@ -24,7 +24,6 @@ double ShapesMaxY = 0;
 
 namespace {
 
-int Round(double v) { return std::isfinite(v) ? int(std::nearbyint(std::clamp(v, -1e8, 1e8))) : 0; }
 
 QRect DeviceRect(double x1, double y1, double x2, double y2) {
     return QRect(QPoint(ModelToDeviceX(x1), ModelToDeviceY(y1)), QPoint(ModelToDeviceX(x2) - 1, ModelToDeviceY(y2) - 1));
@@ -131,8 +130,8 @@ bool DrawModelImage(double dx, double dy, int n) {
     }
     double x1 = picture.X1, x2 = picture.X2, y1 = picture.Y1, y2 = picture.Y2;
     if (x2 < 1 && y2 < 1) y2 = y1 + 15;
-    if (x2 < 1) x2 = x1 + Round(image.width() * (y2 - y1) / image.height());
-    if (y2 < 1) y2 = y1 + Round(image.height() * (x2 - x1) / image.width());
+    if (x2 < 1) x2 = x1 + RoundToDevice(image.width() * (y2 - y1) / image.height());
+    if (y2 < 1) y2 = y1 + RoundToDevice(image.height() * (x2 - x1) / image.width());
     double left = x1, top = y1, width = x2 - x1, height = y2 - y1;
     if (picture.centreHorizontal || picture.centreVertical) {
         const double sx = width / image.width();
@@ -168,17 +167,17 @@ bool DrawArticlePhoto(archives::ELEM* article, double dx, double dy, double rowY
     double left = o.X1;
     double right;
     if (o.X2 < 1) {
-        right = o.X1 + Round(photo.width() * h / photo.height());
+        right = o.X1 + RoundToDevice(photo.width() * h / photo.height());
     } else {
         right = o.X2;
         const double sx = (o.X2 - o.X1) / double(photo.width());
         const double sy = h / photo.height();
         if (sy >= sx) {
-            const double drawn = Round(photo.height() * sx);
+            const double drawn = RoundToDevice(photo.height() * sx);
             if (h - drawn > 0) top += (h - drawn) / 2;
             bottom = top + drawn;
         } else {
-            const double drawn = Round(photo.width() * sy);
+            const double drawn = RoundToDevice(photo.width() * sy);
             const double room = (o.X2 - o.X1) - drawn;
             if (room > 0) left += room / 2;
             right = left + drawn;

@@ -1,6 +1,8 @@
 // Page composition: what is drawn at the start of each page, the detail rows with their page breaks,
 // annotation rows, split descriptions, multi-column details and separators, and what is drawn once
 // after the last row.
+#include "printing/page_composition.h"
+
 #include <algorithm>
 #include <cmath>
 #include <deque>

@@ -34,10 +34,4 @@ bool PrintDocumentWithModel(const std::string& modelFile, bool toPreview, bool t
 // width), never from the model's unit.
 void CreatePreviewBitmap();
 
-// Model units to device units of the last (or current) rendering.
-int ModelToDeviceX(double x);
-int ModelToDeviceY(double y);
-int ScaleLengthX(double v);
-int ScaleLengthY(double v);
-
 }  // namespace printing

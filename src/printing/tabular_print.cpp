@@ -30,12 +30,6 @@ constexpr int32_t kFrameGrey = 0x808080;
 
 int CallerColumnOf(const StringGridData& visible, int col) { return core::TextToIntDef(visible.At(0, col)); }
 
-// Device units are rounded half to even, as every product of the layout.
-int Round(double v) {
-    if (!std::isfinite(v)) return 0;
-    return int(std::nearbyint(std::clamp(v, -1e8, 1e8)));
-}
-
 class TabularRenderer {
 public:
     TabularRenderer(TabularPrintJob& job, int target) : m_job(job), m_o(job.options), m_target(target) {}
@@ -46,8 +40,8 @@ public:
         m_pageW = s.orientation == 1 ? 297 : 210;
         m_pageH = s.orientation == 1 ? 210 : 297;
         if (IsPreview()) {
-            m_devW = Round(PreviewScreenWidth() * 0.92 * (std::clamp(m_o.zoom, 0, 10) / 10.0 + 1));
-            m_devH = Round(double(m_devW) * m_pageH / m_pageW);
+            m_devW = RoundToDevice(PreviewScreenWidth() * 0.92 * (std::clamp(m_o.zoom, 0, 10) / 10.0 + 1));
+            m_devH = RoundToDevice(double(m_devW) * m_pageH / m_pageW);
             if (m_devH == 0) m_devH = m_devW;
         } else {
             m_devW = device->width();
@@ -102,10 +96,10 @@ private:
     bool IsMeasuring() const { return m_target == kPreviewMeasuring || m_target == 7 || m_target == 9; }
     bool AddsFontAdjustment() const { return !IsPreview(); }
 
-    int X(double mm) const { return Round((TabularPrintSettings.leftMargin + mm) * m_pxX); }
+    int X(double mm) const { return RoundToDevice((TabularPrintSettings.leftMargin + mm) * m_pxX); }
     int Y(double mm) const {
         const TabularPrintSettingsRecord& s = TabularPrintSettings;
-        return Round((s.topMargin + mm + s.pageOffset) * m_pxY);
+        return RoundToDevice((s.topMargin + mm + s.pageOffset) * m_pxY);
     }
 
     void SetPen(int32_t colour) {
@@ -148,7 +142,9 @@ private:
         if (AddsFontAdjustment()) size += TabularPrintSettings.fontAdjust;
         ApplyFont(f.name, size, bold ? (f.style | 1) : f.style, f.colour);
     }
-    int TextWidth(const std::string& text) const { return Round(m_metrics->horizontalAdvance(platform::ToQt(text))); }
+    int TextWidth(const std::string& text) const {
+        return RoundToDevice(m_metrics->horizontalAdvance(platform::ToQt(text)));
+    }
     double LineHeightMm() const { return m_metrics->height() / m_pxY; }
 
     // A text in the box from x to x + width (mm), centred on y; 0 left, 1 right, 2 centre alignment.
@@ -161,7 +157,7 @@ private:
         const int boxWidth = right - left;
         int textWidth = TextWidth(text);
         if (textWidth > boxWidth && !m_o.truncateData) {
-            const int smallest = std::max(3, Round(size / 2.0));
+            const int smallest = std::max(3, RoundToDevice(size / 2.0));
             for (int s = size - 1; textWidth > boxWidth && s >= smallest; --s) {
                 ApplyFont(fontName, s, style, colour);
                 textWidth = TextWidth(text);
@@ -171,7 +167,7 @@ private:
         int x = left + std::min(2, std::max(0, spare));
         if (spare >= 0 && alignment == 1) x = right - textWidth - std::min(3, spare);
         else if (spare >= 0 && alignment == 2) x = left + spare / 2;
-        const int height = Round(m_metrics->height());
+        const int height = RoundToDevice(m_metrics->height());
         const int top = Y(yMm) - height / 2;
         m_painter->save();
         m_painter->setClipRect(QRect(left, top, boxWidth, height));
@@ -424,11 +420,11 @@ void ReportFailure(const TabularRenderer& r) {
 // A bitmap of the preview: `pages` pages one under the other, white, with the resolution that makes a
 // point as large, relative to the page, as on paper.
 QImage PreviewBitmap(const TabularRenderer& r, int pages) {
-    QImage image(std::max(1, Round(r.DeviceWidth() * 1.02)), std::max(1, Round(r.DeviceHeight() * 1.02 * pages)),
-                 QImage::Format_RGB32);
+    QImage image(std::max(1, RoundToDevice(r.DeviceWidth() * 1.02)),
+                 std::max(1, RoundToDevice(r.DeviceHeight() * 1.02 * pages)), QImage::Format_RGB32);
     image.fill(Qt::white);
-    image.setDotsPerMeterX(std::max(1, Round(r.PixelsPerMmX() * 1000)));
-    image.setDotsPerMeterY(std::max(1, Round(r.PixelsPerMmY() * 1000)));
+    image.setDotsPerMeterX(std::max(1, RoundToDevice(r.PixelsPerMmX() * 1000)));
+    image.setDotsPerMeterY(std::max(1, RoundToDevice(r.PixelsPerMmY() * 1000)));
     return image;
 }
 

@@ -59,7 +59,7 @@ std::string FormatCell(const std::string& text, int width, bool left, char separ
 
 // The next piece of a long cell: at most `width` characters, cut at the last blank within them unless
 // words may be cut or there is none.
-std::string TakePiece(std::string& rest, int width) {
+std::string TakeChars(std::string& rest, int width) {
     rest = core::TrimBlanks(rest);
     const size_t w = size_t(std::max(0, width));
     if (rest.size() <= w) {
@@ -197,9 +197,9 @@ void WriteTextPrintRows(const StringGridData& grid, const Layout& l, int lastRow
                 x += width + 6;
             } else if (l.splitLongData) {
                 std::string rest = grid.At(r, c);
-                Append(t.line, t.separator, FormatCell(TakePiece(rest, width), width, left, t.separator));
+                Append(t.line, t.separator, FormatCell(TakeChars(rest, width), width, left, t.separator));
                 for (int i = 1; i <= extraLines; ++i) {
-                    Append(extra[size_t(i)], t.separator, FormatCell(TakePiece(rest, width), width, left, t.separator));
+                    Append(extra[size_t(i)], t.separator, FormatCell(TakeChars(rest, width), width, left, t.separator));
                 }
             } else {
                 Append(t.line, t.separator, FormatCell(grid.At(r, c), width, left, t.separator));

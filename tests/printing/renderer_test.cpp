@@ -11,6 +11,7 @@
 #include "platform/cp1252.h"
 #include "printing/default_models.h"
 #include "printing/drawing.h"
+#include "printing/page_composition.h"
 #include "printing/print_model_file.h"
 #include "printing/renderer.h"
 #include "printing/pdf_tools.h"

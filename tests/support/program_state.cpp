@@ -6,6 +6,7 @@
 #ifdef BREVORIA_TEST_WITH_WINDOWS
 #include "admin/ui/admin_entries.h"
 #include "app/startup.h"
+#include "app/wiring.h"
 #include "archives/ui/archives_windows_state.h"
 #include "core/ui/core_windows_state.h"
 #include "documents/ui/documents_windows_state.h"
@@ -48,6 +49,9 @@ void ResetProgramState() {
     printing::ResetPrintingWindows();
     admin::ResetAdminWindows();
     app::ResetAppState();
+    // The core's windows open higher windows through entries only the wiring installs; the windows'
+    // tests drive them connected as in the program.
+    app::WireWindowEntries();
 #endif
 #ifdef BREVORIA_TEST_RESETS_ADMIN
     admin::ResetAdminState();

@@ -21,6 +21,7 @@
 #include "documents/line_helpers.h"
 #include "einvoice/ui/tform_docxml.h"
 #include "platform/cp1252.h"
+#include "printing/drawing.h"
 #include "printing/model_editing.h"
 #include "printing/print_model.h"
 #include "printing/print_model_file.h"

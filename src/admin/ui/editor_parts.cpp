@@ -37,9 +37,6 @@ namespace admin {
 
 namespace {
 
-// Indents are points; the screen shows 4/3 pixel per point.
-constexpr double kPixelsPerPoint = 4.0 / 3.0;
-
 bool IsProtectedAt(const QTextDocument* document, int position) {
     if (position < 0 || position >= document->characterCount() - 1) return false;
     QTextCursor c(const_cast<QTextDocument*>(document));

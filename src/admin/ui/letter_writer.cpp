@@ -30,7 +30,7 @@ namespace admin {
 
 namespace {
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
+using platform::Q;
 
 const std::string kUntitled = "SenzaNome";
 

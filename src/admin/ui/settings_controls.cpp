@@ -16,9 +16,6 @@
 
 namespace admin {
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
-std::string S(const QString& text) { return platform::FromQt(text); }
-
 QTextBrowser* MakeInfoPane(QDialog* window) {
     auto* pane = new QTextBrowser(window);
     pane->setObjectName("RichEdit1");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/ui/window_kit.h"
+#include "platform/cp1252.h"
 
 class QCheckBox;
 class QDialog;
@@ -17,8 +18,8 @@ class QWidget;
 
 namespace admin {
 
-QString Q(const std::string& text);
-std::string S(const QString& text);
+using platform::Q;
+using platform::S;
 
 // The control builders of the window kit, used unqualified by the settings windows.
 using core::MakeButton;

@@ -32,9 +32,9 @@ namespace admin {
 
 namespace {
 
-CalcTestDriver g_driver;
+CalcTestDriver g_calcDriver;
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
+using platform::Q;
 
 constexpr int kKeyCount = 38;
 constexpr int kEqualsKey = 17;
@@ -71,7 +71,7 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& t
 
 }  // namespace
 
-void SetCalcTestDriver(CalcTestDriver driver) { g_driver = std::move(driver); }
+void SetCalcTestDriver(CalcTestDriver driver) { g_calcDriver = std::move(driver); }
 
 std::string TFormCalc::KeyText(int key) { return key >= 1 && key <= kKeyCount ? kKeys[key].text : ""; }
 
@@ -380,7 +380,7 @@ bool RunCalculator(const std::string& start, bool returning, std::string& result
     result = start;
     TFormCalc window;
     window.Prepare(start, returning);
-    if (g_driver) g_driver(window);
+    if (g_calcDriver) g_calcDriver(window);
     else window.exec();
     window.Finish();
     if (!window.Returned()) return false;

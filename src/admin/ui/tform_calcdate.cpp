@@ -33,10 +33,10 @@ namespace admin {
 
 namespace {
 
-CalcDateTestDriver g_driver;
+CalcDateTestDriver g_calcdateDriver;
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
-std::string S(const QString& text) { return platform::FromQt(text); }
+using platform::Q;
+using platform::S;
 
 constexpr int kLastCalendarYear = 2899;
 const char* const kWeekdays[7] = {"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"};
@@ -55,7 +55,7 @@ QLabel* MakePanel(QWidget* parent, const char* name) {
 
 }  // namespace
 
-void SetCalcDateTestDriver(CalcDateTestDriver driver) { g_driver = std::move(driver); }
+void SetCalcDateTestDriver(CalcDateTestDriver driver) { g_calcdateDriver = std::move(driver); }
 
 TFormCalcDate::TFormCalcDate(QWidget* parent) : AdminDialog("FormCalcDate", parent) {
     setObjectName("TFormCalcDate");
@@ -393,7 +393,7 @@ bool RunDateCalculator(const std::string& start, bool returning, bool pickerMode
     result = start;
     TFormCalcDate window;
     window.Prepare(start, returning, pickerMode);
-    if (g_driver) g_driver(window);
+    if (g_calcdateDriver) g_calcdateDriver(window);
     else window.exec();
     window.Finish();
     if (!window.Returned()) return false;

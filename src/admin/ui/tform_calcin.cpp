@@ -28,9 +28,9 @@ QDate InterestToDate;
 
 namespace {
 
-CalcInTestDriver g_driver;
+CalcInTestDriver g_calcinDriver;
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
+using platform::Q;
 
 constexpr int kRateFormat = 26;
 constexpr int kYearsFormat = 10;
@@ -53,7 +53,7 @@ QPushButton* MakeCopyButton(QWidget* parent, const char* name, QLineEdit* source
 
 }  // namespace
 
-void SetCalcInTestDriver(CalcInTestDriver driver) { g_driver = std::move(driver); }
+void SetCalcInTestDriver(CalcInTestDriver driver) { g_calcinDriver = std::move(driver); }
 
 TFormCalcIn::TFormCalcIn(QWidget* parent) : AdminDialog("FormCalcIn", parent) {
     setObjectName("TFormCalcIn");
@@ -166,7 +166,7 @@ void RunInterestCalculator(bool& returned, const std::string& amount, std::strin
     result = amount;
     TFormCalcIn window;
     window.Prepare(amount);
-    if (g_driver) g_driver(window);
+    if (g_calcinDriver) g_calcinDriver(window);
     else window.exec();
     window.Finish();
     returned = window.Returned();

@@ -29,9 +29,9 @@ namespace admin {
 
 namespace {
 
-CancDcTestDriver g_driver;
+CancDcTestDriver g_cancdcDriver;
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
+using platform::Q;
 
 enum Choice { Single = 0, Range = 1, All = 2 };
 
@@ -49,7 +49,7 @@ std::string KindPlural(int type) {
 
 }  // namespace
 
-void SetCancDcTestDriver(CancDcTestDriver driver) { g_driver = std::move(driver); }
+void SetCancDcTestDriver(CancDcTestDriver driver) { g_cancdcDriver = std::move(driver); }
 
 std::string TFormCancDc::HelpTopicOf(int documentType) {
     switch (documentType) {
@@ -211,8 +211,8 @@ void RunDocumentMaintenance(int type, int mode) {
     documents::SaveDocumentContext(context);
     if (core::CheckModuleAccess(core::GetDocumentTypeAccessModule(type), true, true)) {
         TFormCancDc window(type);
-        if (g_driver)
-            g_driver(window);
+        if (g_cancdcDriver)
+            g_cancdcDriver(window);
         else
             window.exec();
     }

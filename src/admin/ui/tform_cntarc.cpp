@@ -32,13 +32,13 @@ namespace admin {
 
 namespace {
 
-CntArcTestDriver g_driver;
+CntArcTestDriver g_cntarcDriver;
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
+using platform::Q;
 
 }  // namespace
 
-void SetCntArcTestDriver(CntArcTestDriver driver) { g_driver = std::move(driver); }
+void SetCntArcTestDriver(CntArcTestDriver driver) { g_cntarcDriver = std::move(driver); }
 
 TFormCntArc::TFormCntArc(bool fromMenu, QWidget* parent) : AdminDialog("FormCntArc", parent) {
     setObjectName("TFormCntArc");
@@ -208,8 +208,8 @@ void ShowIntegrityCheck(bool fromMenu) {
     IntegrityChoice choice;
     {
         TFormCntArc window(fromMenu);
-        if (g_driver)
-            g_driver(window);
+        if (g_cntarcDriver)
+            g_cntarcDriver(window);
         else
             window.exec();
         if (!window.CheckRequested()) return;

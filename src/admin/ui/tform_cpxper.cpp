@@ -36,10 +36,10 @@ namespace admin {
 
 namespace {
 
-CpxPerTestDriver g_driver;
+CpxPerTestDriver g_cpxperDriver;
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
-std::string S(const QString& text) { return platform::FromQt(text); }
+using platform::Q;
+using platform::S;
 
 int BackupLastDate(int n) {
     return n == 1 ? core::BackupFolder1LastDate : n == 2 ? core::BackupFolder2LastDate : core::BackupFolder3LastDate;
@@ -47,7 +47,7 @@ int BackupLastDate(int n) {
 
 }  // namespace
 
-void SetCpxPerTestDriver(CpxPerTestDriver driver) { g_driver = std::move(driver); }
+void SetCpxPerTestDriver(CpxPerTestDriver driver) { g_cpxperDriver = std::move(driver); }
 
 TFormCpxPer::TFormCpxPer(QWidget* parent) : AdminDialog("FormCpxPer", parent) {
     setObjectName("TFormCpxPer");
@@ -303,8 +303,8 @@ bool RestoreArchives() {
     documents::DocumentContext context;
     documents::SaveDocumentContext(context);
     TFormCpxPer window;
-    if (g_driver)
-        g_driver(window);
+    if (g_cpxperDriver)
+        g_cpxperDriver(window);
     else
         window.exec();
     documents::RestoreDocumentContext(context);

@@ -49,7 +49,7 @@ namespace admin {
 
 namespace {
 
-DatSysTestDriver g_driver;
+DatSysTestDriver g_datsysDriver;
 
 constexpr int kDefaultClientColor = 0x00E8FFFF;
 constexpr int kDefaultSupplierColor = 0x00FBEFE6;
@@ -94,7 +94,7 @@ void AddRow(QGridLayout* grid, int row, QWidget* label, QWidget* field, QWidget*
 
 }  // namespace
 
-void SetDatSysTestDriver(DatSysTestDriver driver) { g_driver = std::move(driver); }
+void SetDatSysTestDriver(DatSysTestDriver driver) { g_datsysDriver = std::move(driver); }
 
 TFormDatSys::TFormDatSys(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormDatSys");
@@ -980,7 +980,7 @@ void ShowSystemSettings(bool onlyWorkstationTab, bool withWorkstationTab) {
     window.FillFromSettings();
     window.ShowTabs(onlyWorkstationTab, withWorkstationTab);
     std::function<int()> drive;
-    if (g_driver) drive = [&] { return g_driver(window); };
+    if (g_datsysDriver) drive = [&] { return g_datsysDriver(window); };
     const int answer = RunSettingsWindow(window, "TFormDatSys", drive);
     if (answer == QDialog::Accepted && window.Confirmed()) SaveAllSettingsFiles();
     else DiscardSettingsChanges();

@@ -49,13 +49,12 @@ namespace admin {
 
 namespace {
 
-EditorTestDriver g_driver;
+EditorTestDriver g_editorDriver;
 LetterPrintHook g_printHook;
 TEditorMainForm* g_editor = nullptr;
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
+using platform::Q;
 
-constexpr double kPixelsPerPoint = 4.0 / 3.0;
 // The "&Disabilitato" attribute has no place in the file: it lives in the editor only.
 constexpr int kDisabledTextProperty = QTextFormat::UserProperty + 4;
 
@@ -91,9 +90,9 @@ QToolButton* AddToggle(QToolBar* bar, const char* name, const QString& text, con
 
 }  // namespace
 
-void SetEditorTestDriver(EditorTestDriver driver) { g_driver = std::move(driver); }
+void SetEditorTestDriver(EditorTestDriver driver) { g_editorDriver = std::move(driver); }
 void SetLetterPrintHook(LetterPrintHook hook) { g_printHook = std::move(hook); }
-const EditorTestDriver& EditorTestDriverInUse() { return g_driver; }
+const EditorTestDriver& EditorTestDriverInUse() { return g_editorDriver; }
 
 TEditorMainForm* EditorMainForm() {
     if (!g_editor) g_editor = new TEditorMainForm;

@@ -38,6 +38,9 @@ class RadioGroup;
 
 namespace admin {
 
+// Indents are points; the screen shows 4/3 pixel per point.
+inline constexpr double kPixelsPerPoint = 4.0 / 3.0;
+
 class TEditorMainForm;
 
 // The editing surface: protected text changes only while the program itself changes it, web links open

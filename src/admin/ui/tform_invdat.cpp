@@ -22,16 +22,16 @@ namespace admin {
 
 namespace {
 
-InvDatTestDriver g_driver;
+InvDatTestDriver g_invdatDriver;
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
+using platform::Q;
 
 // The address of the fourth instruction: the support service's mailbox.
 constexpr const char* kSupportAddress = "assistenza@brevoria.it";
 
 }  // namespace
 
-void SetInvDatTestDriver(InvDatTestDriver driver) { g_driver = std::move(driver); }
+void SetInvDatTestDriver(InvDatTestDriver driver) { g_invdatDriver = std::move(driver); }
 
 TFormInvDat::TFormInvDat(QWidget* parent) : AdminDialog("FormInvDat", parent) {
     setObjectName("TFormInvDat");
@@ -129,8 +129,8 @@ bool CreateSupportDataFolder() {
     SupportChoice choice;
     {
         TFormInvDat window;
-        if (g_driver)
-            g_driver(window);
+        if (g_invdatDriver)
+            g_invdatDriver(window);
         else
             window.exec();
         if (!window.CreateRequested()) return false;

@@ -26,9 +26,9 @@ namespace admin {
 
 namespace {
 
-SavPerTestDriver g_driver;
+SavPerTestDriver g_savperDriver;
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
+using platform::Q;
 
 const char* const kChooseTitles[3] = {"Prima directory di salvataggio", "Seconda directory di salvataggio",
                                       "Terza directory di salvataggio"};
@@ -39,7 +39,7 @@ std::string LastDateText(int key) { return key == 0 ? std::string() : core::Date
 
 }  // namespace
 
-void SetSavPerTestDriver(SavPerTestDriver driver) { g_driver = std::move(driver); }
+void SetSavPerTestDriver(SavPerTestDriver driver) { g_savperDriver = std::move(driver); }
 
 TFormSavPer::TFormSavPer(QWidget* parent) : AdminDialog("FormSavPer", parent) {
     setObjectName("TFormSavPer");
@@ -201,8 +201,8 @@ void RunManualBackup() {
     if (!core::CheckModuleAccess(4, false, true)) return;
     core::LoadSystemSettings("");
     TFormSavPer window;
-    if (g_driver)
-        g_driver(window);
+    if (g_savperDriver)
+        g_savperDriver(window);
     else
         window.exec();
 }

@@ -79,7 +79,7 @@ const std::array<const char*, 19> kFiscalRegimeItems = {
 
 namespace {
 
-SysAziTestDriver g_driver;
+SysAziTestDriver g_sysaziDriver;
 
 constexpr const char* kLogoNames[2] = {"Logo1", "Logo1-f"};
 constexpr const char* kInfoPrefix = "FormDatSys";
@@ -122,7 +122,7 @@ std::string Text(const QLineEdit* edit) { return S(edit->text()); }
 
 }  // namespace
 
-void SetSysAziTestDriver(SysAziTestDriver driver) { g_driver = std::move(driver); }
+void SetSysAziTestDriver(SysAziTestDriver driver) { g_sysaziDriver = std::move(driver); }
 
 TFormSysAzi::TFormSysAzi(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormSysAzi");
@@ -934,7 +934,7 @@ void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly) {
         printing::LoadFormHelpPage(window.RichEdit1, window.CheckBox27->isChecked(), kInfoPrefix, 601);
     }
     std::function<int()> drive;
-    if (g_driver) drive = [&] { return g_driver(window); };
+    if (g_sysaziDriver) drive = [&] { return g_sysaziDriver(window); };
     const int answer = RunSettingsWindow(window, "TFormSysAzi", drive);
     if (answer == QDialog::Accepted && window.Confirmed()) {
         documents::CheckCommittedQuantityFields();

@@ -35,8 +35,8 @@ std::string g_recordPrintMask;
 std::string g_logPrintMask;
 VisLogTestDriver g_visLogDriver;
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
-std::string S(const QString& text) { return platform::FromQt(text); }
+using platform::Q;
+using platform::S;
 
 QTableWidget* NewGrid(QWidget* parent, const char* name, int columns) {
     auto* grid = new QTableWidget(parent);

@@ -41,11 +41,11 @@ namespace admin {
 
 namespace {
 
-WriteDocTestDriver g_driver;
+WriteDocTestDriver g_writedocDriver;
 WriDomandeTestDriver g_questionsDriver;
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
-std::string S(const QString& text) { return platform::FromQt(text); }
+using platform::Q;
+using platform::S;
 
 std::string TemplatesFolder() { return core::AddTrailingBackslash(core::ResolveFolder(core::ArchivesFolder)); }
 
@@ -58,7 +58,7 @@ archives::PuntElem FindElementByCode(const archives::RecArchivio& archive, int c
 
 }  // namespace
 
-void SetWriteDocTestDriver(WriteDocTestDriver driver) { g_driver = std::move(driver); }
+void SetWriteDocTestDriver(WriteDocTestDriver driver) { g_writedocDriver = std::move(driver); }
 void SetWriDomandeTestDriver(WriDomandeTestDriver driver) { g_questionsDriver = std::move(driver); }
 
 // ------------------------------------------------------------------------------------------ templates window
@@ -211,7 +211,7 @@ bool ShowLetterTemplates(archives::RecArchivio& archive) {
         window.RadioGroup2->SetItemIndex(std::clamp(core::LetterWriterSetting, 0, 3));
         window.FillList();
         window.Edit_Cerca->setFocus();
-        if (g_driver) g_driver(window);
+        if (g_writedocDriver) g_writedocDriver(window);
         else window.exec();
         core::LetterWriterSetting = std::max(0, window.RadioGroup2->ItemIndex());
     }

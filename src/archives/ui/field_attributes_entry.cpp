@@ -41,7 +41,7 @@ namespace archives {
 
 namespace {
 
-constexpr const char* kPlacementName = "TFormDatiCampi";
+constexpr const char* kFieldAttributesEntryPlacement = "TFormDatiCampi";
 constexpr int kNumeric = 1;
 constexpr int kText = 0;
 
@@ -550,7 +550,7 @@ void EditFieldAttributes(RecArchivio* archive, int mode) {
         }
         ValidateFieldFormulas(formulas, names);
     }
-    ExecWithPlacement(window, window.StringGrid1, kPlacementName);
+    ExecWithPlacement(window, window.StringGrid1, kFieldAttributesEntryPlacement);
 }
 
 }  // namespace archives

@@ -34,7 +34,7 @@ namespace archives {
 
 namespace {
 
-constexpr const char* kPlacementName = "TFormCorrCampi";
+constexpr const char* kFieldCorrespondenceEntryPlacement = "TFormCorrCampi";
 constexpr const char* kUnassigned = " * ";
 constexpr int ColRole = 1;
 constexpr int ColField = 2;
@@ -276,7 +276,7 @@ void EditFieldCorrespondence(RecArchivio* archive) {
     core::WarnOtherUsersConnected();
     LoadPredefinedFieldNames(*archive);
     TFormCorrCampi window(*archive, QApplication::activeWindow());
-    ExecWithPlacement(window, window.StringGrid1, kPlacementName);
+    ExecWithPlacement(window, window.StringGrid1, kFieldCorrespondenceEntryPlacement);
 }
 
 }  // namespace archives

@@ -20,7 +20,7 @@
 namespace archives {
 namespace {
 
-enum TypeItem { kText = 0, kNumeric = 1, kDate = 2, kAuto = 3 };
+enum TypeItem { kSortText = 0, kSortNumeric = 1, kSortDate = 2, kSortAuto = 3 };
 
 core::GridCells CopyCells(const QTableWidget* grid) {
     core::GridCells cells(static_cast<size_t>(grid->rowCount()));
@@ -106,10 +106,10 @@ void TFormTabOrd::Prepare(const QTableWidget* grid, const std::string& descripti
     }
     ComboBox1->setCurrentIndex(sortCol >= 0 && sortCol < ComboBox1->count() ? sortCol : -1);
     RadioGroup1->SetItemIndex(order >= 0 && order <= 2 ? order : 2);
-    int type = kText;
-    if (dateMode == 1) type = kDate;
-    else if (numericMode == 1) type = kNumeric;
-    else if (numericMode == 2 || dateMode == 2) type = kAuto;
+    int type = kSortText;
+    if (dateMode == 1) type = kSortDate;
+    else if (numericMode == 1) type = kSortNumeric;
+    else if (numericMode == 2 || dateMode == 2) type = kSortAuto;
     RadioGroup2->SetItemIndex(type);
     const int count = std::max(m_lastRow - m_firstRow + 1, 1);
     Label_Num->setText(QString::number(count) + " elementi da ordinare");
@@ -124,8 +124,8 @@ bool TFormTabOrd::SortWithChoices() {
     q.lastRow = m_lastRow;
     q.order = std::max(0, RadioGroup1->ItemIndex());
     const int type = RadioGroup2->ItemIndex();
-    q.numericMode = type == kNumeric ? 1 : type == kAuto ? 2 : 0;
-    q.dateMode = type == kDate ? 1 : type == kAuto ? 2 : 0;
+    q.numericMode = type == kSortNumeric ? 1 : type == kSortAuto ? 2 : 0;
+    q.dateMode = type == kSortDate ? 1 : type == kSortAuto ? 2 : 0;
     return RunSort(q, false);
 }
 

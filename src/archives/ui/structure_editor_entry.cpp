@@ -36,7 +36,7 @@ namespace archives {
 
 namespace {
 
-constexpr const char* kPlacementName = "TFormModStr";
+constexpr const char* kStructureEditorEntryPlacement = "TFormModStr";
 constexpr const char* kWait = "* * *   A t t e n d e r e   * * *";
 
 struct ModeTexts {
@@ -341,7 +341,7 @@ void EditArchiveStructure(RecArchivio* archive, int operation) {
     if (!PrepareArchiveWindow(archive, ArchivesAccessModule, reshape)) return;
     if (reshape) core::WarnOtherUsersConnected();
     TFormModStr window(*archive, mode, QApplication::activeWindow());
-    ExecWithPlacement(window, window.StringGrid1, kPlacementName);
+    ExecWithPlacement(window, window.StringGrid1, kStructureEditorEntryPlacement);
     if (window.StructureChanged() && core::MultiWorkstationEnabled && reshape)
         core::ShowInfoT("Attenzione. E' consigliabile riavviare il programma sui client");
 }

@@ -23,7 +23,7 @@
 namespace archives {
 namespace {
 
-AggCapTestDriver g_driver;
+AggCapTestDriver g_aggcapDriver;
 
 enum Column { ColNumber = 0, ColCity = 1, ColProvince = 2, ColCode = 3, ColRegion = 4 };
 
@@ -64,7 +64,7 @@ std::string NameWithBlanks(const std::string& nameField) {
 
 }  // namespace
 
-void SetAggCapTestDriver(AggCapTestDriver driver) { g_driver = std::move(driver); }
+void SetAggCapTestDriver(AggCapTestDriver driver) { g_aggcapDriver = std::move(driver); }
 
 TFormAggCap::TFormAggCap(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormAggCap");
@@ -330,7 +330,7 @@ bool LookUpMunicipality(const std::string& name, bool postalCodes, bool alwaysSh
     TFormAggCap window;
     if (!window.LoadList(path)) return false;
     window.PositionAfterProbe(MunicipalityLastProbe);
-    const int result = g_driver ? g_driver(window) : window.exec();
+    const int result = g_aggcapDriver ? g_aggcapDriver(window) : window.exec();
     const MunicipalityRecord* record = window.RecordOfRow(window.PickedRow());
     if (result != QDialog::Accepted || !record) return false;
     MunicipalityName = MunicipalityDisplayName(record->NameField());

@@ -26,11 +26,11 @@
 namespace archives {
 
 namespace {
-ArNoteTestDriver g_driver;
+ArNoteTestDriver g_arnoteDriver;
 
 }  // namespace
 
-void SetArNoteTestDriver(ArNoteTestDriver driver) { g_driver = std::move(driver); }
+void SetArNoteTestDriver(ArNoteTestDriver driver) { g_arnoteDriver = std::move(driver); }
 
 TFormArNote::TFormArNote(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormArNote");
@@ -158,7 +158,7 @@ void ShowRecordNotes(const std::string& title, const std::string& noteText, RecA
         if (core::TablePickConfirmed && !core::TrimBlanks(picked).empty())
             window.RichEdit1->insertPlainText(platform::ToQt(" " + picked + " "));
     });
-    const int answer = g_driver ? g_driver(window) : window.exec();
+    const int answer = g_arnoteDriver ? g_arnoteDriver(window) : window.exec();
     NotesWindowZoom = window.zoom;
     if (answer != QDialog::Accepted || !editable) return;
     const std::vector<std::string> newLines = window.Lines();

@@ -23,10 +23,10 @@
 namespace archives {
 
 namespace {
-CategTestDriver g_driver;
+CategTestDriver g_categDriver;
 }
 
-void SetCategTestDriver(CategTestDriver driver) { g_driver = std::move(driver); }
+void SetCategTestDriver(CategTestDriver driver) { g_categDriver = std::move(driver); }
 
 
 TFormCateg::TFormCateg(QWidget* parent) : QDialog(parent) {
@@ -114,7 +114,7 @@ void EditCategories(int kind) {
     }
     window.StringGrid1->setColumnWidth(0, std::max(30, window.StringGrid1->viewport()->width() * 16 / 100));
     window.StringGrid1->setCurrentCell(1, 1);
-    if (g_driver) g_driver(window);
+    if (g_categDriver) g_categDriver(window);
     else window.exec();
 }
 

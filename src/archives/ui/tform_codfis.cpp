@@ -20,11 +20,11 @@
 
 namespace archives {
 namespace {
-CodFisTestDriver g_driver;
+CodFisTestDriver g_codfisDriver;
 
 }  // namespace
 
-void SetCodFisTestDriver(CodFisTestDriver driver) { g_driver = std::move(driver); }
+void SetCodFisTestDriver(CodFisTestDriver driver) { g_codfisDriver = std::move(driver); }
 
 TFormCodFis::TFormCodFis(const std::string& fullName, const std::string& birthPlace, bool allowReturn,
                          QWidget* parent)
@@ -123,7 +123,7 @@ void TFormCodFis::SfogliaClick() {
 void OpenFiscalCodeCalculator(const std::string& fullName, const std::string& birthPlace,
                               const std::string& defaultCode, bool allowReturn, std::string& result) {
     TFormCodFis window(fullName, birthPlace, allowReturn);
-    const int answer = g_driver ? g_driver(window) : window.exec();
+    const int answer = g_codfisDriver ? g_codfisDriver(window) : window.exec();
     result = (answer == QDialog::Accepted) ? window.ShownCode() : defaultCode;
 }
 

@@ -65,7 +65,7 @@ namespace archives {
 
 namespace {
 
-InserTestDriver g_driver;
+InserTestDriver g_inserDriver;
 ColourDialogHook g_colourDialog;
 FieldHelpEditorHook g_fieldHelpEditor;
 TFormInser* g_window = nullptr;
@@ -167,7 +167,7 @@ std::string StyleColour(int colour) {
 
 }  // namespace
 
-void SetInserTestDriver(InserTestDriver driver) { g_driver = std::move(driver); }
+void SetInserTestDriver(InserTestDriver driver) { g_inserDriver = std::move(driver); }
 void SetColourDialogHook(ColourDialogHook hook) { g_colourDialog = std::move(hook); }
 void SetFieldHelpEditorHook(FieldHelpEditorHook hook) { g_fieldHelpEditor = std::move(hook); }
 
@@ -179,7 +179,7 @@ TFormInser* FormInser() {
 void FreeElementEditorWindow() {
     delete g_window;
     g_window = nullptr;
-    g_driver = nullptr;
+    g_inserDriver = nullptr;
     g_colourDialog = nullptr;
     g_fieldHelpEditor = nullptr;
 }
@@ -1263,7 +1263,7 @@ bool CheckRight(const RecArchivio& archive, int mode) {
 }
 
 int ShowWindow(TFormInser& w) {
-    const int result = g_driver ? g_driver(w) : w.exec();
+    const int result = g_inserDriver ? g_inserDriver(w) : w.exec();
     w.StoreOptions();
     return result;
 }

@@ -28,10 +28,10 @@
 namespace archives {
 
 namespace {
-QString Q(const std::string& text) { return platform::ToQt(text); }
-std::function<void(TFormRicCat&)> g_testDriver;
+using platform::Q;
+std::function<void(TFormRicCat&)> g_riccatDriver;
 constexpr int kCodeRole = Qt::UserRole;
-constexpr const char* kPlacementName = "FormRicCatS";
+constexpr const char* kRiccatPlacement = "FormRicCatS";
 constexpr const char* kEmptyName = "  ...  ";
 // Where the window stood at its previous showing in this run, for when no placement is stored.
 QRect g_lastGeometry;
@@ -41,10 +41,10 @@ int CodeOf(const QTreeWidgetItem* item) { return item ? item->data(0, kCodeRole)
 std::string NameOf(const QTreeWidgetItem* item) { return item ? platform::FromQt(item->text(0)) : std::string(); }
 }  // namespace
 
-void SetSearchGroupsTestDriver(std::function<void(TFormRicCat&)> driver) { g_testDriver = std::move(driver); }
+void SetSearchGroupsTestDriver(std::function<void(TFormRicCat&)> driver) { g_riccatDriver = std::move(driver); }
 
 void ResetSearchGroupsWindow() {
-    g_testDriver = nullptr;
+    g_riccatDriver = nullptr;
     g_lastGeometry = QRect();
 }
 
@@ -160,7 +160,7 @@ void TFormRicCat::showEvent(QShowEvent* event) {
     core::ApplyColorScheme(this);
     core::TranslateWindowControls(this);
     int w = 0, h = 0, t = 0, l = 0;
-    if (core::TryLoadFormPlacement(kPlacementName, w, h, t, l)) {
+    if (core::TryLoadFormPlacement(kRiccatPlacement, w, h, t, l)) {
         w = std::max(w, 465);
         setGeometry(l, t, w, h);
         setProperty("loadedPlacement", QRect(l, t, w, h));
@@ -179,7 +179,7 @@ void TFormRicCat::done(int r) {
     if (isVisible()) {
         const QRect loaded = property("loadedPlacement").toRect();
         const QRect now = geometry();
-        core::SaveFormPlacement(kPlacementName, now.width(), now.height(), now.top(), now.left(), loaded.width(),
+        core::SaveFormPlacement(kRiccatPlacement, now.width(), now.height(), now.top(), now.left(), loaded.width(),
                                 loaded.height(), loaded.top(), loaded.left());
     }
     QDialog::done(r);
@@ -362,7 +362,7 @@ int TFormRicCat::Result() const {
 int ShowSearchGroups(int archiveNumber, bool assign, bool offerSkip) {
     ChosenSearchGroupPath.clear();
     TFormRicCat window(archiveNumber, assign, offerSkip);
-    if (g_testDriver) g_testDriver(window);
+    if (g_riccatDriver) g_riccatDriver(window);
     else window.exec();
     core::SearchGroupsExpanded = window.CheckBoxEspandi->isChecked();
     const int result = window.Result();

@@ -58,10 +58,10 @@
 namespace archives {
 
 namespace {
-QString Q(const std::string& text) { return platform::ToQt(text); }
-std::function<void(TFormRicer&)> g_testDriver;
+using platform::Q;
+std::function<void(TFormRicer&)> g_ricerDriver;
 const char* const kMark = "###";
-const char* const kPlacementName = "FormRicer";
+const char* const kRicerPlacement = "FormRicer";
 const char* const kHelpTopic = "finestraricerca.html";
 // The criteria panel's designed height, with row 3 shown; without it the panel is 107/130 of that.
 constexpr int kCriteriaPanelHeight = 130;
@@ -88,7 +88,7 @@ private:
 };
 }  // namespace
 
-void SetSearchWindowTestDriver(std::function<void(TFormRicer&)> driver) { g_testDriver = std::move(driver); }
+void SetSearchWindowTestDriver(std::function<void(TFormRicer&)> driver) { g_ricerDriver = std::move(driver); }
 
 namespace {
 TFormRicer* g_searchWindow = nullptr;
@@ -102,7 +102,7 @@ TFormRicer* FormRicer() {
 void FreeSearchWindow() {
     delete g_searchWindow;
     g_searchWindow = nullptr;
-    g_testDriver = nullptr;
+    g_ricerDriver = nullptr;
 }
 
 TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
@@ -841,7 +841,7 @@ void TFormRicer::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     m_shown = true;
     m_events = true;
-    core::RestoreWindowPlacement(this, kPlacementName);
+    core::RestoreWindowPlacement(this, kRicerPlacement);
     core::ApplyColorScheme(this);
     core::ApplyGridStyle(DrawGrid1);
 }
@@ -1036,7 +1036,7 @@ void TFormRicer::FinishShowing() {
     }
     a.DAT.RicSoloLettNumAttOk = CheckBox_RicA1->isChecked();
     CheckBoxFoto->setChecked(false);
-    if (m_shown) core::StoreWindowPlacement(this, kPlacementName);
+    if (m_shown) core::StoreWindowPlacement(this, kRicerPlacement);
     m_shown = false;
     SaveColumnWidths();
 }
@@ -1230,8 +1230,8 @@ namespace {
 
 int ShowSearchWindow(TFormRicer& window) {
     window.SetEventsOn(true);
-    if (g_testDriver) {
-        g_testDriver(window);
+    if (g_ricerDriver) {
+        g_ricerDriver(window);
         return window.result();
     }
     return window.exec();

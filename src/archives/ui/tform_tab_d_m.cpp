@@ -24,7 +24,7 @@
 namespace archives {
 
 namespace {
-TabDMTestDriver g_driver;
+TabDMTestDriver g_tabDMDriver;
 constexpr int kInitialRows = 301;
 constexpr int kSpareRows = 30;
 
@@ -35,7 +35,7 @@ void SetTitles(QTableWidget* grid) {
 }
 }  // namespace
 
-void SetTabDMTestDriver(TabDMTestDriver driver) { g_driver = std::move(driver); }
+void SetTabDMTestDriver(TabDMTestDriver driver) { g_tabDMDriver = std::move(driver); }
 
 TFormTab_D_M::TFormTab_D_M(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormTab_D_M");
@@ -270,7 +270,7 @@ void ChooseDestination(const std::string& title, const std::string& tableName, c
     window.StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     window.StringGrid1->setCurrentCell(1, 0);
     if (window.LastFilledRow() == 0) window.EnterEditMode();
-    const int answer = g_driver ? g_driver(window) : window.exec();
+    const int answer = g_tabDMDriver ? g_tabDMDriver(window) : window.exec();
     core::RememberComboText(window.ComboBox_Ric);
     if (answer != QDialog::Accepted || !window.picked) return;
     const int row = std::max(1, window.StringGrid1->currentRow());

@@ -22,7 +22,7 @@
 namespace core {
 
 namespace {
-QString Q(const std::string& text) { return platform::ToQt(text); }
+using platform::Q;
 }  // namespace
 
 TFormMultAz::TFormMultAz(QWidget* parent) : QDialog(parent) {

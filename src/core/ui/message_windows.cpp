@@ -41,7 +41,7 @@ QString Caption(const std::string& title) {
     return title.empty() ? QApplication::applicationDisplayName() : platform::ToQt(title);
 }
 
-QWidget* MainWindow() {
+QWidget* VisibleMainWindow() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
     }
@@ -54,7 +54,7 @@ QWidget* MainWindow() {
 QWidget* OwnerWindow() {
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
     if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
-    return MainWindow();
+    return VisibleMainWindow();
 }
 
 void CentreOn(QWidget* window, QWidget* owner) {
@@ -64,7 +64,7 @@ void CentreOn(QWidget* window, QWidget* owner) {
     }
 }
 
-void CentreOnMainWindow(QWidget* window) { CentreOn(window, MainWindow()); }
+void CentreOnMainWindow(QWidget* window) { CentreOn(window, VisibleMainWindow()); }
 
 // The program-wide colour scheme: the window and its panels, the gradient of the button panel and
 // the colour of the progress bar.
@@ -223,7 +223,7 @@ void TFormDomand::showEvent(QShowEvent* event) {
     g_current = this;
     ApplyMessageWindowColours(this, Panel1n);
     TranslateForm();
-    CentreOn(this, parentWidget() ? parentWidget()->window() : MainWindow());
+    CentreOn(this, parentWidget() ? parentWidget()->window() : VisibleMainWindow());
     QDialog::showEvent(event);
 }
 

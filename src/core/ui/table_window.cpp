@@ -24,12 +24,11 @@
 #include "core/two_column_table.h"
 #include "core/ui/help_window.h"
 #include "core/ui/grid_cell_delegate.h"
+#include "core/ui/window_entries.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
 #include "core/required_hooks.h"
-#include "documents/ui/tform_creasc.h"
 #include "platform/cp1252.h"
-#include "printing/ui/grid_print.h"
 
 namespace core {
 namespace {
@@ -146,9 +145,10 @@ TFormTabell::TFormTabell(QWidget* parent) : QDialog(parent) {
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn_Stampa, &QPushButton::clicked, this, [this] {
         FinishGridEdit(StringGrid1_Vis);
-        printing::PrintGrid(StringGrid1_Vis, 36, 0, StringGrid1_Vis->columnCount() - 1, 0, LastFilledRow(), 0, {0, 1},
-                            printColumnMask,
-                            FormatPrintDatePrefix() + platform::FromQt(windowTitle()), "");
+        CallRequiredHook(WindowEntries.PrintGrid, "core::WindowEntries.PrintGrid", StringGrid1_Vis, 36, 0,
+                         StringGrid1_Vis->columnCount() - 1, 0, LastFilledRow(), 0, std::set<int>{0, 1},
+                         printColumnMask, FormatPrintDatePrefix() + platform::FromQt(windowTitle()), "",
+                         uint8_t(0));
     });
     connect(StringGrid1_Vis, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
         if (editMode) return;
@@ -162,7 +162,8 @@ TFormTabell::TFormTabell(QWidget* parent) : QDialog(parent) {
         const int row = StringGrid1_Vis->currentRow();
         if (!dueDateMode || row <= 0) return;
         std::string code;
-        documents::BuildDueDateCode(GridCell(StringGrid1_Vis, row, 0), editMode, code);
+        CallRequiredHook(WindowEntries.BuildDueDateCode, "core::WindowEntries.BuildDueDateCode",
+                         GridCell(StringGrid1_Vis, row, 0), editMode, code);
         if (editMode) SetGridCell(StringGrid1_Vis, row, 0, code);
     });
     connect(Button_2col, &QPushButton::clicked, this, [this] {

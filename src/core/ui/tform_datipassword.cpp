@@ -23,12 +23,13 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/paths.h"
-#include "admin/ui/admin_entries.h"
 #include "core/text_lists.h"
 #include "core/ui/translation_ui.h"
 #include "core/ui/help_window.h"
 #include "core/ui/text_viewer.h"
 #include "core/ui/grid_cell_delegate.h"
+#include "core/required_hooks.h"
+#include "core/ui/window_entries.h"
 #include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
@@ -36,7 +37,7 @@
 namespace core {
 namespace {
 
-DatiPasswordTestDriver g_driver;
+DatiPasswordTestDriver g_datipasswordDriver;
 
 // Rights letters by state, in the order of the " Stato " radio group.
 constexpr char kStateLetters[4] = {'L', 'P', 'B', 'N'};
@@ -57,16 +58,6 @@ int StateOfName(const std::string& name) {
     for (int i = 0; i < 4; ++i)
         if (name == kStateNames[i]) return i;
     return 0;  // a blank state counts as "L"
-}
-
-void MakeUpperCase(QLineEdit* edit) {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text) return;
-        const int pos = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(pos);
-    });
 }
 
 QLineEdit* MaskedUpperEdit(QWidget* parent, const char* name) {
@@ -118,7 +109,7 @@ private:
 
 }  // namespace
 
-void SetDatiPasswordTestDriver(DatiPasswordTestDriver driver) { g_driver = std::move(driver); }
+void SetDatiPasswordTestDriver(DatiPasswordTestDriver driver) { g_datipasswordDriver = std::move(driver); }
 
 TFormDatiPassword::TFormDatiPassword(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormDatiPassword");
@@ -270,7 +261,8 @@ TFormDatiPassword::TFormDatiPassword(QWidget* parent) : QDialog(parent) {
     connect(CheckBoxModificaPassword, &QCheckBox::toggled, this, &TFormDatiPassword::ShowPasswordBoxes);
     connect(CheckBoxCancellaAccessi, &QCheckBox::toggled, ButtonCancellaAccessi, &QWidget::setVisible);
     connect(ButtonVisualizzaAccessi, &QPushButton::clicked, this, [] {
-        admin::ShowLogViewer("File Accessi", AccessLogPath(), "", false);
+        CallRequiredHook(WindowEntries.ShowLogViewer, "core::WindowEntries.ShowLogViewer", "File Accessi",
+                         AccessLogPath(), "", false);
     });
     connect(ButtonModificaAccessi, &QPushButton::clicked, this,
             [] { ShowTextFileDialog("File Accessi", AccessLogPath(), true, false, false, true); });
@@ -479,7 +471,7 @@ void EditAccessControl() {
     if (!RequireAdministrator()) return;
     TFormDatiPassword window(QApplication::activeWindow());
     RestoreWindowPlacement(&window, "TFormDatiPassword");
-    if (g_driver) g_driver(window);
+    if (g_datipasswordDriver) g_datipasswordDriver(window);
     else window.exec();
     StoreWindowPlacement(&window, "TFormDatiPassword");
 }

@@ -17,10 +17,10 @@
 
 namespace core {
 namespace {
-DirLavTestDriver g_driver = nullptr;
+DirLavTestDriver g_dirlavDriver = nullptr;
 }
 
-void SetDirLavTestDriver(DirLavTestDriver driver) { g_driver = driver; }
+void SetDirLavTestDriver(DirLavTestDriver driver) { g_dirlavDriver = driver; }
 
 TFormDirLav::TFormDirLav(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormDirLav");
@@ -86,7 +86,7 @@ std::string ChooseFolderDialog(const std::string& current, const std::string& ti
 bool EditWorkingFolder(const std::string& folder) {
     TFormDirLav window;
     window.SetFolder(folder);
-    const int result = g_driver ? g_driver(window) : window.exec();
+    const int result = g_dirlavDriver ? g_dirlavDriver(window) : window.exec();
     if (result != QDialog::Accepted) return false;
     ResetFolderForSwitch(ToDataRelativePath(window.Folder()));
     SaveSystemSettings();

@@ -18,7 +18,7 @@
 namespace core {
 namespace {
 
-PassWordTestDriver g_driver = nullptr;
+PassWordTestDriver g_passwordDriver = nullptr;
 const char* const kAdministrator = "AMMINISTRATORE";
 
 std::string CutWithEllipsis(const std::string& text, size_t length) {
@@ -26,19 +26,10 @@ std::string CutWithEllipsis(const std::string& text, size_t length) {
 }
 
 // Typed text is upper case as it is stored.
-void MakeUpperCase(QLineEdit* edit) {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text) return;
-        const int pos = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(pos);
-    });
-}
 
 }  // namespace
 
-void SetPassWordTestDriver(PassWordTestDriver driver) { g_driver = driver; }
+void SetPassWordTestDriver(PassWordTestDriver driver) { g_passwordDriver = driver; }
 
 TFormPassWord::TFormPassWord(const std::string& name, QWidget* parent) : QDialog(parent), m_givenName(name) {
     setObjectName("TFormPassWord");
@@ -131,7 +122,7 @@ std::string TFormPassWord::Password() const { return platform::FromQt(EditPasswo
 
 bool ShowLoginWindow(std::string& name, std::string& password) {
     TFormPassWord window(name);
-    const int result = g_driver ? g_driver(window) : window.exec();
+    const int result = g_passwordDriver ? g_passwordDriver(window) : window.exec();
     name = window.UserName();
     password = window.Password();
     return result == QDialog::Accepted;

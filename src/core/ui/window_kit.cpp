@@ -48,22 +48,27 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name) {
     return e;
 }
 
+std::string EditText(const QLineEdit* edit) { return platform::FromQt(edit->text()); }
+
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const std::string& caption) {
     auto* c = new QCheckBox(platform::ToQt(caption), parent);
     c->setObjectName(name);
     return c;
 }
 
-QLineEdit* MakeUpperEdit(QWidget* parent, const char* name) {
-    auto* edit = MakeEdit(parent, name);
+void MakeUpperCase(QLineEdit* edit) {
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
         const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(pos);
-        }
+        if (upper == text) return;
+        const int pos = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(pos);
     });
+}
+
+QLineEdit* MakeUpperEdit(QWidget* parent, const char* name) {
+    auto* edit = MakeEdit(parent, name);
+    MakeUpperCase(edit);
     return edit;
 }
 

@@ -35,8 +35,12 @@ class RadioGroup;
 // it) and its caption in the program's text encoding (Windows-1252). Windows build their controls with
 // these rather than with builders of their own.
 QLineEdit* MakeEdit(QWidget* parent, const char* name);
+// An edit's text in the program's text encoding.
+std::string EditText(const QLineEdit* edit);
 // An edit whose text shows in capitals whatever is typed (codes, fiscal codes, filters on codes).
 QLineEdit* MakeUpperEdit(QWidget* parent, const char* name);
+// Turns an existing edit into one that shows in capitals whatever is typed.
+void MakeUpperCase(QLineEdit* edit);
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const std::string& caption);
 QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& caption, const std::string& hint = {});
 // A button that Enter never presses as the dialog's default: for the windows whose Enter belongs to

@@ -5,15 +5,15 @@
 namespace documents {
 
 namespace {
-EditingWindowDriver g_driver;
+EditingWindowDriver g_editingWindowsDriver;
 }
 
-void SetEditingWindowDriver(EditingWindowDriver driver) { g_driver = std::move(driver); }
+void SetEditingWindowDriver(EditingWindowDriver driver) { g_editingWindowsDriver = std::move(driver); }
 
 int RunEditingWindow(QDialog& window) {
-    if (!g_driver) return window.exec();
+    if (!g_editingWindowsDriver) return window.exec();
     window.show();
-    const int result = g_driver(window);
+    const int result = g_editingWindowsDriver(window);
     window.hide();
     return result;
 }

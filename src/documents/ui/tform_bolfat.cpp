@@ -23,7 +23,7 @@
 namespace documents {
 
 namespace {
-QString Q(const std::string& text) { return platform::ToQt(text); }
+using platform::Q;
 QStringList Letters() {
     QStringList l;
     for (int i = 0; i < SeriesMax; ++i) l << QString(QChar('A' + i));

@@ -24,10 +24,10 @@
 namespace documents {
 
 namespace {
-CreaScTestDriver g_driver;
+CreaScTestDriver g_creascDriver;
 }
 
-void SetCreaScTestDriver(CreaScTestDriver driver) { g_driver = std::move(driver); }
+void SetCreaScTestDriver(CreaScTestDriver driver) { g_creascDriver = std::move(driver); }
 
 RadioGroupBox::RadioGroupBox(const QString& caption, const QStringList& items, int columns, QWidget* parent)
     : QWidget(parent) {
@@ -189,7 +189,7 @@ void TFormCreaSc::RefreshVisibility() {
 void BuildDueDateCode(const std::string& initialCode, bool allowReturn, std::string& result) {
     result = initialCode;
     TFormCreaSc window(allowReturn);
-    const int answer = g_driver ? g_driver(window) : window.exec();
+    const int answer = g_creascDriver ? g_creascDriver(window) : window.exec();
     if (answer == QDialog::Accepted && allowReturn && window.Returned()) {
         result = core::FormatNumber(0, false, window.KeptCode());
     }

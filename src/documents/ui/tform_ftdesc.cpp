@@ -22,12 +22,12 @@
 namespace documents {
 
 namespace {
-std::function<int(TFormFtDesc&)> g_driver;
+std::function<int(TFormFtDesc&)> g_ftdescDriver;
 constexpr int MinimumWidth = 354;
 constexpr const char* TextFilter = "File di testo|*.txt|Tutti i file|*.*";
 }  // namespace
 
-void SetFtDescTestDriver(std::function<int(TFormFtDesc&)> driver) { g_driver = std::move(driver); }
+void SetFtDescTestDriver(std::function<int(TFormFtDesc&)> driver) { g_ftdescDriver = std::move(driver); }
 
 TFormFtDesc::TFormFtDesc(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormFtDesc");
@@ -171,7 +171,7 @@ TFormFtDesc* FormFtDesc() {
 void FreeLongDescriptionWindow() {
     delete g_longDescriptionWindow;
     g_longDescriptionWindow = nullptr;
-    g_driver = nullptr;
+    g_ftdescDriver = nullptr;
 }
 
 bool EditLongDescription(const std::string& text, int32_t& maxLineLength) {
@@ -186,7 +186,7 @@ bool EditLongDescription(const std::string& text, int32_t& maxLineLength) {
     w.CheckBox1->setChecked(core::LongDescriptionOption);
     w.Memo1->setFocus();
     w.RefreshCounter();
-    const int answer = g_driver ? g_driver(w) : w.exec();
+    const int answer = g_ftdescDriver ? g_ftdescDriver(w) : w.exec();
     const bool ok = answer == QDialog::Accepted;
     if (ok) maxLineLength = w.SpinEdit1->value();
     core::LongDescriptionOption = w.CheckBox1->isChecked();

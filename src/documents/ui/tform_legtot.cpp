@@ -21,7 +21,7 @@
 namespace documents {
 
 namespace {
-std::function<int(TFormLegTot&)> g_driver;
+std::function<int(TFormLegTot&)> g_legtotDriver;
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, const char* hint) {
     auto* b = new QPushButton(caption, parent);
@@ -31,7 +31,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, cons
 }
 }  // namespace
 
-void SetLegTotTestDriver(std::function<int(TFormLegTot&)> driver) { g_driver = std::move(driver); }
+void SetLegTotTestDriver(std::function<int(TFormLegTot&)> driver) { g_legtotDriver = std::move(driver); }
 
 TFormLegTot::TFormLegTot(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormLegTot");
@@ -140,7 +140,7 @@ bool AskDocumentTotal(const std::string& title, const std::string& label, double
     w.Label3->setVisible(showVatCentNote);
     w.Edit1->setFocus();
     core::ApplyColorScheme(&w);
-    const int answer = g_driver ? g_driver(w) : w.exec();
+    const int answer = g_legtotDriver ? g_legtotDriver(w) : w.exec();
     const bool ok = answer == QDialog::Accepted;
     const bool rowChoiceUsed = offerRowChoice && currentRowAllowed;
     if (ok) {

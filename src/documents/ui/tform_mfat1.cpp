@@ -47,9 +47,9 @@ namespace documents {
 
 namespace {
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
-std::string S(const QLineEdit* edit) { return platform::FromQt(edit->text()); }
-std::string Clean(const QLineEdit* edit) { return core::TrimBlanks(core::CleanText(S(edit))); }
+using platform::Q;
+using core::EditText;
+std::string Clean(const QLineEdit* edit) { return core::TrimBlanks(core::CleanText(EditText(edit))); }
 std::string Pct(double v) { return core::FormatNumber(core::PositivePercentFormatCode, true, v); }
 std::string Tot(double v) { return core::FormatNumber(core::DocumentTotalsFormatCode, true, v); }
 std::string IntBlank(int v) { return v == 0 ? std::string() : std::to_string(v); }
@@ -57,7 +57,7 @@ std::string IntBlank(int v) { return v == 0 ? std::string() : std::to_string(v);
 // Reads one number of the window; a bad one counts as 0 and is reported once per read.
 double ReadNumber(const QLineEdit* edit, int code, bool& failed) {
     double value = 0;
-    if (!core::ParseNumber(S(edit), value, code)) {
+    if (!core::ParseNumber(EditText(edit), value, code)) {
         failed = true;
         value = 0;
     }
@@ -331,17 +331,17 @@ TFormMfat1::TFormMfat1(QWidget* parent) : QDialog(parent) {
     });
     for (QLineEdit* e : {Edit13, Edit14, Edit15, Edit16, Edit17, Edit19, Edit28, Edit29, Edit30, Edit31})
         connect(e, &QLineEdit::editingFinished, this, [e] {
-            e->setText(Q(core::ReformatNumberText(S(e), core::PositivePercentFormatCode, true)));
+            e->setText(Q(core::ReformatNumberText(EditText(e), core::PositivePercentFormatCode, true)));
         });
     for (QLineEdit* e : {Edit18, Edit20, Edit_ImPag})
         connect(e, &QLineEdit::editingFinished, this, [e] {
-            e->setText(Q(core::ReformatNumberText(S(e), core::DocumentTotalsFormatCode, true)));
+            e->setText(Q(core::ReformatNumberText(EditText(e), core::DocumentTotalsFormatCode, true)));
         });
     for (QLineEdit* e : {Edit10, Edit11, Edit12})
         connect(e, &QLineEdit::editingFinished, this, [e] {
             std::string cut;
-            archives::LimitTextLength(S(e), 180, cut);
-            if (cut != S(e)) e->setText(Q(cut));
+            archives::LimitTextLength(EditText(e), 180, cut);
+            if (cut != EditText(e)) e->setText(Q(cut));
         });
     connect(Edit_Piva, &QLineEdit::editingFinished, this, [this] {
         const std::string t = Clean(Edit_Piva);
@@ -473,7 +473,7 @@ void UpdateDocEditable() {
 
 void UpdateHeaderCaption() {
     TFormMfat1& w = HeaderWindow();
-    HeaderNumberCaption = S(w.Edit2) + GetSeriesNumberSuffix() + " del " +
+    HeaderNumberCaption = EditText(w.Edit2) + GetSeriesNumberSuffix() + " del " +
                           platform::FromQt(w.DateTimePicker1->date().toString("dd/MM/yyyy"));
 }
 
@@ -581,7 +581,7 @@ void ApplyStatusMarks() {
     w.CheckBox_Iva->setStyleSheet(w.CheckBox_Iva->isChecked() ? "color: red;" : "");
     const int t = CurrentDocumentType;
     if (t == 1 || t == 5) {
-        const bool shown = w.CheckBox3->isChecked() || !core::TrimBlanks(S(w.Edit_ImPag)).empty();
+        const bool shown = w.CheckBox3->isChecked() || !core::TrimBlanks(EditText(w.Edit_ImPag)).empty();
         for (QLineEdit* e : {w.Edit_TpPag, w.Edit_ImPag, w.Edit_DtPag}) e->setVisible(shown);
         w.Label_Pag_Trasf->setVisible(w.CheckBox3->isChecked() || shown);
         w.Label_Pag_Trasf->setText(w.CheckBox3->isChecked() ? "Pagamento:" : "Acconto:");
@@ -683,7 +683,8 @@ void FillHeaderForm() {
     const bool stampRule = StampDutyEnabled &&
                            (!core::IsZero(StampDutyAmount) || (StampDutyPerMille > 0.01 && StampDutyPerMille < 1000)) &&
                            !core::TrimBlanks(StampDutyKeyword).empty() &&
-                           core::UpperCase(S(w.Edit10)).find(core::UpperCase(StampDutyKeyword)) != std::string::npos;
+                           core::UpperCase(EditText(w.Edit10)).find(core::UpperCase(StampDutyKeyword)) !=
+                               std::string::npos;
     w.Edit20->setEnabled(!stampRule);
     w.Edit20->setStyleSheet(stampRule ? "background-color: yellow;" : "");
     w.Edit18->setEnabled(ChargeMode == 0);
@@ -763,8 +764,8 @@ void ReadHeaderForm(bool full, bool warnYear) {
     }
     // 2.
     if (full) {
-        h.NomeDoc = S(w.Edit1);
-        h.ALFN_FATT2 = S(w.Edit2);
+        h.NomeDoc = EditText(w.Edit1);
+        h.ALFN_FATT2 = EditText(w.Edit2);
         h.NUM_FATT = PrintedNumberFromText(h.ALFN_FATT2);
         h.NumDoc = CurrentDocumentNumber;
         h.DestFattNom1 = Clean(w.Edit3);
@@ -799,7 +800,7 @@ void ReadHeaderForm(bool full, bool warnYear) {
     h.TipoIncasso = Clean(w.Edit_TpPag);
     h.ImpIncasso = ReadNumber(w.Edit_ImPag, core::DocumentTotalsFormatCode, failed);
     int16_t d = 0, m = 0, y = 0;
-    if (core::ParseDateText(S(w.Edit_DtPag), d, m, y)) {
+    if (core::ParseDateText(EditText(w.Edit_DtPag), d, m, y)) {
         h.IncG = uint16_t(d);
         h.IncM = uint16_t(m);
         h.IncA = uint16_t(y);
@@ -938,7 +939,7 @@ void PickHeaderAnswer(int q) {
     if (!DocumentEditable || q < 1 || q > 3) return;
     TFormMfat1& w = HeaderWindow();
     QLineEdit* answers[] = {w.Edit10, w.Edit11, w.Edit12};
-    std::string answer = S(answers[q - 1]);
+    std::string answer = EditText(answers[q - 1]);
     if (!PickQuestionAnswer(q, answer)) return;
     answers[q - 1]->setText(Q(answer));
     MarkHeaderModified();
@@ -955,10 +956,10 @@ void ChooseGoodsDestinationForHeader() {
     } else {
         table = "DestMerceUtente.tab";
     }
-    const std::string current = S(w.Edit7) + "|" + S(w.Edit8) + "|" + S(w.Edit9);
+    const std::string current = EditText(w.Edit7) + "|" + EditText(w.Edit8) + "|" + EditText(w.Edit9);
     std::string result;
     archives::DestinationPickConfirmed = false;
-    archives::ChooseDestination("Tabella delle Destinazioni Merce di " + S(w.Edit3), table, current, result);
+    archives::ChooseDestination("Tabella delle Destinazioni Merce di " + EditText(w.Edit3), table, current, result);
     if (!archives::DestinationPickConfirmed) return;
     w.Edit7->setText(Q(core::TrimBlanks(core::GetBarField(result, 0))));
     w.Edit8->setText(Q(core::TrimBlanks(core::GetBarField(result, 1))));
@@ -971,7 +972,7 @@ void CheckDuplicateDocument() {
     const QDate d = w.DateTimePicker1->date();
     core::ShowWait("Controllo i documenti precedentemente inseriti");
     const int32_t found = FindDuplicateDocument(CurrentDocumentHeader.REC.NOMECLIFATT, CurrentDocumentNumber,
-                                                d.day(), d.month(), d.year(), S(w.Edit2));
+                                                d.day(), d.month(), d.year(), EditText(w.Edit2));
     core::HideWait();
     if (found <= 0) core::ShowInfo("Documento non duplicato");
     else core::ReportError("Documento gi\xE0 inserito con il N. progressivo " + std::to_string(found));
@@ -985,7 +986,7 @@ void LookUpHeaderTown() {
     const bool townChanged = w.Edit21->isModified();
     w.Edit21->setModified(false);
     if (town.empty() || !archives::LookUpMunicipality(town, true, false)) return;
-    std::string postcode = S(w.Edit6), province = S(w.Edit22), region = S(w.Edit23);
+    std::string postcode = EditText(w.Edit6), province = EditText(w.Edit22), region = EditText(w.Edit23);
     std::vector<archives::MunicipalityPart> parts = {
         {"CAP", &postcode, core::TrimBlanks(archives::MunicipalityCode)},
         {"Provincia", &province, core::TrimBlanks(archives::MunicipalityProvince)},
@@ -1003,8 +1004,8 @@ void PickHeaderVatCode(QLineEdit* edit) {
     // A read-only field (document not editable) keeps its code: the table is not even offered.
     if (!edit || edit->isReadOnly()) return;
     std::string picked;
-    core::PickArchiveFieldTableValue(archives::ArticlesArchive, S(edit), true, 5, picked);
-    if (!core::TablePickConfirmed || picked.empty() || picked == S(edit)) return;
+    core::PickArchiveFieldTableValue(archives::ArticlesArchive, EditText(edit), true, 5, picked);
+    if (!core::TablePickConfirmed || picked.empty() || picked == EditText(edit)) return;
     edit->setText(Q(picked));
     emit edit->editingFinished();  // re-formatted as a percentage, as when the user types it
     MarkHeaderModified();

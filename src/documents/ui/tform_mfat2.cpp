@@ -26,7 +26,7 @@
 namespace documents {
 
 namespace {
-QString Q(const std::string& text) { return platform::ToQt(text); }
+using platform::Q;
 std::string Cell(QTableWidget* grid, int r, int c) {
     const QTableWidgetItem* item = grid->item(r, c);
     return item ? platform::FromQt(item->text()) : std::string();
@@ -36,7 +36,7 @@ void SetCell(QTableWidget* grid, int r, int c, const std::string& text) {
     if (!item) grid->setItem(r, c, item = new QTableWidgetItem);
     item->setText(Q(text));
 }
-TFormMfat2* g_window = nullptr;
+TFormMfat2* g_mfat2Window = nullptr;
 bool g_questionsEditable = false;
 
 int Header2Rows() { return std::clamp(CountActiveQuestions() - 3, 0, 30); }
@@ -60,13 +60,13 @@ void SizeHeader2Columns() {
 }  // namespace
 
 TFormMfat2& Header2Window() {
-    if (!g_window) g_window = new TFormMfat2;
-    return *g_window;
+    if (!g_mfat2Window) g_mfat2Window = new TFormMfat2;
+    return *g_mfat2Window;
 }
 
 void FreeHeader2Window() {
-    delete g_window;
-    g_window = nullptr;
+    delete g_mfat2Window;
+    g_mfat2Window = nullptr;
     g_questionsEditable = false;
 }
 

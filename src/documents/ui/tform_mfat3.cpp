@@ -92,7 +92,7 @@ namespace documents {
 
 namespace {
 
-std::function<void(TFormMfat3&)> g_driver;
+std::function<void(TFormMfat3&)> g_mfat3Driver;
 bool g_windowOpen = false;  // the "IVA" box repaints the grid only while the window is open
 
 Rec_TestFatt2v& H() { return CurrentDocumentHeader.REC; }
@@ -108,7 +108,7 @@ std::string TotalsBlank(double v) { return Fmt(core::DocumentTotalsFormatCode, t
 // Category kinds of the four category columns.
 constexpr int CategoryKinds[4] = {6, 3, 4, 5};
 
-bool IsSalesSide() { return !IsPurchaseDocType(); }
+bool IsClientSide() { return !IsPurchaseDocType(); }
 
 // The name proposed for an item list: the document's own name (type prefix, year, series, number).
 std::string ProposedItemListName() {
@@ -119,7 +119,7 @@ std::string ProposedItemListName() {
 // The due-date codes table: the one of the counterpart archive's "Codice Scadenze" field, else the
 // program's own.
 std::string DueDateCodeTableName() {
-    archives::RecArchivio* archive = IsSalesSide() ? archives::ClientsArchive : archives::SuppliersArchive;
+    archives::RecArchivio* archive = IsClientSide() ? archives::ClientsArchive : archives::SuppliersArchive;
     if (archive) {
         const int field = archives::MapPredefinedField(*archive, 19);
         if (field >= 1 && field <= archive->Arita) {
@@ -132,7 +132,7 @@ std::string DueDateCodeTableName() {
 
 }  // namespace
 
-void SetMfat3TestDriver(std::function<void(TFormMfat3&)> driver) { g_driver = std::move(driver); }
+void SetMfat3TestDriver(std::function<void(TFormMfat3&)> driver) { g_mfat3Driver = std::move(driver); }
 
 // ---------------------------------------------------------------- construction
 
@@ -532,7 +532,7 @@ void TFormMfat3::BuildMenus() {
     auto table = [this] { PickDescriptionFromTable(); };
     auto calc = [this] { CalculatorForCell(); };
     auto anag = [this] {
-        archives::RecArchivio* archive = IsSalesSide() ? archives::ClientsArchive : archives::SuppliersArchive;
+        archives::RecArchivio* archive = IsClientSide() ? archives::ClientsArchive : archives::SuppliersArchive;
         if (archive)
             for (archives::ELEM* e = archive->PE; e; e = e->Psucc)
                 if (e->CodiceInt == CurrentRecipientCode) {
@@ -778,7 +778,7 @@ void TFormMfat3::LineListToGrid(bool full) {
             LoadDueDates(H().sScadDoc);
         else
             ComputeInstalments(true, false);
-        N5->setVisible(IsSalesSide());
+        N5->setVisible(IsClientSide());
         SegnaTogliOmaggio1->setVisible(core::GiftVatEnabled);
         ToolButton_Omg->setVisible(core::GiftVatEnabled);
         ApplyTotalsLockLabels();
@@ -869,7 +869,7 @@ void TFormMfat3::CommitLineCell(int row, int gridColumn) {
         SetCell(row, c, Fmt(core::QuantityFormatCode, true, Number(text, core::QuantityFormatCode, failed)));
         if (LineDiscountSource == 5) QuantityDiscountBrackets(row);
         if (LineDiscountSource == 4) QuantityThresholdDiscount(row);
-        if (core::LineEditorOption && IsSalesSide()) PriceFromArticle(row);
+        if (core::LineEditorOption && IsClientSide()) PriceFromArticle(row);
         break;
     case LcPrice: SetCell(row, c, Fmt(GetPriceFormatCode(), true, Number(text, GetPriceFormatCode(), failed))); break;
     case LcDiscount: UpdateLineAmount(row); break;
@@ -961,7 +961,7 @@ void TFormMfat3::QuantityDiscountBrackets(int row) {
 void TFormMfat3::QuantityThresholdDiscount(int row) {
     archives::ELEM* article = FindArticleForLine(Cell(row, LcCode), 1);
     if (!article) return;
-    const std::string discounts = ArticleFieldText(article, IsSalesSide() ? 11 : 61);
+    const std::string discounts = ArticleFieldText(article, IsClientSide() ? 11 : 61);
     const std::string thresholds = ArticleFieldText(article, 42);
     const double q = core::TextToFloatDef(Cell(row, LcQuantity), core::QuantityFormatCode);
     SetCell(row, LcDiscount, ThresholdDiscount(discounts, thresholds, q));
@@ -973,7 +973,7 @@ double TFormMfat3::ArticlePriceForLine(archives::ELEM* article, bool asked) {
     if (LineDiscountSource == 3) {
         // Bracket discounts: the article's discount list holds one entry per price list of the
         // client; an entry -1..-5 names the price list to sell at instead of a discount.
-        const std::string discounts = ArticleFieldText(article, IsSalesSide() ? 11 : 61);
+        const std::string discounts = ArticleFieldText(article, IsClientSide() ? 11 : 61);
         std::istringstream words(discounts);
         std::vector<std::string> entries;
         for (std::string w; words >> w;) entries.push_back(w);
@@ -1002,7 +1002,7 @@ double TFormMfat3::ArticlePriceForLine(archives::ELEM* article, bool asked) {
         GetClientListPrice(ArticleFieldText(article, 1), text, listed);
         text = listed;
     }
-    if (asked && core::PromotionalPricesEnabled && IsSalesSide())
+    if (asked && core::PromotionalPricesEnabled && IsClientSide())
         // Field 70 ("In promozione dal al") holds the period, field 10 (the fifth price) the price.
         text = GetPromotionalPrice(ArticleFieldText(article, 70), text, ArticleFieldText(article, 10));
     return core::TextToFloatDef(text, 26);
@@ -1222,7 +1222,7 @@ void TFormMfat3::EditLongLineDescription(bool fromTable, const std::string& text
         if (newWidth != width) {
             width = newWidth;
             LineTextWidth = width;
-            (IsSalesSide() ? core::LongDescriptionLineLengthSales : core::LongDescriptionLineLengthPurchase) = width;
+            (IsClientSide() ? core::LongDescriptionLineLengthSales : core::LongDescriptionLineLengthPurchase) = width;
         }
         lines = FormFtDesc()->Lines();
         // The rows the text came from are replaced by it.
@@ -1304,7 +1304,7 @@ void TFormMfat3::CreateArticleFromLine(int row) {
         if (!core::IsBlank(Cell(row + k, LcCode))) break;
         archives::AddPresetFieldValue(Cell(row + k, LcDescription), 3, k);
     }
-    archives::AddPresetField(Cell(row, LcDiscount), IsSalesSide() ? 11 : 61);
+    archives::AddPresetField(Cell(row, LcDiscount), IsClientSide() ? 11 : 61);
     const int list = LineDiscountSource == 3 ? 1 : H().Listino;
     const int priceField = (list >= 2 && list <= 5) ? 5 + list : list == 7 ? 28 : 6;
     archives::AddPresetField(Cell(row, LcPrice), priceField);
@@ -1330,8 +1330,8 @@ bool TFormMfat3::FindInLines(bool fromStart) {
 }
 
 void TFormMfat3::LoadCounterpartVatSetting() {
-    archives::RecArchivio* archive = IsSalesSide() ? archives::ClientsArchive : archives::SuppliersArchive;
-    const int field = IsSalesSide() ? 46 : 36;
+    archives::RecArchivio* archive = IsClientSide() ? archives::ClientsArchive : archives::SuppliersArchive;
+    const int field = IsClientSide() ? 46 : 36;
     archives::ELEM* element = nullptr;
     if (archive && CurrentRecipientCode >= 0)
         for (archives::ELEM* e = archive->PE; e; e = e->Psucc)
@@ -1457,7 +1457,7 @@ void TFormMfat3::ShowRowInfo() {
     Label11->setText(platform::ToQt(Fmt(GetPriceFormatCode(), false, price)));
     if (!core::IsBlank(Cell(row, LcDiscount))) {
         const double f = LineDiscountFactor("", Cell(row, LcDiscount));
-        Label10->setText(IsSalesSide() ? "Prezzo scontato" : "Costo scontato");
+        Label10->setText(IsClientSide() ? "Prezzo scontato" : "Costo scontato");
         Label12->setText(platform::ToQt(Fmt(GetPriceFormatCode(), false, price * f)));
     }
 }
@@ -1721,7 +1721,7 @@ void TFormMfat3::PrepareWindow() {
     const bool modify = DocumentModifyMode;
     SalvaNuovo1->setVisible(modify);
     SalvaAltroBollettario1->setVisible(modify);
-    const bool sales = IsSalesSide();
+    const bool sales = IsClientSide();
     const std::string word = sales ? "Cliente" : "Fornitore";
     Label9->setText(sales ? "Prezzo di vendita" : "Costo d'acquisto");
     ToolButton_Anag->setText(platform::ToQt(word));
@@ -1951,7 +1951,7 @@ TFormMfat3* FormMfat3() {
 void FreeLinesWindow() {
     delete g_linesWindow;
     g_linesWindow = nullptr;
-    g_driver = nullptr;
+    g_mfat3Driver = nullptr;
     g_windowOpen = false;
 }
 
@@ -1973,7 +1973,7 @@ void ShowLinesPage(int32_t& page, bool hasQuestions, bool questionsInLines) {
     TFormMfat3& w = *FormMfat3();
     const std::string savedAccountCode = core::ActiveAccountCode;
     LinesPageAction = 0;
-    LineTextWidth = IsSalesSide() ? core::LongDescriptionLineLengthSales : core::LongDescriptionLineLengthPurchase;
+    LineTextWidth = IsClientSide() ? core::LongDescriptionLineLengthSales : core::LongDescriptionLineLengthPurchase;
     if (ReadHeaderFormDateMoved()) w.ComputeInstalments(true, false);
     w.SizeLineGridColumns(false);
     ExtraHeaderDataVisible = !(CurrentDocumentType == 1 && !DocParamUser5 && H().FatturaPaOk);
@@ -1991,9 +1991,9 @@ void ShowLinesPage(int32_t& page, bool hasQuestions, bool questionsInLines) {
     w.Panel_Reso->setToolTip(DocTypeInSet({1, 5}) ? "Avvisa che si sta digitando una Nota di Credito"
                                                   : "Avvisa che si sta digitando un DdT di Reso");
     g_windowOpen = true;
-    if (g_driver) {
+    if (g_mfat3Driver) {
         w.show();
-        g_driver(w);
+        g_mfat3Driver(w);
         if (w.isVisible()) w.reject();
     } else {
         w.exec();
@@ -2006,7 +2006,7 @@ void ShowLinesPage(int32_t& page, bool hasQuestions, bool questionsInLines) {
     core::LinesWindowOption3 = w.CheckBox_ModImp->isChecked();
     core::LinesWindowOption4 = w.CheckBox_Nascondi->isChecked();
     core::LinesWindowSetting = w.RadioButton_ModImpSc->isChecked() ? 1 : 0;
-    (IsSalesSide() ? core::VatOnFirstInstalmentSales : core::VatOnFirstInstalmentPurchase) =
+    (IsClientSide() ? core::VatOnFirstInstalmentSales : core::VatOnFirstInstalmentPurchase) =
         w.CheckBox_IvaPrimaRata->isChecked();
     if (LinesPageAction != 0) page += LinesPageAction;
     core::ActiveAccountCode = savedAccountCode;

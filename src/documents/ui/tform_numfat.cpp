@@ -26,7 +26,7 @@
 namespace documents {
 
 namespace {
-QString Q(const std::string& text) { return platform::ToQt(text); }
+using platform::Q;
 }  // namespace
 
 TFormNumFat::TFormNumFat(bool existing, bool keepCurrent, bool offerRepeat, const std::string& helpTopic,
@@ -45,50 +45,37 @@ TFormNumFat::TFormNumFat(bool existing, bool keepCurrent, bool offerRepeat, cons
     RadioGroup1->setObjectName("RadioGroup1");
     RadioGroup1->setMaximumHeight(std::max(143, RadioGroup1->sizeHint().height()));
     main->addWidget(RadioGroup1);
-    Button1_def = new QPushButton("Default", this);
-    Button1_def->setObjectName("Button1_def");
+    Button1_def = core::MakeButton(this, "Button1_def", "Default");
     main->addWidget(Button1_def);
 
     auto* row = new QHBoxLayout;
     auto* yearLabel = new QLabel("Anno", this);
-    SpinEdit2 = new QSpinBox(this);
-    SpinEdit2->setObjectName("SpinEdit2");
-    SpinEdit2->setRange(1900, 9999);
+    SpinEdit2 = core::MakeSpin(this, "SpinEdit2", 1900, 9999);
     auto* numberLabel = new QLabel("N. progressivo", this);
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName("SpinEdit1");
-    SpinEdit1->setRange(1, 10000000);
-    CheckBox_Mod = new QCheckBox("cambia N.", this);
-    CheckBox_Mod->setObjectName("CheckBox_Mod");
+    SpinEdit1 = core::MakeSpin(this, "SpinEdit1", 1, 10000000);
+    CheckBox_Mod = core::MakeCheck(this, "CheckBox_Mod", "cambia N.");
     row->addWidget(yearLabel);
     row->addWidget(SpinEdit2);
     row->addWidget(numberLabel);
     row->addWidget(SpinEdit1);
     row->addWidget(CheckBox_Mod);
     main->addLayout(row);
-    BitBtn3 = new QPushButton("Aggiorna numero progressivo", this);
-    BitBtn3->setObjectName("BitBtn3");
+    BitBtn3 = core::MakeButton(this, "BitBtn3", "Aggiorna numero progressivo");
     main->addWidget(BitBtn3);
 
-    Label4 = new QLabel("Intestato a:", this);
-    Label4->setObjectName("Label4");
-    Label3 = new QLabel(this);
-    Label3->setObjectName("Label3");
+    Label4 = core::MakeLabel(this, "Label4", "Intestato a:");
+    Label3 = core::MakeLabel(this, "Label3");
     main->addWidget(Label4);
     main->addWidget(Label3);
-    CheckBox2 = new QCheckBox(QString::fromUtf8("Effettuare più inserimenti in successione"), this);
-    CheckBox2->setObjectName("CheckBox2");
+    CheckBox2 = core::MakeCheck(this, "CheckBox2", "Effettuare pi\xF9 inserimenti in successione");
     main->addWidget(CheckBox2);
 
     auto* buttons = new QHBoxLayout;
-    BitBtn1 = new QPushButton("Inserisci", this);
-    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1 = core::MakeButton(this, "BitBtn1", "Inserisci");
     // Return, wherever the focus is (the number typed included), chooses the number shown.
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton("Annulla", this);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn4 = new QPushButton("Help", this);
-    BitBtn4->setObjectName("BitBtn4");
+    BitBtn2 = core::MakeButton(this, "BitBtn2", "Annulla");
+    BitBtn4 = core::MakeButton(this, "BitBtn4", "Help");
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
     buttons->addWidget(BitBtn4);

@@ -37,7 +37,7 @@ namespace documents {
 
 namespace {
 
-constexpr int kMinimumRows = 101;
+constexpr int kDetailMinimumRows = 101;
 constexpr int kNavy = 0x00800000;
 constexpr int kMaroon = 0x00000080;
 constexpr const char* kHelpTopic = "vendite\\riepilogo_dettaglio.html";
@@ -45,7 +45,7 @@ constexpr const char* kHelpTopic = "vendite\\riepilogo_dettaglio.html";
 std::function<void(TFormRpDettRic&)> g_filterDriver;
 std::function<void(TFormRiepDett&)> g_windowDriver;
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
+using platform::Q;
 
 
 std::string Text(const QLineEdit* e) { return platform::FromQt(e->text()); }
@@ -242,7 +242,7 @@ TFormRiepDett::TFormRiepDett(QWidget* parent) : QDialog(parent) {
     auto* middle = new QHBoxLayout;
     JvSg = new QTableWidget(this);
     JvSg->setObjectName("JvSg");
-    core::InitStringGrid(JvSg, kMinimumRows, DetailColumnCount, 1, 1);
+    core::InitStringGrid(JvSg, kDetailMinimumRows, DetailColumnCount, 1, 1);
     JvSg->setEditTriggers(QAbstractItemView::NoEditTriggers);
     core::ApplyJvGridStyle(JvSg);
     JvSg->setItemDelegate(new ListGridDelegate(JvSg, 1, [](int c) {
@@ -298,7 +298,7 @@ void TFormRiepDett::ShowRows(const std::vector<DetailRow>& rows, bool extraField
     const int columns = int(headers.size());
     const int n = int(rows.size());
     JvSg->setColumnCount(columns);
-    JvSg->setRowCount(n > 99 ? n + 1 : kMinimumRows);
+    JvSg->setRowCount(n > 99 ? n + 1 : kDetailMinimumRows);
     {
         core::GridFiller filler(JvSg);
         for (int c = 0; c < columns; ++c) filler.Set(0, c, headers[size_t(c)]);

@@ -46,12 +46,12 @@ namespace {
 
 constexpr int kNoLimit = 99999999;
 
-std::function<void(TFormRiepDt&)> g_testDriver;
+std::function<void(TFormRiepDt&)> g_riepdtDriver;
 // Kept for the program run.
 bool g_anyDataTicked = false;
 std::string g_searchTexts;
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
+using platform::Q;
 
 std::string TableComment(const std::string& table, const std::string& value) {
     std::string ignored, comment;
@@ -74,7 +74,7 @@ void ResetSummaryParametersState() {
     g_searchTexts.clear();
 }
 
-void SetRiepDtTestDriver(std::function<void(TFormRiepDt&)> driver) { g_testDriver = std::move(driver); }
+void SetRiepDtTestDriver(std::function<void(TFormRiepDt&)> driver) { g_riepdtDriver = std::move(driver); }
 
 TFormRiepDt::TFormRiepDt(int mode, QWidget* parent) : QDialog(parent), m_mode(mode) {
     setObjectName("TFormRiepDt");
@@ -539,7 +539,7 @@ bool AskSummaryParameters(SummaryParameters& parameters, int mode) {
     parameters.firstYear = parameters.lastYear = CurrentDocumentYear;
     parameters.detail = parameters.nameOnly = parameters.spare = false;
     TFormRiepDt window(mode);
-    RunModalWindow(window, g_testDriver);
+    RunModalWindow(window, g_riepdtDriver);
     g_anyDataTicked = window.CheckBox_Tutti->isChecked();
     if (!window.Confirmed()) return false;
     window.ReadChoice(parameters);

@@ -58,9 +58,9 @@ constexpr const char* kPlacementName = "FormRiepil";
 constexpr int kMinimumRows = 101;
 constexpr int kRed = 0x000000FF;
 
-std::function<void(TFormRiepil&)> g_testDriver;
+std::function<void(TFormRiepil&)> g_riepilDriver;
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
+using platform::Q;
 
 // The colours and alignment of the lines grid of the lines window, for the lines of the current row.
 class LinesDelegate : public core::GridCellDelegate {
@@ -99,7 +99,7 @@ bool PickFromTable(const std::string& title, const std::string& prompt, const st
 
 }  // namespace
 
-void SetRiepilTestDriver(std::function<void(TFormRiepil&)> driver) { g_testDriver = std::move(driver); }
+void SetRiepilTestDriver(std::function<void(TFormRiepil&)> driver) { g_riepilDriver = std::move(driver); }
 
 TFormRiepil::TFormRiepil(DocumentSummary& summary, QWidget* parent) : QDialog(parent), m_summary(summary) {
     setObjectName("FormRiepil");
@@ -687,9 +687,9 @@ void TFormRiepil::done(int result) {
 
 void RunSummaryGrid(DocumentSummary& summary) {
     TFormRiepil window(summary);
-    if (g_testDriver) {
+    if (g_riepilDriver) {
         window.show();
-        g_testDriver(window);
+        g_riepilDriver(window);
         if (window.isVisible()) window.BitBtn_Chiudi->click();
         return;
     }
@@ -702,15 +702,15 @@ int MeasureSummaryWindowOpening(int type, const SummaryParameters& parameters, d
     DocumentSummary summary(type, SummaryPlainMode, parameters);
     summary.Collect();
     int rows = 0;
-    auto kept = std::move(g_testDriver);
-    g_testDriver = [&rows, &clock, shownMs](TFormRiepil& w) {
+    auto kept = std::move(g_riepilDriver);
+    g_riepilDriver = [&rows, &clock, shownMs](TFormRiepil& w) {
         QApplication::processEvents();
         if (shownMs) *shownMs = double(clock.nsecsElapsed()) / 1e6;
         rows = w.Summary().RowCount();
         w.BitBtn_Chiudi->click();
     };
     RunSummaryGrid(summary);
-    g_testDriver = std::move(kept);
+    g_riepilDriver = std::move(kept);
     return rows;
 }
 

@@ -22,13 +22,13 @@ namespace documents {
 namespace {
 
 constexpr const char* kTitle = "Storico dettaglio documento";
-constexpr const char* kHelpTopic = "vendite\\storico_dettaglio.html";
+constexpr const char* kHistoryHelpTopic = "vendite\\storico_dettaglio.html";
 
-std::function<void(TFormStorDett&)> g_testDriver;
+std::function<void(TFormStorDett&)> g_stordettDriver;
 // The print column choice, kept for the program run.
 std::string g_printColumns;
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
+using platform::Q;
 
 // The lines window's grid as the history writes into it.
 class LineGridOfTable : public LineGridAccess {
@@ -48,7 +48,7 @@ private:
 
 }  // namespace
 
-void SetStorDettTestDriver(std::function<void(TFormStorDett&)> driver) { g_testDriver = std::move(driver); }
+void SetStorDettTestDriver(std::function<void(TFormStorDett&)> driver) { g_stordettDriver = std::move(driver); }
 
 TFormStorDett::TFormStorDett(int32_t internalNumber, bool costInClear, QWidget* parent) : QDialog(parent) {
     setObjectName("TFormStorDett");
@@ -132,7 +132,7 @@ TFormStorDett::TFormStorDett(int32_t internalNumber, bool costInClear, QWidget* 
         m_action = HistoryAction::Add;
         accept();
     });
-    connect(BitBtn_Help, &QPushButton::clicked, this, [] { core::ShowContextHelp(kHelpTopic); });
+    connect(BitBtn_Help, &QPushButton::clicked, this, [] { core::ShowContextHelp(kHistoryHelpTopic); });
     connect(BitBtn_Chiudi, &QPushButton::clicked, this, &QDialog::reject);
     core::ApplyColorScheme(this);
 }
@@ -198,7 +198,7 @@ void TFormStorDett::resizeEvent(QResizeEvent* event) {
 
 bool ShowLineHistory(QTableWidget* lineGrid, int32_t internalNumber, bool costInClear) {
     TFormStorDett window(internalNumber, costInClear);
-    RunModalWindow(window, g_testDriver);
+    RunModalWindow(window, g_stordettDriver);
     if (window.Action() == HistoryAction::None || !lineGrid) return false;
     LineGridOfTable grid(lineGrid);
     return CopyHistoryRowsToLineGrid(window.ShownRows(), window.Action(), grid);

@@ -51,10 +51,10 @@
 namespace documents {
 namespace {
 
-SysFatTestDriver g_driver;
+SysFatTestDriver g_sysfatDriver;
 
-QString Q(const std::string& s) { return platform::ToQt(s); }
-std::string S(const QString& s) { return platform::FromQt(s); }
+using platform::Q;
+using platform::S;
 
 using core::MakeButton;
 using core::MakeCheck;
@@ -73,7 +73,7 @@ std::string ChargeLabel(int n, const char* fallback) {
 // Number fields: shown with the program's format, read back through the same format.
 void ShowNumber(QLineEdit* edit, int code, double value) { edit->setText(Q(core::FormatNumber(code, true, value))); }
 
-double ReadNumber(const QLineEdit* edit, int code, bool& failed) {
+double ReadOptionalNumber(const QLineEdit* edit, int code, bool& failed) {
     const std::string text = core::TrimBlanks(S(edit->text()));
     if (text.empty()) return 0;
     double value = 0;
@@ -99,7 +99,7 @@ QStringList EntryStopItems() {
 
 }  // namespace
 
-void SetSysFatTestDriver(SysFatTestDriver driver) { g_driver = std::move(driver); }
+void SetSysFatTestDriver(SysFatTestDriver driver) { g_sysfatDriver = std::move(driver); }
 
 TFormSysFat::TFormSysFat(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormSysFat");
@@ -469,15 +469,15 @@ void TFormSysFat::UpdateVisibility() {
 
 bool TFormSysFat::StoreIntoParameters() {
     bool failed = false;
-    const double stamp = ReadNumber(Edit2, core::DocumentTotalsFormatCode, failed);
-    const double other = ReadNumber(Edit3, core::DocumentTotalsFormatCode, failed);
-    const double transport = ReadNumber(Edit5, core::DocumentTotalsFormatCode, failed);
-    const double otherVat = ReadNumber(Edit4, core::PositivePercentFormatCode, failed);
-    const double transportVat = ReadNumber(Edit6, core::PositivePercentFormatCode, failed);
-    const double quantity = ReadNumber(Edit7, core::QuantityFormatCode, failed);
-    const double withholding = ReadNumber(Edit10, core::PositivePercentFormatCode, failed);
-    const double contribution = ReadNumber(Edit11, core::PositivePercentFormatCode, failed);
-    const double contributionVat = ReadNumber(Edit12, core::PositivePercentFormatCode, failed);
+    const double stamp = ReadOptionalNumber(Edit2, core::DocumentTotalsFormatCode, failed);
+    const double other = ReadOptionalNumber(Edit3, core::DocumentTotalsFormatCode, failed);
+    const double transport = ReadOptionalNumber(Edit5, core::DocumentTotalsFormatCode, failed);
+    const double otherVat = ReadOptionalNumber(Edit4, core::PositivePercentFormatCode, failed);
+    const double transportVat = ReadOptionalNumber(Edit6, core::PositivePercentFormatCode, failed);
+    const double quantity = ReadOptionalNumber(Edit7, core::QuantityFormatCode, failed);
+    const double withholding = ReadOptionalNumber(Edit10, core::PositivePercentFormatCode, failed);
+    const double contribution = ReadOptionalNumber(Edit11, core::PositivePercentFormatCode, failed);
+    const double contributionVat = ReadOptionalNumber(Edit12, core::PositivePercentFormatCode, failed);
     std::array<int, QuestionCount> fields{};
     for (int i = 1; i <= QuestionCount; ++i) {
         const std::string text = core::TrimBlanks(core::GridCell(StringGrid1, i, 3));
@@ -665,7 +665,7 @@ bool EditDocumentParams(int type) {
     core::ApplyGridStyle(window.StringGrid1);
     window.FillFromParameters(subject, body);
     window.PageControl1->setCurrentIndex(2);
-    const int answer = g_driver ? g_driver(window) : window.exec();
+    const int answer = g_sysfatDriver ? g_sysfatDriver(window) : window.exec();
     bool saved = false;
     if (answer == QDialog::Accepted) {
         // The window stored its values into the parameters; the rest are as read.

@@ -27,8 +27,6 @@
 
 namespace einvoice {
 
-QString Q(const std::string& cp1252) { return platform::ToQt(cp1252); }
-
 QRadioButton* NewRadio(QWidget* parent, const char* name, const std::string& caption) {
     auto* r = new QRadioButton(Q(caption), parent);
     r->setObjectName(name);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ui/window_kit.h"
+#include "platform/cp1252.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -28,7 +29,8 @@ class QWidget;
 
 namespace einvoice {
 
-QString Q(const std::string& cp1252);
+using platform::Q;
+using core::EditText;
 QRadioButton* NewRadio(QWidget* parent, const char* name, const std::string& caption);
 QComboBox* NewCombo(QWidget* parent, const char* name, bool editable);
 

@@ -36,13 +36,12 @@ namespace einvoice {
 
 namespace {
 
-std::function<void(TFormAcqXml&)> g_driver;
+std::function<void(TFormAcqXml&)> g_acqxmlDriver;
 
-std::string Text(const QLineEdit* e) { return platform::FromQt(e->text()); }
 
 }  // namespace
 
-void SetAcqXmlTestDriver(std::function<void(TFormAcqXml&)> driver) { g_driver = std::move(driver); }
+void SetAcqXmlTestDriver(std::function<void(TFormAcqXml&)> driver) { g_acqxmlDriver = std::move(driver); }
 
 TFormAcqXml::TFormAcqXml(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormAcqXml");
@@ -111,24 +110,24 @@ TFormAcqXml::TFormAcqXml(QWidget* parent) : QDialog(parent) {
     connect(Button_Fs2_Vis, &QPushButton::clicked, this, [this] { ViewSigned(); });
     connect(BitBtn_Fs5_Sel, &QPushButton::clicked, this, [this] {
         bool chosen = false;
-        Ed_Fs5_File->setText(Q(ChooseLifecycleFile(kTimeValidationFileCaption, Text(Ed_Fs5_File),
+        Ed_Fs5_File->setText(Q(ChooseLifecycleFile(kTimeValidationFileCaption, EditText(Ed_Fs5_File),
                                                    core::EInvoiceFolder, "*", "", "", true, false, chosen)));
     });
-    connect(Button_Fs5_Vis, &QPushButton::clicked, this, [this] { OpenYearFolderFile(Text(Ed_Fs5_File)); });
+    connect(Button_Fs5_Vis, &QPushButton::clicked, this, [this] { OpenYearFolderFile(EditText(Ed_Fs5_File)); });
     connect(SpeedButton_Fs5_Data, &QPushButton::clicked, this, [this] {
         std::string result;
-        admin::RunDateCalculator(Text(Ed_Fs5_Data), true, true, result);
+        admin::RunDateCalculator(EditText(Ed_Fs5_Data), true, true, result);
         Ed_Fs5_Data->setText(Q(result));
     });
     for (QLineEdit* e : {Ed_Fs1_Data, Ed_Fs5_Data}) core::WatchDateField(e);
     connect(Ed_Fs5_Data, &QLineEdit::editingFinished, this, [this] {
         QMetaObject::invokeMethod(
-            this, [this] { Ed_Fs5_Data->setText(Q(core::ReformatOptionalDateText(Text(Ed_Fs5_Data)))); },
+            this, [this] { Ed_Fs5_Data->setText(Q(core::ReformatOptionalDateText(EditText(Ed_Fs5_Data)))); },
             Qt::QueuedConnection);
     });
     connect(BitBtn_Copy, &QPushButton::clicked, this, [this] {
-        RememberedPurchaseValidationDate = Text(Ed_Fs5_Data);
-        RememberedPurchaseValidationFile = Text(Ed_Fs5_File);
+        RememberedPurchaseValidationDate = EditText(Ed_Fs5_Data);
+        RememberedPurchaseValidationFile = EditText(Ed_Fs5_File);
         RefreshCopyButtons();
     });
     connect(BitBtn_Inc, &QPushButton::clicked, this, [this] {
@@ -159,15 +158,15 @@ void TFormAcqXml::WriteRecord(const PurchaseRecord& r) {
 PurchaseRecord TFormAcqXml::ReadRecord() const {
     PurchaseRecord r;
     r.CheckBox_Fs1 = CheckBox_Fs1->isChecked();
-    r.Ed_Fs1_Progr = Text(Ed_Fs1_Progr);
-    r.Ed_Fs1_Numr = Text(Ed_Fs1_Numr);
-    r.Ed_Fs1_Data = Text(Ed_Fs1_Data);
-    r.Ed_Fs1_RagSoc = Text(Ed_Fs1_RagSoc);
+    r.Ed_Fs1_Progr = EditText(Ed_Fs1_Progr);
+    r.Ed_Fs1_Numr = EditText(Ed_Fs1_Numr);
+    r.Ed_Fs1_Data = EditText(Ed_Fs1_Data);
+    r.Ed_Fs1_RagSoc = EditText(Ed_Fs1_RagSoc);
     r.CheckBox_Fs2 = CheckBox_Fs2->isChecked();
-    r.Ed_Fs2_File = Text(Ed_Fs2_File);
+    r.Ed_Fs2_File = EditText(Ed_Fs2_File);
     r.CheckBox_Fs5 = CheckBox_Fs5->isChecked();
-    r.Ed_Fs5_File = Text(Ed_Fs5_File);
-    r.Ed_Fs5_Data = Text(Ed_Fs5_Data);
+    r.Ed_Fs5_File = EditText(Ed_Fs5_File);
+    r.Ed_Fs5_Data = EditText(Ed_Fs5_Data);
     r.CheckBox_Xml = CheckBox_Xml->isChecked();
     return r;
 }
@@ -183,7 +182,7 @@ void TFormAcqXml::ArrangePanels() {
 }
 
 void TFormAcqXml::RefreshCopyButtons() {
-    BitBtn_Copy->setVisible(core::IsNotBlank(Text(Ed_Fs5_Data)) && core::IsNotBlank(Text(Ed_Fs5_File)));
+    BitBtn_Copy->setVisible(core::IsNotBlank(EditText(Ed_Fs5_Data)) && core::IsNotBlank(EditText(Ed_Fs5_File)));
     BitBtn_Inc->setVisible(core::IsNotBlank(RememberedPurchaseValidationDate) &&
                            core::IsNotBlank(RememberedPurchaseValidationFile));
 }
@@ -191,7 +190,7 @@ void TFormAcqXml::RefreshCopyButtons() {
 void TFormAcqXml::ChooseSigned() {
     bool chosen = false;
     const std::string name = ChooseLifecycleFile(
-        "File documento di acquisto firmato digitalmente", Text(Ed_Fs2_File),
+        "File documento di acquisto firmato digitalmente", EditText(Ed_Fs2_File),
         documents::CurrentDocumentHeader.REC.FatturaPaOk ? core::EInvoiceFolder : core::DocPdfFolder, "*", "", "",
         true, false, chosen);
     Ed_Fs2_File->setText(Q(name));
@@ -199,7 +198,7 @@ void TFormAcqXml::ChooseSigned() {
 }
 
 void TFormAcqXml::ViewSigned() {
-    const std::string path = YearFolderFilePath(Text(Ed_Fs2_File));
+    const std::string path = YearFolderFilePath(EditText(Ed_Fs2_File));
     if (path.empty() || !core::FileExistsAt(path)) return;
     if (CheckBox_Xml->isChecked()) ShowInvoiceFile(path);
     else OpenLifecycleFileWithDesktop(path);
@@ -244,7 +243,7 @@ bool TFormAcqXml::eventFilter(QObject* watched, QEvent* event) {
 bool EditPurchaseLifecycle() {
     TFormAcqXml window;
     window.Prepare();
-    RunWindow(window, g_driver);
+    RunWindow(window, g_acqxmlDriver);
     if (!window.Saved()) return false;
     CurrentPurchase = window.ReadRecord();
     return SavePurchaseRecord(window.RecordPath());

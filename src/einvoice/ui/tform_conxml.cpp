@@ -44,16 +44,15 @@ namespace einvoice {
 
 namespace {
 
-std::function<void(TFormConXml&)> g_driver;
+std::function<void(TFormConXml&)> g_conxmlDriver;
 
 constexpr int kNotificationTag = 104;
 constexpr int kNotesTag = 405;
 
-std::string Text(const QLineEdit* e) { return platform::FromQt(e->text()); }
 
 }  // namespace
 
-void SetConXmlTestDriver(std::function<void(TFormConXml&)> driver) { g_driver = std::move(driver); }
+void SetConXmlTestDriver(std::function<void(TFormConXml&)> driver) { g_conxmlDriver = std::move(driver); }
 
 TFormConXml::TFormConXml(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormConXml");
@@ -204,16 +203,16 @@ TFormConXml::TFormConXml(QWidget* parent) : QDialog(parent) {
     });
     connect(BitBtn_Fs1_Sel, &QPushButton::clicked, this, [this] { ChooseEmission(); });
     connect(Button_Fs1_Vis, &QPushButton::clicked, this,
-            [this] { ViewEmissionFile(Text(Ed_Fs1_File), documents::CurrentDocumentHeader.REC.FatturaPaOk); });
+            [this] { ViewEmissionFile(EditText(Ed_Fs1_File), documents::CurrentDocumentHeader.REC.FatturaPaOk); });
     connect(SpeedButton_Fs2_Doc, &QPushButton::clicked, this, [this] { Ed_Fs2_Data->setText(Ed_Fs1_Data->text()); });
     connect(BitBtn_Fs2_Sel, &QPushButton::clicked, this, [this] { ChooseSigned(); });
     connect(Button_Fs2_Vis, &QPushButton::clicked, this,
-            [this] { ViewSignedFile(YearFolderFilePath(Text(Ed_Fs2_File))); });
+            [this] { ViewSignedFile(YearFolderFilePath(EditText(Ed_Fs2_File))); });
     connect(SpeedButton_Fs3_Doc, &QPushButton::clicked, this,
             [this] { Ed_Fs3_DataTra->setText(Ed_Fs1_Data->text()); });
     connect(BitBtn_Fs4_Sel, &QPushButton::clicked, this, [this] { ChooseNotification(); });
     connect(Button_Fs4_Vis, &QPushButton::clicked, this,
-            [this] { ViewNotificationFile(Cb_Fs4_EsitoNot->currentIndex(), Text(Ed_Fs4_FileNot)); });
+            [this] { ViewNotificationFile(Cb_Fs4_EsitoNot->currentIndex(), EditText(Ed_Fs4_FileNot)); });
     connect(Button_Fs4_Add, &QPushButton::clicked, this, [this] {
         StringGrid_Fs4->setRowCount(StringGrid_Fs4->rowCount() + 1);
         core::RefreshGridFixedCells(StringGrid_Fs4);
@@ -230,10 +229,10 @@ TFormConXml::TFormConXml(QWidget* parent) : QDialog(parent) {
         ShowHelpPage(401 + column);
     });
     connect(BitBtn_Fs5_Sel, &QPushButton::clicked, this, [this] { ChooseTimeValidation(); });
-    connect(Button_Fs5_Vis, &QPushButton::clicked, this, [this] { OpenYearFolderFile(Text(Ed_Fs5_File)); });
+    connect(Button_Fs5_Vis, &QPushButton::clicked, this, [this] { OpenYearFolderFile(EditText(Ed_Fs5_File)); });
     connect(BitBtn_Copy, &QPushButton::clicked, this, [this] {
-        RememberedTimeValidationDate = Text(Ed_Fs5_Data);
-        RememberedTimeValidationFile = Text(Ed_Fs5_File);
+        RememberedTimeValidationDate = EditText(Ed_Fs5_Data);
+        RememberedTimeValidationFile = EditText(Ed_Fs5_File);
         RefreshCopyButtons();
     });
     connect(BitBtn_Inc, &QPushButton::clicked, this, [this] {
@@ -253,7 +252,7 @@ TFormConXml::TFormConXml(QWidget* parent) : QDialog(parent) {
             QMetaObject::invokeMethod(
                 this,
                 [this, e] {
-                    if (e != Ed_Fs4_Annot) e->setText(Q(core::ReformatOptionalDateText(Text(e))));
+                    if (e != Ed_Fs4_Annot) e->setText(Q(core::ReformatOptionalDateText(EditText(e))));
                     if (e == Ed_Fs4_DataNot || e == Ed_Fs4_Annot) StoreNotificationRow();
                 },
                 Qt::QueuedConnection);
@@ -271,7 +270,7 @@ TFormConXml::TFormConXml(QWidget* parent) : QDialog(parent) {
 
 void TFormConXml::PickDate(QLineEdit* edit) {
     std::string result;
-    admin::RunDateCalculator(Text(edit), true, true, result);
+    admin::RunDateCalculator(EditText(edit), true, true, result);
     edit->setText(Q(result));
     if (edit == Ed_Fs4_DataNot) StoreNotificationRow();
 }
@@ -306,19 +305,19 @@ void TFormConXml::WriteRecord(const LifecycleRecord& r) {
 LifecycleRecord TFormConXml::ReadRecord() const {
     LifecycleRecord r;
     r.CheckBox_Fs1 = CheckBox_Fs1->isChecked();
-    r.Ed_Fs1_Numr = Text(Ed_Fs1_Numr);
-    r.Ed_Fs1_Data = Text(Ed_Fs1_Data);
-    r.Ed_Fs1_File = Text(Ed_Fs1_File);
+    r.Ed_Fs1_Numr = EditText(Ed_Fs1_Numr);
+    r.Ed_Fs1_Data = EditText(Ed_Fs1_Data);
+    r.Ed_Fs1_File = EditText(Ed_Fs1_File);
     r.CheckBox_Fs2 = CheckBox_Fs2->isChecked();
-    r.Ed_Fs2_File = Text(Ed_Fs2_File);
-    r.Ed_Fs2_Data = Text(Ed_Fs2_Data);
+    r.Ed_Fs2_File = EditText(Ed_Fs2_File);
+    r.Ed_Fs2_Data = EditText(Ed_Fs2_Data);
     r.CheckBox_Fs3 = CheckBox_Fs3->isChecked();
-    r.Ed_Fs3_DataTra = Text(Ed_Fs3_DataTra);
+    r.Ed_Fs3_DataTra = EditText(Ed_Fs3_DataTra);
     r.TransmissionChannel = std::max(0, Cb_Fs3_CanTra->currentIndex());
     r.CheckBox_Fs4 = CheckBox_Fs4->isChecked();
     r.CheckBox_Fs5 = CheckBox_Fs5->isChecked();
-    r.Ed_Fs5_File = Text(Ed_Fs5_File);
-    r.Ed_Fs5_Data = Text(Ed_Fs5_Data);
+    r.Ed_Fs5_File = EditText(Ed_Fs5_File);
+    r.Ed_Fs5_Data = EditText(Ed_Fs5_Data);
     r.StringGrid_Fs4.assign(size_t(StringGrid_Fs4->rowCount()), NotificationRow{});
     for (int row = 0; row < StringGrid_Fs4->rowCount(); ++row)
         for (int c = 0; c < 5; ++c) r.StringGrid_Fs4[size_t(row)][size_t(c)] = core::GridCell(StringGrid_Fs4, row, c);
@@ -340,7 +339,7 @@ void TFormConXml::ArrangePanels() {
 }
 
 void TFormConXml::RefreshCopyButtons() {
-    BitBtn_Copy->setVisible(core::IsNotBlank(Text(Ed_Fs5_Data)) && core::IsNotBlank(Text(Ed_Fs5_File)));
+    BitBtn_Copy->setVisible(core::IsNotBlank(EditText(Ed_Fs5_Data)) && core::IsNotBlank(EditText(Ed_Fs5_File)));
     BitBtn_Inc->setVisible(core::IsNotBlank(RememberedTimeValidationDate) &&
                            core::IsNotBlank(RememberedTimeValidationFile));
 }
@@ -375,10 +374,10 @@ void TFormConXml::ShowNotificationRow(int row) {
 
 void TFormConXml::StoreNotificationRow() {
     if (m_loading || m_row <= 0 || m_row >= StringGrid_Fs4->rowCount()) return;
-    core::SetGridCell(StringGrid_Fs4, m_row, 1, Text(Ed_Fs4_DataNot));
+    core::SetGridCell(StringGrid_Fs4, m_row, 1, EditText(Ed_Fs4_DataNot));
     core::SetGridCell(StringGrid_Fs4, m_row, 2, std::to_string(Cb_Fs4_EsitoNot->currentIndex()));
-    core::SetGridCell(StringGrid_Fs4, m_row, 3, Text(Ed_Fs4_FileNot));
-    core::SetGridCell(StringGrid_Fs4, m_row, 4, Text(Ed_Fs4_Annot));
+    core::SetGridCell(StringGrid_Fs4, m_row, 3, EditText(Ed_Fs4_FileNot));
+    core::SetGridCell(StringGrid_Fs4, m_row, 4, EditText(Ed_Fs4_Annot));
     FitNotificationColumns();
 }
 
@@ -389,7 +388,7 @@ void TFormConXml::FitNotificationColumns() {
 void TFormConXml::ChooseEmission() {
     const bool isEInvoice = documents::CurrentDocumentHeader.REC.FatturaPaOk;
     bool chosen = false;
-    Ed_Fs1_File->setText(Q(ChooseLifecycleFile(kEmissionFileCaption, Text(Ed_Fs1_File),
+    Ed_Fs1_File->setText(Q(ChooseLifecycleFile(kEmissionFileCaption, EditText(Ed_Fs1_File),
                                                isEInvoice ? core::EInvoiceFolder : core::DocPdfFolder,
                                                isEInvoice ? "Xml" : "Pdf", "", "", true, false, chosen)));
 }
@@ -397,19 +396,19 @@ void TFormConXml::ChooseEmission() {
 void TFormConXml::ChooseSigned() {
     const bool isEInvoice = documents::CurrentDocumentHeader.REC.FatturaPaOk;
     bool chosen = false;
-    Ed_Fs2_File->setText(Q(ChooseLifecycleFile(kSignedFileCaption, Text(Ed_Fs2_File),
+    Ed_Fs2_File->setText(Q(ChooseLifecycleFile(kSignedFileCaption, EditText(Ed_Fs2_File),
                                                isEInvoice ? core::EInvoiceFolder : core::DocPdfFolder, "*", "",
-                                               SignedFileFilter(core::FileBaseName(Text(Ed_Fs1_File))), true, false,
+                                               SignedFileFilter(core::FileBaseName(EditText(Ed_Fs1_File))), true, false,
                                                chosen)));
 }
 
 void TFormConXml::ChooseNotification() {
     bool chosen = false;
     int outcome = Cb_Fs4_EsitoNot->currentIndex();
-    const std::string name = ChooseLifecycleFile(platform::FromQt(Label_Fs4_FileNot->text()), Text(Ed_Fs4_FileNot),
+    const std::string name = ChooseLifecycleFile(platform::FromQt(Label_Fs4_FileNot->text()), EditText(Ed_Fs4_FileNot),
                                                  core::EInvoiceFolder, "*", "",
-                                                 NotificationFileFilter(core::FileBaseName(Text(Ed_Fs1_File))), true,
-                                                 true, chosen, &outcome);
+                                                 NotificationFileFilter(core::FileBaseName(EditText(Ed_Fs1_File))),
+                                                 true, true, chosen, &outcome);
     Cb_Fs4_EsitoNot->setCurrentIndex(outcome);
     RefreshFileLabel();
     Ed_Fs4_FileNot->setText(Q(name));
@@ -418,13 +417,13 @@ void TFormConXml::ChooseNotification() {
 
 void TFormConXml::ChooseTimeValidation() {
     bool chosen = false;
-    Ed_Fs5_File->setText(Q(ChooseLifecycleFile(kTimeValidationFileCaption, Text(Ed_Fs5_File), core::EInvoiceFolder,
+    Ed_Fs5_File->setText(Q(ChooseLifecycleFile(kTimeValidationFileCaption, EditText(Ed_Fs5_File), core::EInvoiceFolder,
                                                "*", "", TimeValidationFileFilter(), true, false, chosen)));
 }
 
 void TFormConXml::PickNotes() {
     std::string result;
-    core::PickValueFromTable("Annotazioni", "", "Tab" + std::to_string(kNotesTag) + ".tab", Text(Ed_Fs4_Annot),
+    core::PickValueFromTable("Annotazioni", "", "Tab" + std::to_string(kNotesTag) + ".tab", EditText(Ed_Fs4_Annot),
                              false, true, true, -1, result);
     Ed_Fs4_Annot->setText(Q(result));
     StoreNotificationRow();
@@ -484,7 +483,7 @@ bool EditEInvoiceLifecycle(bool skip, QTableWidget* grid) {
     if (skip) return true;
     TFormConXml window;
     window.Prepare();
-    RunWindow(window, g_driver);
+    RunWindow(window, g_conxmlDriver);
     if (!window.Saved()) return false;
     CurrentLifecycle = window.ReadRecord();
     // A record that could not be written is reported by the save; the caller must not take it as stored.

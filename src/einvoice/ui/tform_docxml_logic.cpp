@@ -73,7 +73,7 @@ namespace einvoice {
 
 namespace {
 
-std::function<void(TFormDocXml&)> g_driver;
+std::function<void(TFormDocXml&)> g_docxmlLogicDriver;
 
 void Show(QWidget* w, bool on) {
     w->setVisible(on);
@@ -143,7 +143,7 @@ QColor Shaded(const QColor& c, bool evenRow) {
 
 }  // namespace
 
-void SetDocXmlTestDriver(std::function<void(TFormDocXml&)> driver) { g_driver = std::move(driver); }
+void SetDocXmlTestDriver(std::function<void(TFormDocXml&)> driver) { g_docxmlLogicDriver = std::move(driver); }
 
 TFormDocXml& FormDocXml() {
     static TFormDocXml* window = nullptr;
@@ -412,9 +412,9 @@ bool TFormDocXml::Run(int mode) {
     FillShownPage();
     CheckBox_Riporta->setChecked(true);
     EInvoiceFormShown = true;
-    if (g_driver) {
+    if (g_docxmlLogicDriver) {
         show();
-        g_driver(*this);
+        g_docxmlLogicDriver(*this);
         if (isVisible()) close();
         // A driver that left the data refused (too long for the document) ends the opening anyway.
         if (isVisible()) {

@@ -41,9 +41,8 @@ std::string LauncherIndexFileName;
 
 namespace {
 
-std::function<void(TFormF23Xml&)> g_driver;
+std::function<void(TFormF23Xml&)> g_f23xmlDriver;
 
-std::string Text(const QLineEdit* e) { return platform::FromQt(e->text()); }
 
 // Both radio buttons of a pair may be off (a settings file with both lines empty).
 void SetPair(QButtonGroup* group, QRadioButton* program, QRadioButton* link, bool byProgram, bool byLink) {
@@ -121,7 +120,7 @@ ToolPage BuildToolPage(QWidget* page, const std::string& n, const std::string& f
 
 }  // namespace
 
-void SetF23XmlTestDriver(std::function<void(TFormF23Xml&)> driver) { g_driver = std::move(driver); }
+void SetF23XmlTestDriver(std::function<void(TFormF23Xml&)> driver) { g_f23xmlDriver = std::move(driver); }
 
 TFormF23Xml::TFormF23Xml(int mode, QWidget* parent) : QDialog(parent), m_mode(mode) {
     setObjectName("TFormF23Xml");
@@ -241,7 +240,7 @@ TFormF23Xml::TFormF23Xml(int mode, QWidget* parent) : QDialog(parent), m_mode(mo
     });
     connect(Button_Esegui3, &QPushButton::clicked, this, [this] { Send(); });
     connect(Button_Arch3, &QPushButton::clicked, this, [this] { MarkSent(); });
-    connect(Button_Esegui5, &QPushButton::clicked, this, [this] { OpenLauncherLink(Text(Edit_link5)); });
+    connect(Button_Esegui5, &QPushButton::clicked, this, [this] { OpenLauncherLink(EditText(Edit_link5)); });
     connect(Button_Arch, &QPushButton::clicked, this, [] { EditEInvoiceLifecycle(false, nullptr); });
     connect(BitBtn3_Cart, &QPushButton::clicked, this, [] { core::ExploreFolder(ConservationYearFolder); });
     for (QPushButton* b : {Button_Ab2, Button_Ab3, Button_Ab5})
@@ -249,7 +248,8 @@ TFormF23Xml::TFormF23Xml(int mode, QWidget* parent) : QDialog(parent), m_mode(mo
     for (QPushButton* b : {Button_Sav2, Button_Sav3, Button_Sav5})
         connect(b, &QPushButton::clicked, this, [this] { SaveSettings(); });
     const auto choose = [this](QLineEdit* edit, const char* title) {
-        if (core::ChooseFileToOpen(title, Text(edit), core::ProgramFolder, "", "") && !core::LastChosenFileName.empty())
+        if (core::ChooseFileToOpen(title, EditText(edit), core::ProgramFolder, "", "") &&
+            !core::LastChosenFileName.empty())
             edit->setText(Q(core::LastChosenFileName));
     };
     connect(BitBtn_Sel2, &QPushButton::clicked, this,
@@ -285,12 +285,12 @@ LauncherSettings TFormF23Xml::SettingsFromBoxes() const {
     s.signByLink = RadioButton_link2->isChecked();
     s.sendByProgram = RadioButton_pgm3->isChecked();
     s.sendByLink = RadioButton_link3->isChecked();
-    s.signProgram = Text(Edit_pgm2);
-    s.signLink = Text(Edit_link2);
-    s.mailProgram = Text(Edit_pgm3);
-    s.sendLink = Text(Edit_link3);
+    s.signProgram = EditText(Edit_pgm2);
+    s.signLink = EditText(Edit_link2);
+    s.mailProgram = EditText(Edit_pgm3);
+    s.sendLink = EditText(Edit_link3);
     s.stampByLink = RadioButton_link5->isChecked();
-    s.stampLink = Text(Edit_link5);
+    s.stampLink = EditText(Edit_link5);
     return s;
 }
 
@@ -474,7 +474,7 @@ void TFormF23Xml::closeEvent(QCloseEvent* event) {
 bool OpenSignSendLauncher(int mode) {
     TFormF23Xml window(mode);
     window.Prepare();
-    RunWindow(window, g_driver);
+    RunWindow(window, g_f23xmlDriver);
     return window.Result();
 }
 

@@ -31,10 +31,10 @@ std::string ChosenOfficeCode;
 
 namespace {
 
-std::function<void(TFormIndcPA&)> g_driver;
+std::function<void(TFormIndcPA&)> g_indcpaDriver;
 
 constexpr const char* kUserAgent = "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:12.0) Gecko/20100101 Firefox/12.0";
-constexpr int kStartRows = 36;
+constexpr int kIndcpaStartRows = 36;
 
 bool IsLoopbackHost(const QString& host) {
     return host == "127.0.0.1" || host == "localhost" || host == "::1" || host == "[::1]";
@@ -85,7 +85,7 @@ bool PostOfficeRequest(const OfficeIndexSettings& settings, const std::string& f
 
 }  // namespace
 
-void SetIndcPATestDriver(std::function<void(TFormIndcPA&)> driver) { g_driver = std::move(driver); }
+void SetIndcPATestDriver(std::function<void(TFormIndcPA&)> driver) { g_indcpaDriver = std::move(driver); }
 
 TFormIndcPA::TFormIndcPA(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormIndcPA");
@@ -111,7 +111,7 @@ TFormIndcPA::TFormIndcPA(QWidget* parent) : QDialog(parent) {
     v->addWidget(Memo1);
     StringGrid1 = new QTableWidget(this);
     StringGrid1->setObjectName("StringGrid1");
-    core::InitStringGrid(StringGrid1, kStartRows, 6, 1, 0);
+    core::InitStringGrid(StringGrid1, kIndcpaStartRows, 6, 1, 0);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const char* titles[] = {"N.", "Codice", "Amministrazione", "Ufficio", "Stato", "Codice Ufficio"};
     for (int c = 0; c < 6; ++c) core::SetGridCell(StringGrid1, 0, c, titles[c]);
@@ -208,9 +208,9 @@ bool LookupOfficeCode(const std::string& currentCode, const std::string& fiscalC
     ChosenOfficeCode = currentCode;
     TFormIndcPA window;
     window.Edit1->setText(Q(fiscalCode));
-    if (g_driver) {
+    if (g_indcpaDriver) {
         window.show();
-        g_driver(window);
+        g_indcpaDriver(window);
         if (window.isVisible()) window.reject();
     } else {
         window.exec();

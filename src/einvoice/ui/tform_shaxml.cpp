@@ -62,22 +62,21 @@ namespace einvoice {
 
 namespace {
 
-std::function<void(TFormShaXml&)> g_driver;
+std::function<void(TFormShaXml&)> g_shaxmlDriver;
 
 constexpr int kGridColumns = 19;
 constexpr int32_t kLastNumber = 99999999;
 constexpr const char* kHelpPage = "vendite\\conservazione_fatture_pa.html";
 
-std::string Text(const QLineEdit* e) { return platform::FromQt(e->text()); }
 
-int IntOf(const QLineEdit* e) { return core::TextToIntDef(core::TrimBlanks(Text(e))); }
+int IntOf(const QLineEdit* e) { return core::TextToIntDef(core::TrimBlanks(EditText(e))); }
 
 // The grid row an entry of the check list stands for: the number before its first "|".
 int RowOfEntry(const QListWidgetItem* item) {
     return core::TextToIntDef(core::KeepDigits(core::TextBefore(platform::FromQt(item->text()), "|")));
 }
 
-QHBoxLayout* Row(std::initializer_list<QWidget*> widgets, bool stretch = true) {
+QHBoxLayout* RowOf(std::initializer_list<QWidget*> widgets, bool stretch = true) {
     auto* row = new QHBoxLayout;
     for (QWidget* w : widgets) row->addWidget(w);
     if (stretch) row->addStretch(1);
@@ -121,7 +120,7 @@ const char* kStepCaptions[] = {"Documenti", "Rapporto di Versamento", "Indice Pa
 
 }  // namespace
 
-void SetShaXmlTestDriver(std::function<void(TFormShaXml&)> driver) { g_driver = std::move(driver); }
+void SetShaXmlTestDriver(std::function<void(TFormShaXml&)> driver) { g_shaxmlDriver = std::move(driver); }
 
 TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormShaXml");
@@ -158,13 +157,13 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
         for (QWidget* w : {static_cast<QWidget*>(labelDa), static_cast<QWidget*>(labelA),
                            static_cast<QWidget*>(Edit_DaN), static_cast<QWidget*>(Edit_AN)})
             w->setVisible(false);
-        p->addLayout(Row({core::MakeLabel(TabSheet1, "Label_Anno", "Anno"), Edit_Anno, CheckBox_Tutti, labelDa, Edit_DaN,
-                          labelA, Edit_AN}));
+        p->addLayout(RowOf({core::MakeLabel(TabSheet1, "Label_Anno", "Anno"), Edit_Anno, CheckBox_Tutti, labelDa,
+                            Edit_DaN, labelA, Edit_AN}));
         RadioButton_PiuBoll = NewRadio(TabSheet1, "RadioButton_PiuBoll", "Pi\xF9 bollettari");
         RadioButton_Boll = NewRadio(TabSheet1, "RadioButton_Boll", "Bollettario");
         RadioButton_Boll->setChecked(true);
         ComboBox_Serie = NewCombo(TabSheet1, "ComboBox_Serie", false);
-        p->addLayout(Row({RadioButton_PiuBoll, RadioButton_Boll, ComboBox_Serie}));
+        p->addLayout(RowOf({RadioButton_PiuBoll, RadioButton_Boll, ComboBox_Serie}));
         GroupBox_Boll = new QGroupBox(" dai Bollettari ", TabSheet1);
         GroupBox_Boll->setObjectName("GroupBox_Boll");
         CheckListBox_Boll = new QListWidget(GroupBox_Boll);
@@ -179,7 +178,7 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
         CheckBox_SoloEl = core::MakeCheck(TabSheet1, "CheckBox_SoloEl", "solo Fatture El.");
         CheckBox_SoloEl->setChecked(true);
         Button_Ricerca = core::MakeNonDefaultButton(TabSheet1, "Button_Ricerca", "Ricerca ");
-        p->addLayout(Row({CheckBox_Lotto, SpinEdit_Lotto, CheckBox_SoloEl, Button_Ricerca}));
+        p->addLayout(RowOf({CheckBox_Lotto, SpinEdit_Lotto, CheckBox_SoloEl, Button_Ricerca}));
         Label_Avviso = core::MakeLabel(TabSheet1, "Label_Avviso", "");
         Label_Avviso->setStyleSheet("color: red; font-weight: bold");
         Label_Avviso->hide();
@@ -207,7 +206,7 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
         Memo_Rapporto = NewPage(TabSheet2, "Memo_Rapporto");
         p->addWidget(Memo_Rapporto, 1);
         Edit_Produttore = core::MakeEdit(TabSheet2, "Edit_Produttore");
-        p->addLayout(Row({core::MakeLabel(TabSheet2, "Label_Produttore", "Produttore"), Edit_Produttore}, false));
+        p->addLayout(RowOf({core::MakeLabel(TabSheet2, "Label_Produttore", "Produttore"), Edit_Produttore}, false));
         Edit_DataCreaz = core::MakeEdit(TabSheet2, "Edit_DataCreaz");
         core::WatchDateField(Edit_DataCreaz, "Data di Creazione");
         Button_DataCreaz = core::MakeNonDefaultButton(TabSheet2, "Button_DataCreaz", "...", "Consente l\x92inserimento facilitato della data");
@@ -216,14 +215,14 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
                                       "rilevati sul computer");
         SpinEdit_Ora = NewSpin(TabSheet2, "SpinEdit_Ora", 0, 23);
         SpinEdit_Min = NewSpin(TabSheet2, "SpinEdit_Min", 0, 59);
-        p->addLayout(Row({core::MakeLabel(TabSheet2, "Label_DataCreaz", "Data di Creazione"), Edit_DataCreaz,
+        p->addLayout(RowOf({core::MakeLabel(TabSheet2, "Label_DataCreaz", "Data di Creazione"), Edit_DataCreaz,
                           Button_DataCreaz, core::MakeLabel(TabSheet2, "Label_Ora", "Ora"), SpinEdit_Ora,
                           core::MakeLabel(TabSheet2, "Label_Min", "Min"), SpinEdit_Min, Button_OraAttuale}));
         Edit_NomeRapporto = core::MakeEdit(TabSheet2, "Edit_NomeRapporto");
         Button_SelRapporto = core::MakeNonDefaultButton(TabSheet2, "Button_SelRapporto", "...");
         Button_VisRapporto = core::MakeNonDefaultButton(TabSheet2, "Button_VisRapporto", "Visualizza");
         Button_CreaRapporto = core::MakeNonDefaultButton(TabSheet2, "Button_CreaRapporto", "Crea Rapporto ");
-        p->addLayout(Row({core::MakeLabel(TabSheet2, "Label_NomeRapporto", "Nome file Rapporto di Versamento"),
+        p->addLayout(RowOf({core::MakeLabel(TabSheet2, "Label_NomeRapporto", "Nome file Rapporto di Versamento"),
                           Edit_NomeRapporto, Button_SelRapporto, Button_VisRapporto, Button_CreaRapporto},
                          false));
     }
@@ -235,13 +234,14 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
         Edit_NomeIndice = core::MakeEdit(TabSheet3, "Edit_NomeIndice");
         Button_SelIndice = core::MakeNonDefaultButton(TabSheet3, "Button_SelIndice", "...");
         Button_VisIndice = core::MakeNonDefaultButton(TabSheet3, "Button_VisIndice", "Visualizza");
-        p->addLayout(Row({core::MakeLabel(TabSheet3, "Label_NomeIndice", "Nome file Indice Pacchetto di Archiviazione"),
-                          Edit_NomeIndice, Button_SelIndice, Button_VisIndice},
-                         false));
+        p->addLayout(
+            RowOf({core::MakeLabel(TabSheet3, "Label_NomeIndice", "Nome file Indice Pacchetto di Archiviazione"),
+                   Edit_NomeIndice, Button_SelIndice, Button_VisIndice},
+                  false));
         CheckBox_IndiceXml = core::MakeCheck(TabSheet3, "CheckBox_IndiceXml", "File Indice in Xml");
         Edit_DataChiusura = core::MakeEdit(TabSheet3, "Edit_DataChiusura");
         core::WatchDateField(Edit_DataChiusura, "Data chiusura");
-        p->addLayout(Row({CheckBox_IndiceXml, core::MakeLabel(TabSheet3, "Label_DataChiusura", "Data chiusura"),
+        p->addLayout(RowOf({CheckBox_IndiceXml, core::MakeLabel(TabSheet3, "Label_DataChiusura", "Data chiusura"),
                           Edit_DataChiusura}));
         GroupBox_Agent = new QGroupBox(" Responsabile della Conservazione (Agent) ", TabSheet3);
         GroupBox_Agent->setObjectName("GroupBox_Agent");
@@ -262,12 +262,13 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
         Button_FirmaIndice = core::MakeNonDefaultButton(TabSheet3, "Button_FirmaIndice", "Firma Indice");
         Button_MarcaIndice = core::MakeNonDefaultButton(TabSheet3, "Button_MarcaIndice", "Marca Temporale");
         Button_ArchiviaIndice = core::MakeNonDefaultButton(TabSheet3, "Button_ArchiviaIndice", "Archivia Indice");
-        p->addLayout(Row({Button_CreaIndice, Button_FirmaIndice, Button_MarcaIndice, Button_ArchiviaIndice}));
+        p->addLayout(RowOf({Button_CreaIndice, Button_FirmaIndice, Button_MarcaIndice, Button_ArchiviaIndice}));
         Edit_FileValidazione = core::MakeEdit(TabSheet3, "Edit_FileValidazione");
         Edit_FileValidazione->setReadOnly(true);
-        p->addLayout(Row({core::MakeLabel(TabSheet3, "Label_FileValidazione", "File contenente la validazione temporale"),
-                          Edit_FileValidazione},
-                         false));
+        p->addLayout(
+            RowOf({core::MakeLabel(TabSheet3, "Label_FileValidazione", "File contenente la validazione temporale"),
+                   Edit_FileValidazione},
+                  false));
     }
     // Manual page.
     {
@@ -283,7 +284,7 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
         CheckBox_ModAnteprima = core::MakeCheck(TabSheet4, "CheckBox_ModAnteprima", "Modifica Anteprima");
         Button_SalvaManuale = core::MakeNonDefaultButton(TabSheet4, "Button_SalvaManuale", "Salva");
         Button_StampaManuale = core::MakeNonDefaultButton(TabSheet4, "Button_StampaManuale", "Stampa");
-        p->addLayout(Row({Button_ApriManuale, CheckBox_ModAnteprima, Button_SalvaManuale, Button_StampaManuale}));
+        p->addLayout(RowOf({Button_ApriManuale, CheckBox_ModAnteprima, Button_SalvaManuale, Button_StampaManuale}));
     }
     // Bottom bar.
     Button_Chiudi = core::MakeNonDefaultButton(this, "Button_Chiudi", "Chiudi");
@@ -322,7 +323,7 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
     });
     connect(Button_DataCreaz, &QPushButton::clicked, this, [this] {
         std::string result;
-        admin::RunDateCalculator(Text(Edit_DataCreaz), true, true, result);
+        admin::RunDateCalculator(EditText(Edit_DataCreaz), true, true, result);
         Edit_DataCreaz->setText(Q(result));
     });
     connect(Button_OraAttuale, &QPushButton::clicked, this, [this] {
@@ -338,14 +339,14 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
     connect(Button_VisRapporto, &QPushButton::clicked, this, [this] {
         const std::string path = ReportPath();
         if (path.empty() || !platform::FileExists(platform::FindPathCaseInsensitive(path)))
-            core::ShowWarning("Rapporto di Versamento [" + Text(Edit_NomeRapporto) + "] non trovato");
+            core::ShowWarning("Rapporto di Versamento [" + EditText(Edit_NomeRapporto) + "] non trovato");
         else
             LoadFileIntoPage(Memo_Rapporto, path, true);
     });
     connect(Button_VisIndice, &QPushButton::clicked, this, [this] {
         const std::string path = IndexPath();
         if (path.empty() || !platform::FileExists(platform::FindPathCaseInsensitive(path)))
-            core::ShowWarning("File Indice PdA [" + Text(Edit_NomeIndice) + "] non trovato");
+            core::ShowWarning("File Indice PdA [" + EditText(Edit_NomeIndice) + "] non trovato");
         else
             LoadFileIntoPage(Memo_Indice, path, CheckBox_IndiceXml->isChecked());
     });
@@ -441,7 +442,7 @@ void TFormShaXml::NumberRangeAndNames(bool force) {
 }
 
 void TFormShaXml::UpdateBatchNames() {
-    m_names = MakeConservationBatchNames(core::TrimBlanks(Text(Edit_Anno)), SpinEdit_Lotto->value());
+    m_names = MakeConservationBatchNames(core::TrimBlanks(EditText(Edit_Anno)), SpinEdit_Lotto->value());
     Edit_NomeIndice->setText(Q(m_names.indexName));
     Edit_NomeRapporto->setText(Q(m_names.reportName));
 }
@@ -633,32 +634,32 @@ void TFormShaXml::RefreshButtons() {
     Button_FirmaIndice->setVisible(m_step == 3 && indexThere);
     Button_MarcaIndice->setVisible(m_step == 3 && indexThere);
     Button_Avanti->setVisible(m_step < 4 && ticked);
-    const std::string year = core::TrimBlanks(Text(Edit_Anno));
+    const std::string year = core::TrimBlanks(EditText(Edit_Anno));
     Button_Ricerca->setToolTip(Q(CheckBox_Tutti->isChecked()
                                      ? "Consente la ricerca di tutti i documenti relativi all\x92" "anno " + year
                                      : "Consente la ricerca e la visualizzazione dei documenti"));
 }
 
 std::string TFormShaXml::IndexPath() const {
-    return ConservationIndexPath(Text(Edit_NomeIndice), CheckBox_IndiceXml->isChecked());
+    return ConservationIndexPath(EditText(Edit_NomeIndice), CheckBox_IndiceXml->isChecked());
 }
 
-std::string TFormShaXml::ReportPath() const { return SubmissionReportPath(Text(Edit_NomeRapporto)); }
+std::string TFormShaXml::ReportPath() const { return SubmissionReportPath(EditText(Edit_NomeRapporto)); }
 
 ConservationBatch TFormShaXml::BatchFromWindow() const {
     ConservationBatch b;
-    b.year = core::TrimBlanks(Text(Edit_Anno));
+    b.year = core::TrimBlanks(EditText(Edit_Anno));
     b.names = m_names;
-    b.closingDate = core::ReformatOptionalDateText(Text(Edit_DataChiusura));
+    b.closingDate = core::ReformatOptionalDateText(EditText(Edit_DataChiusura));
     b.electronicOnly = CheckBox_SoloEl->isChecked();
-    b.agentFirstName = core::TrimBlanks(Text(Edit_Nome));
-    b.agentSurname = core::TrimBlanks(Text(Edit_Cognome));
-    b.agentEntity = core::TrimBlanks(Text(Edit_Ente));
+    b.agentFirstName = core::TrimBlanks(EditText(Edit_Nome));
+    b.agentSurname = core::TrimBlanks(EditText(Edit_Cognome));
+    b.agentEntity = core::TrimBlanks(EditText(Edit_Ente));
     b.agentIsPerson = CheckBox_Persona->isChecked();
-    b.creationDate = Text(Edit_DataCreaz);
+    b.creationDate = EditText(Edit_DataCreaz);
     b.creationHour = SpinEdit_Ora->value();
     b.creationMinute = SpinEdit_Min->value();
-    b.producer = core::TrimBlanks(Text(Edit_Produttore));
+    b.producer = core::TrimBlanks(EditText(Edit_Produttore));
     for (const int row : TickedRows()) {
         if (row < 1 || row >= StringGrid1->rowCount()) continue;
         const auto cell = [this, row](int col) { return core::TrimBlanks(core::GridCell(StringGrid1, row, col)); };
@@ -724,7 +725,7 @@ void TFormShaXml::LoadFileIntoPage(QPlainTextEdit* page, const std::string& path
 }
 
 void TFormShaXml::ChooseName(QLineEdit* field, const std::string& title, const std::string& ext) {
-    if (core::ChooseFileToOpen(title, Text(field), ConservationYearFolder, ext, "") &&
+    if (core::ChooseFileToOpen(title, EditText(field), ConservationYearFolder, ext, "") &&
         !core::LastChosenFileName.empty())
         field->setText(Q(ConservationBaseName(core::LastChosenFileName)));
 }
@@ -762,7 +763,7 @@ void TFormShaXml::ArchiveConservationIndex() {
 
 std::string TFormShaXml::YearManualPath() const {
     return core::BuildPath(ConservationYearFolder,
-                           "Manuale_Conservazione_" + core::TrimBlanks(Text(Edit_Anno)) + ".rtf");
+                           "Manuale_Conservazione_" + core::TrimBlanks(EditText(Edit_Anno)) + ".rtf");
 }
 
 void TFormShaXml::ShowManualPage() {
@@ -848,7 +849,7 @@ void OpenConservationWindow(int type) {
     documents::CurrentDocumentType = type;
     TFormShaXml window;
     window.Initialise();
-    RunWindow(window, g_driver);
+    RunWindow(window, g_shaxmlDriver);
     const std::string surname = platform::FromQt(window.Edit_Cognome->text());
     const std::string firstName = platform::FromQt(window.Edit_Nome->text());
     const std::string entity = platform::FromQt(window.Edit_Ente->text());

@@ -33,11 +33,11 @@
 namespace einvoice {
 
 namespace {
-std::function<void(TFormTabGlo&)> g_driver;
-constexpr int kStartRows = 301;
+std::function<void(TFormTabGlo&)> g_tabgloDriver;
+constexpr int kTabgloStartRows = 301;
 }  // namespace
 
-void SetTabGloTestDriver(std::function<void(TFormTabGlo&)> driver) { g_driver = std::move(driver); }
+void SetTabGloTestDriver(std::function<void(TFormTabGlo&)> driver) { g_tabgloDriver = std::move(driver); }
 
 TFormTabGlo::TFormTabGlo(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormTabGlo");
@@ -45,12 +45,12 @@ TFormTabGlo::TFormTabGlo(QWidget* parent) : QDialog(parent) {
     auto* v = new QVBoxLayout(this);
     StringGrid1 = new QTableWidget(this);
     StringGrid1->setObjectName("StringGrid1");
-    core::InitStringGrid(StringGrid1, kStartRows, 2, 1, 0);
+    core::InitStringGrid(StringGrid1, kTabgloStartRows, 2, 1, 0);
     StringGrid1->installEventFilter(this);
     v->addWidget(StringGrid1, 1);
     StringGrid2_Letto = new QTableWidget(this);
     StringGrid2_Letto->setObjectName("StringGrid2_Letto");
-    core::InitStringGrid(StringGrid2_Letto, kStartRows, 2, 1, 0);
+    core::InitStringGrid(StringGrid2_Letto, kTabgloStartRows, 2, 1, 0);
     StringGrid2_Letto->hide();
 
     auto* bar = new QHBoxLayout;
@@ -336,9 +336,9 @@ bool PickFromLookupTable(QTableWidget* callerGrid, bool& integrate, const std::s
         window.resize(std::max(window.width(), 640), height);
     }
     window.Edit_Cerca->setFocus();
-    if (g_driver) {
+    if (g_tabgloDriver) {
         window.show();
-        g_driver(window);
+        g_tabgloDriver(window);
         if (window.isVisible()) window.reject();
     } else {
         window.exec();

@@ -35,7 +35,7 @@ namespace einvoice {
 
 namespace {
 
-std::function<void(TFormVsXml3&)> g_driver;
+std::function<void(TFormVsXml3&)> g_vsxml3Driver;
 
 // The text of an XML file for the eye: UTF-8 unless its declaration names a single-byte encoding.
 QString DecodeXmlText(std::string_view bytes) {
@@ -63,7 +63,7 @@ QWidget* FindMainWindow() {
 
 }  // namespace
 
-void SetVsXml3TestDriver(std::function<void(TFormVsXml3&)> driver) { g_driver = std::move(driver); }
+void SetVsXml3TestDriver(std::function<void(TFormVsXml3&)> driver) { g_vsxml3Driver = std::move(driver); }
 
 TFormVsXml3::TFormVsXml3(QWidget* parent) : QDialog(parent), m_linesTables(new XmlLinesTables(this)) {
     setObjectName("TFormVsXml3");
@@ -293,7 +293,7 @@ void ShowXmlWithStylesheet(const std::string& xmlPath, const std::string& xslPat
     window.Prepare(xmlPath, xslPath, htmlTag, saveHtml, signedPath);
     if (!show) return;
     window.PlaceOnScreen();
-    RunWindow(window, g_driver);
+    RunWindow(window, g_vsxml3Driver);
 }
 
 void ShowXmlWithItsStylesheet(const std::string& path, const std::string& signatureCheck,

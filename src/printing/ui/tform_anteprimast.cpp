@@ -42,7 +42,6 @@ namespace {
 TFormAnteprimaSt* g_window = nullptr;
 constexpr const char* kNoName = "SenzaNome";
 constexpr const char* kFileFilter = "Rich text files (*.rtf)|*.rtf|Files di testo (*.txt)|*.txt|Tutti i files|*.*";
-constexpr int kExportModule = 6;  // "Esporta Archivi"
 
 QAction* AddAction(QMenu* menu, const char* name, const std::string& caption, const QKeySequence& key = {}) {
     QAction* a = menu->addAction(Q(caption));

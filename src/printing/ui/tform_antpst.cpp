@@ -31,7 +31,7 @@ std::string PreviewImageFileName;
 
 namespace {
 
-PreviewTestDriver g_driver;
+PreviewTestDriver g_antpstDriver;
 double g_scaleX = 1, g_scaleY = 1, g_leftSpace = 0, g_topSpace = 0, g_margin = 0;
 
 class BusyCursor {
@@ -50,7 +50,7 @@ void ResetPreviewState() {
     g_leftSpace = g_topSpace = g_margin = 0;
 }
 
-void SetPreviewTestDriver(PreviewTestDriver driver) { g_driver = std::move(driver); }
+void SetPreviewTestDriver(PreviewTestDriver driver) { g_antpstDriver = std::move(driver); }
 
 TFormAntpSt::TFormAntpSt(bool showEdit, QWidget* parent) : QDialog(parent), m_showEdit(showEdit) {
     setObjectName("TFormAntpSt");
@@ -166,7 +166,7 @@ void ShowPrintPreview(bool showEdit, const std::string& caption, double horizont
     if (PageBitmap.isNull()) return;
     TFormAntpSt window(showEdit);
     if (!caption.empty()) window.setWindowTitle(Q(caption));
-    RunModal(window, g_driver);
+    RunModal(window, g_antpstDriver);
 }
 
 }  // namespace printing

@@ -57,7 +57,6 @@ using namespace printing::ui;
 
 namespace {
 
-constexpr int kExportModule = 6;  // "Esporta Archivi"
 constexpr const char* kNamedConfigExt = "~16";
 
 QStringList Lines(const QPlainTextEdit* memo) {

@@ -42,13 +42,13 @@ namespace printing {
 
 namespace {
 
-constexpr const char* kPlacement = "FormEmail";
+constexpr const char* kEmailPlacement = "FormEmail";
 constexpr int kCreamColor = 0xF0FBFF;  // $00BBGGRR
 
-EmailTestDriver g_driver;
+EmailTestDriver g_emailDriver;
 
-QString Q(const std::string& text) { return platform::ToQt(text); }
-std::string S(const QString& text) { return platform::FromQt(text); }
+using platform::Q;
+using platform::S;
 
 QPushButton* Button(QWidget* parent, const char* name, const std::string& caption, const std::string& hint = {}) {
     QPushButton* b = core::MakeButton(parent, name, caption, hint);
@@ -72,7 +72,7 @@ QLineEdit* Edit(QWidget* parent, const char* name, const std::string& hint, bool
 
 bool LastEmailHandedOver = false;
 
-void SetEmailTestDriver(EmailTestDriver driver) { g_driver = std::move(driver); }
+void SetEmailTestDriver(EmailTestDriver driver) { g_emailDriver = std::move(driver); }
 
 TFormEmail::TFormEmail(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormEmail");
@@ -405,7 +405,7 @@ void TFormEmail::showEvent(QShowEvent* event) {
         m_placed = true;
         core::ApplyColorScheme(this);
         int w = 0, h = 0, t = 0, l = 0;
-        if (core::TryLoadFormPlacement(kPlacement, w, h, t, l)) {
+        if (core::TryLoadFormPlacement(kEmailPlacement, w, h, t, l)) {
             setGeometry(l, t, w, h);
         } else {
             const QScreen* screen = QGuiApplication::primaryScreen();
@@ -419,7 +419,7 @@ void TFormEmail::showEvent(QShowEvent* event) {
 }
 
 void TFormEmail::done(int result) {
-    if (m_placed && isVisible()) core::StoreWindowPlacement(this, kPlacement);
+    if (m_placed && isVisible()) core::StoreWindowPlacement(this, kEmailPlacement);
     QDialog::done(result);
 }
 
@@ -429,8 +429,8 @@ bool ComposeEmail(const std::string& to, const std::string& cc, const std::strin
     LastEmailHandedOver = false;
     TFormEmail window;
     window.Fill(to, cc, subject, body, attachments, mailTextFile, showSkip, element, archive);
-    if (g_driver) {
-        g_driver(window);
+    if (g_emailDriver) {
+        g_emailDriver(window);
     } else {
         window.exec();
     }

@@ -35,18 +35,11 @@ using namespace printing::ui;
 
 namespace {
 
-constexpr int kExportModule = 6;  // "Esporta Archivi"
 constexpr int kMaxColumns = 999;
 constexpr int kMaxRows = 9999999;
 constexpr const char* kFileLabel = "Nome da dare al file di testo che conterr\xE0 i dati esportati";
 constexpr const char* kFolderLabel = "Cartella dove esportare i dati";
-constexpr const char* kDataFilter = "File Dati|*.txt;*.csv|File testo|*.txt|File csv|*.csv|Tutti i file|*.*";
 
-QStringList Items(std::initializer_list<const char*> items) {
-    QStringList list;
-    for (const char* i : items) list << Q(i);
-    return list;
-}
 
 }  // namespace
 

@@ -64,7 +64,7 @@ using namespace printing::ui;
 
 namespace {
 
-FattStTestDriver g_driver;
+FattStTestDriver g_fattstDriver;
 PrintDialogHook g_printDialog;
 
 // The program's highlight for the selected model slot.
@@ -86,7 +86,7 @@ std::string ModelPath(const std::string& name) {
 
 }  // namespace
 
-void SetFattStTestDriver(FattStTestDriver driver) { g_driver = std::move(driver); }
+void SetFattStTestDriver(FattStTestDriver driver) { g_fattstDriver = std::move(driver); }
 void SetPrintDialogHook(PrintDialogHook hook) { g_printDialog = std::move(hook); }
 
 TFormFattSt::TFormFattSt(QWidget* parent) : QDialog(parent) {
@@ -595,7 +595,7 @@ void OpenDocumentPrint(int type, int number, int mode) {
     {
         TFormFattSt window;
         window.Prepare(number);
-        RunModal(window, g_driver);
+        RunModal(window, g_fattstDriver);
     }
     CreatedPdfList.clear();
     RestoreActiveAccount(account);

@@ -43,19 +43,19 @@ bool ChooserPreviewEnlarged = false;
 
 namespace {
 
-LeggiPdpTestDriver g_driver;
+LeggiPdpTestDriver g_leggipdpDriver;
 ScTipoTestDriver g_shapeDriver;
 ScAllineamTestDriver g_alignDriver;
 
-constexpr const char* kPlacement = "FormLeggiPdp";
+constexpr const char* kLeggipdpPlacement = "FormLeggiPdp";
 
-std::string ModelPath(const std::string& name) {
+std::string FoundModelPath(const std::string& name) {
     return platform::FindPathCaseInsensitive(core::BuildPathWithExtension(core::SharedDataFolder, name, "Pdp"));
 }
 
 }  // namespace
 
-void SetLeggiPdpTestDriver(LeggiPdpTestDriver driver) { g_driver = std::move(driver); }
+void SetLeggiPdpTestDriver(LeggiPdpTestDriver driver) { g_leggipdpDriver = std::move(driver); }
 void SetScTipoTestDriver(ScTipoTestDriver driver) { g_shapeDriver = std::move(driver); }
 void SetScAllineamTestDriver(ScAllineamTestDriver driver) { g_alignDriver = std::move(driver); }
 
@@ -269,7 +269,7 @@ void TFormLeggiPdp::EditCurrentModel() {
 }
 
 void TFormLeggiPdp::DeleteCurrentModel() {
-    const std::string path = ModelPath(m_current);
+    const std::string path = FoundModelPath(m_current);
     if (m_current.empty() || !platform::FileExists(path)) return;
     // Deleting a model changes the print set-up of every document type: the same right as editing it.
     if (!core::CheckModuleAccess(4, true, true)) return;
@@ -286,7 +286,7 @@ void TFormLeggiPdp::showEvent(QShowEvent* event) {
     if (!m_placed) {
         m_placed = true;
         int w = 0, h = 0, t = 0, l = 0;
-        if (core::TryLoadFormPlacement(kPlacement, w, h, t, l)) {
+        if (core::TryLoadFormPlacement(kLeggipdpPlacement, w, h, t, l)) {
             setGeometry(l, t, w, h);
         } else {
             // No placement yet: nine tenths of the screen high, widened in the proportion of the page.
@@ -313,7 +313,7 @@ void TFormLeggiPdp::resizeEvent(QResizeEvent* event) {
 }
 
 void TFormLeggiPdp::done(int result) {
-    if (isVisible() && !ChooserPreviewEnlarged) core::StoreWindowPlacement(this, kPlacement);
+    if (isVisible() && !ChooserPreviewEnlarged) core::StoreWindowPlacement(this, kLeggipdpPlacement);
     QDialog::done(result);
 }
 
@@ -331,7 +331,7 @@ std::string ShowModelChooser(const std::string& currentName) {
         window.PreviewModelInChooser(currentName);
         window.SetChooserLayout();
         window.UpdateFilterCaption();
-        RunModal(window, g_driver);
+        RunModal(window, g_leggipdpDriver);
         if (window.Chosen()) result = window.CurrentModelName();
     }
     FreeDocumentLines();

@@ -48,8 +48,8 @@ using namespace printing::ui;
 
 namespace {
 
-ModPdPTestDriver g_driver;
-constexpr const char* kPlacement = "FormModPdP";
+ModPdPTestDriver g_modpdpDriver;
+constexpr const char* kModpdpPlacement = "FormModPdP";
 // Model values are shown exactly: the spin edits hold every integer a model file can.
 constexpr int kSpinMin = INT_MIN + 1;
 constexpr int kSpinMax = INT_MAX;
@@ -77,7 +77,7 @@ void AddRow(QGridLayout* g, int row, const char* caption, QWidget* field, int co
 
 }  // namespace
 
-void SetModPdPTestDriver(ModPdPTestDriver driver) { g_driver = std::move(driver); }
+void SetModPdPTestDriver(ModPdPTestDriver driver) { g_modpdpDriver = std::move(driver); }
 
 TFormModPdP& FormModPdP() {
     // Created once and kept for the run: the editor's own options stay as the user left them.
@@ -900,7 +900,7 @@ bool TFormModPdP::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormModPdP::showEvent(QShowEvent* event) {
-    core::RestoreWindowPlacement(this, kPlacement);
+    core::RestoreWindowPlacement(this, kModpdpPlacement);
     core::ApplyColorScheme(this);
     for (int kind = 1; kind <= 9; ++kind) {
         core::ApplyGridStyle(Grid(kind));
@@ -916,7 +916,7 @@ void TFormModPdP::resizeEvent(QResizeEvent* event) {
 }
 
 void TFormModPdP::done(int result) {
-    if (isVisible()) core::StoreWindowPlacement(this, kPlacement);
+    if (isVisible()) core::StoreWindowPlacement(this, kModpdpPlacement);
     QDialog::done(result);
 }
 
@@ -928,7 +928,7 @@ bool EditPrintModel(const std::string& name, const std::string& extension, int k
     if (!archives::EnsureArchiveLoaded(4)) return false;
     TFormModPdP& window = FormModPdP();
     window.Open(name, extension, x, y);
-    RunModal(window, g_driver);
+    RunModal(window, g_modpdpDriver);
     core::ShowSlotFrames = window.CheckBox3->isChecked();
     documents::CurrentDocumentType = type;
     return window.Confirmed();

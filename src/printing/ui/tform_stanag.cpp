@@ -44,8 +44,6 @@ using namespace printing::ui;
 
 namespace {
 
-constexpr int kExportModule = 6;  // "Esporta Archivi"
-constexpr const char* kDataFilter = "File Dati|*.txt;*.csv|File testo|*.txt|File csv|*.csv|Tutti i file|*.*";
 
 std::string HelpTopicOf(const archives::RecArchivio& archive) {
     switch (archive.TipoArc7) {
@@ -56,11 +54,6 @@ std::string HelpTopicOf(const archives::RecArchivio& archive) {
     }
 }
 
-QStringList Items(std::initializer_list<const char*> items) {
-    QStringList list;
-    for (const char* i : items) list << Q(i);
-    return list;
-}
 
 
 }  // namespace

@@ -16,8 +16,8 @@
 
 namespace printing::ui {
 
-inline QString Q(const std::string& s) { return platform::ToQt(s); }
-inline std::string S(const QString& s) { return platform::FromQt(s); }
+using platform::Q;
+using platform::S;
 
 template <typename W>
 W* Named(W* widget, const char* name) {
@@ -32,6 +32,18 @@ using core::MakeGroup;
 using core::MakeLabel;
 using core::MakeNonDefaultButton;
 using core::MakeSpin;
+
+// The access module every export window checks ("Esporta Archivi").
+inline constexpr int kExportModule = 6;
+// The file filter of the exports' data files.
+inline constexpr const char* kDataFilter = "File Dati|*.txt;*.csv|File testo|*.txt|File csv|*.csv|Tutti i file|*.*";
+
+// A list of captions in the program's text encoding, as a combo or radio group takes it.
+inline QStringList Items(std::initializer_list<const char*> items) {
+    QStringList list;
+    for (const char* i : items) list << Q(i);
+    return list;
+}
 
 // A modal window run by the user, or by the test driver when one is installed (it returns the result).
 template <typename W>

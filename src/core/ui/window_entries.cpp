@@ -1,0 +1,7 @@
+#include "core/ui/window_entries.h"
+
+namespace core {
+
+HigherWindowEntries WindowEntries;
+
+}  // namespace core

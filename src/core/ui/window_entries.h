@@ -1,0 +1,30 @@
+#pragma once
+// The windows of higher subsystems that the core's windows open. The window kit and the core's windows sit
+// under every other window, so they never include a higher window's header: they call these entries, which
+// `app::WireModules` installs (see docs/ARCHITECTURE.md, "How the modules are connected").
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+
+class QTableWidget;
+
+namespace core {
+
+struct HigherWindowEntries {
+    // printing::PrintGrid: the grid print every list window offers ("Stampa" of the table window).
+    std::function<void(QTableWidget* grid, int screen, int firstCol, int lastCol, int firstRow, int lastRow,
+                       int lastBodyRow, const std::set<int>& leftAligned, std::string& mask,
+                       const std::string& title, const std::string& footer, uint8_t flag)>
+        PrintGrid;
+    // documents::BuildDueDateCode: the due-date code builder ("Scadenze" of a due-date table).
+    std::function<void(const std::string& initialCode, bool allowReturn, std::string& result)> BuildDueDateCode;
+    // admin::ShowLogViewer: the log viewer (the access log of the users' window).
+    std::function<void(const std::string& caption, const std::string& fileName, const std::string& searchText,
+                       bool showDocumentRecords)>
+        ShowLogViewer;
+};
+
+extern HigherWindowEntries WindowEntries;
+
+}  // namespace core
