@@ -11,6 +11,10 @@ namespace archives {
 // and digits only when SortAlphanumericOnly is on). At most 254 characters.
 std::string MakeArchiveSortKey(const RecArchivio& archive, std::string_view recordText, int first, int second);
 
+// Key comparisons of the last SortArchive, its check of the order included: the cost of a sort, which
+// grows as n log n with the elements.
+extern long long ArchiveSortComparisons;
+
 // Sorts the element list (stable, contents exchanged, nodes kept) and, when anything moved, writes
 // the record file in the new order and loads it again. Nothing happens for fewer than two elements
 // or a field number outside 1..Arita. The caller clears ArchModifOk afterwards.

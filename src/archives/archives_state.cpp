@@ -2,6 +2,7 @@
 
 #include "archives/archive_hooks.h"
 #include "archives/archive_model.h"
+#include "archives/archive_sort.h"
 #include "archives/field_values.h"
 #include "archives/municipalities.h"
 #include "archives/search.h"
@@ -14,6 +15,7 @@ void ResetArchivesState() {
     ResetSearchGroupGlobals();
     ResetMunicipalityState();
     ResetSearchWindowState();
+    ArchiveSortComparisons = 0;
     ArchiveServices = ArchiveServiceHooks{};
 }
 
