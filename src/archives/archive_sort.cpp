@@ -103,16 +103,19 @@ std::string MakeArchiveSortKey(const RecArchivio& archive, std::string_view reco
     return key;
 }
 
-void SortArchive(RecArchivio& archive, int firstField, int secondField, bool ascending) {
+namespace {
+
+// Puts the list in the sort's order in memory; true when anything moved. The wait window is shown
+// (withWait) once the list is known to be out of order.
+bool OrderElements(RecArchivio& archive, int firstField, int secondField, bool ascending, bool withWait) {
     auto valid = [&](int n) { return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields; };
-    if (!valid(firstField) || !valid(secondField)) return;
+    if (!valid(firstField) || !valid(secondField)) return false;
     ArchiveSortComparisons = 0;
-    if (AlreadyInOrder(archive, firstField, secondField, ascending)) return;
+    if (AlreadyInOrder(archive, firstField, secondField, ascending)) return false;
+    if (withWait) core::ShowWaitWithDetail("Ordino Archivio ", GetArchiveDisplayName(archive));
     std::vector<PuntElem> nodes;
     nodes.reserve(size_t(std::max(archive.NUM_EL_ARCH, 0)));
     for (PuntElem e = archive.PE; e; e = e->Psucc) nodes.push_back(e);
-
-    core::ShowWaitWithDetail("Ordino Archivio ", GetArchiveDisplayName(archive));
     std::vector<std::string> keys(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i)
         BuildArchiveSortKey(archive, nodes[i]->STR_ELEM.s, firstField, secondField, keys[i]);
@@ -126,7 +129,17 @@ void SortArchive(RecArchivio& archive, int firstField, int secondField, bool asc
                      [&](uint32_t a, uint32_t b) { return ComesBefore(keys[a], keys[b], ascending); });
     keys = {};
     ApplyOrder(nodes, order);
+    return true;
+}
 
+}  // namespace
+
+bool SortArchiveElements(RecArchivio& archive, int firstField, int secondField, bool ascending) {
+    return OrderElements(archive, firstField, secondField, ascending, false);
+}
+
+void SortArchive(RecArchivio& archive, int firstField, int secondField, bool ascending) {
+    if (!OrderElements(archive, firstField, secondField, ascending, true)) return;
     // Not in order before, so something moved.
     if (SaveArchive(archive)) LoadArchive(archive, archive.NOME_ARCH7, false, true);
     core::HideWait();
