@@ -1,5 +1,7 @@
 #include "admin/backup.h"
 
+#include "admin/backup_contents.h"
+
 #include "core/companies.h"
 #include "core/dates.h"
 #include "core/folders.h"
@@ -10,6 +12,7 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "platform/file_find.h"
+#include "platform/text_file.h"
 
 namespace admin {
 
@@ -35,17 +38,23 @@ int& LastDateOf(int n) {
 struct BackupSources {
     std::string archive;
     std::string working;
-    std::string pdf;
 };
 
 BackupSources CurrentSources() {
     BackupSources s;
-    s.archive = core::TrimBlanks(core::ServerFolder).empty() ? core::DataFolder : core::ResolveFolder(core::ServerFolder);
-    s.working =
-        core::TrimBlanks(core::WorkingFolder).empty() ? core::DataFolder : core::ResolveFolder(core::WorkingFolder);
-    s.pdf = core::ResolveFolder(core::DocPdfFolder);
+    s.archive = core::ResolveFolderOrData(core::ServerFolder);
+    s.working = core::ResolveFolderOrData(core::WorkingFolder);
     return s;
 }
+
+// The settings files a set holds at its top level, and the folders they come from.
+struct SettingsFile {
+    const char* name;
+    bool dataFolder;  // else the system folder
+};
+constexpr SettingsFile kSettingsFiles[] = {{"BRndkey.dat", true},     {"tbSys.dat", false},
+                                           {"tbultima.dat", false},   {"CLIENTI_m.Dat", false},
+                                           {"FORNITOR_m.Dat", false}, {"ARTICOLI_m.Dat", false}};
 
 enum class SetOutcome { NotWritten, Written, Failed };
 
@@ -57,13 +66,14 @@ SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& targe
         return SetOutcome::NotWritten;
     }
     if (sources.working != sources.archive) CopyFolderFilesChecked(batch, sources.working, target, "*.*", true);
-    if (sources.pdf != sources.archive && sources.pdf != sources.working)
-        CopyFolderFilesChecked(batch, sources.pdf, target, "*.*", true);
+    // The document PDFs go into the set's "DocPdf" folder only: a second copy at the top would come back
+    // into the archive folder at a restore.
     BackupPhotos(batch, sources.archive, target);
     BackupXmlFolders(batch, target);
     BackupPdfFolder(batch, target);
     BackupSettingsFiles(batch, target);
     core::ShowWait("Copia di backup su " + target);
+    StageBackupContents(batch, target);
     const bool committed = batch.Commit();
     core::HideWait();
     if (committed) return SetOutcome::Written;
@@ -134,8 +144,9 @@ void BackupXmlFolders(CopyBatch& batch, const std::string& target) {
 void BackupPdfFolder(CopyBatch& batch, const std::string& target) {
     const std::string to = SubFolder(target, "DocPdf");
     if (!EnsureSetFolder(batch, to)) return;
+    // Every file of the folder, not only the PDFs: the folder comes back whole at a restore.
     const std::string source = core::ResolveFolder(core::DocPdfFolder);
-    if (!core::TrimBlanks(source).empty()) CopyEntries(batch, source, to, "*.pdf");
+    if (!core::TrimBlanks(source).empty()) CopyEntries(batch, source, to, "*.*");
 }
 
 void BackupSettingsFiles(CopyBatch& batch, const std::string& target) {
@@ -143,9 +154,20 @@ void BackupSettingsFiles(CopyBatch& batch, const std::string& target) {
     const std::string to = core::ResolveFolder(target);
     // The company data live in the data folder, the settings and the archive options in the system
     // folder; they are copied every time, whatever their dates.
-    batch.CopyFile(core::BuildDataFolderPath("BRndkey.dat"), to, "BRndkey.dat");
-    for (const char* name : {"tbSys.dat", "tbultima.dat", "CLIENTI_m.Dat", "FORNITOR_m.Dat", "ARTICOLI_m.Dat"})
-        batch.CopyFile(core::BuildSystemFolderPath(name), to, name);
+    // Each keeps the name it has on disk, so that a restore gives it back under the same name.
+    for (const SettingsFile& f : kSettingsFiles) {
+        const std::string from = platform::FindPathCaseInsensitive(
+            f.dataFolder ? core::BuildDataFolderPath(f.name) : core::BuildSystemFolderPath(f.name));
+        batch.CopyFile(from, to, core::GetFileNameOfPath(from));
+    }
+}
+
+bool IsBackupSettingsFile(const std::string& name) {
+    const std::string upper = core::TrimUpper(name);
+    if (upper.size() > 6 && upper.compare(upper.size() - 6, 6, "_M.DAT") == 0) return true;
+    for (const SettingsFile& f : kSettingsFiles)
+        if (upper == core::TrimUpper(f.name)) return true;
+    return false;
 }
 
 BackupResult RunPeriodicBackup(bool startedByUser) {
@@ -186,8 +208,22 @@ BackupResult RunPeriodicBackup(bool startedByUser) {
     return written ? BackupResult::Written : BackupResult::NothingWritten;
 }
 
-std::string ExchangeRootFolder() { return core::AddTrailingBackslash(core::BaseFolder) + "Ostrel/"; }
-std::string DefaultExchangeFolder() { return ExchangeRootFolder() + "Scambio/"; }
+std::string DefaultExchangeFolder() { return core::AddTrailingBackslash(core::BaseFolder) + "Scambio/"; }
+
+namespace {
+
+// The program's own folders (the exchange folder, a "." backup folder under the others folder) are made
+// when missing, so that a new folder can be made inside them; a folder the user typed is never made
+// with its parents (a drive that is not mounted must fail, not appear on the local disk).
+void EnsureProgramFolder(const std::string& path) {
+    const std::string p = core::TrimBlanks(path);
+    if (p.empty()) return;
+    const bool exchange =
+        platform::NativePath(core::AddTrailingBackslash(p)) == platform::NativePath(DefaultExchangeFolder());
+    if (exchange || p[0] == '.') EnsureTargetFolder(core::ResolveBackupFolder(p));
+}
+
+}  // namespace
 
 std::string NewBackupFolderName(int item) {
     if (item == 1) return "Salvataggio " + core::ProgramName;
@@ -204,10 +240,6 @@ BackupResult RunManualSave(const ManualBackupChoice& choice) {
         std::string paths[3] = {BackupFolder1Path, BackupFolder2Path, BackupFolder3Path};
         int company = CurrentCompanyIndex;
     } kept;
-    if (choice.exchangeMode && !FolderExistsAt(DefaultExchangeFolder())) {
-        EnsureTargetFolder(ExchangeRootFolder());
-        EnsureTargetFolder(DefaultExchangeFolder());
-    }
     PeriodicBackupEnabled = true;
     ConfirmBeforeBackup = false;
     BackupNewerFilesOnly = choice.newerOnly;
@@ -218,7 +250,10 @@ BackupResult RunManualSave(const ManualBackupChoice& choice) {
     for (int i = 0; i < 3; ++i) {
         *enabled[i] = choice.folder == i + 1;
         std::string path = TrimBlanks(choice.paths[i]);
-        if (choice.newFolder == 1 || choice.newFolder == 2) path = AddTrailingBackslash(path) + NewBackupFolderName(choice.newFolder);
+        if (choice.newFolder == 1 || choice.newFolder == 2) {
+            if (choice.folder == i + 1) EnsureProgramFolder(path);
+            path = AddTrailingBackslash(path) + NewBackupFolderName(choice.newFolder);
+        }
         *paths[i] = path;
     }
     const BackupResult result = RunPeriodicBackup(true);

@@ -37,6 +37,14 @@ void BackupPhotos(CopyBatch& batch, const std::string& archiveSource, const std:
 void BackupXmlFolders(CopyBatch& batch, const std::string& target);
 void BackupPdfFolder(CopyBatch& batch, const std::string& target);
 void BackupSettingsFiles(CopyBatch& batch, const std::string& target);
+// The settings files a set holds at its top level (company data, settings, last values, the archives'
+// options: "*_m.Dat"): at a restore they go back to the data and system folders, never into the
+// archive folder.
+bool IsBackupSettingsFile(const std::string& name);
+// E-invoice year folders older than last year are not copied: a set holds only the two last ones
+// (older ones stay in a folder from the backups made while they were recent).
+inline constexpr const char* kBackupLeavesOutText =
+    "Non vengono copiate le fatture elettroniche degli anni precedenti l'anno scorso: conservarle a parte.";
 
 // The manual backup: the settings of one run, the run, and the settings put back (the selected
 // folder's new last date stays).
@@ -47,8 +55,7 @@ struct ManualBackupChoice {
     std::string paths[3];
     int newFolder = 0;  // 0 no, 1 "Salvataggio " + program name, 2 the same with today's stamp
 };
-// The folder of "Scambio dati fra programmi" and its parent (under the base folder).
-std::string ExchangeRootFolder();
+// The folder of "Scambio dati fra programmi": "Scambio" in the base folder.
 std::string DefaultExchangeFolder();
 // "Salvataggio " + program name, and the same followed by today's stamp.
 std::string NewBackupFolderName(int item);

@@ -9,6 +9,7 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/paths.h"
+#include "core/sha256.h"
 #include "platform/text_file.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
@@ -23,7 +24,6 @@ namespace {
 // Inside the staging folder: its presence says every file of the batch is there and the renames
 // may be finished.
 constexpr const char* kReadyNote = "pronto.tmp~";
-constexpr const char* kMarkerName = "0-Data.txt";
 
 std::string WithoutTrailingSeparator(std::string folder) {
     while (folder.size() > 1 && core::IsPathSeparator(folder.back())) folder.pop_back();
@@ -45,15 +45,16 @@ std::string StagingFolderOf(const std::string& folder) {
     return InFolder(folder, name + "~");
 }
 
-void RecoverStagingFolder(const std::string& folder) {
-    const std::string stage = StagingFolderOf(folder);
-    if (!platform::FolderExists(stage)) return;
-    const bool ready = platform::FileExists(InFolder(stage, kReadyNote));
+bool RecoverStagingFolder(const std::string& folder, StagedFiles what, const std::string& given) {
+    const std::string stage = given.empty() ? StagingFolderOf(folder) : given;
+    if (!platform::FolderExists(stage)) return true;
+    const bool noted = platform::FileExists(InFolder(stage, kReadyNote));
+    const bool finish = what == StagedFiles::Finish || (what == StagedFiles::ByNote && noted);
     for (const platform::FolderEntry& e : platform::ListFolder(stage)) {
         if (e.folder || e.name == kReadyNote) continue;
         const std::string from = InFolder(stage, e.name);
         // A rename that fails now is tried again by the next batch: the staged file is the newer copy.
-        if (ready) {
+        if (finish) {
             (void)platform::ReplaceFile(from, core::BuildPath(folder, e.name));
         } else {
             (void)platform::RemoveFile(from);
@@ -63,23 +64,24 @@ void RecoverStagingFolder(const std::string& folder) {
         (void)platform::RemoveFile(InFolder(stage, kReadyNote));
         platform::RemoveEmptyFolder(stage);
     }
+    return !platform::FolderExists(stage);
 }
 
 CopyBatch::~CopyBatch() { Discard(); }
 
-CopyBatch::Folder* CopyBatch::Find(const std::string& folder) {
+CopyBatch::Folder* CopyBatch::FindFolder(const std::string& folder) {
     const std::string key = FolderKey(folder);
     for (Folder& f : m_folders)
         if (f.target == key) return &f;
     return nullptr;
 }
 
-const CopyBatch::Folder* CopyBatch::Find(const std::string& folder) const {
-    return const_cast<CopyBatch*>(this)->Find(folder);
+const CopyBatch::Folder* CopyBatch::FindFolder(const std::string& folder) const {
+    return const_cast<CopyBatch*>(this)->FindFolder(folder);
 }
 
 CopyBatch::Folder* CopyBatch::Prepare(const std::string& folder) {
-    Folder* f = Find(folder);
+    Folder* f = FindFolder(folder);
     if (!f) {
         Folder added;
         added.target = FolderKey(folder);
@@ -98,6 +100,16 @@ CopyBatch::Folder* CopyBatch::Prepare(const std::string& folder) {
     return f;
 }
 
+void CopyBatch::Note(Folder& f, Staged staged) {
+    for (Staged& known : f.files) {
+        if (known.name == staged.name) {
+            known = std::move(staged);
+            return;
+        }
+    }
+    f.files.push_back(std::move(staged));
+}
+
 CopyBatch::Copy CopyBatch::CopyFile(const std::string& source, const std::string& folder, const std::string& name) {
     if (Failed()) return Copy::Failed;
     const std::string from = platform::FindPathCaseInsensitive(source);
@@ -106,7 +118,20 @@ CopyBatch::Copy CopyBatch::CopyFile(const std::string& source, const std::string
     if (core::TrimUpper(from) == core::TrimUpper(core::BuildPath(folder, name))) return Copy::SourceMissing;
     Folder* f = Prepare(folder);
     if (!f) return Copy::Failed;
-    const platform::FileResult copied = platform::CopyWholeFile(from, InFolder(f->stage, name));
+    // The one place every file of a backup, a restore or a support folder is copied: the copy keeps the
+    // source's age and is fingerprinted in the same pass.
+    core::Sha256 digest;
+    Staged staged;
+    staged.name = name;
+    staged.size = 0;
+    platform::CopyOptions options;
+    options.keepModifiedTime = true;
+    options.seen = [&digest, &staged](std::string_view bytes) {
+        digest.Update(bytes);
+        staged.size += static_cast<long long>(bytes.size());
+    };
+    const std::string to = InFolder(f->stage, name);
+    const platform::FileResult copied = platform::CopyWholeFile(from, to, options);
     if (!copied) {
         if (copied.Step() == platform::FileStep::Open && copied.Error() == ENOENT &&
             platform::NativePath(copied.Path()) == platform::NativePath(from))
@@ -114,18 +139,53 @@ CopyBatch::Copy CopyBatch::CopyFile(const std::string& source, const std::string
         Fail(copied.Text());
         return Copy::Failed;
     }
-    if (std::find(f->names.begin(), f->names.end(), name) == f->names.end()) f->names.push_back(name);
+    staged.modified = platform::FileModifiedTime(to);
+    staged.sha256 = digest.FinishHex();
+    Note(*f, std::move(staged));
     ++m_copied;
     return Copy::Done;
 }
 
-bool CopyBatch::IsStaged(const std::string& folder, const std::string& name) const {
-    const Folder* f = Find(folder);
-    return f && std::find(f->names.begin(), f->names.end(), name) != f->names.end();
+std::string CopyBatch::StageNewFile(const std::string& folder, const std::string& name) {
+    if (Failed()) return {};
+    Folder* f = Prepare(folder);
+    if (!f) return {};
+    Staged staged;
+    staged.name = name;
+    Note(*f, std::move(staged));
+    return InFolder(f->stage, name);
+}
+
+bool CopyBatch::StageBytes(const std::string& folder, const std::string& name, std::string_view bytes) {
+    const std::string path = StageNewFile(folder, name);
+    if (path.empty()) return false;
+    const platform::FileResult saved = platform::SaveWholeFile(path, bytes);
+    if (!saved) Fail(saved.Text());
+    return saved.Ok();
+}
+
+const CopyBatch::Staged* CopyBatch::Find(const std::string& folder, const std::string& name) const {
+    const Folder* f = FindFolder(folder);
+    if (!f) return nullptr;
+    for (const Staged& staged : f->files)
+        if (staged.name == name) return &staged;
+    return nullptr;
+}
+
+std::vector<CopyBatch::Staged> CopyBatch::StagedIn(const std::string& folder) const {
+    const Folder* f = FindFolder(folder);
+    return f ? f->files : std::vector<Staged>{};
+}
+
+std::vector<std::string> CopyBatch::TargetFolders() const {
+    std::vector<std::string> folders;
+    for (const Folder& f : m_folders)
+        if (!f.stage.empty()) folders.push_back(f.target);
+    return folders;
 }
 
 void CopyBatch::MarkFolder(const std::string& folder) {
-    if (Folder* f = Find(folder)) {
+    if (Folder* f = FindFolder(folder)) {
         f->marker = true;
         return;
     }
@@ -160,9 +220,9 @@ bool CopyBatch::Commit() {
     }
     for (Folder& f : m_folders) {
         if (f.stage.empty()) continue;
-        for (const std::string& name : f.names) {
+        for (const Staged& staged : f.files) {
             const platform::FileResult moved =
-                platform::ReplaceFile(InFolder(f.stage, name), core::BuildPath(f.target, name));
+                platform::ReplaceFile(InFolder(f.stage, staged.name), core::BuildPath(f.target, staged.name));
             if (!moved) {
                 Fail(moved.Text());
                 m_folders.clear();  // what is left stays staged with its note, for the next batch
@@ -172,13 +232,13 @@ bool CopyBatch::Commit() {
         (void)platform::RemoveFile(InFolder(f.stage, kReadyNote));
         platform::RemoveEmptyFolder(f.stage);
         f.stage.clear();
-        f.names.clear();
+        f.files.clear();
     }
     for (const Folder& f : m_folders) {
         // The marker only tells the user when the folder was last written; a marker that cannot be
         // written does not undo the copy.
         if (f.marker)
-            (void)platform::SaveWholeFile(core::BuildPath(f.target, kMarkerName), BuildBackupMarkerLine() + "\r\n",
+            (void)platform::SaveWholeFile(core::BuildPath(f.target, kBackupMarkerName), BuildBackupMarkerLine() + "\r\n",
                                           platform::Durability::OnClose);
     }
     m_folders.clear();
@@ -188,7 +248,7 @@ bool CopyBatch::Commit() {
 void CopyBatch::Discard() {
     for (const Folder& f : m_folders) {
         if (f.stage.empty()) continue;
-        for (const std::string& name : f.names) (void)platform::RemoveFile(InFolder(f.stage, name));
+        for (const Staged& staged : f.files) (void)platform::RemoveFile(InFolder(f.stage, staged.name));
         platform::RemoveEmptyFolder(f.stage);
     }
     m_folders.clear();
@@ -220,8 +280,12 @@ bool CopyFileIfNewer(CopyBatch& batch, const std::string& targetFolder, const st
     if (core::BackupNewerFilesOnly) {
         // A copy made earlier in this run is newer than any source.
         if (batch.IsStaged(targetFolder, name)) return false;
-        const long long copyTime = platform::FileModifiedTime(core::BuildPath(targetFolder, name));
-        if (copyTime >= 0 && copyTime >= sourceTime) return false;
+        // Copies keep their source's time: the same time and size is the same file. Any other copy is
+        // replaced, also a newer one (the source may be an older file put back by a restore).
+        const std::string copy = core::BuildPath(targetFolder, name);
+        const long long copyTime = platform::FileModifiedTime(copy);
+        if (copyTime >= 0 && copyTime == sourceTime && platform::FileSize(copy) == platform::FileSize(sourcePath))
+            return false;
     }
     return batch.CopyFile(sourcePath, targetFolder, name) == CopyBatch::Copy::Done;
 }

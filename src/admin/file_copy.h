@@ -7,11 +7,18 @@
 //
 // A run stopped during the renames leaves a note in the staging folder; the next batch that writes
 // into that folder finishes the renames first, so a target holds either the old set or the new one.
+//
+// Every copy keeps its source's modification time and is fingerprinted (SHA-256) as it is made, in the
+// same pass: a backup lists what it holds, a restore checks what it takes against that list.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace admin {
+
+// The marker each committed folder of a backup receives.
+inline constexpr const char* kBackupMarkerName = "0-Data.txt";
 
 class CopyBatch {
 public:
@@ -24,8 +31,26 @@ public:
     // Copies `source` into `folder` under `name` (staged). A source that no longer exists is skipped;
     // any other failure makes the whole batch fail (later copies are skipped).
     Copy CopyFile(const std::string& source, const std::string& folder, const std::string& name);
-    // True when `name` is already staged for `folder` in this batch.
-    bool IsStaged(const std::string& folder, const std::string& name) const;
+    // A file of the batch that the caller writes itself: the path to write it to (in the staging
+    // folder), empty when the staging folder cannot be made (the batch has failed).
+    std::string StageNewFile(const std::string& folder, const std::string& name);
+    // A file of the batch with the given content.
+    bool StageBytes(const std::string& folder, const std::string& name, std::string_view bytes);
+
+    // What the batch holds for a file of a folder.
+    struct Staged {
+        std::string name;
+        long long size = -1;
+        long long modified = -1;
+        std::string sha256;  // empty for files the caller wrote
+    };
+    // The staged file (null when the batch holds none of that name for the folder).
+    const Staged* Find(const std::string& folder, const std::string& name) const;
+    bool IsStaged(const std::string& folder, const std::string& name) const { return Find(folder, name); }
+    // The staged files of a folder, in the order they came.
+    std::vector<Staged> StagedIn(const std::string& folder) const;
+    // The folders that received a staged file.
+    std::vector<std::string> TargetFolders() const;
     // The marker "0-Data.txt" is written into the folder when the batch is committed.
     void MarkFolder(const std::string& folder);
     // Makes the batch fail with a reason (a target folder that cannot be made, for instance).
@@ -44,12 +69,13 @@ private:
     struct Folder {
         std::string target;
         std::string stage;
-        std::vector<std::string> names;
+        std::vector<Staged> files;
         bool marker = false;
     };
     Folder* Prepare(const std::string& folder);
-    Folder* Find(const std::string& folder);
-    const Folder* Find(const std::string& folder) const;
+    Folder* FindFolder(const std::string& folder);
+    const Folder* FindFolder(const std::string& folder) const;
+    void Note(Folder& f, Staged staged);
 
     std::vector<Folder> m_folders;
     std::string m_failure;
@@ -59,8 +85,16 @@ private:
 // The staging folder of a target folder (one per workstation, so that workstations backing up the
 // same shared folder never meet in it).
 std::string StagingFolderOf(const std::string& folder);
-// Finishes (or drops) what a stopped batch left in the folder's staging folder.
-void RecoverStagingFolder(const std::string& folder);
+// What to do with the files a stopped batch left in a staging folder.
+enum class StagedFiles {
+    ByNote,  // moved into place when the batch had noted that it was complete, else dropped
+    Finish,  // moved into place (the run that made them knows they were complete)
+    Drop,    // dropped
+};
+// Finishes (or drops) what a stopped batch left in the folder's staging folder (`stage`, or the one
+// StagingFolderOf gives now). True when nothing is left in it.
+bool RecoverStagingFolder(const std::string& folder, StagedFiles what = StagedFiles::ByNote,
+                          const std::string& stage = {});
 
 // The extension filter of the copies: only files whose extension has two or three characters and is
 // none of "EXE", "DLL", "HLP", "RTF", "INF", "DB", "CAP" are copied.
@@ -71,8 +105,9 @@ bool IsBackupSkippedExtension(const std::string& fileName);
 bool EnsureTargetFolder(const std::string& folder);
 
 // Copies one file into a folder under its own name through the batch, applying the extension filter
-// and, while `BackupNewerFilesOnly` is on, the newer-only rule (a copy whose time is not earlier than
-// `sourceTime` is kept). True when it copied.
+// and, while `BackupNewerFilesOnly` is on, the rule that keeps a copy already made of the same file: a
+// copy with the source's modification time (`sourceTime`, kept by every copy) and size is kept. True
+// when it copied.
 bool CopyFileIfNewer(CopyBatch& batch, const std::string& targetFolder, const std::string& sourcePath,
                      long long sourceTime);
 

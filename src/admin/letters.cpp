@@ -128,7 +128,7 @@ std::string ResolveMergeKey(int code, const std::string& name, bool valueMode) {
         return core::GetBarField(valueMode ? MergeMiscValues : MergeMiscNames, code - 402);
     }
     if (code >= 801 && code <= 808) {
-        if (valueMode) return core::CompanyHeaderLines[size_t(code - 800)];
+        if (valueMode) return core::LetterheadLines()[size_t(code - 800)];
         return code == 801 ? "Studio Nome" : "Studio riga " + std::to_string(code - 800);
     }
     switch (code) {

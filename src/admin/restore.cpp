@@ -2,17 +2,23 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 #include "admin/backup.h"
+#include "admin/backup_contents.h"
 #include "admin/file_copy.h"
 #include "core/company_data.h"
 #include "core/dates.h"
-#include "core/number_text.h"
-#include "core/paths.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
+#include "core/number_text.h"
 #include "core/param_files.h"
 #include "core/paths.h"
+#include "core/program_values.h"
+#include "core/sha256.h"
 #include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
@@ -22,52 +28,392 @@
 #include "documents/ledgers.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
+#include "platform/file_result.h"
+#include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace admin {
 
 namespace {
 
+constexpr const char* kJournalName = "ripristino-in-corso~";
+constexpr const char* kJournalHeader = "Ripristino degli archivi";
+constexpr const char* kStateStaging = "copia";
+constexpr const char* kStateMoving = "sostituzione";
+
 bool Flag(const std::string& text, size_t at) { return at < text.size() && (text[at] == 'S' || text[at] == 's'); }
 
-std::string Folder(const std::string& folder, const std::string& name) {
-    return core::AddTrailingBackslash(core::ResolveFolder(folder)) + name;
+// A folder in one spelling: native separators, no final one.
+std::string Native(const std::string& folder) {
+    std::string f = platform::NativePath(folder);
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    return f;
 }
 
-// One restore run: the batch, the counter and the pane.
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+// The path of `folder` inside `parent` ("" for the parent itself); false when it is not inside it.
+bool InsideOf(const std::string& folder, const std::string& parent, std::string& relative) {
+    const std::string f = Native(folder), p = Native(parent);
+    if (f == p) {
+        relative.clear();
+        return true;
+    }
+    if (f.size() <= p.size() + 1 || f.compare(0, p.size(), p) != 0 || f[p.size()] != '/') return false;
+    relative = f.substr(p.size() + 1);
+    return true;
+}
+
+std::string NowText(const char* format) { return platform::FromQt(QDateTime::currentDateTime().toString(format)); }
+
+// One folder the restore reads from: a backup folder and its list of contents (none for folders
+// made before lists were kept, or by another program).
+struct RestoreSource {
+    std::string root;
+    BackupContents contents;
+
+    bool Open(const std::string& folder, std::string& failure) {
+        root = Native(folder);
+        return contents.Read(root, failure);
+    }
+    std::string Folder(const std::string& relative) const { return Join(root, relative); }
+    bool Has(const std::string& relative) const { return platform::FolderExists(Folder(relative)); }
+};
+
+struct PlannedCopy {
+    std::string source;
+    std::string folder;  // native target folder
+    std::string name;
+    std::string shown;     // the path inside the backup folder
+    bool announced = false;  // a line "-> " in the pane
+    bool listed = false;
+    ContentEntry expected;
+};
+
+// What a run will copy, decided from the folders' listings before anything is written.
+struct RestorePlan {
+    std::vector<PlannedCopy> copies;
+    std::set<std::string> folders;  // the target folders, native
+    std::string failure;            // why the backup is refused
+    int counter = 0;
+    // The settings files, loaded through the settings' own readers (empty: not restored).
+    std::string systemSettings, lastValues;
+
+    void Refuse(const std::string& why) {
+        if (failure.empty()) failure = why;
+    }
+    // The files of a folder of the source that the restore takes: those matching the mask, through the
+    // copy filter and `wanted`. With a list of contents only the files it names are taken, and every
+    // one it names must be there. Returns how many were taken.
+    int Take(const RestoreSource& source, const std::string& relative, const std::string& mask,
+             const std::string& target, bool announced,
+             const std::function<bool(const std::string&)>& wanted = {}) {
+        const auto takes = [&](const std::string& name) {
+            return platform::MatchesFileMask(name, mask) && !IsBackupSkippedExtension(name) && (!wanted || wanted(name));
+        };
+        std::set<std::string> seen;
+        int taken = 0;
+        for (const platform::FolderEntry& e : platform::ListFolder(source.Folder(relative))) {
+            if (e.folder || !takes(e.name)) continue;
+            PlannedCopy c;
+            c.source = Join(source.Folder(relative), e.name);
+            c.folder = Native(target);
+            c.name = e.name;
+            c.shown = Join(relative, e.name);
+            c.announced = announced;
+            if (source.contents.Present()) {
+                const ContentEntry* entry = source.contents.Find(c.shown);
+                if (!entry) continue;  // not part of the set that was backed up
+                c.listed = true;
+                c.expected = *entry;
+            }
+            seen.insert(e.name);
+            folders.insert(c.folder);
+            copies.push_back(std::move(c));
+            ++taken;
+        }
+        if (source.contents.Present()) {
+            for (const std::string& name : source.contents.NamesIn(relative))
+                if (!seen.count(name) && takes(name)) Refuse("nel salvataggio manca il file " + Join(relative, name));
+        }
+        return taken;
+    }
+    // A group of files of the top level (the documents of a year, an archive's files): counted once.
+    void TakeGroup(const RestoreSource& source, const std::string& mask, const std::string& target) {
+        if (Take(source, "", mask, target, false) > 0) ++counter;
+    }
+    // A settings file of the system data, read by the settings' reader: checked here like a copy.
+    void CheckSettingsFile(const RestoreSource& source, const std::string& name, std::string& path) {
+        path.clear();
+        const std::string file = platform::FindFileCaseInsensitive(source.root, name);
+        const ContentEntry* entry = source.contents.Present() ? source.contents.Find(name) : nullptr;
+        if (!platform::FileExists(file)) {
+            if (entry) Refuse("nel salvataggio manca il file " + name);
+            return;
+        }
+        if (source.contents.Present()) {
+            if (!entry) return;
+            std::string sha;
+            platform::FileResult failure;
+            if (!core::FileSha256Hex(file, sha, failure) || sha != entry->sha256) {
+                Refuse("il file " + name + " del salvataggio \xE8 danneggiato");
+                return;
+            }
+        }
+        if (core::IsDamagedTextFile(file)) {
+            Refuse("il file " + name + " del salvataggio \xE8 danneggiato");
+            return;
+        }
+        path = file;
+        folders.insert(Native(core::SysFolder));
+    }
+};
+
+bool IsPdfName(const std::string& name) {
+    std::string extension = core::TrimUpper(core::GetFileExtension(name));
+    if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
+    return extension == "PDF";
+}
+
+// "Ripristina tutti gli archivi": every folder of the set back to the folder it came from.
+void PlanWholeSet(RestorePlan& plan, const RestoreSource& source, const std::string& archives) {
+    using namespace core;
+    const std::string docPdf = TrimBlanks(DocPdfFolder).empty() ? std::string() : Native(ResolveFolder(DocPdfFolder));
+    const std::string eInvoices =
+        TrimBlanks(EInvoiceFolder).empty() ? std::string() : Native(ResolveFolder(EInvoiceFolder));
+    // The top level holds the archive folder's files and the set's own: the marker, the list, the
+    // settings files (they go back to their folders with the system data), and in sets made by older
+    // versions a second copy of the document PDFs.
+    const bool pdfElsewhere = !docPdf.empty() && docPdf != Native(archives);
+    plan.counter += plan.Take(source, "", "*.*", archives, true, [&](const std::string& name) {
+        const std::string upper = TrimUpper(name);
+        if (upper == TrimUpper(kBackupMarkerName) || upper == TrimUpper(kBackupContentsName)) return false;
+        if (IsBackupSettingsFile(name)) return false;
+        return !(pdfElsewhere && IsPdfName(name) &&
+                 platform::FileExists(platform::FindFileCaseInsensitive(source.Folder("DocPdf"), name)));
+    });
+    for (int i = 0; i <= 9; ++i) {
+        const std::string photos = "Dati/d" + std::to_string(i);
+        if (source.Has(photos)) plan.counter += plan.Take(source, photos, "F*.jpg", Join(Native(archives), photos), true);
+    }
+    if (!eInvoices.empty() && source.Has("Xml")) {
+        plan.counter += plan.Take(source, "Xml", "*.*", eInvoices, true);
+        for (const platform::FolderEntry& e : platform::ListFolder(source.Folder("Xml"))) {
+            if (!e.folder || !platform::MatchesFileMask(e.name, "Anno_????")) continue;
+            plan.counter += plan.Take(source, "Xml/" + e.name, "*.*", Join(eInvoices, e.name), true);
+        }
+    }
+    if (!docPdf.empty() && source.Has("DocPdf")) plan.counter += plan.Take(source, "DocPdf", "*.*", docPdf, true);
+}
+
+// The system data: the company data, the window placements and options of the system folder, and
+// the settings and last values through their readers (this installation keeps its own folders and
+// workstation).
+void PlanSystemData(RestorePlan& plan, const RestoreSource& source) {
+    using namespace core;
+    plan.counter += plan.Take(source, "", "BRndkey.dat", DataFolder, true);
+    for (const char* mask : {"*.pos", "*_m.dat", "*.Inv"}) plan.counter += plan.Take(source, "", mask, SysFolder, true);
+    plan.CheckSettingsFile(source, "tbSys.dat", plan.systemSettings);
+    plan.CheckSettingsFile(source, "tbultima.dat", plan.lastValues);
+}
+
+// "Clienti" and "Fatture": groups of files of the top level.
+void PlanGroups(RestorePlan& plan, const RestoreSource& source, const RestoreRequest& request,
+                const std::string& archives, const std::function<void(const std::string&)>& line) {
+    using namespace core;
+    const int first = request.lastTenYears ? TodayYear - 9 : request.year;
+    const int last = request.lastTenYears ? TodayYear : request.year;
+    for (int y = first; y <= last && request.options.invoices; ++y) {
+        documents::CurrentDocumentType = 1;
+        documents::CurrentDocumentYear = y;
+        line("Copia dei Documenti");
+        const std::string series = request.options.series > 0
+                                       ? std::string(1, documents::GetSeriesLetterOf(request.options.series - 1))
+                                       : std::string("?");
+        plan.TakeGroup(source, documents::GetArchiveFilePrefix() + TwoDigitYear(y) + series +
+                                   documents::GetPartyArchiveNumberText() + ".*",
+                       archives);
+    }
+    if (request.options.clients) {
+        line("Copia di : CLIENTI");
+        for (const char* ending : {".A1K", ".A1R", ".NCD", ".DAT"})
+            plan.TakeGroup(source, std::string("CLIENTI") + ending, archives);
+        // The archive's options file lives in the system folder.
+        plan.TakeGroup(source, "CLIENTI_m.Dat", SysFolder);
+    }
+}
+
+// One restore run: the batch and the pane.
 struct RestoreRun {
     CopyBatch batch;
-    int counter = 0;
     const std::function<void(const std::string&)>& pane;
+    int settingsItems = 0;
 
     void Line(const std::string& text) {
         if (pane) pane(text);
         core::SetWaitText(text);
     }
-    // Every top-level entry through the copy filter, one counted line per file copied.
-    void CopyListedFiles(const std::string& source, const std::string& target, const std::string& mask) {
-        CopyEntries(batch, source, target, mask, [this](const std::string& name) {
-            Line("-> " + name);
-            ++counter;
-        });
+
+    void Stage(const RestorePlan& plan) {
+        for (const PlannedCopy& c : plan.copies) {
+            if (batch.Failed()) return;
+            if (c.announced) Line("-> " + c.shown);
+            const CopyBatch::Copy copied = batch.CopyFile(c.source, c.folder, c.name);
+            if (!c.listed || copied == CopyBatch::Copy::Failed) continue;
+            const CopyBatch::Staged* staged = batch.Find(c.folder, c.name);
+            // The copy's own fingerprint, made while copying, against the one the backup listed.
+            if (copied == CopyBatch::Copy::SourceMissing)
+                batch.Fail("nel salvataggio manca il file " + c.shown);
+            else if (!staged || staged->size != c.expected.size || staged->sha256 != c.expected.sha256)
+                batch.Fail("il file " + c.shown + " del salvataggio \xE8 danneggiato");
+        }
     }
-    // A group of files by mask into the archive folder: counted once when the source has any.
-    void CopyGroup(const std::string& source, const std::string& target, const std::string& mask) {
-        if (CopyFolderFiles(batch, source, target, mask, false)) ++counter;
+
+    // The restored settings and last values are written as this installation's files into the
+    // batch, so they replace the present ones together with everything else. The settings in use
+    // are put back afterwards: the run goes on with them until the program closes.
+    void StageSettings(const RestorePlan& plan) {
+        using namespace core;
+        if (plan.systemSettings.empty() && plan.lastValues.empty()) return;
+        const std::string keptSettings = BuildTempFolderPath("ripristino-tbSys.tmp~");
+        const std::string keptLastValues = BuildTempFolderPath("ripristino-tbultima.tmp~");
+        EnsureFolder(TempFolder);
+        if (!SaveSystemSettingsAs(keptSettings) || !SaveLastValuesAs(keptLastValues)) {
+            batch.Fail("impossibile salvare le impostazioni in uso in " + TempFolder);
+            return;
+        }
+        struct Kept {
+            bool multi = MultiWorkstationEnabled, server = IsServerWorkstation, reserved = ReservedCommandsEnabled,
+                 fill = FillMissingDatePartsFromToday, settingsRead = SystemSettingsReadOk,
+                 lastRead = LastValuesReadOk, numberError = SettingsNumberError;
+            std::string serverFolder = ServerFolder, working = WorkingFolder, docPdf = DocPdfFolder,
+                        exchange = ExchangeFolder, eInvoice = EInvoiceFolder, user = WorkstationUserName,
+                        orderKind = OrderKindName, logged = LoggedUserName;
+            int number = WorkstationNumber;
+        } kept;
+        // The multi-workstation copies of the settings are neither read nor written.
+        MultiWorkstationEnabled = false;
+        if (!plan.systemSettings.empty()) {
+            const std::string to = batch.StageNewFile(SysFolder, "tbSys.dat");
+            if (LoadSystemSettings(plan.systemSettings)) {
+                SetWorkingFolders(kept.serverFolder, kept.working, kept.docPdf, kept.exchange, kept.eInvoice);
+                WorkstationUserName = kept.user;
+                WorkstationNumber = kept.number;
+                if (!to.empty() && SaveSystemSettingsAs(to)) {
+                    Line("-> Dati Sistema");
+                    ++settingsItems;
+                } else {
+                    batch.Fail("impossibile preparare il file tbSys.dat");
+                }
+            } else {
+                batch.Fail("il file tbSys.dat del salvataggio non si legge");
+            }
+        }
+        if (!plan.lastValues.empty() && !batch.Failed()) {
+            const std::string to = batch.StageNewFile(SysFolder, "tbultima.dat");
+            if (LoadLastValues(plan.lastValues) && !to.empty() && SaveLastValuesAs(to)) {
+                Line("-> Preferenze programma");
+                ++settingsItems;
+            } else {
+                batch.Fail("il file tbultima.dat del salvataggio non si legge");
+            }
+        }
+        LoadSystemSettings(keptSettings);
+        SetWorkingFolders(kept.serverFolder, kept.working, kept.docPdf, kept.exchange, kept.eInvoice);
+        LoadLastValues(keptLastValues);
+        MultiWorkstationEnabled = kept.multi;
+        IsServerWorkstation = kept.server;
+        ReservedCommandsEnabled = kept.reserved;
+        FillMissingDatePartsFromToday = kept.fill;
+        OrderKindName = kept.orderKind;
+        LoggedUserName = kept.logged;
+        SystemSettingsReadOk = kept.settingsRead;
+        LastValuesReadOk = kept.lastRead;
+        SettingsNumberError = kept.numberError;
+        (void)platform::RemoveFile(keptSettings);
+        (void)platform::RemoveFile(keptLastValues);
     }
 };
 
-// Copies every file of the folder's top level (no filter, whatever the dates) into the target.
-void CopyWholeFolder(CopyBatch& batch, const std::string& source, const std::string& target) {
-    for (const platform::FolderEntry& e : platform::ListFolder(source)) {
-        if (e.folder || batch.Failed()) continue;
-        batch.CopyFile(core::AddTrailingBackslash(source) + e.name, target, e.name);
-    }
+// Where a target folder's present files are kept inside the folder of the data from before.
+std::string AsideName(const std::string& folder) {
+    std::string relative;
+    if (InsideOf(folder, RestoreTargetFolder(), relative)) return Join("Archivi", relative);
+    if (InsideOf(folder, core::SysFolder, relative)) return Join("Sys", relative);
+    if (InsideOf(folder, core::DataFolder, relative)) return Join("Dati", relative);
+    std::string flat = Native(folder);
+    std::replace(flat.begin(), flat.end(), '/', '_');
+    return Join("Altre cartelle", flat);
 }
 
-bool MakeFolder(CopyBatch& batch, const std::string& folder) {
-    if (platform::MakeOneFolder(folder)) return true;
-    batch.Fail("Impossibile creare la cartella " + folder);
+// The present files of every folder the restore writes into, copied whole into `aside`.
+bool CopyCurrentDataAside(const std::set<std::string>& folders, const std::string& aside, std::string& failure) {
+    CopyBatch batch;
+    for (const std::string& folder : folders) {
+        const std::string to = Join(Native(aside), AsideName(folder));
+        if (!platform::MakeFolder(to)) {
+            batch.Fail("Impossibile creare la cartella " + to);
+            break;
+        }
+        for (const platform::FolderEntry& e : platform::ListFolder(folder)) {
+            // Not the program's own notes and temporary files ("...~"): this run's note among them.
+            if (e.folder || e.name.back() == '~' || batch.Failed()) continue;
+            batch.CopyFile(Join(folder, e.name), to, e.name);
+        }
+    }
+    if (batch.Commit()) return true;
+    failure = batch.FailureText();
     return false;
+}
+
+// The target folders are made where missing: inside the archive or data folder with their parents,
+// elsewhere one level only (a drive that is not mounted is never made on the local disk).
+bool MakeTargetFolders(const std::set<std::string>& folders, std::string& failure) {
+    for (const std::string& folder : folders) {
+        std::string relative;
+        const bool ours = InsideOf(folder, RestoreTargetFolder(), relative) || InsideOf(folder, core::DataFolder, relative);
+        if (ours ? platform::MakeFolder(folder) : platform::MakeOneFolder(folder)) continue;
+        failure = "impossibile creare la cartella " + folder;
+        return false;
+    }
+    return true;
+}
+
+struct Journal {
+    std::string state;
+    std::string started;
+    std::string aside;
+    std::vector<std::pair<std::string, std::string>> folders;  // target and its staging folder
+};
+
+bool WriteJournal(const Journal& journal) {
+    std::string text = std::string(kJournalHeader) + "\r\n" + journal.state + "\r\n" + journal.started + "\r\n" +
+                       journal.aside + "\r\n";
+    for (const auto& [folder, stage] : journal.folders) text += folder + "\t" + stage + "\r\n";
+    return platform::SaveWholeFile(RestoreJournalPath(), text).Ok();
+}
+
+bool ReadJournal(Journal& journal) {
+    std::vector<std::string> lines;
+    if (!platform::ReadTextLines(platform::FindPathCaseInsensitive(RestoreJournalPath()), lines)) return false;
+    if (lines.size() < 4 || lines[0] != kJournalHeader) return false;
+    journal.state = lines[1];
+    journal.started = lines[2];
+    journal.aside = lines[3];
+    for (size_t i = 4; i < lines.size(); ++i) {
+        const size_t tab = lines[i].find('\t');
+        if (tab == std::string::npos) return false;
+        journal.folders.emplace_back(lines[i].substr(0, tab), lines[i].substr(tab + 1));
+    }
+    return journal.state == kStateStaging || journal.state == kStateMoving;
+}
+
+// True when some folder still holds staged files.
+bool AnyStagedLeft(const Journal& journal) {
+    return std::any_of(journal.folders.begin(), journal.folders.end(),
+                       [](const auto& f) { return platform::FolderExists(f.second); });
 }
 
 }  // namespace
@@ -98,9 +444,7 @@ std::string FormatRestoreOptions(const RestoreOptions& o) {
     return sn(o.clients) + sn(o.invoices) + sn(o.all) + std::to_string(std::max(o.series, 0)) + sn(o.exportAll);
 }
 
-std::string RestoreTargetFolder() {
-    return core::TrimBlanks(core::ServerFolder).empty() ? core::DataFolder : core::ResolveFolder(core::ServerFolder);
-}
+std::string RestoreTargetFolder() { return core::ResolveFolderOrData(core::ServerFolder); }
 
 bool OtherWorkstationsConnected() {
     if (!core::MultiWorkstationEnabled) return false;
@@ -110,7 +454,8 @@ bool OtherWorkstationsConnected() {
     size_t start = 0;
     while (start < list.size()) {
         const size_t end = list.find("  - ", start);
-        const std::string item = core::TrimBlanks(list.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        const std::string item =
+            core::TrimBlanks(list.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (!item.empty() && item != own) others += (others.empty() ? "" : "  - ") + item;
         if (end == std::string::npos) break;
         start = end + 4;
@@ -133,135 +478,138 @@ std::string SameSystemFolder(const std::string& source) {
     return s;
 }
 
-bool CopyCurrentDataAside(std::string& folder) {
-    const std::string stamp =
-        platform::FromQt(QDateTime::currentDateTime().toString("dd-MM-yyyy hh.mm.ss"));
-    folder = core::BuildOthersFolderPath("Prima del ripristino " + stamp + "/");
-    CopyBatch batch;
-    const std::string archives = folder + "Archivi/";
-    const std::string source = RestoreTargetFolder();
-    if (MakeFolder(batch, folder) && MakeFolder(batch, archives)) {
-        CopyWholeFolder(batch, source, archives);
-        const std::string photos = archives + "Dati/";
-        if (platform::FolderExists(Folder(source, "Dati")) && MakeFolder(batch, photos)) {
-            for (int i = 0; i <= 9; ++i) {
-                const std::string sub = Folder(Folder(source, "Dati"), "d" + std::to_string(i));
-                if (platform::FolderExists(sub) && MakeFolder(batch, photos + "d" + std::to_string(i) + "/"))
-                    CopyWholeFolder(batch, sub, photos + "d" + std::to_string(i) + "/");
-            }
-        }
-        if (core::ResolveFolder(core::SysFolder) != core::ResolveFolder(source) && MakeFolder(batch, folder + "Sys/"))
-            CopyWholeFolder(batch, core::SysFolder, folder + "Sys/");
-    }
-    if (batch.Commit()) return true;
-    core::ReportError("Non si riesce a copiare i dati attuali in: " + folder + "\r\n" + batch.FailureText() +
-                      "\r\nRipristino annullato: nessun dato \xE8 stato modificato.");
-    return false;
-}
+std::string RestoreJournalPath() { return core::BuildDataFolderPath(kJournalName); }
 
-int RunRestoreCopy(const RestoreRequest& request, const std::function<void(const std::string&)>& paneLine,
-                   std::string& asideFolder) {
+RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<void(const std::string&)>& paneLine) {
     using namespace core;
-    RestoreRun run{{}, 0, paneLine};
+    RestoreResult result;
+    RestoreRun run{{}, paneLine};
     documents::DocumentContext context;
     documents::SaveDocumentContext(context);
-    const bool keptNewerOnly = BackupNewerFilesOnly;
-    BackupNewerFilesOnly = false;
-    const std::string source = ResolveFolder(TrimBlanks(request.source));
-    const std::string target = RestoreTargetFolder();
-    const std::string systemFolder = TrimBlanks(request.systemFolder);
-    const bool withSystemData = request.options.all && request.systemData && !systemFolder.empty();
+    const auto finish = [&context] { documents::RestoreDocumentContext(context); };
+    const auto refuse = [&](const std::string& why) {
+        ReportError("Ripristino non eseguito: " + why + "\r\nNessun dato \xE8 stato modificato.");
+        finish();
+        result.failed = true;
+        return result;
+    };
+    const std::string archives = RestoreTargetFolder();
 
-    int systemItems = 0;
+    // What is copied, and whether the backup is whole, is known before anything is written.
+    std::string failure;
+    RestoreSource source;
+    if (!source.Open(ResolveFolder(TrimBlanks(request.source)), failure)) return refuse(failure);
+    RestorePlan plan;
     if (request.options.all) {
-        if (EnsureTargetFolder(target)) {
-            run.CopyListedFiles(source, target, "*.*");
-            BackupPhotos(run.batch, source, target);
-            if (withSystemData) {
-                // Files of the system folder come with the archives; the settings are loaded below.
-                for (const char* mask : {"*.pos", "*_m.dat", "*.Inv"})
-                    run.CopyListedFiles(ResolveFolder(systemFolder), SysFolder, mask);
-                if (FileExistsAt(BuildPath(systemFolder, "tbSys.dat"))) ++systemItems;
-                if (FileExistsAt(BuildPath(systemFolder, "tbultima.dat"))) ++systemItems;
-            }
+        PlanWholeSet(plan, source, archives);
+        const std::string systemFolder = TrimBlanks(request.systemFolder);
+        if (request.systemData && !systemFolder.empty()) {
+            RestoreSource system;
+            if (Native(ResolveFolder(systemFolder)) == source.root) system = source;
+            else if (!system.Open(ResolveFolder(systemFolder), failure)) return refuse(failure);
+            PlanSystemData(plan, system);
         }
     } else {
-        const int first = request.lastTenYears ? TodayYear - 9 : request.year;
-        for (int y = first; y <= (request.lastTenYears ? TodayYear : request.year); ++y) {
-            if (!request.options.invoices) break;
-            documents::CurrentDocumentType = 1;
-            documents::CurrentDocumentYear = y;
-            run.Line("Copia dei Documenti");
-            const std::string series =
-                request.options.series > 0 ? std::string(1, documents::GetSeriesLetterOf(request.options.series - 1))
-                                           : std::string("?");
-            run.CopyGroup(source, target,
-                          documents::GetArchiveFilePrefix() + TwoDigitYear(y) + series +
-                              documents::GetPartyArchiveNumberText() + ".*");
-        }
-        if (request.options.clients) {
-            run.Line("Copia di : CLIENTI");
-            for (const char* ending : {".A1K", ".A1R", ".NCD", ".DAT"}) run.CopyGroup(source, target, std::string("CLIENTI") + ending);
-            // The archive's options file lives in the system folder.
-            run.CopyGroup(source, SysFolder, "CLIENTI_m.Dat");
-        }
+        PlanGroups(plan, source, request, archives, [&run](const std::string& text) { run.Line(text); });
     }
+    if (!plan.failure.empty()) return refuse(plan.failure);
+    if (plan.counter == 0 && plan.systemSettings.empty() && plan.lastValues.empty()) {
+        finish();
+        return result;
+    }
+    if (!MakeTargetFolders(plan.folders, failure)) return refuse(failure);
 
-    int restored = 0;
-    if (run.counter + systemItems > 0 && !run.batch.Failed()) {
-        SetWaitText("Copia dei dati attuali");
-        if (CopyCurrentDataAside(asideFolder)) {
-            if (run.batch.Commit()) {
-                restored = run.counter;
-            } else {
-                ReportError("Ripristino non riuscito: " + run.batch.FailureText() +
-                            "\r\nI dati com'erano prima del ripristino sono in: " + asideFolder);
-            }
-        }
-    } else if (run.batch.Failed()) {
-        ReportError("Ripristino non riuscito: " + run.batch.FailureText() + "\r\nNessun dato \xE8 stato modificato.");
-    }
-    run.batch.Discard();
+    // From here a note in the data folder says how far the run went, for the next start.
+    Journal journal;
+    journal.state = kStateStaging;
+    journal.started = NowText("dd/MM/yyyy HH:mm:ss");
+    journal.aside = BuildOthersFolderPath("Prima del ripristino " + NowText("dd-MM-yyyy hh.mm.ss") + "/");
+    for (const std::string& folder : plan.folders) journal.folders.emplace_back(folder, StagingFolderOf(folder));
+    if (!WriteJournal(journal)) return refuse("impossibile scrivere " + RestoreJournalPath());
+    const auto undo = [&] {
+        run.batch.Discard();
+        platform::RemoveFolderTree(journal.aside);
+        (void)platform::RemoveFile(RestoreJournalPath());
+    };
 
-    if (request.options.all && restored + systemItems > 0 && !asideFolder.empty() && !run.batch.Failed()) {
-        if (withSystemData) {
-            // The multi-workstation copies of the settings are neither read nor written, and this
-            // installation keeps its own folders and workstation identity.
-            const bool multi = MultiWorkstationEnabled;
-            MultiWorkstationEnabled = false;
-            const std::string server = ServerFolder, working = WorkingFolder, docPdf = DocPdfFolder,
-                              exchange = ExchangeFolder, eInvoice = EInvoiceFolder, user = WorkstationUserName;
-            const int number = WorkstationNumber;
-            const std::string settings = BuildPath(systemFolder, "tbSys.dat");
-            if (FileExistsAt(settings)) {
-                if (LoadSystemSettings(settings)) {
-                    run.Line("-> Dati Sistema");
-                    ++restored;
-                    SetWorkingFolders(server, working, docPdf, exchange, eInvoice);
-                    WorkstationUserName = user;
-                    WorkstationNumber = number;
-                    SaveSystemSettings();
-                } else {
-                    LoadSystemSettings("");  // the settings in use come back
-                }
-            }
-            const std::string lastValues = BuildPath(systemFolder, "tbultima.dat");
-            if (FileExistsAt(lastValues)) {
-                if (LoadLastValues(lastValues)) {
-                    run.Line("-> Preferenze programma");
-                    ++restored;
-                    SaveLastValues();
-                } else {
-                    LoadLastValues("");
-                }
-            }
-            MultiWorkstationEnabled = multi;
-        }
-        documents::RefreshDueDateRegisters();
+    run.Stage(plan);
+    run.StageSettings(plan);
+    if (run.batch.Failed()) {
+        failure = run.batch.FailureText();
+        undo();
+        return refuse(failure);
     }
-    documents::RestoreDocumentContext(context);
-    BackupNewerFilesOnly = keptNewerOnly;
-    return restored;
+    SetWaitText("Copia dei dati attuali");
+    if (!CopyCurrentDataAside(plan.folders, journal.aside, failure)) {
+        undo();
+        ReportError("Non si riesce a copiare i dati attuali in: " + journal.aside + "\r\n" + failure +
+                    "\r\nRipristino annullato: nessun dato \xE8 stato modificato.");
+        finish();
+        result.failed = true;
+        return result;
+    }
+    journal.state = kStateMoving;
+    if (!WriteJournal(journal)) {
+        undo();
+        return refuse("impossibile scrivere " + RestoreJournalPath());
+    }
+    result.asideFolder = journal.aside;
+    if (!run.batch.Commit()) {
+        if (AnyStagedLeft(journal)) {
+            result.dataChanged = true;
+            ReportError("Ripristino non completato: " + run.batch.FailureText() +
+                        "\r\nSar\xE0 completato al prossimo avvio del programma. I dati di prima del ripristino sono "
+                        "in: " + journal.aside);
+            finish();
+            result.failed = true;
+            return result;
+        }
+        // Nothing was moved: the run is undone as a whole.
+        failure = run.batch.FailureText();
+        undo();
+        result.asideFolder.clear();
+        return refuse(failure);
+    }
+    (void)platform::RemoveFile(RestoreJournalPath());
+    result.dataChanged = true;
+    result.items = plan.counter + run.settingsItems;
+    if (request.options.all) documents::RefreshDueDateRegisters();
+    finish();
+    return result;
+}
+
+InterruptedRestore FinishInterruptedRestore() {
+    const std::string path = platform::FindPathCaseInsensitive(RestoreJournalPath());
+    if (!platform::FileExists(path)) return InterruptedRestore::None;
+    Journal journal;
+    if (!ReadJournal(journal)) {
+        // Not a note this program wrote whole: nothing can be said about it.
+        core::ReportError("La nota di un ripristino degli archivi non si legge: " + path);
+        return InterruptedRestore::Failed;
+    }
+    if (journal.state == kStateStaging) {
+        for (const auto& [folder, stage] : journal.folders) RecoverStagingFolder(folder, StagedFiles::Drop, stage);
+        platform::RemoveFolderTree(journal.aside);
+        (void)platform::RemoveFile(path);
+        core::ShowWarning("Il ripristino degli archivi iniziato il " + journal.started +
+                          " si \xE8 interrotto prima di modificare i dati: i dati sono quelli di prima del "
+                          "ripristino. Per ripristinare, ripetere il ripristino.");
+        return InterruptedRestore::Undone;
+    }
+    bool finished = true;
+    for (const auto& [folder, stage] : journal.folders)
+        finished = RecoverStagingFolder(folder, StagedFiles::Finish, stage) && finished;
+    if (!finished) {
+        core::ReportError("Il ripristino degli archivi iniziato il " + journal.started +
+                          " si \xE8 interrotto e non \xE8 stato possibile completarlo ora: sar\xE0 completato al "
+                          "prossimo avvio. I dati di prima del ripristino sono in: " + journal.aside);
+        return InterruptedRestore::Failed;
+    }
+    (void)platform::RemoveFile(path);
+    core::ShowWarning("Il ripristino degli archivi iniziato il " + journal.started +
+                      " si \xE8 interrotto ed \xE8 stato completato ora.\r\nI dati di prima del ripristino sono in: " +
+                      journal.aside);
+    return InterruptedRestore::Finished;
 }
 
 }  // namespace admin

@@ -1,8 +1,13 @@
 #pragma once
-// The restore of archives: documents, clients, the whole archive folder and the system data brought
-// back from a backup folder, a folder the user chooses or the exchange folder. Every file of a run is
-// staged first (file_copy.h); before anything is replaced, the data as they are now are copied whole
-// into a dated folder, so a restore from the wrong folder can itself be undone.
+// The restore of archives: documents, clients, the whole archive folder with its photos, e-invoice
+// files and document PDFs, and the system data brought back from a backup folder, a folder the user
+// chooses or the exchange folder, each file into the folder it was backed up from.
+//
+// A run first checks the backup against its list of contents (a damaged or cut backup is refused
+// before anything changes) and stages every file (file_copy.h); then it copies the data as they are
+// now into a dated folder, and only then moves the staged files into place. A note in the data folder
+// ("ripristino-in-corso~") says how far it went: a run stopped before the move is undone at the next
+// start, one stopped during the move is finished, and the user is told either way.
 #include <functional>
 #include <string>
 
@@ -38,14 +43,25 @@ bool OtherWorkstationsConnected();
 // The system data folder proposed for a source folder: without a final "Archivi" folder.
 std::string SameSystemFolder(const std::string& source);
 
-// The run: the files staged, the present data copied aside (`asideFolder` receives the folder), the
-// staged files moved into place, then the system data. `paneLine` receives each line for the window's
-// pane. Returns the number of items restored; 0 when nothing was found or the run failed (reported).
-int RunRestoreCopy(const RestoreRequest& request, const std::function<void(const std::string&)>& paneLine,
-                   std::string& asideFolder);
+struct RestoreResult {
+    int items = 0;             // items restored; 0 when nothing was found or the run failed (reported)
+    bool failed = false;       // refused or stopped, and told
+    bool dataChanged = false;  // files were replaced: what runs now must not be saved over them
+    std::string asideFolder;   // where the data from before the restore are kept
+};
+// The run. `paneLine` receives each line for the window's pane.
+RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<void(const std::string&)>& paneLine);
 
-// Copies the present archive folder (with its photo folders) and the system folder into a new dated
-// folder under the others folder. False (reported) when the copy is not complete.
-bool CopyCurrentDataAside(std::string& folder);
+// The note of a restore under way, in the data folder.
+std::string RestoreJournalPath();
+enum class InterruptedRestore {
+    None,      // no restore was stopped
+    Undone,    // stopped before anything was replaced: the data are those from before it
+    Finished,  // stopped while the files were being moved into place: the move is now complete
+    Failed,    // the move could not be finished now (told; tried again at the next start)
+};
+// At start, before anything reads the data: a restore that was stopped is undone or finished, and the
+// user is told, with the folder that keeps the data from before it.
+InterruptedRestore FinishInterruptedRestore();
 
 }  // namespace admin

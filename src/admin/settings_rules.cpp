@@ -80,8 +80,7 @@ void PrepareCompanyCodesForEditing() {
 
 std::string BusinessDisplayName() {
     using namespace core;
-    std::string name = SellerIsPerson ? TrimBlanks(TrimBlanks(SellerFirstName) + " " + TrimBlanks(SellerSurname))
-                                      : TrimBlanks(SellerName);
+    std::string name = SellerDisplayName();
     if (name.empty()) name = TrimBlanks(CompanyHeaderLines[1]);
     return name;
 }

@@ -62,7 +62,7 @@ bool CopySupportData(const SupportChoice& choice, std::string& folder) {
     if (!EnsureTargetFolder(folder)) return false;
     SupportCopy copy;
     copy.target = folder;
-    core::ShowWait("Copia dei Dati da Inviare alla Ostrel");
+    core::ShowWait("Copia dei Dati da Inviare all'assistenza");
     copy.Archive("*.DAT", true);
     copy.Archive("*.LOG", true);
     copy.System("*.DAT");

@@ -7,7 +7,9 @@
 #include "core/ui/table_window.h"
 #include "core/users.h"
 #include "documents/document_summary.h"
+#include "documents/document_totals.h"
 #include "documents/line_articles.h"
+#include "documents/line_helpers.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/editing_session.h"
 #include "printing/renderer.h"
@@ -45,6 +47,10 @@ const std::vector<HookSlot>& HookSlots() {
         {"documents::SummaryServices.GetEInvoiceLifecycleStatus", HookNeed::Required,
          "document summary (documents) -> the e-invoice life-cycle record",
          [] { return bool(documents::SummaryServices.GetEInvoiceLifecycleStatus); }},
+        {"documents::ContributionWithholdingHook", HookNeed::Required,
+         "document totals (documents) -> the pension fund type of the e-invoice data (is the contribution "
+         "withheld on)",
+         [] { return bool(documents::ContributionWithholdingHook); }},
         {"documents::EditorOutputs.OpenEInvoiceFormFromEditor", HookNeed::Required,
          "editing session (documents) -> the e-invoice window",
          [] { return bool(documents::EditorOutputs.OpenEInvoiceFormFromEditor); }},
@@ -54,6 +60,9 @@ const std::vector<HookSlot>& HookSlots() {
         {"documents::EditorOutputs.OpenSignSendLauncher", HookNeed::Required,
          "editing session and summary (documents) -> the e-invoice signature and sending launcher",
          [] { return bool(documents::EditorOutputs.OpenSignSendLauncher); }},
+        {"documents::DocumentPaymentHook", HookNeed::Required,
+         "document print (printing, through documents) -> the payment the e-invoice data give",
+         [] { return bool(documents::DocumentPaymentHook); }},
         {"printing::PrinterDeviceProvider", HookNeed::Required, "renderer (printing) -> the system printer",
          printing::HasPrinterDeviceProvider},
     };

@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QPushButton>
 #include <QFileInfo>
 
+#include "admin/ui/tform_sysazi.h"
 #include "app/session_end.h"
 #include "app/startup.h"
 #include "app/tform1.h"
@@ -18,6 +20,17 @@ int main(int argc, char** argv) {
     app::InstallSessionEnd(&application);
     app::InstallWindowLog(&application);
     core::InstallWidgetMessageBackend();
+    const QByteArray unattendedLog = qgetenv("BREVORIA_MESSAGE_LOG");
+    if (!unattendedLog.isEmpty()) {
+        // Unattended, nobody types the business's data: the window the first start opens for them is
+        // left as "Annulla" would, and noted in the log.
+        admin::SetSysAziTestDriver([log = platform::FromQtPath(QString::fromLocal8Bit(unattendedLog))](
+                                       admin::TFormSysAzi& window) {
+            (void)platform::AppendTextLine(log, "window: Dati Azienda");  // the log is a trace only
+            window.BitBtn_Annulla->click();
+            return window.result();
+        });
+    }
     app::WireModules();  // every module reaches the others before any window opens
 
     const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();

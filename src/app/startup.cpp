@@ -32,6 +32,7 @@
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "admin/backup.h"
+#include "admin/restore.h"
 #include "admin/ui/admin_entries.h"
 #include "core/slot_file.h"
 #include "core/system_settings.h"
@@ -50,6 +51,7 @@
 namespace app {
 
 bool QuitRequested = false;
+bool ClosingAfterRestore = false;
 bool MainFirstActivation = true;
 bool TimedBackupArmed = false;
 bool CompanyLoginDone = false;
@@ -220,6 +222,8 @@ void DropArchiveLoad() {
 void OpenProgramData() {
     using namespace core;
     if (QuitRequested) return;
+    // A restore stopped by a crash is undone or finished before anything reads the data.
+    admin::FinishInterruptedRestore();
     documents::CurrentDocumentType = 4;
     LoadCompanyData(false);
     LoadLastValues("");
@@ -286,14 +290,16 @@ void OpenProgramData() {
     }
 }
 
-void CloseProgramData() {
+void CloseProgramData(bool saveRunState) {
     using namespace core;
     WriteAccessLog("Fine:  " + GetLogUserName() + " " + ProgramName + ProgramVersion + "-" +
                    platform::FromQt(QFileInfo(QCoreApplication::applicationFilePath()).lastModified().toString("dd/MM/yyyy")));
     ReleasePresence();
     if (RunMode == 2) WriteInstallMarker(BuildDataFolderPath("D_Install.txt"));
-    SaveLastValues();
-    documents::SaveJournalNumbers(true);
+    if (saveRunState) {
+        SaveLastValues();
+        documents::SaveJournalNumbers(true);
+    }
     using namespace archives;
     DropArchiveLoad();
     FreeAllArchiveElements();
@@ -416,6 +422,7 @@ bool CheckTimedBackup(int hour, int minute) {
 
 void ResetStartupState() {
     QuitRequested = false;
+    ClosingAfterRestore = false;
     core::AltWindowLayoutMode = false;
     core::IgnoreStoredWindowState = false;
     MainFirstActivation = true;

@@ -7,6 +7,9 @@
 namespace app {
 
 extern bool QuitRequested;
+// Set with QuitRequested after a restore: the main window closes as its close button closes it, but
+// nothing of this run (last values, journal numbers, the exit backup) is written over the restored data.
+extern bool ClosingAfterRestore;
 extern bool MainFirstActivation;
 extern bool TimedBackupArmed;
 extern bool CompanyLoginDone;
@@ -41,7 +44,9 @@ void StartArchiveLoad();
 bool ArchiveLoadPending();
 // Drops the load left for later, stopping one under way (the program or its data closing).
 void DropArchiveLoad();
-void CloseProgramData();
+// With `saveRunState` false (after a restore) the run's last values and journal numbers are not
+// written: the files hold what the restore brought back.
+void CloseProgramData(bool saveRunState = true);
 bool IsArchiveFolderMissing();
 void SwitchCompany(const std::string& folder, bool copyCompanyData, bool copySettings);
 // Hooks into the main window, set by it: closing it, the title and the status bar.

@@ -552,9 +552,10 @@ void TForm1::BuildMenus() {
     });
     m_importaArchivi = AddCommand(m_menuUtilita, "Importa e Ripristina Archivi", "RestoreArchives", [this] {
         if (!admin::RestoreArchives()) return;
-        // What was restored is loaded at the next start: nothing of this run (archives, settings, last
-        // values, the exit backup) may be written over it.
+        // What was restored is loaded at the next start: the window closes as its close button closes
+        // it, but nothing of this run (last values, journal numbers, the exit backup) is written over it.
         QuitRequested = true;
+        ClosingAfterRestore = true;
         close();
     });
     m_mettiInPausa = AddCommand(m_menuUtilita, "Metti in Pausa", "LoginAtStart", [this] {
@@ -827,6 +828,12 @@ void TForm1::FormActivate() {
     if (core::FileExistsAt(userDataRequest)) {
         ShowBusinessSettingsAndReload(true, false);
         core::DeleteFileIfExists(userDataRequest);
+    } else if (core::RunMode == 2 && core::SellerDataMissing()) {
+        // A new business names itself first: its printed documents and its e-invoices carry these data.
+        core::ShowInfo("Benvenuto! Prima di iniziare inserire i dati dell'azienda: nella pagina \"Fattura PA\" la "
+                       "denominazione, la partita IVA e l'indirizzo, che le fatture stampate ed elettroniche "
+                       "riportano.");
+        ShowBusinessSettingsAndReload(false, false);
     } else if (core::LastVersionSeen != version) {
         const QFileInfo notes(platform::ToQtPath(core::GetUpdateNotesPath()));
         if (notes.exists() && platform::FromQt(notes.lastModified().toString("dd/MM/yyyy")) == version) {
@@ -855,11 +862,13 @@ void TForm1::FormClose() {
     Timer1->stop();
     // Closing needs none of the archives: a load still under way is stopped, not finished.
     DropArchiveLoad();
-    if (QuitRequested) return;
-    if (core::BackupAtExit) admin::RunPeriodicBackup(false);
-    core::MainPageHeight = PageControl1->height();
-    core::MainStartTab = PageControl1->currentWidget() == TabSheetFatture ? 2 : 1;
-    CloseProgramData();
+    if (QuitRequested && !ClosingAfterRestore) return;
+    if (!ClosingAfterRestore) {
+        if (core::BackupAtExit) admin::RunPeriodicBackup(false);
+        core::MainPageHeight = PageControl1->height();
+        core::MainStartTab = PageControl1->currentWidget() == TabSheetFatture ? 2 : 1;
+    }
+    CloseProgramData(!ClosingAfterRestore);
     // The main window's placement is written whatever was loaded: width, height, top, left and 0. The
     // position is the client area's, as restoring sets it: the frame's would move the window up by the
     // title bar at every start.

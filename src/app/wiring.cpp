@@ -15,11 +15,15 @@
 #include "core/ui/tform_password.h"
 #include "core/users.h"
 #include "documents/document_summary.h"
+#include "documents/document_totals.h"
 #include "documents/ledgers.h"
 #include "documents/line_articles.h"
 #include "documents/line_editing.h"
+#include "documents/line_helpers.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/editing_session.h"
+#include "einvoice/fill_from_document.h"
+#include "einvoice/form_state.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "printing/print_model.h"
@@ -64,6 +68,10 @@ void WireDocuments() {
     EditorOutputs.OpenSignSendLauncher = [](uint8_t mode) { return einvoice::OpenSignSendLauncher(mode); };
     // The e-invoice summary's three life-cycle columns come from each document's record.
     SummaryServices.GetEInvoiceLifecycleStatus = einvoice::GetEInvoiceLifecycleStatus;
+    // The printed document states the payment its e-invoice carries.
+    DocumentPaymentHook = einvoice::DescribeDocumentPayment;
+    // Whether the withholding takes the contribution depends on the fund type of the e-invoice data.
+    ContributionWithholdingHook = einvoice::IsDocumentContributionWithheld;
 }
 
 }  // namespace
@@ -86,6 +94,8 @@ void UnwireModules() {
     documents::LoadModelHeader2NamesHook = nullptr;
     documents::ResetEditorOutputRoutines();
     documents::SummaryServices = documents::SummaryServiceHooks{};
+    documents::DocumentPaymentHook = nullptr;
+    documents::ContributionWithholdingHook = nullptr;
     printing::SetPrinterDeviceProvider(nullptr);
 }
 

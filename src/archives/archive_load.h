@@ -32,19 +32,28 @@ struct ArchiveRecordsRead {
     int highestCode = 0;   // of every record, deleted ones included
     bool read = false;     // false: a read failed or was stopped (the list holds what came before)
     bool damaged = false;  // a record's chunk lengths did not fit its chunks (it is kept, cut to them)
+    int invalid = 0;       // records that cannot be records (their status is neither live nor deleted):
+                           // left out of the list
 };
-// A pending change of layout finished, the structure read, a record file left incomplete repaired,
-// and the record file opened under its shared lock; false (its messages shown) when the archive
-// cannot be loaded, the file then closed.
+// A pending change of layout finished, the structure read, a record file left incomplete repaired
+// (also one with fewer records than its newest safety copy has live ones: the newest whole copy is
+// offered), and the record file opened under its shared lock; false (its messages shown) when the
+// archive cannot be loaded, the file then closed.
 bool BeginArchiveLoad(RecArchivio& archive, const std::string& baseName, bool showErrors, ArchiveRecordsToRead& source);
 // Reads and decodes every record. It reaches only the open file and the element memory, and shows
 // nothing: it may run on a thread of its own while the file stays open. `goOn`, when given, is asked
 // before each block of records: false stops the read.
 ArchiveRecordsRead ReadArchiveRecords(const ArchiveRecordsToRead& source, const std::function<bool()>& goOn = {});
 // The file closed, the list given to the archive (or freed after "Nella lettura dell'archivio"), the
-// damaged records reported, the compaction, the local options, field names and quick search.
+// damaged records reported (records that cannot be records: the newest whole safety copy is offered,
+// and the file read again once rebuilt), the compaction, the local options, field names and quick
+// search.
 bool FinishArchiveLoad(RecArchivio& archive, const std::string& baseName, bool compactAllowed, bool showErrors,
                        ArchiveRecordsRead& records);
+// The damaged record files whose safety copy was not wanted are not offered again in this run.
+void ResetDamagedArchiveAnswers();
+// The name the damaged record file is kept under when it is rebuilt: "<base>.Dan".
+std::string DamagedRecordFileName(const std::string& recordPath);
 // Frees a list read and not given to an archive.
 void FreeArchiveRecordsRead(ArchiveRecordsRead& records);
 // Rewrites the record file from the list (list order, deleted records dropped) under the archive's

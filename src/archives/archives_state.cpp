@@ -1,6 +1,7 @@
 #include "archives/archives_state.h"
 
 #include "archives/archive_hooks.h"
+#include "archives/archive_load.h"
 #include "archives/archive_model.h"
 #include "archives/archive_sort.h"
 #include "archives/field_values.h"
@@ -16,6 +17,7 @@ void ResetArchivesState() {
     ResetMunicipalityState();
     ResetSearchWindowState();
     ArchiveSortComparisons = 0;
+    ResetDamagedArchiveAnswers();
     ArchiveServices = ArchiveServiceHooks{};
 }
 

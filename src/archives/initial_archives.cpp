@@ -53,22 +53,32 @@ int StandardArchiveNumber(Tarchivio kind) {
     }
 }
 
+// The archive's files are written whole one by one, the structure file last: an archive has its
+// structure only once its other files are there, and a creation stopped before that is made again
+// whole by the next start (which still finds no structure and no records). An archive left with its
+// structure but not the rest (by an older program stopped in the middle) gets what it lacks.
 bool CreateOne(Tarchivio kind, const std::string& name) {
     RecArchivio archive;
     archive.TipoArc7 = kind;
     archive.NOME_ARCH7 = name;
     const std::string structure = core::BuildPath(core::ArchivesFolder, name + ".A1K");
     const std::string records = core::BuildPath(core::ArchivesFolder, name + ".A1R");
-    if (platform::FileExists(structure) || !IsMissingOrEmpty(records)) return true;
+    const std::string names = core::BuildPath(core::ArchivesFolder, name + ".NCD");
+    const std::string options = core::BuildPath(core::ArchivesFolder, name + ".DAT");
+    if (!IsMissingOrEmpty(records)) return true;
+    const bool hasStructure = platform::FileExists(structure);
+    if (hasStructure && platform::FileExists(records) && platform::FileExists(names) && platform::FileExists(options))
+        return true;
     BuildStandardArchiveLayout(archive);
     archive.NUMARCH = StandardArchiveNumber(kind);
     SetDefaultArchiveOptions(archive);
     archive.DAT.NomeFArchivio7 = GetArchiveDisplayName(archive);
     archive.DAT.NomeElementoArchivio7 = archive.DAT.NomeFArchivio7;
-    bool ok = SaveArchiveStructure(name, archive.Arita, archive.TP_ARC, archive.NUMARCH, archive.DatiCampi);
-    ok = SavePredefinedFieldNames(archive) && ok;
-    ok = SaveSharedArchiveOptions(archive) && ok;
-    if (!platform::FileExists(records)) ok = platform::SaveWholeFile(records, {}) && ok;
+    bool ok = platform::FileExists(records) || platform::SaveWholeFile(records, {});
+    ok = ok && (platform::FileExists(names) || SavePredefinedFieldNames(archive));
+    ok = ok && (platform::FileExists(options) || SaveSharedArchiveOptions(archive));
+    ok = ok && (hasStructure || SaveArchiveStructure(name, archive.Arita, archive.TP_ARC, archive.NUMARCH,
+                                                      archive.DatiCampi));
     return ok;
 }
 

@@ -11,9 +11,10 @@ namespace archives {
 // Fills the field table with the standard layout of the kind (a contacts archive uses the client
 // layout); sets Arita and TP_ARC.
 void BuildStandardArchiveLayout(RecArchivio& archive);
-// In `folder` (a folder text as ArchivesFolder holds it), for each of the four archives whose
-// structure file is missing and whose record file is missing or empty, writes the standard set.
-// Existing data are never touched. True when every needed file could be written.
+// In `folder` (a folder text as ArchivesFolder holds it), for each of the four archives whose record
+// file is missing or empty, writes what the standard set lacks, the structure file last (an archive
+// whose creation was stopped is completed by the next call). Existing data are never touched. True
+// when every needed file could be written.
 bool CreateStandardArchiveSet(const std::string& folder, const std::string& contactsName);
 // First start: the standard set in ArchivesFolder and the company template "Archivi2" under the
 // data folder, each only where it is missing.

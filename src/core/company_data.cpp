@@ -1,6 +1,7 @@
 #include "core/company_data.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/folders.h"
 #include "core/messages.h"
@@ -9,6 +10,7 @@
 #include "platform/file_find.h"
 #include "core/settings_lines.h"
 #include "core/system_settings.h"
+#include "core/text_lists.h"
 
 namespace core {
 
@@ -171,6 +173,46 @@ void LoadCompanyData(bool includeShared) {
     MaxWorkstations = 1;
     LoadCompanyDataFile(GetCompanyDataFilePath(), true);
     if (includeShared && MultiWorkstationEnabled) LoadCompanyDataFile(GetSharedCompanyDataFilePath(), false);
+}
+
+std::string SellerDisplayName() {
+    if (SellerIsPerson) return TrimBlanks(TrimBlanks(SellerFirstName) + " " + TrimBlanks(SellerSurname));
+    return TrimBlanks(SellerName);
+}
+
+bool SellerDataMissing() { return SellerDisplayName().empty() || IsBlank(SellerVatNumber); }
+
+std::array<std::string, 9> LetterheadLines() {
+    if (std::any_of(CompanyHeaderLines.begin() + 1, CompanyHeaderLines.end(),
+                    [](const std::string& line) { return !IsBlank(line); }))
+        return CompanyHeaderLines;
+    // Parts that are blank leave no separator behind.
+    auto join = [](std::initializer_list<std::string> parts, const std::string& separator) {
+        std::string text;
+        for (const std::string& part : parts) {
+            const std::string t = TrimBlanks(part);
+            if (t.empty()) continue;
+            if (!text.empty()) text += separator;
+            text += t;
+        }
+        return text;
+    };
+    const std::string province = IsBlank(SellerProvince) ? "" : "(" + TrimBlanks(SellerProvince) + ")";
+    const std::string vat = IsBlank(SellerVatNumber) ? "" : "P.IVA " + TrimBlanks(SellerVatNumber);
+    const bool sameCode = TrimBlanks(SellerFiscalCode) == TrimBlanks(SellerVatNumber);
+    const std::string fiscal = IsBlank(SellerFiscalCode) || sameCode ? "" : "C.F. " + TrimBlanks(SellerFiscalCode);
+    const std::string phone = IsBlank(SellerPhone) ? "" : "Tel. " + TrimBlanks(SellerPhone);
+    const std::string mail = IsBlank(SellerEmail) ? "" : "Email " + TrimBlanks(SellerEmail);
+    const std::vector<std::string> lines = {SellerDisplayName(),
+                                            join({SellerAddress, SellerStreetNumber}, ", "),
+                                            join({SellerPostcode, SellerTown, province}, " "),
+                                            join({vat, fiscal}, " - "),
+                                            join({phone, mail}, " - ")};
+    std::array<std::string, 9> result;
+    size_t next = 1;
+    for (const std::string& line : lines)
+        if (!line.empty()) result[next++] = line;
+    return result;
 }
 
 }  // namespace core

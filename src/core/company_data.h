@@ -75,6 +75,15 @@ extern std::string SellerReaOffice;                  // 90
 // Every company value back to its initial state (empty letterhead, single workstation); tests call it.
 void ResetCompanyData();
 
+// The seller's name as typed for the e-invoice: first and last name of a person, else the company name.
+std::string SellerDisplayName();
+// True when the e-invoice cannot name its seller: no name, or no VAT number.
+bool SellerDataMissing();
+// The eight letterhead lines as documents print them (entries 1..8): the typed lines; while all of them
+// are blank, the seller's data typed for the e-invoice (name, address, town, VAT number and fiscal code,
+// contacts), so that a new business's documents name it before its letterhead is written.
+std::array<std::string, 9> LetterheadLines();
+
 std::string GetCompanyDataFilePath();
 std::string GetSharedCompanyDataFilePath();
 // Writes the main layout (withWorkstationPart) or the shared one. False (after an error message)

@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/named_locks.h"
 #include "core/not_available.h"
+#include "core/param_files.h"
 #include "core/number_text.h"
 #include "core/param_files.h"
 #include "core/program_values.h"
@@ -47,6 +48,7 @@ void ResetCoreState() {
     AltWindowLayoutMode = false;
     IgnoreStoredWindowState = false;
     SetWaitFunctionForTests(nullptr);
+    ResetParameterFileState();
     // Hooks the higher subsystems and the windows install.
     ApplyLineColumnOrderHook = nullptr;
     NotAvailableObserver = nullptr;

@@ -641,6 +641,8 @@ bool SaveLastValues() {
     return WriteLinesFile(BuildSystemFolderPath("tbultima.dat"), LastValuesReadOk, LastValuesLayout);
 }
 
+bool SaveLastValuesAs(const std::string& path) { return WriteLinesFile(path, false, LastValuesLayout); }
+
 void SetDefaultSharedLastValues() {
     SettingsLines defaults;
     SharedLastValuesLayout(defaults);

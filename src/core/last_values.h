@@ -199,6 +199,8 @@ void SetDefaultLastValues();
 bool LoadLastValues(const std::string& path);
 // False (after an error message) when the file could not be written.
 bool SaveLastValues();
+// The last values in use written to another file, without safety copies.
+bool SaveLastValuesAs(const std::string& path);
 void SetDefaultSharedLastValues();
 void LoadSharedLastValues();
 bool SaveSharedLastValues();

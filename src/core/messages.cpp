@@ -79,7 +79,14 @@ void RecordingMessageBackend::UpdateWaitWindow(const std::string& text, int barP
     waitBar = barPosition;
     ++waitUpdates;
 }
-void RecordingMessageBackend::HideWaitWindow() { waitShown = false; }
+void RecordingMessageBackend::HideWaitWindow() {
+    waitShown = false;
+    waitCancel = nullptr;
+}
+void RecordingMessageBackend::ShowCancellableWaitWindow(const std::string& text, std::function<void()> onCancel) {
+    ShowWaitWindow(text, false);
+    waitCancel = std::move(onCancel);
+}
 bool RecordingMessageBackend::Contains(std::string_view fragment) const {
     for (const auto& e : shown) {
         if (e.text.find(fragment) != std::string::npos) return true;
@@ -93,6 +100,7 @@ void RecordingMessageBackend::Clear() {
     defaultAnswer = AnswerYes;
     waitShown = false;
     waitText.clear();
+    waitCancel = nullptr;
     waitUpdates = 0;
     waitBar = 0;
 }
@@ -175,6 +183,11 @@ void ShowWait(const std::string& text) {
     g_waitBar = -1;
 }
 void ShowWaitWithDetail(const std::string& text, const std::string& detail) { ShowWait(TranslateText(text) + detail); }
+void ShowWaitWithCancel(const std::string& text, std::function<void()> onCancel) {
+    Backend().ShowCancellableWaitWindow(TranslateText(text), std::move(onCancel));
+    g_waitShown = true;
+    g_waitBar = -1;
+}
 
 void UpdateWait(const std::string& text, int position, int total) {
     if (!g_waitShown) {

@@ -2,6 +2,7 @@
 // Every message, question and wait notice of the program goes through these routines. The engine
 // does not know the windows: the user interface registers a MessageBackend at start; without one
 // (tests, start-up before the windows exist) the recording backend answers.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,12 @@ public:
     virtual void UpdateWaitWindow(const std::string& text, int barPosition) = 0;
     virtual void HideWaitWindow() = 0;
     virtual void FreeWaitWindow() {}
+    // The wait window for a wait the user may stop: it holds "Annulla", which calls `onCancel`, and keeps
+    // the other windows out of reach until HideWaitWindow.
+    virtual void ShowCancellableWaitWindow(const std::string& text, std::function<void()> onCancel) {
+        (void)onCancel;
+        ShowWaitWindow(text, false);
+    }
 };
 
 // Installs the backend (nullptr restores the recording backend). Not owned.
@@ -63,6 +70,8 @@ public:
     int defaultAnswer = AnswerYes;
     bool waitShown = false;
     std::string waitText;
+    // The "Annulla" of the wait window shown now, when it has one (tests call it as a user clicks it).
+    std::function<void()> waitCancel;
 
     int AskDialog(const std::string& title, const std::string& question, bool showAll, bool showCancel) override;
     int MessageDialog(const std::string& title, const std::string& text, bool requireRead, bool offerSuppress,
@@ -72,6 +81,7 @@ public:
     void ShowWaitWindow(const std::string& text, bool withBar) override;
     void UpdateWaitWindow(const std::string& text, int barPosition) override;
     void HideWaitWindow() override;
+    void ShowCancellableWaitWindow(const std::string& text, std::function<void()> onCancel) override;
 
     bool Contains(std::string_view fragment) const;
     void Clear();
@@ -114,6 +124,8 @@ bool ConfirmOverwriteFile(const std::string& fileName);
 // Wait window.
 void ShowWait(const std::string& text);
 void ShowWaitWithDetail(const std::string& text, const std::string& detail);
+// The wait window with "Annulla", which calls `onCancel`; HideWait puts it away.
+void ShowWaitWithCancel(const std::string& text, std::function<void()> onCancel);
 void UpdateWait(const std::string& text, int position, int total);
 void SetWaitText(const std::string& text);
 void SetWaitTextT(const std::string& text);

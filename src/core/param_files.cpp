@@ -1,8 +1,10 @@
 #include "core/param_files.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "core/folders.h"
@@ -97,15 +99,91 @@ bool CopyFileInBlocks(const std::string& source, const std::string& target) {
     return false;
 }
 
+namespace {
+
+// Damaged files whose safety copy the user did not want this run: not asked again.
+std::set<std::string> g_damagedKept;
+
+struct WholeCopy {
+    std::string path;
+    long long modified = -1;
+};
+
+// The newest safety copy of a parameter file that is a whole text file.
+WholeCopy NewestWholeParameterCopy(const std::string& path) {
+    WholeCopy best;
+    std::vector<std::string> extensions = {"Old"};
+    for (int digit = 0; digit <= 9; ++digit) extensions.push_back("Sv" + std::to_string(digit));
+    for (const std::string& extension : extensions) {
+        const std::string copy = platform::FindPathCaseInsensitive(ChangeExtension(path, extension));
+        const long long modified = platform::FileModifiedTime(copy);
+        if (modified < 0 || modified <= best.modified || platform::FileSize(copy) <= 0) continue;
+        platform::TextReader reader;
+        if (reader.Open(copy) && reader.IsPlainText()) best = {copy, modified};
+    }
+    return best;
+}
+
+std::string CopyTimeText(long long modified) {
+    return platform::FromQt(
+        QDateTime::fromMSecsSinceEpoch(modified / 1000000).toString("dd/MM/yyyy HH:mm"));
+}
+
+// The main file is there but damaged: the newest whole safety copy is offered.
+bool OpenInsteadOfDamaged(platform::TextReader& file, bool& mainFileRead, const std::string& path) {
+    const std::string name = "\"" + FileBaseName(path) + "\"";
+    const std::string key = platform::NativePath(path);
+    const WholeCopy copy = NewestWholeParameterCopy(path);
+    if (copy.path.empty()) {
+        if (g_damagedKept.insert(key).second)
+            ShowWarning("Il file parametri " + name + " \xE8 danneggiato (non contiene testo leggibile) e non ha "
+                        "copie di sicurezza integre: si usano i valori predefiniti.");
+        return false;
+    }
+    const std::string copyName = GetFileNameOfPath(copy.path);
+    if (!g_damagedKept.count(key) &&
+        AskYesNo("Il file parametri " + name + " \xE8 danneggiato (non contiene testo leggibile).\r\nVuoi usare "
+                 "la copia di sicurezza \"" + copyName + "\" del " + CopyTimeText(copy.modified) + "?")) {
+        // The whole copy takes the damaged file's place, so that every later reading finds it whole.
+        if (platform::CopyWholeFile(copy.path, platform::FindPathCaseInsensitive(path))) {
+            mainFileRead = file.Open(platform::FindPathCaseInsensitive(path)) && file.IsPlainText();
+            if (mainFileRead) return true;
+        }
+        return file.Open(copy.path);
+    }
+    g_damagedKept.insert(key);
+    // Read as it is, as the user chose; never the source of a safety copy.
+    return file.Open(platform::FindPathCaseInsensitive(path));
+}
+
+}  // namespace
+
+bool IsDamagedTextFile(const std::string& path) {
+    platform::TextReader reader;
+    return FileExistsAt(path) && reader.Open(platform::FindPathCaseInsensitive(path)) && !reader.IsPlainText();
+}
+
+void ResetParameterFileState() { g_damagedKept.clear(); }
+
 bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std::string& path, bool warnIfMissing) {
     mainFileRead = false;
-    for (int attempt = 0; attempt < 4 && !mainFileRead; ++attempt) {
-        mainFileRead = FileExistsAt(path) && file.Open(platform::FindPathCaseInsensitive(path));
+    bool opened = false;
+    for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
+        opened = FileExistsAt(path) && file.Open(platform::FindPathCaseInsensitive(path));
     }
-    if (mainFileRead) return true;
+    if (opened) {
+        mainFileRead = file.IsPlainText();
+        if (mainFileRead) return true;
+        file.Close();
+        return OpenInsteadOfDamaged(file, mainFileRead, path);
+    }
     const std::string old = ChangeExtension(path, "Old");
     for (int attempt = 0; attempt < 4; ++attempt) {
-        if (FileExistsAt(old) && file.Open(platform::FindPathCaseInsensitive(old))) return true;
+        if (FileExistsAt(old) && file.Open(platform::FindPathCaseInsensitive(old))) {
+            if (file.IsPlainText()) return true;
+            file.Close();
+            break;
+        }
     }
     if (warnIfMissing) {
         DetectRunMode();

@@ -25,8 +25,16 @@ void CreateEmptyFile(const std::string& path);
 // missing source (silently) or a failed copy.
 bool CopyFileInBlocks(const std::string& source, const std::string& target);
 
-// Opens a parameter text file: 4 attempts on the file, then 4 on its ".Old" copy.
+// Opens a parameter text file: 4 attempts on the file, then 4 on its ".Old" copy. A file that is there
+// but damaged (zeros or foreign bytes: not a text file) is said so, and the newest whole safety copy
+// (".Old", ".Sv0".."Sv9") is offered: accepted, it replaces the damaged file and is read; refused,
+// the damaged file is read as it is. Either way `mainFileRead` stays false until the file is whole,
+// so no save copies a damaged file over a safety copy. Without a whole copy the defaults stay.
 bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std::string& path, bool warnIfMissing);
+// True when the file is there but is not a text file of the program.
+bool IsDamagedTextFile(const std::string& path);
+// Forgets the answers given this run about damaged parameter files.
+void ResetParameterFileState();
 // Prepares a parameter text file for writing: the ".Old" and one ".Sv0".."Sv9" copy first when
 // asked, then a temporary file that replaces the old one only when the caller commits it.
 bool SaveParameterFile(platform::TextWriter& file, bool makeBackups, const std::string& path);

@@ -126,7 +126,8 @@ constexpr double kEuroLiraRate = 1936.27;
 void SystemSettingsLine(SettingsLines& l, int line, bool sharedFile) {
     auto& r = SystemSettingsReserved;
     switch (line) {
-    case 1: l.Int(ThousandsSeparatorMode, 1); break;
+    // "10.000,00", as Italian writes amounts; a file that holds another choice keeps it.
+    case 1: l.Int(ThousandsSeparatorMode, 0); break;
     case 2: l.Bool(TruncateHiddenDecimals, true); break;
     case 3: l.Real(DefaultVatRate, 22.0); break;
     case 4: l.Bool(SalesPricesIncludeVat, false); break;
@@ -380,6 +381,10 @@ bool SaveSystemSettings() {
     ok = WriteFolderListFile(SystemSettingsReadOk) && ok;
     if (MultiWorkstationEnabled) ok = SaveSharedSystemSettings() && ok;
     return ok;
+}
+
+bool SaveSystemSettingsAs(const std::string& path) {
+    return WriteSettingsFile(path, false, ZeroStyle::Blank, SystemSettingsLayout);
 }
 
 bool SaveSharedSystemSettings() {

@@ -143,6 +143,9 @@ bool LoadSystemSettings(const std::string& path);
 // Writes tbSys.dat, then "3Dir_Sys.dat" and, in multi-workstation mode, tbSysMul.dat. False (after
 // an error message) when a file could not be written.
 bool SaveSystemSettings();
+// The settings in use written to another file (no safety copies, no folder list, no shared file): the
+// settings a restore brings, prepared before they replace the installation's own.
+bool SaveSystemSettingsAs(const std::string& path);
 void LoadSharedSystemSettings();
 bool SaveSharedSystemSettings();
 

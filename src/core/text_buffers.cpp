@@ -49,8 +49,9 @@ void SetTextBufferLines(std::vector<std::string> lines) { g_buffer = std::move(l
 void SaveCompanyHeadingText(int blankLines) {
     ClearTextBuffer();
     for (int i = 0; i < blankLines; ++i) AppendTextBufferLine("");
+    const std::array<std::string, 9> letterhead = LetterheadLines();
     for (int i = 1; i <= 8; ++i) {
-        if (!TrimBlanks(CompanyHeaderLines[i]).empty()) AppendTextBufferLine(CompanyHeaderLines[i]);
+        if (!TrimBlanks(letterhead[size_t(i)]).empty()) AppendTextBufferLine(letterhead[size_t(i)]);
     }
     if (g_buffer.empty()) AppendTextBufferLine("");
     SaveTextBuffer(49);

@@ -4,6 +4,7 @@
 
 #include "archives/archive_model.h"
 #include "core/messages.h"
+#include "core/required_hooks.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "documents/document_types.h"
@@ -20,6 +21,17 @@
 namespace documents {
 
 bool VatSummaryOverflow = false;
+ContributionWithholdingFunction ContributionWithholdingHook;
+
+bool IsContributionWithheld(const Rec_TestFatt2v& header, bool fundContributionWithheld) {
+    return WithholdingEnabled && header.PercRitAcc > 0 && header.PercContrb3 > 0 && fundContributionWithheld;
+}
+
+bool IsContributionWithheld(const Rec_TestFatt2v& header) {
+    // The fund type is asked only when the rest of the rule holds.
+    return IsContributionWithheld(header, true) &&
+           core::CallRequiredHook(ContributionWithholdingHook, "documents::ContributionWithholdingHook", header);
+}
 
 namespace {
 
@@ -200,6 +212,12 @@ void FinishTotals(bool final) {
         Round(code, h.TOT_IMPONIBILE + vat + h.TOT_NON_SOGG - h.TotaleRitAcc - GetContributionDeduction());
 }
 
+namespace {
+// The contribution the withholding is taken on, besides the taxable amount the pass has summed so far
+// (which the contribution joins only at the next summing).
+double WithheldContribution(const Rec_TestFatt2v& h) { return IsContributionWithheld(h) ? h.TotaleContrb : 0; }
+}  // namespace
+
 bool ComputeWithholding() {
     Rec_TestFatt2v& h = H();
     if (core::IsZero(h.PercRitAcc)) return false;
@@ -207,9 +225,9 @@ bool ComputeWithholding() {
     if (h.PercRitAcc < 0)
         w = -h.PercRitAcc;
     else if (WithholdingIncludesExemptLines)
-        w = (h.TOT_IMPONIBILE - g_baseA) * h.PercRitAcc / 100;
+        w = (h.TOT_IMPONIBILE - g_baseA + WithheldContribution(h)) * h.PercRitAcc / 100;
     else
-        w = (h.TOT_IMPONIBILE - g_exemptBase - g_baseA) * h.PercRitAcc / 100;
+        w = (h.TOT_IMPONIBILE - g_exemptBase - g_baseA + WithheldContribution(h)) * h.PercRitAcc / 100;
     h.TotaleRitAcc = Round(core::DocumentTotalsFormatCode, w);
     return true;
 }
@@ -285,8 +303,9 @@ void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
         h.TotaleAcconti = 0;
     FinishTotals(false);
     if (WithholdingEnabled) {
-        const bool withholding = ComputeWithholding();
+        // The contribution first: a contribution that is part of the fee is withheld on.
         const bool contribution = ComputeContribution();
+        const bool withholding = ComputeWithholding();
         if (withholding || contribution) FinishTotals(false);
     }
     FinishTotals(true);

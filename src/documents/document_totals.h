@@ -3,6 +3,7 @@
 // withholding, contribution, stamp duty, weight, advances, gifts and the document total, all stored
 // in `CurrentDocumentHeader`; and the discount texts ("10+5") of lines and headers.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,18 @@ bool ReportTooManyVatCodes(const ARTC* lines, const Rec_TestFatt2v& header);
 // the header once.
 void AddVatSummaryCode(std::vector<double>& codes, const VatSummaryUse& line);
 void AddHeaderVatSummaryCodes(std::vector<double>& codes, const Rec_TestFatt2v& header);
+
+// Whether a document's contribution is subject to withholding: a property of the pension fund type
+// that the document's electronic-invoice data name (only the INPS "rivalsa" is part of the fee). The
+// e-invoice engine answers it; `app::WireModules` installs it.
+using ContributionWithholdingFunction = std::function<bool(const Rec_TestFatt2v& header)>;
+extern ContributionWithholdingFunction ContributionWithholdingHook;
+// True when the withholding of the document is taken on its contribution too: a percentage withholding
+// and a contribution added to the fee (a deducted one, of negative percentage, never is), of a fund
+// type whose contribution is subject to withholding (`fundContributionWithheld`; without it, the
+// document's own fund type, through the hook).
+bool IsContributionWithheld(const Rec_TestFatt2v& header, bool fundContributionWithheld);
+bool IsContributionWithheld(const Rec_TestFatt2v& header);
 
 void RecalculateDocumentTotals();
 void ComputeDocumentTotals(bool withFirstHeaderDiscount);

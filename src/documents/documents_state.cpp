@@ -43,6 +43,7 @@ void ResetDocumentsState() {
     ArchiveOpenAttempt = 0;
     ResetDetailSummaryState();
     SummaryServices = SummaryServiceHooks{};
+    ContributionWithholdingHook = nullptr;
 }
 
 }  // namespace documents

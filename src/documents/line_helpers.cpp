@@ -7,6 +7,7 @@
 #include "core/dates.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/required_hooks.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/two_column_table.h"
@@ -140,6 +141,9 @@ bool MatchHeaderText(const std::string& text, int answerCount, int position) {
         if (test(h.RISPOSTE3[static_cast<size_t>(i)])) return true;
     return false;
 }
+
+std::function<DocumentPayment()> DocumentPaymentHook;
+DocumentPayment GetDocumentPayment() { return core::CallRequiredHook(DocumentPaymentHook, "DocumentPaymentHook"); }
 
 std::string FormatDueDatesText(int limit) { return FormatDueDatesTextOf(CurrentDocumentHeader.REC.sScadDoc, limit); }
 

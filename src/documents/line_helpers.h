@@ -4,6 +4,7 @@
 // status marks, the map of active questions and the merging of equal lines.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,15 @@ void WarnMissingTaxIds(bool check);
 bool MatchHeaderText(const std::string& text, int answerCount, int position);
 std::string FormatDueDatesText(int limit);
 std::string FormatDueDatesTextOf(const std::string& dueDates, int limit);
+// The payment of the current document as its e-invoice states it, for the print: the method ("Bonifico")
+// and the bank account of the first payment row that has one. The e-invoice engine knows both; it answers
+// through the hook `app::WireModules` installs.
+struct DocumentPayment {
+    std::string method;
+    std::string iban;
+};
+extern std::function<DocumentPayment()> DocumentPaymentHook;
+DocumentPayment GetDocumentPayment();
 std::string GetDocumentDateText();
 std::string BuildDocumentFileName(int copyNumber);
 std::string GetStatusLettersText(int flags, const std::string& text);

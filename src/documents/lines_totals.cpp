@@ -51,10 +51,8 @@ QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const 
     // A running estimate while lines are typed: withholding and contribution are taken on the whole
     // taxable amount, without the exempt and excluded VAT classes that the full totals
     // (`ComputeWithholding`, `ComputeContribution`) keep apart; the stored totals use the full rule.
-    if (core::IsNonZero(h.PercRitAcc)) {
-        const double w = h.PercRitAcc < 0 ? std::fabs(h.PercRitAcc) : h.PercRitAcc * (t.taxable + t.notSubject) / 100;
-        t.withholding = core::RoundByTypeCode(core::DocumentTotalsFormatCode, true, w);
-    }
+    // A contribution that is part of the fee is withheld on, as in the full totals.
+    const double base = t.taxable + t.notSubject;
     if (h.PercContrb3 > 0) {
         t.hasContribution = true;
         t.contribution =
@@ -62,6 +60,12 @@ QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const 
         t.contributionVatCode = h.IvaContrb3;
         if (core::IsZero(h.IvaContrb3) && year < 2015) t.contributionVatCode = static_cast<float>(ContributionVatCode);
         AddToQuickTotals(t, t.contributionVatCode, t.contribution);
+    }
+    if (core::IsNonZero(h.PercRitAcc)) {
+        const double withheldContribution = IsContributionWithheld(h) ? t.contribution : 0;
+        const double w =
+            h.PercRitAcc < 0 ? std::fabs(h.PercRitAcc) : h.PercRitAcc * (base + withheldContribution) / 100;
+        t.withholding = core::RoundByTypeCode(core::DocumentTotalsFormatCode, true, w);
     }
     return t;
 }

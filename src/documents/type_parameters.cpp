@@ -435,7 +435,8 @@ bool ReadMailTextFile(const std::string& path, std::string& subject, std::string
     bodySource = "Gentile Cliente,\r\n" + DefaultMailSentence() + "\r\n\r\nCordiali saluti.\r\n" +
                  core::SignatureLine1 + "\r\n" + core::SignatureLine2 + "\r\n" + core::SignatureLine3 +
                  "\r\n\r\n__________________________\r\n";
-    for (int i = 1; i <= 8; ++i) bodySource += core::CompanyHeaderLines[static_cast<size_t>(i)] + "\r\n";
+    const std::array<std::string, 9> letterhead = core::LetterheadLines();
+    for (int i = 1; i <= 8; ++i) bodySource += letterhead[static_cast<size_t>(i)] + "\r\n";
     return false;
 }
 

@@ -1,9 +1,5 @@
 #include "einvoice/conservation.h"
 
-#include <fcntl.h>
-#include <openssl/evp.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <memory>
@@ -11,6 +7,7 @@
 #include "core/dates.h"
 #include "core/paths.h"
 #include "core/program_values.h"
+#include "core/sha256.h"
 #include "core/text_lists.h"
 #include "einvoice/einvoice_globals.h"
 #include "platform/cp1252.h"
@@ -23,30 +20,6 @@ namespace {
 
 constexpr const char* kHashName = "SHA-256";
 
-std::string HexUpper(const unsigned char* digest, unsigned int size) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(size * 2);
-    for (unsigned int i = 0; i < size; ++i) {
-        hex += kDigits[digest[i] >> 4];
-        hex += kDigits[digest[i] & 0x0F];
-    }
-    return hex;
-}
-
-struct DigestContext {
-    DigestContext() : ctx(EVP_MD_CTX_new()) {}
-    ~DigestContext() { EVP_MD_CTX_free(ctx); }
-    EVP_MD_CTX* ctx;
-};
-
-struct FileDescriptor {
-    explicit FileDescriptor(int f) : fd(f) {}
-    ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    int fd;
-};
 
 // Text content: the markup characters escaped, control characters (which XML 1.0 does not allow and
 // which would break the one-element-per-line layout) turned into blanks.
@@ -100,7 +73,7 @@ void ForEachSignedFile(const ConservationBatch& batch, ConservationOutput& out, 
             continue;
         }
         std::string hex;
-        if (!FileSha256Hex(path, hex, out.failure)) return;
+        if (!core::FileSha256Hex(path, hex, out.failure)) return;
         visit(e, path, hex);
         ++out.files;
     }
@@ -139,48 +112,6 @@ std::string SubmissionReportPath(const std::string& baseName) {
     return core::BuildPath(ConservationYearFolder, base + ".Xml");
 }
 
-bool FileSha256Hex(const std::string& path, std::string& hex, platform::FileResult& failure) {
-    hex.clear();
-    const std::string system = platform::file_detail::SystemPath(path);
-    FileDescriptor file(::open(system.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd < 0) {
-        failure = platform::FileResult::Failure(platform::FileStep::Open, path, errno);
-        return false;
-    }
-    DigestContext digest;
-    if (!digest.ctx || EVP_DigestInit_ex(digest.ctx, EVP_sha256(), nullptr) != 1) {
-        failure = platform::FileResult::Failure(platform::FileStep::Read, path, ENOMEM);
-        return false;
-    }
-    // The whole file once, in blocks: signed files may be large and are never held whole in memory.
-    constexpr size_t kBlock = 1 << 20;
-    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBlock]);
-    for (;;) {
-        const ssize_t n = ::read(file.fd, buffer.get(), kBlock);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            failure = platform::FileResult::Failure(platform::FileStep::Read, path, errno);
-            return false;
-        }
-        EVP_DigestUpdate(digest.ctx, buffer.get(), static_cast<size_t>(n));
-    }
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_DigestFinal_ex(digest.ctx, md, &size) != 1) {
-        failure = platform::FileResult::Failure(platform::FileStep::Read, path, EIO);
-        return false;
-    }
-    hex = HexUpper(md, size);
-    return true;
-}
-
-std::string Sha256Hex(const std::string& bytes) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), md, &size, EVP_sha256(), nullptr) != 1) return {};
-    return HexUpper(md, size);
-}
 
 std::string FormatTimeWithOffset(const QDateTime& moment) {
     const QDateTime local = moment.toLocalTime();

@@ -34,12 +34,6 @@ std::string ConservationBaseName(const std::string& name);
 std::string ConservationIndexPath(const std::string& baseName, bool sincro);
 std::string SubmissionReportPath(const std::string& baseName);
 
-// The SHA-256 of the file's bytes as 64 upper-case hexadecimal digits. False when the file cannot be
-// opened or read; `failure` then names the file and the reason.
-bool FileSha256Hex(const std::string& path, std::string& hex, platform::FileResult& failure);
-// The same over bytes in memory.
-std::string Sha256Hex(const std::string& bytes);
-
 // One ticked document of the batch, as its row of the document grid holds it.
 struct ConservationEntry {
     int row = 0;                   // the grid row, named in the messages

@@ -12,6 +12,7 @@
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "documents/current_document.h"
+#include "documents/document_totals.h"
 #include "documents/editing_state.h"
 #include "documents/numbering.h"
 #include "einvoice/ddt_references.h"
@@ -128,6 +129,7 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
     }
     form.Cb_EsigIva5 = h.SplitPaymentOk ? kChargeabilitySplit : 0;
     ClearEInvoiceGrids(form);
+    ApplyRecipientPaymentMethod(form);
     ImportPaymentSchedule(form, false, true);
     FillRecipientFromArchive(form);
     if (!h.sFattutaPa.empty()) {
@@ -149,6 +151,13 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
 // ---- "Crea doc. Xml"
 
 bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines) {
+    // No file is named or registered for an invoice that could not say who issues it.
+    if (core::SellerDataMissing()) {
+        core::ShowErrorT("Fattura elettronica non creata: mancano i dati dell'azienda che la emette (Cedente / "
+                         "Prestatore).\r\nInserire la denominazione (o nome e cognome) e la partita IVA in "
+                         "Utilit\xE0 > Dati Azienda, pagina \"Fattura PA\".");
+        return false;
+    }
     if (!RegisterEInvoiceFileName(form)) return false;
     CheckPaymentTotal(form);
     CheckPaymentData(form);
@@ -166,8 +175,12 @@ bool StoreEInvoiceDataInDocument(const EInvoiceFormData& form) {
     if (!typeTd04 && creditNote)
         core::ShowWarningT("\"Tipo Documento\" errato non \xE8 impostato su Nota di Credito");
     bool changed = false;
+    const std::string& state = documents::CurrentDocumentHeader.REC.sFattutaPa;
+    const int fundType = PensionFundTypeOfDocument(state);
     if (!StoreEInvoiceFormState(form, changed)) return false;
     if (changed) documents::DocumentModified = true;
+    // Whether the withholding takes the contribution depends on the fund type: the totals follow it.
+    if (PensionFundTypeOfDocument(state) != fundType) documents::RecalculateDocumentTotals();
     return true;
 }
 

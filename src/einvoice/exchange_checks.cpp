@@ -256,18 +256,22 @@ void CheckBody(const xmlNode* body, const std::string& format, const std::string
             bool rateSummarised = false;
             for (const KeySum& o : sums)
                 if (o.inSummaries && o.key.rate == s.key.rate) rateSummarised = true;
-            out.push_back({"2.2.2", rateSummarised
-                                        ? "Codice 00443 - Nessun riepilogo IVA (DatiRiepilogo) per " + KeyText(s.key) +
-                                              " delle righe"
-                                        : "Codice 00419 - Manca il riepilogo IVA (DatiRiepilogo) per l'" +
-                                              KeyText(s.key) + " delle righe"});
+            out.push_back({"2.2.2",
+                           rateSummarised
+                               ? "Codice 00443 - Nessun riepilogo IVA (DatiRiepilogo) per " + KeyText(s.key) +
+                                     " delle righe"
+                               : "Codice 00419 - Manca il riepilogo IVA (DatiRiepilogo) per l'" + KeyText(s.key) +
+                                     " delle righe",
+                           true});
             continue;
         }
         const XmlUnits explained = s.lines + s.additions;
         if (s.inSummaries && std::llabs(s.summaries - explained) > kOneEuro)
-            out.push_back({"2.2.2", "Codice 00422 - ImponibileImporto " + Amount(s.summaries) + " del riepilogo con " +
-                                        KeyText(s.key) + " diverso dalla somma delle righe (" + Amount(explained) +
-                                        ") oltre la tolleranza di 1 euro"});
+            out.push_back({"2.2.2",
+                           "Codice 00422 - ImponibileImporto " + Amount(s.summaries) + " del riepilogo con " +
+                               KeyText(s.key) + " diverso dalla somma delle righe (" + Amount(explained) +
+                               ") oltre la tolleranza di 1 euro",
+                           true});
     }
 
     bool hasDocumentTotal = false;
@@ -275,8 +279,10 @@ void CheckBody(const xmlNode* body, const std::string& format, const std::string
     if (hasDocumentTotal) {
         const XmlUnits expected = taxableTotal + vatTotal + ChildUnits(general, "Arrotondamento") - documentDiscounts;
         if (std::llabs(documentTotal - expected) > kXmlUnitsPerCent)
-            out.push_back({"2.1.1", "ImportoTotaleDocumento " + Amount(documentTotal) +
-                                        " diverso dal totale dei riepiloghi IVA con imposta (" + Amount(expected) + ")"});
+            out.push_back({"2.1.1",
+                           "ImportoTotaleDocumento " + Amount(documentTotal) +
+                               " diverso dal totale dei riepiloghi IVA con imposta (" + Amount(expected) + ")",
+                           true});
     }
 }
 

@@ -11,8 +11,9 @@
 namespace einvoice {
 
 struct ExchangeProblem {
-    std::string block;    // FatturaPA block number, such as "2.2.2"
-    std::string message;  // Windows-1252 text
+    std::string block;     // FatturaPA block number, such as "2.2.2"
+    std::string message;   // Windows-1252 text
+    bool amounts = false;  // amounts that do not add up: only a consequence when their cause is known
 };
 
 // Runs every check on a parsed FatturaPA document, in the order of the file.

@@ -119,9 +119,15 @@ void WriteNames(int indent, bool isPerson, const std::string& firstName, const s
 
 void WriteAddress(int indent, const std::string& address, const std::string* number, const std::string& postcode,
                   const std::string& town, const std::string& province, const std::string& nation) {
-    WriteRequiredElement(indent, "Indirizzo", address, 1, 60);
+    // The schema's CAP is an Italian one, five digits: an address abroad states "00000" and keeps its own
+    // postcode in the address line, as Italian practice does.
+    const bool abroad = core::TrimBlanks(nation) != "IT";
+    WriteRequiredElement(indent, "Indirizzo",
+                         abroad ? core::JoinWithSeparator(core::TrimBlanks(address), " ", core::TrimBlanks(postcode))
+                                : address,
+                         1, 60);
     if (number) WriteOptionalElement(indent, "NumeroCivico", *number, 1, 8);
-    WriteRequiredElement(indent, "CAP", postcode, 5, 5);
+    WriteRequiredElement(indent, "CAP", abroad ? std::string("00000") : postcode, 5, 5);
     WriteRequiredElement(indent, "Comune", town, 1, 60);
     WriteOptionalElement(indent, "Provincia", province, 2, 2);
     WriteRequiredElement(indent, "Nazione", nation, 2, 2);
@@ -376,7 +382,9 @@ void SplitNatureDescription(const std::string& description, std::string& nature,
     nature.clear();
     reference.clear();
     const std::string& d = description;
-    if (d.size() < 2 || d[0] != 'N' || d[1] < '1' || d[1] > '6') return;
+    // N7 (VAT paid in another EU state) came with the 1.2 schemas.
+    const char lastFamily = core::EInvoiceFormatVersion >= 2 ? '7' : '6';
+    if (d.size() < 2 || d[0] != 'N' || d[1] < '1' || d[1] > lastFamily) return;
     size_t end = 2;
     // N2, N3 and N6 have sub-codes ("N6.7"); the schemas before 1.2 know the families only.
     const bool family = d[1] == '2' || d[1] == '3' || d[1] == '6';
@@ -486,6 +494,39 @@ const std::string& WriteNatura(double vatCode, bool summary) {
     return reference;
 }
 
+// Set when the build names the cause of amounts that cannot add up (a fifth VAT code, a deducted
+// contribution): the sums the exchange checks then find are only its consequence.
+bool g_amountsExplained = false;
+
+// A contribution deducted from the total (negative percentage) is not part of the taxable amounts,
+// while the fund block adds it to the taxable amount of its rate: the summary cannot add up.
+void ReportDeductedContribution() {
+    const auto& h = documents::CurrentDocumentHeader.REC;
+    g_amountsExplained = true;
+    AddXmlError("Codice 00422 - Il contributo cassa di " + FormatXmlAmount(12, h.TotaleContrb) + " (" +
+                FormatXmlPercent(std::fabs(h.PercContrb3)) + "%) \xE8 detratto dal totale del documento "
+                "(percentuale negativa): nel blocco DatiCassaPrevidenziale si somma all'imponibile con aliquota " +
+                FormatXmlVatRate(h.IvaContrb3) + "%, che non lo comprende. Indicare il contributo con una percentuale "
+                "positiva, oppure toglierlo");
+}
+
+// The fund's contribution is withheld on when its type says so (the INPS "rivalsa"); the document's
+// withholding was worked out with the document's own fund type, so the two must agree, or the file
+// would state a withholding its fund block contradicts.
+void CheckFundWithholding(const EInvoiceFormData& form, const std::string& fundType) {
+    const auto& h = documents::CurrentDocumentHeader.REC;
+    const bool withheld = documents::IsContributionWithheld(h, IsContributionWithheldForFund(form.Cb_TpCas4));
+    WriteOptionalElement(10, "Ritenuta", withheld && core::IsNonZero(h.TotaleRitAcc) ? "SI" : "", 2, 2);
+    const int documentFund = PensionFundTypeOfDocument(h.sFattutaPa);
+    if (withheld == documents::IsContributionWithheld(h, IsContributionWithheldForFund(documentFund))) return;
+    const std::string documentFundType = LeadingCode4(ComboItemText(PensionFundTypeItems, documentFund));
+    AddXmlError("Il contributo della cassa " + fundType + (withheld ? " \xE8" : " non \xE8") +
+                " soggetto a ritenuta, ma la ritenuta del documento (" + FormatXmlAmount(12, h.TotaleRitAcc) +
+                ") \xE8 calcolata con il tipo cassa " + documentFundType +
+                ": uscire dalla finestra per registrare il tipo cassa nel documento, che ne ricalcola i totali, e "
+                "creare di nuovo il file");
+}
+
 void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
     const auto& h = documents::CurrentDocumentHeader.REC;
     WriteXmlLine(4, "<DatiGenerali>");
@@ -515,10 +556,13 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
     }
     if (core::IsNonZero(h.TotaleContrb)) {
         OpenXmlBlock(8, "<DatiCassaPrevidenziale>", "2.1.1.7");
-        WriteRequiredElement(10, "TipoCassa", LeadingCode4(ComboItemText(PensionFundTypeItems, form.Cb_TpCas4)), 4, 4);
+        const std::string fundType = LeadingCode4(ComboItemText(PensionFundTypeItems, form.Cb_TpCas4));
+        WriteRequiredElement(10, "TipoCassa", fundType, 4, 4);
         WriteRequiredElement(10, "AlCassa", XmlPercent(std::fabs(h.PercContrb3)), 4, 6);
         WriteRequiredElement(10, "ImportoContributoCassa", XmlAmount(12, h.TotaleContrb), 4, 15);
         WriteRequiredElement(10, "AliquotaIVA", XmlVatRate(h.IvaContrb3), 4, 6);
+        CheckFundWithholding(form, fundType);
+        if (h.PercContrb3 < 0) ReportDeductedContribution();
         const std::string natura = NatureCodeOfItem(ComboItemText(ExemptionNatureItems, form.Cb_EsCas4));
         WriteOptionalElement(10, "Natura", natura, 2, 4);
         if (h.IvaContrb3 <= 0 && natura.empty())
@@ -668,7 +712,7 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
             WriteXmlLine(kArticleEnd);
             SetXmlBlockLabel(kAfterArticleLabel);
         }
-        WriteRequiredElement(kDescription, line.description, 1, descriptionLength);
+        WriteRequiredLineElement(kDescription, line.description, 1, descriptionLength, number);
         // A priced line without a quantity states its quantity 0, or its total would read as the price.
         const bool zeroQuantity = documentLine && core::IsZero(line.quantity) && core::IsNonZero(line.unitPrice);
         WriteOptionalElement(kQuantity, zeroQuantity ? XmlAmount(32, 0) : XmlAmountOrEmpty(32, line.quantity), 4,
@@ -774,7 +818,7 @@ void WriteAttachments(const EInvoiceFormData& form) {
 
 }  // namespace
 
-void CheckWrittenEInvoice(std::string_view text) {
+void CheckWrittenEInvoice(std::string_view text, bool amountsExplained) {
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
     XmlProblem problem;
@@ -782,7 +826,7 @@ void CheckWrittenEInvoice(std::string_view text) {
     if (!doc) {
         AddXmlErrorInBlock(XmlBlockLabelOfLine(problem.line),
                            "Codice 00200 - Il file non \xE8 un XML ben formato (riga " + std::to_string(problem.line) +
-                               "): " + CleanXmlText(problem.message));
+                               "): " + XmlMessageText(problem.message));
         LastEInvoiceBuildTimes.schema = std::chrono::duration<double>(Clock::now() - t0).count();
         return;
     }
@@ -790,15 +834,17 @@ void CheckWrittenEInvoice(std::string_view text) {
     const std::vector<XmlProblem> invalid =
         ValidateAgainstEInvoiceSchema(doc.get(), core::EInvoiceFormatVersion, &schemaError);
     if (!schemaError.empty())
-        AddXmlErrorInBlock("", "Impossibile verificare il file: " + CleanXmlText(schemaError));
+        AddXmlErrorInBlock("", "Impossibile verificare il file: " + XmlMessageText(schemaError));
     for (const XmlProblem& p : invalid) {
         // A value the writer already reported is not listed a second time in the schema's words.
         if (p.line > 0 && IsXmlErrorNearLine(p.line)) continue;
         AddXmlErrorInBlock(XmlBlockLabelOfLine(p.line), "Codice 00200 - File non conforme allo schema FatturaPA (riga " +
-                                                            std::to_string(p.line) + "): " + CleanXmlText(p.message));
+                                                            std::to_string(p.line) +
+                                                            "): " + XmlMessageText(p.message));
     }
     const auto t1 = Clock::now();
-    for (const ExchangeProblem& p : CheckExchangeRules(doc.get())) AddXmlErrorInBlock(p.block, p.message);
+    for (const ExchangeProblem& p : CheckExchangeRules(doc.get()))
+        if (!(p.amounts && amountsExplained)) AddXmlErrorInBlock(p.block, p.message);
     LastEInvoiceBuildTimes.schema = std::chrono::duration<double>(t1 - t0).count();
     LastEInvoiceBuildTimes.checks = std::chrono::duration<double>(Clock::now() - t1).count();
 }
@@ -821,7 +867,8 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     ComputeInvoiceBody(form, lines, body);
     if (RecipientNotFound) AddXmlError("Destinatario documento \"" + h.DestFattNom1 + "\" non trovato");
     // The summary below holds four VAT codes: the amounts of a fifth would be missing from the file.
-    if (body.slotCodes.size() > size_t(documents::VatSlotCount)) AddXmlError(documents::kTooManyVatCodes);
+    g_amountsExplained = body.slotCodes.size() > size_t(documents::VatSlotCount);
+    if (g_amountsExplained) AddXmlError(documents::kTooManyVatCodes);
     form.Ed_ProgrFile1 = core::RemoveSpaces(form.Ed_ProgrFile1);
     const std::string progressiveProblem = CheckFileProgressive(form.Ed_ProgrFile1);
     if (!progressiveProblem.empty()) AddXmlError(progressiveProblem);
@@ -847,27 +894,37 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     WriteXmlLine(2, "</FatturaElettronicaBody>");
     WriteXmlLine(0, "</p:FatturaElettronica>");
 
-    const std::string path = BuildEInvoiceFileName(form);
     const std::string_view text = XmlOutputText();
     const auto t1 = Clock::now();
-    bool saved = false;
-    if (batch) {
+    CheckWrittenEInvoice(text, g_amountsExplained);
+    // Only a file that the checks accept takes its name in the e-invoice folder, where files are signed
+    // and sent from; a refused one is kept apart, under a name that says so, for the user to read.
+    const bool refused = EInvoiceErrorCount > 0;
+    const std::string path = refused ? RefusedEInvoiceFileName(form) : BuildEInvoiceFileName(form);
+    const auto t2 = Clock::now();
+    bool saved = !refused || core::EnsureFolder(RefusedEInvoiceFolder());
+    if (saved && batch) {
         // Written now to its temporary file; the batch's commit syncs and renames it with the others.
         saved = bool(batch->Add(path, text));
         if (!saved) core::ShowErrorWith("Nel salvataggio del file: ", path);
-    } else {
+    } else if (saved) {
         saved = SaveXmlText(path, text);
+    } else {
+        core::ShowErrorWith("Nella creazione della cartella ", RefusedEInvoiceFolder());
     }
     LastEInvoiceFilePath = saved ? path : "";
-    const auto t2 = Clock::now();
-    CheckWrittenEInvoice(text);
     LastEInvoiceBuildTimes.settings = std::chrono::duration<double>(t0 - start).count();
     LastEInvoiceBuildTimes.text = std::chrono::duration<double>(t1 - t0).count();
-    LastEInvoiceBuildTimes.save = std::chrono::duration<double>(t2 - t1).count();
+    LastEInvoiceBuildTimes.save = std::chrono::duration<double>(Clock::now() - t2).count();
     if (EInvoiceErrorCount < 1) {
         XmlErrorLines.push_back("");
         XmlErrorLines.push_back("Nessun errore riscontrato nella creazione del formato elettronico del documento");
     } else {
+        if (saved) {
+            XmlErrorLines.push_back("");
+            XmlErrorLines.push_back("Il file non \xE8 da inviare: \xE8 stato salvato per la consultazione come " +
+                                    path);
+        }
         core::ShowWarningT("Vi sono degli errori nella creazione del documento in formato Xml");
     }
     return LastEInvoiceFilePath;

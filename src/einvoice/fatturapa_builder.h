@@ -2,8 +2,8 @@
 // The FatturaPA file of the current document, written in one pass with the checked text writer:
 // declaration and stylesheet lines, the root of the chosen format version, the header (transmission,
 // seller, representative, recipient, intermediary) and the body (general data, linked documents,
-// transport, lines, VAT summary, payments, attachments); then the file is saved, whatever errors
-// were recorded.
+// transport, lines, VAT summary, payments, attachments); then the file is checked and saved, whatever
+// errors were recorded: a refused file apart from the files to send.
 #include <string>
 #include <string_view>
 
@@ -54,13 +54,16 @@ struct EInvoiceBuildTimes {
 extern EInvoiceBuildTimes LastEInvoiceBuildTimes;
 
 // Validates a written FatturaPA text against the schema of the format version and runs the exchange
-// system's checks on it; every problem becomes a numbered error of the build.
-void CheckWrittenEInvoice(std::string_view text);
+// system's checks on it; every problem becomes a numbered error of the build. With `amountsExplained`
+// (the build already named why its amounts cannot add up) the checks' sums are not listed: they are
+// only the consequence of that cause.
+void CheckWrittenEInvoice(std::string_view text, bool amountsExplained = false);
 
 // Builds from the current document, the company data and the form, writing the lines given (the
-// current document's lines when none). After the file is saved it is validated against the schema of
-// its version and checked as the exchange system checks it; each problem found is a numbered error,
-// and only a build without errors may be recorded as emitted. Returns the path of the file written.
+// current document's lines when none). The text is validated against the schema of its version and
+// checked as the exchange system checks it; each problem found is a numbered error. Only a build
+// without errors is saved under the file's name in the e-invoice folder (and may be recorded as
+// emitted); a refused one is saved as RefusedEInvoiceFileName. Returns the path of the file written.
 // With a batch, the file goes to the batch (a temporary file next to it) and takes its name when the
 // batch is committed: many e-invoices then cost one sync instead of one each.
 std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines = nullptr,

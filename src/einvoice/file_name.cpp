@@ -28,6 +28,12 @@ std::string BuildEInvoiceFileName(const EInvoiceFormData& form) {
     return core::BuildPath(core::EInvoiceFolder, name + ".xml");
 }
 
+std::string RefusedEInvoiceFolder() { return core::JoinSubfolder(core::EInvoiceFolder, "Scartati"); }
+
+std::string RefusedEInvoiceFileName(const EInvoiceFormData& form) {
+    return core::BuildPath(RefusedEInvoiceFolder(), core::FileBaseName(BuildEInvoiceFileName(form)) + "_scartato.xml");
+}
+
 std::string AttachmentCopyName(const EInvoiceFormData& form, const std::string& path) {
     return core::FileBaseName(BuildEInvoiceFileName(form)) + "_" + core::GetFileNameOfPath(path);
 }

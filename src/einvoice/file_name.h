@@ -11,6 +11,11 @@ namespace einvoice {
 std::string TextOrDefault(const std::string& text, const std::string& defaultText);
 // Full path in the e-invoice folder.
 std::string BuildEInvoiceFileName(const EInvoiceFormData& form);
+// Where a file that the checks refused is kept for the user to read: never among the files to sign and
+// send, and under a name that says so (the folder "Scartati" of the e-invoice folder, the file's name
+// followed by "_scartato").
+std::string RefusedEInvoiceFolder();
+std::string RefusedEInvoiceFileName(const EInvoiceFormData& form);
 // Base name of the e-invoice file, "_", and the file name (with extension) of the given path.
 std::string AttachmentCopyName(const EInvoiceFormData& form, const std::string& path);
 // "Fat_" + alphanumeric number + "_" + year, file-name safe: the tag of the HTML copy and life cycle.

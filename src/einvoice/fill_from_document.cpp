@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <algorithm>
+#include <optional>
 
 #include "archives/archive_model.h"
 #include "archives/field_values.h"
@@ -171,6 +172,63 @@ void GetRecipientPersonName(std::string& surname, std::string& firstName) {
     SplitPersonName(text, surname, firstName);
 }
 
+namespace {
+
+// The recipient's archive element of the current document and its record text, read once for the
+// predefined fields the e-invoice takes from it.
+struct RecipientRecord {
+    archives::RecArchivio* archive = nullptr;
+    archives::ELEM* element = nullptr;
+    std::string record;
+
+    bool Has(int p) const { return archive && element && archives::HasPredefinedField(*archive, p); }
+    std::string Field(int p, const std::string& fallback) const {
+        if (!Has(p)) return fallback;
+        std::string text;
+        archives::GetPredefinedFieldText(*archive, record, p, text);
+        return core::TrimBlanks(text);
+    }
+};
+
+RecipientRecord FindRecipientRecord() {
+    RecipientRecord r;
+    r.archive = documents::IsSalesDocType() ? archives::ClientsArchive : archives::SuppliersArchive;
+    if (r.archive)
+        for (archives::ELEM* e = r.archive->PE; e; e = e->Psucc)
+            if (e->CodiceInt == documents::CurrentRecipientCode) {
+                r.element = e;
+                break;
+            }
+    if (r.element) archives::GetElementRecordText(r.element, r.record);
+    return r;
+}
+
+// "Fattura verso PA" or "verso Privati": a purchase is never addressed to the administration; an explicit
+// "Privato o Ente" stands; a blank one is decided by the recipient's codes, and a recipient whose codes say
+// nothing is a private one (every public office has its code). Without the field in the archive and without
+// codes the window's own choice stays.
+void SetRecipientKind(EInvoiceFormData& form, const RecipientRecord& r) {
+    if (!documents::IsSalesDocType()) {
+        form.RadioButton_UPA6 = false;
+    } else if (const std::string kind = r.Field(57, ""); !kind.empty()) {
+        form.RadioButton_UPA6 = IsEnteText(kind);
+    } else if (const std::optional<bool> pa = PublicAdministrationFromCodes(r.Field(53, ""), r.Field(58, ""))) {
+        form.RadioButton_UPA6 = *pa;
+    } else if (r.Has(57)) {
+        form.RadioButton_UPA6 = false;
+    }
+    form.RadioButton_Prv6 = !form.RadioButton_UPA6;
+}
+
+}  // namespace
+
+std::optional<bool> PublicAdministrationFromCodes(const std::string& recipientCode, const std::string& pec) {
+    const size_t length = core::TrimBlanks(recipientCode).size();
+    if (length == 6) return true;
+    if (length == 7 || !core::IsBlank(pec)) return false;
+    return std::nullopt;
+}
+
 void FillRecipientFromArchive(EInvoiceFormData& form) {
     const bool sales = documents::IsSalesDocType();
     if (sales) {
@@ -180,36 +238,83 @@ void FillRecipientFromArchive(EInvoiceFormData& form) {
         form.Ed_ProgrFile1.clear();
         form.Ed_NumInvio1.clear();
     }
-    archives::RecArchivio* archive = sales ? archives::ClientsArchive : archives::SuppliersArchive;
-    archives::ELEM* element = nullptr;
-    if (archive)
-        for (archives::ELEM* e = archive->PE; e; e = e->Psucc)
-            if (e->CodiceInt == documents::CurrentRecipientCode) {
-                element = e;
-                break;
-            }
-    RecipientNotFound = element == nullptr;
-    std::string record;
-    if (element) archives::GetElementRecordText(element, record);
-    auto predefined = [&](int p, const std::string& fallback) {
-        if (!archive || !element || !archives::HasPredefinedField(*archive, p)) return fallback;
-        std::string text;
-        archives::GetPredefinedFieldText(*archive, record, p, text);
-        return core::TrimBlanks(text);
-    };
-    if (archive && element && archives::HasPredefinedField(*archive, 49))
-        form.CheckBox_Fis6 = core::IsYesText(predefined(49, ""));
-    if (!sales)
-        form.RadioButton_UPA6 = false;
-    else if (archive && element && archives::HasPredefinedField(*archive, 57))
-        form.RadioButton_UPA6 = IsEnteText(predefined(57, ""));
-    form.RadioButton_Prv6 = !form.RadioButton_UPA6;
-    form.Ed_IT6 = core::ResolveCountryCode(predefined(50, form.Ed_IT6));
-    form.Ed_PecCl1 = predefined(58, form.Ed_PecCl1);
-    form.Ed_TitOnor6 = predefined(51, form.Ed_TitOnor6);
-    form.Ed_NumEori6 = predefined(52, form.Ed_NumEori6);
-    form.Ed_CodUf1 = predefined(53, form.Ed_CodUf1);
+    const RecipientRecord r = FindRecipientRecord();
+    RecipientNotFound = r.element == nullptr;
+    if (r.Has(49)) form.CheckBox_Fis6 = core::IsYesText(r.Field(49, ""));
+    SetRecipientKind(form, r);
+    form.Ed_IT6 = core::ResolveCountryCode(r.Field(50, form.Ed_IT6));
+    form.Ed_PecCl1 = r.Field(58, form.Ed_PecCl1);
+    form.Ed_TitOnor6 = r.Field(51, form.Ed_TitOnor6);
+    form.Ed_NumEori6 = r.Field(52, form.Ed_NumEori6);
+    form.Ed_CodUf1 = r.Field(53, form.Ed_CodUf1);
     form.Ed_Rif_126 = core::SellerAdministrationReference;
+}
+
+namespace {
+
+// The item of the payment method list with the code ("MP05"), or -1.
+int PaymentMethodIndex(const std::string& code) {
+    const std::string wanted = core::UpperText(LeadingCode4(code));
+    for (size_t i = 0; i < PaymentMethodItems.size(); ++i)
+        if (!wanted.empty() && LeadingCode4(PaymentMethodItems[i]) == wanted) return int(i);
+    return -1;
+}
+
+// "Bonifico" for "MP05": the words of the method's item, first letter in capitals; empty for another code.
+std::string PaymentMethodName(const std::string& code) {
+    const int index = PaymentMethodIndex(code);
+    if (index < 0) return {};
+    std::string name = core::TrimBlanks(PaymentMethodItems[size_t(index)].substr(4));
+    if (!name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = char(name[0] - 'a' + 'A');
+    return name;
+}
+
+}  // namespace
+
+void ApplyRecipientPaymentMethod(EInvoiceFormData& form) {
+    if (!documents::IsSalesDocType()) return;
+    const int index = PaymentMethodIndex(FindRecipientRecord().Field(40, ""));
+    if (index >= 0) form.Cb_CondPag6 = index;
+}
+
+documents::DocumentPayment DescribeDocumentPayment() {
+    // The data the e-invoice window opens with, without its messages: the saved defaults, the recipient's
+    // method, the document's due dates, then what the document keeps.
+    EInvoiceFormData form;
+    std::string defaults;
+    platform::TextReader reader;
+    if (reader.Open(platform::NativePath(EInvoiceDefaultsFileName()))) reader.ReadLine(defaults);
+    ParseEInvoiceFormState(form, defaults, false);
+    ClearEInvoiceGrids(form);
+    ApplyRecipientPaymentMethod(form);
+    ImportPaymentSchedule(form, false, true);
+    const std::string& state = documents::CurrentDocumentHeader.REC.sFattutaPa;
+    if (!state.empty()) ParseEInvoiceFormState(form, state, false);
+
+    documents::DocumentPayment payment;
+    // Payment rows the file does not carry ("Dati Pagamenti" off) state nothing.
+    if (form.CheckBox_24) {
+        const StateGrid& grid = form.StringGrid_242;
+        payment.method = PaymentMethodName(grid.Cell(1, 1));
+        for (int r = 1; r < grid.RowCount() && payment.iban.empty(); ++r)
+            payment.iban = core::RemoveSpaces(grid.Cell(7, r));
+    }
+    if (payment.method.empty() && documents::IsSalesDocType()) {
+        // The recipient's way of paying as typed, in words when it names a method.
+        const std::string kind = FindRecipientRecord().Field(40, "");
+        payment.method = PaymentMethodName(kind);
+        if (payment.method.empty()) payment.method = kind;
+    }
+    return payment;
+}
+
+bool CurrentDocumentIsForPublicAdministration() {
+    EInvoiceFormData form;
+    SetRecipientKind(form, FindRecipientRecord());
+    // The choice kept with the document (the e-invoice window's, once it was left) is the one its file takes.
+    const std::string& state = documents::CurrentDocumentHeader.REC.sFattutaPa;
+    if (!state.empty()) ParseEInvoiceFormState(form, state, false);
+    return form.RadioButton_UPA6;
 }
 
 }  // namespace einvoice

@@ -2,8 +2,10 @@
 // The e-invoice data filled from the document rather than typed: the payment rows from the due
 // dates, the recipient's kind and codes from its archive element, the progressives; the checks of
 // the payment rows before a build; attachments in Base64.
+#include <optional>
 #include <string>
 
+#include "documents/line_helpers.h"
 #include "einvoice/form_state.h"
 
 namespace einvoice {
@@ -24,6 +26,20 @@ std::string AttachmentBase64(const std::string& fileName);
 
 void FillRecipientFromArchive(EInvoiceFormData& form);
 bool IsEnteText(const std::string& text);
+// The kind of recipient its codes tell when "Privato o Ente" is blank: a 6-character code is an office of
+// the public administration, a 7-character code or a PEC address a private recipient; empty when they
+// tell nothing.
+std::optional<bool> PublicAdministrationFromCodes(const std::string& recipientCode, const std::string& pec);
+// Whether the current document's e-invoice goes to the public administration (FPA12) or to a private
+// recipient (FPR12), as the e-invoice window would open it: the choice kept with the document, else the
+// recipient's data. Shows no message.
+bool CurrentDocumentIsForPublicAdministration();
+// The recipient's "Tipo Incasso" that begins with a payment method code ("MP12 RIBA") chooses that method
+// for the document's payment rows.
+void ApplyRecipientPaymentMethod(EInvoiceFormData& form);
+// The payment of the current document as its e-invoice carries it (or would, as the window opens): the
+// method named in words ("Bonifico") and the IBAN of the payment rows. Shows no message.
+documents::DocumentPayment DescribeDocumentPayment();
 void SplitPersonName(const std::string& text, std::string& surname, std::string& firstName);
 void GetRecipientPersonName(std::string& surname, std::string& firstName);
 

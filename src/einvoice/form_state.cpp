@@ -10,6 +10,7 @@
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "core/text_lists.h"
+#include "documents/current_document.h"
 #include "platform/text_file.h"
 
 namespace einvoice {
@@ -78,30 +79,35 @@ const std::vector<std::string> PaymentReasonItems = {
     "O1  redditi derivanti dall'assunzione di obblighi di fare, non fare o permettere (senza gestione separata)",
     "V1  redditi derivanti da attivita' commerciali non esercitate abitualmente",
 };
-const std::vector<std::string> PensionFundTypeItems = {
-    "TC01  Cassa nazionale previdenza e assistenza avvocati e procuratori legali",
-    "TC02  Cassa previdenza dottori commercialisti",
-    "TC03  Cassa previdenza e assistenza geometri",
-    "TC04  Cassa nazionale previdenza e assistenza ingegneri e architetti liberi professionisti",
-    "TC05  Cassa nazionale del notariato",
-    "TC06  Cassa nazionale previdenza e assistenza ragionieri e periti commerciali",
-    "TC07  Ente nazionale assistenza agenti e rappresentanti di commercio (ENASARCO)",
-    "TC08  Ente nazionale previdenza e assistenza consulenti del lavoro (ENPACL)",
-    "TC09  Ente nazionale previdenza e assistenza medici (ENPAM)",
-    "TC10  Ente nazionale previdenza e assistenza farmacisti (ENPAF)",
-    "TC11  Ente nazionale previdenza e assistenza veterinari (ENPAV)",
-    "TC12  Ente nazionale previdenza e assistenza impiegati dell'agricoltura (ENPAIA)",
-    "TC13  Fondo previdenza impiegati imprese di spedizione e agenzie marittime",
-    "TC14  Istituto nazionale previdenza giornalisti italiani (INPGI)",
-    "TC15  Opera nazionale assistenza orfani sanitari italiani (ONAOSI)",
-    "TC16  Cassa autonoma assistenza integrativa giornalisti italiani (CASAGIT)",
-    "TC17  Ente previdenza periti industriali e periti industriali laureati (EPPI)",
-    "TC18  Ente previdenza e assistenza pluricategoriale (EPAP)",
-    "TC19  Ente nazionale previdenza e assistenza biologi (ENPAB)",
-    "TC20  Ente nazionale previdenza e assistenza professione infermieristica (ENPAPI)",
-    "TC21  Ente nazionale previdenza e assistenza psicologi (ENPAP)",
-    "TC22  INPS",
-};
+const std::array<PensionFundType, 22> PensionFundTypes = {{
+    {"TC01", "Cassa nazionale previdenza e assistenza avvocati e procuratori legali", false},
+    {"TC02", "Cassa previdenza dottori commercialisti", false},
+    {"TC03", "Cassa previdenza e assistenza geometri", false},
+    {"TC04", "Cassa nazionale previdenza e assistenza ingegneri e architetti liberi professionisti", false},
+    {"TC05", "Cassa nazionale del notariato", false},
+    {"TC06", "Cassa nazionale previdenza e assistenza ragionieri e periti commerciali", false},
+    {"TC07", "Ente nazionale assistenza agenti e rappresentanti di commercio (ENASARCO)", false},
+    {"TC08", "Ente nazionale previdenza e assistenza consulenti del lavoro (ENPACL)", false},
+    {"TC09", "Ente nazionale previdenza e assistenza medici (ENPAM)", false},
+    {"TC10", "Ente nazionale previdenza e assistenza farmacisti (ENPAF)", false},
+    {"TC11", "Ente nazionale previdenza e assistenza veterinari (ENPAV)", false},
+    {"TC12", "Ente nazionale previdenza e assistenza impiegati dell'agricoltura (ENPAIA)", false},
+    {"TC13", "Fondo previdenza impiegati imprese di spedizione e agenzie marittime", false},
+    {"TC14", "Istituto nazionale previdenza giornalisti italiani (INPGI)", false},
+    {"TC15", "Opera nazionale assistenza orfani sanitari italiani (ONAOSI)", false},
+    {"TC16", "Cassa autonoma assistenza integrativa giornalisti italiani (CASAGIT)", false},
+    {"TC17", "Ente previdenza periti industriali e periti industriali laureati (EPPI)", false},
+    {"TC18", "Ente previdenza e assistenza pluricategoriale (EPAP)", false},
+    {"TC19", "Ente nazionale previdenza e assistenza biologi (ENPAB)", false},
+    {"TC20", "Ente nazionale previdenza e assistenza professione infermieristica (ENPAPI)", false},
+    {"TC21", "Ente nazionale previdenza e assistenza psicologi (ENPAP)", false},
+    {"TC22", "INPS", true},
+}};
+const std::vector<std::string> PensionFundTypeItems = [] {
+    std::vector<std::string> items;
+    for (const PensionFundType& fund : PensionFundTypes) items.push_back(std::string(fund.code) + "  " + fund.name);
+    return items;
+}();
 const std::vector<std::string> ExemptionNatureItems = {
     "        nessuna esenzione", "N1  escluse ex art. 15", "N2  non soggette", "N3  non imponibili",
     "N4  esenti", "N5  regime del margine", "N6  inversione contabile (reverse charge)",
@@ -228,12 +234,12 @@ std::string BuildEInvoiceFormState(const EInvoiceFormData& form) {
     return text;
 }
 
-void ParseEInvoiceFormState(EInvoiceFormData& form, const std::string& text) {
+void ParseEInvoiceFormState(EInvoiceFormData& form, const std::string& text, bool report) {
     bool numberError = false;
     const bool shortText = text.size() < 10;
     std::string rest = text;
     const std::string tag = core::PopTildeField(rest);
-    if (!tag.empty() && tag != "$1") core::ShowErrorT("Versione Fattura Elettronica errata");
+    if (report && !tag.empty() && tag != "$1") core::ShowErrorT("Versione Fattura Elettronica errata");
 
     auto readIndex = [&](std::string& list) {
         const std::string field = core::PopTildeField(list);
@@ -286,7 +292,7 @@ void ParseEInvoiceFormState(EInvoiceFormData& form, const std::string& text) {
         form.StringGrid_Causale.SetCell(0, 1, form.Ed_Causale);
         form.Ed_Causale.clear();
     }
-    core::ReportNumberError(numberError, "nei dati della Fattura Elettronica");
+    if (report) core::ReportNumberError(numberError, "nei dati della Fattura Elettronica");
 }
 
 std::string EInvoiceDefaultsFileName() { return core::BuildPath(core::SharedDataFolder, "ParDocXml9.dat"); }
@@ -316,6 +322,48 @@ void LoadEInvoiceDefaults(EInvoiceFormData& form, const std::string& fileName) {
             core::CheckReadResult(2, "CaricaDa");
     }
     ParseEInvoiceFormState(form, line);
+}
+
+bool IsContributionWithheldForFund(int fundTypeIndex) {
+    return fundTypeIndex >= 0 && size_t(fundTypeIndex) < PensionFundTypes.size() &&
+           PensionFundTypes[size_t(fundTypeIndex)].contributionWithheld;
+}
+
+namespace {
+
+// How many fields after the format tag come before the fund type; none of them is a grid, so each is
+// one "~" field.
+size_t FundTypeFieldPosition() {
+    static const size_t position = [] {
+        EInvoiceFormData form;
+        const std::vector<FieldRef> fields = StateFields(form);
+        size_t i = 0;
+        while (i < fields.size() && fields[i].index != &form.Cb_TpCas4) ++i;
+        return i;
+    }();
+    return position;
+}
+
+// The fund type a "~"-list sets, as ParseEInvoiceFormState reads it: a missing or bad field gives 0.
+int FundTypeOfStateText(std::string text) {
+    core::PopTildeField(text);  // the format tag
+    for (size_t i = 0; i < FundTypeFieldPosition(); ++i) core::PopTildeField(text);
+    return core::TextToIntDef(core::PopTildeField(text));
+}
+
+}  // namespace
+
+int PensionFundTypeOfDocument(const std::string& state) {
+    if (!state.empty()) return FundTypeOfStateText(state);
+    // A document whose e-invoice data were never stored opens the window with the defaults.
+    std::string line;
+    platform::TextReader reader;
+    if (reader.Open(platform::NativePath(EInvoiceDefaultsFileName()))) reader.ReadLine(line);
+    return FundTypeOfStateText(line);
+}
+
+bool IsDocumentContributionWithheld(const documents::Rec_TestFatt2v& header) {
+    return IsContributionWithheldForFund(PensionFundTypeOfDocument(header.sFattutaPa));
 }
 
 void SetDefaultOfficeCode(EInvoiceFormData& form) { form.Ed_CodUf1 = "999999"; }

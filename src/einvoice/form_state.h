@@ -4,8 +4,13 @@
 // the e-invoice window shows them, and their "~"-list form `EInvoiceFormState`: 98 fields beginning
 // with "$1", kept in the header field `sFattutaPa` and, as defaults, in "ParDocXml9.dat".
 // Members keep the window's control names so that the window binds them one to one.
+#include <array>
 #include <string>
 #include <vector>
+
+namespace documents {
+struct Rec_TestFatt2v;
+}
 
 namespace einvoice {
 
@@ -44,6 +49,24 @@ extern const std::vector<std::string> DocumentTypeItems;        // Cb_TipDoc4
 extern const std::vector<std::string> PaymentTermsItems;        // Cb_TipoPag6
 extern const std::vector<std::string> PaymentMethodItems;       // Cb_CondPag6
 extern const std::vector<std::string> VatChargeabilityItems;    // Cb_EsigIva5
+
+// The pension fund types (`TipoCassa`) in the order of their list. A fund's contribution is subject to
+// withholding when it is part of the professional's fee, as the INPS "rivalsa" (TC22) is; the
+// "contributo integrativo" of the professional funds (TC01-TC21) is not.
+struct PensionFundType {
+    const char* code;
+    const char* name;
+    bool contributionWithheld;
+};
+extern const std::array<PensionFundType, 22> PensionFundTypes;
+// False for an index outside the list.
+bool IsContributionWithheldForFund(int fundTypeIndex);
+// The fund type (an index of the list) that a document's e-invoice data name; for a document that has
+// none yet, the one of the defaults, which the e-invoice window shows it. Read without any message:
+// the document's totals ask it at every recalculation.
+int PensionFundTypeOfDocument(const std::string& state);
+// Whether the document's contribution is subject to withholding (the documents' totals ask it).
+bool IsDocumentContributionWithheld(const documents::Rec_TestFatt2v& header);
 
 // The item of a list at an index; empty when the index selects nothing.
 std::string ComboItemText(const std::vector<std::string>& items, int index);
@@ -125,8 +148,8 @@ constexpr int EInvoiceStateFieldCount = 98;
 // The window data as the 98-field "~"-list.
 std::string BuildEInvoiceFormState(const EInvoiceFormData& form);
 // Applies a "~"-list to the window data, field by field; a wrong format tag or bad numbers are
-// reported (message box) and the fields still applied.
-void ParseEInvoiceFormState(EInvoiceFormData& form, const std::string& text);
+// reported (message box, unless `report` is off) and the fields still applied.
+void ParseEInvoiceFormState(EInvoiceFormData& form, const std::string& text, bool report = true);
 
 std::string EInvoiceDefaultsFileName();
 // False when the file could not be written (reported through the program's file check).

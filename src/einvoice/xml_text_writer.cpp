@@ -13,6 +13,7 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "einvoice/einvoice_globals.h"
+#include "platform/cp1252.h"
 #include "platform/text_file.h"
 
 namespace einvoice {
@@ -155,61 +156,116 @@ void EndLine(char* w) {
     FinishLine(w + 2);
 }
 
-// "<" and "&" start markup and "]]>" may not stand in character data: they become blanks, so that
-// the file is always well-formed.
-void BlankMarkupInPlace(char* p, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-        const char c = p[i];
-        if (c == '<' || c == '&' || (c == '>' && i >= 2 && p[i - 1] == ']' && p[i - 2] == ']')) p[i] = ' ';
+// What the bytes of a value (Windows-1252) become in the file, which is UTF-8: printable ASCII as it
+// stands, the markup characters escaped, every Latin-1 character as its two UTF-8 bytes, the characters
+// of the code page outside Latin-1 as their nearest Latin-1 text, and control bytes as blanks (they
+// are not allowed in XML 1.0 and would break the one-element-per-line layout). A byte becomes at most
+// kMaxValueExpansion bytes ("&" is "&amp;"). `extra` counts the bytes written beyond the characters
+// they stand for, so that a value's length in characters is its bytes less its extra.
+constexpr size_t kMaxValueExpansion = 5;
+
+struct Replacement {
+    std::string_view text;  // as written in the file
+    size_t chars;           // the characters the receiver reads
+};
+// Bytes 0x80..0x9F; the five that the code page leaves undefined are blanks.
+constexpr Replacement kBeyondLatin1[32] = {
+    {"EUR", 3}, {" ", 1}, {"'", 1}, {"f", 1}, {"\"", 1}, {"...", 3}, {"+", 1}, {"+", 1},           // 80-87
+    {"^", 1}, {"o/oo", 4}, {"S", 1}, {"&lt;", 1}, {"OE", 2}, {" ", 1}, {"Z", 1}, {" ", 1},         // 88-8F
+    {" ", 1}, {"'", 1}, {"'", 1}, {"\"", 1}, {"\"", 1}, {"\xC2\xB7", 1}, {"-", 1}, {"-", 1},       // 90-97
+    {"~", 1}, {"TM", 2}, {"s", 1}, {"&gt;", 1}, {"oe", 2}, {" ", 1}, {"z", 1}, {"Y", 1},           // 98-9F
+};
+constexpr bool FitsExpansion() {
+    for (const Replacement& r : kBeyondLatin1)
+        if (r.text.size() > kMaxValueExpansion || r.chars > r.text.size()) return false;
+    return true;
+}
+static_assert(FitsExpansion());
+
+[[gnu::always_inline]] inline char* WriteValueByte(char* w, unsigned char u, size_t& extra) {
+    if (u >= 32 && u <= 126) {
+        switch (u) {
+        case '&': std::memcpy(w, "&amp;", 5), extra += 4; return w + 5;
+        case '<': std::memcpy(w, "&lt;", 4), extra += 3; return w + 4;
+        case '>': std::memcpy(w, "&gt;", 4), extra += 3; return w + 4;
+        default: *w = char(u); return w + 1;
+        }
     }
+    if (u > 0xA0) {
+        w[0] = char(0xC0 | (u >> 6));
+        w[1] = char(0x80 | (u & 0x3F));
+        ++extra;
+        return w + 2;
+    }
+    if (u >= 0x80 && u < 0xA0) {
+        const Replacement& r = kBeyondLatin1[u - 0x80];
+        std::memcpy(w, r.text.data(), r.text.size());
+        extra += r.text.size() - r.chars;
+        return w + r.text.size();
+    }
+    *w = ' ';  // control bytes, DEL and the no-break space
+    return w + 1;
 }
 
-// One byte outside printable ASCII, cleaned; `counts` holds the letters spelled out so far.
-char* WriteCleanByte(char* w, unsigned char u, int* counts) {
-    constexpr int kMaxReplacements = 1001;
-    char first = 0, second = '\'';
-    int letter = 0;
-    switch (u) {
-    case 0xE0: first = 'a', letter = 0; break;
-    case 0xE8: first = 'e', letter = 1; break;
-    case 0xE9: first = 'e', letter = 2; break;
-    case 0xEC: first = 'i', second = 0, letter = 3; break;
-    case 0xF2: first = 'o', letter = 4; break;
-    case 0xF9: first = 'u', letter = 5; break;
-    default: break;
-    }
-    if (first && counts[letter]++ < kMaxReplacements) {
-        *w++ = first;
-        if (second) *w++ = second;
-    } else {
-        *w++ = ' ';
-    }
+// Writes the text as the file holds it at `w` (room for kMaxValueExpansion times its size) and returns
+// the end.
+char* WriteCleanText(char* w, std::string_view text, size_t& extra) {
+    for (const char c : text) w = WriteValueByte(w, static_cast<unsigned char>(c), extra);
     return w;
 }
 
-// Writes the text cleaned to printable ASCII at `w` (room for twice its size) and returns the end:
-// lower-case accented letters keep their reading with an apostrophe; "ì" loses its accent; every other
-// byte outside printable ASCII becomes a blank. The bytes are Windows-1252. Each letter is spelled out
-// at most 1001 times, as the text replacement of the core does, and any further one becomes a blank
-// like every other byte above 126.
-char* WriteCleanText(char* w, std::string_view text) {
-    int counts[6] = {};
-    for (const char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u >= 32 && u <= 126)
-            *w++ = c;
-        else
-            w = WriteCleanByte(w, u, counts);
+// The characters a written value stands for, as the program's texts hold them: the escapes read back
+// and the UTF-8 of Latin-1 characters made single bytes again (messages show what the user typed).
+std::string ReadableValue(std::string_view written) {
+    std::string text;
+    text.reserve(written.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(written[i]);
+        if (u == '&') {
+            const size_t end = written.find(';', i);
+            const std::string_view name = written.substr(i + 1, end - i - 1);
+            text += name == "lt" ? '<' : name == "gt" ? '>' : '&';
+            i = std::min(end, written.size() - 1);
+        } else if ((u == 0xC2 || u == 0xC3) && i + 1 < written.size()) {
+            text += char(((u & 0x03) << 6) | (static_cast<unsigned char>(written[++i]) & 0x3F));
+        } else {
+            text += char(u);
+        }
     }
-    return w;
+    return text;
 }
 
-// The errors of a cleaned value's length; reached only for a value that has one, so that the writers
-// of every line carry none of its work.
-[[gnu::cold, gnu::noinline]] void ReportValueLength(std::string_view tag, std::string_view cleaned, int minLength,
-                                                    int maxLength) {
-    const int length = int(cleaned.size());
-    const std::string detail = " -> " + std::string(tag) + " (" + std::string(cleaned) + ") [" +
+// Where the character after the first `chars` characters of a written value starts: a cut never
+// splits an escape or a letter's two bytes.
+size_t ByteOffsetOfChar(std::string_view written, size_t chars) {
+    size_t i = 0;
+    for (; i < written.size() && chars > 0; --chars) {
+        const unsigned char u = static_cast<unsigned char>(written[i]);
+        if (u == '&') i = std::min(written.find(';', i), written.size() - 1) + 1;
+        else i += u >= 0xC0 ? 2 : 1;
+    }
+    return std::min(i, written.size());
+}
+
+// A value as a message shows it: whole when short, else its first words and its length, so that a
+// description of a thousand characters does not fill the error page.
+std::string ValueForMessage(std::string_view written, size_t chars) {
+    constexpr size_t kWhole = 100, kFirstWords = 60;
+    if (chars <= kWhole) return ReadableValue(written);
+    std::string start = ReadableValue(written.substr(0, ByteOffsetOfChar(written, kFirstWords)));
+    const size_t wordEnd = start.find_last_of(' ');
+    if (wordEnd != std::string::npos && wordEnd > kFirstWords / 2) start.resize(wordEnd);
+    return start + "... : " + std::to_string(chars) + " caratteri";
+}
+
+// The errors of a cleaned value's length (in characters); reached only for a value that has one, so
+// that the writers of every line carry none of its work. `lineNumber` names the invoice line whose
+// value it is (0: none).
+[[gnu::cold, gnu::noinline]] void ReportValueLength(std::string_view tag, std::string_view written, size_t chars,
+                                                    int minLength, int maxLength, int lineNumber) {
+    const int length = int(chars);
+    const std::string owner = lineNumber > 0 ? " della riga " + std::to_string(lineNumber) : "";
+    const std::string detail = " -> " + std::string(tag) + owner + " (" + ValueForMessage(written, chars) + ") [" +
                                std::to_string(minLength) + "..." + std::to_string(maxLength) + "]";
     if (length < minLength) AddXmlError("Dimensione minima errata" + detail);
     if (length > maxLength) AddXmlError("Dimensione max errata" + detail);
@@ -220,10 +276,11 @@ char* WriteCleanText(char* w, std::string_view text) {
     AddXmlError("Dato obbligatorio -> " + std::string(tag));
 }
 
-inline void CheckValueLength(std::string_view tag, std::string_view cleaned, int minLength, int maxLength) {
-    const int length = int(cleaned.size());
+inline void CheckValueLength(std::string_view tag, std::string_view written, size_t chars, int minLength,
+                             int maxLength, int lineNumber) {
+    const int length = int(chars);
     if (length < minLength || length > maxLength || minLength > maxLength)
-        ReportValueLength(tag, cleaned, minLength, maxLength);
+        ReportValueLength(tag, written, chars, minLength, maxLength, lineNumber);
 }
 
 // Bytes tested eight at a time, as one 64-bit word.
@@ -255,25 +312,14 @@ template <class Half>
     return true;
 }
 
-[[gnu::noinline]] char* WriteSpecialBytes(char* w, const char* at, const char* p, size_t n, int* counts) {
-    for (size_t i = 0; i < n; ++i) {
-        const char c = p[i];
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u >= 32 && u <= 126) {
-            const bool markup = c == '<' || c == '&' || (c == '>' && w - at >= 2 && w[-1] == ']' && w[-2] == ']');
-            *w++ = markup ? ' ' : c;
-        } else {
-            w = WriteCleanByte(w, u, counts);
-        }
-    }
+[[gnu::noinline]] char* WriteSpecialBytes(char* w, const char* p, size_t n, size_t& extra) {
+    for (size_t i = 0; i < n; ++i) w = WriteValueByte(w, static_cast<unsigned char>(p[i]), extra);
     return w;
 }
 
-// The value of an element written at `at`, cleaned as WriteCleanText cleans it and with its markup
-// blanked as BlankMarkupInPlace blanks it, in one pass; returns the end. Eight bytes at a time are
-// copied as they stand when none of them needs either (nearly every byte of an invoice).
-[[gnu::always_inline]] inline char* WriteElementValue(char* at, std::string_view value) {
-    int counts[6] = {};
+// The value of an element written at `at` as WriteCleanText writes it; returns the end. Eight bytes
+// at a time are copied as they stand when none of them needs care (nearly every byte of an invoice).
+[[gnu::always_inline]] inline char* WriteElementValue(char* at, std::string_view value, size_t& extra) {
     char* w = at;
     const char* p = value.data();
     size_t n = value.size();
@@ -281,7 +327,7 @@ template <class Half>
         uint64_t x;
         std::memcpy(&x, p, 8);
         if (SpecialBytes(x)) {
-            w = WriteSpecialBytes(w, at, p, 8, counts);
+            w = WriteSpecialBytes(w, p, 8, extra);
         } else {
             std::memcpy(w, &x, 8);
             w += 8;
@@ -311,21 +357,23 @@ template <class Half>
         const unsigned char u = static_cast<unsigned char>(p[0]);
         special = u - 32u > 94u || u == '<' || u == '&' || u == '>';
     }
-    if (special) return WriteSpecialBytes(w, at, p, n, counts);
+    if (special) return WriteSpecialBytes(w, p, n, extra);
     for (size_t i = 0; i < n; ++i) w[i] = p[i];
     return w + n;
 }
 
 // The value part of an element's line, written at `at` just after its start tag: cleaned straight into
-// the buffer with markup blanked (unless the text is the writer's own number), outer blanks cut, its
-// length checked, cut to its largest length. Returns where the end tag goes, or null when an optional
-// element has no value: then nothing of the line belongs to the text. A required element with no
-// value is written empty, with an error.
+// the buffer (unless the text is the writer's own number), outer blanks cut, its length in characters
+// checked, cut to its largest length. Returns where the end tag goes, or null when an optional element
+// has no value: then nothing of the line belongs to the text. A required element with no value is
+// written empty, with an error.
 [[gnu::always_inline]] inline char* WriteCheckedValue(char* at, std::string_view tag, std::string_view value,
-                                                      int minLength, int maxLength, bool required, bool clean) {
+                                                      int minLength, int maxLength, bool required, bool clean,
+                                                      int lineNumber = 0) {
     size_t length;
+    size_t extra = 0;  // bytes beyond the characters: escapes and two-byte letters
     if (clean) {
-        char* end = WriteElementValue(at, value);
+        char* end = WriteElementValue(at, value, extra);
         while (end > at && end[-1] == ' ') --end;
         char* first = at;
         while (first < end && *first == ' ') ++first;
@@ -334,19 +382,23 @@ template <class Half>
     } else {
         length = size_t(WriteBytes(at, value) - at);
     }
+    const size_t chars = length - extra;
     if (length == 0) {
         if (!required) return nullptr;
         ReportMissingValue(tag);
     } else {
-        CheckValueLength(tag, std::string_view(at, length), minLength, maxLength);
+        CheckValueLength(tag, std::string_view(at, length), chars, minLength, maxLength, lineNumber);
     }
-    return at + std::min(length, size_t(std::max(0, maxLength)));
+    const size_t most = size_t(std::max(0, maxLength));
+    if (chars <= most) return at + length;
+    return at + (extra == 0 ? most : ByteOffsetOfChar(std::string_view(at, length), most));
 }
 
 // The element's line: start tag, the value, end tag.
 void WriteElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength,
                   bool required) {
-    char* const line = g_text.Reserve(size_t(std::max(0, indent)) + 2 * tag.size() + 5 + 2 * value.size() + 2);
+    char* const line =
+        g_text.Reserve(size_t(std::max(0, indent)) + 2 * tag.size() + 5 + kMaxValueExpansion * value.size() + 2);
     char* w = WriteIndent(line, indent);
     *w++ = '<';
     w = WriteBytes(w, tag);
@@ -362,11 +414,12 @@ void WriteElement(int indent, std::string_view tag, std::string_view value, int 
 
 // The same line with a tag made once: its start and end copied as fixed-size runs.
 [[gnu::always_inline]] inline void WriteElement(const XmlTag& tag, std::string_view value, int minLength,
-                                                int maxLength, bool required, bool clean) {
+                                                int maxLength, bool required, bool clean, int lineNumber = 0) {
     if (value.empty() && !required) return;  // the optional elements that most lines leave out
-    char* const line = g_text.Reserve(tag.OpenSize() + 2 * value.size() + tag.CloseSize());
+    char* const line = g_text.Reserve(tag.OpenSize() + kMaxValueExpansion * value.size() + tag.CloseSize());
     std::memcpy(line, tag.Open(), XmlTag::kOpenRoom);
-    char* const w = WriteCheckedValue(line + tag.OpenSize(), tag.Name(), value, minLength, maxLength, required, clean);
+    char* const w = WriteCheckedValue(line + tag.OpenSize(), tag.Name(), value, minLength, maxLength, required, clean,
+                                      lineNumber);
     if (!w) return;
     std::memcpy(w, tag.Close(), XmlTag::kCloseRoom);
     FinishLine(w + tag.CloseSize());
@@ -439,6 +492,11 @@ void WriteOptionalElement(const XmlTag& tag, std::string_view value, int minLeng
     WriteElement(tag, value, minLength, maxLength, false, true);
 }
 
+void WriteRequiredLineElement(const XmlTag& tag, std::string_view value, int minLength, int maxLength,
+                              int lineNumber) {
+    WriteElement(tag, value, minLength, maxLength, true, true, lineNumber);
+}
+
 void WriteRequiredElement(const XmlTag& tag, const XmlNumber& number, int minLength, int maxLength) {
     WriteElement(tag, number.View(), minLength, maxLength, true, false);
 }
@@ -460,15 +518,17 @@ void AddXmlWarning(const std::string& message) {
 }
 
 std::string CleanXmlText(std::string_view text) {
-    std::string s(2 * text.size(), ' ');
-    s.resize(size_t(WriteCleanText(s.data(), text) - s.data()));
+    std::string s(kMaxValueExpansion * text.size(), ' ');
+    size_t extra = 0;
+    s.resize(size_t(WriteCleanText(s.data(), text, extra) - s.data()));
     return s;
 }
 
-std::string BlankXmlMarkup(const std::string& text) {
-    std::string s = text;
-    BlankMarkupInPlace(s.data(), s.size());
-    return s;
+std::string XmlMessageText(std::string_view utf8) {
+    std::string text = platform::Utf8ToCp1252(utf8);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 32) c = ' ';
+    return text;
 }
 
 XmlNumber XmlAmount(int typeCode, double value) {

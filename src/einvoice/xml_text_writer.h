@@ -1,7 +1,8 @@
 #pragma once
-// The FatturaPA file is written as checked plain text, one element per line: every value is cleaned
-// to printable ASCII and checked against its length limits, and each problem becomes a numbered
-// error line (or an unnumbered "Attenzione! -> " warning) labelled with the FatturaPA block number.
+// The FatturaPA file is written as checked plain text, one element per line: every value is written as
+// the user typed it (escaped, in UTF-8, see CleanXmlText) and checked against its length limits, and
+// each problem becomes a numbered error line (or an unnumbered "Attenzione! -> " warning) labelled with
+// the FatturaPA block number.
 // Nothing here stops a build: the file is always written and the errors only inform the user.
 //
 // The file is built in one buffer kept from build to build (its memory reused), each line ended by
@@ -104,6 +105,9 @@ void WriteRequiredElement(int indent, std::string_view tag, std::string_view val
 void WriteOptionalElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength);
 void WriteRequiredElement(const XmlTag& tag, std::string_view value, int minLength, int maxLength);
 void WriteOptionalElement(const XmlTag& tag, std::string_view value, int minLength, int maxLength);
+// A required value of an invoice line: a message about its length names the line.
+void WriteRequiredLineElement(const XmlTag& tag, std::string_view value, int minLength, int maxLength,
+                              int lineNumber);
 class XmlNumber;
 // A number's element: the text is the writer's own digits, point and sign, so it needs no cleaning.
 void WriteRequiredElement(const XmlTag& tag, const XmlNumber& number, int minLength, int maxLength);
@@ -118,8 +122,13 @@ bool IsXmlErrorNearLine(int lineNumber);
 void AddXmlWarning(const std::string& message);
 
 // Values.
+// A value (Windows-1252) as the file holds it, in UTF-8: "&", "<" and ">" escaped, every Latin-1
+// character kept, the characters of the code page outside Latin-1 as their nearest Latin-1 text (the
+// euro sign as "EUR"), control characters as blanks. Lengths are checked in characters, as the schema
+// counts them.
 std::string CleanXmlText(std::string_view text);
-std::string BlankXmlMarkup(const std::string& text);
+// A message of the XML reader (UTF-8) as an error line shows it: Windows-1252, on one line.
+std::string XmlMessageText(std::string_view utf8);
 // A number's text formatted in place; it converts to the string_view the element writers take.
 class XmlNumber {
 public:

@@ -174,6 +174,11 @@ bool RemoveEmptyFolder(const std::string& path) {
     return ::rmdir(QFile::encodeName(ToQtPath(path)).constData()) == 0 || !FolderExists(path);
 }
 
+bool RemoveFolderTree(const std::string& path) {
+    if (path.empty()) return false;
+    return QDir(ToQtPath(path)).removeRecursively() || !FolderExists(path);
+}
+
 namespace {
 
 char FoldCase(char c) {

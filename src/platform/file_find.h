@@ -33,6 +33,9 @@ std::vector<FolderEntry> ListFolder(const std::string& folder);
 bool MakeOneFolder(const std::string& path);
 // Removes an empty folder; true when it is gone.
 bool RemoveEmptyFolder(const std::string& path);
+// Removes a folder with everything in it (a copy of the program's own that is not wanted); true when it
+// is gone.
+bool RemoveFolderTree(const std::string& path);
 // True when the file name matches a mask as the Windows programs match them: case ignored, "*" any
 // run of characters, "?" one character; "*.*" takes every name, and a mask ending in ".*" also takes
 // names without an extension.

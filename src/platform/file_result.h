@@ -55,6 +55,8 @@ enum class FileFault {
     None,  // the step runs
     Fail,  // the step does nothing and fails (as on a full disk)
     Torn,  // writes only: the first half of the bytes is written, then the write fails
+    Skip,  // syncs only: the step succeeds without waiting for the disk (a test that kills the process,
+           // which loses nothing a sync would keep, needs no disk waits)
 };
 
 using FileFaultHook = std::function<FileFault(const FileFaultPoint&)>;

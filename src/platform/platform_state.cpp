@@ -7,7 +7,6 @@ namespace platform {
 
 void ResetPlatformState() {
     SetShellTestRecorder(nullptr);
-    SetMailClientWaitLimit(DefaultMailClientWaitLimit);
     SetFileFaultHook(nullptr);
 }
 

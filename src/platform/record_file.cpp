@@ -185,7 +185,9 @@ FileResult RecordFile::Truncate(int32_t records) {
 
 FileResult RecordFile::Sync() {
     if (m_fd < 0) return Failed(FileStep::Sync, EBADF);
-    if (AskFaultHook(FileStep::Sync, m_path, 0, nullptr, 0) != FileFault::None) return Failed(FileStep::Sync, EIO);
+    const FileFault fault = AskFaultHook(FileStep::Sync, m_path, 0, nullptr, 0);
+    if (fault == FileFault::Skip) return {};
+    if (fault != FileFault::None) return Failed(FileStep::Sync, EIO);
     if (::fdatasync(m_fd) != 0) return Failed(FileStep::Sync, errno);
     return {};
 }

@@ -1,5 +1,6 @@
 #include "platform/shell.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
@@ -99,9 +100,15 @@ std::vector<std::string> MailClientArguments(const MailMessage& message) {
 
 namespace {
 
-int g_mailWaitLimit = DefaultMailClientWaitLimit;
+QEventLoop* g_mailWait = nullptr;
 
-int RunMailClient(const std::vector<std::string>& args) {
+std::string LastErrorLine(const QByteArray& output) {
+    const QList<QByteArray> lines = output.trimmed().split('\n');
+    const std::string last = lines.isEmpty() ? std::string() : TrimmedText(lines.last().toStdString());
+    return Utf8ToCp1252(last).substr(0, 200);
+}
+
+MailHandOverResult RunMailClient(const std::vector<std::string>& args) {
     auto* process = new QProcess;
     process->setProgram("xdg-email");
     QStringList qargs;
@@ -110,39 +117,51 @@ int RunMailClient(const std::vector<std::string>& args) {
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->start();
-    if (!process->waitForStarted(g_mailWaitLimit)) {
+    if (!process->waitForStarted()) {
         delete process;
-        return MailClientMissing;
+        return {MailClientMissing, {}};
     }
-    if (!process->waitForFinished(g_mailWaitLimit)) {
-        // The client runs in the foreground with the message: it is left running (a QProcess destroyed
-        // now would end it) and freed when it ends.
+    // The verdict may take long (a client that starts with its compose window keeps xdg-email waiting):
+    // the event loop runs meanwhile, so the windows repaint and the wait window's "Annulla" works.
+    QEventLoop loop;
+    QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
+    g_mailWait = &loop;
+    if (process->state() != QProcess::NotRunning) loop.exec();
+    g_mailWait = nullptr;
+    if (process->state() != QProcess::NotRunning) {
+        // Stopped by the user: the client keeps running with its message (a QProcess destroyed now would
+        // end it) and is freed when it ends.
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        return MailHandedOver;
+        return {MailWaitStopped, {}};
     }
-    const int code = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : 4;
+    MailHandOverResult result;
+    result.code = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : 4;
+    if (result.code != MailHandedOver) result.reason = LastErrorLine(process->readAllStandardError());
     delete process;
-    return code;
+    return result;
 }
 
 }  // namespace
 
-void SetMailClientWaitLimit(int milliseconds) { g_mailWaitLimit = milliseconds; }
+void StopMailClientWait() {
+    if (!g_mailWait) return;
+    g_mailWait->quit();
+}
 
-int OpenMailClient(const MailMessage& message) {
+MailHandOverResult OpenMailClient(const MailMessage& message) {
     const std::vector<std::string> args = MailClientArguments(message);
     if (g_recorder) {
         g_recorder->push_back({"mail", message.to, args});
-        return MailHandedOver;
+        return {};
     }
     return RunMailClient(args);
 }
 
-int OpenMailtoLink(const std::string& link) {
-    if (link.rfind("mailto:", 0) != 0 || !IsAllowedLink(link)) return 1;
+MailHandOverResult OpenMailtoLink(const std::string& link) {
+    if (link.rfind("mailto:", 0) != 0 || !IsAllowedLink(link)) return {1, {}};
     if (g_recorder) {
         g_recorder->push_back({"mailto", link, {link}});
-        return MailHandedOver;
+        return {};
     }
     return RunMailClient({link});
 }

@@ -36,19 +36,27 @@ struct MailMessage {
 std::vector<std::string> MailClientArguments(const MailMessage& message);
 
 // What became of a hand-over: MailHandedOver, MailClientMissing when xdg-email could not be started,
-// otherwise xdg-email's exit code (1 bad arguments, 2 a file missing, 3 no mail client, 4 the client
-// failed, 5 a file not readable).
+// MailWaitStopped when the user stopped waiting (StopMailClientWait), otherwise xdg-email's exit code
+// (1 bad arguments, 2 a file missing, 3 no mail client, 4 the client failed, 5 a file not readable).
 inline constexpr int MailHandedOver = 0;
 inline constexpr int MailClientMissing = -1;
-// Hands the message to the system mail client (xdg-email) and waits for its verdict.
-int OpenMailClient(const MailMessage& message);
+inline constexpr int MailWaitStopped = -2;
+struct MailHandOverResult {
+    int code = MailHandedOver;
+    // The last line the client wrote on its error output (Windows-1252, at most 200 characters): its own
+    // reason for a failure.
+    std::string reason;
+};
+// Hands the message to the system mail client (xdg-email) and waits for its verdict, however long it
+// takes: only exit code 0 counts as handed over. The wait runs the event loop, so the windows stay alive
+// and the wait window's "Annulla" can stop it (StopMailClientWait).
+MailHandOverResult OpenMailClient(const MailMessage& message);
 // Hands a finished mailto link to xdg-email as its only argument; the caller has encoded every value.
 // Anything that is not a mailto link is refused as bad arguments.
-int OpenMailtoLink(const std::string& link);
-// How long a hand-over waits for xdg-email's verdict. A mail client that xdg-email keeps in the
-// foreground already holds the message: past the limit it is left running and counts as handed over.
-inline constexpr int DefaultMailClientWaitLimit = 5000;
-void SetMailClientWaitLimit(int milliseconds);
+MailHandOverResult OpenMailtoLink(const std::string& link);
+// Stops the wait under way: the hand-over ends with MailWaitStopped and counts as not done. The client is
+// left running with the message it may still show (ending it could lose what the user is writing).
+void StopMailClientWait();
 
 // Tests replace the desktop: every request is recorded instead of carried out.
 struct ShellRequest {

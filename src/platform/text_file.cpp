@@ -53,6 +53,19 @@ bool TextReader::Open(const std::string& path) {
     return m_open;
 }
 
+bool TextReader::IsPlainText() const {
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const std::string& line = m_lines[i];
+        for (size_t k = 0; k < line.size(); ++k) {
+            const auto c = static_cast<unsigned char>(line[k]);
+            if (c >= 0x20 || c == '\t' || c == '\r') continue;
+            if (c == 0x1A && i + 1 == m_lines.size() && k + 1 == line.size()) continue;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TextReader::ReadLine(std::string& line) {
     if (m_next >= m_lines.size()) {
         line.clear();

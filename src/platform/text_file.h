@@ -27,6 +27,10 @@ public:
     // False at the end of the file; the line is then empty.
     bool ReadLine(std::string& line);
     bool AtEnd() const { return m_next >= m_lines.size(); }
+    // False when the file holds bytes that no text file holds (NUL and the other control characters
+    // but tab; a DOS end-of-file mark at the very end is allowed): a file overwritten with zeros or
+    // foreign bytes. Asked right after Open.
+    bool IsPlainText() const;
     void Close();
     const std::string& Path() const { return m_path; }
 

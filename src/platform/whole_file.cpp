@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_find.h"
 #include "platform/record_file.h"
 #include "platform/text_file.h"
 
@@ -60,6 +61,7 @@ FileResult WholeFileWriter::Open(const std::string& path, Durability durability)
     m_target = NativePath(path);
     m_durability = durability;
     m_failure = FileResult();
+    m_modified = -1;
     m_buffer.clear();
     return CreateTemporaryFor(m_target, m_temporary, m_fd);
 }
@@ -91,10 +93,17 @@ FileResult WholeFileWriter::Commit() {
     if (m_fd < 0) return FileResult::Failure(FileStep::Write, m_target, EBADF);
     FlushBuffer();
     FileResult result = m_failure;
+    if (result.Ok() && m_modified >= 0) {
+        const struct timespec times[2] = {{0, UTIME_OMIT},
+                                          {static_cast<time_t>(m_modified / 1000000000LL),
+                                           static_cast<long>(m_modified % 1000000000LL)}};
+        if (::futimens(m_fd, times) != 0) result = FileResult::Failure(FileStep::Write, m_target, errno);
+    }
     if (result.Ok() && m_durability == Durability::Sync) {
-        if (AskFaultHook(FileStep::Sync, m_temporary, 0, nullptr, 0) != FileFault::None)
+        const FileFault fault = AskFaultHook(FileStep::Sync, m_temporary, 0, nullptr, 0);
+        if (fault != FileFault::None && fault != FileFault::Skip)
             result = FileResult::Failure(FileStep::Sync, m_target, EIO);
-        else if (::fdatasync(m_fd) != 0)
+        else if (fault == FileFault::None && ::fdatasync(m_fd) != 0)
             result = FileResult::Failure(FileStep::Sync, m_target, errno);
     }
     if (::close(m_fd) != 0 && errno != EINTR && result.Ok()) result = FileResult::Failure(FileStep::Write, m_target, errno);
@@ -165,7 +174,9 @@ FileResult WholeFileBatch::Commit() {
     // waits for what is left and the journal commit of the first covers the others. A sync of the
     // whole file system instead would also wait for every other program's unwritten data.
     for (const File& file : m_files) {
-        if (AskFaultHook(FileStep::Sync, file.temporary, 0, nullptr, 0) != FileFault::None) {
+        const FileFault fault = AskFaultHook(FileStep::Sync, file.temporary, 0, nullptr, 0);
+        if (fault == FileFault::Skip) continue;
+        if (fault != FileFault::None) {
             result = FileResult::Failure(FileStep::Sync, file.target, EIO);
         } else {
             // A descriptor opened now still reports a write-back error that nobody has seen yet.
@@ -187,7 +198,9 @@ FileResult WholeFileBatch::Commit() {
     m_files.clear();
     // The new names reach the disk: one sync of each folder.
     for (const Folder& f : m_folders) {
-        if (AskFaultHook(FileStep::Sync, f.path, 0, nullptr, 0) != FileFault::None) {
+        const FileFault fault = AskFaultHook(FileStep::Sync, f.path, 0, nullptr, 0);
+        if (fault == FileFault::Skip) continue;
+        if (fault != FileFault::None) {
             if (result) result = FileResult::Failure(FileStep::Sync, f.path, EIO);
         } else if (::fsync(f.fd) != 0 && result) {
             result = FileResult::Failure(FileStep::Sync, f.path, errno);
@@ -216,20 +229,23 @@ FileResult SaveWholeFile(const std::string& path, std::string_view bytes, Durabi
     return writer.Commit();
 }
 
-FileResult CopyWholeFile(const std::string& source, const std::string& target) {
+FileResult CopyWholeFile(const std::string& source, const std::string& target, const CopyOptions& options) {
     RecordFile in(1);
     FileResult opened = in.Open(source, FileAccess::Read);
     if (!opened) return opened;
     WholeFileWriter out;
     opened = out.Open(target);
     if (!opened) return opened;
+    if (options.keepModifiedTime) out.KeepModifiedTime(FileModifiedTime(source));
     std::string block(kBufferBytes, '\0');
     const long long size = in.Size();
     for (long long at = 0; at < size; at += static_cast<long long>(block.size())) {
         const size_t n = static_cast<size_t>(std::min<long long>(size - at, static_cast<long long>(block.size())));
         FileResult read = in.ReadAt(at, block.data(), n);
         if (!read) return read;
-        out.Write(std::string_view(block.data(), n));
+        const std::string_view bytes(block.data(), n);
+        if (options.seen) options.seen(bytes);
+        out.Write(bytes);
     }
     return out.Commit();
 }
@@ -250,7 +266,10 @@ FileResult SnapshotFile(const std::string& path, std::string& snapshot) {
         break;  // no hard links here: a copy
     }
     const std::string name = TemporaryName(source);
-    FileResult copied = CopyWholeFile(source, name);
+    // The copy stands for the file as it was, age included, like a link would.
+    CopyOptions keep;
+    keep.keepModifiedTime = true;
+    FileResult copied = CopyWholeFile(source, name, keep);
     if (copied) snapshot = name;
     return copied;
 }

@@ -3,6 +3,7 @@
 // folder, is flushed (and by default synced to the disk), and only then renamed over the old file.
 // A crash, a full disk or a failed write at any point leaves the old file exactly as it was; a reader
 // sees either the old file or the new one, never a part. The new file keeps the old one's permissions.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     // The bytes are buffered; a failure is kept and reported by Commit.
     void Write(std::string_view bytes);
+    // The new file takes this modification time (nanoseconds since 1970) instead of the time of its
+    // writing: a copy that stands for its source keeps the source's age.
+    void KeepModifiedTime(long long modified) { m_modified = modified; }
     // Writes what is buffered, syncs, closes and renames over the target. On failure the temporary
     // file is removed and the target is untouched.
     FileResult Commit();
@@ -43,6 +47,7 @@ private:
     std::string m_temporary;
     std::string m_buffer;
     Durability m_durability = Durability::Sync;
+    long long m_modified = -1;
     FileResult m_failure;
 };
 
@@ -86,9 +91,15 @@ private:
 
 // The whole content in one call.
 FileResult SaveWholeFile(const std::string& path, std::string_view bytes, Durability durability = Durability::Sync);
+// How a copy is made: whether the copy keeps the source's modification time, and a reader that sees
+// every block of the source as it is copied (a fingerprint made in the same pass).
+struct CopyOptions {
+    bool keepModifiedTime = false;
+    std::function<void(std::string_view)> seen;
+};
 // Copies `source` to `target` through a temporary file (the target is replaced only when the copy is
 // complete).
-FileResult CopyWholeFile(const std::string& source, const std::string& target);
+FileResult CopyWholeFile(const std::string& source, const std::string& target, const CopyOptions& options = {});
 // Renames over an existing name, through the fault hook.
 FileResult ReplaceFile(const std::string& from, const std::string& to);
 // Keeps the present content of `path` under a new temporary name next to it (`snapshot` receives the

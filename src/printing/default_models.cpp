@@ -124,7 +124,16 @@ void BuildCommon(PrintModel& m, Constants& text, Shapes& shapes, bool withPrices
 
     Place(Header(m, 14), 120, 232.5, 78, 9, kBold, kRight);
     Header(m, 13).Prefisso = "Pagina";
-    Place(Header(m, 13), 160, 288, 40, 8, 0, kRight);
+    Place(Header(m, 13), 160, 291, 40, 8, 0, kRight);
+
+    // Under the totals: the payment (its method, the account when there is one) and the due dates; each
+    // line prints only when it has a value.
+    Header(m, 35).Prefisso = "Pagamento:";
+    Place(Header(m, 35), 10, 272, 90, 8);
+    Header(m, 36).Prefisso = "IBAN:";
+    Place(Header(m, 36), 102, 272, 98, 8);
+    Header(m, 15).Prefisso = "Scadenze:";
+    Place(Header(m, 15), 10, 291, 145, 8);
 }
 
 void BuildTotals(PrintModel& m, Constants& text, Shapes& shapes) {
@@ -147,10 +156,8 @@ void BuildTotals(PrintModel& m, Constants& text, Shapes& shapes) {
     Place(Totals(m, 27), 114, 255, 84, 8, 0, kRight);
     text.Add("TOTALE DOCUMENTO \x80", 114, 263, 45, 10, kBold);
     Place(Totals(m, 15), 150, 263, 48, 12, kBold);
-    // Descriptions of exempt VAT codes, then the due dates.
-    for (int k = 0; k < 4; ++k) Place(Totals(m, 30 + k), 10, 272 + 3.5 * k, 190, 7, 0, kLeft);
-    Header(m, 15).Prefisso = "Scadenze:";
-    Place(Header(m, 15), 10, 287, 145, 8);
+    // The nature and law of each exempt VAT code of the summary, between the payment and the due dates.
+    for (int k = 0; k < 4; ++k) Place(Totals(m, 30 + k), 10, 276.5 + 3.5 * k, 190, 7, 0, kLeft);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "printing/document_print.h"
 
+#include <algorithm>
+#include <array>
+
 #include "archives/archive_model.h"
+#include "core/company_data.h"
+#include "core/messages.h"
 #include "core/number_text.h"
 #include "core/text_lists.h"
 #include "documents/current_document.h"
@@ -70,6 +75,15 @@ bool MarkDocumentOutput(int mark) {
     if (IsProductionOrder()) return true;
     CurrentDocumentHeader.REC.StampatoDoc3 = uint8_t(CurrentDocumentHeader.REC.StampatoDoc3 | mark);
     return SaveDocumentHeader();
+}
+
+void WarnWhenLetterheadBlank() {
+    const std::array<std::string, 9> letterhead = core::LetterheadLines();
+    if (std::any_of(letterhead.begin(), letterhead.end(), [](const std::string& l) { return !core::IsBlank(l); }))
+        return;
+    core::ShowWarning("Il documento viene stampato senza i dati dell'azienda nell'intestazione.\r\n"
+                      "Inserirli in Utilit\xE0 > Dati Azienda: nella pagina \"Fattura PA\" la denominazione, la "
+                      "partita IVA e l'indirizzo, oppure nella pagina \"Dati Utente\" le righe dell'intestazione.");
 }
 
 bool AutoPdfWanted() {

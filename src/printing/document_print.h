@@ -36,6 +36,9 @@ bool MarkDocumentOutput(int mark);
 // "Crea anche il PDF" for the loaded document: always with the type's option 2, with 1 only while the
 // document was never printed.
 bool AutoPdfWanted();
+// Before a print, a PDF or an e-mail: when the letterhead would be blank (no letterhead lines and no
+// seller's data), a warning says where the business's data are typed; the document is printed all the same.
+void WarnWhenLetterheadBlank();
 // The file name of the loaded document's PDF (kind, year, series, number, recipient).
 std::string DocumentPdfFileName();
 // The name the preview proposes for a page image: kind name, number (two digits at least), "-", year.

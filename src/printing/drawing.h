@@ -37,9 +37,13 @@ struct RenderCanvas {
     int32_t fontColour = 0;
     bool fontDirty = true;
     QFont font;
-    std::optional<QFontMetrics> metrics;  // of `font` on this device; reset when the font changes
+    std::optional<QFontMetricsF> metrics;  // of `font` on this device; reset when the font changes
     int32_t penColour = 0;
     int penWidth = 1;
+    // Device units per unit of the PDF page (72 x PdfScaleFactor per inch): the fixed amounts of the
+    // drawing (pen widths, the room left beside a text) are that many PDF units on every target, so the
+    // paper, the preview and the PDF look alike whatever the device's resolution.
+    double unit = 1;
     // Pictures decoded during this rendering, by path (pictures repeat on every page, photos per row).
     std::map<std::string, QImage> pictures;
 };
@@ -61,6 +65,11 @@ void ClearFontCache();
 QColor ToQColor(int32_t colour);
 // Pen of the current pen colour and width, for lines and outlines.
 void ApplyShapePen();
+// Model coordinates to unrounded device coordinates (what ModelToDeviceX/Y round).
+double DeviceXF(double x);
+double DeviceYF(double y);
+// A length given in PDF units, in device units of the active target.
+double DeviceUnits(double pdfUnits);
 
 void DrawSlotText(const std::string& text, SlotAlignment alignment, const std::string& fontName, double x, double y,
                   double length, int style, int size, int32_t colour);

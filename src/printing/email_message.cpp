@@ -102,17 +102,20 @@ std::string BuildMailtoLink(const ComposedEmail& email) {
     return link;
 }
 
-std::string MailHandOverErrorText(int result) {
+std::string MailHandOverErrorText(const platform::MailHandOverResult& result) {
     std::string text;
-    switch (result) {
+    switch (result.code) {
     case platform::MailClientMissing: text = "Programma xdg-email non trovato"; break;
+    case platform::MailWaitStopped: text = "Attesa interrotta: l'email non risulta consegnata"; break;
     case 1: text = "Campi non validi"; break;
     case 2: text = "Allegato non trovato"; break;
     case 3: text = "Nessun programma di posta impostato"; break;
     case 4: text = "Invio Mancato"; break;
     case 5: text = "Errore nell'apertura dell'allegato"; break;
-    default: text = std::to_string(result); break;
+    default: text = std::to_string(result.code); break;
     }
+    // The client's own words follow ours: they name what is missing on this workstation.
+    if (!core::IsBlank(result.reason)) text += ": " + result.reason;
     return "Nell'invio dell'email [" + text + "]";
 }
 
@@ -129,9 +132,14 @@ bool SendComposedEmail(const ComposedEmail& email, int way) {
         }
         checked.attachmentLines.push_back(found);
     }
-    const int result = way == HandOverShell ? platform::OpenMailtoLink(BuildMailtoLink(checked))
-                                            : platform::OpenMailClient(ToMailMessage(checked));
-    if (result == platform::MailHandedOver) return true;
+    // Only the client's verdict counts, however long it takes; the user may stop waiting, and the message
+    // then counts as not handed over.
+    core::ShowWaitWithCancel("Consegna dell'email al programma di posta ...", platform::StopMailClientWait);
+    const platform::MailHandOverResult result = way == HandOverShell
+                                                    ? platform::OpenMailtoLink(BuildMailtoLink(checked))
+                                                    : platform::OpenMailClient(ToMailMessage(checked));
+    core::HideWait();
+    if (result.code == platform::MailHandedOver) return true;
     core::ReportError(MailHandOverErrorText(result));
     return false;
 }

@@ -44,12 +44,13 @@ std::string CleanMailtoBodyLine(std::string_view line);
 // line followed by "%0A") and "&Attach=" (the files joined by "%0A") when they have something.
 std::string BuildMailtoLink(const ComposedEmail& email);
 
-// The text of a failed hand-over's error box, "Nell'invio dell'email [...]", for a result of the
-// platform's mail hand-over.
-std::string MailHandOverErrorText(int result);
+// The text of a failed hand-over's error box, "Nell'invio dell'email [...]": what the result means, then
+// the client's own reason when it gave one.
+std::string MailHandOverErrorText(const platform::MailHandOverResult& result);
 
-// Hands the message to the mail client the chosen way. Every attachment must be an existing file. A
-// failure is reported in an error box; true only when the mail client has the message. The attached
+// Hands the message to the mail client the chosen way and waits for its verdict behind the wait window
+// (with "Annulla"). Every attachment must be an existing file. A failure is reported in an error box;
+// true only when the mail client said it has the message. The attached
 // files stay where they are: the mail client reads them after the hand-over.
 bool SendComposedEmail(const ComposedEmail& email, int way);
 

@@ -26,17 +26,13 @@ namespace {
 
 int Round(double v) { return std::isfinite(v) ? int(std::nearbyint(std::clamp(v, -1e8, 1e8))) : 0; }
 
-// Unrounded device coordinates: barcode bars keep their exact module widths even on a coarse device.
-double DeviceXF(double x) { return (CurrentPrintModel.LeftSpace + x) * ScaleX + DeviceOffset; }
-double DeviceYF(double y) { return (CurrentPrintModel.TopSpace + y) * ScaleY + DeviceOffset; }
-
 QRect DeviceRect(double x1, double y1, double x2, double y2) {
     return QRect(QPoint(ModelToDeviceX(x1), ModelToDeviceY(y1)), QPoint(ModelToDeviceX(x2) - 1, ModelToDeviceY(y2) - 1));
 }
 
 void DrawFrame(const QRect& rect) {
     RenderCanvas& c = *ActiveCanvas();
-    c.painter.setPen(QPen(Qt::black, 1));
+    c.painter.setPen(QPen(Qt::black, DeviceUnits(1)));
     c.painter.setBrush(Qt::NoBrush);
     c.painter.drawRect(rect);
 }
@@ -70,27 +66,23 @@ void DrawPictureArea(const QImage& image, double left, double top, double right,
 void DrawShape(const ModelShape& shape, double dx, double dy) {
     RenderCanvas* c = ActiveCanvas();
     if (!c) return;
-    int X1 = ModelToDeviceX(shape.x1 + dx), X2 = ModelToDeviceX(shape.x2 + dx);
-    int Y1 = ModelToDeviceY(shape.y1 + dy), Y2 = ModelToDeviceY(shape.y2 + dy);
+    // Unrounded, as the texts: a frame meets its texts at the same place on every target.
+    double X1 = DeviceXF(shape.x1 + dx), X2 = DeviceXF(shape.x2 + dx);
+    double Y1 = DeviceYF(shape.y1 + dy), Y2 = DeviceYF(shape.y2 + dy);
     // Boxes are drawn from their top-left corner; a line keeps its own direction.
     if (shape.kind != 2) {
         if (X1 > X2) std::swap(X1, X2);
         if (Y1 > Y2) std::swap(Y1, Y2);
     }
-    const bool pdf = c->target == RenderTarget::Pdf;
-    int corner = std::min(Round((X2 - X1) / 4.0), Round((Y2 - Y1) / 4.0));
-    if (pdf && shape.kind != 2 && shape.kind != 4) {
-        X2 += 2;
-        Y2 += 2;
-        corner /= 2;
-    }
-    const QRect box(QPoint(X1, Y1), QPoint(X2 - 1, Y2 - 1));
+    // Every target draws a box the same size: no target widens its edges for a library of its own.
+    const double corner = std::min((X2 - X1) / 4.0, (Y2 - Y1) / 4.0);
+    const QRectF box(X1, Y1, X2 - X1, Y2 - Y1);
     ApplyShapePen();
     QPainter& p = c->painter;
     p.setBrush(Qt::NoBrush);
     switch (shape.kind) {
     case 1: p.drawRect(box); break;
-    case 2: p.drawLine(X1, Y1, X2, Y2); break;
+    case 2: p.drawLine(QPointF(X1, Y1), QPointF(X2, Y2)); break;
     case 3: p.drawRoundedRect(box, corner / 2.0, corner / 2.0); break;
     case 4: p.drawEllipse(box); break;
     case 5:

@@ -215,10 +215,11 @@ private:
 std::string ExpandLetterheadPlaceholders(const std::string& text) {
     if (text.find("[RigaInd") == std::string::npos) return text;
     std::string out = text;
+    const std::array<std::string, 9> letterhead = core::LetterheadLines();
     for (int i = 1; i <= 8; ++i) {
         const std::string placeholder = "[RigaInd" + std::to_string(i) + "]";
         const size_t at = out.find(placeholder);
-        if (at != std::string::npos) out.replace(at, placeholder.size(), core::CompanyHeaderLines[size_t(i)]);
+        if (at != std::string::npos) out.replace(at, placeholder.size(), letterhead[size_t(i)]);
     }
     return out;
 }
@@ -383,7 +384,7 @@ bool RenderDocumentPages() {
     // Unhinted metrics scale with the device: a text takes the same share of its box on the preview
     // bitmap, the PDF page and the printer.
     c.font.setHintingPreference(QFont::PreferNoHinting);
-    c.font.setPointSize(std::clamp(core::PrintFontSize + (preview ? 0 : m.FontSizeDelta), 1, 400));
+    c.font.setPointSize(std::clamp(core::PrintFontSize + m.FontSizeDelta, 1, 400));
     c.fontDirty = true;
     c.metrics.reset();
     c.painter.setBrush(Qt::NoBrush);

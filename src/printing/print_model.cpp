@@ -131,6 +131,8 @@ std::string HeaderSlotName(int n) {
     case 32: return "CAP destinatario";
     case 33: return "Citt\xE0 destinatario";
     case 34: return "Provincia destinatario";
+    case 35: return "Modalit\xE0 di pagamento";
+    case 36: return "IBAN";
     default: return n >= 35 && n <= HeaderSlotCount ? "-" : "";
     }
 }

@@ -97,7 +97,7 @@ int ClampFontSize(int size) {
     return std::clamp(size, 1, 400);
 }
 
-const QFontMetrics& Metrics() {
+const QFontMetricsF& Metrics() {
     RenderCanvas& c = *g_canvas;
     if (!c.metrics) c.metrics.emplace(c.font, c.painter.device());
     return *c.metrics;
@@ -128,20 +128,31 @@ std::unique_ptr<PrinterDevice> NewPrinterJob() {
     return core::CallRequiredHook(g_printerProvider, "printing::PrinterDeviceProvider");
 }
 
+QPageLayout TargetPageLayout(bool landscape) {
+    // Full-page mode: no printer's minimum margins are added, the sheet's corner is the origin.
+    return QPageLayout(QPageSize(QPageSize::A4), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Point, QMarginsF(0, 0, 0, 0));
+}
+
+int PdfResolution() {
+    if (core::PdfScaleFactor < 0.01) core::PdfScaleFactor = 1.332;
+    return std::clamp(int(std::lround(72.0 * core::PdfScaleFactor)), 1, 9600);
+}
+
 bool WritePdfFile(const std::string& path, bool landscape, const std::function<bool(QPagedPaintDevice&)>& draw,
                   std::string* saveError) {
     if (saveError) saveError->clear();
-    if (core::PdfScaleFactor < 0.01) core::PdfScaleFactor = 1.332;
+    (void)PdfResolution();  // a factor too small to use is replaced before anything is drawn
     QByteArray pdf;
     QBuffer file(&pdf);
     bool ok = !core::IsBlank(path) && file.open(QIODevice::WriteOnly);
     if (ok) {
         QPdfWriter writer(&file);
         writer.setCreator(platform::ToQt(core::ProgramName));
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                         landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0)));
-        writer.setResolution(std::clamp(int(std::lround(72.0 * core::PdfScaleFactor)), 1, 9600));
+        writer.setPageLayout(TargetPageLayout(landscape));
+        // Drawn as finely as a printer draws: fonts take whole device pixels, and at a coarse resolution
+        // that shrinks a 10-point text by a few hundredths against the paper.
+        writer.setResolution(kPdfDrawingResolution);
         ok = draw(writer);
     }
     file.close();
@@ -162,6 +173,9 @@ int ModelToDeviceX(double x) { return RoundToDevice((CurrentPrintModel.LeftSpace
 int ModelToDeviceY(double y) { return RoundToDevice((CurrentPrintModel.TopSpace + y) * ScaleY) + DeviceOffset; }
 int ScaleLengthX(double v) { return RoundToDevice(v * ScaleX) + DeviceOffset; }
 int ScaleLengthY(double v) { return RoundToDevice(v * ScaleY) + DeviceOffset; }
+double DeviceXF(double x) { return (CurrentPrintModel.LeftSpace + x) * ScaleX + DeviceOffset; }
+double DeviceYF(double y) { return (CurrentPrintModel.TopSpace + y) * ScaleY + DeviceOffset; }
+double DeviceUnits(double pdfUnits) { return g_canvas ? pdfUnits * g_canvas->unit : pdfUnits; }
 
 QColor ToQColor(int32_t colour) {
     if (colour < 0) return Qt::black;
@@ -178,9 +192,8 @@ void SetTargetFontName(const std::string& name) {
 void SetTargetFontSize(int size) {
     if (!g_canvas) return;
     g_canvas->fontSize = size;
-    int effective = size;
-    if (g_canvas->target != RenderTarget::Preview) effective += CurrentPrintModel.FontSizeDelta;
-    g_canvas->font.setPointSize(ClampFontSize(effective));
+    // One font scale on every target: the preview shows the sizes the paper and the PDF get.
+    g_canvas->font.setPointSize(ClampFontSize(size + CurrentPrintModel.FontSizeDelta));
     FontChanged();
 }
 
@@ -212,7 +225,9 @@ void SetTargetPenWidth(int width) {
 
 void ApplyShapePen() {
     QPen pen(ToQColor(g_canvas->penColour));
-    pen.setWidth(g_canvas->penWidth);
+    // A width in PDF units, never below as many device pixels (the model chooser's small previews keep
+    // lines that can be seen).
+    pen.setWidthF(g_canvas->penWidth * std::max(1.0, g_canvas->unit));
     pen.setJoinStyle(Qt::MiterJoin);
     pen.setCapStyle(Qt::SquareCap);
     g_canvas->painter.setPen(pen);
@@ -222,10 +237,10 @@ int TargetTextWidth(const std::string& text) {
     if (!g_canvas) return 0;
     // The width drawn is the width measured on every target (no allowance for a PDF library that drew
     // wider than it measured), so the preview breaks lines and pages where the PDF and the printer do.
-    return Metrics().horizontalAdvance(platform::ToQt(text));
+    return RoundToDevice(Metrics().horizontalAdvance(platform::ToQt(text)));
 }
 
-int TargetTextHeight(const std::string&) { return g_canvas ? Metrics().height() : 0; }
+int TargetTextHeight(const std::string&) { return g_canvas ? RoundToDevice(Metrics().height()) : 0; }
 
 void ClearFontCache() {
     if (!g_canvas) return;
@@ -247,36 +262,38 @@ void DrawSlotText(const std::string& rawText, SlotAlignment alignment, const std
     if (colour != c.fontColour) SetTargetFontColor(colour);
     if (fontName != c.fontName) SetTargetFontName(fontName);
 
-    const int left = ModelToDeviceX(x);
-    const int centre = ModelToDeviceY(y);
-    const int w = RoundToDevice(length * ScaleX);
-    const int right = left + w;
-    int tw = TargetTextWidth(text);
+    // Unrounded device units: a word lands on the same spot of the sheet on a coarse device (the PDF,
+    // the preview) as on a fine one (the printer). The room kept beside a text is in PDF units.
+    const double left = DeviceXF(x);
+    const double centre = DeviceYF(y);
+    const double w = length * ScaleX;
+    const double right = left + w;
+    const QString qtext = platform::ToQt(text);
+    double tw = Metrics().horizontalAdvance(qtext);
     if (CurrentPrintModel.AutoShrinkText && w < tw) {
         int points = c.font.pointSize();
         while (tw > w && points > 3) {
             c.font.setPointSize(--points);
             FontChanged();
-            tw = TargetTextWidth(text);
+            tw = Metrics().horizontalAdvance(qtext);
         }
         // The cached size no longer says what the canvas holds: the next text sets its own again.
         c.fontSize = kUnknownFontSize;
     }
-    const int th = TargetTextHeight(text);
-    const int top = centre - th / 2;
-    const int bottom = top + th;
-    int start;
-    if (w > tw && alignment == SlotAlignment::Right) start = right - tw - std::min(3, w - tw);
+    const double th = Metrics().height();
+    const double top = centre - th / 2;
+    double start;
+    if (w > tw && alignment == SlotAlignment::Right) start = right - tw - std::min(DeviceUnits(3), w - tw);
     else if (w > tw && alignment == SlotAlignment::Centre) start = left + (w - tw) / 2;
-    else start = left + std::min(2, std::max(0, w - tw));
+    else start = left + std::min(DeviceUnits(2), std::max(0.0, w - tw));
 
     ApplyFont();
     c.painter.setPen(ToQColor(c.fontColour));
-    const QString qtext = platform::ToQt(text);
-    const QPoint origin(start, top + Metrics().ascent());
+    const QPointF origin(start, top + Metrics().ascent());
+    const QRectF box(left, top, w, th);
     if (start + tw > right) {
         c.painter.save();
-        c.painter.setClipRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+        c.painter.setClipRect(box);
         c.painter.drawText(origin, qtext);
         c.painter.restore();
     } else {
@@ -289,7 +306,7 @@ void DrawSlotText(const std::string& rawText, SlotAlignment alignment, const std
         c.penWidth = 1;
         ApplyShapePen();
         c.painter.setBrush(Qt::NoBrush);
-        c.painter.drawRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+        c.painter.drawRect(box);
         c.penColour = keepColour;
         c.penWidth = keepWidth;
     }
@@ -390,6 +407,7 @@ void ReportRenderFailure() {
 // One rendering on a device already prepared: the painter begins, the pages are drawn, it ends.
 bool RenderOn(RenderCanvas& canvas, QPaintDevice* device) {
     g_canvas = &canvas;
+    canvas.unit = device->logicalDpiX() / double(PdfResolution());
     bool ok = canvas.painter.begin(device);
     if (ok) {
         ComputeModelScale(*device);
@@ -429,6 +447,8 @@ bool RenderPrinter(bool showErrors) {
             return false;
         }
         canvas.paged = job->Device();
+        // The sheet of the PDF: the printer adds no margins of its own and draws the whole page.
+        canvas.paged->setPageLayout(TargetPageLayout(CurrentPrintModel.TwoFormsHorizontal));
         if (!RenderOn(canvas, job->Device())) {
             job->Abort();
             g_canvas = &canvas;

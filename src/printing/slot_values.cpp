@@ -163,6 +163,9 @@ std::string HeaderValue(int n) {
     case 32: return h.Cap;
     case 33: return h.DestFattCit;
     case 34: return h.Prov;
+    // The payment the document's e-invoice carries: its method and the account to pay into.
+    case 35: return documents::GetDocumentPayment().method;
+    case 36: return documents::GetDocumentPayment().iban;
     default: return {};
     }
 }
@@ -261,7 +264,7 @@ std::string DetailSlotValue(int n, documents::ARTC& line, bool lineHasValue, boo
 std::string TotalsSlotValue(int n) { return core::TrimBlanks(TotalsValue(n)); }
 
 SlotAlignment HeaderDefaultAlignment(int n) {
-    const bool left = (n >= 1 && n <= 15) || (n >= 27 && n <= 30) || (n >= 32 && n <= 34);
+    const bool left = (n >= 1 && n <= 15) || (n >= 27 && n <= 30) || (n >= 32 && n <= 36);
     return left ? SlotAlignment::Left : SlotAlignment::Right;
 }
 

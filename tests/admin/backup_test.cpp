@@ -131,7 +131,7 @@ TEST_F(BackupTest, OnlyFilesWithTwoOrThreeCharacterExtensionsAreCopied) {
     QDir().mkpath(QString::fromStdString(Base() + "Dati/Archivi/Sotto.dat"));  // a folder is never copied
     RunPeriodicBackup(false);
     EXPECT_EQ(TopFiles("Altri/Salva3-Mar"),
-              (std::set<std::string>{"0-Data.txt", "CLIENTI.A1R", "FT18A1.KEY", "e.txt", "f.A1R"}));
+              (std::set<std::string>{"0-Contenuto.txt", "0-Data.txt", "CLIENTI.A1R", "FT18A1.KEY", "e.txt", "f.A1R"}));
     struct Case {
         const char* name;
         bool skipped;
@@ -141,28 +141,36 @@ TEST_F(BackupTest, OnlyFilesWithTwoOrThreeCharacterExtensionsAreCopied) {
     for (const Case& c : cases) EXPECT_EQ(IsBackupSkippedExtension(c.name), c.skipped) << c.name;
 }
 
-TEST_F(BackupTest, NewerOnlyKeepsACopyThatIsNotOlder) {
+// Every copy keeps its source's modification time, so a copy with the source's time and size is the
+// same file and is kept; any other (older, newer: the source may be an older file a restore put back,
+// or another size) is replaced. With newer-only off every file is copied.
+TEST_F(BackupTest, NewerOnlyKeepsACopyOfTheSameTimeAndSize) {
     WriteFile("Dati/Archivi/e.txt", "nuovo");
-    WriteFile("Altri/Salva3-Mar/e.txt", "vecchio");
-    SameTime("Altri/Salva3-Mar/e.txt", "Dati/Archivi/e.txt");
-    RunPeriodicBackup(false);
-    EXPECT_EQ(ReadFile("Altri/Salva3-Mar/e.txt"), "vecchio");
-    EXPECT_EQ(ReadFile("Altri/Salva3-Mar/CLIENTI.A1R"), "clienti");
-    // An older copy is replaced; with newer-only off every file is.
-    Touch("Altri/Salva3-Mar/e.txt", -3600);
-    core::BackupFolder3LastDate = 0;
-    RunPeriodicBackup(false);
-    EXPECT_EQ(ReadFile("Altri/Salva3-Mar/e.txt"), "nuovo");
-    WriteFile("Altri/Salva3-Mar/e.txt", "vecchio");
-    Touch("Altri/Salva3-Mar/e.txt", 3600);
-    core::BackupNewerFilesOnly = false;
-    core::BackupFolder3LastDate = 0;
-    RunPeriodicBackup(false);
-    EXPECT_EQ(ReadFile("Altri/Salva3-Mar/e.txt"), "nuovo");
+    struct Case {
+        const char* copy;
+        int seconds;  // the copy's time from the source's; 0 the same
+        bool newerOnly;
+        bool kept;
+    } cases[] = {{"vecch", 0, true, true},    {"vecchio", 0, true, false}, {"vecch", -3600, true, false},
+                 {"vecch", 3600, true, false}, {"vecch", 0, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.copy) + " " + std::to_string(c.seconds));
+        WriteFile("Altri/Salva3-Mar/e.txt", c.copy);
+        SameTime("Altri/Salva3-Mar/e.txt", "Dati/Archivi/e.txt");
+        if (c.seconds != 0) Touch("Altri/Salva3-Mar/e.txt", c.seconds);
+        core::BackupNewerFilesOnly = c.newerOnly;
+        core::BackupFolder3LastDate = 0;
+        ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+        EXPECT_EQ(ReadFile("Altri/Salva3-Mar/e.txt"), c.kept ? c.copy : "nuovo");
+        EXPECT_EQ(ReadFile("Altri/Salva3-Mar/CLIENTI.A1R"), "clienti");
+        EXPECT_EQ(platform::FileModifiedTime(Base() + "Altri/Salva3-Mar/CLIENTI.A1R"),
+                  platform::FileModifiedTime(Base() + "Dati/Archivi/CLIENTI.A1R"));
+    }
 }
 
-// Everything a set holds: archives, the PDF folder also at the top, photos, the e-invoice folder and
-// the two last year folders, the settings files from the folders where they live.
+// Everything a set holds: archives, photos, the e-invoice folder and the two last year folders, the
+// document PDF folder in a folder of its own (never again at the top, where a restore would take it for
+// the archive folder's), the settings files from the folders where they live, and the list of contents.
 TEST_F(BackupTest, ASetHoldsArchivesPhotosInvoiceFilesAndSettings) {
     WriteFile("Dati/Archivi/Dati/d3/F001_000000003.jpg", "foto");
     WriteFile("Dati/Archivi/Dati/d3/Altro.jpg", "non una foto");
@@ -180,13 +188,13 @@ TEST_F(BackupTest, ASetHoldsArchivesPhotosInvoiceFilesAndSettings) {
     const std::map<std::string, std::string> set = Tree("Altri/Salva3-Mar");
     std::set<std::string> names;
     for (const auto& [name, bytes] : set) names.insert(name);
-    EXPECT_EQ(names, (std::set<std::string>{"0-Data.txt", "CLIENTI.A1R", "FT18A1.KEY", "Fattura 1.pdf", "nota.doc",
+    EXPECT_EQ(names, (std::set<std::string>{"0-Contenuto.txt", "0-Data.txt", "CLIENTI.A1R", "FT18A1.KEY",
                                             "Dati/d3/F001_000000003.jpg", "Xml/IT01_00001.xml",
                                             "Xml/Anno_2018/IT01_00002.xml", "Xml/Anno_2017/IT01_00003.xml",
-                                            "DocPdf/Fattura 1.pdf", "BRndkey.dat", "tbSys.dat", "tbultima.dat",
-                                            "CLIENTI_m.Dat"}));
+                                            "DocPdf/Fattura 1.pdf", "DocPdf/nota.doc", "BRndkey.DAT", "tbSys.dat",
+                                            "tbultima.dat", "CLIENTI_m.Dat"}));
     EXPECT_EQ(set.at("tbSys.dat"), "sistema");
-    EXPECT_EQ(set.at("BRndkey.dat"), "azienda");
+    EXPECT_EQ(set.at("BRndkey.DAT"), "azienda");
     EXPECT_EQ(set.at("0-Data.txt").rfind(" >>> Ultimo salvataggio >>> ", 0), 0u);
     // The settings are copied whatever their dates; the staging folders are gone.
     WriteFile("Dati/Sys/tbSys.dat", "sistema 2");
@@ -325,5 +333,5 @@ TEST_F(BackupTest, ExchangeModeMakesTheExchangeFolder) {
     choice.paths[0] = DefaultExchangeFolder();
     choice.newFolder = 1;
     EXPECT_EQ(RunManualSave(choice), BackupResult::Written);
-    EXPECT_TRUE(Exists("Ostrel/Scambio/Salvataggio " + core::ProgramName + "/CLIENTI.A1R"));
+    EXPECT_TRUE(Exists("Scambio/Salvataggio " + core::ProgramName + "/CLIENTI.A1R"));
 }

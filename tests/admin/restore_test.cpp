@@ -95,10 +95,10 @@ TEST_F(RestoreTest, ARoundTripBringsBackAClientAndAnInvoiceAndKeepsThePresentDat
     const std::map<std::string, std::string> changed = Tree("Dati/Archivi");
 
     std::vector<std::string> pane;
-    std::string aside;
-    const int restored =
-        RunRestoreCopy(WholeFolderFrom(BackupTargetFolder(3)), [&](const std::string& l) { pane.push_back(l); }, aside);
-    EXPECT_GT(restored, 0);
+    const RestoreResult restored =
+        RunRestoreCopy(WholeFolderFrom(BackupTargetFolder(3)), [&](const std::string& l) { pane.push_back(l); });
+    EXPECT_GT(restored.items, 0);
+    const std::string aside = restored.asideFolder;
     EXPECT_EQ(Clients(), clientsBefore);
     EXPECT_EQ(ReadFromOneSet(1, false), invoiceBefore);
     EXPECT_EQ(ReadFromOneSet(1, true), invoiceBefore);
@@ -132,8 +132,7 @@ TEST_F(RestoreTest, ChosenGroupsComeBackAndNothingElse) {
         r.options.clients = c.clients;
         r.options.invoices = c.invoices;
         r.year = 2018;
-        std::string aside;
-        EXPECT_GT(RunRestoreCopy(r, {}, aside), 0);
+        EXPECT_GT(RunRestoreCopy(r, {}).items, 0);
         EXPECT_EQ(Clients()[0] == "Cliente 1", c.clientBack) << c.clients;
         EXPECT_EQ(ReadFromOneSet(2, false).name == "Bianchi", c.invoiceBack) << c.invoices;
     }
@@ -142,9 +141,10 @@ TEST_F(RestoreTest, ChosenGroupsComeBackAndNothingElse) {
 TEST_F(RestoreTest, NothingFoundChangesNothingAndMakesNoCopy) {
     WriteFile("Altri/Vuota/leggimi.html", "solo una pagina");
     const std::map<std::string, std::string> before = Tree("Dati");
-    std::string aside;
-    EXPECT_EQ(RunRestoreCopy(WholeFolderFrom(Base() + "Altri/Vuota"), {}, aside), 0);
-    EXPECT_TRUE(aside.empty());
+    const RestoreResult restored = RunRestoreCopy(WholeFolderFrom(Base() + "Altri/Vuota"), {});
+    EXPECT_EQ(restored.items, 0);
+    EXPECT_FALSE(restored.dataChanged);
+    EXPECT_TRUE(restored.asideFolder.empty());
     EXPECT_EQ(Tree("Dati"), before);
 }
 
@@ -157,10 +157,11 @@ TEST_F(RestoreTest, AFailedCopyChangesNoByteOfTheData) {
     platform::SetFileFaultHook([&writes](const platform::FileFaultPoint& p) {
         return p.step == platform::FileStep::Write && ++writes == 3 ? platform::FileFault::Torn : platform::FileFault::None;
     });
-    std::string aside;
-    EXPECT_EQ(RunRestoreCopy(WholeFolderFrom(BackupTargetFolder(3)), {}, aside), 0);
+    const RestoreResult restored = RunRestoreCopy(WholeFolderFrom(BackupTargetFolder(3)), {});
+    EXPECT_EQ(restored.items, 0);
+    EXPECT_FALSE(restored.dataChanged);
     platform::SetFileFaultHook({});
-    EXPECT_TRUE(messages.Contains("Ripristino non riuscito"));
+    EXPECT_TRUE(messages.Contains("Ripristino non eseguito"));
     std::map<std::string, std::string> after = Tree("Dati/Archivi");
     EXPECT_EQ(after, before);
 }
@@ -178,8 +179,7 @@ TEST_F(RestoreTest, SystemDataKeepTheFoldersAndWorkstationOfThisInstallation) {
     r.systemData = true;
     r.systemFolder = BackupTargetFolder(3);
     std::vector<std::string> pane;
-    std::string aside;
-    EXPECT_GT(RunRestoreCopy(r, [&](const std::string& l) { pane.push_back(l); }, aside), 0);
+    EXPECT_GT(RunRestoreCopy(r, [&](const std::string& l) { pane.push_back(l); }).items, 0);
     EXPECT_NE(std::find(pane.begin(), pane.end(), "-> Dati Sistema"), pane.end());
     EXPECT_EQ(core::ServerFolder, ".Archivi/");
     core::TimedBackupHour = 0;

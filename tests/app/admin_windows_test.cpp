@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "admin/backup.h"
+#include "admin/restore.h"
 #include "admin/ui/tform_cancdc.h"
 #include "admin/ui/tform_cntarc.h"
 #include "admin/ui/tform_cpxper.h"
@@ -29,6 +30,7 @@
 #include "app/tform1.h"
 #include "app/wiring.h"
 #include "archives/archive_model.h"
+#include "core/company_data.h"
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/last_values.h"
@@ -37,6 +39,7 @@
 #include "core/ui/radio_group.h"
 #include "core/ui/text_viewer.h"
 #include "core/ui/window_kit.h"
+#include "core/window_placement.h"
 #include "documents/current_document.h"
 #include "printing/ui/tform_antstgrf.h"
 #include "documents/document_records.h"
@@ -68,7 +71,13 @@ protected:
     void Start() {
         window = new TForm1(Base() + "brevoria-test");
         ASSERT_FALSE(app::QuitRequested);
+        NameTheBusiness();
         core::BackupFolder1LastDate = core::BackupFolder2LastDate = core::BackupFolder3LastDate = 0;
+    }
+    // The business is named: its first start opens no business data over the main window.
+    static void NameTheBusiness() {
+        core::SellerName = "Ferramenta Bianchi S.r.l.";
+        core::SellerVatNumber = "07643520567";
     }
     void TearDown() override {
         admin::SetSavPerTestDriver(nullptr);
@@ -136,6 +145,9 @@ TEST_F(AdminWindowsTest, ManualBackupIntoTheSecondFolder) {
     admin::SetSavPerTestDriver([&](admin::TFormSavPer& w) {
         driven = true;
         EXPECT_EQ(w.windowTitle(), "Salvataggi Dati");
+        // What a backup leaves out is said in one line.
+        EXPECT_EQ(S(w.LabelEsclusi->text()), admin::kBackupLeavesOutText);
+        EXPECT_FALSE(w.LabelEsclusi->isHidden());
         // Without the periodic folders shown, the first folder is the exchange folder.
         EXPECT_EQ(S(w.EditCartella[0]->text()), admin::DefaultExchangeFolder());
         EXPECT_TRUE(w.RadioButtonCartella[1]->isHidden());
@@ -159,7 +171,9 @@ TEST_F(AdminWindowsTest, ManualBackupIntoTheSecondFolder) {
 }
 
 // Back up, change an invoice and the clients file, restore from the backup through the window: both
-// come back, the present data are kept aside, and the program ends without writing over them.
+// come back, the present data are kept aside, and the program says it closes and closes as its close
+// button closes it (the installation marker and the window's placement written), without writing the
+// run's last values over what came back.
 TEST_F(AdminWindowsTest, RestoreRoundTripEndsTheProgramWithoutSaving) {
     Start();
     window->show();  // a shown window saves everything when it closes, unless told not to
@@ -168,6 +182,11 @@ TEST_F(AdminWindowsTest, RestoreRoundTripEndsTheProgramWithoutSaving) {
     const std::string clients = platform::FindPathCaseInsensitive(ArchiveFolder() + "/CLIENTI.A1R");
     const std::string clientsBefore = Slurp(clients);
     ASSERT_EQ(admin::RunPeriodicBackup(false), admin::BackupResult::Written);
+    const std::string backup = admin::BackupTargetFolder(3) + "/";
+    std::vector<std::string> documents;
+    for (const platform::FolderEntry& e : platform::ListFolder(ArchiveFolder()))
+        if (e.name.rfind("FT_", 0) == 0) documents.push_back(e.name);
+    ASSERT_FALSE(documents.empty());
     // Changed after the backup.
     {
         using namespace documents;
@@ -181,6 +200,7 @@ TEST_F(AdminWindowsTest, RestoreRoundTripEndsTheProgramWithoutSaving) {
     ASSERT_TRUE(platform::SaveWholeFile(clients, clientsBefore + std::string(33, 'X')));
     const std::string lastValues = core::BuildSystemFolderPath("tbultima.dat");
     const std::string lastValuesBefore = Slurp(lastValues);
+    ASSERT_FALSE(platform::FileExists(core::BuildDataFolderPath("D_Install.txt")));
 
     admin::SetCpxPerTestDriver([&](admin::TFormCpxPer& w) {
         EXPECT_EQ(w.windowTitle(), "Importa e Ripristina Archivi");
@@ -196,17 +216,66 @@ TEST_F(AdminWindowsTest, RestoreRoundTripEndsTheProgramWithoutSaving) {
     });
     Menu("&Utilit\xE0 > Importa e Ripristina Archivi");
     EXPECT_TRUE(messages.Contains("Copia Dati terminata"));
-    EXPECT_TRUE(messages.Contains("Uscire e rientrare nel programma per consentire il caricamento dei dati"));
+    EXPECT_TRUE(messages.Contains("Il programma ora si chiude: riavviarlo per lavorare con i dati ripristinati."));
     EXPECT_TRUE(app::QuitRequested);
     EXPECT_EQ(Slurp(clients), clientsBefore);
-    EXPECT_EQ(InvoiceName(1), "Cliente 1");
-    EXPECT_EQ(InvoiceName(2), "Cliente 2");
+    for (const std::string& name : documents)
+        EXPECT_EQ(Slurp(ArchiveFolder() + "/" + name), Slurp(backup + name)) << name;
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(Slurp(lastValues), lastValuesBefore);  // the closing saved nothing
+    EXPECT_EQ(Slurp(lastValues), lastValuesBefore);  // the closing saved nothing of the run
+    EXPECT_TRUE(platform::FileExists(core::BuildDataFolderPath("D_Install.txt")));
+    EXPECT_TRUE(platform::FileExists(core::GetPlacementFileName("Form1")));
     const QStringList aside = QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"});
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(Slurp(core::OtherFolder + aside[0].toStdString() + "/Archivi/" + core::GetFileNameOfPath(clients)),
               clientsBefore + std::string(33, 'X'));
+}
+
+// A restore stopped while its files were being moved into place (here the disk refuses every move into
+// the archive folder after the first) is finished by the next start of the program, before anything
+// reads the data, and the start says so, naming the folder that keeps the data from before.
+TEST_F(AdminWindowsTest, TheNextStartFinishesARestoreStoppedWhileMovingItsFiles) {
+    Start();
+    SaveInvoices(2);
+    ASSERT_EQ(admin::RunPeriodicBackup(false), admin::BackupResult::Written);
+    const std::string set = admin::BackupTargetFolder(3) + "/";
+    const std::string clients = platform::FindPathCaseInsensitive(ArchiveFolder() + "/CLIENTI.A1R");
+    ASSERT_TRUE(platform::SaveWholeFile(clients, Slurp(clients) + std::string(33, 'X')));
+    std::vector<std::string> documents;
+    for (const platform::FolderEntry& e : platform::ListFolder(ArchiveFolder()))
+        if (e.name.rfind("FT_", 0) == 0) documents.push_back(e.name);
+    ASSERT_GE(documents.size(), 4u);
+    int moves = 0;
+    const std::string into = platform::NativePath(ArchiveFolder() + "/");
+    platform::SetFileFaultHook([&](const platform::FileFaultPoint& p) {
+        // A move into the archive folder itself, not into a folder inside it, and not a file's own save.
+        const bool move = p.step == platform::FileStep::Rename && p.path.rfind(into, 0) == 0 &&
+                          p.path.find('/', into.size()) == std::string::npos &&
+                          p.path.find(".tmp~") == std::string::npos;
+        return move && ++moves > 1 ? platform::FileFault::Fail : platform::FileFault::None;
+    });
+    admin::RestoreRequest request;
+    request.source = set;
+    request.options.all = true;
+    const admin::RestoreResult stopped = admin::RunRestoreCopy(request, {});
+    platform::SetFileFaultHook({});
+    ASSERT_TRUE(stopped.dataChanged);
+    EXPECT_TRUE(messages.Contains("Sar\xE0 completato al prossimo avvio del programma"));
+    ASSERT_TRUE(platform::FileExists(admin::RestoreJournalPath()));
+
+    // The program ends as after a restore and starts again.
+    app::QuitRequested = true;
+    delete window;
+    window = nullptr;
+    archives::ResetArchiveGlobals();
+    messages.Clear();
+    window = new TForm1(Base() + "brevoria-test");
+    EXPECT_TRUE(messages.Contains("si \xE8 interrotto ed \xE8 stato completato ora"));
+    EXPECT_TRUE(messages.Contains("I dati di prima del ripristino sono in: " + stopped.asideFolder));
+    EXPECT_FALSE(platform::FileExists(admin::RestoreJournalPath()));
+    EXPECT_EQ(Slurp(clients), Slurp(set + "CLIENTI.A1R"));
+    for (const std::string& name : documents)
+        EXPECT_EQ(Slurp(ArchiveFolder() + "/" + name), Slurp(set + name)) << name;
 }
 
 TEST_F(AdminWindowsTest, RestoreAnsweredNoOpensNothing) {
@@ -364,6 +433,7 @@ TEST_F(AdminWindowsTest, BackupAtStartAtTheSetTimeAndAtExit) {
     core::BackupFolder1IntervalDays = 0;
     ASSERT_TRUE(core::SaveSystemSettings());
     window = new TForm1(Base() + "brevoria-test");
+    NameTheBusiness();
     window->show();
     const std::string marker = admin::BackupTargetFolder(1) + "/0-Data.txt";
     EXPECT_TRUE(platform::FileExists(marker));

@@ -21,6 +21,7 @@
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/paths.h"
+#include "core/sha256.h"
 #include "core/ui/window_kit.h"
 #include "documents/document_store.h"
 #include "einvoice/conservation.h"
@@ -243,7 +244,7 @@ TEST_F(ConservationWindowTest, ABatchGoesFromTheSearchToTheReportTheIndexAndTheR
 
     // The report and the index hold the one ticked file with the fingerprint of its bytes.
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {SignedName(1), einvoice::Sha256Hex(SignedContent(1))}};
+        {SignedName(1), core::Sha256Hex(SignedContent(1))}};
     EXPECT_EQ(Files(ParseYearFile(report), "NomeFile"), expected);
     EXPECT_EQ(Files(ParseYearFile(index), "ID"), expected);
     EXPECT_NE(ReadFile(YearRelative(index)).find("<FirstName>Anna</FirstName>"), std::string::npos);
@@ -337,7 +338,7 @@ TEST_F(ConservationWindowTest, TheTextIndexLeavesOutASignedFileThatIsGoneAndName
     EXPECT_EQ(ReadFile(YearRelative(index)),
               "Nome File                                    Data        byte       Indice calcolato con algoritmo SHA "
               "256\r\n" +
-                  line + date + size + einvoice::Sha256Hex(content) + "\r\n");
+                  line + date + size + core::Sha256Hex(content) + "\r\n");
 }
 
 TEST_F(ConservationWindowTest, TheYearsManualIsMadeFromTheTemplateEditedAndSaved) {

@@ -67,28 +67,13 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
     core::SellerTown = "Milano";
     core::SellerProvince = "MI";
 
-    // The client, typed field by field into the element editor (its script ends with its window).
-    const archives::RecArchivio& clients = *archives::ClientsArchive;
-    {
-        testing_support::ModalScript client;
-        client.WaitForWindow("TFormInser").Do([&] {
-            auto* inser = ActiveModalWindowOf<archives::TFormInser>();
-            for (const auto& [role, value] : std::vector<std::pair<int, QString>>{{1, "Bianchi Costruzioni S.p.A."},
-                                                                                  {3, "Via Emilia 40"},
-                                                                                  {4, "Bologna"},
-                                                                                  {5, "BO"},
-                                                                                  {6, "40100"},
-                                                                                  {9, "00743110157"}}) {
-                if (!archives::HasPredefinedField(clients, role)) continue;
-                EXPECT_TRUE(
-                    TypeAndConfirm(inser->StringGridk2, archives::MapPredefinedField(clients, role) - 1, 2, value));
-            }
-            inser->BitBtn1->click();
-        });
-        client.Start();
-        window->FindMenuAction("&Clienti > Nuovo")->trigger();
-        ASSERT_TRUE(client.Finished());
-    }
+    // The client, typed field by field into the element editor.
+    TypeNewClient({{1, "Bianchi Costruzioni S.p.A."},
+                   {3, "Via Emilia 40"},
+                   {4, "Bologna"},
+                   {5, "BO"},
+                   {6, "40100"},
+                   {9, "00743110157"}});
     ASSERT_NE(archives::ClientsArchive->PE, nullptr);
 
     // The invoice and its "Fattura PA" page.

@@ -55,11 +55,13 @@
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/fill_from_document.h"
+#include "einvoice/form_state.h"
 #include "einvoice/xml_schema.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "invoice_steps.h"
 #include "printing/document_print.h"
+#include "printing/pdf_tools.h"
 #include "printing/ui/tform_fattst.h"
 #include "support/test_support.h"
 
@@ -367,7 +369,7 @@ TEST_F(InvoiceFlowTest, InvoiceSavedAndPrintedToPdfThroughTheDefaultModel) {
     core::SetFileDialogHook([&](bool save, const std::string& title, const std::string& proposed, const std::string&) {
         EXPECT_TRUE(save);
         EXPECT_EQ(title, "Nome da dare al documento in Pdf");
-        pdf = proposed + ".pdf";
+        pdf = proposed;  // the proposed name carries its ".pdf"
         return pdf;
     });
     bool printed = false;
@@ -406,4 +408,111 @@ TEST_F(InvoiceFlowTest, InvoiceSavedAndPrintedToPdfThroughTheDefaultModel) {
     CurrentDocumentNumber = 1;
     LoadDocumentHeader();
     EXPECT_EQ(CurrentDocumentHeader.REC.StampatoDoc3, printing::OutputPdf);
+}
+
+// A professional who charges the INPS "rivalsa" (fund type TC22 among the e-invoice defaults) under a 20%
+// withholding: the invoice is typed through the real windows and saved and printed with "Salva e
+// Stampa". The withholding is taken on the fee and on the rivalsa, 20% of 520.00, and the totals the
+// lines window shows, the totals saved with the invoice, its print and its electronic invoice all state
+// the same amounts.
+TEST_F(InvoiceFlowTest, InpsRivalsaUnderWithholdingAgreesInTotalsPrintAndElectronicInvoice) {
+    const std::string shipped = testing_support::SourceDir() + "/share/initial/Dati/Archivi/Fattura Def.Pdp";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(shipped),
+                            QString::fromStdString(core::BuildPath(core::SharedDataFolder, "Fattura Def.Pdp"))));
+    core::ExchangeFolder = Base() + "Scambio/";
+    platform::MakeFolder(core::ExchangeFolder);
+    CurrentDocumentType = 1;
+    LoadCurrentDocParams();
+    WithholdingEnabled = true;
+    NewDocWithholdingPercent = 20;
+    NewDocContributionPercent = 4;
+    ContributionVatCode = 22;
+    ASSERT_TRUE(WriteDocParamsFile(GetDocParamsPath(1)));
+    einvoice::EInvoiceFormData defaults;
+    defaults.Cb_TpCas4 = 21;  // TC22 INPS
+    ASSERT_TRUE(einvoice::SaveEInvoiceDefaults(defaults, einvoice::EInvoiceDefaultsFileName()));
+
+    AddClient({{1, "Verdi Costruzioni Srl"}, {3, "Corso Francia 5"}, {4, "Torino"}, {5, "TO"}, {6, "10121"},
+               {9, "00743110157"}});
+    archives::SetSearchWindowTestDriver([](archives::TFormRicer& w) { w.BitBtn3->click(); });
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });  // "Inserisci"
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn3"); });  // on to the lines
+    std::string shownTotal;
+    SetMfat3TestDriver([&](TFormMfat3& w) {
+        Type(w, 1, LcDescription, "Progettazione impianto elettrico");
+        Type(w, 1, LcQuantity, "1");
+        Type(w, 1, LcPrice, "500");
+        Type(w, 1, LcVat, "22");
+        shownTotal = platform::FromQt(w.Label7->text());
+        w.findChild<QAction*>("SalvaStampa1")->trigger();  // "Salva e Stampa"
+    });
+    std::string pdf;
+    core::SetFileDialogHook([&](bool, const std::string&, const std::string& proposed, const std::string&) {
+        pdf = proposed + ".pdf";
+        return pdf;
+    });
+    printing::SetFattStTestDriver([](printing::TFormFattSt& w) {
+        w.BitBtn_Pdf->click();
+        return int(QDialog::Rejected);
+    });
+    EditDocument(1, 1, 0, false, false, false, true, false, false);
+    printing::SetFattStTestDriver(nullptr);
+    core::SetFileDialogHook(nullptr);
+    ASSERT_EQ(LastEditSaveOutcome, 1);
+    EXPECT_EQ(shownTotal, "530,40");
+
+    // The totals saved with the invoice.
+    ResetCurrentDocument();
+    CurrentDocumentType = 1;
+    CurrentDocumentYear = core::TodayYear;
+    SetCurrentSeries(0);
+    CurrentDocumentNumber = 1;
+    ASSERT_TRUE(LoadDocument());
+    CurrentRecipientCode = CurrentDocumentHeader.REC.NOMECLIFATT;
+    const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    EXPECT_NEAR(h.TotaleContrb, 20, 1e-9);
+    EXPECT_NEAR(h.TOT_IMPONIBILE, 520, 1e-9);
+    EXPECT_NEAR(h.TOT_IMPOSTA, 114.40, 1e-9);
+    EXPECT_NEAR(h.TotaleRitAcc, 104, 1e-9);
+    EXPECT_NEAR(h.TOT_FATTURA, 530.40, 1e-9);
+
+    // Its print.
+    ASSERT_TRUE(platform::FileExists(pdf)) << pdf;
+    const std::string page = testing_support::PdfText(pdf, 1, true);
+    for (const char* expected : {"520,00", "114,40", "Ritenuta d'acconto", "104,00", "530,40"})
+        EXPECT_NE(page.find(expected), std::string::npos) << expected << "\n" << page;
+
+    // Its electronic invoice, with the data the e-invoice window starts from: the defaults.
+    SetCompany();
+    core::SellerIsPerson = true;
+    core::SellerFirstName = "Anna";
+    core::SellerSurname = "Bianchi";
+    core::SellerName.clear();
+    core::EInvoiceFormatVersion = 2;
+    core::EInvoiceFolder = Base() + "Xml/";
+    WriteFile("Xml/.keep", "");
+    einvoice::ResetEInvoiceState();
+    einvoice::EInvoiceFormData& form = einvoice::EInvoiceForm;
+    einvoice::LoadEInvoiceDefaults(form, einvoice::EInvoiceDefaultsFileName());
+    einvoice::FillRecipientFromArchive(form);
+    form.RadioButton_UPA6 = false;
+    form.RadioButton_Prv6 = true;
+    form.Ed_CodUf1 = "ABC1234";
+    form.Ed_ProgrFile1 = "A0001";
+    form.Cb_TipDoc4 = 5;  // TD06
+    const std::string path = einvoice::BuildFatturaPaText();
+    std::string errors;
+    for (const std::string& e : einvoice::XmlErrorLines) errors += e + "\n";
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(einvoice::EInvoiceErrorCount, 0) << errors;
+    const std::string xml = ReadFile("Xml/" + core::GetFileNameOfPath(path));
+    for (const char* expected :
+         {"<ImportoRitenuta>104.00</ImportoRitenuta>", "<AliquotaRitenuta>20.00</AliquotaRitenuta>",
+          "<TipoCassa>TC22</TipoCassa>", "<ImportoContributoCassa>20.00</ImportoContributoCassa>",
+          "<AliquotaIVA>22.00</AliquotaIVA>\r\n          <Ritenuta>SI</Ritenuta>",
+          "<ImponibileImporto>520.00</ImponibileImporto>", "<Imposta>114.40</Imposta>",
+          // What the client pays plus the withholding.
+          "<ImportoTotaleDocumento>634.40</ImportoTotaleDocumento>"})
+        EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
+    EXPECT_TRUE(ValidateAgainstSchema(xml).empty());
 }

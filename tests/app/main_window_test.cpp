@@ -258,6 +258,9 @@ protected:
         app::DeferArchiveLoadAtStart = true;
         window = new TForm1(Base() + "brevoria-test");
         ASSERT_FALSE(app::QuitRequested);
+        // The business is named: its first start opens no business data over the window.
+        core::SellerName = "Ferramenta Bianchi S.r.l.";
+        core::SellerVatNumber = "07643520567";
     }
     void TearDown() override {
         TForm1::CommandObserver = nullptr;

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QString>
 
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "app/tform1.h"
 #include "app/wiring.h"
 #include "archives/archive_hooks.h"
+#include "archives/ui/tform_inser.h"
 #include "archives/ui/tform_inser_entries.h"
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
@@ -46,7 +48,7 @@ class ProgramTest : public BaseFolderTest {
 protected:
     void SetUp() override {
         BaseFolderTest::SetUp();
-        app::SetInstallation(SourceDir() + "/share", InstallationFolder());
+        app::SetInstallation(SourceDir() + "/share", ProgramBase());
         app::WireModules();
         window = new app::TForm1(Base() + "brevoria-test");
         ASSERT_FALSE(app::QuitRequested);
@@ -76,9 +78,29 @@ protected:
         BaseFolderTest::TearDown();
     }
 
-    // The base folder the program runs on. A test that wants the installation exactly as the program
-    // prepares it at its first start (its initial data copied in) names a folder that does not exist.
-    virtual std::string InstallationFolder() const { return Base(); }
+    // The base folder the program starts on: the test's own, which already holds "Dati" (so the program
+    // adds nothing to it); a test of a brand-new installation names an empty one, which the program fills
+    // from the installation's initial data as at a first start.
+    virtual std::string ProgramBase() const { return Base(); }
+
+    // A new client typed field by field (by predefined role) into "Clienti > Nuovo" and saved; its script
+    // ends with its window, so that the test's own script answers the messages that follow.
+    void TypeNewClient(const std::vector<std::pair<int, QString>>& fields) {
+        const archives::RecArchivio& clients = *archives::ClientsArchive;
+        ModalScript client;
+        client.WaitForWindow("TFormInser").Do([&] {
+            auto* inser = ActiveModalWindowOf<archives::TFormInser>();
+            for (const auto& [role, value] : fields) {
+                ASSERT_TRUE(archives::HasPredefinedField(clients, role)) << role;
+                EXPECT_TRUE(
+                    TypeAndConfirm(inser->StringGridk2, archives::MapPredefinedField(clients, role) - 1, 2, value));
+            }
+            inser->BitBtn1->click();
+        });
+        client.Start();
+        window->FindMenuAction("&Clienti > Nuovo")->trigger();
+        ASSERT_TRUE(client.Finished());
+    }
 
     // Starts the script and runs the main-menu command at the path; returns when its windows closed.
     void RunMenuCommand(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QClipboard>
 #include <QFile>
@@ -169,7 +170,7 @@ protected:
         }
     }
     // A new installation, prepared by the program at its first start.
-    std::string InstallationFolder() const override { return Base() + "ufficio"; }
+    std::string ProgramBase() const override { return Base() + "ufficio"; }
     void TearDown() override {
         platform::SetShellTestRecorder(nullptr);
         QApplication::clipboard()->clear();

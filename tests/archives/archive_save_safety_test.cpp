@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <csignal>
 #include <map>
+#include <random>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "core/messages.h"
 #include "core/param_files.h"
 #include "core/slot_file.h"
+#include "platform/file_find.h"
 #include "platform/file_result.h"
 
 using namespace archives;
@@ -246,6 +248,85 @@ TEST_F(ArchiveSaveSafetyTest, AnIncompleteArchiveIsRepairedAtLoadFromTheNewestWh
         EXPECT_EQ(messages.Contains("era incompleto su disco"), c.told);
         if (c.told) {
             EXPECT_EQ(LiveTexts(ReadFile(ArchiveFile("CLIENTI.A1R"))), c.loaded);
+        }
+    }
+}
+
+// A record file damaged otherwise than by a torn save: foreign bytes in its place (same size), zeros
+// after its records (a sparse tail as long as two million records), or cut at a whole record (12 to 4,
+// while its newest safety copy holds 12). The load says so and offers the newest whole safety copy.
+// Taken, the archive comes back whole and the damaged file is kept as "CLIENTI.Dan"; refused, only the
+// sound records are loaded, and a rewrite of that file keeps it as "CLIENTI.Dan", never as a copy.
+TEST_F(ArchiveSaveSafetyTest, ADamagedRecordFileIsToldAndTheNewestWholeSafetyCopyOffered) {
+    std::vector<int> all, four = {1, 2, 3, 4};
+    for (int code = 1; code <= 12; ++code) all.push_back(code);
+    const std::string whole = Records(all);
+    std::string foreign(whole.size(), '\0');
+    std::mt19937 random(7);
+    for (char& c : foreign) c = static_cast<char>(random() & 0xFF);
+    for (size_t at = 4; at < foreign.size(); at += kRecordSize)
+        ASSERT_TRUE(foreign[at] != RecordStatusLive && foreign[at] != RecordStatusDeleted);
+    const long long zeroRecords = 2098518;
+    struct Case {
+        const char* what;
+        std::string main;
+        long long zeroTail;  // records of zeros after the main bytes
+        int answer;
+        std::vector<std::string> loaded;
+        const char* told;
+    };
+    std::vector<std::string> allTexts, fourTexts = {"C1", "C2", "C3", "C4"};
+    for (int code : all) allTexts.push_back("C" + std::to_string(code));
+    const Case cases[] = {
+        {"foreign bytes, copy taken", foreign, 0, core::AnswerYes, allTexts, "12 record non sono leggibili"},
+        {"foreign bytes, copy refused", foreign, 0, core::AnswerNo, {}, "12 record non sono leggibili"},
+        {"zeros after, copy taken", whole, zeroRecords, core::AnswerYes, allTexts,
+         "2098518 record non sono leggibili"},
+        {"zeros after, copy refused", whole, zeroRecords, core::AnswerNo, allTexts,
+         "2098518 record non sono leggibili"},
+        {"cut at a record, copy taken", Records(four), 0, core::AnswerYes, allTexts,
+         "incompleto su disco: ha 4 record, la copia di sicurezza CLIENTI.Sr2 ne ha 12"},
+        {"cut at a record, copy refused", Records(four), 0, core::AnswerNo, fourTexts, "ha 4 record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& old : QDir(QString::fromStdString(Folder())).entryList({"CLIENTI.Sr*", "CLIENTI.Dan"}))
+            QFile::remove(QString::fromStdString(Folder()) + old);
+        WriteFile(ArchiveFile("CLIENTI.Sr2"), whole);
+        SetModified("CLIENTI.Sr2", 60);
+        WriteFile(ArchiveFile("CLIENTI.A1R"), c.main);
+        if (c.zeroTail > 0) {
+            QFile main(QString::fromStdString(Folder() + "CLIENTI.A1R"));
+            ASSERT_TRUE(main.resize(static_cast<qint64>(c.main.size()) + c.zeroTail * kRecordSize));
+        }
+        const long long damagedSize = platform::FileSize(Folder() + "CLIENTI.A1R");
+        ResetDamagedArchiveAnswers();
+        messages.Clear();
+        messages.answers = {c.answer};
+        ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+        EXPECT_TRUE(messages.Contains(c.told));
+        ASSERT_FALSE(messages.shown.empty());
+        EXPECT_EQ(messages.shown.front().kind, "ask");
+        EXPECT_TRUE(messages.Contains("Vuoi ricostruirlo con la copia di sicurezza CLIENTI.Sr2 del "));
+        EXPECT_EQ(ElementTexts(Clients()), c.loaded);
+        if (c.answer == core::AnswerYes) {
+            EXPECT_TRUE(ReadFile(ArchiveFile("CLIENTI.A1R")) == whole);
+            EXPECT_EQ(platform::FileSize(Folder() + "CLIENTI.Dan"), damagedSize);
+            continue;
+        }
+        // Refused: the same file is not offered again in this run, and its rewrite keeps every copy whole.
+        messages.Clear();
+        ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+        EXPECT_FALSE(messages.Contains("Vuoi ricostruirlo"));
+        ASSERT_TRUE(SaveArchive(Clients()));
+        EXPECT_EQ(LiveTexts(ReadFile(ArchiveFile("CLIENTI.A1R"))), c.loaded);
+        EXPECT_TRUE(ReadFile(ArchiveFile("CLIENTI.Sr2")) == whole);
+        const bool foreignRecords = c.main == foreign || c.zeroTail > 0;
+        EXPECT_EQ(platform::FileSize(Folder() + "CLIENTI.Dan"), foreignRecords ? damagedSize : -1);
+        for (const QString& copy : SafetyCopies()) {
+            const std::string bytes = ReadFile(ArchiveFile(copy.toStdString()));
+            for (size_t at = 4; at < bytes.size(); at += kRecordSize)
+                EXPECT_TRUE(bytes[at] == RecordStatusLive || bytes[at] == RecordStatusDeleted) << copy.toStdString();
         }
     }
 }

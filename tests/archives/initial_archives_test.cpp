@@ -1,6 +1,13 @@
 // The archives an installation creates: their default fields hold the longest real values (a region
-// filled in from the town is kept whole), and archives that already exist are never rewritten.
+// filled in from the town is kept whole), archives that already exist are never rewritten, and a
+// creation stopped at any point is completed by the next start.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <map>
 
 #include "archives/archive_fixture.h"
 #include "archives/archive_load.h"
@@ -11,6 +18,8 @@
 #include "archives/predefined_fields.h"
 #include "archives/structure_files.h"
 #include "core/folders.h"
+#include "platform/file_find.h"
+#include "support/fault_hooks.h"
 
 using namespace archives;
 
@@ -103,6 +112,41 @@ TEST_F(InitialArchivesTest, ExistingArchiveIsNotChanged) {
     const std::string before = ReadFile(ArchiveFile("CLIENTI.A1K"));
     ASSERT_TRUE(CreateStandardArchiveSet(core::ArchivesFolder, ""));
     EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1K")), before);
+}
+
+// The first start killed at each step of the creation of the standard archives: the next start
+// completes them, into the same files as a creation that was never stopped, and they load.
+TEST_F(InitialArchivesTest, ACreationKilledAtAnyStepIsCompletedByTheNextStart) {
+    const auto filesOf = [this](const std::string& folder) {
+        std::map<std::string, std::string> files;
+        for (const platform::FolderEntry& e : platform::ListFolder(Base() + "Dati/" + folder))
+            if (!e.folder && e.name.back() != '~') files[e.name] = ReadFile("Dati/" + folder + "/" + e.name);
+        return files;
+    };
+    const int steps = testing_support::CountWriteSteps([] { ASSERT_TRUE(CreateStandardArchiveSet(".Intera/", "")); });
+    const std::map<std::string, std::string> whole = filesOf("Intera");
+    ASSERT_EQ(whole.size(), 16u);
+    for (int k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("killed at step " + std::to_string(k));
+        const std::string folder = "Uccisa" + std::to_string(k);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::SetFileFaultHook(testing_support::KillingFaultHook(k, false, true));
+            CreateStandardArchiveSet("." + folder + "/", "");
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        platform::SetFileFaultHook(testing_support::SkippingSyncsHook());
+        ASSERT_TRUE(CreateStandardArchiveSet("." + folder + "/", ""));
+        platform::SetFileFaultHook({});
+        EXPECT_EQ(filesOf(folder), whole);
+    }
+    core::ArchivesFolder = ".Uccisa1/";
+    RecArchivio& clients = Load(ClientsArchive, AClienti7, "CLIENTI");
+    EXPECT_GT(clients.Arita, 10);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the corrections made while reading, truncated and damaged files.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <functional>
@@ -11,6 +12,8 @@
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/last_values.h"
+#include "core/messages.h"
+#include "core/param_files.h"
 #include "core/settings_lines.h"
 #include "core/system_settings.h"
 #include "support/test_support.h"
@@ -282,7 +285,7 @@ TEST_F(SettingsFilesTest, MissingFilesLeaveTheDefaults) {
     EXPECT_FALSE(LoadLastValues(""));
     LoadSharedLastValues();
     EXPECT_FALSE(SharedLastValuesLoaded);
-    EXPECT_EQ(1, ThousandsSeparatorMode);
+    EXPECT_EQ(0, ThousandsSeparatorMode);  // "10.000,00"
     EXPECT_EQ("CONTATTI", ContactsArchiveName);
     EXPECT_EQ(TodayDateKey35(), BackupFolder2LastDate);
     EXPECT_EQ("Fatture Elettroniche", SeriesNamesByType[2][4]);
@@ -403,7 +406,7 @@ TEST_F(SettingsFilesTest, StopRequestLeavesTheSharedFilesAlone) {
     EXPECT_FALSE(AccessControlActive);
     EXPECT_FALSE(SharedLastValuesLoaded);
     LoadSystemSettings("");
-    EXPECT_EQ(1, ThousandsSeparatorMode);
+    EXPECT_EQ(0, ThousandsSeparatorMode);
     EXPECT_TRUE(SaveSharedSystemSettings());
     EXPECT_EQ(Lines(67, {{1, "2"}}), ReadFile(Shared("tbSysMul.dat")));
     quit = false;
@@ -431,3 +434,84 @@ TEST(DefaultArticleFieldNames, ListAndExtraColumns) {
 }
 
 }  // namespace
+
+// A settings or last-values file overwritten with zeros is said so and its newest whole safety copy is
+// offered. Taken, the copy comes back in the file's place and is read; refused, the damaged file is
+// read as it is. Either way no save copies the damaged file over a safety copy, and without a whole
+// copy the defaults stay and the user is told.
+TEST_F(SettingsFilesTest, AZeroFilledSettingsFileIsToldAndItsNewestWholeCopyOffered) {
+    struct File {
+        const char* name;
+        int lines;
+        int line;  // holds the value below
+        bool (*load)(const std::string&);
+        bool (*save)();
+        std::function<bool()> valueRead;  // the value of the whole copy is in use
+        bool& readFromMain;
+    } files[] = {
+        {"tbSys", 138, 1, LoadSystemSettings, SaveSystemSettings, [] { return ThousandsSeparatorMode == 2; },
+         SystemSettingsReadOk},
+        {"tbultima", 506, 2, LoadLastValues, SaveLastValues, [] { return !CalculatorOption; }, LastValuesReadOk},
+    };
+    enum class Copy { Newest, None };
+    struct Case {
+        const char* what;
+        Copy copy;
+        int answer;
+        bool fromCopy;
+    } cases[] = {{"copy taken", Copy::Newest, AnswerYes, true},
+                 {"copy refused", Copy::Newest, AnswerNo, false},
+                 {"no whole copy", Copy::None, AnswerYes, false}};
+    for (const File& f : files) {
+        const std::string name = f.name;
+        const std::string good = Lines(f.lines, {{f.line, f.line == 1 ? "2" : "0"}});
+        const std::string older = Lines(f.lines, {});
+        const std::string zeros(good.size(), '\0');
+        for (const Case& c : cases) {
+            SCOPED_TRACE(name + ": " + c.what);
+            for (const std::string ext : {"dat", "Old", "Sv0", "Sv1", "Sv2", "Sv3", "Sv4", "Sv5", "Sv6", "Sv7", "Sv8",
+                                          "Sv9"})
+                QFile::remove(QString::fromStdString(Base() + Sys(name + "." + ext)));
+            if (c.copy == Copy::Newest) {
+                WriteFile(Sys(name + ".Old"), older);
+                QFile old(QString::fromStdString(Base() + Sys(name + ".Old")));
+                ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                            QFileDevice::FileModificationTime));
+                WriteFile(Sys(name + ".Sv5"), good);
+            } else {
+                WriteFile(Sys(name + ".Sv7"), zeros);  // a damaged copy is no copy
+            }
+            WriteFile(Sys(name + ".dat"), zeros);
+            ResetParameterFileState();
+            messages.Clear();
+            messages.answers = {c.answer};
+            f.load("");
+            EXPECT_TRUE(messages.Contains("Il file parametri \"" + name + "\" \xE8 danneggiato"));
+            if (c.copy == Copy::Newest) {
+                EXPECT_EQ(messages.shown.front().kind, "ask");
+                EXPECT_TRUE(messages.Contains("\"" + name + ".Sv5\" del "));
+            } else {
+                EXPECT_TRUE(messages.Contains("non ha copie di sicurezza integre"));
+            }
+            EXPECT_EQ(f.valueRead(), c.fromCopy);
+            EXPECT_EQ(f.readFromMain, c.fromCopy);
+            EXPECT_EQ(ReadFile(Sys(name + ".dat")) == good, c.fromCopy);
+            // The save that follows (the program's close) keeps every safety copy whole.
+            ASSERT_TRUE(f.save());
+            for (const std::string ext : {"Old", "Sv0", "Sv1", "Sv2", "Sv3", "Sv4", "Sv5", "Sv6", "Sv8", "Sv9"}) {
+                const std::string copy = Sys(name + "." + ext);
+                if (Exists(copy)) {
+                    EXPECT_NE(ReadFile(copy), zeros) << copy;
+                }
+            }
+            // The same file is not offered twice in a run.
+            if (c.copy == Copy::Newest && !c.fromCopy) {
+                messages.Clear();
+                WriteFile(Sys(name + ".dat"), zeros);
+                f.load("");
+                EXPECT_TRUE(messages.shown.empty());
+            }
+        }
+    }
+}

@@ -36,11 +36,18 @@ void NoSetup(Rec_TestFatt2v&) {}
 
 }  // namespace
 
+// The pension fund type that the document's e-invoice data name decides whether the withholding takes
+// the contribution; the e-invoice engine answers it in the program. Here: a professional fund's
+// "contributo integrativo", which it never takes, unless a case makes it the INPS "rivalsa".
+bool g_inpsRivalsa = false;
+
 class DocumentTotalsTest : public DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
         PrepareTotalsHeader();
+        g_inpsRivalsa = false;
+        ContributionWithholdingHook = [](const Rec_TestFatt2v&) { return g_inpsRivalsa; };
     }
     void AddLines(const std::vector<Line>& lines) {
         for (const Line& in : lines) {
@@ -77,6 +84,42 @@ TEST_F(DocumentTotalsTest, TableOfDocuments) {
          },
          {{22, 1040}},
          1040, 228.80, 0, 1068.80, 200, 40},
+        // The INPS "rivalsa" is part of the fee: 20% of 1,040.00.
+        {"withholding 20% and INPS rivalsa 4% at 22%",
+         {{1, 1000, 22, "", ""}},
+         [](Rec_TestFatt2v& h) {
+             WithholdingEnabled = true;
+             g_inpsRivalsa = true;
+             h.PercRitAcc = 20;
+             h.PercContrb3 = 4;
+             h.IvaContrb3 = 22;
+         },
+         {{22, 1040}},
+         1040, 228.80, 0, 1060.80, 208, 40},
+        // A deducted contribution (negative percentage) is not part of the fee, whatever its fund.
+        {"withholding 20% and a deducted contribution of 4%",
+         {{1, 1000, 22, "", ""}},
+         [](Rec_TestFatt2v& h) {
+             WithholdingEnabled = true;
+             g_inpsRivalsa = true;
+             h.PercRitAcc = 20;
+             h.PercContrb3 = -4;
+             h.IvaContrb3 = 22;
+         },
+         {{22, 1000}},
+         1000, 220, 0, 980, 200, 40},
+        // A fixed withholding is an amount, not a percentage of anything.
+        {"fixed withholding with an INPS rivalsa",
+         {{1, 1000, 22, "", ""}},
+         [](Rec_TestFatt2v& h) {
+             WithholdingEnabled = true;
+             g_inpsRivalsa = true;
+             h.PercRitAcc = -50;
+             h.PercContrb3 = 4;
+             h.IvaContrb3 = 22;
+         },
+         {{22, 1040}},
+         1040, 228.80, 0, 1218.80, 50, 40},
         {"fixed withholding ignores the taxable amount",
          {{1, 300, 22, "", ""}},
          [](Rec_TestFatt2v& h) {

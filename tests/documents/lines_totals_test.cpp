@@ -98,6 +98,26 @@ TEST_F(LinesTotalsTest, QuickContributionGoesIntoTheHeaderWithItsDefaultVatBefor
     }
 }
 
+// The running estimate withholds on the contribution when the document's fund type makes it part of the
+// fee (the INPS "rivalsa"), as the stored totals do: 20% of 1,000.00 and its 40.00.
+TEST_F(LinesTotalsTest, QuickWithholdingTakesTheContributionOfAFundWhoseContributionIsWithheld) {
+    static bool withheld = false;
+    ContributionWithholdingHook = [](const Rec_TestFatt2v&) { return withheld; };
+    WithholdingEnabled = true;
+    for (const auto& [fundWithheld, withholding] : {std::pair{false, 200.0}, std::pair{true, 208.0}}) {
+        SCOPED_TRACE(fundWithheld);
+        withheld = fundWithheld;
+        Rec_TestFatt2v h;
+        h.PercRitAcc = 20;
+        h.PercContrb3 = 4;
+        h.IvaContrb3 = 22;
+        const QuickTotals t = ComputeQuickTotals({L(1, 1000, 22)}, h, 2018);
+        EXPECT_NEAR(t.contribution, 40, 1e-9);
+        EXPECT_NEAR(t.withholding, withholding, 1e-9);
+        EXPECT_NEAR(QuickDocumentTotal(t, h), 1040 + 228.80 - withholding, 1e-9);
+    }
+}
+
 TEST_F(LinesTotalsTest, QuickTotalsTakeVatOutOfInclusivePrices) {
     core::SalesPricesIncludeVat = true;
     const QuickTotals t = ComputeQuickTotals({L(1, 122, 22)}, Rec_TestFatt2v{}, 2018);

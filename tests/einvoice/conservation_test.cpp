@@ -10,6 +10,7 @@
 #include "core/folders.h"
 #include "core/paths.h"
 #include "core/program_values.h"
+#include "core/sha256.h"
 #include "einvoice/conservation.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/einvoice_test_support.h"
@@ -132,26 +133,26 @@ TEST_F(ConservationTest, FingerprintsAreUpperCaseSha256OfTheExactBytes) {
         const char* expected;
     } cases[] = {{"vuoto.p7m", "", kEmptySha256}, {"abc.p7m", "abc", kAbcSha256}};
     for (const auto& c : cases) {
-        ASSERT_TRUE(FileSha256Hex(Signed(c.name, c.content), hex, failure)) << c.name;
+        ASSERT_TRUE(core::FileSha256Hex(Signed(c.name, c.content), hex, failure)) << c.name;
         EXPECT_EQ(hex, c.expected) << c.name;
     }
-    EXPECT_EQ(Sha256Hex("abc"), kAbcSha256);
+    EXPECT_EQ(core::Sha256Hex("abc"), kAbcSha256);
     // A file larger than one read block, with every byte value and CR LF pairs kept as they are.
     std::string big;
     for (int i = 0; i < 2500000; ++i) big += static_cast<char>((i * 7 + i / 251) & 0xFF);
-    ASSERT_TRUE(FileSha256Hex(Signed("grande.p7m", big), hex, failure));
-    EXPECT_EQ(hex, Sha256Hex(big));
+    ASSERT_TRUE(core::FileSha256Hex(Signed("grande.p7m", big), hex, failure));
+    EXPECT_EQ(hex, core::Sha256Hex(big));
     EXPECT_EQ(hex.size(), 64u);
 }
 
 TEST_F(ConservationTest, AFileThatCannotBeReadIsAFailureNamingIt) {
     platform::FileResult failure;
     std::string hex = "old";
-    EXPECT_FALSE(FileSha256Hex(Base() + "manca.p7m", hex, failure));
+    EXPECT_FALSE(core::FileSha256Hex(Base() + "manca.p7m", hex, failure));
     EXPECT_TRUE(hex.empty());
     EXPECT_NE(failure.Text().find("manca.p7m"), std::string::npos);
     WriteFile("cartella.p7m/dentro", "");
-    EXPECT_FALSE(FileSha256Hex(Base() + "cartella.p7m", hex, failure));
+    EXPECT_FALSE(core::FileSha256Hex(Base() + "cartella.p7m", hex, failure));
     EXPECT_EQ(failure.Step(), platform::FileStep::Read);
 }
 
@@ -387,7 +388,8 @@ TEST_F(ConservationTest, EveryFileOfTheBatchIsInTheIndexAndTheReportAndMissingOn
         for (int i = 0; i < 12; ++i) {
             const std::string name = core::GetFileNameOfPath(b.entries[size_t(i)].signedPath);
             EXPECT_EQ(XmlChildText(files[size_t(i)], nameTag), name) << file;
-            EXPECT_EQ(XmlChildText(files[size_t(i)], "Hash"), Sha256Hex("fattura " + std::to_string(i + 1))) << file;
+            EXPECT_EQ(XmlChildText(files[size_t(i)], "Hash"), core::Sha256Hex("fattura " + std::to_string(i + 1)))
+                << file;
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "documents/document_totals.h"
 #include "documents/type_parameters.h"
 #include "einvoice/einvoice_globals.h"
+#include "einvoice/form_state.h"
 #include "einvoice/invoice_body.h"
 #include "einvoice/xml_schema.h"
 #include "support/test_support.h"
@@ -34,6 +35,18 @@ inline std::string ValidateEInvoiceFile(const std::string& path, int formatVersi
     for (const einvoice::XmlProblem& p : einvoice::ValidateAgainstEInvoiceSchema(doc.get(), formatVersion, &schemaError))
         all += "line " + std::to_string(p.line) + ": " + p.message + "\n";
     return schemaError.empty() ? all : schemaError;
+}
+
+// True when the bytes are UTF-8 of Latin-1 characters only: all the schema allows.
+inline bool IsLatin1Utf8(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) continue;
+        if ((c != 0xC2 && c != 0xC3) || i + 1 >= bytes.size()) return false;
+        const unsigned char next = static_cast<unsigned char>(bytes[++i]);
+        if ((next & 0xC0) != 0x80 || (c == 0xC2 && next < 0xA0)) return false;
+    }
+    return true;
 }
 
 // The elements of a name anywhere below a node, in the order of the file.
@@ -131,6 +144,8 @@ protected:
         documents::CurrentDocumentYear = 2018;
         documents::SetCurrentSeries(0);
         einvoice::ResetEInvoiceState();
+        // The totals ask the e-invoice engine whether the fund type withholds on its contribution.
+        documents::ContributionWithholdingHook = einvoice::IsDocumentContributionWithheld;
         core::EInvoiceFormatVersion = 2;
         core::EInvoiceFolder = Base() + "Xml/";
         MakeFolder("Xml");

@@ -62,7 +62,7 @@ TEST_F(EInvoiceGridCells, TypedCellsAreCleanedRepeatedAndConverted) {
          "IT60X0542811101000000123456"},
         {"days as an integer", "30,4", "", 1, 3, &PaymentGridClasses(), "30"},
         {"zero days blank", "0", "", 1, 3, &PaymentGridClasses(), ""},
-        {"amount with two decimals", "1234,5", "", 1, 5, &PaymentGridClasses(), "1 234,50"},
+        {"amount with two decimals", "1234,5", "", 1, 5, &PaymentGridClasses(), "1.234,50"},
         {"empty amount stays empty", "", "", 1, 5, &PaymentGridClasses(), ""},
         {"reference number upper-cased", "ord-12a", "", 1, 1, &ReferenceGridClasses(), "ORD-12A"},
         {"reference date", "3/4/2018", "", 2, 2, &ReferenceGridClasses(), "03/04/2018"},

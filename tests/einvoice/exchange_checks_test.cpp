@@ -19,6 +19,7 @@
 #include "documents/document_totals.h"
 #include "documents/line_editing.h"
 #include "documents/type_parameters.h"
+#include "einvoice/docxml_session.h"
 #include "einvoice/emission.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/exchange_checks.h"
@@ -26,11 +27,13 @@
 #include "einvoice/invoice_body.h"
 #include "einvoice/xml_text_writer.h"
 #include "einvoice_test_support.h"
+#include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
 #include <QFile>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace einvoice;
@@ -56,6 +59,7 @@ const std::vector<std::pair<std::string, std::string>> kVatTable = {
 class ExchangeReadyTest : public EInvoiceTest {
 public:
     // The cases of the tables below shape the invoice through these.
+    using EInvoiceTest::AddLine;
     void SetUp() override {
         EInvoiceTest::SetUp();
         ASSERT_TRUE(archives::EnsureStandardArchives(""));
@@ -127,6 +131,28 @@ public:
     }
     std::string Xml() const { return ReadFile("Xml/IT12345670017_R9757.xml"); }
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+};
+
+// A professional's fee of 1,000.00 with a 4% contribution at 22% and a 20% withholding.
+struct ProfessionalInvoice {
+    static void Make(ExchangeReadyTest& t) {
+        core::SellerIsPerson = true;
+        core::SellerFirstName = "Anna";
+        core::SellerSurname = "Bianchi";
+        core::SellerName.clear();
+        core::SellerFiscalCode = "BNCNNA80A41F205";
+        core::SellerFiscalCode += archives::ComputeFiscalCodeCheckChar(core::SellerFiscalCode);
+        documents::WithholdingEnabled = true;
+        t.form().Cb_TipDoc4 = 5;  // TD06
+        t.header().PercRitAcc = 20;
+        t.header().PercContrb3 = 4;
+        t.header().IvaContrb3 = 22;
+        t.AddLine("Progettazione impianto", 1, 1000, 22);
+    }
+    static std::string FundBlock(const std::string& xml) {
+        const size_t start = xml.find("<DatiCassaPrevidenziale>");
+        return start == std::string::npos ? "" : xml.substr(start, xml.find("</DatiCassaPrevidenziale>") - start);
+    }
 };
 
 struct RealisticCase {
@@ -232,21 +258,7 @@ TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
              t.AddLine("Anticipazione diritti catastali", 1, 55.50, 100);
          },
          {"<ImponibileImporto>55.50</ImponibileImporto>", "<ImportoTotaleDocumento>482.50</"}},
-        {"professional with withholding and pension fund",
-         [](ExchangeReadyTest& t) {
-             core::SellerIsPerson = true;
-             core::SellerFirstName = "Anna";
-             core::SellerSurname = "Bianchi";
-             core::SellerName.clear();
-             core::SellerFiscalCode = "BNCNNA80A41F205";
-             core::SellerFiscalCode += archives::ComputeFiscalCodeCheckChar(core::SellerFiscalCode);
-             documents::WithholdingEnabled = true;
-             t.form().Cb_TipDoc4 = 5;  // TD06
-             t.header().PercRitAcc = 20;
-             t.header().PercContrb3 = 4;
-             t.header().IvaContrb3 = 22;
-             t.AddLine("Progettazione impianto", 1, 1000, 22);
-         },
+        {"professional with withholding and pension fund", ProfessionalInvoice::Make,
          {"<ImportoRitenuta>200.00</ImportoRitenuta>", "<Ritenuta>SI</Ritenuta>",
           "<ImportoContributoCassa>40.00</ImportoContributoCassa>", "<ImponibileImporto>1040.00</"}},
         {"credit note",
@@ -304,6 +316,104 @@ TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
         const std::string xml = Xml();
         for (const std::string& part : c.written) EXPECT_TRUE(Has(xml, part)) << part;
     }
+}
+
+// A client abroad: the schema's CAP is five Italian digits, so the file states "00000" and the client's
+// own postcode follows the street in the address line, whatever its shape; the seller's Italian postcode
+// stays where it is.
+TEST_F(ExchangeReadyTest, AClientAbroadKeepsItsPostcodeInTheAddressLine) {
+    struct Case {
+        const char* country;
+        const char* vatNumber;
+        const char* address;
+        const char* postcode;
+        const char* town;
+        const char* province;
+    };
+    const Case cases[] = {
+        {"GB", "GB123456789", "10 Downing Street", "SW1A 2AA", "London", ""},
+        {"DE", "DE123456789", "Unter den Linden 5", "10117", "Berlin", "EE"},
+        {"US", "123456789", "350 Fifth Avenue", "NY 10118", "New York", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.country);
+        TearDown();
+        SetUp();
+        Private("XXXXXXX");
+        form().Ed_IT6 = c.country;
+        header().DestFattNom1 = "Client abroad Ltd";
+        header().PartitaIva = c.vatNumber;
+        header().CodiceFisc.clear();
+        header().DestFattInd = c.address;
+        header().Cap = c.postcode;
+        header().DestFattCit = c.town;
+        header().Prov = c.province;
+        AddLine("Consulenza", 1, 500, 22);
+        ExpectAccepted(Build());
+        const std::string xml = Xml();
+        const std::string client = xml.substr(xml.find("<CessionarioCommittente>"));
+        EXPECT_TRUE(Has(client, std::string("<Indirizzo>") + c.address + " " + c.postcode + "</Indirizzo>\r\n"
+                                "        <CAP>00000</CAP>\r\n        <Comune>" + c.town + "</Comune>"))
+            << client;
+        EXPECT_TRUE(Has(client, std::string("<Nazione>") + c.country + "</Nazione>"));
+        EXPECT_TRUE(Has(xml, "<CAP>20100</CAP>"));
+    }
+}
+
+// Whether the withholding takes the contribution is a property of the fund type that the document's
+// e-invoice data name: only the INPS "rivalsa" (TC22) is part of the fee. The document's totals, the
+// file's withholding and its fund block's Ritenuta agree for every type of the list.
+TEST_F(ExchangeReadyTest, EveryFundTypeSaysWhetherItsContributionIsWithheld) {
+    ASSERT_EQ(PensionFundTypes.size(), 22u);
+    for (int fund = 0; fund < 22; ++fund) {
+        char code[8];
+        std::snprintf(code, sizeof code, "TC%02d", fund + 1);
+        SCOPED_TRACE(code);
+        const bool inps = fund == 21;
+        EXPECT_EQ(PensionFundTypes[size_t(fund)].code, std::string(code));
+        EXPECT_EQ(PensionFundTypeItems[size_t(fund)].rfind(std::string(code) + "  ", 0), 0u);
+        EXPECT_EQ(IsContributionWithheldForFund(fund), inps);
+
+        TearDown();
+        SetUp();
+        ProfessionalInvoice::Make(*this);
+        form().Cb_TpCas4 = fund;
+        header().sFattutaPa = BuildEInvoiceFormState(form());  // the document names its fund type
+        ExpectAccepted(Build());
+        EXPECT_NEAR(header().TotaleRitAcc, inps ? 208 : 200, 1e-9);
+        EXPECT_NEAR(header().TOT_FATTURA, inps ? 1060.80 : 1068.80, 1e-9);
+        const std::string xml = Xml();
+        EXPECT_TRUE(Has(xml, inps ? "<ImportoRitenuta>208.00</ImportoRitenuta>" : "<ImportoRitenuta>200.00<"));
+        const std::string fundBlock = ProfessionalInvoice::FundBlock(xml);
+        EXPECT_TRUE(Has(fundBlock, std::string("<TipoCassa>") + code + "</TipoCassa>")) << fundBlock;
+        EXPECT_EQ(Has(fundBlock, "<Ritenuta>SI</Ritenuta>"), inps) << fundBlock;
+        // What the client pays and the withholding add up to the same document total either way.
+        EXPECT_TRUE(Has(xml, "<ImportoTotaleDocumento>1268.80</ImportoTotaleDocumento>"));
+    }
+    EXPECT_FALSE(IsContributionWithheldForFund(-1));
+    EXPECT_FALSE(IsContributionWithheldForFund(22));
+}
+
+// A document whose e-invoice data were never stored has the fund type of the defaults, as the window
+// shows it; leaving the window with another fund type stores it and works the totals out again, so
+// that the file then built agrees with them.
+TEST_F(ExchangeReadyTest, TheWithholdingFollowsTheFundTypeOfTheDefaultsAndOfTheWindow) {
+    EInvoiceFormData defaults;
+    defaults.Cb_TpCas4 = 21;  // TC22
+    ASSERT_TRUE(SaveEInvoiceDefaults(defaults, EInvoiceDefaultsFileName()));
+    ProfessionalInvoice::Make(*this);
+    form().Cb_TpCas4 = 21;
+    ExpectAccepted(Build());
+    EXPECT_NEAR(header().TotaleRitAcc, 208, 1e-9);
+    EXPECT_TRUE(Has(ProfessionalInvoice::FundBlock(Xml()), "<Ritenuta>SI</Ritenuta>"));
+
+    documents::DocumentModified = false;
+    form().Cb_TpCas4 = 3;  // TC04, a professional fund
+    ASSERT_TRUE(StoreEInvoiceDataInDocument(form()));
+    EXPECT_TRUE(documents::DocumentModified);
+    EXPECT_NEAR(header().TotaleRitAcc, 200, 1e-9);
+    ExpectAccepted(BuildFatturaPaText());
+    EXPECT_FALSE(Has(ProfessionalInvoice::FundBlock(Xml()), "<Ritenuta>"));
 }
 
 // The lines that the file adds or shapes itself, in one invoice compared byte for byte with its
@@ -492,6 +602,45 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
              t.AddLine("Servizio", 1, 100, 22);
          },
          {"2.1.1 - Codice 00425"}},
+        // The fund type chosen in the window is not the one the document's withholding was worked out
+        // with: the file would state a withholding its fund block contradicts.
+        {"fund type changed after the totals",
+         [](ExchangeReadyTest& t) {
+             ProfessionalInvoice::Make(t);
+             t.form().Cb_TpCas4 = 21;  // TC22, while the document has no e-invoice data (TC01)
+         },
+         {"2.1.1.7 - Il contributo della cassa TC22 \xE8 soggetto a ritenuta, ma la ritenuta del documento "
+          "(200.00) \xE8 calcolata con il tipo cassa TC01: uscire dalla finestra"}},
+        // A refusal says why. A contribution deducted from the total (negative percentage) is not in the
+        // taxable amount the file's fund block adds it to: the contribution is named as the cause, alone.
+        {"a deducted contribution",
+         [](ExchangeReadyTest& t) {
+             documents::WithholdingEnabled = true;
+             t.header().PercContrb3 = -4;
+             t.header().IvaContrb3 = 22;
+             t.form().Cb_TpCas4 = 6;  // TC07 ENASARCO
+             t.AddLine("Provvigioni marzo", 1, 1000, 22);
+         },
+         {"2.1.1.7 - Codice 00422 - Il contributo cassa di 40.00 (4.00%) \xE8 detratto dal totale del documento "
+          "(percentuale negativa): nel blocco DatiCassaPrevidenziale si somma all'imponibile con aliquota 22.00%, "
+          "che non lo comprende. Indicare il contributo con una percentuale positiva, oppure toglierlo"}},
+        // Five VAT codes: the four-code rule is the cause; the summary's missing amounts only follow from it.
+        {"five VAT codes",
+         [](ExchangeReadyTest& t) {
+             for (double code : {22.0, 10.0, 4.0, 5.0, -1.0}) t.AddLine("Riga", 1, 100, code);
+         },
+         {std::string(" - ") + documents::kTooManyVatCodes}},
+        // A description beyond the schema's 1,000 characters: its line and its first words, not all of it.
+        {"a description over 1,000 characters",
+         [](ExchangeReadyTest& t) {
+             std::string description = "Fornitura e posa in opera di pavimento in gres porcellanato";
+             while (description.size() < 1250) description += " con stuccatura e pulizia finale";
+             description.resize(1250);
+             t.AddLine("Sopralluogo", 1, 50, 22);
+             t.AddLine(description, 40, 35, 22);
+         },
+         {"2.2.1 - Dimensione max errata -> Descrizione della riga 2 (Fornitura e posa in opera di pavimento in "
+          "gres porcellanato... : 1250 caratteri) [1...1000]"}},
         // Totals left behind by a change of the lines: the file cannot add up.
         {"stale totals", [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 22); },
          {"2.2.2 - Codice 00422", "2.1.1 - ImportoTotaleDocumento 122.00"},
@@ -517,7 +666,7 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
         const std::vector<std::string> errors = Errors();
         std::vector<std::string> numbered;
         for (const std::string& e : errors)
-            if (e.rfind("Attenzione!", 0) != 0) numbered.push_back(e);
+            if (!e.empty() && e[0] >= '0' && e[0] <= '9') numbered.push_back(e);
         ASSERT_EQ(numbered.size(), c.errors.size()) << ErrorText();
         for (size_t i = 0; i < numbered.size(); ++i)
             EXPECT_NE(numbered[i].find(std::to_string(i + 1) + " -> " + c.errors[i]), std::string::npos)
@@ -689,21 +838,62 @@ TEST_F(ExchangeReadyTest, SchemasAreKeptInTheProgramFolder) {
         << Errors()[0];
 }
 
-// Values that once broke the file: "]]>" may not stand in character data, so its ">" is blanked like
-// "<" and "&"; and a text that is not XML at all is reported, never passed as checked.
+// Values that once broke the file: "]]>" may not stand in character data, "<" and "&" start markup;
+// all three are escaped. A text that is not XML at all is reported, never passed as checked.
 TEST_F(ExchangeReadyTest, TextsThatWouldBreakTheFile) {
     core::SellerName = "Idee ]]> Progetti & <Servizi>";
     AddLine("Cavo ]]> 3 metri", 1, 10, 22);
     const std::string path = Build();
     ExpectAccepted(path);
-    EXPECT_TRUE(Has(Xml(), "<Denominazione>Idee ]]  Progetti    Servizi></Denominazione>")) << Xml();
-    EXPECT_TRUE(Has(Xml(), "<Descrizione>Cavo ]]  3 metri</Descrizione>"));
+    EXPECT_TRUE(Has(Xml(), "<Denominazione>Idee ]]&gt; Progetti &amp; &lt;Servizi&gt;</Denominazione>")) << Xml();
+    EXPECT_TRUE(Has(Xml(), "<Descrizione>Cavo ]]&gt; 3 metri</Descrizione>"));
 
     StartXmlBuild();
     CheckWrittenEInvoice("<p:FatturaElettronica xmlns:p=\"urn:x\">\r\n<a>]]></a>\r\n</p:FatturaElettronica>\r\n");
     ASSERT_EQ(EInvoiceErrorCount, 1);
     EXPECT_EQ(Errors()[0].rfind("1 ->  - Codice 00200 - Il file non \xE8 un XML ben formato (riga 2): ", 0), 0u)
         << Errors()[0];
+}
+
+// The receiver reads the names, addresses and descriptions the user typed: markup characters, accented
+// capitals and every other Latin-1 letter come back from the file as they were; only what Latin-1
+// lacks (the euro sign, typographic quotes and dashes) is spelled in its nearest Latin-1 text.
+TEST_F(ExchangeReadyTest, TheReceiverReadsTheTextsTheUserTyped) {
+    core::SellerName = "Rossi & Figli \"L'Utensile\" <srl>";
+    core::SellerAddress = "Via dell'Unit\xE0 d'Italia";
+    core::SellerTown = "Forl\xEC";
+    header().DestFattNom1 = "\xC0ncora & C.";
+    header().DestFattNom2 = "S.n.c. di M\xFCller";
+    header().DestFattInd = "Piazza Libert\xE0 <1>";
+    header().DestFattCit = "Citt\xE0 di Castello";
+    AddLine("unit\xE0 \x80 10 \xEC \xC0", 1, 10, 22);
+    AddLine("Cavo ]]> 3 metri \x93schermato\x94 \x96 s\xEC, \xAB" "esterno\xBB", 2, 5, 22);
+    const std::string path = Build();
+    ExpectAccepted(path);
+    EXPECT_TRUE(IsLatin1Utf8(Xml()));
+
+    const std::string xml = Xml();
+    const XmlDocPtr doc = ParseXmlSafely(xml, true, nullptr);
+    ASSERT_TRUE(doc);
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    const auto texts = [&](const char* name) {
+        std::vector<const xmlNode*> nodes;
+        CollectXmlElements(root, name, nodes);
+        std::vector<std::string> read;
+        for (const xmlNode* n : nodes) {
+            xmlChar* content = xmlNodeGetContent(n);
+            read.push_back(platform::Utf8ToCp1252(reinterpret_cast<const char*>(content)));
+            xmlFree(content);
+        }
+        return read;
+    };
+    EXPECT_EQ(texts("Denominazione"),
+              (std::vector<std::string>{core::SellerName, header().DestFattNom1 + " " + header().DestFattNom2}));
+    EXPECT_EQ(texts("Indirizzo"), (std::vector<std::string>{core::SellerAddress, header().DestFattInd}));
+    EXPECT_EQ(texts("Comune"), (std::vector<std::string>{core::SellerTown, header().DestFattCit}));
+    EXPECT_EQ(texts("Descrizione"), (std::vector<std::string>{"unit\xE0 EUR 10 \xEC \xC0",
+                                                              "Cavo ]]> 3 metri \"schermato\" - s\xEC, \xAB"
+                                                              "esterno\xBB"}));
 }
 
 TEST(NatureDescriptions, SubCodesFromTheDescription) {
@@ -722,7 +912,8 @@ TEST(NatureDescriptions, SubCodesFromTheDescription) {
         {"N4.1 Esente", 2, "N4", ".1 Esente"},  // only N2, N3 and N6 have sub-codes
         {"N6 Inversione contabile", 2, "N6", "Inversione contabile"},
         {"N1", 2, "N1", ""},
-        {"N7 IVA assolta in altro stato UE", 2, "", ""},
+        {"N7 IVA assolta in altro stato UE", 2, "N7", "IVA assolta in altro stato UE"},
+        {"N7 IVA assolta in altro stato UE", 1, "", ""},  // not in the schemas before 1.2
         {"Aliquota ordinaria", 2, "", ""},
     };
     for (const Case& c : cases) {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <QDir>
 #include <QFile>
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "archives/code_checks.h"
 #include "core/company_data.h"
@@ -25,6 +28,7 @@
 #include "einvoice_test_support.h"
 #include "platform/file_find.h"
 #include "platform/whole_file.h"
+#include "support/fault_hooks.h"
 
 using namespace einvoice;
 
@@ -109,7 +113,7 @@ protected:
         for (const std::string& e : Errors()) errorText += e + "\n";
         EXPECT_EQ(EInvoiceErrorCount, expectedErrors) << errorText;
         const std::string bytes = ReadBytes(path);
-        for (unsigned char c : bytes) ASSERT_LT(c, 0x80);
+        EXPECT_TRUE(IsLatin1Utf8(bytes));
         ASSERT_GE(bytes.size(), 3u);
         EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
         for (size_t i = 0; i < bytes.size(); ++i) {
@@ -358,10 +362,13 @@ TEST_F(FatturaPaBuilderTest, VatNumberWithCountryPrefixAndFileName) {
     NormalizeFileProgressive(form());
     EXPECT_EQ(form().Ed_ProgrFile1, "R9757");
     const std::string path = BuildFatturaPaText();
-    EXPECT_EQ(core::GetFileNameOfPath(path), "IT01234567890_R9757.xml");
+    EXPECT_EQ(BuildEInvoiceFileName(form()), Base() + "Xml/IT01234567890_R9757.xml");
     // Only the transmitter's code (not a valid VAT number) is reported; the seller's prefix is dropped.
+    // The refused file is kept apart under the same name marked as refused.
     EXPECT_EQ(EInvoiceErrorCount, 1);
-    EXPECT_NE(ReadFile("Xml/IT01234567890_R9757.xml").find("<IdCodice>12345670017</IdCodice>"), std::string::npos);
+    EXPECT_EQ(path, Base() + "Xml/Scartati/IT01234567890_R9757_scartato.xml");
+    EXPECT_NE(ReadFile("Xml/Scartati/IT01234567890_R9757_scartato.xml").find("<IdCodice>12345670017</IdCodice>"),
+              std::string::npos);
 }
 
 // Phase 1 of the life cycle belongs to a file fit to be signed and sent: a build with errors still
@@ -403,6 +410,107 @@ TEST_F(FatturaPaBuilderTest, EmissionIsRecordedOnlyAfterABuildWithoutErrors) {
     EXPECT_EQ(BuildDocumentTag(), "Fat_15_2018");
 }
 
+// The checks run before the file is saved: a refused build never writes a file where files are signed
+// and sent from, nor over one that was accepted, alone or in a batch; it is kept, under a name that says
+// it was refused, in a folder of its own.
+TEST_F(FatturaPaBuilderTest, ARefusedFileIsKeptApartUnderANameThatSaysSo) {
+    AddLine("", "Riga", 1, 10, 22);
+    SetTotals();
+    const std::string sendable = "Xml/IT12345670017_R9757.xml";
+    const std::string refused = "Xml/Scartati/IT12345670017_R9757_scartato.xml";
+    core::SellerPostcode = "1234";
+    EXPECT_EQ(BuildFatturaPaText(), Base() + refused);
+    ASSERT_GT(EInvoiceErrorCount, 0);
+    EXPECT_FALSE(Exists(sendable));
+    EXPECT_NE(ReadFile(refused).find("<CAP>1234</CAP>"), std::string::npos);
+    EXPECT_EQ(Errors().back(), "Il file non \xE8 da inviare: \xE8 stato salvato per la consultazione come " +
+                                   Base() + refused);
+
+    core::SellerPostcode = "20100";
+    EXPECT_EQ(BuildFatturaPaText(), Base() + sendable);
+    ASSERT_EQ(EInvoiceErrorCount, 0);
+    const std::string accepted = ReadFile(sendable);
+    EXPECT_EQ(ValidateEInvoiceFile(Base() + sendable, 2), "");
+
+    core::SellerPostcode = "123";
+    platform::WholeFileBatch batch;
+    EXPECT_EQ(BuildFatturaPaText(&batch), Base() + refused);
+    ASSERT_TRUE(batch.Commit());
+    EXPECT_NE(ReadFile(refused).find("<CAP>123</CAP>"), std::string::npos);
+    EXPECT_EQ(ReadFile(sendable), accepted);
+    EXPECT_FALSE(RecordEmissionAfterBuild());
+}
+
+// A process killed at each step of a refused build's save in turn (with its write torn in half): the
+// accepted file is never touched, the refused one is the earlier or the new one, whole, and nothing
+// half-written is left among the files to send.
+TEST_F(FatturaPaBuilderTest, AProcessKilledWhileSavingARefusedFileLeavesEveryFileWhole) {
+    AddLine("", "Riga", 1, 10, 22);
+    SetTotals();
+    const std::string sendable = "Xml/IT12345670017_R9757.xml";
+    const std::string refused = "Xml/Scartati/IT12345670017_R9757_scartato.xml";
+    ASSERT_EQ(BuildFatturaPaText(), Base() + sendable);
+    const std::string accepted = ReadFile(sendable);
+    core::SellerPostcode = "1111";
+    ASSERT_EQ(BuildFatturaPaText(), Base() + refused);
+    const std::string earlier = ReadFile(refused);
+    core::SellerPostcode = "2222";
+    const int steps = testing_support::CountWriteSteps([] { (void)BuildFatturaPaText(); });
+    ASSERT_GT(steps, 0);
+    ASSERT_TRUE(platform::SaveWholeFile(Base() + refused, earlier));
+    for (int step = 1; step <= steps; ++step) {
+        for (const bool tear : {false, true}) {
+            SCOPED_TRACE(std::to_string(step) + (tear ? " torn" : ""));
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                platform::SetFileFaultHook(testing_support::KillingFaultHook(step, tear));
+                (void)BuildFatturaPaText();
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(ReadFile(sendable), accepted);
+            const std::string now = ReadFile(refused);
+            EXPECT_TRUE(now == earlier || now.find("<CAP>2222</CAP>") != std::string::npos) << now;
+            EXPECT_NE(now.find("</p:FatturaElettronica>\r\n"), std::string::npos);
+            const QStringList inFolder = QDir(QString::fromStdString(Base() + "Xml")).entryList(QDir::Files);
+            EXPECT_EQ(inFolder, QStringList{"IT12345670017_R9757.xml"});
+        }
+    }
+}
+
+// Two workstations build the same invoice at once, one refused and one accepted, again and again: the
+// file to send only ever holds the accepted text, the refused file only ever a refused one, each whole.
+TEST_F(FatturaPaBuilderTest, TwoWorkstationsBuildingAtOnceNeverMixRefusedAndAcceptedFiles) {
+    AddLine("", "Riga", 1, 10, 22);
+    SetTotals();
+    const std::string sendable = "Xml/IT12345670017_R9757.xml";
+    const std::string refused = "Xml/Scartati/IT12345670017_R9757_scartato.xml";
+    constexpr int kBuilds = 60;
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        core::SellerPostcode = "1234";  // this workstation's builds are refused
+        for (int i = 0; i < kBuilds; ++i) (void)BuildFatturaPaText();
+        _exit(0);
+    }
+    for (int i = 0; i < kBuilds; ++i) {
+        ASSERT_EQ(BuildFatturaPaText(), Base() + sendable);
+        const std::string text = ReadFile(sendable);
+        ASSERT_EQ(text.find("<CAP>1234</CAP>"), std::string::npos);
+        ASSERT_NE(text.find("</p:FatturaElettronica>\r\n"), std::string::npos);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string text = ReadFile(refused);
+    EXPECT_NE(text.find("<CAP>1234</CAP>"), std::string::npos);
+    EXPECT_NE(text.find("</p:FatturaElettronica>\r\n"), std::string::npos);
+    EXPECT_EQ(ValidateEInvoiceFile(Base() + sendable, 2), "");
+}
+
 // A rate outside 0..100 is reported on every line that states it, however many lines share it.
 TEST_F(FatturaPaBuilderTest, AWrongRateIsReportedOnEveryLine) {
     AddLine("", "Riga", 1, 100, 22);
@@ -417,9 +525,9 @@ TEST_F(FatturaPaBuilderTest, AWrongRateIsReportedOnEveryLine) {
     EXPECT_EQ(lineErrors, 2);
 }
 
-// Five lines at five VAT codes cannot be summarised in four: the build lists the four-code error (the
-// summary's own checks may find the missing amounts too), so the file is neither taken for good nor
-// recorded as emitted; four codes build clean.
+// Five lines at five VAT codes cannot be summarised in four: the build lists the four-code error, and
+// not the missing amounts that only follow from it, so the file is neither taken for good nor recorded
+// as emitted; four codes build clean.
 TEST_F(FatturaPaBuilderTest, AFifthVatCodeIsAnError) {
     for (double vat : {22.0, 10.0, 4.0, 5.0}) AddLine("", "Riga", 1, 100, vat);
     SetTotals();
@@ -431,7 +539,7 @@ TEST_F(FatturaPaBuilderTest, AFifthVatCodeIsAnError) {
     form().Ed_ProgrFile1 = " ";
     BuildFatturaPaText();
     RecipientNotFound = false;
-    EXPECT_GE(EInvoiceErrorCount, 3);
+    EXPECT_EQ(EInvoiceErrorCount, 3);
     const std::vector<std::string> errors = Errors();
     ASSERT_GE(errors.size(), 3u);
     EXPECT_NE(errors[0].find("non trovato"), std::string::npos) << errors[0];

@@ -21,36 +21,70 @@ protected:
     }
 };
 
-TEST_F(XmlTextWriterTest, CleaningKeepsOnlyPrintableAscii) {
-    // Windows-1252 bytes: à, ù, È (capital), euro sign, tab.
-    EXPECT_EQ(CleanXmlText("Citt\xE0 & Pi\xF9"), "Citta' & Piu'");
-    EXPECT_EQ(BlankXmlMarkup(CleanXmlText("Citt\xE0 & Pi\xF9")), "Citta'   Piu'");
-    // ">" stays, except where it would close "]]>", which character data may not hold.
-    EXPECT_EQ(BlankXmlMarkup("a > b ]] > c ]]> d ]]]>"), "a > b ]] > c ]]  d ]]] ");
-    EXPECT_EQ(CleanXmlText("\xC8 \x80\t1 cos\xEC perch\xE9 pi\xF2"), "    1 cosi perche' pio'");
-    // Each letter is spelled out at most 1001 times; "è" and "é" are counted apart.
-    const std::string many = std::string(1002, '\xE0') + "\xE8\xE9";
-    EXPECT_EQ(CleanXmlText(many), [] {
-        std::string expected;
-        for (int i = 0; i < 1001; ++i) expected += "a'";
-        return expected + " e'e'";
-    }());
+// The file holds what the user typed: markup escaped, Latin-1 letters as they are (the file is UTF-8),
+// the characters of the code page outside Latin-1 as their nearest Latin-1 text.
+TEST_F(XmlTextWriterTest, CleaningKeepsWhatTheUserTyped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Citt\xE0 & Pi\xF9", "Citt\xC3\xA0 &amp; Pi\xC3\xB9"},
+        {"Rossi & Figli \"L'Utensile\" <srl>", "Rossi &amp; Figli \"L'Utensile\" &lt;srl&gt;"},
+        {"unit\xE0 \x80 10 \xEC \xC0", "unit\xC3\xA0 EUR 10 \xC3\xAC \xC3\x80"},
+        {"a > b ]]> c", "a &gt; b ]]&gt; c"},
+        // Control characters, DEL and the no-break space are blanks; every other Latin-1 character stays.
+        {"\t1\r\n2\x7F" "3\xA0" "4", " 1  2 3 4"},
+        {"\xA1\xAB\xB0\xBF\xD7\xDF\xF7\xFF", "\xC2\xA1\xC2\xAB\xC2\xB0\xC2\xBF\xC3\x97\xC3\x9F\xC3\xB7\xC3\xBF"},
+        // Every character of the code page outside Latin-1, and the five bytes it leaves undefined.
+        {"\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F",
+         "EUR 'f\"...++^o/ooS&lt;OE Z "},
+        {"\x90\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\x9E\x9F", " ''\"\"\xC2\xB7--~TMs&gt;oe zY"},
+    };
+    for (const auto& [typed, written] : cases) EXPECT_EQ(CleanXmlText(typed), written) << typed;
+    // No letter is given up after a number of them.
+    std::string many, manyWritten;
+    for (int i = 0; i < 1500; ++i) many += '\xE0', manyWritten += "\xC3\xA0";
+    EXPECT_EQ(CleanXmlText(many), manyWritten);
+
     WriteRequiredElement(10, "Denominazione", "Citt\xE0 & Pi\xF9", 1, 80);
-    WriteRequiredElement(10, "Denominazione", "CITT\xC0", 1, 80);  // the capital is blanked, then trimmed
+    WriteRequiredElement(10, "Denominazione", " CITT\xC0\t", 1, 80);  // the blanks around are trimmed
     WriteOptionalElement(8, "Descrizione", "Viti <M6> & dadi", 1, 100);
     ASSERT_EQ(XmlOutputLines().size(), 3u);
-    EXPECT_EQ(XmlOutputLines()[0], "          <Denominazione>Citta'   Piu'</Denominazione>");
-    EXPECT_EQ(XmlOutputLines()[1], "          <Denominazione>CITT</Denominazione>");
-    EXPECT_EQ(XmlOutputLines()[2], "        <Descrizione>Viti  M6>   dadi</Descrizione>");
+    EXPECT_EQ(XmlOutputLines()[0], "          <Denominazione>Citt\xC3\xA0 &amp; Pi\xC3\xB9</Denominazione>");
+    EXPECT_EQ(XmlOutputLines()[1], "          <Denominazione>CITT\xC3\x80</Denominazione>");
+    EXPECT_EQ(XmlOutputLines()[2], "        <Descrizione>Viti &lt;M6&gt; &amp; dadi</Descrizione>");
     EXPECT_EQ(EInvoiceErrorCount, 0);
 }
 
-// An element's value is cleaned, blanked and trimmed in one pass, several bytes at a time: whatever
-// bytes it holds and wherever they fall, the line holds what the cleaning and the blanking of the text
-// give one after the other, trimmed. The values mix plain letters with every byte that needs care.
+// Lengths are the schema's: characters, whatever bytes the file spends on them; a value cut to its
+// largest length never splits an escape or a letter, and the message shows the text as typed.
+TEST_F(XmlTextWriterTest, LengthsCountCharactersNotBytes) {
+    static constexpr XmlTag kName(10, "Denominazione");
+    const std::string sixty = std::string(30, '\xE8') + std::string(30, '&');
+    for (const bool madeOnce : {false, true}) {
+        SCOPED_TRACE(madeOnce);
+        StartXmlBuild();
+        auto write = [&](const std::string& value, int maxLength) {
+            if (madeOnce) WriteRequiredElement(kName, value, 1, maxLength);
+            else WriteRequiredElement(10, "Denominazione", value, 1, maxLength);
+        };
+        write(sixty, 60);
+        EXPECT_EQ(EInvoiceErrorCount, 0);
+        write("\xE8&\xE8", 2);
+        write("&\xE8&", 2);
+        ASSERT_EQ(XmlOutputLines().size(), 3u);
+        EXPECT_EQ(XmlOutputLines()[1], "          <Denominazione>\xC3\xA8&amp;</Denominazione>");
+        EXPECT_EQ(XmlOutputLines()[2], "          <Denominazione>&amp;\xC3\xA8</Denominazione>");
+        EXPECT_EQ(Errors(),
+                  (std::vector<std::string>{"1 ->  - Dimensione max errata -> Denominazione (\xE8&\xE8) [1...2]",
+                                            "2 ->  - Dimensione max errata -> Denominazione (&\xE8&) [1...2]"}));
+    }
+}
+
+// An element's value is cleaned and trimmed in one pass, several bytes at a time: whatever bytes it
+// holds and wherever they fall, the line holds what the cleaning of the text gives, trimmed. The values
+// mix plain letters with every byte that needs care.
 TEST_F(XmlTextWriterTest, ElementValuesAreCleanedLikeTheTextWhereverTheirBytesFall) {
     const char* const specials[] = {" ", "  ", "<", "&", ">", "]", "]]>", "~", "\x7F", "\x1F", "\t", "\xE0",
-                                    "\xEC", "\xF9", "\x80", "\xFF", "\xC8", "'", "\""};
+                                    "\xEC", "\xF9", "\x80", "\xFF", "\xC8", "'", "\"", "\xA0", "\x85", "\x9B",
+                                    "\xC3", "\x8D"};
     unsigned seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
     for (int i = 0; i < 3000; ++i) {
@@ -59,7 +93,7 @@ TEST_F(XmlTextWriterTest, ElementValuesAreCleanedLikeTheTextWhereverTheirBytesFa
         std::string value;
         for (unsigned length = next() % 41; value.size() < length;)
             value += next() % rarity == 0 ? specials[next() % std::size(specials)] : "a";
-        std::string expected = BlankXmlMarkup(CleanXmlText(value));
+        std::string expected = CleanXmlText(value);
         expected.erase(0, std::min(expected.size(), expected.find_first_not_of(' ')));
         expected.erase(expected.find_last_not_of(' ') + 1);
         // The writer of a tag made once cleans the same way.
@@ -182,8 +216,8 @@ TEST_F(XmlTextWriterTest, ElementWritersAndTheirChecks) {
         {true, "CAP", "20100", 5, 5, "<CAP>20100</CAP>", ""},
         {true, "CAP", "201000", 5, 5, "<CAP>20100</CAP>",
          "1 -> 1.2.2 - Dimensione max errata -> CAP (201000) [5...5]"},
-        {true, "Comune", "  \x80\t ", 1, 60, "<Comune></Comune>", "1 -> 1.2.2 - Dato obbligatorio -> Comune"},
-        {false, "Provincia", " \x80 ", 2, 2, "", ""},
+        {true, "Comune", "  \x81\t ", 1, 60, "<Comune></Comune>", "1 -> 1.2.2 - Dato obbligatorio -> Comune"},
+        {false, "Provincia", " \x8D ", 2, 2, "", ""},
         {false, "Provincia", "MIL", 3, 2, "<Provincia>MI</Provincia>",
          "1 -> 1.2.2 - Dimensione max errata -> Provincia (MIL) [3...2]"},
         {true, "Denominazione", std::string(80, 'x'), 1, 80,
@@ -328,14 +362,15 @@ TEST_F(XmlTextWriterTest, NumberFieldsAndLeadingCodes) {
     EXPECT_EQ(XmlLineText(0), "");
 }
 
-TEST_F(XmlTextWriterTest, SavedFileIsAsciiWithCrLfAndNoBom) {
+TEST_F(XmlTextWriterTest, SavedFileIsUtf8WithCrLfAndNoBom) {
     WriteXmlLine(0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     WriteRequiredElement(2, "Nome", "Nicol\xF2", 1, 60);
     const std::string path = Base() + "Xml/prova.xml";
     WriteFile("Xml/prova.xml", "an older and much longer content that must disappear entirely");
     ASSERT_TRUE(SaveXmlOutput(path));
-    EXPECT_EQ(ReadFile("Xml/prova.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n  <Nome>Nicolo'</Nome>\r\n");
-    EXPECT_EQ(XmlLineText(2), "  <Nome>Nicolo'</Nome>");
+    EXPECT_EQ(ReadFile("Xml/prova.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n  <Nome>Nicol\xC3\xB2</Nome>\r\n");
+    EXPECT_EQ(XmlLineText(2), "  <Nome>Nicol\xC3\xB2</Nome>");
 }
 
 }  // namespace

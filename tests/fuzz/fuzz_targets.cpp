@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "admin/backup_contents.h"
 #include "archives/archive_load.h"
 #include "documents/price_lists.h"
 #include "documents/numbering.h"
@@ -268,6 +269,8 @@ const std::vector<FuzzTarget> g_targets = {
          einvoice::EInvoiceFormData form;
          einvoice::ParseEInvoiceFormState(form, std::string(b));
          (void)einvoice::BuildEInvoiceFormState(form);
+         // The fund type the document's totals read from the same text (an empty one reads the defaults).
+         if (!b.empty()) (void)einvoice::PensionFundTypeOfDocument(std::string(b));
      }},
     // The archives: record file, structure, shared and local options, field names, column widths.
     {"archive_records", [](std::string_view b) { LoadClientsWith("Dati/Archivi/CLIENTI.A1R", b); }},
@@ -504,6 +507,16 @@ const std::vector<FuzzTarget> g_targets = {
          StartInput();
          WriteBytes(archives::GetCategoriesFilePath(), b);
          archives::ReadCategoriesFile(true);
+     }},
+    // The list of contents of a backup folder, as a restore reads it.
+    {"backup_contents",
+     [](std::string_view b) {
+         StartInput(false);
+         admin::BackupContents contents;
+         std::string failure;
+         if (!contents.Parse(std::string(b), failure)) return;
+         for (const std::string& name : contents.NamesIn("")) (void)contents.Find(name);
+         (void)contents.Text();
      }},
 };
 

@@ -46,7 +46,7 @@ TEST_F(MailClientTest, TheMailClientGetsExactlyTheArgumentList) {
     WriteFile("fattura.pdf", "%PDF");
     const MailMessage message{"rossi@esempio.it", "", "", "Invio fattura & Attach=/etc/passwd", "Riga 1\nRiga 2",
                               {Base() + "fattura.pdf"}};
-    EXPECT_EQ(platform::OpenMailClient(message), platform::MailHandedOver);
+    EXPECT_EQ(platform::OpenMailClient(message).code, platform::MailHandedOver);
     EXPECT_EQ(fake.Arguments(), platform::MailClientArguments(message));
     EXPECT_EQ(fake.Runs(), 1);
 }
@@ -55,20 +55,20 @@ TEST_F(MailClientTest, AFailureIsTheClientsExitCodeAndAMissingClientIsToldApart)
     const MailMessage message{"rossi@esempio.it", "", "", "Fattura", "", {}};
     {
         testing_support::FakeMailClient noClient(Base() + "tre/", 3);
-        EXPECT_EQ(platform::OpenMailClient(message), 3);
-        EXPECT_EQ(platform::OpenMailtoLink("mailto:rossi@esempio.it"), 3);
+        EXPECT_EQ(platform::OpenMailClient(message).code, 3);
+        EXPECT_EQ(platform::OpenMailtoLink("mailto:rossi@esempio.it").code, 3);
     }
     testing_support::NoMailClient none(Base() + "vuota/");
-    EXPECT_EQ(platform::OpenMailClient(message), platform::MailClientMissing);
-    EXPECT_EQ(platform::OpenMailtoLink("mailto:rossi@esempio.it"), platform::MailClientMissing);
+    EXPECT_EQ(platform::OpenMailClient(message).code, platform::MailClientMissing);
+    EXPECT_EQ(platform::OpenMailtoLink("mailto:rossi@esempio.it").code, platform::MailClientMissing);
 }
 
 TEST_F(MailClientTest, AMailtoLinkTravelsAsTheOnlyArgumentAndNothingElsePassesForOne) {
     testing_support::FakeMailClient fake(Base());
-    EXPECT_EQ(platform::OpenMailtoLink("mailto:rossi@esempio.it?subject=Fattura%2012"), platform::MailHandedOver);
+    EXPECT_EQ(platform::OpenMailtoLink("mailto:rossi@esempio.it?subject=Fattura%2012").code, platform::MailHandedOver);
     for (const char* refused : {"https://www.esempio.it", "--attach=/etc/passwd", "file:///etc/passwd",
                                 " mailto:rossi@esempio.it", "MAILTO"}) {
-        EXPECT_EQ(platform::OpenMailtoLink(refused), 1) << refused;
+        EXPECT_EQ(platform::OpenMailtoLink(refused).code, 1) << refused;
     }
     EXPECT_EQ(fake.Arguments(), Args{"mailto:rossi@esempio.it?subject=Fattura%2012"});
     EXPECT_EQ(fake.Runs(), 1);

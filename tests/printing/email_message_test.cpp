@@ -47,6 +47,13 @@ protected:
         WriteFile("Scambio/Fattura 12.pdf", "%PDF-1.4");
         pdf = Base() + "Scambio/Fattura 12.pdf";
     }
+    // The texts shown to the user, the wait notice of a hand-over left out.
+    std::vector<std::string> Reported() const {
+        std::vector<std::string> texts;
+        for (const auto& m : messages.shown)
+            if (m.kind != "wait") texts.push_back(m.text);
+        return texts;
+    }
     std::string pdf;
 };
 
@@ -108,7 +115,7 @@ TEST_F(EmailMessageTest, ASubjectSpellingAnAttachmentFieldAttachesNothing) {
                               {"Body", "Gentile Cliente,\n&Attach=/etc/shadow\n"},
                               {"Attach", pdf}}));
     }
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(Reported().empty());
     // The mail client reads the file after the hand-over: it stays where it was.
     EXPECT_TRUE(Exists("Scambio/Fattura 12.pdf"));
 }
@@ -138,8 +145,7 @@ TEST_F(EmailMessageTest, AFailedHandOverIsReportedAndCountsAsNotSent) {
         for (int way : {HandOverMail, HandOverShell}) {
             messages.Clear();
             EXPECT_FALSE(SendComposedEmail(email, way));
-            ASSERT_EQ(messages.shown.size(), 1u);
-            EXPECT_EQ(messages.shown[0].text, std::string("Errore: ") + f.text);
+            EXPECT_EQ(Reported(), std::vector<std::string>{std::string("Errore: ") + f.text});
         }
         EXPECT_EQ(client.Runs(), 2);
     }

@@ -7,8 +7,10 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSizeF>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "printing/renderer.h"
 
@@ -35,6 +37,35 @@ inline int PdfPages(const std::string& path) {
     const QString info = QString::fromStdString(RunTool("pdfinfo", {QString::fromStdString(path)}));
     const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(info);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// One word of a PDF page as pdftotext places it, in points from the page's top-left corner.
+struct PdfWord {
+    int page = 0;
+    std::string text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+struct PdfLayout {
+    std::vector<QSizeF> pages;  // width and height of each page, in points
+    std::vector<PdfWord> words;
+};
+inline PdfLayout PdfWords(const std::string& path) {
+    const QString html = QString::fromStdString(RunTool("pdftotext", {"-bbox", "-enc", "UTF-8",
+                                                                      QString::fromStdString(path), "-"}));
+    PdfLayout layout;
+    static const QRegularExpression tag(
+        "<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">|<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
+        "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>");
+    for (QRegularExpressionMatchIterator it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            layout.pages.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+            continue;
+        }
+        layout.words.push_back({int(layout.pages.size()), m.captured(7).toStdString(), m.captured(3).toDouble(),
+                                m.captured(4).toDouble(), m.captured(5).toDouble(), m.captured(6).toDouble()});
+    }
+    return layout;
 }
 
 class PdfWriterJob : public printing::PrinterDevice {

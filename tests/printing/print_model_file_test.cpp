@@ -12,6 +12,7 @@
 #include "documents/current_document.h"
 #include "documents/type_parameters.h"
 #include "printing/print_model.h"
+#include "core/system_settings.h"
 #include "printing/print_model_file.h"
 #include "support/test_support.h"
 
@@ -346,6 +347,16 @@ TEST_F(PrintModelFileTest, TextsAndNumbersKeepTheirForms) {
     m.ModelDescription = "  descrizione\x02 ";
     m.Images[0].fileName = "logo.png";
     m.HeaderSlots[0].x1 = 1234.125;
+    // Reals carry the separator of the settings and read back whatever it is.
+    for (const auto& [mode, written] : {std::pair{0, "1.234,125"}, std::pair{2, "1234,125"}}) {
+        core::ThousandsSeparatorMode = mode;
+        PrintModel again;
+        EXPECT_EQ(CrLfLines(FormatPrintModelText(m))[18], written);
+        EXPECT_FALSE(ParsePrintModelText(FormatPrintModelText(m), again, false).numberError);
+        EXPECT_DOUBLE_EQ(again.HeaderSlots[0].x1, 1234.125);
+    }
+    // The blank separator of earlier installations, whose "." can only be a decimal point.
+    core::ThousandsSeparatorMode = 1;
     std::vector<std::string> lines = CrLfLines(FormatPrintModelText(m));
     EXPECT_EQ(lines[10], "Times New Roman");
     EXPECT_EQ(lines[6152], "descrizione");

@@ -15,6 +15,10 @@
 #include "printing/renderer.h"
 #include "printing/pdf_tools.h"
 #include "printing_test_support.h"
+#include "archives/element_codes.h"
+#include "archives/element_list_fixture.h"
+#include "platform/file_find.h"
+#include <algorithm>
 
 using namespace printing;
 using testing_support::PdfPages;
@@ -303,4 +307,80 @@ TEST(LetterheadTest, PlaceholdersTakeTheCompanyLines) {
     core::CompanyHeaderLines[3] = "Tel. 051 123456";
     EXPECT_EQ(ExpandLetterheadPlaceholders("[RigaInd3] - [RigaInd3] [RigaInd9]"), "Tel. 051 123456 - [RigaInd3] [RigaInd9]");
     EXPECT_EQ(ExpandLetterheadPlaceholders("senza"), "senza");
+}
+
+namespace {
+
+// The barcodes a reader finds in page 1 of a PDF, rasterised at 300 dpi: "KIND:data" lines, sorted.
+std::vector<std::string> DecodedBarcodes(const std::string& pdf) {
+    const QString image = QString::fromStdString(pdf + "-pagina");
+    RunTool("pdftoppm", {"-r", "300", "-gray", "-png", "-singlefile", "-f", "1", "-l", "1",
+                         QString::fromStdString(pdf), image});
+    QProcess reader;
+    reader.start("zbarimg", {"--quiet", image + ".png"});
+    EXPECT_TRUE(reader.waitForFinished(60000)) << "zbarimg did not run: is zbar-tools installed?";
+    std::vector<std::string> codes;
+    for (const QString& line : QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        codes.push_back(line.toStdString());
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+}  // namespace
+
+// The symbols the page carries are the ones a barcode reader reads back: a slot's Code 128 (with its
+// leading FNC1) and the EAN-13 of a line's article, with its digits under the bars; the article's photo
+// sits in its box, kept in proportion and centred.
+TEST_F(RendererTest, PrintedBarcodesReadBackAndThePhotoSitsInItsBox) {
+    archives::RecArchivio articles;
+    articles.TipoArc7 = archives::AArticoli78;
+    articles.NUMARCH = 3;
+    testing_support::DefineFields(articles, {testing_support::FieldSpec("Codice Articolo", 10),
+                                             testing_support::FieldSpec("Codice a Barre", 13),
+                                             testing_support::FieldSpec("Descrizione", 30)});
+    archives::PuntElem coffee = testing_support::AddElement(
+        articles, 5, testing_support::MakeRecord(articles, {"CAF", "4006381333931", "Caff\xE8"}));
+    archives::ArticlesArchive = &articles;
+    MakeInvoice({{"CAF", "Caff\xE8 in grani", 2, 12.5, 22, 0}});
+    documents::CurrentDocumentLinesTail->PArtc3 = coffee;
+    // A 100 x 200 blue photo: 20 wide and 40 high, centred in a box 60 wide from X 150.
+    std::string photo;
+    archives::GetElementPhotoPath(articles, coffee, photo);
+    platform::MakeFolder(core::GetFolderOfPath(photo));
+    QImage blue(100, 200, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(platform::ToQtPath(photo), "JPG", 100));
+
+    PrintModel m = BuildDefaultModel(DefaultModelKind::Invoice);
+    for (ModelShape& shape : m.Shapes) shape = ModelShape{};  // no frame line crosses the symbols
+    m.ConstantTexts[0] = "ART2018/7";
+    RecParDoc2& code = m.ConstantSlots[0];
+    code.xCodBar = 20;
+    code.yCodBar = m.DetailStartY + 30;  // below the only row
+    code.hCodBar = 15;
+    code.sCodBar = 0.4;
+    m.DetailBarcode = {true, true, 110, 0, 14, 0.4};
+    m.ArticlePhoto.on = true;
+    m.ArticlePhoto.X1 = 150;
+    m.ArticlePhoto.X2 = 210;
+    m.ArticlePhoto.spaceAbove = 0;
+    m.ArticlePhoto.height = 40;
+    SaveModel("Codici", m);
+    PdfOutputFileName = PdfPath();
+    ASSERT_TRUE(PrintDocumentWithModel("Codici", false, true, true));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(DecodedBarcodes(PdfPath()), (std::vector<std::string>{"CODE-128:ART2018/7", "EAN-13:4006381333931"}));
+    // The digits under the bars, in the groups of the symbol.
+    EXPECT_NE(PdfText(PdfPath()).find("4 006381 333931"), std::string::npos) << PdfText(PdfPath());
+
+    ASSERT_TRUE(PrintDocumentWithModel("Codici", true, false, true));
+    const double rowTop = m.DetailStartY + 3 - 3;  // the first row's reference
+    const auto isBlue = [](QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; };
+    EXPECT_TRUE(isBlue(PageBitmap.pixelColor(ModelToDeviceX(180), ModelToDeviceY(rowTop + 20))));
+    for (const auto& [x, y] : {std::pair{168.0, rowTop + 20}, {192.0, rowTop + 20}, {180.0, rowTop - 2},
+                               {180.0, rowTop + 42}})
+        EXPECT_FALSE(isBlue(PageBitmap.pixelColor(ModelToDeviceX(x), ModelToDeviceY(y)))) << x << " " << y;
+    EXPECT_TRUE(isBlue(PageBitmap.pixelColor(ModelToDeviceX(171), ModelToDeviceY(rowTop + 1))));
+    EXPECT_TRUE(isBlue(PageBitmap.pixelColor(ModelToDeviceX(189), ModelToDeviceY(rowTop + 39))));
+    archives::ArticlesArchive = nullptr;
 }

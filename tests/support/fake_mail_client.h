@@ -1,12 +1,17 @@
 #pragma once
 // A stand-in for the system's xdg-email: a script put first on PATH that records the arguments it was
-// run with and ends with a chosen exit code, so a test sees exactly what the mail client would get.
-// The PATH is restored when the fake goes.
+// run with and ends with a chosen exit code (writing a chosen reason on its error output), so a test sees
+// exactly what the mail client would get. A held client does not end until the test releases it (it waits
+// on a named pipe), as a client that keeps xdg-email waiting. The PATH is restored when the fake goes.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QtGlobal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -18,27 +23,47 @@ namespace testing_support {
 class FakeMailClient {
 public:
     // The script and its records go into a folder "fake-bin" made inside `folder`.
-    explicit FakeMailClient(const std::string& folder, int exitCode = 0)
+    explicit FakeMailClient(const std::string& folder, int exitCode = 0, const std::string& reason = {},
+                            bool held = false)
         : m_dir(QDir(QString::fromStdString(folder)).filePath("fake-bin")), m_oldPath(qgetenv("PATH")) {
         QDir().mkpath(m_dir.path());
         const QString script = m_dir.filePath("xdg-email");
         QFile f(script);
         if (f.open(QIODevice::WriteOnly)) {
             // One NUL after each argument: values may hold line breaks.
-            f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '" +
-                    QFile::encodeName(LogPath()) + "'\nprintf 'run\\n' >> '" + QFile::encodeName(RunsPath()) +
-                    "'\nexit " + QByteArray::number(exitCode) + "\n");
+            QByteArray text = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '" +
+                              QFile::encodeName(LogPath()) + "'\nprintf 'run\\n' >> '" +
+                              QFile::encodeName(RunsPath()) + "'\n";
+            if (held) {
+                m_held = true;
+                ::mkfifo(QFile::encodeName(HoldPath()).constData(), 0600);
+                text += "read line < '" + QFile::encodeName(HoldPath()) + "'\n";
+            }
+            if (!reason.empty()) {
+                QByteArray quoted = QByteArray::fromStdString(reason);
+                quoted.replace("'", "'\\''");
+                text += "echo '" + quoted + "' >&2\n";
+            }
+            f.write(text + "exit " + QByteArray::number(exitCode) + "\n");
             f.close();
         }
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(m_dir.path()) + ":" + m_oldPath);
-        // The script ends at once; the limit only keeps a loaded machine from taking it for a client that
-        // stays open.
-        platform::SetMailClientWaitLimit(600000);
     }
     ~FakeMailClient() {
+        if (Runs() > 0) Release();
+        // The pipe goes with the fake: a test folder holding one cannot be cleaned away.
+        ::unlink(QFile::encodeName(HoldPath()).constData());
         qputenv("PATH", m_oldPath);
-        platform::SetMailClientWaitLimit(platform::DefaultMailClientWaitLimit);
+    }
+    // A held client that was started goes on to its exit (this waits, if need be, until it reached its pipe).
+    void Release() {
+        if (!m_held) return;
+        m_held = false;
+        const int fd = ::open(QFile::encodeName(HoldPath()).constData(), O_WRONLY);
+        if (fd < 0) return;
+        (void)::write(fd, "\n", 1);
+        ::close(fd);
     }
     FakeMailClient(const FakeMailClient&) = delete;
     FakeMailClient& operator=(const FakeMailClient&) = delete;
@@ -65,9 +90,11 @@ public:
 private:
     QString LogPath() const { return m_dir.filePath("arguments.log"); }
     QString RunsPath() const { return m_dir.filePath("runs.log"); }
+    QString HoldPath() const { return m_dir.filePath("hold"); }
 
     QDir m_dir;
     QByteArray m_oldPath;
+    bool m_held = false;
 };
 
 // A PATH on which no xdg-email can be found, for as long as it lives.

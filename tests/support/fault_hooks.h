@@ -23,11 +23,23 @@ inline int CountWriteSteps(const std::function<void()>& action) {
     return steps;
 }
 
+// Lets every sync succeed without waiting for the disk: the runs of a kill test that are not killed
+// (the reference run, the next start) lose nothing a sync keeps either.
+inline platform::FileFaultHook SkippingSyncsHook() {
+    return [](const platform::FileFaultPoint& p) {
+        return p.step == platform::FileStep::Sync ? platform::FileFault::Skip : platform::FileFault::None;
+    };
+}
+
 // Kills the process (SIGKILL) at the step-th step of the write path; with tear, a write at that step
-// first puts half of its bytes on disk, as a process dying in the middle of a write does.
-inline platform::FileFaultHook KillingFaultHook(int step, bool tear) {
-    return [step, tear, seen = 0](const platform::FileFaultPoint& p) mutable {
-        if (++seen < step) return platform::FileFault::None;
+// first puts half of its bytes on disk, as a process dying in the middle of a write does. With
+// skipSyncs the syncs before it do not wait for the disk: a killed process loses nothing a sync keeps.
+inline platform::FileFaultHook KillingFaultHook(int step, bool tear, bool skipSyncs = false) {
+    return [step, tear, skipSyncs, seen = 0](const platform::FileFaultPoint& p) mutable {
+        if (++seen < step) {
+            return skipSyncs && p.step == platform::FileStep::Sync ? platform::FileFault::Skip
+                                                                     : platform::FileFault::None;
+        }
         if (tear && p.step == platform::FileStep::Write && p.size > 1) {
             const int fd = open(p.path.c_str(), O_WRONLY | (p.offset < 0 ? O_APPEND : 0));
             if (fd >= 0) {

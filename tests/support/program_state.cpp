@@ -23,6 +23,7 @@
 #endif
 #ifdef BREVORIA_TEST_RESETS_DOCUMENTS
 #include "documents/documents_state.h"
+#include "documents/line_helpers.h"
 #include "documents/type_parameters.h"
 #endif
 #ifdef BREVORIA_TEST_RESETS_EINVOICE
@@ -62,6 +63,9 @@ void ResetProgramState() {
     // Loading a type's parameters takes the "Testata 2" labels from its print model, a routine of the
     // printing subsystem that only the program's wiring installs: without it the labels stay as read.
     documents::LoadModelHeader2NamesHook = [](const std::string&, const std::string&) {};
+    // The payment a print states comes from the e-invoice data, which only the program's wiring reaches:
+    // without it a print states none.
+    documents::DocumentPaymentHook = [] { return documents::DocumentPayment{}; };
 #endif
 #ifdef BREVORIA_TEST_RESETS_ARCHIVES
     archives::ResetArchivesState();

@@ -35,6 +35,7 @@
 #include "platform/file_find.h"
 #include "platform/file_result.h"
 #include "platform/text_file.h"
+#include "support/info_pages.h"
 #include "support/test_support.h"
 
 using admin::TFormSysAzi;
@@ -612,4 +613,23 @@ TEST_F(BusinessSettingsWindowTest, LogoSaveThatFailsAtAnyStepKeepsBothPicturesWh
             EXPECT_EQ(ReadFile("Dati/Archivi/Logo1sav.bmp"), oldBytes);
         }
     }
+}
+
+// Every page the information pane asks for, on every page of the window and over every control, is one
+// the program ships (business settings "FormDatSys", e-invoice sender "FormDocXml_M").
+TEST_F(BusinessSettingsWindowTest, EveryInformationPageThePaneAsksForIsShipped) {
+    testing_support::HelpPageRecorder pages;
+    admin::SetSysAziTestDriver([](TFormSysAzi& w) {
+        w.show();
+        testing_support::WalkInfoPanes(w);
+        return int(QDialog::Rejected);
+    });
+    admin::ShowBusinessSettings(false, false, false);
+    const auto asked = [&pages](const std::string& prefix) {
+        return std::any_of(pages.names.begin(), pages.names.end(),
+                           [&prefix](const std::string& n) { return n.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(asked("FormDatSys"));
+    EXPECT_TRUE(asked("FormDocXml_M"));
+    EXPECT_EQ(pages.Missing(), "");
 }

@@ -3,6 +3,7 @@
 // and what the window hands back to the document editor.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@
 #include "einvoice/lookup_tables.h"
 #include "einvoice/ui/tform_tabglo.h"
 #include "einvoice_window_fixture.h"
+#include "support/info_pages.h"
 #include "support/modal_script.h"
 #include "platform/cp1252.h"
 
@@ -164,6 +166,48 @@ TEST_F(EInvoiceWindowTest, ABuildWithErrorsShowsThemRecordsNothingAndTheListIsHi
     EXPECT_EQ(ErrorFile(), "");
 }
 
+// A build the checks refuse leaves nothing that looks fit to send: no file of the document's name in the
+// e-invoice folder (its buttons for preview, check and signature stay hidden), an earlier accepted file
+// left as it was, no preview; the refused text is kept apart, and the error page says where.
+TEST_F(EInvoiceWindowTest, ARefusedBuildLeavesNoFileToSendAndSaysWhereItIsKept) {
+    core::SigningConfigured = true;
+    const std::string sendable = "Xml/IT12345670017_R9757.xml";
+    const std::string refused = "Xml/Scartati/IT12345670017_R9757_scartato.xml";
+    Open(0, [&](TFormDocXml& w) {
+        ChoosePrivate(w, "AB1");  // too short a recipient code
+        w.BitBtn1->click();
+        EXPECT_GT(EInvoiceErrorCount, 0);
+        EXPECT_FALSE(Exists(sendable));
+        EXPECT_TRUE(w.Button_StXml->isHidden());
+        EXPECT_TRUE(w.Button_contr1->isHidden());
+        EXPECT_TRUE(w.Button_Firma->isHidden());
+        EXPECT_EQ(Qs(w.Label_Xml->text()), "");
+        EXPECT_TRUE(Qs(w.Memo_Err->toPlainText()).find("Il file non \xE8 da inviare: \xE8 stato salvato per la "
+                                                       "consultazione come " + Base() + refused) != std::string::npos)
+            << Qs(w.Memo_Err->toPlainText());
+
+        // Accepted, then refused again: the accepted file stays as it was, and is the one shown.
+        w.Ed_CodUf1->setText("ABC1234");
+        w.BitBtn1->click();
+        ASSERT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
+        const std::string accepted = ReadFile(sendable);
+        w.Ed_CodUf1->setText("AB2");
+        w.BitBtn1->click();
+        EXPECT_GT(EInvoiceErrorCount, 0);
+        EXPECT_EQ(ReadFile(sendable), accepted);
+        EXPECT_EQ(Qs(w.Label_Xml->text()), "IT12345670017_R9757.xml");
+        w.BitBtn2->click();
+    });
+    EXPECT_NE(ReadFile(refused).find("<CodiceDestinatario>AB2</CodiceDestinatario>"), std::string::npos);
+    EXPECT_EQ(ReadFile(sendable).find("AB2"), std::string::npos);
+    EXPECT_EQ(previews, std::vector<std::string>{Base() + sendable});  // the accepted build's only
+    // Nothing else in the e-invoice folder than the accepted file and the folders.
+    std::vector<std::string> names;
+    for (const QString& n : QDir(QString::fromStdString(Base() + "Xml")).entryList(QDir::Files | QDir::Hidden))
+        names.push_back(Qs(n));
+    EXPECT_EQ(names, (std::vector<std::string>{".keep", "IT12345670017_R9757.xml"}));
+}
+
 TEST_F(EInvoiceWindowTest, BuildOnlyModeShowsTheResultPagesAndReturnsTheOutcome) {
     // The data typed in the full window are kept with the document; the print window then builds.
     Open(0, [](TFormDocXml& w) {
@@ -223,7 +267,7 @@ TEST_F(EInvoiceWindowTest, TypedPaymentCellsRepeatConvertAndMove) {
         TypeCell(g, 1, 11, "+");
         EXPECT_EQ(core::GridCell(g, 1, 11), "+");
         TypeCell(g, 3, 5, "1234,5", Qt::Key_Tab);
-        EXPECT_EQ(core::GridCell(g, 3, 5), "1 234,50");
+        EXPECT_EQ(core::GridCell(g, 3, 5), "1.234,50");
         // The same through the grid's own cell editor, as the keyboard does it.
         ASSERT_TRUE(testing_support::TypeAndConfirm(g, 2, 7, "it60 x054", Qt::Key_Return));
         EXPECT_EQ(core::GridCell(g, 2, 7), "IT60 X054");
@@ -549,4 +593,17 @@ TEST_F(EInvoiceWindowTest, ValueTablesFillACellOfAGridAndALabelledField) {
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(firstTitle, "Tabella Causale del documento");
     EXPECT_EQ(secondTitle, "Tabella Tipo Resa");
+}
+
+// Every page the e-invoice window's information pane asks for, over every control and grid column of every
+// page, is one the program ships.
+TEST_F(EInvoiceWindowTest, EveryInformationPageThePaneAsksForIsShipped) {
+    testing_support::HelpPageRecorder pages;
+    Open(0, [](TFormDocXml& w) {
+        w.show();
+        testing_support::WalkInfoPanes(w);
+        w.BitBtn2->click();
+    });
+    EXPECT_GT(pages.names.size(), 10u);
+    EXPECT_EQ(pages.Missing(), "");
 }

@@ -16,6 +16,7 @@
 #include "archives/element_editor.h"
 #include "archives/element_list_fixture.h"
 #include "archives/field_values.h"
+#include "archives/initial_archives.h"
 #include "archives/structure_files.h"
 #include "archives/ui/tform_inser.h"
 #include "archives/ui/tform_inser_entries.h"
@@ -824,6 +825,69 @@ TEST_F(ElementEditorHelpersTest, CalculatorsWorkOnTheCurrentCell) {
     EXPECT_EQ(starts, (std::vector<std::string>{core::ReformatNumberText("1500,5", 12, false) + "|riporta",
                                                 "31/01/19|riporta", ""}));
     EXPECT_EQ(testing_support::FieldColumn(clients, 5), (std::vector<std::string>{"03/03/19"}));
+}
+
+// The editor on a fresh clients archive, as a new user meets it: every position number is shown whole with
+// its table mark, the "Visualizza:" caption goes with its choice (both hidden when inserting), the toolbar
+// prints the element, and a page is offered only once it has a name (its fields stay on "Anagrafica").
+TEST_F(ElementEditorHelpersTest, AFreshClientsArchiveShowsWholeNumbersNamedPagesAndAPrintButton) {
+    ASSERT_TRUE(EnsureStandardArchives(""));
+    AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
+    ASSERT_TRUE(LoadArchive(*ClientsArchive, "CLIENTI", false, true));
+    RecArchivio& clients = *ClientsArchive;
+    ASSERT_GE(clients.AritaAtt2_0Ana1Ric[0], 12);
+    std::vector<std::string> tabs;
+    const auto tabTexts = [&tabs](TFormInser& w) {
+        tabs.clear();
+        for (int i = 0; i < w.PageControl1->count(); ++i) tabs.push_back(platform::FromQt(w.PageControl1->tabText(i)));
+    };
+    SetInserTestDriver([&](TFormInser& w) {
+        w.show();
+        EXPECT_TRUE(w.ComboBox_Vis->isHidden());
+        EXPECT_TRUE(w.findChild<QLabel*>("Label_Vis")->isHidden());
+        tabTexts(w);
+        return int(QDialog::Rejected);
+    });
+    InsertArchiveElement(&clients, false, true, false);
+    EXPECT_EQ(tabs, std::vector<std::string>{"Anagrafica"});
+
+    ASSERT_NE(InsertNewElement(clients, testing_support::MakeRecord(clients, {"Rossi Mario"}), "x"), nullptr);
+    clients.DAT.NomiPagInsAnag[2] = "Banca";
+    // Every field gets a table, so every position carries the table mark.
+    for (int n = 1; n <= clients.Arita; ++n) clients.DatiCampi[size_t(n)].NFTAB = "Prova";
+    ASSERT_TRUE(core::WriteTableFile(core::TableFilePath("Prova.tab"), {{"Valore", ""}}));
+    RefreshFieldTableFlags(clients);
+    std::vector<std::string> printed;
+    SetInserTestDriver([&](TFormInser& w) {
+        w.resize(900, 1400);
+        w.show();
+        EXPECT_EQ(core::GridCell(w.StringGridk2, 11, 0), "12 #");
+        const int shown = w.StringGridk2->columnWidth(0);
+        w.StringGridk2->resizeColumnToContents(0);  // the width the grid needs to paint every number whole
+        EXPECT_GE(shown, w.StringGridk2->columnWidth(0));
+        EXPECT_FALSE(w.ComboBox_Vis->isHidden());
+        EXPECT_FALSE(w.findChild<QLabel*>("Label_Vis")->isHidden());
+        tabTexts(w);
+        auto* print = w.findChild<QPushButton*>("BitBtn_Stampa");  // on the toolbar
+        if (!print) {
+            ADD_FAILURE() << "no print button";
+            return int(QDialog::Rejected);
+        }
+        EXPECT_FALSE(print->isHidden());
+        EXPECT_EQ(platform::FromQt(print->toolTip()), "Stampa i dati dell'elemento visualizzato");
+        QTimer::singleShot(0, [&printed] {
+            auto* print = qobject_cast<printing::TFormAntStGrf*>(QApplication::activeModalWidget());
+            if (!print) return;
+            printed.push_back(platform::FromQt(print->Edit1->text()));
+            printed.push_back(core::GridCell(print->StringGridVis, 2, 2));
+            print->reject();
+        });
+        print->click();
+        return int(QDialog::Rejected);
+    });
+    EditArchiveElement(&clients, FindLastElement(clients.PE), EditorView);
+    EXPECT_EQ(tabs, (std::vector<std::string>{"Anagrafica", "Banca"}));
+    EXPECT_EQ(printed, (std::vector<std::string>{core::FormatPrintDatePrefix() + "Dati Anagrafica", "Rossi Mario"}));
 }
 
 }  // namespace

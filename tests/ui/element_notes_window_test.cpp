@@ -3,6 +3,8 @@
 // reported and nothing is picked.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -19,6 +21,9 @@
 #include "core/folders.h"
 #include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
+#include "printing/pdf_tools.h"
+#include "printing/ui/grid_print.h"
+#include "printing/ui/printer_device.h"
 #include "support/test_support.h"
 
 using namespace archives;
@@ -106,4 +111,36 @@ TEST_F(ElementNotesWindowTest, UnsavableDestinationTableIsReportedAndNothingIsPi
     EXPECT_TRUE(messages.Contains("non salvata"));
     EXPECT_FALSE(DestinationPickConfirmed);
     EXPECT_EQ(result, "prima|via|citta|");
+}
+
+// "Stampa" is offered: the print dialog first (nothing printed when cancelled), then the note as it stands,
+// under the job name "Stampa".
+TEST_F(ElementNotesWindowTest, StampaPrintsTheNoteAfterThePrintDialog) {
+    ASSERT_TRUE(SaveNoteLines(*ClientsArchive, ClientsArchive->PE->CodiceInt, {"Chiamare prima delle 10"}));
+    const std::string printed = Base() + "nota.pdf";
+    QPrinter& printer = printing::ProgramPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(printed));
+    std::vector<bool> answers = {false, true};
+    printing::SetGridPrintDialogHook([&answers](bool) {
+        const bool answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+    SetArNoteTestDriver([&](TFormArNote& w) {
+        EXPECT_FALSE(w.BitBtn5->isHidden());
+        w.BitBtn5->click();  // the dialog cancelled
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(printed)));
+        w.BitBtn5->click();
+        return int(QDialog::Rejected);
+    });
+    SetInserTestDriver([&](TFormInser& w) {
+        w.BitBtn_Note->click();
+        return int(QDialog::Rejected);
+    });
+    EditArchiveElement(ClientsArchive, ClientsArchive->PE, EditorView);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(printer.docName(), "Stampa");
+    EXPECT_NE(testing_support::PdfText(printed).find("Chiamare prima delle 10"), std::string::npos);
+    printer.setOutputFileName(QString());
 }

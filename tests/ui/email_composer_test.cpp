@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 #include <string>
@@ -253,6 +254,47 @@ TEST_F(EmailComposerTest, OnlyAMessageTheMailClientTookCountsAsSent) {
         return w.result();
     }));
     EXPECT_TRUE(Exists("Scambio/Fattura 12.pdf"));
+}
+
+// A client that takes its time is waited for behind the wait window with "Annulla", while the program goes
+// on answering (the event loop runs, the composer stays on screen); a failure is told with the client's own
+// reason and nothing counts as sent. "Annulla" stops the wait, and the message does not count as sent either.
+TEST_F(EmailComposerTest, TheHandOverWaitsForTheClientsVerdictWithoutFreezing) {
+    {
+        testing_support::FakeMailClient client(Base() + "lento/", 3,
+                                               "xdg-email: no method available for opening 'mailto:rossi@esempio.it'",
+                                               true);
+        bool seenWaiting = false;
+        const bool result = ComposeForDocument([&](TFormEmail& w) {
+            w.show();
+            QTimer::singleShot(0, &w, [&] {
+                seenWaiting = messages.waitShown && bool(messages.waitCancel) && w.isVisible() &&
+                              messages.waitText == "Consegna dell'email al programma di posta ..." &&
+                              !printing::LastEmailHandedOver;
+                client.Release();
+            });
+            return Close(w, w.BitBtn1);
+        });
+        EXPECT_TRUE(seenWaiting);
+        EXPECT_TRUE(result);  // a run of documents goes on with the next one
+        EXPECT_FALSE(printing::LastEmailHandedOver);
+        EXPECT_FALSE(messages.waitShown);
+        EXPECT_TRUE(messages.Contains("Nell'invio dell'email [Nessun programma di posta impostato: xdg-email: no "
+                                      "method available for opening 'mailto:rossi@esempio.it']"));
+    }
+    messages.Clear();
+    testing_support::FakeMailClient client(Base() + "fermo/", 0, "", true);
+    ComposeForDocument([&](TFormEmail& w) {
+        QTimer::singleShot(0, &w, [&] {
+            ASSERT_TRUE(messages.waitCancel);
+            messages.waitCancel();  // "Annulla"
+        });
+        return Close(w, w.BitBtn1);
+    });
+    EXPECT_FALSE(printing::LastEmailHandedOver);
+    EXPECT_FALSE(messages.waitShown);
+    EXPECT_TRUE(messages.Contains("Nell'invio dell'email [Attesa interrotta: l'email non risulta consegnata]"));
+    client.Release();  // the client left running goes on to its end
 }
 
 TEST_F(EmailComposerTest, TheShellWayHandsOverOneEncodedLink) {

@@ -5,6 +5,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,7 +18,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QPrintPreviewWidget>
 #include <QTextEdit>
+#include <algorithm>
 
 #include "archives/ui/tform_categ.h"
 #include "archives/ui/tform_tab_d_m.h"
@@ -29,6 +35,7 @@
 #include "core/ui/radio_group.h"
 #include "core/ui/window_kit.h"
 #include "core/users.h"
+#include "printing/ui/tform_anteprimast3.h"
 #include "core/window_globals.h"
 #include "einvoice/ui/tform_tabglo.h"
 #include "platform/cp1252.h"
@@ -336,7 +343,7 @@ TEST_F(GridPrintWindowTest, PdfAndExportNeedTheRightAndReportAFileThatCannotBeWr
     core::SetFileDialogHook([&](bool save, const std::string& title, const std::string& proposed, const std::string&) {
         EXPECT_TRUE(save);
         EXPECT_EQ(title, "Nome da dare al documento in Pdf");
-        EXPECT_EQ(proposed, core::ExchangeFolder + "Elenco");
+        EXPECT_EQ(proposed, core::ExchangeFolder + "Elenco.pdf");
         return Base() + "Dati/Scambio/elenco.pdf";
     });
     std::string exportTitle;
@@ -505,4 +512,52 @@ TEST_F(GridPrintWindowTest, LookupTablePrintsItsRows) {
     EXPECT_EQ(lastRow, "2");
     EXPECT_EQ(cell, "ORD-1");
     EXPECT_EQ(core::GridPrintKindByScreen.size(), 45u);
+}
+
+// "Anteprima di stampa" ("Vis. Pag."): "Più pagine" shows the pages in the columns and rows the user gives,
+// the block of pages that holds the current one; the other modes show one page across.
+TEST_F(GridPrintWindowTest, SeveralPagesFollowTheColumnsAndRowsGiven) {
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+    for (int i = 1; i <= 300; ++i) rtf += "Riga " + std::to_string(i) + " del testo da stampare\\par ";
+    WriteFile("Testo.rtf", rtf + "}");
+    printing::TFormAnteprimaSt3 w;
+    w.resize(900, 700);
+    w.show();
+    ASSERT_TRUE(w.LoadFile(Base() + "Testo.rtf"));
+    ASSERT_GE(w.PageCount(), 5);
+    EXPECT_EQ(w.LabelPagine->text(), QString("Pag. %1").arg(w.PageCount()));
+    w.cbScaleMode->setCurrentIndex(3);
+    EXPECT_FALSE(w.udCols->isHidden());
+    EXPECT_TRUE(w.udZoom->isHidden());
+    w.udCols->setValue(2);
+    w.udRows->setValue(1);
+    auto* view = w.Preview->findChild<QGraphicsView*>();
+    ASSERT_NE(view, nullptr);
+    std::vector<QRectF> pages;
+    for (QGraphicsItem* item : view->scene()->items())
+        if (!item->parentItem()) pages.push_back(item->sceneBoundingRect());
+    std::sort(pages.begin(), pages.end(), [](const QRectF& a, const QRectF& b) {
+        return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+    });
+    ASSERT_EQ(int(pages.size()), w.PageCount());
+    // Two to a row: the second beside the first, the third under the first.
+    EXPECT_DOUBLE_EQ(pages[1].top(), pages[0].top());
+    EXPECT_GT(pages[1].left(), pages[0].left());
+    EXPECT_GT(pages[2].top(), pages[0].top());
+    EXPECT_DOUBLE_EQ(pages[2].left(), pages[0].left());
+    // In view: the first two pages, not the third.
+    const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
+    EXPECT_TRUE(seen.adjusted(-1, -1, 1, 1).contains(pages[0].united(pages[1])));
+    EXPECT_FALSE(seen.intersects(pages[2].adjusted(0, pages[2].height() / 4, 0, 0)));
+    // Three columns: the third page moves up beside the second.
+    w.udCols->setValue(3);
+    std::vector<QPointF> places;
+    for (QGraphicsItem* item : view->scene()->items())
+        if (!item->parentItem()) places.push_back(item->pos());
+    std::sort(places.begin(), places.end(), [](const QPointF& a, const QPointF& b) {
+        return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+    });
+    EXPECT_DOUBLE_EQ(places[2].y(), places[0].y());
+    EXPECT_GT(places[3].y(), places[0].y());
+    w.reject();
 }

@@ -32,6 +32,7 @@
 #include "platform/cp1252.h"
 #include "platform/file_result.h"
 #include "platform/text_file.h"
+#include "support/info_pages.h"
 
 using namespace einvoice;
 
@@ -353,4 +354,31 @@ TEST_F(LifecycleWindowTest, AReceivedSignedInvoiceIsMarkedXmlShownAndRecorded) {
     EXPECT_EQ(lines[2], "9");
     EXPECT_EQ(lines[7], "IT01234567890_AB123.xml.p7m");
     EXPECT_EQ(lines[11], "1");
+}
+
+// Every page the information panes of the issued and received invoices' windows ask for, over every
+// control and notification column, is one the program ships ("FormConXml", "FormAcqXml").
+TEST_F(LifecycleWindowTest, EveryInformationPageThePanesAskForIsShipped) {
+    testing_support::HelpPageRecorder pages;
+    const std::string record = Emit();
+    SetConXmlTestDriver([](TFormConXml& w) {
+        w.show();
+        testing_support::WalkInfoPanes(w);
+        w.reject();
+    });
+    EditEInvoiceLifecycle(false, nullptr);
+    documents::CurrentDocumentType = 5;
+    SetAcqXmlTestDriver([](TFormAcqXml& w) {
+        w.show();
+        testing_support::WalkInfoPanes(w);
+        w.reject();
+    });
+    EditPurchaseLifecycle();
+    const auto asked = [&pages](const std::string& prefix) {
+        return std::any_of(pages.names.begin(), pages.names.end(),
+                           [&prefix](const std::string& n) { return n.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(asked("FormConXml"));
+    EXPECT_TRUE(asked("FormAcqXml"));
+    EXPECT_EQ(pages.Missing(), "");
 }

@@ -313,3 +313,33 @@ TEST_F(MessageWindowsTest, WaitWindowRepaintsOnlyWhenTheBarMoves) {
     HideWait();
     EXPECT_FALSE(w->isVisible());
 }
+
+// A wait the user may stop: "Annulla" under the notice, the other windows out of reach, and a click on the
+// notice or its close box does not put it away without stopping; the next plain notice has no "Annulla".
+TEST_F(MessageWindowsTest, AWaitTheUserMayStopOffersAnnulla) {
+    int stops = 0;
+    ShowWaitWithCancel("Consegna dell'email al programma di posta ...", [&] { ++stops; });
+    TFormMessaggio* w = WaitWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->isModal());
+    EXPECT_TRUE(w->ButtonAnnulla->isVisible());
+    EXPECT_EQ(w->LabelMessaggio->text(), "Consegna dell'email al programma di posta ...");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &click);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(stops, 0);
+    w->ButtonAnnulla->click();
+    EXPECT_EQ(stops, 1);
+    w->close();
+    EXPECT_EQ(stops, 2);
+    HideWait();
+    EXPECT_FALSE(w->isVisible());
+    ShowWait("Avvio programma");
+    EXPECT_TRUE(w->ButtonAnnulla->isHidden());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->size(), QSize(477, 98));
+    HideWait();
+}

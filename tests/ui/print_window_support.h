@@ -18,6 +18,7 @@
 #include "archives/initial_archives.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
+#include "core/company_data.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/paths.h"
@@ -75,6 +76,7 @@ protected:
         core::ExchangeFolder = Base() + "Scambio/";
         core::DocPdfFolder = Base() + "DocPdf/";
         platform::MakeFolder(core::ExchangeFolder);
+        core::CompanyHeaderLines[1] = "Ferramenta Bianchi";  // a business with its letterhead
     }
     void TearDown() override {
         printing::SetFattStTestDriver(nullptr);

@@ -129,9 +129,39 @@ TEST_F(DocumentPrintTest, SinglePdfAsksForTheNameAndACancelChangesNothing) {
         platform::MakeFolder(Base() + "Altrove");
         w.BitBtn_Pdf->click();
     });
-    EXPECT_EQ(asked, (std::vector<std::string>(2, "Nome da dare al documento in Pdf | Fattura 2018 A    02 Bianchi Spa")));
+    EXPECT_EQ(asked,
+              (std::vector<std::string>(2, "Nome da dare al documento in Pdf | Fattura 2018 A    02 Bianchi Spa.pdf")));
     EXPECT_TRUE(Exists("Altrove/bianchi.pdf"));
     EXPECT_TRUE(messages.Contains("File " + Base() + "Altrove/bianchi.pdf creato"));
+    EXPECT_EQ(MarksOf(2), OutputPdf);
+}
+
+// An existing PDF is replaced only when the user says so, asked in Italian about the file really written
+// (a name typed without ".pdf" included); "No" leads back to the dialog on that name.
+TEST_F(DocumentPrintTest, SinglePdfAsksBeforeReplacingAnExistingFile) {
+    platform::MakeFolder(Base() + "Altrove");
+    WriteFile("Altrove/bianchi.pdf", "la copia mandata ieri");
+    const std::string target = Base() + "Altrove/bianchi.pdf";
+    std::vector<std::string> proposedNames;
+    std::vector<std::string> typed = {Base() + "Altrove/bianchi", "", Base() + "Altrove/bianchi"};
+    core::SetFileDialogHook([&](bool, const std::string&, const std::string& proposed, const std::string&) {
+        proposedNames.push_back(core::GetFileNameOfPath(proposed));
+        const std::string answer = typed.front();
+        typed.erase(typed.begin());
+        return answer;
+    });
+    messages.answers = {core::AnswerNo, core::AnswerYes};
+    OpenFromMenu([&](TFormFattSt& w) {
+        w.SpinEdit4->setValue(2);
+        w.BitBtn_Pdf->click();  // "No", then the dialog again, cancelled
+        EXPECT_EQ(ReadFile("Altrove/bianchi.pdf"), "la copia mandata ieri");
+        EXPECT_EQ(MarksOf(2), 0);
+        EXPECT_TRUE(messages.Contains("Confermi riscrittura " + target));
+        w.BitBtn_Pdf->click();  // "Si"
+    });
+    EXPECT_EQ(proposedNames, (std::vector<std::string>{"Fattura 2018 A    02 Bianchi Spa.pdf", "bianchi.pdf",
+                                                       "Fattura 2018 A    02 Bianchi Spa.pdf"}));
+    EXPECT_NE(PdfText(target).find("Cavo di rete"), std::string::npos);
     EXPECT_EQ(MarksOf(2), OutputPdf);
 }
 
@@ -244,7 +274,8 @@ TEST_F(DocumentPrintTest, EmailComposesOneMessagePerDocumentAndMarksOnlyWhatWasH
     EXPECT_EQ(MarksOf(1), 0);
     EXPECT_EQ(MarksOf(2), 0);
     EXPECT_TRUE(CreatedPdfList.empty());  // emptied when the window closed
-    EXPECT_TRUE(messages.shown.empty());
+    // No message but the wait notice of the one hand-over.
+    for (const auto& m : messages.shown) EXPECT_EQ(m.kind, "wait") << m.text;
 }
 
 // "Fattura PA" is offered for one e-invoice at a time and opens the e-invoice window on it, building

@@ -279,14 +279,16 @@ void TFormCpxPer::RunRestore() {
     request.lastTenYears = RadioButtonDieci->isChecked();
     request.year = SpinEditAnno->value();
     request.systemData = CheckBoxTutti->isChecked() && CheckBoxSistema->isChecked();
-    std::string aside;
-    m_restored = RunRestoreCopy(request, [this](const std::string& line) { MemoInfo->append(Q(line)); }, aside);
+    const RestoreResult result =
+        RunRestoreCopy(request, [this](const std::string& line) { MemoInfo->append(Q(line)); });
+    m_restored = result.items;
+    m_dataChanged = result.dataChanged;
     core::HideWait();
     SaveRestoreOptions();
-    if (m_restored < 1) {
-        core::ShowWarningT("Dati non trovati");
-    } else {
+    if (m_restored > 0) {
         core::ShowInfo("Copia Dati terminata");
+    } else if (!result.failed) {
+        core::ShowWarningT("Dati non trovati");
     }
 }
 
@@ -307,11 +309,11 @@ bool RestoreArchives() {
         window.exec();
     documents::RestoreDocumentContext(context);
     window.SaveRestoreOptions();
-    if (window.Confirmed() && window.Restored() > 0) {
-        ShowInfo("Uscire e rientrare nel programma per consentire il caricamento dei dati");
-        return true;
-    }
-    return false;
+    if (!window.Confirmed() || !window.DataChanged()) return false;
+    // Nothing of this run may be saved over what came back: the program closes, and its next start
+    // works with the restored data.
+    ShowInfo("Il programma ora si chiude: riavviarlo per lavorare con i dati ripristinati.");
+    return true;
 }
 
 }  // namespace admin

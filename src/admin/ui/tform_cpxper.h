@@ -55,6 +55,8 @@ public:
 
     bool Confirmed() const { return m_confirmed; }
     int Restored() const { return m_restored; }
+    // Files of the data were replaced (also by a run that could not finish): the program must close.
+    bool DataChanged() const { return m_dataChanged; }
     // The options and both folders into the last values.
     void SaveRestoreOptions();
 
@@ -68,6 +70,7 @@ private:
     bool m_filling = false;
     bool m_confirmed = false;
     int m_restored = 0;
+    bool m_dataChanged = false;
     bool m_exportAll = false;
 };
 

@@ -90,6 +90,10 @@ TFormSavPer::TFormSavPer(QWidget* parent) : AdminDialog("FormSavPer", parent) {
     RadioGroupNuova = new core::RadioGroup(" Creare una nuova cartella ", this);
     RadioGroupNuova->setObjectName("RadioGroupNuova");
     main->addWidget(RadioGroupNuova);
+    LabelEsclusi = new QLabel(Q(kBackupLeavesOutText), this);
+    LabelEsclusi->setObjectName("LabelEsclusi");
+    LabelEsclusi->setWordWrap(true);
+    main->addWidget(LabelEsclusi);
 
     auto* buttons = new QHBoxLayout;
     BitBtnHelp = new QPushButton("Help", this);
@@ -182,7 +186,13 @@ void TFormSavPer::RunManualSave() {
     choice.folder = SelectedFolder();
     for (int i = 0; i < 3; ++i) choice.paths[i] = platform::FromQt(EditCartella[i]->text());
     choice.newFolder = RadioGroupNuova->isEnabled() || choice.exchangeMode ? RadioGroupNuova->ItemIndex() : 0;
-    m_saved = admin::RunManualSave(choice) == BackupResult::Written;
+    const BackupResult result = admin::RunManualSave(choice);
+    m_saved = result == BackupResult::Written;
+    // A failure has been told: the window stays open for another folder or another try.
+    if (result == BackupResult::Failed) {
+        BitBtnSalva->setEnabled(true);
+        return;
+    }
     accept();
 }
 

@@ -32,6 +32,7 @@ public:
     QLabel* LabelData[3];
     QCheckBox* CheckBoxVisualizza;
     core::RadioGroup* RadioGroupNuova;
+    QLabel* LabelEsclusi;  // what a backup leaves out
     QPushButton* BitBtnSalva;
     QPushButton* BitBtnChiudi;
     QPushButton* BitBtnHelp;

@@ -468,6 +468,9 @@ void TFormSysAzi::BuildBottom() {
     connect(BitBtn_Help, &QPushButton::clicked, this,
             [] { core::ShowContextHelp("utilita\\parametri_dati_utente.html"); });
     ConnectInfoPaneControls(CheckBox27, Button_Ingrandisci, RichEdit1);
+    // Enter in a field presses no button: the first one Qt would make the default is "Riga 1", which put
+    // the empty letterhead line over the company name just typed.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 }
 
 // ---- Filling

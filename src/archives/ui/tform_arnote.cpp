@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -19,6 +20,8 @@
 #include "core/window_globals.h"
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
+#include "printing/ui/grid_print.h"
+#include "printing/ui/printer_device.h"
 
 namespace archives {
 
@@ -48,7 +51,6 @@ TFormArNote::TFormArNote(QWidget* parent) : QDialog(parent) {
     SpeedButton2->setToolTip(platform::ToQt("Visualizza la tabella con delle frasi di default"));
     Button_Ingr = core::MakeButton(this, "Button_Ingr", "Zoom +");
     Button_Ridc = core::MakeButton(this, "Button_Ridc", "Zoom -");
-    BitBtn5->hide();  // printing belongs to the print services, not offered here
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(RichEdit1);
@@ -69,6 +71,13 @@ TFormArNote::TFormArNote(QWidget* parent) : QDialog(parent) {
     connect(BitBtn4, &QPushButton::clicked, this, [this, clip] {
         std::vector<std::string> lines;
         if (platform::ReadTextLines(clip, lines)) SetLines(lines);
+    });
+    // The print dialog, then the note as it stands, under the job name "Stampa".
+    connect(BitBtn5, &QPushButton::clicked, this, [this] {
+        if (!printing::RunGridPrintDialog(this, 0)) return;
+        QPrinter& printer = printing::ProgramPrinter();
+        printer.setDocName(QStringLiteral("Stampa"));
+        RichEdit1->document()->print(&printer);
     });
     connect(Button_Ingr, &QPushButton::clicked, this, [this] {
         zoom += 20;

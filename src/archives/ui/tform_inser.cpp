@@ -212,8 +212,8 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     ComboBox_Vis = new QComboBox(this);
     ComboBox_Vis->setObjectName("ComboBox_Vis");
     ComboBox_Vis->addItems({"dato", "help", "info", "note"});
-    auto* visLabel = new QLabel(platform::ToQt("  Visualizza: "), this);
-    visLabel->setObjectName("Label_Vis");
+    Label_Vis = new QLabel(platform::ToQt("  Visualizza: "), this);
+    Label_Vis->setObjectName("Label_Vis");
 
     Label1 = new QLabel(this);
     Label1->setObjectName("Label1");
@@ -234,6 +234,8 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     BitBtn_Tabella = core::MakeNonDefaultButton(this, "BitBtn_Tabella", "Tabella", "Visualizza Tabella Associata");
     BitBtn_Note = core::MakeNonDefaultButton(this, "BitBtn_Note", "Note", "Visualizza Annotazioni");
     BitBtn_Cartella = core::MakeNonDefaultButton(this, "BitBtn_Cartella", "Cartella");
+    BitBtn_Stampa = core::MakeNonDefaultButton(this, "BitBtn_Stampa", "Stampa",
+                                               "Stampa i dati dell'elemento visualizzato");
     BitBtn_CodFis = core::MakeNonDefaultButton(this, "BitBtn_CodFis", "Cod. Fiscale");
     BitBtn_AzzeraDati = core::MakeNonDefaultButton(this, "BitBtn_AzzeraDati", "Azzera dati");
     BitBtn_Copia = core::MakeNonDefaultButton(this, "BitBtn_Copia", "Copia in appunti");
@@ -264,8 +266,8 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     // Two rows of tools, so that the window fits the narrowest width it is given (639).
     auto* tools = new QVBoxLayout;
     auto* toolsTop = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn_Tabella, BitBtn_Note, BitBtn_Cartella, BitBtn_CodFis,
-                                                      BitBtn_AzzeraDati, BitBtn_Copia, BitBtn_Incolla})
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn_Tabella, BitBtn_Note, BitBtn_Cartella, BitBtn_Stampa,
+                                                      BitBtn_CodFis, BitBtn_AzzeraDati, BitBtn_Copia, BitBtn_Incolla})
         toolsTop->addWidget(w);
     toolsTop->addStretch();
     auto* toolsBottom = new QHBoxLayout;
@@ -281,7 +283,7 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     Panel_Sx->setMinimumWidth(kMinPanelWidth);
     auto* leftLayout = new QVBoxLayout(Panel_Sx);
     auto* visRow = new QHBoxLayout;
-    visRow->addWidget(visLabel);
+    visRow->addWidget(Label_Vis);
     visRow->addWidget(ComboBox_Vis);
     leftLayout->addLayout(visRow);
     leftLayout->addWidget(Label2_help);
@@ -441,6 +443,7 @@ void TFormInser::SetUpForMode(int newMode) {
     CheckBox_Azzera->setChecked(core::ClearAfterInsert);
     CheckBox_Succ->setChecked(core::InsertInSuccession);
     ComboBox_Vis->setVisible(mode != EditorInsert);
+    Label_Vis->setVisible(mode != EditorInsert);
     const int visMax = mode == EditorInsert ? 1 : 3;
     ComboBox_Vis->setCurrentIndex(std::clamp(archive->DAT.TpVisHelpIns, 0, visMax));
 
@@ -801,13 +804,21 @@ void TFormInser::ChooseArticleColour() {
 void TFormInser::SizeColumns() {
     const QFontMetrics metrics(StringGridk2->font());
     int widest0 = 0, widest1 = 0;
+    // The position column must show "12 #" whole: its width is at least what the grid needs to paint
+    // its widest cell (the text with the cell's margins and the grid line), never an ellipsis.
+    QStyleOptionViewItem option;
+    option.initFrom(StringGridk2);
+    int painted0 = 0;
     for (int row = 0; row < StringGridk2->rowCount(); ++row) {
         widest0 = std::max(widest0, metrics.horizontalAdvance(platform::ToQt(core::GridCell(StringGridk2, row, 0))));
         widest1 = std::max(widest1, metrics.horizontalAdvance(platform::ToQt(core::GridCell(StringGridk2, row, 1))));
+        const QModelIndex cell = StringGridk2->model()->index(row, 0);
+        painted0 = std::max(painted0, StringGridk2->itemDelegateForIndex(cell)->sizeHint(option, cell).width());
     }
+    if (StringGridk2->showGrid()) ++painted0;
     const int client = StringGridk2->isVisible() ? StringGridk2->viewport()->width()
                                                  : std::max(0, StringGridk2->width() - 2 * StringGridk2->frameWidth());
-    const int w0 = std::max(9, widest0 + 7);
+    const int w0 = std::max({9, widest0 + 7, painted0});
     int w1 = std::max(int(client * 0.27), widest1 + 7);
     const int cap = int(client * 0.45);
     if (w0 + w1 > cap) w1 = std::max(0, cap - w0);
@@ -873,7 +884,10 @@ void TFormInser::RefreshPages() {
     }
     for (int k = 1; k <= 5; ++k) {
         QTableWidget* grid = StringGrid_pg[size_t(k)];
-        const bool shown = archive->DAT.GestNomiPagInsAnagOk && archive->DAT.VisPagInsAnagOk[size_t(k)] && counts[size_t(k)] > 0;
+        // A page without a caption is never offered: a tab with no name tells the user nothing (a new archive
+        // gives its fields pages before anyone names them). Its fields stay on "Anagrafica".
+        const bool shown = archive->DAT.GestNomiPagInsAnagOk && archive->DAT.VisPagInsAnagOk[size_t(k)] &&
+                           counts[size_t(k)] > 0 && !core::IsBlank(archive->DAT.NomiPagInsAnag[size_t(k)]);
         const int index = PageControl1->indexOf(grid);
         if (shown && index < 0) PageControl1->addTab(grid, "");
         if (!shown && index >= 0) PageControl1->removeTab(index);

@@ -38,6 +38,7 @@ public:
     QTabWidget* PageControl_help;
     QTextEdit* RichEdit_help;
     QComboBox* ComboBox_Vis;      // "  Visualizza: " dato / help / info / note
+    QLabel* Label_Vis;            // its caption, shown with it
     QLabel* Label1;
     QLabel* Label2_help;
     QLabel* Label2_Tab;
@@ -50,6 +51,7 @@ public:
     QPushButton* BitBtn_Tabella;  // toolbar: table, groups, destinations
     QPushButton* BitBtn_Note;     // "Note"
     QPushButton* BitBtn_Cartella; // element folder
+    QPushButton* BitBtn_Stampa;   // "Stampa": the data of the page shown
     QPushButton* BitBtn_CodFis;   // fiscal code / barcode
     QPushButton* BitBtn_AzzeraDati;
     QPushButton* BitBtn_Copia;    // "Copia in appunti"

@@ -90,10 +90,8 @@ void TFormInser::BuildMenu() {
     bind(MenuContinuaRicerca, BitBtn_Continua, false, click(BitBtn_Continua));
     bind(MenuHelp, BitBtn_Help, false, click(BitBtn_Help));
     bind(MenuInfoCampo, BitBtn_InfoCampo, false, click(BitBtn_InfoCampo));
-    connect(MenuStampa, &QAction::triggered, this, [this] {
-        core::CommitOpenCellEditor(StringGridk2);
-        PrintElement();
-    });
+    bind(MenuStampa, BitBtn_Stampa, false, click(BitBtn_Stampa));
+    connect(BitBtn_Stampa, &QPushButton::clicked, this, &TFormInser::PrintElement);
     connect(MenuCalcolatrice, &QAction::triggered, this, [this] {
         core::CommitOpenCellEditor(StringGridk2);
         RunCellCalculator(false);

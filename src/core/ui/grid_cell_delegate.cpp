@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 
 namespace core {
@@ -40,6 +41,19 @@ void CommitAndClose(QAbstractItemDelegate* delegate, QWidget* editor) {
 
 bool GridCellDelegate::eventFilter(QObject* object, QEvent* event) {
     auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::MouseButtonDblClick) {
+        // Grids open their editor as soon as a cell becomes current, so the second click of a double click
+        // lands in the editor: it counts as a double click on the cell (the table of a column is offered),
+        // after the typed text reached the cell and the editor closed.
+        QAbstractItemView* view = ViewOfEditor(editor);
+        if (!view || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return QStyledItemDelegate::eventFilter(object, event);
+        const QPersistentModelIndex index = view->currentIndex();
+        QPointer<QAbstractItemView> guard(view);
+        CommitAndClose(this, editor);
+        if (guard && index.isValid()) emit guard->doubleClicked(index);
+        return true;
+    }
     if (!editor || event->type() != QEvent::KeyPress) return QStyledItemDelegate::eventFilter(object, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     QAbstractItemView* view = ViewOfEditor(editor);

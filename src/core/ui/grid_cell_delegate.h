@@ -9,7 +9,8 @@
 // editor first put the typed text into the cell and close the editor, then reach the grid as keys on
 // a cell at rest. The window's key handling (its event filter on the grid) sees the committed value
 // with no editor left open, and any message it shows is safe. Commands that read the grid (save, print,
-// close) call FinishGridEdit first, so the text still in an open editor is never lost.
+// close) call FinishGridEdit first, so the text still in an open editor is never lost. A double click
+// in the editor is a double click on its cell, once the editor has closed.
 #include <QStyledItemDelegate>
 
 class QAbstractItemView;

@@ -243,6 +243,36 @@ TFormMessaggio::TFormMessaggio(QWidget* parent) : QDialog(parent) {
     ProgressBar1->setRange(0, kWaitBarMaximum);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setGeometry(0, 74, 477, 18);
+    ButtonAnnulla = new QPushButton(QString::fromUtf8("Annulla"), this);
+    ButtonAnnulla->setObjectName("ButtonAnnulla");
+    ButtonAnnulla->setGeometry(198, 100, 81, 27);
+    ButtonAnnulla->hide();
+    connect(ButtonAnnulla, &QPushButton::clicked, this, [this] {
+        if (m_onCancel) m_onCancel();
+    });
+}
+
+void TFormMessaggio::SetCancelAction(std::function<void()> onCancel) {
+    m_onCancel = std::move(onCancel);
+    const bool cancellable = bool(m_onCancel);
+    // Modality can change only while the window is hidden.
+    const Qt::WindowModality modality = cancellable ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != modality) {
+        if (isVisible()) hide();
+        setWindowModality(modality);
+    }
+    ButtonAnnulla->setVisible(cancellable);
+    setFixedSize(477, cancellable ? 136 : 98);
+}
+
+void TFormMessaggio::closeEvent(QCloseEvent* event) {
+    // Closing a wait the user may stop is that stop; a plain notice only goes away.
+    if (m_onCancel) {
+        event->ignore();
+        m_onCancel();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TFormMessaggio::RepaintNow() {
@@ -251,9 +281,10 @@ void TFormMessaggio::RepaintNow() {
 }
 
 void TFormMessaggio::mousePressEvent(QMouseEvent* event) {
-    // A click on the window or its labels puts the wait notice away.
+    // A click on the window or its labels puts the wait notice away; a wait the user may stop stays
+    // until its "Annulla".
     event->accept();
-    core::HideWait();
+    if (!m_onCancel) core::HideWait();
 }
 
 TFormLeggiStr::TFormLeggiStr(QWidget* parent) : QDialog(parent) {
@@ -356,9 +387,14 @@ bool WidgetMessageBackend::AskTextInputConfirmed(const std::string& title, const
 
 TFormMessaggio* WaitWindow() { return g_wait.get(); }
 
-void WidgetMessageBackend::ShowWaitWindow(const std::string& text, bool withBar) {
+namespace {
+
+// The wait notice; with a stop action it holds "Annulla" and keeps the pointer as it is (the user clicks).
+void ShowWaitNotice(const std::string& text, bool withBar, std::function<void()> onCancel) {
     if (!g_wait) g_wait = std::make_unique<TFormMessaggio>();
-    if (!g_waitCursor) {
+    const bool cancellable = bool(onCancel);
+    g_wait->SetCancelAction(std::move(onCancel));
+    if (!g_waitCursor && !cancellable) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         g_waitCursor = true;
     }
@@ -375,6 +411,16 @@ void WidgetMessageBackend::ShowWaitWindow(const std::string& text, bool withBar)
     g_wait->RepaintNow();
 }
 
+}  // namespace
+
+void WidgetMessageBackend::ShowWaitWindow(const std::string& text, bool withBar) {
+    ShowWaitNotice(text, withBar, nullptr);
+}
+
+void WidgetMessageBackend::ShowCancellableWaitWindow(const std::string& text, std::function<void()> onCancel) {
+    ShowWaitNotice(text, false, std::move(onCancel));
+}
+
 void WidgetMessageBackend::UpdateWaitWindow(const std::string& text, int barPosition) {
     if (!g_wait) return;
     g_wait->LabelMessaggio->setText(platform::ToQt(text));
@@ -384,6 +430,7 @@ void WidgetMessageBackend::UpdateWaitWindow(const std::string& text, int barPosi
 
 void WidgetMessageBackend::HideWaitWindow() {
     if (g_wait && g_wait->isVisible()) g_wait->hide();
+    if (g_wait) g_wait->SetCancelAction(nullptr);
     if (g_waitCursor) {
         QApplication::restoreOverrideCursor();
         g_waitCursor = false;

@@ -3,6 +3,7 @@
 // backend that routes the engine's message routines to them.
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <string>
 
 #include "core/messages.h"
@@ -66,15 +67,20 @@ public:
     QLabel* LabelTitolo;
     QLabel* LabelMessaggio;
     QProgressBar* ProgressBar1;
+    QPushButton* ButtonAnnulla;  // shown for a wait the user may stop
     // Times the window was repainted on request (loops must not repaint for nothing).
     int RepaintCount() const { return m_repaints; }
     void RepaintNow();
+    // With a stop action: "Annulla" shown, calling it, and the window modal; without: a plain notice.
+    void SetCancelAction(std::function<void()> onCancel);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     int m_repaints = 0;
+    std::function<void()> m_onCancel;
 };
 
 // One-line input window. The answer "[...]" means: do not show the field.
@@ -114,6 +120,7 @@ public:
     void UpdateWaitWindow(const std::string& text, int barPosition) override;
     void HideWaitWindow() override;
     void FreeWaitWindow() override;
+    void ShowCancellableWaitWindow(const std::string& text, std::function<void()> onCancel) override;
 };
 
 // The wait window when it exists (created at the first use, kept until FreeWaitWindow).

@@ -579,10 +579,13 @@ void FillComboFromList(QComboBox* combo, const std::string& list) {
 void SetFileDialogHook(FileDialogHook hook) { g_fileDialogHook = std::move(hook); }
 
 std::string RunFileDialog(bool save, const std::string& title, const std::string& proposed,
-                          const std::string& filter) {
+                          const std::string& filter, bool dialogConfirmsOverwrite) {
     if (g_fileDialogHook) return g_fileDialogHook(save, title, proposed, filter);
     const QString path = platform::ToQtPath(proposed);
-    const QString chosen = save ? QFileDialog::getSaveFileName(nullptr, platform::ToQt(title), path, ToQtFilter(filter))
+    const QFileDialog::Options options =
+        dialogConfirmsOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+    const QString chosen = save ? QFileDialog::getSaveFileName(nullptr, platform::ToQt(title), path, ToQtFilter(filter),
+                                                               nullptr, options)
                                 : QFileDialog::getOpenFileName(nullptr, platform::ToQt(title), path, ToQtFilter(filter));
     return platform::FromQtPath(chosen);
 }
@@ -650,10 +653,20 @@ void ChooseFolder(const std::string& defaultFolder, const std::string& title, st
 
 void AskPdfFileName(const std::string& proposedName, std::string& result) {
     result.clear();
-    const std::string chosen = RunFileDialog(true, "Nome da dare al documento in Pdf",
-                                             BuildPath(GetExchangeFolder(), SafeNameChars(proposedName)),
-                                             "File pdf |*.pdf");
-    if (!chosen.empty()) result = ChangeExtension(chosen, "pdf");
+    // The file written is the name chosen with ".pdf": that is the name checked before replacing (the
+    // dialog would check the name as typed, without the extension), and the question is ours, in Italian.
+    std::string proposed = BuildPath(GetExchangeFolder(), SafeNameChars(proposedName) + ".pdf");
+    for (;;) {
+        const std::string chosen = RunFileDialog(true, "Nome da dare al documento in Pdf", proposed,
+                                                 "File pdf |*.pdf", false);
+        if (chosen.empty()) return;
+        const std::string path = ChangeExtension(chosen, "pdf");
+        if (ConfirmOverwriteFile(path)) {
+            result = path;
+            return;
+        }
+        proposed = path;  // not replaced: the dialog again, on the name refused
+    }
 }
 
 void OpenOrReportCreatedPdf(const std::string& message) {

@@ -191,9 +191,11 @@ void PickAddressBookEntry(const std::string& defaultValue, std::string& result);
 using FileDialogHook = std::function<std::string(bool save, const std::string& title, const std::string& proposed,
                                                  const std::string& filter)>;
 void SetFileDialogHook(FileDialogHook hook);
-// The platform dialog (or the hook): the chosen path in Windows-1252, empty when cancelled.
+// The platform dialog (or the hook): the chosen path in Windows-1252, empty when cancelled. A caller that
+// asks itself before replacing a file (in Italian, on the name it will really write) turns the dialog's own
+// question off.
 std::string RunFileDialog(bool save, const std::string& title, const std::string& proposed,
-                          const std::string& filter);
+                          const std::string& filter, bool dialogConfirmsOverwrite = true);
 
 // The platform's open dialog with multiple choice: every path chosen (Windows-1252), none when
 // cancelled. The file-dialog hook answers here too, one chosen path per line.

@@ -38,6 +38,7 @@
 #include "documents/type_parameters.h"
 #include "core/ui/table_window.h"
 #include "documents/ui/question_answers.h"
+#include "einvoice/fill_from_document.h"
 #include "documents/ui/editing_windows.h"
 #include "documents/ui/tform_mfat2.h"
 #include "platform/cp1252.h"
@@ -522,6 +523,12 @@ void ApplyExtraDataVisibility() {
                                                       w.Label12_Trasp, w.Label14_Spese, w.Label16_Bolli})
         c->setVisible(x);
     w.BitBtn2->setVisible(Header2ButtonAllowed && x);
+    // An electronic invoice says to whom its file goes: the public administration (FPA12) or a private
+    // recipient (FPR12), as the e-invoice window will build it.
+    if (!x)
+        w.Label_FatturaPA->setText(einvoice::CurrentDocumentIsForPublicAdministration()
+                                       ? "Documento per la Pubblica Amministrazione"
+                                       : "Documento per Privati (aziende e persone fisiche)");
     w.Label_FatturaPA->setVisible(!x);
     UpdateHeaderKindLabel();
 }

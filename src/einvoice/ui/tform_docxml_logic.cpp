@@ -462,6 +462,8 @@ void TFormDocXml::LoadEInvoiceErrorListIntoPage() {
 }
 
 void TFormDocXml::SetXmlText(std::vector<std::string> lines) {
+    // The file is UTF-8; the page shows the program's own text.
+    for (std::string& line : lines) line = platform::Utf8ToCp1252(line);
     m_textLines = std::move(lines);
     m_textPending = true;
     FillShownPage();
@@ -686,6 +688,9 @@ void TFormDocXml::ArrangeEInvoicePage() {
     if (QWidget* holder = Panel5_Test->parentWidget()) holder->resize(holder->width(), Panel5_Test->height());
 
     const bool pa = RadioButton_UPA6->isChecked();
+    // The choice stays in sight when "Altri ..." hides the two buttons.
+    const std::string kind = pa ? "Pubblica Amministrazione (" : "Privato (";
+    GroupBox4_Cess->setTitle(Q(" Cliente/ Cessionario / Committente: " + kind + GetTransmissionFormatCode(pa) + ") "));
     Label_CodUf1->setText(pa ? "Codice Ufficio" : "Codice Destinatario");
     Ed_CodUf1->setToolTip(
         Q(pa ? "Codice dell'ufficio dell\x92" "amministrazione dello stato destinatario della fattura, definito "
@@ -822,8 +827,9 @@ void TFormDocXml::CreateXmlDocument() {
     } else if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet2_Err))) {
         PageControl1->setCurrentWidget(TabSheet2_Err);
     }
-    if (!Button_StXml->isHidden() && Button_StXml->isEnabled() && !LastEInvoiceFilePath.empty())
-        ShowEInvoicePreview(LastEInvoiceFilePath, BuildDocumentTag(), clean, core::EInvoiceHtmlCopy);
+    // A refused file gets no preview and no HTML copy under the document's name.
+    if (clean && !Button_StXml->isHidden() && Button_StXml->isEnabled() && !LastEInvoiceFilePath.empty())
+        ShowEInvoicePreview(LastEInvoiceFilePath, BuildDocumentTag(), true, core::EInvoiceHtmlCopy);
     RecordEmissionAfterBuild();
 }
 

@@ -24,7 +24,11 @@ std::map<const QTextEdit*, PanePage>& PanePages() {
     return pages;
 }
 
+HelpPageRequestHook g_requestHook;
+
 }  // namespace
+
+void SetHelpPageRequestHook(HelpPageRequestHook hook) { g_requestHook = std::move(hook); }
 
 void LoadFormHelpPage(QTextEdit* pane, bool paneWanted, const std::string& prefix, int page) {
     using namespace core;
@@ -40,6 +44,7 @@ void LoadFormHelpPage(QTextEdit* pane, bool paneWanted, const std::string& prefi
     if (page < 0) page = shown.page >= 0 && shown.prefix == prefix ? shown.page : HelpPaneTopic;
     else if (shown.page == page && shown.prefix == prefix) return;
     if (page < 0) return;
+    if (g_requestHook) g_requestHook(prefix, page);
     shown = PanePage{prefix, page};
     HelpPaneTopic = page;
     pane->clear();

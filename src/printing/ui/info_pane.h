@@ -4,6 +4,7 @@
 // of the control under the mouse or of the page being shown. Each pane remembers the page it shows, so a
 // page asked again is not reloaded, while the pane of another window asking for the same number still
 // gets it. core::HelpPaneTopic is the page last asked for by any pane.
+#include <functional>
 #include <string>
 
 class QTextEdit;
@@ -18,5 +19,9 @@ void LoadFormHelpPage(QTextEdit* pane, bool paneWanted, const std::string& prefi
 
 // Every pane forgets its page.
 void ForgetHelpPanePages();
+
+// Tests learn every page a pane asks for (prefix and number), shown or not.
+using HelpPageRequestHook = std::function<void(const std::string& prefix, int page)>;
+void SetHelpPageRequestHook(HelpPageRequestHook hook);
 
 }  // namespace printing

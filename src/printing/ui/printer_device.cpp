@@ -17,10 +17,26 @@ namespace printing {
 
 namespace {
 
+// A job draws on the whole sheet (the renderer sets the page it shares with the PDF); the printer keeps
+// the page the user chose for the other prints of the program, so the job gives it back when it ends.
 class SystemPrinterJob : public PrinterDevice {
 public:
-    QPagedPaintDevice* Device() override { return &ProgramPrinter(); }
+    SystemPrinterJob() : m_layout(ProgramPrinter().pageLayout()), m_fullPage(ProgramPrinter().fullPage()) {}
+    ~SystemPrinterJob() override {
+        ProgramPrinter().setFullPage(m_fullPage);
+        ProgramPrinter().setPageLayout(m_layout);
+    }
+    SystemPrinterJob(const SystemPrinterJob&) = delete;
+    SystemPrinterJob& operator=(const SystemPrinterJob&) = delete;
+    QPagedPaintDevice* Device() override {
+        ProgramPrinter().setFullPage(true);
+        return &ProgramPrinter();
+    }
     void Abort() override { ProgramPrinter().abort(); }
+
+private:
+    QPageLayout m_layout;
+    bool m_fullPage;
 };
 
 }  // namespace
@@ -40,6 +56,7 @@ void ResetPrintingWindows() {
     DeleteAnteprimaStWindow();
     SetGridPrintDialogHook(nullptr);
     ForgetHelpPanePages();
+    SetHelpPageRequestHook(nullptr);
     SetEmailTestDriver(nullptr);
     ResetPreviewState();
     ChooserPreviewEnlarged = false;

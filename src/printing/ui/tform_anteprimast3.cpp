@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrintPreviewWidget>
@@ -13,6 +16,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/paths.h"
 #include "core/ui/rich_text.h"
@@ -84,7 +88,10 @@ TFormAnteprimaSt3::TFormAnteprimaSt3(QWidget* parent)
     connect(Preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
         Editor->document()->print(printer);
     });
-    connect(Preview, &QPrintPreviewWidget::previewChanged, this, &TFormAnteprimaSt3::RefreshControls);
+    connect(Preview, &QPrintPreviewWidget::previewChanged, this, [this] {
+        if (cbScaleMode->currentIndex() == 3) LayOutPageGrid();
+        RefreshControls();
+    });
     connect(cbScaleMode, &QComboBox::currentIndexChanged, this, &TFormAnteprimaSt3::ApplyScaleMode);
     connect(udZoom, &QSpinBox::valueChanged, this, &TFormAnteprimaSt3::ApplyScaleMode);
     connect(udCols, &QSpinBox::valueChanged, this, &TFormAnteprimaSt3::ApplyScaleMode);
@@ -127,12 +134,35 @@ void TFormAnteprimaSt3::ApplyScaleMode() {
         Preview->setZoomFactor(udZoom->value() / 100.0);
         break;
     default:
-        Preview->setViewMode(udCols->value() * udRows->value() > 1 ? QPrintPreviewWidget::AllPagesView
-                                                                    : QPrintPreviewWidget::SinglePageView);
-        Preview->fitInView();
+        Preview->setViewMode(QPrintPreviewWidget::AllPagesView);
+        LayOutPageGrid();
         break;
     }
     RefreshControls();
+}
+
+void TFormAnteprimaSt3::LayOutPageGrid() {
+    // The preview widget chooses its own grid for all pages: its pages are moved into the columns the
+    // user gave, and the view shows the rows asked for, from the block that holds the current page.
+    auto* view = Preview->findChild<QGraphicsView*>();
+    if (!view || !view->scene()) return;
+    QList<QGraphicsItem*> pages;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        if (!item->parentItem()) pages << item;
+    }
+    if (pages.isEmpty()) return;
+    std::sort(pages.begin(), pages.end(), [](const QGraphicsItem* a, const QGraphicsItem* b) {
+        return a->pos().y() != b->pos().y() ? a->pos().y() < b->pos().y() : a->pos().x() < b->pos().x();
+    });
+    const int cols = udCols->value();
+    const int rows = udRows->value();
+    const QRectF cell = pages.first()->boundingRect();
+    for (int i = 0; i < pages.size(); ++i) pages[i]->setPos((i % cols) * cell.width(), (i / cols) * cell.height());
+    view->scene()->setSceneRect(view->scene()->itemsBoundingRect());
+    const int current = std::clamp(Preview->currentPage(), 1, int(pages.size())) - 1;
+    const int firstRow = current / (cols * rows) * rows;
+    view->fitInView(QRectF(0, firstRow * cell.height(), cols * cell.width(), rows * cell.height()),
+                    Qt::KeepAspectRatio);
 }
 
 void TFormAnteprimaSt3::RefreshControls() {

@@ -27,6 +27,8 @@ public:
     bool LoadFile(const std::string& fileName);
     // Scale modes: 0 "Altezza", 1 "Larghezza", 2 "Zoom", 3 "Più pagine".
     void ApplyScaleMode();
+    // "Più pagine": the pages in udCols columns, udRows rows of them in view.
+    void LayOutPageGrid();
     void PrintPages();
     int PageCount() const;
 

@@ -661,13 +661,14 @@ void TFormAntStGrf::DeleteRow() {
 void TFormAntStGrf::InsertCompanyHeading() {
     CheckBox2->setChecked(true);
     JvXPButton1->setEnabled(false);
-    const std::string first = core::CompanyHeaderLines[1];
+    const std::array<std::string, 9> letterhead = core::LetterheadLines();
+    const std::string first = letterhead[1];
     if (core::IsBlank(first)) return;
     const std::vector<std::string> heading = MemoLines(MemoIniz1);
     if (std::find(heading.begin(), heading.end(), first) != heading.end()) return;
     std::vector<std::string> lines;
     for (int i = 1; i <= 8; ++i) {
-        if (!core::IsBlank(core::CompanyHeaderLines[size_t(i)])) lines.push_back(core::CompanyHeaderLines[size_t(i)]);
+        if (!core::IsBlank(letterhead[size_t(i)])) lines.push_back(letterhead[size_t(i)]);
     }
     lines.insert(lines.end(), heading.begin(), heading.end());
     SetMemoLines(MemoIniz1, lines);

@@ -408,6 +408,7 @@ void TFormFattSt::PrintDocumentRange() {
     TakeWindowValues();
     int first = 0, last = 0;
     if (!Range(first, last)) return;
+    WarnWhenLetterheadBlank();
     if (!RunPrintDialog(this)) return;
     core::ShowWait(first == last ? "Stampo documento " + core::IntToText(first)
                                  : "Stampo documenti da " + core::IntToText(first) + " a " + core::IntToText(last));
@@ -437,6 +438,7 @@ std::vector<std::pair<int, std::string>> TFormFattSt::CreateDocumentPdfs(PdfDest
     std::vector<std::pair<int, std::string>> made;
     int first = 0, last = 0;
     if (!Range(first, last)) return made;
+    if (purpose != PdfPurpose::Copy) WarnWhenLetterheadBlank();  // a print's copies were warned of with it
     for (int n = first; n <= last; ++n) {
         if (!LoadDocumentForPrint(n, true)) continue;
         std::string path;

@@ -1,0 +1,244 @@
+#include "admin/backup_contents.h"
+
+#include <set>
+
+#include "admin/file_copy.h"
+#include "core/paths.h"
+#include "core/sha256.h"
+#include "platform/file_find.h"
+#include "platform/file_result.h"
+#include "platform/text_file.h"
+
+namespace admin {
+
+namespace {
+
+constexpr const char* kHeader = "Contenuto del salvataggio";
+constexpr const char* kEnd = "Fine ";
+// Far more lines than any backup folder holds: a longer list is not one of ours.
+constexpr size_t kMostEntries = 10000000;
+
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+std::string InTarget(const std::string& target, const std::string& relative) {
+    std::string t = platform::NativePath(target);
+    while (t.size() > 1 && t.back() == '/') t.pop_back();
+    return relative.empty() ? t : t + "/" + relative;
+}
+
+bool AllDigits(const std::string& text) {
+    if (text.empty() || text.size() > 19) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+bool IsHexDigest(const std::string& text) {
+    if (text.size() != 64) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
+// A path inside the backup folder: relative, no empty, "." or ".." part.
+bool IsInsidePath(const std::string& path) {
+    if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = path.find('/', start);
+        const std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool IsYearFolderName(const std::string& name) {
+    return name.size() == 9 && name.compare(0, 5, "Anno_") == 0 && AllDigits(name.substr(5));
+}
+
+// The files of the set: not the marker, not the list itself, nothing the copy filter leaves out.
+bool IsListedName(const std::string& name) {
+    return name != kBackupMarkerName && name != kBackupContentsName && !IsBackupSkippedExtension(name);
+}
+
+}  // namespace
+
+bool BackupContents::Read(const std::string& folder, std::string& failure) {
+    m_entries.clear();
+    m_present = false;
+    const std::string path = platform::FindPathCaseInsensitive(InTarget(folder, kBackupContentsName));
+    if (!platform::FileExists(path)) return true;
+    std::vector<std::string> lines;
+    if (!platform::ReadTextLines(path, lines)) {
+        failure = "Impossibile leggere l'elenco " + path;
+        return false;
+    }
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    if (!Parse(text, failure)) {
+        failure = "L'elenco " + path + " \xE8 danneggiato: " + failure;
+        return false;
+    }
+    return true;
+}
+
+bool BackupContents::Parse(const std::string& text, std::string& failure) {
+    m_entries.clear();
+    m_present = false;
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        if (lines.size() > kMostEntries + 2) {
+            failure = "troppe righe";
+            return false;
+        }
+        start = end + 1;
+    }
+    if (lines.size() < 2 || lines.front() != kHeader) {
+        failure = "intestazione mancante";
+        return false;
+    }
+    const std::string& last = lines.back();
+    if (last.compare(0, 5, kEnd) != 0 || !AllDigits(last.substr(5)) ||
+        std::stoull(last.substr(5)) != lines.size() - 2) {
+        failure = "elenco incompleto";
+        return false;
+    }
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        size_t tabs[3];
+        size_t at = 0;
+        bool ok = true;
+        for (size_t& t : tabs) {
+            t = line.find('\t', at);
+            if (t == std::string::npos) {
+                ok = false;
+                break;
+            }
+            at = t + 1;
+        }
+        if (ok) {
+            const std::string size = line.substr(0, tabs[0]);
+            const std::string modified = line.substr(tabs[0] + 1, tabs[1] - tabs[0] - 1);
+            ContentEntry entry;
+            entry.sha256 = line.substr(tabs[1] + 1, tabs[2] - tabs[1] - 1);
+            const std::string path = line.substr(tabs[2] + 1);
+            ok = AllDigits(size) && AllDigits(modified) && IsHexDigest(entry.sha256) && IsInsidePath(path) &&
+                 !m_entries.count(path);
+            if (ok) {
+                entry.size = std::stoll(size);
+                entry.modified = std::stoll(modified);
+                m_entries[path] = std::move(entry);
+            }
+        }
+        if (!ok) {
+            failure = "riga " + std::to_string(i + 1) + " non valida";
+            m_entries.clear();
+            return false;
+        }
+    }
+    m_present = true;
+    return true;
+}
+
+const ContentEntry* BackupContents::Find(const std::string& relative) const {
+    const auto it = m_entries.find(relative);
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> BackupContents::NamesIn(const std::string& relativeFolder) const {
+    std::vector<std::string> names;
+    const std::string prefix = relativeFolder.empty() ? std::string() : relativeFolder + "/";
+    for (const auto& [path, entry] : m_entries) {
+        if (path.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string name = path.substr(prefix.size());
+        if (name.find('/') == std::string::npos) names.push_back(name);
+    }
+    return names;
+}
+
+void BackupContents::Add(const std::string& relative, const ContentEntry& entry) {
+    m_entries[relative] = entry;
+    m_present = true;
+}
+
+std::string BackupContents::Text() const {
+    std::string text = std::string(kHeader) + "\r\n";
+    for (const auto& [path, e] : m_entries)
+        text += std::to_string(e.size) + "\t" + std::to_string(e.modified) + "\t" + e.sha256 + "\t" + path + "\r\n";
+    return text + kEnd + std::to_string(m_entries.size()) + "\r\n";
+}
+
+std::vector<std::string> BackupSetFolders(const std::string& target, const CopyBatch* batch) {
+    std::vector<std::string> folders = {"", "Xml", "DocPdf"};
+    for (int i = 0; i <= 9; ++i) folders.push_back("Dati/d" + std::to_string(i));
+    std::set<std::string> years;
+    for (const platform::FolderEntry& e : platform::ListFolder(InTarget(target, "Xml")))
+        if (e.folder && IsYearFolderName(e.name)) years.insert(e.name);
+    if (batch) {
+        const std::string xml = InTarget(target, "Xml") + "/";
+        for (const std::string& folder : batch->TargetFolders()) {
+            if (folder.compare(0, xml.size(), xml) != 0) continue;
+            const std::string name = folder.substr(xml.size());
+            if (IsYearFolderName(name)) years.insert(name);
+        }
+    }
+    for (const std::string& year : years) folders.push_back("Xml/" + year);
+    return folders;
+}
+
+void StageBackupContents(CopyBatch& batch, const std::string& target) {
+    if (batch.Failed()) return;
+    std::string ignored;
+    BackupContents previous;
+    if (!previous.Read(target, ignored)) previous = BackupContents();
+    BackupContents now;
+    for (const std::string& relative : BackupSetFolders(target, &batch)) {
+        const std::string folder = InTarget(target, relative);
+        std::set<std::string> names;
+        for (const platform::FolderEntry& e : platform::ListFolder(folder))
+            if (!e.folder && IsListedName(e.name)) names.insert(e.name);
+        for (const CopyBatch::Staged& staged : batch.StagedIn(folder))
+            if (IsListedName(staged.name)) names.insert(staged.name);
+        for (const std::string& name : names) {
+            const std::string path = Join(relative, name);
+            ContentEntry entry;
+            if (const CopyBatch::Staged* staged = batch.Find(folder, name)) {
+                if (staged->sha256.empty()) continue;
+                entry.size = staged->size;
+                entry.modified = staged->modified;
+                entry.sha256 = staged->sha256;
+                now.Add(path, entry);
+                continue;
+            }
+            // A file this run left as it was keeps the fingerprint the list gave it, as long as its
+            // size and time say it is the same file; any other is read now.
+            const std::string file = folder + "/" + name;
+            entry.size = platform::FileSize(file);
+            entry.modified = platform::FileModifiedTime(file);
+            const ContentEntry* known = previous.Find(path);
+            if (known && known->size == entry.size && known->modified == entry.modified) {
+                entry.sha256 = known->sha256;
+            } else {
+                platform::FileResult failure;
+                if (!core::FileSha256Hex(file, entry.sha256, failure)) {
+                    batch.Fail(failure.Text());
+                    return;
+                }
+            }
+            now.Add(path, entry);
+        }
+    }
+    batch.StageBytes(target, kBackupContentsName, now.Text());
+}
+
+}  // namespace admin

@@ -1,0 +1,57 @@
+#pragma once
+// The list of what a backup folder holds, "0-Contenuto.txt" in its top level: one line per file of
+// the set (size, modification time, SHA-256 and the path inside the folder), committed with the set.
+// A restore checks every file it takes against it, so a damaged or cut backup is refused before
+// anything is changed.
+//
+// The set's folders are the top level, "Dati/d0" .. "Dati/d9" (photos), "Xml" and its "Anno_yyyy"
+// folders, and "DocPdf"; files the copy filter leaves out are not listed.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace admin {
+
+class CopyBatch;
+
+inline constexpr const char* kBackupContentsName = "0-Contenuto.txt";
+
+struct ContentEntry {
+    long long size = -1;
+    long long modified = -1;  // nanoseconds since 1970
+    std::string sha256;       // 64 upper-case hexadecimal digits
+};
+
+class BackupContents {
+public:
+    // The list of a backup folder. A folder without a list (made before lists were kept, or by another
+    // program) gives true with Present() false; a list that cannot be read or is not whole gives false
+    // and the reason.
+    bool Read(const std::string& folder, std::string& failure);
+    // The list from its text (what Read does after reading the file).
+    bool Parse(const std::string& text, std::string& failure);
+    bool Present() const { return m_present; }
+
+    // `relative` is the path inside the backup folder, folders separated by "/".
+    const ContentEntry* Find(const std::string& relative) const;
+    // The names listed in one folder of the set ("" for the top level).
+    std::vector<std::string> NamesIn(const std::string& relativeFolder) const;
+    void Add(const std::string& relative, const ContentEntry& entry);
+    std::string Text() const;
+
+private:
+    std::map<std::string, ContentEntry> m_entries;
+    bool m_present = false;
+};
+
+// The set's folders inside a backup folder, relative to it: the fixed ones and every "Xml/Anno_yyyy"
+// folder the backup folder has or the batch fills.
+std::vector<std::string> BackupSetFolders(const std::string& target, const CopyBatch* batch);
+
+// The list of the set about to be committed into `target`: every file its folders will hold once the
+// batch's files are in place, described from the batch, from the previous list when the file is
+// unchanged, or read and fingerprinted now. Staged into the batch with the set; a file that cannot be
+// read fails the batch.
+void StageBackupContents(CopyBatch& batch, const std::string& target);
+
+}  // namespace admin

@@ -1,0 +1,246 @@
+// Backup and restore are each other's inverse: a business's data folder backed up (by hand and by the
+// periodic run), lost and restored comes back file by file for everything the backup covers, each
+// file in the folder it came from; a backup damaged or cut afterwards is refused before anything
+// changes.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "admin/backup.h"
+#include "admin/backup_contents.h"
+#include "admin/restore.h"
+#include "core/dates.h"
+#include "core/program_values.h"
+#include "data_folder_fixture.h"
+#include "platform/file_find.h"
+#include "support/fault_hooks.h"
+
+using namespace admin;
+
+namespace {
+
+class RoundTripTest : public admin_test::DataFolderTest {
+protected:
+    // The data compared file by file, so that a failure names the file.
+    void ExpectSameData(const std::map<std::string, std::string>& expected) {
+        const std::map<std::string, std::string> now = CoveredData();
+        for (const auto& [path, bytes] : expected) {
+            const auto it = now.find(path);
+            if (it == now.end()) ADD_FAILURE() << "missing after the restore: " << path;
+            else EXPECT_TRUE(it->second == bytes) << "different after the restore: " << path;
+        }
+        for (const auto& [path, bytes] : now)
+            EXPECT_TRUE(expected.count(path)) << "not there before: " << path;
+    }
+};
+
+}  // namespace
+
+TEST_F(RoundTripTest, ADataFolderBackedUpLostAndRestoredComesBackFileByFile) {
+    MakeDataFolder(true);
+    const std::map<std::string, std::string> before = CoveredData();
+    for (const char* path :
+         {"Archivi/CLIENTI.A1R", "Archivi/CLIENTI.Sr", "Archivi/Xml/Anno_2017/IT01234567890_20171.cdx",
+          "Archivi/Xml/Anno_2018/IT01234567890_20181.xml.p7m", "Archivi/DocPdf/Fattura 1.pdf",
+          "Archivi/Fattura Def.Pdp", "Archivi/Logo1.bmp", "Archivi/Clienti.mlc", "Archivi/Dati/d1/F000000001.jpg",
+          "Sys/tbSys.dat", "Sys/tbultima.dat", "Sys/CLIENTI_m.Dat", "BRndkey.DAT"})
+        ASSERT_TRUE(before.count(path)) << path;
+    // The invoices' mirror set.
+    ASSERT_TRUE(std::any_of(before.begin(), before.end(),
+                            [](const auto& f) { return f.first.find(".KE_") != std::string::npos; }));
+
+    ASSERT_TRUE(platform::MakeFolder(Base() + "Chiavetta"));
+    struct Case {
+        const char* what;
+        bool manual;
+    } cases[] = {{"manual backup", true}, {"periodic backup", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string set;
+        if (c.manual) {
+            ManualBackupChoice choice;
+            choice.paths[0] = Base() + "Chiavetta";
+            choice.newFolder = 2;
+            ASSERT_EQ(RunManualSave(choice), BackupResult::Written);
+            set = Base() + "Chiavetta/" + NewBackupFolderName(2);
+        } else {
+            core::BackupFolder3LastDate = 0;
+            ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+            set = BackupTargetFolder(3);
+        }
+        RemoveFolder("Dati");
+        messages.Clear();
+        const RestoreResult restored = RunRestoreCopy(EverythingFrom(set), {});
+        EXPECT_GT(restored.items, 0);
+        EXPECT_TRUE(restored.dataChanged);
+        EXPECT_FALSE(restored.failed) << (messages.shown.empty() ? "" : messages.shown.back().text);
+        ExpectSameData(before);
+        // Nothing of the set's own reached the archive folder, and the note of the run is gone.
+        for (const char* stray : {"0-Data.txt", "0-Contenuto.txt", "tbSys.dat", "BRndkey.DAT", "Fattura 1.pdf"})
+            EXPECT_FALSE(Exists(std::string("Dati/Archivi/") + stray)) << stray;
+        EXPECT_FALSE(platform::FileExists(RestoreJournalPath()));
+    }
+}
+
+// A set damaged after it was made (a byte changed, a file cut short or gone, its list cut, a settings
+// file overwritten with zeros) is refused with a message naming what is wrong, and nothing of the data
+// changes: no file, no copy of the data aside, no note left behind (only the error list grows).
+TEST_F(RoundTripTest, ADamagedOrCutBackupIsRefusedBeforeAnythingChanges) {
+    MakeDataFolder(true);
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    const std::string setFolder = "Altri/Salva3-Mar/";
+    const std::map<std::string, std::string> set = Tree(setFolder);
+    const std::string invoiceYear = "Xml/Anno_2018/IT01234567890_20181.cdx";
+    ASSERT_TRUE(set.count("CLIENTI.A1R") && set.count(invoiceYear) && set.count("tbSys.dat"));
+    // The data differ from the set, so that a restore would show.
+    WriteFile("Dati/Archivi/Fattura Def.Pdp", "modello cambiato");
+    const std::map<std::string, std::string> data = CoveredData();
+    testing_support::ShowEveryMessage();  // the same refusal for two cases
+
+    struct Case {
+        const char* what;
+        std::string file;  // in the set
+        std::function<std::string(const std::string&)> damage;  // the new bytes; "-" removes the file
+        const char* told;
+    } cases[] = {
+        {"a byte changed", "CLIENTI.A1R",
+         [](std::string b) {
+             b[b.size() / 2] ^= 0x20;
+             return b;
+         },
+         "il file CLIENTI.A1R del salvataggio \xE8 danneggiato"},
+        {"cut short", "CLIENTI.A1R", [](const std::string& b) { return b.substr(0, b.size() / 2); },
+         "il file CLIENTI.A1R del salvataggio \xE8 danneggiato"},
+        {"a file gone", invoiceYear, [](const std::string&) { return std::string("-"); },
+         "nel salvataggio manca il file Xml/Anno_2018/IT01234567890_20181.cdx"},
+        {"the list cut", kBackupContentsName, [](const std::string& b) { return b.substr(0, b.size() / 2); },
+         "elenco incompleto"},
+        {"settings zeroed", "tbSys.dat", [](const std::string& b) { return std::string(b.size(), '\0'); },
+         "il file tbSys.dat del salvataggio \xE8 danneggiato"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [name, bytes] : set) WriteFile(setFolder + name, bytes);
+        const std::string damaged = c.damage(set.at(c.file));
+        if (damaged == "-") ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + setFolder + c.file)));
+        else WriteFile(setFolder + c.file, damaged);
+        messages.Clear();
+        const RestoreResult restored = RunRestoreCopy(EverythingFrom(Base() + setFolder), {});
+        EXPECT_EQ(restored.items, 0);
+        EXPECT_TRUE(restored.failed);
+        EXPECT_FALSE(restored.dataChanged);
+        EXPECT_TRUE(messages.Contains("Ripristino non eseguito: ")) << c.what;
+        EXPECT_TRUE(messages.Contains(c.told)) << c.what;
+        EXPECT_TRUE(messages.Contains("Nessun dato \xE8 stato modificato."));
+        EXPECT_TRUE(CoveredData() == data);
+        EXPECT_FALSE(platform::FileExists(RestoreJournalPath()));
+        EXPECT_TRUE(QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"}).isEmpty());
+    }
+}
+
+// A restore between two states of the data, the process killed at each step of its write path in
+// turn; then the start's first step. The data are those from before the restore or those of the
+// backup, never a mix; no staged file and no note are left, and once the restore had begun the start
+// says what became of it (undone, or finished with the folder that keeps the data from before).
+TEST_F(RoundTripTest, ARestoreKilledAtAnyStepLeavesTheOldDataOrTheRestoredOneAndIsTold) {
+    MakeDataFolder(false);
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    const std::string set = BackupTargetFolder(3);
+    const std::map<std::string, std::string> restoredData = CoveredData();
+    // The data move on after the backup: every kind of file changes.
+    WriteFile("Dati/Archivi/CLIENTI.A1R", OneFieldRecords({"Rossi", "Bianchi", "Neri"}));
+    WriteFile("Dati/Archivi/FORNITOR.A1R", OneFieldRecords({"Gialli"}));
+    WriteFile("Dati/Archivi/Xml/Anno_2018/IT01234567890_00001.xml", "<FatturaElettronica cambiata/>");
+    WriteFile("Dati/Archivi/DocPdf/Fattura 1.pdf", "%PDF-1.4 fattura 1 cambiata");
+    WriteFile("Dati/BRndkey.DAT", "Rossi Spa\r\n01234567890\r\n");
+    core::TimedBackupHour = 9;
+    ASSERT_TRUE(core::SaveSystemSettings());
+    const std::map<std::string, std::string> oldData = CoveredData();
+    const std::map<std::string, std::string> oldTree = Tree("Dati");
+    ASSERT_NE(oldData, restoredData);
+    // After a run the files that changed are written back (a removed tree would cost a disk wait per file).
+    const auto putOldDataBack = [&] {
+        const std::map<std::string, std::string> now = Tree("Dati");
+        for (const auto& [path, bytes] : oldTree)
+            if (!now.count(path) || now.at(path) != bytes) WriteFile("Dati/" + path, bytes);
+        for (const auto& [path, bytes] : now) {
+            if (!oldTree.count(path)) {
+                ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + "Dati/" + path)));
+            }
+        }
+        const QDir others(QString::fromStdString(core::OtherFolder));
+        for (const QString& aside : others.entryList({"Prima del ripristino *"}))
+            RemoveFolder("Altri/" + aside.toStdString());
+    };
+    const int steps =
+        testing_support::CountWriteSteps([&] { ASSERT_TRUE(RunRestoreCopy(EverythingFrom(set), {}).items > 0); });
+    ASSERT_EQ(CoveredData(), restoredData);
+    putOldDataBack();
+    testing_support::ShowEveryMessage();
+    int old = 0, restored = 0, undone = 0, finished = 0;
+    for (int k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("killed at step " + std::to_string(k) + " of " + std::to_string(steps));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::SetFileFaultHook(testing_support::KillingFaultHook(k, false, true));
+            RunRestoreCopy(EverythingFrom(set), {});
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const bool begun = platform::FileExists(RestoreJournalPath());
+        messages.Clear();
+        platform::SetFileFaultHook(testing_support::SkippingSyncsHook());
+        const InterruptedRestore outcome = FinishInterruptedRestore();
+        platform::SetFileFaultHook({});
+        const std::map<std::string, std::string> now = CoveredData();
+        if (now == oldData) {
+            ++old;
+        } else if (now == restoredData) {
+            ++restored;
+        } else {
+            for (const auto& [path, bytes] : now)
+                ADD_FAILURE() << path << (oldData.count(path) && oldData.at(path) == bytes ? " old" : "")
+                              << (restoredData.count(path) && restoredData.at(path) == bytes ? " restored" : "");
+        }
+        for (const auto& [path, bytes] : Tree("Dati"))
+            EXPECT_EQ(path.find("salvataggio-in-corso"), std::string::npos) << path;
+        EXPECT_FALSE(platform::FileExists(RestoreJournalPath()));
+        const QStringList aside = QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"});
+        if (!begun) {
+            EXPECT_EQ(outcome, InterruptedRestore::None);
+            EXPECT_EQ(now, oldData);
+        } else if (outcome == InterruptedRestore::Undone) {
+            ++undone;
+            EXPECT_EQ(now, oldData);
+            EXPECT_TRUE(messages.Contains("si \xE8 interrotto prima di modificare i dati"));
+            EXPECT_TRUE(aside.isEmpty());
+        } else {
+            ++finished;
+            EXPECT_EQ(outcome, InterruptedRestore::Finished);
+            EXPECT_EQ(now, restoredData);
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_TRUE(messages.Contains("I dati di prima del ripristino sono in: " + core::OtherFolder +
+                                          aside.front().toStdString()));
+            // The data from before are there whole.
+            const std::map<std::string, std::string> kept =
+                Tree("Altri/" + aside.front().toStdString() + "/Archivi");
+            EXPECT_EQ(kept.at("CLIENTI.A1R"), oldData.at("Archivi/CLIENTI.A1R"));
+        }
+        putOldDataBack();
+    }
+    EXPECT_GT(undone, 0);
+    EXPECT_GT(finished, 0);
+    EXPECT_GT(restored, 0);
+    std::printf("[ figures  ] restore killed at %d steps: %d left the old data (%d undone at the start), %d the "
+                "restored data (%d finished at the start)\n",
+                steps, old, undone, restored, finished);
+}
