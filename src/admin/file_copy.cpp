@@ -126,6 +126,9 @@ CopyBatch::Copy CopyBatch::CopyFile(const std::string& source, const std::string
     staged.size = 0;
     platform::CopyOptions options;
     options.keepModifiedTime = true;
+    // Synced all together before the batch is noted complete (Commit): a sync per file would cost more
+    // than the copy itself.
+    options.durability = platform::Durability::Batch;
     options.seen = [&digest, &staged](std::string_view bytes) {
         digest.Update(bytes);
         staged.size += static_cast<long long>(bytes.size());
@@ -206,8 +209,20 @@ bool CopyBatch::Commit() {
         Discard();
         return false;
     }
-    // First every staging folder says it is complete, then the renames: a stop in between is finished
-    // by the next batch, never undone half-way.
+    // Every staged copy on the disk first, in one pass (the disk has been writing them since they were
+    // made); then every staging folder says it is complete, then the renames: a stop in between is
+    // finished by the next batch, never undone half-way.
+    for (const Folder& f : m_folders) {
+        for (const Staged& staged : f.files) {
+            const platform::FileResult synced =
+                platform::SyncFile(InFolder(f.stage, staged.name), InFolder(f.target, staged.name));
+            if (!synced) {
+                Fail(synced.Text());
+                Discard();
+                return false;
+            }
+        }
+    }
     for (const Folder& f : m_folders) {
         if (f.stage.empty()) continue;
         const platform::FileResult noted =
@@ -228,6 +243,12 @@ bool CopyBatch::Commit() {
                 m_folders.clear();  // what is left stays staged with its note, for the next batch
                 return false;
             }
+        }
+        // The new names reach the disk before the staging folder, whose note would finish them, goes.
+        if (const platform::FileResult synced = platform::SyncFolder(f.target); !synced) {
+            Fail(synced.Text());
+            m_folders.clear();
+            return false;
         }
         (void)platform::RemoveFile(InFolder(f.stage, kReadyNote));
         platform::RemoveEmptyFolder(f.stage);

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_find.h"
+
 namespace admin {
 
 // The marker each committed folder of a backup receives.
@@ -77,6 +79,8 @@ private:
     const Folder* FindFolder(const std::string& folder) const;
     void Note(Folder& f, Staged staged);
 
+    // Each target folder is listed once for the batch, not once for every file it receives.
+    platform::FolderListingScope m_listings;
     std::vector<Folder> m_folders;
     std::string m_failure;
     int m_copied = 0;
