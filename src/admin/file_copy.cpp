@@ -101,13 +101,11 @@ CopyBatch::Folder* CopyBatch::Prepare(const std::string& folder) {
 }
 
 void CopyBatch::Note(Folder& f, Staged staged) {
-    for (Staged& known : f.files) {
-        if (known.name == staged.name) {
-            known = std::move(staged);
-            return;
-        }
-    }
-    f.files.push_back(std::move(staged));
+    const auto [at, added] = f.byName.emplace(staged.name, f.files.size());
+    if (added)
+        f.files.push_back(std::move(staged));
+    else
+        f.files[at->second] = std::move(staged);
 }
 
 CopyBatch::Copy CopyBatch::CopyFile(const std::string& source, const std::string& folder, const std::string& name) {
@@ -170,9 +168,8 @@ bool CopyBatch::StageBytes(const std::string& folder, const std::string& name, s
 const CopyBatch::Staged* CopyBatch::Find(const std::string& folder, const std::string& name) const {
     const Folder* f = FindFolder(folder);
     if (!f) return nullptr;
-    for (const Staged& staged : f->files)
-        if (staged.name == name) return &staged;
-    return nullptr;
+    const auto at = f->byName.find(name);
+    return at == f->byName.end() ? nullptr : &f->files[at->second];
 }
 
 std::vector<CopyBatch::Staged> CopyBatch::StagedIn(const std::string& folder) const {
@@ -254,6 +251,7 @@ bool CopyBatch::Commit() {
         platform::RemoveEmptyFolder(f.stage);
         f.stage.clear();
         f.files.clear();
+        f.byName.clear();
     }
     for (const Folder& f : m_folders) {
         // The marker only tells the user when the folder was last written; a marker that cannot be

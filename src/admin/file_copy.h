@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/file_find.h"
@@ -72,6 +73,7 @@ private:
         std::string target;
         std::string stage;
         std::vector<Staged> files;
+        std::unordered_map<std::string, size_t> byName;  // where each name stands in `files`
         bool marker = false;
     };
     Folder* Prepare(const std::string& folder);
