@@ -12,14 +12,26 @@
 //     the file does; on a virtual machine the host may provision such pages one by one, and it then
 //     outweighs the load itself. The first load is compared with the baseline and this price together;
 //   - the sort at start over the whole archive when its order is already right (the check every start
-//     makes when the archive is kept sorted).
-// Each figure is the median of `rounds` runs on the warm file.
+//     makes when the archive is kept sorted);
+//   - the sort of the archive out of order, as the user waits for it (at start with the automatic sort
+//     on, or from the windows), in the two parts SortArchive makes of it, each timed: the order in
+//     memory (the keys, the stable sort, the elements moved; SortArchiveElements), against the baseline
+//     of the keys made and std::stable_sort of the elements' places by them; then the record file
+//     rewritten in the new order (the old one kept as a safety copy) and the archive loaded again. By
+//     name from the code order the data folder holds, then by code from the name order, round after
+//     round, so that each sort finds the archive out of its order; the file ends in code order, as it
+//     was, and the safety copies the run makes are removed (not timed). The whole sort is compared
+//     with the baseline and the rewrite and reload of the archive as it is (SaveArchive and LoadArchive
+//     with no sort before them). The key comparisons are counted per element.
+// Each figure is the median of `rounds` runs on the warm file (of at most 3 for the sorts).
 // Usage: archive_load_bench <data folder> [rounds 9]
 #include <QCoreApplication>
 #include <QProcess>
 
 #include <malloc.h>
 #include <sys/mman.h>
+
+#include <numeric>
 
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
@@ -30,6 +42,7 @@
 #include "bench_common.h"
 #include "core/messages.h"
 #include "platform/file_find.h"
+#include "platform/whole_file.h"
 
 using namespace archives;
 using bench::Clock;
@@ -51,6 +64,31 @@ double TouchNewMemory(size_t bytes) {
     const double ms = bench::Ms(Clock::now() - from);
     munmap(memory, bytes);
     return ms;
+}
+
+// The baseline of a sort: the key of every element made as the sort makes it, and a stable sort of
+// the elements' places by those keys, in memory. Milliseconds.
+double SortInMemory(const RecArchivio& archive, int field, bool ascending) {
+    const auto from = Clock::now();
+    std::vector<std::string> keys;
+    keys.reserve(size_t(archive.NUM_EL_ARCH));
+    for (PuntElem e = archive.PE; e; e = e->Psucc) keys.push_back(MakeArchiveSortKey(archive, e->STR_ELEM.s, field, field));
+    std::vector<uint32_t> order(keys.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return ascending ? keys[a] < keys[b] : keys[b] < keys[a]; });
+    asm volatile("" : : "r"(order.data()) : "memory");  // the order is not optimised away
+    const double ms = bench::Ms(Clock::now() - from);
+    return ms;
+}
+
+// The safety copies of the record file that do not exist yet: a save of the run makes them.
+std::vector<std::string> MissingSafetyCopies(const std::string& recordPath) {
+    std::vector<std::string> missing;
+    const std::string stem = recordPath.substr(0, recordPath.rfind('.') + 1);
+    for (const char* extension : RecordSafetyCopyExtensions)
+        if (!platform::FileExists(platform::FindPathCaseInsensitive(stem + extension))) missing.push_back(stem + extension);
+    return missing;
 }
 
 }  // namespace
@@ -105,6 +143,38 @@ int main(int argc, char** argv) {
     clients.DAT.N1CAMPO_ORDINA = clients.DAT.N2CAMPO_ORDINA = MapPredefinedField(clients, 8);
     const bench::Timing sort = bench::Time(std::min(rounds, 3), [&] { SortArchiveAtStart(clients); });
 
+    // The sort out of order, by name and by code in turn, in its two parts: the order in memory, then
+    // the rewrite and the reload; between them the rewrite and reload of the archive as it is.
+    const int nameField = MapPredefinedField(clients, 1), codeField = MapPredefinedField(clients, 8);
+    const std::vector<std::string> madeByTheRun = MissingSafetyCopies(path);
+    auto rewriteAndReload = [&] {
+        const auto from = Clock::now();
+        loaded = SaveArchive(clients) && LoadArchive(clients, clients.NOME_ARCH7, false, true) && loaded;
+        const double ms = bench::Ms(Clock::now() - from);
+        for (const std::string& copy : madeByTheRun) (void)platform::RemoveFile(platform::FindPathCaseInsensitive(copy));
+        return ms;
+    };
+    struct SortRuns {
+        const char* name;
+        int field;
+        std::vector<double> baseline, order, rewrite;
+        long long comparisons = 0;
+    };
+    SortRuns sorts[] = {{"by name", nameField, {}, {}, {}}, {"by code", codeField, {}, {}, {}}};
+    std::vector<double> rewriteAsItIs;
+    for (int round = 0; round < std::min(rounds, 3); ++round) {
+        for (SortRuns& s : sorts) {
+            s.baseline.push_back(SortInMemory(clients, s.field, true));
+            bool moved = false;
+            s.order.push_back(bench::Time(1, [&] { moved = SortArchiveElements(clients, s.field, s.field, true); }).median);
+            s.comparisons = ArchiveSortComparisons;
+            loaded = loaded && moved;
+            s.rewrite.push_back(rewriteAndReload());
+            if (&s == &sorts[0]) rewriteAsItIs.push_back(rewriteAndReload());
+        }
+    }
+    loaded = loaded && clients.NUM_EL_ARCH == elements;
+
     const double perElement = 1000.0 / elements;  // ms -> us per element
     std::printf("clients archive: %d elements, file %.1f MB (%d bytes a record, text %zu characters)\n", elements,
                 fileSize / 1e6, GetRecordSize(clients.TP_ARC), clients.PE ? clients.PE->STR_ELEM.s.size() : size_t(0));
@@ -123,6 +193,23 @@ int main(int argc, char** argv) {
                 bench::Mb(residentAfter - residentBefore), double(residentAfter - residentBefore) / double(fileSize));
     std::printf("%-46s %8.2f ms  %6.3f us/element\n", "sort at start, order already right", sort.median,
                 sort.median * perElement);
+    const double asItIs = bench::Median(rewriteAsItIs);
+    std::printf("sort of the archive out of order, as SortArchive makes it (%zu rounds):\n", rewriteAsItIs.size());
+    for (const SortRuns& s : sorts) {
+        const double base = bench::Median(s.baseline), order = bench::Median(s.order), rewrite = bench::Median(s.rewrite);
+        std::printf("  %-44s %8.1f ms  %6.3f us/element\n", (std::string("baseline: keys + std::stable_sort, ") + s.name).c_str(),
+                    base, base * perElement);
+        std::printf("  %-44s %8.1f ms  %6.3f us/element  %.2f x the baseline  (%.1f comparisons/element)\n",
+                    (std::string("the order in memory, ") + s.name).c_str(), order, order * perElement, order / base,
+                    double(s.comparisons) / elements);
+        std::printf("  %-44s %8.1f ms  %6.3f us/element\n", "  then file rewritten, archive reloaded", rewrite,
+                    rewrite * perElement);
+        std::printf("  %-44s %8.1f ms  %6.3f us/element  %.2f x (the baseline + the rewrite and reload as it is)\n",
+                    (std::string("SortArchive ") + s.name + " in all").c_str(), order + rewrite,
+                    (order + rewrite) * perElement, (order + rewrite) / (base + asItIs));
+    }
+    std::printf("  %-44s %8.1f ms  %6.3f us/element\n", "rewrite + reload of the archive as it is", asItIs,
+                asItIs * perElement);
     (void)bytes;
     core::SetMessageBackend(nullptr);
     return loaded ? 0 : 1;

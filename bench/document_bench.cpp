@@ -12,7 +12,10 @@
 // per record, opening and closing each file once per set as the save does, the small files replaced
 // through a temporary file and a rename, and as many syncs as the save makes. The steps of one save of
 // each kind (writes, syncs, renames, removals) are counted through the file layer's fault hook, in
-// a run of their own, and one fdatasync of a line record is timed for what the disk alone costs.
+// a run of their own, and one fdatasync of a line record is timed for what the disk alone costs. A save
+// that issues no sync (the records are written in place; the mirror set keeps them safe from a crash of
+// the program, not from a power cut) is said to be so, and printed beside it with one sync added, the
+// figure to hold against a durable save such as the e-invoice batch's.
 // The lines of an invoice entered, their articles looked up among the archive's 20,000 and the totals
 // worked out, are timed too, as the load of an invoice.
 // Usage: document_bench <data folder> [rounds 31]
@@ -374,13 +377,21 @@ int main(int argc, char** argv) {
     std::printf("invoices of %d: %d, in a copy of the data folder; %d rounds, medians\n", CurrentDocumentYear, last,
                 rounds);
     std::printf("%-58s %8.3f ms\n", "one fdatasync of a line record (the disk alone)", sync.median);
-    auto show = [](const char* what, const Runs& save, const Runs& plain, const std::map<platform::FileStep, int>& steps) {
+    auto show = [&sync](const char* what, const Runs& save, const Runs& plain,
+                        const std::map<platform::FileStep, int>& steps) {
         const double wall = bench::Median(save.wall), plainWall = bench::Median(plain.wall);
         const double cpu = bench::Median(save.cpu), plainCpu = bench::Median(plain.cpu);
         std::printf("%-58s %8.3f ms  %5.1f x the baseline (%.3f ms)\n", what, wall, wall / plainWall, plainWall);
         std::printf("%-58s %8.3f ms  %5.1f x the baseline (%.3f ms)\n", "  processor time of it", cpu, cpu / plainCpu,
                     plainCpu);
         std::printf("%-58s %s\n", "  steps of the file layer", Describe(steps).c_str());
+        // Beside a durable save (the e-invoice batch), the figure the save would have with one sync.
+        const int syncs = steps.count(platform::FileStep::Sync) ? steps.at(platform::FileStep::Sync) : 0;
+        if (syncs == 0)
+            std::printf("%-58s %8.3f ms  (no sync issued: %.3f ms + one fdatasync)\n", "  the same with one sync",
+                        wall + sync.median, wall);
+        else
+            std::printf("%-58s %d\n", "  syncs the save issues", syncs);
     };
     show("save of a new invoice of 20 lines", added, addedPlain, newSteps);
     show("save of an existing invoice of 20 lines, one line changed", saved, savedPlain, existingSteps);

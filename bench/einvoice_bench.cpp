@@ -4,6 +4,12 @@
 // 1.2 (parsed once before the timing) and the exchange system's checks, each timed apart.
 //   - one invoice of 1,000 lines, built `repeat` times: the median of each step per build, against the
 //     floor of its bytes copied once;
+//   - "Crea doc. Xml" as the user waits for it (the file name registered, the build, the durable save,
+//     the reading back with the schema check, the exchange system's checks, the emission recorded in
+//     the life-cycle record), for invoices of 20 and of 1,000 lines: the first in the process (the
+//     schema parsed on the way) and warm (median of `repeat`), against the durable save alone of the
+//     same bytes (temporary file, write, sync, rename). The e-invoice folder holds, as hard links, the
+//     e-invoices of the folder given, so every name is looked up among as many files as the user has;
 //   - `batch` invoices of 20 lines, built and written twice in the same run: each file saved durably on
 //     its own (its own sync and rename), then all of them through one batch (one sync for all, then the
 //     renames and one sync of the folder). Per file: the build, the write, and their ratio.
@@ -34,7 +40,9 @@
 #include "documents/document_totals.h"
 #include "documents/line_helpers.h"
 #include "documents/type_parameters.h"
+#include "einvoice/docxml_session.h"
 #include "einvoice/einvoice_globals.h"
+#include "einvoice/emission.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/xml_schema.h"
 #include "einvoice/xml_text_writer.h"
@@ -110,6 +118,26 @@ bool CopySmallFiles(const QString& from, const QString& to) {
     return true;
 }
 
+// The e-invoices of the folder given, linked into the copy's e-invoice folder; the count linked.
+int LinkEInvoices(const QString& from, const QString& to) {
+    QDir().mkpath(to + "/Dati/Archivi/Xml");
+    int linked = 0;
+    QDirIterator it(from + "/Dati/Archivi/Xml", QDir::Files);
+    while (it.hasNext()) {
+        const QFileInfo info(it.nextFileInfo());
+        const QByteArray target = QFile::encodeName(to + "/Dati/Archivi/Xml/" + info.fileName());
+        if (::link(QFile::encodeName(info.filePath()).constData(), target.constData()) == 0) ++linked;
+    }
+    return linked;
+}
+
+// "Crea doc. Xml" on the current invoice, as the window's button runs it without its windows.
+bool CreateXmlDocument() {
+    documents::ARTC* lines = documents::CurrentDocumentLines;
+    if (!einvoice::CreateEInvoiceXml(einvoice::EInvoiceForm, lines)) return false;
+    return einvoice::RecordEmissionAfterBuild();
+}
+
 struct BatchFigures {
     double build = 0, write = 0;  // ms, whole batch
     double commit = 0;            // ms, the part of `write` after the last build (the batch's commit)
@@ -134,12 +162,40 @@ int main(int argc, char** argv) {
     bench::OpenProgramDataIn(base);
     core::EInvoiceFormatVersion = 2;
     SetBenchCompany();
+    const int present = LinkEInvoices(QString::fromStdString(given), copy.path());
+    int errors = 0;
+    {
+        std::printf("\"Crea doc. Xml\" in an e-invoice folder of %d files, per invoice (warm: median of %d)\n",
+                    present, repeat);
+        int number = 300000;
+        bool first = true;
+        for (int lines : {20, 1000}) {
+            MakeInvoice(number, lines);
+            auto create = [&] {
+                RenumberInvoice(++number);
+                if (!CreateXmlDocument() || einvoice::EInvoiceErrorCount) ++errors;
+            };
+            const double cold = first ? bench::Time(1, create).median : 0;
+            const bench::Timing warm = bench::Time(repeat, create);
+            QFile built(QString::fromStdString(einvoice::LastEInvoiceFilePath));
+            const std::string text = built.open(QIODevice::ReadOnly) ? built.readAll().toStdString() : std::string();
+            const std::string plain = copy.path().toStdString() + "/plain-save.xml";
+            const bench::Timing save = bench::Time(repeat, [&] { (void)platform::SaveWholeFile(plain, text); });
+            if (first)
+                std::printf("  %-46s %8.3f ms  %.1f x its durable save\n", "first in the process, 20 lines", cold,
+                            cold / save.median);
+            std::printf("  %-46s %8.3f ms  (its bytes saved durably: %.3f ms)  %.1f x\n",
+                        (std::string("warm, ") + std::to_string(lines) + " lines, " +
+                         std::to_string(text.size() / 1000) + " KB").c_str(),
+                        warm.median, save.median, warm.median / save.median);
+            first = false;
+        }
+    }
     std::string schemaError;
     if (!einvoice::LoadEInvoiceSchema(2, &schemaError)) {
         std::fprintf(stderr, "%s\n", schemaError.c_str());
         return 1;
     }
-    int errors = 0;
     {
         MakeInvoice(90001, 1000);
         std::vector<double> settings, text, save, schema, checks;

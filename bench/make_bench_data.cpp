@@ -1,7 +1,8 @@
 // Builds the data folder of an installation used for ten years, for the benchmarks: the program's own
 // first start on a new base folder, then clients and articles in the installed layouts, invoices of 20
 // lines for each year and their FatturaPA files, all written through the program's routines (archive
-// record codec, document store, e-invoice builder, file-name register codec).
+// record codec, document store, e-invoice builder, file-name register codec). Every client has a code of
+// its own: above 99,999 clients the code field is widened first (its installed length is 5 digits).
 // Usage: make_bench_data <new base folder> [years 10] [clients 100000] [articles 20000] [invoices 10000]
 #include <QApplication>
 #include <QDate>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/startup.h"
@@ -21,6 +23,7 @@
 #include "archives/fiscal_code.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
+#include "archives/structure_change.h"
 #include "bench_common.h"
 #include "core/company_data.h"
 #include "core/folders.h"
@@ -95,7 +98,8 @@ const char* const kUnits[] = {"PZ", "CF", "MT", "KG", "LT"};
 
 // A valid Italian VAT number (the Luhn-like check digit of the exchange system) from a number.
 std::string VatNumber(int n) {
-    std::string digits = std::to_string(1000000 + (n * 7919) % 8999999);
+    // 7919 is prime to 8,999,999: every client below that count has a number of its own.
+    std::string digits = std::to_string(1000000 + (int64_t(n) * 7919) % 8999999);
     digits = std::string(7 - std::min<size_t>(7, digits.size()), '0') + digits + "015";
     int sum = 0;
     for (int i = 0; i < 10; ++i) {
@@ -208,6 +212,40 @@ void FillArticle(RecordBuilder& r, int i, Random& random) {
     r.Set(5, i % 7 == 0 ? "10" : "22");
     r.Set(6, Amount(1 + random.Below(50000) / 100.0));
     r.Set(12, Amount(random.Below(1000)));
+}
+
+// The clients' code field (5 digits in the installed layout) widened, as a user would widen it through
+// the structure window, when the clients to be written need more digits: every client keeps a code
+// of its own at every size.
+bool FitClientCodeField(archives::RecArchivio& clients, int count) {
+    if (!archives::HasPredefinedField(clients, 8)) return true;
+    const int field = archives::MapPredefinedField(clients, 8);
+    const int digits = int(std::to_string(std::max(count, 1)).size());
+    if (clients.DatiCampi[size_t(field)].LunghCampo >= digits) return true;
+    archives::StructureChange change;
+    change.mode = archives::ChangeFieldLength;
+    change.position = field;
+    change.second = digits;
+    if (!archives::ApplyStructureChange(clients, change) || clients.DatiCampi[size_t(field)].LunghCampo < digits)
+        return false;
+    std::printf("  %s: code field widened to %d digits for %d clients\n", clients.NOME_ARCH7.c_str(), digits, count);
+    return true;
+}
+
+// True when no two clients share a code (the data the benchmarks time must be data a user could have).
+bool ClientCodesAreUnique(const archives::RecArchivio& clients) {
+    if (!archives::HasPredefinedField(clients, 8)) return true;
+    std::unordered_set<std::string> codes;
+    codes.reserve(size_t(std::max(clients.NUM_EL_ARCH, 0)));
+    std::string code;
+    for (archives::PuntElem e = clients.PE; e; e = e->Psucc) {
+        archives::GetElementPredefinedFieldText(clients, e, 8, code);
+        if (!codes.insert(code).second) {
+            std::fprintf(stderr, "two clients share the code %s\n", code.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 // One invoice of `lines` lines to a client, saved as a new document.
@@ -365,13 +403,15 @@ int main(int argc, char** argv) {
 
     Random random;
     auto t = Clock::now();
-    if (!AppendElements(*archives::ClientsArchive, clientCount,
+    if (!FitClientCodeField(*archives::ClientsArchive, clientCount) ||
+        !AppendElements(*archives::ClientsArchive, clientCount,
                         [&](RecordBuilder& r, int i) { FillClient(r, i, random); }) ||
         !AppendElements(*archives::ArticlesArchive, articleCount,
                         [&](RecordBuilder& r, int i) { FillArticle(r, i, random); })) {
         std::fprintf(stderr, "the archives could not be written\n");
         return 1;
     }
+    if (!ClientCodesAreUnique(*archives::ClientsArchive)) return 1;
     std::printf("archives: %.0f ms\n", Ms(Clock::now() - t));
 
     const int lastYear = QDate::currentDate().year();

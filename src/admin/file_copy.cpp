@@ -101,13 +101,11 @@ CopyBatch::Folder* CopyBatch::Prepare(const std::string& folder) {
 }
 
 void CopyBatch::Note(Folder& f, Staged staged) {
-    for (Staged& known : f.files) {
-        if (known.name == staged.name) {
-            known = std::move(staged);
-            return;
-        }
-    }
-    f.files.push_back(std::move(staged));
+    const auto [at, added] = f.byName.emplace(staged.name, f.files.size());
+    if (added)
+        f.files.push_back(std::move(staged));
+    else
+        f.files[at->second] = std::move(staged);
 }
 
 CopyBatch::Copy CopyBatch::CopyFile(const std::string& source, const std::string& folder, const std::string& name) {
@@ -126,6 +124,9 @@ CopyBatch::Copy CopyBatch::CopyFile(const std::string& source, const std::string
     staged.size = 0;
     platform::CopyOptions options;
     options.keepModifiedTime = true;
+    // Synced all together before the batch is noted complete (Commit): a sync per file would cost more
+    // than the copy itself.
+    options.durability = platform::Durability::Batch;
     options.seen = [&digest, &staged](std::string_view bytes) {
         digest.Update(bytes);
         staged.size += static_cast<long long>(bytes.size());
@@ -167,9 +168,8 @@ bool CopyBatch::StageBytes(const std::string& folder, const std::string& name, s
 const CopyBatch::Staged* CopyBatch::Find(const std::string& folder, const std::string& name) const {
     const Folder* f = FindFolder(folder);
     if (!f) return nullptr;
-    for (const Staged& staged : f->files)
-        if (staged.name == name) return &staged;
-    return nullptr;
+    const auto at = f->byName.find(name);
+    return at == f->byName.end() ? nullptr : &f->files[at->second];
 }
 
 std::vector<CopyBatch::Staged> CopyBatch::StagedIn(const std::string& folder) const {
@@ -206,8 +206,20 @@ bool CopyBatch::Commit() {
         Discard();
         return false;
     }
-    // First every staging folder says it is complete, then the renames: a stop in between is finished
-    // by the next batch, never undone half-way.
+    // Every staged copy on the disk first, in one pass (the disk has been writing them since they were
+    // made); then every staging folder says it is complete, then the renames: a stop in between is
+    // finished by the next batch, never undone half-way.
+    for (const Folder& f : m_folders) {
+        for (const Staged& staged : f.files) {
+            const platform::FileResult synced =
+                platform::SyncFile(InFolder(f.stage, staged.name), InFolder(f.target, staged.name));
+            if (!synced) {
+                Fail(synced.Text());
+                Discard();
+                return false;
+            }
+        }
+    }
     for (const Folder& f : m_folders) {
         if (f.stage.empty()) continue;
         const platform::FileResult noted =
@@ -229,10 +241,17 @@ bool CopyBatch::Commit() {
                 return false;
             }
         }
+        // The new names reach the disk before the staging folder, whose note would finish them, goes.
+        if (const platform::FileResult synced = platform::SyncFolder(f.target); !synced) {
+            Fail(synced.Text());
+            m_folders.clear();
+            return false;
+        }
         (void)platform::RemoveFile(InFolder(f.stage, kReadyNote));
         platform::RemoveEmptyFolder(f.stage);
         f.stage.clear();
         f.files.clear();
+        f.byName.clear();
     }
     for (const Folder& f : m_folders) {
         // The marker only tells the user when the folder was last written; a marker that cannot be

@@ -13,7 +13,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/file_find.h"
 
 namespace admin {
 
@@ -70,6 +73,7 @@ private:
         std::string target;
         std::string stage;
         std::vector<Staged> files;
+        std::unordered_map<std::string, size_t> byName;  // where each name stands in `files`
         bool marker = false;
     };
     Folder* Prepare(const std::string& folder);
@@ -77,6 +81,8 @@ private:
     const Folder* FindFolder(const std::string& folder) const;
     void Note(Folder& f, Staged staged);
 
+    // Each target folder is listed once for the batch, not once for every file it receives.
+    platform::FolderListingScope m_listings;
     std::vector<Folder> m_folders;
     std::string m_failure;
     int m_copied = 0;

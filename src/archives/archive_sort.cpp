@@ -1,6 +1,8 @@
 #include "archives/archive_sort.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
 #include <vector>
 
 #include "archives/archive_load.h"
@@ -11,6 +13,9 @@
 #include "core/text_lists.h"
 
 namespace archives {
+
+long long ArchiveSortComparisons = 0;
+
 namespace {
 
 constexpr size_t kMaxSortKeyLength = 254;
@@ -53,6 +58,13 @@ void ExchangeContents(ELEM& a, ELEM& b) {
     std::swap(a.STR_ELEM.s, b.STR_ELEM.s);
 }
 
+// Whether key `a` must come before key `b` (equal keys never do), counting the comparison.
+bool ComesBefore(const std::string& a, const std::string& b, bool ascending) {
+    ++ArchiveSortComparisons;
+    const int order = a.compare(b);
+    return ascending ? order < 0 : order > 0;
+}
+
 // True when no element comes before the one ahead of it: the sort would change nothing. Keys are
 // made one at a time in two reused strings, so the check every start makes on a sorted archive keeps
 // no key per element.
@@ -61,14 +73,26 @@ bool AlreadyInOrder(const RecArchivio& archive, int first, int second, bool asce
     bool any = false;
     for (PuntElem e = archive.PE; e; e = e->Psucc) {
         BuildArchiveSortKey(archive, e->STR_ELEM.s, first, second, current);
-        if (any) {
-            const int order = current.compare(previous);
-            if (ascending ? order < 0 : order > 0) return false;
-        }
+        if (any && ComesBefore(current, previous, ascending)) return false;
         any = true;
         previous.swap(current);
     }
     return true;
+}
+
+// Puts into the node at place i what the node at place order[i] holds, following each cycle of the
+// permutation with exchanges; `order` is used up.
+void ApplyOrder(const std::vector<PuntElem>& nodes, std::vector<uint32_t>& order) {
+    for (uint32_t i = 0; i < order.size(); ++i) {
+        uint32_t at = i;
+        while (order[at] != i) {
+            const uint32_t from = order[at];
+            ExchangeContents(*nodes[at], *nodes[from]);
+            order[at] = at;
+            at = from;
+        }
+        order[at] = at;
+    }
 }
 
 }  // namespace
@@ -79,38 +103,45 @@ std::string MakeArchiveSortKey(const RecArchivio& archive, std::string_view reco
     return key;
 }
 
-void SortArchive(RecArchivio& archive, int firstField, int secondField, bool ascending) {
-    auto valid = [&](int n) { return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields; };
-    if (!valid(firstField) || !valid(secondField)) return;
-    if (AlreadyInOrder(archive, firstField, secondField, ascending)) return;
-    std::vector<PuntElem> nodes;
-    for (PuntElem e = archive.PE; e; e = e->Psucc) nodes.push_back(e);
+namespace {
 
-    core::ShowWaitWithDetail("Ordino Archivio ", GetArchiveDisplayName(archive));
+// Puts the list in the sort's order in memory; true when anything moved. The wait window is shown
+// (withWait) once the list is known to be out of order.
+bool OrderElements(RecArchivio& archive, int firstField, int secondField, bool ascending, bool withWait) {
+    auto valid = [&](int n) { return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields; };
+    if (!valid(firstField) || !valid(secondField)) return false;
+    ArchiveSortComparisons = 0;
+    if (AlreadyInOrder(archive, firstField, secondField, ascending)) return false;
+    if (withWait) core::ShowWaitWithDetail("Ordino Archivio ", GetArchiveDisplayName(archive));
+    std::vector<PuntElem> nodes;
+    nodes.reserve(size_t(std::max(archive.NUM_EL_ARCH, 0)));
+    for (PuntElem e = archive.PE; e; e = e->Psucc) nodes.push_back(e);
     std::vector<std::string> keys(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i)
         BuildArchiveSortKey(archive, nodes[i]->STR_ELEM.s, firstField, secondField, keys[i]);
 
-    // Exchange sort from the back: each pass stops at the place of the previous pass's last
-    // exchange, and equal keys are never exchanged, so the order of equal elements is kept.
-    bool exchanged = false;
-    size_t boundary = 0;
-    for (;;) {
-        size_t lastExchange = 0;
-        for (size_t i = nodes.size() - 1; i > boundary; --i) {
-            const int order = keys[i].compare(keys[i - 1]);
-            if (ascending ? order < 0 : order > 0) {
-                ExchangeContents(*nodes[i], *nodes[i - 1]);
-                std::swap(keys[i], keys[i - 1]);
-                lastExchange = i;
-            }
-        }
-        if (lastExchange == 0) break;
-        exchanged = true;
-        boundary = lastExchange;
-    }
+    // A stable sort of the places by key: equal keys keep their order in either direction, as an exchange
+    // of neighbours that never exchanges equal keys keeps it, in n log n comparisons instead of a pass
+    // over the list for every place an element has to move.
+    std::vector<uint32_t> order(nodes.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return ComesBefore(keys[a], keys[b], ascending); });
+    keys = {};
+    ApplyOrder(nodes, order);
+    return true;
+}
 
-    if (exchanged && SaveArchive(archive)) LoadArchive(archive, archive.NOME_ARCH7, false, true);
+}  // namespace
+
+bool SortArchiveElements(RecArchivio& archive, int firstField, int secondField, bool ascending) {
+    return OrderElements(archive, firstField, secondField, ascending, false);
+}
+
+void SortArchive(RecArchivio& archive, int firstField, int secondField, bool ascending) {
+    if (!OrderElements(archive, firstField, secondField, ascending, true)) return;
+    // Not in order before, so something moved.
+    if (SaveArchive(archive)) LoadArchive(archive, archive.NOME_ARCH7, false, true);
     core::HideWait();
 }
 

@@ -3,6 +3,7 @@
 #include "archives/archive_hooks.h"
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
+#include "archives/archive_sort.h"
 #include "archives/field_values.h"
 #include "archives/municipalities.h"
 #include "archives/search.h"
@@ -15,6 +16,7 @@ void ResetArchivesState() {
     ResetSearchGroupGlobals();
     ResetMunicipalityState();
     ResetSearchWindowState();
+    ArchiveSortComparisons = 0;
     ResetDamagedArchiveAnswers();
     ArchiveServices = ArchiveServiceHooks{};
 }

@@ -110,12 +110,13 @@ constexpr size_t kHeaderStreamOffset = 275;
 constexpr size_t kHeaderStreamBytes = HeaderStreamChunks * (HeaderStreamChunkLength + 1);
 
 using H = Rec_TestFatt2v;
+constexpr size_t kHeaderNumberOffset = 0;
 
 // Party codes, the second and third discount and the price list are int32 in memory and 16 bits on
 // disk (their low 16 bits); the first discount and the extra discount are kept as floats, transport
 // charges the other way round.
 constexpr auto kHeaderBodyLayout = platform::MakeRecordLayout<H, HeaderBodySize>(
-    Scalar<&H::NumDoc>{0, "NumDoc"}, Scalar<&H::NUM_FATT>{4, "NUM_FATT"},
+    Scalar<&H::NumDoc>{kHeaderNumberOffset, "NumDoc"}, Scalar<&H::NUM_FATT>{4, "NUM_FATT"},
     Scalar<&H::CodCli1, uint16_t>{8, "CodCli1"}, Scalar<&H::CodCli2, uint16_t>{10, "CodCli2"},
     Scalar<&H::CodCli3, uint16_t>{12, "CodCli3"}, Scalar<&H::SCONTO2PERC, uint16_t>{14, "SCONTO2PERC"},
     Scalar<&H::SCONTO3PERC, uint16_t>{16, "SCONTO3PERC"}, Scalar<&H::NOMECLIFATT>{18, "NOMECLIFATT"},
@@ -265,9 +266,11 @@ constexpr auto kLineBodyLayout = platform::MakeRecordLayout<L, LineBodySize>(
 static_assert(kLineBodyLayout.WellFormed());
 
 using LR = FileRec_DettFatt2v;
+constexpr size_t kLineNextOffset = 0;
+constexpr size_t kLineNumberOffset = 4;
 constexpr size_t kLineBodyOffset = 9;
 constexpr auto kLineRecordLayout = platform::MakeRecordLayout<LR, LineRecordSize>(
-    Scalar<&LR::NREC_SUCC>{0, "NREC_SUCC"}, Scalar<&LR::NumDoc>{4, "NumDoc"},
+    Scalar<&LR::NREC_SUCC>{kLineNextOffset, "NREC_SUCC"}, Scalar<&LR::NumDoc>{kLineNumberOffset, "NumDoc"},
     Scalar<&LR::Stato3, uint8_t>{8, "Stato3"}, Nested<&LR::REC_F, kLineBodyLayout>{kLineBodyOffset, "REC_F"},
     Region{kLineBodyOffset + LineBodySize, LineRecordSize - (kLineBodyOffset + LineBodySize), "reserved"});
 static_assert(kLineRecordLayout.WellFormed());
@@ -316,6 +319,11 @@ void DecodeLineRecord(const uint8_t* in, FileRec_DettFatt2v& r) {
     kLineRecordLayout.Decode(in, r);
     GetLineStream(in + kLineBodyOffset, r.REC_F);
 }
+
+int32_t StoredHeaderNumber(const uint8_t* headerRecord) { return platform::GetI32(headerRecord + kHeaderNumberOffset); }
+int32_t StoredLineNext(const uint8_t* lineRecord) { return platform::GetI32(lineRecord + kLineNextOffset); }
+int32_t StoredLineNumber(const uint8_t* lineRecord) { return platform::GetI32(lineRecord + kLineNumberOffset); }
+const uint8_t* StoredLineBody(const uint8_t* lineRecord) { return lineRecord + kLineBodyOffset; }
 
 std::vector<platform::FieldInfo> KeyRecordFields() { return kKeyLayout.Describe(); }
 std::vector<platform::FieldInfo> HeaderBodyFields() { return kHeaderBodyLayout.Describe(); }

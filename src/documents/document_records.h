@@ -72,6 +72,14 @@ void LineFromDisk(const uint8_t* body, Rec_DettFatt2v& line);
 void EncodeLineRecord(const FileRec_DettFatt2v& record, uint8_t* out);
 void DecodeLineRecord(const uint8_t* in, FileRec_DettFatt2v& record);
 
+// Fields read in place from stored records, for a scan that compares records byte for byte: the
+// document number in a header record (its body's), the next link and the document number of a line
+// record, and where a line record's body (LineBodySize bytes) starts.
+int32_t StoredHeaderNumber(const uint8_t* headerRecord);
+int32_t StoredLineNext(const uint8_t* lineRecord);
+int32_t StoredLineNumber(const uint8_t* lineRecord);
+const uint8_t* StoredLineBody(const uint8_t* lineRecord);
+
 // The field tables the codecs above run from (offset, size and member name of every field), for the
 // tests that hold them against the format.
 std::vector<platform::FieldInfo> KeyRecordFields();

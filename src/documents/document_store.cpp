@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/company_data.h"
@@ -265,27 +266,33 @@ private:
     std::vector<Run> m_runs;
 };
 
-// The stored line records read ahead: the chain of a document's lines mostly lies in one block.
-class StoredLineReader {
+// Stored records read ahead in blocks of the file's record size: the chain of a document's lines mostly
+// lies in one block, and a scan of the archive reads its keys and headers one after the other.
+class StoredRecordReader {
 public:
-    explicit StoredLineReader(const RecordFile& file) : m_file(file), m_count(file.Count()) {}
-    // Record `record`, reading up to `ahead` records from it when it is not at hand.
+    explicit StoredRecordReader(const RecordFile& file, int32_t mostAhead = 256)
+        : m_file(file), m_count(file.Count()), m_mostAhead(mostAhead) {}
+    // Records in the file when the reader was made: nothing past them is read.
+    int32_t Count() const { return m_count; }
+    // Record `record`, reading up to `ahead` records from it when it is not at hand; nullptr when it
+    // cannot be read.
     const uint8_t* Read(int32_t record, int32_t ahead) {
         if (record < m_first || record >= m_first + m_held) {
-            const int32_t n = std::max<int32_t>(1, std::min({ahead, m_count - record, kMostAhead}));
-            m_block.resize(static_cast<size_t>(n) * LineRecordSize);
             m_held = 0;
+            if (record < 0 || record >= m_count) return nullptr;
+            const int32_t n = std::max<int32_t>(1, std::min({ahead, m_count - record, m_mostAhead}));
+            m_block.resize(static_cast<size_t>(n) * m_file.RecordSize());
             if (!m_file.ReadMany(record, n, m_block.data())) return nullptr;
             m_first = record;
             m_held = n;
         }
-        return m_block.data() + static_cast<size_t>(record - m_first) * LineRecordSize;
+        return m_block.data() + static_cast<size_t>(record - m_first) * m_file.RecordSize();
     }
 
 private:
-    static constexpr int32_t kMostAhead = 256;
     const RecordFile& m_file;
     const int32_t m_count;
+    const int32_t m_mostAhead;
     int32_t m_first = 0, m_held = 0;
     std::vector<uint8_t> m_block;
 };
@@ -322,7 +329,7 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
     out.NumDoc = CurrentDocumentNumber;
     out.Stato3 = 'N';
     PendingLineRecords pending;
-    StoredLineReader reader(file);
+    StoredRecordReader reader(file);
     int32_t remaining = CountDocumentLines();
 
     for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, --remaining) {
@@ -988,6 +995,127 @@ void LogDocumentLine(const std::string& text) {
 
 int IntegrityMirrorErrors = 0;
 
+namespace {
+
+// One set of the archive being checked, as the check reads it: the key, header and line files opened
+// once and read ahead in blocks, every document taken as its bytes stand. A document that reads in the
+// ordinary way (its records there, its header and lines its own, its chain ending as chains end) is
+// compared byte for byte; anything else goes to the reading that reports and repairs.
+class SetScan {
+public:
+    explicit SetScan(bool mirror) : m_mirror(mirror) { Open(); }
+
+    // Opens the files again: a repair may have written to them.
+    void Open() {
+        m_keyReader.reset();
+        m_headerReader.reset();
+        m_lineReader.reset();
+        for (auto [file, extension] : {std::pair{&m_keys, "KEY"}, {&m_headers, "TST"}, {&m_lines, "DTT"}})
+            if (!file->OpenRead(DocArchivePath(extension, m_mirror))) file->Close();
+        if (m_keys.IsOpen()) m_keyReader.emplace(m_keys, kKeysAhead);
+        if (m_headers.IsOpen()) m_headerReader.emplace(m_headers, kHeadersAhead);
+        if (m_lines.IsOpen()) m_lineReader.emplace(m_lines, kLinesAhead);
+    }
+
+    // Document k into `out` (the key, the header number, the header body and the line bodies as
+    // stored; the same fields the check compares, in stored form). False when it is not an ordinary one.
+    bool Take(int32_t k, StoredDocument& out) {
+        out.live = false;
+        out.lineError.clear();
+        if (!m_keyReader) return false;
+        if (k >= m_keyReader->Count()) return true;  // past the end: no document
+        const uint8_t* bytes = m_keyReader->Read(k, kKeysAhead);
+        if (!bytes) return false;
+        DecodeKeyRecord(bytes, out.key);
+        out.live = !IsFreeKey(out.key);
+        if (!out.live) return true;
+        const int32_t headerRecord = out.key.HeaderRecord;
+        if (!m_headerReader || !(bytes = m_headerReader->Read(headerRecord, kHeadersAhead))) return false;
+        out.headerNumber = StoredHeaderNumber(bytes);
+        out.header.assign(reinterpret_cast<const char*>(bytes), HeaderBodySize);
+        return TakeLines(out);
+    }
+
+private:
+    static constexpr int32_t kKeysAhead = 4096, kHeadersAhead = 64, kLinesAhead = 1024;
+
+    // The line bodies in chain order; the strings of the document before are filled again.
+    bool TakeLines(StoredDocument& out) {
+        size_t taken = 0;
+        const bool ordinary = WalkLines(out, taken);
+        out.lines.resize(taken);
+        return ordinary;
+    }
+    bool WalkLines(StoredDocument& out, size_t& taken) {
+        int32_t r = out.key.FirstLineRecord;
+        if (r == NoRecord) return true;
+        if (!m_lineReader || r < 0) return false;
+        const int32_t count = m_lineReader->Count();
+        const int32_t keyNumber = out.key.NumDoc;
+        for (int32_t steps = 0; r >= 0 && r != NoRecord; ++steps) {
+            const uint8_t* line = steps < count ? m_lineReader->Read(r, kLinesAhead) : nullptr;
+            if (!line) return false;  // out of the file (as far as it was read), unreadable, or a loop
+            const int32_t number = StoredLineNumber(line);
+            if (number != keyNumber && number >= 1 && keyNumber >= 1) return false;
+            if (taken == out.lines.size()) out.lines.emplace_back();
+            out.lines[taken++].assign(reinterpret_cast<const char*>(StoredLineBody(line)), LineBodySize);
+            r = StoredLineNext(line);
+        }
+        return true;
+    }
+
+    bool m_mirror;
+    RecordFile m_keys{KeyRecordSize}, m_headers{HeaderRecordSize}, m_lines{LineRecordSize};
+    std::optional<StoredRecordReader> m_keyReader, m_headerReader, m_lineReader;
+};
+
+// Document `CurrentDocumentNumber` read, reported and repaired as each set's own readers see it:
+// what the check does for a document that did not read in the ordinary way.
+void CheckOneDocument(const std::string& where, bool withMirror, int& checked, bool& errorFound) {
+    const int32_t k = CurrentDocumentNumber;
+    StoredDocument main, mirror;
+    ReadStoredDocument(false, main);
+    if (main.live) {
+        ++checked;
+        if (main.key.NumDoc != main.headerNumber) {
+            ++IntegrityHeaderErrors;
+            core::AppendArchiveErrorLine(where + std::to_string(k) + " nella Testata (Key=" +
+                                         std::to_string(main.key.NumDoc) + ") - (Test=" +
+                                         std::to_string(main.headerNumber) + ")");
+            errorFound = true;
+        }
+        if (!main.lineError.empty()) {
+            ++IntegrityLineErrors;
+            core::AppendArchiveErrorLine(where + std::to_string(k) + " " + main.lineError);
+            errorFound = true;
+        }
+    }
+    if (!withMirror) return;
+    // The mirror must hold the same document, record by record; the copy whose header and chain agree
+    // with its key repairs the other (the main set first). Its chain is the same document's: it does
+    // not count as one more document checked.
+    const int counted = IntegrityDocumentsChecked;
+    ReadStoredDocument(true, mirror);
+    if (!SameDocument(main, mirror)) {
+        ++IntegrityMirrorErrors;
+        errorFound = true;
+        const bool fromMirror = !main.Sound() && main.live && mirror.Sound();
+        const bool repairable = fromMirror || main.Sound() || !main.live;
+        bool repaired = false;
+        if (repairable && !LockDocumentArchiveForWrite()) {
+            repaired = CopyDocumentToOtherSet(fromMirror, true);
+            UnlockDocumentArchive();
+        }
+        core::AppendArchiveErrorLine(where + std::to_string(k) + " copia di sicurezza diversa dall'archivio: " +
+                                     (!repaired    ? std::string("non riparata")
+                                      : fromMirror ? std::string("archivio ripristinato dalla copia di sicurezza")
+                                                   : std::string("copia di sicurezza ripristinata dall'archivio")));
+    }
+    IntegrityDocumentsChecked = counted;
+}
+
+}  // namespace
+
 void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound) {
     if (lastYear < firstYear) return;
     CurrentDocumentType = type;
@@ -999,6 +1127,7 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
     else
         for (int s = 0; s < SeriesMax; ++s) seriesList.push_back(s);
     auto lastShown = std::chrono::steady_clock::now() - std::chrono::seconds(2);
+    StoredDocument main, mirror;
     for (int series : seriesList) {
         SetCurrentSeries(series);
         const std::string letter(1, GetSeriesLetter());
@@ -1008,6 +1137,7 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
                 RecoverInterruptedSave();
                 UnlockDocumentArchive();
             }
+            ArchivePathMemo paths;
             RecordFile mainKeys(KeyRecordSize), mirrorKeys(KeyRecordSize);
             if (!mainKeys.OpenRead(DocArchivePath("KEY", false))) continue;
             const bool withMirror = mirrorKeys.OpenRead(DocArchivePath("KEY", true)).Ok();
@@ -1016,48 +1146,23 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
             mirrorKeys.Close();
             const std::string where = title + " Anno " + std::to_string(year) + "/" + letter + " k=";
             int checked = 0;
-            StoredDocument main, mirror;
+            SetScan mainScan(false);
+            std::optional<SetScan> mirrorScan;
+            if (withMirror) mirrorScan.emplace(true);
             for (int32_t k = 1; k <= last; ++k) {
                 CurrentDocumentNumber = k;
-                ReadStoredDocument(false, main);
-                if (main.live) {
-                    ++checked;
-                    if (main.key.NumDoc != main.headerNumber) {
-                        ++IntegrityHeaderErrors;
-                        core::AppendArchiveErrorLine(where + std::to_string(k) + " nella Testata (Key=" +
-                                                     std::to_string(main.key.NumDoc) + ") - (Test=" +
-                                                     std::to_string(main.headerNumber) + ")");
-                        errorFound = true;
+                // An ordinary document whose two copies hold the same bytes is sound as it stands; the
+                // rest are read again by the readers that report and repair, and the sets reopened.
+                if (mainScan.Take(k, main) && (!main.live || main.key.NumDoc == main.headerNumber) &&
+                    (!mirrorScan || (mirrorScan->Take(k, mirror) && SameDocument(main, mirror)))) {
+                    if (main.live) {
+                        ++checked;
+                        if (main.key.FirstLineRecord != NoRecord) ++IntegrityDocumentsChecked;
                     }
-                    if (!main.lineError.empty()) {
-                        ++IntegrityLineErrors;
-                        core::AppendArchiveErrorLine(where + std::to_string(k) + " " + main.lineError);
-                        errorFound = true;
-                    }
-                }
-                if (withMirror) {
-                    // The mirror must hold the same document, record by record; the copy whose header
-                    // and chain agree with its key repairs the other (the main set first). Its chain is
-                    // the same document's: it does not count as one more document checked.
-                    const int counted = IntegrityDocumentsChecked;
-                    ReadStoredDocument(true, mirror);
-                    if (!SameDocument(main, mirror)) {
-                        ++IntegrityMirrorErrors;
-                        errorFound = true;
-                        const bool fromMirror = !main.Sound() && main.live && mirror.Sound();
-                        const bool repairable = fromMirror || main.Sound() || !main.live;
-                        bool repaired = false;
-                        if (repairable && !LockDocumentArchiveForWrite()) {
-                            repaired = CopyDocumentToOtherSet(fromMirror, true);
-                            UnlockDocumentArchive();
-                        }
-                        core::AppendArchiveErrorLine(
-                            where + std::to_string(k) + " copia di sicurezza diversa dall'archivio: " +
-                            (!repaired    ? std::string("non riparata")
-                             : fromMirror ? std::string("archivio ripristinato dalla copia di sicurezza")
-                                          : std::string("copia di sicurezza ripristinata dall'archivio")));
-                    }
-                    IntegrityDocumentsChecked = counted;
+                } else {
+                    CheckOneDocument(where, withMirror, checked, errorFound);
+                    mainScan.Open();
+                    if (mirrorScan) mirrorScan->Open();
                 }
                 const auto now = std::chrono::steady_clock::now();
                 if (now - lastShown >= std::chrono::seconds(1)) {

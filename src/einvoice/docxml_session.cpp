@@ -21,6 +21,7 @@
 #include "einvoice/file_name.h"
 #include "einvoice/fill_from_document.h"
 #include "einvoice/header_state.h"
+#include "platform/file_find.h"
 #include "platform/text_file.h"
 
 namespace einvoice {
@@ -158,6 +159,8 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines) {
                          "Utilit\xE0 > Dati Azienda, pagina \"Fattura PA\".");
         return false;
     }
+    // The e-invoice folder grows by a file per invoice: it is listed once for the names this build asks for.
+    const platform::FolderListingScope listings;
     if (!RegisterEInvoiceFileName(form)) return false;
     CheckPaymentTotal(form);
     CheckPaymentData(form);

@@ -3,6 +3,7 @@
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/file_name.h"
 #include "einvoice/lifecycle_record.h"
+#include "platform/file_find.h"
 
 namespace einvoice {
 
@@ -13,6 +14,8 @@ bool MayRecordEmission(int errorCount, const std::string& xmlPath) {
 
 bool RecordEmissionAfterBuild() {
     if (!MayRecordEmission(EInvoiceErrorCount, LastEInvoiceFilePath)) return false;
+    // The year folder holds a record per invoice: listed once for the record and its copies.
+    const platform::FolderListingScope listings;
     return RegisterEmission(LastEInvoiceFilePath, BuildDocumentTag());
 }
 

@@ -26,13 +26,24 @@ bool IsAsciiName(const QString& name) {
     return true;
 }
 
+thread_local long long g_listingsMade = 0;
+thread_local FolderListingScope* g_listingScope = nullptr;
+
+std::string LowerAscii(const char* name) {
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
 // Every name the program creates is ASCII: those are matched on the raw directory entries, without a
-// Qt object per entry, since folders such as the e-invoice folder hold thousands of files and are
-// searched for every file written. Among several spellings of the same name the smallest one wins, so
-// the answer does not depend on the directory's order.
+// Qt object per entry, since folders such as the e-invoice folder hold thousands of files. Among
+// several spellings of the same name the smallest one wins, so the answer does not depend on the
+// directory's order.
 std::string FindAsciiName(const QDir& dir, const QString& name, const QString& exact) {
     DIR* d = opendir(QFile::encodeName(dir.path()).constData());
     if (!d) return FromQtPath(exact);
+    ++g_listingsMade;
     const QByteArray wanted = name.toLatin1();
     std::string found;
     while (const dirent* e = readdir(d)) {
@@ -46,13 +57,62 @@ std::string FindAsciiName(const QDir& dir, const QString& name, const QString& e
 
 }  // namespace
 
+struct FolderListingAccess {
+    using Names = std::unordered_map<std::string, std::vector<std::string>>;
+
+    // The folder's names, listed once per scope; null when the folder cannot be read.
+    static Names* Listing(FolderListingScope& scope, const std::string& folder) {
+        auto known = scope.m_folders.find(folder);
+        if (known != scope.m_folders.end()) return &known->second;
+        DIR* d = opendir(folder.c_str());
+        if (!d) return nullptr;
+        ++g_listingsMade;
+        Names names;
+        while (const dirent* e = readdir(d)) names[LowerAscii(e->d_name)].emplace_back(e->d_name);
+        closedir(d);
+        return &scope.m_folders.emplace(folder, std::move(names)).first->second;
+    }
+
+    // The ASCII name `name` of `dir`, which does not exist as written: the smallest spelling known for it
+    // that is still on disk, or the exact path, whose spelling is then known (the caller creates it).
+    static std::string Find(FolderListingScope& scope, const QDir& dir, const QString& name, const QString& exact) {
+        const std::string folder = QFile::encodeName(dir.path()).toStdString();
+        Names* names = Listing(scope, folder);
+        if (!names) return FindAsciiName(dir, name, exact);
+        const QByteArray wanted = name.toLatin1();
+        std::vector<std::string>& spellings = (*names)[LowerAscii(wanted.constData())];
+        std::sort(spellings.begin(), spellings.end());
+        for (const std::string& spelling : spellings) {
+            struct stat st {};
+            const std::string path = folder + "/" + spelling;
+            if (::lstat(path.c_str(), &st) == 0)
+                return FromQtPath(dir.filePath(QFile::decodeName(QByteArray(spelling.c_str()))));
+        }
+        if (std::find(spellings.begin(), spellings.end(), wanted.constData()) == spellings.end())
+            spellings.emplace_back(wanted.constData());
+        return FromQtPath(exact);
+    }
+};
+
+FolderListingScope::FolderListingScope() : m_outermost(g_listingScope == nullptr) {
+    if (m_outermost) g_listingScope = this;
+}
+
+FolderListingScope::~FolderListingScope() {
+    if (m_outermost) g_listingScope = nullptr;
+}
+
+long long FolderListingScope::ListingsMade() { return g_listingsMade; }
+
 std::string FindFileCaseInsensitive(const std::string& folder, const std::string& name) {
     const QString qfolder = ToQtPath(folder);
     const QString qname = ToQtPath(name);
     QDir dir(qfolder.isEmpty() ? QStringLiteral(".") : qfolder);
     const QString exact = dir.filePath(qname);
     if (QFileInfo::exists(exact)) return FromQtPath(exact);
-    if (IsAsciiName(qname)) return FindAsciiName(dir, qname, exact);
+    if (IsAsciiName(qname))
+        return g_listingScope ? FolderListingAccess::Find(*g_listingScope, dir, qname, exact)
+                              : FindAsciiName(dir, qname, exact);
     // Other names: one unsorted pass, the same rule for several spellings.
     QString found;
     QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);

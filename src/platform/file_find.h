@@ -1,6 +1,7 @@
 #pragma once
 // Files written on Windows may differ in case from the names the program uses.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -10,6 +11,31 @@ namespace platform {
 std::string FindFileCaseInsensitive(const std::string& folder, const std::string& name);
 // Same for a full path: only the last element is matched case-insensitively.
 std::string FindPathCaseInsensitive(const std::string& path);
+
+// While one lives on this thread, a name that does not exist as written is matched against one listing
+// of its folder, made the first time the scope asks about that folder, instead of a listing for every
+// name: a batch that creates thousands of files in a large folder (a backup, a year of e-invoices)
+// otherwise reads the whole folder once per file. The names answered as missing are kept with the
+// listing, since the caller creates them under that spelling, and every spelling found is checked on
+// disk before it is answered, so a file this process created or removed meanwhile is still matched as
+// before. A file another process creates under another case while the scope lives is not seen: keep a
+// scope to one batch. Scopes nest (the outermost one keeps the listings).
+class FolderListingScope {
+public:
+    FolderListingScope();
+    ~FolderListingScope();
+    FolderListingScope(const FolderListingScope&) = delete;
+    FolderListingScope& operator=(const FolderListingScope&) = delete;
+
+    // Folder listings made so far on this thread (for the tests that show a batch lists each folder once).
+    static long long ListingsMade();
+
+private:
+    friend struct FolderListingAccess;
+    bool m_outermost;
+    // Per folder: the names lower-cased, each with the spellings known for it.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::vector<std::string>>> m_folders;
+};
 
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);

@@ -106,6 +106,8 @@ FileResult WholeFileWriter::Commit() {
         else if (fault == FileFault::None && ::fdatasync(m_fd) != 0)
             result = FileResult::Failure(FileStep::Sync, m_target, errno);
     }
+    if (result.Ok() && m_durability == Durability::Batch)
+        (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(m_fd) != 0 && errno != EINTR && result.Ok()) result = FileResult::Failure(FileStep::Write, m_target, errno);
     m_fd = -1;
     if (result.Ok()) result = ReplaceFile(m_temporary, m_target);
@@ -174,16 +176,7 @@ FileResult WholeFileBatch::Commit() {
     // waits for what is left and the journal commit of the first covers the others. A sync of the
     // whole file system instead would also wait for every other program's unwritten data.
     for (const File& file : m_files) {
-        const FileFault fault = AskFaultHook(FileStep::Sync, file.temporary, 0, nullptr, 0);
-        if (fault == FileFault::Skip) continue;
-        if (fault != FileFault::None) {
-            result = FileResult::Failure(FileStep::Sync, file.target, EIO);
-        } else {
-            // A descriptor opened now still reports a write-back error that nobody has seen yet.
-            const int fd = ::open(SystemPath(file.temporary).c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0 || ::fdatasync(fd) != 0) result = FileResult::Failure(FileStep::Sync, file.target, errno);
-            if (fd >= 0) ::close(fd);
-        }
+        result = SyncFile(file.temporary, file.target);
         if (!result) {
             Cancel();
             return result;
@@ -263,7 +256,7 @@ FileResult CopyWholeFile(const std::string& source, const std::string& target, c
     FileResult opened = in.Open(source, FileAccess::Read);
     if (!opened) return opened;
     WholeFileWriter out;
-    opened = out.Open(target);
+    opened = out.Open(target, options.durability);
     if (!opened) return opened;
     if (options.keepModifiedTime) out.KeepModifiedTime(FileModifiedTime(source));
     std::string block(kBufferBytes, '\0');
@@ -277,6 +270,32 @@ FileResult CopyWholeFile(const std::string& source, const std::string& target, c
         out.Write(bytes);
     }
     return out.Commit();
+}
+
+FileResult SyncFile(const std::string& path, const std::string& name) {
+    const FileFault fault = AskFaultHook(FileStep::Sync, path, 0, nullptr, 0);
+    if (fault == FileFault::Skip) return {};
+    if (fault != FileFault::None) return FileResult::Failure(FileStep::Sync, name, EIO);
+    // A descriptor opened now still reports a write-back error that nobody has seen yet.
+    const int fd = ::open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    FileResult result;
+    if (fd < 0 || ::fdatasync(fd) != 0) result = FileResult::Failure(FileStep::Sync, name, errno);
+    if (fd >= 0) ::close(fd);
+    return result;
+}
+
+FileResult SyncFolder(const std::string& path) {
+    const FileFault fault = AskFaultHook(FileStep::Sync, path, 0, nullptr, 0);
+    if (fault == FileFault::Skip) return {};
+    if (fault != FileFault::None) return FileResult::Failure(FileStep::Sync, path, EIO);
+    int fd = -1;
+    do {
+        fd = ::open(SystemPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    FileResult result;
+    if (fd < 0 || ::fsync(fd) != 0) result = FileResult::Failure(FileStep::Sync, path, errno);
+    if (fd >= 0) ::close(fd);
+    return result;
 }
 
 FileResult SnapshotFile(const std::string& path, std::string& snapshot) {

@@ -15,6 +15,7 @@ namespace platform {
 enum class Durability {
     Sync,     // the data reach the disk before the rename (survives a power cut)
     OnClose,  // the rename alone (survives a crash of the program; for files rewritten at every save)
+    Batch,    // the disk starts writing at once; the caller syncs the file (SyncFile) before it relies on it
 };
 
 class WholeFileWriter {
@@ -102,6 +103,7 @@ FileResult SaveWholeFile(const std::string& path, std::string_view bytes, Durabi
 struct CopyOptions {
     bool keepModifiedTime = false;
     std::function<void(std::string_view)> seen;
+    Durability durability = Durability::Sync;
 };
 // Copies `source` to `target` through a temporary file (the target is replaced only when the copy is
 // complete).
@@ -112,6 +114,11 @@ FileResult ReplaceFile(const std::string& from, const std::string& to);
 // name): a hard link where the file system has them, else a full copy. A link is a true snapshot only
 // because the file is then replaced by rename (never written in place) before anyone writes to it.
 FileResult SnapshotFile(const std::string& path, std::string& snapshot);
+// The data of a file written before (with Durability::Batch) on the disk; `name` names it in a failure.
+// Many files are synced in one pass after all were written, each sync finding its file mostly written.
+FileResult SyncFile(const std::string& path, const std::string& name);
+// The names in a folder (files renamed into it) on the disk.
+FileResult SyncFolder(const std::string& path);
 // Removes a file (a snapshot no longer wanted); a missing file is no failure.
 FileResult RemoveFile(const std::string& path);
 

@@ -335,3 +335,22 @@ TEST_F(BackupTest, ExchangeModeMakesTheExchangeFolder) {
     EXPECT_EQ(RunManualSave(choice), BackupResult::Written);
     EXPECT_TRUE(Exists("Scambio/Salvataggio " + core::ProgramName + "/CLIENTI.A1R"));
 }
+
+// A set written over an earlier one whose files differ in case replaces them under their own names,
+// and the target folder is listed for the batch, not once for every file it receives.
+TEST_F(BackupTest, ASetReplacesFilesOfAnotherCaseAndListsEachFolderOnce) {
+    for (int i = 0; i < 300; ++i) WriteFile("Dati/Archivi/Xml/IT01_" + std::to_string(10000 + i) + ".xml", "nuovo");
+    WriteFile("Altri/Salva3-Mar/clienti.a1r", "vecchio");
+    WriteFile("Altri/Salva3-Mar/Xml/it01_10007.XML", "vecchio");
+    const long long listed = platform::FolderListingScope::ListingsMade();
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    EXPECT_LT(platform::FolderListingScope::ListingsMade() - listed, 100);
+    const std::set<std::string> top = TopFiles("Altri/Salva3-Mar/");
+    EXPECT_EQ(top.count("clienti.a1r"), 1u);
+    EXPECT_EQ(top.count("CLIENTI.A1R"), 0u);
+    EXPECT_EQ(ReadFile("Altri/Salva3-Mar/clienti.a1r"), "clienti");
+    const std::set<std::string> xml = TopFiles("Altri/Salva3-Mar/Xml/");
+    EXPECT_EQ(xml.size(), 300u);
+    EXPECT_EQ(xml.count("it01_10007.XML"), 1u);
+    EXPECT_EQ(ReadFile("Altri/Salva3-Mar/Xml/it01_10007.XML"), "nuovo");
+}

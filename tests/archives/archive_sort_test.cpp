@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
+
 #include "archives/element_list_fixture.h"
 #include "archives/archive_sort.h"
 #include "core/system_settings.h"
@@ -133,4 +136,141 @@ TEST_F(ArchiveSortTest, SortAtStartFollowsTheArchiveOptions) {
     SortArchiveAtStart(A());
     EXPECT_EQ(FieldColumn(A(), 1), (std::vector<std::string>{"A", "B"}));
     EXPECT_FALSE(A().DAT.ArchModifOk);
+}
+
+namespace {
+
+// How the archive was sorted before: exchanges of neighbours from the back, pass after pass, each pass
+// ending where the last one's last exchange was, equal keys never exchanged. Kept as the reference the
+// sort must agree with place by place: the positions of the keys in their sorted order.
+std::vector<size_t> NeighbourExchangeOrder(std::vector<std::string> keys, bool ascending) {
+    std::vector<size_t> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (keys.size() < 2) return order;
+    size_t boundary = 0;
+    for (;;) {
+        size_t lastExchange = 0;
+        for (size_t i = keys.size() - 1; i > boundary; --i) {
+            const int c = keys[i].compare(keys[i - 1]);
+            if (ascending ? c < 0 : c > 0) {
+                std::swap(keys[i], keys[i - 1]);
+                std::swap(order[i], order[i - 1]);
+                lastExchange = i;
+            }
+        }
+        if (lastExchange == 0) return order;
+        boundary = lastExchange;
+    }
+}
+
+class ArchiveSortOrderTest : public ArchiveSortTest {
+protected:
+    static constexpr int kTag = 6;  // the field that tells the rows apart
+    void SetUp() override {
+        ArchiveSortTest::SetUp();
+        DefineFields(A(), {{"Cognome", 12}, {"Nome", 10}, {"Importo", 5, 1, 1}, {"Note", 200}, {"Altro", 200},
+                           {"Riga", 6}});
+    }
+    // Loads the rows (each tagged with its place), sorts, and gives the places in the new order with
+    // the places the reference order gives for the same keys.
+    std::pair<std::vector<std::string>, std::vector<std::string>> SortRows(
+        std::vector<std::vector<std::string>> rows, int first, int second, bool ascending) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows[i].resize(size_t(kTag));
+            rows[i][size_t(kTag - 1)] = std::to_string(i);
+        }
+        Load(rows);
+        std::vector<std::string> keys;
+        for (PuntElem e = A().PE; e; e = e->Psucc) keys.push_back(MakeArchiveSortKey(A(), e->STR_ELEM.s, first, second));
+        std::vector<std::string> expected;
+        for (size_t place : NeighbourExchangeOrder(keys, ascending)) expected.push_back(std::to_string(place));
+        SortArchive(A(), first, second, ascending);
+        return {FieldColumn(A(), kTag), expected};
+    }
+};
+
+}  // namespace
+
+// The sort puts the elements exactly where the exchange of neighbours did: ties in their order in
+// both directions, numbers by their padded text whatever they hold, keys that differ only past their
+// 254th character, bytes above 127, prefixes, the alphanumeric-only rule.
+TEST_F(ArchiveSortOrderTest, SameOrderAsTheExchangeOfNeighbours) {
+    using Rows = std::vector<std::vector<std::string>>;
+    const std::string a200(200, 'A');
+    const std::string b53(53, 'B');
+    struct Case {
+        const char* name;
+        Rows rows;
+        int first, second;
+        bool alphanumericOnly;
+    };
+    const Case cases[] = {
+        {"names with ties and case", {{"Rossi"}, {"Bianchi"}, {"Rossi"}, {"anna"}, {"Bianchi"}, {"rossi"}, {"Anna"}},
+         1, 1, false},
+        {"numbers, blanks, signs, letters",
+         {{"a", "", "5"}, {"b", "", ""}, {"c", "", "-3"}, {"d", "", "abc"}, {"e", "", " 40"}, {"f", "", "1.5"},
+          {"g", "", "007"}, {"h", "", "5"}, {"i", "", "0"}},
+         3, 3, false},
+        {"surname and name, letters and digits only",
+         {{"D'Amico", "Luca"}, {"DAmico", "Luca"}, {"Rossi", "Anna"}, {"Rossi", "anna"}, {"ROSSI", "Mario"},
+          {"De Luca", "Zeno"}, {"Deluca", "Zeno"}},
+         1, 2, true},
+        {"text then number: case counts", {{"rossi", "", "2"}, {"Rossi", "", "10"}, {"Rossi", "", "2"},
+                                           {"rossi", "", "1"}, {"Rossi", "", "10"}},
+         1, 3, false},
+        {"number then text", {{"b", "", "2"}, {"a", "", "2"}, {"a", "", "10"}, {"", "", ""}, {"b", "", "10"}}, 3, 1,
+         false},
+        {"prefixes and empty", {{"ABC"}, {"AB"}, {""}, {"A"}, {"AB"}, {"ABCD"}, {""}}, 1, 1, false},
+        {"bytes above 127", {{"\xE0lfa"}, {"Zeta"}, {"\xC0ncora"}, {"\xFF"}, {"alfa"}, {"\xE8"}, {"Zeta"}}, 1, 1,
+         false},
+        {"keys cut at 254 characters",
+         {{"", "", "", a200, b53 + "2"}, {"", "", "", a200, b53 + "1"}, {"", "", "", a200, b53.substr(1) + "A"},
+          {"", "", "", a200, b53 + "0"}, {"", "", "", a200, b53}},
+         4, 5, false},
+    };
+    for (const Case& c : cases) {
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (ascending ? ", ascending" : ", descending"));
+            core::SortAlphanumericOnly = c.alphanumericOnly;
+            const auto [sorted, expected] = SortRows(c.rows, c.first, c.second, ascending);
+            EXPECT_EQ(sorted, expected);
+        }
+    }
+    core::SortAlphanumericOnly = false;
+}
+
+// Many ties in a few hundred rows, in both directions and on two fields either way round.
+TEST_F(ArchiveSortOrderTest, SameOrderOnRowsFullOfTies) {
+    const char* const names[] = {"A", "b", "B", "", "ab", "AB", "a b"};
+    const char* const amounts[] = {"1", "01", "", "2", "-1", "x"};
+    std::vector<std::vector<std::string>> rows;
+    unsigned seed = 7;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        rows.push_back({names[(seed >> 8) % std::size(names)], "", amounts[(seed >> 16) % std::size(amounts)]});
+    }
+    for (auto [first, second] : {std::pair{1, 3}, {3, 1}, {1, 1}}) {
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE(std::to_string(first) + "," + std::to_string(second) + (ascending ? " ascending" : " descending"));
+            const auto [sorted, expected] = SortRows(rows, first, second, ascending);
+            EXPECT_EQ(sorted, expected);
+        }
+    }
+}
+
+// The comparisons grow as n log n with the elements: four times the elements, about five times the
+// comparisons (sixteen times, pass after pass, with the exchange of neighbours).
+TEST_F(ArchiveSortOrderTest, ComparisonsGrowAsNLogN) {
+    auto comparisons = [&](int n) {
+        std::vector<std::vector<std::string>> rows;
+        for (int i = n; i > 0; --i) rows.push_back({"C" + std::to_string(i % 97), "", std::to_string(i)});
+        Load(rows);
+        SortArchive(A(), 1, 3, true);
+        const std::vector<std::string> names = FieldColumn(A(), 1);
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+        return double(ArchiveSortComparisons);
+    };
+    const double small = comparisons(500), large = comparisons(2000);
+    EXPECT_LT(large, 2 * 2000 * std::log2(2000.0));
+    EXPECT_LT(large / small, 6.0) << small << " then " << large;
 }

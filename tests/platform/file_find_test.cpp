@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <thread>
+
 #include "platform/file_find.h"
 
 using namespace platform;
@@ -61,4 +63,60 @@ TEST(FileFind, TheQuickAnswerForExistingNamesIsTheFolderLookupsAnswer) {
     }
     EXPECT_EQ(FindPathCaseInsensitive(base + "/Dati/Archivi/"), base + "/Dati/Archivi");
     EXPECT_EQ(FindPathCaseInsensitive(base + "/Dati/Archivi/FT_18A1.KEY"), base + "/Dati/Archivi/FT_18A1.KEY");
+}
+
+// A batch lists each folder once and answers every name as a lookup of its own would, also after the
+// batch created the names it was answered (then asked under another case) or removed a file it found.
+TEST(FileFind, AListingScopeListsAFolderOnceAndAnswersAsTheLookup) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    Touch(dir.filePath("it01234567890_r9757.XML"));
+    Touch(dir.filePath("IT01234567890_R9757.xml.bak"));
+    for (int i = 0; i < 200; ++i) Touch(dir.filePath(QString("altro_%1.xml").arg(i)));
+    // The answer of a lookup of its own: on a thread of its own, where no scope lives.
+    auto alone = [&](const std::string& name) {
+        std::string answer;
+        std::thread([&] { answer = FindFileCaseInsensitive(folder, name); }).join();
+        return answer;
+    };
+
+    const FolderListingScope scope;
+    const long long listed = FolderListingScope::ListingsMade();
+    struct Step {
+        const char* name;
+        const char* touch;   // made after the answer (as the caller creates it), under this spelling
+        const char* remove;  // removed after the answer
+        const char* answer;  // what the lookup answers (the folder before it)
+    } steps[] = {
+        {"IT01234567890_R9757.xml", nullptr, nullptr, "it01234567890_r9757.XML"},
+        {"ALTRO_7.XML", nullptr, nullptr, "altro_7.xml"},
+        {"nuovo_1.xml", "nuovo_1.xml", nullptr, "nuovo_1.xml"},
+        {"NUOVO_1.XML", nullptr, nullptr, "nuovo_1.xml"},
+        {"nuovo_2.xml", nullptr, nullptr, "nuovo_2.xml"},  // answered, never made
+        {"Nuovo_2.XML", "Nuovo_2.XML", nullptr, "Nuovo_2.XML"},
+        {"nuovo_2.xml", nullptr, nullptr, "Nuovo_2.XML"},
+        {"it01234567890_R9757.xml", nullptr, "it01234567890_r9757.XML", "it01234567890_r9757.XML"},
+        {"IT01234567890_R9757.XML", nullptr, nullptr, "IT01234567890_R9757.XML"},  // gone: the exact path
+        {"altro_8.XML", nullptr, "altro_8.xml", "altro_8.xml"},
+        {"ALTRO_8.xml", "ALTRO_8.xml", nullptr, "ALTRO_8.xml"},
+        {"altro_8.xml", nullptr, nullptr, "ALTRO_8.xml"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        const std::string answer = FindFileCaseInsensitive(folder, s.name);
+        EXPECT_EQ(answer, folder + s.answer);
+        EXPECT_EQ(answer, alone(s.name));
+        if (s.touch) Touch(dir.filePath(s.touch));
+        if (s.remove) {
+            ASSERT_TRUE(QFile::remove(dir.filePath(s.remove)));
+        }
+    }
+    for (int i = 0; i < 300; ++i) (void)FindPathCaseInsensitive(folder + "mai_" + std::to_string(i) + ".xml");
+    EXPECT_EQ(FolderListingScope::ListingsMade() - listed, 1);
+    {
+        const FolderListingScope inner;  // nested: the outer scope's listing serves
+        EXPECT_EQ(FindFileCaseInsensitive(folder, "ALTRO_9.XML"), folder + "altro_9.xml");
+    }
+    EXPECT_EQ(FolderListingScope::ListingsMade() - listed, 1);
 }
