@@ -93,6 +93,14 @@ void CheckMissingDocuments(int32_t number) {
     WriteDocParamsFile(path);
 }
 
+ChosenNumberVerdict CheckChosenNumber(int32_t number, int32_t proposed, bool confirming) {
+    ChosenNumberVerdict verdict;
+    // While the user browses numbers a jump is no mistake yet; it is asked about when the number is taken.
+    if (confirming && number > proposed + 100) verdict.gap = number - proposed;
+    verdict.tooLarge = number > 999999;
+    return verdict;
+}
+
 int32_t FindDuplicateDocument(int32_t party, int32_t excludeNumber, int32_t day, int32_t month, int32_t year,
                               const std::string& numberText) {
     if (LockDocumentArchive()) return 0;

@@ -25,6 +25,15 @@ void CheckMissingDocuments(int32_t number);
 int32_t FindDuplicateDocument(int32_t party, int32_t excludeNumber, int32_t day, int32_t month, int32_t year,
                               const std::string& numberText);
 
+// What must be asked before a progressive the user chose is used. `gap` is the jump past the proposed
+// number when it exceeds 100 (a mistyped digit, asked about only when the user confirms the number), else
+// 0; `tooLarge` marks a number beyond the six digits a printed document number holds.
+struct ChosenNumberVerdict {
+    int32_t gap = 0;
+    bool tooLarge = false;
+};
+ChosenNumberVerdict CheckChosenNumber(int32_t number, int32_t proposed, bool confirming);
+
 // The e-invoice file-name register: 60-byte records in the server folder.
 constexpr size_t XmlRegisterRecordSize = 60;
 constexpr size_t XmlRegisterNameMax = 24;

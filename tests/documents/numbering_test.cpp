@@ -284,3 +284,27 @@ TEST_F(NumberingTest, SeriesComeFromTheSavedSettings) {
     core::LoadSharedLastValues();
     EXPECT_EQ(GetSeriesName(1), "Negozio");
 }
+
+TEST(ChosenNumberCheck, GapAndSizeVerdicts) {
+    struct Case {
+        int32_t number, proposed;
+        bool confirming;
+        int32_t gap;
+        bool tooLarge;
+    };
+    const Case cases[] = {
+        {150, 50, true, 0, false},                // a jump of exactly 100 passes
+        {151, 50, true, 101, false},              // one more is asked about
+        {151, 50, false, 0, false},               // not while the user is still browsing
+        {10, 500, true, 0, false},                // going back is never a gap
+        {999999, 999950, true, 0, false},         // six digits fit
+        {1000000, 999950, true, 0, true},         // seven do not, confirming or not
+        {1000000, 999950, false, 0, true},
+        {1000000, 1, true, 999999, true},         // both questions at once
+    };
+    for (const Case& c : cases) {
+        const ChosenNumberVerdict verdict = CheckChosenNumber(c.number, c.proposed, c.confirming);
+        EXPECT_EQ(verdict.gap, c.gap) << c.number << " after " << c.proposed;
+        EXPECT_EQ(verdict.tooLarge, c.tooLarge) << c.number;
+    }
+}

@@ -24,7 +24,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <random>
 #include <sstream>
 #include <functional>
@@ -71,6 +70,7 @@
 #include "documents/ui/line_field_tables.h"
 #include "archives/predefined_fields.h"
 #include "platform/file_find.h"
+#include "platform/whole_file.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
@@ -1894,7 +1894,11 @@ void TFormMfat3::AttachFileToDocument() {
 }
 
 void TFormMfat3::DetachFileFromDocument() {
-    if (core::AskYesNoT("Cancellare il collegamento con il File")) std::remove(AttachedFilePath().c_str());
+    if (core::AskYesNoT("Cancellare il collegamento con il File")) {
+        // A file that stays (no rights, busy) is reported: the button would otherwise still offer it unexplained.
+        const platform::FileResult removed = platform::RemoveFile(AttachedFilePath());
+        if (!removed) core::ReportError(removed.Text());
+    }
     RefreshAttachmentButtons();
 }
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/last_values.h"
 #include "core/messages.h"
@@ -134,21 +135,22 @@ TFormNumFat::TFormNumFat(bool existing, bool keepCurrent, bool offerRepeat, cons
     core::ApplyColorScheme(this);
 }
 
+DocumentNumberChoice TFormNumFat::Checked(bool confirm) {
+    const int32_t gap = CheckChosenNumber(SpinEdit1->value(), m_proposed, confirm).gap;
+    if (gap > 0 && !core::AskYesNo("Attenzione! Nel numero progressivo esiste un salto di " + std::to_string(gap) +
+                                   ". Continuo"))
+        SpinEdit1->setValue(m_proposed);
+    // The number kept after the first question is the one checked for size.
+    if (CheckChosenNumber(SpinEdit1->value(), m_proposed, false).tooLarge &&
+        !core::AskYesNo("Attenzione! Numero progressivo troppo grande. Continuo"))
+        SpinEdit1->setValue(m_proposed);
+    return {SpinEdit2->value(), RadioGroup1->ItemIndex(), SpinEdit1->value()};
+}
+
 void TFormNumFat::Apply(bool confirm) {
     if (m_applying) return;
     m_applying = true;
-    const int number = SpinEdit1->value();
-    if (confirm && number > m_proposed + 100) {
-        if (!core::AskYesNo("Attenzione! Nel numero progressivo esiste un salto di " +
-                            std::to_string(number - m_proposed) + ". Continuo"))
-            SpinEdit1->setValue(m_proposed);
-    }
-    if (SpinEdit1->value() > 999999) {
-        if (!core::AskYesNo("Attenzione! Numero progressivo troppo grande. Continuo")) SpinEdit1->setValue(m_proposed);
-    }
-    CurrentDocumentNumber = SpinEdit1->value();
-    CurrentDocumentYear = SpinEdit2->value();
-    if (RadioGroup1->ItemIndex() >= 0) SetCurrentSeries(RadioGroup1->ItemIndex());
+    WriteDocumentNumberChoice(Checked(confirm));
     m_applying = false;
 }
 
@@ -209,15 +211,14 @@ void TFormNumFat::UpdateNumberCounter() {
     if (!m_existing) ++CurrentDocumentNumber;
 }
 
-void TFormNumFat::FinishClose() {
+std::optional<DocumentNumberChoice> TFormNumFat::FinishClose() {
     NewDocumentChosen = m_ok && m_insertChosen && !m_existing;
+    std::optional<DocumentNumberChoice> choice;
     if (m_ok) {
-        Apply(true);
+        m_applying = true;
+        choice = Checked(true);
+        m_applying = false;
         if (m_offerRepeat && !CheckBox2->isHidden() && CheckBox2->isChecked()) RepeatInsertMode = true;
-        LoadCurrentDocParams();
-        if (GapCheckEnabled) CheckMissingDocuments(CurrentDocumentNumber - 1);
-    } else if (RadioGroup1->ItemIndex() >= 0) {
-        SetCurrentSeries(RadioGroup1->ItemIndex());
     }
     if (RepeatInsertMode) {
         RepeatInsertSeries = std::max(RadioGroup1->ItemIndex(), 0);
@@ -225,14 +226,31 @@ void TFormNumFat::FinishClose() {
     } else {
         RepeatInsertSeries = RepeatInsertYear = -1;
     }
+    return choice;
+}
+
+int TFormNumFat::ShownSeries() const { return RadioGroup1->ItemIndex(); }
+
+void WriteDocumentNumberChoice(const DocumentNumberChoice& choice) {
+    CurrentDocumentNumber = choice.number;
+    CurrentDocumentYear = choice.year;
+    if (choice.series >= 0) SetCurrentSeries(choice.series);
 }
 
 bool ChooseDocumentNumber(bool existing, bool keepCurrent, bool offerRepeat, const std::string& helpTopic,
                           int requiredRecipient) {
     TFormNumFat window(existing, keepCurrent, offerRepeat, helpTopic, requiredRecipient);
     RunEditingWindow(window);
-    window.FinishClose();
-    return window.Confirmed();
+    const std::optional<DocumentNumberChoice> choice = window.FinishClose();
+    if (!choice) {
+        // A cancelled window still leaves the series it showed current, as the next window expects.
+        if (window.ShownSeries() >= 0) SetCurrentSeries(window.ShownSeries());
+        return false;
+    }
+    WriteDocumentNumberChoice(*choice);
+    LoadCurrentDocParams();
+    if (GapCheckEnabled) CheckMissingDocuments(CurrentDocumentNumber - 1);
+    return true;
 }
 
 }  // namespace documents

@@ -2,6 +2,7 @@
 // The number window "Numero Documento": year, series and internal progressive number of the
 // document a session creates or opens.
 #include <QDialog>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -12,6 +13,13 @@ class QSpinBox;
 namespace documents {
 
 class RadioGroupBox;
+
+// The year, series (-1: none marked) and internal progressive number the user chose.
+struct DocumentNumberChoice {
+    int year = 0;
+    int series = -1;
+    int number = 0;
+};
 
 class TFormNumFat : public QDialog {
     Q_OBJECT
@@ -34,12 +42,19 @@ public:
 
     bool Confirmed() const { return m_ok; }
     int ProposedNumber() const { return m_proposed; }
-    // The closing steps (confirm or cancel); called once by `ChooseDocumentNumber`.
-    void FinishClose();
+    int ShownSeries() const;
+    // The closing steps (confirm or cancel); called once by `ChooseDocumentNumber`. The choice, after the
+    // number checks, when the user confirmed.
+    std::optional<DocumentNumberChoice> FinishClose();
 
 private:
     void Refresh();
     void YearOrSeriesChanged();
+    // The choice shown, after the questions the number checks call for (a refused number goes back to
+    // the proposed one).
+    DocumentNumberChoice Checked(bool confirm);
+    // While the user browses, the current document follows the number shown: the engine's look-ups of
+    // the document and of the next free number read it from there.
     void Apply(bool confirm);
     void UpdateNumberCounter();
 
@@ -55,6 +70,9 @@ private:
     bool m_insertChosen = false;
     int m_proposed = 1;
 };
+
+// Makes the choice the current document's year, number and series.
+void WriteDocumentNumberChoice(const DocumentNumberChoice& choice);
 
 // True when the user confirmed: `CurrentDocumentYear`, `CurrentDocumentNumber` and the current series
 // hold the choice, and the parameters of the type and series are loaded.
