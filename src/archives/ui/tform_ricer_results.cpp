@@ -1,0 +1,408 @@
+// The search window's result list: filling the grid with the hits, marking and choosing rows, the
+// counters, the column widths, the rows' colours and a photo attached to the current element.
+#include "archives/ui/tform_ricer.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "archives/archive_load.h"
+#include "archives/element_codes.h"
+#include "archives/field_values.h"
+#include "archives/structure_files.h"
+#include "core/dates.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/paths.h"
+#include "core/text_lists.h"
+#include "core/ui/grid_text_item.h"
+#include "core/ui/window_kit.h"
+#include "platform/cp1252.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
+#include "platform/whole_file.h"
+
+namespace archives {
+
+namespace {
+using platform::Q;
+
+const char* const kMark = "###";
+
+}  // namespace
+
+void TFormRicer::ApplyColumnWidths() {
+    DrawGrid1->setColumnWidth(0, 40);
+    DrawGrid1->setColumnWidth(1, 40);
+    for (int p = 1; p < DrawGrid1->columnCount() - 1; ++p) {
+        const int field = SearchFieldOfPosition(*m_archive, p);
+        int width = DefaultSearchColumnWidth(field >= 1 ? m_archive->DatiCampi[field].LunghCampo : 0);
+        if (field >= 1 && field < SearchColumnWidthCount && SearchColumnWidths[size_t(field)] > 0) {
+            width = SearchColumnWidths[size_t(field)];
+        }
+        DrawGrid1->setColumnWidth(p + 1, width);
+    }
+}
+
+std::vector<PuntElem> TFormRicer::HitList() const {
+    std::vector<PuntElem> hits;
+    for (PuntElem e = m_archive ? m_archive->PE : nullptr; e; e = e->Psucc) {
+        if (e->ValidoGrd) hits.push_back(e);
+    }
+    if (m_archive && m_archive->DAT.RicercaInversaOk) std::reverse(hits.begin(), hits.end());
+    return hits;
+}
+
+PuntElem TFormRicer::ElementOfRow(int row) const {
+    const std::vector<PuntElem> hits = HitList();
+    return row >= 1 && row <= int(hits.size()) ? hits[size_t(row - 1)] : nullptr;
+}
+
+void TFormRicer::FillGrid(bool withActiveFilter) {
+    if (!m_archive) return;
+    // isHidden, not isVisible: the grid is first filled before the window shows.
+    if (withActiveFilter && !RadioGroup1_Attv->isHidden()) {
+        ApplyActiveFilter(*m_archive, AttivoButtons[0]->isChecked() ? 0 : AttivoButtons[1]->isChecked() ? 1 : 2);
+    }
+    m_rowElements = HitList();
+    const std::vector<PuntElem>& hits = m_rowElements;
+    m_hits = static_cast<int>(hits.size());
+    if (!CheckBoxRisultati->isChecked()) {
+        DrawGrid1->setRowCount(31);
+        DrawGrid1->clearContents();
+        m_filledRows = 0;
+        RefreshCounters();
+        return;
+    }
+    if (DrawGrid1->rowCount() < m_hits + 1) DrawGrid1->setRowCount(m_hits + 1);
+    const int rows = DrawGrid1->rowCount(), columns = DrawGrid1->columnCount();
+    std::vector<int> fields(size_t(std::max(columns, 2)), 0);
+    for (int c = 2; c < columns; ++c) fields[size_t(c)] = SearchFieldOfPosition(*m_archive, c - 1);
+    DrawGrid1->setUpdatesEnabled(false);
+    {
+        core::QuietGrid quiet(DrawGrid1);
+        // Every row keeps its number; only a row that has none yet gets it.
+        for (int r = 1; r < rows; ++r) {
+            if (!DrawGrid1->item(r, 0)) DrawGrid1->setItem(r, 0, new QTableWidgetItem(QString::number(r)));
+        }
+        // The rows listed before and not now are emptied.
+        for (int r = m_hits + 1; r <= m_filledRows && r < rows; ++r) {
+            for (int c = 1; c < columns; ++c) DrawGrid1->setItem(r, c, nullptr);
+        }
+        // A cell that already has an item takes the new text; an empty cell needs none.
+        const auto set = [this](int r, int c, std::string_view text, bool rightAligned) {
+            if (QTableWidgetItem* item = DrawGrid1->item(r, c)) {
+                if (item->type() == core::GridTextItem::Type) static_cast<core::GridTextItem*>(item)->Set(text, rightAligned);
+                else item->setText(Q(std::string(text)));
+                return;
+            }
+            if (!text.empty()) DrawGrid1->setItem(r, c, new core::GridTextItem(text, rightAligned));
+        };
+        std::string text;
+        for (int r = 1; r <= m_hits; ++r) {
+            PuntElem e = hits[size_t(r - 1)];
+            set(r, 1, e->ValidoSel ? kMark : "", false);
+            for (int c = 2; c < columns; ++c) {
+                const int field = fields[size_t(c)];
+                GetElementFieldText(*m_archive, e, field, text);
+                set(r, c, text, field >= 1 && m_archive->DatiCampi[field].NUMOK == 1);
+            }
+        }
+        m_filledRows = m_hits;
+    }
+    DrawGrid1->setUpdatesEnabled(true);
+    if (m_hits > 0) DrawGrid1->setCurrentCell(1, CheckBox2->isChecked() ? 0 : 1);
+    if (CheckBox_Otmz->isChecked()) OptimiseColumnWidths();
+    RefreshCounters();
+}
+
+int TFormRicer::MarkedCount() const {
+    int n = 0;
+    for (int r = 1; r < DrawGrid1->rowCount(); ++r) {
+        const QTableWidgetItem* item = DrawGrid1->item(r, 1);
+        if (item && !item->text().trimmed().isEmpty()) ++n;
+    }
+    return n;
+}
+
+void TFormRicer::RefreshCounters() {
+    const std::string total = core::IntToText(m_total);
+    Label5->setText(Q(core::IntToTextBlankZero(m_hits) + " / " + total));
+    Label3->setVisible(m_hits > 0);
+    Label3->setText(CheckBoxRisultati->isChecked() ? "Ricercati e visualizzati in tabella:" : "Trovati:");
+    const int marked = MarkedCount();
+    Label6->setText(marked > 0 ? QString::number(marked) : QString());
+    Label4->setVisible(marked > 0);
+    BitBtnVisTutti->setVisible(m_hits != m_total);
+    const std::string hitsText = core::IntToText(m_hits);
+    BitBtn5->setVisible(m_offerWhole && m_hits > 1);
+    const std::string caption = "Tutti " + NumberArticle(hitsText) +
+                                (CheckBoxRisultati->isChecked() ? std::string("in tabella") : std::string("trovati"));
+    BitBtn5->setText(Q(caption));
+    BitBtn5->setToolTip(Q("Seleziona e conferma " + caption));
+    BitBtnRicTabella->setText(Q("Ricerca sui " + hitsText));
+    BitBtnRicTabella->setVisible(m_hits > 0);
+    BitBtn3->setVisible(marked > 0 || (m_hits > 0 && DrawGrid1->currentRow() <= m_hits));
+    BitBtn3->setText(Q(SearchOkCaption(marked)));
+    if (marked <= 0) BitBtn3->setToolTip("Conferma solo l'elemento attivo");
+    else if (marked == 1) BitBtn3->setToolTip("Conferma solo l'elemento selezionato");
+    else BitBtn3->setToolTip(Q("Conferma solo " + NumberArticle(std::to_string(marked)) + std::to_string(marked) +
+                               " elementi selezionati"));
+}
+
+void TFormRicer::ToggleRow(int row) {
+    if (row < 1 || row > m_hits) return;
+    QTableWidgetItem* item = DrawGrid1->item(row, 1);
+    const bool marked = item && !item->text().isEmpty();
+    DrawGrid1->setItem(row, 1, new QTableWidgetItem(marked ? "" : kMark));
+    DrawGrid1->setCurrentCell(row, 1);
+    if (!marked && CheckBox1->isChecked()) {
+        Confirm();
+        return;
+    }
+    RefreshCounters();
+}
+
+void TFormRicer::CollectSelection() {
+    m_archive->PElemtr = nullptr;
+    if (MarkedCount() == 0 && DrawGrid1->currentRow() > 0 && DrawGrid1->currentRow() <= m_hits) {
+        DrawGrid1->setItem(DrawGrid1->currentRow(), 1, new QTableWidgetItem(kMark));
+    }
+    const std::vector<PuntElem> hits = HitList();
+    for (PuntElem e = m_archive->PE; e; e = e->Psucc) {
+        if (!e->ValidoGrd) e->ValidoSel = false;
+    }
+    for (size_t i = 0; i < hits.size(); ++i) {
+        const QTableWidgetItem* item = DrawGrid1->item(int(i) + 1, 1);
+        hits[i]->ValidoSel = item && !item->text().isEmpty();
+    }
+    for (PuntElem e = m_archive->PE; e; e = e->Psucc) {
+        if (e->ValidoSel) {
+            m_archive->PElemtr = e;
+            break;
+        }
+    }
+}
+
+void TFormRicer::Confirm() {
+    CollectSelection();
+    m_confirmed = true;
+    accept();
+}
+
+void TFormRicer::ChooseMarked() {
+    if (m_hits == 1 && MarkedCount() == 0) {
+        DrawGrid1->setCurrentCell(1, 1);
+        ToggleRow(1);
+        if (m_confirmed) return;
+    }
+    Confirm();
+}
+
+void TFormRicer::ChooseAllInTable() {
+    if (!m_archive) return;
+    m_archive->PElemtr = nullptr;
+    for (PuntElem e = m_archive->PE; e; e = e->Psucc) {
+        e->ValidoSel = m_hits > 0 ? e->ValidoGrd : true;
+        if (e->ValidoSel && !m_archive->PElemtr) m_archive->PElemtr = e;
+    }
+    m_confirmed = true;
+    accept();
+}
+
+void TFormRicer::ChooseWholeArchive() {
+    if (!m_archive) return;
+    SetAllElementsHitAndSelected(m_archive->PE, true);
+    m_archive->PElemtr = m_archive->PE;
+    m_confirmed = true;
+    accept();
+}
+
+void TFormRicer::ToggleRange(int fromRow, int toRow) {
+    const bool single = CheckBox1->isChecked();
+    CheckBox1->setChecked(false);
+    for (int r = std::min(fromRow, toRow); r <= std::max(fromRow, toRow); ++r) ToggleRow(r);
+    CheckBox1->setChecked(single);
+    if (single) Confirm();
+}
+
+void TFormRicer::MarkOrUnmarkAll() {
+    const QTableWidgetItem* first = DrawGrid1->item(1, 1);
+    const bool mark = !first || first->text().trimmed().isEmpty();
+    for (int r = 1; r <= m_hits && r < DrawGrid1->rowCount(); ++r) {
+        DrawGrid1->setItem(r, 1, new QTableWidgetItem(mark ? kMark : ""));
+    }
+    if (!mark) {
+        for (int r = m_hits + 1; r < DrawGrid1->rowCount(); ++r) DrawGrid1->setItem(r, 1, nullptr);
+    }
+    RefreshCounters();
+    DrawGrid1->viewport()->update();
+}
+
+void TFormRicer::RightClickCell(int row, int column, Qt::KeyboardModifiers modifiers) {
+    if (column < 2 || column - 1 >= FieldBoxes[0]->count()) return;
+    FieldBoxes[0]->setCurrentIndex(column - 1);
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) {
+        // A listed row's empty cell has no item: its value is the empty text.
+        const QTableWidgetItem* item = DrawGrid1->item(row, column);
+        if (row > 0 && (item || row <= m_hits)) ValueBoxes[0]->setCurrentText(item ? item->text() : QString());
+    }
+}
+
+void TFormRicer::OptimiseColumnWidths() {
+    const int columns = DrawGrid1->columnCount();
+    if (columns <= 0) return;
+    const int lastRow = std::min(core::FindLastFilledGridRow(DrawGrid1, 2, 2), 300);
+    core::TextWidths measure(DrawGrid1->font());
+    const int client = DrawGrid1->viewport()->width();
+    std::vector<int> widths(size_t(columns), 1);
+    long sum = 0;
+    for (int c = 0; c < columns; ++c) {
+        int widest = 1;
+        for (int r = 0; r <= lastRow && r < DrawGrid1->rowCount(); ++r) {
+            if (const QTableWidgetItem* item = DrawGrid1->item(r, c)) widest = std::max(widest, measure.Of(item->text()));
+        }
+        widths[size_t(c)] = core::ClampInt(widest + 7, 9, std::max(9, client * 80 / 100));
+        sum += widths[size_t(c)];
+    }
+    // Narrow columns are stretched so that together they fill the grid.
+    if (columns + sum < client) {
+        const double factor = double(client) / double(columns + sum);
+        for (int& w : widths) w = int(std::lround(w * factor));
+    }
+    for (int c = 0; c < columns; ++c) DrawGrid1->setColumnWidth(c, widths[size_t(c)]);
+}
+
+void TFormRicer::DefaultColumnWidths() {
+    if (!m_archive) return;
+    for (int p = 1; p < DrawGrid1->columnCount() - 1; ++p) {
+        const int field = SearchFieldOfPosition(*m_archive, p);
+        DrawGrid1->setColumnWidth(p + 1,
+                                  DefaultSearchColumnWidth(field >= 1 ? m_archive->DatiCampi[field].LunghCampo : 0));
+    }
+}
+
+void TFormRicer::SaveColumnWidths() {
+    if (!m_archive) return;
+    long signature = 0;
+    for (int c = 0; c < DrawGrid1->columnCount(); ++c) signature += long(DrawGrid1->columnWidth(c)) * (c + 1);
+    if (!core::IsNonZero(double(signature - SearchColumnLayoutKey))) return;
+    SearchColumnWidths.fill(0);
+    for (int f = 1; f < SearchColumnWidthCount && f <= m_archive->Arita; ++f) {
+        SearchColumnWidths[size_t(f)] = DefaultSearchColumnWidth(m_archive->DatiCampi[f].LunghCampo);
+    }
+    for (int p = 1; p < DrawGrid1->columnCount() - 1; ++p) {
+        const int field = SearchFieldOfPosition(*m_archive, p);
+        // Fields beyond the table always get their default width.
+        if (field >= 1 && field < SearchColumnWidthCount) SearchColumnWidths[size_t(field)] = DrawGrid1->columnWidth(p + 1);
+    }
+    SearchColumnLayoutKey = int(signature);
+    SaveSearchColumnWidths(m_archive->NUMARCH);
+    LoadedSearchColumnWidthsArchive = m_archive->NUMARCH;
+}
+
+bool TFormRicer::InsertPhoto() {
+    if (!m_archive || !m_archive->DAT.GestFotoOk) return false;
+    const int row = DrawGrid1->currentRow();
+    if (row < 1 || row > int(m_rowElements.size())) {
+        core::ShowWarning("Nessun elemento attivo a cui associare la foto");
+        return false;
+    }
+    PuntElem element = m_rowElements[size_t(row - 1)];
+    // Without a code the photo would land on the shared "Null.jpg".
+    if (element->CodiceInt <= 0) {
+        core::ShowWarning("Elemento senza codice: impossibile associare la foto");
+        return false;
+    }
+    const std::string chosen =
+        core::RunFileDialog(false, "Inserisci Foto", "", "Immagini|*.jpg *.jpeg *.png *.bmp *.gif");
+    if (chosen.empty()) return false;
+    const QString source = platform::ToQtPath(chosen);
+    const QByteArray format = QImageReader(source).format();
+    if (!QFileInfo(source).isFile() || format.isEmpty()) {
+        core::ShowErrorWith("File immagine non valido: ", chosen);
+        return false;
+    }
+    std::string target;
+    GetElementPhotoPath(*m_archive, element, target);
+    const QString targetPath = platform::ToQtPath(target);
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(targetPath).canonicalFilePath()) return true;
+    if (!core::ConfirmOverwriteFile(target)) return false;
+    if (!platform::MakeFolder(core::GetFolderOfPath(target))) {
+        core::ShowErrorWith("Impossibile creare la cartella ", core::GetFolderOfPath(target));
+        return false;
+    }
+    // The photo file is always a JPEG: other pictures are converted, JPEGs copied as they are.
+    QByteArray bytes;
+    bool written = false;
+    if (format == "jpeg") {
+        QFile in(source);
+        written = in.open(QIODevice::ReadOnly);
+        if (written) bytes = in.readAll();
+        written = written && in.error() == QFile::NoError;
+    } else {
+        const QImage image(source);
+        QBuffer buffer(&bytes);
+        written = !image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPG");
+    }
+    if (!written || !platform::SaveWholeFile(target, std::string_view(bytes.constData(), size_t(bytes.size())))) {
+        core::ShowErrorWith("Impossibile copiare la foto in ", target);
+        return false;
+    }
+    return true;
+}
+
+int TFormRicer::RowColour(int row) {
+    if (!CheckBoxColori->isChecked() || CheckBoxColori->isHidden() || !m_archive) return m_kindColour;
+    if (row < 1 || row > int(m_rowElements.size())) return m_kindColour;
+    PuntElem e = m_rowElements[size_t(row - 1)];
+    m_archive->PElemtr = e;
+    const REC_DATILOC& d = m_archive->DAT;
+    int colour = 0;
+    std::string text;
+    if (d.GestColoreOk && d.iNcColSfo >= 1 && d.iNcColSfo <= m_archive->Arita) {
+        GetElementFieldText(*m_archive, e, d.iNcColSfo, text);
+        colour = core::TextToIntDef(core::KeepDigits(text));
+    }
+    if (d.GestScadenzaOk && d.iNcScadenza >= 1 && d.iNcScadenza <= m_archive->Arita) {
+        GetElementFieldText(*m_archive, e, d.iNcScadenza, text);
+        // An empty or unreadable due date counts as due.
+        const int due = core::DateTextToKey35(core::TrimBlanks(text));
+        if (due > core::DateKey35(core::TodayDay, core::TodayMonth, core::TodayYear) + d.ggAvvisoScadenza) colour = 0;
+        else if (colour == 0) colour = 0x00CCCEFF;
+    }
+    return colour > 100 ? colour : m_kindColour;
+}
+
+int TFormRicer::CellBackground(int row, int column) {
+    if (m_confirmed || row < 1 || row == DrawGrid1->currentRow()) return -1;
+    int colour = RowColour(row);
+    const QTableWidgetItem* mark = DrawGrid1->item(row, 1);
+    const int position = FieldBoxes[0]->currentIndex();
+    if (mark && !mark->text().trimmed().isEmpty()) {
+        colour = CheckBoxColori->isChecked() && !CheckBoxColori->isHidden() ? 0x00A6D5FF : core::ShadeColor(colour, -90);
+    } else if (position > 0 && column > 1 && column == position + 1) {
+        colour = core::ShadeColor(colour, -14);
+    }
+    if (row % 2 == 0) colour = core::ShadeColor(colour, 15);
+    return colour;
+}
+
+int TFormRicer::CellTextColour(int column) const {
+    if (column == 1) return 0x000000FF;
+    if (column > 1 && m_archive) {
+        const int field = SearchFieldOfPosition(*m_archive, column - 1);
+        if (field >= 1 && m_archive->DatiCampi[field].Colore > 0) return m_archive->DatiCampi[field].Colore;
+    }
+    return -1;
+}
+
+}  // namespace archives
