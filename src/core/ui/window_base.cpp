@@ -29,7 +29,7 @@ void ShowFrame(QWidget* window, const WindowFrame& frame) {
 }
 
 void CloseFrame(QWidget* window, const WindowFrame& frame) {
-    if (frame.placement.empty()) return;
+    if (frame.placement.empty() || frame.restoreOnly) return;
     if (frame.storeOnlyWhenVisible && !window->isVisible()) return;
     StoreWindowPlacement(window, frame.placement);
 }

@@ -23,6 +23,8 @@ struct WindowFrame {
     // The placement is kept only when the window is visible as it closes (windows closed before they
     // showed leave the file alone).
     bool storeOnlyWhenVisible = false;
+    // The placement is only restored, never stored (windows whose size the user does not keep).
+    bool restoreOnly = false;
     // Restored and coloured only on the first show after the window was made or last closed; otherwise
     // on every show, as most windows do.
     bool onlyFirstShow = false;
@@ -40,6 +42,7 @@ struct WindowFrame {
         return frame;
     }
     WindowFrame& StoreWhenVisible() { storeOnlyWhenVisible = true; return *this; }
+    WindowFrame& RestoreOnly() { restoreOnly = true; return *this; }
     WindowFrame& OnlyFirstShow() { onlyFirstShow = true; return *this; }
     WindowFrame& NoColours() { colours = false; return *this; }
     WindowFrame& FitScreenHeight() { fitScreenHeight = true; return *this; }
