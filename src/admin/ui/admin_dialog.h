@@ -1,40 +1,22 @@
 #pragma once
-// The common frame of the administration windows: the stored placement restored when the window shows
-// and kept however it closes (a button's accept or reject as well as the title bar), and the colours.
+// The common frame of the administration windows: the window base (core/ui/window_base.h) with the
+// stored placement restored on the first show and kept however it closes (a button's accept or reject
+// as well as the title bar), and the colours.
 #include <QBoxLayout>
-#include <QDialog>
 #include <QFrame>
 #include <QPushButton>
 #include <string>
 #include <utility>
 
+#include "core/ui/window_base.h"
 #include "core/ui/window_kit.h"
 
 namespace admin {
 
-class AdminDialog : public QDialog {
+class AdminDialog : public core::WindowDialog {
 public:
-    AdminDialog(std::string placementName, QWidget* parent) : QDialog(parent), m_placement(std::move(placementName)) {}
-
-    void done(int result) override {
-        if (m_shown) core::StoreWindowPlacement(this, m_placement);
-        m_shown = false;
-        QDialog::done(result);
-    }
-
-protected:
-    void showEvent(QShowEvent* event) override {
-        if (!m_shown) {
-            core::RestoreWindowPlacement(this, m_placement);
-            core::ApplyColorScheme(this);
-            m_shown = true;
-        }
-        QDialog::showEvent(event);
-    }
-
-private:
-    std::string m_placement;
-    bool m_shown = false;
+    AdminDialog(std::string placementName, QWidget* parent)
+        : core::WindowDialog(parent, core::WindowFrame::Placed(std::move(placementName)).OnlyFirstShow()) {}
 };
 
 // The panel of the window's own buttons at the bottom, in the gradient; its row is returned.

@@ -40,7 +40,7 @@ bool IsUsablePage(const std::string& page) {
 
 }  // namespace
 
-TFormHelpHtml::TFormHelpHtml(QWidget* parent) : QDialog(parent) {
+TFormHelpHtml::TFormHelpHtml(QWidget* parent) : WindowDialog(parent, WindowFrame()) {
     setObjectName("TFormHelpHtml");
     setWindowTitle("Help");
     TreeView1 = new QTreeWidget(this);
@@ -204,11 +204,6 @@ void TFormHelpHtml::ShowPage(const std::string& page) {
     WebBrowser1->setSource(QUrl::fromLocalFile(platform::ToQtPath(platform::FindPathCaseInsensitive(path))));
     currentPage = path;
     JvXPButton_ex->setEnabled(!TrimBlanks(currentPage).empty());
-}
-
-void TFormHelpHtml::showEvent(QShowEvent* event) {
-    ApplyColorScheme(this);
-    QDialog::showEvent(event);
 }
 
 void TFormHelpHtml::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "core/ui/window_base.h"
 
 class QPushButton;
 class QTextBrowser;
@@ -12,7 +13,7 @@ class QTreeWidgetItem;
 
 namespace core {
 
-class TFormHelpHtml : public QDialog {
+class TFormHelpHtml : public WindowDialog {
 public:
     explicit TFormHelpHtml(QWidget* parent = nullptr);
 
@@ -36,7 +37,6 @@ public:
     std::string currentPage;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

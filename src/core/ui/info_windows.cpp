@@ -127,7 +127,7 @@ QString WebAddressAt(const QString& text, int index) {
 
 // ---- The rich-text viewer
 
-TFormVisMan::TFormVisMan(QWidget* parent) : QDialog(parent) {
+TFormVisMan::TFormVisMan(QWidget* parent) : WindowDialog(parent, WindowFrame::Placed("TFormVisMan")) {
     setObjectName("TFormVisMan");
     setWindowTitle("Manuale programma");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -208,11 +208,6 @@ void TFormVisMan::ZoomBy(int delta) {
     m_zoom = next;
 }
 
-void TFormVisMan::showEvent(QShowEvent* event) {
-    ApplyColorScheme(this);
-    QDialog::showEvent(event);
-}
-
 void ShowRtfDocument(const std::string& title, const std::string& fileName, bool showPrint, bool showWord,
                      bool editable) {
     RtfDocumentSaved = false;
@@ -220,10 +215,8 @@ void ShowRtfDocument(const std::string& title, const std::string& fileName, bool
     if (!TrimBlanks(title).empty()) window.setWindowTitle(platform::ToQt(title));
     if (!window.LoadDocument(fileName)) ShowErrorSuffixed(fileName, " non trovato");
     window.Configure(showPrint, showWord, editable);
-    RestoreWindowPlacement(&window, "TFormVisMan");
     TranslateWindowControls(&window);
     window.exec();
-    StoreWindowPlacement(&window, "TFormVisMan");
 }
 
 void EnlargeInfoPanelPage() {
@@ -233,7 +226,7 @@ void EnlargeInfoPanelPage() {
 
 // ---- The information window
 
-TFormVisMes::TFormVisMes(QWidget* parent) : QDialog(parent) {
+TFormVisMes::TFormVisMes(QWidget* parent) : WindowDialog(parent, WindowFrame()) {
     setObjectName("TFormVisMes");
     setWindowTitle("Informazioni");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -315,11 +308,6 @@ bool TFormVisMes::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormVisMes::showEvent(QShowEvent* event) {
-    ApplyColorScheme(this);
-    QDialog::showEvent(event);
-}
-
 void ShowInfoDocument(int kind, const std::string& missingMessage, const std::string& heading,
                       const std::string& subject) {
     const std::string path = GetInfoDocumentPath(kind);
@@ -353,7 +341,7 @@ void ShowInfoDocument(int kind, const std::string& missingMessage, const std::st
 
 // ---- The about box
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+TAboutBox::TAboutBox(QWidget* parent) : WindowDialog(parent, WindowFrame()) {
     setObjectName("TAboutBox");
     setWindowTitle("Versione");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -421,11 +409,6 @@ void TAboutBox::Fill() {
         ProgramIcon->setPixmap(picture.scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     CheckBox1->setChecked(ShowAboutAtStart);
-}
-
-void TAboutBox::showEvent(QShowEvent* event) {
-    ApplyColorScheme(this);
-    QDialog::showEvent(event);
 }
 
 void ShowAboutBox() {

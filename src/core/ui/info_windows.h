@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QString>
 #include <string>
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QFrame;
@@ -20,7 +21,7 @@ void ScaleDocumentFonts(QTextDocument* document, double factor);
 QString WebAddressAt(const QString& text, int index);
 
 // The rich-text viewer.
-class TFormVisMan : public QDialog {
+class TFormVisMan : public WindowDialog {
 public:
     explicit TFormVisMan(QWidget* parent = nullptr);
 
@@ -40,9 +41,6 @@ public:
     QPushButton* Button_Ingr; // "Zoom +"
     QPushButton* Button_Ridc; // "Zoom -"
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     std::string m_fileName;
     bool m_loaded = false;
@@ -50,7 +48,7 @@ private:
 };
 
 // The information window.
-class TFormVisMes : public QDialog {
+class TFormVisMes : public WindowDialog {
 public:
     explicit TFormVisMes(QWidget* parent = nullptr);
 
@@ -72,7 +70,6 @@ public:
     QPushButton* Button_Ridc;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -80,7 +77,7 @@ private:
 };
 
 // The about box "Versione".
-class TAboutBox : public QDialog {
+class TAboutBox : public WindowDialog {
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
     void Fill();
@@ -97,8 +94,6 @@ public:
     QPushButton* OKButton;    // "Chiudi"
     QCheckBox* CheckBox1;     // show at start
 
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 void ShowRtfDocument(const std::string& title, const std::string& fileName, bool showPrint, bool showWord,

@@ -35,7 +35,7 @@ QStringList DisplayItemsFor(int digitsItem) {
 
 }  // namespace
 
-TFormArroSc::TFormArroSc(QWidget* parent) : QDialog(parent) {
+TFormArroSc::TFormArroSc(QWidget* parent) : WindowDialog(parent, WindowFrame()) {
     setObjectName("TFormArroSc");
     setWindowTitle("Arrotondamento: ");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -212,11 +212,6 @@ bool TFormArroSc::eventFilter(QObject* watched, QEvent* event) {
         UpdateExample();
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TFormArroSc::showEvent(QShowEvent* event) {
-    ApplyColorScheme(this);
-    QDialog::showEvent(event);
 }
 
 int EditRoundingCode(const std::string& name, int code) {

@@ -3,6 +3,7 @@
 // from two pages of choices (whole numbers or decimals) and sees a live example of the formatting.
 #include <QDialog>
 #include <string>
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -16,7 +17,7 @@ namespace core {
 
 class RadioGroup;
 
-class TFormArroSc : public QDialog {
+class TFormArroSc : public WindowDialog {
 public:
     explicit TFormArroSc(QWidget* parent = nullptr);
 
@@ -47,7 +48,6 @@ public:
     QPushButton* BitBtn3;  // "Help"
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

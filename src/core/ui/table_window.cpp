@@ -70,7 +70,7 @@ void FreeTableWindow() {
     g_categoryEditor = nullptr;
 }
 
-TFormTabell::TFormTabell(QWidget* parent) : QDialog(parent) {
+TFormTabell::TFormTabell(QWidget* parent) : WindowDialog(parent, WindowFrame()) {
     setObjectName("TFormTabell");
     setWindowTitle("Tabella");
     StringGrid1_Vis = new QTableWidget(this);
@@ -443,9 +443,8 @@ bool TFormTabell::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormTabell::showEvent(QShowEvent* event) {
-    ApplyColorScheme(this);
     BitBtn_Help->setText(editMode ? "" : "Help");
-    QDialog::showEvent(event);
+    WindowDialog::showEvent(event);
     SizeColumns();
 }
 

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <functional>
 #include <string>
+#include "core/ui/window_base.h"
 
 namespace archives {
 struct RecArchivio;
@@ -17,7 +18,7 @@ class QTableWidget;
 
 namespace core {
 
-class TFormTabell : public QDialog {
+class TFormTabell : public WindowDialog {
 public:
     explicit TFormTabell(QWidget* parent = nullptr);
 

@@ -23,7 +23,7 @@
 
 namespace core {
 
-TFormAgg::TFormAgg(QWidget* parent) : QDialog(parent) {
+TFormAgg::TFormAgg(QWidget* parent) : WindowDialog(parent, WindowFrame::Placed("TFormAgg")) {
     setObjectName("TFormAgg");
     setWindowTitle(QString::fromUtf8("Aggiornamenti"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -153,11 +153,8 @@ bool ShowTextFileDialog(const std::string& title, const std::string& fileName, b
     window.setWindowTitle(platform::ToQt(title));
     window.LoadFile(fileName, title, editable, format);
     window.Configure(editable, showPrint, keepFont, scrollBoth);
-    RestoreWindowPlacement(&window, "TFormAgg");
-    ApplyColorScheme(&window);
     TranslateWindowControls(&window);
     window.exec();
-    StoreWindowPlacement(&window, "TFormAgg");
     return window.Confirmed();
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include "core/ui/window_base.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -19,7 +20,7 @@ struct TextFileFormat {
     std::function<std::string(std::string_view bytes)> refusal;
 };
 
-class TFormAgg : public QDialog {
+class TFormAgg : public WindowDialog {
     Q_OBJECT
 public:
     explicit TFormAgg(QWidget* parent = nullptr);

@@ -111,7 +111,7 @@ private:
 
 void SetDatiPasswordTestDriver(DatiPasswordTestDriver driver) { g_datipasswordDriver = std::move(driver); }
 
-TFormDatiPassword::TFormDatiPassword(QWidget* parent) : QDialog(parent) {
+TFormDatiPassword::TFormDatiPassword(QWidget* parent) : WindowDialog(parent, WindowFrame()) {
     setObjectName("TFormDatiPassword");
     setWindowTitle("Controlli accessi al programma");
 
@@ -315,8 +315,7 @@ void TFormDatiPassword::SizeColumns() {
 }
 
 void TFormDatiPassword::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    ApplyColorScheme(this);
+    WindowDialog::showEvent(event);
     SizeColumns();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/users.h"
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -22,7 +23,7 @@ class QWidget;
 
 namespace core {
 
-class TFormDatiPassword : public QDialog {
+class TFormDatiPassword : public WindowDialog {
     Q_OBJECT
 public:
     explicit TFormDatiPassword(QWidget* parent = nullptr);

@@ -22,7 +22,7 @@ DirLavTestDriver g_dirlavDriver = nullptr;
 
 void SetDirLavTestDriver(DirLavTestDriver driver) { g_dirlavDriver = driver; }
 
-TFormDirLav::TFormDirLav(QWidget* parent) : QDialog(parent) {
+TFormDirLav::TFormDirLav(QWidget* parent) : WindowDialog(parent, WindowFrame()) {
     setObjectName("TFormDirLav");
     setWindowTitle("Cartella di Lavoro");
     Label1 = new QLabel(this);
@@ -62,11 +62,6 @@ TFormDirLav::TFormDirLav(QWidget* parent) : QDialog(parent) {
     connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtnHelp, &QPushButton::clicked, this, [] { ShowContextHelp("utilita\\cartella_di_lavoro.html"); });
-}
-
-void TFormDirLav::showEvent(QShowEvent* event) {
-    ApplyColorScheme(this);
-    QDialog::showEvent(event);
 }
 
 void TFormDirLav::SetFolder(const std::string& folder) { Edit1->setText(platform::ToQt(folder)); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <string>
+#include "core/ui/window_base.h"
 
 class QLabel;
 class QLineEdit;
@@ -9,7 +10,7 @@ class QPushButton;
 namespace core {
 
 // The working-folder window "Cartella di Lavoro".
-class TFormDirLav : public QDialog {
+class TFormDirLav : public WindowDialog {
     Q_OBJECT
 public:
     explicit TFormDirLav(QWidget* parent = nullptr);
@@ -23,9 +24,6 @@ public:
     QPushButton* BitBtnOk;
     QPushButton* BitBtnAnnulla;
     QPushButton* BitBtnHelp;  // the manual page: one data folder shared by several workstations
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void SelezionaClick();

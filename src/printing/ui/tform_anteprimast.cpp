@@ -54,7 +54,8 @@ bool IsPlainTextName(const std::string& name) { return core::UpperText(core::Get
 
 }  // namespace
 
-TFormAnteprimaSt::TFormAnteprimaSt(QWidget* parent) : QDialog(parent) {
+TFormAnteprimaSt::TFormAnteprimaSt(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed("FormAnteprimaSt")) {
     setObjectName("TFormAnteprimaSt");
     setWindowTitle("-");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -284,19 +285,12 @@ bool TFormAnteprimaSt::ConfirmClose() {
     }
 }
 
-void TFormAnteprimaSt::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    core::RestoreWindowPlacement(this, "FormAnteprimaSt");
-    core::ApplyColorScheme(this);
-}
-
 void TFormAnteprimaSt::done(int result) {
     // Every way of closing comes here (the buttons, Escape, the title bar's close through reject): a
     // modified text is asked about first, and a refusal keeps the window open.
     if (!m_closing && !ConfirmClose()) return;
     m_closing = true;
-    core::StoreWindowPlacement(this, "FormAnteprimaSt");
-    QDialog::done(result);
+    core::WindowDialog::done(result);
     Editor->clear();
     Editor->document()->setModified(false);
     m_closing = false;

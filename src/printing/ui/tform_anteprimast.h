@@ -5,6 +5,7 @@
 // shown modally in one of the two modes.
 #include <QDialog>
 #include <string>
+#include "core/ui/window_base.h"
 
 class QAction;
 class QLabel;
@@ -16,7 +17,7 @@ class QTextEdit;
 
 namespace printing {
 
-class TFormAnteprimaSt : public QDialog {
+class TFormAnteprimaSt : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormAnteprimaSt(QWidget* parent = nullptr);
@@ -67,7 +68,6 @@ public:
     bool ParametersRequested = false;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:

@@ -34,7 +34,7 @@ constexpr double kHalfInchMm = 12.7;
 }
 
 TFormAnteprimaSt3::TFormAnteprimaSt3(QWidget* parent)
-    : QDialog(parent), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    : core::WindowDialog(parent, core::WindowFrame::Placed("FormAnteprimaSt3")), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setObjectName("TFormAnteprimaSt3");
     setWindowTitle(Q("Anteprima di stampa - "));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -186,16 +186,9 @@ void TFormAnteprimaSt3::PrintPages() {
     Editor->document()->print(&printer);
 }
 
-void TFormAnteprimaSt3::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    core::RestoreWindowPlacement(this, "FormAnteprimaSt3");
-    core::ApplyColorScheme(this);
-}
-
 void TFormAnteprimaSt3::done(int result) {
-    core::StoreWindowPlacement(this, "FormAnteprimaSt3");
     Editor->clear();
-    QDialog::done(result);
+    core::WindowDialog::done(result);
 }
 
 void ShowRichTextPagePreview(const std::string& fileName) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <memory>
 #include <string>
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QComboBox;
@@ -18,7 +19,7 @@ class QTextEdit;
 
 namespace printing {
 
-class TFormAnteprimaSt3 : public QDialog {
+class TFormAnteprimaSt3 : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormAnteprimaSt3(QWidget* parent = nullptr);
@@ -46,7 +47,6 @@ public:
     QPushButton* JvXPButton2;  // "Imposta" (hidden)
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:

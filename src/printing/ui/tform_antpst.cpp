@@ -52,7 +52,9 @@ void ResetPreviewState() {
 
 void SetPreviewTestDriver(PreviewTestDriver driver) { g_antpstDriver = std::move(driver); }
 
-TFormAntpSt::TFormAntpSt(bool showEdit, QWidget* parent) : QDialog(parent), m_showEdit(showEdit) {
+TFormAntpSt::TFormAntpSt(bool showEdit, QWidget* parent) 
+    : core::WindowDialog(parent, core::WindowFrame::Placed("TFormAntpSt").NoColours().StoreWhenVisible()),
+      m_showEdit(showEdit) {
     setObjectName("TFormAntpSt");
     setWindowTitle("Anteprima di Stampa");
     ScrollBox1 = Named(new QScrollArea(this), "ScrollBox1");
@@ -145,15 +147,6 @@ bool TFormAntpSt::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormAntpSt::showEvent(QShowEvent* event) {
-    core::RestoreWindowPlacement(this, "TFormAntpSt");
-    QDialog::showEvent(event);
-}
-
-void TFormAntpSt::done(int result) {
-    if (isVisible()) core::StoreWindowPlacement(this, "TFormAntpSt");
-    QDialog::done(result);
-}
 
 void ShowPrintPreview(bool showEdit, const std::string& caption, double horizontalScale, double verticalScale,
                       double leftSpace, double topSpace, double margin) {

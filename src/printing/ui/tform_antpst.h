@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <functional>
 #include <string>
+#include "core/ui/window_base.h"
 
 class QAction;
 class QLabel;
@@ -22,7 +23,7 @@ extern int PreviewPointY;
 extern std::string PreviewImageFileName;
 void ResetPreviewState();
 
-class TFormAntpSt : public QDialog {
+class TFormAntpSt : public core::WindowDialog {
     Q_OBJECT
 public:
     TFormAntpSt(bool showEdit, QWidget* parent = nullptr);
@@ -46,8 +47,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
 
 private:
     bool m_showEdit;

@@ -94,7 +94,8 @@ void SetColourPanel(QFrame* panel, int32_t colour) {
 
 }  // namespace
 
-TFormAntStGrf::TFormAntStGrf(QWidget* parent) : QDialog(parent) {
+TFormAntStGrf::TFormAntStGrf(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed("FormAntStGrf")) {
     setObjectName("TFormAntStGrf");
     setWindowTitle("Parametri di Stampa");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -703,16 +704,6 @@ void TFormAntStGrf::LoadNamedConfig() {
     }
 }
 
-void TFormAntStGrf::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    core::RestoreWindowPlacement(this, "FormAntStGrf");
-    core::ApplyColorScheme(this);
-}
-
-void TFormAntStGrf::done(int result) {
-    core::StoreWindowPlacement(this, "FormAntStGrf");
-    QDialog::done(result);
-}
 
 void PrintGridTabular(QTableWidget* grid, int lastRow, int lastBodyRow, int headingMode, int notesMode,
                       int orientation, const ColumnSet& leftAligned, std::string& mask, const std::string& configName,

@@ -9,6 +9,7 @@
 
 #include "printing/grid_data.h"
 #include "printing/tabular_print.h"
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QComboBox;
@@ -29,7 +30,7 @@ class RadioGroup;
 
 namespace printing {
 
-class TFormAntStGrf : public QDialog {
+class TFormAntStGrf : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormAntStGrf(QWidget* parent = nullptr);
@@ -131,10 +132,6 @@ public:
     QPushButton* Button5;
     QPushButton* Button6;
     QTableWidget* StringGrid_ArrTot;  // "Arrotondamento sui totali colonna"
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
 
 private:
     // The controls into the job (settings, options, masks, visible grid), and the grid back afterwards.

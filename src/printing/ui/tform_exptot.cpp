@@ -43,7 +43,8 @@ constexpr const char* kFolderLabel = "Cartella dove esportare i dati";
 
 }  // namespace
 
-TFormExpTot::TFormExpTot(QWidget* parent) : QDialog(parent) {
+TFormExpTot::TFormExpTot(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed("FormExpTot").RestoreOnly()) {
     setObjectName("TFormExpTot");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(760, 560);
@@ -254,12 +255,6 @@ bool TFormExpTot::WriteGridExport() {
     }
     core::ShowInfo("Esportazione dati terminata");
     return true;
-}
-
-void TFormExpTot::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    core::RestoreWindowPlacement(this, "FormExpTot");
-    core::ApplyColorScheme(this);
 }
 
 void ExportGrid(QTableWidget* grid, int columnCount, int lastRow, int firstRow, const std::string& title,

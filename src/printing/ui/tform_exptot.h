@@ -4,6 +4,7 @@
 // and can be stored under a name ("~23").
 #include <QDialog>
 #include <string>
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -19,7 +20,7 @@ class RadioGroup;
 
 namespace printing {
 
-class TFormExpTot : public QDialog {
+class TFormExpTot : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormExpTot(QWidget* parent = nullptr);
@@ -61,8 +62,6 @@ public:
     std::string ColumnTicks() const;
     void SetColumnTicks(const std::string& mask);
 
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 // The export window on rows firstRow..lastRow (firstRow the names) and the first columnCount columns of

@@ -90,7 +90,7 @@ std::string ModelPath(const std::string& name) {
 void SetFattStTestDriver(FattStTestDriver driver) { g_fattstDriver = std::move(driver); }
 void SetPrintDialogHook(PrintDialogHook hook) { g_printDialog = std::move(hook); }
 
-TFormFattSt::TFormFattSt(QWidget* parent) : QDialog(parent) {
+TFormFattSt::TFormFattSt(QWidget* parent) : core::WindowDialog(parent) {
     setObjectName("TFormFattSt");
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
 
@@ -572,14 +572,9 @@ void TFormFattSt::MakeSelectedModelDefault() {
         core::ReportError("Scrittura non riuscita: " + GetDocParamsPath(CurrentDocumentType));
 }
 
-void TFormFattSt::showEvent(QShowEvent* event) {
-    core::ApplyColorScheme(this);
-    QDialog::showEvent(event);
-}
-
 void TFormFattSt::done(int result) {
     CreatedPdfList.clear();
-    QDialog::done(result);
+    core::WindowDialog::done(result);
 }
 
 void OpenDocumentPrint(int type, int number, int mode) {

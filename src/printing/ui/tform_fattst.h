@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QLabel;
@@ -23,7 +24,7 @@ class RadioGroup;
 
 namespace printing {
 
-class TFormFattSt : public QDialog {
+class TFormFattSt : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormFattSt(QWidget* parent = nullptr);
@@ -81,7 +82,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:

@@ -58,7 +58,7 @@ std::string HelpTopicOf(const archives::RecArchivio& archive) {
 
 }  // namespace
 
-TFormStAnag::TFormStAnag(archives::RecArchivio& archive, QWidget* parent) : QDialog(parent), m_archive(archive) {
+TFormStAnag::TFormStAnag(archives::RecArchivio& archive, QWidget* parent) : core::WindowDialog(parent, core::WindowFrame::Placed("FormStAnag")), m_archive(archive) {
     setObjectName("TFormStAnag");
     setWindowTitle("Stampa Anagrafica");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -368,18 +368,15 @@ void TFormStAnag::Sort() {
 }
 
 void TFormStAnag::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    core::RestoreWindowPlacement(this, "FormStAnag");
-    core::ApplyColorScheme(this);
+    core::WindowDialog::showEvent(event);
     core::ApplyGridStyle(StringGrid1);
 }
 
 void TFormStAnag::done(int result) {
-    core::StoreWindowPlacement(this, "FormStAnag");
     core::ArchivePrintTabular = CheckBox_Tab->isChecked();
     TakeExportOptions();
     ArchivePrintMaskOf(m_archive) = lastMask;
-    QDialog::done(result);
+    core::WindowDialog::done(result);
 }
 
 void ShowArchivePrintWindow(archives::RecArchivio& archive) {

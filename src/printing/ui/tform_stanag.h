@@ -7,6 +7,7 @@
 
 #include "archives/archive_model.h"
 #include "printing/grid_data.h"
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QLabel;
@@ -23,7 +24,7 @@ class RadioGroup;
 
 namespace printing {
 
-class TFormStAnag : public QDialog {
+class TFormStAnag : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormStAnag(archives::RecArchivio& archive, QWidget* parent = nullptr);
