@@ -144,6 +144,7 @@ public:
     // "#" suffix.
     void ChooseBackgroundColour();
     void ChooseArticleColour();
+    void StoreChosenColour(int field, int current);
     // The table comment of the row's value (cached per row); empty without a table or a comment.
     std::string TableCommentOfRow(int row);
     // What column 2 shows: the value, followed by "    ---> " and its comment while "Commenti" is on.

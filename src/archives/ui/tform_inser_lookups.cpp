@@ -167,29 +167,22 @@ void TFormInser::OpenFieldHelp() {
 void TFormInser::ChooseBackgroundColour() {
     const int field = archive->DAT.iNcColSfo;
     if ((mode != EditorInsert && mode != EditorModify) || field < 1 || field > archive->Arita) return;
-    int chosen = 0;
-    if (!RunColourDialog(this, backColour > 100 ? backColour : 0xFFFFFF, chosen)) return;
-    FieldValues values = CurrentValues();
-    const std::string text = core::SetHashSuffixNumber(values[size_t(field)], chosen);
-    // A text cut to the field would store another colour: it is refused instead.
-    if (chosen < 0 || int(text.size()) > archive->DatiCampi[size_t(field)].LunghCampo) {
-        core::ReportError("Colore selezionato errato");
-        return;
-    }
-    values[size_t(field)] = text;
-    ShowValues(values);
-    changed = true;
-    ApplyElementColours();
+    StoreChosenColour(field, backColour);
 }
 
 void TFormInser::ChooseArticleColour() {
     const int field = archive->DAT.iNcColArt;
     if ((mode != EditorInsert && mode != EditorModify) || field < 1 || field > archive->Arita) return;
-    FieldValues values = CurrentValues();
-    const int current = core::TextToIntDef(core::GetHashSuffixNumber(values[size_t(field)]));
+    StoreChosenColour(field, core::TextToIntDef(core::GetHashSuffixNumber(CurrentValues()[size_t(field)])));
+}
+
+// The colour picker opened on `current` (white when none is set), the colour chosen written into `field`.
+void TFormInser::StoreChosenColour(int field, int current) {
     int chosen = 0;
     if (!RunColourDialog(this, current > 100 ? current : 0xFFFFFF, chosen)) return;
+    FieldValues values = CurrentValues();
     const std::string text = core::SetHashSuffixNumber(values[size_t(field)], chosen);
+    // A text cut to the field would store another colour: it is refused instead.
     if (chosen < 0 || int(text.size()) > archive->DatiCampi[size_t(field)].LunghCampo) {
         core::ReportError("Colore selezionato errato");
         return;
