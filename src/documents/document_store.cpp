@@ -1,5 +1,7 @@
 #include "documents/document_store.h"
 
+#include "documents/document_store_parts.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -31,6 +33,10 @@
 
 namespace documents {
 
+using store_parts::ArchiveLock;
+using store_parts::IsFreeKey;
+using store_parts::NumberText;
+
 bool CurrentDocumentReadOnly = false;
 int IntegrityHeaderErrors = 0;
 int IntegrityLineErrors = 0;
@@ -40,14 +46,7 @@ namespace {
 
 constexpr int kWriteOpenAttempts = 6;
 
-std::string NumberText(int n) { return core::FormatNumber(1, false, n); }
 std::string NumberTextBlankZero(int n) { return core::FormatNumber(1, true, n); }
-
-bool IsFreeKey(const DocumentKeyRecord& key) {
-    return key.PartyCode < 0 || key.Stato == 'A' || key.Stato == 'V';
-}
-
-int32_t FirstFreeDocumentNumber(int32_t number);
 
 // Opens a file of the archive for writing, creating it when it is missing and may be created.
 bool OpenForWrite(RecordFile& file, const std::string& extension, bool mirror, const std::string& label) {
@@ -59,21 +58,6 @@ bool OpenForWrite(RecordFile& file, const std::string& extension, bool mirror, c
     return file.OpenWrite(path, 1, true).Ok();
 }
 
-// Scoped archive lock taken only when asked.
-class ArchiveLock {
-public:
-    ArchiveLock(bool take, bool write) {
-        if (take) m_failed = write ? LockDocumentArchiveForWrite() : LockDocumentArchive(), m_held = !m_failed;
-    }
-    ~ArchiveLock() {
-        if (m_held) UnlockDocumentArchive();
-    }
-    bool Failed() const { return m_failed; }
-
-private:
-    bool m_failed = false;
-    bool m_held = false;
-};
 
 // Renumbering of the key writer is left to the caller when it fixed the number itself.
 bool g_keyWriterMayRenumber = true;
@@ -901,96 +885,6 @@ bool SaveDocument(bool isNew) {
     return ok;
 }
 
-// ---- named lock and log ----
-
-namespace {
-
-// "La Fattura N.12/B risulta occupata", "Il DdT N.3 risulta occupato": the participle, given without its
-// ending ("occupat"), agrees with the kind of document, for the questions about one document's number.
-std::string DocumentNumberState(const std::string& participle) {
-    std::string name;
-    bool feminine = false;
-    switch (CurrentDocumentType) {
-    case 1:
-    case 5:
-        name = "La Fattura";
-        feminine = true;
-        break;
-    case 2:
-    case 6: name = "Il DdT"; break;
-    case 3:
-    case 7: name = "L'Ordine"; break;
-    default: name = "Il Documento"; break;
-    }
-    return name + " N." + std::to_string(CurrentDocumentNumber) + GetSeriesNumberSuffix() + " risulta " + participle +
-           (feminine ? "a" : "o");
-}
-
-// Whether the key of the current number holds a document, read under the archive's read lock; a
-// number that cannot be checked (the user gave up waiting for the archive) counts as taken.
-bool IsDocumentNumberTaken() {
-    ArchiveLock guard(true, false);
-    if (guard.Failed()) return true;
-    RecordFile file(KeyRecordSize);
-    if (!file.OpenRead(DocArchivePath("KEY", false)) || CurrentDocumentNumber >= file.Count()) return false;
-    DocumentKeyRecord key;
-    return ReadKeyRecord(file, CurrentDocumentNumber, key) && !IsFreeKey(key);
-}
-
-}  // namespace
-
-int32_t NextFreeDocumentNumber(int32_t after) {
-    const int32_t n = std::max<int32_t>(after, 0) + 1;
-    ArchiveLock guard(true, false);
-    if (guard.Failed()) return n;
-    return FirstFreeDocumentNumber(n);
-}
-
-bool ReserveNewDocumentNumber(std::string& lockName) {
-    for (;;) {
-        if (!TryLockDocument(lockName, true)) return false;
-        // Held now: no other session can take the number any more, but one may have saved it before.
-        if (!IsDocumentNumberTaken()) return true;
-        core::ReleaseNamedLock(lockName);
-        if (!core::AskYesNo(DocumentNumberState("gi\xE0 salvat") + " da un'altra postazione." +
-                            "\r\n Vuoi inserire il documento successivo libero?"))
-            return false;
-        CurrentDocumentNumber = NextFreeDocumentNumber(CurrentDocumentNumber);
-        lockName = BuildDocumentLockName();
-    }
-}
-
-bool TryLockDocument(std::string& lockName, bool offerNext) {
-    if (!core::MultiWorkstationEnabled) return true;
-    for (;;) {
-        if (core::TryAcquireNamedLock(lockName)) return true;
-        if (core::LockFileFailed) return false;
-        const std::string subject = DocumentNumberState("occupat");
-        if (offerNext) {
-            if (!core::AskYesNo(subject + " dalla postazione N\xB0 " + core::LockHolderText + "." +
-                                core::StaleLockAdvice() + "\r\n Vuoi inserire il documento successivo libero?"))
-                return false;
-            CurrentDocumentNumber = NextFreeDocumentNumber(CurrentDocumentNumber);
-            lockName = BuildDocumentLockName();
-        } else if (!core::AskYesNo(subject + " dalla postazione N\xB0 " + core::LockHolderText + "." +
-                                   core::StaleLockAdvice() + " Riprovo?")) {
-            return false;
-        }
-    }
-}
-
-std::string FormatDocumentLogReference() {
-    return "->" + GetDocumentTypePrefix() + core::TwoDigitYear(CurrentDocumentYear) +
-           std::to_string(CurrentDocumentNumber) + GetSeriesLetter();
-}
-
-void LogDocumentLine(const std::string& text) {
-    core::WriteActivityLog(2, text + " [" + GetDocumentTypeTitleWithKind() + " ND=" +
-                                  NumberText(CurrentDocumentNumber) + GetSeriesNumberSuffix() + "/" +
-                                  std::to_string(CurrentDocumentYear) + " NF=" + GetDocumentNumberText() + " - " +
-                                  CurrentDocumentHeader.REC.DestFattNom1 + "]" + FormatDocumentLogReference());
-}
-
 // ---- integrity check ----
 
 int IntegrityMirrorErrors = 0;
@@ -1177,99 +1071,5 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
     }
     FreeDocumentLines();
 }
-
-// ---- internal-number counter ----
-
-namespace {
-
-// The last number handed out, as the ".NID" file says it; the caller holds the lock. A file that is
-// missing while documents exist, or that cannot be read, or holds no plausible number, is not taken as
-// 0 (that would hand out number 1 again): the number is rebuilt from the key file, the highest internal
-// number in use, and `rebuilt` is set.
-int32_t ReadStoredDocumentId(bool& read, bool& rebuilt) {
-    rebuilt = false;
-    const std::string path = platform::FindPathCaseInsensitive(DocArchivePath("NID", false));
-    std::vector<std::string> lines;
-    read = platform::ReadTextLines(path, lines);
-    if (read && !lines.empty()) {
-        const std::string text = core::TrimBlanks(lines[0]);
-        char* end = nullptr;
-        const long stored = std::strtol(text.c_str(), &end, 10);
-        if (!text.empty() && end && *end == 0 && stored >= 0 && stored < NoRecord) return static_cast<int32_t>(stored);
-    }
-    const int32_t inUse = HighestDocumentNumberInUse();
-    rebuilt = inUse > 0 || platform::FileExists(path);
-    return inUse;
-}
-
-// Writes the current number into both counter files; the caller holds the write lock.
-bool WriteDocumentIdFiles() {
-    const std::string text = std::to_string(std::max(CurrentDocumentNumber, 0));
-    const bool main = WriteSmallTextFile(DocArchivePath("NID", false), text);
-    return WriteSmallTextFile(DocArchivePath("NID", true), text) && main;
-}
-
-// Moves `number` past every internal number whose key record is in use; the caller holds the lock.
-int32_t FirstFreeDocumentNumber(int32_t number) {
-    RecordFile keys(KeyRecordSize);
-    if (!keys.OpenRead(DocArchivePath("KEY", false))) return number;
-    const int32_t count = keys.Count();
-    DocumentKeyRecord probe;
-    while (number < count && ReadKeyRecord(keys, number, probe) && !IsFreeKey(probe)) ++number;
-    return number;
-}
-
-}  // namespace
-
-int32_t HighestDocumentNumberInUse() {
-    RecordFile keys(KeyRecordSize);
-    if (!keys.OpenRead(DocArchivePath("KEY", false))) return 0;
-    DocumentKeyRecord key;
-    for (int32_t r = keys.Count() - 1; r >= 1; --r)
-        if (ReadKeyRecord(keys, r, key) && !IsFreeKey(key)) return r;
-    return 0;
-}
-
-bool NextDocumentId() {
-    if (LockDocumentArchive()) return false;
-    bool read = false, rebuilt = false;
-    const int32_t stored = ReadStoredDocumentId(read, rebuilt);
-    // Whatever the counter says, a number whose key record is in use is never proposed again (the
-    // program may have stopped between saving a document and advancing the counter).
-    const int32_t next = FirstFreeDocumentNumber(stored + 1);
-    UnlockDocumentArchive();
-    CurrentDocumentNumber = next;
-    if (rebuilt && !LockDocumentArchiveForWrite()) {
-        const int32_t proposed = CurrentDocumentNumber;
-        CurrentDocumentNumber = stored;
-        (void)WriteDocumentIdFiles();
-        CurrentDocumentNumber = proposed;
-        UnlockDocumentArchive();
-    }
-    return read && !rebuilt;
-}
-
-void WriteDocumentIdCounter() {
-    if (LockDocumentArchiveForWrite()) return;
-    (void)WriteDocumentIdFiles();
-    UnlockDocumentArchive();
-}
-
-void UpdateDocumentIdCounter() {
-    // Comparison and write under one write lock: another workstation that saved a higher number in
-    // between must not see its counter moved back (the next new document would then start on a taken
-    // number).
-    if (LockDocumentArchiveForWrite()) return;
-    bool read = false, rebuilt = false;
-    if (CurrentDocumentNumber >= ReadStoredDocumentId(read, rebuilt) + 1 || rebuilt) {
-        const int32_t saved = CurrentDocumentNumber;
-        CurrentDocumentNumber = std::max(saved, HighestDocumentNumberInUse());
-        (void)WriteDocumentIdFiles();
-        CurrentDocumentNumber = saved;
-    }
-    UnlockDocumentArchive();
-}
-
-int GetProposedDocumentId(int next, bool wantLast) { return wantLast ? std::max(next - 1, 1) : next; }
 
 }  // namespace documents
