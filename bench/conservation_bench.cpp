@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sha256.h"
 #include "core/text_lists.h"
 #include "einvoice/conservation.h"
 #include "platform/whole_file.h"
@@ -30,7 +31,7 @@ bool OwnPass(const std::vector<std::string>& paths, std::map<std::string, std::s
     for (const std::string& path : paths) {
         std::string hex;
         platform::FileResult failure;
-        if (!einvoice::FileSha256Hex(path, hex, failure)) {
+        if (!core::FileSha256Hex(path, hex, failure)) {
             std::fprintf(stderr, "%s\n", failure.Text().c_str());
             return false;
         }
