@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "core/dates.h"
 #include "core/folders.h"
@@ -153,6 +155,27 @@ constexpr auto kXmlRegisterLayout = platform::MakeRecordLayout<X, XmlRegisterRec
     platform::Region{7 + 1 + XmlRegisterNameMax, XmlRegisterRecordSize - (7 + 1 + XmlRegisterNameMax), "reserved"});
 static_assert(kXmlRegisterLayout.WellFormed());
 
+// Walks the first `count` records of the register in blocks (the register grows by one record per
+// e-invoice, and one read per record made every new file cost as much as the year's files); `visit`
+// returns true to stop. False when a block cannot be read.
+template <typename Visit>
+bool ScanXmlRegister(const platform::RecordFile& file, long long count, Visit&& visit) {
+    constexpr long long kBlockRecords = 512;
+    std::vector<uint8_t> block;
+    XmlRegisterRecord stored;
+    for (long long first = 0; first < count; first += kBlockRecords) {
+        const long long records = std::min(kBlockRecords, count - first);
+        block.resize(static_cast<size_t>(records) * XmlRegisterRecordSize);
+        if (!file.ReadAt(first * static_cast<long long>(XmlRegisterRecordSize), block.data(), block.size()))
+            return false;
+        for (long long i = 0; i < records; ++i) {
+            DecodeXmlRegisterRecord(block.data() + i * static_cast<long long>(XmlRegisterRecordSize), stored);
+            if (visit(stored)) return true;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void EncodeXmlRegisterRecord(const XmlRegisterRecord& record, uint8_t* out) { kXmlRegisterLayout.Encode(record, out); }
@@ -196,28 +219,31 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
                           " non \xE8 stato registrato.");
         return true;
     }
-    uint8_t buffer[XmlRegisterRecordSize];
-    for (long long i = 0; i < count; ++i) {
-        if (!file.ReadAt(i * static_cast<long long>(XmlRegisterRecordSize), buffer, sizeof buffer)) {
-            core::ShowWarning("Registro dei nomi dei file Xml \"" + path + "\" non leggibile: il nome " + name +
-                              " non \xE8 stato registrato.");
-            return true;
-        }
-        XmlRegisterRecord stored;
-        DecodeXmlRegisterRecord(buffer, stored);
-        if (stored.name != name) continue;
-        if (stored.year == static_cast<uint16_t>(year) && stored.number == number &&
-            stored.series == static_cast<uint8_t>(series)) {
+    std::optional<XmlRegisterRecord> holder;
+    const bool read = ScanXmlRegister(file, count, [&](const XmlRegisterRecord& stored) {
+        if (stored.name != name) return false;
+        holder = stored;
+        return true;
+    });
+    if (!read) {
+        core::ShowWarning("Registro dei nomi dei file Xml \"" + path + "\" non leggibile: il nome " + name +
+                          " non \xE8 stato registrato.");
+        return true;
+    }
+    if (holder) {
+        if (holder->year == static_cast<uint16_t>(year) && holder->number == number &&
+            holder->series == static_cast<uint8_t>(series)) {
             return true;
         }
         // The interchange system rejects a file name it has already received, so a name that belongs
         // to another document is refused outright.
-        core::ShowWarning("Nome file duplicato: " + name + " (anno " + std::to_string(stored.year) + " N. doc. " +
-                          std::to_string(stored.number) + "/" + std::string(1, GetSeriesLetterOf(stored.series)) +
+        core::ShowWarning("Nome file duplicato: " + name + " (anno " + std::to_string(holder->year) + " N. doc. " +
+                          std::to_string(holder->number) + "/" + std::string(1, GetSeriesLetterOf(holder->series)) +
                           "). Il documento in Xml non pu\xF2 essere creato con questo nome.");
         return false;
     }
 
+    uint8_t buffer[XmlRegisterRecordSize];
     XmlRegisterRecord record;
     record.year = static_cast<uint16_t>(year);
     record.number = number;
@@ -234,17 +260,15 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
 std::string FindRegisteredXmlFileName(int32_t year, int32_t number, int32_t series) {
     platform::RecordFile file(XmlRegisterRecordSize);
     if (!file.Open(GetXmlRegisterPath(), platform::FileAccess::Read, platform::FileLocking::Wait)) return {};
-    const int32_t count = file.Count();
-    uint8_t buffer[XmlRegisterRecordSize];
-    for (int32_t i = 0; i < count; ++i) {
-        if (!file.Read(i, buffer)) break;
-        XmlRegisterRecord stored;
-        DecodeXmlRegisterRecord(buffer, stored);
-        if (stored.year == static_cast<uint16_t>(year) && stored.number == number &&
-            stored.series == static_cast<uint8_t>(series))
-            return stored.name;
-    }
-    return {};
+    std::string found;
+    (void)ScanXmlRegister(file, file.Count(), [&](const XmlRegisterRecord& stored) {
+        if (stored.year != static_cast<uint16_t>(year) || stored.number != number ||
+            stored.series != static_cast<uint8_t>(series))
+            return false;
+        found = stored.name;
+        return true;
+    });
+    return found;
 }
 
 // ---- Progressives

@@ -98,6 +98,37 @@ TEST_F(NumberingTest, NameOfAnotherDocumentIsRefused) {
     EXPECT_TRUE(messages.Contains("Nome file duplicato: IT01234567890_R9757 (anno 2018 N. doc. 15/A)"));
 }
 
+// A year's register spans several read blocks; a partly written last record (a workstation stopped in
+// the middle of its append) is no record and is written over by the next name.
+TEST_F(NumberingTest, LargeRegisterIsSearchedWhole) {
+    std::string bytes;
+    for (int i = 1; i <= 1300; ++i) bytes += Record("IT01234567890_" + std::to_string(10000 + i), 2018, i, 0);
+    const std::string whole = bytes;
+    bytes += std::string(17, 'x');
+    FILE* f = std::fopen(GetXmlRegisterPath().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+
+    struct Case {
+        std::string name;
+        int32_t number;
+        bool accepted;
+    };
+    for (const Case& c : std::vector<Case>{{"IT01234567890_11300", 1300, true},   // last record, same document
+                                           {"IT01234567890_10513", 7, false},     // third block, other document
+                                           {"IT01234567890_10001", 2, false}}) {  // first record
+        EXPECT_EQ(RegisterXmlFileName(c.name, 2018, c.number, 0), c.accepted) << c.name;
+    }
+    EXPECT_TRUE(messages.Contains("Nome file duplicato: IT01234567890_10513 (anno 2018 N. doc. 513/A)"));
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 1025, 0), "IT01234567890_11025");
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 1301, 0), "");
+
+    EXPECT_TRUE(RegisterXmlFileName("IT01234567890_99999", 2018, 1301, 0));
+    EXPECT_EQ(Register(), whole + Record("IT01234567890_99999", 2018, 1301, 0));
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 1301, 0), "IT01234567890_99999");
+}
+
 TEST_F(NumberingTest, EmptyNameIsAcceptedWithoutARegister) {
     EXPECT_TRUE(RegisterXmlFileName("   ", 2018, 1, 0));
     EXPECT_FALSE(platform::FileExists(GetXmlRegisterPath()));
