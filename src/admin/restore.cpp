@@ -29,6 +29,7 @@
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/file_result.h"
+#include "platform/liveness.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
 
@@ -515,6 +516,18 @@ RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<
     if (plan.counter == 0 && plan.systemSettings.empty() && plan.lastValues.empty()) {
         finish();
         return result;
+    }
+    // The data are replaced only while no other workstation runs, and none starts until this run ends:
+    // the hold is taken first, so a workstation starting now either is seen here or sees the hold.
+    platform::LivenessHold restoreHold;
+    if (core::MultiWorkstationEnabled) {
+        if (!core::HoldRestoreRun(restoreHold))
+            return refuse("un altro ripristino degli archivi \xE8 in corso su un'altra postazione");
+        if (OtherWorkstationsConnected()) {
+            finish();
+            result.failed = true;
+            return result;
+        }
     }
     if (!MakeTargetFolders(plan.folders, failure)) return refuse(failure);
 

@@ -7,7 +7,9 @@
 // before anything changes) and stages every file (file_copy.h); then it copies the data as they are
 // now into a dated folder, and only then moves the staged files into place. A note in the data folder
 // ("ripristino-in-corso~") says how far it went: a run stopped before the move is undone at the next
-// start, one stopped during the move is finished, and the user is told either way.
+// start, one stopped during the move is finished, and the user is told either way. On several
+// workstations a run goes ahead only while no other workstation runs, and holds the shared data
+// (core::HoldRestoreRun) so that none starts until it ends.
 #include <functional>
 #include <string>
 

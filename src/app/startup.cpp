@@ -252,6 +252,13 @@ void OpenProgramData() {
     LoadSharedLastValues();
     documents::LoadJournalNumbers(true);
     if (MultiWorkstationEnabled) HoldPresence();
+    // Held first, so that a restore starting now sees this workstation, or this start sees the restore.
+    if (MultiWorkstationEnabled && IsRestoreRunningElsewhere()) {
+        ReportError("Un'altra postazione sta ripristinando gli archivi: riavviare il programma al termine del "
+                    "ripristino.");
+        QuitRequested = true;
+        return;
+    }
     if (MultiWorkstationEnabled && IsServerWorkstation) {
         // A restart of the server never takes away the locks of the workstations still working; with
         // others running, the question is put after the login (AskAboutLocksLeftBehind), since anyone at

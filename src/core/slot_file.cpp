@@ -384,6 +384,19 @@ bool RejectUnlessServer() {
     return true;
 }
 
+namespace {
+constexpr long long kRestoreHoldByte = 0;
+}
+
+bool HoldRestoreRun(platform::LivenessHold& hold) {
+    if (platform::LivenessOf(GetPresenceFilePath(), kRestoreHoldByte) == platform::Liveness::Alive) return false;
+    return hold.Hold(GetPresenceFilePath(), kRestoreHoldByte) || !IsRestoreRunningElsewhere();
+}
+
+bool IsRestoreRunningElsewhere() {
+    return platform::LivenessOf(GetPresenceFilePath(), kRestoreHoldByte) == platform::Liveness::Alive;
+}
+
 void SetTimeOfDayFunctionForTests(TimeOfDayFunction fn) { g_timeOfDay = fn ? fn : &SystemTimeOfDay; }
 
 void ResetSlotFileState() {

@@ -9,6 +9,10 @@
 
 #include "core/system_settings.h"  // WorkstationNumber, WorkstationUserName, IsServerWorkstation, IsQuitRequested
 
+namespace platform {
+class LivenessHold;
+}
+
 namespace core {
 
 // Stores the user's answer to the network question in the spine's stop request (QuitRequestFlag).
@@ -80,6 +84,14 @@ std::string WorkstationListText(const std::vector<int>& workstations);
 // not be written.
 bool ClearAbsentWorkstations();
 bool RejectUnlessServer();
+
+// A restore replacing the shared data holds byte 0 of the presence file (the workstations hold
+// 1..MaxWorkstations) for its whole run, so that a workstation starting meanwhile stops before it reads
+// or writes what is being replaced. False when another restore holds it; where the folder has no locks
+// the run goes on without a hold, as the presence does.
+bool HoldRestoreRun(platform::LivenessHold& hold);
+// Whether another process's restore holds the shared data now.
+bool IsRestoreRunningElsewhere();
 
 // The shared routine of the four slot operations (0 lock, 1 release, 2 clear notice, 3 presence).
 bool SharedSlotOp(int slot, int op, bool flag, bool& extra);

@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/slot_file.h"
 #include "platform/file_find.h"
+#include "platform/liveness.h"
 
 using namespace admin;
 
@@ -199,6 +200,52 @@ TEST_F(RestoreTest, OtherWorkstationsConnectedRefuseTheRestore) {
     SetSlot(2, 7);
     EXPECT_TRUE(OtherWorkstationsConnected());
     EXPECT_TRUE(messages.Contains("utenti collegati 2"));
+}
+
+// On several workstations the run replaces the data only while no other workstation runs and no other
+// restore does, checked again when "Ripristina" is pressed (a workstation may have started while the
+// window was open); during the run its hold tells starting workstations to stop.
+TEST_F(RestoreTest, ARunOnSeveralWorkstationsHoldsTheDataAndIsRefusedWhileOthersRun) {
+    core::MultiWorkstationEnabled = true;
+    core::MaxWorkstations = 3;
+    core::WorkstationNumber = 1;
+    ASSERT_TRUE(core::CreateSlotFile());
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    ChangeClient(1, "Cambiato");
+    const auto data = [this] {  // the archives without the workstations' shared files
+        std::map<std::string, std::string> files = Tree("Dati/Archivi");
+        for (const char* shared : {"InfoMu.dat", "InfoMuPs.dat"}) files.erase(shared);
+        return files;
+    };
+    const std::map<std::string, std::string> before = data();
+
+    struct Case {
+        long long heldByte;  // held by "another process" (an open file description of its own)
+        const char* told;
+    };
+    for (const Case& c : {Case{0, "un altro ripristino degli archivi \xE8 in corso"}, Case{2, "utenti collegati 2"}}) {
+        messages.shown.clear();
+        platform::LivenessHold other;
+        ASSERT_TRUE(other.Hold(core::GetPresenceFilePath(), c.heldByte));
+        if (c.heldByte > 0) SetSlot(static_cast<int>(c.heldByte), 7);  // a started workstation's token
+        const RestoreResult refused = RunRestoreCopy(WholeFolderFrom(BackupTargetFolder(3)), nullptr);
+        EXPECT_TRUE(refused.failed) << c.heldByte;
+        EXPECT_FALSE(refused.dataChanged);
+        EXPECT_TRUE(messages.Contains(c.told)) << c.heldByte;
+        EXPECT_TRUE(data() == before) << c.heldByte;
+        EXPECT_FALSE(platform::FileExists(RestoreJournalPath()));
+        if (c.heldByte > 0) SetSlot(static_cast<int>(c.heldByte), 0);
+    }
+    EXPECT_FALSE(core::IsRestoreRunningElsewhere());
+
+    bool heldDuringRun = false;
+    const RestoreResult restored = RunRestoreCopy(WholeFolderFrom(BackupTargetFolder(3)), [&](const std::string&) {
+        heldDuringRun = heldDuringRun || core::IsRestoreRunningElsewhere();
+    });
+    EXPECT_FALSE(restored.failed);
+    EXPECT_TRUE(heldDuringRun);
+    EXPECT_FALSE(core::IsRestoreRunningElsewhere());
+    EXPECT_TRUE(data() != before);
 }
 
 TEST_F(RestoreTest, StoredOptions) {

@@ -327,3 +327,34 @@ TEST_F(StartupTest, ServerRestartKeepsTheLocksOfWorkstationsStillWorking) {
     core::MaxWorkstations = 1;
     core::IsServerWorkstation = false;
 }
+
+#include "platform/liveness.h"
+
+// A workstation starting while another one restores the archives stops before it reads or writes the data
+// being replaced, and starts normally once the restore has ended (its hold gone with it).
+TEST_F(StartupTest, AWorkstationStartingDuringARestoreStops) {
+    WriteFile("Dati/Archivi/Clienti.A1R", "");
+    InitProgramFolders();
+    ASSERT_TRUE(testing_support::BecomeServer(3));
+    ASSERT_TRUE(core::SaveCompanyDataFile());
+    ASSERT_TRUE(core::SaveSystemSettings());
+    CloseProgramData();
+
+    {
+        platform::LivenessHold restoring;  // the restoring workstation's hold, an open file of its own
+        ASSERT_TRUE(core::HoldRestoreRun(restoring));
+        messages.Clear();
+        InitProgramFolders();
+        EXPECT_TRUE(QuitRequested);
+        EXPECT_TRUE(messages.Contains("Un'altra postazione sta ripristinando gli archivi"));
+        CloseProgramData();
+    }
+    QuitRequested = false;
+    messages.Clear();
+    InitProgramFolders();
+    EXPECT_FALSE(QuitRequested);
+    EXPECT_FALSE(messages.Contains("ripristinando"));
+    core::MultiWorkstationEnabled = false;
+    core::MaxWorkstations = 1;
+    core::IsServerWorkstation = false;
+}
