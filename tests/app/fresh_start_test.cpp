@@ -86,3 +86,51 @@ TEST_F(FreshStartTest, NewFolderPrintsAnInvoiceWithItsDefaultModel) {
     documents::FreeDocumentLines();
     printing::ResetRenderState();
 }
+
+#include <QDirIterator>
+#include <map>
+#include <sys/wait.h>
+
+#include "platform/file_result.h"
+#include "support/fault_hooks.h"
+
+// The first start killed at each step of copying the initial data: the next start sees no installation
+// yet and copies it again, ending with the same files as a first start that was never stopped (before,
+// a start killed after "Dati" was made left the later files missing for good).
+TEST_F(FreshStartTest, AFirstStartKilledAtAnyStepIsCompletedByTheNextOne) {
+    const std::string share = testing_support::SourceDir() + "/share";
+    const auto filesOf = [](const std::string& folder) {
+        std::map<QString, QByteArray> files;
+        const QDir root(QString::fromStdString(folder));
+        QDirIterator it(root.absolutePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.fileName().endsWith('~') || !file.open(QIODevice::ReadOnly)) continue;
+            files[root.relativeFilePath(file.fileName())] = file.readAll();
+        }
+        return files;
+    };
+    const std::string whole = Base() + "Intera/";
+    const int steps = testing_support::CountWriteSteps([&] { app::PrepareBaseFolder(whole, share); });
+    const std::map<QString, QByteArray> expected = filesOf(whole);
+    ASSERT_GE(expected.size(), 10u);
+    ASSERT_TRUE(expected.count("Dati/Archivi/Clienti.A1R")) << "the initial archives are under Dati";
+    for (int k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("killed at step " + std::to_string(k));
+        const std::string base = Base() + "Uccisa" + std::to_string(k) + "/";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::SetFileFaultHook(testing_support::KillingFaultHook(k, true, true));
+            app::PrepareBaseFolder(base, share);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        platform::SetFileFaultHook(testing_support::SkippingSyncsHook());
+        app::PrepareBaseFolder(base, share);
+        platform::SetFileFaultHook({});
+        EXPECT_TRUE(filesOf(base) == expected);
+    }
+}
