@@ -56,62 +56,41 @@ void FreeHeaderWindow() {
     g_headerWindow = nullptr;
 }
 
-TFormMfat1::TFormMfat1(QWidget* parent) : QDialog(parent) {
+TFormMfat1::TFormMfat1(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame()) {
     setObjectName("TFormMfat1");
     setWindowTitle("Dati testata documento");
-    auto make = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(name);
-        return e;
-    };
-    auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(name);
-        return l;
-    };
-    auto box = [this](const char* name, const QString& text) {
-        auto* c = new QCheckBox(text, this);
-        c->setObjectName(name);
-        return c;
-    };
-    auto button = [this](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        return b;
-    };
     auto speed = [this](const char* name) {
         auto* b = new QToolButton(this);
         b->setObjectName(name);
         b->setText("...");
         return b;
     };
-    Label1 = label("Label1", "N. prog.");
-    Label8 = label("Label8", "");
-    Label18 = label("Label18", "");
-    Edit1 = make("Edit1");
+    Label1 = core::MakeLabel(this, "Label1", "N. prog.");
+    Label8 = core::MakeLabel(this, "Label8", "");
+    Label18 = core::MakeLabel(this, "Label18", "");
+    Edit1 = core::MakeEdit(this, "Edit1");
     Edit1->setToolTip("Nome doc.");
-    Edit2 = make("Edit2");
+    Edit2 = core::MakeEdit(this, "Edit2");
     DateTimePicker1 = core::MakeDateEdit(this, "DateTimePicker1", "Data documento");
-    JvXPButton1 = button("JvXPButton1", "N");
+    JvXPButton1 = core::MakeButton(this, "JvXPButton1", "N");
     JvXPButton1->setToolTip("Assegna il nome di default al documento");
 
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1 = core::MakeGroup(this, "GroupBox1", "");
     auto* party = new QGridLayout(GroupBox1);
-    Edit3 = make("Edit3");
-    Edit4 = make("Edit4");
-    Edit5 = make("Edit5");
-    Edit6 = make("Edit6");
-    Edit21 = make("Edit21");
-    Edit22 = make("Edit22");
-    Edit23 = make("Edit23");
-    Edit_Piva = make("Edit_Piva");
-    Edit_CF = make("Edit_CF");
-    CheckBox_Mod = box("CheckBox_Mod", "");
-    SpeedButton_CbDest = button("SpeedButton_CbDest", "");
-    Button_AggDest = button("Button_AggDest", "Aggiorna");
-    Button_Azz = button("Button_Azz", "Azzera");
-    Button1 = button("Button1", "Visualizza Anagrafica");
+    Edit3 = core::MakeEdit(this, "Edit3");
+    Edit4 = core::MakeEdit(this, "Edit4");
+    Edit5 = core::MakeEdit(this, "Edit5");
+    Edit6 = core::MakeEdit(this, "Edit6");
+    Edit21 = core::MakeEdit(this, "Edit21");
+    Edit22 = core::MakeEdit(this, "Edit22");
+    Edit23 = core::MakeEdit(this, "Edit23");
+    Edit_Piva = core::MakeEdit(this, "Edit_Piva");
+    Edit_CF = core::MakeEdit(this, "Edit_CF");
+    CheckBox_Mod = core::MakeCheck(this, "CheckBox_Mod", "");
+    SpeedButton_CbDest = core::MakeButton(this, "SpeedButton_CbDest", "");
+    Button_AggDest = core::MakeButton(this, "Button_AggDest", "Aggiorna");
+    Button_Azz = core::MakeButton(this, "Button_Azz", "Azzera");
+    Button1 = core::MakeButton(this, "Button1", "Visualizza Anagrafica");
     int r = 0;
     party->addWidget(Edit3, r, 0, 1, 3);
     party->addWidget(Edit4, r++, 3, 1, 3);
@@ -130,81 +109,81 @@ TFormMfat1::TFormMfat1(QWidget* parent) : QDialog(parent) {
     party->addWidget(Button_Azz, r, 3);
     party->addWidget(Button1, r, 4);
 
-    Label5 = label("Label5", "Destinazione merce");
-    Edit7 = make("Edit7");
-    Edit8 = make("Edit8");
-    Edit9 = make("Edit9");
-    Button1_dm = button("Button1_dm", "...");
+    Label5 = core::MakeLabel(this, "Label5", "Destinazione merce");
+    Edit7 = core::MakeEdit(this, "Edit7");
+    Edit8 = core::MakeEdit(this, "Edit8");
+    Edit9 = core::MakeEdit(this, "Edit9");
+    Button1_dm = core::MakeButton(this, "Button1_dm", "...");
 
-    Edit24 = make("Edit24");
-    Edit25 = make("Edit25");
-    Edit26 = make("Edit26");
+    Edit24 = core::MakeEdit(this, "Edit24");
+    Edit25 = core::MakeEdit(this, "Edit25");
+    Edit26 = core::MakeEdit(this, "Edit26");
     for (QLineEdit* e : {Edit24, Edit25, Edit26}) e->setReadOnly(true);
-    Edit10 = make("Edit10");
-    Edit11 = make("Edit11");
-    Edit12 = make("Edit12");
+    Edit10 = core::MakeEdit(this, "Edit10");
+    Edit11 = core::MakeEdit(this, "Edit11");
+    Edit12 = core::MakeEdit(this, "Edit12");
     SpeedButton2 = speed("SpeedButton2");
     SpeedButton3 = speed("SpeedButton3");
     SpeedButton4 = speed("SpeedButton4");
 
-    Label9 = label("Label9", "Aggiuntivo");
-    Edit30 = make("Edit30");
+    Label9 = core::MakeLabel(this, "Label9", "Aggiuntivo");
+    Edit30 = core::MakeEdit(this, "Edit30");
     Edit30->setToolTip("Sconto Aggiuntivo sul totale documento (Es. Pag. in Contati)");
-    Label22 = label("Label22", "Sconti");
-    Label10 = label("Label10", "+");
-    Label11 = label("Label11", "+ %");
-    Label_sc = label("Label_sc", "");
-    Edit13 = make("Edit13");
-    Edit14 = make("Edit14");
-    Edit15 = make("Edit15");
-    Label12_Trasp = label("Label12_Trasp", "");
-    Edit16 = make("Edit16");
+    Label22 = core::MakeLabel(this, "Label22", "Sconti");
+    Label10 = core::MakeLabel(this, "Label10", "+");
+    Label11 = core::MakeLabel(this, "Label11", "+ %");
+    Label_sc = core::MakeLabel(this, "Label_sc", "");
+    Edit13 = core::MakeEdit(this, "Edit13");
+    Edit14 = core::MakeEdit(this, "Edit14");
+    Edit15 = core::MakeEdit(this, "Edit15");
+    Label12_Trasp = core::MakeLabel(this, "Label12_Trasp", "");
+    Edit16 = core::MakeEdit(this, "Edit16");
     Edit16->setToolTip("Se minore di 0,50 si intende in %");
-    Edit17 = make("Edit17");
+    Edit17 = core::MakeEdit(this, "Edit17");
     Edit17->setToolTip("Aliquota IVA in %");
-    Label14_Spese = label("Label14_Spese", "");
-    Edit18 = make("Edit18");
-    Edit19 = make("Edit19");
-    Label16_Bolli = label("Label16_Bolli", "");
-    Edit20 = make("Edit20");
-    Label24_RitAc = label("Label24_RitAc", "");
-    Edit28 = make("Edit28");
+    Label14_Spese = core::MakeLabel(this, "Label14_Spese", "");
+    Edit18 = core::MakeEdit(this, "Edit18");
+    Edit19 = core::MakeEdit(this, "Edit19");
+    Label16_Bolli = core::MakeLabel(this, "Label16_Bolli", "");
+    Edit20 = core::MakeEdit(this, "Edit20");
+    Label24_RitAc = core::MakeLabel(this, "Label24_RitAc", "");
+    Edit28 = core::MakeEdit(this, "Edit28");
     Edit28->setToolTip(QString::fromUtf8("Inserire, se serve, la percentuale della Ritenuta d’acconto"));
-    Label23_Contr = label("Label23_Contr", "");
-    Edit29 = make("Edit29");
+    Label23_Contr = core::MakeLabel(this, "Label23_Contr", "");
+    Edit29 = core::MakeEdit(this, "Edit29");
     Edit29->setToolTip("Inserire, se serve, la percentuale del Contributo cassa");
-    Label31 = label("Label31", "iva");
-    Edit31 = make("Edit31");
+    Label31 = core::MakeLabel(this, "Label31", "iva");
+    Edit31 = core::MakeEdit(this, "Edit31");
 
-    Label_Pag_Trasf = label("Label_Pag_Trasf", "");
-    Edit_TpPag = make("Edit_TpPag");
-    Edit_ImPag = make("Edit_ImPag");
-    Edit_DtPag = make("Edit_DtPag");
+    Label_Pag_Trasf = core::MakeLabel(this, "Label_Pag_Trasf", "");
+    Edit_TpPag = core::MakeEdit(this, "Edit_TpPag");
+    Edit_ImPag = core::MakeEdit(this, "Edit_ImPag");
+    Edit_DtPag = core::MakeEdit(this, "Edit_DtPag");
     core::WatchDateField(Edit_DtPag, "Data incasso");
-    Edit32a = make("Edit32a");
-    Edit32b = make("Edit32b");
-    CheckBox_Fase = box("CheckBox_Fase", "");
-    Label_Fasi = label("Label_Fasi", "");
+    Edit32a = core::MakeEdit(this, "Edit32a");
+    Edit32b = core::MakeEdit(this, "Edit32b");
+    CheckBox_Fase = core::MakeCheck(this, "CheckBox_Fase", "");
+    Label_Fasi = core::MakeLabel(this, "Label_Fasi", "");
 
-    CheckBox_FtPa = box("CheckBox_FtPa", "Fattura Elettronica");
-    CheckBox_SpPy = box("CheckBox_SpPy", "Split Payment");
-    CheckBox5_NcReso = box("CheckBox5_NcReso", "Nota credito");
-    CheckBox_Iva = box("CheckBox_Iva", "IVA \"per cassa\"");
-    Label_FatturaPA = label("Label_FatturaPA", "Documento per la Pubblica Amministrazione");
-    CheckBox1 = box("CheckBox1", "Stampato");
-    CheckBox2 = box("CheckBox2", "");
-    CheckBox3 = box("CheckBox3", "");
-    CheckBox6 = box("CheckBox6", "Modifica");
-    Label_c1 = label("Label_c1", "");
-    Label_c2 = label("Label_c2", "");
-    Label_c3 = label("Label_c3", "");
-    Button_ctrl = button("Button_ctrl", "Controlla");
+    CheckBox_FtPa = core::MakeCheck(this, "CheckBox_FtPa", "Fattura Elettronica");
+    CheckBox_SpPy = core::MakeCheck(this, "CheckBox_SpPy", "Split Payment");
+    CheckBox5_NcReso = core::MakeCheck(this, "CheckBox5_NcReso", "Nota credito");
+    CheckBox_Iva = core::MakeCheck(this, "CheckBox_Iva", "IVA \"per cassa\"");
+    Label_FatturaPA = core::MakeLabel(this, "Label_FatturaPA", "Documento per la Pubblica Amministrazione");
+    CheckBox1 = core::MakeCheck(this, "CheckBox1", "Stampato");
+    CheckBox2 = core::MakeCheck(this, "CheckBox2", "");
+    CheckBox3 = core::MakeCheck(this, "CheckBox3", "");
+    CheckBox6 = core::MakeCheck(this, "CheckBox6", "Modifica");
+    Label_c1 = core::MakeLabel(this, "Label_c1", "");
+    Label_c2 = core::MakeLabel(this, "Label_c2", "");
+    Label_c3 = core::MakeLabel(this, "Label_c3", "");
+    Button_ctrl = core::MakeButton(this, "Button_ctrl", "Controlla");
 
-    BitBtn2 = button("BitBtn2", "Testata &2");
-    BitBtn3 = button("BitBtn3", "&Dettaglio");
-    BitBtn4 = button("BitBtn4", "Salva");
-    BitBtn1 = button("BitBtn1", "Chiudi");
-    BitBtn5 = button("BitBtn5", "Help");
+    BitBtn2 = core::MakeButton(this, "BitBtn2", "Testata &2");
+    BitBtn3 = core::MakeButton(this, "BitBtn3", "&Dettaglio");
+    BitBtn4 = core::MakeButton(this, "BitBtn4", "Salva");
+    BitBtn1 = core::MakeButton(this, "BitBtn1", "Chiudi");
+    BitBtn5 = core::MakeButton(this, "BitBtn5", "Help");
 
     auto* main = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -274,7 +253,7 @@ TFormMfat1::TFormMfat1(QWidget* parent) : QDialog(parent) {
     connect(BitBtn4, &QPushButton::clicked, this, [this] { SetAction(10); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         HeaderPageAction = -10;
-        QDialog::reject();
+        core::WindowDialog::reject();
     });
     connect(BitBtn5, &QPushButton::clicked, this, [] {
         static const char* pages[] = {"vendite\\test1_fatture.html",    "vendite\\test1_ddt.html",
@@ -414,12 +393,11 @@ void TFormMfat1::SetAction(int delta) {
 void TFormMfat1::reject() {
     // Closed without a button: leave the session page.
     if (HeaderPageAction == 0) HeaderPageAction = -10;
-    QDialog::reject();
+    core::WindowDialog::reject();
 }
 
 void TFormMfat1::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    core::ApplyColorScheme(this);
+    core::WindowDialog::showEvent(event);
     if (CurrentDocumentHeader.REC.NOMECLIFATT == 9999993) ChangeRecipient(true);
     if (CheckBox5_NcReso->isVisibleTo(this)) CheckBox5_NcReso->setText(Q(GetReturnKindName()));
     else CheckBox5_NcReso->setChecked(false);
