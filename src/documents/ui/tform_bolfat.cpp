@@ -32,7 +32,7 @@ QStringList Letters() {
 }  // namespace
 
 TFormBolFat::TFormBolFat(int type, bool allowConfigure, QWidget* parent)
-    : QDialog(parent), m_type(type), m_allowConfigure(allowConfigure) {
+    : core::WindowDialog(parent, core::WindowFrame()), m_type(type), m_allowConfigure(allowConfigure) {
     setObjectName("TFormBolFat");
     CurrentDocumentType = type;
     // Names changed on another workstation are shown.
@@ -51,12 +51,10 @@ TFormBolFat::TFormBolFat(int type, bool allowConfigure, QWidget* parent)
     RadioGroup2_Sel->setObjectName("RadioGroup2_Sel");
     RadioGroup2_Sel->hide();
     for (int i = 0; i < SeriesMax; ++i) {
-        Buttons[size_t(i)] = new QPushButton(Q(GetSeriesName(i)), choice);
-        Buttons[size_t(i)]->setObjectName(QString("Button%1").arg(i + 1));
+        Buttons[size_t(i)] = core::MakeButton(choice, ("Button" + std::to_string(i + 1)).c_str(), GetSeriesName(i));
         choiceLayout->addWidget(Buttons[size_t(i)], i, 0);
     }
-    Label2_BolUnSel = new QLabel("Bollettario   unico", choice);
-    Label2_BolUnSel->setObjectName("Label2_BolUnSel");
+    Label2_BolUnSel = core::MakeLabel(choice, "Label2_BolUnSel", "Bollettario   unico");
     Label2_BolUnSel->setStyleSheet("color: red; font-size: 18pt;");
     choiceLayout->addWidget(Label2_BolUnSel, SeriesMax, 0);
     PageControl1->addWidget(choice);
@@ -64,9 +62,7 @@ TFormBolFat::TFormBolFat(int type, bool allowConfigure, QWidget* parent)
     // Editing page.
     auto* edit = new QWidget(PageControl1);
     auto* editLayout = new QGridLayout(edit);
-    SpinEdit1 = new QSpinBox(edit);
-    SpinEdit1->setObjectName("SpinEdit1");
-    SpinEdit1->setRange(1, 12);
+    SpinEdit1 = core::MakeSpin(edit, "SpinEdit1", 1, 12);
     SpinEdit1->setValue(GetSeriesCount());
     editLayout->addWidget(new QLabel("Numero bollettari da gestire ", edit), 0, 0);
     editLayout->addWidget(SpinEdit1, 0, 1);
@@ -75,13 +71,12 @@ TFormBolFat::TFormBolFat(int type, bool allowConfigure, QWidget* parent)
     RadioGroup1_Mod->SetItemIndex(GetDefaultSeries());
     editLayout->addWidget(RadioGroup1_Mod, 1, 0, SeriesMax, 1);
     for (int i = 0; i < SeriesMax; ++i) {
-        Edits[size_t(i)] = new QLineEdit(Q(GetSeriesName(i)), edit);
-        Edits[size_t(i)]->setObjectName(QString("Edit%1").arg(i + 1));
+        Edits[size_t(i)] = core::MakeEdit(edit, ("Edit" + std::to_string(i + 1)).c_str());
+        Edits[size_t(i)]->setText(Q(GetSeriesName(i)));
         editLayout->addWidget(Edits[size_t(i)], i + 1, 1);
         connect(Edits[size_t(i)], &QLineEdit::textEdited, this, [this, i] { RadioGroup1_Mod->SetItemIndex(i); });
     }
-    Label2_BolUnMod = new QLabel("Bollettario   unico", edit);
-    Label2_BolUnMod->setObjectName("Label2_BolUnMod");
+    Label2_BolUnMod = core::MakeLabel(edit, "Label2_BolUnMod", "Bollettario   unico");
     Label2_BolUnMod->setStyleSheet("color: red; font-size: 18pt;");
     editLayout->addWidget(Label2_BolUnMod, SeriesMax + 1, 0);
     Label_FattPA = new QLabel("Bollettario per le Fatture Elettroniche", edit);
@@ -97,14 +92,10 @@ TFormBolFat::TFormBolFat(int type, bool allowConfigure, QWidget* parent)
     PageControl1->addWidget(edit);
 
     auto* buttons = new QHBoxLayout;
-    Button1_Mod = new QPushButton("Modifica elenco Bollettari", this);
-    Button1_Mod->setObjectName("Button1_Mod");
-    Button_def = new QPushButton("Default", this);
-    Button_def->setObjectName("Button_def");
-    BitBtn1 = new QPushButton("OK", this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn2 = new QPushButton("Annulla", this);
-    BitBtn2->setObjectName("BitBtn2");
+    Button1_Mod = core::MakeButton(this, "Button1_Mod", "Modifica elenco Bollettari");
+    Button_def = core::MakeButton(this, "Button_def", "Default");
+    BitBtn1 = core::MakeButton(this, "BitBtn1", "OK");
+    BitBtn2 = core::MakeButton(this, "BitBtn2", "Annulla");
     for (QPushButton* b : {Button1_Mod, Button_def, BitBtn1, BitBtn2}) buttons->addWidget(b);
     main->addLayout(buttons);
     setWindowTitle(Q("Scelta Bollettario " + GetDocumentKindPluralName()));
@@ -131,7 +122,6 @@ TFormBolFat::TFormBolFat(int type, bool allowConfigure, QWidget* parent)
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     LayOut();
-    core::ApplyColorScheme(this);
 }
 
 void TFormBolFat::LayOut() {

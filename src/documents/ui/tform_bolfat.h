@@ -1,8 +1,9 @@
 #pragma once
 // The series window "Scelta del bollettario": picks one series of a type and, when allowed, edits how
 // many series the type has and their names.
-#include <QDialog>
 #include <array>
+
+#include "core/ui/window_base.h"
 
 class QComboBox;
 class QLabel;
@@ -15,7 +16,7 @@ namespace documents {
 
 class RadioGroupBox;
 
-class TFormBolFat : public QDialog {
+class TFormBolFat : public core::WindowDialog {
     Q_OBJECT
 public:
     TFormBolFat(int type, bool allowConfigure, QWidget* parent = nullptr);

@@ -64,7 +64,8 @@ QRadioButton* RadioGroupBox::Button(int index) const {
 
 int RadioGroupBox::Count() const { return static_cast<int>(m_buttons.size()); }
 
-TFormCreaSc::TFormCreaSc(bool allowReturn, QWidget* parent) : QDialog(parent), m_allowReturn(allowReturn) {
+TFormCreaSc::TFormCreaSc(bool allowReturn, QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame()), m_allowReturn(allowReturn) {
     setObjectName("TFormCreaSc");
     setWindowTitle("Crea codice scadenze");
     auto* main = new QVBoxLayout(this);
@@ -78,13 +79,10 @@ TFormCreaSc::TFormCreaSc(bool allowReturn, QWidget* parent) : QDialog(parent), m
     Panel2->setObjectName("Panel2");
     auto* panel = new QGridLayout(Panel2);
     panel->addWidget(new QLabel("Numero di rate", Panel2), 0, 0);
-    SpinEdit1 = new QSpinBox(Panel2);
-    SpinEdit1->setObjectName("SpinEdit1");
-    SpinEdit1->setRange(0, 90);
+    SpinEdit1 = core::MakeSpin(Panel2, "SpinEdit1", 0, 90);
     SpinEdit1->setValue(1);
     panel->addWidget(SpinEdit1, 0, 1);
-    CheckBox1 = new QCheckBox("Anticipate", Panel2);
-    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1 = core::MakeCheck(Panel2, "CheckBox1", "Anticipate");
     panel->addWidget(CheckBox1, 0, 2);
     RadioGroup_Mese = new RadioGroupBox("", {"data fattura", "fine mese", "15 del mese"}, 3, Panel2);
     RadioGroup_Mese->setObjectName("RadioGroup_Mese");
@@ -103,45 +101,36 @@ TFormCreaSc::TFormCreaSc(bool allowReturn, QWidget* parent) : QDialog(parent), m
     RadioGroup4->SetItemIndex(0);
     panel->addWidget(RadioGroup4, 3, 0, 1, 3);
     panel->addWidget(new QLabel("Giorni aggiuntivi su ogni rata ", Panel2), 4, 0);
-    SpinEdit2 = new QSpinBox(Panel2);
-    SpinEdit2->setObjectName("SpinEdit2");
-    SpinEdit2->setRange(0, 15);
+    SpinEdit2 = core::MakeSpin(Panel2, "SpinEdit2", 0, 15);
     panel->addWidget(SpinEdit2, 4, 1);
     main->addWidget(Panel2);
 
     auto* codeRow = new QHBoxLayout;
     codeRow->addWidget(new QLabel("cod.", this));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
+    Edit1 = core::MakeEdit(this, "Edit1");
     Edit1->setToolTip("Codice Scadenza");
     codeRow->addWidget(Edit1);
-    BitBtn3 = new QPushButton("Calcola", this);
-    BitBtn3->setObjectName("BitBtn3");
+    BitBtn3 = core::MakeButton(this, "BitBtn3", "Calcola");
     codeRow->addWidget(BitBtn3);
     main->addLayout(codeRow);
 
-    GroupBox1 = new QGroupBox(" Prova ", this);
-    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1 = core::MakeGroup(this, "GroupBox1", " Prova ");
     auto* test = new QGridLayout(GroupBox1);
     test->addWidget(new QLabel("dalla data", GroupBox1), 0, 0);
     DateTimePicker1 = core::MakeDateEdit(GroupBox1, "DateTimePicker1", "dalla data");
     DateTimePicker1->setDate(QDate::currentDate());
     test->addWidget(DateTimePicker1, 0, 1);
     test->addWidget(new QLabel("vengono generate le seguenti scadenze:", GroupBox1), 1, 0, 1, 2);
-    Label5 = new QLabel(GroupBox1);
-    Label5->setObjectName("Label5");
+    Label5 = core::MakeLabel(GroupBox1, "Label5");
     Label5->setWordWrap(true);
     Label5->setStyleSheet("color: red;");
     test->addWidget(Label5, 2, 0, 1, 2);
     main->addWidget(GroupBox1);
 
     auto* buttons = new QHBoxLayout;
-    BitBtn2 = new QPushButton("Riporta", this);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn4 = new QPushButton("Help", this);
-    BitBtn4->setObjectName("BitBtn4");
-    BitBtn1 = new QPushButton("Fine", this);
-    BitBtn1->setObjectName("BitBtn1");
+    BitBtn2 = core::MakeButton(this, "BitBtn2", "Riporta");
+    BitBtn4 = core::MakeButton(this, "BitBtn4", "Help");
+    BitBtn1 = core::MakeButton(this, "BitBtn1", "Fine");
     buttons->addWidget(BitBtn2);
     buttons->addStretch();
     buttons->addWidget(BitBtn4);
@@ -158,7 +147,6 @@ TFormCreaSc::TFormCreaSc(bool allowReturn, QWidget* parent) : QDialog(parent), m
     });
     connect(BitBtn4, &QPushButton::clicked, this, [] { core::ShowContextHelp("utilita\\codici_scadenze.html"); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { reject(); });
-    core::ApplyColorScheme(this);
     RefreshVisibility();
 }
 

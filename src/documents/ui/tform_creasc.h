@@ -1,10 +1,11 @@
 #pragma once
 // The due-date code builder "Crea codice scadenze": composes a code from its parts and previews the
 // due dates it gives from a chosen date.
-#include <QDialog>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -24,7 +25,7 @@ namespace documents {
 // A radio group kept as a box of buttons with an index, as the program's radio groups are used.
 class RadioGroupBox;
 
-class TFormCreaSc : public QDialog {
+class TFormCreaSc : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormCreaSc(bool allowReturn, QWidget* parent = nullptr);

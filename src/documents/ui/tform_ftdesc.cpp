@@ -29,37 +29,26 @@ constexpr const char* TextFilter = "File di testo|*.txt|Tutti i file|*.*";
 
 void SetFtDescTestDriver(std::function<int(TFormFtDesc&)> driver) { g_ftdescDriver = std::move(driver); }
 
-TFormFtDesc::TFormFtDesc(QWidget* parent) : QDialog(parent) {
+TFormFtDesc::TFormFtDesc(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame::Placed("TFormFtDesc")) {
     setObjectName("TFormFtDesc");
     setWindowTitle("Inserisci descrizione lunga");
-    auto named = [](QObject* o, const char* name) { o->setObjectName(name); };
     Memo1 = new QPlainTextEdit(this);
-    named(Memo1, "Memo1");
+    Memo1->setObjectName("Memo1");
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Label1 = new QLabel("L  -  ", this);
-    named(Label1, "Label1");
+    Label1 = core::MakeLabel(this, "Label1", "L  -  ");
     Label1->setToolTip("Numero di Linee e di caratteri di cui è composto il testo digitato");
-    Label2 = new QLabel("Max lunghezza righe", this);
-    named(Label2, "Label2");
-    SpinEdit1 = new QSpinBox(this);
-    named(SpinEdit1, "SpinEdit1");
-    SpinEdit1->setRange(0, 9999);
+    Label2 = core::MakeLabel(this, "Label2", "Max lunghezza righe");
+    SpinEdit1 = core::MakeSpin(this, "SpinEdit1", 0, 9999);
     SpinEdit1->setToolTip("Indica il massimo numero di caratteri che devono avere le righe riportate nel documento");
-    CheckBox1 = new QCheckBox("Apertura auto", this);
-    named(CheckBox1, "CheckBox1");
+    CheckBox1 = core::MakeCheck(this, "CheckBox1", "Apertura auto");
     CheckBox1->setToolTip("Consente di aprire automaticamente la finestra per l'inserimento della descrizione su più "
                           "righe");
-    CheckBox2 = new QCheckBox("Mantieni il ritorno daccapo", this);
-    named(CheckBox2, "CheckBox2");
+    CheckBox2 = core::MakeCheck(this, "CheckBox2", "Mantieni il ritorno daccapo");
     CheckBox2->setToolTip("Indica che su vuole mantenere il ritorno daccapo così come risulta in questa finestra");
-    BitBtn1 = new QPushButton("OK", this);
-    named(BitBtn1, "BitBtn1");
-    BitBtn2 = new QPushButton("Annulla", this);
-    named(BitBtn2, "BitBtn2");
-    BitBtn3 = new QPushButton("Leggi", this);
-    named(BitBtn3, "BitBtn3");
-    BitBtn4 = new QPushButton("Salva", this);
-    named(BitBtn4, "BitBtn4");
+    BitBtn1 = core::MakeButton(this, "BitBtn1", "OK");
+    BitBtn2 = core::MakeButton(this, "BitBtn2", "Annulla");
+    BitBtn3 = core::MakeButton(this, "BitBtn3", "Leggi");
+    BitBtn4 = core::MakeButton(this, "BitBtn4", "Salva");
 
     auto* top = new QHBoxLayout;
     top->addWidget(Label1);
@@ -142,21 +131,14 @@ void TFormFtDesc::SaveToFile() {
 }
 
 void TFormFtDesc::showEvent(QShowEvent* event) {
-    core::ApplyColorScheme(this);
-    core::RestoreWindowPlacement(this, "TFormFtDesc");
+    core::WindowDialog::showEvent(event);
     if (width() < MinimumWidth) resize(MinimumWidth, height());
-    QDialog::showEvent(event);
 }
 
 void TFormFtDesc::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     if (event->size().width() < MinimumWidth) resize(MinimumWidth, height());
     RefreshCounter();
-}
-
-void TFormFtDesc::done(int result) {
-    core::StoreWindowPlacement(this, "TFormFtDesc");
-    QDialog::done(result);
 }
 
 namespace {

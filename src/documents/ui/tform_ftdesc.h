@@ -2,10 +2,11 @@
 // "Inserisci descrizione lunga": a multi-line editor for a document line's long description, with a
 // line and character counter, the line length into which the caller cuts the text, and reading and
 // saving the text as a file. Created once and kept, so the memo keeps the last text between calls.
-#include <QDialog>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QLabel;
@@ -15,7 +16,7 @@ class QSpinBox;
 
 namespace documents {
 
-class TFormFtDesc : public QDialog {
+class TFormFtDesc : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormFtDesc(QWidget* parent = nullptr);
@@ -40,7 +41,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void done(int result) override;
 };
 
 // The one instance, created at the first use and kept until the end.

@@ -22,43 +22,31 @@ namespace documents {
 
 namespace {
 std::function<int(TFormLegTot&)> g_legtotDriver;
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption, const char* hint) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    if (hint) b->setToolTip(hint);
-    return b;
-}
 }  // namespace
 
 void SetLegTotTestDriver(std::function<int(TFormLegTot&)> driver) { g_legtotDriver = std::move(driver); }
 
-TFormLegTot::TFormLegTot(QWidget* parent) : QDialog(parent) {
+TFormLegTot::TFormLegTot(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame()) {
     setObjectName("TFormLegTot");
-    Label1 = new QLabel(this);
-    Label1->setObjectName("Label1");
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
+    Label1 = core::MakeLabel(this, "Label1");
+    Edit1 = core::MakeEdit(this, "Edit1");
     RadioGroup1 = new RadioGroupBox(" Modifica solo ... ", {"la riga attuale", "tutte le righe"}, 1, this);
     RadioGroup1->setObjectName("RadioGroup1");
     RadioGroup2 = new RadioGroupBox(" Modifica ... ", {"il prezzo", "lo sconto"}, 1, this);
     RadioGroup2->setObjectName("RadioGroup2");
-    Label3 = new QLabel("E' attivo l'arrotondamento di un centesimo sull'imposta", this);
-    Label3->setObjectName("Label3");
-    Label2 = new QLabel("Togli:", this);
-    Label2->setObjectName("Label2");
-    JvXPButton1 = Button(this, "JvXPButton1", "decimali  ,00", "Elimina dal totale i decimali");
-    JvXPButton2 = Button(this, "JvXPButton2", "Unità  0,00", "Elimina dal totale le unità");
-    JvXPButton4 = Button(this, "JvXPButton4", "Decine 00,00", "Elimina dal totale le decine");
-    Label4 = new QLabel("Arrotonda:", this);
-    Label4->setObjectName("Label4");
-    JvXPButton6 = Button(this, "JvXPButton6", "decimali  ,00", "Arrotonda dal totale i decimali");
-    JvXPButton5 = Button(this, "JvXPButton5", "Unità  0,00", "Arrotonda dal totale le unità");
-    JvXPButton7 = Button(this, "JvXPButton7", "Decine 00,00", "Arrotonda dal totale le decine");
-    JvXPButton3 = Button(this, "JvXPButton3", "Ripristina", "Ripristina il totale iniziale");
-    Button_calc = Button(this, "Button_calc", "Calc", "Visualizza la calcolatrice");
-    BitBtn1 = Button(this, "BitBtn1", "OK", nullptr);
-    BitBtn2 = Button(this, "BitBtn2", "Annulla", nullptr);
+    Label3 = core::MakeLabel(this, "Label3", "E' attivo l'arrotondamento di un centesimo sull'imposta");
+    Label2 = core::MakeLabel(this, "Label2", "Togli:");
+    JvXPButton1 = core::MakeButton(this, "JvXPButton1", "decimali  ,00", "Elimina dal totale i decimali");
+    JvXPButton2 = core::MakeButton(this, "JvXPButton2", "Unit\xE0  0,00", "Elimina dal totale le unit\xE0");
+    JvXPButton4 = core::MakeButton(this, "JvXPButton4", "Decine 00,00", "Elimina dal totale le decine");
+    Label4 = core::MakeLabel(this, "Label4", "Arrotonda:");
+    JvXPButton6 = core::MakeButton(this, "JvXPButton6", "decimali  ,00", "Arrotonda dal totale i decimali");
+    JvXPButton5 = core::MakeButton(this, "JvXPButton5", "Unit\xE0  0,00", "Arrotonda dal totale le unit\xE0");
+    JvXPButton7 = core::MakeButton(this, "JvXPButton7", "Decine 00,00", "Arrotonda dal totale le decine");
+    JvXPButton3 = core::MakeButton(this, "JvXPButton3", "Ripristina", "Ripristina il totale iniziale");
+    Button_calc = core::MakeButton(this, "Button_calc", "Calc", "Visualizza la calcolatrice");
+    BitBtn1 = core::MakeButton(this, "BitBtn1", "OK");
+    BitBtn2 = core::MakeButton(this, "BitBtn2", "Annulla");
 
     auto* grid = new QGridLayout;
     grid->addWidget(Label1, 0, 0);
@@ -139,7 +127,6 @@ bool AskDocumentTotal(const std::string& title, const std::string& label, double
     w.SetEditValue(core::DocumentTotalsFormatCode, total);
     w.Label3->setVisible(showVatCentNote);
     w.Edit1->setFocus();
-    core::ApplyColorScheme(&w);
     const int answer = g_legtotDriver ? g_legtotDriver(w) : w.exec();
     const bool ok = answer == QDialog::Accepted;
     const bool rowChoiceUsed = offerRowChoice && currentRowAllowed;

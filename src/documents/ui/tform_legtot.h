@@ -1,9 +1,10 @@
 #pragma once
 // "Assegna Totale Documento": asks the total the document must reach and how to reach it (price or
 // discount, the current row or all rows), with quick cut and round buttons and the calculator.
-#include <QDialog>
 #include <functional>
 #include <string>
+
+#include "core/ui/window_base.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,7 +14,7 @@ namespace documents {
 
 class RadioGroupBox;
 
-class TFormLegTot : public QDialog {
+class TFormLegTot : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormLegTot(QWidget* parent = nullptr);

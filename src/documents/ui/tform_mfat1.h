@@ -1,10 +1,11 @@
 #pragma once
 // The header window "Dati testata documento" (page 1 of the editing session) and the routines the
 // session uses around it: filling and reading the header, the editability rule, the counterpart change.
-#include <QDialog>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -19,7 +20,7 @@ class DateEdit;
 
 namespace documents {
 
-class TFormMfat1 : public QDialog {
+class TFormMfat1 : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormMfat1(QWidget* parent = nullptr);

@@ -70,7 +70,7 @@ void FreeHeader2Window() {
     g_questionsEditable = false;
 }
 
-TFormMfat2::TFormMfat2(QWidget* parent) : QDialog(parent) {
+TFormMfat2::TFormMfat2(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame()) {
     setObjectName("TFormMfat2");
     setWindowTitle("Altri dati testata documento");
     auto* main = new QVBoxLayout(this);
@@ -84,26 +84,19 @@ TFormMfat2::TFormMfat2(QWidget* parent) : QDialog(parent) {
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName("SpeedButton1");
     SpeedButton1->setToolTip("Visualizza tabella associata al campo attivo");
-    Button1 = new QPushButton("modifica domande", this);
-    Button1->setObjectName("Button1");
-    Button2 = new QPushButton("domande di default", this);
-    Button2->setObjectName("Button2");
+    Button1 = core::MakeButton(this, "Button1", "modifica domande");
+    Button2 = core::MakeButton(this, "Button2", "domande di default");
     tools->addWidget(SpeedButton1);
     tools->addWidget(Button1);
     tools->addWidget(Button2);
     main->addLayout(tools);
     auto* buttons = new QHBoxLayout;
-    auto button = [this, buttons](const char* name, const char* text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        buttons->addWidget(b);
-        return b;
-    };
-    BitBtn3 = button("BitBtn3", "&Testata");
-    BitBtn2 = button("BitBtn2", "&Dettaglio");
-    BitBtn4 = button("BitBtn4", "Salva");
-    BitBtn1 = button("BitBtn1", "Chiudi");
-    BitBtn5 = button("BitBtn5", "Help");
+    BitBtn3 = core::MakeButton(this, "BitBtn3", "&Testata");
+    BitBtn2 = core::MakeButton(this, "BitBtn2", "&Dettaglio");
+    BitBtn4 = core::MakeButton(this, "BitBtn4", "Salva");
+    BitBtn1 = core::MakeButton(this, "BitBtn1", "Chiudi");
+    BitBtn5 = core::MakeButton(this, "BitBtn5", "Help");
+    for (QPushButton* b : {BitBtn3, BitBtn2, BitBtn4, BitBtn1, BitBtn5}) buttons->addWidget(b);
     main->addLayout(buttons);
 
     connect(BitBtn3, &QPushButton::clicked, this, [this] { SetAction(-1); });
@@ -111,7 +104,7 @@ TFormMfat2::TFormMfat2(QWidget* parent) : QDialog(parent) {
     connect(BitBtn4, &QPushButton::clicked, this, [this] { SetAction(10); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         Header2PageAction = -10;
-        QDialog::reject();
+        core::WindowDialog::reject();
     });
     connect(BitBtn5, &QPushButton::clicked, this, [] {
         static const char* pages[] = {"vendite\\test2_fatture.html", "vendite\\test2_ddt.html",
@@ -138,7 +131,7 @@ void TFormMfat2::SetAction(int delta) {
 
 void TFormMfat2::reject() {
     if (Header2PageAction == 0) Header2PageAction = -10;
-    QDialog::reject();
+    core::WindowDialog::reject();
 }
 
 void TFormMfat2::resizeEvent(QResizeEvent* event) {
@@ -154,7 +147,7 @@ void TFormMfat2::keyPressEvent(QKeyEvent* event) {
         StringGrid1->setCurrentCell(next, StringGrid1->currentColumn());
         return;
     }
-    QDialog::keyPressEvent(event);
+    core::WindowDialog::keyPressEvent(event);
 }
 
 bool HasHeader2Questions() { return CountActiveQuestions() > 3; }
@@ -226,7 +219,6 @@ void ShowHeader2Page(int& page) {
     if (w.StringGrid1->rowCount() == 0) {
         Header2PageAction = -1;
     } else {
-        core::ApplyColorScheme(&w);
         core::ApplyGridStyle(w.StringGrid1);
         RunEditingWindow(w);
     }
@@ -245,34 +237,25 @@ void ExpandAnswerMacros() {
 
 // ---- printed marks ----
 
-TFormScaric::TFormScaric(uint8_t marks, QWidget* parent) : QDialog(parent) {
+TFormScaric::TFormScaric(uint8_t marks, QWidget* parent) : core::WindowDialog(parent, core::WindowFrame()) {
     setObjectName("TFormScaric");
     setWindowTitle("Dati");
     auto* main = new QVBoxLayout(this);
-    Label1 = new QLabel("Documento:", this);
-    Label1->setObjectName("Label1");
-    Label2 = new QLabel(this);
-    Label2->setObjectName("Label2");
+    Label1 = core::MakeLabel(this, "Label1", "Documento:");
+    Label2 = core::MakeLabel(this, "Label2");
     Label2->hide();
-    CheckBox1 = new QCheckBox("Stampato", this);
-    CheckBox1->setObjectName("CheckBox1");
-    CheckBox2 = new QCheckBox("Creato in PDF", this);
-    CheckBox2->setObjectName("CheckBox2");
-    CheckBox3 = new QCheckBox("Inviato per email", this);
-    CheckBox3->setObjectName("CheckBox3");
-    CheckBox4 = new QCheckBox(this);
-    CheckBox4->setObjectName("CheckBox4");
+    CheckBox1 = core::MakeCheck(this, "CheckBox1", "Stampato");
+    CheckBox2 = core::MakeCheck(this, "CheckBox2", "Creato in PDF");
+    CheckBox3 = core::MakeCheck(this, "CheckBox3", "Inviato per email");
+    CheckBox4 = core::MakeCheck(this, "CheckBox4", "");
     CheckBox4->hide();
     CheckBox1->setChecked(marks & 1);
     CheckBox2->setChecked(marks & 2);
     CheckBox3->setChecked(marks & 4);
     CheckBox4->setChecked(false);
-    Button_Tutti = new QPushButton("Tutti", this);
-    Button_Tutti->setObjectName("Button_Tutti");
-    BitBtn1 = new QPushButton("OK", this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn2 = new QPushButton("Annulla", this);
-    BitBtn2->setObjectName("BitBtn2");
+    Button_Tutti = core::MakeButton(this, "Button_Tutti", "Tutti");
+    BitBtn1 = core::MakeButton(this, "BitBtn1", "OK");
+    BitBtn2 = core::MakeButton(this, "BitBtn2", "Annulla");
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, Label2, CheckBox1, CheckBox2, CheckBox3, CheckBox4,
                                                       Button_Tutti})
         main->addWidget(w);
@@ -286,7 +269,6 @@ TFormScaric::TFormScaric(uint8_t marks, QWidget* parent) : QDialog(parent) {
     });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    core::ApplyColorScheme(this);
 }
 
 uint8_t TFormScaric::Marks() const {

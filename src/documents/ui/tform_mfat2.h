@@ -1,8 +1,9 @@
 #pragma once
 // The second header window "Altri dati testata documento" (questions 4..33, page 2 of the editing
 // session) and the small window "Dati" of a document's printed marks.
-#include <QDialog>
 #include <cstdint>
+
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QLabel;
@@ -12,7 +13,7 @@ class QToolButton;
 
 namespace documents {
 
-class TFormMfat2 : public QDialog {
+class TFormMfat2 : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormMfat2(QWidget* parent = nullptr);
@@ -51,7 +52,7 @@ void SetDefaultHeader2Questions();
 // The answer of the grid's current question picked from its table (when editable).
 void PickHeader2Answer();
 
-class TFormScaric : public QDialog {
+class TFormScaric : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormScaric(uint8_t marks, QWidget* parent = nullptr);

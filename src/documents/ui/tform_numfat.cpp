@@ -32,7 +32,10 @@ using platform::Q;
 
 TFormNumFat::TFormNumFat(bool existing, bool keepCurrent, bool offerRepeat, const std::string& helpTopic,
                          int requiredRecipient, QWidget* parent)
-    : QDialog(parent), m_existing(existing), m_offerRepeat(offerRepeat), m_requiredRecipient(requiredRecipient) {
+    : core::WindowDialog(parent, core::WindowFrame()),
+      m_existing(existing),
+      m_offerRepeat(offerRepeat),
+      m_requiredRecipient(requiredRecipient) {
     setObjectName("TFormNumFat");
     setWindowTitle("Numero Documento");
     auto* main = new QVBoxLayout(this);
@@ -132,7 +135,6 @@ TFormNumFat::TFormNumFat(bool existing, bool keepCurrent, bool offerRepeat, cons
         if (RepeatInsertSeries >= 0) RadioGroup1->SetItemIndex(RepeatInsertSeries);
         if (RepeatInsertYear >= 0) SpinEdit2->setValue(RepeatInsertYear);
     }
-    core::ApplyColorScheme(this);
 }
 
 DocumentNumberChoice TFormNumFat::Checked(bool confirm) {

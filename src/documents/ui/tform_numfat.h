@@ -1,9 +1,10 @@
 #pragma once
 // The number window "Numero Documento": year, series and internal progressive number of the
 // document a session creates or opens.
-#include <QDialog>
 #include <optional>
 #include <string>
+
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QLabel;
@@ -21,7 +22,7 @@ struct DocumentNumberChoice {
     int number = 0;
 };
 
-class TFormNumFat : public QDialog {
+class TFormNumFat : public core::WindowDialog {
     Q_OBJECT
 public:
     TFormNumFat(bool existing, bool keepCurrent, bool offerRepeat, const std::string& helpTopic,

@@ -62,7 +62,7 @@ void SetRiepDettTestDriver(std::function<void(TFormRiepDett&)> driver) { g_windo
 
 // ---- the filter window
 
-TFormRpDettRic::TFormRpDettRic(QWidget* parent) : QDialog(parent) {
+TFormRpDettRic::TFormRpDettRic(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame()) {
     setObjectName("TFormRpDettRic");
     setWindowTitle("Riepilogo Documenti");
     auto* main = new QVBoxLayout(this);
@@ -94,11 +94,8 @@ TFormRpDettRic::TFormRpDettRic(QWidget* parent) : QDialog(parent) {
     main->addWidget(RadioGroup1);
     CheckBox10 = core::MakeCheck(this, "CheckBox10", "Raggruppare gli Articoli uguali");
     CheckBox11 = core::MakeCheck(this, "CheckBox11", "Nel raggruppamento utilizza solo una parte del codice articolo");
-    Label11 = new QLabel("N. caratteri iniziali da prendere in considerazione", this);
-    Label11->setObjectName("Label11");
-    SpinEdit11 = new QSpinBox(this);
-    SpinEdit11->setObjectName("SpinEdit11");
-    SpinEdit11->setRange(0, 34);
+    Label11 = core::MakeLabel(this, "Label11", "N. caratteri iniziali da prendere in considerazione");
+    SpinEdit11 = core::MakeSpin(this, "SpinEdit11", 0, 34);
     CheckBox12 = core::MakeCheck(this, "CheckBox12", "Visualizza campi aggiuntivi (Peso, Prezzi, ...)");
     main->addWidget(CheckBox10);
     main->addWidget(CheckBox11);
@@ -155,7 +152,6 @@ TFormRpDettRic::TFormRpDettRic(QWidget* parent) : QDialog(parent) {
     });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     UpdateVisibility();
-    core::ApplyColorScheme(this);
 }
 
 void TFormRpDettRic::UpdateVisibility() {
@@ -220,7 +216,7 @@ bool AskDetailFilter() {
 
 // ---- the detail window
 
-TFormRiepDett::TFormRiepDett(QWidget* parent) : QDialog(parent) {
+TFormRiepDett::TFormRiepDett(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame()) {
     setObjectName("TFormRiepDett");
     setWindowTitle("Riepilogo Dettaglio Documenti");
     auto* main = new QVBoxLayout(this);
@@ -256,8 +252,7 @@ TFormRiepDett::TFormRiepDett(QWidget* parent) : QDialog(parent) {
     }));
     middle->addWidget(JvSg, 1);
     auto* checks = new QVBoxLayout;
-    Label3 = new QLabel("Stampare:", this);
-    Label3->setObjectName("Label3");
+    Label3 = core::MakeLabel(this, "Label3", "Stampare:");
     CheckListBox1 = new QListWidget(this);
     CheckListBox1->setObjectName("CheckListBox1");
     CheckListBox1->setMaximumWidth(140);
@@ -266,12 +261,9 @@ TFormRiepDett::TFormRiepDett(QWidget* parent) : QDialog(parent) {
     middle->addLayout(checks);
     main->addLayout(middle, 1);
     auto* totals = new QHBoxLayout;
-    Label1 = new QLabel(this);
-    Label1->setObjectName("Label1");
-    Label7 = new QLabel(this);
-    Label7->setObjectName("Label7");
-    Label2 = new QLabel(this);
-    Label2->setObjectName("Label2");
+    Label1 = core::MakeLabel(this, "Label1");
+    Label7 = core::MakeLabel(this, "Label7");
+    Label2 = core::MakeLabel(this, "Label2");
     totals->addWidget(Label1);
     totals->addWidget(Label7);
     totals->addStretch();
@@ -288,7 +280,6 @@ TFormRiepDett::TFormRiepDett(QWidget* parent) : QDialog(parent) {
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(JvSg, &QTableWidget::cellClicked, this, [this] { core::MarkJvGridSearchHit(JvSg, false, true); });
     Button_succ->setEnabled(false);
-    core::ApplyColorScheme(this);
 }
 
 void TFormRiepDett::ShowRows(const std::vector<DetailRow>& rows, bool extraFields) {

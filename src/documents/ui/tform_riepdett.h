@@ -3,11 +3,11 @@
 // recipient, amount, grouping of equal articles) and the list window "Riepilogo Dettaglio Documenti"
 // with one row per line of the listed documents, sorted, searched, thinned, printed and copied to an
 // item list.
-#include <QDialog>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/ui/window_base.h"
 #include "documents/detail_summary.h"
 
 class QCheckBox;
@@ -24,7 +24,7 @@ class RadioGroup;
 
 namespace documents {
 
-class TFormRpDettRic : public QDialog {
+class TFormRpDettRic : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormRpDettRic(QWidget* parent = nullptr);
@@ -60,7 +60,7 @@ private:
     bool m_ok = false;
 };
 
-class TFormRiepDett : public QDialog {
+class TFormRiepDett : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormRiepDett(QWidget* parent = nullptr);

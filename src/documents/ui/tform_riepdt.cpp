@@ -76,7 +76,7 @@ void ResetSummaryParametersState() {
 
 void SetRiepDtTestDriver(std::function<void(TFormRiepDt&)> driver) { g_riepdtDriver = std::move(driver); }
 
-TFormRiepDt::TFormRiepDt(int mode, QWidget* parent) : QDialog(parent), m_mode(mode) {
+TFormRiepDt::TFormRiepDt(int mode, QWidget* parent) : core::WindowDialog(parent, core::WindowFrame()), m_mode(mode) {
     setObjectName("TFormRiepDt");
     auto* main = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -88,33 +88,22 @@ TFormRiepDt::TFormRiepDt(int mode, QWidget* parent) : QDialog(parent), m_mode(mo
 
     auto* range = new QGroupBox(this);
     auto* grid = new QGridLayout(range);
-    Label4 = new QLabel("Documenti:", range);
-    Label4->setObjectName("Label4");
+    Label4 = core::MakeLabel(range, "Label4", "Documenti:");
     RadioButton_tutti = new QRadioButton("tutti", range);
     RadioButton_tutti->setObjectName("RadioButton_tutti");
     RadioButton1 = new QRadioButton("da N.", range);
     RadioButton1->setObjectName("RadioButton1");
     RadioButton2 = new QRadioButton("da data", range);
     RadioButton2->setObjectName("RadioButton2");
-    SpinEdit1 = new QSpinBox(range);
-    SpinEdit1->setObjectName("SpinEdit1");
-    SpinEdit1->setRange(1, kNoLimit);
-    Label_aN = new QLabel("a N.", range);
-    Label_aN->setObjectName("Label_aN");
-    SpinEdit2 = new QSpinBox(range);
-    SpinEdit2->setObjectName("SpinEdit2");
-    SpinEdit2->setRange(1, kNoLimit);
-    Button_ins1 = new QPushButton("1", range);
-    Button_ins1->setObjectName("Button_ins1");
+    SpinEdit1 = core::MakeSpin(range, "SpinEdit1", 1, kNoLimit);
+    Label_aN = core::MakeLabel(range, "Label_aN", "a N.");
+    SpinEdit2 = core::MakeSpin(range, "SpinEdit2", 1, kNoLimit);
+    Button_ins1 = core::MakeButton(range, "Button_ins1", "1");
     Button_ins1->setToolTip(QString::fromLatin1("Parte dal documento N. 1"));
-    Label_anno = new QLabel("anno", range);
-    Label_anno->setObjectName("Label_anno");
-    SpinEdit3_Anno = new QSpinBox(range);
-    SpinEdit3_Anno->setObjectName("SpinEdit3_Anno");
-    SpinEdit3_Anno->setRange(0, 9999);
+    Label_anno = core::MakeLabel(range, "Label_anno", "anno");
+    SpinEdit3_Anno = core::MakeSpin(range, "SpinEdit3_Anno", 0, 9999);
     DateTimePicker1 = core::MakeDateEdit(range, "DateTimePicker1", "dalla data");
-    Label_adata = new QLabel("a data", range);
-    Label_adata->setObjectName("Label_adata");
+    Label_adata = core::MakeLabel(range, "Label_adata", "a data");
     DateTimePicker2 = core::MakeDateEdit(range, "DateTimePicker2", "a data");
     Label_1 = NewClickLabel(" 1 ", "Label_1", range);
     Label_10 = NewClickLabel(" 10 ", "Label_10", range);
@@ -161,43 +150,31 @@ TFormRiepDt::TFormRiepDt(int mode, QWidget* parent) : QDialog(parent), m_mode(mo
     filters->addWidget(RadioGroup_FtPa);
     main->addLayout(filters);
 
-    CheckBox2 = new QCheckBox("Elenca anche il dettaglio dei documenti", this);
-    CheckBox2->setObjectName("CheckBox2");
+    CheckBox2 = core::MakeCheck(this, "CheckBox2", "Elenca anche il dettaglio dei documenti");
     main->addWidget(CheckBox2);
 
-    GroupBox1 = new QGroupBox("Seleziona i documenti ... ", this);
-    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1 = core::MakeGroup(this, "GroupBox1", "Seleziona i documenti ... ");
     auto* search = new QGridLayout(GroupBox1);
-    CheckBox1 = new QCheckBox("che contengono:", GroupBox1);
-    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1 = core::MakeCheck(GroupBox1, "CheckBox1", "che contengono:");
     ComboBox1 = new QComboBox(GroupBox1);
     ComboBox1->setObjectName("ComboBox1");
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    CheckBox_Tutti = new QCheckBox("su qualsiasi dato", GroupBox1);
-    CheckBox_Tutti->setObjectName("CheckBox_Tutti");
+    CheckBox_Tutti = core::MakeCheck(GroupBox1, "CheckBox_Tutti", "su qualsiasi dato");
     CheckBox_Tutti->setToolTip(
         QString::fromLatin1("Cerca il testo in tutti i dati della testata; altrimenti solo nel nome del destinatario"));
-    Button_Ric = new QPushButton("Ricerca Cliente", GroupBox1);
-    Button_Ric->setObjectName("Button_Ric");
+    Button_Ric = core::MakeButton(GroupBox1, "Button_Ric", "Ricerca Cliente");
     search->addWidget(CheckBox1, 0, 0);
     search->addWidget(ComboBox1, 0, 1);
     search->addWidget(Button_Ric, 0, 2);
     search->addWidget(CheckBox_Tutti, 1, 1);
-    CheckBox_Fasi = new QCheckBox("Fase", GroupBox1);
-    CheckBox_Fasi->setObjectName("CheckBox_Fasi");
-    Edit_Fasia = new QLineEdit(GroupBox1);
-    Edit_Fasia->setObjectName("Edit_Fasia");
-    Button_Fasia = new QPushButton("...", GroupBox1);
-    Button_Fasia->setObjectName("Button_Fasia");
-    Label_Fasia = new QLabel(GroupBox1);
-    Label_Fasia->setObjectName("Label_Fasia");
-    Edit_Fasib = new QLineEdit(GroupBox1);
-    Edit_Fasib->setObjectName("Edit_Fasib");
-    Button_Fasib = new QPushButton("...", GroupBox1);
-    Button_Fasib->setObjectName("Button_Fasib");
-    Label_Fasib = new QLabel(GroupBox1);
-    Label_Fasib->setObjectName("Label_Fasib");
+    CheckBox_Fasi = core::MakeCheck(GroupBox1, "CheckBox_Fasi", "Fase");
+    Edit_Fasia = core::MakeEdit(GroupBox1, "Edit_Fasia");
+    Button_Fasia = core::MakeButton(GroupBox1, "Button_Fasia", "...");
+    Label_Fasia = core::MakeLabel(GroupBox1, "Label_Fasia");
+    Edit_Fasib = core::MakeEdit(GroupBox1, "Edit_Fasib");
+    Button_Fasib = core::MakeButton(GroupBox1, "Button_Fasib", "...");
+    Label_Fasib = core::MakeLabel(GroupBox1, "Label_Fasib");
     RadioGroup_Fasi = new core::RadioGroup(" Fasi concluse ", GroupBox1);
     RadioGroup_Fasi->setObjectName("RadioGroup_Fasi");
     RadioGroup_Fasi->SetItems({"tutte", "Si", "No"});
@@ -213,23 +190,16 @@ TFormRiepDt::TFormRiepDt(int mode, QWidget* parent) : QDialog(parent), m_mode(mo
     main->addWidget(GroupBox1);
 
     auto* buttons = new QHBoxLayout;
-    JvXPButton5 = new QPushButton("Memorizza", this);
-    JvXPButton5->setObjectName("JvXPButton5");
+    JvXPButton5 = core::MakeButton(this, "JvXPButton5", "Memorizza");
     JvXPButton5->setToolTip("Memorizza le impostazioni come configurazione");
-    JvXPButton6 = new QPushButton("Carica", this);
-    JvXPButton6->setObjectName("JvXPButton6");
+    JvXPButton6 = core::MakeButton(this, "JvXPButton6", "Carica");
     JvXPButton6->setToolTip("Carica una configurazione memorizzata");
-    CheckBox_Mod = new QCheckBox("Consenti Modifica", this);
-    CheckBox_Mod->setObjectName("CheckBox_Mod");
-    Button_def = new QPushButton("Salva in default", this);
-    Button_def->setObjectName("Button_def");
-    BitBtn1 = new QPushButton("OK", this);
-    BitBtn1->setObjectName("BitBtn1");
+    CheckBox_Mod = core::MakeCheck(this, "CheckBox_Mod", "Consenti Modifica");
+    Button_def = core::MakeButton(this, "Button_def", "Salva in default");
+    BitBtn1 = core::MakeButton(this, "BitBtn1", "OK");
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton("Annulla", this);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn3 = new QPushButton("Help", this);
-    BitBtn3->setObjectName("BitBtn3");
+    BitBtn2 = core::MakeButton(this, "BitBtn2", "Annulla");
+    BitBtn3 = core::MakeButton(this, "BitBtn3", "Help");
     for (QWidget* w : std::initializer_list<QWidget*>{JvXPButton5, JvXPButton6, CheckBox_Mod, Button_def})
         buttons->addWidget(w);
     buttons->addStretch();
@@ -341,7 +311,6 @@ TFormRiepDt::TFormRiepDt(int mode, QWidget* parent) : QDialog(parent), m_mode(mo
 
     m_events = true;
     UpdateVisibility();
-    core::ApplyColorScheme(this);
     if (GroupBox1->isVisible() || !GroupBox1->isHidden()) ComboBox1->setFocus();
 }
 

@@ -2,10 +2,10 @@
 // "Dati Riepilogo": before every document summary the user chooses the series, the range by
 // internal number or by date, the year, the printed and e-invoice filters, the work phase, a text to
 // search for and whether the detail lines are wanted; choices can be stored as named configurations.
-#include <QDialog>
 #include <functional>
 #include <string>
 
+#include "core/ui/window_base.h"
 #include "documents/summary_parameters.h"
 
 class QCheckBox;
@@ -26,7 +26,7 @@ namespace documents {
 
 class ClickLabel;
 
-class TFormRiepDt : public QDialog {
+class TFormRiepDt : public core::WindowDialog {
     Q_OBJECT
 public:
     TFormRiepDt(int mode, QWidget* parent = nullptr);

@@ -101,7 +101,8 @@ bool PickFromTable(const std::string& title, const std::string& prompt, const st
 
 void SetRiepilTestDriver(std::function<void(TFormRiepil&)> driver) { g_riepilDriver = std::move(driver); }
 
-TFormRiepil::TFormRiepil(DocumentSummary& summary, QWidget* parent) : QDialog(parent), m_summary(summary) {
+TFormRiepil::TFormRiepil(DocumentSummary& summary, QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed(kPlacementName).OnlyFirstShow()), m_summary(summary) {
     setObjectName("FormRiepil");
     Build();
     const bool eInvoiceList = summary.Mode() == SummaryEInvoiceMode;
@@ -126,7 +127,6 @@ TFormRiepil::TFormRiepil(DocumentSummary& summary, QWidget* parent) : QDialog(pa
     m_summary.ComputeTotals();
     ShowTotals();
     RefreshSelection();
-    core::ApplyColorScheme(this);
 }
 
 void TFormRiepil::Build() {
@@ -227,11 +227,9 @@ void TFormRiepil::Build() {
     CheckListBox1_st = new QListWidget(TabSheet_Tot);
     CheckListBox1_st->setObjectName("CheckListBox1_st");
     totals->addWidget(CheckListBox1_st, 1, 2, 5, 1);
-    CheckBox_StTot = new QCheckBox("Stampa Totali", TabSheet_Tot);
-    CheckBox_StTot->setObjectName("CheckBox_StTot");
+    CheckBox_StTot = core::MakeCheck(TabSheet_Tot, "CheckBox_StTot", "Stampa Totali");
     totals->addWidget(CheckBox_StTot, 6, 2);
-    auto* analysis = new QGroupBox(" Analisi ", TabSheet_Tot);
-    analysis->setObjectName("GroupBox_Analisi");
+    auto* analysis = core::MakeGroup(TabSheet_Tot, "GroupBox_Analisi", " Analisi ");
     auto* analysisLayout = new QGridLayout(analysis);
     RadioGroup_Val = new core::RadioGroup(" valori ", analysis);
     RadioGroup_Val->setObjectName("RadioGroup_Val");
@@ -258,17 +256,14 @@ void TFormRiepil::Build() {
     auto* bottom = new QHBoxLayout;
     Label26a = new ClickLabel("", this);
     Label26a->setObjectName("Label26a");
-    Label_Fase = new QLabel(this);
-    Label_Fase->setObjectName("Label_Fase");
+    Label_Fase = core::MakeLabel(this, "Label_Fase");
     Label_Fase->setAlignment(Qt::AlignCenter);
     bottom->addWidget(Label26a);
     bottom->addWidget(Label_Fase, 1);
     main->addLayout(bottom);
     auto* options = new QHBoxLayout;
-    CheckBox_Nasc = new QCheckBox("Nascondi righe aggiuntive", this);
-    CheckBox_Nasc->setObjectName("CheckBox_Nasc");
-    CheckBox_Auto = new QCheckBox("Modifica larghezza colonne in modo automatico", this);
-    CheckBox_Auto->setObjectName("CheckBox_Auto");
+    CheckBox_Nasc = core::MakeCheck(this, "CheckBox_Nasc", "Nascondi righe aggiuntive");
+    CheckBox_Auto = core::MakeCheck(this, "CheckBox_Auto", "Modifica larghezza colonne in modo automatico");
     options->addWidget(CheckBox_Nasc);
     options->addWidget(CheckBox_Auto);
     options->addStretch();
@@ -656,12 +651,10 @@ std::string TFormRiepil::ColumnsPlacementName() const {
 }
 
 void TFormRiepil::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    core::WindowDialog::showEvent(event);
     if (m_shownOnce) return;
     m_shownOnce = true;
     // The grids took their style when they were made, before thousands of rows were written into them.
-    core::RestoreWindowPlacement(this, kPlacementName);
-    core::ApplyColorScheme(this);
     const int client = std::max(height() - 150, 150);
     const int lower = std::clamp(core::SummaryDetailHeight, 150, client);
     Splitter1->setSizes({std::max(height() - lower, 150), lower});
@@ -681,8 +674,7 @@ void TFormRiepil::done(int result) {
         core::SummaryHideExtraColumns = CheckBox_Nasc->isChecked();
         core::SummaryAutoColumnWidths = CheckBox_Auto->isChecked();
     }
-    core::StoreWindowPlacement(this, kPlacementName);
-    QDialog::done(result);
+    core::WindowDialog::done(result);
 }
 
 void RunSummaryGrid(DocumentSummary& summary) {

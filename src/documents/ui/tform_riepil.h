@@ -3,10 +3,10 @@
 // lines of the current row below; the totals page with the analysis by period; the commands that
 // open, print, sort, group and thin the list. The rows are those of a `DocumentSummary`; every
 // command calls its routine and shows the rows again.
-#include <QDialog>
 #include <functional>
 #include <string>
 
+#include "core/ui/window_base.h"
 #include "documents/document_summary.h"
 
 class QCheckBox;
@@ -25,7 +25,7 @@ namespace documents {
 
 class ClickLabel;
 
-class TFormRiepil : public QDialog {
+class TFormRiepil : public core::WindowDialog {
     Q_OBJECT
 public:
     TFormRiepil(DocumentSummary& summary, QWidget* parent = nullptr);

@@ -50,19 +50,18 @@ private:
 
 void SetStorDettTestDriver(std::function<void(TFormStorDett&)> driver) { g_stordettDriver = std::move(driver); }
 
-TFormStorDett::TFormStorDett(int32_t internalNumber, bool costInClear, QWidget* parent) : QDialog(parent) {
+TFormStorDett::TFormStorDett(int32_t internalNumber, bool costInClear, QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame()) {
     setObjectName("TFormStorDett");
     setWindowTitle(kTitle);
     auto* main = new QVBoxLayout(this);
     auto* search = new QHBoxLayout;
     search->addWidget(new QLabel("Cerca Sessione N.", this));
-    Edit_Cerca1 = new QLineEdit(this);
-    Edit_Cerca1->setObjectName("Edit_Cerca1");
+    Edit_Cerca1 = core::MakeEdit(this, "Edit_Cerca1");
     Edit_Cerca1->setPlaceholderText("Cerca ...");
     search->addWidget(Edit_Cerca1);
     search->addWidget(new QLabel("Cerca su tutto", this));
-    Edit_Cerca2 = new QLineEdit(this);
-    Edit_Cerca2->setObjectName("Edit_Cerca2");
+    Edit_Cerca2 = core::MakeEdit(this, "Edit_Cerca2");
     Edit_Cerca2->setPlaceholderText("Cerca ...");
     search->addWidget(Edit_Cerca2, 1);
     JvXPButton_Ric = core::MakeButton(this, "JvXPButton_Ric", "Cerca");
@@ -134,7 +133,6 @@ TFormStorDett::TFormStorDett(int32_t internalNumber, bool costInClear, QWidget* 
     });
     connect(BitBtn_Help, &QPushButton::clicked, this, [] { core::ShowContextHelp(kHistoryHelpTopic); });
     connect(BitBtn_Chiudi, &QPushButton::clicked, this, &QDialog::reject);
-    core::ApplyColorScheme(this);
 }
 
 void TFormStorDett::ShowRowsOf(const std::vector<HistoryRow>& rows) {

@@ -2,12 +2,12 @@
 // "Storico dettaglio documento": the saved versions of the current document's lines, one row per
 // saved line grouped into sessions by save date; the user filters them, prints them and copies the
 // shown rows back into the lines window's grid, in place of its lines or after them.
-#include <QDialog>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/ui/window_base.h"
 #include "documents/line_history.h"
 
 class QLineEdit;
@@ -16,7 +16,7 @@ class QTableWidget;
 
 namespace documents {
 
-class TFormStorDett : public QDialog {
+class TFormStorDett : public core::WindowDialog {
     Q_OBJECT
 public:
     TFormStorDett(int32_t internalNumber, bool costInClear, QWidget* parent = nullptr);

@@ -101,7 +101,7 @@ QStringList EntryStopItems() {
 
 void SetSysFatTestDriver(SysFatTestDriver driver) { g_sysfatDriver = std::move(driver); }
 
-TFormSysFat::TFormSysFat(QWidget* parent) : QDialog(parent) {
+TFormSysFat::TFormSysFat(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame()) {
     setObjectName("TFormSysFat");
     setWindowTitle("Parametri Documento");
     PageControl1 = new QTabWidget(this);
@@ -117,9 +117,7 @@ TFormSysFat::TFormSysFat(QWidget* parent) : QDialog(parent) {
     const char* titles[] = {"N.", "Dati personalizzati", "Risposte predefinite", "Campi", ""};
     for (int c = 0; c < 5; ++c) core::SetGridCell(StringGrid1, 0, c, titles[c]);
     StringGrid1->setColumnHidden(4, true);
-    SpinEdit_Pag = new QSpinBox(dati);
-    SpinEdit_Pag->setObjectName("SpinEdit_Pag");
-    SpinEdit_Pag->setRange(0, 9999);
+    SpinEdit_Pag = core::MakeSpin(dati, "SpinEdit_Pag", 0, 9999);
     Button_Tabella = MakeButton(dati, "Button_Tabella", "Tabella");
     Button_Risposte = MakeButton(dati, "Button_Risposte", "Risposte predefinite");
     auto* warnLabel = new QLabel("Avvisare se vuoto:", dati);
@@ -229,14 +227,11 @@ TFormSysFat::TFormSysFat(QWidget* parent) : QDialog(parent) {
         const std::string n = std::to_string(i + 1);
         ModuleButtons[static_cast<size_t>(i)] = new QRadioButton(Q("Modulo " + n), print);
         ModuleButtons[static_cast<size_t>(i)]->setObjectName(Q("RadioButton_" + n));
-        ModuleEdits[static_cast<size_t>(i)] = new QLineEdit(print);
-        ModuleEdits[static_cast<size_t>(i)]->setObjectName(Q("Edit_" + n));
+        ModuleEdits[static_cast<size_t>(i)] = core::MakeEdit(print, ("Edit_" + n).c_str());
         grid->addWidget(ModuleButtons[static_cast<size_t>(i)], i, 0);
         grid->addWidget(ModuleEdits[static_cast<size_t>(i)], i, 1);
     }
-    SpinEdit1 = new QSpinBox(print);
-    SpinEdit1->setObjectName("SpinEdit1");
-    SpinEdit1->setRange(0, 99);
+    SpinEdit1 = core::MakeSpin(print, "SpinEdit1", 0, 99);
     RadioGroup_Pdf = MakeRadio(print, "RadioGroup_Pdf", " Creare in modo automatico il pdf dei documenti ",
                                {"no", "si, solo la prima volta che si stampa", "sempre, ad ogni stampa"});
     CheckBox_St6 = MakeCheck(print, "CheckBox_St6", "Stampare contemporaneamente il Modulo 6 durante la stampa");
@@ -661,7 +656,6 @@ bool EditDocumentParams(int type) {
 
     TFormSysFat window;
     window.setWindowTitle(Q("Parametri " + GetDocumentTypeTitle() + GetSeriesCaptionSuffix()));
-    core::ApplyColorScheme(&window);
     core::ApplyGridStyle(window.StringGrid1);
     window.FillFromParameters(subject, body);
     window.PageControl1->setCurrentIndex(2);

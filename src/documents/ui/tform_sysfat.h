@@ -3,10 +3,11 @@
 // current type and series and the type's e-mail text. The window shows a copy of the values; OK
 // puts the shown ones back into the parameters and writes the files. Every parameter the window
 // does not show is written back exactly as it was read.
-#include <QDialog>
 #include <array>
 #include <functional>
 #include <string>
+
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,7 +25,7 @@ class RadioGroup;
 
 namespace documents {
 
-class TFormSysFat : public QDialog {
+class TFormSysFat : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormSysFat(QWidget* parent = nullptr);
