@@ -55,6 +55,7 @@
 #include "core/ui/help_window.h"
 #include "core/ui/info_windows_entries.h"
 #include "core/ui/table_window.h"
+#include "core/ui/window_base.h"
 #include "core/ui/window_kit.h"
 #include "documents/current_document.h"
 #include "documents/ui/document_summary_entry.h"
@@ -320,16 +321,13 @@ void TForm1::BuildLayout() {
     auto* panel = new GradientPanel;
     PanelMain = panel;
     PanelMain->setObjectName("PanelMain");
-    Image1 = new QLabel(PanelMain);
-    Image1->setObjectName("Image1");
+    Image1 = core::MakeLabel(PanelMain, "Image1");
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setScaledContents(false);
-    Image2 = new QLabel(PanelMain);
-    Image2->setObjectName("Image2");
+    Image2 = core::MakeLabel(PanelMain, "Image2");
     Image2->resize(120, 60);
     Image2->setCursor(Qt::PointingHandCursor);
-    BitBtnFine = new QPushButton("F i n e", PanelMain);
-    BitBtnFine->setObjectName("BitBtnFine");
+    BitBtnFine = core::MakeButton(PanelMain, "BitBtnFine", "F i n e");
     BitBtnFine->resize(110, 34);
     // The panel keeps room for "F i n e" in its corner however small the window is made.
     PanelMain->setMinimumHeight(BitBtnFine->height() + 16);
@@ -366,8 +364,7 @@ void TForm1::BuildLayout() {
     statusBar()->setFont(statusFont);
     statusBar()->setStyleSheet("QLabel { color: blue; }");
     for (int i = 0; i < 4; ++i) {
-        StatusPanels[i] = new QLabel(this);
-        StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
+        StatusPanels[i] = core::MakeLabel(this, qPrintable(QString("StatusPanel%1").arg(i)));
         statusBar()->addWidget(StatusPanels[i], i == 3 ? 1 : 0);
     }
     statusBar()->setObjectName("StatusBar1");
@@ -762,7 +759,8 @@ void TForm1::FormShow() {
         CloseMainWindowLater();
         return;
     }
-    core::RestoreWindowPlacement(this, "Form1");
+    // The main window keeps its own colours; its placement is written on closing whatever was loaded.
+    core::ShowFrame(this, core::WindowFrame::Placed("Form1").NoColours());
     LayoutMainWindow();
     m_manualePdf->setVisible(core::FileExistsAt(core::GetManualPdfPath()));
     m_caratteristiche->setVisible(core::FileExistsAt(core::GetFeaturesPdfPath()));

@@ -92,8 +92,7 @@ TFormCalc::TFormCalc(QWidget* parent) : AdminDialog("FormCalc", parent) {
     main->addLayout(expressionRow);
 
     auto* resultRow = new QHBoxLayout;
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName("Edit2");
+    Edit2 = core::MakeEdit(this, "Edit2");
     Edit2->setReadOnly(true);
     Edit2->setToolTip("Risultato");
     Edit2->setAlignment(Qt::AlignRight);
@@ -106,13 +105,11 @@ TFormCalc::TFormCalc(QWidget* parent) : AdminDialog("FormCalc", parent) {
     main->addLayout(resultRow);
 
     auto* optionsRow = new QHBoxLayout;
-    CheckBox2 = new QCheckBox("decimali ", this);
-    CheckBox2->setObjectName("CheckBox2");
+    CheckBox2 = core::MakeCheck(this, "CheckBox2", "decimali ");
     ComboBox_dec = new QComboBox(this);
     ComboBox_dec->setObjectName("ComboBox_dec");
     for (const std::string& entry : CalculatorDecimalsEntries()) ComboBox_dec->addItem(Q(entry));
-    CheckBox1 = new QCheckBox("scientifica", this);
-    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1 = core::MakeCheck(this, "CheckBox1", "scientifica");
     SpeedButton2 = MakeSpeedButton(this, "SpeedButton2", "M+", "");
     SpeedButton3 = MakeSpeedButton(this, "SpeedButton3", "M-", "");
     SpeedButton4 = MakeSpeedButton(this, "SpeedButton4", "Mc", "");
@@ -143,8 +140,7 @@ TFormCalc::TFormCalc(QWidget* parent) : AdminDialog("FormCalc", parent) {
     main->addLayout(keypad);
 
     auto* functionRow = new QHBoxLayout;
-    auto* functionLabel = new QLabel("Funzioni", this);
-    functionLabel->setObjectName("LabelFunzioni");
+    auto* functionLabel = core::MakeLabel(this, "LabelFunzioni", "Funzioni");
     ComboBox_fa = new QComboBox(this);
     ComboBox_fa->setObjectName("ComboBox_fa");
     Button_Rip = core::MakeNonDefaultButton(this, "Button_Rip", "Riporta", "Riporta nell'espressione la funzione");

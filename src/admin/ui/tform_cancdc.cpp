@@ -67,8 +67,7 @@ TFormCancDc::TFormCancDc(int documentType, QWidget* parent) : AdminDialog("FormC
     setObjectName("TFormCancDc");
     setWindowTitle("Cancella Documenti");
     auto* main = new QVBoxLayout(this);
-    LabelTitolo = new QLabel(Q("Cancella " + KindPlural(documentType)), this);
-    LabelTitolo->setObjectName("LabelTitolo");
+    LabelTitolo = core::MakeLabel(this, "LabelTitolo", "Cancella " + KindPlural(documentType));
     LabelTitolo->setStyleSheet("color: red; font-weight: bold");
     main->addWidget(LabelTitolo);
     auto* body = new QHBoxLayout;
@@ -89,8 +88,7 @@ TFormCancDc::TFormCancDc(int documentType, QWidget* parent) : AdminDialog("FormC
     SpinEditNumero = new QSpinBox(this);
     SpinEditNumero->setObjectName("SpinEditNumero");
     SpinEditNumero->setRange(0, 99999999);
-    LabelDocumento = new QLabel(this);
-    LabelDocumento->setObjectName("LabelDocumento");
+    LabelDocumento = core::MakeLabel(this, "LabelDocumento");
     grid->addWidget(SpinEditNumero, 2, 0);
     grid->addWidget(LabelDocumento, 2, 1);
     LabelDal = new QLabel("dal N.", this);
@@ -107,12 +105,9 @@ TFormCancDc::TFormCancDc(int documentType, QWidget* parent) : AdminDialog("FormC
     body->addLayout(grid, 1);
     main->addLayout(body);
     auto* buttons = new QHBoxLayout;
-    BitBtnHelp = new QPushButton("Help", this);
-    BitBtnHelp->setObjectName("BitBtnHelp");
-    BitBtnCancella = new QPushButton("Cancella", this);
-    BitBtnCancella->setObjectName("BitBtnCancella");
-    BitBtnAnnulla = new QPushButton("Annulla", this);
-    BitBtnAnnulla->setObjectName("BitBtnAnnulla");
+    BitBtnHelp = core::MakeButton(this, "BitBtnHelp", "Help");
+    BitBtnCancella = core::MakeButton(this, "BitBtnCancella", "Cancella");
+    BitBtnAnnulla = core::MakeButton(this, "BitBtnAnnulla", "Annulla");
     buttons->addWidget(BitBtnHelp);
     buttons->addStretch(1);
     buttons->addWidget(BitBtnCancella);

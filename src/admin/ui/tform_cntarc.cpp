@@ -50,14 +50,14 @@ TFormCntArc::TFormCntArc(bool fromMenu, QWidget* parent) : AdminDialog("FormCntA
 
     auto* checkPage = new QWidget(PageControl);
     auto* layout = new QVBoxLayout(checkPage);
-    LabelPeriodico = new QLabel(Q("Controllo periodico integrit\xE0 archivi"), checkPage);
-    LabelPeriodico->setObjectName("LabelPeriodico");
+    LabelPeriodico = core::MakeLabel(checkPage, "LabelPeriodico", "Controllo periodico integrit\xE0 archivi");
     LabelPeriodico->setVisible(!fromMenu);
     layout->addWidget(LabelPeriodico);
-    CheckBoxAnagrafica = new QCheckBox(Q("Controllare l\x92integrit\xE0 degli archivi dell\x92" "anagrafica"), checkPage);
-    CheckBoxAnagrafica->setObjectName("CheckBoxAnagrafica");
-    CheckBoxDocumenti = new QCheckBox(Q("Controllare l\x92integrit\xE0 degli archivi dei documenti"), checkPage);
-    CheckBoxDocumenti->setObjectName("CheckBoxDocumenti");
+    CheckBoxAnagrafica = core::MakeCheck(checkPage, "CheckBoxAnagrafica",
+                                         "Controllare l\x92integrit\xE0 degli archivi dell\x92"
+                                         "anagrafica");
+    CheckBoxDocumenti =
+        core::MakeCheck(checkPage, "CheckBoxDocumenti", "Controllare l\x92integrit\xE0 degli archivi dei documenti");
     layout->addWidget(CheckBoxAnagrafica);
     layout->addWidget(CheckBoxDocumenti);
     auto* years = new QHBoxLayout;
@@ -77,18 +77,15 @@ TFormCntArc::TFormCntArc(bool fromMenu, QWidget* parent) : AdminDialog("FormCntA
     years->addWidget(SpinEditAl);
     years->addStretch(1);
     layout->addLayout(years);
-    LabelAvviso = new QLabel(Q(BuildIntegrityWarningText()), checkPage);
-    LabelAvviso->setObjectName("LabelAvviso");
+    LabelAvviso = core::MakeLabel(checkPage, "LabelAvviso", BuildIntegrityWarningText());
     LabelAvviso->setStyleSheet("color: red");
     LabelAvviso->installEventFilter(this);
     layout->addWidget(LabelAvviso);
     layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
-    BitBtnControlla = new QPushButton("Controlla", checkPage);
-    BitBtnControlla->setObjectName("BitBtnControlla");
+    BitBtnControlla = core::MakeButton(checkPage, "BitBtnControlla", "Controlla");
     BitBtnControlla->setToolTip(Q("Effettua il controllo sull\x92integrit\xE0 degli archivi"));
-    BitBtnChiudi = new QPushButton("Chiudi", checkPage);
-    BitBtnChiudi->setObjectName("BitBtnChiudi");
+    BitBtnChiudi = core::MakeButton(checkPage, "BitBtnChiudi", "Chiudi");
     buttons->addWidget(BitBtnControlla);
     buttons->addStretch(1);
     buttons->addWidget(BitBtnChiudi);
@@ -117,12 +114,9 @@ TFormCntArc::TFormCntArc(bool fromMenu, QWidget* parent) : AdminDialog("FormCntA
     RadioGroupDocumento->SetColumns(4);
     RadioGroupDocumento->SetItemIndex(0);
     top->addWidget(RadioGroupDocumento);
-    BitBtnLeggi = new QPushButton("Leggi", viewer);
-    BitBtnLeggi->setObjectName("BitBtnLeggi");
-    BitBtnTrova = new QPushButton("Trova", viewer);
-    BitBtnTrova->setObjectName("BitBtnTrova");
-    BitBtnTrovaAncora = new QPushButton("Trova ancora", viewer);
-    BitBtnTrovaAncora->setObjectName("BitBtnTrovaAncora");
+    BitBtnLeggi = core::MakeButton(viewer, "BitBtnLeggi", "Leggi");
+    BitBtnTrova = core::MakeButton(viewer, "BitBtnTrova", "Trova");
+    BitBtnTrovaAncora = core::MakeButton(viewer, "BitBtnTrovaAncora", "Trova ancora");
     BitBtnTrovaAncora->setEnabled(false);
     top->addWidget(BitBtnLeggi);
     top->addWidget(BitBtnTrova);

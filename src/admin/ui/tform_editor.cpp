@@ -125,10 +125,8 @@ TEditorMainForm::TEditorMainForm(QWidget* parent) : AdminDialog("EditorMainForm"
     main->addWidget(Editor, 1);
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName("StatusBar");
-    StatusPanel0 = new QLabel(StatusBar);
-    StatusPanel0->setObjectName("StatusPanel0");
-    StatusPanel1 = new QLabel(StatusBar);
-    StatusPanel1->setObjectName("StatusPanel1");
+    StatusPanel0 = core::MakeLabel(StatusBar, "StatusPanel0");
+    StatusPanel1 = core::MakeLabel(StatusBar, "StatusPanel1");
     StatusBar->addWidget(StatusPanel0, 1);
     StatusBar->addWidget(StatusPanel1, 0);
     StatusPanel0->setMinimumWidth(160);

@@ -38,20 +38,16 @@ TFormInvDat::TFormInvDat(QWidget* parent) : AdminDialog("FormInvDat", parent) {
     setWindowTitle("Creazione Cartella Dati per invio in Assistenza");
     auto* main = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
-    CheckBoxTutti = new QCheckBox("Copia tutti gli archivi del programma", this);
-    CheckBoxTutti->setObjectName("CheckBoxTutti");
+    CheckBoxTutti = core::MakeCheck(this, "CheckBoxTutti", "Copia tutti gli archivi del programma");
     left->addWidget(CheckBoxTutti);
-    auto* group = new QGroupBox(" Dati da Copiare ", this);
-    group->setObjectName("GroupBoxDati");
+    auto* group = core::MakeGroup(this, "GroupBoxDati", " Dati da Copiare ");
     GroupBoxDati = group;
     auto* grid = new QGridLayout(group);
     grid->addWidget(new QLabel("Anagrafica", group), 0, 0);
-    CheckBoxClienti = new QCheckBox("Clienti", group);
-    CheckBoxClienti->setObjectName("CheckBoxClienti");
+    CheckBoxClienti = core::MakeCheck(group, "CheckBoxClienti", "Clienti");
     grid->addWidget(CheckBoxClienti, 1, 0);
     grid->addWidget(new QLabel("Documenti", group), 2, 0);
-    CheckBoxFatture = new QCheckBox("Fatture", group);
-    CheckBoxFatture->setObjectName("CheckBoxFatture");
+    CheckBoxFatture = core::MakeCheck(group, "CheckBoxFatture", "Fatture");
     grid->addWidget(CheckBoxFatture, 3, 0);
     LabelAnno = new QLabel("Anno", group);
     SpinEditAnno = new QSpinBox(group);
@@ -59,28 +55,23 @@ TFormInvDat::TFormInvDat(QWidget* parent) : AdminDialog("FormInvDat", parent) {
     SpinEditAnno->setRange(0, 9999);
     grid->addWidget(LabelAnno, 3, 1);
     grid->addWidget(SpinEditAnno, 3, 2);
-    CheckBoxModuli = new QCheckBox("Moduli per la stampa dei Documenti", group);
-    CheckBoxModuli->setObjectName("CheckBoxModuli");
+    CheckBoxModuli = core::MakeCheck(group, "CheckBoxModuli", "Moduli per la stampa dei Documenti");
     grid->addWidget(CheckBoxModuli, 4, 0, 1, 3);
-    CheckBoxAltri = new QCheckBox("Altri dati ", group);
-    CheckBoxAltri->setObjectName("CheckBoxAltri");
+    CheckBoxAltri = core::MakeCheck(group, "CheckBoxAltri", "Altri dati ");
     grid->addWidget(CheckBoxAltri, 5, 0, 1, 3);
     left->addWidget(group);
     left->addStretch(1);
     auto* buttons = new QHBoxLayout;
     const std::string name = SupportFolderName(core::TodayDay, core::TodayMonth, core::TodayYear);
-    BitBtnCrea = new QPushButton(Q("Crea Cartella :  " + name), this);
-    BitBtnCrea->setObjectName("BitBtnCrea");
-    BitBtnChiudi = new QPushButton("Chiudi", this);
-    BitBtnChiudi->setObjectName("BitBtnChiudi");
+    BitBtnCrea = core::MakeButton(this, "BitBtnCrea", "Crea Cartella :  " + name);
+    BitBtnChiudi = core::MakeButton(this, "BitBtnChiudi", "Chiudi");
     buttons->addWidget(BitBtnCrea);
     buttons->addStretch(1);
     buttons->addWidget(BitBtnChiudi);
     left->addLayout(buttons);
     main->addLayout(left, 1);
 
-    auto* steps = new QLabel(this);
-    steps->setObjectName("LabelIstruzioni");
+    auto* steps = core::MakeLabel(this, "LabelIstruzioni");
     steps->setWordWrap(true);
     steps->setText(Q(std::string("Consente la creazione di una Cartella Dati da inviare per analisi in Assistenza\n\n"
                                  "I passi da seguire sono:\n"

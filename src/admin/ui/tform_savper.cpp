@@ -50,31 +50,25 @@ TFormSavPer::TFormSavPer(QWidget* parent) : AdminDialog("FormSavPer", parent) {
     RadioGroupModo->setObjectName("RadioGroupModo");
     RadioGroupModo->SetItems({"Copie di salvataggio", "Scambio dati fra programmi"});
     main->addWidget(RadioGroupModo);
-    LabelDescrizione = new QLabel(this);
-    LabelDescrizione->setObjectName("LabelDescrizione");
+    LabelDescrizione = core::MakeLabel(this, "LabelDescrizione");
     LabelDescrizione->setWordWrap(true);
     // A description takes two lines when the window is at its narrowest: their place is kept, so that the
     // window's least height leaves the choices below it whole.
     LabelDescrizione->setMinimumHeight(2 * LabelDescrizione->fontMetrics().lineSpacing());
     main->addWidget(LabelDescrizione);
-    CheckBoxOttimizza = new QCheckBox("Ottimizzare controllando la data di archiviazione", this);
-    CheckBoxOttimizza->setObjectName("CheckBoxOttimizza");
+    CheckBoxOttimizza = core::MakeCheck(this, "CheckBoxOttimizza", "Ottimizzare controllando la data di archiviazione");
     main->addWidget(CheckBoxOttimizza);
 
-    auto* folders = new QGroupBox(" Selezionare una cartella o un percorso di salvataggio  ", this);
-    folders->setObjectName("GroupBoxCartelle");
+    auto* folders =
+        core::MakeGroup(this, "GroupBoxCartelle", " Selezionare una cartella o un percorso di salvataggio  ");
     auto* grid = new QGridLayout(folders);
     for (int i = 0; i < 3; ++i) {
         const QString n = QString::number(i + 1);
         RadioButtonCartella[i] = new QRadioButton("Cartella " + n, folders);
         RadioButtonCartella[i]->setObjectName("RadioButtonCartella" + n);
-        EditCartella[i] = new QLineEdit(folders);
-        EditCartella[i]->setObjectName("EditCartella" + n);
-        BitBtnScegli[i] = new QPushButton("...", folders);
-        BitBtnScegli[i]->setObjectName("BitBtnScegli" + n);
-        BitBtnScegli[i]->setToolTip(Q(kChooseTitles[i]));
-        LabelData[i] = new QLabel(folders);
-        LabelData[i]->setObjectName("LabelData" + n);
+        EditCartella[i] = core::MakeEdit(folders, qPrintable("EditCartella" + n));
+        BitBtnScegli[i] = core::MakeButton(folders, qPrintable("BitBtnScegli" + n), "...", kChooseTitles[i]);
+        LabelData[i] = core::MakeLabel(folders, qPrintable("LabelData" + n));
         grid->addWidget(RadioButtonCartella[i], i, 0);
         grid->addWidget(EditCartella[i], i, 1);
         grid->addWidget(BitBtnScegli[i], i, 2);
@@ -84,25 +78,21 @@ TFormSavPer::TFormSavPer(QWidget* parent) : AdminDialog("FormSavPer", parent) {
         connect(BitBtnScegli[i], &QPushButton::clicked, this, [this, i] { ChooseFolderOf(i); });
     }
     main->addWidget(folders);
-    CheckBoxVisualizza = new QCheckBox("Visualizzare le cartelle di salvataggio periodico", this);
-    CheckBoxVisualizza->setObjectName("CheckBoxVisualizza");
+    CheckBoxVisualizza =
+        core::MakeCheck(this, "CheckBoxVisualizza", "Visualizzare le cartelle di salvataggio periodico");
     main->addWidget(CheckBoxVisualizza);
     RadioGroupNuova = new core::RadioGroup(" Creare una nuova cartella ", this);
     RadioGroupNuova->setObjectName("RadioGroupNuova");
     main->addWidget(RadioGroupNuova);
-    LabelEsclusi = new QLabel(Q(kBackupLeavesOutText), this);
-    LabelEsclusi->setObjectName("LabelEsclusi");
+    LabelEsclusi = core::MakeLabel(this, "LabelEsclusi", kBackupLeavesOutText);
     LabelEsclusi->setWordWrap(true);
     LabelEsclusi->setMinimumHeight(2 * LabelEsclusi->fontMetrics().lineSpacing());
     main->addWidget(LabelEsclusi);
 
     auto* buttons = new QHBoxLayout;
-    BitBtnHelp = new QPushButton("Help", this);
-    BitBtnHelp->setObjectName("BitBtnHelp");
-    BitBtnSalva = new QPushButton("Salva", this);
-    BitBtnSalva->setObjectName("BitBtnSalva");
-    BitBtnChiudi = new QPushButton("Chiudi", this);
-    BitBtnChiudi->setObjectName("BitBtnChiudi");
+    BitBtnHelp = core::MakeButton(this, "BitBtnHelp", "Help");
+    BitBtnSalva = core::MakeButton(this, "BitBtnSalva", "Salva");
+    BitBtnChiudi = core::MakeButton(this, "BitBtnChiudi", "Chiudi");
     buttons->addWidget(BitBtnHelp);
     buttons->addStretch(1);
     buttons->addWidget(BitBtnSalva);

@@ -61,10 +61,8 @@ void FillGrid(QTableWidget* grid, const std::vector<ViewerRow>& rows, int spareR
 
 // "Cerca" and "Visualizza tutti i dati" at the end of a search row.
 void AddSearchButtons(QHBoxLayout* row, QWidget* parent, QPushButton*& find, QPushButton*& all) {
-    find = new QPushButton("Cerca", parent);
-    find->setObjectName("BitBtnCerca");
-    all = new QPushButton("Visualizza tutti i dati", parent);
-    all->setObjectName("BitBtnTutti");
+    find = core::MakeButton(parent, "BitBtnCerca", "Cerca");
+    all = core::MakeButton(parent, "BitBtnTutti", "Visualizza tutti i dati");
     row->addWidget(find);
     row->addWidget(all);
 }
@@ -102,16 +100,14 @@ TFormLogDoc::TFormLogDoc(QWidget* parent) : AdminDialog("FormLogDoc", parent) {
     SpinEditAnno->setObjectName("SpinEditAnno");
     SpinEditAnno->setRange(1, 9999);
     yearBox->addWidget(SpinEditAnno);
-    CheckBoxMax = new QCheckBox("Vis. max rec.", this);
-    CheckBoxMax->setObjectName("CheckBoxMax");
+    CheckBoxMax = core::MakeCheck(this, "CheckBoxMax", "Vis. max rec.");
     CheckBoxMax->setChecked(true);
     SpinEditMax = new QSpinBox(this);
     SpinEditMax->setObjectName("SpinEditMax");
     SpinEditMax->setRange(1, 99999999);
     SpinEditMax->setValue(1000);
     SpinEditMax->setToolTip(" Numero di record max da visualizzare");
-    CheckBoxCopia = new QCheckBox("Vis. copia", this);
-    CheckBoxCopia->setObjectName("CheckBoxCopia");
+    CheckBoxCopia = core::MakeCheck(this, "CheckBoxCopia", "Vis. copia");
     CheckBoxCopia->setToolTip("Consente di visualizzare i dati relativi alla copia dei documenti");
     yearBox->addWidget(CheckBoxMax);
     yearBox->addWidget(SpinEditMax);
@@ -132,35 +128,28 @@ TFormLogDoc::TFormLogDoc(QWidget* parent) : AdminDialog("FormLogDoc", parent) {
     RadioGroupRecord->setObjectName("RadioGroupRecord");
     RadioGroupRecord->SetItems({"Key", "Testata", "Dettaglio"});
     top->addWidget(RadioGroupRecord);
-    BitBtnVisualizza = new QPushButton("Visualizza", this);
-    BitBtnVisualizza->setObjectName("BitBtnVisualizza");
+    BitBtnVisualizza = core::MakeButton(this, "BitBtnVisualizza", "Visualizza");
     top->addWidget(BitBtnVisualizza);
     main->addLayout(top);
 
     auto* search = new QHBoxLayout;
     search->addWidget(new QLabel("Cerca in N. Doc.", this));
-    EditNumero = new QLineEdit(this);
-    EditNumero->setObjectName("EditNumero");
+    EditNumero = core::MakeEdit(this, "EditNumero");
     search->addWidget(EditNumero);
     search->addWidget(new QLabel("Cerca su tutto", this));
-    EditTesto1 = new QLineEdit(this);
-    EditTesto1->setObjectName("EditTesto1");
-    EditTesto2 = new QLineEdit(this);
-    EditTesto2->setObjectName("EditTesto2");
+    EditTesto1 = core::MakeEdit(this, "EditTesto1");
+    EditTesto2 = core::MakeEdit(this, "EditTesto2");
     search->addWidget(EditTesto1);
     search->addWidget(EditTesto2);
     AddSearchButtons(search, this, BitBtnCerca, BitBtnTutti);
     main->addLayout(search);
-    LabelInfo = new QLabel(this);
-    LabelInfo->setObjectName("LabelInfo");
+    LabelInfo = core::MakeLabel(this, "LabelInfo");
     main->addWidget(LabelInfo);
     StringGrid1 = NewGrid(this, "StringGrid1", 6);
     main->addWidget(StringGrid1, 1);
     auto* buttons = new QHBoxLayout;
-    BitBtnStampa = new QPushButton("Stampa", this);
-    BitBtnStampa->setObjectName("BitBtnStampa");
-    BitBtnChiudi = new QPushButton("Chiudi", this);
-    BitBtnChiudi->setObjectName("BitBtnChiudi");
+    BitBtnStampa = core::MakeButton(this, "BitBtnStampa", "Stampa");
+    BitBtnChiudi = core::MakeButton(this, "BitBtnChiudi", "Chiudi");
     buttons->addWidget(BitBtnStampa);
     buttons->addStretch(1);
     buttons->addWidget(BitBtnChiudi);
@@ -254,8 +243,7 @@ TFormVisLog::TFormVisLog(const std::string& caption, const std::string& fileName
     auto* search = new QHBoxLayout;
     search->addWidget(new QLabel("Cerca", this));
     for (int i = 0; i < 3; ++i) {
-        EditCerca[i] = new QLineEdit(this);
-        EditCerca[i]->setObjectName("EditCerca" + QString::number(i + 1));
+        EditCerca[i] = core::MakeEdit(this, qPrintable("EditCerca" + QString::number(i + 1)));
         search->addWidget(EditCerca[i]);
     }
     RadioGroupModo = new core::RadioGroup(QString(), this);
@@ -269,21 +257,17 @@ TFormVisLog::TFormVisLog(const std::string& caption, const std::string& fileName
     search->addWidget(RadioGroupModo);
     AddSearchButtons(search, this, BitBtnCerca, BitBtnTutti);
     main->addLayout(search);
-    LabelTrovati = new QLabel(this);
-    LabelTrovati->setObjectName("LabelTrovati");
+    LabelTrovati = core::MakeLabel(this, "LabelTrovati");
     main->addWidget(LabelTrovati);
     StringGrid1 = NewGrid(this, "StringGrid1", 2);
     core::SetGridCell(StringGrid1, 0, 0, "N.");
     core::SetGridCell(StringGrid1, 0, 1, "Riferimento");
     main->addWidget(StringGrid1, 1);
     auto* buttons = new QHBoxLayout;
-    BitBtnRecord = new QPushButton("Visualizza Record Documenti", this);
-    BitBtnRecord->setObjectName("BitBtnRecord");
+    BitBtnRecord = core::MakeButton(this, "BitBtnRecord", "Visualizza Record Documenti");
     BitBtnRecord->setVisible(showRecordButton);
-    BitBtnStampa = new QPushButton("Stampa", this);
-    BitBtnStampa->setObjectName("BitBtnStampa");
-    BitBtnChiudi = new QPushButton("Chiudi", this);
-    BitBtnChiudi->setObjectName("BitBtnChiudi");
+    BitBtnStampa = core::MakeButton(this, "BitBtnStampa", "Stampa");
+    BitBtnChiudi = core::MakeButton(this, "BitBtnChiudi", "Chiudi");
     buttons->addWidget(BitBtnRecord);
     buttons->addWidget(BitBtnStampa);
     buttons->addStretch(1);

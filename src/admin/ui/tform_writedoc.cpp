@@ -75,13 +75,11 @@ TFormWriteDoc::TFormWriteDoc(archives::RecArchivio& archive, QWidget* parent)
     main->addWidget(RadioGroup2);
 
     auto* middle = new QHBoxLayout;
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1 = core::MakeGroup(this, "GroupBox1", {});
     auto* listLayout = new QVBoxLayout(GroupBox1);
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(new QLabel("Cerca ...", GroupBox1));
-    Edit_Cerca = new QLineEdit(GroupBox1);
-    Edit_Cerca->setObjectName("Edit_Cerca");
+    Edit_Cerca = core::MakeEdit(GroupBox1, "Edit_Cerca");
     Edit_Cerca->setToolTip("Inserire la parte di testo che si vuole ricercare");
     Button1_canc = core::MakeNonDefaultButton(GroupBox1, "Button1_canc", "X", "Cancella la casella Cerca ...");
     searchRow->addWidget(Edit_Cerca, 1);
@@ -98,8 +96,7 @@ TFormWriteDoc::TFormWriteDoc(archives::RecArchivio& archive, QWidget* parent)
     Button_Email = core::MakeNonDefaultButton(this, "Button_Email", "Scegli testo x email",
                               "Seleziona il modello e passa il testo all'email");
     Button_Canc = core::MakeNonDefaultButton(this, "Button_Canc", "Cancella Modello", "Cancella il modello attivo");
-    CheckBox1 = new QCheckBox("Chiedi conferma", this);
-    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1 = core::MakeCheck(this, "CheckBox1", "Chiedi conferma");
     CheckBox1->setChecked(true);
     DateTimePicker1 = core::MakeDateEdit(this, "DateTimePicker1", "Data");
     SpinEdit_Progr = new QSpinBox(this);

@@ -25,7 +25,7 @@ namespace {
 using platform::Q;
 }  // namespace
 
-TFormMultAz::TFormMultAz(QWidget* parent) : QDialog(parent) {
+TFormMultAz::TFormMultAz(QWidget* parent) : WindowDialog(parent) {
     setObjectName("FormMultAz");
     setWindowTitle("Elenco Aziende");
     auto* layout = new QVBoxLayout(this);
@@ -47,17 +47,15 @@ TFormMultAz::TFormMultAz(QWidget* parent) : QDialog(parent) {
     auto* params = new QWidget;
     params->setObjectName("TabSheetParametri");
     auto* paramLayout = new QVBoxLayout(params);
-    CheckBoxIntestazione = new QCheckBox("Mantenere la stessa intestazione per i documenti");
-    CheckBoxIntestazione->setObjectName("CheckBoxIntestazione");
-    CheckBoxChiedi = new QCheckBox(Q("Chiedere l\x92" "Azienda su cui si vuole lavorare ad ogni avvio del programma"));
-    CheckBoxChiedi->setObjectName("CheckBoxChiedi");
-    CheckBoxPersonal = new QCheckBox("Mantenere la stessa personalizzazione");
-    CheckBoxPersonal->setObjectName("CheckBoxPersonal");
-    CheckBoxModifica = new QCheckBox("Modifica");
-    CheckBoxModifica->setObjectName("CheckBoxModifica");
-    BitBtnSalvaPar = new QPushButton("Salva parametri");
-    BitBtnSalvaPar->setObjectName("BitBtnSalvaPar");
-    BitBtnSalvaPar->setToolTip("Consente di salvare i parametri contenuti in questa finestra");
+    CheckBoxIntestazione =
+        MakeCheck(nullptr, "CheckBoxIntestazione", "Mantenere la stessa intestazione per i documenti");
+    CheckBoxChiedi = MakeCheck(nullptr, "CheckBoxChiedi",
+                               "Chiedere l\x92"
+                               "Azienda su cui si vuole lavorare ad ogni avvio del programma");
+    CheckBoxPersonal = MakeCheck(nullptr, "CheckBoxPersonal", "Mantenere la stessa personalizzazione");
+    CheckBoxModifica = MakeCheck(nullptr, "CheckBoxModifica", "Modifica");
+    BitBtnSalvaPar = MakeButton(nullptr, "BitBtnSalvaPar", "Salva parametri",
+                                "Consente di salvare i parametri contenuti in questa finestra");
     for (QWidget* w : std::initializer_list<QWidget*>{CheckBoxIntestazione, CheckBoxChiedi, CheckBoxPersonal,
                                                       CheckBoxModifica, BitBtnSalvaPar}) {
         paramLayout->addWidget(w);
@@ -66,13 +64,10 @@ TFormMultAz::TFormMultAz(QWidget* parent) : QDialog(parent) {
     PageControl1->addTab(params, "Parametri");
 
     auto* buttons = new QHBoxLayout;
-    BitBtnSeleziona = new QPushButton("Seleziona");
-    BitBtnSeleziona->setObjectName("BitBtnSeleziona");
+    BitBtnSeleziona = MakeButton(nullptr, "BitBtnSeleziona", "Seleziona");
     BitBtnSeleziona->setDefault(true);
-    BitBtnChiudi = new QPushButton("Chiudi");
-    BitBtnChiudi->setObjectName("BitBtnChiudi");
-    BitBtnHelp = new QPushButton("Help");
-    BitBtnHelp->setObjectName("BitBtnHelp");
+    BitBtnChiudi = MakeButton(nullptr, "BitBtnChiudi", "Chiudi");
+    BitBtnHelp = MakeButton(nullptr, "BitBtnHelp", "Help");
     buttons->addStretch();
     buttons->addWidget(BitBtnSeleziona);
     buttons->addWidget(BitBtnChiudi);
@@ -108,7 +103,6 @@ TFormMultAz::TFormMultAz(QWidget* parent) : QDialog(parent) {
     connect(BitBtnSeleziona, &QPushButton::clicked, this, [this] { Seleziona(); });
     connect(BitBtnChiudi, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtnHelp, &QPushButton::clicked, this, [] { ShowContextHelp("utilita\\seleziona_azienda.html"); });
-    ApplyColorScheme(this);
 }
 
 void TFormMultAz::UpdateParameterEditing() {
@@ -123,43 +117,36 @@ void TFormMultAz::Seleziona() {
 }
 
 TFormDatiAz::TFormDatiAz(const std::string& name, const std::string& folder, bool active, QWidget* parent)
-    : QDialog(parent) {
+    : WindowDialog(parent) {
     setObjectName("FormDatiAz");
     setWindowTitle("Dati Azienda");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Nome Azienda "));
-    EditNome = new QLineEdit(Q(name));
-    EditNome->setObjectName("EditNome");
+    EditNome = MakeEdit(nullptr, "EditNome");
+    EditNome->setText(Q(name));
     layout->addWidget(EditNome);
-    CheckBoxAttiva = new QCheckBox("Azienda Attiva");
-    CheckBoxAttiva->setObjectName("CheckBoxAttiva");
+    CheckBoxAttiva = MakeCheck(nullptr, "CheckBoxAttiva", "Azienda Attiva");
     CheckBoxAttiva->setToolTip(Q("Indica se l\x92" "Azienda risulta attiva oppure \xE8 disattivata"));
     CheckBoxAttiva->setChecked(active);
     layout->addWidget(CheckBoxAttiva);
-    CheckBoxCartella = new QCheckBox("Utilizza una cartella di lavoro personalizzata");
-    CheckBoxCartella->setObjectName("CheckBoxCartella");
+    CheckBoxCartella = MakeCheck(nullptr, "CheckBoxCartella", "Utilizza una cartella di lavoro personalizzata");
     CheckBoxCartella->setChecked(IsNotBlank(folder) && TrimUpper(folder).rfind(".ARCHIV", 0) != 0);
     layout->addWidget(CheckBoxCartella);
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(new QLabel("Cartella di Lavoro"));
-    EditCartella = new QLineEdit(Q(folder));
-    EditCartella->setObjectName("EditCartella");
-    BitBtnCartella = new QPushButton("...");
-    BitBtnCartella->setObjectName("BitBtnCartella");
-    BitBtnCartella->setToolTip("Consente di selezionare la cartella di lavoro");
-    BitBtnNomeDaCartella = new QPushButton("Nome");
-    BitBtnNomeDaCartella->setObjectName("BitBtnNomeDaCartella");
-    BitBtnNomeDaCartella->setToolTip("Ricava il nome azienda dal nome della cartella di lavoro");
+    EditCartella = MakeEdit(nullptr, "EditCartella");
+    EditCartella->setText(Q(folder));
+    BitBtnCartella = MakeButton(nullptr, "BitBtnCartella", "...", "Consente di selezionare la cartella di lavoro");
+    BitBtnNomeDaCartella =
+        MakeButton(nullptr, "BitBtnNomeDaCartella", "Nome", "Ricava il nome azienda dal nome della cartella di lavoro");
     folderRow->addWidget(EditCartella);
     folderRow->addWidget(BitBtnCartella);
     folderRow->addWidget(BitBtnNomeDaCartella);
     layout->addLayout(folderRow);
     auto* buttons = new QHBoxLayout;
-    BitBtnOk = new QPushButton("OK");
-    BitBtnOk->setObjectName("BitBtnOk");
+    BitBtnOk = MakeButton(nullptr, "BitBtnOk", "OK");
     BitBtnOk->setDefault(true);
-    BitBtnAnnulla = new QPushButton("Annulla");
-    BitBtnAnnulla->setObjectName("BitBtnAnnulla");
+    BitBtnAnnulla = MakeButton(nullptr, "BitBtnAnnulla", "Annulla");
     buttons->addStretch();
     buttons->addWidget(BitBtnOk);
     buttons->addWidget(BitBtnAnnulla);
@@ -183,7 +170,6 @@ TFormDatiAz::TFormDatiAz(const std::string& name, const std::string& folder, boo
         if (Confirm()) accept();
     });
     connect(BitBtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
-    ApplyColorScheme(this);
 }
 
 void TFormDatiAz::UpdateFolderVisibility() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/window_base.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -14,7 +16,7 @@ class QTabWidget;
 
 namespace core {
 
-class TFormMultAz : public QDialog {
+class TFormMultAz : public WindowDialog {
     Q_OBJECT
 public:
     explicit TFormMultAz(QWidget* parent = nullptr);
@@ -40,7 +42,7 @@ private:
     bool m_chosen = false;
 };
 
-class TFormDatiAz : public QDialog {
+class TFormDatiAz : public WindowDialog {
     Q_OBJECT
 public:
     TFormDatiAz(const std::string& name, const std::string& folder, bool active, QWidget* parent = nullptr);

@@ -40,7 +40,7 @@ bool IsUsablePage(const std::string& page) {
 
 }  // namespace
 
-TFormHelpHtml::TFormHelpHtml(QWidget* parent) : WindowDialog(parent, WindowFrame()) {
+TFormHelpHtml::TFormHelpHtml(QWidget* parent) : WindowDialog(parent, WindowFrame::Placed("TFormHelpHtml")) {
     setObjectName("TFormHelpHtml");
     setWindowTitle("Help");
     TreeView1 = new QTreeWidget(this);
@@ -50,14 +50,10 @@ TFormHelpHtml::TFormHelpHtml(QWidget* parent) : WindowDialog(parent, WindowFrame
     WebBrowser1 = new QTextBrowser(this);
     WebBrowser1->setObjectName("WebBrowser1");
     WebBrowser1->setOpenLinks(false);
-    BitBtn_Ind = new QPushButton("Indietro", this);
-    BitBtn_Ind->setObjectName("BitBtn_Ind");
-    BitBtn_Av = new QPushButton("Avanti", this);
-    BitBtn_Av->setObjectName("BitBtn_Av");
-    JvXPButton_ex = new QPushButton("Esplora", this);
-    JvXPButton_ex->setObjectName("JvXPButton_ex");
-    JvXPButton_st = new QPushButton("Stampa", this);
-    JvXPButton_st->setObjectName("JvXPButton_st");
+    BitBtn_Ind = MakeButton(this, "BitBtn_Ind", "Indietro");
+    BitBtn_Av = MakeButton(this, "BitBtn_Av", "Avanti");
+    JvXPButton_ex = MakeButton(this, "JvXPButton_ex", "Esplora");
+    JvXPButton_st = MakeButton(this, "JvXPButton_st", "Stampa");
     BitBtn_Ind->setEnabled(false);
     BitBtn_Av->setEnabled(false);
 
@@ -161,12 +157,11 @@ void TFormHelpHtml::EditNodeLink(QTreeWidgetItem* item) {
     QDialog dialog(this);
     dialog.setObjectName("TFormLeggiNomeLink");
     dialog.setWindowTitle("Leggi");
-    auto* name = new QLineEdit(item->text(0), &dialog);
-    name->setObjectName("EditNome");
-    auto* link = new QLineEdit(platform::ToQt(id >= 1 && id <= 900 ? m_links[id] : ""), &dialog);
-    link->setObjectName("EditLink");
-    auto* browse = new QPushButton("...", &dialog);
-    browse->setObjectName("ButtonSfoglia");
+    auto* name = MakeEdit(&dialog, "EditNome");
+    name->setText(item->text(0));
+    auto* link = MakeEdit(&dialog, "EditLink");
+    link->setText(platform::ToQt(id >= 1 && id <= 900 ? m_links[id] : ""));
+    auto* browse = MakeButton(&dialog, "ButtonSfoglia", "...");
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Cancel)->setText("Annulla");
     auto* form = new QFormLayout(&dialog);
@@ -206,24 +201,17 @@ void TFormHelpHtml::ShowPage(const std::string& page) {
     JvXPButton_ex->setEnabled(!TrimBlanks(currentPage).empty());
 }
 
-void TFormHelpHtml::closeEvent(QCloseEvent* event) {
-    StoreWindowPlacement(this, "TFormHelpHtml");
-    QDialog::closeEvent(event);
-}
-
 void OpenHelpWindow(const std::string& title, const std::string& indexName, const std::string& page) {
     TFormHelpHtml window;
     window.setWindowTitle(platform::ToQt(title));
     window.LoadIndex(platform::NativePath(ProgramFolder + "Manuale/" + indexName));
     window.ShowPage(page);
     window.JvXPButton_ex->setEnabled(false);
-    RestoreWindowPlacement(&window, "TFormHelpHtml");
     if (g_helpTestHook) {
         g_helpTestHook(window);
         return;
     }
     window.exec();
-    StoreWindowPlacement(&window, "TFormHelpHtml");
 }
 
 void SetHelpWindowTestHook(HelpWindowTestHook hook) { g_helpTestHook = std::move(hook); }

@@ -36,9 +36,6 @@ public:
 
     std::string currentPage;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     std::vector<std::string> m_links = std::vector<std::string>(901);
 };

@@ -118,19 +118,16 @@ TFormDomand::TFormDomand(QWidget* parent) : QDialog(parent) {
     Image_fr = MakeIcon(this, "Image_fr", QStyle::SP_MessageBoxWarning);
     Image_Er = MakeIcon(this, "Image_Er", QStyle::SP_MessageBoxCritical);
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName("Label1");
+    Label1 = MakeLabel(this, "Label1");
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setTextFormat(Qt::PlainText);
     Label1->setGeometry(12, 62, kClientWidth - 24, 80);
 
-    CheckBox1 = new QCheckBox(QString::fromUtf8("Messaggio letto"), this);
-    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1 = MakeCheck(this, "CheckBox1", "Messaggio letto");
     CheckBox1->setGeometry(12, 144, kClientWidth - 24, 20);
     CheckBox1->hide();
-    CheckBox2 = new QCheckBox(QString::fromUtf8("Non visualizzare più questo messaggio"), this);
-    CheckBox2->setObjectName("CheckBox2");
+    CheckBox2 = MakeCheck(this, "CheckBox2", "Non visualizzare pi\xF9 questo messaggio");
     CheckBox2->setGeometry(12, 164, kClientWidth - 24, 20);
     CheckBox2->hide();
 
@@ -236,15 +233,13 @@ TFormMessaggio::TFormMessaggio(QWidget* parent) : QDialog(parent) {
     setObjectName("TFormMessaggio");
     setWindowTitle(QString::fromUtf8("Messaggio"));
     setFixedSize(477, 98);
-    LabelTitolo = new QLabel(QString::fromUtf8("Attendere ..."), this);
-    LabelTitolo->setObjectName("LabelTitolo");
+    LabelTitolo = MakeLabel(this, "LabelTitolo", "Attendere ...");
     QFont bold = LabelTitolo->font();
     bold.setBold(true);
     LabelTitolo->setFont(bold);
     LabelTitolo->setAlignment(Qt::AlignCenter);
     LabelTitolo->setGeometry(8, 6, 461, 20);
-    LabelMessaggio = new QLabel(this);
-    LabelMessaggio->setObjectName("LabelMessaggio");
+    LabelMessaggio = MakeLabel(this, "LabelMessaggio");
     LabelMessaggio->setAlignment(Qt::AlignCenter);
     LabelMessaggio->setWordWrap(true);
     LabelMessaggio->setTextFormat(Qt::PlainText);
@@ -254,8 +249,7 @@ TFormMessaggio::TFormMessaggio(QWidget* parent) : QDialog(parent) {
     ProgressBar1->setRange(0, kWaitBarMaximum);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setGeometry(0, 74, 477, 18);
-    ButtonAnnulla = new QPushButton(QString::fromUtf8("Annulla"), this);
-    ButtonAnnulla->setObjectName("ButtonAnnulla");
+    ButtonAnnulla = MakeButton(this, "ButtonAnnulla", "Annulla");
     ButtonAnnulla->setGeometry(198, 100, 81, 27);
     ButtonAnnulla->hide();
     connect(ButtonAnnulla, &QPushButton::clicked, this, [this] {
@@ -303,28 +297,22 @@ TFormLeggiStr::TFormLeggiStr(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8("Leggi"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(360, 136);
-    LabeledEdit1Label = new QLabel(this);
-    LabeledEdit1Label->setObjectName("LabeledEdit1Label");
+    LabeledEdit1Label = MakeLabel(this, "LabeledEdit1Label");
     LabeledEdit1Label->setGeometry(12, 8, 336, 18);
-    LabeledEdit1 = new QLineEdit(this);
-    LabeledEdit1->setObjectName("LabeledEdit1");
+    LabeledEdit1 = MakeEdit(this, "LabeledEdit1");
     LabeledEdit1->setGeometry(12, 28, 336, 24);
     LabeledEdit1Label->setBuddy(LabeledEdit1);
-    CheckBox1 = new QCheckBox(QString::fromUtf8("Non visualizzare il campo"), this);
-    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1 = MakeCheck(this, "CheckBox1", "Non visualizzare il campo");
     CheckBox1->setGeometry(12, 60, 336, 20);
-    LabelAnno = new QLabel(QString::fromUtf8("Anno "), this);
-    LabelAnno->setObjectName("LabelAnno");
+    LabelAnno = MakeLabel(this, "LabelAnno", "Anno ");
     LabelAnno->hide();
     SpinEdit1 = new QSpinBox(this);
     SpinEdit1->setObjectName("SpinEdit1");
     SpinEdit1->hide();
-    ButtonOk = new QPushButton(QString::fromUtf8("OK"), this);
-    ButtonOk->setObjectName("ButtonOk");
+    ButtonOk = MakeButton(this, "ButtonOk", "OK");
     ButtonOk->setGeometry(180, 98, 81, 27);
     ButtonOk->setDefault(true);
-    ButtonAnnulla = new QPushButton(QString::fromUtf8("Annulla"), this);
-    ButtonAnnulla->setObjectName("ButtonAnnulla");
+    ButtonAnnulla = MakeButton(this, "ButtonAnnulla", "Annulla");
     ButtonAnnulla->setGeometry(267, 98, 81, 27);
 
     connect(LabeledEdit1, &QLineEdit::textEdited, this, [this] {

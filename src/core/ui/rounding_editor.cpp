@@ -54,10 +54,8 @@ TFormArroSc::TFormArroSc(QWidget* parent) : WindowDialog(parent, WindowFrame()) 
     RadioGroup1->setObjectName("RadioGroup1");
     RadioGroup1->SetItems({"Senza punti migliaia", QString::fromUtf8("Unità"), "Decine", "Centinaia", "Migliaia",
                            "Altro"});
-    Label2 = new QLabel("Arrotondare esattamente di", TabSheet1);
-    Label2->setObjectName("Label2");
-    Edit1 = new QLineEdit(TabSheet1);
-    Edit1->setObjectName("Edit1");
+    Label2 = MakeLabel(TabSheet1, "Label2", "Arrotondare esattamente di");
+    Edit1 = MakeEdit(TabSheet1, "Edit1");
     RadioGroup4 = new RadioGroup("", TabSheet1);
     RadioGroup4->setObjectName("RadioGroup4");
     RadioGroup4->SetItems({"Senza cifre decimali", "Con due zeri (...,00)"});
@@ -80,19 +78,14 @@ TFormArroSc::TFormArroSc(QWidget* parent) : WindowDialog(parent, WindowFrame()) 
     page2->addWidget(RadioGroup2);
     page2->addWidget(RadioGroup3, 1);
 
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName("GroupBox1");
-    Label1 = new QLabel("Esempio: il numero", GroupBox1);
-    Label1->setObjectName("Label1");
-    Edit2 = new QLineEdit(kSample, GroupBox1);
-    Edit2->setObjectName("Edit2");
-    Label3 = new QLabel(QString::fromUtf8("risulterà"), GroupBox1);
-    Label3->setObjectName("Label3");
-    Edit3 = new QLineEdit(GroupBox1);
-    Edit3->setObjectName("Edit3");
+    GroupBox1 = MakeGroup(this, "GroupBox1", {});
+    Label1 = MakeLabel(GroupBox1, "Label1", "Esempio: il numero");
+    Edit2 = MakeEdit(GroupBox1, "Edit2");
+    Edit2->setText(kSample);
+    Label3 = MakeLabel(GroupBox1, "Label3", "risulter\xE0");
+    Edit3 = MakeEdit(GroupBox1, "Edit3");
     Edit3->setReadOnly(true);
-    CheckBox1 = new QCheckBox("Utilizza i decimali", GroupBox1);
-    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1 = MakeCheck(GroupBox1, "CheckBox1", "Utilizza i decimali");
     auto* example = new QHBoxLayout(GroupBox1);
     example->addWidget(Label1);
     example->addWidget(Edit2);
@@ -100,12 +93,9 @@ TFormArroSc::TFormArroSc(QWidget* parent) : WindowDialog(parent, WindowFrame()) 
     example->addWidget(Edit3);
     example->addWidget(CheckBox1);
 
-    BitBtn1 = new QPushButton("&OK", this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn2 = new QPushButton("&Annulla", this);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn3 = new QPushButton("Help", this);
-    BitBtn3->setObjectName("BitBtn3");
+    BitBtn1 = MakeButton(this, "BitBtn1", "&OK");
+    BitBtn2 = MakeButton(this, "BitBtn2", "&Annulla");
+    BitBtn3 = MakeButton(this, "BitBtn3", "Help");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BitBtn3);
     buttons->addStretch(1);

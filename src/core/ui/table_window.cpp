@@ -105,15 +105,13 @@ TFormTabell::TFormTabell(QWidget* parent) : WindowDialog(parent, WindowFrame()) 
     Button_Colore = MakeNonDefaultButton(this, "Button_Colore", "Colore",
                                "Consente di aggiungere il codice di un colore nella casella attiva");
     JvXPButton_Ric = MakeNonDefaultButton(this, "JvXPButton_Ric", ">>");
-    Edit_Cerca = new QLineEdit(this);
-    Edit_Cerca->setObjectName("Edit_Cerca");
+    Edit_Cerca = MakeEdit(this, "Edit_Cerca");
     Edit_Cerca->setPlaceholderText("Cerca ...");
     ComboBox_Ric = new QComboBox(this);
     ComboBox_Ric->setObjectName("ComboBox_Ric");
     ComboBox_Ric->setEditable(true);
     ComboBox_Ric->setInsertPolicy(QComboBox::NoInsert);
-    CheckBox_RipComm = new QCheckBox("Riporta commento", this);
-    CheckBox_RipComm->setObjectName("CheckBox_RipComm");
+    CheckBox_RipComm = MakeCheck(this, "CheckBox_RipComm", "Riporta commento");
 
     auto* top = new QHBoxLayout;
     top->addWidget(Edit_Cerca, 1);

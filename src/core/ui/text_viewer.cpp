@@ -35,12 +35,9 @@ TFormAgg::TFormAgg(QWidget* parent) : WindowDialog(parent, WindowFrame::Placed("
     courier.setStyleHint(QFont::Monospace);
     Memo1->setFont(courier);
     Memo1->setPlainText(QString::fromUtf8("File non trovato."));
-    BitBtn1 = new QPushButton(QString::fromUtf8("Chiudi"), this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn2 = new QPushButton(QString::fromUtf8("OK"), this);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn4 = new QPushButton(QString::fromUtf8("Stampa"), this);
-    BitBtn4->setObjectName("BitBtn4");
+    BitBtn1 = MakeButton(this, "BitBtn1", "Chiudi");
+    BitBtn2 = MakeButton(this, "BitBtn2", "OK");
+    BitBtn4 = MakeButton(this, "BitBtn4", "Stampa");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BitBtn4);

@@ -111,7 +111,7 @@ private:
 
 void SetDatiPasswordTestDriver(DatiPasswordTestDriver driver) { g_datipasswordDriver = std::move(driver); }
 
-TFormDatiPassword::TFormDatiPassword(QWidget* parent) : WindowDialog(parent, WindowFrame()) {
+TFormDatiPassword::TFormDatiPassword(QWidget* parent) : WindowDialog(parent, WindowFrame::Placed("TFormDatiPassword")) {
     setObjectName("TFormDatiPassword");
     setWindowTitle("Controlli accessi al programma");
 
@@ -133,8 +133,7 @@ TFormDatiPassword::TFormDatiPassword(QWidget* parent) : WindowDialog(parent, Win
     // ---- page "Accessi"
     TabSheetAccessi = new QWidget;
     TabSheetAccessi->setObjectName("TabSheetAccessi");
-    LabelNomeUtente = new QLabel("Nome Utente: ", TabSheetAccessi);
-    LabelNomeUtente->setObjectName("LabelNomeUtente");
+    LabelNomeUtente = MakeLabel(TabSheetAccessi, "LabelNomeUtente", "Nome Utente: ");
     StringGrid2 = new QTableWidget(TabSheetAccessi);
     StringGrid2->setObjectName("StringGrid2");
     InitStringGrid(StringGrid2, ModuleCount + 1, 2, 1, 0);
@@ -143,8 +142,7 @@ TFormDatiPassword::TFormDatiPassword(QWidget* parent) : WindowDialog(parent, Win
     SetGridCell(StringGrid2, 0, 0, "Modulo");
     SetGridCell(StringGrid2, 0, 1, "Stato");
     for (int m = 1; m <= ModuleCount; ++m) SetGridCell(StringGrid2, m, 0, ModuleName(m));
-    RadioGroupStato = new QGroupBox(" Stato ", TabSheetAccessi);
-    RadioGroupStato->setObjectName("RadioGroupStato");
+    RadioGroupStato = MakeGroup(TabSheetAccessi, "RadioGroupStato", " Stato ");
     auto* statoLayout = new QVBoxLayout(RadioGroupStato);
     for (int i = 0; i < 4; ++i) {
         RadioStato[i] = new QRadioButton(kStateNames[i], RadioGroupStato);
@@ -155,10 +153,8 @@ TFormDatiPassword::TFormDatiPassword(QWidget* parent) : WindowDialog(parent, Win
             if (module >= 1 && module <= ModuleCount) SetModuleState(module, kStateLetters[i]);
         });
     }
-    ButtonTuttiLiberi = new QPushButton("Tutti Liberi", TabSheetAccessi);
-    ButtonTuttiLiberi->setObjectName("ButtonTuttiLiberi");
-    ButtonTuttiBloccati = new QPushButton("Tutti Bloccati", TabSheetAccessi);
-    ButtonTuttiBloccati->setObjectName("ButtonTuttiBloccati");
+    ButtonTuttiLiberi = MakeButton(TabSheetAccessi, "ButtonTuttiLiberi", "Tutti Liberi");
+    ButtonTuttiBloccati = MakeButton(TabSheetAccessi, "ButtonTuttiBloccati", "Tutti Bloccati");
     auto* accessiRight = new QVBoxLayout;
     accessiRight->addWidget(RadioGroupStato);
     accessiRight->addWidget(ButtonTuttiLiberi);
@@ -175,8 +171,7 @@ TFormDatiPassword::TFormDatiPassword(QWidget* parent) : WindowDialog(parent, Win
     // ---- page " Vari "
     TabSheetVari = new QWidget;
     TabSheetVari->setObjectName("TabSheetVari");
-    RadioGroupAccesso = new QGroupBox(" Accesso iniziale al programma ", TabSheetVari);
-    RadioGroupAccesso->setObjectName("RadioGroupAccesso");
+    RadioGroupAccesso = MakeGroup(TabSheetVari, "RadioGroupAccesso", " Accesso iniziale al programma ");
     RadioAccessoLibero = new QRadioButton("Libero", RadioGroupAccesso);
     RadioAccessoLibero->setObjectName("RadioAccessoLibero");
     RadioAccessoControllato = new QRadioButton("Controllato con nome utente e password", RadioGroupAccesso);
@@ -184,23 +179,16 @@ TFormDatiPassword::TFormDatiPassword(QWidget* parent) : WindowDialog(parent, Win
     auto* accessoLayout = new QVBoxLayout(RadioGroupAccesso);
     accessoLayout->addWidget(RadioAccessoLibero);
     accessoLayout->addWidget(RadioAccessoControllato);
-    CheckBoxModificaPassword = new QCheckBox("Modifica password amministratore", TabSheetVari);
-    CheckBoxModificaPassword->setObjectName("CheckBoxModificaPassword");
-    LabelVecchiaPassword = new QLabel("Inserire vecchia password", TabSheetVari);
-    LabelVecchiaPassword->setObjectName("LabelVecchiaPassword");
-    LabelNuovaPassword = new QLabel("Inserire nuova password 2 volte", TabSheetVari);
-    LabelNuovaPassword->setObjectName("LabelNuovaPassword");
+    CheckBoxModificaPassword = MakeCheck(TabSheetVari, "CheckBoxModificaPassword", "Modifica password amministratore");
+    LabelVecchiaPassword = MakeLabel(TabSheetVari, "LabelVecchiaPassword", "Inserire vecchia password");
+    LabelNuovaPassword = MakeLabel(TabSheetVari, "LabelNuovaPassword", "Inserire nuova password 2 volte");
     EditVecchiaPassword = MaskedUpperEdit(TabSheetVari, "EditVecchiaPassword");
     EditNuovaPassword1 = MaskedUpperEdit(TabSheetVari, "EditNuovaPassword1");
     EditNuovaPassword2 = MaskedUpperEdit(TabSheetVari, "EditNuovaPassword2");
-    ButtonVisualizzaAccessi = new QPushButton("Visualizza Accessi", TabSheetVari);
-    ButtonVisualizzaAccessi->setObjectName("ButtonVisualizzaAccessi");
-    ButtonModificaAccessi = new QPushButton("Modifica Accessi", TabSheetVari);
-    ButtonModificaAccessi->setObjectName("ButtonModificaAccessi");
-    CheckBoxCancellaAccessi = new QCheckBox("Cancella Archivio Accessi", TabSheetVari);
-    CheckBoxCancellaAccessi->setObjectName("CheckBoxCancellaAccessi");
-    ButtonCancellaAccessi = new QPushButton("Cancella ", TabSheetVari);
-    ButtonCancellaAccessi->setObjectName("ButtonCancellaAccessi");
+    ButtonVisualizzaAccessi = MakeButton(TabSheetVari, "ButtonVisualizzaAccessi", "Visualizza Accessi");
+    ButtonModificaAccessi = MakeButton(TabSheetVari, "ButtonModificaAccessi", "Modifica Accessi");
+    CheckBoxCancellaAccessi = MakeCheck(TabSheetVari, "CheckBoxCancellaAccessi", "Cancella Archivio Accessi");
+    ButtonCancellaAccessi = MakeButton(TabSheetVari, "ButtonCancellaAccessi", "Cancella ");
     auto* passwords = new QGridLayout;
     passwords->addWidget(CheckBoxModificaPassword, 0, 0, 1, 2);
     passwords->addWidget(LabelVecchiaPassword, 1, 0);
@@ -221,12 +209,9 @@ TFormDatiPassword::TFormDatiPassword(QWidget* parent) : WindowDialog(parent, Win
     variLayout->addStretch(1);
     PageControl1->addTab(TabSheetVari, " Vari ");
 
-    BitBtnOk = new QPushButton("OK", this);
-    BitBtnOk->setObjectName("BitBtnOk");
-    BitBtnAnnulla = new QPushButton("Annulla", this);
-    BitBtnAnnulla->setObjectName("BitBtnAnnulla");
-    BitBtnHelp = new QPushButton("Help", this);
-    BitBtnHelp->setObjectName("BitBtnHelp");
+    BitBtnOk = MakeButton(this, "BitBtnOk", "OK");
+    BitBtnAnnulla = MakeButton(this, "BitBtnAnnulla", "Annulla");
+    BitBtnHelp = MakeButton(this, "BitBtnHelp", "Help");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BitBtnHelp);
     buttons->addStretch(1);
@@ -469,10 +454,8 @@ void EditAccessControl() {
     LoadUsersFile();
     if (!RequireAdministrator()) return;
     TFormDatiPassword window(QApplication::activeWindow());
-    RestoreWindowPlacement(&window, "TFormDatiPassword");
     if (g_datipasswordDriver) g_datipasswordDriver(window);
     else window.exec();
-    StoreWindowPlacement(&window, "TFormDatiPassword");
 }
 
 }  // namespace core

@@ -25,21 +25,14 @@ void SetDirLavTestDriver(DirLavTestDriver driver) { g_dirlavDriver = driver; }
 TFormDirLav::TFormDirLav(QWidget* parent) : WindowDialog(parent, WindowFrame()) {
     setObjectName("TFormDirLav");
     setWindowTitle("Cartella di Lavoro");
-    Label1 = new QLabel(this);
-    Label1->setObjectName("Label1");
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
-    BitBtnSeleziona = new QPushButton("Seleziona", this);
-    BitBtnSeleziona->setObjectName("BitBtnSeleziona");
-    BitBtnDefault = new QPushButton("Default", this);
-    BitBtnDefault->setObjectName("BitBtnDefault");
+    Label1 = MakeLabel(this, "Label1");
+    Edit1 = MakeEdit(this, "Edit1");
+    BitBtnSeleziona = MakeButton(this, "BitBtnSeleziona", "Seleziona");
+    BitBtnDefault = MakeButton(this, "BitBtnDefault", "Default");
     BitBtnDefault->setToolTip("Riporta il percorso di Default");
-    BitBtnOk = new QPushButton("OK", this);
-    BitBtnOk->setObjectName("BitBtnOk");
-    BitBtnAnnulla = new QPushButton("&Annulla", this);
-    BitBtnAnnulla->setObjectName("BitBtnAnnulla");
-    BitBtnHelp = new QPushButton("Help", this);
-    BitBtnHelp->setObjectName("BitBtnHelp");
+    BitBtnOk = MakeButton(this, "BitBtnOk", "OK");
+    BitBtnAnnulla = MakeButton(this, "BitBtnAnnulla", "&Annulla");
+    BitBtnHelp = MakeButton(this, "BitBtnHelp", "Help");
 
     auto* row = new QHBoxLayout;
     row->addWidget(Edit1, 1);

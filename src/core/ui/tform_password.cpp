@@ -34,32 +34,21 @@ void SetPassWordTestDriver(PassWordTestDriver driver) { g_passwordDriver = drive
 TFormPassWord::TFormPassWord(const std::string& name, QWidget* parent) : QDialog(parent), m_givenName(name) {
     setObjectName("TFormPassWord");
     setWindowTitle("Controllo");
-    LabelUtente = new QLabel(this);
-    LabelUtente->setObjectName("LabelUtente");
-    LabelAzienda = new QLabel(this);
-    LabelAzienda->setObjectName("LabelAzienda");
-    Label1 = new QLabel("Inserire nome utente e password", this);
-    Label1->setObjectName("Label1");
-    LabelNome = new QLabel("Nome Utente", this);
-    LabelNome->setObjectName("LabelNome");
-    EditNome = new QLineEdit(this);
-    EditNome->setObjectName("EditNome");
-    LabelPassword = new QLabel("Password", this);
-    LabelPassword->setObjectName("LabelPassword");
-    EditPassword = new QLineEdit(this);
-    EditPassword->setObjectName("EditPassword");
+    LabelUtente = MakeLabel(this, "LabelUtente");
+    LabelAzienda = MakeLabel(this, "LabelAzienda");
+    Label1 = MakeLabel(this, "Label1", "Inserire nome utente e password");
+    LabelNome = MakeLabel(this, "LabelNome", "Nome Utente");
+    EditNome = MakeEdit(this, "EditNome");
+    LabelPassword = MakeLabel(this, "LabelPassword", "Password");
+    EditPassword = MakeEdit(this, "EditPassword");
     EditPassword->setEchoMode(QLineEdit::Password);
-    CheckBoxAmministratore = new QCheckBox("Amministratore", this);
-    CheckBoxAmministratore->setObjectName("CheckBoxAmministratore");
-    CheckBoxRicordati = new QCheckBox("Ricordati", this);
-    CheckBoxRicordati->setObjectName("CheckBoxRicordati");
+    CheckBoxAmministratore = MakeCheck(this, "CheckBoxAmministratore", "Amministratore");
+    CheckBoxRicordati = MakeCheck(this, "CheckBoxRicordati", "Ricordati");
     CheckBoxRicordati->setToolTip("Indica se il Nome Utente deve essere memorizzato e riproposto al successivo "
                                   "accesso al programma");
-    BitBtnOk = new QPushButton("OK", this);
-    BitBtnOk->setObjectName("BitBtnOk");
+    BitBtnOk = MakeButton(this, "BitBtnOk", "OK");
     BitBtnOk->setDefault(true);
-    BitBtnAnnulla = new QPushButton("Annulla", this);
-    BitBtnAnnulla->setObjectName("BitBtnAnnulla");
+    BitBtnAnnulla = MakeButton(this, "BitBtnAnnulla", "Annulla");
     MakeUpperCase(EditNome);
     MakeUpperCase(EditPassword);
 

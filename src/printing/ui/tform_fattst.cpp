@@ -115,8 +115,7 @@ TFormFattSt::TFormFattSt(QWidget* parent) : core::WindowDialog(parent) {
         l->addWidget(CheckBox_Nid);
         l->addWidget(CheckBox_Ntt);
     }
-    auto* single = new QLabel("Numero documento", doc);
-    single->setObjectName("Label_Num");
+    auto* single = core::MakeLabel(doc, "Label_Num", "Numero documento");
     auto* from = MakeLabel(doc, "Label_Da", "da numero");
     auto* to = MakeLabel(doc, "Label_A", "a numero");
     auto* g = new QGridLayout(doc);

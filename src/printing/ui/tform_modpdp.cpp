@@ -85,7 +85,8 @@ TFormModPdP& FormModPdP() {
     return *window;
 }
 
-TFormModPdP::TFormModPdP(QWidget* parent) : QDialog(parent) {
+TFormModPdP::TFormModPdP(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed(kModpdpPlacement).StoreWhenVisible()) {
     setObjectName("TFormModPdP");
     setWindowTitle("Modifica Parametri");
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
@@ -245,14 +246,10 @@ QWidget* TFormModPdP::BuildImagesTab() {
         box->setObjectName(Q("GroupBoxIm" + n));
         auto* l = new QGridLayout(box);
         auto name = [&n](const char* prefix, const char* suffix = "") { return QString::fromStdString(prefix + n + suffix); };
-        c.on = new QCheckBox("Inserire", box);
-        c.on->setObjectName(name("CheckBoxIm"));
-        c.name = new QLineEdit(box);
-        c.name->setObjectName(name("EditIm"));
+        c.on = MakeCheck(box, qPrintable(name("CheckBoxIm")), "Inserire");
+        c.name = MakeEdit(box, qPrintable(name("EditIm")));
         c.name->setToolTip(Q("Nome del file (bmp/jpg/jpeg/png) contenente il logo o l'immagine che si vuole inserire "));
-        c.browse = new QPushButton("Sfoglia...", box);
-        c.browse->setObjectName(name("ButtonIm"));
-        c.browse->setAutoDefault(false);
+        c.browse = MakeNonDefaultButton(box, qPrintable(name("ButtonIm")), "Sfoglia...");
         c.x1 = MakeSpin(box, "", kSpinMin, kSpinMax);
         c.x1->setObjectName(name("SpinEditIm", "x1"));
         c.x2 = MakeSpin(box, "", kSpinMin, kSpinMax);
@@ -261,10 +258,8 @@ QWidget* TFormModPdP::BuildImagesTab() {
         c.y1->setObjectName(name("SpinEditIm", "y1"));
         c.y2 = MakeSpin(box, "", kSpinMin, kSpinMax);
         c.y2->setObjectName(name("SpinEditIm", "y2"));
-        c.centreX = new QCheckBox("Centra", box);
-        c.centreX->setObjectName(name("CheckBox_CtrX"));
-        c.centreY = new QCheckBox("Centra", box);
-        c.centreY->setObjectName(name("CheckBox_CtrY"));
+        c.centreX = MakeCheck(box, qPrintable(name("CheckBox_CtrX")), "Centra");
+        c.centreY = MakeCheck(box, qPrintable(name("CheckBox_CtrY")), "Centra");
         auto* lx1 = new QLabel("da X1", box);
         auto* lx2 = new QLabel("a X2 (=0 auto)", box);
         auto* ly1 = new QLabel("da Y1", box);
@@ -900,24 +895,17 @@ bool TFormModPdP::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormModPdP::showEvent(QShowEvent* event) {
-    core::RestoreWindowPlacement(this, kModpdpPlacement);
-    core::ApplyColorScheme(this);
+    core::WindowDialog::showEvent(event);
     for (int kind = 1; kind <= 9; ++kind) {
         core::ApplyGridStyle(Grid(kind));
         PaintGrid(kind);
     }
-    QDialog::showEvent(event);
     FitEditorColumns();
 }
 
 void TFormModPdP::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     if (isVisible()) FitEditorColumns();
-}
-
-void TFormModPdP::done(int result) {
-    if (isVisible()) core::StoreWindowPlacement(this, kModpdpPlacement);
-    QDialog::done(result);
 }
 
 bool EditPrintModel(const std::string& name, const std::string& extension, int kind, int x, int y) {

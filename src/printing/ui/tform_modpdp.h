@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/window_base.h"
 #include "printing/model_editing.h"
 #include "printing/print_model.h"
 
@@ -62,7 +63,7 @@ struct ImageControls {
     std::vector<QWidget*> details;  // shown while the picture is on
 };
 
-class TFormModPdP : public QDialog {
+class TFormModPdP : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormModPdP(QWidget* parent = nullptr);
@@ -236,7 +237,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void done(int result) override;
 
 private:
     QWidget* BuildDimensionsTab();
