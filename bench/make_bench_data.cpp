@@ -376,6 +376,9 @@ int main(int argc, char** argv) {
     app::SetInstallation(bench::ShareFolder(), base);
     {
         auto* window = new app::TForm1(base + "/make_bench_data");
+        // Named here, so the first start asks for no business data (saved with the rest below).
+        core::SellerName = "Ferramenta Bench S.r.l.";
+        core::SellerVatNumber = "12345670017";
         window->show();
         while (app::MainFirstActivation && !app::QuitRequested) QApplication::processEvents(QEventLoop::AllEvents, 20);
         window->close();
