@@ -150,7 +150,7 @@ TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent)
     TabSheetVari->setObjectName("TabSheetVari");
     auto* vari = new QGridLayout(TabSheetVari);
     p = TabSheetVari;
-    auto* search = new QGroupBox(" Ricerca ", p);
+    auto* search = core::MakeGroup(p, "", " Ricerca ");
     auto* searchLayout = new QGridLayout(search);
     CheckBoxInversa = core::MakeCheck(search, "CheckBoxInversa", "ordina in senso inverso");
     SpinEditNumElem = core::MakeSpin(search, "SpinEditNumElem", 100, MaxElementCode);
@@ -168,7 +168,7 @@ TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent)
                                     "Segnalare l\x92"
                                     "assenza dell\x92"
                                     "indirizzo Email");
-    auto* names = new QGroupBox(" Archivio ", p);
+    auto* names = core::MakeGroup(p, "", " Archivio ");
     auto* namesLayout = new QGridLayout(names);
     EditNomeVis = core::MakeEdit(names, "EditNomeVis");
     EditFile = core::MakeEdit(names, "EditFile");

@@ -126,13 +126,13 @@ TFormDatiCampi::TFormDatiCampi(RecArchivio& archive, bool fullMode, QWidget* par
     QStringList pages{"nessuna"};
     for (int p = 1; p <= 5; ++p) pages << Q(archive.DAT.NomiPagInsAnag[size_t(p)]);
     RadioGroupPag = core::MakeRadio(this, "RadioGroupPag", " Vis. nella scheda ", pages, 2);
-    auto* infoBox = new QGroupBox(" Info ", this);
+    auto* infoBox = core::MakeGroup(this, "", " Info ");
     auto* infoLayout = new QVBoxLayout(infoBox);
     CheckBoxInfo = core::MakeCheck(infoBox, "CheckBoxInfo", "Ins. in info");
     CheckBoxDueRighe = core::MakeCheck(infoBox, "CheckBoxDueRighe", "su 2 righe");
     CheckBoxInterlinea = core::MakeCheck(infoBox, "CheckBoxInterlinea", "Interlinea 2");
     for (QCheckBox* c : {CheckBoxInfo, CheckBoxDueRighe, CheckBoxInterlinea}) infoLayout->addWidget(c);
-    auto* colourBox = new QGroupBox(" Colore ", this);
+    auto* colourBox = core::MakeGroup(this, "", " Colore ");
     auto* colourLayout = new QVBoxLayout(colourBox);
     PanelColore = core::MakeNonDefaultButton(colourBox, "PanelColore", "Colore");
     BitBtnColoreDefault =
