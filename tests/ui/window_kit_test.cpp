@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QTreeWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTimer>
@@ -17,6 +19,7 @@
 #include "core/ui/grid_text_item.h"
 #include "core/ui/help_window.h"
 #include "core/ui/named_file_chooser.h"
+#include "core/ui/radio_group.h"
 #include "core/ui/table_window.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
@@ -297,4 +300,20 @@ TEST_F(WindowKitTest, FilledCellsReadAndChangeLikePlainCells) {
     grid.sortItems(1, Qt::DescendingOrder);  // by the texts, as plain cells sort
     EXPECT_EQ(GridCell(&grid, 0, 1), "Lecce");
     EXPECT_EQ(GridCell(&grid, 1, 1), "Citt\xE0");
+}
+
+TEST(WindowKitRadio, ItemsFillTheGivenColumnsTopToBottom) {
+    QWidget parent;
+    RadioGroup* group = MakeRadio(&parent, "RadioGroupProva", " Prova ", {"uno", "due", "tre", "quattro", "cinque"}, 2);
+    EXPECT_EQ(group->objectName(), "RadioGroupProva");
+    EXPECT_EQ(group->Columns(), 2);
+    auto* grid = qobject_cast<QGridLayout*>(group->layout());
+    ASSERT_NE(grid, nullptr);
+    const struct { int item, row, column; } cases[] = {{0, 0, 0}, {2, 2, 0}, {3, 0, 1}, {4, 1, 1}};
+    for (const auto& c : cases) {
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(group->Button(c.item)), &row, &column, &rowSpan, &columnSpan);
+        EXPECT_EQ(row, c.row) << "item " << c.item;
+        EXPECT_EQ(column, c.column) << "item " << c.item;
+    }
 }

@@ -39,6 +39,8 @@
 
 namespace archives {
 
+using platform::Q;
+
 namespace {
 
 constexpr const char* kFormName = "TFormParArc";
@@ -48,16 +50,6 @@ constexpr int kFiscalCodeRole = 10;
 constexpr int kPostcodeRole = 6;
 
 bool IsField(const RecArchivio& a, int n) { return n >= 1 && n <= a.Arita; }
-
-QLabel* Caption(QWidget* parent, const char* name, const std::string& text) { return NamedLabel(parent, name, text); }
-
-QSpinBox* Spin(QWidget* parent, const char* name, int minimum, int maximum) {
-    auto* s = NamedWidget<QSpinBox>(parent, name);
-    s->setRange(minimum, maximum);
-    return s;
-}
-
-QLineEdit* Edit(QWidget* parent, const char* name) { return NamedWidget<QLineEdit>(parent, name); }
 
 // The first line of a help page (its text without formatting).
 std::string FirstLineOfPage(const std::string& path) {
@@ -70,9 +62,10 @@ std::string FirstLineOfPage(const std::string& path) {
 
 }  // namespace
 
-TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent) : QDialog(parent), m_archive(archive) {
+TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed(kFormName)), m_archive(archive) {
     setObjectName(kFormName);
-    setWindowTitle(QText("Parametri Archivio " + GetArchiveKindPluralName(archive.TipoArc7)));
+    setWindowTitle(Q("Parametri Archivio " + GetArchiveKindPluralName(archive.TipoArc7)));
     auto* layout = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
     PageControl1 = NamedWidget<QTabWidget>(this, "PageControl1");
@@ -83,19 +76,19 @@ TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent) : QDialog(parent
     TabSheetInserimento->setObjectName("TabSheetInserimento");
     auto* ins = new QGridLayout(TabSheetInserimento);
     QWidget* p = TabSheetInserimento;
-    CheckBoxDuplIns = NamedCheckBox(p, "CheckBoxDuplIns", "Controllare campo duplicato durante l'inserimento");
-    CheckBoxDuplFine = NamedCheckBox(p, "CheckBoxDuplFine", "Controllare campo duplicato a fine inserimento");
-    LabelCampoDupl = Caption(p, "LabelCampoDupl", "Campo da controllare se duplicato ");
+    CheckBoxDuplIns = core::MakeCheck(p, "CheckBoxDuplIns", "Controllare campo duplicato durante l'inserimento");
+    CheckBoxDuplFine = core::MakeCheck(p, "CheckBoxDuplFine", "Controllare campo duplicato a fine inserimento");
+    LabelCampoDupl = core::MakeLabel(p, "LabelCampoDupl", "Campo da controllare se duplicato ");
     ComboBoxCampoDupl = NamedWidget<QComboBox>(p, "ComboBoxCampoDupl");
     CheckBoxCodAuto =
-        NamedCheckBox(p, "CheckBoxCodAuto", "Proporre un codice numerico in modo automatico durante l'inserimento");
-    LabelCampoCod = Caption(p, "LabelCampoCod", "Campo su cui proporre il codice numerico");
+        core::MakeCheck(p, "CheckBoxCodAuto", "Proporre un codice numerico in modo automatico durante l'inserimento");
+    LabelCampoCod = core::MakeLabel(p, "LabelCampoCod", "Campo su cui proporre il codice numerico");
     ComboBoxCampoCod = NamedWidget<QComboBox>(p, "ComboBoxCampoCod");
-    LabelLungCod = Caption(p, "LabelLungCod", "Lunghezza in caratteri del codice numerico");
-    SpinEditLungCod = Spin(p, "SpinEditLungCod", 0, 99);
-    CheckBoxPiva = NamedCheckBox(p, "CheckBoxPiva", "Controllare la Partita IVA");
-    CheckBoxCFis = NamedCheckBox(p, "CheckBoxCFis", "Controllare il Codice Fiscale");
-    CheckBoxCap = NamedCheckBox(p, "CheckBoxCap", "Introdurre CAP Provincia e Regione in modo automatico");
+    LabelLungCod = core::MakeLabel(p, "LabelLungCod", "Lunghezza in caratteri del codice numerico");
+    SpinEditLungCod = core::MakeSpin(p, "SpinEditLungCod", 0, 99);
+    CheckBoxPiva = core::MakeCheck(p, "CheckBoxPiva", "Controllare la Partita IVA");
+    CheckBoxCFis = core::MakeCheck(p, "CheckBoxCFis", "Controllare il Codice Fiscale");
+    CheckBoxCap = core::MakeCheck(p, "CheckBoxCap", "Introdurre CAP Provincia e Regione in modo automatico");
     int row = 0;
     ins->addWidget(CheckBoxDuplIns, row++, 0, 1, 2);
     ins->addWidget(CheckBoxDuplFine, row++, 0, 1, 2);
@@ -117,27 +110,27 @@ TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent) : QDialog(parent
     TabSheetParametri->setObjectName("TabSheetParametri");
     auto* par = new QGridLayout(TabSheetParametri);
     p = TabSheetParametri;
-    RadioGroupOrdina = NamedRadioGroup(p, "RadioGroupOrdina", " Tipo di ordinamento dell'archivio  ",
+    RadioGroupOrdina = core::MakeRadio(p, "RadioGroupOrdina", " Tipo di ordinamento dell'archivio  ",
                                        {"nessuno", "automatico all'avvio del programma"});
-    LabelOrd1 = Caption(p, "LabelOrd1", "Primo campo rispetto a cui ordinare:");
+    LabelOrd1 = core::MakeLabel(p, "LabelOrd1", "Primo campo rispetto a cui ordinare:");
     ComboBoxOrd1 = NamedWidget<QComboBox>(p, "ComboBoxOrd1");
-    LabelOrd2 = Caption(p, "LabelOrd2", "Eventuale secondo campo rispetto a cui ordinare:");
+    LabelOrd2 = core::MakeLabel(p, "LabelOrd2", "Eventuale secondo campo rispetto a cui ordinare:");
     ComboBoxOrd2 = NamedWidget<QComboBox>(p, "ComboBoxOrd2");
-    CheckBoxCrescente = NamedCheckBox(p, "CheckBoxCrescente", "Ordinamento crescente");
-    RadioGroupNote = NamedRadioGroup(p, "RadioGroupNote", " Visualizzare gli avvisi delle note ",
-                                     {"No", "Si visualizzando le note", "Si visualizzando un messaggio",
-                                      "Si confermando la lettura dell'avviso"});
-    CheckBoxSchede = NamedCheckBox(p, "CheckBoxSchede", "Visualizzare i campi su schede aggiuntive");
-    GroupBoxSchede = NamedGroup(p, "GroupBoxSchede", " Nome delle schede aggiuntive ");
+    CheckBoxCrescente = core::MakeCheck(p, "CheckBoxCrescente", "Ordinamento crescente");
+    RadioGroupNote = core::MakeRadio(
+        p, "RadioGroupNote", " Visualizzare gli avvisi delle note ",
+        {"No", "Si visualizzando le note", "Si visualizzando un messaggio", "Si confermando la lettura dell'avviso"});
+    CheckBoxSchede = core::MakeCheck(p, "CheckBoxSchede", "Visualizzare i campi su schede aggiuntive");
+    GroupBoxSchede = core::MakeGroup(p, "GroupBoxSchede", " Nome delle schede aggiuntive ");
     auto* schede = new QGridLayout(GroupBoxSchede);
     for (int i = 0; i < 5; ++i) {
-        EditScheda[size_t(i)] = Edit(GroupBoxSchede, ("EditScheda" + std::to_string(i + 1)).c_str());
+        EditScheda[size_t(i)] = core::MakeEdit(GroupBoxSchede, ("EditScheda" + std::to_string(i + 1)).c_str());
         CheckBoxScheda[size_t(i)] =
-            NamedCheckBox(GroupBoxSchede, ("CheckBoxScheda" + std::to_string(i + 1)).c_str(), "Visualizza");
+            core::MakeCheck(GroupBoxSchede, ("CheckBoxScheda" + std::to_string(i + 1)).c_str(), "Visualizza");
         schede->addWidget(EditScheda[size_t(i)], i, 0);
         schede->addWidget(CheckBoxScheda[size_t(i)], i, 1);
     }
-    BitBtnSchedeDefault = NamedButton(GroupBoxSchede, "BitBtnSchedeDefault", "Default");
+    BitBtnSchedeDefault = core::MakeNonDefaultButton(GroupBoxSchede, "BitBtnSchedeDefault", "Default");
     schede->addWidget(BitBtnSchedeDefault, 5, 1);
     row = 0;
     par->addWidget(RadioGroupOrdina, row++, 0, 1, 2);
@@ -157,39 +150,44 @@ TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent) : QDialog(parent
     TabSheetVari->setObjectName("TabSheetVari");
     auto* vari = new QGridLayout(TabSheetVari);
     p = TabSheetVari;
-    auto* search = new QGroupBox(" Ricerca ", p);
+    auto* search = core::MakeGroup(p, "", " Ricerca ");
     auto* searchLayout = new QGridLayout(search);
-    CheckBoxInversa = NamedCheckBox(search, "CheckBoxInversa", "ordina in senso inverso");
-    SpinEditNumElem = Spin(search, "SpinEditNumElem", 100, MaxElementCode);
+    CheckBoxInversa = core::MakeCheck(search, "CheckBoxInversa", "ordina in senso inverso");
+    SpinEditNumElem = core::MakeSpin(search, "SpinEditNumElem", 100, MaxElementCode);
     searchLayout->addWidget(CheckBoxInversa, 0, 0, 1, 2);
-    searchLayout->addWidget(Caption(search, "LabelNumElem", "Mostra solo i primi o gli ultimi N. elementi"), 1, 0);
+    searchLayout->addWidget(core::MakeLabel(search, "LabelNumElem", "Mostra solo i primi o gli ultimi N. elementi"), 1,
+                            0);
     searchLayout->addWidget(SpinEditNumElem, 1, 1);
-    CheckBoxScadenza = NamedCheckBox(p, "CheckBoxScadenza", "Controllo campo scadenza");
-    SpinEditGg = Spin(p, "SpinEditGg", 0, 9999);
-    LabelGg = Caption(p, "LabelGg", "gg prima");
-    CheckBoxColore = NamedCheckBox(p, "CheckBoxColore", "Gestire il colore dello sfondo nell'anagrafica");
-    CheckBoxCommento = NamedCheckBox(p, "CheckBoxCommento", "Visualizzare il commento nelle righe dell'anagrafica");
-    CheckBoxLettNum =
-        NamedCheckBox(p, "CheckBoxLettNum", "Nella \"Ricerca\" considerare solo le lettere e i numeri");
-    CheckBoxEmail = NamedCheckBox(p, "CheckBoxEmail", "Segnalare l\x92" "assenza dell\x92" "indirizzo Email");
-    auto* names = new QGroupBox(" Archivio ", p);
+    CheckBoxScadenza = core::MakeCheck(p, "CheckBoxScadenza", "Controllo campo scadenza");
+    SpinEditGg = core::MakeSpin(p, "SpinEditGg", 0, 9999);
+    LabelGg = core::MakeLabel(p, "LabelGg", "gg prima");
+    CheckBoxColore = core::MakeCheck(p, "CheckBoxColore", "Gestire il colore dello sfondo nell'anagrafica");
+    CheckBoxCommento = core::MakeCheck(p, "CheckBoxCommento", "Visualizzare il commento nelle righe dell'anagrafica");
+    CheckBoxLettNum = core::MakeCheck(p, "CheckBoxLettNum", "Nella \"Ricerca\" considerare solo le lettere e i numeri");
+    CheckBoxEmail = core::MakeCheck(p, "CheckBoxEmail",
+                                    "Segnalare l\x92"
+                                    "assenza dell\x92"
+                                    "indirizzo Email");
+    auto* names = core::MakeGroup(p, "", " Archivio ");
     auto* namesLayout = new QGridLayout(names);
-    EditNomeVis = Edit(names, "EditNomeVis");
-    EditFile = Edit(names, "EditFile");
+    EditNomeVis = core::MakeEdit(names, "EditNomeVis");
+    EditFile = core::MakeEdit(names, "EditFile");
     EditFile->setReadOnly(true);
-    EditNomeElem = Edit(names, "EditNomeElem");
-    namesLayout->addWidget(Caption(names, "LabelNomeVis", "Nome visualizzato"), 0, 0);
+    EditNomeElem = core::MakeEdit(names, "EditNomeElem");
+    namesLayout->addWidget(core::MakeLabel(names, "LabelNomeVis", "Nome visualizzato"), 0, 0);
     namesLayout->addWidget(EditNomeVis, 0, 1);
-    namesLayout->addWidget(Caption(names, "LabelFile", "File"), 1, 0);
+    namesLayout->addWidget(core::MakeLabel(names, "LabelFile", "File"), 1, 0);
     namesLayout->addWidget(EditFile, 1, 1);
-    namesLayout->addWidget(Caption(names, "LabelNomeElem", "Nome Elementi"), 2, 0);
+    namesLayout->addWidget(core::MakeLabel(names, "LabelNomeElem", "Nome Elementi"), 2, 0);
     namesLayout->addWidget(EditNomeElem, 2, 1);
-    RadioGroupCartella = NamedRadioGroup(
-        p, "RadioGroupCartella",
-        " Il nome della cartella di archiviazione per ogni elemento dell\x92" "archivio deve essere uguale al ... ",
-        archive.DAT.TipoArchArticoliOk ? QStringList{"Codice Articolo", "Personalizzato", "Codice a Barre", "Descrizione"}
-                                       : QStringList{"Codice", "Personalizzato", "Rag. Sociale", "Cod. Fiscale"},
-        2);
+    RadioGroupCartella =
+        core::MakeRadio(p, "RadioGroupCartella",
+                        " Il nome della cartella di archiviazione per ogni elemento dell\x92"
+                        "archivio deve essere uguale al ... ",
+                        archive.DAT.TipoArchArticoliOk
+                            ? QStringList{"Codice Articolo", "Personalizzato", "Codice a Barre", "Descrizione"}
+                            : QStringList{"Codice", "Personalizzato", "Rag. Sociale", "Cod. Fiscale"},
+                        2);
     row = 0;
     vari->addWidget(search, row++, 0, 1, 3);
     vari->addWidget(CheckBoxScadenza, row, 0);
@@ -203,13 +201,13 @@ TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent) : QDialog(parent
 
     // The information panel.
     auto* info = new QVBoxLayout;
-    CheckBoxHelp = NamedCheckBox(this, "CheckBoxHelp", "Help");
+    CheckBoxHelp = core::MakeCheck(this, "CheckBoxHelp", "Help");
     CheckBoxHelp->setToolTip("Attiva o disattiva la visualizzazione dell'Help");
     RichEditInfo = NamedWidget<QTextEdit>(this, "RichEditInfo");
     RichEditInfo->setReadOnly(true);
     RichEditInfo->installEventFilter(this);
     RichEditInfo->viewport()->installEventFilter(this);
-    BitBtnIngrandisci = NamedButton(this, "BitBtnIngrandisci", "Ingrandisci");
+    BitBtnIngrandisci = core::MakeNonDefaultButton(this, "BitBtnIngrandisci", "Ingrandisci");
     info->addWidget(CheckBoxHelp);
     info->addWidget(RichEditInfo, 1);
     info->addWidget(BitBtnIngrandisci);
@@ -217,10 +215,10 @@ TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent) : QDialog(parent
     layout->addLayout(body, 1);
 
     auto* buttons = new QHBoxLayout;
-    BitBtnRipristina = NamedButton(this, "BitBtnRipristina", "Ripristina");
-    BitBtnOk = NamedButton(this, "BitBtnOk", "OK");
-    BitBtnAnnulla = NamedButton(this, "BitBtnAnnulla", "Annulla");
-    BitBtnHelp = NamedButton(this, "BitBtnHelp", "Help");
+    BitBtnRipristina = core::MakeNonDefaultButton(this, "BitBtnRipristina", "Ripristina");
+    BitBtnOk = core::MakeNonDefaultButton(this, "BitBtnOk", "OK");
+    BitBtnAnnulla = core::MakeNonDefaultButton(this, "BitBtnAnnulla", "Annulla");
+    BitBtnHelp = core::MakeNonDefaultButton(this, "BitBtnHelp", "Help");
     buttons->addWidget(BitBtnRipristina);
     buttons->addStretch();
     for (QPushButton* b : {BitBtnOk, BitBtnAnnulla, BitBtnHelp}) buttons->addWidget(b);
@@ -301,13 +299,13 @@ void TFormParArc::Tag(QWidget* control, int tag, bool markedHint) {
     control->installEventFilter(this);
     std::string hint = FirstLineOfPage(core::BuildHelpRtfPath(kFormName, tag));
     if (!hint.empty() && markedHint) hint += " \xA7" + core::IntToText(tag);
-    if (!hint.empty()) control->setToolTip(QText(hint));
+    if (!hint.empty()) control->setToolTip(Q(hint));
 }
 
 void TFormParArc::FillFieldList(QComboBox* box, int current) {
     box->clear();
     for (int n = 1; n <= m_archive.Arita; ++n)
-        box->addItem(QText(core::IntToTextLeadingZero(n) + "  " + m_archive.DatiCampi[size_t(n)].NomeCampo));
+        box->addItem(Q(core::IntToTextLeadingZero(n) + "  " + m_archive.DatiCampi[size_t(n)].NomeCampo));
     box->setCurrentIndex(IsField(m_archive, current) ? current - 1 : 0);
 }
 
@@ -331,7 +329,7 @@ void TFormParArc::LoadControls() {
     RadioGroupNote->setVisible(HasPredefinedField(m_archive, d.NcNote));
     CheckBoxSchede->setChecked(d.GestNomiPagInsAnagOk);
     for (size_t i = 0; i < 5; ++i) {
-        EditScheda[i]->setText(QText(d.NomiPagInsAnag[i + 1]));
+        EditScheda[i]->setText(Q(d.NomiPagInsAnag[i + 1]));
         CheckBoxScheda[i]->setChecked(d.VisPagInsAnagOk[i + 1]);
     }
     CheckBoxInversa->setChecked(d.RicercaInversaOk);
@@ -346,9 +344,9 @@ void TFormParArc::LoadControls() {
     CheckBoxLettNum->setChecked(d.RicSoloLettNumAttOk);
     CheckBoxEmail->setVisible(IsField(m_archive, d.iNcEmail));
     CheckBoxEmail->setChecked(d.SegnErrIndEmailOk && IsField(m_archive, d.iNcEmail));
-    EditNomeVis->setText(QText(d.NomeFArchivio7));
-    EditFile->setText(QText(m_archive.NOME_ARCH7));
-    EditNomeElem->setText(QText(d.NomeElementoArchivio7));
+    EditNomeVis->setText(Q(d.NomeFArchivio7));
+    EditFile->setText(Q(m_archive.NOME_ARCH7));
+    EditNomeElem->setText(Q(d.NomeElementoArchivio7));
     RadioGroupCartella->SetItemIndex(std::clamp(d.TpGestCartInCampo, 0, 3));
     RefreshVisibility();
 }
@@ -433,7 +431,7 @@ bool TFormParArc::eventFilter(QObject* watched, QEvent* event) {
 void EditArchiveParameters(RecArchivio* archive) {
     if (!PrepareArchiveWindow(archive, ParametersAccessModule, true)) return;
     TFormParArc window(*archive, QApplication::activeWindow());
-    if (ExecWithPlacement(window, nullptr, kFormName) != QDialog::Accepted) return;
+    if (ExecLayoutWindow(window, nullptr) != QDialog::Accepted) return;
     if (!SaveArchiveOptions(*archive))
         core::ReportError("Impossibile salvare i parametri dell'archivio " + archive->NOME_ARCH7);
 }

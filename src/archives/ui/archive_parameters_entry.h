@@ -3,10 +3,10 @@
 // "Vari"), with an information panel that shows the help page of the control under the mouse. OK
 // stores what the window shows and saves both option files; every option the window does not show
 // keeps its value.
-#include <QDialog>
 #include <array>
 
 #include "archives/archive_model.h"
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QComboBox;
@@ -25,7 +25,7 @@ class RadioGroup;
 
 namespace archives {
 
-class TFormParArc : public QDialog {
+class TFormParArc : public core::WindowDialog {
     Q_OBJECT
 public:
     TFormParArc(RecArchivio& archive, QWidget* parent = nullptr);

@@ -30,16 +30,19 @@
 
 namespace archives {
 
+using platform::Q;
+
 namespace {
 constexpr const char* kHelpPage = "archivi2\\attiva_campi.html";
 }
 
-TFormArcAtt::TFormArcAtt(RecArchivio& archive, QWidget* parent) : QDialog(parent), m_archive(archive) {
+TFormArcAtt::TFormArcAtt(RecArchivio& archive, QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed("TFormArcAtt")), m_archive(archive) {
     setObjectName("TFormArcAtt");
     const std::string plural = GetArchiveKindPluralName(archive.TipoArc7);
-    setWindowTitle(QText("Personalizzazione Anagrafica " + plural));
+    setWindowTitle(Q("Personalizzazione Anagrafica " + plural));
     auto* layout = new QVBoxLayout(this);
-    Label1 = NamedLabel(this, "Label1", plural);
+    Label1 = core::MakeLabel(this, "Label1", plural);
     QFont bold = Label1->font();
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 4);
@@ -47,60 +50,61 @@ TFormArcAtt::TFormArcAtt(RecArchivio& archive, QWidget* parent) : QDialog(parent
     layout->addWidget(Label1);
     Memo1 = NamedWidget<QPlainTextEdit>(this, "Memo1");
     Memo1->setReadOnly(true);
-    Memo1->setPlainText(QText(
-        "I campi non obbligatori dell'anagrafica si possono attivare o disattivare.\n"
-        "Un campo disattivato non viene cancellato: non viene solo visualizzato in alcune finestre.\n"
-        "Si pu\xF2 scegliere un livello di utilizzo dell'anagrafica (Minima, Media, Tipica, Completa)\n"
-        "oppure attivare o disattivare i singoli campi spuntandoli nell'elenco.\n"
-        "Le scelte si possono salvare con un nome e richiamare dall'elenco dei profili."));
+    Memo1->setPlainText(
+        Q("I campi non obbligatori dell'anagrafica si possono attivare o disattivare.\n"
+          "Un campo disattivato non viene cancellato: non viene solo visualizzato in alcune finestre.\n"
+          "Si pu\xF2 scegliere un livello di utilizzo dell'anagrafica (Minima, Media, Tipica, Completa)\n"
+          "oppure attivare o disattivare i singoli campi spuntandoli nell'elenco.\n"
+          "Le scelte si possono salvare con un nome e richiamare dall'elenco dei profili."));
     Memo1->setMaximumHeight(96);
     layout->addWidget(Memo1);
 
     auto* body = new QHBoxLayout;
-    GroupBox1 = NamedGroup(this, "GroupBox1", " Campi anagrafica da attivare ");
+    GroupBox1 = core::MakeGroup(this, "GroupBox1", " Campi anagrafica da attivare ");
     auto* list = new QVBoxLayout(GroupBox1);
     CheckListBox1 = NamedWidget<QListWidget>(GroupBox1, "CheckListBox1");
-    Label4 = NamedLabel(GroupBox1, "Label4");
+    Label4 = core::MakeLabel(GroupBox1, "Label4");
     list->addWidget(CheckListBox1, 1);
     list->addWidget(Label4);
     body->addWidget(GroupBox1, 1);
 
     auto* right = new QVBoxLayout;
-    GroupBox2 = NamedGroup(this, "GroupBox2", " Tipologie ");
+    GroupBox2 = core::MakeGroup(this, "GroupBox2", " Tipologie ");
     auto* types = new QVBoxLayout(GroupBox2);
     PageControl1 = NamedWidget<QTabWidget>(GroupBox2, "PageControl1");
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName("TabSheet1");
     auto* levels = new QVBoxLayout(TabSheet1);
-    RadioGroup1 = NamedRadioGroup(TabSheet1, "RadioGroup1", " Anagrafica ", {"Minima", "Media", "Tipica", "Completa"}, 2);
-    Label2 = NamedLabel(TabSheet1, "Label2", "Visualizzare:");
-    CheckBox1 = NamedCheckBox(TabSheet1, "CheckBox1", "Dati Fatturato");
-    CheckBox2 = NamedCheckBox(TabSheet1, "CheckBox2", "Dati Analisi Vendite");
-    CheckBox3 = NamedCheckBox(TabSheet1, "CheckBox3", "Destinazione merce");
+    RadioGroup1 =
+        core::MakeRadio(TabSheet1, "RadioGroup1", " Anagrafica ", {"Minima", "Media", "Tipica", "Completa"}, 2);
+    Label2 = core::MakeLabel(TabSheet1, "Label2", "Visualizzare:");
+    CheckBox1 = core::MakeCheck(TabSheet1, "CheckBox1", "Dati Fatturato");
+    CheckBox2 = core::MakeCheck(TabSheet1, "CheckBox2", "Dati Analisi Vendite");
+    CheckBox3 = core::MakeCheck(TabSheet1, "CheckBox3", "Destinazione merce");
     levels->addWidget(RadioGroup1);
     levels->addWidget(Label2);
     for (QCheckBox* c : {CheckBox1, CheckBox2, CheckBox3}) levels->addWidget(c);
     levels->addStretch();
-    PageControl1->addTab(TabSheet1, QText(plural));
+    PageControl1->addTab(TabSheet1, Q(plural));
     TabSheet3 = new QWidget;
     TabSheet3->setObjectName("TabSheet3");
     auto* custom = new QVBoxLayout(TabSheet3);
-    GroupBox3 = NamedGroup(TabSheet3, "GroupBox3", " Elenco profili ");
+    GroupBox3 = core::MakeGroup(TabSheet3, "GroupBox3", " Elenco profili ");
     auto* profiles = new QVBoxLayout(GroupBox3);
     ListBox1 = NamedWidget<QListWidget>(GroupBox3, "ListBox1");
-    Button3 = NamedButton(GroupBox3, "Button3", "Salva con nome");
+    Button3 = core::MakeNonDefaultButton(GroupBox3, "Button3", "Salva con nome");
     profiles->addWidget(ListBox1, 1);
     profiles->addWidget(Button3);
     custom->addWidget(GroupBox3);
     PageControl1->addTab(TabSheet3, "Personalizzate");
     types->addWidget(PageControl1);
     right->addWidget(GroupBox2, 1);
-    Button2 = NamedButton(this, "Button2", "Attiva tutti");
+    Button2 = core::MakeNonDefaultButton(this, "Button2", "Attiva tutti");
     right->addWidget(Button2);
-    RadioGroup4_cl = NamedRadioGroup(this, "RadioGroup4_cl", " Rendi attivi i campi in ... ",
+    RadioGroup4_cl = core::MakeRadio(this, "RadioGroup4_cl", " Rendi attivi i campi in ... ",
                                      {"entrambi", "anagrafica", "ricerca"}, 3);
     right->addWidget(RadioGroup4_cl);
-    CheckBox_AttCp = NamedCheckBox(this, "CheckBox_AttCp", "Attivazione campi diversi per Utente");
+    CheckBox_AttCp = core::MakeCheck(this, "CheckBox_AttCp", "Attivazione campi diversi per Utente");
     CheckBox_AttCp->setToolTip(
         "Indica se le attivazioni dei campi devono essere differenti su ogni postazione di lavoro");
     right->addWidget(CheckBox_AttCp);
@@ -108,9 +112,9 @@ TFormArcAtt::TFormArcAtt(RecArchivio& archive, QWidget* parent) : QDialog(parent
     layout->addLayout(body, 1);
 
     auto* buttons = new QHBoxLayout;
-    BitBtn1 = NamedButton(this, "BitBtn1", "OK");
-    BitBtn2 = NamedButton(this, "BitBtn2", "Annulla");
-    BitBtn5 = NamedButton(this, "BitBtn5", "Help");
+    BitBtn1 = core::MakeNonDefaultButton(this, "BitBtn1", "OK");
+    BitBtn2 = core::MakeNonDefaultButton(this, "BitBtn2", "Annulla");
+    BitBtn5 = core::MakeNonDefaultButton(this, "BitBtn5", "Help");
     buttons->addStretch();
     for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn5}) buttons->addWidget(b);
     layout->addLayout(buttons);
@@ -143,7 +147,7 @@ TFormArcAtt::TFormArcAtt(RecArchivio& archive, QWidget* parent) : QDialog(parent
     FillProfileList();
     m_refreshing = true;
     for (const std::string& item : ActivationItems(archive)) {
-        auto* entry = new QListWidgetItem(QText(item), CheckListBox1);
+        auto* entry = new QListWidgetItem(Q(item), CheckListBox1);
         entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
         entry->setCheckState(Qt::Unchecked);
     }
@@ -183,7 +187,7 @@ void TFormArcAtt::RefreshTickBoxes() {
         any = any || present;
     }
     Label2->setVisible(any);
-    Label4->setText(QText(ActivationCountText(int(std::count(ticks.begin(), ticks.end(), true)))));
+    Label4->setText(Q(ActivationCountText(int(std::count(ticks.begin(), ticks.end(), true)))));
     m_refreshing = false;
 }
 
@@ -215,7 +219,7 @@ void TFormArcAtt::SelectAll() {
 void TFormArcAtt::FillProfileList() {
     ListBox1->clear();
     m_profilePaths = ListActivationProfiles(m_extension);
-    for (const std::string& path : m_profilePaths) ListBox1->addItem(QText(core::FileTitleFromName(path)));
+    for (const std::string& path : m_profilePaths) ListBox1->addItem(Q(core::FileTitleFromName(path)));
 }
 
 void TFormArcAtt::LoadProfile(int index) {
@@ -244,7 +248,7 @@ void EditFieldActivation(RecArchivio* archive, int view) {
     // The ticks change what every window shows of the archive: the right to change the archives.
     if (!PrepareArchiveWindow(archive, ArchivesAccessModule, true)) return;
     TFormArcAtt window(*archive, QApplication::activeWindow());
-    ExecWithPlacement(window, nullptr, "TFormArcAtt");
+    ExecLayoutWindow(window, nullptr);
     if (window.OkPressed()) StoreFieldActivation(*archive, window.Ticks(), std::max(window.RadioGroup4_cl->ItemIndex(), 0));
     // The per-user choice is kept whichever button closed the window.
     if (window.CheckBox_AttCp->isChecked() != core::PerUserFieldActivation) {

@@ -2,11 +2,11 @@
 // "Personalizzazione Anagrafica": which fields the element editor and the search window show. The
 // user ticks fields one by one, applies a level of use, switches whole groups, and keeps named sets
 // of ticks as ".pac" profiles; OK stores the ticks in the archive.
-#include <QDialog>
 #include <string>
 
 #include "archives/archive_model.h"
 #include "archives/field_activation.h"
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -23,7 +23,7 @@ class RadioGroup;
 
 namespace archives {
 
-class TFormArcAtt : public QDialog {
+class TFormArcAtt : public core::WindowDialog {
     Q_OBJECT
 public:
     TFormArcAtt(RecArchivio& archive, QWidget* parent = nullptr);

@@ -39,6 +39,8 @@
 
 namespace archives {
 
+using platform::Q;
+
 namespace {
 
 constexpr const char* kFieldAttributesEntryPlacement = "TFormDatiCampi";
@@ -81,17 +83,19 @@ constexpr PickTable kPickTables[] = {
 }  // namespace
 
 TFormDatiCampi::TFormDatiCampi(RecArchivio& archive, bool fullMode, QWidget* parent)
-    : QDialog(parent), m_archive(archive), m_fullMode(fullMode) {
+    : core::WindowDialog(parent, core::WindowFrame::Placed(kFieldAttributesEntryPlacement)),
+      m_archive(archive),
+      m_fullMode(fullMode) {
     setObjectName("TFormDatiCampi");
     const std::string plural = GetArchiveKindPluralName(archive.TipoArc7);
-    setWindowTitle(QText((fullMode ? "Modifica dati campi dell'archivio " : "Rinomina campi ") + plural));
+    setWindowTitle(Q((fullMode ? "Modifica dati campi dell'archivio " : "Rinomina campi ") + plural));
     auto* layout = new QVBoxLayout(this);
     auto* labels = new QHBoxLayout;
-    LabelCampo = NamedLabel(this, "LabelCampo");
+    LabelCampo = core::MakeLabel(this, "LabelCampo");
     QFont bold = LabelCampo->font();
     bold.setBold(true);
     LabelCampo->setFont(bold);
-    LabelDescrizione = NamedLabel(this, "LabelDescrizione");
+    LabelDescrizione = core::MakeLabel(this, "LabelDescrizione");
     labels->addWidget(LabelCampo);
     labels->addSpacing(20);
     labels->addWidget(LabelDescrizione, 1);
@@ -104,43 +108,50 @@ TFormDatiCampi::TFormDatiCampi(RecArchivio& archive, bool fullMode, QWidget* par
     layout->addWidget(StringGrid1, 1);
 
     auto* controls = new QGridLayout;
-    RadioGroupTipo = NamedRadioGroup(this, "RadioGroupTipo", " Tipo ", {"alfanumerico", "numerico", "data"}, 1);
-    RadioGroupArr = NamedRadioGroup(this, "RadioGroupArr", " Arrotondamento ",
-                              {"migliaia", "centinaia", "decine", QText("unit\xE0"), "nessuno", "1 decimale",
-                               "2 decimali", "3 decimali", "4 decimali", "6 decimali", "8 decimali"},
-                              2);
-    RadioGroupDec = NamedRadioGroup(this, "RadioGroupDec", " Vis. le cifre decimali ",
-                              {"se diverse da zero", "quante ne servono", "sempre", "minimo due"}, 1);
-    RadioGroupZeri = NamedRadioGroup(this, "RadioGroupZeri", " Vis. le cifre decimali ", {"no", "si due zeri (...,00)"}, 1);
-    RadioGroupTras = NamedRadioGroup(this, "RadioGroupTras", " Trasforma (via Pio IX) in ",
-                               {"nessuna", "VIA PIO IX", "via pio ix", "Via pio ix", "Via Pio Ix", "Via Pio IX"}, 2);
-    RadioGroupMod = NamedRadioGroup(this, "RadioGroupMod", " Modifica ",
-                              {"libera", "con conferma", "non ammessa", "dato obbligatorio", "da non inserire"}, 1);
+    RadioGroupTipo = core::MakeRadio(this, "RadioGroupTipo", " Tipo ", {"alfanumerico", "numerico", "data"}, 1);
+    RadioGroupArr = core::MakeRadio(this, "RadioGroupArr", " Arrotondamento ",
+                                    {"migliaia", "centinaia", "decine", Q("unit\xE0"), "nessuno", "1 decimale",
+                                     "2 decimali", "3 decimali", "4 decimali", "6 decimali", "8 decimali"},
+                                    2);
+    RadioGroupDec = core::MakeRadio(this, "RadioGroupDec", " Vis. le cifre decimali ",
+                                    {"se diverse da zero", "quante ne servono", "sempre", "minimo due"}, 1);
+    RadioGroupZeri =
+        core::MakeRadio(this, "RadioGroupZeri", " Vis. le cifre decimali ", {"no", "si due zeri (...,00)"}, 1);
+    RadioGroupTras =
+        core::MakeRadio(this, "RadioGroupTras", " Trasforma (via Pio IX) in ",
+                        {"nessuna", "VIA PIO IX", "via pio ix", "Via pio ix", "Via Pio Ix", "Via Pio IX"}, 2);
+    RadioGroupMod =
+        core::MakeRadio(this, "RadioGroupMod", " Modifica ",
+                        {"libera", "con conferma", "non ammessa", "dato obbligatorio", "da non inserire"}, 1);
     QStringList pages{"nessuna"};
-    for (int p = 1; p <= 5; ++p) pages << QText(archive.DAT.NomiPagInsAnag[size_t(p)]);
-    RadioGroupPag = NamedRadioGroup(this, "RadioGroupPag", " Vis. nella scheda ", pages, 2);
-    auto* infoBox = new QGroupBox(" Info ", this);
+    for (int p = 1; p <= 5; ++p) pages << Q(archive.DAT.NomiPagInsAnag[size_t(p)]);
+    RadioGroupPag = core::MakeRadio(this, "RadioGroupPag", " Vis. nella scheda ", pages, 2);
+    auto* infoBox = core::MakeGroup(this, "", " Info ");
     auto* infoLayout = new QVBoxLayout(infoBox);
-    CheckBoxInfo = NamedCheckBox(infoBox, "CheckBoxInfo", "Ins. in info");
-    CheckBoxDueRighe = NamedCheckBox(infoBox, "CheckBoxDueRighe", "su 2 righe");
-    CheckBoxInterlinea = NamedCheckBox(infoBox, "CheckBoxInterlinea", "Interlinea 2");
+    CheckBoxInfo = core::MakeCheck(infoBox, "CheckBoxInfo", "Ins. in info");
+    CheckBoxDueRighe = core::MakeCheck(infoBox, "CheckBoxDueRighe", "su 2 righe");
+    CheckBoxInterlinea = core::MakeCheck(infoBox, "CheckBoxInterlinea", "Interlinea 2");
     for (QCheckBox* c : {CheckBoxInfo, CheckBoxDueRighe, CheckBoxInterlinea}) infoLayout->addWidget(c);
-    auto* colourBox = new QGroupBox(" Colore ", this);
+    auto* colourBox = core::MakeGroup(this, "", " Colore ");
     auto* colourLayout = new QVBoxLayout(colourBox);
-    PanelColore = NamedButton(colourBox, "PanelColore", "Colore");
-    BitBtnColoreDefault = NamedButton(colourBox, "BitBtnColoreDefault", "Default", "Imposta i colori di default");
+    PanelColore = core::MakeNonDefaultButton(colourBox, "PanelColore", "Colore");
+    BitBtnColoreDefault =
+        core::MakeNonDefaultButton(colourBox, "BitBtnColoreDefault", "Default", "Imposta i colori di default");
     colourLayout->addWidget(PanelColore);
     colourLayout->addWidget(BitBtnColoreDefault);
-    BitBtnPagDefault = NamedButton(this, "BitBtnPagDefault", "Default", "Imposta i raggruppamenti di default");
-    BitBtnInfo = NamedButton(this, "BitBtnInfo", "Mod. Informazioni", "Modifica file informazioni");
-    BitBtnTabella = NamedButton(this, "BitBtnTabella", "Mod. Tabella", "Modifica File Tabella");
+    BitBtnPagDefault =
+        core::MakeNonDefaultButton(this, "BitBtnPagDefault", "Default", "Imposta i raggruppamenti di default");
+    BitBtnInfo = core::MakeNonDefaultButton(this, "BitBtnInfo", "Mod. Informazioni", "Modifica file informazioni");
+    BitBtnTabella = core::MakeNonDefaultButton(this, "BitBtnTabella", "Mod. Tabella", "Modifica File Tabella");
 
-    GroupBoxPredef = NamedGroup(this, "GroupBoxPredef", " Campi gestiti dal programma ");
+    GroupBoxPredef = core::MakeGroup(this, "GroupBoxPredef", " Campi gestiti dal programma ");
     auto* predef = new QVBoxLayout(GroupBoxPredef);
     ListBoxPredef = NamedWidget<QListWidget>(GroupBoxPredef, "ListBoxPredef");
-    BitBtnRiporta = NamedButton(GroupBoxPredef, "BitBtnRiporta", "Riporta il nome del campo predefinito ");
-    BitBtnNomiDefault = NamedButton(GroupBoxPredef, "BitBtnNomiDefault", "Default", "Assegna i nomi dei campi di default");
-    CheckBoxConferma = NamedCheckBox(GroupBoxPredef, "CheckBoxConferma", "Conferma");
+    BitBtnRiporta =
+        core::MakeNonDefaultButton(GroupBoxPredef, "BitBtnRiporta", "Riporta il nome del campo predefinito ");
+    BitBtnNomiDefault = core::MakeNonDefaultButton(GroupBoxPredef, "BitBtnNomiDefault", "Default",
+                                                   "Assegna i nomi dei campi di default");
+    CheckBoxConferma = core::MakeCheck(GroupBoxPredef, "CheckBoxConferma", "Conferma");
     CheckBoxConferma->setChecked(true);
     predef->addWidget(ListBoxPredef);
     predef->addWidget(BitBtnRiporta);
@@ -165,9 +176,9 @@ TFormDatiCampi::TFormDatiCampi(RecArchivio& archive, bool fullMode, QWidget* par
     layout->addLayout(controls);
 
     auto* buttons = new QHBoxLayout;
-    BitBtnOk = NamedButton(this, "BitBtnOk", "OK");
-    BitBtnAnnulla = NamedButton(this, "BitBtnAnnulla", "Annulla");
-    BitBtnHelp = NamedButton(this, "BitBtnHelp", "Help");
+    BitBtnOk = core::MakeNonDefaultButton(this, "BitBtnOk", "OK");
+    BitBtnAnnulla = core::MakeNonDefaultButton(this, "BitBtnAnnulla", "Annulla");
+    BitBtnHelp = core::MakeNonDefaultButton(this, "BitBtnHelp", "Help");
     buttons->addStretch();
     for (QPushButton* b : {BitBtnOk, BitBtnAnnulla, BitBtnHelp}) buttons->addWidget(b);
     layout->addLayout(buttons);
@@ -186,7 +197,7 @@ TFormDatiCampi::TFormDatiCampi(RecArchivio& archive, bool fullMode, QWidget* par
     if (!fullMode) {
         for (int c = ColType; c < ColumnCount; ++c) StringGrid1->setColumnHidden(c, true);
         for (int p = 1; p <= GetPredefinedFieldCount(archive); ++p)
-            ListBoxPredef->addItem(QText(GetArchivePredefinedFieldName(archive, p)));
+            ListBoxPredef->addItem(Q(GetArchivePredefinedFieldName(archive, p)));
     }
 
     RadioGroupTipo->onChanged = [this](int i) {
@@ -271,7 +282,7 @@ TFormDatiCampi::TFormDatiCampi(RecArchivio& archive, bool fullMode, QWidget* par
 }
 
 void TFormDatiCampi::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    core::WindowDialog::showEvent(event);
     core::AutoSizeGridColumnsDefault(StringGrid1, 0, ColumnCount - 1, 0, StringGrid1->rowCount() - 1, -1, false);
 }
 
@@ -353,11 +364,11 @@ void TFormDatiCampi::WriteInfoFlags() {
 void TFormDatiCampi::ShowCurrentRow() {
     const int row = StringGrid1->currentRow();
     const int col = StringGrid1->currentColumn();
-    LabelDescrizione->setText(QText(col >= 0 && col < ColumnCount ? kDescriptions[col] : ""));
+    LabelDescrizione->setText(Q(col >= 0 && col < ColumnCount ? kDescriptions[col] : ""));
     if (row < 1) return;
     m_showing = true;
     const std::string name = core::GridCell(StringGrid1, row, ColName);
-    LabelCampo->setText(QText(name));
+    LabelCampo->setText(Q(name));
     const int type = CellInt(row, ColType);
     RadioGroupTipo->SetItemIndex(type);
     RadioGroupArr->setVisible(m_fullMode && type == kNumeric);
@@ -373,7 +384,7 @@ void TFormDatiCampi::ShowCurrentRow() {
     RadioGroupTras->SetItemIndex(CellInt(row, ColCase));
     RadioGroupMod->SetItemIndex(CellInt(row, ColModify));
     RadioGroupPag->SetItemIndex(CellInt(row, ColPage));
-    RadioGroupPag->setTitle(QText(" Vis. il campo \"" + name + "\"  nella scheda ... "));
+    RadioGroupPag->setTitle(Q(" Vis. il campo \"" + name + "\"  nella scheda ... "));
     const int flags = CellInt(row, ColInfoFlags);
     CheckBoxInfo->setChecked((flags & 1) != 0);
     CheckBoxDueRighe->setChecked((flags & 2) != 0);
@@ -550,7 +561,7 @@ void EditFieldAttributes(RecArchivio* archive, int mode) {
         }
         ValidateFieldFormulas(formulas, names);
     }
-    ExecWithPlacement(window, window.StringGrid1, kFieldAttributesEntryPlacement);
+    ExecLayoutWindow(window, window.StringGrid1);
 }
 
 }  // namespace archives

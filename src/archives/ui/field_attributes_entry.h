@@ -3,9 +3,9 @@
 // help, formula, information and table files, information-panel flags, colour and editor page, in one
 // grid (row n = field n) written back on OK. The rename mode ("Rinomina campi") edits names only and
 // can give fields the default names of their predefined roles.
-#include <QDialog>
 
 #include "archives/archive_model.h"
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -20,7 +20,7 @@ class RadioGroup;
 
 namespace archives {
 
-class TFormDatiCampi : public QDialog {
+class TFormDatiCampi : public core::WindowDialog {
     Q_OBJECT
 public:
     // The grid's columns.

@@ -32,6 +32,8 @@
 
 namespace archives {
 
+using platform::Q;
+
 namespace {
 
 constexpr const char* kFieldCorrespondenceEntryPlacement = "TFormCorrCampi";
@@ -45,10 +47,11 @@ bool IsUnassignedRow(const QTableWidget* grid, int row) {
 
 }  // namespace
 
-TFormCorrCampi::TFormCorrCampi(RecArchivio& archive, QWidget* parent) : QDialog(parent), m_archive(archive) {
+TFormCorrCampi::TFormCorrCampi(RecArchivio& archive, QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed(kFieldCorrespondenceEntryPlacement)), m_archive(archive) {
     setObjectName("TFormCorrCampi");
-    setWindowTitle(QText("Corrispondenza fra i campi dell'archivio " + GetArchiveKindPluralName(archive.TipoArc7) +
-                         " e quelli predefiniti"));
+    setWindowTitle(Q("Corrispondenza fra i campi dell'archivio " + GetArchiveKindPluralName(archive.TipoArc7) +
+                     " e quelli predefiniti"));
     auto* layout = new QVBoxLayout(this);
     GroupBoxCorr = NamedWidget<QGroupBox>(this, "GroupBoxCorr");
     auto* corr = new QVBoxLayout(GroupBoxCorr);
@@ -65,17 +68,17 @@ TFormCorrCampi::TFormCorrCampi(RecArchivio& archive, QWidget* parent) : QDialog(
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     elenco->addWidget(StringGrid1, 1);
     auto* choice = new QHBoxLayout;
-    GroupBoxScelta = NamedGroup(TabSheetElenco, "GroupBoxScelta", " Scelta campo dell'archivio ");
+    GroupBoxScelta = core::MakeGroup(TabSheetElenco, "GroupBoxScelta", " Scelta campo dell'archivio ");
     auto* scelta = new QHBoxLayout(GroupBoxScelta);
     ComboBoxCampo = NamedWidget<QComboBox>(GroupBoxScelta, "ComboBoxCampo");
-    BitBtnScelta = NamedButton(GroupBoxScelta, "BitBtnScelta", "Assegna");
+    BitBtnScelta = core::MakeNonDefaultButton(GroupBoxScelta, "BitBtnScelta", "Assegna");
     scelta->addWidget(ComboBoxCampo, 1);
     scelta->addWidget(BitBtnScelta);
     choice->addWidget(GroupBoxScelta, 1);
-    BitBtnTrova = NamedButton(TabSheetElenco, "BitBtnTrova", "Trova",
-                              "Consente la ricerca di una frase all'interno della tabella");
-    BitBtnContinua = NamedButton(TabSheetElenco, "BitBtnContinua", "Continua",
-                                 "Continua la ricerca della frase all'interno della tabella");
+    BitBtnTrova = core::MakeNonDefaultButton(TabSheetElenco, "BitBtnTrova", "Trova",
+                                             "Consente la ricerca di una frase all'interno della tabella");
+    BitBtnContinua = core::MakeNonDefaultButton(TabSheetElenco, "BitBtnContinua", "Continua",
+                                                "Continua la ricerca della frase all'interno della tabella");
     choice->addWidget(BitBtnTrova);
     choice->addWidget(BitBtnContinua);
     elenco->addLayout(choice);
@@ -86,16 +89,16 @@ TFormCorrCampi::TFormCorrCampi(RecArchivio& archive, QWidget* parent) : QDialog(
     auto* campi = new QGridLayout(TabSheetCampi);
     ComboBoxA = NamedWidget<QComboBox>(TabSheetCampi, "ComboBoxA");
     ComboBoxB = NamedWidget<QComboBox>(TabSheetCampi, "ComboBoxB");
-    BitBtnAssegna = NamedButton(TabSheetCampi, "BitBtnAssegna", "Assegna corrispondenza A-B");
-    auto* explanation = NamedLabel(
+    BitBtnAssegna = core::MakeNonDefaultButton(TabSheetCampi, "BitBtnAssegna", "Assegna corrispondenza A-B");
+    auto* explanation = core::MakeLabel(
         TabSheetCampi, "LabelSpiegazione",
         "Il programma riconosce i campi dell'anagrafica dal loro nome: scegliete in A il campo dell'archivio e "
         "in B il campo gestito dal programma a cui corrisponde, poi premete \"Assegna corrispondenza A-B\". "
         "La corrispondenza diventa effettiva con OK o Aggiorna.");
     explanation->setWordWrap(true);
-    campi->addWidget(NamedLabel(TabSheetCampi, "LabelA", "A - Il campo dell'archivio"), 0, 0);
+    campi->addWidget(core::MakeLabel(TabSheetCampi, "LabelA", "A - Il campo dell'archivio"), 0, 0);
     campi->addWidget(ComboBoxA, 0, 1);
-    campi->addWidget(NamedLabel(TabSheetCampi, "LabelB", "B - Corrisponde al campo"), 1, 0);
+    campi->addWidget(core::MakeLabel(TabSheetCampi, "LabelB", "B - Corrisponde al campo"), 1, 0);
     campi->addWidget(ComboBoxB, 1, 1);
     campi->addWidget(explanation, 2, 0, 1, 2);
     campi->addWidget(BitBtnAssegna, 3, 1);
@@ -105,12 +108,12 @@ TFormCorrCampi::TFormCorrCampi(RecArchivio& archive, QWidget* parent) : QDialog(
     auto* middle = new QHBoxLayout;
     middle->addWidget(GroupBoxCorr, 3);
     auto* side = new QVBoxLayout;
-    GroupBoxSenza = NamedGroup(this, "GroupBoxSenza", " Campi senza corrispondenza ");
+    GroupBoxSenza = core::MakeGroup(this, "GroupBoxSenza", " Campi senza corrispondenza ");
     auto* senza = new QVBoxLayout(GroupBoxSenza);
     ListBoxSenza = NamedWidget<QListWidget>(GroupBoxSenza, "ListBoxSenza");
     senza->addWidget(ListBoxSenza);
-    BitBtnRicerca = NamedButton(this, "BitBtnRicerca", "Ricerca");
-    CheckBoxTutti = NamedCheckBox(this, "CheckBoxTutti", "Ricerca su tutti i campi");
+    BitBtnRicerca = core::MakeNonDefaultButton(this, "BitBtnRicerca", "Ricerca");
+    CheckBoxTutti = core::MakeCheck(this, "CheckBoxTutti", "Ricerca su tutti i campi");
     side->addWidget(GroupBoxSenza, 1);
     side->addWidget(BitBtnRicerca);
     side->addWidget(CheckBoxTutti);
@@ -118,10 +121,11 @@ TFormCorrCampi::TFormCorrCampi(RecArchivio& archive, QWidget* parent) : QDialog(
     layout->addLayout(middle, 1);
 
     auto* buttons = new QHBoxLayout;
-    BitBtnOk = NamedButton(this, "BitBtnOk", "OK");
-    BitBtnAggiorna = NamedButton(this, "BitBtnAggiorna", "Aggiorna", "Aggiorna e ricarica i dati dell'archivio");
-    BitBtnAnnulla = NamedButton(this, "BitBtnAnnulla", "Annulla");
-    BitBtnHelp = NamedButton(this, "BitBtnHelp", "Help");
+    BitBtnOk = core::MakeNonDefaultButton(this, "BitBtnOk", "OK");
+    BitBtnAggiorna =
+        core::MakeNonDefaultButton(this, "BitBtnAggiorna", "Aggiorna", "Aggiorna e ricarica i dati dell'archivio");
+    BitBtnAnnulla = core::MakeNonDefaultButton(this, "BitBtnAnnulla", "Annulla");
+    BitBtnHelp = core::MakeNonDefaultButton(this, "BitBtnHelp", "Help");
     buttons->addStretch();
     for (QPushButton* b : {BitBtnOk, BitBtnAggiorna, BitBtnAnnulla, BitBtnHelp}) buttons->addWidget(b);
     layout->addLayout(buttons);
@@ -132,8 +136,8 @@ TFormCorrCampi::TFormCorrCampi(RecArchivio& archive, QWidget* parent) : QDialog(
         BitBtnContinua->setVisible(page == 0);
     });
     connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int) {
-        GroupBoxScelta->setTitle(QText(" Scelta campo dell'archivio ") +
-                                 QText("- " + core::GridCell(StringGrid1, row, ColRole) + " "));
+        GroupBoxScelta->setTitle(Q(" Scelta campo dell'archivio ") +
+                                 Q("- " + core::GridCell(StringGrid1, row, ColRole) + " "));
     });
     connect(ComboBoxCampo, &QComboBox::activated, this, [this] { ChooseField(ComboBoxCampo->currentText()); });
     connect(BitBtnScelta, &QPushButton::clicked, this, [this] { ChooseField(ComboBoxCampo->currentText()); });
@@ -173,16 +177,16 @@ void TFormCorrCampi::Fill() {
         core::SetGridCell(StringGrid1, p, 0, core::IntToText(p));
         core::SetGridCell(StringGrid1, p, ColRole, role);
         core::SetGridCell(StringGrid1, p, ColField, m_archive.NomeCampiDef3[size_t(p)]);
-        roles << QText(role);
+        roles << Q(role);
         if (!held) {
             ++missing;
-            ListBoxSenza->addItem(QText(role));
+            ListBoxSenza->addItem(Q(role));
         }
     }
     if (missing == 0) ListBoxSenza->addItem("Nessuno");
     core::RefreshGridFixedCells(StringGrid1);
-    QStringList fields{QText(NoFieldChoice)};
-    for (int i = 1; i <= m_archive.Arita; ++i) fields << QText(m_archive.DatiCampi[size_t(i)].NomeCampo);
+    QStringList fields{Q(NoFieldChoice)};
+    for (int i = 1; i <= m_archive.Arita; ++i) fields << Q(m_archive.DatiCampi[size_t(i)].NomeCampo);
     for (QComboBox* box : {ComboBoxCampo, ComboBoxA}) {
         box->clear();
         box->addItems(fields);
@@ -192,7 +196,7 @@ void TFormCorrCampi::Fill() {
     std::string caption = " Corrispondenza con i campi dell'anagrafica ";
     if (missing == 1) caption += "(manca una corrispondenza) ";
     else if (missing > 1) caption += "(mancano " + core::IntToText(missing) + " corrispondenze) ";
-    GroupBoxCorr->setTitle(QText(caption));
+    GroupBoxCorr->setTitle(Q(caption));
     BitBtnRicerca->setVisible(missing > 0);
     CheckBoxTutti->setVisible(missing > 0);
     const int width = std::max(StringGrid1->viewport()->width(), 500);
@@ -276,7 +280,7 @@ void EditFieldCorrespondence(RecArchivio* archive) {
     core::WarnOtherUsersConnected();
     LoadPredefinedFieldNames(*archive);
     TFormCorrCampi window(*archive, QApplication::activeWindow());
-    ExecWithPlacement(window, window.StringGrid1, kFieldCorrespondenceEntryPlacement);
+    ExecLayoutWindow(window, window.StringGrid1);
 }
 
 }  // namespace archives

@@ -2,9 +2,9 @@
 // "Corrispondenza fra i campi": every predefined role of the archive's kind next to the archive field
 // that holds it; roles are given to fields by hand or by matching names, and saved as the archive's
 // predefined names (".NCD").
-#include <QDialog>
 
 #include "archives/archive_model.h"
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +17,7 @@ class QWidget;
 
 namespace archives {
 
-class TFormCorrCampi : public QDialog {
+class TFormCorrCampi : public core::WindowDialog {
     Q_OBJECT
 public:
     TFormCorrCampi(RecArchivio& archive, QWidget* parent = nullptr);

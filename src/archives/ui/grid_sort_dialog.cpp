@@ -43,31 +43,24 @@ void WriteBack(const core::GridCells& cells, QTableWidget* grid) {
 
 }  // namespace
 
-TFormTabOrd::TFormTabOrd(QWidget* parent) : QDialog(parent) {
+TFormTabOrd::TFormTabOrd(QWidget* parent) : core::WindowDialog(parent) {
     setObjectName("TFormTabOrd");
     setWindowTitle("Ordinamento Dati");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    Label_Descr = new QLabel(this);
-    Label_Descr->setObjectName("Label_Descr");
-    Label1 = new QLabel("Colonna rispetto a cui ordinare:", this);
-    Label1->setObjectName("Label1");
+    Label_Descr = core::MakeLabel(this, "Label_Descr");
+    Label1 = core::MakeLabel(this, "Label1", "Colonna rispetto a cui ordinare:");
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName("ComboBox1");
-    RadioGroup1 = new core::RadioGroup(" Ordinamento della colonna ...", this);
-    RadioGroup1->setObjectName("RadioGroup1");
-    RadioGroup1->SetItems({"Decrescente  (9 - 1;   Z - A)", "Crescente  (1 - 9;   A - Z)", "Auto"});
-    RadioGroup2 = new core::RadioGroup(" Tipo colonna ...", this);
-    RadioGroup2->setObjectName("RadioGroup2");
-    RadioGroup2->SetItems({"Alfanumerica", "Numerica", "Data (gg/mm/aaaa)", "Auto"});
-    Label_Num = new QLabel(this);
-    Label_Num->setObjectName("Label_Num");
+    RadioGroup1 = core::MakeRadio(this, "RadioGroup1", " Ordinamento della colonna ...",
+                                  {"Decrescente  (9 - 1;   Z - A)", "Crescente  (1 - 9;   A - Z)", "Auto"});
+    RadioGroup2 = core::MakeRadio(this, "RadioGroup2", " Tipo colonna ...",
+                                  {"Alfanumerica", "Numerica", "Data (gg/mm/aaaa)", "Auto"});
+    Label_Num = core::MakeLabel(this, "Label_Num");
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName("ProgressBar1");
     ProgressBar1->setVisible(false);
-    BitBtn1 = new QPushButton("Ordina", this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn2 = new QPushButton("Chiudi", this);
-    BitBtn2->setObjectName("BitBtn2");
+    BitBtn1 = core::MakeButton(this, "BitBtn1", "Ordina");
+    BitBtn2 = core::MakeButton(this, "BitBtn2", "Chiudi");
 
     auto* groups = new QHBoxLayout;
     groups->addWidget(RadioGroup1);
@@ -148,11 +141,6 @@ bool TFormTabOrd::RunSort(const core::GridSortRequest& request, bool silent) {
     if (silent) core::HideWait();
     else ProgressBar1->setValue(ProgressBar1->maximum());
     return m_sortDone;
-}
-
-void TFormTabOrd::showEvent(QShowEvent* event) {
-    core::ApplyColorScheme(this);
-    QDialog::showEvent(event);
 }
 
 void SortGridDialog(QTableWidget* grid, const std::string& title, const std::string& description, int sortCol,

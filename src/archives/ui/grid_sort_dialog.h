@@ -2,10 +2,10 @@
 // The grid sort dialog "Ordinamento Dati": the user picks the column, the direction and the kind of data
 // of a grid, and the rows are sorted. The dialog works on a copy of the caller's grid and writes it
 // back only when a sort ran; callers may also sort at once without showing it.
-#include <QDialog>
 #include <string>
 
 #include "core/grid_sort.h"
+#include "core/ui/window_base.h"
 
 class QComboBox;
 class QLabel;
@@ -19,7 +19,7 @@ class RadioGroup;
 
 namespace archives {
 
-class TFormTabOrd : public QDialog {
+class TFormTabOrd : public core::WindowDialog {
 public:
     explicit TFormTabOrd(QWidget* parent = nullptr);
 
@@ -43,9 +43,6 @@ public:
     QProgressBar* ProgressBar1;
     QPushButton* BitBtn1;    // "Ordina"
     QPushButton* BitBtn2;    // "Chiudi"
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     core::GridCells m_cells;

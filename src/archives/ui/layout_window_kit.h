@@ -1,26 +1,15 @@
 #pragma once
-// What the windows that reshape an archive share: named controls, the help page by archive kind and
-// the checks before a window opens.
-#include <QString>
-#include <QStringList>
+// What the windows that reshape an archive share beyond the window kit: controls of kinds the kit does
+// not build, the help page by archive kind and the checks before a window opens.
 #include <array>
 #include <string>
 
 #include "archives/archive_model.h"
 
-class QCheckBox;
 class QColor;
 class QDialog;
-class QGroupBox;
-class QLabel;
-class QPushButton;
 class QTableWidget;
 class QWidget;
-
-
-namespace core {
-class RadioGroup;
-}
 
 namespace archives {
 
@@ -28,13 +17,6 @@ namespace archives {
 inline constexpr int ArchivesAccessModule = 3;
 inline constexpr int ParametersAccessModule = 4;
 
-QString QText(const std::string& text);
-QPushButton* NamedButton(QWidget* parent, const char* name, const std::string& caption, const std::string& hint = {});
-QLabel* NamedLabel(QWidget* parent, const char* name, const std::string& text = {});
-QCheckBox* NamedCheckBox(QWidget* parent, const char* name, const std::string& caption);
-QGroupBox* NamedGroup(QWidget* parent, const char* name, const std::string& title);
-core::RadioGroup* NamedRadioGroup(QWidget* parent, const char* name, const std::string& title, const QStringList& items,
-                                  int columns = 1);
 template <typename W>
 W* NamedWidget(QWidget* parent, const char* name) {
     auto* w = new W(parent);
@@ -44,9 +26,9 @@ W* NamedWidget(QWidget* parent, const char* name) {
 // A $00BBGGRR colour number as a colour.
 QColor DelphiColour(int colour);
 
-// Shows the window modally the program's way: colours, grid style, translation and the placement
-// kept under its name. Returns the dialog's result.
-int ExecWithPlacement(QDialog& window, QTableWidget* grid, const char* placementName);
+// Shows the window modally the program's way: grid style and translation (its frame keeps the colours
+// and the placement). Returns the dialog's result.
+int ExecLayoutWindow(QDialog& window, QTableWidget* grid);
 
 // The page of the archive's kind among those of articles, clients, suppliers and contacts (every
 // other kind).

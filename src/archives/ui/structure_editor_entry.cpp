@@ -34,6 +34,8 @@
 
 namespace archives {
 
+using platform::Q;
+
 namespace {
 
 constexpr const char* kStructureEditorEntryPlacement = "TFormModStr";
@@ -69,18 +71,20 @@ const ModeTexts& TextsOf(int mode) {
 }  // namespace
 
 TFormModStr::TFormModStr(RecArchivio& archive, int mode, QWidget* parent)
-    : QDialog(parent), m_archive(archive), m_mode(std::clamp(mode, 1, 5)) {
+    : core::WindowDialog(parent, core::WindowFrame::Placed(kStructureEditorEntryPlacement)),
+      m_archive(archive),
+      m_mode(std::clamp(mode, 1, 5)) {
     setObjectName("TFormModStr");
     const std::string plural = GetArchiveKindPluralName(archive.TipoArc7);
-    setWindowTitle(QText((m_mode == ChooseArchiveField ? "Scelta Campo Archivio " : "Modifica Struttura Archivio ") +
-                         plural));
+    setWindowTitle(
+        Q((m_mode == ChooseArchiveField ? "Scelta Campo Archivio " : "Modifica Struttura Archivio ") + plural));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    LabelTitolo = NamedLabel(this, "LabelTitolo", TextsOf(m_mode).title);
+    LabelTitolo = core::MakeLabel(this, "LabelTitolo", TextsOf(m_mode).title);
     QFont bold = LabelTitolo->font();
     bold.setBold(true);
     LabelTitolo->setFont(bold);
-    LabelArchivio = NamedLabel(this, "LabelArchivio", "Archivio " + plural);
+    LabelArchivio = core::MakeLabel(this, "LabelArchivio", "Archivio " + plural);
     top->addWidget(LabelTitolo);
     top->addStretch();
     top->addWidget(LabelArchivio);
@@ -100,28 +104,30 @@ TFormModStr::TFormModStr(RecArchivio& archive, int mode, QWidget* parent)
 
     PanelComandi = NamedWidget<QWidget>(this, "PanelComandi");
     auto* right = new QGridLayout(PanelComandi);
-    LabelNumero1 = NamedLabel(PanelComandi, "LabelNumero1");
-    SpinEdit1 = NamedWidget<QSpinBox>(PanelComandi, "SpinEdit1");
-    LabelNumero2 = NamedLabel(PanelComandi, "LabelNumero2");
-    SpinEdit2 = NamedWidget<QSpinBox>(PanelComandi, "SpinEdit2");
-    LabelNome = NamedLabel(PanelComandi, "LabelNome", "Nome campo");
-    EditNome = NamedWidget<QLineEdit>(PanelComandi, "EditNome");
-    LabelNomeCampo = NamedLabel(PanelComandi, "LabelNomeCampo");
-    LabelTotale = NamedLabel(PanelComandi, "LabelTotale");
+    LabelNumero1 = core::MakeLabel(PanelComandi, "LabelNumero1");
+    SpinEdit1 = core::MakeSpin(PanelComandi, "SpinEdit1", 0, 99);
+    LabelNumero2 = core::MakeLabel(PanelComandi, "LabelNumero2");
+    SpinEdit2 = core::MakeSpin(PanelComandi, "SpinEdit2", 0, 99);
+    LabelNome = core::MakeLabel(PanelComandi, "LabelNome", "Nome campo");
+    EditNome = core::MakeEdit(PanelComandi, "EditNome");
+    LabelNomeCampo = core::MakeLabel(PanelComandi, "LabelNomeCampo");
+    LabelTotale = core::MakeLabel(PanelComandi, "LabelTotale");
     LabelTotale->installEventFilter(this);
-    LabelMaxLung = NamedLabel(PanelComandi, "LabelMaxLung", "(Lunghezza max 999 caratteri)");
-    LabelMaxCampi = NamedLabel(PanelComandi, "LabelMaxCampi", "(Max 240 campi)");
-    GroupBoxPredef = NamedGroup(PanelComandi, "GroupBoxPredef", " Campi gestiti dal programma non ancora definiti ");
+    LabelMaxLung = core::MakeLabel(PanelComandi, "LabelMaxLung", "(Lunghezza max 999 caratteri)");
+    LabelMaxCampi = core::MakeLabel(PanelComandi, "LabelMaxCampi", "(Max 240 campi)");
+    GroupBoxPredef =
+        core::MakeGroup(PanelComandi, "GroupBoxPredef", " Campi gestiti dal programma non ancora definiti ");
     auto* predef = new QVBoxLayout(GroupBoxPredef);
     ListBoxPredef = NamedWidget<QListWidget>(GroupBoxPredef, "ListBoxPredef");
-    BitBtnRiporta = NamedButton(GroupBoxPredef, "BitBtnRiporta", "Riporta la lunghezza e il nome del campo predefinito");
+    BitBtnRiporta = core::MakeNonDefaultButton(GroupBoxPredef, "BitBtnRiporta",
+                                               "Riporta la lunghezza e il nome del campo predefinito");
     predef->addWidget(ListBoxPredef);
     predef->addWidget(BitBtnRiporta);
-    LabelAvviso1 = NamedLabel(PanelComandi, "LabelAvviso1");
-    LabelAvviso2 = NamedLabel(PanelComandi, "LabelAvviso2");
-    LabelAvviso3 = NamedLabel(PanelComandi, "LabelAvviso3");
+    LabelAvviso1 = core::MakeLabel(PanelComandi, "LabelAvviso1");
+    LabelAvviso2 = core::MakeLabel(PanelComandi, "LabelAvviso2");
+    LabelAvviso3 = core::MakeLabel(PanelComandi, "LabelAvviso3");
     for (QLabel* l : {LabelAvviso1, LabelAvviso2, LabelAvviso3}) l->setStyleSheet("color: #0000FF");
-    CheckBoxSuccessione = NamedCheckBox(PanelComandi, "CheckBoxSuccessione", "Modifica in successione dell'archivio");
+    CheckBoxSuccessione = core::MakeCheck(PanelComandi, "CheckBoxSuccessione", "Modifica in successione dell'archivio");
     int row = 0;
     right->addWidget(LabelNumero1, row, 0);
     right->addWidget(SpinEdit1, row++, 1);
@@ -142,12 +148,12 @@ TFormModStr::TFormModStr(RecArchivio& archive, int mode, QWidget* parent)
     middle->addWidget(PanelComandi, 2);
     layout->addLayout(middle, 1);
 
-    LabelAttesa = NamedLabel(this, "LabelAttesa");
+    LabelAttesa = core::MakeLabel(this, "LabelAttesa");
     layout->addWidget(LabelAttesa);
     auto* buttons = new QHBoxLayout;
-    BitBtnOk = NamedButton(this, "BitBtnOk", TextsOf(m_mode).okCaption);
-    BitBtnChiudi = NamedButton(this, "BitBtnChiudi", "Chiudi");
-    BitBtnHelp = NamedButton(this, "BitBtnHelp", "Help");
+    BitBtnOk = core::MakeNonDefaultButton(this, "BitBtnOk", TextsOf(m_mode).okCaption);
+    BitBtnChiudi = core::MakeNonDefaultButton(this, "BitBtnChiudi", "Chiudi");
+    BitBtnHelp = core::MakeNonDefaultButton(this, "BitBtnHelp", "Help");
     buttons->addStretch();
     for (QPushButton* b : {BitBtnOk, BitBtnChiudi, BitBtnHelp}) buttons->addWidget(b);
     layout->addLayout(buttons);
@@ -177,8 +183,7 @@ TFormModStr::TFormModStr(RecArchivio& archive, int mode, QWidget* parent)
         if (m_filling) return;
         if (value >= 1 && value < StringGrid1->rowCount()) {
             StringGrid1->setCurrentCell(value, 1);
-            if (m_mode != AddArchiveField)
-                LabelNomeCampo->setText(QText(core::GridCell(StringGrid1, value, 1)));
+            if (m_mode != AddArchiveField) LabelNomeCampo->setText(Q(core::GridCell(StringGrid1, value, 1)));
         }
         RefreshWarnings();
     });
@@ -226,15 +231,15 @@ void TFormModStr::Refresh() {
     if (m_mode == ChangeFieldLength || m_mode == DeleteArchiveField)
         SpinEdit2->setValue(n >= 1 ? m_archive.DatiCampi[1].LunghCampo : 0);
     if (m_mode == MoveArchiveField) SpinEdit2->setValue(std::min(2, std::max(n, 1)));
-    LabelNomeCampo->setText(m_mode == AddArchiveField ? QString() : QText(core::GridCell(StringGrid1, selected, 1)));
+    LabelNomeCampo->setText(m_mode == AddArchiveField ? QString() : Q(core::GridCell(StringGrid1, selected, 1)));
     m_startClick = true;
     const int total = TotalFieldLength(m_archive);
-    LabelTotale->setText(QText("Lunghezza totale campi = " + core::IntToText(total) + " caratteri (max 2032)"));
+    LabelTotale->setText(Q("Lunghezza totale campi = " + core::IntToText(total) + " caratteri (max 2032)"));
     if (m_mode == AddArchiveField) {
         // The names of the roles come from the ".NCD" as it is now.
         LoadPredefinedFieldNames(m_archive);
         ListBoxPredef->clear();
-        for (const std::string& name : ListUnassignedRoleNames(m_archive)) ListBoxPredef->addItem(QText(name));
+        for (const std::string& name : ListUnassignedRoleNames(m_archive)) ListBoxPredef->addItem(Q(name));
         GroupBoxPredef->setVisible(ListBoxPredef->count() > 0);
         EditNome->clear();
         SpinEdit2->setValue(10);
@@ -249,14 +254,14 @@ void TFormModStr::RefreshWarnings() {
     else if (m_mode == AddArchiveField && SpinEdit1->value() < FieldCountShown()) operation = "L'aggiunta";
     else if (m_mode == MoveArchiveField) operation = "Lo spostamento";
     const bool warn = !operation.empty();
-    LabelAvviso1->setText(warn ? QText("ATTENZIONE. " + operation + " di un campo comporta la") : QString());
-    LabelAvviso2->setText(warn ? QText("ridefinizione di alcuni parametri legati all'anagrafica") : QString());
-    LabelAvviso3->setText(warn ? QText("(Es. stampa documenti, ecc.).") : QString());
+    LabelAvviso1->setText(warn ? Q("ATTENZIONE. " + operation + " di un campo comporta la") : QString());
+    LabelAvviso2->setText(warn ? Q("ridefinizione di alcuni parametri legati all'anagrafica") : QString());
+    LabelAvviso3->setText(warn ? Q("(Es. stampa documenti, ecc.).") : QString());
 }
 
 void TFormModStr::ClickRow(int row) {
     if (row < 1 || row >= StringGrid1->rowCount()) return;
-    const QString name = QText(core::GridCell(StringGrid1, row, 1));
+    const QString name = Q(core::GridCell(StringGrid1, row, 1));
     if (m_mode == MoveArchiveField) {
         // Clicks alternate: the starting position, then the final one.
         if (m_startClick) {
@@ -341,7 +346,7 @@ void EditArchiveStructure(RecArchivio* archive, int operation) {
     if (!PrepareArchiveWindow(archive, ArchivesAccessModule, reshape)) return;
     if (reshape) core::WarnOtherUsersConnected();
     TFormModStr window(*archive, mode, QApplication::activeWindow());
-    ExecWithPlacement(window, window.StringGrid1, kStructureEditorEntryPlacement);
+    ExecLayoutWindow(window, window.StringGrid1);
     if (window.StructureChanged() && core::MultiWorkstationEnabled && reshape)
         core::ShowInfoT("Attenzione. E' consigliabile riavviare il programma sui client");
 }

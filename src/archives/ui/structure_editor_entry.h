@@ -1,10 +1,10 @@
 #pragma once
 // "Modifica Struttura Archivio": changes the length of a field, deletes, adds or moves a field with
 // every record converted (operations 1 to 4), or only lets the user choose a field (5).
-#include <QDialog>
 #include <string>
 
 #include "archives/archive_model.h"
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -18,7 +18,7 @@ class QWidget;
 
 namespace archives {
 
-class TFormModStr : public QDialog {
+class TFormModStr : public core::WindowDialog {
     Q_OBJECT
 public:
     TFormModStr(RecArchivio& archive, int mode, QWidget* parent = nullptr);

@@ -18,6 +18,7 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/ui/grid_cell_delegate.h"
+#include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
 
 namespace archives {
@@ -66,7 +67,7 @@ std::string NameWithBlanks(const std::string& nameField) {
 
 void SetAggCapTestDriver(AggCapTestDriver driver) { g_aggcapDriver = std::move(driver); }
 
-TFormAggCap::TFormAggCap(QWidget* parent) : QDialog(parent) {
+TFormAggCap::TFormAggCap(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame().NoColours()) {
     setObjectName("TFormAggCap");
     setWindowTitle(platform::ToQt("Elenco Comuni d'Italia"));
     StringGrid1 = new QTableWidget(this);
@@ -77,21 +78,15 @@ TFormAggCap::TFormAggCap(QWidget* parent) : QDialog(parent) {
     StringGrid1->verticalHeader()->hide();
     StringGrid1->horizontalHeader()->setStretchLastSection(false);
 
-    BitBtn1 = new QPushButton("OK", this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn2 = new QPushButton("Annulla", this);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn3 = new QPushButton("Salva riga", this);
-    BitBtn3->setObjectName("BitBtn3");
-    Button_trov = new QPushButton("Trova", this);
-    Button_trov->setObjectName("Button_trov");
+    BitBtn1 = core::MakeButton(this, "BitBtn1", "OK");
+    BitBtn2 = core::MakeButton(this, "BitBtn2", "Annulla");
+    BitBtn3 = core::MakeButton(this, "BitBtn3", "Salva riga");
+    Button_trov = core::MakeButton(this, "Button_trov", "Trova");
     Button_trov->setToolTip("Ricerca una frase");
-    Button_succ = new QPushButton("Successivo", this);
-    Button_succ->setObjectName("Button_succ");
+    Button_succ = core::MakeButton(this, "Button_succ", "Successivo");
     Button_succ->setToolTip("Continua la ricerca");
     Button_succ->setEnabled(false);
-    CheckBox1 = new QCheckBox("Consentire la modifica", this);
-    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1 = core::MakeCheck(this, "CheckBox1", "Consentire la modifica");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button_trov);
@@ -225,7 +220,7 @@ void TFormAggCap::keyPressEvent(QKeyEvent* event) {
         PickCurrentRow();
         return;
     }
-    QDialog::keyPressEvent(event);
+    core::WindowDialog::keyPressEvent(event);
 }
 
 void TFormAggCap::FindPhrase(bool ask) {

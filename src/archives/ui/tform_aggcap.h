@@ -1,10 +1,10 @@
 #pragma once
-#include <QDialog>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "archives/municipalities.h"
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QPushButton;
@@ -15,7 +15,7 @@ namespace archives {
 // The municipalities list "Elenco Comuni d'Italia": pick a row, search a phrase, correct a row.
 // Rows are numbered as the list shows them: row 1 is the first town (the table's header holds the
 // column titles).
-class TFormAggCap : public QDialog {
+class TFormAggCap : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormAggCap(QWidget* parent = nullptr);

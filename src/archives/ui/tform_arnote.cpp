@@ -32,16 +32,14 @@ ArNoteTestDriver g_arnoteDriver;
 
 void SetArNoteTestDriver(ArNoteTestDriver driver) { g_arnoteDriver = std::move(driver); }
 
-TFormArNote::TFormArNote(QWidget* parent) : QDialog(parent) {
+TFormArNote::TFormArNote(QWidget* parent) : core::WindowDialog(parent) {
     setObjectName("TFormArNote");
     setWindowTitle("Note");
     RichEdit1 = new QTextEdit(this);
     RichEdit1->setObjectName("RichEdit1");
     RichEdit1->setAcceptRichText(false);
-    Label_Avviso1 = new QLabel("A V V I S O", this);
-    Label_Avviso1->setObjectName("Label_Avviso1");
-    Label_Avviso2 = new QLabel("A V V I S O", this);
-    Label_Avviso2->setObjectName("Label_Avviso2");
+    Label_Avviso1 = core::MakeLabel(this, "Label_Avviso1", "A V V I S O");
+    Label_Avviso2 = core::MakeLabel(this, "Label_Avviso2", "A V V I S O");
     BitBtn1 = core::MakeButton(this, "BitBtn1", "&OK");
     BitBtn2 = core::MakeButton(this, "BitBtn2", "Annulla");
     BitBtn3 = core::MakeButton(this, "BitBtn3", "Copia in");
@@ -127,7 +125,6 @@ void ShowRecordNotes(const std::string& title, const std::string& noteText, RecA
         }
     }
     TFormArNote window;
-    core::ApplyColorScheme(&window);
     window.setWindowTitle(platform::ToQt("Note di : " + title));
     window.RichEdit1->setStyleSheet(
         QString("background-color: #%1").arg(core::DelphiColorToRgb(GetArchiveKindColour(archive.TipoArc7, true)),

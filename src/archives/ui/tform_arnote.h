@@ -1,11 +1,11 @@
 #pragma once
 // "Note": the window where an element's full notes are written, and the warning form that shows
 // the part of a note after its marker when the element is chosen.
-#include <QDialog>
 #include <functional>
 #include <string>
 
 #include "archives/archive_model.h"
+#include "core/ui/window_base.h"
 
 class QLabel;
 class QPushButton;
@@ -13,7 +13,7 @@ class QTextEdit;
 
 namespace archives {
 
-class TFormArNote : public QDialog {
+class TFormArNote : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormArNote(QWidget* parent = nullptr);

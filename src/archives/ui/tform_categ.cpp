@@ -28,27 +28,19 @@ CategTestDriver g_categDriver;
 
 void SetCategTestDriver(CategTestDriver driver) { g_categDriver = std::move(driver); }
 
-
-TFormCateg::TFormCateg(QWidget* parent) : QDialog(parent) {
+TFormCateg::TFormCateg(QWidget* parent) : core::WindowDialog(parent) {
     setObjectName("TFormCateg");
     setWindowTitle("Personalizza Categorie");
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
+    Edit1 = core::MakeEdit(this, "Edit1");
     StringGrid1 = new QTableWidget(this);
     StringGrid1->setObjectName("StringGrid1");
     core::InitStringGrid(StringGrid1, CategoryValueCount + 1, 2, 1, 1);
-    BitBtn1 = new QPushButton("OK", this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setAutoDefault(false);
-    BitBtn2 = new QPushButton("Annulla", this);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn2->setAutoDefault(false);
-    BitBtn3 = new QPushButton("Stampa", this);
-    BitBtn3->setObjectName("BitBtn3");
-    BitBtn3->setAutoDefault(false);
+    BitBtn1 = core::MakeNonDefaultButton(this, "BitBtn1", "OK");
+    BitBtn2 = core::MakeNonDefaultButton(this, "BitBtn2", "Annulla");
+    BitBtn3 = core::MakeNonDefaultButton(this, "BitBtn3", "Stampa");
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel("Nome", this));
+    top->addWidget(core::MakeLabel(this, "", "Nome"));
     top->addWidget(Edit1);
     layout->addLayout(top);
     layout->addWidget(StringGrid1);
@@ -100,7 +92,6 @@ void EditCategories(int kind) {
     if (!core::CheckModuleAccess(5, true, true) || !EnsureArchiveLoaded(AArtCliFor7)) return;
     TFormCateg window;
     window.kind = kind;
-    core::ApplyColorScheme(&window);
     core::ApplyGridStyle(window.StringGrid1);
     ReadCategoriesFile(false);
     std::string name;

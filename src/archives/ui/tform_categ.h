@@ -1,8 +1,9 @@
 #pragma once
 // "Personalizza Categorie": names of one category kind and of its 250 numbered values.
-#include <QDialog>
 #include <functional>
 #include <string>
+
+#include "core/ui/window_base.h"
 
 class QLineEdit;
 class QPushButton;
@@ -10,7 +11,7 @@ class QTableWidget;
 
 namespace archives {
 
-class TFormCateg : public QDialog {
+class TFormCateg : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormCateg(QWidget* parent = nullptr);

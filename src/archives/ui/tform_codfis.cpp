@@ -26,9 +26,8 @@ CodFisTestDriver g_codfisDriver;
 
 void SetCodFisTestDriver(CodFisTestDriver driver) { g_codfisDriver = std::move(driver); }
 
-TFormCodFis::TFormCodFis(const std::string& fullName, const std::string& birthPlace, bool allowReturn,
-                         QWidget* parent)
-    : QDialog(parent), m_allowReturn(allowReturn) {
+TFormCodFis::TFormCodFis(const std::string& fullName, const std::string& birthPlace, bool allowReturn, QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().NoColours()), m_allowReturn(allowReturn) {
     setObjectName("TFormCodFis");
     setWindowTitle("Calcolo Codice Fiscale");
     Edit1 = core::MakeUpperEdit(this, "Edit1");
@@ -40,8 +39,7 @@ TFormCodFis::TFormCodFis(const std::string& fullName, const std::string& birthPl
     SpinEdit2->setValue(1);
     SpinEdit3 = core::MakeSpin(this, "SpinEdit3", 0, std::numeric_limits<int>::max());
     SpinEdit3->setValue(1960);
-    RadioGroup1 = new QGroupBox(" Sesso ", this);
-    RadioGroup1->setObjectName("RadioGroup1");
+    RadioGroup1 = core::MakeGroup(this, "RadioGroup1", " Sesso ");
     RadioMale = new QRadioButton("Maschile", RadioGroup1);
     RadioMale->setObjectName("RadioMale");
     RadioFemale = new QRadioButton("Femminile", RadioGroup1);
@@ -50,32 +48,27 @@ TFormCodFis::TFormCodFis(const std::string& fullName, const std::string& birthPl
     auto* sexLayout = new QHBoxLayout(RadioGroup1);
     sexLayout->addWidget(RadioMale);
     sexLayout->addWidget(RadioFemale);
-    StaticText1 = new QLabel("-", this);
-    StaticText1->setObjectName("StaticText1");
+    StaticText1 = core::MakeLabel(this, "StaticText1", "-");
     StaticText1->setAlignment(Qt::AlignCenter);
     StaticText1->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    BitBtn1 = new QPushButton("Calcola", this);
-    BitBtn1->setObjectName("BitBtn1");
-    Button1 = new QPushButton("Sfoglia ...", this);
-    Button1->setObjectName("Button1");
-    BitBtn3 = new QPushButton("Riporta", this);
-    BitBtn3->setObjectName("BitBtn3");
+    BitBtn1 = core::MakeButton(this, "BitBtn1", "Calcola");
+    Button1 = core::MakeButton(this, "Button1", "Sfoglia ...");
+    BitBtn3 = core::MakeButton(this, "BitBtn3", "Riporta");
     BitBtn3->setVisible(false);
-    BitBtn2 = new QPushButton("Chiudi", this);
-    BitBtn2->setObjectName("BitBtn2");
+    BitBtn2 = core::MakeButton(this, "BitBtn2", "Chiudi");
 
     auto* form = new QGridLayout;
-    form->addWidget(new QLabel("Cognome", this), 0, 0);
+    form->addWidget(core::MakeLabel(this, "", "Cognome"), 0, 0);
     form->addWidget(Edit1, 0, 1, 1, 6);
-    form->addWidget(new QLabel("Nome", this), 1, 0);
+    form->addWidget(core::MakeLabel(this, "", "Nome"), 1, 0);
     form->addWidget(Edit2, 1, 1, 1, 6);
-    form->addWidget(new QLabel("Data di nascita:  giorno", this), 2, 0);
+    form->addWidget(core::MakeLabel(this, "", "Data di nascita:  giorno"), 2, 0);
     form->addWidget(SpinEdit1, 2, 1);
-    form->addWidget(new QLabel("mese", this), 2, 2);
+    form->addWidget(core::MakeLabel(this, "", "mese"), 2, 2);
     form->addWidget(SpinEdit2, 2, 3);
-    form->addWidget(new QLabel("anno", this), 2, 4);
+    form->addWidget(core::MakeLabel(this, "", "anno"), 2, 4);
     form->addWidget(SpinEdit3, 2, 5);
-    form->addWidget(new QLabel("Luogo di nascita", this), 3, 0);
+    form->addWidget(core::MakeLabel(this, "", "Luogo di nascita"), 3, 0);
     form->addWidget(Edit3, 3, 1, 1, 5);
     form->addWidget(Button1, 3, 6);
     auto* buttons = new QHBoxLayout;

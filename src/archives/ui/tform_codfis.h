@@ -1,7 +1,8 @@
 #pragma once
-#include <QDialog>
 #include <functional>
 #include <string>
+
+#include "core/ui/window_base.h"
 
 class QLabel;
 class QLineEdit;
@@ -14,7 +15,7 @@ namespace archives {
 
 // "Calcolo Codice Fiscale": computes a person's fiscal code from surname, name, sex, date and place
 // of birth (the cadastral code comes from the municipalities table).
-class TFormCodFis : public QDialog {
+class TFormCodFis : public core::WindowDialog {
     Q_OBJECT
 public:
     TFormCodFis(const std::string& fullName, const std::string& birthPlace, bool allowReturn,

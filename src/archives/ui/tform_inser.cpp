@@ -112,7 +112,7 @@ void FreeElementEditorWindow() {
     SetFieldHelpEditorHook(nullptr);
 }
 
-TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
+TFormInser::TFormInser(QWidget* parent) : core::WindowDialog(parent) {
     setObjectName("TFormInser");
     setWindowTitle("Inserisci");
 
@@ -141,18 +141,13 @@ TFormInser::TFormInser(QWidget* parent) : QDialog(parent) {
     ComboBox_Vis = new QComboBox(this);
     ComboBox_Vis->setObjectName("ComboBox_Vis");
     ComboBox_Vis->addItems({"dato", "help", "info", "note"});
-    Label_Vis = new QLabel(platform::ToQt("  Visualizza: "), this);
-    Label_Vis->setObjectName("Label_Vis");
+    Label_Vis = core::MakeLabel(this, "Label_Vis", "  Visualizza: ");
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName("Label1");
-    Label2_help = new QLabel(this);
-    Label2_help->setObjectName("Label2_help");
+    Label1 = core::MakeLabel(this, "Label1");
+    Label2_help = core::MakeLabel(this, "Label2_help");
     Label2_help->setWordWrap(true);
-    Label2_Tab = new QLabel(this);
-    Label2_Tab->setObjectName("Label2_Tab");
-    Label3 = new QLabel(this);
-    Label3->setObjectName("Label3");
+    Label2_Tab = core::MakeLabel(this, "Label2_Tab");
+    Label3 = core::MakeLabel(this, "Label3");
 
     BitBtn1 = core::MakeNonDefaultButton(this, "BitBtn1", "&Salva", "Salva le modifiche. Tasto rapido F2");
     BitBtn_SalvaCont = core::MakeNonDefaultButton(this, "BitBtn_SalvaCont", "Salva e continua");
@@ -570,9 +565,9 @@ void TFormInser::closeEvent(QCloseEvent* event) {
 }
 
 void TFormInser::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    // The frame brings the colours; the placement is the window's own, with the panel split in it.
+    core::WindowDialog::showEvent(event);
     RestorePlacement();
-    core::ApplyColorScheme(this);
     // Styling touches the cells' flags, which the grid reports as changed items: no typing of the user's.
     m_filling = true;
     core::ApplyGridStyle(StringGridk2);
@@ -587,7 +582,7 @@ void TFormInser::resizeEvent(QResizeEvent* event) {
 
 void TFormInser::done(int result) {
     StorePlacement();
-    QDialog::done(result);
+    core::WindowDialog::done(result);
 }
 
 bool TFormInser::eventFilter(QObject* watched, QEvent* event) {

@@ -3,13 +3,13 @@
 // shown as rows of field number, name and value, edited in place. The rules of confirming, checking
 // and saving live in archives/element_editor.h; this window reads the element into its grids and
 // writes it back through them.
-#include <QDialog>
 #include <array>
 #include <functional>
 #include <string>
 
 #include "archives/archive_model.h"
 #include "archives/element_editor.h"
+#include "core/ui/window_base.h"
 
 class QAction;
 class QCheckBox;
@@ -25,7 +25,7 @@ class QSplitter;
 
 namespace archives {
 
-class TFormInser : public QDialog {
+class TFormInser : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormInser(QWidget* parent = nullptr);

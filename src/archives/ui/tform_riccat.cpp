@@ -49,12 +49,11 @@ void ResetSearchGroupsWindow() {
 }
 
 TFormRicCat::TFormRicCat(int archiveNumber, bool assign, bool offerSkip, QWidget* parent)
-    : QDialog(parent), m_archiveNumber(archiveNumber), m_assign(assign) {
+    : core::WindowDialog(parent), m_archiveNumber(archiveNumber), m_assign(assign) {
     setObjectName("FormRicCat");
     setWindowTitle("Gruppi per la Ricerca");
     auto* layout = new QVBoxLayout(this);
-    Label1 = new QLabel;
-    Label1->setObjectName("Label1");
+    Label1 = core::MakeLabel(nullptr, "Label1");
     layout->addWidget(Label1);
     TreeView1 = new QTreeWidget;
     TreeView1->setObjectName("TreeView1");
@@ -64,11 +63,9 @@ TFormRicCat::TFormRicCat(int archiveNumber, bool assign, bool offerSkip, QWidget
     layout->addWidget(TreeView1, 1);
 
     auto* options = new QHBoxLayout;
-    CheckBoxModifica = new QCheckBox("Modifica Gruppi");
-    CheckBoxModifica->setObjectName("CheckBoxModifica");
+    CheckBoxModifica = core::MakeCheck(nullptr, "CheckBoxModifica", "Modifica Gruppi");
     CheckBoxModifica->setToolTip("Consente la modifica della lista dei gruppi");
-    CheckBoxEspandi = new QCheckBox("Espandi");
-    CheckBoxEspandi->setObjectName("CheckBoxEspandi");
+    CheckBoxEspandi = core::MakeCheck(nullptr, "CheckBoxEspandi", "Espandi");
     BitBtnStampa = core::MakeNonDefaultButton(nullptr, "BitBtnStampa", "Stampa");
     options->addWidget(CheckBoxModifica);
     options->addWidget(CheckBoxEspandi);
@@ -76,13 +73,11 @@ TFormRicCat::TFormRicCat(int archiveNumber, bool assign, bool offerSkip, QWidget
     options->addWidget(BitBtnStampa);
     layout->addLayout(options);
 
-    PanelInserisci = new QGroupBox("Inserisci");
-    PanelInserisci->setObjectName("PanelInserisci");
+    PanelInserisci = core::MakeGroup(nullptr, "PanelInserisci", "Inserisci");
     auto* edit = new QGridLayout(PanelInserisci);
-    Edit1 = new QLineEdit("  . . .   ");
-    Edit1->setObjectName("Edit1");
-    LabelNome = new QLabel;
-    LabelNome->setObjectName("LabelNome");
+    Edit1 = core::MakeEdit(nullptr, "Edit1");
+    Edit1->setText("  . . .   ");
+    LabelNome = core::MakeLabel(nullptr, "LabelNome");
     LabelNome->installEventFilter(this);
     BitBtnGruppo = core::MakeNonDefaultButton(nullptr, "BitBtnGruppo", "Gruppo", "Inserisce un nuovo gruppo allo stesso livello di quello attivo");
     BitBtnSottogr = core::MakeNonDefaultButton(nullptr, "BitBtnSottogr", "Sottogr.", "Inserisce un sottogruppo al gruppo attivo");
@@ -155,9 +150,10 @@ TFormRicCat::TFormRicCat(int archiveNumber, bool assign, bool offerSkip, QWidget
 }
 
 void TFormRicCat::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    // The frame brings the colours; the placement is the window's own: a least width, and the last
+    // geometry of this run when none is stored.
+    core::WindowDialog::showEvent(event);
     ExpandAll(CheckBoxEspandi->isChecked());
-    core::ApplyColorScheme(this);
     core::TranslateWindowControls(this);
     int w = 0, h = 0, t = 0, l = 0;
     if (core::TryLoadFormPlacement(kRiccatPlacement, w, h, t, l)) {
@@ -182,7 +178,7 @@ void TFormRicCat::done(int r) {
         core::SaveFormPlacement(kRiccatPlacement, now.width(), now.height(), now.top(), now.left(), loaded.width(),
                                 loaded.height(), loaded.top(), loaded.left());
     }
-    QDialog::done(r);
+    core::WindowDialog::done(r);
 }
 
 void TFormRicCat::ApplyEditState() {

@@ -2,11 +2,11 @@
 // "Gruppi per la Ricerca": the tree of search groups of one archive, for choosing a group in the
 // search window, assigning one to an element in the element editor, and editing the tree. Created
 // when opened and freed when it closes.
-#include <QDialog>
 #include <functional>
 #include <string>
 
 #include "archives/search_groups.h"
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -18,7 +18,7 @@ class QTreeWidgetItem;
 
 namespace archives {
 
-class TFormRicCat : public QDialog {
+class TFormRicCat : public core::WindowDialog {
     Q_OBJECT
 public:
     TFormRicCat(int archiveNumber, bool assign, bool offerSkip, QWidget* parent = nullptr);

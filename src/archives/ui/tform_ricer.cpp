@@ -98,28 +98,23 @@ void FreeSearchWindow() {
     SetSearchWindowTestDriver(nullptr);
 }
 
-TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
+TFormRicer::TFormRicer(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed(kRicerPlacement).StoreWhenVisible()) {
     setObjectName("FormRicer");
     setWindowTitle("Ricerca");
     auto* layout = new QVBoxLayout(this);
-    Label8 = new QLabel;
-    Label8->setObjectName("Label8");
+    Label8 = core::MakeLabel(nullptr, "Label8");
     Label8->setStyleSheet("color: red; font-size: 14pt;");
     layout->addWidget(Label8);
 
-    GroupBox2 = new QGroupBox;
-    GroupBox2->setObjectName("GroupBox2");
+    GroupBox2 = core::MakeGroup(nullptr, "GroupBox2", {});
     auto* criteria = new QGridLayout(GroupBox2);
     criteria->setContentsMargins(6, 2, 6, 2);
     criteria->setVerticalSpacing(2);
-    const auto label = [&](QLabel*& l, const char* name, const char* caption) {
-        l = new QLabel(Q(caption));
-        l->setObjectName(name);
-    };
-    label(LabelCampo, "LabelCampo", "campo");
-    label(LabelCondizione, "LabelCondizione", "condizione");
-    label(LabelValore, "LabelValore", "valore");
-    label(LabelTuttiCampi, "LabelTuttiCampi", "T u t t i    i    c a m p i");
+    LabelCampo = core::MakeLabel(nullptr, "LabelCampo", "campo");
+    LabelCondizione = core::MakeLabel(nullptr, "LabelCondizione", "condizione");
+    LabelValore = core::MakeLabel(nullptr, "LabelValore", "valore");
+    LabelTuttiCampi = core::MakeLabel(nullptr, "LabelTuttiCampi", "T u t t i    i    c a m p i");
     LabelTuttiCampi->setCursor(Qt::PointingHandCursor);
     criteria->addWidget(LabelCampo, 0, 0);
     criteria->addWidget(LabelCondizione, 0, 1);
@@ -140,9 +135,8 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
             if (t != t.toUpper()) box->lineEdit()->setText(t.toUpper());
         });
         connect(ValueBoxes[r]->lineEdit(), &QLineEdit::returnPressed, this, [this] { SearchWholeArchive(); });
-        TableButtons[r] = new QPushButton("...");
-        TableButtons[r]->setObjectName(QString("BitBtnTab%1").arg(r + 1));
-        TableButtons[r]->setToolTip("Visualizza tabella associata al campo");
+        TableButtons[r] = core::MakeButton(nullptr, ("BitBtnTab" + std::to_string(r + 1)).c_str(), "...",
+                                           "Visualizza tabella associata al campo");
         connect(TableButtons[r], &QPushButton::clicked, this, [this, r] { PickTableValue(r); });
         const auto refresh = [this] {
             if (m_events) RefreshRowControls();
@@ -154,11 +148,9 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
         criteria->addWidget(ValueBoxes[r], r + 1, 2);
         criteria->addWidget(TableButtons[r], r + 1, 3);
     }
-    BitBtnPiu1 = new QPushButton("+");
-    BitBtnPiu1->setObjectName("BitBtnPiu1");
-    BitBtnPiu1->setToolTip("Consente di effettuare una seconda ricerca sui risultati della prima.");
-    BitBtnPiu2 = new QPushButton("+");
-    BitBtnPiu2->setObjectName("BitBtnPiu2");
+    BitBtnPiu1 = core::MakeButton(nullptr, "BitBtnPiu1", "+",
+                                  "Consente di effettuare una seconda ricerca sui risultati della prima.");
+    BitBtnPiu2 = core::MakeButton(nullptr, "BitBtnPiu2", "+");
     criteria->addWidget(BitBtnPiu1, 1, 4, Qt::AlignLeft);
     criteria->addWidget(BitBtnPiu2, 2, 4, Qt::AlignLeft);
     criteria->setColumnStretch(2, 1);
@@ -188,24 +180,24 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     auto* commandPage = new QVBoxLayout(TabSheetComandi);
     commandPage->setContentsMargins(2, 2, 2, 2);
     auto* commands = new QHBoxLayout;
-    const auto button = [&](QPushButton*& b, const char* name, const char* caption) {
-        b = new QPushButton(Q(caption));
-        b->setObjectName(name);
-        commands->addWidget(b);
+    // Controls are made without a parent: the layouts they join give them theirs.
+    const auto button = [](QPushButton*& b, const char* name, const char* caption, QBoxLayout* into,
+                           const char* hint = "") {
+        b = core::MakeButton(nullptr, name, caption, hint);
+        into->addWidget(b);
     };
-    button(BitBtnRicArchivio, "BitBtnRicArchivio", "Ricerca su archivio");
-    button(BitBtnRicTabella, "BitBtnRicTabella", "Ricerca su tabella");
-    button(BitBtnVisTutti, "BitBtnVisTutti", "Vis. tutti");
-    button(BitBtnPrec, "BitBtnPrec", "Vis. Ric. precedente");
-    button(BitBtnSucc, "BitBtnSucc", "Vis. Ric. successiva");
-    button(BitBtnGruppi, "BitBtnGruppi", "Gruppi");
-    button(BitBtnMemorizza, "BitBtnMemorizza", "Memorizza");
-    BitBtnMemorizza->setToolTip("Memorizza la configurazione dei parametri utilizzati nella finestra");
-    button(BitBtnCarica, "BitBtnCarica", "Carica");
-    BitBtnCarica->setToolTip("Carica una configurazione precedentemente memorizzata");
-    button(BitBtnTrova, "BitBtnTrova", "Trova");
-    button(BitBtnTrova2, "BitBtnTrova2", "Trova successivo");
-    button(BitBtnColonne, "BitBtnColonne", "Colonne");
+    button(BitBtnRicArchivio, "BitBtnRicArchivio", "Ricerca su archivio", commands);
+    button(BitBtnRicTabella, "BitBtnRicTabella", "Ricerca su tabella", commands);
+    button(BitBtnVisTutti, "BitBtnVisTutti", "Vis. tutti", commands);
+    button(BitBtnPrec, "BitBtnPrec", "Vis. Ric. precedente", commands);
+    button(BitBtnSucc, "BitBtnSucc", "Vis. Ric. successiva", commands);
+    button(BitBtnGruppi, "BitBtnGruppi", "Gruppi", commands);
+    button(BitBtnMemorizza, "BitBtnMemorizza", "Memorizza", commands,
+           "Memorizza la configurazione dei parametri utilizzati nella finestra");
+    button(BitBtnCarica, "BitBtnCarica", "Carica", commands, "Carica una configurazione precedentemente memorizzata");
+    button(BitBtnTrova, "BitBtnTrova", "Trova", commands);
+    button(BitBtnTrova2, "BitBtnTrova2", "Trova successivo", commands);
+    button(BitBtnColonne, "BitBtnColonne", "Colonne", commands);
     auto* columnsMenu = new QMenu(BitBtnColonne);
     MenuOttimizzaColonne = columnsMenu->addAction("Ottimizza larghezza colonne");
     MenuOttimizzaColonne->setObjectName("MenuOttimizzaColonne");
@@ -218,14 +210,12 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
 
     auto* options = new QHBoxLayout;
     const auto box = [](QCheckBox*& b, const char* name, const char* caption, QBoxLayout* into) {
-        b = new QCheckBox(Q(caption));
-        b->setObjectName(name);
+        b = core::MakeCheck(nullptr, name, caption);
         into->addWidget(b);
     };
     box(CheckBox1, "CheckBox1", "Seleziona un solo elemento", options);
     box(CheckBox_RicA1, "CheckBox_RicA1", "Ricerca solo lettere e numeri", options);
-    RadioGroup1_Attv = new QGroupBox(" Attivo ");
-    RadioGroup1_Attv->setObjectName("RadioGroup1_Attv");
+    RadioGroup1_Attv = core::MakeGroup(nullptr, "RadioGroup1_Attv", " Attivo ");
     auto* radios = new QHBoxLayout(RadioGroup1_Attv);
     const char* choices[] = {"si", "no", "tutti"};
     for (int i = 0; i < 3; ++i) {
@@ -234,14 +224,9 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     }
     options->addWidget(RadioGroup1_Attv);
     options->addStretch();
-    const auto optionButton = [&](QPushButton*& b, const char* name, const char* caption) {
-        b = new QPushButton(Q(caption));
-        b->setObjectName(name);
-        options->addWidget(b);
-    };
-    optionButton(BitBtnFoto, "BitBtnFoto", "Inserisci Foto");
-    optionButton(BitBtnParametri, "BitBtnParametri", "Parametri");
-    optionButton(BitBtnHelp, "BitBtnHelp", "Help");
+    button(BitBtnFoto, "BitBtnFoto", "Inserisci Foto", options);
+    button(BitBtnParametri, "BitBtnParametri", "Parametri", options);
+    button(BitBtnHelp, "BitBtnHelp", "Help", options);
     auto* helpMenu = new QMenu(BitBtnHelp);
     MenuHelpVisualizza = helpMenu->addAction("Visualizza");
     MenuHelpVisualizza->setObjectName("MenuHelpVisualizza");
@@ -256,8 +241,7 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     TabSheetParametri->setObjectName("TabSheetParametri");
     auto* parameterPage = new QHBoxLayout(TabSheetParametri);
     parameterPage->setContentsMargins(2, 2, 2, 2);
-    GroupBoxParametri = new QGroupBox(" Parametri per la ricerca ");
-    GroupBoxParametri->setObjectName("GroupBoxParametri");
+    GroupBoxParametri = core::MakeGroup(nullptr, "GroupBoxParametri", " Parametri per la ricerca ");
     auto* parameters = new QGridLayout(GroupBoxParametri);
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
@@ -271,8 +255,7 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     parameters->addLayout(left, 0, 0);
     parameters->addLayout(right, 0, 1);
     parameterPage->addWidget(GroupBoxParametri, 1);
-    BitBtnOkParametri = new QPushButton("OK");
-    BitBtnOkParametri->setObjectName("BitBtnOkParametri");
+    BitBtnOkParametri = core::MakeButton(nullptr, "BitBtnOkParametri", "OK");
     parameterPage->addWidget(BitBtnOkParametri, 0, Qt::AlignBottom);
     PageControl1->addTab(TabSheetParametri, "Parametri");
     CheckBox_dpl->setChecked(true);
@@ -284,16 +267,11 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     layout->addWidget(PageControl1);
 
     auto* counters = new QHBoxLayout;
-    Label3 = new QLabel;
-    Label3->setObjectName("Label3");
-    Label5 = new QLabel;
-    Label5->setObjectName("Label5");
-    Label4 = new QLabel("Selezionati:");
-    Label4->setObjectName("Label4");
-    Label6 = new QLabel;
-    Label6->setObjectName("Label6");
-    Label_Tempo = new QLabel;
-    Label_Tempo->setObjectName("Label_Tempo");
+    Label3 = core::MakeLabel(nullptr, "Label3");
+    Label5 = core::MakeLabel(nullptr, "Label5");
+    Label4 = core::MakeLabel(nullptr, "Label4", "Selezionati:");
+    Label6 = core::MakeLabel(nullptr, "Label6");
+    Label_Tempo = core::MakeLabel(nullptr, "Label_Tempo");
     for (QLabel* l : {Label3, Label5, Label4, Label6, Label_Tempo}) counters->addWidget(l);
     counters->addStretch();
     layout->addLayout(counters);
@@ -316,18 +294,13 @@ TFormRicer::TFormRicer(QWidget* parent) : QDialog(parent) {
     layout->addWidget(DrawGrid1, 1);
 
     auto* choose = new QHBoxLayout;
-    const auto chooseButton = [&](QPushButton*& b, const char* name, const char* caption) {
-        b = new QPushButton(Q(caption));
-        b->setObjectName(name);
-        choose->addWidget(b);
-    };
-    chooseButton(BitBtnNuovo, "BitBtnNuovo", "Nuovo");
-    chooseButton(BitBtnSeleziona, "BitBtnSeleziona", "Seleziona");
+    button(BitBtnNuovo, "BitBtnNuovo", "Nuovo", choose);
+    button(BitBtnSeleziona, "BitBtnSeleziona", "Seleziona", choose);
     choose->addStretch();
-    chooseButton(BitBtn3, "BitBtn3", "Ok elemento attivo");
-    chooseButton(BitBtn5, "BitBtn5", "Tutti i in tabella");
-    chooseButton(BitBtnTutto, "BitBtnTutto", "Tutto l'archivio");
-    chooseButton(BitBtnAnnulla, "BitBtnAnnulla", "Annulla");
+    button(BitBtn3, "BitBtn3", "Ok elemento attivo", choose);
+    button(BitBtn5, "BitBtn5", "Tutti i in tabella", choose);
+    button(BitBtnTutto, "BitBtnTutto", "Tutto l'archivio", choose);
+    button(BitBtnAnnulla, "BitBtnAnnulla", "Annulla", choose);
     layout->addLayout(choose);
 
     connect(BitBtnRicArchivio, &QPushButton::clicked, this, [this] { SearchWholeArchive(); });
@@ -515,11 +488,8 @@ void TFormRicer::Prepare(RecArchivio& archive, const std::string& title, bool si
 }
 
 void TFormRicer::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    m_shown = true;
+    core::WindowDialog::showEvent(event);
     m_events = true;
-    core::RestoreWindowPlacement(this, kRicerPlacement);
-    core::ApplyColorScheme(this);
     core::ApplyGridStyle(DrawGrid1);
 }
 
@@ -591,8 +561,6 @@ void TFormRicer::FinishShowing() {
     }
     a.DAT.RicSoloLettNumAttOk = CheckBox_RicA1->isChecked();
     CheckBoxFoto->setChecked(false);
-    if (m_shown) core::StoreWindowPlacement(this, kRicerPlacement);
-    m_shown = false;
     SaveColumnWidths();
 }
 

@@ -2,7 +2,6 @@
 // The search window "Ricerca": finds and picks elements of any archive. One window for the whole
 // run; SearchArchive and PickArchiveElement show it modally and leave their results in the elements
 // (ValidoSel, ValidoGrd) and in the archive's PElemtr.
-#include <QDialog>
 #include <array>
 #include <functional>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "archives/archive_model.h"
 #include "archives/search.h"
+#include "core/ui/window_base.h"
 
 class QAction;
 class QCheckBox;
@@ -23,7 +23,7 @@ class QTabWidget;
 
 namespace archives {
 
-class TFormRicer : public QDialog {
+class TFormRicer : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormRicer(QWidget* parent = nullptr);
@@ -185,7 +185,6 @@ private:
     bool m_events = false;
     int m_loadedRecentArchive = -1;
     bool m_recentChanged = false;
-    bool m_shown = false;
     int m_kindColour = 0;
     int m_dragStartRow = -1;
     std::vector<PuntElem> m_rowElements;  // the element of each listed row, from row 1

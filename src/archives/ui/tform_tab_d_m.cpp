@@ -37,7 +37,7 @@ void SetTitles(QTableWidget* grid) {
 
 void SetTabDMTestDriver(TabDMTestDriver driver) { g_tabDMDriver = std::move(driver); }
 
-TFormTab_D_M::TFormTab_D_M(QWidget* parent) : QDialog(parent) {
+TFormTab_D_M::TFormTab_D_M(QWidget* parent) : core::WindowDialog(parent) {
     setObjectName("TFormTab_D_M");
     StringGrid1 = new QTableWidget(this);
     StringGrid1->setObjectName("StringGrid1");
@@ -62,8 +62,7 @@ TFormTab_D_M::TFormTab_D_M(QWidget* parent) : QDialog(parent) {
     JvXPButton_giu->setToolTip(platform::ToQt("Sposta gi\xF9"));
     JvXPButton_Ric = core::MakeNonDefaultButton(this, "JvXPButton_Ric", "...");
     JvXPButton_Ric->setToolTip("Consente di continuare la ricerca");
-    Edit_Cerca = new QLineEdit(this);
-    Edit_Cerca->setObjectName("Edit_Cerca");
+    Edit_Cerca = core::MakeEdit(this, "Edit_Cerca");
     Edit_Cerca->setPlaceholderText(platform::ToQt("Cerca ..."));
     ComboBox_Ric = new QComboBox(this);
     ComboBox_Ric->setObjectName("ComboBox_Ric");
@@ -259,7 +258,6 @@ void ChooseDestination(const std::string& title, const std::string& tableName, c
     const std::string name = core::TrimBlanks(tableName);
     if (name.empty() || name[0] == '.') return;
     TFormTab_D_M window;
-    core::ApplyColorScheme(&window);
     core::ApplyGridStyle(window.StringGrid1);
     window.setWindowTitle(platform::ToQt(title));
     window.LoadTable(DestinationTablePath(name));

@@ -1,9 +1,10 @@
 #pragma once
 // "Tabella Destinazione Merce": the four-column table of a client's delivery places (name,
 // address, city, comment), picked by the element editor and the document header.
-#include <QDialog>
 #include <functional>
 #include <string>
+
+#include "core/ui/window_base.h"
 
 class QComboBox;
 class QLineEdit;
@@ -12,7 +13,7 @@ class QTableWidget;
 
 namespace archives {
 
-class TFormTab_D_M : public QDialog {
+class TFormTab_D_M : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormTab_D_M(QWidget* parent = nullptr);

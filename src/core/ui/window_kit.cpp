@@ -131,6 +131,13 @@ RadioGroup* MakeRadio(QWidget* parent, const char* name, const std::string& titl
     return r;
 }
 
+RadioGroup* MakeRadio(QWidget* parent, const char* name, const std::string& title, const QStringList& items,
+                      int columns) {
+    auto* r = MakeRadio(parent, name, title, items);
+    r->SetColumns(columns);
+    return r;
+}
+
 namespace {
 
 QPointer<QWidget> g_mainWindow;

@@ -51,6 +51,9 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum);
 QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& caption = {});
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const std::string& title);
 RadioGroup* MakeRadio(QWidget* parent, const char* name, const std::string& title, const QStringList& items);
+// A radio group whose items are laid out in `columns` columns, filled top to bottom.
+RadioGroup* MakeRadio(QWidget* parent, const char* name, const std::string& title, const QStringList& items,
+                      int columns);
 // The name a user reads next to a field: the text of its label (the one kept in its "companion" property,
 // or a label whose buddy it is), else its accessible name; without "&" and a closing ":".
 std::string FieldCaption(const QWidget* field);
