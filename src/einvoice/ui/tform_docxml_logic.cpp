@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -248,20 +247,22 @@ void TFormDocXml::CloseEInvoiceFormWithAction(int action) {
 }
 
 void TFormDocXml::done(int result) {
-    if (!m_leaving) {
-        if (EInvoiceFormExitAction == 0) EInvoiceFormExitAction = -10;
-        if (m_mode == 0 && documents::DocumentEditable) {
-            ReadData();
-            // Data that do not fit the document stay in the window, so nothing typed is lost.
-            if (!StoreEInvoiceDataInDocument(EInvoiceForm)) {
-                EInvoiceFormExitAction = 0;
-                return;
-            }
-        }
-        m_leaving = true;
-        core::StoreWindowPlacement(this, "FormDocXml");
+    // Left once: a second close neither asks again nor keeps the placement.
+    if (m_leaving) {
+        QDialog::done(result);
+        return;
     }
-    QDialog::done(result);
+    if (EInvoiceFormExitAction == 0) EInvoiceFormExitAction = -10;
+    if (m_mode == 0 && documents::DocumentEditable) {
+        ReadData();
+        // Data that do not fit the document stay in the window, so nothing typed is lost.
+        if (!StoreEInvoiceDataInDocument(EInvoiceForm)) {
+            EInvoiceFormExitAction = 0;
+            return;
+        }
+    }
+    m_leaving = true;
+    core::WindowDialog::done(result);
 }
 
 void TFormDocXml::closeEvent(QCloseEvent* event) {
@@ -271,16 +272,7 @@ void TFormDocXml::closeEvent(QCloseEvent* event) {
 }
 
 void TFormDocXml::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    core::RestoreWindowPlacement(this, "FormDocXml");
-    core::ApplyColorScheme(this);
-    if (const QScreen* s = screen()) {
-        const QRect available = s->availableGeometry();
-        if (height() > available.height()) {
-            move(x(), available.top() + 1);
-            resize(width(), available.height() - 2);
-        }
-    }
+    core::WindowDialog::showEvent(event);
     CenterEInvoicePage();
     for (RowGrid& g : m_grids)
         if (g.grid == StringGrid_242 || g.grid == StringGrid_25) FitGridColumns(g);
