@@ -1,7 +1,11 @@
 #pragma once
 // What the files of the document store share: the archive lock taken for one scope, the test of a free
-// key record and the number text of the messages.
+// key record, the number text of the messages, records read ahead in blocks, and one document as a set
+// stores it (read, copied to the other set, put back after a save cut short).
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/number_format.h"
 #include "documents/document_records.h"
@@ -33,5 +37,60 @@ inline bool IsFreeKey(const DocumentKeyRecord& key) {
 }
 
 inline std::string NumberText(int n) { return core::FormatNumber(1, false, n); }
+
+// Stored records read ahead in blocks of the file's record size: the chain of a document's lines mostly
+// lies in one block, and a scan of the archive reads its keys and headers one after the other.
+class StoredRecordReader {
+public:
+    explicit StoredRecordReader(const RecordFile& file, int32_t mostAhead = 256)
+        : m_file(file), m_count(file.Count()), m_mostAhead(mostAhead) {}
+    // Records in the file when the reader was made: nothing past them is read.
+    int32_t Count() const { return m_count; }
+    // Record `record`, reading up to `ahead` records from it when it is not at hand; nullptr when it
+    // cannot be read.
+    const uint8_t* Read(int32_t record, int32_t ahead) {
+        if (record < m_first || record >= m_first + m_held) {
+            m_held = 0;
+            if (record < 0 || record >= m_count) return nullptr;
+            const int32_t n = std::max<int32_t>(1, std::min({ahead, m_count - record, m_mostAhead}));
+            m_block.resize(static_cast<size_t>(n) * m_file.RecordSize());
+            if (!m_file.ReadMany(record, n, m_block.data())) return nullptr;
+            m_first = record;
+            m_held = n;
+        }
+        return m_block.data() + static_cast<size_t>(record - m_first) * m_file.RecordSize();
+    }
+
+private:
+    const RecordFile& m_file;
+    const int32_t m_count;
+    const int32_t m_mostAhead;
+    int32_t m_first = 0, m_held = 0;
+    std::vector<uint8_t> m_block;
+};
+
+// One document as one set stores it, in the stored byte form, for comparing the two sets.
+struct StoredDocument {
+    bool live = false;
+    DocumentKeyRecord key;
+    int32_t headerNumber = 0;
+    std::string header;              // the header body
+    std::vector<std::string> lines;  // the line bodies, in chain order
+    std::string lineError;
+    // The header's number and the line chain agree with the key.
+    bool Sound() const { return live && lineError.empty() && headerNumber == key.NumDoc; }
+};
+
+// Reads document `CurrentDocumentNumber` of one set into the globals and `out`.
+void ReadStoredDocument(bool mirror, StoredDocument& out);
+// Writes the document of one set into the other; the caller holds the write lock. A document deleted
+// in the source is deleted in the other set (its key alone) when `withDeletion`; otherwise the whole
+// document is copied, only from a source whose header and chain agree with its key.
+bool CopyDocumentToOtherSet(bool fromMirror, bool withDeletion);
+// A save that stopped half-way left its note: the document it names is put back from the mirror and
+// the note removed (kept when the mirror could not be read). The caller holds the write lock.
+void RecoverInterruptedSave();
+// The note of a save that stopped half-way is there.
+bool InterruptedSaveNoted();
 
 }  // namespace documents::store_parts

@@ -7,14 +7,12 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -51,8 +49,7 @@ QFrame* NewPhasePanel(QWidget* parent, const char* name, QCheckBox*& box, const 
     v->setContentsMargins(4, 2, 4, 2);
     box = core::MakeCheck(panel, boxName, caption);
     v->addWidget(box);
-    group = new QGroupBox(panel);
-    group->setObjectName(groupName);
+    group = core::MakeGroup(panel, groupName, "");
     v->addWidget(group);
     return panel;
 }
@@ -123,10 +120,9 @@ void BuildLifecycleTail(QWidget* window, QWidget* inner, QVBoxLayout* page, QVBo
     }
     page->addWidget(c.Panel_Fs5);
 
-    c.GroupBox_Dir = new QGroupBox(Q("Cartella attiva per l\x92" "archiviazione dei Dati relativi alla Conservazione "
-                                   "dei Documenti"),
-                                 inner);
-    c.GroupBox_Dir->setObjectName("GroupBox_Dir");
+    c.GroupBox_Dir = core::MakeGroup(inner, "GroupBox_Dir",
+                                     "Cartella attiva per l\x92" "archiviazione dei Dati relativi alla Conservazione "
+                                     "dei Documenti");
     auto* dir = new QHBoxLayout(c.GroupBox_Dir);
     c.Ed_Dir_Att = core::MakeEdit(c.GroupBox_Dir, "Ed_Dir_Att");
     c.Ed_Dir_Att->setReadOnly(true);
@@ -154,15 +150,6 @@ void BuildLifecycleTail(QWidget* window, QWidget* inner, QVBoxLayout* page, QVBo
     b->addWidget(c.BitBtn_Help);
     b->addWidget(c.BitBtn_Chiudi);
     outer->addWidget(bottom);
-}
-
-void PlaceLifecycleWindow(QDialog* window, const char* placementName) {
-    core::ApplyColorScheme(window);
-    core::RestoreWindowPlacement(window, placementName);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const int screenHeight = screen->availableGeometry().height();
-        if (screenHeight < window->height()) window->setGeometry(window->x(), 1, window->width(), screenHeight - 2);
-    }
 }
 
 bool MayCloseLifecycleWindow(QCloseEvent* event, bool changed, bool& saved) {

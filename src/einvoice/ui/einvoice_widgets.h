@@ -78,8 +78,6 @@ void ConnectLifecycleButtons(QDialog* window, QPushButton* save, QPushButton* cl
 void BuildLifecycleTail(QWidget* window, QWidget* inner, QVBoxLayout* page, QVBoxLayout* outer,
                         const std::string& phaseTitle, const LifecycleTailControls& c);
 
-// A life-cycle window's first showing: its colours, its stored placement, and no taller than the screen.
-void PlaceLifecycleWindow(QDialog* window, const char* placementName);
 // Closing a life-cycle window: changes not saved ask first. False when "Annulla" keeps it open (the
 // event is ignored); `saved` becomes true on "Sì", for the caller to save them.
 bool MayCloseLifecycleWindow(QCloseEvent* event, bool changed, bool& saved);

@@ -43,7 +43,8 @@ std::function<void(TFormAcqXml&)> g_acqxmlDriver;
 
 void SetAcqXmlTestDriver(std::function<void(TFormAcqXml&)> driver) { g_acqxmlDriver = std::move(driver); }
 
-TFormAcqXml::TFormAcqXml(QWidget* parent) : QDialog(parent) {
+TFormAcqXml::TFormAcqXml(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed("FormAcqXml").OnlyFirstShow().FitScreenHeight()) {
     setObjectName("TFormAcqXml");
     setWindowTitle(Q("Dati relativi all\x92" "emissione e archiviazione del documento"));
     const LifecyclePage scrolled = NewLifecyclePage(this);
@@ -215,17 +216,15 @@ void TFormAcqXml::Prepare() {
 }
 
 void TFormAcqXml::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    core::WindowDialog::showEvent(event);
     if (m_placed) return;
     m_placed = true;
-    PlaceLifecycleWindow(this, "FormAcqXml");
     ArrangePanels();
     ShowHelpPage(100);
 }
 
 void TFormAcqXml::closeEvent(QCloseEvent* event) {
     if (!MayCloseLifecycleWindow(event, PurchaseSnapshot(ReadRecord()) != m_snapshot, m_saved)) return;
-    core::StoreWindowPlacement(this, "FormAcqXml");
     QDialog::closeEvent(event);
 }
 

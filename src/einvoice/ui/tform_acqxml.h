@@ -4,10 +4,10 @@
 // folder, an information pane and "Salva", "Cartella", "Help", "Chiudi". It edits a copy of the
 // current document's record (einvoice/purchase_record.h), written when the window closes after
 // "Salva" or a "Si" to "Salvare le modifiche".
-#include <QDialog>
 #include <functional>
 #include <string>
 
+#include "core/ui/window_base.h"
 #include "einvoice/purchase_record.h"
 
 class QCheckBox;
@@ -19,7 +19,7 @@ class QTextEdit;
 
 namespace einvoice {
 
-class TFormAcqXml : public QDialog {
+class TFormAcqXml : public core::WindowDialog {
 public:
     explicit TFormAcqXml(QWidget* parent = nullptr);
 

@@ -54,7 +54,8 @@ constexpr int kNotesTag = 405;
 
 void SetConXmlTestDriver(std::function<void(TFormConXml&)> driver) { g_conxmlDriver = std::move(driver); }
 
-TFormConXml::TFormConXml(QWidget* parent) : QDialog(parent) {
+TFormConXml::TFormConXml(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed("FormConXml").OnlyFirstShow().FitScreenHeight()) {
     setObjectName("TFormConXml");
     setWindowTitle(Q("Dati relativi all\x92" "emissione e archiviazione del documento"));
     const LifecyclePage scrolled = NewLifecyclePage(this);
@@ -448,10 +449,9 @@ void TFormConXml::Prepare() {
 }
 
 void TFormConXml::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    core::WindowDialog::showEvent(event);
     if (m_placed) return;
     m_placed = true;
-    PlaceLifecycleWindow(this, "FormConXml");
     ArrangePanels();
     FitNotificationColumns();
     ShowHelpPage(100);
@@ -459,7 +459,6 @@ void TFormConXml::showEvent(QShowEvent* event) {
 
 void TFormConXml::closeEvent(QCloseEvent* event) {
     if (!MayCloseLifecycleWindow(event, LifecycleSnapshot(ReadRecord()) != m_snapshot, m_saved)) return;
-    core::StoreWindowPlacement(this, "FormConXml");
     QDialog::closeEvent(event);
 }
 

@@ -4,10 +4,10 @@
 // notification table, the active year folder, an information pane and "Salva", "Cartella", "Help",
 // "Chiudi". It edits a copy of the current document's record (einvoice/lifecycle_record.h); the
 // record is written when the window closes after "Salva" or a "Si" to "Salvare le modifiche".
-#include <QDialog>
 #include <functional>
 #include <string>
 
+#include "core/ui/window_base.h"
 #include "einvoice/lifecycle_record.h"
 
 class QCheckBox;
@@ -22,7 +22,7 @@ class QTextEdit;
 
 namespace einvoice {
 
-class TFormConXml : public QDialog {
+class TFormConXml : public core::WindowDialog {
 public:
     explicit TFormConXml(QWidget* parent = nullptr);
 

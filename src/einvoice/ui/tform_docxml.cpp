@@ -99,7 +99,8 @@ QVBoxLayout* AddRowGrid(QWidget* parent, QBoxLayout* into, QTableWidget*& grid, 
 
 }  // namespace
 
-TFormDocXml::TFormDocXml(QWidget* parent) : QDialog(parent) {
+TFormDocXml::TFormDocXml(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed("FormDocXml").FitScreenHeight()) {
     setObjectName("TFormDocXml");
     setWindowTitle("Documento Elettronico in formato Xml");
     BuildPages();
@@ -240,12 +241,9 @@ void TFormDocXml::BuildPages() {
         QHBoxLayout* row = Row(v);
         Button5 = core::MakeNonDefaultButton(TabSheet5_Txt, "Button5", "Specifiche Tecniche");
         Button6 = core::MakeNonDefaultButton(TabSheet5_Txt, "Button6", "Stampa ");
-        auto* group = new QGroupBox(" Visualizza la riga ... ", TabSheet5_Txt);
-        group->setObjectName("GroupBox_Riga");
+        auto* group = core::MakeGroup(TabSheet5_Txt, "GroupBox_Riga", " Visualizza la riga ... ");
         auto* g = new QHBoxLayout(group);
-        SpinEdit1 = new QSpinBox(group);
-        SpinEdit1->setObjectName("SpinEdit1");
-        SpinEdit1->setRange(0, 99999999);
+        SpinEdit1 = core::MakeSpin(group, "SpinEdit1", 0, 99999999);
         SpinEdit1->setValue(1);
         Label2 = core::MakeLabel(group, "Label2", "");
         g->addWidget(SpinEdit1);
@@ -352,8 +350,7 @@ void TFormDocXml::BuildDataPage() {
 }
 
 QWidget* TFormDocXml::BuildRecipientBlock() {
-    GroupBox4_Cess = new QGroupBox(" Cliente/ Cessionario / Committente ", Panel5_Test);
-    GroupBox4_Cess->setObjectName("GroupBox4_Cess");
+    GroupBox4_Cess = core::MakeGroup(Panel5_Test, "GroupBox4_Cess", " Cliente/ Cessionario / Committente ");
     QWidget* g = GroupBox4_Cess;
     auto* v = new QVBoxLayout(g);
     v->setSpacing(2);
@@ -375,9 +372,7 @@ QWidget* TFormDocXml::BuildRecipientBlock() {
     Ed_NumInvio1->setReadOnly(true);
     SpeedButton_Ninv = SmallButton(g, "SpeedButton_Ninv", "P", "Ricalcola il progressivo di invio");
     Label_Inv = core::MakeLabel(g, "Label_Inv", "Invio");
-    SpinEdit_Inv = new QSpinBox(g);
-    SpinEdit_Inv->setObjectName("SpinEdit_Inv");
-    SpinEdit_Inv->setRange(1, 30);
+    SpinEdit_Inv = core::MakeSpin(g, "SpinEdit_Inv", 1, 30);
     CheckBox_Altre6x = core::MakeCheck(g, "CheckBox_Altre6x", "Altri ...");
     CheckBox_Altre6x->installEventFilter(this);
     r1->addWidget(Labelled(g, Label_CodUf1, Ed_CodUf1));
@@ -412,8 +407,7 @@ QWidget* TFormDocXml::BuildRecipientBlock() {
 }
 
 QWidget* TFormDocXml::BuildDocumentBlock() {
-    GroupBox5_Doc = new QGroupBox(" Documento ", Panel5_Test);
-    GroupBox5_Doc->setObjectName("GroupBox5_Doc");
+    GroupBox5_Doc = core::MakeGroup(Panel5_Test, "GroupBox5_Doc", " Documento ");
     QWidget* g = GroupBox5_Doc;
     auto* v = new QVBoxLayout(g);
     v->setSpacing(2);
@@ -546,8 +540,7 @@ QWidget* TFormDocXml::BuildTransportBlock() {
         v->setContentsMargins(4, 2, 4, 2);
         CheckBox_219 = DataCheck(Panel_219, "CheckBox_219", &EInvoiceFormData::CheckBox_219, "Dati Trasporto", 219);
         v->addWidget(CheckBox_219);
-        GroupBox_219 = new QGroupBox(Panel_219);
-        GroupBox_219->setObjectName("GroupBox_219");
+        GroupBox_219 = core::MakeGroup(Panel_219, "GroupBox_219", "");
         v->addWidget(GroupBox_219);
         QWidget* g = GroupBox_219;
         auto* gv = new QVBoxLayout(g);
@@ -595,8 +588,7 @@ QWidget* TFormDocXml::BuildTransportBlock() {
         CheckBox_21912 =
             DataCheck(Panel_21912, "CheckBox_21912", &EInvoiceFormData::CheckBox_21912, "Dati Reso", 21912);
         v->addWidget(CheckBox_21912);
-        GroupBox_21912 = new QGroupBox(Panel_21912);
-        GroupBox_21912->setObjectName("GroupBox_21912");
+        GroupBox_21912 = core::MakeGroup(Panel_21912, "GroupBox_21912", "");
         v->addWidget(GroupBox_21912);
         QWidget* g = GroupBox_21912;
         auto* gv = new QVBoxLayout(g);
@@ -622,8 +614,7 @@ QWidget* TFormDocXml::BuildTransportBlock() {
         v->setContentsMargins(4, 2, 4, 2);
         CheckBox_2191 = DataCheck(Panel_2191, "CheckBox_2191", &EInvoiceFormData::CheckBox_2191, "Dati Vettore", 2191);
         v->addWidget(CheckBox_2191);
-        GroupBox_2191 = new QGroupBox(Panel_2191);
-        GroupBox_2191->setObjectName("GroupBox_2191");
+        GroupBox_2191 = core::MakeGroup(Panel_2191, "GroupBox_2191", "");
         v->addWidget(GroupBox_2191);
         QWidget* g = GroupBox_2191;
         auto* gv = new QVBoxLayout(g);
@@ -656,8 +647,7 @@ QWidget* TFormDocXml::BuildPaymentBlock() {
     v->setContentsMargins(4, 2, 4, 2);
     CheckBox_24 = DataCheck(Panel_24, "CheckBox_24", &EInvoiceFormData::CheckBox_24, "Dati Pagamenti", 24);
     v->addWidget(CheckBox_24);
-    GroupBox_24 = new QGroupBox(Panel_24);
-    GroupBox_24->setObjectName("GroupBox_24");
+    GroupBox_24 = core::MakeGroup(Panel_24, "GroupBox_24", "");
     v->addWidget(GroupBox_24, 1);
     QWidget* g = GroupBox_24;
     auto* gv = new QVBoxLayout(g);
@@ -732,8 +722,7 @@ QWidget* TFormDocXml::BuildIntermediaryBlock() {
     SetTag(RadioGroup_16, 16);
     top->addWidget(CheckBox_151, 0, Qt::AlignTop);
     top->addWidget(RadioGroup_16, 1);
-    GroupBox_15 = new QGroupBox(Panel_15_16);
-    GroupBox_15->setObjectName("GroupBox_15");
+    GroupBox_15 = core::MakeGroup(Panel_15_16, "GroupBox_15", "");
     v->addWidget(GroupBox_15);
     QWidget* g = GroupBox_15;
     auto* gv = new QVBoxLayout(g);

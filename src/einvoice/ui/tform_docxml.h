@@ -5,11 +5,11 @@
 //
 // The window works on a copy of the data (`EInvoiceForm`) and of the document's lines; it writes the
 // data back into the document only when it is left from the editor, and never touches the lines.
-#include <QDialog>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/ui/window_base.h"
 #include "einvoice/docxml_session.h"
 #include "einvoice/form_state.h"
 
@@ -58,7 +58,7 @@ struct RowGrid {
     bool fitAfterPick = false;
 };
 
-class TFormDocXml : public QDialog {
+class TFormDocXml : public core::WindowDialog {
 public:
     explicit TFormDocXml(QWidget* parent = nullptr);
     ~TFormDocXml() override;

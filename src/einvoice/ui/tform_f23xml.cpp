@@ -58,8 +58,7 @@ struct SettingsBox {
 };
 
 SettingsBox NewSettingsBox(QWidget* parent, const char* name, const std::string& title) {
-    auto* box = new QGroupBox(Q(title), parent);
-    box->setObjectName(name);
+    auto* box = core::MakeGroup(parent, name, title);
     return {box, new QVBoxLayout(box)};
 }
 
@@ -122,7 +121,8 @@ ToolPage BuildToolPage(QWidget* page, const std::string& n, const std::string& f
 
 void SetF23XmlTestDriver(std::function<void(TFormF23Xml&)> driver) { g_f23xmlDriver = std::move(driver); }
 
-TFormF23Xml::TFormF23Xml(int mode, QWidget* parent) : QDialog(parent), m_mode(mode) {
+TFormF23Xml::TFormF23Xml(int mode, QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed("FormF23Xml")), m_mode(mode) {
     setObjectName("TFormF23Xml");
     auto* v = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
@@ -458,17 +458,6 @@ void TFormF23Xml::MarkSent() {
     RecordTransmission();
     m_result = true;
     core::ShowInfo("La Fase 3, relativa alla Trasmissione del documento, \xE8 stata aggiornata");
-}
-
-void TFormF23Xml::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    core::ApplyColorScheme(this);
-    core::RestoreWindowPlacement(this, "FormF23Xml");
-}
-
-void TFormF23Xml::closeEvent(QCloseEvent* event) {
-    core::StoreWindowPlacement(this, "FormF23Xml");
-    QDialog::closeEvent(event);
 }
 
 bool OpenSignSendLauncher(int mode) {

@@ -2,10 +2,10 @@
 // The signature, sending and time-stamp launcher: starts the outside tool the user configured for a
 // step (a program on this computer or a web link), shows which file the step is about, and records
 // the phase in the document's life cycle once the user confirms that the step was done.
-#include <QDialog>
 #include <functional>
 #include <string>
 
+#include "core/ui/window_base.h"
 #include "einvoice/launcher_settings.h"
 
 class QButtonGroup;
@@ -19,7 +19,7 @@ class QTextEdit;
 
 namespace einvoice {
 
-class TFormF23Xml : public QDialog {
+class TFormF23Xml : public core::WindowDialog {
 public:
     explicit TFormF23Xml(int mode, QWidget* parent = nullptr);
 
@@ -44,10 +44,6 @@ public:
     int HighestStep() const { return m_highest; }
     bool Result() const { return m_result; }
     LauncherSettings SettingsFromBoxes() const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void ApplySettings(const LauncherSettings& settings);

@@ -87,12 +87,11 @@ bool PostOfficeRequest(const OfficeIndexSettings& settings, const std::string& f
 
 void SetIndcPATestDriver(std::function<void(TFormIndcPA&)> driver) { g_indcpaDriver = std::move(driver); }
 
-TFormIndcPA::TFormIndcPA(QWidget* parent) : QDialog(parent) {
+TFormIndcPA::TFormIndcPA(QWidget* parent) : core::WindowDialog(parent) {
     setObjectName("TFormIndcPA");
     setWindowTitle("Ricerca Codici Ufficio (Indici PA)");
     auto* v = new QVBoxLayout(this);
-    auto* group = new QGroupBox(" Codice Fiscale Ente ", this);
-    group->setObjectName("GroupBox1");
+    auto* group = core::MakeGroup(this, "GroupBox1", " Codice Fiscale Ente ");
     auto* g = new QHBoxLayout(group);
     Edit1 = core::MakeEdit(group, "Edit1");
     Button_Ric = core::MakeNonDefaultButton(group, "Button_Ric", "Ricerca");
@@ -197,11 +196,6 @@ void TFormIndcPA::Search() {
 std::string TFormIndcPA::SelectedOfficeCode() const {
     const int r = StringGrid1->currentRow();
     return r >= 1 && r <= m_results ? core::GridCell(StringGrid1, r, 5) : std::string();
-}
-
-void TFormIndcPA::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    core::ApplyColorScheme(this);
 }
 
 bool LookupOfficeCode(const std::string& currentCode, const std::string& fiscalCode) {

@@ -3,9 +3,10 @@
 // whose fiscal code is given, lists them and hands the chosen office code back to the e-invoice
 // window. The request goes over HTTPS with the certificate checked, a time limit and a size limit;
 // the access token travels in the request body only and is never shown or logged.
-#include <QDialog>
 #include <functional>
 #include <string>
+
+#include "core/ui/window_base.h"
 
 class QLabel;
 class QLineEdit;
@@ -15,7 +16,7 @@ class QTableWidget;
 
 namespace einvoice {
 
-class TFormIndcPA : public QDialog {
+class TFormIndcPA : public core::WindowDialog {
 public:
     explicit TFormIndcPA(QWidget* parent = nullptr);
 
@@ -32,9 +33,6 @@ public:
     bool Chosen() const { return m_chosen; }
     // The "Codice Ufficio" of the selected row; empty without a data row selected.
     std::string SelectedOfficeCode() const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void ClearResults();

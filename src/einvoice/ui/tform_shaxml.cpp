@@ -83,13 +83,6 @@ QHBoxLayout* RowOf(std::initializer_list<QWidget*> widgets, bool stretch = true)
     return row;
 }
 
-QSpinBox* NewSpin(QWidget* parent, const char* name, int low, int high) {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(name);
-    s->setRange(low, high);
-    return s;
-}
-
 QPlainTextEdit* NewPage(QWidget* parent, const char* name) {
     auto* page = new QPlainTextEdit(parent);
     page->setObjectName(name);
@@ -122,7 +115,7 @@ const char* kStepCaptions[] = {"Documenti", "Rapporto di Versamento", "Indice Pa
 
 void SetShaXmlTestDriver(std::function<void(TFormShaXml&)> driver) { g_shaxmlDriver = std::move(driver); }
 
-TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
+TFormShaXml::TFormShaXml(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame::Placed("FormShaXml")) {
     setObjectName("TFormShaXml");
     setWindowTitle(Q("Creazione dell\x92impronta di un lotto di documenti in formato elettronico per la "
                      "conservazione degli stessi"));
@@ -164,15 +157,14 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
         RadioButton_Boll->setChecked(true);
         ComboBox_Serie = NewCombo(TabSheet1, "ComboBox_Serie", false);
         p->addLayout(RowOf({RadioButton_PiuBoll, RadioButton_Boll, ComboBox_Serie}));
-        GroupBox_Boll = new QGroupBox(" dai Bollettari ", TabSheet1);
-        GroupBox_Boll->setObjectName("GroupBox_Boll");
+        GroupBox_Boll = core::MakeGroup(TabSheet1, "GroupBox_Boll", " dai Bollettari ");
         CheckListBox_Boll = new QListWidget(GroupBox_Boll);
         CheckListBox_Boll->setObjectName("CheckListBox_Boll");
         CheckListBox_Boll->setMaximumHeight(90);
         (new QVBoxLayout(GroupBox_Boll))->addWidget(CheckListBox_Boll);
         p->addWidget(GroupBox_Boll);
         CheckBox_Lotto = core::MakeCheck(TabSheet1, "CheckBox_Lotto", "Lotto");
-        SpinEdit_Lotto = NewSpin(TabSheet1, "SpinEdit_Lotto", kMinBatchNumber, kMaxBatchNumber);
+        SpinEdit_Lotto = core::MakeSpin(TabSheet1, "SpinEdit_Lotto", kMinBatchNumber, kMaxBatchNumber);
         SpinEdit_Lotto->setValue(1);
         SpinEdit_Lotto->hide();
         CheckBox_SoloEl = core::MakeCheck(TabSheet1, "CheckBox_SoloEl", "solo Fatture El.");
@@ -183,8 +175,7 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
         Label_Avviso->setStyleSheet("color: red; font-weight: bold");
         Label_Avviso->hide();
         p->addWidget(Label_Avviso);
-        GroupBox_Doc = new QGroupBox(" Nessun documento trovato ", TabSheet1);
-        GroupBox_Doc->setObjectName("GroupBox_Doc");
+        GroupBox_Doc = core::MakeGroup(TabSheet1, "GroupBox_Doc", " Nessun documento trovato ");
         StringGrid1 = new QTableWidget(GroupBox_Doc);
         StringGrid1->setObjectName("StringGrid1");
         core::InitStringGrid(StringGrid1, 2, kGridColumns, 1, 1);
@@ -192,8 +183,7 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
         StringGrid1->hide();
         (new QVBoxLayout(GroupBox_Doc))->addWidget(StringGrid1);
         p->addWidget(GroupBox_Doc, 3);
-        GroupBox_Lista = new QGroupBox(" Non esistono documenti firmati ", TabSheet1);
-        GroupBox_Lista->setObjectName("GroupBox_Lista");
+        GroupBox_Lista = core::MakeGroup(TabSheet1, "GroupBox_Lista", " Non esistono documenti firmati ");
         CheckListBox1 = new QListWidget(GroupBox_Lista);
         CheckListBox1->setObjectName("CheckListBox1");
         CheckListBox1->hide();
@@ -213,8 +203,8 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
         Button_OraAttuale = core::MakeNonDefaultButton(TabSheet2, "Button_OraAttuale", "Adesso",
                                       "Inizializza i campi Data, Ore e Minuti di Creazione con la data e l\x92orario "
                                       "rilevati sul computer");
-        SpinEdit_Ora = NewSpin(TabSheet2, "SpinEdit_Ora", 0, 23);
-        SpinEdit_Min = NewSpin(TabSheet2, "SpinEdit_Min", 0, 59);
+        SpinEdit_Ora = core::MakeSpin(TabSheet2, "SpinEdit_Ora", 0, 23);
+        SpinEdit_Min = core::MakeSpin(TabSheet2, "SpinEdit_Min", 0, 59);
         p->addLayout(RowOf({core::MakeLabel(TabSheet2, "Label_DataCreaz", "Data di Creazione"), Edit_DataCreaz,
                           Button_DataCreaz, core::MakeLabel(TabSheet2, "Label_Ora", "Ora"), SpinEdit_Ora,
                           core::MakeLabel(TabSheet2, "Label_Min", "Min"), SpinEdit_Min, Button_OraAttuale}));
@@ -243,8 +233,7 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
         core::WatchDateField(Edit_DataChiusura, "Data chiusura");
         p->addLayout(RowOf({CheckBox_IndiceXml, core::MakeLabel(TabSheet3, "Label_DataChiusura", "Data chiusura"),
                           Edit_DataChiusura}));
-        GroupBox_Agent = new QGroupBox(" Responsabile della Conservazione (Agent) ", TabSheet3);
-        GroupBox_Agent->setObjectName("GroupBox_Agent");
+        GroupBox_Agent = core::MakeGroup(TabSheet3, "GroupBox_Agent", " Responsabile della Conservazione (Agent) ");
         auto* g = new QGridLayout(GroupBox_Agent);
         Edit_Ente = core::MakeEdit(GroupBox_Agent, "Edit_Ente");
         Edit_Nome = core::MakeEdit(GroupBox_Agent, "Edit_Nome");
@@ -273,8 +262,7 @@ TFormShaXml::TFormShaXml(QWidget* parent) : QDialog(parent) {
     // Manual page.
     {
         auto* p = new QVBoxLayout(TabSheet4);
-        GroupBox_Manuale = new QGroupBox(" Anteprima ", TabSheet4);
-        GroupBox_Manuale->setObjectName("GroupBox_Manuale");
+        GroupBox_Manuale = core::MakeGroup(TabSheet4, "GroupBox_Manuale", " Anteprima ");
         RichEdit_Manuale = new QTextEdit(GroupBox_Manuale);
         RichEdit_Manuale->setObjectName("RichEdit_Manuale");
         RichEdit_Manuale->setReadOnly(true);
@@ -830,17 +818,6 @@ void TFormShaXml::RefreshManualButtons() {
     RichEdit_Manuale->setReadOnly(!editing);
     Button_SalvaManuale->setVisible(current && editing);
     Button_StampaManuale->setVisible(editing);
-}
-
-void TFormShaXml::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    core::ApplyColorScheme(this);
-    core::RestoreWindowPlacement(this, "FormShaXml");
-}
-
-void TFormShaXml::closeEvent(QCloseEvent* event) {
-    core::StoreWindowPlacement(this, "FormShaXml");
-    QDialog::closeEvent(event);
 }
 
 // Runs the window and keeps the manager and index settings it changed, read afresh from the shared

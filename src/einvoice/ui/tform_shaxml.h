@@ -4,11 +4,11 @@
 // report; "Indice Pacchetto di Archiviazione" writes the index, hands it to the user's signing and
 // time-stamp tools and records the time validation in every ticked document's life-cycle record;
 // "Manuale di Conservazione" keeps the year's conservation manual.
-#include <QDialog>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/ui/window_base.h"
 #include "documents/current_document.h"
 #include "einvoice/conservation.h"
 
@@ -29,7 +29,7 @@ class QTextEdit;
 
 namespace einvoice {
 
-class TFormShaXml : public QDialog {
+class TFormShaXml : public core::WindowDialog {
 public:
     explicit TFormShaXml(QWidget* parent = nullptr);
     ~TFormShaXml() override;
@@ -86,8 +86,6 @@ public:
     std::string YearManualPath() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

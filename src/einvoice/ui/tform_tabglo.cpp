@@ -39,7 +39,7 @@ constexpr int kTabgloStartRows = 301;
 
 void SetTabGloTestDriver(std::function<void(TFormTabGlo&)> driver) { g_tabgloDriver = std::move(driver); }
 
-TFormTabGlo::TFormTabGlo(QWidget* parent) : QDialog(parent) {
+TFormTabGlo::TFormTabGlo(QWidget* parent) : core::WindowDialog(parent) {
     setObjectName("TFormTabGlo");
     setWindowTitle("Tabella ...");
     auto* v = new QVBoxLayout(this);
@@ -296,11 +296,6 @@ bool TFormTabGlo::eventFilter(QObject* watched, QEvent* event) {
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab) CommitCell(false);
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TFormTabGlo::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    core::ApplyColorScheme(this);
 }
 
 void TFormTabGlo::resizeEvent(QResizeEvent* event) {

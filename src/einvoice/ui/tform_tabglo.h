@@ -2,9 +2,10 @@
 // The multi-column lookup table window "Tabella ...": the rows of a table whose columns mirror a range
 // of the calling grid's columns plus a comment. The user filters, picks a row (copied into the
 // caller's active row) or first edits the table; edits reach the file only when a row is chosen.
-#include <QDialog>
 #include <functional>
 #include <string>
+
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,7 +16,7 @@ class QTableWidget;
 
 namespace einvoice {
 
-class TFormTabGlo : public QDialog {
+class TFormTabGlo : public core::WindowDialog {
 public:
     explicit TFormTabGlo(QWidget* parent = nullptr);
 
@@ -47,7 +48,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

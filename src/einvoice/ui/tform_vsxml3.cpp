@@ -88,9 +88,7 @@ TFormVsXml3::TFormVsXml3(QWidget* parent) : QDialog(parent), m_linesTables(new X
     s->addWidget(Memo_Xml, 1);
     auto* inspector = new QHBoxLayout;
     inspector->addWidget(core::MakeLabel(TabSheet_Sorgente, "Label_Riga", "Riga"));
-    SpinEdit1 = new QSpinBox(TabSheet_Sorgente);
-    SpinEdit1->setObjectName("SpinEdit1");
-    SpinEdit1->setRange(1, 9999999);
+    SpinEdit1 = core::MakeSpin(TabSheet_Sorgente, "SpinEdit1", 1, 9999999);
     inspector->addWidget(SpinEdit1);
     Edit_Riga = core::MakeEdit(TabSheet_Sorgente, "Edit_Riga");
     Edit_Riga->setReadOnly(true);

@@ -1,0 +1,230 @@
+// The integrity check of the document archives: every document of a type's years and series read from
+// both sets, a header or line chain that disagrees with its key reported, and a mirror that differs
+// from the main set repaired from the set whose copy is sound.
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/dates.h"
+#include "core/messages.h"
+#include "core/program_values.h"
+#include "documents/current_document.h"
+#include "documents/document_records.h"
+#include "documents/document_store.h"
+#include "documents/document_store_parts.h"
+#include "documents/document_types.h"
+
+namespace documents {
+
+using store_parts::CopyDocumentToOtherSet;
+using store_parts::InterruptedSaveNoted;
+using store_parts::IsFreeKey;
+using store_parts::ReadStoredDocument;
+using store_parts::RecoverInterruptedSave;
+using store_parts::StoredDocument;
+using store_parts::StoredRecordReader;
+
+int IntegrityHeaderErrors = 0;
+int IntegrityLineErrors = 0;
+int IntegrityMirrorErrors = 0;
+std::string IntegrityCheckedList;
+
+namespace {
+
+// The same document in both sets: the same key (record numbers aside), header and lines.
+bool SameDocument(const StoredDocument& a, const StoredDocument& b) {
+    if (a.live != b.live) return false;
+    if (!a.live) return true;
+    const DocumentKeyRecord& x = a.key;
+    const DocumentKeyRecord& y = b.key;
+    return x.NumDoc == y.NumDoc && x.NUM_FATT == y.NUM_FATT && x.DateKey == y.DateKey &&
+           x.Stampato == y.Stampato && x.Trasferito == y.Trasferito && x.Scaricato == y.Scaricato &&
+           x.Stato == y.Stato && x.PartyCode == y.PartyCode && a.header == b.header && a.lines == b.lines &&
+           a.lineError == b.lineError;
+}
+
+
+// One set of the archive being checked, as the check reads it: the key, header and line files opened
+// once and read ahead in blocks, every document taken as its bytes stand. A document that reads in the
+// ordinary way (its records there, its header and lines its own, its chain ending as chains end) is
+// compared byte for byte; anything else goes to the reading that reports and repairs.
+class SetScan {
+public:
+    explicit SetScan(bool mirror) : m_mirror(mirror) { Open(); }
+
+    // Opens the files again: a repair may have written to them.
+    void Open() {
+        m_keyReader.reset();
+        m_headerReader.reset();
+        m_lineReader.reset();
+        for (auto [file, extension] : {std::pair{&m_keys, "KEY"}, {&m_headers, "TST"}, {&m_lines, "DTT"}})
+            if (!file->OpenRead(DocArchivePath(extension, m_mirror))) file->Close();
+        if (m_keys.IsOpen()) m_keyReader.emplace(m_keys, kKeysAhead);
+        if (m_headers.IsOpen()) m_headerReader.emplace(m_headers, kHeadersAhead);
+        if (m_lines.IsOpen()) m_lineReader.emplace(m_lines, kLinesAhead);
+    }
+
+    // Document k into `out` (the key, the header number, the header body and the line bodies as
+    // stored; the same fields the check compares, in stored form). False when it is not an ordinary one.
+    bool Take(int32_t k, StoredDocument& out) {
+        out.live = false;
+        out.lineError.clear();
+        if (!m_keyReader) return false;
+        if (k >= m_keyReader->Count()) return true;  // past the end: no document
+        const uint8_t* bytes = m_keyReader->Read(k, kKeysAhead);
+        if (!bytes) return false;
+        DecodeKeyRecord(bytes, out.key);
+        out.live = !IsFreeKey(out.key);
+        if (!out.live) return true;
+        const int32_t headerRecord = out.key.HeaderRecord;
+        if (!m_headerReader || !(bytes = m_headerReader->Read(headerRecord, kHeadersAhead))) return false;
+        out.headerNumber = StoredHeaderNumber(bytes);
+        out.header.assign(reinterpret_cast<const char*>(bytes), HeaderBodySize);
+        return TakeLines(out);
+    }
+
+private:
+    static constexpr int32_t kKeysAhead = 4096, kHeadersAhead = 64, kLinesAhead = 1024;
+
+    // The line bodies in chain order; the strings of the document before are filled again.
+    bool TakeLines(StoredDocument& out) {
+        size_t taken = 0;
+        const bool ordinary = WalkLines(out, taken);
+        out.lines.resize(taken);
+        return ordinary;
+    }
+    bool WalkLines(StoredDocument& out, size_t& taken) {
+        int32_t r = out.key.FirstLineRecord;
+        if (r == NoRecord) return true;
+        if (!m_lineReader || r < 0) return false;
+        const int32_t count = m_lineReader->Count();
+        const int32_t keyNumber = out.key.NumDoc;
+        for (int32_t steps = 0; r >= 0 && r != NoRecord; ++steps) {
+            const uint8_t* line = steps < count ? m_lineReader->Read(r, kLinesAhead) : nullptr;
+            if (!line) return false;  // out of the file (as far as it was read), unreadable, or a loop
+            const int32_t number = StoredLineNumber(line);
+            if (number != keyNumber && number >= 1 && keyNumber >= 1) return false;
+            if (taken == out.lines.size()) out.lines.emplace_back();
+            out.lines[taken++].assign(reinterpret_cast<const char*>(StoredLineBody(line)), LineBodySize);
+            r = StoredLineNext(line);
+        }
+        return true;
+    }
+
+    bool m_mirror;
+    RecordFile m_keys{KeyRecordSize}, m_headers{HeaderRecordSize}, m_lines{LineRecordSize};
+    std::optional<StoredRecordReader> m_keyReader, m_headerReader, m_lineReader;
+};
+
+// Document `CurrentDocumentNumber` read, reported and repaired as each set's own readers see it:
+// what the check does for a document that did not read in the ordinary way.
+void CheckOneDocument(const std::string& where, bool withMirror, int& checked, bool& errorFound) {
+    const int32_t k = CurrentDocumentNumber;
+    StoredDocument main, mirror;
+    ReadStoredDocument(false, main);
+    if (main.live) {
+        ++checked;
+        if (main.key.NumDoc != main.headerNumber) {
+            ++IntegrityHeaderErrors;
+            core::AppendArchiveErrorLine(where + std::to_string(k) + " nella Testata (Key=" +
+                                         std::to_string(main.key.NumDoc) + ") - (Test=" +
+                                         std::to_string(main.headerNumber) + ")");
+            errorFound = true;
+        }
+        if (!main.lineError.empty()) {
+            ++IntegrityLineErrors;
+            core::AppendArchiveErrorLine(where + std::to_string(k) + " " + main.lineError);
+            errorFound = true;
+        }
+    }
+    if (!withMirror) return;
+    // The mirror must hold the same document, record by record; the copy whose header and chain agree
+    // with its key repairs the other (the main set first). Its chain is the same document's: it does
+    // not count as one more document checked.
+    const int counted = IntegrityDocumentsChecked;
+    ReadStoredDocument(true, mirror);
+    if (!SameDocument(main, mirror)) {
+        ++IntegrityMirrorErrors;
+        errorFound = true;
+        const bool fromMirror = !main.Sound() && main.live && mirror.Sound();
+        const bool repairable = fromMirror || main.Sound() || !main.live;
+        bool repaired = false;
+        if (repairable && !LockDocumentArchiveForWrite()) {
+            repaired = CopyDocumentToOtherSet(fromMirror, true);
+            UnlockDocumentArchive();
+        }
+        core::AppendArchiveErrorLine(where + std::to_string(k) + " copia di sicurezza diversa dall'archivio: " +
+                                     (!repaired    ? std::string("non riparata")
+                                      : fromMirror ? std::string("archivio ripristinato dalla copia di sicurezza")
+                                                   : std::string("copia di sicurezza ripristinata dall'archivio")));
+    }
+    IntegrityDocumentsChecked = counted;
+}
+
+}  // namespace
+
+void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound) {
+    if (lastYear < firstYear) return;
+    CurrentDocumentType = type;
+    const std::string title = GetDocumentTypeTitle();
+    core::SetWaitText("Controllo -> " + title);
+    std::vector<int> seriesList;
+    if (firstYear == lastYear && firstYear == core::TodayYear && HasSingleSeries())
+        seriesList.push_back(GetCurrentSeries());
+    else
+        for (int s = 0; s < SeriesMax; ++s) seriesList.push_back(s);
+    auto lastShown = std::chrono::steady_clock::now() - std::chrono::seconds(2);
+    StoredDocument main, mirror;
+    for (int series : seriesList) {
+        SetCurrentSeries(series);
+        const std::string letter(1, GetSeriesLetter());
+        for (int year = firstYear; year <= lastYear; ++year) {
+            CurrentDocumentYear = year;
+            if (InterruptedSaveNoted() && !LockDocumentArchiveForWrite()) {
+                RecoverInterruptedSave();
+                UnlockDocumentArchive();
+            }
+            ArchivePathMemo paths;
+            RecordFile mainKeys(KeyRecordSize), mirrorKeys(KeyRecordSize);
+            if (!mainKeys.OpenRead(DocArchivePath("KEY", false))) continue;
+            const bool withMirror = mirrorKeys.OpenRead(DocArchivePath("KEY", true)).Ok();
+            const int32_t last = std::max(mainKeys.Count(), withMirror ? mirrorKeys.Count() : 0) - 1;
+            mainKeys.Close();
+            mirrorKeys.Close();
+            const std::string where = title + " Anno " + std::to_string(year) + "/" + letter + " k=";
+            int checked = 0;
+            SetScan mainScan(false);
+            std::optional<SetScan> mirrorScan;
+            if (withMirror) mirrorScan.emplace(true);
+            for (int32_t k = 1; k <= last; ++k) {
+                CurrentDocumentNumber = k;
+                // An ordinary document whose two copies hold the same bytes is sound as it stands; the
+                // rest are read again by the readers that report and repair, and the sets reopened.
+                if (mainScan.Take(k, main) && (!main.live || main.key.NumDoc == main.headerNumber) &&
+                    (!mirrorScan || (mirrorScan->Take(k, mirror) && SameDocument(main, mirror)))) {
+                    if (main.live) {
+                        ++checked;
+                        if (main.key.FirstLineRecord != NoRecord) ++IntegrityDocumentsChecked;
+                    }
+                } else {
+                    CheckOneDocument(where, withMirror, checked, errorFound);
+                    mainScan.Open();
+                    if (mirrorScan) mirrorScan->Open();
+                }
+                const auto now = std::chrono::steady_clock::now();
+                if (now - lastShown >= std::chrono::seconds(1)) {
+                    lastShown = now;
+                    core::SetWaitText("Controllo -> " + title + ": Anno " + std::to_string(year) + "/" + letter +
+                                      " (" + std::to_string(k) + "/" + std::to_string(last) + ")");
+                }
+            }
+            IntegrityCheckedList += " - " + title + " " + std::to_string(year) + "/" + letter + "(" +
+                                    std::to_string(checked) + ") ";
+        }
+    }
+    FreeDocumentLines();
+}
+
+}  // namespace documents
