@@ -81,7 +81,7 @@ void SetMfat3TestDriver(std::function<void(TFormMfat3&)> driver) { g_mfat3Driver
 
 // ---------------------------------------------------------------- construction
 
-TFormMfat3::TFormMfat3(QWidget* parent) : QDialog(parent) {
+TFormMfat3::TFormMfat3(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame::Placed("TFormMfat3")) {
     setObjectName("TFormMfat3");
     setWindowTitle("Dati dettaglio documento");
     resize(1000, 680);
@@ -417,23 +417,20 @@ void TFormMfat3::LeaveWith(int delta) {
 void TFormMfat3::done(int result) {
     core::FinishGridEdits(this);
     if (LinesPageAction == 0) LinesPageAction = -10;
-    core::StoreWindowPlacement(this, "TFormMfat3");
-    QDialog::done(result);
+    core::WindowDialog::done(result);
 }
 
 void TFormMfat3::showEvent(QShowEvent* event) {
-    core::RestoreWindowPlacement(this, "TFormMfat3");
-    core::ApplyColorScheme(this);
+    core::WindowDialog::showEvent(event);
     core::ApplyJvGridStyle(JvSg);
     JvSg->setFocus();
     SalvaAltroBollettario1->setVisible(SalvaAltroBollettario1->isVisible() && !HasSingleSeries());
     Button_FtPa->setVisible(CurrentDocumentType == 1 && H().FatturaPaOk);
     RefreshAttachmentButtons();
-    QDialog::showEvent(event);
 }
 
 void TFormMfat3::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
+    core::WindowDialog::resizeEvent(event);
     SizeLineGridColumns(false);
 }
 

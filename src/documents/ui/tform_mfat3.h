@@ -4,10 +4,11 @@
 // "Parametri" show the totals while typing, the totals lock and rounding, the instalments, the
 // questions and the options. The grid is the working copy of the lines while the session runs; the
 // line list is rebuilt from it whenever the totals are computed in full and when the session saves.
-#include <QDialog>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "core/ui/window_base.h"
 
 class QAction;
 class QCheckBox;
@@ -33,7 +34,7 @@ struct QuickTotals;
 
 class RadioGroupBox;
 
-class TFormMfat3 : public QDialog {
+class TFormMfat3 : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormMfat3(QWidget* parent = nullptr);

@@ -74,7 +74,7 @@ QWidget* TFormMfat3::BuildDueDatesTab() {
     JvSg_scad->installEventFilter(this);
     {
         auto* g = new QGridLayout(scad);
-        g->addWidget(new QLabel("Codice Scadenze"), 0, 0);
+        g->addWidget(core::MakeLabel(scad, "", "Codice Scadenze"), 0, 0);
         g->addWidget(Edit1, 0, 1);
         g->addWidget(Button_TabScad, 0, 2);
         g->addWidget(Label83_sc, 0, 3);

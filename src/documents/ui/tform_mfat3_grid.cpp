@@ -475,7 +475,7 @@ void TFormMfat3::MoveAfterEnter(int row, int gridColumn) {
 }
 
 bool TFormMfat3::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress) return core::WindowDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     const bool tab = key->key() == Qt::Key_Tab;
@@ -526,7 +526,7 @@ bool TFormMfat3::eventFilter(QObject* watched, QEvent* event) {
             JvSg_scad->setCurrentCell(row, column + 1);
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return core::WindowDialog::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- row operations

@@ -62,15 +62,15 @@ QWidget* TFormMfat3::BuildTotalsTab() {
     CheckBox_Iva = core::MakeCheck(totali, "CheckBox_Iva", "IVA");
     {
         auto* g = new QGridLayout(totali);
-        g->addWidget(new QLabel("Imponibile"), 0, 0);
+        g->addWidget(core::MakeLabel(totali, "", "Imponibile"), 0, 0);
         g->addWidget(Label5, 1, 0);
-        g->addWidget(new QLabel("Imposta"), 0, 1);
+        g->addWidget(core::MakeLabel(totali, "", "Imposta"), 0, 1);
         g->addWidget(Label6, 1, 1);
         g->addWidget(Label17, 0, 2);
         g->addWidget(Label18, 1, 2);
-        g->addWidget(new QLabel("Totale"), 0, 3);
+        g->addWidget(core::MakeLabel(totali, "", "Totale"), 0, 3);
         g->addWidget(Label7, 1, 3);
-        g->addWidget(new QLabel("Sconti"), 0, 4);
+        g->addWidget(core::MakeLabel(totali, "", "Sconti"), 0, 4);
         g->addWidget(Label8, 1, 4);
         g->addWidget(Label53_RitAcc, 1, 5);
         g->addWidget(CheckBox_Iva, 0, 6);

@@ -33,8 +33,7 @@ using mfat3_parts::Totals;
 QWidget* TFormMfat3::BuildVariousTab() {
     auto* vari = new QWidget;
     vari->setObjectName("TabSheet_Vari");
-    GroupBox_Tot = new QGroupBox(" Modifica Totali ", vari);
-    GroupBox_Tot->setObjectName("GroupBox_Tot");
+    GroupBox_Tot = core::MakeGroup(vari, "GroupBox_Tot", " Modifica Totali ");
     CheckBox_blocca = core::MakeCheck(GroupBox_Tot, "CheckBox_blocca", "Blocca i Totali");
     CheckBox_1c = core::MakeCheck(GroupBox_Tot, "CheckBox_1c", "+0.01 su IVA");
     Edit5_imp = core::MakeEdit(GroupBox_Tot, "Edit5_imp");
@@ -48,11 +47,11 @@ QWidget* TFormMfat3::BuildVariousTab() {
         g->addWidget(CheckBox_blocca, 0, 0);
         g->addWidget(CheckBox_1c, 0, 1);
         g->addWidget(Label52_bloc, 0, 2, 1, 2);
-        g->addWidget(new QLabel("Imp."), 1, 0);
+        g->addWidget(core::MakeLabel(GroupBox_Tot, "", "Imp."), 1, 0);
         g->addWidget(Edit5_imp, 1, 1);
-        g->addWidget(new QLabel("IVA"), 1, 2);
+        g->addWidget(core::MakeLabel(GroupBox_Tot, "", "IVA"), 1, 2);
         g->addWidget(Edit6_iva, 1, 3);
-        g->addWidget(new QLabel("Tot."), 1, 4);
+        g->addWidget(core::MakeLabel(GroupBox_Tot, "", "Tot."), 1, 4);
         g->addWidget(Edit7_tot, 1, 5);
         g->addWidget(Label_ArrtoTot, 2, 0);
         g->addWidget(Edit_ArrtoTot, 2, 1);
@@ -67,8 +66,7 @@ QWidget* TFormMfat3::BuildVariousTab() {
     CheckBox_Crescente = core::MakeCheck(vari, "CheckBox_Crescente", "crescente");
     CheckBox_Crescente->setChecked(true);
     Button_Ordina = core::MakeNonDefaultButton(vari, "Button_Ordina", "Ordina");
-    GroupBox5 = new QGroupBox(" Documenti collegati ", vari);
-    GroupBox5->setObjectName("GroupBox5");
+    GroupBox5 = core::MakeGroup(vari, "GroupBox5", " Documenti collegati ");
     Button_Vedi = core::MakeNonDefaultButton(GroupBox5, "Button_Vedi", "Visualizza");
     Button_DocPdf = core::MakeNonDefaultButton(GroupBox5, "Button_DocPdf", "Doc.PDF");
     Button_Allegato = core::MakeNonDefaultButton(GroupBox5, "Button_Allegato", "Inserisci allegato");
