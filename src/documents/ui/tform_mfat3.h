@@ -146,6 +146,8 @@ private:
     int LineColumnAt(int gridColumn) const;
     void MoveAfterEnter(int row, int gridColumn);
     void ShowTotalsNow();
+    // The header's totals lock as the "Blocca i Totali" and "+0.01 su IVA" boxes choose it.
+    void ReadTotalsLockBoxes();
     void BuildMenus();
     void WrapDescriptionIntoRows(const std::vector<std::string>& lines, int width, bool fromSingleRow);
 

@@ -270,12 +270,7 @@ void TFormMfat3::GridToLineList(bool onlyMarked) {
         AppendDocumentLine(node);
     }
     // The header fields kept in this window.
-    if (CheckBox_blocca->isChecked())
-        H().TpBloccaTot = 1;
-    else if (CheckBox_1c->isChecked())
-        H().TpBloccaTot = VatCentAdjust ? 2 : 3;
-    else
-        H().TpBloccaTot = 0;
+    ReadTotalsLockBoxes();
     if (H().TpBloccaTot == 1) {
         H().TOT_IMPONIBILE = Number(platform::FromQt(Edit5_imp->text()), core::DocumentTotalsFormatCode, failed);
         H().TOT_IMPOSTA = Number(platform::FromQt(Edit6_iva->text()), core::DocumentTotalsFormatCode, failed);

@@ -84,12 +84,7 @@ QWidget* TFormMfat3::BuildVariousTab() {
         g->addWidget(GroupBox5, 2, 0, 1, 2);
     }
     auto lockClicked = [this] {
-        if (CheckBox_blocca->isChecked())
-            H().TpBloccaTot = 1;
-        else if (CheckBox_1c->isChecked())
-            H().TpBloccaTot = VatCentAdjust ? 2 : 3;
-        else
-            H().TpBloccaTot = 0;
+        ReadTotalsLockBoxes();
         ShowTotalsAndRowInfo(true);
         ApplyTotalsLockLabels();
     };
@@ -104,6 +99,15 @@ QWidget* TFormMfat3::BuildVariousTab() {
     connect(Edit_ArrtoTot, &QLineEdit::editingFinished, this, [this] { ApplyRounding(); });
     connect(Button_Ordina, &QPushButton::clicked, this, [this] { SortLines(RadioGroup_Ordina->ItemIndex()); });
     return vari;
+}
+
+void TFormMfat3::ReadTotalsLockBoxes() {
+    if (CheckBox_blocca->isChecked())
+        H().TpBloccaTot = 1;
+    else if (CheckBox_1c->isChecked())
+        H().TpBloccaTot = VatCentAdjust ? 2 : 3;
+    else
+        H().TpBloccaTot = 0;
 }
 
 void TFormMfat3::ApplyTotalsLockLabels() {
