@@ -63,7 +63,8 @@ QWidget* TFormMfat3::BuildDueDatesTab() {
     RadioGroup_Rate->setObjectName("RadioGroup_Rate");
     RadioGroup_Rate->SetItemIndex(0);
     Button_Calcola = core::MakeNonDefaultButton(scad, "Button_Calcola", "Calcola");
-    CheckBox_IvaPrimaRata = core::MakeCheck(scad, "CheckBox_IvaPrimaRata", "Inserire tutta l\x92imposta sulla prima rata");
+    CheckBox_IvaPrimaRata =
+        core::MakeCheck(scad, "CheckBox_IvaPrimaRata", "Inserire tutta l\x92imposta sulla prima rata");
     CheckBox_BloccaScad = core::MakeCheck(scad, "CheckBox_BloccaScad", "Blocca il ricalcolo delle scadenze");
     JvSg_scad = new QTableWidget(scad);
     JvSg_scad->setObjectName("JvSg_scad");

@@ -319,7 +319,8 @@ void TFormMfat3::CommitLineCell(int row, int gridColumn) {
         break;
     case LcCost:
         if (CostColumnClear)
-            SetCell(row, c, Fmt(core::PurchasePriceFormatCode, true, Number(text, core::PurchasePriceFormatCode, failed)));
+            SetCell(row, c,
+                    Fmt(core::PurchasePriceFormatCode, true, Number(text, core::PurchasePriceFormatCode, failed)));
         break;
     default:
         if (c >= LcCategory1 && c <= LcCategory4) {

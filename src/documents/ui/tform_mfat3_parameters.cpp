@@ -28,7 +28,8 @@ QWidget* TFormMfat3::BuildParametersTab() {
     RadioButton_ModImpSc = new QRadioButton("lo Sconto", par);
     RadioButton_ModImpSc->setObjectName("RadioButton_ModImpSc");
     CheckBox_Maiusc = core::MakeCheck(par, "CheckBox_Maiusc", "Trasforma in maiuscolo codice e descrizione digitata");
-    CheckBox_CalTot = core::MakeCheck(par, "CheckBox_CalTot", "Calcola il totale complessivo che si avr\xE0 nella stampa");
+    CheckBox_CalTot =
+        core::MakeCheck(par, "CheckBox_CalTot", "Calcola il totale complessivo che si avr\xE0 nella stampa");
     CheckBox_Nascondi = core::MakeCheck(par, "CheckBox_Nascondi", "Nascondi dati");
     {
         auto* g = new QGridLayout(par);
