@@ -48,10 +48,12 @@
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "support/test_support.h"
+#include "support/window_controls.h"
 
 using app::TForm1;
 using invoice_steps::Click;
 using invoice_steps::Type;
+using testing_support::Child;
 
 namespace {
 
@@ -164,7 +166,7 @@ TEST_F(BusinessDataFlowTest, BusinessDataTypedInTheWindowReachTheEInvoiceAndTheT
         Type(w, 1, documents::LcQuantity, "2");
         Type(w, 1, documents::LcPrice, "15");
         Type(w, 1, documents::LcVat, "22");
-        w.BitBtn3->click();  // "Salva"
+        Child<QPushButton>(w, "BitBtn3")->click();  // "Salva"
     });
     window->FindMenuAction("&Fatture > Nuova")->trigger();
     EXPECT_TRUE(steps.empty());

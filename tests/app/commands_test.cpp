@@ -31,8 +31,10 @@
 #include "printing/ui/tform_antstgrf.h"
 #include <QTextEdit>
 #include "program_fixture.h"
+#include "support/window_controls.h"
 
 using testing_support::ActiveModalWindow;
+using testing_support::Child;
 using testing_support::TypeAndConfirm;
 
 namespace {
@@ -146,7 +148,7 @@ TEST_F(CommandsTest, LinesWindowLogNeedsTheAdministratorOnceAndTheCalculatorFill
             const size_t before = script.Messages().size();
             EXPECT_EQ(script.Messages().size(), before);
             // The calculator on the quantity cell: its result goes back into the cell.
-            Lines()->JvSg->setCurrentCell(1, documents::LinePos(documents::LcQuantity));
+            Child<QTableWidget>(Lines(), "JvSg")->setCurrentCell(1, documents::LinePos(documents::LcQuantity));
             LinesAction("Calcolatrice1")->trigger();
         })
         .WaitForWindow("TFormCalc")
@@ -158,8 +160,9 @@ TEST_F(CommandsTest, LinesWindowLogNeedsTheAdministratorOnceAndTheCalculatorFill
         })
         .Then([] { return Lines() != nullptr; })
         .Do([&] {
-            quantity = core::GridCell(Lines()->JvSg, 1, documents::LinePos(documents::LcQuantity));
-            Lines()->BitBtn1->click();
+            quantity =
+                core::GridCell(Child<QTableWidget>(Lines(), "JvSg"), 1, documents::LinePos(documents::LcQuantity));
+            Child<QPushButton>(Lines(), "BitBtn1")->click();
         });
     RunMenuCommand("&Fatture > Nuova");
     EXPECT_TRUE(script.Finished());
@@ -176,7 +179,7 @@ TEST_F(CommandsTest, DraftPrintOfTheLinesShowsRecipientLinesAndTotals) {
     ToNewInvoiceLines(script);
     script
         .Do([] {
-            QTableWidget* grid = Lines()->JvSg;
+            QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
             const int description = documents::LinePos(documents::LcDescription);
             EXPECT_TRUE(TypeAndConfirm(grid, 1, description, "Consulenza di marzo"));
             LinesAction("StampaBozza1")->trigger();
@@ -189,7 +192,7 @@ TEST_F(CommandsTest, DraftPrintOfTheLinesShowsRecipientLinesAndTotals) {
         })
         .Then([] { return Lines() != nullptr; })
         .Do([] {
-            Lines()->BitBtn1->click();  // "Chiudi"
+            Child<QPushButton>(Lines(), "BitBtn1")->click();  // "Chiudi"
         });
     script.Answers().push_back(core::AnswerNo);  // not saved
     RunMenuCommand("&Fatture > Nuova");

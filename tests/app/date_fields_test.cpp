@@ -13,10 +13,12 @@
 #include "core/ui/window_kit.h"
 #include "documents/ui/tform_mfat3.h"
 #include "program_fixture.h"
+#include "support/window_controls.h"
 
 using namespace documents;
 using testing_support::ActiveModalWindow;
 using testing_support::ActiveModalWindowOf;
+using testing_support::Child;
 using testing_support::TypeAndConfirm;
 
 namespace {
@@ -62,7 +64,7 @@ TEST_F(DateFieldsTest, TheInvoiceDateRefusesADayThatDoesNotExist) {
         .WaitForWindow("TFormMfat3")
         .Do([&] {
             script.Answers().push_back(core::AnswerNo);  // "Vuoi salvare le modifiche"
-            ActiveModalWindowOf<TFormMfat3>()->BitBtn1->click();
+            Child<QPushButton>(ActiveModalWindowOf<TFormMfat3>(), "BitBtn1")->click();
         });
     RunMenuCommand("&Fatture > Nuova");
     EXPECT_TRUE(script.Finished());
@@ -98,12 +100,12 @@ TEST_F(DateFieldsTest, ADueDateKeepsItsDate) {
     std::string dueDate;
     ToNewInvoiceLines(script);
     script.Do([&] {
-        QTableWidget* due = ActiveModalWindowOf<TFormMfat3>()->JvSg_scad;
+        QTableWidget* due = Child<QTableWidget>(ActiveModalWindowOf<TFormMfat3>(), "JvSg_scad");
         EXPECT_TRUE(TypeAndConfirm(due, 1, 2, "15/03/2026"));
         EXPECT_TRUE(TypeAndConfirm(due, 1, 2, kImpossible));
         dueDate = core::GridCell(due, 1, 2);
         script.Answers().push_back(core::AnswerNo);  // "Vuoi salvare le modifiche"
-        ActiveModalWindowOf<TFormMfat3>()->BitBtn1->click();
+        Child<QPushButton>(ActiveModalWindowOf<TFormMfat3>(), "BitBtn1")->click();
     });
     RunMenuCommand("&Fatture > Nuova");
     EXPECT_TRUE(script.Finished());

@@ -14,9 +14,11 @@
 #include "documents/ui/tform_mfat3.h"
 #include "platform/cp1252.h"
 #include "program_fixture.h"
+#include "support/window_controls.h"
 
 using namespace documents;
 using testing_support::ActiveModalWindow;
+using testing_support::Child;
 using testing_support::ModalScript;
 
 namespace {
@@ -105,8 +107,9 @@ TEST_F(DocumentRightsTest, EachRightLetterAgainstEachInvoiceCommand) {
                 .Do([&] {
                     shown = true;
                     caption = platform::FromQt(Lines()->windowTitle());
-                    typed = testing_support::TypeAndConfirm(Lines()->JvSg, 1, LinePos(LcQuantity), "3");
-                    Lines()->BitBtn3->click();  // "Salva"
+                    typed = testing_support::TypeAndConfirm(Child<QTableWidget>(Lines(), "JvSg"), 1,
+                                                            LinePos(LcQuantity), "3");
+                    Child<QPushButton>(Lines(), "BitBtn3")->click();  // "Salva"
                 });
             run.Start();
             window->FindMenuAction("&Fatture > &Modifica")->trigger();

@@ -64,10 +64,12 @@
 #include "platform/text_file.h"
 #include "printing/ui/tform_antstgrf.h"
 #include "support/test_support.h"
+#include "support/window_controls.h"
 
 using namespace documents;
 using summary_fixture::SaveTestDocument;
 using summary_fixture::TestDocument;
+using testing_support::Child;
 
 namespace {
 
@@ -286,10 +288,10 @@ TEST_F(SummaryFlowTest, ViewingADocumentFromTheSummaryRewritesItsRow) {
     SetMfat3TestDriver([&](TFormMfat3& w) {
         linesShown = true;
         w.SetCurrentCell(1, LinePos(LcQuantity));
-        core::SetGridCell(w.JvSg, 1, LinePos(LcQuantity), "3");
+        core::SetGridCell(Child<QTableWidget>(w, "JvSg"), 1, LinePos(LcQuantity), "3");
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(w.JvSg, &press);
-        w.BitBtn3->click();  // "Salva"
+        QApplication::sendEvent(Child<QTableWidget>(w, "JvSg"), &press);
+        Child<QPushButton>(w, "BitBtn3")->click();  // "Salva"
     });
     SetRiepDtTestDriver(ConfirmAll);
     SetRiepilTestDriver([&](TFormRiepil& w) {
@@ -539,13 +541,13 @@ TEST_F(SummaryFlowTest, LineHistoryFromTheLinesWindowBringsEarlierLinesBack) {
         w.Button_Agg->click();
     });
     SetMfat3TestDriver([&](TFormMfat3& w) {
-        EXPECT_TRUE(w.StoricoDettaglio1->isVisible());
-        w.StoricoDettaglio1->trigger();
+        EXPECT_TRUE(Child<QAction>(w, "StoricoDettaglio1")->isVisible());
+        Child<QAction>(w, "StoricoDettaglio1")->trigger();
         EXPECT_EQ(w.Cell(2, LcCode), "");
-        w.StoricoDettaglio1->trigger();
+        Child<QAction>(w, "StoricoDettaglio1")->trigger();
         EXPECT_EQ(w.Cell(1, LcCode), "BULLONE");
         EXPECT_EQ(w.Cell(2, LcCode), "DADO");
-        w.BitBtn3->click();  // "Salva"
+        Child<QPushButton>(w, "BitBtn3")->click();  // "Salva"
     });
     Trigger("&Fatture > &Modifica");
     EXPECT_EQ(histories, 2);

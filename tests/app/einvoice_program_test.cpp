@@ -30,10 +30,12 @@
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 #include "program_fixture.h"
+#include "support/window_controls.h"
 
 using namespace documents;
 using testing_support::ActiveModalWindow;
 using testing_support::ActiveModalWindowOf;
+using testing_support::Child;
 using testing_support::TypeAndConfirm;
 
 namespace {
@@ -82,7 +84,7 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
     ToNewInvoiceLines(invoice);
     invoice
         .Do([] {
-            QTableWidget* grid = Lines()->JvSg;
+            QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
             EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcDescription), "Consulenza tecnica"));
             EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcQuantity), "2"));
             EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcPrice), "100"));
@@ -91,8 +93,8 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
             EXPECT_TRUE(TypeAndConfirm(grid, 2, LinePos(LcQuantity), "1"));
             EXPECT_TRUE(TypeAndConfirm(grid, 2, LinePos(LcPrice), "50"));
             EXPECT_TRUE(TypeAndConfirm(grid, 2, LinePos(LcVat), "10"));
-            ASSERT_TRUE(Lines()->Button_FtPa->isVisible());
-            Lines()->Button_FtPa->click();
+            ASSERT_TRUE(Child<QPushButton>(Lines(), "Button_FtPa")->isVisible());
+            Child<QPushButton>(Lines(), "Button_FtPa")->click();
         })
         .WaitForWindow("TFormDocXml")
         .Do([] {

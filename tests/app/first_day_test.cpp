@@ -54,10 +54,12 @@
 #include "printing/render_state.h"
 #include "program_fixture.h"
 #include "support/thread_gate.h"
+#include "support/window_controls.h"
 
 using namespace documents;
 using testing_support::ActiveModalWindow;
 using testing_support::ActiveModalWindowOf;
+using testing_support::Child;
 using testing_support::TypeAndConfirm;
 
 namespace {
@@ -121,7 +123,7 @@ protected:
     }
     // Types one line of the lines grid, each cell confirmed with Enter.
     static void TypeLine(int row, const char* description, const char* quantity, const char* price, const char* vat) {
-        QTableWidget* grid = Lines()->JvSg;
+        QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
         EXPECT_TRUE(TypeAndConfirm(grid, row, LinePos(LcDescription), description));
         EXPECT_TRUE(TypeAndConfirm(grid, row, LinePos(LcQuantity), quantity));
         EXPECT_TRUE(TypeAndConfirm(grid, row, LinePos(LcPrice), price));
@@ -240,17 +242,17 @@ TEST_F(FirstDayTest, CompanyClientAndAThreeLineInvoiceGiveAPdfAndAnAcceptedEInvo
     script
         .Do([&] {
             TypeLine(1, "Cancello scorrevole", "2", "5000", "22");
-            amountShown = core::GridCell(Lines()->JvSg, 1, LinePos(LcAmount));
+            amountShown = core::GridCell(Child<QTableWidget>(Lines(), "JvSg"), 1, LinePos(LcAmount));
             TypeLine(2, "Posa in opera", "1", "800", "10");
             TypeLine(3, "Spese anticipate in nome del cliente", "1", "150", nullptr);
-            DoubleClickCell(Lines()->JvSg, 3, LinePos(LcVat));  // the choice from the VAT table
+            DoubleClickCell(Child<QTableWidget>(Lines(), "JvSg"), 3, LinePos(LcVat));  // the choice from the VAT table
         })
         .WaitForWindow("TFormTabell")
         .Do([] { PickTableRow("-1"); })
         .Then([] { return Lines() != nullptr; })
         .Do([&] {
-            vatPicked = core::GridCell(Lines()->JvSg, 3, LinePos(LcVat));
-            Lines()->Button_FtPa->click();
+            vatPicked = core::GridCell(Child<QTableWidget>(Lines(), "JvSg"), 3, LinePos(LcVat));
+            Child<QPushButton>(Lines(), "Button_FtPa")->click();
         })
         .WaitForWindow("TFormDocXml")
         .Do([&] {
@@ -356,14 +358,14 @@ TEST_F(FirstDayTest, ALineCodeMissingFromTheVatTableIsWarnedWhenTheInvoiceIsSave
         .Do([] {
             TypeLine(1, "Riga a un'aliquota che non esiste", "1", "100", "21");
             TypeLine(2, "Prestazione esente", "1", "50", nullptr);
-            DoubleClickCell(Lines()->JvSg, 2, LinePos(LcVat));
+            DoubleClickCell(Child<QTableWidget>(Lines(), "JvSg"), 2, LinePos(LcVat));
         })
         .WaitForWindow("TFormTabell")
         .Do([] { PickTableRow("-4"); })
         .Then([] { return Lines() != nullptr; })
         .Do([&] {
-            vatPicked = core::GridCell(Lines()->JvSg, 2, LinePos(LcVat));
-            Lines()->BitBtn3->click();  // "Salva"
+            vatPicked = core::GridCell(Child<QTableWidget>(Lines(), "JvSg"), 2, LinePos(LcVat));
+            Child<QPushButton>(Lines(), "BitBtn3")->click();  // "Salva"
         });
     RunMenuCommand("&Fatture > Nuova");
     ASSERT_TRUE(script.Finished());
@@ -485,7 +487,7 @@ TEST_F(FirstDayTest, AnOfficeCodeMakesTheInvoiceOneForThePublicAdministrationInB
     script
         .Do([] {
             TypeLine(1, "Manutenzione", "1", "100", "22");
-            Lines()->Button_FtPa->click();
+            Child<QPushButton>(Lines(), "Button_FtPa")->click();
         })
         .WaitForWindow("TFormDocXml")
         .Do([&] {
@@ -495,7 +497,7 @@ TEST_F(FirstDayTest, AnOfficeCodeMakesTheInvoiceOneForThePublicAdministrationInB
             w->Button_Dett->click();  // back to the lines
         })
         .Then([] { return Lines() != nullptr; })
-        .Do([] { Lines()->BitBtn3->click(); });
+        .Do([] { Child<QPushButton>(Lines(), "BitBtn3")->click(); });
     RunMenuCommand("&Fatture > Nuova");
     ASSERT_TRUE(script.Finished());
     EXPECT_EQ(headerText, "Documento per la Pubblica Amministrazione");
@@ -596,14 +598,14 @@ TEST_F(FirstDayTest, AnEInvoiceWithoutASellerIsRefusedAndSaysWhereToTypeIt) {
     script
         .Do([] {
             TypeLine(1, "Riga", "1", "100", "22");
-            Lines()->Button_FtPa->click();
+            Child<QPushButton>(Lines(), "Button_FtPa")->click();
         })
         .WaitForWindow("TFormDocXml")
         .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })
         .Then([&] { return script.SawMessage("Fattura elettronica non creata"); })
         .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Dett->click(); })
         .Then([] { return Lines() != nullptr; })
-        .Do([] { Lines()->BitBtn3->click(); });
+        .Do([] { Child<QPushButton>(Lines(), "BitBtn3")->click(); });
     RunMenuCommand("&Fatture > Nuova");
     ASSERT_TRUE(script.Finished());
     EXPECT_TRUE(script.SawMessage("Inserire la denominazione (o nome e cognome) e la partita IVA in Utilit\xE0 > "

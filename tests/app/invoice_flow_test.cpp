@@ -64,12 +64,14 @@
 #include "printing/pdf_tools.h"
 #include "printing/ui/tform_fattst.h"
 #include "support/test_support.h"
+#include "support/window_controls.h"
 
 using namespace documents;
 using invoice_steps::AddClient;
 using invoice_steps::Click;
 using invoice_steps::Type;
 using invoice_steps::ValidateAgainstSchema;
+using testing_support::Child;
 
 namespace {
 
@@ -174,8 +176,8 @@ TEST_F(InvoiceFlowTest, InvoiceTypedThroughTheWindowsIsSavedReadBackAndGivesAVal
         Type(w, 2, LcPrice, "50");
         Type(w, 2, LcVat, "10");
         EXPECT_EQ(w.Cell(1, LcAmount), "200,00");
-        EXPECT_EQ(w.Label7->text(), "299,00");  // quick total while typing
-        w.BitBtn3->click();  // "Salva"
+        EXPECT_EQ(Child<QLabel>(w, "Label7")->text(), "299,00");  // quick total while typing
+        Child<QPushButton>(w, "BitBtn3")->click();                // "Salva"
     });
     EditDocument(1, 1, 0, false, false, false, true, true, false);
     EXPECT_TRUE(steps.empty());
@@ -250,12 +252,12 @@ TEST_F(InvoiceFlowTest, SaveVariantsOfTheLinesMenuCopyTheInvoice) {
     steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });
     steps.push_back([](QDialog& w) { return Click(w, "BitBtn3"); });
     SetMfat3TestDriver([](TFormMfat3& w) {
-        EXPECT_FALSE(w.SalvaNuovo1->isVisible());  // only for a document opened for modifying
+        EXPECT_FALSE(Child<QAction>(w, "SalvaNuovo1")->isVisible());  // only for a document opened for modifying
         Type(w, 1, LcDescription, "Riga copiata");
         Type(w, 1, LcQuantity, "1");
         Type(w, 1, LcPrice, "10");
         Type(w, 1, LcVat, "22");
-        w.BitBtn3->click();
+        Child<QPushButton>(w, "BitBtn3")->click();
     });
     EditDocument(1, 1, 0, false, false, false, true, false, false);
     ASSERT_EQ(LastEditSaveOutcome, 1);
@@ -443,7 +445,7 @@ TEST_F(InvoiceFlowTest, InpsRivalsaUnderWithholdingAgreesInTotalsPrintAndElectro
         Type(w, 1, LcQuantity, "1");
         Type(w, 1, LcPrice, "500");
         Type(w, 1, LcVat, "22");
-        shownTotal = platform::FromQt(w.Label7->text());
+        shownTotal = platform::FromQt(Child<QLabel>(w, "Label7")->text());
         w.findChild<QAction*>("SalvaStampa1")->trigger();  // "Salva e Stampa"
     });
     std::string pdf;

@@ -32,6 +32,7 @@
 #include "einvoice/fill_from_document.h"
 #include "einvoice/xml_schema.h"
 #include "program_fixture.h"
+#include "support/window_controls.h"
 
 namespace invoice_steps {
 
@@ -50,9 +51,9 @@ inline int Click(QDialog& w, const char* button) {
 // Types text into a cell of the lines grid and commits it with Enter, as the user does.
 inline void Type(documents::TFormMfat3& w, int row, int lineColumn, const std::string& text) {
     w.SetCurrentCell(row, documents::LinePos(lineColumn));
-    core::SetGridCell(w.JvSg, row, documents::LinePos(lineColumn), text);
+    core::SetGridCell(testing_support::Child<QTableWidget>(w, "JvSg"), row, documents::LinePos(lineColumn), text);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w.JvSg, &press);
+    QApplication::sendEvent(testing_support::Child<QTableWidget>(w, "JvSg"), &press);
 }
 
 // The windows of the editing session, answered in turn by the steps queued (a window no step waits

@@ -19,10 +19,12 @@
 #include "documents/ui/tform_mfat3.h"
 #include "platform/text_file.h"
 #include "program_fixture.h"
+#include "support/window_controls.h"
 
 using namespace documents;
 using testing_support::ActiveModalWindow;
 using testing_support::ActiveModalWindowOf;
+using testing_support::Child;
 using testing_support::ModalScript;
 using testing_support::PressKey;
 using testing_support::TypeAndConfirm;
@@ -92,17 +94,17 @@ TEST_F(KeysAndFocusTest, EscapeOnTheSaveQuestionGoesBackToTheInvoice) {
     ToNewInvoiceLines(script);
     script
         .Do([&] {
-            EXPECT_TRUE(TypeAndConfirm(Lines()->JvSg, 1, LinePos(LcDescription), "CONSULENZA"));
-            EXPECT_TRUE(TypeAndConfirm(Lines()->JvSg, 1, LinePos(LcQuantity), "1"));
-            EXPECT_TRUE(TypeAndConfirm(Lines()->JvSg, 1, LinePos(LcPrice), "100"));
+            EXPECT_TRUE(TypeAndConfirm(Child<QTableWidget>(Lines(), "JvSg"), 1, LinePos(LcDescription), "CONSULENZA"));
+            EXPECT_TRUE(TypeAndConfirm(Child<QTableWidget>(Lines(), "JvSg"), 1, LinePos(LcQuantity), "1"));
+            EXPECT_TRUE(TypeAndConfirm(Child<QTableWidget>(Lines(), "JvSg"), 1, LinePos(LcPrice), "100"));
             script.Answers().push_back(ModalScript::PressEscape);  // "Vuoi salvare le modifiche"
-            Lines()->BitBtn1->click();                             // "Chiudi"
+            Child<QPushButton>(Lines(), "BitBtn1")->click();       // "Chiudi"
         })
         .WaitForWindow("TFormMfat3")
         .Do([&] {
-            kept = core::GridCell(Lines()->JvSg, 1, LinePos(LcDescription));
+            kept = core::GridCell(Child<QTableWidget>(Lines(), "JvSg"), 1, LinePos(LcDescription));
             script.Answers().push_back(core::AnswerYes);
-            Lines()->BitBtn1->click();
+            Child<QPushButton>(Lines(), "BitBtn1")->click();
         });
     RunMenuCommand("&Fatture > Nuova");
     EXPECT_TRUE(script.Finished());

@@ -16,9 +16,11 @@
 #include "documents/ui/tform_mfat3.h"
 #include "platform/cp1252.h"
 #include "program_fixture.h"
+#include "support/window_controls.h"
 
 using namespace documents;
 using testing_support::ActiveModalWindow;
+using testing_support::Child;
 using testing_support::TypeAndConfirm;
 
 namespace {
@@ -41,7 +43,7 @@ TEST_F(NewArticlesTest, ACodeTypedInTheLinesBecomesAnArticleThatTheNextInvoiceFi
     std::string markBefore, markAfter, codeKept;
     ToNewInvoiceLines(script);
     script.Do([&] {
-        QTableWidget* grid = Lines()->JvSg;
+        QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
         EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcCode), "ART1"));
         EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcDescription), "Vite M6 zincata"));
         EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcQuantity), "10"));
@@ -57,8 +59,8 @@ TEST_F(NewArticlesTest, ACodeTypedInTheLinesBecomesAnArticleThatTheNextInvoiceFi
         })
         .Then([] { return Lines() != nullptr; })
         .Do([&] {
-            markAfter = core::GridCell(Lines()->JvSg, 1, 0);
-            Lines()->BitBtn3->click();  // the invoice is saved too
+            markAfter = core::GridCell(Child<QTableWidget>(Lines(), "JvSg"), 1, 0);
+            Child<QPushButton>(Lines(), "BitBtn3")->click();  // the invoice is saved too
         });
     RunMenuCommand("&Fatture > Nuova");
     EXPECT_TRUE(script.Finished());
@@ -81,13 +83,13 @@ TEST_F(NewArticlesTest, ACodeTypedInTheLinesBecomesAnArticleThatTheNextInvoiceFi
     std::string mark, price;
     ToNewInvoiceLines(next);
     next.Do([&] {
-        QTableWidget* grid = Lines()->JvSg;
+        QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
         EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcCode), "ART1"));
         Lines()->SetCurrentCell(2, LinePos(LcCode));  // onto the row again: its article is shown
         Lines()->SetCurrentCell(1, LinePos(LcDescription));
         mark = core::GridCell(grid, 1, 0);
-        price = platform::FromQt(Lines()->Label11->text());
-        Lines()->BitBtn1->click();  // "Chiudi"
+        price = platform::FromQt(Child<QLabel>(Lines(), "Label11")->text());
+        Child<QPushButton>(Lines(), "BitBtn1")->click();  // "Chiudi"
     });
     next.Answers().push_back(core::AnswerNo);  // "Vuoi salvare le modifiche": no
     next.Start();

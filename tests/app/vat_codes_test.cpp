@@ -13,9 +13,11 @@
 #include "documents/line_editing.h"
 #include "documents/ui/tform_mfat3.h"
 #include "program_fixture.h"
+#include "support/window_controls.h"
 
 using namespace documents;
 using testing_support::ActiveModalWindow;
+using testing_support::Child;
 using testing_support::TypeAndConfirm;
 
 namespace {
@@ -30,7 +32,7 @@ protected:
     static TFormMfat3* Lines() { return qobject_cast<TFormMfat3*>(ActiveModalWindow()); }
     // One line typed cell by cell, each confirmed with Enter in its editor.
     static void TypeLine(int row, const char* vat) {
-        QTableWidget* grid = Lines()->JvSg;
+        QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
         EXPECT_TRUE(TypeAndConfirm(grid, row, LinePos(LcDescription), QString("Riga %1").arg(row)));
         EXPECT_TRUE(TypeAndConfirm(grid, row, LinePos(LcQuantity), "1"));
         EXPECT_TRUE(TypeAndConfirm(grid, row, LinePos(LcPrice), "100"));
@@ -53,15 +55,16 @@ TEST_F(VatCodesTest, AFifthCodeIsRefusedUntilTheLineIsPutRight) {
             EXPECT_EQ(script.CountMessages(kTooManyVatCodes), 0);
             TypeLine(5, "21");
             refusals = script.CountMessages(kTooManyVatCodes);
-            EXPECT_EQ(core::GridCell(Lines()->JvSg, 5, LinePos(LcVat)), "21");  // the typed text stays
-            Lines()->BitBtn3->click();                                          // "Salva"
+            // the typed text stays
+            EXPECT_EQ(core::GridCell(Child<QTableWidget>(Lines(), "JvSg"), 5, LinePos(LcVat)), "21");
+            Child<QPushButton>(Lines(), "BitBtn3")->click();  // "Salva"
             EXPECT_EQ(script.CountMessages(kTooManyVatCodes), refusals + 1);
-            Lines()->Button_FtPa->click();  // the electronic invoice
+            Child<QPushButton>(Lines(), "Button_FtPa")->click();  // the electronic invoice
             EXPECT_EQ(script.CountMessages(kTooManyVatCodes), refusals + 2);
             ASSERT_NE(Lines(), nullptr);  // still in the lines window
-            TypeAndConfirm(Lines()->JvSg, 5, LinePos(LcVat), "22");
+            TypeAndConfirm(Child<QTableWidget>(Lines(), "JvSg"), 5, LinePos(LcVat), "22");
             EXPECT_EQ(script.CountMessages(kTooManyVatCodes), refusals + 2);
-            Lines()->BitBtn3->click();
+            Child<QPushButton>(Lines(), "BitBtn3")->click();
         });
     RunMenuCommand("&Fatture > Nuova");
     EXPECT_TRUE(script.Finished());
@@ -103,10 +106,10 @@ TEST_F(VatCodesTest, AnOldInvoiceWithFiveCodesOpensWithTheWarningAndIsNotSaved) 
         .WaitForWindow("TFormMfat3")
         .Do([&] {
             EXPECT_EQ(script.CountMessages(kTooManyVatCodes), 1);  // told when the invoice opens
-            Lines()->BitBtn3->click();
+            Child<QPushButton>(Lines(), "BitBtn3")->click();
             EXPECT_EQ(script.CountMessages(kTooManyVatCodes), 2);
             script.Answers().push_back(core::AnswerNo);  // "Vuoi salvare le modifiche": no
-            Lines()->BitBtn1->click();                   // "Chiudi"
+            Child<QPushButton>(Lines(), "BitBtn1")->click();  // "Chiudi"
         });
     RunMenuCommand("&Fatture > &Modifica");
     EXPECT_TRUE(script.Finished());

@@ -40,8 +40,10 @@
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "support/test_support.h"
+#include "support/window_controls.h"
 
 using namespace documents;
+using testing_support::Child;
 
 namespace {
 
@@ -91,9 +93,9 @@ protected:
     // Types text into a cell and commits it with Enter, as the user does.
     void Type(int row, int lineColumn, const std::string& text) {
         w->SetCurrentCell(row, LinePos(lineColumn));
-        core::SetGridCell(w->JvSg, row, LinePos(lineColumn), text);
+        core::SetGridCell(Child<QTableWidget>(w, "JvSg"), row, LinePos(lineColumn), text);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(w->JvSg, &press);
+        QApplication::sendEvent(Child<QTableWidget>(w, "JvSg"), &press);
     }
     void TypeLine(int row, const std::string& code, const std::string& description, const std::string& qty,
                   const std::string& price, const std::string& discount, const std::string& vat) {
@@ -137,16 +139,16 @@ TEST_F(LinesWindowTest, TypedLinesGiveAmountsQuickTotalsAndTheFourSlotVatSummary
     EXPECT_EQ(Cell(1, LcAmount), "171,00");
     EXPECT_EQ(Cell(1, LcDiscount), "10+5");
     EXPECT_EQ(Cell(2, LcAmount), "50,00");
-    EXPECT_EQ(Text(w->Label5), "221,00");
-    EXPECT_EQ(Text(w->Label6), "42,62");
-    EXPECT_EQ(Text(w->Label7), "263,62");
-    EXPECT_EQ(Text(w->Label8), "29,00");  // discounts
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label5")), "221,00");
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label6")), "42,62");
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label7")), "263,62");
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label8")), "29,00");  // discounts
     EXPECT_EQ(w->LastUsedLineRow(), 2);
     EXPECT_TRUE(IsDocumentModified());
-    EXPECT_EQ(w->BitBtn1->text(), "Annulla");
+    EXPECT_EQ(Child<QPushButton>(w, "BitBtn1")->text(), "Annulla");
 
     // The full computation reads the grid back into the lines and fills the VAT summary.
-    w->CheckBox_CalTot->setChecked(true);
+    Child<QCheckBox>(w, "CheckBox_CalTot")->setChecked(true);
     w->ShowTotalsAndRowInfo(true);
     EXPECT_DOUBLE_EQ(H().TOT_IMPONIBILE, 221.0);
     EXPECT_NEAR(H().TOT_IMPOSTA, 42.62, 1e-9);
@@ -154,9 +156,13 @@ TEST_F(LinesWindowTest, TypedLinesGiveAmountsQuickTotalsAndTheFourSlotVatSummary
     EXPECT_EQ(CountDocumentLines(), 2);
     EXPECT_EQ(CurrentDocumentLines->REC.SC1, 10);
     EXPECT_EQ(CurrentDocumentLines->REC.SC2, 5);
-    EXPECT_EQ(core::GridCell(w->JvSg_Arrot, 1, 1) + "/" + core::GridCell(w->JvSg_Arrot, 1, 2), "171,00/50,00");
-    EXPECT_EQ(core::GridCell(w->JvSg_Arrot, 0, 1) + "/" + core::GridCell(w->JvSg_Arrot, 0, 2), "22/10");
-    EXPECT_EQ(Text(w->Label7), "263,62");
+    EXPECT_EQ(core::GridCell(Child<QTableWidget>(w, "JvSg_Arrot"), 1, 1) + "/" +
+                  core::GridCell(Child<QTableWidget>(w, "JvSg_Arrot"), 1, 2),
+              "171,00/50,00");
+    EXPECT_EQ(core::GridCell(Child<QTableWidget>(w, "JvSg_Arrot"), 0, 1) + "/" +
+                  core::GridCell(Child<QTableWidget>(w, "JvSg_Arrot"), 0, 2),
+              "22/10");
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label7")), "263,62");
 }
 
 TEST_F(LinesWindowTest, PlusCopiesTheCellAboveOnlyBelowTheFirstRow) {
@@ -168,7 +174,7 @@ TEST_F(LinesWindowTest, PlusCopiesTheCellAboveOnlyBelowTheFirstRow) {
     EXPECT_EQ(Cell(2, LcUnit), "PZ");
     // Automatic VAT fills a blank VAT cell of a line with quantity and description.
     Type(3, LcDescription, "Senza IVA digitata");
-    core::SetGridCell(w->JvSg, 3, LinePos(LcVat), "");
+    core::SetGridCell(Child<QTableWidget>(w, "JvSg"), 3, LinePos(LcVat), "");
     Type(3, LcQuantity, "1");
     EXPECT_EQ(Cell(3, LcVat), "22");
 }
@@ -182,12 +188,12 @@ TEST_F(LinesWindowTest, InsertAndDeleteMoveWholeRowsAndKeepNumbering) {
     EXPECT_EQ(Cell(2, LcCode), "");
     EXPECT_EQ(Cell(3, LcCode), "B");
     EXPECT_EQ(Cell(4, LcCode), "C");
-    EXPECT_EQ(core::GridCell(w->JvSg, 4, 0), "4");
+    EXPECT_EQ(core::GridCell(Child<QTableWidget>(w, "JvSg"), 4, 0), "4");
     w->SetCurrentCell(1, 1);
     w->findChild<QToolButton*>("ToolButton_Cancella")->click();
     EXPECT_EQ(Cell(1, LcCode), "");
     EXPECT_EQ(Cell(2, LcCode), "B");
-    EXPECT_EQ(Text(w->Label5), "50,00");
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label5")), "50,00");
     // An empty row inside the lines is a line too when the list is rebuilt.
     w->GridToLineList(false);
     EXPECT_EQ(CountDocumentLines(), 3);
@@ -211,8 +217,8 @@ TEST_F(LinesWindowTest, QuantityBracketsWithPackageQuantityTwelve) {
     // A code not in the articles archive is accepted and marked "New".
     Type(2, LcCode, "NOPE");
     w->MarkNewArticles(false, false);
-    EXPECT_EQ(core::GridCell(w->JvSg, 2, 0), "New");
-    EXPECT_EQ(core::GridCell(w->JvSg, 1, 0), "1");
+    EXPECT_EQ(core::GridCell(Child<QTableWidget>(w, "JvSg"), 2, 0), "New");
+    EXPECT_EQ(core::GridCell(Child<QTableWidget>(w, "JvSg"), 1, 0), "1");
 }
 
 TEST_F(LinesWindowTest, GiftMarkTurnsVatIntoItsGiftClassAndBack) {
@@ -223,8 +229,8 @@ TEST_F(LinesWindowTest, GiftMarkTurnsVatIntoItsGiftClassAndBack) {
     EXPECT_EQ(Cell(1, LcDescription), "Campione - Omaggio");
     EXPECT_EQ(Cell(1, LcVat), "122");
     EXPECT_EQ(Cell(1, LcAmount), "");
-    EXPECT_EQ(Text(w->Label5), "0,00");
-    EXPECT_EQ(Text(w->Label6), "2,20");  // a gift adds only its VAT
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label5")), "0,00");
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label6")), "2,20");  // a gift adds only its VAT
     w->findChild<QAction*>("SegnaTogliOmaggio1")->trigger();
     EXPECT_EQ(Cell(1, LcDescription), "Campione");
     EXPECT_EQ(Cell(1, LcVat), "22");
@@ -233,20 +239,22 @@ TEST_F(LinesWindowTest, GiftMarkTurnsVatIntoItsGiftClassAndBack) {
 
 TEST_F(LinesWindowTest, InstalmentsWithAllVatOnTheFirstAddUpToTheTotal) {
     const int32_t code = ComposeDueDateCode(false, 3, 100, 1, 0, 0, false);
-    w->Edit1->setText(QString::number(code));
-    ASSERT_FALSE(w->CheckBox_IvaPrimaRata->isHidden());  // the code's last digit is above 1
-    w->CheckBox_IvaPrimaRata->setChecked(true);
+    Child<QLineEdit>(w, "Edit1")->setText(QString::number(code));
+    ASSERT_FALSE(Child<QCheckBox>(w, "CheckBox_IvaPrimaRata")->isHidden());  // the code's last digit is above 1
+    Child<QCheckBox>(w, "CheckBox_IvaPrimaRata")->setChecked(true);
     TypeLine(1, "", "Servizio", "1", "100", "", "22");
-    EXPECT_EQ(Text(w->Label7), "122,00");
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label7")), "122,00");
     std::vector<std::string> amounts;
-    for (int r = 1; r <= 4; ++r) amounts.push_back(core::GridCell(w->JvSg_scad, r, 3));
+    for (int r = 1; r <= 4; ++r) amounts.push_back(core::GridCell(Child<QTableWidget>(w, "JvSg_scad"), r, 3));
     EXPECT_EQ(amounts, (std::vector<std::string>{"55,33", "33,33", "33,34", ""}));
-    EXPECT_FALSE(core::GridCell(w->JvSg_scad, 1, 2).empty());
-    EXPECT_FALSE(core::GridCell(w->JvSg_scad, 1, 1).empty());  // weekday
+    EXPECT_FALSE(core::GridCell(Child<QTableWidget>(w, "JvSg_scad"), 1, 2).empty());
+    EXPECT_FALSE(core::GridCell(Child<QTableWidget>(w, "JvSg_scad"), 1, 1).empty());  // weekday
     // Without the VAT on the first instalment the three are equal shares of the whole total.
-    w->CheckBox_IvaPrimaRata->setChecked(false);
+    Child<QCheckBox>(w, "CheckBox_IvaPrimaRata")->setChecked(false);
     w->ComputeInstalments(false, false);
-    EXPECT_EQ(core::GridCell(w->JvSg_scad, 1, 3) + " " + core::GridCell(w->JvSg_scad, 3, 3), "40,67 40,66");
+    EXPECT_EQ(core::GridCell(Child<QTableWidget>(w, "JvSg_scad"), 1, 3) + " " +
+                  core::GridCell(Child<QTableWidget>(w, "JvSg_scad"), 3, 3),
+              "40,67 40,66");
 
     // Stored in the header as a "|"-list and shown again from it.
     w->GridToLineList(false);
@@ -257,13 +265,13 @@ TEST_F(LinesWindowTest, InstalmentsWithAllVatOnTheFirstAddUpToTheTotal) {
     EXPECT_EQ(rows[2].amount, "40,66");
     const std::string stored = H().sScadDoc;
     w->LoadDueDates("");
-    EXPECT_EQ(core::GridCell(w->JvSg_scad, 1, 2), "");
+    EXPECT_EQ(core::GridCell(Child<QTableWidget>(w, "JvSg_scad"), 1, 2), "");
     w->LoadDueDates(stored);
-    EXPECT_EQ(core::GridCell(w->JvSg_scad, 3, 3), "40,66");
+    EXPECT_EQ(core::GridCell(Child<QTableWidget>(w, "JvSg_scad"), 3, 3), "40,66");
     // A stored list of 40 instalments makes the grid 41 rows long.
     std::vector<InstalmentRow> many(40, InstalmentRow{"01/02/2019", "1,00"});
     w->LoadDueDates(SerializeDueDates(many));
-    EXPECT_EQ(w->JvSg_scad->rowCount(), 41);
+    EXPECT_EQ(Child<QTableWidget>(w, "JvSg_scad")->rowCount(), 41);
 }
 
 TEST_F(LinesWindowTest, LongDescriptionEditorRoundTrip) {
@@ -361,10 +369,10 @@ TEST_F(LinesWindowTest, AssigningATotalChangesPricesUntilTheDocumentReachesIt) {
     });
     w->SetCurrentCell(1, 1);
     w->findChild<QAction*>("AssegnaTotale1")->trigger();
-    w->CheckBox_CalTot->setChecked(true);
+    Child<QCheckBox>(w, "CheckBox_CalTot")->setChecked(true);
     w->ShowTotalsAndRowInfo(true);
     EXPECT_NEAR(H().TOT_FATTURA, 300.0, 0.005);
-    EXPECT_EQ(Text(w->Label7), "300,00");
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label7")), "300,00");
     EXPECT_TRUE(core::TotalAdjustOption);
 }
 
@@ -389,8 +397,8 @@ TEST_F(LinesWindowTest, PageDeltasOfTheButtonsAndOfClosing) {
 
 TEST_F(LinesWindowTest, ItemListsCopyMarkedRowsAndPasteAfterTheLines) {
     for (int r = 1; r <= 5; ++r) TypeLine(r, "C" + std::to_string(r), "Riga " + std::to_string(r), "1", "1", "", "22");
-    core::SetGridCell(w->JvSg, 2, LineGridCopyColumn, "x");
-    core::SetGridCell(w->JvSg, 4, LineGridCopyColumn, "x");
+    core::SetGridCell(Child<QTableWidget>(w, "JvSg"), 2, LineGridCopyColumn, "x");
+    core::SetGridCell(Child<QTableWidget>(w, "JvSg"), 4, LineGridCopyColumn, "x");
     core::FileDialogOption = true;
     const std::string two = Base() + "due.Laa", three = Base() + "tre.Laa";
     core::SetFileDialogHook([&](bool, const std::string&, const std::string&, const std::string&) { return two; });
@@ -399,8 +407,8 @@ TEST_F(LinesWindowTest, ItemListsCopyMarkedRowsAndPasteAfterTheLines) {
     // Appending adds after the records already there.
     w->findChild<QAction*>("AggiungiRighe1")->trigger();
     EXPECT_EQ(ReadFile("due.Laa").size(), 1520u);
-    core::SetGridCell(w->JvSg, 2, LineGridCopyColumn, "");
-    core::SetGridCell(w->JvSg, 4, LineGridCopyColumn, "");
+    core::SetGridCell(Child<QTableWidget>(w, "JvSg"), 2, LineGridCopyColumn, "");
+    core::SetGridCell(Child<QTableWidget>(w, "JvSg"), 4, LineGridCopyColumn, "");
     core::SetFileDialogHook([&](bool, const std::string&, const std::string&, const std::string&) { return three; });
     FreeDocumentLines();
     w->GridToLineList(false);
@@ -423,10 +431,10 @@ TEST_F(LinesWindowTest, SavedDocumentKeepsItsLinesAndDueDates) {
     CurrentDocumentNumber = 1;
     H().NumDoc = 1;
     H().NUM_FATT = 1;
-    w->Edit1->setText(QString::number(ComposeDueDateCode(false, 2, 100, 1, 0, 0, false)));
+    Child<QLineEdit>(w, "Edit1")->setText(QString::number(ComposeDueDateCode(false, 2, 100, 1, 0, 0, false)));
     TypeLine(1, "A1", "Prima riga", "2", "100", "10+5", "22");
     TypeLine(2, "", "Seconda riga", "1", "50", "", "10");
-    w->CheckBox_CalTot->setChecked(true);
+    Child<QCheckBox>(w, "CheckBox_CalTot")->setChecked(true);
     w->ShowTotalsAndRowInfo(true);
     const std::string dueDates = H().sScadDoc;
     ASSERT_FALSE(dueDates.empty());
@@ -442,10 +450,10 @@ TEST_F(LinesWindowTest, SavedDocumentKeepsItsLinesAndDueDates) {
     EXPECT_EQ(Cell(1, LcDiscount), "10+5");
     EXPECT_EQ(Cell(2, LcDescription), "Seconda riga");
     EXPECT_EQ(Cell(2, LcVat), "10");
-    EXPECT_EQ(Text(w->Label7), "263,62");
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label7")), "263,62");
     EXPECT_NEAR(H().TOT_FATTURA, 263.62, 1e-9);
     EXPECT_EQ(H().sScadDoc, dueDates);
-    EXPECT_FALSE(core::GridCell(w->JvSg_scad, 2, 3).empty());
+    EXPECT_FALSE(core::GridCell(Child<QTableWidget>(w, "JvSg_scad"), 2, 3).empty());
 }
 
 TEST_F(LinesWindowTest, CustomColumnOrderFromTheSettingsMovesTheGridColumns) {
@@ -457,9 +465,9 @@ TEST_F(LinesWindowTest, CustomColumnOrderFromTheSettingsMovesTheGridColumns) {
     EXPECT_EQ(LinePos(LcDescription), 1);
     EXPECT_EQ(LinePos(LcQuantity), 3);
     w->SetupLineGridHeader();
-    EXPECT_EQ(core::GridCell(w->JvSg, 0, 1), "Descrizione");
+    EXPECT_EQ(core::GridCell(Child<QTableWidget>(w, "JvSg"), 0, 1), "Descrizione");
     TypeLine(1, "K", "Con ordine", "1", "5", "", "22");
-    EXPECT_EQ(core::GridCell(w->JvSg, 1, 2), "K");
+    EXPECT_EQ(core::GridCell(Child<QTableWidget>(w, "JvSg"), 1, 2), "K");
     w->GridToLineList(false);
     EXPECT_EQ(CurrentDocumentLines->REC.CODART, "K");
     EXPECT_EQ(CurrentDocumentLines->REC.DSCR, "Con ordine");
@@ -525,9 +533,9 @@ TEST_F(LinesWindowTest, QuestionsTabShowsQuestionsFromTheFourthAndPicksAnswersFr
     ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
     ASSERT_TRUE(platform::WriteTextLines(table, {"Corriere", "espresso", "Posta", ""}));
     w->FillLinesQuestionGrid();
-    ASSERT_EQ(w->JvSg_Dom->rowCount(), 3);
-    EXPECT_EQ(core::GridCell(w->JvSg_Dom, 0, 0), "D4");
-    EXPECT_EQ(core::GridCell(w->JvSg_Dom, 0, 1), "vecchia");
+    ASSERT_EQ(Child<QTableWidget>(w, "JvSg_Dom")->rowCount(), 3);
+    EXPECT_EQ(core::GridCell(Child<QTableWidget>(w, "JvSg_Dom"), 0, 0), "D4");
+    EXPECT_EQ(core::GridCell(Child<QTableWidget>(w, "JvSg_Dom"), 0, 1), "vecchia");
 
     // The table window opens on question 5 and the user picks its first row.
     QTimer::singleShot(0, [] {
@@ -537,12 +545,12 @@ TEST_F(LinesWindowTest, QuestionsTabShowsQuestionsFromTheFourthAndPicksAnswersFr
         t->StringGrid1_Vis->setCurrentCell(1, 0);
         t->BitBtn1->click();
     });
-    w->JvSg_Dom->setCurrentCell(1, 1);
-    w->Button_TabDom->click();
-    EXPECT_EQ(core::GridCell(w->JvSg_Dom, 1, 1), "Corriere");
+    Child<QTableWidget>(w, "JvSg_Dom")->setCurrentCell(1, 1);
+    Child<QPushButton>(w, "Button_TabDom")->click();
+    EXPECT_EQ(core::GridCell(Child<QTableWidget>(w, "JvSg_Dom"), 1, 1), "Corriere");
     EXPECT_TRUE(IsDocumentModified());
 
-    core::SetGridCell(w->JvSg_Dom, 0, 1, " nuova ");
+    core::SetGridCell(Child<QTableWidget>(w, "JvSg_Dom"), 0, 1, " nuova ");
     ExtraHeaderDataVisible = true;
     w->ReadLinesQuestionGrid();
     EXPECT_EQ(H().RISPOSTE3[3], "nuova");
@@ -557,10 +565,10 @@ TEST_F(LinesWindowTest, DueDateCodeNameComesFromItsTableOrIsDescribed) {
     const std::string table = core::TableFilePath("ScadFat1.tab");
     ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
     ASSERT_TRUE(platform::WriteTextLines(table, {"300", "Rimessa diretta"}));
-    w->Edit1->setText("300");
+    Child<QLineEdit>(w, "Edit1")->setText("300");
     w->ShowDueDateCodeName();
-    EXPECT_EQ(Text(w->Label83_sc), "Rimessa diretta");
-    w->Edit1->setText("");
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label83_sc")), "Rimessa diretta");
+    Child<QLineEdit>(w, "Edit1")->setText("");
     w->ShowDueDateCodeName();
-    EXPECT_EQ(Text(w->Label83_sc), "");
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label83_sc")), "");
 }

@@ -4,10 +4,11 @@
 // "Parametri" show the totals while typing, the totals lock and rounding, the instalments, the
 // questions and the options. The grid is the working copy of the lines while the session runs; the
 // line list is rebuilt from it whenever the totals are computed in full and when the session saves.
-#include <QDialog>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "core/ui/window_base.h"
 
 class QAction;
 class QCheckBox;
@@ -33,65 +34,10 @@ struct QuickTotals;
 
 class RadioGroupBox;
 
-class TFormMfat3 : public QDialog {
+class TFormMfat3 : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormMfat3(QWidget* parent = nullptr);
-
-    // Line grid and its tabs.
-    QTableWidget* JvSg;
-    QTabWidget* PageControl1;
-    // "Totali"
-    QLabel *Label5, *Label6, *Label7, *Label8, *Label17, *Label18, *Label53_RitAcc;
-    QLabel *Label9, *Label10, *Label11, *Label12, *Label64, *Label69;
-    QCheckBox* CheckBox_Iva;
-    // "Vari"
-    QGroupBox* GroupBox_Tot;
-    QCheckBox* CheckBox_blocca;
-    QCheckBox* CheckBox_1c;
-    QLineEdit *Edit5_imp, *Edit6_iva, *Edit7_tot;
-    QLabel* Label52_bloc;
-    QTableWidget* JvSg_Arrot;
-    QLabel* Label_ArrtoTot;
-    QLineEdit* Edit_ArrtoTot;
-    RadioGroupBox* RadioGroup_Ordina;
-    QCheckBox* CheckBox_Crescente;
-    QPushButton* Button_Ordina;
-    QGroupBox* GroupBox5;
-    // "Scadenze"
-    QLineEdit* Edit1;
-    QPushButton* Button_TabScad;
-    QLabel* Label83_sc;
-    QLabel* Label78t2;
-    RadioGroupBox* RadioGroup_Rate;
-    QPushButton* Button_Calcola;
-    QCheckBox* CheckBox_IvaPrimaRata;
-    QCheckBox* CheckBox_BloccaScad;
-    QTableWidget* JvSg_scad;
-    // "Testata 2"
-    QWidget* TabSheet_Test2;
-    QTableWidget* JvSg_Dom;
-    QWidget* Panel_Test2;
-    QPushButton *Button_ModDom, *Button_DefDom, *Button_TabDom;
-    // "Parametri"
-    QCheckBox* CheckBox_ModImp;
-    QRadioButton* RadioButton_ModImpPr;
-    QRadioButton* RadioButton_ModImpSc;
-    QCheckBox* CheckBox_Maiusc;
-    QCheckBox* CheckBox_CalTot;
-    QCheckBox* CheckBox_Nascondi;
-    // Buttons.
-    QPushButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4, *BitBtn5, *BitBtn6, *Button_Test2, *Button_FtPa;
-    QLabel* Panel_Reso;
-    // Menus and tool bar.
-    QMenuBar* MainMenu1;
-    QToolBar* ToolBar1;
-    QMenu* PopupMenu1;
-    QAction *SalvaNuovo1, *SalvaAltroBollettario1, *LogDocumenti1, *StoricoDettaglio1, *SbloccaDocumento1;
-    QAction *SegnaTogliOmaggio1, *AnagraficaCliente1, *DigitaFinoA1, *FileCollegato1, *PdfPrecedente1;
-    QAction *AssegnaTotale1, *N5;
-    QToolButton *ToolButton_Sblocca, *ToolButton_Omg, *ToolButton_Tot, *ToolButton_Anag, *ToolButton_Stampa;
-    QPushButton *Button_Vedi, *Button_DocPdf, *Button_Allegato;
 
     // ---- Grid and lines
     std::string Cell(int row, int lineColumn) const;
@@ -187,12 +133,79 @@ protected:
     void done(int result) override;
 
 private:
+    friend void ShowLinesPage(int32_t& page, bool hasQuestions, bool questionsInLines);
+    friend void RecomputeDueDatesIfAllowed();
+
+    // The tabs below the grid, each built with its controls and their events.
+    QWidget* BuildTotalsTab();
+    QWidget* BuildVariousTab();
+    QWidget* BuildDueDatesTab();
+    QWidget* BuildQuestionsTab();
+    QWidget* BuildParametersTab();
     double Number(const std::string& text, int typeCode, bool& failed) const;
     int LineColumnAt(int gridColumn) const;
     void MoveAfterEnter(int row, int gridColumn);
     void ShowTotalsNow();
+    // The header's totals lock as the "Blocca i Totali" and "+0.01 su IVA" boxes choose it.
+    void ReadTotalsLockBoxes();
     void BuildMenus();
     void WrapDescriptionIntoRows(const std::vector<std::string>& lines, int width, bool fromSingleRow);
+
+    // The controls stay the window's own: tests and help pages find them by their object names.
+    // Line grid and its tabs.
+    QTableWidget* JvSg;
+    QTabWidget* PageControl1;
+    // "Totali"
+    QLabel *Label5, *Label6, *Label7, *Label8, *Label17, *Label18, *Label53_RitAcc;
+    QLabel *Label9, *Label10, *Label11, *Label12, *Label64, *Label69;
+    QCheckBox* CheckBox_Iva;
+    // "Vari"
+    QGroupBox* GroupBox_Tot;
+    QCheckBox* CheckBox_blocca;
+    QCheckBox* CheckBox_1c;
+    QLineEdit *Edit5_imp, *Edit6_iva, *Edit7_tot;
+    QLabel* Label52_bloc;
+    QTableWidget* JvSg_Arrot;
+    QLabel* Label_ArrtoTot;
+    QLineEdit* Edit_ArrtoTot;
+    RadioGroupBox* RadioGroup_Ordina;
+    QCheckBox* CheckBox_Crescente;
+    QPushButton* Button_Ordina;
+    QGroupBox* GroupBox5;
+    // "Scadenze"
+    QLineEdit* Edit1;
+    QPushButton* Button_TabScad;
+    QLabel* Label83_sc;
+    QLabel* Label78t2;
+    RadioGroupBox* RadioGroup_Rate;
+    QPushButton* Button_Calcola;
+    QCheckBox* CheckBox_IvaPrimaRata;
+    QCheckBox* CheckBox_BloccaScad;
+    QTableWidget* JvSg_scad;
+    // "Testata 2"
+    QWidget* TabSheet_Test2;
+    QTableWidget* JvSg_Dom;
+    QWidget* Panel_Test2;
+    QPushButton *Button_ModDom, *Button_DefDom, *Button_TabDom;
+    // "Parametri"
+    QCheckBox* CheckBox_ModImp;
+    QRadioButton* RadioButton_ModImpPr;
+    QRadioButton* RadioButton_ModImpSc;
+    QCheckBox* CheckBox_Maiusc;
+    QCheckBox* CheckBox_CalTot;
+    QCheckBox* CheckBox_Nascondi;
+    // Buttons.
+    QPushButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4, *BitBtn5, *BitBtn6, *Button_Test2, *Button_FtPa;
+    QLabel* Panel_Reso;
+    // Menus and tool bar.
+    QMenuBar* MainMenu1;
+    QToolBar* ToolBar1;
+    QMenu* PopupMenu1;
+    QAction *SalvaNuovo1, *SalvaAltroBollettario1, *LogDocumenti1, *StoricoDettaglio1, *SbloccaDocumento1;
+    QAction *SegnaTogliOmaggio1, *AnagraficaCliente1, *DigitaFinoA1, *FileCollegato1, *PdfPrecedente1;
+    QAction *AssegnaTotale1, *N5;
+    QToolButton *ToolButton_Sblocca, *ToolButton_Omg, *ToolButton_Tot, *ToolButton_Anag, *ToolButton_Stampa;
+    QPushButton *Button_Vedi, *Button_DocPdf, *Button_Allegato;
 
     std::string m_lastNotesArticle;
     bool m_updatingGrid = false;
