@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "core/folders.h"
 #include "core/ui/window_base.h"
@@ -59,6 +60,26 @@ TEST_F(WindowBaseTest, DialogClosedBeforeShowingLeavesThePlacementAloneWhenAsked
     window.resize(500, 300);
     window.reject();
     EXPECT_FALSE(platform::FileExists(SysFolder + "TFormCornice.pos"));
+}
+
+// A window asking to be centred keeps its own size in the middle of the screen until the user has
+// placed it; from then on it opens where it was left.
+TEST_F(WindowBaseTest, DialogWithoutAStoredPlacementIsCentredWhenAsked) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        FramedDialog window(WindowFrame::Placed("TFormCornice").CentreWhenUnplaced());
+        window.setMinimumSize(0, 0);
+        window.resize(400, 220);
+        window.show();
+        EXPECT_EQ(window.size(), QSize(400, 220));
+        EXPECT_LE(std::abs(window.geometry().center().x() - available.center().x()), 1);
+        EXPECT_LE(std::abs(window.geometry().center().y() - available.center().y()), 1);
+        window.setGeometry(70, 40, 500, 260);
+        window.reject();
+    }
+    FramedDialog again(WindowFrame::Placed("TFormCornice").CentreWhenUnplaced());
+    again.show();
+    EXPECT_EQ(again.geometry(), QRect(70, 40, 500, 260));
 }
 
 TEST_F(WindowBaseTest, DialogIsNoTallerThanTheScreen) {

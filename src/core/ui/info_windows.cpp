@@ -11,7 +11,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -226,7 +225,8 @@ void EnlargeInfoPanelPage() {
 
 // ---- The information window
 
-TFormVisMes::TFormVisMes(QWidget* parent) : WindowDialog(parent, WindowFrame()) {
+TFormVisMes::TFormVisMes(QWidget* parent)
+    : WindowDialog(parent, WindowFrame::Placed("TFormVisMes").CentreWhenUnplaced()) {
     setObjectName("TFormVisMes");
     setWindowTitle("Informazioni");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -318,22 +318,8 @@ void ShowInfoDocument(int kind, const std::string& missingMessage, const std::st
     window.SetHeading(heading, subject);
     window.BitBtn2->setVisible(true);
     window.RichEdit1->setFocus();
-    int w = 0, h = 0, t = 0, l = 0;
-    if (TryLoadFormPlacement("TFormVisMes", w, h, t, l)) {
-        window.setGeometry(l, t, w, h);
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        // No stored placement: the window's own size, no larger than the screen, centred.
-        const QRect area = screen->availableGeometry();
-        w = std::min(window.width(), area.width());
-        h = std::min(window.height(), area.height());
-        l = area.left() + (area.width() - w) / 2;
-        t = area.top() + (area.height() - h) / 2;
-        window.setGeometry(l, t, w, h);
-    }
-    window.setProperty("loadedPlacement", QRect(l, t, w, h));
     TranslateWindowControls(&window);
     window.exec();
-    StoreWindowPlacement(&window, "TFormVisMes");
 }
 
 // ---- The about box

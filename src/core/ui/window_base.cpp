@@ -3,10 +3,12 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 #include <utility>
 
 #include "core/ui/window_kit.h"
@@ -22,8 +24,26 @@ void KeepWithinScreenHeight(QWidget* window) {
     window->resize(window->width(), available.height() - 2);
 }
 
+namespace {
+
+// The window's own size, no larger than the primary screen's free area, in the middle of it.
+void CentreOnScreen(QWidget* window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int w = std::min(window->width(), area.width());
+    const int h = std::min(window->height(), area.height());
+    window->setGeometry(area.left() + (area.width() - w) / 2, area.top() + (area.height() - h) / 2, w, h);
+    window->setProperty("loadedPlacement", window->geometry());
+}
+
+}  // namespace
+
 void ShowFrame(QWidget* window, const WindowFrame& frame) {
-    if (!frame.placement.empty()) RestoreWindowPlacement(window, frame.placement);
+    if (!frame.placement.empty()) {
+        int w = 0, h = 0, t = 0, l = 0;
+        if (frame.centreWhenUnplaced && !TryLoadFormPlacement(frame.placement, w, h, t, l)) CentreOnScreen(window);
+        else RestoreWindowPlacement(window, frame.placement);
+    }
     if (frame.colours) ApplyColorScheme(window);
     if (frame.fitScreenHeight) KeepWithinScreenHeight(window);
 }

@@ -32,6 +32,9 @@ struct WindowFrame {
     bool colours = true;
     // A window taller than the screen's free area is moved to its top and shortened to it.
     bool fitScreenHeight = false;
+    // With no stored placement the window keeps its own size (no larger than the screen) and is centred
+    // on the screen, instead of taking the default placement.
+    bool centreWhenUnplaced = false;
     // The help key (F1) runs this; none: the key does nothing of the window's.
     std::function<void()> help;
 
@@ -46,6 +49,7 @@ struct WindowFrame {
     WindowFrame& OnlyFirstShow() { onlyFirstShow = true; return *this; }
     WindowFrame& NoColours() { colours = false; return *this; }
     WindowFrame& FitScreenHeight() { fitScreenHeight = true; return *this; }
+    WindowFrame& CentreWhenUnplaced() { centreWhenUnplaced = true; return *this; }
     WindowFrame& Help(std::function<void()> run) { help = std::move(run); return *this; }
 };
 

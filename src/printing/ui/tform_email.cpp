@@ -6,14 +6,12 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -74,7 +72,11 @@ bool LastEmailHandedOver = false;
 
 void SetEmailTestDriver(EmailTestDriver driver) { g_emailDriver = std::move(driver); }
 
-TFormEmail::TFormEmail(QWidget* parent) : QDialog(parent) {
+TFormEmail::TFormEmail(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed(kEmailPlacement)
+                                     .OnlyFirstShow()
+                                     .StoreWhenVisible()
+                                     .CentreWhenUnplaced()) {
     setObjectName("TFormEmail");
     setWindowTitle("Gestore di Posta Elettronica");
     auto* main = new QVBoxLayout(this);
@@ -398,29 +400,6 @@ void TFormEmail::FillBodyFromLetter() {
     m_element->ValidoSel = true;
     if (!admin::ShowLetterTemplates(*m_archive)) return;
     Editor_TestoEmail->setPlainText(Q(admin::LetterPlainText()));
-}
-
-void TFormEmail::showEvent(QShowEvent* event) {
-    if (!m_placed) {
-        m_placed = true;
-        core::ApplyColorScheme(this);
-        int w = 0, h = 0, t = 0, l = 0;
-        if (core::TryLoadFormPlacement(kEmailPlacement, w, h, t, l)) {
-            setGeometry(l, t, w, h);
-        } else {
-            const QScreen* screen = QGuiApplication::primaryScreen();
-            const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-            move(core::CenteredPosition(area.left(), area.width(), width()),
-                 core::CenteredPosition(area.top(), area.height(), height()));
-        }
-        setProperty("loadedPlacement", geometry());
-    }
-    QDialog::showEvent(event);
-}
-
-void TFormEmail::done(int result) {
-    if (m_placed && isVisible()) core::StoreWindowPlacement(this, kEmailPlacement);
-    QDialog::done(result);
 }
 
 bool ComposeEmail(const std::string& to, const std::string& cc, const std::string& subject, const std::string& body,

@@ -1,11 +1,11 @@
 #pragma once
 // The e-mail composer "Gestore di Posta Elettronica": recipients, subject, body and attachments of one
 // message, handed to the workstation's mail client. Created by ComposeEmail for each message.
-#include <QDialog>
 #include <functional>
 #include <string>
 
 #include "archives/archive_model.h"
+#include "core/ui/window_base.h"
 #include "printing/email_message.h"
 
 class QCheckBox;
@@ -23,7 +23,7 @@ class RadioGroup;
 
 namespace printing {
 
-class TFormEmail : public QDialog {
+class TFormEmail : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormEmail(QWidget* parent = nullptr);
@@ -75,10 +75,7 @@ public:
     bool Result() const { return m_result; }
     bool HandedOver() const { return m_handedOver; }
 
-    void done(int result) override;
-
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -101,7 +98,6 @@ private:
     archives::RecArchivio* m_archive = nullptr;
     bool m_result = false;
     bool m_handedOver = false;
-    bool m_placed = false;
     bool m_bodyChanged = false;  // since the source in Memo1 was read
 };
 
