@@ -41,6 +41,15 @@ protected:
         core::SetDirLavTestDriver(nullptr);
         BaseFolderTest::TearDown();
     }
+    // The folder of a server started on several workstations, its settings saved and the program closed.
+    void MakeServerFolder(int workstations) {
+        WriteFile("Dati/Archivi/Clienti.A1R", "");
+        InitProgramFolders();
+        ASSERT_TRUE(testing_support::BecomeServer(workstations));
+        ASSERT_TRUE(core::SaveCompanyDataFile());
+        ASSERT_TRUE(core::SaveSystemSettings());
+        CloseProgramData();
+    }
 };
 
 TEST_F(StartupTest, CommandLineSwitches) {
@@ -236,12 +245,7 @@ TEST_F(StartupTest, MultiWorkstationProgramTitleCarriesTheWorkstationUser) {
 // "Sblocca Archivi" name the running workstation and ask before going on, keep its lock and its token,
 // and free what 3 left behind; once 2 has ended, "Sblocca Archivi" starts the shared files afresh.
 TEST_F(StartupTest, ServerRestartKeepsTheLocksOfWorkstationsStillWorking) {
-    WriteFile("Dati/Archivi/Clienti.A1R", "");
-    InitProgramFolders();
-    ASSERT_TRUE(testing_support::BecomeServer(3));
-    ASSERT_TRUE(core::SaveCompanyDataFile());
-    ASSERT_TRUE(core::SaveSystemSettings());
-    CloseProgramData();
+    ASSERT_NO_FATAL_FAILURE(MakeServerFolder(3));
 
     int toEditing[2], fromEditing[2];
     ASSERT_EQ(pipe(toEditing), 0);
@@ -333,12 +337,7 @@ TEST_F(StartupTest, ServerRestartKeepsTheLocksOfWorkstationsStillWorking) {
 // A workstation starting while another one restores the archives stops before it reads or writes the data
 // being replaced, and starts normally once the restore has ended (its hold gone with it).
 TEST_F(StartupTest, AWorkstationStartingDuringARestoreStops) {
-    WriteFile("Dati/Archivi/Clienti.A1R", "");
-    InitProgramFolders();
-    ASSERT_TRUE(testing_support::BecomeServer(3));
-    ASSERT_TRUE(core::SaveCompanyDataFile());
-    ASSERT_TRUE(core::SaveSystemSettings());
-    CloseProgramData();
+    ASSERT_NO_FATAL_FAILURE(MakeServerFolder(3));
 
     {
         platform::LivenessHold restoring;  // the restoring workstation's hold, an open file of its own
