@@ -78,25 +78,55 @@ bool CheckFiscalCode(std::string_view text) {
     return check != '*' && text[15] == check;
 }
 
+namespace {
+
+// The country prefix ("IT") taken off a VAT number typed with it.
+std::string WithoutCountryPrefix(std::string text) {
+    if (text.size() == 13 && IsLetter(text[0]) && IsLetter(text[1])) text.erase(0, 2);
+    return text;
+}
+
+}  // namespace
+
+std::string DescribeVatNumberProblem(std::string_view code) {
+    const std::string digits = WithoutCountryPrefix(core::UpperText(core::RemoveSpaces(std::string(code))));
+    if (digits.empty()) return {};
+    switch (FindVatProblem(digits)) {
+        case VatProblem::None: return {};
+        case VatProblem::CheckDigit: return "l'ultima cifra (di controllo) della Partita IVA non \xE8 corretta";
+        case VatProblem::Office: return "le cifre 8-10 (codice dell'ufficio) della Partita IVA non sono valide";
+        case VatProblem::NotDigits:
+            if (digits.size() == 11) return "una Partita IVA \xE8 fatta solo di cifre";
+            break;
+        case VatProblem::Length: break;
+    }
+    return "una Partita IVA ha 11 cifre, ne sono state scritte " + std::to_string(digits.size());
+}
+
 std::string DescribeFiscalIdProblem(std::string_view code) {
     const std::string text = core::UpperText(core::RemoveSpaces(std::string(code)));
     if (text.empty() || CheckVatNumber(text) || CheckFiscalCode(text)) return {};
-    std::string digits = text;
-    if (digits.size() == 13 && IsLetter(digits[0]) && IsLetter(digits[1])) digits = digits.substr(2);
-    const bool allDigits = digits.find_first_not_of("0123456789") == std::string::npos;
-    if (allDigits) {
-        switch (FindVatProblem(digits)) {
-            case VatProblem::CheckDigit: return "l'ultima cifra (di controllo) della Partita IVA non \xE8 corretta";
-            case VatProblem::Office: return "le cifre 8-10 (codice dell'ufficio) della Partita IVA non sono valide";
-            default:
-                return "una Partita IVA ha 11 cifre, ne sono state scritte " + std::to_string(digits.size());
-        }
-    }
+    const std::string digits = WithoutCountryPrefix(text);
+    if (digits.find_first_not_of("0123456789") == std::string::npos) return DescribeVatNumberProblem(digits);
     if (text.size() != 16)
         return "un Codice Fiscale ha 16 caratteri, ne sono stati scritti " + std::to_string(text.size());
     const char check = ComputeFiscalCodeCheckChar(text);
     if (check == '*') return "un Codice Fiscale \xE8 fatto solo di lettere e cifre";
     return std::string("l'ultimo carattere (di controllo) del Codice Fiscale dovrebbe essere ") + check;
+}
+
+namespace {
+std::string WithReason(std::string text, const std::string& reason) {
+    return reason.empty() ? text : text + ": " + reason;
+}
+}  // namespace
+
+std::string VatNumberErrorText(std::string_view code) {
+    return WithReason("Partita IVA errata", DescribeVatNumberProblem(code));
+}
+
+std::string FiscalCodeErrorText(std::string_view code) {
+    return WithReason("Codice Fiscale errato", DescribeFiscalIdProblem(code));
 }
 
 std::string FiscalDataErrorText(const std::string& fieldName, std::string_view code) {

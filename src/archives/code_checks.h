@@ -19,6 +19,12 @@ bool CheckFiscalCode(std::string_view text);
 // code, in words for the user: the count of digits or characters, a character that does not belong, the
 // check digit or character (the expected one named), the office code. Empty when it is one of them.
 std::string DescribeFiscalIdProblem(std::string_view code);
+// Why a typed code (blanks and a country prefix ignored) is not a valid Italian VAT number, in the same
+// words; empty when it is one.
+std::string DescribeVatNumberProblem(std::string_view code);
+// "Partita IVA errata: <why>" and "Codice Fiscale errato: <why>", the messages of the two fields.
+std::string VatNumberErrorText(std::string_view code);
+std::string FiscalCodeErrorText(std::string_view code);
 // "Dati Fiscali errati nel campo "<field>": <why>" for a code that is neither.
 std::string FiscalDataErrorText(const std::string& fieldName, std::string_view code);
 

@@ -212,8 +212,8 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
             fiscalWrong = !CheckFiscalCode(upper) && !CheckVatNumber(upper);
         }
         if (roles.vat != roles.fiscal) {
-            if (vatWrong) core::ReportError("Partita IVA errata");
-            if (fiscalWrong) core::ReportError("Codice Fiscale errato");
+            if (vatWrong) core::ReportError(VatNumberErrorText(plain));
+            if (fiscalWrong) core::ReportError(FiscalCodeErrorText(plain));
         } else if (vatWrong && fiscalWrong) {
             core::ReportError(FiscalDataErrorText(f.NomeCampo, plain));
         }

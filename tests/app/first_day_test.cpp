@@ -505,6 +505,36 @@ TEST_F(FirstDayTest, AnOfficeCodeMakesTheInvoiceOneForThePublicAdministrationInB
     EXPECT_NE(groupTitle.find("Pubblica Amministrazione (FPA12)"), std::string::npos) << groupTitle;
 }
 
+// A wrong VAT number or fiscal code typed in the invoice header is told with what is wrong with it.
+TEST_F(FirstDayTest, AWrongCodeInTheHeaderIsToldWithItsReason) {
+    AddClient({{1, "Rossi Mario"}});
+    script.WaitForWindow("TFormNumFat")
+        .Do([] { ClickButton("BitBtn1"); })
+        .WaitForWindow("FormRicer")
+        .Do([] { ClickButton("BitBtn3"); })
+        .WaitForWindow("TFormMfat1")
+        .Do([] {
+            auto* header = ActiveModalWindowOf<TFormMfat1>();
+            ASSERT_NE(header, nullptr);
+            header->CheckBox_Mod->click();  // "Modifica dati Cliente"
+            for (auto [edit, typed] : {std::pair{header->Edit_Piva, "12345670018"},
+                                       std::pair{header->Edit_CF, "RSSMRA80A01H501X"}}) {
+                edit->setFocus();
+                edit->setText(typed);
+                emit edit->editingFinished();
+            }
+            header->BitBtn3->click();
+        })
+        .WaitForWindow("TFormMfat3")
+        .Do([] { Child<QPushButton>(Lines(), "BitBtn3")->click(); });
+    RunMenuCommand("&Fatture > Nuova");
+    ASSERT_TRUE(script.Finished());
+    EXPECT_TRUE(script.SawMessage(
+        "Partita IVA errata: l'ultima cifra (di controllo) della Partita IVA non \xE8 corretta"));
+    EXPECT_TRUE(script.SawMessage(
+        "Codice Fiscale errato: l'ultimo carattere (di controllo) del Codice Fiscale dovrebbe essere U"));
+}
+
 // ---- The seller
 
 TEST_F(FirstDayTest, TheFirstStartOpensTheBusinessDataWhileTheSellerIsMissing) {

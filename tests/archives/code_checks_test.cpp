@@ -26,6 +26,34 @@ TEST(CheckVatNumber, PublishedRuleAndOfficeCodes) {
     for (const Case& c : cases) EXPECT_EQ(CheckVatNumber(c.text), c.valid) << c.text;
 }
 
+// The message of each field says what is wrong with what was typed, so the user can mend it.
+TEST(CodeErrorTexts, NameTheFieldAndTheReason) {
+    struct Case {
+        const char* text;
+        const char* vat;     // VatNumberErrorText
+        const char* fiscal;  // FiscalCodeErrorText
+    } cases[] = {
+        {"12345670018", "Partita IVA errata: l'ultima cifra (di controllo) della Partita IVA non \xE8 corretta",
+         "Codice Fiscale errato: l'ultima cifra (di controllo) della Partita IVA non \xE8 corretta"},
+        {"01234567897", "Partita IVA errata: le cifre 8-10 (codice dell'ufficio) della Partita IVA non sono valide",
+         nullptr},
+        {"1234567001", "Partita IVA errata: una Partita IVA ha 11 cifre, ne sono state scritte 10", nullptr},
+        {"IT1234567001", "Partita IVA errata: una Partita IVA ha 11 cifre, ne sono state scritte 12", nullptr},
+        {"1234567001A", "Partita IVA errata: una Partita IVA \xE8 fatta solo di cifre",
+         "Codice Fiscale errato: un Codice Fiscale ha 16 caratteri, ne sono stati scritti 11"},
+        {"RSSMRA80A01H501X", "Partita IVA errata: una Partita IVA ha 11 cifre, ne sono state scritte 16",
+         "Codice Fiscale errato: l'ultimo carattere (di controllo) del Codice Fiscale dovrebbe essere U"},
+        {"1234567 0017", "Partita IVA errata", nullptr},  // wrong only for its blank: no other reason to give
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VatNumberErrorText(c.text), c.vat) << c.text;
+        if (c.fiscal) {
+            EXPECT_EQ(FiscalCodeErrorText(c.text), c.fiscal) << c.text;
+        }
+    }
+    EXPECT_EQ(DescribeVatNumberProblem("IT12345670017"), "");
+}
+
 TEST(FiscalCodeCheck, CheckCharacterAndStrictInput) {
     EXPECT_EQ(ComputeFiscalCodeCheckChar("RSSMRA80A01H501"), 'U');
     EXPECT_TRUE(CheckFiscalCode("RSSMRA80A01H501U"));

@@ -103,7 +103,7 @@ TEST_F(ElementEditorTest, InsertedClientIsSavedLoggedAndFoundAfterReload) {
         return w.result();
     });
     EXPECT_TRUE(InsertArchiveElement(&clients, false, true, false));
-    EXPECT_TRUE(messages.Contains("Partita IVA errata"));
+    EXPECT_TRUE(messages.Contains("Partita IVA errata: "));
     EXPECT_FALSE(messages.Contains("Codice Fiscale errato"));
     std::vector<std::string> log;
     ASSERT_TRUE(platform::ReadTextLines(core::GetActivityLogPath(1), log));

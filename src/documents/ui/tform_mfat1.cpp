@@ -295,12 +295,13 @@ TFormMfat1::TFormMfat1(QWidget* parent) : core::WindowDialog(parent, core::Windo
         });
     connect(Edit_Piva, &QLineEdit::editingFinished, this, [this] {
         const std::string t = HeaderFieldText(Edit_Piva);
-        if (!t.empty() && !archives::CheckVatNumber(t)) core::ReportError("Partita IVA errata");
+        if (!t.empty() && !archives::CheckVatNumber(t))
+            core::ReportError(archives::VatNumberErrorText(t));
     });
     connect(Edit_CF, &QLineEdit::editingFinished, this, [this] {
         const std::string t = HeaderFieldText(Edit_CF);
         if (!t.empty() && !archives::CheckFiscalCode(t) && !archives::CheckVatNumber(t))
-            core::ReportError("Codice Fiscale errato");
+            core::ReportError(archives::FiscalCodeErrorText(t));
     });
     connect(Edit30, &QLineEdit::textChanged, this, [] {
         ApplyExtraDataVisibility();
