@@ -52,7 +52,7 @@ protected:
 TEST_F(DateFieldsTest, TheInvoiceDateRefusesADayThatDoesNotExist) {
     AddClient({{1, "Rossi Mario Srl"}});
     QDate before, after;
-    QString shown;
+    QString shown, title;
     script.WaitForWindow("TFormNumFat")
         .Do([] { ClickButton("BitBtn1"); })
         .WaitForWindow("FormRicer")
@@ -60,7 +60,10 @@ TEST_F(DateFieldsTest, TheInvoiceDateRefusesADayThatDoesNotExist) {
         .WaitForWindow("TFormMfat1")
         .Do([&] { TypeOverDate("DateTimePicker1", before, after, shown); })
         .Then([&] { return script.SawMessage(Refusal("Data documento")); })
-        .Do([] { ClickButton("BitBtn3"); })  // "Dettaglio"
+        .Do([&] {
+            title = ActiveModalWindow()->windowTitle();
+            ClickButton("BitBtn3");  // "Dettaglio"
+        })
         .WaitForWindow("TFormMfat3")
         .Do([&] {
             script.Answers().push_back(core::AnswerNo);  // "Vuoi salvare le modifiche"
@@ -71,6 +74,39 @@ TEST_F(DateFieldsTest, TheInvoiceDateRefusesADayThatDoesNotExist) {
     EXPECT_TRUE(before.isValid());
     EXPECT_EQ(after, before);
     EXPECT_EQ(shown, before.toString("dd/MM/yyyy"));
+    EXPECT_FALSE(title.contains("[modific.]")) << "a refused date changes nothing: " << title.toStdString();
+}
+
+// A date the header takes is a change of the document, told in the title.
+TEST_F(DateFieldsTest, AnInvoiceDateTakenMarksTheHeaderModified) {
+    AddClient({{1, "Rossi Mario Srl"}});
+    QString title;
+    QDate taken;
+    script.WaitForWindow("TFormNumFat")
+        .Do([] { ClickButton("BitBtn1"); })
+        .WaitForWindow("FormRicer")
+        .Do([] { ClickButton("BitBtn3"); })
+        .WaitForWindow("TFormMfat1")
+        .Do([&] {
+            QWidget* field = ActiveModalWindow()->findChild<QWidget*>("DateTimePicker1");
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, "15/03/2026");
+            QTest::keyClick(field, Qt::Key_Return);
+            taken = field->property("date").toDate();
+            title = ActiveModalWindow()->windowTitle();
+            ClickButton("BitBtn3");  // "Dettaglio"
+        })
+        .WaitForWindow("TFormMfat3")
+        .Do([&] {
+            script.Answers().push_back(core::AnswerNo);  // "Vuoi salvare le modifiche"
+            Child<QPushButton>(ActiveModalWindowOf<TFormMfat3>(), "BitBtn1")->click();
+        });
+    RunMenuCommand("&Fatture > Nuova");
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(taken, QDate(2026, 3, 15));
+    EXPECT_TRUE(title.contains("15/03/2026 di Rossi Mario Srl [modific.]")) << title.toStdString();
 }
 
 // A date field of a client ("Data Ultima Fornitura") keeps the date typed before.

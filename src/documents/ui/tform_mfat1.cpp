@@ -264,9 +264,12 @@ TFormMfat1::TFormMfat1(QWidget* parent) : core::WindowDialog(parent, core::Windo
         core::ShowContextHelp(pages[(t >= 1 && t <= 6) ? t - 1 : 6]);
     });
 
-    // Edits mark the document modified once the window is on screen.
-    for (QLineEdit* e : findChildren<QLineEdit*>())
+    // Edits mark the document modified once the window is on screen. The date's own text is not one of
+    // them: a date typed there counts when the field takes it (dateChanged), and a refused one changes nothing.
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        if (DateTimePicker1->isAncestorOf(e)) continue;
         connect(e, &QLineEdit::textEdited, this, [] { MarkHeaderModified(); });
+    }
     connect(DateTimePicker1, &core::DateEdit::dateChanged, this, [this](const QDate& d) {
         DateTimePicker1->setStyleSheet(core::IsHoliday(d.day(), d.month(), d.year()) ? "color: red;" : "");
         if (!HeaderWindowActive) return;
