@@ -208,6 +208,28 @@ int AppendNewElementRecord(RecArchivio& archive, std::string& record, int& code,
     return recordNumber;
 }
 
+bool AutomaticCodeHeldByAnother(RecArchivio& archive, const ELEM* element, const std::string& code) {
+    const int n = archive.DAT.NUMC_CODICE_AUT;
+    if (!archive.DAT.InserCodAutoOk || !IsArchiveField(archive, n) || core::TrimBlanks(code).empty()) return false;
+    std::string text;
+    for (PuntElem e = archive.PE; e; e = e->Psucc) {
+        if (e == element) continue;
+        GetElementFieldRawText(archive, e, n, text);
+        if (SameAutomaticCode(text, code)) return true;
+    }
+    // Another workstation may have given the code since this list was read.
+    if (!core::MultiWorkstationEnabled || !OpenArchiveRecordFile(archive, false, true)) return false;
+    bool held = false;
+    const int own = element ? element->CodiceInt : -1;
+    (void)ForEachLiveRecord(archive, [&](int, int onFile, const std::string& record) {
+        if (held || onFile == own) return;
+        GetFieldText(archive, record, n, text);
+        held = SameAutomaticCode(text, code);
+    });
+    CloseArchiveRecordFile(archive);
+    return held;
+}
+
 bool ComputeNextBarcode(RecArchivio& archive, double& last) {
     if (!archive.DAT.InsCodBarAutoOk || !IsArchiveField(archive, archive.DAT.NumCCodBarAuto)) return false;
     const bool ean8 = last >= 10000000.0 && last < 99999999.0;

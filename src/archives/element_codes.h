@@ -31,6 +31,9 @@ std::string FormatAutomaticCode(const RecArchivio& archive, double code);
 // same time never store one code twice. `record` and `code` become what was stored; `replacedCode` is
 // the automatic code given up (empty when kept). The record number, or -1 when nothing was written.
 int AppendNewElementRecord(RecArchivio& archive, std::string& record, int& code, std::string& replacedCode);
+// True when automatic codes are on and an element other than `element` holds `code` in the automatic-code
+// field ("0004" and "4" are one code): among the listed elements and, on several workstations, on file.
+bool AutomaticCodeHeldByAnother(RecArchivio& archive, const ELEM* element, const std::string& code);
 // Moves `last` to the next valid EAN-8/EAN-13 when automatic barcodes are on for the archive.
 bool ComputeNextBarcode(RecArchivio& archive, double& last);
 

@@ -297,6 +297,20 @@ ElementUpdate SaveModifiedElement(RecArchivio& archive, PuntElem element, const 
     const bool articles = IsArticlesKind(archive);
     const std::string oldStock = articles ? PredefinedText(archive, oldRecord, 22) : std::string();
     const std::string newStock = articles ? PredefinedText(archive, newRecord, 22) : std::string();
+    // A code typed over is stored only while no other element holds it: two elements with one code
+    // would be one client to the user and two to the documents.
+    const int codeField = archive.DAT.NUMC_CODICE_AUT;
+    if (IsArchiveField(archive, codeField)) {
+        std::string before, after;
+        GetFieldText(archive, oldRecord, codeField, before);
+        GetFieldText(archive, newRecord, codeField, after);
+        if (core::TrimBlanks(before) != core::TrimBlanks(after) &&
+            AutomaticCodeHeldByAnother(archive, element, after)) {
+            core::ReportError("Il codice " + core::TrimBlanks(after) + " \xE8 gi\xE0 di un altro elemento: la modifica "
+                              "non \xE8 stata salvata.");
+            return ElementUpdate::Failed;
+        }
+    }
     if (beep) core::GetMessageBackend()->Beep();
     // Only on several workstations was the shown record read from file; on one, memory is the file.
     const ElementUpdate result =

@@ -248,6 +248,41 @@ TEST_F(ElementEditorWorkstationsTest, ANewClientAfterTheWaitIsOfferedTheCodeAfte
     EXPECT_EQ(OnFile(2), (std::vector<std::string>{"Rossi Srl", "Verdi Spa", "Bianchi Snc"}));
 }
 
+// In "Modifica" a code typed over is stored only while no other client holds it: not one of this list, nor
+// one another workstation gave after the list was read ("2" and "0002" are one code). A free code is saved.
+TEST_F(ElementEditorWorkstationsTest, ACodeTypedInModificaThatAnotherClientHoldsIsRefused) {
+    ASSERT_NE(InsertNewElement(Clients(), testing_support::MakeRecord(Clients(), {"0002", "Bianchi Snc"}),
+                               "Inserisci Cliente"),
+              nullptr);
+    ForkedWorkstation other([](ForkedWorkstation& self) {
+        BecomeWorkstationTwo();
+        const bool ok = InsertNewElement(Clients(), testing_support::MakeRecord(Clients(), {"0003", "Verdi Spa"}),
+                                         "Inserisci Cliente") != nullptr;
+        self.Send(ok ? "saved" : "failed");
+        return ok;
+    });
+    ASSERT_TRUE(other.Started());
+    ASSERT_EQ(other.Receive(), "saved");
+    EXPECT_TRUE(other.Finish());
+    std::vector<std::string> onFileAfterRefusals;
+    SetInserTestDriver([&](TFormInser& w) {
+        for (const char* taken : {"2", "0003"}) {
+            Type(w, kWsCodeRow, taken);
+            w.BitBtn1->click();
+            onFileAfterRefusals.push_back(OnFile(1)[0]);
+        }
+        Type(w, kWsCodeRow, "0004");
+        w.BitBtn1->click();
+        return w.result();
+    });
+    EXPECT_TRUE(EditArchiveElement(&Clients(), Clients().PE, EditorModify));
+    EXPECT_EQ(onFileAfterRefusals, (std::vector<std::string>{"0001", "0001"}));
+    EXPECT_TRUE(answering.Contains("Il codice 2 \xE8 gi\xE0 di un altro elemento: la modifica non \xE8 stata "
+                                   "salvata."));
+    EXPECT_TRUE(answering.Contains("Il codice 0003 \xE8 gi\xE0 di un altro elemento"));
+    EXPECT_EQ(OnFile(1), (std::vector<std::string>{"0004", "0002", "0003"}));
+}
+
 // Two workstations took their new client's code at the same instant (both 0002) and save one after
 // the other: the second is stored with the next free code, and its user is told. Then both insert many
 // clients at once, each through the editor's direct save: every code on file is given once.
