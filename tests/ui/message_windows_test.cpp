@@ -189,6 +189,42 @@ TEST_F(MessageWindowsTest, RequireReadKeepsOkDisabledUntilTicked) {
     EXPECT_FALSE(again);
 }
 
+// A message of many lines (the outcome of "Crea doc. Xml" with its file names) shows each of them: the
+// window grows under the text, with its check boxes and buttons below; a short one keeps the usual size.
+TEST_F(MessageWindowsTest, ALongMessageShowsEveryLine) {
+    std::string longText = "Documento creato con successo.";
+    for (int i = 1; i <= 9; ++i) longText += "\r\nRiga " + std::to_string(i) + " del resoconto";
+    struct Seen {
+        QSize size;
+        int needed = 0, labelHeight = 0, labelBottom = 0, checkTop = 0, panelTop = 0;
+    };
+    const auto show = [this](const std::string& text) {
+        Seen seen;
+        WhenMessageOpens([&seen](TFormDomand* w) {
+            seen.size = w->size();
+            seen.needed = w->Label1->heightForWidth(w->Label1->width());
+            seen.labelHeight = w->Label1->height();
+            seen.labelBottom = w->Label1->geometry().bottom();
+            seen.checkTop = w->CheckBox1->y();
+            seen.panelTop = w->findChild<QWidget*>("Panel1n")->y();
+            w->CheckBox1->click();
+            w->Button1_si->click();
+        });
+        bool again = true;
+        EXPECT_EQ(core::MessageDialog("", text, true, false, again), AnswerYes);
+        return seen;
+    };
+    const Seen shortOne = show("Leggere con attenzione");
+    EXPECT_EQ(shortOne.size, QSize(392, 230));
+    const Seen longOne = show(longText);
+    EXPECT_GT(longOne.size.height(), 230);
+    EXPECT_EQ(longOne.size.width(), 392);
+    EXPECT_GE(longOne.labelHeight, longOne.needed) << "a line of the text is cut";
+    EXPECT_LT(longOne.labelBottom, longOne.checkTop);
+    EXPECT_LT(longOne.checkTop, longOne.panelTop);
+    EXPECT_EQ(longOne.panelTop, 186 + longOne.size.height() - 230);
+}
+
 TEST_F(MessageWindowsTest, SameErrorTwiceWithinThreeSecondsShowsOneWindow) {
     int windows = 0;
     auto countAndClose = [&windows](TFormDomand* w) {

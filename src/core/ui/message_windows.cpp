@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
+#include <algorithm>
 #include <memory>
 
 #include "core/translation.h"
@@ -216,10 +217,25 @@ void TFormDomand::Answered(int answer) {
 
 void TFormDomand::TranslateForm() { TranslateWindowControls(this); }
 
+void TFormDomand::FitToText() {
+    // The window keeps its size for the usual few lines; a longer text makes it taller, so that no
+    // line is cut, up to the screen's free height.
+    constexpr int kLabelHeight = 80;
+    int extra = std::max(0, Label1->heightForWidth(Label1->width()) - kLabelHeight);
+    if (const QScreen* screen = this->screen())
+        extra = std::min(extra, std::max(0, screen->availableGeometry().height() - kClientHeight - 40));
+    setFixedSize(kClientWidth, kClientHeight + extra);
+    Label1->setGeometry(12, 62, kClientWidth - 24, kLabelHeight + extra);
+    CheckBox1->move(12, 144 + extra);
+    CheckBox2->move(12, 164 + extra);
+    Panel1n->move(0, kPanelTop + extra);
+}
+
 void TFormDomand::showEvent(QShowEvent* event) {
     g_current = this;
     ApplyMessageWindowColours(this, Panel1n);
     TranslateForm();
+    FitToText();
     CentreOn(this, parentWidget() ? parentWidget()->window() : VisibleMainWindow());
     QDialog::showEvent(event);
 }

@@ -54,6 +54,7 @@ protected:
 
 private:
     void ShowOnlyIcon(QLabel* icon);
+    void FitToText();
     void Answered(int answer);
     void TranslateForm();
     int m_answer = AnswerCancel;
