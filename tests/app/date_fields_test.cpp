@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 
 #include "archives/ui/tform_inser.h"
 #include "core/ui/window_kit.h"
@@ -30,16 +31,41 @@ class DateFieldsTest : public testing_support::ProgramTest {
 protected:
     // The date field of the window on top, its text typed over with the keyboard and Return pressed; the
     // date it holds before and after, and the text it shows after.
-    static void TypeOverDate(const char* name, QDate& before, QDate& after, QString& shown) {
+    static void TypeOverDate(const char* name, QDate& before, QDate& after, QString& shown,
+                             const char* typed = kImpossible) {
         QWidget* field = ActiveModalWindow()->findChild<QWidget*>(name);
         ASSERT_NE(field, nullptr) << name;
         before = field->property("date").toDate();
         field->setFocus();
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, kImpossible);
+        QTest::keyClicks(field, typed);
         QTest::keyClick(field, Qt::Key_Return);
         after = field->property("date").toDate();
         shown = field->property("text").toString();
+    }
+    // "Fatture > Nuova" for the first client: `inHeader` runs in the header window and, once `until`
+    // holds, its title is kept in `title`; the lines window is left without saving.
+    void InNewInvoiceHeader(const std::function<void()>& inHeader, QString& title,
+                            const std::function<bool()>& until = [] { return true; }) {
+        AddClient({{1, "Rossi Mario Srl"}});
+        script.WaitForWindow("TFormNumFat")
+            .Do([] { ClickButton("BitBtn1"); })
+            .WaitForWindow("FormRicer")
+            .Do([] { ClickButton("BitBtn3"); })
+            .WaitForWindow("TFormMfat1")
+            .Do(inHeader)
+            .Then(until)
+            .Do([&title] {
+                title = ActiveModalWindow()->windowTitle();
+                ClickButton("BitBtn3");  // "Dettaglio"
+            })
+            .WaitForWindow("TFormMfat3")
+            .Do([this] {
+                script.Answers().push_back(core::AnswerNo);  // "Vuoi salvare le modifiche"
+                Child<QPushButton>(ActiveModalWindowOf<TFormMfat3>(), "BitBtn1")->click();
+            });
+        RunMenuCommand("&Fatture > Nuova");
+        EXPECT_TRUE(script.Finished());
     }
     static std::string Refusal(const std::string& field) {
         return std::string("Data \"") + kImpossible + kWhy + field + "\": febbraio 2026 ha 28 giorni";
@@ -48,29 +74,13 @@ protected:
 
 }  // namespace
 
-// The invoice's date in its header window: refused, and the header keeps the date proposed.
+// The invoice's date in its header window: refused, and the header keeps the date proposed; the document
+// is not marked changed.
 TEST_F(DateFieldsTest, TheInvoiceDateRefusesADayThatDoesNotExist) {
-    AddClient({{1, "Rossi Mario Srl"}});
     QDate before, after;
     QString shown, title;
-    script.WaitForWindow("TFormNumFat")
-        .Do([] { ClickButton("BitBtn1"); })
-        .WaitForWindow("FormRicer")
-        .Do([] { ClickButton("BitBtn3"); })
-        .WaitForWindow("TFormMfat1")
-        .Do([&] { TypeOverDate("DateTimePicker1", before, after, shown); })
-        .Then([&] { return script.SawMessage(Refusal("Data documento")); })
-        .Do([&] {
-            title = ActiveModalWindow()->windowTitle();
-            ClickButton("BitBtn3");  // "Dettaglio"
-        })
-        .WaitForWindow("TFormMfat3")
-        .Do([&] {
-            script.Answers().push_back(core::AnswerNo);  // "Vuoi salvare le modifiche"
-            Child<QPushButton>(ActiveModalWindowOf<TFormMfat3>(), "BitBtn1")->click();
-        });
-    RunMenuCommand("&Fatture > Nuova");
-    EXPECT_TRUE(script.Finished());
+    InNewInvoiceHeader([&] { TypeOverDate("DateTimePicker1", before, after, shown); }, title,
+                       [this] { return script.SawMessage(Refusal("Data documento")); });
     EXPECT_TRUE(before.isValid());
     EXPECT_EQ(after, before);
     EXPECT_EQ(shown, before.toString("dd/MM/yyyy"));
@@ -79,32 +89,9 @@ TEST_F(DateFieldsTest, TheInvoiceDateRefusesADayThatDoesNotExist) {
 
 // A date the header takes is a change of the document, told in the title.
 TEST_F(DateFieldsTest, AnInvoiceDateTakenMarksTheHeaderModified) {
-    AddClient({{1, "Rossi Mario Srl"}});
-    QString title;
-    QDate taken;
-    script.WaitForWindow("TFormNumFat")
-        .Do([] { ClickButton("BitBtn1"); })
-        .WaitForWindow("FormRicer")
-        .Do([] { ClickButton("BitBtn3"); })
-        .WaitForWindow("TFormMfat1")
-        .Do([&] {
-            QWidget* field = ActiveModalWindow()->findChild<QWidget*>("DateTimePicker1");
-            ASSERT_NE(field, nullptr);
-            field->setFocus();
-            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(field, "15/03/2026");
-            QTest::keyClick(field, Qt::Key_Return);
-            taken = field->property("date").toDate();
-            title = ActiveModalWindow()->windowTitle();
-            ClickButton("BitBtn3");  // "Dettaglio"
-        })
-        .WaitForWindow("TFormMfat3")
-        .Do([&] {
-            script.Answers().push_back(core::AnswerNo);  // "Vuoi salvare le modifiche"
-            Child<QPushButton>(ActiveModalWindowOf<TFormMfat3>(), "BitBtn1")->click();
-        });
-    RunMenuCommand("&Fatture > Nuova");
-    EXPECT_TRUE(script.Finished());
+    QDate before, taken;
+    QString shown, title;
+    InNewInvoiceHeader([&] { TypeOverDate("DateTimePicker1", before, taken, shown, "15/03/2026"); }, title);
     EXPECT_EQ(taken, QDate(2026, 3, 15));
     EXPECT_TRUE(title.contains("15/03/2026 di Rossi Mario Srl [modific.]")) << title.toStdString();
 }
