@@ -448,21 +448,13 @@ std::string RestoreTargetFolder() { return core::ResolveFolderOrData(core::Serve
 
 bool OtherWorkstationsConnected() {
     if (!core::MultiWorkstationEnabled) return false;
-    const std::string list = core::ListConnectedUsers();
-    const std::string own = std::to_string(core::WorkstationNumber);
-    std::string others;
-    size_t start = 0;
-    while (start < list.size()) {
-        const size_t end = list.find("  - ", start);
-        const std::string item =
-            core::TrimBlanks(list.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (!item.empty() && item != own) others += (others.empty() ? "" : "  - ") + item;
-        if (end == std::string::npos) break;
-        start = end + 4;
-    }
+    // Only the workstations running now are in the way: one that ended without a word (a crash, a machine
+    // switched off) left its token behind but holds nothing.
+    const std::vector<int> others = core::ConnectedOtherWorkstations();
     if (others.empty()) return false;
     core::ShowWarning("Attenzione! Il ripristino degli archivi non \xE8 possibile mentre altri Utenti usano il "
-                      "programma: farli uscire dal programma e riprovare (utenti collegati " + others + ")");
+                      "programma: farli uscire dal programma e riprovare (utenti collegati " +
+                      core::WorkstationListText(others) + ")");
     return true;
 }
 

@@ -196,10 +196,19 @@ TEST_F(RestoreTest, OtherWorkstationsConnectedRefuseTheRestore) {
     core::WorkstationNumber = 1;
     ASSERT_TRUE(core::CreateSlotFile());
     EXPECT_FALSE(OtherWorkstationsConnected());
-    // Workstation 2 has its presence token in the slot file.
+    // Workstation 3 crashed: its token is left in the slot file, but it holds nothing and is no obstacle.
+    SetSlot(3, 9);
+    {
+        platform::LivenessHold stopped;
+        ASSERT_TRUE(stopped.Hold(core::GetPresenceFilePath(), 1));  // the presence file exists
+    }
+    EXPECT_FALSE(OtherWorkstationsConnected());
+    // Workstation 2 runs: its presence token in the slot file and its hold.
     SetSlot(2, 7);
+    platform::LivenessHold running;
+    ASSERT_TRUE(running.Hold(core::GetPresenceFilePath(), 2));
     EXPECT_TRUE(OtherWorkstationsConnected());
-    EXPECT_TRUE(messages.Contains("utenti collegati 2"));
+    EXPECT_TRUE(messages.Contains("utenti collegati 2)"));
 }
 
 // On several workstations the run replaces the data only while no other workstation runs and no other
