@@ -36,6 +36,26 @@ protected:
         archives::ReleaseArchive(archives::ClientsArchive);
         AdminTest::TearDown();
     }
+    // Documents 1..count, each for the client of its number with one line.
+    static void SaveDocuments(int count) {
+        using namespace documents;
+        for (int n = 1; n <= count; ++n) {
+            StartNewDocument(n, n);
+            CurrentDocumentHeader.REC.DestFattNom1 = "Cliente " + std::to_string(n);
+            Rec_DettFatt2v line;
+            line.DSCR = "Riga";
+            AppendNewDocumentLine(line);
+            ASSERT_TRUE(SaveDocument(true));
+        }
+    }
+    // The mirror set's key of document `number` marked cancelled: the two sets differ.
+    static void DropMirrorKey(int number) {
+        const std::string mirrorKey = ArchiveFile("KEY", true);
+        std::string bytes = ReadPath(mirrorKey);
+        ASSERT_GE(bytes.size(), size_t(number + 1) * documents::KeyRecordSize);
+        bytes[size_t(number) * documents::KeyRecordSize + 15] = 'A';
+        ASSERT_TRUE(platform::SaveWholeFile(mirrorKey, bytes));
+    }
     std::vector<int> CodesOnFile() {
         const std::string bytes = ReadFile("Dati/Archivi/CLIENTI.A1R");
         std::vector<int> codes;
@@ -95,20 +115,8 @@ TEST_F(IntegrityTest, ARepairNeedsTheArchiveLock) {
 
 TEST_F(IntegrityTest, ADriftedMirrorIsRepairedAndCounted) {
     using namespace documents;
-    for (int n = 1; n <= 3; ++n) {
-        StartNewDocument(n, n);
-        CurrentDocumentHeader.REC.DestFattNom1 = "Cliente " + std::to_string(n);
-        Rec_DettFatt2v line;
-        line.DSCR = "Riga";
-        AppendNewDocumentLine(line);
-        ASSERT_TRUE(SaveDocument(true));
-    }
-    // The mirror loses document 2's key.
-    const std::string mirrorKey = ArchiveFile("KEY", true);
-    std::string bytes = ReadPath(mirrorKey);
-    ASSERT_GE(bytes.size(), 3 * KeyRecordSize);
-    bytes[2 * KeyRecordSize + 15] = 'A';
-    ASSERT_TRUE(platform::SaveWholeFile(mirrorKey, bytes));
+    ASSERT_NO_FATAL_FAILURE(SaveDocuments(3));
+    ASSERT_NO_FATAL_FAILURE(DropMirrorKey(2));  // the mirror loses document 2's key
     ASSERT_FALSE(ReadFromOneSet(2, true).live);
 
     const IntegrityOutcome out = CheckArchiveIntegrity(Choice(false, true));
@@ -126,17 +134,8 @@ TEST_F(IntegrityTest, ADriftedMirrorIsRepairedAndCounted) {
 // One document checked is named in the singular.
 TEST_F(IntegrityTest, OneCheckedDocumentIsSingularInTheList) {
     using namespace documents;
-    StartNewDocument(1, 1);
-    CurrentDocumentHeader.REC.DestFattNom1 = "Cliente 1";
-    Rec_DettFatt2v line;
-    line.DSCR = "Riga";
-    AppendNewDocumentLine(line);
-    ASSERT_TRUE(SaveDocument(true));
-    const std::string mirrorKey = ArchiveFile("KEY", true);
-    std::string bytes = ReadPath(mirrorKey);
-    ASSERT_GE(bytes.size(), 2 * KeyRecordSize);
-    bytes[KeyRecordSize + 15] = 'A';
-    ASSERT_TRUE(platform::SaveWholeFile(mirrorKey, bytes));
+    ASSERT_NO_FATAL_FAILURE(SaveDocuments(1));
+    ASSERT_NO_FATAL_FAILURE(DropMirrorKey(1));
 
     const IntegrityOutcome out = CheckArchiveIntegrity(Choice(false, true));
     EXPECT_EQ(out.documents, 1);
