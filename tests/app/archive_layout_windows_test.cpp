@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -296,6 +298,11 @@ TEST_F(ArchiveLayoutWindowsTest, FieldActivationCountsProfilesAndStores) {
     ModalScript s;
     s.WaitForWindow("TFormArcAtt").Do([&] {
         auto* w = ActiveModalWindowOf<TFormArcAtt>();
+        // The type tabs show their whole names (their width was worked out before the window had one).
+        const QTabBar* tabs = w->PageControl1->tabBar();
+        for (int t = 0; t < tabs->count(); ++t)
+            EXPECT_GE(tabs->tabRect(t).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(t)))
+                << tabs->tabText(t).toStdString();
         auto count = [&] { counts.push_back(platform::FromQt(w->Label4->text())); };
         count();                 // as stored: every field active
         w->Button2->click();     // "Attiva tutti"

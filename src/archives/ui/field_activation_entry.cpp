@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -157,8 +158,20 @@ TFormArcAtt::TFormArcAtt(RecArchivio& archive, QWidget* parent)
     CheckBox_AttCp->setVisible(core::MultiWorkstationEnabled);
     CheckBox_AttCp->setChecked(core::PerUserFieldActivation);
     PageControl1->setCurrentWidget(TabSheet1);
-    PageControl1->tabBar()->setStyleSheet(QString("QTabBar::tab { width: %1px; }").arg((PageControl1->width() - 6) / 2));
+    FitTypeTabs();
     m_filled = true;
+}
+
+void TFormArcAtt::FitTypeTabs() {
+    const int width = (PageControl1->width() - 6) / 2;
+    if (width == m_typeTabWidth) return;
+    m_typeTabWidth = width;
+    PageControl1->tabBar()->setStyleSheet(QString("QTabBar::tab { width: %1px; }").arg(width));
+}
+
+void TFormArcAtt::resizeEvent(QResizeEvent* event) {
+    core::WindowDialog::resizeEvent(event);
+    FitTypeTabs();
 }
 
 FieldTicks TFormArcAtt::Ticks() const {

@@ -14,6 +14,7 @@ class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QResizeEvent;
 class QTabWidget;
 class QWidget;
 
@@ -64,8 +65,13 @@ public:
     void SaveProfileAs();
     bool OkPressed() const { return m_okPressed; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void ApplyGroupBoxes();
+    // The two type tabs share the tab widget's width, known only once the window is laid out.
+    void FitTypeTabs();
 
     RecArchivio& m_archive;
     std::string m_extension = "pac";
@@ -75,6 +81,7 @@ private:
     bool m_okPressed = false;
     bool m_filled = false;    // the view choice acts only once the window is filled
     bool m_refreshing = false;
+    int m_typeTabWidth = -1;
 };
 
 // Opens the window on the archive (the main window passes view 0, which the window does not use).
