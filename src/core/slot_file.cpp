@@ -389,7 +389,7 @@ constexpr long long kRestoreHoldByte = 0;
 }
 
 bool HoldRestoreRun(platform::LivenessHold& hold) {
-    if (platform::LivenessOf(GetPresenceFilePath(), kRestoreHoldByte) == platform::Liveness::Alive) return false;
+    // Not held: either another restore has the byte, or the folder has no locks (then nobody can tell).
     return hold.Hold(GetPresenceFilePath(), kRestoreHoldByte) || !IsRestoreRunningElsewhere();
 }
 
