@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/text_lists.h"
 #include "core/ui/window_kit.h"
 
 namespace core {
@@ -32,7 +33,8 @@ void CentreOnScreen(QWidget* window) {
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const int w = std::min(window->width(), area.width());
     const int h = std::min(window->height(), area.height());
-    window->setGeometry(area.left() + (area.width() - w) / 2, area.top() + (area.height() - h) / 2, w, h);
+    window->setGeometry(CenteredPosition(area.left(), area.width(), w), CenteredPosition(area.top(), area.height(), h),
+                        w, h);
     window->setProperty("loadedPlacement", window->geometry());
 }
 
