@@ -269,24 +269,28 @@ std::string PaymentMethodName(const std::string& code) {
     return name;
 }
 
+// The method whose code begins the recipient's "Tipo Incasso" chooses the payment rows' method.
+void ApplyPaymentMethodOf(EInvoiceFormData& form, const std::string& recipientPaymentKind) {
+    const int index = PaymentMethodIndex(recipientPaymentKind);
+    if (index >= 0) form.Cb_CondPag6 = index;
+}
+
 }  // namespace
 
 void ApplyRecipientPaymentMethod(EInvoiceFormData& form) {
-    if (!documents::IsSalesDocType()) return;
-    const int index = PaymentMethodIndex(FindRecipientRecord().Field(40, ""));
-    if (index >= 0) form.Cb_CondPag6 = index;
+    if (documents::IsSalesDocType()) ApplyPaymentMethodOf(form, FindRecipientRecord().Field(40, ""));
 }
 
 documents::DocumentPayment DescribeDocumentPayment() {
     // The data the e-invoice window opens with, without its messages: the saved defaults, the recipient's
     // method, the document's due dates, then what the document keeps.
     EInvoiceFormData form;
-    std::string defaults;
-    platform::TextReader reader;
-    if (reader.Open(platform::NativePath(EInvoiceDefaultsFileName()))) reader.ReadLine(defaults);
-    ParseEInvoiceFormState(form, defaults, false);
+    ParseEInvoiceFormState(form, ReadEInvoiceDefaultsLine(), false);
     ClearEInvoiceGrids(form);
-    ApplyRecipientPaymentMethod(form);
+    // The recipient's way of paying as typed ("Tipo Incasso"), read once for the method and the fallback.
+    const bool sales = documents::IsSalesDocType();
+    const std::string kind = sales ? FindRecipientRecord().Field(40, "") : std::string();
+    if (sales) ApplyPaymentMethodOf(form, kind);
     ImportPaymentSchedule(form, false, true);
     const std::string& state = documents::CurrentDocumentHeader.REC.sFattutaPa;
     if (!state.empty()) ParseEInvoiceFormState(form, state, false);
@@ -299,9 +303,8 @@ documents::DocumentPayment DescribeDocumentPayment() {
         for (int r = 1; r < grid.RowCount() && payment.iban.empty(); ++r)
             payment.iban = core::RemoveSpaces(grid.Cell(7, r));
     }
-    if (payment.method.empty() && documents::IsSalesDocType()) {
+    if (payment.method.empty() && sales) {
         // The recipient's way of paying as typed, in words when it names a method.
-        const std::string kind = FindRecipientRecord().Field(40, "");
         payment.method = PaymentMethodName(kind);
         if (payment.method.empty()) payment.method = kind;
     }

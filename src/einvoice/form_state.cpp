@@ -353,13 +353,16 @@ int FundTypeOfStateText(std::string text) {
 
 }  // namespace
 
-int PensionFundTypeOfDocument(const std::string& state) {
-    if (!state.empty()) return FundTypeOfStateText(state);
-    // A document whose e-invoice data were never stored opens the window with the defaults.
+std::string ReadEInvoiceDefaultsLine() {
     std::string line;
     platform::TextReader reader;
     if (reader.Open(platform::NativePath(EInvoiceDefaultsFileName()))) reader.ReadLine(line);
-    return FundTypeOfStateText(line);
+    return line;
+}
+
+int PensionFundTypeOfDocument(const std::string& state) {
+    // A document whose e-invoice data were never stored opens the window with the defaults.
+    return FundTypeOfStateText(state.empty() ? ReadEInvoiceDefaultsLine() : state);
 }
 
 bool IsDocumentContributionWithheld(const documents::Rec_TestFatt2v& header) {

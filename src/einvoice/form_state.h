@@ -152,6 +152,8 @@ std::string BuildEInvoiceFormState(const EInvoiceFormData& form);
 void ParseEInvoiceFormState(EInvoiceFormData& form, const std::string& text, bool report = true);
 
 std::string EInvoiceDefaultsFileName();
+// The defaults' "~"-list as saved, without any message; empty when there is none.
+std::string ReadEInvoiceDefaultsLine();
 // False when the file could not be written (reported through the program's file check).
 bool SaveEInvoiceDefaults(const EInvoiceFormData& form, const std::string& fileName);
 void LoadEInvoiceDefaults(EInvoiceFormData& form, const std::string& fileName);

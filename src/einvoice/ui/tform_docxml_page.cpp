@@ -24,7 +24,6 @@
 #include "core/messages.h"
 #include "core/number_format.h"
 #include "core/paths.h"
-#include "core/number_format.h"
 #include "core/program_values.h"
 #include "core/text_lists.h"
 #include "core/ui/radio_group.h"

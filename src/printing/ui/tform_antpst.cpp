@@ -52,7 +52,7 @@ void ResetPreviewState() {
 
 void SetPreviewTestDriver(PreviewTestDriver driver) { g_antpstDriver = std::move(driver); }
 
-TFormAntpSt::TFormAntpSt(bool showEdit, QWidget* parent) 
+TFormAntpSt::TFormAntpSt(bool showEdit, QWidget* parent)
     : core::WindowDialog(parent, core::WindowFrame::Placed("TFormAntpSt").NoColours().StoreWhenVisible()),
       m_showEdit(showEdit) {
     setObjectName("TFormAntpSt");

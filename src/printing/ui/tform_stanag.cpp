@@ -58,7 +58,8 @@ std::string HelpTopicOf(const archives::RecArchivio& archive) {
 
 }  // namespace
 
-TFormStAnag::TFormStAnag(archives::RecArchivio& archive, QWidget* parent) : core::WindowDialog(parent, core::WindowFrame::Placed("FormStAnag")), m_archive(archive) {
+TFormStAnag::TFormStAnag(archives::RecArchivio& archive, QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed("FormStAnag")), m_archive(archive) {
     setObjectName("TFormStAnag");
     setWindowTitle("Stampa Anagrafica");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
