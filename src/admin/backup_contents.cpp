@@ -23,8 +23,7 @@ constexpr const char* kEnd = "Fine ";
 constexpr size_t kMostEntries = 10000000;
 
 std::string InTarget(const std::string& target, const std::string& relative) {
-    std::string t = platform::NativePath(target);
-    while (t.size() > 1 && t.back() == '/') t.pop_back();
+    const std::string t = NativeFolder(target);
     return relative.empty() ? t : t + "/" + relative;
 }
 

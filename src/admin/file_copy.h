@@ -88,6 +88,9 @@ private:
     int m_copied = 0;
 };
 
+// A folder in one spelling, the one the batch compares folders in: native separators, no final one.
+std::string NativeFolder(const std::string& folder);
+
 // The staging folder of a target folder (one per workstation, so that workstations backing up the
 // same shared folder never meet in it).
 std::string StagingFolderOf(const std::string& folder);
