@@ -170,9 +170,10 @@ const CopyBatch::Staged* CopyBatch::Find(const std::string& folder, const std::s
     return at == f->byName.end() ? nullptr : &f->files[at->second];
 }
 
-std::vector<CopyBatch::Staged> CopyBatch::StagedIn(const std::string& folder) const {
+const std::vector<CopyBatch::Staged>& CopyBatch::StagedIn(const std::string& folder) const {
+    static const std::vector<Staged> kNone;
     const Folder* f = FindFolder(folder);
-    return f ? f->files : std::vector<Staged>{};
+    return f ? f->files : kNone;
 }
 
 std::vector<std::string> CopyBatch::TargetFolders() const {

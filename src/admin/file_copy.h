@@ -50,8 +50,8 @@ public:
     // The staged file (null when the batch holds none of that name for the folder).
     const Staged* Find(const std::string& folder, const std::string& name) const;
     bool IsStaged(const std::string& folder, const std::string& name) const { return Find(folder, name); }
-    // The staged files of a folder, in the order they came.
-    std::vector<Staged> StagedIn(const std::string& folder) const;
+    // The staged files of a folder, in the order they came (valid until the batch changes).
+    const std::vector<Staged>& StagedIn(const std::string& folder) const;
     // The folders that received a staged file.
     std::vector<std::string> TargetFolders() const;
     // The marker "0-Data.txt" is written into the folder when the batch is committed.
