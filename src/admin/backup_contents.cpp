@@ -1,5 +1,7 @@
 #include "admin/backup_contents.h"
 
+#include <algorithm>
+#include <limits>
 #include <set>
 
 #include "admin/file_copy.h"
@@ -8,6 +10,7 @@
 #include "platform/file_find.h"
 #include "platform/file_result.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace admin {
 
@@ -23,8 +26,7 @@ constexpr const char* kEnd = "Fine ";
 constexpr size_t kMostEntries = 10000000;
 
 std::string InTarget(const std::string& target, const std::string& relative) {
-    std::string t = platform::NativePath(target);
-    while (t.size() > 1 && t.back() == '/') t.pop_back();
+    const std::string t = NativeFolder(target);
     return relative.empty() ? t : t + "/" + relative;
 }
 
@@ -72,13 +74,11 @@ bool BackupContents::Read(const std::string& folder, std::string& failure) {
     m_present = false;
     const std::string path = platform::FindPathCaseInsensitive(InTarget(folder, kBackupContentsName));
     if (!platform::FileExists(path)) return true;
-    std::vector<std::string> lines;
-    if (!platform::ReadTextLines(path, lines)) {
+    std::string text;
+    if (!platform::ReadWholeFile(path, std::numeric_limits<size_t>::max(), text)) {
         failure = "Impossibile leggere l'elenco " + path;
         return false;
     }
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
     if (!Parse(text, failure)) {
         failure = "L'elenco " + path + " \xE8 danneggiato: " + failure;
         return false;
@@ -89,20 +89,15 @@ bool BackupContents::Read(const std::string& folder, std::string& failure) {
 bool BackupContents::Parse(const std::string& text, std::string& failure) {
     m_entries.clear();
     m_present = false;
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        if (lines.size() > kMostEntries + 2) {
-            failure = "troppe righe";
-            return false;
-        }
-        start = end + 1;
+    // Counted before any line is copied out, so that an endless list never fills the memory.
+    const size_t lineCount = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) +
+                             (!text.empty() && text.back() != '\n' ? 1 : 0);
+    if (lineCount > kMostEntries + 2) {
+        failure = "troppe righe";
+        return false;
     }
+    std::vector<std::string> lines;
+    platform::SplitTextLines(text, lines);
     if (lines.size() < 2 || lines.front() != kHeader) {
         failure = "intestazione mancante";
         return false;

@@ -25,19 +25,17 @@ namespace {
 // may be finished.
 constexpr const char* kReadyNote = "pronto.tmp~";
 
-std::string WithoutTrailingSeparator(std::string folder) {
-    while (folder.size() > 1 && core::IsPathSeparator(folder.back())) folder.pop_back();
-    return folder;
-}
-
 std::string InFolder(const std::string& folder, const std::string& name) {
-    return platform::NativePath(WithoutTrailingSeparator(folder) + "/" + name);
+    return NativeFolder(folder) + "/" + platform::NativePath(name);
 }
-
-// Folders are compared in their native form without a final separator.
-std::string FolderKey(const std::string& folder) { return platform::NativePath(WithoutTrailingSeparator(folder)); }
 
 }  // namespace
+
+std::string NativeFolder(const std::string& folder) {
+    std::string native = platform::NativePath(folder);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    return native;
+}
 
 std::string StagingFolderOf(const std::string& folder) {
     std::string name = ".salvataggio-in-corso";
@@ -70,7 +68,7 @@ bool RecoverStagingFolder(const std::string& folder, StagedFiles what, const std
 CopyBatch::~CopyBatch() { Discard(); }
 
 CopyBatch::Folder* CopyBatch::FindFolder(const std::string& folder) {
-    const std::string key = FolderKey(folder);
+    const std::string key = NativeFolder(folder);
     for (Folder& f : m_folders)
         if (f.target == key) return &f;
     return nullptr;
@@ -84,7 +82,7 @@ CopyBatch::Folder* CopyBatch::Prepare(const std::string& folder) {
     Folder* f = FindFolder(folder);
     if (!f) {
         Folder added;
-        added.target = FolderKey(folder);
+        added.target = NativeFolder(folder);
         m_folders.push_back(std::move(added));
         f = &m_folders.back();
     }
@@ -172,9 +170,10 @@ const CopyBatch::Staged* CopyBatch::Find(const std::string& folder, const std::s
     return at == f->byName.end() ? nullptr : &f->files[at->second];
 }
 
-std::vector<CopyBatch::Staged> CopyBatch::StagedIn(const std::string& folder) const {
+const std::vector<CopyBatch::Staged>& CopyBatch::StagedIn(const std::string& folder) const {
+    static const std::vector<Staged> kNone;
     const Folder* f = FindFolder(folder);
-    return f ? f->files : std::vector<Staged>{};
+    return f ? f->files : kNone;
 }
 
 std::vector<std::string> CopyBatch::TargetFolders() const {
@@ -192,7 +191,7 @@ void CopyBatch::MarkFolder(const std::string& folder) {
     // A folder that receives no file still gets its marker; its staging folder is made only when a
     // file comes.
     Folder f;
-    f.target = FolderKey(folder);
+    f.target = NativeFolder(folder);
     f.marker = true;
     m_folders.push_back(std::move(f));
 }

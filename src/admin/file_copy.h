@@ -50,8 +50,8 @@ public:
     // The staged file (null when the batch holds none of that name for the folder).
     const Staged* Find(const std::string& folder, const std::string& name) const;
     bool IsStaged(const std::string& folder, const std::string& name) const { return Find(folder, name); }
-    // The staged files of a folder, in the order they came.
-    std::vector<Staged> StagedIn(const std::string& folder) const;
+    // The staged files of a folder, in the order they came (valid until the batch changes).
+    const std::vector<Staged>& StagedIn(const std::string& folder) const;
     // The folders that received a staged file.
     std::vector<std::string> TargetFolders() const;
     // The marker "0-Data.txt" is written into the folder when the batch is committed.
@@ -87,6 +87,9 @@ private:
     std::string m_failure;
     int m_copied = 0;
 };
+
+// A folder in one spelling, the one the batch compares folders in: native separators, no final one.
+std::string NativeFolder(const std::string& folder);
 
 // The staging folder of a target folder (one per workstation, so that workstations backing up the
 // same shared folder never meet in it).

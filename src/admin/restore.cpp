@@ -44,17 +44,9 @@ constexpr const char* kStateMoving = "sostituzione";
 
 bool Flag(const std::string& text, size_t at) { return at < text.size() && (text[at] == 'S' || text[at] == 's'); }
 
-// A folder in one spelling: native separators, no final one.
-std::string Native(const std::string& folder) {
-    std::string f = platform::NativePath(folder);
-    while (f.size() > 1 && f.back() == '/') f.pop_back();
-    return f;
-}
-
-
 // The path of `folder` inside `parent` ("" for the parent itself); false when it is not inside it.
 bool InsideOf(const std::string& folder, const std::string& parent, std::string& relative) {
-    const std::string f = Native(folder), p = Native(parent);
+    const std::string f = NativeFolder(folder), p = NativeFolder(parent);
     if (f == p) {
         relative.clear();
         return true;
@@ -73,7 +65,7 @@ struct RestoreSource {
     BackupContents contents;
 
     bool Open(const std::string& folder, std::string& failure) {
-        root = Native(folder);
+        root = NativeFolder(folder);
         return contents.Read(root, failure);
     }
     std::string Folder(const std::string& relative) const { return JoinPath(root, relative); }
@@ -117,7 +109,7 @@ struct RestorePlan {
             if (e.folder || !takes(e.name)) continue;
             PlannedCopy c;
             c.source = JoinPath(source.Folder(relative), e.name);
-            c.folder = Native(target);
+            c.folder = NativeFolder(target);
             c.name = e.name;
             c.shown = JoinPath(relative, e.name);
             c.announced = announced;
@@ -166,7 +158,7 @@ struct RestorePlan {
             return;
         }
         path = file;
-        folders.insert(Native(core::SysFolder));
+        folders.insert(NativeFolder(core::SysFolder));
     }
 };
 
@@ -179,13 +171,14 @@ bool IsPdfName(const std::string& name) {
 // "Ripristina tutti gli archivi": every folder of the set back to the folder it came from.
 void PlanWholeSet(RestorePlan& plan, const RestoreSource& source, const std::string& archives) {
     using namespace core;
-    const std::string docPdf = TrimBlanks(DocPdfFolder).empty() ? std::string() : Native(ResolveFolder(DocPdfFolder));
+    const std::string docPdf =
+        TrimBlanks(DocPdfFolder).empty() ? std::string() : NativeFolder(ResolveFolder(DocPdfFolder));
     const std::string eInvoices =
-        TrimBlanks(EInvoiceFolder).empty() ? std::string() : Native(ResolveFolder(EInvoiceFolder));
+        TrimBlanks(EInvoiceFolder).empty() ? std::string() : NativeFolder(ResolveFolder(EInvoiceFolder));
     // The top level holds the archive folder's files and the set's own: the marker, the list, the
     // settings files (they go back to their folders with the system data), and in sets made by older
     // versions a second copy of the document PDFs.
-    const bool pdfElsewhere = !docPdf.empty() && docPdf != Native(archives);
+    const bool pdfElsewhere = !docPdf.empty() && docPdf != NativeFolder(archives);
     plan.counter += plan.Take(source, "", "*.*", archives, true, [&](const std::string& name) {
         const std::string upper = TrimUpper(name);
         if (upper == TrimUpper(kBackupMarkerName) || upper == TrimUpper(kBackupContentsName)) return false;
@@ -196,7 +189,7 @@ void PlanWholeSet(RestorePlan& plan, const RestoreSource& source, const std::str
     for (int i = 0; i <= 9; ++i) {
         const std::string photos = "Dati/d" + std::to_string(i);
         if (source.Has(photos))
-            plan.counter += plan.Take(source, photos, "F*.jpg", JoinPath(Native(archives), photos), true);
+            plan.counter += plan.Take(source, photos, "F*.jpg", JoinPath(NativeFolder(archives), photos), true);
     }
     if (!eInvoices.empty() && source.Has("Xml")) {
         plan.counter += plan.Take(source, "Xml", "*.*", eInvoices, true);
@@ -343,7 +336,7 @@ std::string AsideName(const std::string& folder) {
     if (InsideOf(folder, RestoreTargetFolder(), relative)) return JoinPath("Archivi", relative);
     if (InsideOf(folder, core::SysFolder, relative)) return JoinPath("Sys", relative);
     if (InsideOf(folder, core::DataFolder, relative)) return JoinPath("Dati", relative);
-    std::string flat = Native(folder);
+    std::string flat = NativeFolder(folder);
     std::replace(flat.begin(), flat.end(), '/', '_');
     return JoinPath("Altre cartelle", flat);
 }
@@ -352,7 +345,7 @@ std::string AsideName(const std::string& folder) {
 bool CopyCurrentDataAside(const std::set<std::string>& folders, const std::string& aside, std::string& failure) {
     CopyBatch batch;
     for (const std::string& folder : folders) {
-        const std::string to = JoinPath(Native(aside), AsideName(folder));
+        const std::string to = JoinPath(NativeFolder(aside), AsideName(folder));
         if (!platform::MakeFolder(to)) {
             batch.Fail("Impossibile creare la cartella " + to);
             break;
@@ -497,7 +490,7 @@ RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<
         const std::string systemFolder = TrimBlanks(request.systemFolder);
         if (request.systemData && !systemFolder.empty()) {
             RestoreSource system;
-            if (Native(ResolveFolder(systemFolder)) == source.root) system = source;
+            if (NativeFolder(ResolveFolder(systemFolder)) == source.root) system = source;
             else if (!system.Open(ResolveFolder(systemFolder), failure)) return refuse(failure);
             PlanSystemData(plan, system);
         }

@@ -9,7 +9,6 @@
 #include "core/messages.h"
 #include "core/named_locks.h"
 #include "core/not_available.h"
-#include "core/param_files.h"
 #include "core/number_text.h"
 #include "core/param_files.h"
 #include "core/program_values.h"

@@ -137,6 +137,7 @@ std::string CopyTimeText(long long modified) {
 bool OpenInsteadOfDamaged(platform::TextReader& file, bool& mainFileRead, const std::string& path) {
     const std::string name = "\"" + FileBaseName(path) + "\"";
     const std::string key = platform::NativePath(path);
+    const std::string onDisk = platform::FindPathCaseInsensitive(path);
     const WholeCopy copy = NewestWholeParameterCopy(path);
     if (copy.path.empty()) {
         if (g_damagedKept.insert(key).second)
@@ -149,15 +150,15 @@ bool OpenInsteadOfDamaged(platform::TextReader& file, bool& mainFileRead, const 
         AskYesNo("Il file parametri " + name + " \xE8 danneggiato (non contiene testo leggibile).\r\nVuoi usare "
                  "la copia di sicurezza \"" + copyName + "\" del " + CopyTimeText(copy.modified) + "?")) {
         // The whole copy takes the damaged file's place, so that every later reading finds it whole.
-        if (platform::CopyWholeFile(copy.path, platform::FindPathCaseInsensitive(path))) {
-            mainFileRead = file.Open(platform::FindPathCaseInsensitive(path)) && file.IsPlainText();
+        if (platform::CopyWholeFile(copy.path, onDisk)) {
+            mainFileRead = file.Open(onDisk) && file.IsPlainText();
             if (mainFileRead) return true;
         }
         return file.Open(copy.path);
     }
     g_damagedKept.insert(key);
     // Read as it is, as the user chose; never the source of a safety copy.
-    return file.Open(platform::FindPathCaseInsensitive(path));
+    return file.Open(onDisk);
 }
 
 }  // namespace

@@ -256,20 +256,24 @@ bool HasSlotNotice(int slot) {
     return ReadRecord(f, record, v) && v != SlotFree;
 }
 
+namespace {
+// The next check five minutes from `now` (a fraction of the day); past midnight, at the next activation.
+void PostponePresenceCheck(double now) {
+    NextPresenceCheckTime = now + 300.0 / 86400.0;
+    if (NextPresenceCheckTime >= 1.0) NextPresenceCheckTime = 0;
+}
+}  // namespace
+
 bool CheckPresenceToken(bool& force) {
     const double now = g_timeOfDay();
     if (now <= NextPresenceCheckTime) return false;
-    if (!force) {
-        NextPresenceCheckTime = now + 300.0 / 86400.0;
-        if (NextPresenceCheckTime >= 1.0) NextPresenceCheckTime = 0;
-    }
+    if (!force) PostponePresenceCheck(now);
     if (!SharedSlotOp(1, OpPresence, false, force)) return false;
     // Only a token read from the file and found replaced tells of another workstation with this number.
     // A file that could not be read (the user has had the network question) is tried again after the
     // usual pause, not at every activation of the main window.
     if (g_lastSlotFileRead) return true;
-    NextPresenceCheckTime = now + 300.0 / 86400.0;
-    if (NextPresenceCheckTime >= 1.0) NextPresenceCheckTime = 0;
+    PostponePresenceCheck(now);
     return false;
 }
 

@@ -263,11 +263,10 @@ void TFormCpxPer::RunRestore() {
     request.systemData = CheckBoxTutti->isChecked() && CheckBoxSistema->isChecked();
     const RestoreResult result =
         RunRestoreCopy(request, [this](const std::string& line) { MemoInfo->append(Q(line)); });
-    m_restored = result.items;
     m_dataChanged = result.dataChanged;
     core::HideWait();
     SaveRestoreOptions();
-    if (m_restored > 0) {
+    if (result.items > 0) {
         core::ShowInfo("Copia Dati terminata");
     } else if (!result.failed) {
         core::ShowWarningT("Dati non trovati");

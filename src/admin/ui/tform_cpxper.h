@@ -54,7 +54,6 @@ public:
     QPushButton* BitBtnChiudi;
 
     bool Confirmed() const { return m_confirmed; }
-    int Restored() const { return m_restored; }
     // Files of the data were replaced (also by a run that could not finish): the program must close.
     bool DataChanged() const { return m_dataChanged; }
     // The options and both folders into the last values.
@@ -69,7 +68,6 @@ private:
 
     bool m_filling = false;
     bool m_confirmed = false;
-    int m_restored = 0;
     bool m_dataChanged = false;
     bool m_exportAll = false;
 };

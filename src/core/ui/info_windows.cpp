@@ -324,7 +324,7 @@ void ShowInfoDocument(int kind, const std::string& missingMessage, const std::st
 
 // ---- The about box
 
-TAboutBox::TAboutBox(QWidget* parent) : WindowDialog(parent, WindowFrame()) {
+TAboutBox::TAboutBox(QWidget* parent) : WindowDialog(parent) {
     setObjectName("TAboutBox");
     setWindowTitle("Versione");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

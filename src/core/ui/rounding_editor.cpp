@@ -35,7 +35,7 @@ QStringList DisplayItemsFor(int digitsItem) {
 
 }  // namespace
 
-TFormArroSc::TFormArroSc(QWidget* parent) : WindowDialog(parent, WindowFrame()) {
+TFormArroSc::TFormArroSc(QWidget* parent) : WindowDialog(parent) {
     setObjectName("TFormArroSc");
     setWindowTitle("Arrotondamento: ");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -70,7 +70,7 @@ void FreeTableWindow() {
     g_categoryEditor = nullptr;
 }
 
-TFormTabell::TFormTabell(QWidget* parent) : WindowDialog(parent, WindowFrame()) {
+TFormTabell::TFormTabell(QWidget* parent) : WindowDialog(parent) {
     setObjectName("TFormTabell");
     setWindowTitle("Tabella");
     StringGrid1_Vis = new QTableWidget(this);

@@ -22,7 +22,7 @@ DirLavTestDriver g_dirlavDriver = nullptr;
 
 void SetDirLavTestDriver(DirLavTestDriver driver) { g_dirlavDriver = driver; }
 
-TFormDirLav::TFormDirLav(QWidget* parent) : WindowDialog(parent, WindowFrame()) {
+TFormDirLav::TFormDirLav(QWidget* parent) : WindowDialog(parent) {
     setObjectName("TFormDirLav");
     setWindowTitle("Cartella di Lavoro");
     Label1 = MakeLabel(this, "Label1");
