@@ -163,8 +163,8 @@ std::string FormatAutomaticCode(const RecArchivio& archive, double code) {
     const int n = archive.DAT.NUMC_CODICE_AUT;
     if (!IsArchiveField(archive, n)) return {};
     const int length = archive.DatiCampi[size_t(n)].LunghCampo;
-    const int width = archive.DAT.LUNG_CODICE_AUT > 0 ? std::min(length, archive.DAT.LUNG_CODICE_AUT) : length;
-    const std::string text = core::PadLeftZeros(std::to_string(static_cast<long long>(code)), width);
+    const std::string text =
+        core::PadLeftZeros(std::to_string(static_cast<long long>(code)), AutomaticCodeWidth(archive));
     return text.substr(0, size_t(std::max(0, length)));
 }
 
