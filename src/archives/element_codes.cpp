@@ -18,13 +18,7 @@
 #include "core/text_lists.h"
 
 namespace archives {
-
-bool IsArchiveField(const RecArchivio& archive, int n) {
-    return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields;
-}
-
 namespace {
-
 
 bool CodeInUse(const RecArchivio& archive, int code) {
     for (PuntElem e = archive.PE; e; e = e->Psucc)
