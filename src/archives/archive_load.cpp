@@ -1,7 +1,6 @@
 #include "archives/archive_load.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <algorithm>
 #include <set>
 #include <unordered_map>
@@ -290,7 +289,7 @@ void RepairIncompleteRecordFile(RecArchivio& archive) {
     }
     const bool ok = ReplaceRecordFile(path, bytes, {});
     core::UnlockSlot(slot, ok, false);
-    const std::string copyName = platform::FromQtPath(QFileInfo(platform::ToQtPath(newest->path)).fileName());
+    const std::string copyName = core::GetFileNameOfPath(newest->path);
     if (ok)
         core::ShowWarning("L'archivio " + archive.NOME_ARCH7 + " era incompleto su disco (salvataggio interrotto): " +
                           std::to_string(added) + " elementi sono stati ripristinati dalla copia di sicurezza " +
@@ -334,10 +333,6 @@ bool FindNewestWholeCopy(const std::string& path, int recordSize, WholeCopy& fou
     return false;
 }
 
-std::string FileNameOf(const std::string& path) {
-    return platform::FromQtPath(QFileInfo(platform::ToQtPath(path)).fileName());
-}
-
 std::string CopyTimeText(long long modified) {
     return platform::FromQt(QDateTime::fromMSecsSinceEpoch(modified / 1000000).toString("dd/MM/yyyy HH:mm"));
 }
@@ -356,10 +351,10 @@ bool OfferNewestSafetyCopy(RecArchivio& archive, const std::string& why) {
         core::ShowWarning(why + "\r\nNon ci sono copie di sicurezza integre: sono letti solo i record integri.");
         return false;
     }
-    const std::string kept = FileNameOf(DamagedRecordFileName(path));
-    if (!core::AskYesNo(why + "\r\nVuoi ricostruirlo con la copia di sicurezza " + FileNameOf(copy.copy.path) +
-                        " del " + CopyTimeText(copy.copy.modified) + "? L'archivio com'\xE8 ora resta in " + kept +
-                        "."))
+    const std::string kept = core::GetFileNameOfPath(DamagedRecordFileName(path));
+    if (!core::AskYesNo(why + "\r\nVuoi ricostruirlo con la copia di sicurezza " +
+                        core::GetFileNameOfPath(copy.copy.path) + " del " + CopyTimeText(copy.copy.modified) +
+                        "? L'archivio com'\xE8 ora resta in " + kept + "."))
         return false;
 
     const int slot = static_cast<unsigned char>(GetArchiveLockId(archive));
@@ -396,7 +391,8 @@ void CheckAgainstNewestSafetyCopy(RecArchivio& archive) {
     if (!FindNewestWholeCopy(path, recordSize, copy) || copy.live <= records) return;
     OfferNewestSafetyCopy(archive, "L'archivio " + archive.NOME_ARCH7 + " \xE8 incompleto su disco: ha " +
                                        std::to_string(records) + " record, la copia di sicurezza " +
-                                       FileNameOf(copy.copy.path) + " ne ha " + std::to_string(copy.live) + ".");
+                                       core::GetFileNameOfPath(copy.copy.path) + " ne ha " +
+                                       std::to_string(copy.live) + ".");
 }
 
 }  // namespace

@@ -108,8 +108,7 @@ namespace {
 // Puts the list in the sort's order in memory; true when anything moved. The wait window is shown
 // (withWait) once the list is known to be out of order.
 bool OrderElements(RecArchivio& archive, int firstField, int secondField, bool ascending, bool withWait) {
-    auto valid = [&](int n) { return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields; };
-    if (!valid(firstField) || !valid(secondField)) return false;
+    if (!IsArchiveField(archive, firstField) || !IsArchiveField(archive, secondField)) return false;
     ArchiveSortComparisons = 0;
     if (AlreadyInOrder(archive, firstField, secondField, ascending)) return false;
     if (withWait) core::ShowWaitWithDetail("Ordino Archivio ", GetArchiveDisplayName(archive));

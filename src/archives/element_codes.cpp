@@ -18,13 +18,7 @@
 #include "core/text_lists.h"
 
 namespace archives {
-
-bool IsArchiveField(const RecArchivio& archive, int n) {
-    return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields;
-}
-
 namespace {
-
 
 bool CodeInUse(const RecArchivio& archive, int code) {
     for (PuntElem e = archive.PE; e; e = e->Psucc)
@@ -163,8 +157,8 @@ std::string FormatAutomaticCode(const RecArchivio& archive, double code) {
     const int n = archive.DAT.NUMC_CODICE_AUT;
     if (!IsArchiveField(archive, n)) return {};
     const int length = archive.DatiCampi[size_t(n)].LunghCampo;
-    const int width = archive.DAT.LUNG_CODICE_AUT > 0 ? std::min(length, archive.DAT.LUNG_CODICE_AUT) : length;
-    const std::string text = core::PadLeftZeros(std::to_string(static_cast<long long>(code)), width);
+    const std::string text =
+        core::PadLeftZeros(std::to_string(static_cast<long long>(code)), AutomaticCodeWidth(archive));
     return text.substr(0, size_t(std::max(0, length)));
 }
 

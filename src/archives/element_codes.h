@@ -8,8 +8,6 @@
 
 namespace archives {
 
-// Whether n (1-based) is one of the archive's fields.
-bool IsArchiveField(const RecArchivio& archive, int n);
 // The next internal code: MAX_NUMCOD_EL + 1, or the smallest free code once the counter is near
 // its end (or far above the element count in single-workstation mode).
 int AllocateElementCode(RecArchivio& archive);

@@ -16,9 +16,11 @@
 #include "core/two_column_table.h"
 
 namespace archives {
+
+bool IsArchiveField(const RecArchivio& archive, int n) { return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields; }
+
 namespace {
 
-bool IsValidField(const RecArchivio& archive, int n) { return n >= 1 && n <= archive.Arita && n <= MaxArchiveFields; }
 
 // Every place where the token (upper case) stands in the text, letters compared in upper case, is
 // replaced by the value. The inserted values are never searched again, so a value that holds its
@@ -91,7 +93,7 @@ void StoreElementRecordText(PuntElem element, const std::string& text) {
 namespace {
 // Field n of a record text, in place (empty for a field outside the record or the layout).
 std::string_view FieldOfRecord(const RecArchivio& archive, std::string_view recordText, int n) {
-    if (!IsValidField(archive, n)) return {};
+    if (!IsArchiveField(archive, n)) return {};
     const INF_CAMPI& field = archive.DatiCampi[n];
     const size_t start = size_t(std::max(field.InizioCampo, 1) - 1);
     if (start >= recordText.size() || field.LunghCampo <= 0) return {};
@@ -104,7 +106,7 @@ void GetFieldText(const RecArchivio& archive, std::string_view recordText, int n
 }
 
 void SetFieldText(const RecArchivio& archive, std::string& recordText, const std::string& value, int n) {
-    if (!IsValidField(archive, n)) return;
+    if (!IsArchiveField(archive, n)) return;
     const INF_CAMPI& field = archive.DatiCampi[n];
     if (field.LunghCampo <= 0 || field.InizioCampo < 1) return;
     std::string fitted = core::CleanText(value);
@@ -117,7 +119,7 @@ void SetFieldText(const RecArchivio& archive, std::string& recordText, const std
 
 bool GetFieldNumericValue(const RecArchivio& archive, double& value, const std::string& recordText, int n) {
     value = 0;
-    if (!IsValidField(archive, n)) return false;
+    if (!IsArchiveField(archive, n)) return false;
     std::string text;
     GetFieldText(archive, recordText, n, text);
     return core::ParseNumber(core::TrimBlanks(text), value, archive.DatiCampi[n].ARRNM);
@@ -217,7 +219,7 @@ void ApplyCaseTransform(const std::string& text, int rule, std::string& result) 
 
 void ApplyFieldCaseRule(const RecArchivio& archive, const std::string& value, int n, std::string& result) {
     result = value;
-    if (!IsValidField(archive, n) || core::TrimBlanks(value).empty()) return;
+    if (!IsArchiveField(archive, n) || core::TrimBlanks(value).empty()) return;
     const INF_CAMPI& field = archive.DatiCampi[n];
     if (field.NUMOK == 0 && field.ARRNM >= 1 && field.ARRNM <= 5) ApplyCaseTransform(value, field.ARRNM, result);
 }
@@ -260,7 +262,7 @@ void ApplyCodeFormula(const std::string& formula, std::string& result) {
 
 std::string EvaluateFieldFormula(int n, const std::string& currentValue, const std::string& formulaText,
                                  const RecArchivio& archive, const std::string& recordText) {
-    bool numeric = IsValidField(archive, n) && archive.DatiCampi[n].NUMOK == 1;
+    bool numeric = IsArchiveField(archive, n) && archive.DatiCampi[n].NUMOK == 1;
     std::string formula = core::UpperText(formulaText);
 
     for (const Macro& macro : MacroList(nullptr)) {
@@ -311,7 +313,7 @@ std::string EvaluateFieldFormula(int n, const std::string& currentValue, const s
         const double value = core::EvaluateExpression(formula, errorPosition, errorCode);
         if (errorCode == 0) {
             if (responseForm && value <= 0) return currentValue;
-            return core::FormatNumber(IsValidField(archive, n) ? archive.DatiCampi[n].ARRNM : 0, true, value);
+            return core::FormatNumber(IsArchiveField(archive, n) ? archive.DatiCampi[n].ARRNM : 0, true, value);
         }
     }
     return formula;

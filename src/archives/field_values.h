@@ -15,6 +15,8 @@ void GetElementRecordText(PuntElem element, std::string& text);
 void SetElementRecordText(PuntElem& element, const std::string& text);
 void StoreElementRecordText(PuntElem element, const std::string& text);
 
+// Whether n (1-based) is one of the archive's fields.
+bool IsArchiveField(const RecArchivio& archive, int n);
 // Field n's substring (empty when n is not 1..Arita); SetFieldText cleans the value, fits it to the
 // field's length and puts it in place.
 void GetFieldText(const RecArchivio& archive, std::string_view recordText, int n, std::string& text);

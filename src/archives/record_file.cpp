@@ -87,21 +87,27 @@ int LockSlotOf(const RecArchivio& archive) { return static_cast<unsigned char>(G
 // Records read at a time when the whole file is looked through.
 constexpr int kScanBlockBytes = 1 << 20;
 
-// Calls visit(record number, code, status) for each of the first `count` records; false on a read error.
+// Calls visit(record number, record bytes) for each of the first `count` records, reading them a block
+// at a time, until it returns false; false on a read error.
 template <typename Visit>
-bool ScanRecordPrefixes(const ArchiveRecordFile& f, int count, Visit visit) {
+bool ScanRecords(const ArchiveRecordFile& f, int count, Visit visit) {
     const int perBlock = std::max(1, kScanBlockBytes / f.recordSize);
     std::string block;
     for (int first = 0; first < count; first += perBlock) {
         const int n = std::min(perBlock, count - first);
         block.resize(static_cast<size_t>(n) * static_cast<size_t>(f.recordSize));
         if (!f.file.ReadMany(first, n, block.data())) return false;
-        for (int k = 0; k < n; ++k) {
-            const char* bytes = block.data() + static_cast<size_t>(k) * static_cast<size_t>(f.recordSize);
-            if (!visit(first + k, GetI32(bytes), bytes[4])) return true;
-        }
+        for (int k = 0; k < n; ++k)
+            if (!visit(first + k, block.data() + static_cast<size_t>(k) * static_cast<size_t>(f.recordSize)))
+                return true;
     }
     return true;
+}
+
+// Calls visit(record number, code, status) for each of the first `count` records; false on a read error.
+template <typename Visit>
+bool ScanRecordPrefixes(const ArchiveRecordFile& f, int count, Visit visit) {
+    return ScanRecords(f, count, [&visit](int r, const char* bytes) { return visit(r, GetI32(bytes), bytes[4]); });
 }
 
 int HighestCodeInFile(const ArchiveRecordFile& f, int count) {
@@ -424,23 +430,14 @@ bool WriteArchiveRecordBlock(RecArchivio& archive, int first, const std::string&
 bool ForEachLiveRecord(RecArchivio& archive, const std::function<void(int, int, const std::string&)>& visit) {
     const ArchiveRecordFile* f = OpenFile(archive);
     if (!f || f->recordSize <= 0) return false;
-    const int count = CountArchiveRecords(archive);
-    const int perBlock = std::max(1, kScanBlockBytes / f->recordSize);
-    std::string block;
     std::string text;
-    for (int first = 0; first < count; first += perBlock) {
-        const int n = std::min(perBlock, count - first);
-        block.resize(static_cast<size_t>(n) * static_cast<size_t>(f->recordSize));
-        if (!f->file.ReadMany(first, n, block.data())) return false;
-        for (int k = 0; k < n; ++k) {
-            const char* bytes = block.data() + static_cast<size_t>(k) * static_cast<size_t>(f->recordSize);
-            int code = 0;
-            char status = 0;
-            DecodeArchiveRecord(f->sizeClass, bytes, code, status, text);
-            if (status != RecordStatusDeleted) visit(first + k, code, text);
-        }
-    }
-    return true;
+    return ScanRecords(*f, CountArchiveRecords(archive), [&](int r, const char* bytes) {
+        int code = 0;
+        char status = 0;
+        DecodeArchiveRecord(f->sizeClass, bytes, code, status, text);
+        if (status != RecordStatusDeleted) visit(r, code, text);
+        return true;
+    });
 }
 
 ElementRead ReadElementRecordText(RecArchivio& archive, PuntElem element, std::string& text) {

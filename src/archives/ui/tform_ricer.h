@@ -153,7 +153,6 @@ public:
     bool NewRequested() const { return m_newRequested; }
     int Hits() const { return m_hits; }
     RecArchivio* Archive() const { return m_archive; }
-    int HistoryPosition() const { return m_historyPosition; }
     SearchOptions& Options() { return m_options; }
 
 protected:

@@ -41,7 +41,6 @@ public:
     QPushButton* BitBtn3;
     QPushButton* BitBtn4;
 
-    bool Confirmed() const { return m_ok; }
     int ProposedNumber() const { return m_proposed; }
     int ShownSeries() const;
     // The closing steps (confirm or cancel); called once by `ChooseDocumentNumber`. The choice, after the
