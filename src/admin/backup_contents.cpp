@@ -1,6 +1,7 @@
 #include "admin/backup_contents.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <set>
 
@@ -35,6 +36,12 @@ bool AllDigits(const std::string& text) {
     for (char c : text)
         if (c < '0' || c > '9') return false;
     return true;
+}
+
+// Digits into a count; false when they do not fit one (nineteen nines do not).
+bool ParseCount(const std::string& digits, long long& value) {
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return error == std::errc() && end == digits.data() + digits.size();
 }
 
 bool IsHexDigest(const std::string& text) {
@@ -127,13 +134,11 @@ bool BackupContents::Parse(const std::string& text, std::string& failure) {
             ContentEntry entry;
             entry.sha256 = line.substr(tabs[1] + 1, tabs[2] - tabs[1] - 1);
             const std::string path = line.substr(tabs[2] + 1);
-            ok = AllDigits(size) && AllDigits(modified) && IsHexDigest(entry.sha256) && IsInsidePath(path) &&
+            // A number too large for its field makes the line invalid, as any other foreign text does.
+            ok = AllDigits(size) && AllDigits(modified) && ParseCount(size, entry.size) &&
+                 ParseCount(modified, entry.modified) && IsHexDigest(entry.sha256) && IsInsidePath(path) &&
                  !m_entries.count(path);
-            if (ok) {
-                entry.size = std::stoll(size);
-                entry.modified = std::stoll(modified);
-                m_entries[path] = std::move(entry);
-            }
+            if (ok) m_entries[path] = std::move(entry);
         }
         if (!ok) {
             failure = "riga " + std::to_string(i + 1) + " non valida";
