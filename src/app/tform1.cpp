@@ -123,7 +123,7 @@ std::string WithoutAmpersand(const std::string& caption) {
     return result;
 }
 
-void OpenLink(const std::string& url) { platform::OpenWithShell(url); }
+void OpenLink(const std::string& url) { core::OpenWithShell(url); }
 }  // namespace
 
 void ResetMainWindowState() {
@@ -607,8 +607,8 @@ void TForm1::BuildMenus() {
                QKeySequence(Qt::CTRL | Qt::Key_M));
     m_manualePdf = AddCommand(help, "Manuale in \"PDF\"", "OpenWithShell",
                               [] { core::OpenWithShell(core::GetManualPdfPath()); });
-    AddCommand(help, "Specifiche Tecniche FatturaPA", "OpenWithShell",
-               [] { core::OpenWithShell(core::BuildHelpFolderPath(core::GetFormatSpecPdfName())); });
+    AddCommand(help, "Specifiche Tecniche FatturaPA", "OpenLink",
+               [] { OpenLink(einvoice::EInvoiceSpecificationsPageUrl); });
     m_caratteristiche = AddCommand(help, "Caratteristiche del programma", "OpenWithShell",
                                    [] { core::OpenWithShell(core::GetFeaturesPdfPath()); });
     AddCommand(help, "Video Corsi su YouTube", "OpenLink", [] { OpenLink(VideoCoursesUrl); });
@@ -689,6 +689,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // F1 opens the manual at its introduction, as "Help > Manuale" does.
+    const core::WindowFrame help =
+        core::WindowFrame().Help([this] { RunCommand("OpenHelpIntroduction", [] { core::OpenHelpIntroduction(); }); });
+    if (core::AnswerHelpKey(help, event)) return;
+    QMainWindow::keyPressEvent(event);
 }
 
 void TForm1::UpdateMainTitle() { setWindowTitle(Q(BuildMainTitle())); }

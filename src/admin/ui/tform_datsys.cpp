@@ -96,7 +96,8 @@ void AddRow(QGridLayout* grid, int row, QWidget* label, QWidget* field, QWidget*
 
 void SetDatSysTestDriver(DatSysTestDriver driver) { g_datsysDriver = std::move(driver); }
 
-TFormDatSys::TFormDatSys(QWidget* parent) : QDialog(parent) {
+TFormDatSys::TFormDatSys(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().NoColours().Help([this] { ShowHelpPage(); })) {
     setObjectName("TFormDatSys");
     setWindowTitle("Dati di Sistema");
     PageControl1 = new QTabWidget(this);

@@ -124,7 +124,8 @@ std::string Text(const QLineEdit* edit) { return S(edit->text()); }
 
 void SetSysAziTestDriver(SysAziTestDriver driver) { g_sysaziDriver = std::move(driver); }
 
-TFormSysAzi::TFormSysAzi(QWidget* parent) : QDialog(parent) {
+TFormSysAzi::TFormSysAzi(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().NoColours().HelpPage("utilita\\parametri_dati_utente.html")) {
     setObjectName("TFormSysAzi");
     setWindowTitle(Q("Dati globali relativi all'attivit\xE0 che si vuole gestire"));
     PageControl1 = new QTabWidget(this);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/companies.h"
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,7 +31,7 @@ namespace admin {
 // The fiscal regimes of the seller: item i is code "RF" + (i + 1).
 extern const std::array<const char*, 19> kFiscalRegimeItems;
 
-class TFormSysAzi : public QDialog {
+class TFormSysAzi : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormSysAzi(QWidget* parent = nullptr);

@@ -63,7 +63,8 @@ std::string FirstLineOfPage(const std::string& path) {
 }  // namespace
 
 TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed(kFormName)), m_archive(archive) {
+    : core::WindowDialog(parent, core::WindowFrame::Placed(kFormName).Help([this] { BitBtnHelp->click(); })),
+      m_archive(archive) {
     setObjectName(kFormName);
     setWindowTitle(Q("Parametri Archivio " + GetArchiveKindPluralName(archive.TipoArc7)));
     auto* layout = new QVBoxLayout(this);

@@ -83,7 +83,8 @@ constexpr PickTable kPickTables[] = {
 }  // namespace
 
 TFormDatiCampi::TFormDatiCampi(RecArchivio& archive, bool fullMode, QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed(kFieldAttributesEntryPlacement)),
+    : core::WindowDialog(
+          parent, core::WindowFrame::Placed(kFieldAttributesEntryPlacement).Help([this] { BitBtnHelp->click(); })),
       m_archive(archive),
       m_fullMode(fullMode) {
     setObjectName("TFormDatiCampi");

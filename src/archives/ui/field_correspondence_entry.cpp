@@ -48,7 +48,9 @@ bool IsUnassignedRow(const QTableWidget* grid, int row) {
 }  // namespace
 
 TFormCorrCampi::TFormCorrCampi(RecArchivio& archive, QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed(kFieldCorrespondenceEntryPlacement)), m_archive(archive) {
+    : core::WindowDialog(
+          parent, core::WindowFrame::Placed(kFieldCorrespondenceEntryPlacement).Help([this] { BitBtnHelp->click(); })),
+      m_archive(archive) {
     setObjectName("TFormCorrCampi");
     setWindowTitle(Q("Corrispondenza fra i campi dell'archivio " + GetArchiveKindPluralName(archive.TipoArc7) +
                      " e quelli predefiniti"));

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/desktop_open.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
@@ -38,7 +39,6 @@
 #include "core/window_globals.h"
 #include "core/window_placement.h"
 #include "platform/cp1252.h"
-#include "platform/shell.h"
 
 namespace core {
 
@@ -709,16 +709,16 @@ void OpenOrReportCreatedPdf(const std::string& message) {
     ShowInfo(message.empty() ? "File " + LastCreatedPdfName + " creato" : message);
 }
 
-void OpenWithShell(const std::string& fileName) {
+bool OpenWithShell(const std::string& fileName) {
+    const std::string target = TrimBlanks(fileName);
+    // Anything written as an address is a link (and refused unless http, https or mailto), never a file.
+    const std::string upper = UpperText(target);
+    if (upper.find("://") != std::string::npos || upper.rfind("MAILTO:", 0) == 0) return OpenLinkOnDesktop(target);
     // A relative name is taken from the program folder, as the shell did from its current folder.
-    std::string target = fileName;
-    if (!platform::IsAllowedLink(target) && !target.empty() && target[0] != '/') {
-        target = BuildProgramFolderPath(target);
-    }
-    platform::OpenWithShell(target);  // a refused or failed request is not reported
+    return OpenFileOnDesktop(!target.empty() && target[0] != '/' ? BuildProgramFolderPath(target) : target);
 }
 
-void ExploreFolder(const std::string& folder) { platform::ExploreFolder(ResolveFolder(folder)); }
+bool ExploreFolder(const std::string& folder) { return ShowFolderOnDesktop(folder); }
 
 void PickEmailSubject(const std::string& defaultValue, std::string& result) {
     PickValueFromTable("Oggetto email", "", "OggEmail.tab", defaultValue, false, true, true, -1, result);

@@ -188,8 +188,13 @@ bool ChooseFileToOpenByExtension(const std::string& title, const std::string& fi
 void ChooseFolder(const std::string& defaultFolder, const std::string& title, std::string& result);
 void AskPdfFileName(const std::string& proposedName, std::string& result);
 void OpenOrReportCreatedPdf(const std::string& message);
-void OpenWithShell(const std::string& fileName);
-void ExploreFolder(const std::string& folder);
+// Opens a document (a name without folder is taken from the program folder) or an http, https or mailto
+// link with the desktop's default application. A missing file, a refused link and a desktop that opens
+// nothing (no browser, no viewer) are told in an error message; false then.
+bool OpenWithShell(const std::string& fileName);
+// Shows a folder (a "."-relative text is resolved) in the desktop's file manager; a missing folder or a
+// desktop that shows nothing is told, as OpenWithShell does.
+bool ExploreFolder(const std::string& folder);
 
 // ---- Pick lists through the table window
 void PickEmailSubject(const std::string& defaultValue, std::string& result);

@@ -101,7 +101,8 @@ QStringList EntryStopItems() {
 
 void SetSysFatTestDriver(SysFatTestDriver driver) { g_sysfatDriver = std::move(driver); }
 
-TFormSysFat::TFormSysFat(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame()) {
+TFormSysFat::TFormSysFat(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().Help([this] { BitBtn_Help->click(); })) {
     setObjectName("TFormSysFat");
     setWindowTitle("Parametri Documento");
     PageControl1 = new QTabWidget(this);

@@ -438,8 +438,7 @@ void TFormDocXml::ConnectEvents() {
     });
     connect(JvXPButton1, &QPushButton::clicked, this, [] { core::ShowContextHelp("vendite\\fattura_pa.html"); });
     for (QPushButton* b : {Button3, Button5})
-        connect(b, &QPushButton::clicked, this,
-                [] { core::OpenWithShell(core::BuildHelpFolderPath(core::GetFormatSpecPdfName())); });
+        connect(b, &QPushButton::clicked, this, [] { OpenLauncherLink(EInvoiceSpecificationsPageUrl); });
     connect(Button4, &QPushButton::clicked, this, [this] {
         const std::string file = core::BuildTempFolderPath("Err_Xml.tmp");
         if (!platform::WriteTextLines(file, MemoLines(Memo_Err))) {
