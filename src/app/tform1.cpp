@@ -845,7 +845,8 @@ void TForm1::FormActivate() {
                        "denominazione, la partita IVA e l'indirizzo, che le fatture stampate ed elettroniche "
                        "riportano.");
         ShowBusinessSettingsAndReload(false, false);
-    } else if (core::LastVersionSeen != version) {
+    } else if (!core::LastVersionSeen.empty() && core::LastVersionSeen != version) {
+        // The notes tell an update: an installation's first start has none to tell.
         const QFileInfo notes(platform::ToQtPath(core::GetUpdateNotesPath()));
         if (notes.exists() && platform::FromQt(notes.lastModified().toString("dd/MM/yyyy")) == version) {
             core::ShowRtfDocument("Ultimi aggiornamenti", core::GetUpdateNotesPath(), true, false, false);

@@ -169,7 +169,7 @@ TEST_F(EInvoiceWindowTest, ControllaXmlSaysSoWhenNoBrowserOpens) {
         w.BitBtn2->click();
     });
     EXPECT_EQ(copied, path);
-    EXPECT_TRUE(messages.Contains("Impossibile aprire l'indirizzo: " + einvoice::EInvoiceCheckPageUrl));
+    EXPECT_TRUE(messages.Contains("Impossibile aprire l'indirizzo " + einvoice::EInvoiceCheckPageUrl));
 }
 
 TEST_F(EInvoiceWindowTest, ABuildWithErrorsShowsThemRecordsNothingAndTheListIsHiddenOnAnotherDocument) {

@@ -315,7 +315,8 @@ void ShowInfoDocument(int kind, const std::string& missingMessage, const std::st
         return;
     }
     TFormVisMes window(QApplication::activeWindow());
-    window.setWindowTitle("Informazioni sulla versione del programma con licenza d'uso");
+    // Titled after what it shows: the version is the about box's, not these documents' subject.
+    window.setWindowTitle(platform::ToQt(GetInfoDocumentTitle(kind)));
     window.LoadDocument(path);
     window.SetHeading(heading, subject);
     window.BitBtn2->setVisible(true);
