@@ -185,6 +185,8 @@ private:
     void BuildIntestatario();
     void BuildPersonalizza();
     void BuildBottom();
+    void TagInfoPages();
+    void ShowInfoPageOf(const QObject* control);
 
     void ShowRoundingCodes();
     void EditRounding(int field);
