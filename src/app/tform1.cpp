@@ -201,9 +201,9 @@ void EditSeriesParams(int type) {
     if (documents::ChooseSeries(type, true, true)) documents::EditDocumentParams(type);
 }
 
-void ShowBusinessSettingsAndReload(bool first, bool second) {
+void ShowBusinessSettingsAndReload(bool first, bool second, bool startOnSenderPage) {
     LoadArchivesIfPending();
-    admin::ShowBusinessSettings(first, second, false);
+    admin::ShowBusinessSettings(first, second, false, startOnSenderPage);
     if (Form1) Form1->UpdateMainTitle();
     if (admin::ReloadArchivesRequested) {
         using namespace archives;
@@ -841,10 +841,11 @@ void TForm1::FormActivate() {
         core::DeleteFileIfExists(userDataRequest);
     } else if (core::RunMode == 2 && core::SellerDataMissing()) {
         // A new business names itself first: its printed documents and its e-invoices carry these data.
-        core::ShowInfo("Benvenuto! Prima di iniziare inserire i dati dell'azienda: nella pagina \"Fattura PA\" la "
-                       "denominazione, la partita IVA e l'indirizzo, che le fatture stampate ed elettroniche "
-                       "riportano.");
-        ShowBusinessSettingsAndReload(false, false);
+        core::ShowInfo(
+            "Benvenuto! Prima di iniziare inserire i dati dell'azienda: nella pagina \"Fattura PA\" la "
+            "partita IVA, la denominazione e l'indirizzo, che le fatture stampate ed elettroniche "
+            "riportano.");
+        ShowBusinessSettingsAndReload(false, false, true);
     } else if (!core::LastVersionSeen.empty() && core::LastVersionSeen != version) {
         // The notes tell an update: an installation's first start has none to tell.
         const QFileInfo notes(platform::ToQtPath(core::GetUpdateNotesPath()));

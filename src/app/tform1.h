@@ -136,7 +136,7 @@ void OpenEInvoiceStepSummary(int step);
 void OpenActivityLog(const std::string& caption, int area);
 void UnlockArchives();
 void EditSeriesParams(int type);
-void ShowBusinessSettingsAndReload(bool first, bool second);
+void ShowBusinessSettingsAndReload(bool first, bool second, bool startOnSenderPage = false);
 std::string GetEditionText();
 // The window caption that UpdateMainTitle sets.
 std::string BuildMainTitle();

@@ -106,9 +106,10 @@ protected:
         ADD_FAILURE() << "no row " << value << " in " << platform::FromQt(t->windowTitle());
         t->BitBtn2->click();
     }
-    // The seller as a new user types it on the "Fattura PA" page of "Utilit\xE0 > Dati Azienda".
+    // The seller as a new user types it on the "Fattura PA" page of "Utilit\xE0 > Dati Azienda" (the window
+    // opens there at the first start; from the menu it opens on "Dati Utente", the page before).
     static void TypeSeller(admin::TFormSysAzi& w) {
-        w.BitBtn_Avanti->click();
+        if (w.PageControl1->currentWidget() != w.TabSheet2_FtPA) w.BitBtn_Avanti->click();
         EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet2_FtPA);
         TypeAndLeave(w.Ed_Piva1, "07643520567");
         TypeAndLeave(w.Ed_Piva2, "07643520567");
@@ -537,15 +538,27 @@ TEST_F(FirstDayTest, AWrongCodeInTheHeaderIsToldWithItsReason) {
 
 // ---- The seller
 
+// It opens on the page the welcome names, and the first keys typed go into its first field to fill.
 TEST_F(FirstDayTest, TheFirstStartOpensTheBusinessDataWhileTheSellerIsMissing) {
     ASSERT_EQ(core::RunMode, 2);
     bool opened = false;
+    QString typed;
     testing_support::ModalScript start;
-    start.Then([&] { return start.SawMessage("Prima di iniziare inserire i dati dell'azienda"); })
+    start
+        .Then([&] {
+            return start.SawMessage(
+                "Prima di iniziare inserire i dati dell'azienda: nella pagina "
+                "\"Fattura PA\"");
+        })
         .WaitForWindow("TFormSysAzi")
         .Do([&] {
             opened = true;
             auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
+            EXPECT_EQ(w->PageControl1->currentWidget(), w->TabSheet2_FtPA);
+            // The keyboard, as a user's: the keys reach whatever field of the window has the focus.
+            testing_support::TypeText(w->focusWidget() ? w->focusWidget() : w, "07643520567");
+            typed = w->Ed_Piva1->text();
+            w->Ed_Piva1->clear();
             TypeSeller(*w);
             w->BitBtn_OK->click();
         });
@@ -553,6 +566,7 @@ TEST_F(FirstDayTest, TheFirstStartOpensTheBusinessDataWhileTheSellerIsMissing) {
     window->show();
     ASSERT_TRUE(testing_support::ProcessEventsUntil([&] { return start.Finished(); }));
     EXPECT_TRUE(opened);
+    EXPECT_EQ(typed, "07643520567");
     EXPECT_FALSE(core::SellerDataMissing());
     EXPECT_EQ(core::LetterheadLines()[1], "Ferramenta Bianchi S.r.l.");
     EXPECT_EQ(core::LetterheadLines()[4], "P.IVA 07643520567");

@@ -630,6 +630,32 @@ TEST_F(BusinessSettingsWindowTest, LogoSaveThatFailsAtAnyStepKeepsBothPicturesWh
     }
 }
 
+// Each way in opens on its page with the focus in the first field to fill there, so the keys typed at once
+// are not lost: "Riga 1" from the menu, the seller's VAT number at the first start and from the e-invoice
+// window (the transmitter's code, the first field, holds the country already filled in).
+TEST_F(BusinessSettingsWindowTest, EachWayInFocusesTheFirstFieldToFillOfItsPage) {
+    struct Case {
+        bool senderPageOnly, startOnSenderPage;
+        const char* page;
+        const char* field;
+    };
+    for (const Case& c :
+         {Case{false, false, "TabSheet1_DtUt", "Edit15"}, Case{false, true, "TabSheet2_FtPA", "Ed_Piva1"},
+          Case{true, false, "TabSheet2_FtPA", "Ed_Piva1"}}) {
+        SCOPED_TRACE(c.field);
+        std::string page, field;
+        admin::SetSysAziTestDriver([&](TFormSysAzi& w) {
+            w.show();
+            page = w.PageControl1->currentWidget()->objectName().toStdString();
+            field = w.focusWidget() ? w.focusWidget()->objectName().toStdString() : "";
+            return int(QDialog::Rejected);
+        });
+        admin::ShowBusinessSettings(false, false, c.senderPageOnly, c.startOnSenderPage);
+        EXPECT_EQ(page, c.page);
+        EXPECT_EQ(field, c.field);
+    }
+}
+
 // Every page the information pane asks for, on every page of the window and over every control, is one
 // the program ships (business settings "FormDatSys", e-invoice sender "FormDocXml_M").
 TEST_F(BusinessSettingsWindowTest, EveryInformationPageThePaneAsksForIsShipped) {

@@ -1,5 +1,6 @@
 #include "admin/ui/tform_sysazi.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -181,7 +183,8 @@ void TFormSysAzi::BuildSenderPage() {
     {
         auto* g = new QGridLayout(transmitter);
         Ed_IT1 = AddField(g, 0, 0, transmitter, "Ed_IT1", "Paese", 1111);
-        Ed_Piva1 = AddField(g, 0, 2, transmitter, "Ed_Piva1", "Id. Fiscale (Cod. Fisc.)", 1112);
+        // The transmitter's code is its fiscal code, which for a company is often its VAT number.
+        Ed_Piva1 = AddField(g, 0, 2, transmitter, "Ed_Piva1", "Id. Fiscale (Cod. Fisc. o P.IVA)", 1112);
         Cb_FormTr1 = MakeCombo(transmitter, "Cb_FormTr1", {"SDI10"});
         Cb_FormTr1->setProperty("tag", 113);
         auto* formatLabel = MakeLabel(transmitter, "Label_FormTr1", "Formato trasm.");
@@ -362,7 +365,7 @@ void TFormSysAzi::BuildParametersPage() {
     }
     auto* warning = MakeLabel(t, "Label_Attenzione", "Attenzione!");
     auto* advice = MakeLabel(t, "Label_Consiglio",
-                             "Definire bene questi due parametri all'inizio e non modificarli durante il funzionamento "
+                             "Definire bene questo parametro all'inizio e non modificarlo durante il funzionamento "
                              "del programma");
     advice->setWordWrap(true);
     auto* l = new QVBoxLayout(t);
@@ -615,6 +618,24 @@ void TFormSysAzi::UpdateNavigation() {
     }
     BitBtn_Indietro->setVisible(before);
     BitBtn_Avanti->setVisible(after);
+}
+
+void TFormSysAzi::showEvent(QShowEvent* event) {
+    core::WindowDialog::showEvent(event);
+    // The keys typed at once go to the first field still to fill of the page shown (the first field when
+    // all are filled), not nowhere.
+    QLineEdit* first = nullptr;
+    for (QLineEdit* edit : PageControl1->currentWidget()->findChildren<QLineEdit*>()) {
+        // The edit part of a choice or spin box is not a field of its own.
+        if (qobject_cast<QComboBox*>(edit->parent()) || qobject_cast<QAbstractSpinBox*>(edit->parent())) continue;
+        if (!edit->isVisibleTo(this) || !edit->isEnabled() || edit->isReadOnly()) continue;
+        if (!first) first = edit;
+        if (edit->text().trimmed().isEmpty()) {
+            first = edit;
+            break;
+        }
+    }
+    if (first) first->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormSysAzi::PageShown() {
@@ -914,7 +935,7 @@ void TFormSysAzi::ConfirmAndClose() {
 
 // ---- Entry
 
-void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly) {
+void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly, bool startOnSenderPage) {
     using namespace core;
     ReloadArchivesRequested = false;
     if (!CheckModuleAccess(4, false, true)) return;
@@ -930,6 +951,8 @@ void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly) {
     window.FillFromSettings();
     if (senderPageOnly) {
         window.ShowSenderPageOnly();
+    } else if (startOnSenderPage) {
+        window.PageControl1->setCurrentWidget(window.TabSheet2_FtPA);
     } else {
         window.PageControl1->setCurrentWidget(window.TabSheet1_DtUt);
         printing::LoadFormHelpPage(window.RichEdit1, window.CheckBox27->isChecked(), kInfoPrefix, 601);
