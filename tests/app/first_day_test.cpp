@@ -121,6 +121,9 @@ protected:
         TypeAndLeave(w.Ed_Cap2, "10122");
         TypeAndLeave(w.Ed_Cit2, "Torino");
         TypeAndLeave(w.Ed_Prov2, "TO");
+        // The account the clients pay into by bank transfer, typed once (in groups, as it is printed).
+        TypeAndLeave(w.Ed_Banca2, "Banca del Piemonte");
+        TypeAndLeave(w.Ed_Iban2, "it60 x054 2811 1010 0000 0123 456");
     }
     // Types one line of the lines grid, each cell confirmed with Enter.
     static void TypeLine(int row, const char* description, const char* quantity, const char* price, const char* vat) {
@@ -291,12 +294,13 @@ TEST_F(FirstDayTest, CompanyClientAndAThreeLineInvoiceGiveAPdfAndAnAcceptedEInvo
     const std::string xml = ReadAll(core::BuildPath(core::EInvoiceFolder, xmlName));
     ASSERT_FALSE(xml.empty()) << xmlName;
     EXPECT_EQ(Refusals(xml), "");
-    for (const char* expected : {"<FormatoTrasmissione>FPR12</FormatoTrasmissione>",
-                                 "<CodiceDestinatario>ABC1234</CodiceDestinatario>",
-                                 "<Denominazione>Ferramenta Bianchi S.r.l.</Denominazione>",
-                                 "<Denominazione>Bianchi Costruzioni S.p.A.</Denominazione>", "<Natura>N1</Natura>",
-                                 "<RiferimentoNormativo>Escluse ex art. 15 DPR 633/72</RiferimentoNormativo>",
-                                 "<ModalitaPagamento>MP05</ModalitaPagamento>"})
+    for (const char* expected :
+         {"<FormatoTrasmissione>FPR12</FormatoTrasmissione>", "<CodiceDestinatario>ABC1234</CodiceDestinatario>",
+          "<Denominazione>Ferramenta Bianchi S.r.l.</Denominazione>",
+          "<Denominazione>Bianchi Costruzioni S.p.A.</Denominazione>", "<Natura>N1</Natura>",
+          "<RiferimentoNormativo>Escluse ex art. 15 DPR 633/72</RiferimentoNormativo>",
+          "<ModalitaPagamento>MP05</ModalitaPagamento>",
+          "<IstitutoFinanziario>Banca del Piemonte</IstitutoFinanziario>", "<IBAN>IT60X0542811101000000123456</IBAN>"})
         EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
 
     // Its PDF: the seller from the e-invoice data (the letterhead is empty), the buyer, the payment, the
@@ -304,9 +308,10 @@ TEST_F(FirstDayTest, CompanyClientAndAThreeLineInvoiceGiveAPdfAndAnAcceptedEInvo
     std::vector<std::string> shown;
     const std::string page = PrintInvoiceToPdf(&shown);
     ASSERT_FALSE(page.empty());
-    for (const char* expected : {"Ferramenta Bianchi S.r.l.", "Via Garibaldi, 7", "10122 Torino (TO)",
-                                 "P.IVA 07643520567", "Bianchi Costruzioni S.p.A.", "Pagamento: Bonifico",
-                                 "N1 Escluse ex art. 15 DPR 633/72", "Scadenze:", "10.000,00"})
+    for (const char* expected :
+         {"Ferramenta Bianchi S.r.l.", "Via Garibaldi, 7", "10122 Torino (TO)", "P.IVA 07643520567",
+          "Bianchi Costruzioni S.p.A.", "Pagamento: Bonifico", "IBAN: IT60X0542811101000000123456",
+          "N1 Escluse ex art. 15 DPR 633/72", "Scadenze:", "10.000,00"})
         EXPECT_NE(page.find(expected), std::string::npos) << expected << "\n" << page;
     EXPECT_EQ(Joined(shown).find(kBlankLetterhead), std::string::npos) << Joined(shown);
 }

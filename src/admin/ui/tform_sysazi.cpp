@@ -235,6 +235,16 @@ void TFormSysAzi::BuildSenderPage() {
     }
     v->addWidget(Panel_DatAna);
 
+    // Seller: the account a bank transfer pays into, typed here once for every invoice.
+    Panel_Banca = MakeGroup(page, "Panel_Banca", " Conto per i pagamenti con bonifico ");
+    {
+        QWidget* p = Panel_Banca;
+        auto* g = new QGridLayout(p);
+        Ed_Banca2 = AddField(g, 0, 0, p, "Ed_Banca2", "Banca (Istituto Finanziario)", 24212, 3);
+        Ed_Iban2 = AddField(g, 1, 0, p, "Ed_Iban2", "IBAN", 24213, 3);
+    }
+    v->addWidget(Panel_Banca);
+
     // Seller: additional data
     CheckBox_VisDatAgg = MakeCheck(page, "CheckBox_VisDatAgg", "Visualizza Dati aggiuntivi");
     v->addWidget(CheckBox_VisDatAgg);
@@ -334,6 +344,13 @@ void TFormSysAzi::BuildSenderPage() {
                                                        {Ed_CodFisc3, Ed_IT3}};
     for (const auto& [code, country] : codes)
         connect(code, &QLineEdit::editingFinished, this, [this, code, country] { CheckFiscalId(code, country); });
+    connect(Ed_Iban2, &QLineEdit::editingFinished, this, [this] {
+        // Kept as written to the file (upper case, no blanks); a wrong one is told and kept, as a wrong
+        // fiscal code is.
+        Ed_Iban2->setText(Q(archives::NormalizedIban(Text(Ed_Iban2))));
+        if (!archives::DescribeIbanProblem(Text(Ed_Iban2)).empty())
+            core::ReportError(archives::IbanErrorText(Text(Ed_Iban2)));
+    });
     core::WatchDateField(Ed_DataAlbo2);
     connect(Ed_CapRea2, &QLineEdit::editingFinished, this,
             [this] { Ed_CapRea2->setText(Q(core::ReformatNumberTextBlankZero(Text(Ed_CapRea2), 12))); });
@@ -519,6 +536,8 @@ void TFormSysAzi::FillFromSettings() {
     Ed_Fax2->setText(Q(SellerFax));
     Ed_Email2->setText(Q(SellerEmail));
     Ed_RifAmm2->setText(Q(SellerAdministrationReference));
+    Ed_Banca2->setText(Q(SellerBankName));
+    Ed_Iban2->setText(Q(SellerIban));
     CheckBox_NonRes_121->setChecked(SellerNonResident);
     Ed_IndNr2->setText(Q(SellerEstablishmentAddress));
     Ed_NumCivNr2->setText(Q(SellerEstablishmentStreetNumber));
@@ -889,6 +908,8 @@ void TFormSysAzi::StoreBusinessSettings() {
     SellerFax = TrimBlanks(Text(Ed_Fax2));
     SellerEmail = TrimBlanks(Text(Ed_Email2));
     SellerAdministrationReference = TrimBlanks(Text(Ed_RifAmm2));
+    SellerBankName = TrimBlanks(Text(Ed_Banca2));
+    SellerIban = archives::NormalizedIban(Text(Ed_Iban2));
     SellerNonResident = CheckBox_NonRes_121->isChecked();
     SellerEstablishmentAddress = TrimBlanks(Text(Ed_IndNr2));
     SellerEstablishmentStreetNumber = TrimBlanks(Text(Ed_NumCivNr2));

@@ -77,6 +77,10 @@ public:
     // seller
     QCheckBox* CheckBox_VisDatAna;
     QGroupBox* Panel_DatAna;
+    // The seller's bank account, typed once: the payment rows of a bank transfer take it.
+    QGroupBox* Panel_Banca;
+    QLineEdit* Ed_Banca2;
+    QLineEdit* Ed_Iban2;
     QLineEdit* Ed_IT2;
     QLineEdit* Ed_Piva2;
     QLineEdit* Ed_CodFisc2;

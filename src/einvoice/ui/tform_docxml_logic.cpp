@@ -494,7 +494,12 @@ void TFormDocXml::ConnectEvents() {
     connect(Cb_CondPag6, &QComboBox::currentIndexChanged, this, [this] {
         const int r = StringGrid_242->currentRow();
         if (!CheckBox_Riporta->isChecked() || m_arranging || r < 1) return;
-        core::SetGridCell(StringGrid_242, r, 1, LeadingCode4(platform::FromQt(Cb_CondPag6->currentText())));
+        const std::string method = LeadingCode4(platform::FromQt(Cb_CondPag6->currentText()));
+        core::SetGridCell(StringGrid_242, r, 1, method);
+        std::string bank = core::GridCell(StringGrid_242, r, 6), iban = core::GridCell(StringGrid_242, r, 7);
+        if (!FillSellerAccount(method, bank, iban)) return;
+        core::SetGridCell(StringGrid_242, r, 6, bank);
+        core::SetGridCell(StringGrid_242, r, 7, iban);
     });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (PageControl1->currentWidget() == TabSheet1_Test) ShowEInvoiceHelpPage(2111);
