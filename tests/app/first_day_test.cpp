@@ -281,6 +281,11 @@ TEST_F(FirstDayTest, CompanyClientAndAThreeLineInvoiceGiveAPdfAndAnAcceptedEInvo
     for (const std::string& m : script.Messages()) seen += m + "\n";
     ASSERT_TRUE(script.Finished()) << seen << errorPage;
 
+    // "Salva doc." closed the whole invoice, saying what it kept.
+    EXPECT_TRUE(script.SawMessage("Documento salvato: Fattura N. 01 del " +
+                                  core::FormatDateDMY(core::TodayDay, core::TodayMonth, core::TodayYear) +
+                                  " di Bianchi Costruzioni S.p.A., con i dati della fattura elettronica."))
+        << seen;
     EXPECT_EQ(headerText, "Documento per Privati (aziende e persone fisiche)");
     EXPECT_TRUE(privateChosen);
     EXPECT_NE(groupTitle.find("Privato (FPR12)"), std::string::npos) << groupTitle;

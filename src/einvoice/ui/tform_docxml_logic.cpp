@@ -301,10 +301,7 @@ void TFormDocXml::CreateXmlDocument() {
     if (clean) {
         if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3_Xml)))
             PageControl1->setCurrentWidget(TabSheet3_Xml);
-        core::ShowInfo("FatturaPA in formato XML creata con successo.\n \nAdesso bisogna:\n"
-                       "- fare il controllo formale della Fattura sul sito " + EInvoiceCheckPageUrl +
-                       "\n- firmare digitalmente la FatturaPA controllata\n"
-                       "- inviare la FatturaPA firmata tramite PEC allo SDI");
+        core::ShowInfo(BuildSucceededText(EInvoiceForm.RadioButton_UPA6));
 
     } else if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet2_Err))) {
         PageControl1->setCurrentWidget(TabSheet2_Err);
