@@ -709,9 +709,7 @@ void TForm1::UpdateStatusBar() {
     StatusPanels[1]->setText(Q(GetUserDisplayName(CurrentUserIndex)));
     StatusPanels[2]->setText(Q(GetCompanyTitlePart()));
     // The folder as it is on disk: the stored text (".Archivi/") is relative to the data folder.
-    std::string folder = ResolveFolder(ServerFolder);
-    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    StatusPanels[3]->setText(Q(TrimBlanks(folder + " " + GetStatusBarNote())));
+    StatusPanels[3]->setText(Q(TrimBlanks(FolderAsShown(ServerFolder) + " " + GetStatusBarNote())));
 }
 
 TForm1::~TForm1() {

@@ -9,17 +9,6 @@
 
 namespace core {
 
-namespace {
-
-// A folder as the user knows it: the path on disk, without the final separator.
-std::string FolderAsShown(const std::string& folder) {
-    std::string shown = platform::NativePath(folder);
-    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
-    return shown;
-}
-
-}  // namespace
-
 bool OpenLinkOnDesktop(const std::string& link) {
     const std::string target = TrimBlanks(link);
     if (!platform::IsAllowedLink(target)) {

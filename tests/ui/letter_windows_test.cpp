@@ -208,8 +208,9 @@ TEST_F(LetterWindowsTest, TemplateEditedWithTheKeysMenuAsksBeforeWritingAndClosi
         return int(QDialog::Rejected);
     });
     OpenLetterEditor(path, false, true, false);
-    std::vector<std::string> expected = {"Confermi scrittura Modello", "Confermi scrittura Modello",
-                                         "Salvare le modifiche di " + path + "?", "Salvare le modifiche di " + path + "?"};
+    std::vector<std::string> expected = {"Confermi scrittura Modello?", "Confermi scrittura Modello?",
+                                         "Salvare le modifiche di " + path + "?",
+                                         "Salvare le modifiche di " + path + "?"};
     std::vector<std::string> asked;
     for (const auto& m : messages.shown)
         if (m.kind == "ask") asked.push_back(m.text);
@@ -601,7 +602,7 @@ TEST_F(LetterWindowsTest, DeletingATemplateAsksWhenConfirmationIsTicked) {
     });
     ShowLetterTemplates(*archives::ClientsArchive);
     EXPECT_FALSE(platform::FileExists(path));
-    EXPECT_EQ(Shown(), std::vector<std::string>{"Confermi cancellazione del modello: Sollecito"});
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Confermi cancellazione del modello: Sollecito?"});
 }
 
 }  // namespace

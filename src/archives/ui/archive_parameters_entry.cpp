@@ -434,7 +434,7 @@ void EditArchiveParameters(RecArchivio* archive) {
     TFormParArc window(*archive, QApplication::activeWindow());
     if (ExecLayoutWindow(window, nullptr) != QDialog::Accepted) return;
     if (!SaveArchiveOptions(*archive))
-        core::ReportError("Impossibile salvare i parametri dell'archivio " + archive->NOME_ARCH7);
+        core::ReportError("Impossibile salvare i parametri dell'archivio " + GetArchiveDisplayName(*archive));
 }
 
 }  // namespace archives

@@ -117,7 +117,7 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
     (void)salesBefore;
     bool variant = false;
     if (DocumentSaveVariant == 1) {
-        variant = core::AskYesNo("Confermi salvataggio come nuovo doc.");
+        variant = core::AskYesNo("Confermi salvataggio come nuovo documento");
         if (variant) LogDocumentLine("Salva come Nuovo doc.");
     } else if (DocumentSaveVariant == 2) {
         const DocumentContext before = [] {
