@@ -53,13 +53,20 @@ protected:
             WriteFile("Dati/Archivi/Xml/Anno_2018/IT01234567890_00001.xml", "<FatturaElettronica/>");
             WriteFile("Dati/Archivi/DocPdf/Fattura 1.pdf", "%PDF-1.4 fattura 1");
         }
-        WriteFile("Dati/BRndkey.DAT", "Rossi Srl\r\n01234567890\r\n");
+        WriteCompanyData("Rossi Srl");
         WriteFile("Dati/Sys/CLIENTI_m.Dat", "opzioni clienti\r\n");
         core::TimedBackupHour = 18;
         core::WorkstationUserName = "BANCO";
         ASSERT_TRUE(core::SaveSystemSettings());
         core::LastVersionSeen = "01/03/2018";
         ASSERT_TRUE(core::SaveLastValues());
+    }
+
+    // The company data file with its letterhead's first line, written as the program writes it.
+    static void WriteCompanyData(const std::string& firstLine) {
+        core::CompanyHeaderLines[1] = firstLine;
+        core::SellerVatNumber = "01234567890";
+        ASSERT_TRUE(core::SaveCompanyDataFile());
     }
 
     // Every file under "Dati/" that a backup covers, by its path there, with its bytes: the archive
