@@ -67,6 +67,21 @@ bool OpenForWrite(RecordFile& file, const std::string& extension, bool mirror, c
 // Renumbering of the key writer is left to the caller when it fixed the number itself.
 bool g_keyWriterMayRenumber = true;
 
+// What each document read in this run held on file when it was read or last saved here, by key file and
+// internal number, as a fingerprint: an existing document is saved only while the file still holds it, so
+// that a save made meanwhile around the locks (another workstation, another program) is never overwritten
+// unseen. A document whose main set this run writes by any other way is not compared until it is read
+// again: what is on file is then this run's own.
+std::map<std::string, std::string> g_shownOnFile;
+
+std::string ShownDocumentName() {
+    return platform::NativePath(DocArchivePath("KEY", false)) + "#" + std::to_string(CurrentDocumentNumber);
+}
+
+void ForgetShownDocument(bool mirror) {
+    if (!mirror) g_shownOnFile.erase(ShownDocumentName());
+}
+
 }  // namespace
 
 int DocArchiveLockId() {
@@ -187,6 +202,7 @@ void ReadDocumentLines(bool freeFirst, bool lock, bool report, bool mirror, std:
 // ---- writers ----
 
 bool WriteDocumentHeader(bool isNew, bool lock, bool mirror) {
+    ForgetShownDocument(mirror);
     ArchiveLock guard(lock, true);
     if (guard.Failed()) return false;
     RecordFile file(HeaderRecordSize);
@@ -258,6 +274,7 @@ private:
 }  // namespace
 
 bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& changed) {
+    ForgetShownDocument(mirror);
     changed = false;
     if (!CurrentDocumentLines) {
         CurrentDocumentKey.FirstLineRecord = NoRecord;
@@ -370,6 +387,7 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
 }
 
 bool WriteDocumentKey(bool isNew, bool lock, bool mirror) {
+    ForgetShownDocument(mirror);
     if (CurrentDocumentNumber < 1) {
         LogDocumentLine("ERRORE >>> NUM. DOC. Minore di Zero <<< LETNUMDOC=" + std::to_string(CurrentDocumentNumber) +
                         " Testata.NumDoc=" + std::to_string(CurrentDocumentHeader.REC.NumDoc));
@@ -601,16 +619,6 @@ void PutMainSetBack() {
     ClearSaveInProgress();
 }
 
-// What each document read in this run held on file when it was read or last saved here, by key file and
-// internal number, as a fingerprint: an existing document is saved only while the file still holds it, so
-// that a save made meanwhile around the locks (another workstation, another program) is never overwritten
-// unseen.
-std::map<std::string, std::string> g_shownOnFile;
-
-std::string ShownDocumentName() {
-    return platform::NativePath(DocArchivePath("KEY", false)) + "#" + std::to_string(CurrentDocumentNumber);
-}
-
 // The fingerprint of the document in memory in its stored form: key, header and lines.
 std::string FingerprintOfCurrent() {
     core::Sha256 digest;
@@ -630,11 +638,19 @@ std::string FingerprintOfCurrent() {
 }
 
 // The fingerprint of the document as the main set holds it now, read as a load reads it; the document in
-// memory stays as it is. The caller holds the archive lock.
+// memory stays as it is. Empty when its header cannot be read (that is the save's own failure to report,
+// not a change). The caller holds the archive lock.
 std::string FingerprintOnFile() {
     KeptDocument kept;
     std::string errorText;
     ReadDocumentKey(false, false);
+    if (CurrentDocumentKey.HeaderRecord != NoRecord) {
+        RecordFile headers(HeaderRecordSize);
+        FileRec_TestFatt2v header;
+        if (!headers.OpenRead(DocArchivePath("TST", false)) || CurrentDocumentKey.HeaderRecord >= headers.Count() ||
+            !ReadHeaderRecord(headers, CurrentDocumentKey.HeaderRecord, header))
+            return {};
+    }
     ReadDocumentHeader(false, false);
     ReadDocumentLines(true, false, false, false, errorText);
     return FingerprintOfCurrent();
@@ -644,7 +660,9 @@ std::string FingerprintOnFile() {
 // document this run did not read is not compared. The caller holds the write lock.
 bool ChangedOnFileSinceShown() {
     const auto shown = g_shownOnFile.find(ShownDocumentName());
-    if (shown == g_shownOnFile.end() || FingerprintOnFile() == shown->second) return false;
+    if (shown == g_shownOnFile.end()) return false;
+    const std::string now = FingerprintOnFile();
+    if (now.empty() || now == shown->second) return false;
     core::ReportError("Il documento N. " + std::to_string(CurrentDocumentNumber) +
                       " \xE8 stato modificato da un'altra postazione dopo che \xE8 stato aperto qui: le modifiche "
                       "non sono state salvate. Riaprire il documento per vederlo come \xE8 ora salvato.");

@@ -245,6 +245,7 @@ TEST_F(DocumentConcurrencyTest, EditingExistingInvoicesWhileAnotherWorkstationAd
 // first; this one's save, of the invoice as it was shown before, is refused and told, and what the other
 // saved is on file (lines and header alike). Shown again, this one's change is saved, and saved again.
 TEST_F(DocumentConcurrencyTest, ASaveOverAnInvoiceSavedElsewhereSinceItWasShownIsRefused) {
+    testing_support::ShowEveryMessage();  // the same refusal for both cases
     struct Case {
         const char* what;
         bool headerOnly;  // SaveDocumentHeader (marks) rather than SaveDocument
