@@ -92,6 +92,22 @@ protected:
                folder == "Archivi/Xml/Anno_2018" || folder == "Archivi/DocPdf";
     }
 
+    // "Dati" made again as `before` held it after a restore ran (only the files that changed are written:
+    // a removed tree would cost a disk wait per file), and the copies of the data from before it removed.
+    void PutDataFolderBack(const std::map<std::string, std::string>& before) {
+        const std::map<std::string, std::string> now = Tree("Dati");
+        for (const auto& [path, bytes] : before)
+            if (!now.count(path) || now.at(path) != bytes) WriteFile("Dati/" + path, bytes);
+        for (const auto& [path, bytes] : now) {
+            if (!before.count(path)) {
+                ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + "Dati/" + path)));
+            }
+        }
+        const QDir others(QString::fromStdString(core::OtherFolder));
+        for (const QString& aside : others.entryList({"Prima del ripristino *"}))
+            RemoveFolder("Altri/" + aside.toStdString());
+    }
+
     // A whole folder of the base folder removed, as a lost disk leaves it.
     void RemoveFolder(const std::string& relative) {
         ASSERT_TRUE(QDir(QString::fromStdString(Base() + relative)).removeRecursively());

@@ -167,20 +167,7 @@ TEST_F(RoundTripTest, ARestoreKilledAtAnyStepLeavesTheOldDataOrTheRestoredOneAnd
     const std::map<std::string, std::string> oldData = CoveredData();
     const std::map<std::string, std::string> oldTree = Tree("Dati");
     ASSERT_NE(oldData, restoredData);
-    // After a run the files that changed are written back (a removed tree would cost a disk wait per file).
-    const auto putOldDataBack = [&] {
-        const std::map<std::string, std::string> now = Tree("Dati");
-        for (const auto& [path, bytes] : oldTree)
-            if (!now.count(path) || now.at(path) != bytes) WriteFile("Dati/" + path, bytes);
-        for (const auto& [path, bytes] : now) {
-            if (!oldTree.count(path)) {
-                ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + "Dati/" + path)));
-            }
-        }
-        const QDir others(QString::fromStdString(core::OtherFolder));
-        for (const QString& aside : others.entryList({"Prima del ripristino *"}))
-            RemoveFolder("Altri/" + aside.toStdString());
-    };
+    const auto putOldDataBack = [&] { PutDataFolderBack(oldTree); };
     const int steps =
         testing_support::CountWriteSteps([&] { ASSERT_TRUE(RunRestoreCopy(EverythingFrom(set), {}).items > 0); });
     ASSERT_EQ(CoveredData(), restoredData);

@@ -95,17 +95,7 @@ TEST_F(RestoreWorkstationsTest, ARestoreKilledAtEachStepKeepsTheOtherWorkstation
     const std::string set = admin::BackupTargetFolder(3);
     WriteFile("Dati/Archivi/CLIENTI.A1R", OneFieldRecords({"Rossi", "Bianchi", "Neri"}));
     const std::map<std::string, std::string> oldTree = Tree("Dati");
-    const auto putOldDataBack = [&] {
-        const std::map<std::string, std::string> now = Tree("Dati");
-        for (const auto& [path, bytes] : oldTree)
-            if (!now.count(path) || now.at(path) != bytes) WriteFile("Dati/" + path, bytes);
-        for (const auto& [path, bytes] : now)
-            if (!oldTree.count(path)) {
-                ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + "Dati/" + path)));
-            }
-        for (const QString& aside : QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"}))
-            RemoveFolder("Altri/" + aside.toStdString());
-    };
+    const auto putOldDataBack = [&] { PutDataFolderBack(oldTree); };
     const int steps = testing_support::CountWriteSteps(
         [&] { ASSERT_GT(admin::RunRestoreCopy(EverythingFrom(set), {}).items, 0); });
     putOldDataBack();

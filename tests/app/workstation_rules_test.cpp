@@ -93,6 +93,13 @@ protected:
     std::string SharedFiles() const {
         return ReadFile("Dati/Archivi/InfoMu.dat") + "|" + ReadFile("Dati/Archivi/InfoMuCf.dat");
     }
+    // A's token is the one it wrote, and the invoice it edits is refused to this program as A's, in use.
+    void ExpectAStillHoldsItsLocks(int32_t tokenOfA) {
+        EXPECT_EQ(Token(1), tokenOfA);
+        EXPECT_FALSE(core::TryAcquireNamedLock(kEditedInvoice));
+        EXPECT_FALSE(core::LockHolderStale) << core::StaleLockAdvice();
+        EXPECT_EQ(core::LockHolderText, "1 - UFFICIO");
+    }
     int32_t Token(int w) const {
         const std::string bytes = ReadFile("Dati/Archivi/InfoMu.dat");
         int32_t v = -1;
@@ -174,10 +181,7 @@ TEST_F(WorkstationRulesTest, ANumberHeldByARunningWorkstationIsChangedAtStartAnd
     EXPECT_TRUE(messages.Contains("Il codice identificativo utente 1 \xE8 gi\xE0 usato"));
     EXPECT_EQ(core::WorkstationNumber, 2);
     EXPECT_TRUE(core::OwnPresenceHeld());
-    EXPECT_EQ(Token(1), tokenOfA);
-    EXPECT_FALSE(core::TryAcquireNamedLock(kEditedInvoice));
-    EXPECT_FALSE(core::LockHolderStale) << core::StaleLockAdvice();
-    EXPECT_EQ(core::LockHolderText, "1 - UFFICIO");
+    ExpectAStillHoldsItsLocks(tokenOfA);
     core::LoadSystemSettings("");
     EXPECT_EQ(core::WorkstationNumber, 2) << "stored";
     a.Send("end");
@@ -198,9 +202,7 @@ TEST_F(WorkstationRulesTest, UnlockingNamesAndKeepsARunningWorkstationWithThisNu
     messages.defaultAnswer = core::AnswerYes;
     EXPECT_EQ(core::ResetSharedLocks(1), core::SharedLocksReset::KeptOthers);
     EXPECT_TRUE(messages.Contains("Risultano collegate le postazioni N\xB0 1:"));
-    EXPECT_EQ(Token(1), tokenOfA);
-    EXPECT_FALSE(core::TryAcquireNamedLock(kEditedInvoice));
-    EXPECT_FALSE(core::LockHolderStale) << core::StaleLockAdvice();
+    ExpectAStillHoldsItsLocks(tokenOfA);
     a.Send("end");
     EXPECT_TRUE(a.Finish());
 }
