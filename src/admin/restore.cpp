@@ -422,7 +422,7 @@ struct Journal {
     std::string state;
     std::string started;
     std::string aside;
-    std::string signId;    // the shared sign this run wrote (empty in notes of older versions)
+    std::string signId;  // the shared sign this run wrote (empty in notes of older versions)
     std::string signPath;
     std::vector<std::pair<std::string, std::string>> folders;  // target and its staging folder
 };
@@ -488,8 +488,7 @@ struct Sign {
 
 bool WriteSign(const std::string& path, const Sign& sign) {
     const std::string text = std::string(kSignHeader) + "\r\n" + sign.id + "\r\n" + sign.started + "\r\n" +
-                             std::to_string(sign.workstation) + "\r\n" + sign.user + "\r\n" + sign.dataFolder +
-                             "\r\n";
+                             std::to_string(sign.workstation) + "\r\n" + sign.user + "\r\n" + sign.dataFolder + "\r\n";
     return platform::SaveWholeFile(path, text).Ok();
 }
 
@@ -516,9 +515,7 @@ void RemoveSign(const Journal& journal) {
         (void)platform::RemoveFile(platform::FindPathCaseInsensitive(journal.signPath));
 }
 
-std::string NewSignId() {
-    return platform::FromQt(QString::number(QRandomGenerator::global()->generate64(), 16));
-}
+std::string NewSignId() { return platform::FromQt(QString::number(QRandomGenerator::global()->generate64(), 16)); }
 
 // True when some folder still holds staged files.
 bool AnyStagedLeft(const Journal& journal) {

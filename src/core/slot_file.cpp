@@ -370,7 +370,9 @@ bool IsWorkstationNumberRunningElsewhere(const std::string& serverFolder, int nu
     return number >= 1 && HeldByAnotherProgram(serverFolder, number);
 }
 
-bool IsSingleUseRunningIn(const std::string& serverFolder) { return HeldByAnotherProgram(serverFolder, kSingleUseByte); }
+bool IsSingleUseRunningIn(const std::string& serverFolder) {
+    return HeldByAnotherProgram(serverFolder, kSingleUseByte);
+}
 
 bool OwnPresenceHeld() { return g_presenceHold.Held() && g_presenceByte == WorkstationNumber; }
 
@@ -391,8 +393,9 @@ std::vector<int> ConnectedOtherWorkstations() {
     if (!MultiWorkstationEnabled) return others;
     for (int w = 1; w <= MaxWorkstations; ++w) {
         // Another program holding this workstation's number is another workstation all the same.
-        const bool other = w != WorkstationNumber ||
-                           (!OwnPresenceHeld() && platform::LivenessOf(GetPresenceFilePath(), w) == platform::Liveness::Alive);
+        const bool other =
+            w != WorkstationNumber ||
+            (!OwnPresenceHeld() && platform::LivenessOf(GetPresenceFilePath(), w) == platform::Liveness::Alive);
         if (other && IsWorkstationConnected(w)) others.push_back(w);
     }
     return others;

@@ -239,8 +239,9 @@ namespace {
 
 // True when the step writes the restore's note saying that the replacement has begun.
 bool WritesReplacementNote(const platform::FileFaultPoint& p) {
-    return p.step == platform::FileStep::Write && p.path.find("ripristino-in-corso~") != std::string::npos &&
-           p.data && std::string_view(static_cast<const char*>(p.data), p.size).find("sostituzione") != std::string_view::npos;
+    if (p.step != platform::FileStep::Write || p.path.find("ripristino-in-corso~") == std::string::npos || !p.data)
+        return false;
+    return std::string_view(static_cast<const char*>(p.data), p.size).find("sostituzione") != std::string_view::npos;
 }
 
 }  // namespace

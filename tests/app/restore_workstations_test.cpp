@@ -96,8 +96,8 @@ TEST_F(RestoreWorkstationsTest, ARestoreKilledAtEachStepKeepsTheOtherWorkstation
     WriteFile("Dati/Archivi/CLIENTI.A1R", OneFieldRecords({"Rossi", "Bianchi", "Neri"}));
     const std::map<std::string, std::string> oldTree = Tree("Dati");
     const auto putOldDataBack = [&] { PutDataFolderBack(oldTree); };
-    const int steps = testing_support::CountWriteSteps(
-        [&] { ASSERT_GT(admin::RunRestoreCopy(EverythingFrom(set), {}).items, 0); });
+    const int steps =
+        testing_support::CountWriteSteps([&] { ASSERT_GT(admin::RunRestoreCopy(EverythingFrom(set), {}).items, 0); });
     putOldDataBack();
     testing_support::ShowEveryMessage();
     int refused = 0, claimed = 0;
@@ -116,7 +116,8 @@ TEST_F(RestoreWorkstationsTest, ARestoreKilledAtEachStepKeepsTheOtherWorkstation
         // The data are half replaced: the note says the moves have begun and staged files wait.
         std::vector<std::string> note;
         bool staged = false;
-        for (const auto& [path, bytes] : Tree("Dati")) staged = staged || path.find("salvataggio-in-corso") != std::string::npos;
+        for (const auto& [path, bytes] : Tree("Dati"))
+            staged = staged || path.find("salvataggio-in-corso") != std::string::npos;
         const bool halfReplaced = staged && platform::ReadTextLines(admin::RestoreJournalPath(), note) &&
                                   note.size() > 1 && note[1] == "sostituzione";
 
@@ -124,8 +125,10 @@ TEST_F(RestoreWorkstationsTest, ARestoreKilledAtEachStepKeepsTheOtherWorkstation
         const std::string answer = SecondWorkstationStarts(client);
         const bool wasRefused = answer.rfind("refused: ", 0) == 0;
         ASSERT_TRUE(answer == "claimed" || wasRefused) << answer;
-        if (wasRefused) ++refused;
-        else ++claimed;
+        if (wasRefused)
+            ++refused;
+        else
+            ++claimed;
         if (halfReplaced) {
             EXPECT_TRUE(wasRefused) << "the data are half replaced";
         }
@@ -157,8 +160,8 @@ TEST_F(RestoreWorkstationsTest, ARestoreKilledAtEachStepKeepsTheOtherWorkstation
 TEST_F(RestoreWorkstationsTest, ARestoreKeepsThisInstallationsWorkstationSetUp) {
     struct Case {
         const char* what;
-        int setWorkstations;   // the set-up the set was made under (0: alone)
-        int ownWorkstations;   // this installation's at the restore
+        int setWorkstations;  // the set-up the set was made under (0: alone)
+        int ownWorkstations;  // this installation's at the restore
     };
     for (const Case& c : {Case{"set made alone, restored on workstation 1 of 2", 0, 2},
                           Case{"set of 3 workstations, restored alone", 3, 0}}) {

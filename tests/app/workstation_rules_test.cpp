@@ -281,7 +281,8 @@ TEST_F(WorkstationRulesTest, AZeroFilledCompanyFileIsToldAndNeverTurnsMultiWorks
         ASSERT_TRUE(core::SaveCompanyDataFile());  // saved again: the safety copies of a whole file
         ASSERT_TRUE(Exists("Dati/BRndkey.Old"));
         if (!c.safetyCopy) {
-            for (const QString& copy : QDir(QString::fromStdString(Base() + "Dati")).entryList({"BRndkey.Old", "BRndkey.Sv*"}))
+            for (const QString& copy :
+                 QDir(QString::fromStdString(Base() + "Dati")).entryList({"BRndkey.Old", "BRndkey.Sv*"}))
                 ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + "Dati/") + copy));
         }
         WriteFile("Dati/BRndkey.DAT", std::string(ReadFile("Dati/BRndkey.DAT").size(), '\0'));

@@ -191,7 +191,8 @@ TEST_F(TwoWorkstationsTest, TwoProgramsOnOneSharedFolderSeeEachOtherAsWorkstatio
         ASSERT_TRUE(secondTill.waitForFinished(60000)) << Log("cassa2");
         EXPECT_EQ(secondTill.exitCode(), 0);
     }
-    EXPECT_NE(Log("cassa2").find("Il codice identificativo utente 2 \xE8 gi\xE0 usato"), std::string::npos) << Log("cassa2");
+    EXPECT_NE(Log("cassa2").find("Il codice identificativo utente 2 \xE8 gi\xE0 usato"), std::string::npos)
+        << Log("cassa2");
     EXPECT_NE(Log("cassa2").find("window: Dati Sistema"), std::string::npos) << Log("cassa2");
     EXPECT_EQ(ReadFile("server/Dati/Archivi/InfoMu.dat"), slotFile);
     EXPECT_EQ(Connected(), "1  - 2");
