@@ -9,6 +9,7 @@
 #include <libxslt/xsltutils.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstdio>
@@ -132,6 +133,35 @@ XmlViewTable ReadLinesTable(const xmlNode* table) {
         return Walk::Over;
     });
     return out;
+}
+
+// The characters of a text at most the page shows of one text: no value of the formats is longer
+// (a line's description holds 1,000), and a text view takes seconds to lay out a text of a hundred
+// thousand characters without a blank.
+constexpr size_t kShownTextLength = 2000;
+
+// Cuts the texts of the page longer than kShownTextLength characters, saying how long each was. True
+// when one was cut.
+bool CutLongTexts(xmlDoc* page) {
+    bool cut = false;
+    WalkBelow(reinterpret_cast<xmlNode*>(page), [&cut](xmlNode* c) {
+        if (c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE) return Walk::Into;
+        if (!c->content) return Walk::Over;
+        const std::string_view text = reinterpret_cast<const char*>(c->content);
+        size_t characters = 0, end = text.size();
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (IsUtf8Continuation(static_cast<unsigned char>(text[i]))) continue;
+            if (characters++ == kShownTextLength) end = i;
+        }
+        if (characters <= kShownTextLength) return Walk::Over;
+        const std::string shown = std::string(text.substr(0, end)) + " \xE2\x80\xA6 [testo di " +
+                                  std::to_string(characters) + " caratteri: qui i primi " +
+                                  std::to_string(kShownTextLength) + "]";
+        xmlNodeSetContentLen(c, BAD_CAST shown.data(), int(shown.size()));
+        cut = true;
+        return Walk::Over;
+    });
+    return cut;
 }
 
 // Replaces every table of lines of the page by its placeholder; the tables, in page order, go to `tables`.
@@ -269,7 +299,35 @@ bool LoadStylesheetForView(const std::string& path, XslViewFile& file) {
     return true;
 }
 
-bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTransformResult& result) {
+void XmlTransformStop::Stop() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopped = true;
+    // libxslt looks at its state at each step of a transformation and ends it once stopped, as it does
+    // for <xsl:message terminate="yes">; the state is written from this thread while the other reads it.
+    if (m_running)
+        std::atomic_ref<xsltTransformState>(static_cast<xsltTransformContextPtr>(m_running)->state)
+            .store(XSLT_STATE_STOPPED);
+}
+
+bool XmlTransformStop::Stopped() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stopped;
+}
+
+bool XmlTransformStop::Begin(void* transformation) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_stopped) return false;
+    m_running = transformation;
+    return true;
+}
+
+void XmlTransformStop::End() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_running = nullptr;
+}
+
+bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTransformResult& result,
+                         XmlTransformStop* stop) {
     result = XmlTransformResult{};
     if (!xml.doc) {
         result.error = "documento Xml non caricato";
@@ -297,18 +355,28 @@ bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTran
     }
     xsltTransformContextPtr context = xsltNewTransformContext(style, xml.doc.get());
     xmlDocPtr output = nullptr;
-    if (context && xsltSetCtxtSecurityPrefs(prefs, context) == 0)
-        output = xsltApplyStylesheetUser(style, xml.doc.get(), nullptr, nullptr, nullptr, context);
-    const bool failed = !output || !context || context->state != XSLT_STATE_OK;
+    if (context && xsltSetCtxtSecurityPrefs(prefs, context) == 0) {
+        if (!stop || stop->Begin(context)) {
+            output = xsltApplyStylesheetUser(style, xml.doc.get(), nullptr, nullptr, nullptr, context);
+            if (stop) stop->End();
+        }
+        result.stopped = stop && stop->Stopped();
+    }
+    const bool failed = !output || !context || context->state != XSLT_STATE_OK || result.stopped;
     if (!failed) {
         result.bytes = SavedResult(output, style);
         if (style->encoding) result.encoding = core::UpperText(reinterpret_cast<const char*>(style->encoding));
+        const bool cut = CutLongTexts(output);
         TakeOutLinesTables(output, result.tables);
-        if (!result.tables.empty()) result.shownBytes = SavedResult(output, style);
+        if (cut || !result.tables.empty()) result.shownBytes = SavedResult(output, style);
     }
     if (output) xmlFreeDoc(output);
     if (context) xsltFreeTransformContext(context);
     xsltFreeStylesheet(style);
+    if (result.stopped) {
+        result.error = "trasformazione interrotta";
+        return false;
+    }
     if (failed) {
         result.error = "trasformazione non riuscita";
         const std::string reason = FirstLineOf(messages.text);

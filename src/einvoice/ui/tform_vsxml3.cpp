@@ -1,6 +1,7 @@
 #include "einvoice/ui/tform_vsxml3.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,8 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <thread>
 
 #include "core/messages.h"
 #include "core/paths.h"
@@ -210,8 +213,9 @@ void TFormVsXml3::LoadStylesheetAndTransform() {
     Memo_Xsl->setPlainText(DecodeXmlText(m_xsl.bytes));
     if (loaded) PageControl1->setCurrentWidget(TabSheet_Xsl);
     else core::ReportError(m_xsl.error);
-    if (!TransformXmlForView(m_xml, m_xsl, m_result)) {
-        core::ReportError("Nella trasformazione: " + m_result.error);
+    if (!TransformBehindWaitWindow()) {
+        // "Annulla" was the user's own choice: the window shows what it holds, without a page.
+        if (!m_result.stopped) core::ReportError("Nella trasformazione: " + m_result.error);
         return;
     }
     if (m_result.bytes.empty()) core::ShowInfo("Nella trasformazione");
@@ -219,12 +223,9 @@ void TFormVsXml3::LoadStylesheetAndTransform() {
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet_Rtf), !m_xsl.producesHtml);
     if (m_xsl.producesHtml) {
         // A page with tables of lines shows them drawn by the viewer (only the rows on screen).
-        if (m_result.tables.empty()) {
-            WebBrowser1->setHtml(DecodeResult(m_result.bytes, m_result.encoding));
-        } else {
-            WebBrowser1->setHtml(DecodeResult(m_result.shownBytes, m_result.encoding));
-            m_linesTables->Install(WebBrowser1->document(), m_result.tables);
-        }
+        const std::string& shown = m_result.shownBytes.empty() ? m_result.bytes : m_result.shownBytes;
+        WebBrowser1->setHtml(DecodeResult(shown, m_result.encoding));
+        if (!m_result.tables.empty()) m_linesTables->Install(WebBrowser1->document(), m_result.tables);
         PageControl1->setCurrentWidget(TabSheet_Html);
     } else {
         // The rich-text page (hidden for a page) shows any other output: RTF as rich text, else plain.
@@ -236,6 +237,25 @@ void TFormVsXml3::LoadStylesheetAndTransform() {
         PageControl1->setCurrentWidget(TabSheet_Rtf);
     }
     if (m_saveHtml) SaveHtmlCopy();
+}
+
+// A large file takes its time through the stylesheet: the transformation runs on a thread of its own
+// while this one keeps the windows painted behind the wait window, whose "Annulla" stops it. Nothing
+// else touches the file, the stylesheet or the result meanwhile: the wait window keeps the other
+// windows out of reach, and this one is not shown yet.
+bool TFormVsXml3::TransformBehindWaitWindow() {
+    XmlTransformStop stop;
+    QEventLoop loop;
+    bool transformed = false;
+    core::ShowWaitWithCancel("Trasformazione del documento per la visualizzazione ...", [&stop] { stop.Stop(); });
+    std::thread worker([&] {
+        transformed = TransformXmlForView(m_xml, m_xsl, m_result, &stop);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    core::HideWait();
+    return transformed;
 }
 
 void TFormVsXml3::SaveHtmlCopy() {
