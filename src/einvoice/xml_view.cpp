@@ -9,6 +9,7 @@
 #include <libxslt/xsltutils.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdarg>
 #include <cstdlib>
@@ -391,15 +392,22 @@ std::string LinesTablePlaceholder(size_t index) {
     return "\xEE\x80\x80" + std::to_string(index) + "\xEE\x80\x80";
 }
 
+namespace {
+
+// The texts that name format version 1.<digit>: its stylesheet, its attribute, its namespace.
+std::array<std::string, 3> VersionMarkers(const std::string& digit) {
+    return {"fatturapa_v1." + digit + ".xsl", "FatturaElettronica versione=\"1." + digit + "\"",
+            "http://www.fatturapa.gov.it/sdi/fatturapa/v1." + digit};
+}
+
+constexpr const char* kVersionDigits[] = {"0", "1", "2"};
+
+}  // namespace
+
 std::string FatturaVersionOfLine(const std::string& line) {
-    static const char* kHost = "http://www.fatturapa.gov.it/sdi/fatturapa/v1.";
-    for (const char digit : {'0', '1', '2'}) {
-        const std::string d(1, digit);
-        if (line.find("fatturapa_v1." + d + ".xsl") != std::string::npos ||
-            line.find("FatturaElettronica versione=\"1." + d + "\"") != std::string::npos ||
-            line.find(kHost + d) != std::string::npos)
-            return d;
-    }
+    for (const char* digit : kVersionDigits)
+        for (const std::string& marker : VersionMarkers(digit))
+            if (line.find(marker) != std::string::npos) return digit;
     return {};
 }
 
@@ -410,14 +418,17 @@ std::string DetectFatturaVersion(const std::string& path) {
     const bool opened = bool(platform::ReadFileStart(path, kOutsideXmlMaxBytes, text));
     core::CheckReadResult(opened ? core::IoOk : core::IoFileNotFound, "ContrVers1_1Xml");
     if (!opened) return "2";
-    // Line by line, and only as far as the first line that names a version (the second, usually).
-    for (size_t start = 0; start < text.size();) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        const std::string version = FatturaVersionOfLine(text.substr(start, end - start));
-        if (!version.empty()) return version;
-        start = end + 1;
-    }
-    return "2";
+    // The first line that names a version decides: the line of the first marker of any version (a
+    // search of the whole text, so that a file of a million lines without any is not taken apart line
+    // by line).
+    size_t first = std::string::npos;
+    for (const char* digit : kVersionDigits)
+        for (const std::string& marker : VersionMarkers(digit)) first = std::min(first, text.find(marker));
+    if (first == std::string::npos) return "2";
+    const size_t lineEnd = text.rfind('\n', first);
+    const size_t start = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+    const size_t end = std::min(text.find('\n', first), text.size());
+    return FatturaVersionOfLine(text.substr(start, end - start));
 }
 
 std::string StylesheetNameForVersion(const std::string& digit) { return "fatturapa_v1." + digit + ".xsl"; }
