@@ -338,3 +338,26 @@ TEST_F(ViewerTest, TheTransformationRunsBehindTheWaitWindowWhoseAnnullaStopsIt) 
     EXPECT_EQ(messages.shown[0].kind, "wait");
     EXPECT_FALSE(messages.waitShown);
 }
+
+// A line of a quarter of a million characters (a file written on one line, an attachment) shows cut in
+// the source page, saying its length, and the lines after it keep their numbers; the page shows the
+// start of the long text, and the HTML copy keeps it whole.
+TEST_F(ViewerTest, AVeryLongLineShowsCutWithItsLengthAndTheLinesKeepTheirNumbers) {
+    const std::string text(250000, 'x');
+    WriteFile("lunga.xml", "<?xml version=\"1.0\"?>\n<a>" + text + "</a>\n<!-- fine -->\n");
+    inspect = [](TFormVsXml3& w) {
+        w.PageControl1->setCurrentWidget(w.TabSheet_Sorgente);
+        w.SpinEdit1->setValue(3);
+        EXPECT_EQ(w.Edit_Riga->text(), "<!-- fine -->");
+        const QString shown = w.Memo_Xml->document()->findBlockByNumber(1).text();
+        EXPECT_EQ(shown.left(100000), "<a>" + QString(99997, 'x'));
+        EXPECT_EQ(shown.mid(100000).toStdString(), " \xE2\x80\xA6 [riga di 250007 caratteri: qui i primi 100.000]");
+    };
+    ShowXmlWithStylesheet(Base() + "lunga.xml", core::BuildHelpFolderPath("fatturapa_v1.2.xsl"), "", true, true);
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_NE(seen.page.find(std::string(2000, 'x') + " \xE2\x80\xA6 [testo di 250000 caratteri: qui i primi 2000]"),
+              std::string::npos);
+    EXPECT_EQ(seen.page.find(std::string(2001, 'x')), std::string::npos);
+    EXPECT_NE(ReadFile("Visualizza_lunga.html").find(text), std::string::npos);
+    EXPECT_TRUE(Told().empty());
+}

@@ -52,6 +52,28 @@ QString DecodeXmlText(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
+// The longest line the source page shows whole. A text view takes seconds to lay out a line of
+// megabytes (an attachment, a whole file written on one line); a longer line is shown cut, saying its
+// length, and every line keeps its number for the line inspector.
+constexpr qsizetype kSourceLineLength = 100000;
+
+QString ShownSource(const QString& text) {
+    if (text.size() <= kSourceLineLength) return text;
+    QString shown;
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0) end = text.size();
+        if (end - start > kSourceLineLength)
+            shown += text.mid(start, kSourceLineLength) +
+                     QString::fromUtf8(" \xE2\x80\xA6 [riga di %1 caratteri: qui i primi 100.000]").arg(end - start);
+        else
+            shown += text.mid(start, end - start);
+        if (end < text.size()) shown += '\n';
+        start = end + 1;
+    }
+    return shown;
+}
+
 // Output bytes in the encoding the stylesheet named.
 QString DecodeResult(const std::string& bytes, const std::string& encoding) {
     if (encoding == "ISO-8859-1" || encoding == "WINDOWS-1252" || encoding == "LATIN1") return platform::ToQt(bytes);
@@ -188,7 +210,7 @@ bool TFormVsXml3::LoadXml() {
 void TFormVsXml3::FillSourcePage() {
     if (m_sourceFilled) return;
     m_sourceFilled = true;
-    Memo_Xml->setPlainText(DecodeXmlText(m_xml.bytes));
+    Memo_Xml->setPlainText(ShownSource(DecodeXmlText(m_xml.bytes)));
 }
 
 void TFormVsXml3::FillTreePage() {
@@ -210,7 +232,7 @@ void TFormVsXml3::FillShownPage() {
 
 void TFormVsXml3::LoadStylesheetAndTransform() {
     const bool loaded = LoadStylesheetForView(m_xslPath, m_xsl);
-    Memo_Xsl->setPlainText(DecodeXmlText(m_xsl.bytes));
+    Memo_Xsl->setPlainText(ShownSource(DecodeXmlText(m_xsl.bytes)));
     if (loaded) PageControl1->setCurrentWidget(TabSheet_Xsl);
     else core::ReportError(m_xsl.error);
     if (!TransformBehindWaitWindow()) {
