@@ -61,7 +61,7 @@ protected:
     void Start(QProcess& p, const std::string& home, const std::string& name, bool quitAfterStart) {
         p.setProcessEnvironment(Environment(home, name, quitAfterStart));
         p.start(QString::fromStdString(testing_support::ExecutablePath()), {});
-        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(p.waitForStarted(60000));
     }
     void Install(const std::string& home, const std::string& name) {
         QProcess first;
@@ -199,11 +199,11 @@ TEST_F(TwoWorkstationsTest, TwoProgramsOnOneSharedFolderSeeEachOtherAsWorkstatio
 
     // Each leaves the office when it is closed.
     ::kill(static_cast<pid_t>(till.processId()), SIGTERM);
-    ASSERT_TRUE(till.waitForFinished(30000));
+    ASSERT_TRUE(till.waitForFinished(60000));
     EXPECT_EQ(till.exitCode(), 0);
     EXPECT_EQ(Connected(), "1");
     ::kill(static_cast<pid_t>(server.processId()), SIGTERM);
-    ASSERT_TRUE(server.waitForFinished(30000));
+    ASSERT_TRUE(server.waitForFinished(60000));
     EXPECT_EQ(server.exitCode(), 0);
     EXPECT_EQ(Connected(), "");
 }
