@@ -156,7 +156,7 @@ TEST_F(WindowKitTest, EveryRowTypedUpToTheGridsLastIsSavedAndCopied) {
     ASSERT_EQ(gridRows, 311);
     // Enter on the last cell cannot go further: the user is told, nothing is dropped.
     EXPECT_TRUE(messages.Contains("La tabella \xE8 piena"));
-    for (const std::string name : {"UNITA", "AppTabTmp"}) {
+    for (const char* name : {"UNITA", "AppTabTmp"}) {
         std::vector<TableRow> rows;
         ASSERT_TRUE(ReadTableFile(TableFilePath(name), rows)) << name;
         ASSERT_EQ(rows.size(), 310u) << name;
