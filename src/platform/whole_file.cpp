@@ -110,7 +110,8 @@ FileResult WholeFileWriter::Commit() {
         (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(m_fd) != 0 && errno != EINTR && result.Ok()) result = FileResult::Failure(FileStep::Write, m_target, errno);
     m_fd = -1;
-    if (result.Ok()) result = m_keepExisting ? RenameToFreeName(m_temporary, m_target) : ReplaceFile(m_temporary, m_target);
+    if (result.Ok())
+        result = m_keepExisting ? RenameToFreeName(m_temporary, m_target) : ReplaceFile(m_temporary, m_target);
     if (!result.Ok()) ::unlink(SystemPath(m_temporary).c_str());
     m_temporary.clear();
     return result;

@@ -304,7 +304,8 @@ TEST_F(ConservationWindowTest, ANewBatchTakesTheNextFreeNumberAndAnExistingOneIs
     EXPECT_TRUE(script.SawMessage("Confermi riscrittura " + YearPath(oldReport)));
     EXPECT_EQ(ReadFile(YearRelative(oldIndex)), "indice firmato del lotto 1");
     EXPECT_NE(ReadFile(YearRelative(oldReport)).find("<RdV>"), std::string::npos);
-    for (const std::string& name : {"Rapporto_di_Versamento_002_Anno_" + y + ".Xml", "File_di_chiusura_002_Anno_" + y + ".Xml"})
+    for (const std::string& name :
+         {"Rapporto_di_Versamento_002_Anno_" + y + ".Xml", "File_di_chiusura_002_Anno_" + y + ".Xml"})
         EXPECT_NE(ReadFile(YearRelative(name)).find(SignedName(1)), std::string::npos) << name;
 }
 

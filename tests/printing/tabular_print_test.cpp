@@ -215,7 +215,8 @@ TEST_F(TabularPrintTest, EveryRowPrintsOnceWhateverItsFirstCellHolds) {
             for (int output = 1; output <= 2; ++output) {
                 PrepareTabularPrintGrid(job);
                 std::vector<std::vector<std::string>> printed;
-                for (int r = 1; r <= job.lastRow; ++r) printed.push_back({job.printGrid.At(r, 0), job.printGrid.At(r, 1)});
+                for (int r = 1; r <= job.lastRow; ++r)
+                    printed.push_back({job.printGrid.At(r, 0), job.printGrid.At(r, 1)});
                 EXPECT_EQ(printed, expected) << "output " << output;
             }
         }

@@ -356,7 +356,8 @@ TEST_F(LifecycleWindowTest, AChosenFileNeverReplacesTheFileOfAnotherDocumentsRec
         documents::CurrentDocumentHeader.REC.NUM_FATT = d.number;
         documents::CurrentDocumentHeader.REC.DestFattNom1 = d.recipient;
         LoadCurrentLifecycleRecord();
-        return std::make_pair(CurrentLifecycle.Ed_Fs2_File, ReadFileOf(YearFolderFilePath(CurrentLifecycle.Ed_Fs2_File)));
+        return std::make_pair(CurrentLifecycle.Ed_Fs2_File,
+                              ReadFileOf(YearFolderFilePath(CurrentLifecycle.Ed_Fs2_File)));
     };
     struct Case {
         const char* name;
@@ -376,7 +377,8 @@ TEST_F(LifecycleWindowTest, AChosenFileNeverReplacesTheFileOfAnotherDocumentsRec
         // Another workstation takes the free name just before the copy lands: the copy takes the next.
         const std::string raced = Base() + "Xml/Anno_2018/" + c.third;
         platform::SetFileFaultHook([raced](const platform::FileFaultPoint& p) {
-            if (p.step == platform::FileStep::Rename && p.path == raced && !QFile::exists(QString::fromStdString(raced))) {
+            if (p.step == platform::FileStep::Rename && p.path == raced &&
+                !QFile::exists(QString::fromStdString(raced))) {
                 QFile other(QString::fromStdString(raced));
                 EXPECT_TRUE(other.open(QIODevice::WriteOnly));
                 other.write("altra postazione");
@@ -387,9 +389,12 @@ TEST_F(LifecycleWindowTest, AChosenFileNeverReplacesTheFileOfAnotherDocumentsRec
         platform::SetFileFaultHook(nullptr);
         EXPECT_EQ(ReadFileOf(raced), "altra postazione");
 
-        EXPECT_EQ(recordedFile(documents[0]), std::make_pair(std::string(c.name), std::string("contenuto di fornitoreA")));
-        EXPECT_EQ(recordedFile(documents[1]), std::make_pair(std::string(c.second), std::string("contenuto di fornitoreB")));
-        EXPECT_EQ(recordedFile(documents[2]), std::make_pair(std::string(c.fourth), std::string("contenuto di fornitoreC")));
+        EXPECT_EQ(recordedFile(documents[0]),
+                  std::make_pair(std::string(c.name), std::string("contenuto di fornitoreA")));
+        EXPECT_EQ(recordedFile(documents[1]),
+                  std::make_pair(std::string(c.second), std::string("contenuto di fornitoreB")));
+        EXPECT_EQ(recordedFile(documents[2]),
+                  std::make_pair(std::string(c.fourth), std::string("contenuto di fornitoreC")));
     }
 }
 

@@ -142,7 +142,8 @@ TEST_F(ModelChooserTest, AModelDeletedInTheChooserNeverGoesIntoTheSlot) {
             if (!rows.empty()) w.ListBox_Vis->setCurrentItem(rows.front());
             w.BitBtn_Cancella->click();
             EXPECT_TRUE(w.ListBox_Vis->findItems(c.deleted, Qt::MatchExactly).empty());
-            if (c.thenPick) w.ListBox_Vis->setCurrentItem(w.ListBox_Vis->findItems(c.thenPick, Qt::MatchExactly).front());
+            if (c.thenPick)
+                w.ListBox_Vis->setCurrentItem(w.ListBox_Vis->findItems(c.thenPick, Qt::MatchExactly).front());
             (c.ok ? w.BitBtn_OK : w.BitBtn_Annulla)->click();
             return w.result();
         });

@@ -55,8 +55,7 @@ std::string StripControls(const std::string& t) {
 TFormTabell* g_window = nullptr;
 
 // The grid does not grow while it is edited: the rows after the last one come with the next opening.
-const char* const kTableFullMessage =
-    "La tabella \xE8 piena: confermare con OK e riaprirla per aggiungere altre righe";
+const char* const kTableFullMessage = "La tabella \xE8 piena: confermare con OK e riaprirla per aggiungere altre righe";
 
 }  // namespace
 
@@ -439,8 +438,10 @@ bool TFormTabell::eventFilter(QObject* watched, QEvent* event) {
         CommitCell(r, c);
         if (enter) {
             if (c + 1 < g->columnCount()) g->setCurrentCell(r, c + 1);
-            else if (r + 1 < g->rowCount()) g->setCurrentCell(r + 1, valueColumnShown ? 0 : 1);
-            else ShowInfo(kTableFullMessage);
+            else if (r + 1 < g->rowCount())
+                g->setCurrentCell(r + 1, valueColumnShown ? 0 : 1);
+            else
+                ShowInfo(kTableFullMessage);
         }
     }
     return enter;  // Tab goes on to the grid, which moves to the next cell

@@ -595,8 +595,7 @@ void TFormMfat3::SortLines(int column) {
     RefreshLinesCaption();
 }
 
-std::vector<std::string> TFormMfat3::WrappedDescriptionPieces(const std::vector<std::string>& lines,
-                                                               int width) const {
+std::vector<std::string> TFormMfat3::WrappedDescriptionPieces(const std::vector<std::string>& lines, int width) const {
     std::vector<std::string> texts;
     if (KeepLineBreaks) {
         texts = lines;

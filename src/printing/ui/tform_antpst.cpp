@@ -117,8 +117,8 @@ void TFormAntpSt::SavePreviewImage(int bits) {
     // before an existing file is replaced.
     std::string chosen;
     const std::string target = core::AskFileNameToWrite(
-        "Salva immagine", proposed, "All (*.jpg;*.bmp)|*.jpg;*.bmp;|JPEG Image File (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp",
-        "bmp", &chosen);
+        "Salva immagine", proposed,
+        "All (*.jpg;*.bmp)|*.jpg;*.bmp;|JPEG Image File (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp", "bmp", &chosen);
     if (target.empty()) return;
     bool ok;
     {
