@@ -186,6 +186,11 @@ bool ChooseFileToOpen(const std::string& title, const std::string& fileName, con
 bool ChooseFileToOpenByExtension(const std::string& title, const std::string& fileName, const std::string& folder,
                                  const std::string& ext);
 void ChooseFolder(const std::string& defaultFolder, const std::string& title, std::string& result);
+// The save dialog for a file written with `extension` whatever the name typed: the name written is the
+// one asked about when it exists ("Confermi riscrittura"); a refusal shows the dialog again. Returns
+// the path written, empty when cancelled; `chosenName` receives the name as chosen in the dialog.
+std::string AskFileNameToWrite(const std::string& title, const std::string& proposed, const std::string& filter,
+                               const std::string& extension, std::string* chosenName = nullptr);
 void AskPdfFileName(const std::string& proposedName, std::string& result);
 void OpenOrReportCreatedPdf(const std::string& message);
 void OpenWithShell(const std::string& fileName);
