@@ -48,7 +48,8 @@ TEST(DocumentRecordTables, HeaderRecord) {
                         {"RgA", 263, 2},           {"CpA", 265, 2},          {"TpIvaPerCassa", 267, 1},
                         {"TpBloccaTot", 268, 1},   {"FatturaPaOk", 269, 1},  {"SplitPaymentOk", 269, 1},
                         {"BloccaScadOk", 269, 1},  {"TipoLavDoc", 270, 2},   {"NumFaseDoc", 272, 2},
-                        {"FaseDocFineOk", 274, 1}, {"text stream", 275, 18 * 255}, {"reserved", 4865, 223},
+                        {"FaseDocFineOk", 274, 1}, {"text stream", 275, 18 * 255}, {"InclusiveVatCents", 4865, 4},
+                        {"reserved", 4869, 219},
                         {"TotaleOmaggio", 5088, 8}, {"ScontoPercAgg", 5096, 4}, {"ArrotVentIva", 5100, 16},
                         {"ArrotTotDoc", 5116, 4},  {"NumUtenteMod5", 5120, 1}},
                        HeaderBodySize);

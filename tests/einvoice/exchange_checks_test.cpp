@@ -28,6 +28,7 @@
 #include "einvoice/xml_schema.h"
 #include "einvoice/xml_text_writer.h"
 #include "einvoice_test_support.h"
+#include "exchange_ready_fixture.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -38,101 +39,10 @@
 #include <cstdlib>
 
 using namespace einvoice;
+using exchange_ready::ExchangeReadyTest;
+using exchange_ready::kVatTable;
 
 namespace {
-
-// The VAT table of the articles' VAT field: value, description (the nature and its reference).
-const std::vector<std::pair<std::string, std::string>> kVatTable = {
-    {"22", "Aliquota ordinaria"},
-    {"10", "Aliquota ridotta"},
-    {"5", "Aliquota 5%"},
-    {"4", "Aliquota minima"},
-    {"21", "N3.1 Non imponibile art. 8 c. 1 lett. a DPR 633/72"},  // a nature on a rate: a wrong table
-    {"", "N1 Escluse ex art. 15 DPR 633/72"},                        // code 0 (stamp duty)
-    {"100", "N1 Escluse ex art. 15 DPR 633/72"},                     // recharged expenses
-    {"-1", "N4 Esente art. 10 c. 1 n. 18 DPR 633/72"},
-    {"-2", "N2.2 Non soggette art. 1 c. 54-89 L. 190/2014 regime forfettario"},
-    {"-3", "N6.7 Inversione contabile art. 17 c. 6 lett. a-ter DPR 633/72"},
-    {"-4", "N6 Inversione contabile art. 17 c. 6 DPR 633/72"},  // the family alone, refused since 2021
-    {"-6", "Esente"},                                         // no nature at all
-};
-
-class ExchangeReadyTest : public EInvoiceTest {
-public:
-    // The cases of the tables below shape the invoice through these.
-    using EInvoiceTest::AddLine;
-    void SetUp() override {
-        EInvoiceTest::SetUp();
-        ASSERT_TRUE(archives::EnsureStandardArchives(""));
-        archives::ArticlesArchive = new archives::RecArchivio;
-        archives::ArticlesArchive->TipoArc7 = archives::AArticoli78;
-        ASSERT_TRUE(archives::LoadArchive(*archives::ArticlesArchive, "ARTICOLI", false, true));
-        archives::RecArchivio& articles = *archives::ArticlesArchive;
-        ASSERT_TRUE(archives::HasPredefinedField(articles, 5));
-        WriteVatTable(kVatTable);
-
-        SetSellerAndInvoice("Ferramenta Rossi S.r.l.", "Bianchi Costruzioni S.p.A.", "Via Emilia 40");
-
-        Private("ABC1234");
-        form().Ed_ProgrFile1 = "R9757";
-        form().Ed_NumInvio1 = "00001";
-    }
-    void TearDown() override {
-        delete archives::ArticlesArchive;
-        archives::ArticlesArchive = nullptr;
-        EInvoiceTest::TearDown();
-    }
-    // The VAT table file of the articles' VAT field, as the table window saves it.
-    static void WriteVatTable(const std::vector<std::pair<std::string, std::string>>& rows) {
-        const archives::RecArchivio& articles = *archives::ArticlesArchive;
-        const std::string table =
-            core::TableFilePath(articles.DatiCampi[size_t(archives::MapPredefinedField(articles, 5))].NFTAB);
-        ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
-        std::vector<std::string> lines;
-        for (const auto& [value, description] : rows) {
-            lines.push_back(value);
-            lines.push_back(description);
-        }
-        ASSERT_TRUE(platform::WriteTextLines(table, lines));
-    }
-    EInvoiceFormData& form() { return EInvoiceForm; }
-    documents::Rec_TestFatt2v& header() { return documents::CurrentDocumentHeader.REC; }
-
-    void Private(const std::string& code) {
-        form().RadioButton_UPA6 = false;
-        form().RadioButton_Prv6 = true;
-        form().Ed_CodUf1 = code;
-    }
-    void PublicAdministration(const std::string& office) {
-        form().RadioButton_UPA6 = true;
-        form().RadioButton_Prv6 = false;
-        form().Ed_CodUf1 = office;
-        header().PartitaIva.clear();
-        header().CodiceFisc = "00743110157";
-        header().DestFattNom1 = "Comune di Esempio";
-    }
-    // Totals as the document editor stores them, then the file.
-    std::string Build() {
-        documents::RecalculateDocumentTotals();
-        return BuildFatturaPaText();
-    }
-    static std::string ErrorText() {
-        std::string all;
-        for (const std::string& e : Errors()) all += e + "\n";
-        return all;
-    }
-    // No error, valid against the schema of its version, and the file adds up as the exchange system adds it.
-    void ExpectAccepted(const std::string& path) {
-        ASSERT_FALSE(path.empty());
-        EXPECT_EQ(EInvoiceErrorCount, 0) << ErrorText();
-        EXPECT_EQ(ValidateEInvoiceFile(path, core::EInvoiceFormatVersion), "");
-        const auto& h = header();
-        const double gifts = core::GiftVatEnabled ? h.TotaleOmaggio : 0;
-        EXPECT_EQ(CheckFileAddsUp(path, h.TOT_IMPONIBILE + h.TOT_NON_SOGG + gifts, h.TOT_IMPOSTA), "");
-    }
-    std::string Xml() const { return ReadFile("Xml/IT12345670017_R9757.xml"); }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-};
 
 // A professional's fee of 1,000.00 with a 4% contribution at 22% and a 20% withholding.
 struct ProfessionalInvoice {
@@ -185,9 +95,11 @@ TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
              t.AddLine("Lampada da tavolo", 1, 35.19, 22);
              t.AddLine("Lampadina LED", 3, 12.20, 22);
          },
-         // 35.19 / 1.22 = 28.8443: the document's net price 28.84, and its line 28.84 (never 28.85).
-         {"<PrezzoUnitario>28.84</PrezzoUnitario>", "<PrezzoTotale>28.84</PrezzoTotale>",
-          "<ImponibileImporto>58.84</ImponibileImporto>"}},
+         // 35.19 / 1.22 = 28.84426229...: the net price with the schema's eight decimals; 71.79 paid in all
+         // is 58.84 taxable and 12.95 of VAT.
+         {"<PrezzoUnitario>28.8442623</PrezzoUnitario>", "<PrezzoTotale>28.8442623</PrezzoTotale>",
+          "<ImponibileImporto>58.84</ImponibileImporto>", "<Imposta>12.95</Imposta>",
+          "<ImportoTotaleDocumento>71.79</ImportoTotaleDocumento>"}},
         {"flat discount on the document total",
          [](ExchangeReadyTest& t) {
              t.header().ScontoForf3 = 10;
@@ -288,6 +200,8 @@ TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
          {"<PrezzoTotale>20.00</PrezzoTotale>", "<ImponibileImporto>100.00</ImponibileImporto>",
           // The summary taxes the gift; the client pays 80 + 22.00 of VAT.
           "<Importo>20.00</Importo>", "<ImportoTotaleDocumento>102.00</"}},
+        // Each charge is a line of kind AC of its own rate, which the exchange system adds to that rate's
+        // taxable amount.
         {"transport and other charges",
          [](ExchangeReadyTest& t) {
              t.header().TrasportoDoc = 15;
@@ -296,7 +210,11 @@ TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
              t.header().IVAVARIE = 22;
              t.AddLine("Scaffale metallico", 2, 89.90, 22);
          },
-         {"<SpeseAccessorie>19.50</SpeseAccessorie>", "<ImponibileImporto>199.30</ImponibileImporto>"}},
+         {"<TipoCessionePrestazione>AC</TipoCessionePrestazione>\r\n        <Descrizione>Spese Trasporto</Descrizione>"
+          "\r\n        <PrezzoUnitario>15.00</PrezzoUnitario>\r\n        <PrezzoTotale>15.00</PrezzoTotale>\r\n"
+          "        <AliquotaIVA>22.00</AliquotaIVA>",
+          "<Descrizione>Spese varie</Descrizione>\r\n        <PrezzoUnitario>4.50</PrezzoUnitario>",
+          "<ImponibileImporto>199.30</ImponibileImporto>", "<ImportoTotaleDocumento>243.15</"}},
         {"four rates and one nature",
          [](ExchangeReadyTest& t) {
              t.AddLine("Riga al 22", 1, 100, 22);
@@ -792,6 +710,23 @@ TEST(ExchangeChecksOnFiles, EachFaultGivesItsCode) {
          {"2.2.2|Codice 00445 - La Natura N3"}},
         {"seller and recipient the same",
          {{"<IdCodice>00743110157", "<IdCodice>12345670017"}}, {"2.1.1|Codice 00471"}},
+        // Charges stated only in SpeseAccessorie, as files were written before charges became lines: the
+        // exchange system adds the lines (those of kind AC included) and not SpeseAccessorie, so the taxable
+        // amount stands 19.50 above what explains it.
+        {"charges only in SpeseAccessorie",
+         {{"<ImponibileImporto>100.00", "<SpeseAccessorie>19.50</SpeseAccessorie><ImponibileImporto>119.50"},
+          {"<Imposta>22.00", "<Imposta>26.29"},
+          {"122.00", "145.79"}},
+         {"2.2.2|Codice 00422 - ImponibileImporto 119.50 del riepilogo con aliquota 22.00% diverso dalla somma delle "
+          "righe (100.00)"}},
+        {"charges as a line of kind AC",
+         {{lineEnd, lineEnd + "<DettaglioLinee><NumeroLinea>2</NumeroLinea><TipoCessionePrestazione>AC"
+                              "</TipoCessionePrestazione><Descrizione>Spese Trasporto</Descrizione><PrezzoUnitario>19.50"
+                              "</PrezzoUnitario><PrezzoTotale>19.50</PrezzoTotale>" + lineEnd},
+          {"<ImponibileImporto>100.00", "<SpeseAccessorie>19.50</SpeseAccessorie><ImponibileImporto>119.50"},
+          {"<Imposta>22.00", "<Imposta>26.29"},
+          {"122.00", "145.79"}},
+         {}},
         {"document total against the summaries", {{"122.00", "123.00"}},
          {"2.1.1|ImportoTotaleDocumento 123.00 diverso dal totale dei riepiloghi IVA con imposta (122.00)"}},
         {"document total less a document discount",
