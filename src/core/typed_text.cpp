@@ -44,8 +44,10 @@ bool TypedTextForRecord(const QString& typed, const std::string& fieldName, Refu
         if (!c.replaced.empty()) notice += ". ";
     }
     if (!c.replaced.empty() && (!any || refused == RefusedCharacters::DropThem))
-        notice += std::string(any ? "Inoltre alcune" : "Alcune") + " lettere sono scritte con la lettera latina "
-                  "semplice: " + ListOf(c.replaced, true) + ". Il testo registrato \xE8 \"" + text + "\"";
+        notice += std::string(any ? "Inoltre alcune lettere sono scritte" : "l'archivio non pu\xF2 contenere alcune "
+                                                                          "lettere, scritte") +
+                  " con la lettera latina semplice: " + ListOf(c.replaced, true) + ". Il testo registrato \xE8 \"" +
+                  text + "\"";
     if (notice == head) notice.clear();
     return !any;
 }

@@ -235,7 +235,7 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
                                        kXmlUnitsPerCent * kXmlUnitsPerCent;
         const XmlUnits remainder = rest - discount;
         s.rounding = slotRounding;
-        if (std::llabs(remainder) < kXmlUnitsPerCent / 2) s.rounding += remainder;
+        if (std::llabs(remainder) <= kXmlUnitsPerCent / 2) s.rounding += remainder;
         if (discount != 0) {
             InvoiceLine line;
             line.description = "Sconto sul totale del documento";

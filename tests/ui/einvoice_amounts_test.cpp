@@ -97,10 +97,14 @@ Expected Compute(const AmountCase& c) {
         else (c.vatInclusive ? gross : net)[l.vatCode] += amount;
     }
     auto addNet = [&](double code, long long amount) {
+        if (amount == 0) return;
         if (NotSubject(code)) e.notSubject += amount;
         else net[code] += amount;
     };
-    addNet(c.transportVat, Cents(c.transport));
+    // A transport below 0.5 is a share of the lines' taxable amount (0.1 is 10 %).
+    long long linesTaxable = 0;
+    for (const auto& [code, cents] : net) linesTaxable += cents;
+    addNet(c.transportVat, std::fabs(c.transport) < 0.5 ? Cents(linesTaxable / 100.0L * c.transport) : Cents(c.transport));
     addNet(c.otherChargesVat, Cents(c.otherCharges));
     e.notSubject += Cents(c.stampDuty);
     auto taxables = [&] {
@@ -112,11 +116,11 @@ Expected Compute(const AmountCase& c) {
     long long base = 0;
     for (const auto& [code, x] : taxables()) base += Cents(x);
     if (c.contribution > 0) {
-        e.contribution = Cents(base * (long double)c.contribution / 100);
+        e.contribution = Cents(base / 100.0L * c.contribution / 100);
         net[22] += e.contribution;
     }
     if (c.withholding > 0)
-        e.withholding = Cents((base + (c.inpsFund ? e.contribution : 0)) * (long double)c.withholding / 100);
+        e.withholding = Cents((base + (c.inpsFund ? e.contribution : 0)) / 100.0L * c.withholding / 100);
     for (const auto& [code, x] : taxables()) {
         e.taxable[code] = Cents(x);
         // A rate made only of what the client paid VAT included: its VAT is what the taxable amount leaves.
@@ -227,8 +231,9 @@ protected:
         const long long vat = e.VatTotal();
         const long long fileTotal = e.TaxableTotal() + vat + e.notSubject;
         EXPECT_TRUE(Has(xml, "<ImportoTotaleDocumento>" + UnitsText(fileTotal) + "</ImportoTotaleDocumento>"));
-        if (e.withholding > 0)
+        if (e.withholding > 0) {
             EXPECT_TRUE(Has(xml, "<ImportoRitenuta>" + UnitsText(e.withholding) + "</ImportoRitenuta>"));
+        }
         size_t charges = 0;
         for (size_t at = xml.find("<TipoCessionePrestazione>AC<"); at != std::string::npos;
              at = xml.find("<TipoCessionePrestazione>AC<", at + 1))
