@@ -571,8 +571,9 @@ TEST_F(FatturaPaBuilderTest, TwoWorkstationsBuildingAtOnceNeverMixRefusedAndAcce
     for (int i = 0; i < kBuilds; ++i) {
         ASSERT_EQ(BuildFatturaPaText(), Base() + sendable);
         for (const std::string& name : {sendable, superseded}) {
-            if (!Exists(name)) continue;
+            // The other workstation may move the file between any two looks: what is read is judged.
             const std::string text = ReadFile(name);
+            if (text.empty()) continue;
             ASSERT_EQ(text.find("<CAP>1234</CAP>"), std::string::npos) << name;
             ASSERT_NE(text.find("</p:FatturaElettronica>\r\n"), std::string::npos) << name;
         }
