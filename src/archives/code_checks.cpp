@@ -170,8 +170,8 @@ std::string DescribeForeignVatNumberProblem(std::string_view vatNumber) {
     // The country prefix is written apart in the e-invoice (IdPaese): the number itself has 28 at most.
     const std::string_view number = VatNumberPrefix(vatNumber).empty() ? vatNumber : vatNumber.substr(2);
     if (number.size() > kMaxForeignVatLength)
-        return "una Partita IVA estera ha al massimo " + std::to_string(kMaxForeignVatLength) + " caratteri, ne sono "
-               "stati scritti " + std::to_string(number.size());
+        return "una Partita IVA estera ha al massimo " + std::to_string(kMaxForeignVatLength) +
+               " caratteri, ne sono stati scritti " + std::to_string(number.size());
     if (number.find_first_of("0123456789") == std::string_view::npos) return "una Partita IVA ha almeno una cifra";
     return {};
 }

@@ -30,22 +30,25 @@ bool TypedTextForRecord(const QString& typed, const std::string& fieldName, Refu
     const bool any = !c.refused.empty();
     for (size_t i = 0, k = 0; i < c.text.size(); ++i) {
         const bool mark = any && c.text[i] == '?' && k < c.refusedAt.size() && c.refusedAt[k] == i;
-        if (mark) ++k;
-        else text.push_back(c.text[i]);
+        if (mark)
+            ++k;
+        else
+            text.push_back(c.text[i]);
     }
     if (!fieldName.empty()) notice = "Campo \"" + fieldName + "\": ";
     const std::string head = notice;
     if (any) {
         const bool one = c.refused.size() == 1;
         notice += "l'archivio non pu\xF2 contenere " + std::string(one ? "il carattere " : "i caratteri ") +
-                  ListOf(c.refused, false) + ", che non " + (one ? "ha" : "hanno") + " una lettera latina corrispondente";
+                  ListOf(c.refused, false) + ", che non " + (one ? "ha" : "hanno") +
+                  " una lettera latina corrispondente";
         notice += refused == RefusedCharacters::RefuseText ? ": il testo non \xE8 stato accettato, scriverlo senza"
                                                            : (one ? ": \xE8 stato tolto" : ": sono stati tolti");
         if (!c.replaced.empty()) notice += ". ";
     }
     if (!c.replaced.empty() && (!any || refused == RefusedCharacters::DropThem))
-        notice += std::string(any ? "Inoltre alcune lettere sono scritte" : "l'archivio non pu\xF2 contenere alcune "
-                                                                          "lettere, scritte") +
+        notice += std::string(any ? "Inoltre alcune lettere sono scritte"
+                                  : "l'archivio non pu\xF2 contenere alcune lettere, scritte") +
                   " con la lettera latina semplice: " + ListOf(c.replaced, true) + ". Il testo registrato \xE8 \"" +
                   text + "\"";
     if (notice == head) notice.clear();

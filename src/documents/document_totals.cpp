@@ -179,8 +179,8 @@ namespace {
 
 // Adds one amount (net of VAT, before the discounts) that brings `net` to the taxable amounts; `gross`,
 // for a line whose price includes VAT, is what the client pays for it.
-void AddNetToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode,
-                        double net, double gross) {
+void AddNetToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode, double net,
+                        double gross) {
     Rec_TestFatt2v& h = Head();
     if (amount < 0) h.TotaleAcconti -= amount;
     const int code = core::AmountFormatCode;
@@ -201,8 +201,10 @@ void AddNetToVatSummary(bool isGift, double amount, double lineFactor, double he
         if (h.ALQ_IVA[i] == 0 || h.ALQ_IVA[i] == vatCode) {
             h.ALQ_IVA[i] = vatCode;
             h.TOTALI_IMP[i] += net;
-            if (gross != 0) g_slotGross[i] += gross;
-            else g_slotHasNet[i] = true;
+            if (gross != 0)
+                g_slotGross[i] += gross;
+            else
+                g_slotHasNet[i] = true;
             return;
         }
     }

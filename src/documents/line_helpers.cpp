@@ -227,8 +227,7 @@ std::string TextIf(bool flag, const std::string& text) { return flag ? text : st
 std::string VatAmountCaption(bool inclusive) { return inclusive ? "Importo iva c." : "Importo iva e."; }
 
 std::string ChargeCaption(int index) {
-    static const char* const defaults[] = {"Spese Trasporto", "Spese varie", "Bolli", "Ritenuta Acc.",
-                                           "Contributi %"};
+    static const char* const defaults[] = {"Spese Trasporto", "Spese varie", "Bolli", "Ritenuta Acc.", "Contributi %"};
     if (index < 0 || index >= int(std::size(defaults))) return {};
     const std::string& stored = IsSalesDocType() ? core::SalesChargeLabels : core::PurchaseChargeLabels;
     const std::string caption = core::TrimBlanks(core::GetBarField(stored, index));

@@ -148,7 +148,8 @@ void WriteAddress(int indent, const std::string& address, const std::string* num
         else if (foreignPostcode.size() + 1 + place.size() <= kAddressRoom)
             place = core::JoinWithSeparator(foreignPostcode, " ", place);
         else
-            AddXmlWarning("Il CAP " + foreignPostcode + " " + party + " non trova posto accanto all'indirizzo n\xE9 "
+            AddXmlWarning("Il CAP " + foreignPostcode + " " + party +
+                          " non trova posto accanto all'indirizzo n\xE9 "
                           "alla citt\xE0: il file non lo riporta");
     }
     WriteRequiredElement(indent, "Indirizzo", street, 1, 60);
@@ -740,8 +741,9 @@ void WriteLineDiscounts(const EInvoiceFormData& form, const InvoiceLine& line) {
 void ReportLineWithoutDescription(const documents::ARTC& node, int number) {
     const auto& r = node.REC;
     std::string what = core::TrimBlanks(r.CODART);
-    what = core::JoinWithSeparator(what, ", ", core::FormatNumber(core::QuantityFormatCode, true, r.QTA1) + " x " +
-                                                  core::FormatNumber(documents::GetPriceFormatCode(), true, r.PRZ));
+    what = core::JoinWithSeparator(what, ", ",
+                                   core::FormatNumber(core::QuantityFormatCode, true, r.QTA1) + " x " +
+                                       core::FormatNumber(documents::GetPriceFormatCode(), true, r.PRZ));
     AddXmlError("Dato obbligatorio -> Descrizione della riga " + std::to_string(number) + " (" + what +
                 "): scriverla nelle righe del documento");
     WriteXmlLine(8, "<Descrizione></Descrizione>");
@@ -1018,9 +1020,10 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
                                     path);
         }
         if (!LastSupersededEInvoicePath.empty())
-            XmlErrorLines.push_back("Il file creato in precedenza per questo documento non vale pi\xF9 (il documento "
-                                    "\xE8 cambiato): \xE8 stato spostato in " + LastSupersededEInvoicePath +
-                                    ". Il documento non ha ora una fattura elettronica valida da inviare");
+            XmlErrorLines.push_back(
+                "Il file creato in precedenza per questo documento non vale pi\xF9 (il documento "
+                "\xE8 cambiato): \xE8 stato spostato in " +
+                LastSupersededEInvoicePath + ". Il documento non ha ora una fattura elettronica valida da inviare");
         core::ShowWarningT("Vi sono degli errori nella creazione del documento in formato Xml");
     }
     return LastEInvoiceFilePath;

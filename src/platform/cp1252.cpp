@@ -46,16 +46,34 @@ struct NamedForm {
     const char* name;
 };
 constexpr NamedForm kNamedForms[] = {
-    {0x0141, "L", "L barrata"},      {0x0142, "l", "l barrata"},       {0x0110, "D", "D barrata"},
-    {0x0111, "d", "d barrata"},      {0x0126, "H", "H barrata"},       {0x0127, "h", "h barrata"},
-    {0x0166, "T", "T barrata"},      {0x0167, "t", "t barrata"},       {0x0131, "i", "i senza punto"},
-    {0x0138, "k", "kra"},            {0x014A, "N", "eng maiuscola"},   {0x014B, "n", "eng"},
-    {0x0180, "b", "b barrata"},      {0x0197, "I", "I barrata"},       {0x01B5, "Z", "Z barrata"},
-    {0x01B6, "z", "z barrata"},      {0x01E4, "G", "G barrata"},       {0x01E5, "g", "g barrata"},
-    {0x0237, "j", "j senza punto"},  {0x1E9E, "SS", "S forte maiuscola"},
-    {0x2010, "-", "trattino"},       {0x2011, "-", "trattino unificatore"}, {0x2012, "-", "trattino numerico"},
-    {0x2015, "-", "barra orizzontale"}, {0x2212, "-", "segno meno"},   {0x2032, "'", "primo"},
-    {0x2033, "\"", "secondo"},       {0x201B, "'", "virgoletta alta rovesciata"},
+    {0x0141, "L", "L barrata"},
+    {0x0142, "l", "l barrata"},
+    {0x0110, "D", "D barrata"},
+    {0x0111, "d", "d barrata"},
+    {0x0126, "H", "H barrata"},
+    {0x0127, "h", "h barrata"},
+    {0x0166, "T", "T barrata"},
+    {0x0167, "t", "t barrata"},
+    {0x0131, "i", "i senza punto"},
+    {0x0138, "k", "kra"},
+    {0x014A, "N", "eng maiuscola"},
+    {0x014B, "n", "eng"},
+    {0x0180, "b", "b barrata"},
+    {0x0197, "I", "I barrata"},
+    {0x01B5, "Z", "Z barrata"},
+    {0x01B6, "z", "z barrata"},
+    {0x01E4, "G", "G barrata"},
+    {0x01E5, "g", "g barrata"},
+    {0x0237, "j", "j senza punto"},
+    {0x1E9E, "SS", "S forte maiuscola"},
+    {0x2010, "-", "trattino"},
+    {0x2011, "-", "trattino unificatore"},
+    {0x2012, "-", "trattino numerico"},
+    {0x2015, "-", "barra orizzontale"},
+    {0x2212, "-", "segno meno"},
+    {0x2032, "'", "primo"},
+    {0x2033, "\"", "secondo"},
+    {0x201B, "'", "virgoletta alta rovesciata"},
     {0x201F, "\"", "doppia virgoletta alta rovesciata"},
 };
 
@@ -92,7 +110,9 @@ const char* MarkName(char32_t mark) {
     }
 }
 
-std::string CodeText(char32_t cp) { return QStringLiteral("U+%1").arg(uint(cp), 4, 16, QChar('0')).toUpper().toStdString(); }
+std::string CodeText(char32_t cp) {
+    return QStringLiteral("U+%1").arg(uint(cp), 4, 16, QChar('0')).toUpper().toStdString();
+}
 
 template <typename F>
 void ForEachCodePoint(const QString& text, F f) {

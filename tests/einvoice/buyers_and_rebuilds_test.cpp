@@ -117,8 +117,10 @@ TEST_F(ExchangeReadyTest, AForeignPostcodeGoesWhereItFits) {
         }
         ExpectAccepted(path);
         const std::string buyer = Xml().substr(Xml().find("<CessionarioCommittente>"));
-        EXPECT_TRUE(Has(buyer, "<Indirizzo>" + c.writtenStreet + "</Indirizzo>\r\n        <CAP>00000</CAP>\r\n"
-                               "        <Comune>" + c.writtenTown + "</Comune>"))
+        EXPECT_TRUE(Has(buyer, "<Indirizzo>" + c.writtenStreet +
+                                   "</Indirizzo>\r\n        <CAP>00000</CAP>\r\n"
+                                   "        <Comune>" +
+                                   c.writtenTown + "</Comune>"))
             << buyer;
     }
 }
@@ -181,14 +183,17 @@ TEST_F(ExchangeReadyTest, TheDescriptionMergeKeepsEveryPricedLine) {
     struct Case {
         const char* name;
         std::vector<std::tuple<const char*, double, double>> lines;  // description, quantity, price
-        std::string described;                                        // the written description, or
-        std::string error;                                            // the error that names the line
+        std::string described;                                       // the written description, or
+        std::string error;                                           // the error that names the line
     };
     const Case cases[] = {
         {"between description lines",
          {{"Fornitura come da ordine", 0, 0}, {"", 2, 10}, {"consegna al piano", 0, 0}},
-         "<Descrizione>Fornitura come da ordine consegna al piano</Descrizione>", ""},
-        {"alone", {{"Trapano", 1, 80}, {"", 2, 10}}, "",
+         "<Descrizione>Fornitura come da ordine consegna al piano</Descrizione>",
+         ""},
+        {"alone",
+         {{"Trapano", 1, 80}, {"", 2, 10}},
+         "",
          "1 -> 2.2.1 - Dato obbligatorio -> Descrizione della riga 2 (ART1, 2 x 10,00): scriverla nelle righe del "
          "documento"},
     };

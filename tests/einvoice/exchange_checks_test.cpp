@@ -156,9 +156,9 @@ TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
              t.AddLine("Sviluppo sito web", 1, 1200, -2);
          },
          {"<RegimeFiscale>RF19</RegimeFiscale>", "<Natura>N2.2</Natura>",
-          "<ImportoContributoCassa>48.00</ImportoContributoCassa>",
-          "<Descrizione>Imposta di bollo</Descrizione>", "<ImponibileImporto>1248.00</ImponibileImporto>",
-          "<ImponibileImporto>2.00</ImponibileImporto>", "<ImportoTotaleDocumento>1250.00</"}},
+          "<ImportoContributoCassa>48.00</ImportoContributoCassa>", "<Descrizione>Imposta di bollo</Descrizione>",
+          "<ImponibileImporto>1248.00</ImponibileImporto>", "<ImponibileImporto>2.00</ImponibileImporto>",
+          "<ImportoTotaleDocumento>1250.00</"}},
         {"exempt N4 with stamp duty",
          [](ExchangeReadyTest& t) {
              t.header().SPEBOLLI = 2;
@@ -171,7 +171,8 @@ TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
              t.AddLine("Anticipazione diritti catastali", 1, 55.50, 100);
          },
          {"<ImponibileImporto>55.50</ImponibileImporto>", "<ImportoTotaleDocumento>482.50</"}},
-        {"professional with withholding and pension fund", ProfessionalInvoice::Make,
+        {"professional with withholding and pension fund",
+         ProfessionalInvoice::Make,
          {"<ImportoRitenuta>200.00</ImportoRitenuta>", "<Ritenuta>SI</Ritenuta>",
           "<ImportoContributoCassa>40.00</ImportoContributoCassa>", "<ImponibileImporto>1040.00</"}},
         {"credit note",
@@ -640,17 +641,21 @@ TEST(ExchangeChecksOnFiles, EachFaultGivesItsCode) {
     const std::string fund = "<DatiCassaPrevidenziale><TipoCassa>TC22</TipoCassa><AlCassa>4.00</AlCassa>"
                              "<ImportoContributoCassa>0.00</ImportoContributoCassa>";
     const Case cases[] = {
-        {"withheld line without DatiRitenuta", {{lineEnd, "<AliquotaIVA>22.00</AliquotaIVA><Ritenuta>SI</Ritenuta>"
-                                                          "</DettaglioLinee>"}},
+        {"withheld line without DatiRitenuta",
+         {{lineEnd,
+           "<AliquotaIVA>22.00</AliquotaIVA><Ritenuta>SI</Ritenuta>"
+           "</DettaglioLinee>"}},
          {"2.2.1|Codice 00411"}},
         {"withheld fund without DatiRitenuta",
-         {{afterNumber, afterNumber + fund + "<AliquotaIVA>22.00</AliquotaIVA><Ritenuta>SI</Ritenuta>"
-                                             "</DatiCassaPrevidenziale>"}},
+         {{afterNumber, afterNumber + fund +
+                            "<AliquotaIVA>22.00</AliquotaIVA><Ritenuta>SI</Ritenuta>"
+                            "</DatiCassaPrevidenziale>"}},
          {"2.1.1.7|Codice 00415"}},
         {"credit note dated before its invoice",
          {{"TD01", "TD04"},
-          {"</DatiGeneraliDocumento>", "</DatiGeneraliDocumento><DatiFattureCollegate><IdDocumento>12</IdDocumento>"
-                                       "<Data>2018-05-01</Data></DatiFattureCollegate>"}},
+          {"</DatiGeneraliDocumento>",
+           "</DatiGeneraliDocumento><DatiFattureCollegate><IdDocumento>12</IdDocumento>"
+           "<Data>2018-05-01</Data></DatiFattureCollegate>"}},
          {"2.1.6|Codice 00418"}},
         {"a rate of the lines without summary",
          {{lineEnd, lineEnd + kZeroLine + "<AliquotaIVA>10.00</AliquotaIVA></DettaglioLinee>"}},
@@ -660,37 +665,46 @@ TEST(ExchangeChecksOnFiles, EachFaultGivesItsCode) {
          {"2.2.2|Codice 00419"}},
         {"a nature of the lines without summary",
          {{lineEnd, lineEnd + kZeroLine + "<AliquotaIVA>0.00</AliquotaIVA><Natura>N4</Natura></DettaglioLinee>"},
-          {summary, "<DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N2.2</Natura><ImponibileImporto>0.00"
-                    "</ImponibileImporto><Imposta>0.00</Imposta><RiferimentoNormativo>art. 1</RiferimentoNormativo>"
-                    "</DatiRiepilogo>" + summary}},
+          {summary,
+           "<DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N2.2</Natura><ImponibileImporto>0.00"
+           "</ImponibileImporto><Imposta>0.00</Imposta><RiferimentoNormativo>art. 1</RiferimentoNormativo>"
+           "</DatiRiepilogo>" +
+               summary}},
          {"2.2.2|Codice 00443 - Nessun riepilogo IVA (DatiRiepilogo) per aliquota 0.00% Natura N4"}},
         {"reverse charge in split payment",
          {{lineEnd, lineEnd + kZeroLine + "<AliquotaIVA>0.00</AliquotaIVA><Natura>N6.1</Natura></DettaglioLinee>"},
-          {summary, "<DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N6.1</Natura><ImponibileImporto>0.00"
-                    "</ImponibileImporto><Imposta>0.00</Imposta><EsigibilitaIVA>S</EsigibilitaIVA>"
-                    "<RiferimentoNormativo>art. 74</RiferimentoNormativo></DatiRiepilogo>" + summary}},
+          {summary,
+           "<DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N6.1</Natura><ImponibileImporto>0.00"
+           "</ImponibileImporto><Imposta>0.00</Imposta><EsigibilitaIVA>S</EsigibilitaIVA>"
+           "<RiferimentoNormativo>art. 74</RiferimentoNormativo></DatiRiepilogo>" +
+               summary}},
          {"2.2.2|Codice 00420"}},
         {"VAT beyond the tolerance",
          {{"<Imposta>22.00</Imposta>", "<Imposta>20.90</Imposta>"}, {"122.00", "120.90"}},
          {"2.2.2|Codice 00421 - Imposta 20.90"}},
-        {"VAT within the tolerance", {{"<Imposta>22.00</Imposta>", "<Imposta>21.10</Imposta>"}, {"122.00", "121.10"}},
+        {"VAT within the tolerance",
+         {{"<Imposta>22.00</Imposta>", "<Imposta>21.10</Imposta>"}, {"122.00", "121.10"}},
          {}},
         {"taxable that the lines do not explain",
-         {{"<ImponibileImporto>100.00", "<ImponibileImporto>101.01"}, {"<Imposta>22.00", "<Imposta>22.22"},
+         {{"<ImponibileImporto>100.00", "<ImponibileImporto>101.01"},
+          {"<Imposta>22.00", "<Imposta>22.22"},
           {"122.00", "123.23"}},
          {"2.2.2|Codice 00422 - ImponibileImporto 101.01"}},
         {"taxable within the tolerance",
-         {{"<ImponibileImporto>100.00", "<ImponibileImporto>101.00"}, {"<Imposta>22.00", "<Imposta>22.22"},
+         {{"<ImponibileImporto>100.00", "<ImponibileImporto>101.00"},
+          {"<Imposta>22.00", "<Imposta>22.22"},
           {"122.00", "123.22"}},
          {}},
-        {"line total that price and quantity do not give", {{"<Quantita>2.00", "<Quantita>2.01"}},
+        {"line total that price and quantity do not give",
+         {{"<Quantita>2.00", "<Quantita>2.01"}},
          {"2.2.1|Codice 00423 - Riga 1: PrezzoTotale 100.00"}},
         {"line total one cent away", {{"<PrezzoUnitario>50.00", "<PrezzoUnitario>50.005"}}, {}},
         {"rate as a fraction",
          {{"22.00</AliquotaIVA>", "0.22</AliquotaIVA>"}, {"<Imposta>22.00", "<Imposta>0.22"}, {"122.00", "100.22"}},
          {"2.2.1|Codice 00424", "2.2.2|Codice 00424"}},
         {"number without digits", {{"<Numero>15</Numero>", "<Numero>BIS</Numero>"}}, {"2.1.1|Codice 00425"}},
-        {"recipient code against the format", {{"<CodiceDestinatario>ABC1234", "<CodiceDestinatario>ABC123"}},
+        {"recipient code against the format",
+         {{"<CodiceDestinatario>ABC1234", "<CodiceDestinatario>ABC123"}},
          {"1.1.4|Codice 00427"}},
         {"format against the version",
          {{"<FormatoTrasmissione>FPR12", "<FormatoTrasmissione>FPA12"},
@@ -704,12 +718,13 @@ TEST(ExchangeChecksOnFiles, EachFaultGivesItsCode) {
          {"2.2.1|Codice 00438"}},
         {"nature without its sub-code",
          {{lineEnd, lineEnd + kZeroLine + "<AliquotaIVA>0.00</AliquotaIVA><Natura>N3</Natura></DettaglioLinee>"},
-          {summary, "<DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N3</Natura><ImponibileImporto>0.00"
-                    "</ImponibileImporto><Imposta>0.00</Imposta><RiferimentoNormativo>art. 8</RiferimentoNormativo>"
-                    "</DatiRiepilogo>" + summary}},
+          {summary,
+           "<DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N3</Natura><ImponibileImporto>0.00"
+           "</ImponibileImporto><Imposta>0.00</Imposta><RiferimentoNormativo>art. 8</RiferimentoNormativo>"
+           "</DatiRiepilogo>" +
+               summary}},
          {"2.2.2|Codice 00445 - La Natura N3"}},
-        {"seller and recipient the same",
-         {{"<IdCodice>00743110157", "<IdCodice>12345670017"}}, {"2.1.1|Codice 00471"}},
+        {"seller and recipient the same", {{"<IdCodice>00743110157", "<IdCodice>12345670017"}}, {"2.1.1|Codice 00471"}},
         // Charges stated only in SpeseAccessorie, as files were written before charges became lines: the
         // exchange system adds the lines (those of kind AC included) and not SpeseAccessorie, so the taxable
         // amount stands 19.50 above what explains it.
@@ -720,14 +735,17 @@ TEST(ExchangeChecksOnFiles, EachFaultGivesItsCode) {
          {"2.2.2|Codice 00422 - ImponibileImporto 119.50 del riepilogo con aliquota 22.00% diverso dalla somma delle "
           "righe (100.00)"}},
         {"charges as a line of kind AC",
-         {{lineEnd, lineEnd + "<DettaglioLinee><NumeroLinea>2</NumeroLinea><TipoCessionePrestazione>AC"
-                              "</TipoCessionePrestazione><Descrizione>Spese Trasporto</Descrizione><PrezzoUnitario>19.50"
-                              "</PrezzoUnitario><PrezzoTotale>19.50</PrezzoTotale>" + lineEnd},
+         {{lineEnd, lineEnd +
+                        "<DettaglioLinee><NumeroLinea>2</NumeroLinea><TipoCessionePrestazione>AC"
+                        "</TipoCessionePrestazione><Descrizione>Spese Trasporto</Descrizione><PrezzoUnitario>19.50"
+                        "</PrezzoUnitario><PrezzoTotale>19.50</PrezzoTotale>" +
+                        lineEnd},
           {"<ImponibileImporto>100.00", "<SpeseAccessorie>19.50</SpeseAccessorie><ImponibileImporto>119.50"},
           {"<Imposta>22.00", "<Imposta>26.29"},
           {"122.00", "145.79"}},
          {}},
-        {"document total against the summaries", {{"122.00", "123.00"}},
+        {"document total against the summaries",
+         {{"122.00", "123.00"}},
          {"2.1.1|ImportoTotaleDocumento 123.00 diverso dal totale dei riepiloghi IVA con imposta (122.00)"}},
         {"document total less a document discount",
          {{afterNumber, afterNumber + "<ScontoMaggiorazione><Tipo>SC</Tipo><Importo>2.00</Importo>"

@@ -30,13 +30,13 @@ inline const std::vector<std::pair<std::string, std::string>> kVatTable = {
     {"5", "Aliquota 5%"},
     {"4", "Aliquota minima"},
     {"21", "N3.1 Non imponibile art. 8 c. 1 lett. a DPR 633/72"},  // a nature on a rate: a wrong table
-    {"", "N1 Escluse ex art. 15 DPR 633/72"},                        // code 0 (stamp duty)
-    {"100", "N1 Escluse ex art. 15 DPR 633/72"},                     // recharged expenses
+    {"", "N1 Escluse ex art. 15 DPR 633/72"},                      // code 0 (stamp duty)
+    {"100", "N1 Escluse ex art. 15 DPR 633/72"},                   // recharged expenses
     {"-1", "N4 Esente art. 10 c. 1 n. 18 DPR 633/72"},
     {"-2", "N2.2 Non soggette art. 1 c. 54-89 L. 190/2014 regime forfettario"},
     {"-3", "N6.7 Inversione contabile art. 17 c. 6 lett. a-ter DPR 633/72"},
     {"-4", "N6 Inversione contabile art. 17 c. 6 DPR 633/72"},  // the family alone, refused since 2021
-    {"-6", "Esente"},                                         // no nature at all
+    {"-6", "Esente"},                                           // no nature at all
 };
 
 class ExchangeReadyTest : public EInvoiceTest {

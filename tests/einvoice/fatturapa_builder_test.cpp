@@ -493,9 +493,10 @@ TEST_F(FatturaPaBuilderTest, ARefusedFileIsKeptApartUnderANameThatSaysSo) {
     EXPECT_FALSE(Exists(sendable));
     EXPECT_EQ(ReadFile(superseded), accepted);
     EXPECT_EQ(LastSupersededEInvoicePath, Base() + superseded);
-    EXPECT_EQ(Errors().back(), "Il file creato in precedenza per questo documento non vale pi\xF9 (il documento \xE8 "
-                               "cambiato): \xE8 stato spostato in " + Base() + superseded +
-                               ". Il documento non ha ora una fattura elettronica valida da inviare");
+    EXPECT_EQ(Errors().back(),
+              "Il file creato in precedenza per questo documento non vale pi\xF9 (il documento \xE8 "
+              "cambiato): \xE8 stato spostato in " +
+                  Base() + superseded + ". Il documento non ha ora una fattura elettronica valida da inviare");
     EXPECT_FALSE(RecordEmissionAfterBuild());
 }
 

@@ -415,8 +415,9 @@ TEST_F(EditingSessionTest, TickingElectronicInvoiceAsksBeforeEmptyingAndKeepsThe
 
     messages.answers = {core::AnswerNo};
     w.CheckBox_FtPa->click();
-    EXPECT_TRUE(messages.Contains("La fattura elettronica non riporta le risposte alle domande della testata, che "
-                                  "verranno svuotate:\r\nPagamento: Bonifico"));
+    EXPECT_TRUE(
+        messages.Contains("La fattura elettronica non riporta le risposte alle domande della testata, che "
+                          "verranno svuotate:\r\nPagamento: Bonifico"));
     EXPECT_FALSE(w.CheckBox_FtPa->isChecked());
     ReadHeaderForm(true, false);
     EXPECT_FALSE(h.FatturaPaOk);

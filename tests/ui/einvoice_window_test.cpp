@@ -238,8 +238,9 @@ TEST_F(EInvoiceWindowTest, ARefusedBuildLeavesNoFileToSendAndSaysWhereItIsKept) 
         EXPECT_EQ(Qs(w.Label_Xml->text()), "");
         EXPECT_TRUE(w.Button_StXml->isHidden());
         EXPECT_TRUE(w.Button_Firma->isHidden());
-        EXPECT_TRUE(Qs(w.Memo_Err->toPlainText()).find("Il documento non ha ora una fattura elettronica valida da "
-                                                       "inviare") != std::string::npos)
+        EXPECT_TRUE(Qs(w.Memo_Err->toPlainText())
+                        .find("Il documento non ha ora una fattura elettronica valida da "
+                              "inviare") != std::string::npos)
             << Qs(w.Memo_Err->toPlainText());
         w.BitBtn2->click();
     });

@@ -219,9 +219,9 @@ TEST_F(ElementEditorTest, VatNumberIsStoredWithoutItsCountryPrefix) {
 TEST_F(ElementEditorTest, AForeignVatNumberIsKeptAsItsCountryWritesIt) {
     AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
     ClientsArchive->NUMARCH = 1;
-    testing_support::DefineFields(*ClientsArchive, {FieldSpec("CODICE", 6), FieldSpec("Ragione Sociale", 30),
-                                                    FieldSpec("Partita IVA", 16),
-                                                    FieldSpec("Prefisso fiscale paese (IT)", 2)});
+    testing_support::DefineFields(
+        *ClientsArchive, {FieldSpec("CODICE", 6), FieldSpec("Ragione Sociale", 30), FieldSpec("Partita IVA", 16),
+                          FieldSpec("Prefisso fiscale paese (IT)", 2)});
     testing_support::WriteAndLoadArchive(*ClientsArchive, {});
     RecArchivio& clients = *ClientsArchive;
     const EditorCheckRoles roles = GetEditorCheckRoles(clients, EditorInsert);
@@ -237,10 +237,12 @@ TEST_F(ElementEditorTest, AForeignVatNumberIsKeptAsItsCountryWritesIt) {
         {"", "FR 403 032 650 45", "FR40303265045", ""},
         {"NL", "123456789B01", "123456789B01", ""},
         {"ES", "ESX1234567X", "ESX1234567X", ""},
-        {"FR", "FR4030*3265045", "FR4030*3265045", "Partita IVA errata: una Partita IVA estera \xE8 fatta di lettere "
-                                                   "e cifre, non di \"*\""},
-        {"GB", "GB1234567890123456", "", "Campo \"Partita IVA\": la Partita IVA GB1234567890123456 ha 18 caratteri, "
-                                       "il campo ne contiene 16. Allungare il campo nella struttura dell'archivio"},
+        {"FR", "FR4030*3265045", "FR4030*3265045",
+         "Partita IVA errata: una Partita IVA estera \xE8 fatta di lettere "
+         "e cifre, non di \"*\""},
+        {"GB", "GB1234567890123456", "",
+         "Campo \"Partita IVA\": la Partita IVA GB1234567890123456 ha 18 caratteri, "
+         "il campo ne contiene 16. Allungare il campo nella struttura dell'archivio"},
         {"", "01234567897", "01234567897", "Partita IVA errata"},  // Italian: the Italian rules
         {"", "XX1234", "XX1234", "Partita IVA errata"},            // no country is called XX
     };
@@ -273,25 +275,35 @@ TEST_F(ElementEditorTest, LettersOutsideTheRecordsCodePageAreWrittenAsLatinLette
     RecArchivio& clients = MakeClients();
     SetInserTestDriver([&](TFormInser& w) {
         Type(w, 0, "000008");
-        testing_support::TypeInCellEditor(w.StringGridk2, 1, 2, QString::fromUtf8("\xC5\x81\xC3\xB3\x64\xC5\xBA Sp. z o.o."));
-        EXPECT_EQ(Cell(w, 1), "L\xF3" "dz Sp. z o.o.");
-        EXPECT_TRUE(messages.Contains("Campo \"Ragione Sociale\": l'archivio non pu\xF2 contenere alcune lettere, "
-                                      "scritte con la lettera latina semplice: L barrata come \"L\", z con accento "
-                                      "acuto come \"z\". Il testo registrato \xE8 \"L\xF3" "dz Sp. z o.o.\""))
+        testing_support::TypeInCellEditor(w.StringGridk2, 1, 2,
+                                          QString::fromUtf8("\xC5\x81\xC3\xB3\x64\xC5\xBA Sp. z o.o."));
+        EXPECT_EQ(Cell(w, 1),
+                  "L\xF3"
+                  "dz Sp. z o.o.");
+        EXPECT_TRUE(
+            messages.Contains("Campo \"Ragione Sociale\": l'archivio non pu\xF2 contenere alcune lettere, "
+                              "scritte con la lettera latina semplice: L barrata come \"L\", z con accento "
+                              "acuto come \"z\". Il testo registrato \xE8 \"L\xF3"
+                              "dz Sp. z o.o.\""))
             << ShownTexts(messages);
         messages.Clear();
         testing_support::TypeInCellEditor(w.StringGridk2, 1, 2, QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87 Ltd"));
-        EXPECT_EQ(Cell(w, 1), "L\xF3" "dz Sp. z o.o.");
-        EXPECT_TRUE(messages.Contains("Campo \"Ragione Sociale\": l'archivio non pu\xF2 contenere i caratteri U+4E2D, "
-                                      "U+6587, che non hanno una lettera latina corrispondente: il testo non \xE8 stato "
-                                      "accettato"))
+        EXPECT_EQ(Cell(w, 1),
+                  "L\xF3"
+                  "dz Sp. z o.o.");
+        EXPECT_TRUE(
+            messages.Contains("Campo \"Ragione Sociale\": l'archivio non pu\xF2 contenere i caratteri U+4E2D, "
+                              "U+6587, che non hanno una lettera latina corrispondente: il testo non \xE8 stato "
+                              "accettato"))
             << ShownTexts(messages);
         w.BitBtn1->click();
         return w.result();
     });
     EXPECT_TRUE(InsertArchiveElement(&clients, false, true, false));
     ASSERT_TRUE(LoadArchive(clients, "CLIENTI", false, true));
-    EXPECT_EQ(testing_support::FieldColumn(clients, 2), (std::vector<std::string>{"Primo", "L\xF3" "dz Sp. z o.o."}));
+    EXPECT_EQ(testing_support::FieldColumn(clients, 2), (std::vector<std::string>{"Primo",
+                                                                                  "L\xF3"
+                                                                                  "dz Sp. z o.o."}));
 }
 
 TEST_F(ElementEditorTest, DeleteRemovesTheElementFromMemoryAndFile) {

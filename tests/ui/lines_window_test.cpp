@@ -585,7 +585,8 @@ TEST_F(LinesWindowTest, LettersOutsideTheRecordsCodePageAreWrittenAsLatinLetters
                                       QString::fromUtf8("Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 "
                                                         "ja\xC5\xBA\xC5\x84"));
     EXPECT_EQ(Cell(1, LcDescription), "Zaz\xF3lc gesla jazn");
-    EXPECT_TRUE(messages.Contains("Campo \"" + column + "\": l'archivio non pu\xF2 contenere alcune lettere, scritte "
+    EXPECT_TRUE(messages.Contains("Campo \"" + column +
+                                  "\": l'archivio non pu\xF2 contenere alcune lettere, scritte "
                                   "con la lettera latina semplice: z con punto come \"z\", l barrata come \"l\""));
     EXPECT_TRUE(messages.Contains("Il testo registrato \xE8 \"Zaz\xF3lc gesla jazn\""));
     messages.Clear();
@@ -594,4 +595,3 @@ TEST_F(LinesWindowTest, LettersOutsideTheRecordsCodePageAreWrittenAsLatinLetters
     EXPECT_TRUE(messages.Contains("Campo \"" + column + "\": l'archivio non pu\xF2 contenere il carattere U+1F355"));
     w->hide();
 }
-

@@ -62,7 +62,8 @@ void WatchTypedText(QLineEdit* edit) {
 
 void ShowWarningLater(const std::string& text) {
     if (text.empty()) return;
-    QMetaObject::invokeMethod(qApp, [text] { ShowWarning(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [text] { ShowWarning(text); }, Qt::QueuedConnection);
 }
 
 std::string EditText(const QLineEdit* edit) { return platform::FromQt(edit->text()); }
