@@ -637,3 +637,26 @@ TEST_F(LinesWindowTest, DueDateCodeNameComesFromItsTableOrIsDescribed) {
     w->ShowDueDateCodeName();
     EXPECT_EQ(Text(Child<QLabel>(w, "Label83_sc")), "");
 }
+
+// A description typed with letters the records cannot hold reaches the line as its plain Latin letters, and
+// the user is told once which, naming the column; a character with no Latin form is refused, naming the
+// column, and the cell keeps what it held. Nothing becomes "?".
+TEST_F(LinesWindowTest, LettersOutsideTheRecordsCodePageAreWrittenAsLatinLettersAndTold) {
+    w->show();
+    auto* grid = Child<QTableWidget>(w, "JvSg");
+    const std::string column = core::TrimBlanks(core::GridCell(grid, 0, LinePos(LcDescription)));
+    ASSERT_FALSE(column.empty());
+    testing_support::TypeInCellEditor(grid, 1, LinePos(LcDescription),
+                                      QString::fromUtf8("Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 "
+                                                        "ja\xC5\xBA\xC5\x84"));
+    EXPECT_EQ(Cell(1, LcDescription), "Zaz\xF3lc gesla jazn");
+    EXPECT_TRUE(messages.Contains("Campo \"" + column +
+                                  "\": l'archivio non pu\xF2 contenere alcune lettere, scritte "
+                                  "con la lettera latina semplice: z con punto come \"z\", l barrata come \"l\""));
+    EXPECT_TRUE(messages.Contains("Il testo registrato \xE8 \"Zaz\xF3lc gesla jazn\""));
+    messages.Clear();
+    testing_support::TypeInCellEditor(grid, 1, LinePos(LcDescription), QString::fromUtf8("Pizza \xF0\x9F\x8D\x95"));
+    EXPECT_EQ(Cell(1, LcDescription), "Zaz\xF3lc gesla jazn");
+    EXPECT_TRUE(messages.Contains("Campo \"" + column + "\": l'archivio non pu\xF2 contenere il carattere U+1F355"));
+    w->hide();
+}

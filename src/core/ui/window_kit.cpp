@@ -30,6 +30,7 @@
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/typed_text.h"
 #include "core/ui/grid_cell_delegate.h"
 #include "core/ui/grid_text_item.h"
 #include "core/ui/named_file_chooser.h"
@@ -45,7 +46,24 @@ namespace core {
 QLineEdit* MakeEdit(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
+    WatchTypedText(e);
     return e;
+}
+
+void WatchTypedText(QLineEdit* edit) {
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] {
+        if (platform::IsCp1252Text(edit->text())) return;
+        std::string text, notice;
+        TypedTextForRecord(edit->text(), FieldCaption(edit), RefusedCharacters::DropThem, text, notice);
+        edit->setText(platform::ToQt(text));
+        ShowWarningLater(notice);
+    });
+}
+
+void ShowWarningLater(const std::string& text) {
+    if (text.empty()) return;
+    QMetaObject::invokeMethod(
+        qApp, [text] { ShowWarning(text); }, Qt::QueuedConnection);
 }
 
 std::string EditText(const QLineEdit* edit) { return platform::FromQt(edit->text()); }
