@@ -80,6 +80,17 @@ bool WriteEmptyPdf(const std::string& path, int pages) {
     });
 }
 
+// The same empty pages written straight to their file by the PDF writer, without the program's durable
+// save (no temporary file, no sync): the floor of the PDF writer alone.
+bool WriteEmptyPdfUnsaved(const std::string& path, int pages) {
+    QPdfWriter writer(QString::fromStdString(path));
+    writer.setPageLayout(printing::TargetPageLayout(false));
+    writer.setResolution(printing::kPdfDrawingResolution);
+    QPainter painter(&writer);
+    for (int p = 1; p < pages; ++p) writer.newPage();
+    return painter.end();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,13 +126,15 @@ int main(int argc, char** argv) {
     MakeInvoice(1);
     if (!printing::PrintDocumentWithModel(model, false, true, true) || !WriteEmptyPdf(emptyPath, 1)) return 1;
 
-    std::printf("PDF of an invoice against an empty PDF of as many pages (same writer, same save), %d rounds\n",
-                rounds);
-    std::printf("  %6s %6s %12s %12s %14s %8s %14s\n", "lines", "pages", "PDF ms", "empty ms", "ms per line", "ratio",
-                "preview ms");
+    std::printf(
+        "PDF of an invoice against an empty PDF of as many pages, %d rounds, medians in ms: saved as the "
+        "program saves a PDF (in memory, then a durable whole-file save), and written straight to its file\n",
+        rounds);
+    std::printf("  %6s %6s %9s %9s %8s %13s %9s %8s %10s\n", "lines", "pages", "PDF", "empty", "ratio", "per line",
+                "unsaved", "ratio", "preview");
     for (int lineCount : sizes) {
         MakeInvoice(lineCount);
-        std::vector<double> pdf, empty, preview;
+        std::vector<double> pdf, empty, unsaved, preview;
         int pages = 0;
         for (int r = 0; r < rounds; ++r) {
             auto t0 = Clock::now();
@@ -130,15 +143,18 @@ int main(int argc, char** argv) {
             pages = printing::RenderedPageCount;
             if (!WriteEmptyPdf(emptyPath, pages)) return 1;
             auto t2 = Clock::now();
-            if (!printing::PrintDocumentWithModel(model, true, false, true)) return 1;
+            if (!WriteEmptyPdfUnsaved(emptyPath, pages)) return 1;
             auto t3 = Clock::now();
+            if (!printing::PrintDocumentWithModel(model, true, false, true)) return 1;
+            auto t4 = Clock::now();
             pdf.push_back(Ms(t1 - t0));
             empty.push_back(Ms(t2 - t1));
-            preview.push_back(Ms(t3 - t2));
+            unsaved.push_back(Ms(t3 - t2));
+            preview.push_back(Ms(t4 - t3));
         }
-        const double p = Median(pdf), e = Median(empty);
-        std::printf("  %6d %6d %12.1f %12.1f %14.3f %7.1fx %14.1f\n", lineCount, pages, p, e, (p - e) / lineCount,
-                    p / e, Median(preview));
+        const double p = Median(pdf), e = Median(empty), u = Median(unsaved);
+        std::printf("  %6d %6d %9.1f %9.1f %7.1fx %10.3f ms %9.1f %7.1fx %10.1f\n", lineCount, pages, p, e, p / e,
+                    (p - e) / lineCount, u, p / u, Median(preview));
     }
     if (!keep.isEmpty()) printing::PageBitmap.save(QString::fromStdString(base + "anteprima.png"));
     return 0;

@@ -262,26 +262,15 @@ TEST_F(DamagedFilesTest, BytesThatCannotBeRecordsNeverBecomeElements) {
         std::vector<int> loaded;
         const char* told;
     };
+    const std::vector<int> refused = {core::AnswerNo, core::AnswerNo};  // no rebuild, the copy not held
+    const std::vector<int> withoutTheSixth = {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12};
     const Case cases[] = {
-        {"zeros, copy refused",
-         replaced(6, zeros),
-         {core::AnswerNo, core::AnswerNo},
-         {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12},
+        {"zeros", replaced(6, zeros), refused, withoutTheSixth, "1 record non sono leggibili"},
+        {"live status, code out of range", replaced(6, liveCodeOutOfRange), refused, withoutTheSixth,
          "1 record non sono leggibili"},
-        {"live status, code out of range, copy refused",
-         replaced(6, liveCodeOutOfRange),
-         {core::AnswerNo, core::AnswerNo},
-         {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12},
+        {"live status, chunks out of order", replaced(6, liveChunksOutOfOrder), refused, withoutTheSixth,
          "1 record non sono leggibili"},
-        {"live status, chunks out of order, copy refused",
-         replaced(6, liveChunksOutOfOrder),
-         {core::AnswerNo, core::AnswerNo},
-         {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12},
-         "1 record non sono leggibili"},
-        {"deleted status, chunks out of order, copy refused",
-         replaced(6, deletedChunksOutOfOrder),
-         {core::AnswerNo, core::AnswerNo},
-         {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12},
+        {"deleted status, chunks out of order", replaced(6, deletedChunksOutOfOrder), refused, withoutTheSixth,
          "1 record non sono leggibili"},
         {"a slice of text, copy taken",
          replaced(6, text),
@@ -298,10 +287,7 @@ TEST_F(DamagedFilesTest, BytesThatCannotBeRecordsNeverBecomeElements) {
          {},
          Codes(1, 12),
          "termina con 50 byte che non formano un record intero"},
-        {"whole records of foreign bytes appended, copy refused",
-         whole + zeros + liveChunksOutOfOrder,
-         {core::AnswerNo, core::AnswerNo},
-         Codes(1, 12),
+        {"whole records of foreign bytes appended", whole + zeros + liveChunksOutOfOrder, refused, Codes(1, 12),
          "2 record non sono leggibili"},
     };
     for (const Case& c : cases) {
