@@ -1,10 +1,7 @@
 #include "archives/archive_load.h"
 
-#include <QDateTime>
 #include <algorithm>
-#include <set>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -23,9 +20,7 @@
 #include "core/users.h"
 #include "platform/file_find.h"
 #include "platform/byte_codec.h"
-#include "platform/cp1252.h"
 #include "platform/record_file.h"
-#include "platform/text_file.h"
 #include "platform/whole_file.h"
 
 namespace archives {
