@@ -32,8 +32,12 @@ void AppendLinesToHistory();
 
 void LoadDocumentHeader();
 bool LoadDocument();
+// Both write an existing document only while the main set still holds it as this run last read or saved
+// it; otherwise the user is told and nothing is written (false).
 bool SaveDocumentHeader();
 bool SaveDocument(bool isNew);
+// Forgets what the documents read in this run held on file; tests call it.
+void ForgetShownDocuments();
 bool RenumberIfTaken(bool lock);
 
 bool TryLockDocument(std::string& lockName, bool offerNext);
