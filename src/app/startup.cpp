@@ -21,6 +21,7 @@
 #include "archives/background_load.h"
 #include "archives/categories.h"
 #include "archives/initial_archives.h"
+#include "archives/safety_copies.h"
 #include "archives/structure_files.h"
 #include "core/companies.h"
 #include "core/company_data.h"
@@ -364,6 +365,8 @@ void OpenProgramData() {
         if (reset == SharedLocksReset::Failed) QuitRequested = true;
         g_locksLeftBehindQuestion = reset == SharedLocksReset::Postponed;
     }
+    // What killed processes left in the archive folder goes while no other workstation can be writing it.
+    (void)archives::RemoveArchiveFolderLeftovers();
     RefreshTodayAndFormatVersion();
     documents::StartYear = documents::CurrentDocumentYear = QDate::currentDate().year();
     documents::SetCurrentSeries(0);

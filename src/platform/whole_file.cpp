@@ -23,13 +23,16 @@ namespace {
 
 constexpr size_t kBufferBytes = 1 << 18;
 
+constexpr size_t kTemporaryRandomPart = 8;
+constexpr const char* kTemporarySuffix = ".tmp~";
+
 // A name next to the target that no other writer uses: the target's name, a random part and ".tmp~"
-// (no pattern the program looks for matches it).
+// (only the start's clean-up of what killed processes left looks for it: IsTemporaryFileName).
 std::string TemporaryName(const std::string& target) {
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string name = target + ".";
-    for (int i = 0; i < 8; ++i) name += kDigits[QRandomGenerator::global()->bounded(36)];
-    return name + ".tmp~";
+    for (size_t i = 0; i < kTemporaryRandomPart; ++i) name += kDigits[QRandomGenerator::global()->bounded(36)];
+    return name + kTemporarySuffix;
 }
 
 // Creates a new temporary file next to `target` (already native), with the permissions of the file it
@@ -53,6 +56,17 @@ FileResult CreateTemporaryFor(const std::string& target, std::string& temporary,
 }
 
 }  // namespace
+
+bool IsTemporaryFileName(const std::string& name) {
+    const std::string suffix = kTemporarySuffix;
+    const size_t tail = 1 + kTemporaryRandomPart + suffix.size();
+    if (name.size() <= tail || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+    const size_t dot = name.size() - tail;
+    if (name[dot] != '.') return false;
+    for (size_t i = dot + 1; i < dot + 1 + kTemporaryRandomPart; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'z'))) return false;
+    return true;
+}
 
 WholeFileWriter::~WholeFileWriter() { Cancel(); }
 

@@ -94,6 +94,10 @@ private:
     std::vector<File> m_files;
 };
 
+// Whether a file name is one of the temporary names a whole-file save writes before its rename
+// ("<name>.<8 letters or digits>.tmp~"): one left by a process that died is nobody's.
+bool IsTemporaryFileName(const std::string& name);
+
 // Reads a whole file into `bytes`. A file larger than `maxBytes` is refused (step Read, "file troppo
 // grande") before any of it is read, so a file from outside can never fill the memory.
 FileResult ReadWholeFile(const std::string& path, size_t maxBytes, std::string& bytes);
