@@ -620,9 +620,9 @@ TEST_F(HeaderWindowTest, TownLeftWithModifyTickedFillsPostcodeProvinceAndZone) {
 }
 
 // A town with several CAPs: the search lands on any of its records, so a CAP typed that is one of the
-// town's stays without a question; an empty one is filled only from the CAP the user picks in the list,
-// which opens on the town's rows; and the question before replacing typed values keeps them on Return.
-// A name shared by towns of two provinces takes the province typed. A client abroad gets no Italian list.
+// town's stays without a question, and so does any other CAP typed; an empty one is filled only from the
+// CAP the user picks in the list, which opens on the town's rows. The question before replacing typed
+// values keeps them on Return. A name shared by towns of two provinces takes the province typed.
 TEST_F(HeaderWindowTest, TownKeepsTheRightCapTypedAndFillsAnEmptyOneOnlyFromThePick) {
     const auto Q = [](const std::string& text) { return platform::ToQt(text); };
     std::vector<testing_support::MunicipalityRow> rows = testing_support::PostalRows();
@@ -646,8 +646,9 @@ TEST_F(HeaderWindowTest, TownKeepsTheRightCapTypedAndFillsAnEmptyOneOnlyFromTheP
         {"00184", "", "Lazio", "Roma", "", "00184", "RM", "Lazio", ""},
         {"", "", "", "Roma", "00150", "00150", "RM", "LAZIO", ""},
         {"", "", "", "Roma", "-", "", "RM", "LAZIO", ""},
-        {"20121", "", "", "Roma", "00199", "20121", "RM", "LAZIO",
-         "Sostituire i dati scritti con quelli del comune di ROMA?\nCAP: 20121 -> 00199"},
+        {"00100", "", "", "Roma", "", "00100", "RM", "LAZIO", ""},  // a general code typed stays
+        {"10138", "", "", "Torino", "", "10138", "TO", "PIEMONTE",
+         "Sostituire i dati scritti con quelli del comune di TORINO?\nCAP: 10138 -> 10121"},
         {"", "LE", "", "Castro", "", "73030", "LE", "PUGLIA", ""},
         {"", "", "", "Castro", "-", "", "", "", ""},
     };

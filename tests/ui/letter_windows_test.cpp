@@ -413,11 +413,12 @@ TEST_F(LetterWindowsTest, EditingSurfaceWorksAsTheUserExpects) {
         w.Ruler->EndDrag();
         EXPECT_EQ(w.CurrentParagraph().firstIndent, 30);
         EXPECT_EQ(w.CurrentParagraph().leftIndent, -30);
+        messages.answers = {core::AnswerNo};  // "Salvare le modifiche": the letter typed here is not kept
         w.reject();
         return int(QDialog::Rejected);
     });
     OpenLetterEditor("", true, false, false);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"Attenzione: Text \"zzz\" not found."});
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Attenzione: Text \"zzz\" not found.", "Salvare le modifiche"}));
     std::vector<std::string> opened;
     for (const auto& r : shell) opened.push_back(r.kind + " " + r.target);
     EXPECT_EQ(opened, (std::vector<std::string>{"open https://www.esempio.it", "open mailto:info@esempio.it"}));

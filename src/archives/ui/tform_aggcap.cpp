@@ -388,8 +388,10 @@ bool LookUpTownOfAddress(const std::string& name, const std::string& typedCode, 
                          bool townChanged) {
     StartLookUp(name, true);
     if (!FindMunicipality()) return LookUpMunicipality(name, true, false);
-    if (SettleMunicipality(typedCode, typedProvince) || !townChanged) return true;
-    // Several CAPs and none of them typed: the user picks the one of the address, or the CAP stays as it is.
+    // A CAP the user typed stays his, even one the list does not hold (a city's general code).
+    if (SettleMunicipality(typedCode, typedProvince) || !townChanged || !core::TrimBlanks(typedCode).empty())
+        return true;
+    // Several CAPs and none typed: the user picks the one of the address, or the CAP stays empty.
     const std::string province = MunicipalityProvince, region = MunicipalityRegion, town = MunicipalityName;
     if (!PickFromList(MunicipalityFirstMatch, false)) {
         MunicipalityName = town;

@@ -80,8 +80,9 @@ bool LookUpMunicipality(const std::string& name, bool postalCodes, bool alwaysSh
 
 // The town of an address (element editor, document header) and what its CAP, province and region
 // become. A town found keeps the CAP and province typed when they are the town's (SettleMunicipality);
-// a town with several CAPs and none of them typed gets a CAP only when the user picks one in the list,
-// which opens on the town's rows when the town was just typed (`townChanged`). A town not found opens
+// a town with several CAPs gets a CAP only when none is typed and the user picks one in the list, which
+// opens on the town's rows when the town was just typed (`townChanged`); a CAP typed is never replaced
+// by one of several. A town not found opens
 // the list as LookUpMunicipality does. False when nothing was found or picked.
 bool LookUpTownOfAddress(const std::string& name, const std::string& typedCode, const std::string& typedProvince,
                          bool townChanged);
