@@ -729,7 +729,7 @@ void TFormMfat3::ShowDescriptionLength() {
     QString text = QString("Lung. %1/%2").arg(length).arg(LineTextWidth);
     if (length > room) text += QString(" (max %1)").arg(room);
     Label64->setText(text);
-    Label64->setStyleSheet(length > room            ? "background-color: red; color: white;"
+    Label64->setStyleSheet(length > room            ? "color: red; font-weight: bold;"
                            : length > LineTextWidth ? "background-color: yellow;"
                                                     : QString());
 }
