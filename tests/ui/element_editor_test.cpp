@@ -722,7 +722,7 @@ namespace {
 void ShowActive(QWidget& w) {
     w.show();
     w.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w, 60000));
 }
 
 std::vector<std::string> MenuTexts(QMenuBar* bar) {

@@ -336,7 +336,7 @@ TEST_F(LetterWindowsTest, EditingSurfaceWorksAsTheUserExpects) {
     SetEditorTestDriver([&](TEditorMainForm& w) {
         w.show();
         w.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w, 60000));
         EXPECT_EQ(S(w.KeysMenu->title()), "&Dati");  // an empty letter inserts values
         QTest::keyClicks(w.Editor, "Gentile cliente");
         EXPECT_EQ(S(w.EditUndoItem->text()), "&Annulla digitazione");

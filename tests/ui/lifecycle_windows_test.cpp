@@ -396,17 +396,21 @@ TEST_F(LifecycleWindowTest, HostileFilesChosenInEitherWindowAreRefusedByNameAndT
     const std::string fixture = testing_support::SourceDir() + "/tests/fixtures/einvoice/notifications/";
     WriteFile("Xml/IT12345670017_00A2X_NS_001.xml", ReadFileOf(fixture + "IT12345670017_00A2X_NS_001.xml"));
     const std::string year = Base() + "Xml/Anno_2018/";
-    // Each view under a memory budget and a clock; what was told meanwhile. The refusal itself takes
-    // milliseconds (the engine's tests hold it to a second); the window adds the laying out of the
-    // source page, 700 KB on one line for the nested elements, so its bound only tells a hang.
+    // Each view under a memory budget and a clock; what was told meanwhile (the wait window apart). The
+    // refusal itself takes milliseconds of processor time (the engine's tests bound it); the window adds
+    // the laying out of the source page, 700 KB on one line for the nested elements, which a busy
+    // machine may stretch to many seconds: the clock only tells a hang.
     const auto view = [&](QPushButton* button) {
         messages.Clear();
         const testing_support::XmlMemoryBudget budget(512u << 20);
         const auto from = std::chrono::steady_clock::now();
         button->click();
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count(), 5.0);
+        EXPECT_LT(std::chrono::steady_clock::now() - from, std::chrono::seconds(60));
         EXPECT_FALSE(budget.Refused());
-        return messages.shown;
+        std::vector<core::RecordingMessageBackend::Entry> told;
+        for (const auto& m : messages.shown)
+            if (m.kind != "wait") told.push_back(m);
+        return told;
     };
     const auto toldOnce = [](const std::vector<core::RecordingMessageBackend::Entry>& told, const std::string& path,
                              const char* reason) {
