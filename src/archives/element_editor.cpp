@@ -196,6 +196,29 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
         ApplyFieldCaseRule(archive, v, field, cased);
         v = cased;
     }
+    // A VAT number of another country is kept as that country writes it: the Italian rules (11 digits,
+    // the check digit) do not apply, and it is never cut to the field: one that does not fit is refused.
+    const int countryField = MapPredefinedField(archive, 50);
+    const std::string country = IsArchiveField(archive, countryField) && size_t(countryField) < values.size()
+                                    ? values[size_t(countryField)]
+                                    : "";
+    if (field == roles.vat && !core::IsBlank(v) && IsForeignVatNumber(v, country)) {
+        const std::string number = ForeignVatNumberText(v);
+        const std::string problem = DescribeForeignVatNumberProblem(number);
+        if (!problem.empty()) core::ReportError("Partita IVA errata: " + problem);
+        if (int(number.size()) > f.LunghCampo) {
+            core::ReportError(Quoted(archive, field) + ": la Partita IVA " + number + " ha " +
+                              std::to_string(number.size()) + " caratteri, il campo ne contiene " +
+                              std::to_string(f.LunghCampo) +
+                              ". Allungare il campo nella struttura dell'archivio per registrarla; il campo resta "
+                              "com'era");
+            values[size_t(field)] = previousValue ? *previousValue : std::string();
+        } else {
+            values[size_t(field)] = number;
+        }
+        if (mode == EditorInsert || mode == EditorModify) others = ApplyEditorFormulas(archive, values) || others;
+        return others;
+    }
     if ((field == roles.vat || field == roles.fiscal || field == roles.articleColour) && int(v.size()) > f.LunghCampo)
         v = core::RemoveSpaces(v);
     if (field == roles.vat) {

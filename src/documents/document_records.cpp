@@ -146,7 +146,9 @@ constexpr auto kHeaderBodyLayout = platform::MakeRecordLayout<H, HeaderBodySize>
     Scalar<&H::TipoLavDoc>{270, "TipoLavDoc"}, Scalar<&H::NumFaseDoc>{272, "NumFaseDoc"},
     Scalar<&H::FaseDocFineOk, uint8_t>{274, "FaseDocFineOk"},
     Region{kHeaderStreamOffset, kHeaderStreamBytes, "text stream"},
-    Region{kHeaderStreamOffset + kHeaderStreamBytes, 5088 - (kHeaderStreamOffset + kHeaderStreamBytes), "reserved"},
+    Array<&H::InclusiveVatCents>{kHeaderStreamOffset + kHeaderStreamBytes, "InclusiveVatCents"},
+    Region{kHeaderStreamOffset + kHeaderStreamBytes + 4, 5088 - (kHeaderStreamOffset + kHeaderStreamBytes + 4),
+           "reserved"},
     Scalar<&H::TotaleOmaggio>{5088, "TotaleOmaggio"}, Scalar<&H::ScontoPercAgg, float>{5096, "ScontoPercAgg"},
     Array<&H::ArrotVentIva>{5100, "ArrotVentIva"}, Scalar<&H::ArrotTotDoc>{5116, "ArrotTotDoc"},
     Scalar<&H::NumUtenteMod5>{5120, "NumUtenteMod5"});

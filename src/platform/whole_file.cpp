@@ -110,7 +110,8 @@ FileResult WholeFileWriter::Commit() {
         (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(m_fd) != 0 && errno != EINTR && result.Ok()) result = FileResult::Failure(FileStep::Write, m_target, errno);
     m_fd = -1;
-    if (result.Ok()) result = ReplaceFile(m_temporary, m_target);
+    if (result.Ok())
+        result = m_keepExisting ? RenameToFreeName(m_temporary, m_target) : ReplaceFile(m_temporary, m_target);
     if (!result.Ok()) ::unlink(SystemPath(m_temporary).c_str());
     m_temporary.clear();
     return result;
@@ -259,6 +260,7 @@ FileResult CopyWholeFile(const std::string& source, const std::string& target, c
     opened = out.Open(target, options.durability);
     if (!opened) return opened;
     if (options.keepModifiedTime) out.KeepModifiedTime(FileModifiedTime(source));
+    if (options.keepExisting) out.KeepExisting();
     std::string block(kBufferBytes, '\0');
     const long long size = in.Size();
     for (long long at = 0; at < size; at += static_cast<long long>(block.size())) {
@@ -334,6 +336,21 @@ FileResult ReplaceFile(const std::string& from, const std::string& to) {
     if (std::rename(SystemPath(from).c_str(), SystemPath(to).c_str()) != 0)
         return FileResult::Failure(FileStep::Rename, to, errno);
     return {};
+}
+
+FileResult RenameToFreeName(const std::string& from, const std::string& to) {
+    if (AskFaultHook(FileStep::Rename, to, 0, nullptr, 0) != FileFault::None)
+        return FileResult::Failure(FileStep::Rename, to, EIO);
+    const std::string source = SystemPath(from), target = SystemPath(to);
+    // One step that cannot replace: a rename that refuses an existing name, or (on file systems
+    // without it) a hard link, which never replaces either, and the old name removed.
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return FileResult::Failure(FileStep::Rename, to, errno);
+    if (::link(source.c_str(), target.c_str()) == 0) {
+        ::unlink(source.c_str());
+        return {};
+    }
+    return FileResult::Failure(FileStep::Rename, to, errno);
 }
 
 }  // namespace platform

@@ -52,6 +52,7 @@
 #include "documents/document_types.h"
 #include "documents/current_document.h"
 #include "documents/document_store.h"
+#include "documents/document_totals.h"
 #include "documents/document_records.h"
 #include "documents/editing_state.h"
 #include "documents/type_parameters.h"
@@ -360,7 +361,10 @@ TEST_F(EditingSessionTest, HeaderRulesOfTheRecipientNumberAndYear) {
     EXPECT_TRUE(messages.Contains("Attenzione! Anno diverso (Anno contabile 2019 data doc. 29/02/2020)"));
 }
 
-TEST_F(EditingSessionTest, ElectronicInvoiceStoresNoHiddenExtraData) {
+// An electronic invoice carries its charges, stamp duty and the document's discount as lines of its file:
+// they are kept; the answers to the header's questions, which the file has no place for, are not kept
+// (unless the parameter keeps the extra data).
+TEST_F(EditingSessionTest, ElectronicInvoiceKeepsItsChargesAndStoresNoHiddenAnswers) {
     CurrentDocumentType = 1;
     CurrentDocumentYear = 2019;
     Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
@@ -373,13 +377,76 @@ TEST_F(EditingSessionTest, ElectronicInvoiceStoresNoHiddenExtraData) {
     FillHeaderForm();
     ReadHeaderForm(true, false);
     EXPECT_FALSE(ExtraHeaderDataVisible);
-    EXPECT_DOUBLE_EQ(h.SPEBOLLI, 0);
+    EXPECT_DOUBLE_EQ(h.SPEBOLLI, 2);
     EXPECT_EQ(h.RISPOSTE3[0], "");
     DocParamUser5 = true;
-    h.SPEBOLLI = 2;
+    h.RISPOSTE3[0] = "Bonifico";
     FillHeaderForm();
     ReadHeaderForm(true, false);
     EXPECT_DOUBLE_EQ(h.SPEBOLLI, 2);
+    EXPECT_EQ(h.RISPOSTE3[0], "Bonifico");
+}
+
+// Ticking "Fattura Elettronica" on an invoice: charges, stamp duty and discounts stay as typed and the total
+// does not change; the answers the file cannot carry are named and asked about before anything is emptied,
+// and a "No" leaves the box unticked with every answer in place.
+TEST_F(EditingSessionTest, TickingElectronicInvoiceAsksBeforeEmptyingAndKeepsTheAmounts) {
+    CurrentDocumentType = 1;
+    CurrentDocumentYear = 2019;
+    Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    h.DAA = 2019;
+    h.DMM = h.DGG = 1;
+    h.SPEBOLLI = 2;
+    h.TrasportoDoc = 15;
+    h.IVATRASP = 22;
+    h.SPEVARIE = 4.5;
+    h.IVAVARIE = 22;
+    h.ScontoPercAgg = 3;
+    h.DOMANDE3[0] = "Pagamento";
+    h.RISPOSTE3[0] = "Bonifico";
+    Rec_DettFatt2v line;
+    line.DSCR = "Scaffale metallico";
+    line.QTA1 = 2;
+    line.PRZ = 89.90;
+    line.IVA3 = 22;
+    AppendNewDocumentLine(line);
+    FillHeaderForm();
+    ReadHeaderForm(true, false);
+    RecalculateDocumentTotals();
+    const double total = h.TOT_FATTURA;
+    ASSERT_GT(total, 200);
+    TFormMfat1& w = HeaderWindow();
+
+    messages.answers = {core::AnswerNo};
+    w.CheckBox_FtPa->click();
+    EXPECT_TRUE(
+        messages.Contains("La fattura elettronica non riporta le risposte alle domande della testata, che "
+                          "verranno svuotate:\r\nPagamento: Bonifico"));
+    EXPECT_FALSE(w.CheckBox_FtPa->isChecked());
+    ReadHeaderForm(true, false);
+    EXPECT_FALSE(h.FatturaPaOk);
+    EXPECT_EQ(h.RISPOSTE3[0], "Bonifico");
+
+    messages.answers = {core::AnswerYes};
+    w.CheckBox_FtPa->click();
+    EXPECT_TRUE(w.CheckBox_FtPa->isChecked());
+    ReadHeaderForm(true, false);
+    EXPECT_TRUE(h.FatturaPaOk);
+    EXPECT_EQ(h.RISPOSTE3[0], "");
+    EXPECT_DOUBLE_EQ(h.SPEBOLLI, 2);
+    EXPECT_DOUBLE_EQ(h.TrasportoDoc, 15);
+    EXPECT_DOUBLE_EQ(h.SPEVARIE, 4.5);
+    EXPECT_FLOAT_EQ(h.IVATRASP, 22);
+    EXPECT_DOUBLE_EQ(h.ScontoPercAgg, 3);
+    RecalculateDocumentTotals();
+    EXPECT_DOUBLE_EQ(h.TOT_FATTURA, total);
+
+    // Nothing to ask when no answer would be lost.
+    messages.Clear();
+    w.CheckBox_FtPa->click();
+    w.CheckBox_FtPa->click();
+    EXPECT_TRUE(w.CheckBox_FtPa->isChecked());
+    EXPECT_FALSE(messages.Contains("La fattura elettronica non riporta"));
 }
 
 TEST_F(EditingSessionTest, SecondHeaderGridFollowsTheActiveQuestions) {

@@ -54,7 +54,7 @@ namespace {
 
 using namespace admin;
 
-std::string S(const QString& text) { return platform::FromQt(text); }
+using platform::S;
 
 std::string Slurp(const std::string& path) {
     QFile f(QString::fromStdString(path));

@@ -362,6 +362,71 @@ TEST_F(LinesWindowTest, LongDescriptionEditorRoundTrip) {
     EXPECT_EQ(core::LongDescriptionLineLengthSales, 16);
 }
 
+TEST_F(LinesWindowTest, LongDescriptionTouchesOnlyTheCurrentLineAndTheRowsItMade) {
+    TypeLine(1, "A1", "Consulenza tecnica", "2", "100", "", "22");
+    TypeLine(2, "A2", "Vite M6 zincata", "10", "2", "", "22");
+    TypeLine(3, "A3", "Dado M6", "5", "1", "", "22");
+    const auto row = [this](int r) {
+        std::vector<std::string> cells;
+        for (int c = LcCode; c <= LineColumnMax; ++c) cells.push_back(Cell(r, c));
+        return cells;
+    };
+    const auto rows = [&](int from, int to) {
+        std::vector<std::vector<std::string>> all;
+        for (int r = from; r <= to; ++r) all.push_back(row(r));
+        return all;
+    };
+    const auto total = [this] { return Text(Child<QLabel>(w, "Label7")); };
+    const auto articles = rows(1, 3);
+    ASSERT_EQ(total(), "274,50");
+    SetDocumentModified(false);
+    const auto runLunga = [&](int r, const std::string& expectedMemo, const std::string& typed) {
+        SetFtDescTestDriver([expectedMemo, typed](TFormFtDesc& d) {
+            EXPECT_EQ(platform::FromQt(d.Memo1->toPlainText()), expectedMemo);
+            if (!typed.empty()) d.Memo1->setPlainText(platform::ToQt(typed));
+            d.SpinEdit1->setValue(20);
+            d.BitBtn1->click();
+            return d.result();
+        });
+        w->SetCurrentCell(r, LinePos(LcDescription));
+        w->findChild<QToolButton*>("ToolButton_Lunga")->click();
+    };
+
+    // OK on the text as it stands: the editor shows the current line only, and nothing changes.
+    runLunga(1, "Consulenza tecnica", "");
+    EXPECT_EQ(rows(1, 4), (std::vector<std::vector<std::string>>{articles[0], articles[1], articles[2], row(4)}));
+    EXPECT_TRUE(core::IsBlank(Cell(4, LcDescription)));
+    EXPECT_EQ(total(), "274,50");
+    EXPECT_FALSE(IsDocumentModified());
+
+    // A longer text: the line keeps every column, its continuation goes to a row of its own and the
+    // other articles move down whole.
+    runLunga(1, "Consulenza tecnica", "Consulenza tecnica in sede del cliente");
+    EXPECT_EQ(Cell(1, LcDescription), "Consulenza tecnica");
+    EXPECT_EQ(Cell(2, LcDescription), "in sede del cliente");
+    for (int c : {LcCode, LcQuantity, LcPrice, LcVat}) EXPECT_TRUE(core::IsBlank(Cell(2, c))) << c;
+    auto first = row(1);
+    first[LcDescription - 1] = articles[0][LcDescription - 1];
+    EXPECT_EQ(first, articles[0]);
+    EXPECT_EQ(row(3), articles[1]);
+    EXPECT_EQ(row(4), articles[2]);
+    EXPECT_EQ(total(), "274,50");
+    EXPECT_TRUE(IsDocumentModified());
+
+    // Again on the line: its own continuation row comes back into the editor, never the next article;
+    // a shorter text removes the row it no longer needs.
+    runLunga(1, "Consulenza tecnica\nin sede del cliente", "Consulenza");
+    EXPECT_EQ(Cell(1, LcDescription), "Consulenza");
+    EXPECT_EQ(row(2), articles[1]);
+    EXPECT_EQ(row(3), articles[2]);
+    EXPECT_TRUE(core::IsBlank(Cell(4, LcDescription)));
+    EXPECT_EQ(total(), "274,50");
+
+    // On the last article: the rows below it are empty, nothing else is joined.
+    runLunga(3, "Dado M6", "");
+    EXPECT_EQ(row(3), articles[2]);
+}
+
 TEST_F(LinesWindowTest, TotalDialogQuickButtonsAndAnswers) {
     struct Case {
         double initial;
@@ -620,4 +685,27 @@ TEST_F(LinesWindowTest, DueDateCodeNameComesFromItsTableOrIsDescribed) {
     Child<QLineEdit>(w, "Edit1")->setText("");
     w->ShowDueDateCodeName();
     EXPECT_EQ(Text(Child<QLabel>(w, "Label83_sc")), "");
+}
+
+// A description typed with letters the records cannot hold reaches the line as its plain Latin letters, and
+// the user is told once which, naming the column; a character with no Latin form is refused, naming the
+// column, and the cell keeps what it held. Nothing becomes "?".
+TEST_F(LinesWindowTest, LettersOutsideTheRecordsCodePageAreWrittenAsLatinLettersAndTold) {
+    w->show();
+    auto* grid = Child<QTableWidget>(w, "JvSg");
+    const std::string column = core::TrimBlanks(core::GridCell(grid, 0, LinePos(LcDescription)));
+    ASSERT_FALSE(column.empty());
+    testing_support::TypeInCellEditor(grid, 1, LinePos(LcDescription),
+                                      QString::fromUtf8("Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 "
+                                                        "ja\xC5\xBA\xC5\x84"));
+    EXPECT_EQ(Cell(1, LcDescription), "Zaz\xF3lc gesla jazn");
+    EXPECT_TRUE(messages.Contains("Campo \"" + column +
+                                  "\": l'archivio non pu\xF2 contenere alcune lettere, scritte "
+                                  "con la lettera latina semplice: z con punto come \"z\", l barrata come \"l\""));
+    EXPECT_TRUE(messages.Contains("Il testo registrato \xE8 \"Zaz\xF3lc gesla jazn\""));
+    messages.Clear();
+    testing_support::TypeInCellEditor(grid, 1, LinePos(LcDescription), QString::fromUtf8("Pizza \xF0\x9F\x8D\x95"));
+    EXPECT_EQ(Cell(1, LcDescription), "Zaz\xF3lc gesla jazn");
+    EXPECT_TRUE(messages.Contains("Campo \"" + column + "\": l'archivio non pu\xF2 contenere il carattere U+1F355"));
+    w->hide();
 }

@@ -40,6 +40,11 @@ int TFormInser::RowOfField(int field) const {
 
 std::string TFormInser::RowValue(int row) const { return core::GridCell(StringGridk2, row, 2); }
 
+std::string TFormInser::FieldNameOfRow(int row) const {
+    const int field = FieldOfRow(row);
+    return field > 0 ? core::TrimBlanks(archive->DatiCampi[size_t(field)].NomeCampo) : std::string();
+}
+
 void TFormInser::SetRowValue(int row, const std::string& value) {
     const bool was = m_filling;
     m_filling = true;

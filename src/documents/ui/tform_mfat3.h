@@ -160,7 +160,12 @@ private:
     std::string AsStored(int lineColumn, const std::string& text) const;
     // Every used row's code and description shown as they will be stored.
     void ShowCodesAsStored();
-    void WrapDescriptionIntoRows(const std::vector<std::string>& lines, int width, bool fromSingleRow);
+    // The editor's lines cut into rows of at most `width` characters (one text, or one per line when
+    // the lines are kept apart).
+    std::vector<std::string> WrappedDescriptionPieces(const std::vector<std::string>& lines, int width) const;
+    void WrapDescriptionIntoRows(const std::vector<std::string>& pieces, bool fromSingleRow);
+    // A row with a description and nothing else: what the long-description command writes under a line.
+    bool IsDescriptionOnlyRow(int row) const;
 
     // The controls stay the window's own: tests and help pages find them by their object names.
     // Line grid and its tabs.

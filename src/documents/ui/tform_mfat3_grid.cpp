@@ -636,21 +636,7 @@ void TFormMfat3::SortLines(int column) {
     RefreshLinesCaption();
 }
 
-void TFormMfat3::WrapDescriptionIntoRows(const std::vector<std::string>& lines, int width, bool fromSingleRow) {
-    int row = CurrentRow();
-    int written = 0;
-    auto writePiece = [&](const std::string& piece) {
-        // From the second piece on, and for every piece of a text that did not come from the rows,
-        // a row is made for it so that the lines below move down.
-        if (written > 0 || !fromSingleRow) {
-            if (written > 0) ++row;
-            if (row >= JvSg->rowCount() - 1) JvSg->setRowCount(JvSg->rowCount() + 300);
-            SetCurrentCell(row, LinePos(LcDescription));
-            InsertEmptyLine();
-        }
-        SetCell(row, LcDescription, piece);
-        ++written;
-    };
+std::vector<std::string> TFormMfat3::WrappedDescriptionPieces(const std::vector<std::string>& lines, int width) const {
     std::vector<std::string> texts;
     if (KeepLineBreaks) {
         texts = lines;
@@ -663,16 +649,44 @@ void TFormMfat3::WrapDescriptionIntoRows(const std::vector<std::string>& lines, 
         }
         texts.push_back(joined);
     }
+    std::vector<std::string> pieces;
     for (std::string text : texts) {
         if (text.empty()) {
-            writePiece({});
+            pieces.emplace_back();
             continue;
         }
-        while (!text.empty()) writePiece(core::TakeWrappedLine(text, width));
+        // A piece is cut after a blank: the cell takes it without that blank.
+        while (!text.empty()) pieces.push_back(core::TrimBlanks(core::TakeWrappedLine(text, width)));
+    }
+    return pieces;
+}
+
+void TFormMfat3::WrapDescriptionIntoRows(const std::vector<std::string>& pieces, bool fromSingleRow) {
+    int row = CurrentRow();
+    int written = 0;
+    for (const std::string& piece : pieces) {
+        // From the second piece on, and for every piece of a text that did not come from the rows,
+        // a row is made for it so that the lines below move down.
+        if (written > 0 || !fromSingleRow) {
+            if (written > 0) ++row;
+            if (row >= JvSg->rowCount() - 1) JvSg->setRowCount(JvSg->rowCount() + 300);
+            SetCurrentCell(row, LinePos(LcDescription));
+            InsertEmptyLine();
+        }
+        SetCell(row, LcDescription, piece);
+        ++written;
     }
     SetDocumentModified(true);
     RenumberRows();
     RefreshLinesCaption();
+}
+
+bool TFormMfat3::IsDescriptionOnlyRow(int row) const {
+    if (core::IsBlank(Cell(row, LcDescription))) return false;
+    // The amount is computed from the row, never typed: it does not make a line of a description.
+    for (int c = LcCode; c <= LineColumnMax; ++c)
+        if (c != LcDescription && c != LcAmount && !core::IsBlank(Cell(row, c))) return false;
+    return core::IsBlank(core::GridCell(JvSg, row, LineGridBillColumn));
 }
 
 void TFormMfat3::EditLongLineDescription(bool fromTable, const std::string& text) {
@@ -687,38 +701,41 @@ void TFormMfat3::EditLongLineDescription(bool fromTable, const std::string& text
         }
     }
     width = std::min(width, 160);
-    std::vector<std::string> lines;
-    bool fromSingleRow = true;
-    if (!fromTable) {
-        std::string list;
-        int last = current;
-        for (int r = current; r < JvSg->rowCount() && !core::IsBlank(Cell(r, LcDescription)); ++r) {
-            list += core::EncodeBarField(Cell(r, LcDescription));
-            last = r;
-        }
-        int32_t newWidth = width;
-        if (!EditLongDescription(list, newWidth)) return;
-        newWidth = core::ValueInRangeOrMax(newWidth, 15, 160);
-        if (newWidth != width) {
-            width = newWidth;
-            LineTextWidth = width;
-            (IsClientSide() ? core::LongDescriptionLineLengthSales : core::LongDescriptionLineLengthPurchase) = width;
-        }
-        lines = FormFtDesc()->Lines();
-        // The rows the text came from are replaced by it.
-        fromSingleRow = last == current;
-        if (!fromSingleRow) {
-            SetCurrentCell(current + 1, LinePos(LcDescription));
-            for (int r = current + 1; r <= last; ++r) DeleteLine();
-            SetCurrentCell(current, LinePos(LcDescription));
-            fromSingleRow = true;
-        }
-    } else {
+    if (fromTable) {
         FormFtDesc()->Memo1->setPlainText(platform::ToQt(text));
-        lines = FormFtDesc()->Lines();
-        fromSingleRow = false;
+        WrapDescriptionIntoRows(WrappedDescriptionPieces(FormFtDesc()->Lines(), width), false);
+        return;
     }
-    WrapDescriptionIntoRows(lines, width, fromSingleRow);
+    // The text is the current line's description and the description-only rows under it, which an
+    // earlier long description made; the lines below them are other articles and stay as they are.
+    std::vector<std::string> before{Cell(current, LcDescription)};
+    for (int r = current + 1; r < JvSg->rowCount() && IsDescriptionOnlyRow(r); ++r)
+        before.push_back(Cell(r, LcDescription));
+    std::string list;
+    for (const std::string& d : before) list += core::EncodeBarField(d);
+    int32_t newWidth = width;
+    if (!EditLongDescription(list, newWidth)) return;
+    newWidth = core::ValueInRangeOrMax(newWidth, 15, 160);
+    if (newWidth != width) {
+        width = newWidth;
+        LineTextWidth = width;
+        (IsClientSide() ? core::LongDescriptionLineLengthSales : core::LongDescriptionLineLengthPurchase) = width;
+    }
+    const std::vector<std::string> pieces = WrappedDescriptionPieces(FormFtDesc()->Lines(), width);
+    // OK on the text as it stands changes nothing, and leaves the document unmodified.
+    if (pieces.size() == before.size() &&
+        std::equal(pieces.begin(), pieces.end(), before.begin(),
+                   [](const std::string& a, const std::string& b) { return a == core::TrimBlanks(b); })) {
+        return;
+    }
+    // The rows the text came from are replaced by it: the current line keeps every other column.
+    const int last = current + static_cast<int>(before.size()) - 1;
+    if (last > current) {
+        SetCurrentCell(current + 1, LinePos(LcDescription));
+        for (int r = current + 1; r <= last; ++r) DeleteLine();
+        SetCurrentCell(current, LinePos(LcDescription));
+    }
+    WrapDescriptionIntoRows(pieces, true);
 }
 
 void TFormMfat3::ShowDescriptionLength() {
