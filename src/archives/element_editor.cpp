@@ -159,9 +159,14 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
     else v = core::TrimBlanks(core::CollapseSpaces(core::RemoveControlChars(v)));
     bool others = false;
 
-    if (field == roles.town && !core::TrimBlanks(v).empty() && lookUpTown && lookUpTown(v)) {
-        // A town confirmed again (passed through, or the element opened) keeps its text as it stands.
-        const bool townChanged = !previousValue || !IsSameTownName(*previousValue, v);
+    const auto valueOf = [&](int predefined) {
+        const int n = MapPredefinedField(archive, predefined);
+        return IsArchiveField(archive, n) && size_t(n) < values.size() ? values[size_t(n)] : std::string();
+    };
+    // A town confirmed again (passed through, or the element opened) keeps its text as it stands.
+    const bool townChanged = !previousValue || !IsSameTownName(*previousValue, v);
+    if (field == roles.town && !core::TrimBlanks(v).empty() && lookUpTown && !IsForeignCountryPrefix(valueOf(50)) &&
+        lookUpTown(v, valueOf(6), valueOf(5), townChanged)) {
         if (townChanged) v = core::TrimBlanks(MunicipalityName);
         const std::pair<int, std::string> found[] = {
             {5, MunicipalityProvince}, {6, MunicipalityCode}, {7, MunicipalityRegion}};
@@ -393,6 +398,19 @@ PuntElem InsertNewElement(RecArchivio& archive, const std::string& record, const
                        "salvato con il codice " + core::TrimBlanks(given));
     }
     return element;
+}
+
+std::string InsertedElementNotice(const RecArchivio& archive, const ELEM& element) {
+    std::string code;
+    for (const int field :
+         {archive.DAT.InserCodAutoOk ? archive.DAT.NUMC_CODICE_AUT : 0, MapPredefinedField(archive, 8)}) {
+        if (!code.empty() || !IsArchiveField(archive, field)) continue;
+        GetFieldText(archive, element.STR_ELEM.s, field, code);
+        code = core::TrimBlanks(code);
+    }
+    if (code.empty()) code = std::to_string(element.CodiceInt);
+    return "Inserimento effettuato: " + GetArchiveKindSingularName(archive.TipoArc7) + " salvato con il codice " +
+           code + ".";
 }
 
 bool DeleteEditedElement(RecArchivio& archive, PuntElem element, const std::string& caption, bool writeLog) {

@@ -852,6 +852,17 @@ bool SaveDocumentHeader() {
     return ok;
 }
 
+bool ReportLineTextExcess(const ARTC* lines, const std::string& head, const std::string& tail) {
+    int number = 1;
+    for (const ARTC* node = lines; node; node = node->Pasucc, ++number) {
+        const std::string message = LineTextExcessMessage(number, node->REC);
+        if (message.empty()) continue;
+        core::ReportError(head + message + tail);
+        return true;
+    }
+    return false;
+}
+
 bool SaveDocument(bool isNew) {
     const ArchivePathMemo paths;
     if (CurrentDocumentReadOnly && !isNew) {
@@ -859,6 +870,10 @@ bool SaveDocument(bool isNew) {
                           ": documento danneggiato aperto in sola lettura.");
         return false;
     }
+    if (ReportLineTextExcess(CurrentDocumentLines,
+                             "Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) + ": ",
+                             " Il documento non \xE8 stato salvato."))
+        return false;
     // The stored VAT summary has four slots: a document needing a fifth code would lose its amounts.
     if (ReportTooManyVatCodes(CurrentDocumentLines, CurrentDocumentHeader.REC)) return false;
     if (LockDocumentArchiveForWrite()) {

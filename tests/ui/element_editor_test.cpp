@@ -17,8 +17,10 @@
 #include "archives/element_list_fixture.h"
 #include "archives/field_values.h"
 #include "archives/initial_archives.h"
+#include "archives/municipality_fixture.h"
 #include "archives/predefined_fields.h"
 #include "archives/structure_files.h"
+#include "archives/ui/tform_aggcap.h"
 #include "archives/ui/tform_inser.h"
 #include "archives/ui/tform_inser_entries.h"
 #include "element_editor_fixture.h"
@@ -136,6 +138,108 @@ TEST_F(ElementEditorTest, InsertedClientIsSavedLoggedAndFoundAfterReload) {
     ASSERT_TRUE(LoadArchive(clients, "CLIENTI", false, true));
     EXPECT_EQ(testing_support::FieldColumn(clients, 2), (std::vector<std::string>{"Primo", "Rossi Maria"}));
     EXPECT_EQ(testing_support::FieldColumn(clients, 5), (std::vector<std::string>{"", "05/03/18"}));
+}
+
+// "Salva" of a new client with "Segnala salvataggio" ticked says that the client was saved and under
+// which code; the program-wide notice setting asks the same message without the box.
+TEST_F(ElementEditorTest, SavedNewClientIsAnnouncedWithTheCodeItIsFoundBy) {
+    struct Case {
+        bool signal, notify;
+        std::string typedCode, expected;  // expected "" : no message at all
+    };
+    const Case cases[] = {
+        {true, false, "000007", "Inserimento effettuato: Cliente salvato con il codice 000007."},
+        {false, true, "000008", "Inserimento effettuato: Cliente salvato con il codice 000008."},
+        {false, false, "000009", ""},
+    };
+    RecArchivio& clients = MakeClients();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typedCode);
+        core::NotifyArchiveInsert = c.notify;
+        messages.Clear();
+        SetInserTestDriver([&](TFormInser& w) {
+            w.CheckBox_Segnala->setChecked(c.signal);
+            Type(w, 0, c.typedCode);
+            Type(w, 1, "Cliente " + c.typedCode);
+            w.BitBtn1->click();
+            return w.result();
+        });
+        EXPECT_TRUE(InsertArchiveElement(&clients, false, true, false));
+        std::vector<std::string> infos;
+        for (const auto& m : messages.shown)
+            if (m.kind == "message") infos.push_back(m.text);
+        EXPECT_EQ(infos, c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected});
+    }
+    // Without a code typed the element is named by its internal code.
+    core::NotifyArchiveInsert = false;
+    messages.Clear();
+    SetInserTestDriver([&](TFormInser& w) {
+        w.CheckBox_Segnala->setChecked(true);
+        Type(w, 1, "Senza codice");
+        w.BitBtn1->click();
+        return w.result();
+    });
+    EXPECT_TRUE(InsertArchiveElement(&clients, false, true, false));
+    PuntElem last = clients.PE;
+    while (last->Psucc) last = last->Psucc;
+    EXPECT_TRUE(messages.Contains("Cliente salvato con il codice " + std::to_string(last->CodiceInt) + "."));
+}
+
+// The town typed last, after the CAP and region: a CAP that is one of the town's (Roma has many) is kept
+// without a question. A client abroad (fiscal country prefix not "IT") gets no Italian town list at all;
+// an Italian one typing a town the list lacks gets the list.
+TEST_F(ElementEditorTest, TownTypedAfterItsCapKeepsItAndAClientAbroadGetsNoItalianList) {
+    std::vector<testing_support::MunicipalityRow> rows = testing_support::PostalRows();
+    for (const char* cap : {"00150", "00184", "00199"}) rows.push_back({"ROMA", "RM", cap});
+    WriteFile("Altri/Cap2014.cap", testing_support::BuildMunicipalityFile(rows));
+    ResetMunicipalityState();
+    AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
+    ClientsArchive->NUMARCH = 1;
+    testing_support::DefineFields(
+        *ClientsArchive, {FieldSpec("Ragione Sociale", 30), FieldSpec("Citt\xE0", 30), FieldSpec("Provincia", 2),
+                          FieldSpec("CAP", 5), FieldSpec("Regione", 20), FieldSpec("Prefisso fiscale paese (IT)", 2)});
+    testing_support::WriteAndLoadArchive(*ClientsArchive, {});
+    ClientsArchive->DAT.AggiornareCapOk = true;
+    ASSERT_TRUE(SaveArchiveOptions(*ClientsArchive));
+    int lists = 0;
+    SetAggCapTestDriver([&](TFormAggCap& list) {
+        ++lists;
+        list.BitBtn2->click();
+        return list.result();
+    });
+    struct Case {
+        std::string country, cap, region, town;
+        int lists;
+        std::string townAfter, provinceAfter, capAfter;
+    };
+    const Case cases[] = {
+        {"", "00184", "Lazio", "Roma", 0, "ROMA", "RM", "00184"},
+        {"IT", "", "", "Roma", 1, "ROMA", "RM", ""},  // several CAPs, none picked: none put in
+        {"FR", "75001", "", "Paris", 0, "Paris", "", "75001"},
+        {"", "75001", "", "Paris", 1, "Paris", "", "75001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.country + " " + c.town);
+        lists = 0;
+        messages.Clear();
+        messages.defaultAnswer = core::AnswerNo;  // the element is not kept
+        SetInserTestDriver([&](TFormInser& w) {
+            Type(w, 0, "Cliente " + c.town);
+            Type(w, 5, c.country);
+            Type(w, 3, c.cap);
+            Type(w, 4, c.region);
+            Type(w, 1, c.town);
+            EXPECT_EQ(Cell(w, 1), c.townAfter);
+            EXPECT_EQ(Cell(w, 2), c.provinceAfter);
+            EXPECT_EQ(Cell(w, 3), c.capAfter);
+            EXPECT_EQ(Cell(w, 4), c.region.empty() && c.provinceAfter == "RM" ? "LAZIO" : c.region);
+            w.BitBtn_Chiudi->click();
+            return w.result();
+        });
+        InsertArchiveElement(ClientsArchive, false, true, false);
+        EXPECT_EQ(lists, c.lists);
+        EXPECT_FALSE(messages.Contains("Sostituire i dati scritti"));
+    }
 }
 
 TEST_F(ElementEditorTest, LockedFieldCannotBeTypedAndEmptyControlFieldAsksBeforeInserting) {

@@ -165,6 +165,55 @@ TEST_F(LinesWindowTest, TypedLinesGiveAmountsQuickTotalsAndTheFourSlotVatSummary
     EXPECT_EQ(Text(Child<QLabel>(w, "Label7")), "263,62");
 }
 
+// With "Trasforma in maiuscolo codice e descrizione digitata" ticked the cell shows, as soon as it is
+// left, the upper case the line is stored in; ticked later, the lines already typed follow. Unticked,
+// the text stays as typed.
+TEST_F(LinesWindowTest, TypedCodeAndDescriptionShowTheCaseTheyAreStoredIn) {
+    auto* upper = Child<QCheckBox>(w, "CheckBox_Maiusc");
+    auto* grid = Child<QTableWidget>(w, "JvSg");
+    Type(1, LcCode, "art-01");
+    Type(1, LcDescription, "Consulenza tecnica");
+    EXPECT_EQ(Cell(1, LcDescription), "Consulenza tecnica");  // not ticked: as typed
+    upper->click();
+    EXPECT_EQ(Cell(1, LcCode), "ART-01");
+    EXPECT_EQ(Cell(1, LcDescription), "CONSULENZA TECNICA");
+    Type(2, LcDescription, "Trasferta e\xE0");  // left with Enter
+    EXPECT_EQ(Cell(2, LcDescription), "TRASFERTA E\xC0");
+    // Left with a click elsewhere: the cell editor commits the text and the cell shows it upper-cased.
+    w->SetCurrentCell(3, LinePos(LcDescription));
+    core::SetGridCell(grid, 3, LinePos(LcDescription), "montaggio");
+    w->SetCurrentCell(4, LinePos(LcCode));
+    EXPECT_EQ(Cell(3, LcDescription), "MONTAGGIO");
+    w->GridToLineList(false);
+    std::vector<std::string> stored;
+    for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) stored.push_back(n->REC.DSCR);
+    EXPECT_EQ(stored, (std::vector<std::string>{"CONSULENZA TECNICA", "TRASFERTA E\xC0", "MONTAGGIO"}));
+}
+
+// A text longer than the line's record holds is said at once and kept as typed, never cut; the length
+// label shows the room left.
+TEST_F(LinesWindowTest, TextPastTheLinesRoomIsReportedAndKeptWhole) {
+    testing_support::ShowEveryMessage();
+    Type(1, LcCode, "ART-0001");
+    Type(1, LcUnit, "KG");
+    const std::string description(151, 'x');
+    Type(1, LcDescription, description);
+    EXPECT_EQ(Cell(1, LcDescription), description);
+    EXPECT_TRUE(
+        messages.Contains("Riga 1: codice, descrizione, unit\xE0 di misura e colonne aggiuntive insieme "
+                          "occupano 163 caratteri, 1 pi\xF9 dei 162"));
+    w->SetCurrentCell(1, LinePos(LcDescription));
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label64")), "Lung. 151/60 (max 150)");
+    // "Salva" stays on the lines and points at the text to shorten.
+    messages.Clear();
+    w->SetCurrentCell(5, LinePos(LcPrice));
+    Child<QPushButton>(w, "BitBtn3")->click();
+    EXPECT_TRUE(messages.Contains("Riga 1: "));
+    EXPECT_EQ(LinesPageAction, 0);
+    EXPECT_EQ(w->CurrentRow(), 1);
+    EXPECT_EQ(w->CurrentGridColumn(), LinePos(LcUnit));
+}
+
 TEST_F(LinesWindowTest, PlusCopiesTheCellAboveOnlyBelowTheFirstRow) {
     Type(1, LcUnit, "+");
     EXPECT_EQ(Cell(1, LcUnit), "+");

@@ -136,7 +136,10 @@ void TFormInser::ConfirmRow(int row, bool byUser, bool moveNext) {
     const std::string above = row > 0 ? RowValue(row - 1) : std::string();
     const bool others = ConfirmFieldValue(
         *archive, roles, mode, field, row > 0 ? &above : nullptr, values,
-        [](const std::string& name) { return LookUpMunicipality(name, true, false); }, &before);
+        [](const std::string& name, const std::string& code, const std::string& province, bool townChanged) {
+            return LookUpTownOfAddress(name, code, province, townChanged);
+        },
+        &before);
     if (byUser || others) changed = true;
     ShowValues(values);
     if (field == roles.articleColour) ApplyElementColours();

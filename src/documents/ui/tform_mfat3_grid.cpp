@@ -33,6 +33,7 @@
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "documents/current_document.h"
+#include "documents/document_records.h"
 #include "documents/document_totals.h"
 #include "documents/document_types.h"
 #include "documents/line_articles.h"
@@ -63,8 +64,21 @@ std::string TFormMfat3::Cell(int row, int lineColumn) const { return core::GridC
 void TFormMfat3::SetCell(int row, int lineColumn, const std::string& text) {
     const bool was = m_updatingGrid;
     m_updatingGrid = true;
-    core::SetGridCell(JvSg, row, LinePos(lineColumn), text);
+    core::SetGridCell(JvSg, row, LinePos(lineColumn), AsStored(lineColumn, text));
     m_updatingGrid = was;
+}
+
+std::string TFormMfat3::AsStored(int lineColumn, const std::string& text) const {
+    const bool upper = (lineColumn == LcCode || lineColumn == LcDescription) && CheckBox_Maiusc->isChecked();
+    return upper ? core::UpperText(text) : text;
+}
+
+void TFormMfat3::ShowCodesAsStored() {
+    for (int r = 1; r <= LastUsedLineRow(); ++r)
+        for (const int c : {int(LcCode), int(LcDescription)}) {
+            const std::string text = Cell(r, c);
+            if (AsStored(c, text) != text) SetCell(r, c, text);
+        }
 }
 
 int TFormMfat3::LineColumnAt(int gridColumn) const {
@@ -94,6 +108,35 @@ bool TFormMfat3::ReportTooManyVatCodesInGrid() const {
                         Number(Cell(r, LcPrice), GetPriceFormatCode(), failed),
                         Number(Cell(r, LcVat), core::PositivePercentFormatCode, failed)});
     return ReportTooManyVatCodes(uses, H());
+}
+
+Rec_DettFatt2v TFormMfat3::RowTexts(int row) const {
+    Rec_DettFatt2v l;
+    l.CODART = AsStored(LcCode, core::CleanText(Cell(row, LcCode)));
+    l.DSCR = AsStored(LcDescription, core::CleanText(Cell(row, LcDescription)));
+    l.UM3 = core::CleanText(Cell(row, LcUnit));
+    for (int i = 0; i < 6; ++i) l.ColAgg[static_cast<size_t>(i)] = core::CleanText(Cell(row, LcExtra1 + i));
+    return l;
+}
+
+bool TFormMfat3::ReportLineTextExcessInGrid(int onlyRow) {
+    const int first = onlyRow > 0 ? onlyRow : 1, last = onlyRow > 0 ? onlyRow : LastUsedLineRow();
+    for (int r = first; r <= last; ++r) {
+        const Rec_DettFatt2v texts = RowTexts(r);
+        const std::string message = LineTextExcessMessage(r, texts);
+        if (message.empty()) continue;
+        const int field = FindLineTextExcess(texts).field;
+        const int column = field == LineTextCode          ? LcCode
+                           : field == LineTextDescription ? LcDescription
+                           : field == LineTextUnit        ? LcUnit
+                                                          : LcExtra1 + (field - LineTextExtra1);
+        // The text stays as typed: nothing is cut, the user shortens it. Leaving the lines, the cursor goes
+        // to it; while typing, it follows the user's key.
+        if (onlyRow == 0) SetCurrentCell(r, LinePos(column));
+        core::ReportError(message + LineTextShortenAdvice);
+        return true;
+    }
+    return false;
 }
 
 void TFormMfat3::PrepareLineGridRows(int lines) {
@@ -177,14 +220,13 @@ void TFormMfat3::LineListToGrid(bool full) {
     for (int r = 1; r < JvSg->rowCount(); ++r)
         for (int c = 1; c < LineGridColumns; ++c)
             if (auto* item = JvSg->item(r, c)) item->setText({});
-    const bool upper = CheckBox_Maiusc->isChecked();
     int r = 1;
     for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, ++r) {
         const Rec_DettFatt2v& l = node->REC;
         ComputeLineAmount(*node);
         node->Importo3 = l.QTA1 * l.PRZ * DiscountFactor(l.SC1, l.SC2, l.SC_3);
-        SetCell(r, LcCode, upper ? core::UpperText(l.CODART) : l.CODART);
-        SetCell(r, LcDescription, upper ? core::UpperText(l.DSCR) : l.DSCR);
+        SetCell(r, LcCode, l.CODART);
+        SetCell(r, LcDescription, l.DSCR);
         SetCell(r, LcQuantity, Fmt(core::QuantityFormatCode, true, l.QTA1));
         SetCell(r, LcDiscount, FormatDiscountText(l.SC1, l.SC2, l.SC_3));
         SetCell(r, LcPrice, Fmt(GetPriceFormatCode(), true, l.PRZ));
@@ -238,31 +280,27 @@ void TFormMfat3::GridToLineList(bool onlyMarked) {
     if (onlyMarked)
         for (int r = 1; r <= n && !anyMarked; ++r)
             anyMarked = !core::IsBlank(core::GridCell(JvSg, r, LineGridCopyColumn));
-    const bool upper = CheckBox_Maiusc->isChecked();
     bool failed = false;
     for (int r = 1; r <= n; ++r) {
         if (anyMarked && core::IsBlank(core::GridCell(JvSg, r, LineGridCopyColumn))) continue;
         auto* node = new ARTC;
         InitDocumentLine(*node);
         Rec_DettFatt2v& l = node->REC;
-        l.CODART = core::CleanText(Cell(r, LcCode));
-        l.DSCR = core::CleanText(Cell(r, LcDescription));
-        if (upper) {
-            l.CODART = core::UpperText(l.CODART);
-            l.DSCR = core::UpperText(l.DSCR);
-        }
+        const Rec_DettFatt2v texts = RowTexts(r);
+        l.CODART = texts.CODART;
+        l.DSCR = texts.DSCR;
+        l.UM3 = texts.UM3;
+        l.ColAgg = texts.ColAgg;
         l.QTA1 = Number(Cell(r, LcQuantity), core::QuantityFormatCode, failed);
         ParseDiscountText(l.SC1, l.SC2, l.SC_3, "La riga " + std::to_string(r), Cell(r, LcDiscount));
         l.PRZ = Number(Cell(r, LcPrice), GetPriceFormatCode(), failed);
         l.IVA3 = Number(Cell(r, LcVat), core::PositivePercentFormatCode, failed);
-        l.UM3 = core::CleanText(Cell(r, LcUnit));
         l.Ncolli = Number(Cell(r, LcPackages), 17, failed);
         int32_t* cats[4] = {&l.CodProd0, &l.CodProd1, &l.CodProd2, &l.CodProd3};
         for (int i = 0; i < 4; ++i)
             *cats[i] = core::TextToIntDef(core::TakeLeadingDigits(core::TrimBlanks(Cell(r, LcCategory1 + i))));
         const std::string cost = Cell(r, LcCost);
         l.CstUlt = Number(CostColumnClear ? cost : core::ScrambleText(cost), core::PurchasePriceFormatCode, failed);
-        for (int i = 0; i < 6; ++i) l.ColAgg[static_cast<size_t>(i)] = core::CleanText(Cell(r, LcExtra1 + i));
         const std::string bill = core::TrimBlanks(core::GridCell(JvSg, r, LineGridBillColumn));
         bool billFailed = false;
         l.nRecDbase = bill.empty() ? 0 : static_cast<int32_t>(archives::ParseCodeWithCheckLetter(bill, billFailed));
@@ -343,6 +381,9 @@ void TFormMfat3::CommitLineCell(int row, int gridColumn) {
         UpdateLineAmount(row);
     // A line that would need a fifth VAT code is refused at once; its text stays for the user to change.
     if (c == LcQuantity || c == LcPrice || c == LcVat) ReportTooManyVatCodesInGrid();
+    // So is a text the line's record cannot hold whole: said at once, kept as typed, never cut.
+    if (c == LcCode || c == LcDescription || c == LcUnit || (c >= LcExtra1 && c <= LcExtra6))
+        ReportLineTextExcessInGrid(row);
     RefreshLinesCaption();
 }
 
@@ -700,8 +741,14 @@ void TFormMfat3::EditLongLineDescription(bool fromTable, const std::string& text
 void TFormMfat3::ShowDescriptionLength() {
     if (LineColumnAt(CurrentGridColumn()) != LcDescription || CurrentRow() < 1) return;
     const int length = static_cast<int>(Cell(CurrentRow(), LcDescription).size());
-    Label64->setText(QString("Lung. %1/%2").arg(length).arg(LineTextWidth));
-    Label64->setStyleSheet(length > LineTextWidth ? "background-color: yellow;" : QString());
+    // Past the room the line's record leaves it, the description could not be saved: the label says so.
+    const int room = static_cast<int>(LineTextRoom(RowTexts(CurrentRow()), LineTextDescription));
+    QString text = QString("Lung. %1/%2").arg(length).arg(LineTextWidth);
+    if (length > room) text += QString(" (max %1)").arg(room);
+    Label64->setText(text);
+    Label64->setStyleSheet(length > room            ? "color: red; font-weight: bold;"
+                           : length > LineTextWidth ? "background-color: yellow;"
+                                                    : QString());
 }
 
 void TFormMfat3::PickDescriptionFromTable() {
@@ -819,10 +866,9 @@ void TFormMfat3::ToggleGiftMark() {
     const int row = CurrentRow();
     if (row < 1 || !DocumentIsEditable()) return;
     const GiftToggleResult r = ToggleGiftDescription(Cell(row, LcDescription), Cell(row, LcVat));
-    const bool upper = CheckBox_Maiusc->isChecked();
-    SetCell(row, LcDescription, upper ? core::UpperText(r.description) : r.description);
+    SetCell(row, LcDescription, r.description);
     SetCell(row, LcVat, r.vatText);
-    if (upper) SetCell(row, LcCode, core::UpperText(Cell(row, LcCode)));
+    SetCell(row, LcCode, Cell(row, LcCode));
     UpdateLineAmount(row);
     SetDocumentModified(true);
     RefreshLinesCaption();
