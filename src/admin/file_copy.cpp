@@ -99,6 +99,7 @@ CopyBatch::Folder* CopyBatch::Prepare(const std::string& folder) {
 }
 
 void CopyBatch::Note(Folder& f, Staged staged) {
+    m_synced = false;
     const auto [at, added] = f.byName.emplace(staged.name, f.files.size());
     if (added)
         f.files.push_back(std::move(staged));
@@ -200,14 +201,11 @@ void CopyBatch::Fail(const std::string& reason) {
     if (m_failure.empty()) m_failure = reason.empty() ? std::string("copia non riuscita") : reason;
 }
 
-bool CopyBatch::Commit() {
+bool CopyBatch::SyncStaged() {
     if (Failed()) {
         Discard();
         return false;
     }
-    // Every staged copy on the disk first, in one pass (the disk has been writing them since they were
-    // made); then every staging folder says it is complete, then the renames: a stop in between is
-    // finished by the next batch, never undone half-way.
     for (const Folder& f : m_folders) {
         for (const Staged& staged : f.files) {
             const platform::FileResult synced =
@@ -219,6 +217,15 @@ bool CopyBatch::Commit() {
             }
         }
     }
+    m_synced = true;
+    return true;
+}
+
+bool CopyBatch::Commit() {
+    // Every staged copy on the disk first, in one pass (the disk has been writing them since they were
+    // made); then every staging folder says it is complete, then the renames: a stop in between is
+    // finished by the next batch, never undone half-way.
+    if ((Failed() || !m_synced) && !SyncStaged()) return false;
     for (const Folder& f : m_folders) {
         if (f.stage.empty()) continue;
         const platform::FileResult noted =

@@ -62,6 +62,10 @@ public:
     const std::string& FailureText() const { return m_failure; }
     int CopiedFiles() const { return m_copied; }
 
+    // Every staged copy on the disk, in one pass (Commit does it first when nobody did): a caller that
+    // notes elsewhere that the files may be moved writes its note only after this. False (the batch
+    // failed and its staged files dropped) when a copy could not be synced.
+    bool SyncStaged();
     // Moves every staged file into its folder, then writes the markers. False when the batch had
     // failed (nothing is moved) or a rename failed (the rest is finished by the next batch).
     bool Commit();
@@ -86,6 +90,7 @@ private:
     std::vector<Folder> m_folders;
     std::string m_failure;
     int m_copied = 0;
+    bool m_synced = false;  // nothing staged since the last SyncStaged
 };
 
 // A folder in one spelling, the one the batch compares folders in: native separators, no final one.

@@ -79,7 +79,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void FormCreate(const std::string& executablePath);
+    void FormCreate();
     void FormShow();
     void FormActivate();
     void FormClose();

@@ -60,9 +60,11 @@ bool SaveEInvoiceErrorList(const std::vector<std::string>& lines);
 void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines);
 
 // ---- "Crea doc. Xml"
-// Registers the file name (stops when the user refuses a name registered for another document),
-// checks the payment rows, builds and saves the file from `lines`. True when a file was built.
-bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines);
+// Registers the file name (stops when the user refuses a name registered for another document), takes
+// into the document a fund type that changes its withholding (when `mayChangeDocument`: the window is the
+// editor's and the document not protected), checks the payment rows, builds and saves the file from
+// `lines`. True when a file was built.
+bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayChangeDocument);
 // The message after a file built without errors: what that kind of file needs next. An invoice to the
 // public administration (FPA12) is signed and sent; one to a private recipient (FPR12) needs no signature
 // and may be sent through the revenue agency's web service as well as by PEC.

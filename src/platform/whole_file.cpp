@@ -23,13 +23,16 @@ namespace {
 
 constexpr size_t kBufferBytes = 1 << 18;
 
+constexpr size_t kTemporaryRandomPart = 8;
+constexpr const char* kTemporarySuffix = ".tmp~";
+
 // A name next to the target that no other writer uses: the target's name, a random part and ".tmp~"
-// (no pattern the program looks for matches it).
+// (only the start's clean-up of what killed processes left looks for it: IsTemporaryFileName).
 std::string TemporaryName(const std::string& target) {
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string name = target + ".";
-    for (int i = 0; i < 8; ++i) name += kDigits[QRandomGenerator::global()->bounded(36)];
-    return name + ".tmp~";
+    for (size_t i = 0; i < kTemporaryRandomPart; ++i) name += kDigits[QRandomGenerator::global()->bounded(36)];
+    return name + kTemporarySuffix;
 }
 
 // Creates a new temporary file next to `target` (already native), with the permissions of the file it
@@ -53,6 +56,17 @@ FileResult CreateTemporaryFor(const std::string& target, std::string& temporary,
 }
 
 }  // namespace
+
+bool IsTemporaryFileName(const std::string& name) {
+    const std::string suffix = kTemporarySuffix;
+    const size_t tail = 1 + kTemporaryRandomPart + suffix.size();
+    if (name.size() <= tail || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+    const size_t dot = name.size() - tail;
+    if (name[dot] != '.') return false;
+    for (size_t i = dot + 1; i < dot + 1 + kTemporaryRandomPart; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'z'))) return false;
+    return true;
+}
 
 WholeFileWriter::~WholeFileWriter() { Cancel(); }
 
@@ -110,7 +124,8 @@ FileResult WholeFileWriter::Commit() {
         (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(m_fd) != 0 && errno != EINTR && result.Ok()) result = FileResult::Failure(FileStep::Write, m_target, errno);
     m_fd = -1;
-    if (result.Ok()) result = ReplaceFile(m_temporary, m_target);
+    if (result.Ok())
+        result = m_keepExisting ? RenameToFreeName(m_temporary, m_target) : ReplaceFile(m_temporary, m_target);
     if (!result.Ok()) ::unlink(SystemPath(m_temporary).c_str());
     m_temporary.clear();
     return result;
@@ -259,6 +274,7 @@ FileResult CopyWholeFile(const std::string& source, const std::string& target, c
     opened = out.Open(target, options.durability);
     if (!opened) return opened;
     if (options.keepModifiedTime) out.KeepModifiedTime(FileModifiedTime(source));
+    if (options.keepExisting) out.KeepExisting();
     std::string block(kBufferBytes, '\0');
     const long long size = in.Size();
     for (long long at = 0; at < size; at += static_cast<long long>(block.size())) {
@@ -334,6 +350,21 @@ FileResult ReplaceFile(const std::string& from, const std::string& to) {
     if (std::rename(SystemPath(from).c_str(), SystemPath(to).c_str()) != 0)
         return FileResult::Failure(FileStep::Rename, to, errno);
     return {};
+}
+
+FileResult RenameToFreeName(const std::string& from, const std::string& to) {
+    if (AskFaultHook(FileStep::Rename, to, 0, nullptr, 0) != FileFault::None)
+        return FileResult::Failure(FileStep::Rename, to, EIO);
+    const std::string source = SystemPath(from), target = SystemPath(to);
+    // One step that cannot replace: a rename that refuses an existing name, or (on file systems
+    // without it) a hard link, which never replaces either, and the old name removed.
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return FileResult::Failure(FileStep::Rename, to, errno);
+    if (::link(source.c_str(), target.c_str()) == 0) {
+        ::unlink(source.c_str());
+        return {};
+    }
+    return FileResult::Failure(FileStep::Rename, to, errno);
 }
 
 }  // namespace platform

@@ -67,6 +67,7 @@ private:
     void FillTreePage();
     void FillShownPage();
     void LoadStylesheetAndTransform();
+    bool TransformBehindWaitWindow();
     void SaveHtmlCopy();
     void ShowLineOfXml();
     void ShowAsciiCodes();
