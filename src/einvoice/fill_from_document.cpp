@@ -65,6 +65,9 @@ void ImportPaymentSchedule(EInvoiceFormData& form, bool showMessages, bool clear
         if (!FillSellerAccount(method, bank, iban)) continue;
         grid.SetCell(6, r, bank);
         grid.SetCell(7, r, iban);
+        // A row paid by bank transfer into the seller's account is a payment the file states, also for a
+        // document without due dates (its total alone).
+        form.CheckBox_24 = true;
     }
 }
 
