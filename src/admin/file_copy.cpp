@@ -8,10 +8,12 @@
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/messages.h"
+#include "core/named_locks.h"
 #include "core/paths.h"
 #include "core/sha256.h"
-#include "platform/text_file.h"
+#include "core/slot_file.h"
 #include "core/system_settings.h"
+#include "platform/text_file.h"
 #include "core/text_lists.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
@@ -21,12 +23,31 @@ namespace admin {
 
 namespace {
 
-// Inside the staging folder: its presence says every file of the batch is there and the renames
-// may be finished.
+constexpr const char* kStagingName = ".salvataggio-in-corso";
+// Inside the staging folder: its presence says every file of the batch is on disk and the renames may
+// be finished; its lines name the files the commit removes.
 constexpr const char* kReadyNote = "pronto.tmp~";
+// Inside the staging folder: held (an operating-system lock on its first byte) while the batch lives.
+constexpr const char* kInUseNote = "in-uso.tmp~";
 
 std::string InFolder(const std::string& folder, const std::string& name) {
     return NativeFolder(folder) + "/" + platform::NativePath(name);
+}
+
+bool IsStageNote(const std::string& name) { return name == kReadyNote || name == kInUseNote; }
+
+// A staging folder held by a batch at work (of this process or another).
+bool IsStageInUse(const std::string& stage) {
+    return platform::LivenessOf(InFolder(stage, kInUseNote), 0) == platform::Liveness::Alive;
+}
+
+// The notes and the staging folder itself, once nothing else is in it.
+void RemoveEmptyStage(const std::string& stage) {
+    for (const platform::FolderEntry& e : platform::ListFolder(stage))
+        if (!IsStageNote(e.name)) return;
+    (void)platform::RemoveFile(InFolder(stage, kReadyNote));
+    (void)platform::RemoveFile(InFolder(stage, kInUseNote));
+    platform::RemoveEmptyFolder(stage);
 }
 
 }  // namespace
@@ -38,31 +59,55 @@ std::string NativeFolder(const std::string& folder) {
 }
 
 std::string StagingFolderOf(const std::string& folder) {
-    std::string name = ".salvataggio-in-corso";
+    std::string name = kStagingName;
     if (core::MultiWorkstationEnabled) name += "-" + std::to_string(core::WorkstationNumber);
     return InFolder(folder, name + "~");
+}
+
+bool IsStagingFolderName(const std::string& name) {
+    return name.size() > std::string(kStagingName).size() && name.rfind(kStagingName, 0) == 0 && name.back() == '~';
 }
 
 bool RecoverStagingFolder(const std::string& folder, StagedFiles what, const std::string& given) {
     const std::string stage = given.empty() ? StagingFolderOf(folder) : given;
     if (!platform::FolderExists(stage)) return true;
-    const bool noted = platform::FileExists(InFolder(stage, kReadyNote));
+    if (IsStageInUse(stage)) return false;
+    const std::string note = InFolder(stage, kReadyNote);
+    const bool noted = platform::FileExists(note);
     const bool finish = what == StagedFiles::Finish || (what == StagedFiles::ByNote && noted);
+    std::vector<std::string> removals;
+    if (finish && noted) (void)platform::ReadTextLines(note, removals);
+    bool moved = true;
     for (const platform::FolderEntry& e : platform::ListFolder(stage)) {
-        if (e.folder || e.name == kReadyNote) continue;
+        if (e.folder || IsStageNote(e.name)) continue;
         const std::string from = InFolder(stage, e.name);
         // A rename that fails now is tried again by the next batch: the staged file is the newer copy.
         if (finish) {
-            (void)platform::ReplaceFile(from, core::BuildPath(folder, e.name));
+            moved = platform::ReplaceFile(from, core::BuildPath(folder, e.name)).Ok() && moved;
         } else {
             (void)platform::RemoveFile(from);
         }
     }
-    if (platform::ListFolder(stage).size() <= 1) {
-        (void)platform::RemoveFile(InFolder(stage, kReadyNote));
-        platform::RemoveEmptyFolder(stage);
+    if (finish) {
+        for (const std::string& name : removals)
+            if (!name.empty()) (void)platform::RemoveFile(core::BuildPath(folder, name));
+        // The new names on disk before the note that would finish them goes.
+        if (!moved || !platform::SyncFolder(NativeFolder(folder))) return false;
     }
+    RemoveEmptyStage(stage);
     return !platform::FolderExists(stage);
+}
+
+StagingLeft RecoverStagingFolders(const std::string& folder) {
+    StagingLeft left = StagingLeft::None;
+    for (const platform::FolderEntry& e : platform::ListFolder(NativeFolder(folder))) {
+        if (!e.folder || !IsStagingFolderName(e.name)) continue;
+        const std::string stage = InFolder(folder, e.name);
+        if (RecoverStagingFolder(folder, StagedFiles::ByNote, stage)) continue;
+        if (IsStageInUse(stage)) left = StagingLeft::InUse;
+        else if (left == StagingLeft::None) left = StagingLeft::Stuck;
+    }
+    return left;
 }
 
 CopyBatch::~CopyBatch() { Discard(); }
@@ -87,13 +132,30 @@ CopyBatch::Folder* CopyBatch::Prepare(const std::string& folder) {
         f = &m_folders.back();
     }
     if (f->stage.empty()) {
+        // What stopped batches left in the folder is finished or dropped first. A batch of another
+        // workstation at work in the same folder is never mixed with this one: this one fails.
+        switch (RecoverStagingFolders(f->target)) {
+        case StagingLeft::None: break;
+        case StagingLeft::InUse:
+            Fail("Nella cartella " + f->target + " \xE8 in corso un altro salvataggio");
+            return nullptr;
+        case StagingLeft::Stuck:
+            Fail("Nella cartella " + f->target + " \xE8 rimasta una copia non completata che non si riesce a completare");
+            return nullptr;
+        }
         const std::string stage = StagingFolderOf(f->target);
-        RecoverStagingFolder(f->target);
         if (!platform::MakeOneFolder(stage)) {
             Fail("Impossibile creare la cartella " + stage);
             return nullptr;
         }
+        // Held while the batch lives (a folder whose file system has no locks goes on unheld).
+        f->hold = std::make_unique<platform::LivenessHold>();
+        (void)f->hold->Hold(InFolder(stage, kInUseNote), 0);
         f->stage = stage;
+        if (const platform::FileResult watched = m_sync.Watch(stage); !watched) {
+            Fail(watched.Text());
+            return nullptr;
+        }
     }
     return f;
 }
@@ -196,62 +258,64 @@ void CopyBatch::MarkFolder(const std::string& folder) {
     m_folders.push_back(std::move(f));
 }
 
+void CopyBatch::RemoveOnCommit(const std::string& folder, const std::string& name) {
+    if (Folder* f = Prepare(folder)) f->removals.push_back(name);
+}
+
 void CopyBatch::Fail(const std::string& reason) {
     if (m_failure.empty()) m_failure = reason.empty() ? std::string("copia non riuscita") : reason;
 }
 
-bool CopyBatch::Commit() {
+bool CopyBatch::Seal() {
+    if (m_sealed) return true;
+    const auto refuse = [this](const platform::FileResult& failure) {
+        Fail(failure.Text());
+        Discard();
+        return false;
+    };
     if (Failed()) {
         Discard();
         return false;
     }
-    // Every staged copy on the disk first, in one pass (the disk has been writing them since they were
-    // made); then every staging folder says it is complete, then the renames: a stop in between is
-    // finished by the next batch, never undone half-way.
-    for (const Folder& f : m_folders) {
-        for (const Staged& staged : f.files) {
-            const platform::FileResult synced =
-                platform::SyncFile(InFolder(f.stage, staged.name), InFolder(f.target, staged.name));
-            if (!synced) {
-                Fail(synced.Text());
-                Discard();
-                return false;
-            }
-        }
-    }
+    // Every staged copy on the disk in one pass (the disk has been writing them since they were made);
+    // then each staging folder says it is complete, and that too is on the disk before the first
+    // rename relies on it. A sync per file would cost more than the copy itself.
+    if (const platform::FileResult synced = m_sync.Sync(); !synced) return refuse(synced);
     for (const Folder& f : m_folders) {
         if (f.stage.empty()) continue;
+        std::string removals;
+        for (const std::string& name : f.removals) removals += name + "\r\n";
         const platform::FileResult noted =
-            platform::SaveWholeFile(InFolder(f.stage, kReadyNote), "", platform::Durability::OnClose);
-        if (!noted) {
-            Fail(noted.Text());
-            Discard();
-            return false;
-        }
+            platform::SaveWholeFile(InFolder(f.stage, kReadyNote), removals, platform::Durability::OnClose);
+        if (!noted) return refuse(noted);
     }
+    if (const platform::FileResult synced = m_sync.Sync(); !synced) return refuse(synced);
+    m_sealed = true;
+    return true;
+}
+
+bool CopyBatch::Commit() {
+    if (!Seal()) return false;
+    // A stop from here on is finished by the next batch, never undone half-way: what is left stays
+    // staged with its note, and the holds go with the batch.
+    const auto stop = [this](const platform::FileResult& failure) {
+        Fail(failure.Text());
+        m_folders.clear();
+        m_sync.Clear();
+        return false;
+    };
     for (Folder& f : m_folders) {
         if (f.stage.empty()) continue;
         for (const Staged& staged : f.files) {
             const platform::FileResult moved =
                 platform::ReplaceFile(InFolder(f.stage, staged.name), core::BuildPath(f.target, staged.name));
-            if (!moved) {
-                Fail(moved.Text());
-                m_folders.clear();  // what is left stays staged with its note, for the next batch
-                return false;
-            }
+            if (!moved) return stop(moved);
         }
-        // The new names reach the disk before the staging folder, whose note would finish them, goes.
-        if (const platform::FileResult synced = platform::SyncFolder(f.target); !synced) {
-            Fail(synced.Text());
-            m_folders.clear();
-            return false;
-        }
-        (void)platform::RemoveFile(InFolder(f.stage, kReadyNote));
-        platform::RemoveEmptyFolder(f.stage);
-        f.stage.clear();
-        f.files.clear();
-        f.byName.clear();
+        for (const std::string& name : f.removals) (void)platform::RemoveFile(core::BuildPath(f.target, name));
     }
+    // The new names on the disk, in one more pass, before the notes that would finish them go.
+    if (const platform::FileResult synced = m_sync.Sync(); !synced) return stop(synced);
+    for (Folder& f : m_folders) Release(f);
     for (const Folder& f : m_folders) {
         // The marker only tells the user when the folder was last written; a marker that cannot be
         // written does not undo the copy.
@@ -260,16 +324,34 @@ bool CopyBatch::Commit() {
                                           platform::Durability::OnClose);
     }
     m_folders.clear();
+    m_sync.Clear();
+    m_sealed = false;
     return true;
 }
 
+// The staging folder of a batch that is done with it: its notes, its hold and the folder go.
+void CopyBatch::Release(Folder& f) {
+    if (f.stage.empty()) return;
+    // The file goes while it is still held, so nobody takes the folder for one left behind meanwhile.
+    (void)platform::RemoveFile(InFolder(f.stage, kInUseNote));
+    f.hold.reset();
+    (void)platform::RemoveFile(InFolder(f.stage, kReadyNote));
+    platform::RemoveEmptyFolder(f.stage);
+    f.stage.clear();
+    f.files.clear();
+    f.byName.clear();
+    f.removals.clear();
+}
+
 void CopyBatch::Discard() {
-    for (const Folder& f : m_folders) {
+    for (Folder& f : m_folders) {
         if (f.stage.empty()) continue;
         for (const Staged& staged : f.files) (void)platform::RemoveFile(InFolder(f.stage, staged.name));
-        platform::RemoveEmptyFolder(f.stage);
+        Release(f);
     }
     m_folders.clear();
+    m_sync.Clear();
+    m_sealed = false;
 }
 
 std::string BuildBackupMarkerLine() {
@@ -281,8 +363,16 @@ bool IsBackupSkippedExtension(const std::string& fileName) {
     std::string ext = core::TrimUpper(core::GetFileExtension(core::GetFileNameOfPath(fileName)));
     if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
     if (ext.size() != 2 && ext.size() != 3) return true;
-    static const char* const kSkipped[] = {"EXE", "DLL", "HLP", "RTF", "INF", "DB", "CAP"};
+    // Letters and the conservation manual are RTF files of the user's: they are copied.
+    static const char* const kSkipped[] = {"EXE", "DLL", "HLP", "INF", "DB", "CAP"};
     return std::any_of(std::begin(kSkipped), std::end(kSkipped), [&ext](const char* s) { return ext == s; });
+}
+
+bool IsWorkstationsSharedFile(const std::string& name) {
+    const std::string upper = core::TrimUpper(name);
+    for (const std::string& path : {core::GetSlotFilePath(), core::GetLockFilePath(), core::GetPresenceFilePath()})
+        if (upper == core::TrimUpper(core::GetFileNameOfPath(path))) return true;
+    return false;
 }
 
 bool EnsureTargetFolder(const std::string& folder) {
@@ -316,7 +406,7 @@ bool CopyEntries(CopyBatch& batch, const std::string& source, const std::string&
     for (const platform::FolderEntry& e : platform::ListFolder(from)) {
         if (!platform::MatchesFileMask(e.name, m)) continue;
         found = true;
-        if (e.folder || batch.Failed()) continue;
+        if (e.folder || batch.Failed() || IsWorkstationsSharedFile(e.name)) continue;
         if (CopyFileIfNewer(batch, target, InFolder(from, e.name), e.modified) && copied) copied(e.name);
     }
     return found;

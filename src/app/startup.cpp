@@ -278,6 +278,9 @@ void OpenProgramData() {
         g_locksLeftBehindQuestion = reset == SharedLocksReset::Postponed;
     }
     RefreshTodayAndFormatVersion();
+    // Backups stopped in their last step are completed (or their left-overs dropped) before anything
+    // might read or write those folders.
+    admin::FinishStoppedBackups();
     documents::StartYear = documents::CurrentDocumentYear = QDate::currentDate().year();
     documents::SetCurrentSeries(0);
 

@@ -123,6 +123,19 @@ bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& siz
     return true;
 }
 
+bool ReadStructureSizeClass(const std::string& path, int& sizeClass) {
+    std::vector<std::string> lines;
+    if (!ReadOptionFile(path, lines, 1) || lines.size() < 4) return false;
+    // The heading lines as LoadArchiveStructure reads them: a first line, the field count, the
+    // archive's number and the size class.
+    OptionLineReader in(std::move(lines));
+    in.Skip();
+    in.Int();
+    in.Int();
+    sizeClass = in.Int();
+    return !in.Failed();
+}
+
 std::string ArchiveStructurePath(const std::string& baseName) { return ArchiveFilePath(baseName, ".A1K"); }
 
 void KeepOlderStructureCopy(const std::string& baseName) {

@@ -19,6 +19,9 @@ void ClearFieldDefinitions(TINF_CAMPI& fields);
 // shows "L' archivio <name> non e' su disco".
 bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& sizeClass, int& archiveNumber,
                           TINF_CAMPI& fields);
+// The size class a structure file at `path` gives its records (a backup's, read without loading it);
+// false when the file cannot be read or its heading lines are not numbers.
+bool ReadStructureSizeClass(const std::string& path, int& sizeClass);
 // Keeps one older copy (".Sk0", ".Sk1" or ".Sk2", chosen at random) and writes the file whole.
 bool SaveArchiveStructure(const std::string& baseName, int fieldCount, int sizeClass, int archiveNumber,
                           const TINF_CAMPI& fields);

@@ -298,6 +298,41 @@ FileResult SyncFolder(const std::string& path) {
     return result;
 }
 
+FileSystemSync::~FileSystemSync() { Clear(); }
+
+FileResult FileSystemSync::Watch(const std::string& folder) {
+    const std::string path = NativePath(folder);
+    struct stat info {};
+    if (::stat(SystemPath(path).c_str(), &info) != 0) return FileResult::Failure(FileStep::Open, path, errno);
+    const auto device = static_cast<unsigned long long>(info.st_dev);
+    for (const Watched& w : m_watched)
+        if (w.device == device) return {};
+    Watched w;
+    w.folder = path;
+    w.device = device;
+    do {
+        w.fd = ::open(SystemPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (w.fd < 0 && errno == EINTR);
+    if (w.fd < 0) return FileResult::Failure(FileStep::Open, path, errno);
+    m_watched.push_back(std::move(w));
+    return {};
+}
+
+FileResult FileSystemSync::Sync() {
+    for (const Watched& w : m_watched) {
+        const FileFault fault = AskFaultHook(FileStep::Sync, w.folder, 0, nullptr, 0);
+        if (fault == FileFault::Skip) continue;
+        if (fault != FileFault::None) return FileResult::Failure(FileStep::Sync, w.folder, EIO);
+        if (::syncfs(w.fd) != 0) return FileResult::Failure(FileStep::Sync, w.folder, errno);
+    }
+    return {};
+}
+
+void FileSystemSync::Clear() {
+    for (const Watched& w : m_watched) ::close(w.fd);
+    m_watched.clear();
+}
+
 FileResult SnapshotFile(const std::string& path, std::string& snapshot) {
     snapshot.clear();
     const std::string source = NativePath(path);

@@ -119,6 +119,33 @@ FileResult SnapshotFile(const std::string& path, std::string& snapshot);
 FileResult SyncFile(const std::string& path, const std::string& name);
 // The names in a folder (files renamed into it) on the disk.
 FileResult SyncFolder(const std::string& path);
+// One sync per file system for a batch of many files (a backup): everything written to the file
+// systems that hold the watched folders reaches the disk in one pass, however many files were written
+// there, instead of one sync per file. A folder is watched before the batch writes into it: the
+// descriptor kept then reports a write-back error of any file written to its file system afterwards.
+// Other programs' unwritten data on those file systems are written too (as "sync" would).
+class FileSystemSync {
+public:
+    FileSystemSync() = default;
+    ~FileSystemSync();
+    FileSystemSync(const FileSystemSync&) = delete;
+    FileSystemSync& operator=(const FileSystemSync&) = delete;
+
+    // Remembers the file system of `folder` (once per file system).
+    FileResult Watch(const std::string& folder);
+    // One sync of each watched file system; the first failure names the folder watched on it.
+    FileResult Sync();
+    // Forgets every file system.
+    void Clear();
+
+private:
+    struct Watched {
+        std::string folder;
+        unsigned long long device = 0;
+        int fd = -1;
+    };
+    std::vector<Watched> m_watched;
+};
 // Removes a file (a snapshot no longer wanted); a missing file is no failure.
 FileResult RemoveFile(const std::string& path);
 

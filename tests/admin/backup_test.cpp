@@ -126,16 +126,21 @@ TEST_F(BackupTest, BlockingFileStopsEveryRunBeforeAnythingIsWritten) {
     EXPECT_EQ(core::BackupFolder3LastDate, 0);
 }
 
+// The letters (RTF) are the user's data and are copied; the workstations' shared files (locks and
+// presence) are no data and are not.
 TEST_F(BackupTest, OnlyFilesWithTwoOrThreeCharacterExtensionsAreCopied) {
-    for (const char* name : {"a.jpeg", "b.html", "c.EXE", "d", "e.txt", "f.A1R"}) WriteFile(std::string("Dati/Archivi/") + name, name);
+    for (const char* name : {"a.jpeg", "b.html", "c.EXE", "d", "e.txt", "f.A1R", "Lettera a Rossi.rtf", "InfoMu.dat",
+                             "InfoMuCf.dat", "InfoMuPs.dat"})
+        WriteFile(std::string("Dati/Archivi/") + name, name);
     QDir().mkpath(QString::fromStdString(Base() + "Dati/Archivi/Sotto.dat"));  // a folder is never copied
     RunPeriodicBackup(false);
-    EXPECT_EQ(TopFiles("Altri/Salva3-Mar"),
-              (std::set<std::string>{"0-Contenuto.txt", "0-Data.txt", "CLIENTI.A1R", "FT18A1.KEY", "e.txt", "f.A1R"}));
+    EXPECT_EQ(TopFiles("Altri/Salva3-Mar"), (std::set<std::string>{"0-Contenuto.txt", "0-Data.txt", "CLIENTI.A1R",
+                                                                   "FT18A1.KEY", "e.txt", "f.A1R",
+                                                                   "Lettera a Rossi.rtf"}));
     struct Case {
         const char* name;
         bool skipped;
-    } cases[] = {{"x.A1R", false}, {"x.dat", false}, {"x.pdf", false}, {"x.DB", true}, {"x.rtf", true},
+    } cases[] = {{"x.A1R", false}, {"x.dat", false}, {"x.pdf", false}, {"x.DB", true}, {"x.rtf", false},
                  {"x.cap", true},  {"x.Inf", true},  {"x.dll", true},  {"x.hlp", true}, {"x.", true},
                  {"x.jpeg", true}, {"x.0A", false}, {"cartella/x", true}};
     for (const Case& c : cases) EXPECT_EQ(IsBackupSkippedExtension(c.name), c.skipped) << c.name;
