@@ -21,6 +21,7 @@
 #include "document_test_support.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
+#include "documents/document_totals.h"
 #include "platform/text_file.h"
 
 using namespace documents;
@@ -103,6 +104,7 @@ protected:
             line.IVA3 = 22;
             AppendNewDocumentLine(line);
         }
+        RecalculateDocumentTotals();  // as the editor does before every save
         const bool saved = SaveDocument(true);
         if (saved) UpdateDocumentIdCounter();
         core::ReleaseNamedLock(lockName);
