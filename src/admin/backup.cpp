@@ -82,6 +82,7 @@ SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& targe
         return ReportSetNotWritten(target, "Un salvataggio precedente in questa cartella non si riesce a completare.");
     }
     CopyBatch batch;
+    batch.SetRoot(core::ResolveFolder(core::TrimBlanks(target)));
     {
         // The record files are read as they stand together: no workstation writes them meanwhile. The
         // photos, e-invoice files and PDFs that follow are no record files: nobody waits for them.

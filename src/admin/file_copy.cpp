@@ -34,20 +34,15 @@ std::string InFolder(const std::string& folder, const std::string& name) {
     return NativeFolder(folder) + "/" + platform::NativePath(name);
 }
 
+std::string JoinRelative(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
+}
+
 bool IsStageNote(const std::string& name) { return name == kReadyNote || name == kInUseNote; }
 
 // A staging folder held by a batch at work (of this process or another).
 bool IsStageInUse(const std::string& stage) {
     return platform::LivenessOf(InFolder(stage, kInUseNote), 0) == platform::Liveness::Alive;
-}
-
-// The notes and the staging folder itself, once nothing else is in it.
-void RemoveEmptyStage(const std::string& stage) {
-    for (const platform::FolderEntry& e : platform::ListFolder(stage))
-        if (!IsStageNote(e.name)) return;
-    (void)platform::RemoveFile(InFolder(stage, kReadyNote));
-    (void)platform::RemoveFile(InFolder(stage, kInUseNote));
-    platform::RemoveEmptyFolder(stage);
 }
 
 }  // namespace
@@ -68,6 +63,20 @@ bool IsStagingFolderName(const std::string& name) {
     return name.size() > std::string(kStagingName).size() && name.rfind(kStagingName, 0) == 0 && name.back() == '~';
 }
 
+namespace {
+
+// The files under a staging folder, by their path inside it ("Xml/Anno_2018/x.xml" for a set's folder
+// staged inside the set's own staging folder), the notes of its top level left out.
+void ListStagedFiles(const std::string& stage, const std::string& relative, std::vector<std::string>& files) {
+    for (const platform::FolderEntry& e : platform::ListFolder(relative.empty() ? stage : InFolder(stage, relative))) {
+        const std::string path = JoinRelative(relative, e.name);
+        if (e.folder) ListStagedFiles(stage, path, files);
+        else if (!relative.empty() || !IsStageNote(e.name)) files.push_back(path);
+    }
+}
+
+}  // namespace
+
 bool RecoverStagingFolder(const std::string& folder, StagedFiles what, const std::string& given) {
     const std::string stage = given.empty() ? StagingFolderOf(folder) : given;
     if (!platform::FolderExists(stage)) return true;
@@ -75,26 +84,33 @@ bool RecoverStagingFolder(const std::string& folder, StagedFiles what, const std
     const std::string note = InFolder(stage, kReadyNote);
     const bool noted = platform::FileExists(note);
     const bool finish = what == StagedFiles::Finish || (what == StagedFiles::ByNote && noted);
-    std::vector<std::string> removals;
+    std::vector<std::string> files, removals;
+    ListStagedFiles(stage, "", files);
     if (finish && noted) (void)platform::ReadTextLines(note, removals);
     bool moved = true;
-    for (const platform::FolderEntry& e : platform::ListFolder(stage)) {
-        if (e.folder || IsStageNote(e.name)) continue;
-        const std::string from = InFolder(stage, e.name);
+    for (const std::string& file : files) {
+        const std::string from = InFolder(stage, file);
         // A rename that fails now is tried again by the next batch: the staged file is the newer copy.
         if (finish) {
-            moved = platform::ReplaceFile(from, core::BuildPath(folder, e.name)).Ok() && moved;
+            const std::string to = InFolder(folder, file);
+            const size_t slash = to.rfind('/');
+            if (slash != std::string::npos) (void)platform::MakeFolder(to.substr(0, slash));
+            moved = platform::ReplaceFile(from, to).Ok() && moved;
         } else {
             (void)platform::RemoveFile(from);
         }
     }
     if (finish) {
         for (const std::string& name : removals)
-            if (!name.empty()) (void)platform::RemoveFile(core::BuildPath(folder, name));
+            if (!name.empty()) (void)platform::RemoveFile(InFolder(folder, name));
         // The new names on disk before the note that would finish them goes.
-        if (!moved || !platform::SyncFolder(NativeFolder(folder))) return false;
+        platform::FileSystemSync sync;
+        if (!moved || !sync.Watch(folder) || !sync.Sync()) return false;
     }
-    RemoveEmptyStage(stage);
+    (void)platform::RemoveFile(InFolder(stage, kReadyNote));
+    (void)platform::RemoveFile(InFolder(stage, kInUseNote));
+    // Nothing but empty folders is left in it.
+    (void)platform::RemoveFolderTree(stage);
     return !platform::FolderExists(stage);
 }
 
@@ -123,40 +139,68 @@ const CopyBatch::Folder* CopyBatch::FindFolder(const std::string& folder) const 
     return const_cast<CopyBatch*>(this)->FindFolder(folder);
 }
 
+void CopyBatch::SetRoot(const std::string& folder) { m_root = NativeFolder(folder); }
+
+bool CopyBatch::MakeStage(Folder& f) {
+    // What stopped batches left in the folder is finished or dropped first. A batch of another
+    // workstation at work in the same folder is never mixed with this one: this one fails.
+    switch (RecoverStagingFolders(f.target)) {
+    case StagingLeft::None: break;
+    case StagingLeft::InUse: Fail("Nella cartella " + f.target + " \xE8 in corso un altro salvataggio"); return false;
+    case StagingLeft::Stuck:
+        Fail("Nella cartella " + f.target + " \xE8 rimasta una copia non completata che non si riesce a completare");
+        return false;
+    }
+    const std::string stage = StagingFolderOf(f.target);
+    if (!platform::MakeOneFolder(stage)) {
+        Fail("Impossibile creare la cartella " + stage);
+        return false;
+    }
+    // Held while the batch lives (a folder whose file system has no locks goes on unheld).
+    f.hold = std::make_unique<platform::LivenessHold>();
+    (void)f.hold->Hold(InFolder(stage, kInUseNote), 0);
+    f.stage = stage;
+    if (const platform::FileResult watched = m_sync.Watch(stage); !watched) {
+        Fail(watched.Text());
+        return false;
+    }
+    return true;
+}
+
 CopyBatch::Folder* CopyBatch::Prepare(const std::string& folder) {
-    Folder* f = FindFolder(folder);
+    const std::string target = NativeFolder(folder);
+    // A folder inside the root is staged inside the root's staging folder, under its own path there.
+    std::string inRoot;
+    const bool nested = !m_root.empty() && target.size() > m_root.size() + 1 &&
+                        target.compare(0, m_root.size(), m_root) == 0 && target[m_root.size()] == '/';
+    std::string rootStage;
+    if (nested) {
+        const Folder* root = Prepare(m_root);
+        if (!root) return nullptr;
+        rootStage = root->stage;
+        inRoot = target.substr(m_root.size() + 1);
+    }
+    Folder* f = FindFolder(target);
     if (!f) {
         Folder added;
-        added.target = NativeFolder(folder);
+        added.target = target;
         m_folders.push_back(std::move(added));
         f = &m_folders.back();
     }
-    if (f->stage.empty()) {
-        // What stopped batches left in the folder is finished or dropped first. A batch of another
-        // workstation at work in the same folder is never mixed with this one: this one fails.
-        switch (RecoverStagingFolders(f->target)) {
-        case StagingLeft::None: break;
-        case StagingLeft::InUse:
-            Fail("Nella cartella " + f->target + " \xE8 in corso un altro salvataggio");
-            return nullptr;
-        case StagingLeft::Stuck:
-            Fail("Nella cartella " + f->target + " \xE8 rimasta una copia non completata che non si riesce a completare");
-            return nullptr;
-        }
-        const std::string stage = StagingFolderOf(f->target);
-        if (!platform::MakeOneFolder(stage)) {
-            Fail("Impossibile creare la cartella " + stage);
-            return nullptr;
-        }
-        // Held while the batch lives (a folder whose file system has no locks goes on unheld).
-        f->hold = std::make_unique<platform::LivenessHold>();
-        (void)f->hold->Hold(InFolder(stage, kInUseNote), 0);
-        f->stage = stage;
-        if (const platform::FileResult watched = m_sync.Watch(stage); !watched) {
-            Fail(watched.Text());
-            return nullptr;
-        }
+    if (!f->stage.empty()) return f;
+    if (!nested) return MakeStage(*f) ? f : nullptr;
+    // Staging folders that older runs left in the folder itself are dealt with as anywhere else.
+    if (RecoverStagingFolders(target) != StagingLeft::None) {
+        Fail("Nella cartella " + target + " \xE8 rimasta una copia non completata che non si riesce a completare");
+        return nullptr;
     }
+    const std::string stage = InFolder(rootStage, inRoot);
+    if (!platform::MakeFolder(stage)) {
+        Fail("Impossibile creare la cartella " + stage);
+        return nullptr;
+    }
+    f->stage = stage;
+    f->nested = true;
     return f;
 }
 
@@ -259,7 +303,11 @@ void CopyBatch::MarkFolder(const std::string& folder) {
 }
 
 void CopyBatch::RemoveOnCommit(const std::string& folder, const std::string& name) {
-    if (Folder* f = Prepare(folder)) f->removals.push_back(name);
+    Folder* f = Prepare(folder);
+    if (!f) return;
+    // The note of the staging folder that holds the folder's files names it, by its path from there.
+    if (!f->nested) f->removals.push_back(name);
+    else if (Folder* root = FindFolder(m_root)) root->removals.push_back(f->target.substr(m_root.size() + 1) + "/" + name);
 }
 
 void CopyBatch::Fail(const std::string& reason) {
@@ -279,10 +327,11 @@ bool CopyBatch::Seal() {
     }
     // Every staged copy on the disk in one pass (the disk has been writing them since they were made);
     // then each staging folder says it is complete, and that too is on the disk before the first
-    // rename relies on it. A sync per file would cost more than the copy itself.
+    // rename relies on it. A sync per file would cost more than the copy itself. The folders staged
+    // inside the root's staging folder have the root's note alone: one note decides for all of them.
     if (const platform::FileResult synced = m_sync.Sync(); !synced) return refuse(synced);
     for (const Folder& f : m_folders) {
-        if (f.stage.empty()) continue;
+        if (f.stage.empty() || f.nested) continue;
         std::string removals;
         for (const std::string& name : f.removals) removals += name + "\r\n";
         const platform::FileResult noted =
@@ -311,7 +360,7 @@ bool CopyBatch::Commit() {
                 platform::ReplaceFile(InFolder(f.stage, staged.name), core::BuildPath(f.target, staged.name));
             if (!moved) return stop(moved);
         }
-        for (const std::string& name : f.removals) (void)platform::RemoveFile(core::BuildPath(f.target, name));
+        for (const std::string& name : f.removals) (void)platform::RemoveFile(InFolder(f.target, name));
     }
     // The new names on the disk, in one more pass, before the notes that would finish them go.
     if (const platform::FileResult synced = m_sync.Sync(); !synced) return stop(synced);
@@ -329,14 +378,16 @@ bool CopyBatch::Commit() {
     return true;
 }
 
-// The staging folder of a batch that is done with it: its notes, its hold and the folder go.
+// The staging folder of a batch that is done with it: its notes, its hold and the folder go (with the
+// folders staged inside it, now empty).
 void CopyBatch::Release(Folder& f) {
-    if (f.stage.empty()) return;
-    // The file goes while it is still held, so nobody takes the folder for one left behind meanwhile.
-    (void)platform::RemoveFile(InFolder(f.stage, kInUseNote));
-    f.hold.reset();
-    (void)platform::RemoveFile(InFolder(f.stage, kReadyNote));
-    platform::RemoveEmptyFolder(f.stage);
+    if (!f.stage.empty() && !f.nested) {
+        // The file goes while it is still held, so nobody takes the folder for one left behind meanwhile.
+        (void)platform::RemoveFile(InFolder(f.stage, kInUseNote));
+        f.hold.reset();
+        (void)platform::RemoveFile(InFolder(f.stage, kReadyNote));
+        (void)platform::RemoveFolderTree(f.stage);
+    }
     f.stage.clear();
     f.files.clear();
     f.byName.clear();
@@ -344,11 +395,9 @@ void CopyBatch::Release(Folder& f) {
 }
 
 void CopyBatch::Discard() {
-    for (Folder& f : m_folders) {
-        if (f.stage.empty()) continue;
+    for (const Folder& f : m_folders)
         for (const Staged& staged : f.files) (void)platform::RemoveFile(InFolder(f.stage, staged.name));
-        Release(f);
-    }
+    for (Folder& f : m_folders) Release(f);
     m_folders.clear();
     m_sync.Clear();
     m_sealed = false;

@@ -39,6 +39,11 @@ public:
     CopyBatch(const CopyBatch&) = delete;
     CopyBatch& operator=(const CopyBatch&) = delete;
 
+    // Every folder of the batch inside `folder` is staged inside the staging folder of `folder`, under
+    // its path there, so that one note decides for all of them (a backup set: its list and its files
+    // are committed together, never the list of one run with the files of another).
+    void SetRoot(const std::string& folder);
+
     enum class Copy { Done, SourceMissing, Failed };
     // Copies `source` into `folder` under `name` (staged). A source that no longer exists is skipped;
     // any other failure makes the whole batch fail (later copies are skipped).
@@ -94,8 +99,10 @@ private:
         std::unordered_map<std::string, size_t> byName;  // where each name stands in `files`
         std::vector<std::string> removals;
         std::unique_ptr<platform::LivenessHold> hold;  // of the staging folder, while the batch lives
+        bool nested = false;                           // staged inside the root's staging folder
         bool marker = false;
     };
+    bool MakeStage(Folder& f);
     Folder* Prepare(const std::string& folder);
     Folder* FindFolder(const std::string& folder);
     const Folder* FindFolder(const std::string& folder) const;
@@ -106,6 +113,7 @@ private:
     // Each target folder is listed once for the batch, not once for every file it receives.
     platform::FolderListingScope m_listings;
     std::vector<Folder> m_folders;
+    std::string m_root;
     // The file systems of the staging folders: each synced once per pass.
     platform::FileSystemSync m_sync;
     std::string m_failure;

@@ -244,3 +244,95 @@ TEST_F(RoundTripTest, ARestoreKilledAtAnyStepLeavesTheOldDataOrTheRestoredOneAnd
                 "restored data (%d finished at the start)\n",
                 steps, old, undone, restored, finished);
 }
+
+// A backup killed at each step of its write path in turn, over the earlier backup of the same folder.
+// Then the next start, or at once a restore from the folder: the folder holds the earlier set or the new
+// one, whole, and nothing staged is left; the restore gives back the data of one of the two moments.
+TEST_F(RoundTripTest, ABackupKilledAtAnyStepLeavesTheOldSetOrTheNewOneAndBothRestore) {
+    MakeDataFolder(false);
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    const std::string setFolder = "Altri/Salva3-Mar";
+    // The set's files; its list records the data's file times, which the restores below change: the
+    // list is checked by every restore instead.
+    const auto setTree = [&] {
+        std::map<std::string, std::string> tree = Tree(setFolder);
+        tree.erase("0-Data.txt");
+        tree.erase(kBackupContentsName);
+        // The temporary file of the marker's own save, when the kill came then: no file of the set.
+        std::erase_if(tree, [](const auto& f) { return f.first.rfind("0-Data.txt.", 0) == 0; });
+        return tree;
+    };
+    const std::map<std::string, std::string> oldFiles = Tree(setFolder), oldSet = setTree(), oldData = CoveredData();
+    // The data move on: files change and new ones come.
+    WriteFile("Dati/Archivi/CLIENTI.A1R", OneFieldRecords({"Rossi", "Bianchi", "Neri"}));
+    WriteFile("Dati/Archivi/Xml/Anno_2018/IT01234567890_00002.xml", "<FatturaElettronica numero=\"2\"/>");
+    WriteFile("Dati/Archivi/DocPdf/Fattura 1.pdf", "%PDF-1.4 fattura 1 cambiata");
+    WriteFile("Dati/Archivi/Lettera a Neri.rtf", "{\\rtf1 Gentile Neri}");
+    const std::map<std::string, std::string> newTree = Tree("Dati"), newData = CoveredData();
+    const auto putSetBack = [&] {
+        RemoveFolder(setFolder);
+        for (const auto& [name, bytes] : oldFiles) WriteFile(setFolder + "/" + name, bytes);
+        core::BackupFolder3LastDate = 0;
+    };
+    const auto putNewDataBack = [&] {
+        const std::map<std::string, std::string> now = Tree("Dati");
+        for (const auto& [path, bytes] : newTree) {
+            if (!now.count(path) || now.at(path) != bytes) WriteFile("Dati/" + path, bytes);
+        }
+        for (const auto& [path, bytes] : now) {
+            if (!newTree.count(path)) {
+                ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + "Dati/" + path)));
+            }
+        }
+        for (const QString& aside : QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"}))
+            RemoveFolder("Altri/" + aside.toStdString());
+    };
+    putSetBack();
+    const int steps = testing_support::CountWriteSteps([] { ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written); });
+    const std::map<std::string, std::string> newSet = setTree();
+    ASSERT_NE(newSet, oldSet);
+    testing_support::ShowEveryMessage();
+    int oldKept = 0, newMade = 0;
+    for (int k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("killed at step " + std::to_string(k) + " of " + std::to_string(steps));
+        putSetBack();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::SetFileFaultHook(testing_support::KillingFaultHook(k, k % 3 == 0, true));
+            RunPeriodicBackup(false);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        platform::SetFileFaultHook(testing_support::SkippingSyncsHook());
+        messages.Clear();
+        // Every other time the next start comes first; otherwise the restore finds the folder as the
+        // kill left it.
+        if (k % 2 == 1) {
+            FinishStoppedBackups();
+            const std::map<std::string, std::string> now = setTree();
+            EXPECT_TRUE(now == oldSet || now == newSet);
+            for (const auto& [name, bytes] : now) EXPECT_EQ(name.find("salvataggio-in-corso"), std::string::npos) << name;
+        }
+        const RestoreResult restored = RunRestoreCopy(EverythingFrom(Base() + setFolder), {});
+        platform::SetFileFaultHook({});
+        EXPECT_FALSE(restored.failed) << (messages.shown.empty() ? "" : messages.shown.back().text);
+        const std::map<std::string, std::string> set = setTree(), data = CoveredData();
+        if (set == oldSet) {
+            ++oldKept;
+            EXPECT_TRUE(data == oldData);
+        } else {
+            ++newMade;
+            EXPECT_TRUE(set == newSet);
+            EXPECT_TRUE(data == newData);
+        }
+        for (const auto& [name, bytes] : set) EXPECT_EQ(name.find("salvataggio-in-corso"), std::string::npos) << name;
+        putNewDataBack();
+    }
+    EXPECT_GT(oldKept, 0);
+    EXPECT_GT(newMade, 0);
+    std::printf("[ figures  ] backup killed at %d steps: %d left the earlier set, %d the new one\n", steps, oldKept,
+                newMade);
+}
