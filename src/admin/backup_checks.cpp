@@ -102,6 +102,8 @@ std::vector<std::string> FilesMissingFromBackup(const std::string& backupFolder,
         if (IsSetFile(UpperExtension(e.name))) heldSets.insert(UpperBase(e.name));
     }
     std::vector<std::string> missing;
+    // A folder holding no archive at all restores none: nothing of the data is mixed with it.
+    if (heldSets.empty()) return missing;
     for (const platform::FolderEntry& e : platform::ListFolder(NativeFolder(dataFolder))) {
         if (e.folder || !platform::MatchesFileMask(e.name, mask)) continue;
         const std::string ext = UpperExtension(e.name);

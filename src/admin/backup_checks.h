@@ -19,8 +19,9 @@ std::string UnlistedFileProblem(const std::string& folder, const std::string& na
 
 // The record, structure and document files of `dataFolder` matching `mask` that the backup folder lacks
 // although it holds their archive (another file of the same archive or document set), and those of
-// the standard archives, which every installation has. Names as the data folder spells them; empty
-// when none is missing. Files of archives the backup holds nothing of were made after it.
+// the standard archives, which every installation has, when it holds any archive at all. Names as the
+// data folder spells them; empty when none is missing. Files of archives the backup holds nothing of
+// were made after it.
 std::vector<std::string> FilesMissingFromBackup(const std::string& backupFolder, const std::string& dataFolder,
                                                 const std::string& mask);
 

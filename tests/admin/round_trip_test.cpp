@@ -336,3 +336,114 @@ TEST_F(RoundTripTest, ABackupKilledAtAnyStepLeavesTheOldSetOrTheNewOneAndBothRes
     std::printf("[ figures  ] backup killed at %d steps: %d left the earlier set, %d the new one\n", steps, oldKept,
                 newMade);
 }
+
+// A backup without its list (made before the lists, or the list lost) is checked file by file as the
+// program loads its files, and must hold every file of the data that belongs with those it holds;
+// otherwise it is refused, naming the file, before anything changes. Whole, it is restored.
+TEST_F(RoundTripTest, ABackupWithoutListIsCheckedAsTheLoadReadsItBeforeAnythingChanges) {
+    MakeDataFolder(true);
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    const std::string setFolder = "Altri/Salva3-Mar/";
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + setFolder + kBackupContentsName)));
+    std::map<std::string, std::string> set = Tree(setFolder);
+    const auto named = [&set](const char* prefix, const char* extension) {
+        for (const auto& [name, bytes] : set)
+            if (name.rfind(prefix, 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, extension) == 0)
+                return name;
+        return std::string();
+    };
+    const std::string invoiceKeys = named("FT_", ".KEY"), invoiceLines = named("FT_", ".DTT");
+    ASSERT_FALSE(invoiceKeys.empty() || invoiceLines.empty());
+    const std::string clients = set.count("CLIENTI.A1R") ? "CLIENTI.A1R" : "Clienti.A1R";
+    ASSERT_TRUE(set.count(clients));
+    WriteFile("Dati/Archivi/Fattura Def.Pdp", "modello cambiato");  // the data differ from the set
+    const std::map<std::string, std::string> data = CoveredData();
+    testing_support::ShowEveryMessage();
+
+    struct Case {
+        const char* what;
+        std::string file;
+        std::function<std::string(const std::string&)> damage;  // the new bytes; "-" removes the file
+        std::string told;
+    } cases[] = {
+        {"records cut", clients, [](const std::string& b) { return b.substr(0, b.size() - 7); },
+         "il file " + clients + " del salvataggio \xE8 danneggiato"},
+        {"records of zeros", clients,
+         [](std::string b) {
+             std::fill(b.begin() + static_cast<long>(b.size() / 2), b.end(), '\0');
+             return b;
+         },
+         "il file " + clients + " del salvataggio \xE8 danneggiato"},
+        {"suppliers' records gone", "FORNITOR.A1R", [](const std::string&) { return std::string("-"); },
+         "nel salvataggio manca il file FORNITOR.A1R (presente negli archivi attuali)"},
+        {"invoice lines gone", invoiceLines, [](const std::string&) { return std::string("-"); },
+         "nel salvataggio manca il file " + invoiceLines + " (presente negli archivi attuali)"},
+        {"invoice keys cut", invoiceKeys, [](const std::string& b) { return b.substr(0, b.size() - 1); },
+         "il file " + invoiceKeys + " del salvataggio \xE8 danneggiato"},
+        {"structure of zeros", "ARTICOLI.A1K", [](const std::string& b) { return std::string(b.size(), '\0'); },
+         "il file ARTICOLI.A1K del salvataggio \xE8 danneggiato"},
+        {"settings of zeros", "tbSys.dat", [](const std::string& b) { return std::string(b.size(), '\0'); },
+         "il file tbSys.dat del salvataggio \xE8 danneggiato"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(set.count(c.file)) << c.file;
+        for (const auto& [name, bytes] : set) WriteFile(setFolder + name, bytes);
+        const std::string damaged = c.damage(set.at(c.file));
+        if (damaged == "-") ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + setFolder + c.file)));
+        else WriteFile(setFolder + c.file, damaged);
+        messages.Clear();
+        const RestoreResult restored = RunRestoreCopy(EverythingFrom(Base() + setFolder), {});
+        EXPECT_TRUE(restored.failed);
+        EXPECT_FALSE(restored.dataChanged);
+        EXPECT_TRUE(messages.Contains(c.told)) << (messages.shown.empty() ? "" : messages.shown.back().text);
+        EXPECT_TRUE(CoveredData() == data);
+        EXPECT_TRUE(QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"}).isEmpty());
+    }
+    // Whole, the set without list comes back.
+    for (const auto& [name, bytes] : set) WriteFile(setFolder + name, bytes);
+    messages.Clear();
+    const RestoreResult restored = RunRestoreCopy(EverythingFrom(Base() + setFolder), {});
+    EXPECT_FALSE(restored.failed) << (messages.shown.empty() ? "" : messages.shown.back().text);
+    EXPECT_EQ(ReadFile("Dati/Archivi/Fattura Def.Pdp"), "modello di stampa");
+}
+
+// The letters, the year's conservation manual and the installation's mark are backed up and come back,
+// into a new installation too (which then starts as the installation it was); files made after the
+// backup do not stay beside the restored data: they go with the rest of the present data to "Prima del
+// ripristino". The e-invoice years the backup leaves out stay as they are.
+TEST_F(RoundTripTest, LettersManualAndInstallationMarkComeBackAndLaterFilesGoAside) {
+    MakeDataFolder(true);
+    WriteFile("Dati/D_Install.txt", "T:01/02/2016\r\n");
+    WriteFile("Dati/Archivi/Xml/Anno_2018/Manuale_Conservazione_2018.rtf", "{\\rtf1 Manuale 2018}");
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    const std::map<std::string, std::string> before = CoveredData();
+    for (const char* path : {"Archivi/Lettera a Rossi.rtf", "Archivi/Xml/Anno_2018/Manuale_Conservazione_2018.rtf",
+                             "D_Install.txt"})
+        ASSERT_TRUE(before.count(path)) << path;
+    const std::string set = BackupTargetFolder(3);
+    const std::string older = "Dati/Archivi/Xml/Anno_2016/IT01234567890_20161.xml";
+    const std::string olderBytes = ReadFile(older);
+
+    const char* later[] = {"Archivi/Lettera a Verdi.rtf", "Archivi/Xml/Anno_2018/IT01234567890_20189.xml",
+                           "Archivi/DocPdf/Fattura 9.pdf", "Archivi/Dati/d1/F000000009.jpg", "Archivi/NUOVO.A1K"};
+    for (const char* path : later) WriteFile(std::string("Dati/") + path, std::string("dopo il salvataggio ") + path);
+    WriteFile("Dati/Archivi/Lettera a Rossi.rtf", "{\\rtf1 Gentile Rossi, cambiata}");
+    messages.Clear();
+    const RestoreResult restored = RunRestoreCopy(EverythingFrom(set), {});
+    ASSERT_FALSE(restored.failed) << (messages.shown.empty() ? "" : messages.shown.back().text);
+    ExpectSameData(before);
+    EXPECT_EQ(ReadFile(older), olderBytes);
+    const std::string aside = restored.asideFolder.substr(Base().size());
+    for (const char* path : later) {
+        const std::string relative = std::string(path).substr(std::string("Archivi/").size());
+        EXPECT_EQ(ReadFile(aside + "Archivi/" + relative), std::string("dopo il salvataggio ") + path) << path;
+    }
+    EXPECT_EQ(ReadFile(aside + "Archivi/Lettera a Rossi.rtf"), "{\\rtf1 Gentile Rossi, cambiata}");
+
+    // A new installation: nothing of the data folder is left.
+    RemoveFolder("Dati");
+    ASSERT_FALSE(RunRestoreCopy(EverythingFrom(set), {}).failed);
+    ExpectSameData(before);
+    EXPECT_EQ(ReadFile("Dati/D_Install.txt"), "T:01/02/2016\r\n");
+}
