@@ -8,10 +8,8 @@
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/messages.h"
-#include "core/named_locks.h"
 #include "core/paths.h"
 #include "core/sha256.h"
-#include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "platform/text_file.h"
 #include "core/text_lists.h"
@@ -215,9 +213,8 @@ void CopyBatch::Note(Folder& f, Staged staged) {
 CopyBatch::Copy CopyBatch::CopyFile(const std::string& source, const std::string& folder, const std::string& name) {
     if (Failed()) return Copy::Failed;
     const std::string from = platform::FindPathCaseInsensitive(source);
-    if (!platform::FileExists(from)) return Copy::SourceMissing;
     // A file is never copied onto itself (a restore from the archive folder into it).
-    if (core::TrimUpper(from) == core::TrimUpper(core::BuildPath(folder, name))) return Copy::SourceMissing;
+    if (core::TrimUpper(from) == core::TrimUpper(InFolder(folder, name))) return Copy::SourceMissing;
     Folder* f = Prepare(folder);
     if (!f) return Copy::Failed;
     // The one place every file of a backup, a restore or a support folder is copied: the copy keeps the
@@ -228,23 +225,23 @@ CopyBatch::Copy CopyBatch::CopyFile(const std::string& source, const std::string
     staged.size = 0;
     platform::CopyOptions options;
     options.keepModifiedTime = true;
-    // Synced all together before the batch is noted complete (Commit): a sync per file would cost more
-    // than the copy itself.
+    // Synced all together before the batch is noted complete (Seal): a sync per file would cost more
+    // than the copy itself. The staging folder is the batch's own: the copy is written under its name.
     options.durability = platform::Durability::Batch;
+    options.newInPlace = true;
     options.seen = [&digest, &staged](std::string_view bytes) {
         digest.Update(bytes);
         staged.size += static_cast<long long>(bytes.size());
     };
-    const std::string to = InFolder(f->stage, name);
-    const platform::FileResult copied = platform::CopyWholeFile(from, to, options);
+    const platform::FileResult copied = platform::CopyWholeFile(from, InFolder(f->stage, name), options, &staged.modified);
     if (!copied) {
-        if (copied.Step() == platform::FileStep::Open && copied.Error() == ENOENT &&
+        // A source that is gone (or is a folder) is no file of the batch.
+        if (copied.Step() == platform::FileStep::Open && (copied.Error() == ENOENT || copied.Error() == EISDIR) &&
             platform::NativePath(copied.Path()) == platform::NativePath(from))
             return Copy::SourceMissing;
         Fail(copied.Text());
         return Copy::Failed;
     }
-    staged.modified = platform::FileModifiedTime(to);
     staged.sha256 = digest.FinishHex();
     Note(*f, std::move(staged));
     ++m_copied;
@@ -418,10 +415,10 @@ bool IsBackupSkippedExtension(const std::string& fileName) {
 }
 
 bool IsWorkstationsSharedFile(const std::string& name) {
+    // The names of the slot file, the named locks and the presence file (core/slot_file.h,
+    // core/named_locks.h), compared as names: asked for every file a backup copies.
     const std::string upper = core::TrimUpper(name);
-    for (const std::string& path : {core::GetSlotFilePath(), core::GetLockFilePath(), core::GetPresenceFilePath()})
-        if (upper == core::TrimUpper(core::GetFileNameOfPath(path))) return true;
-    return false;
+    return upper == "INFOMU.DAT" || upper == "INFOMUCF.DAT" || upper == "INFOMUPS.DAT";
 }
 
 bool EnsureTargetFolder(const std::string& folder) {

@@ -22,6 +22,8 @@ using file_detail::WriteAll;
 namespace {
 
 constexpr size_t kBufferBytes = 1 << 18;
+// From this size on, a file written for a batch sync starts its writing to the disk when it is closed.
+constexpr long long kStartWritingBytes = 1 << 20;
 
 // A name next to the target that no other writer uses: the target's name, a random part and ".tmp~"
 // (no pattern the program looks for matches it).
@@ -56,14 +58,21 @@ FileResult CreateTemporaryFor(const std::string& target, std::string& temporary,
 
 WholeFileWriter::~WholeFileWriter() { Cancel(); }
 
-FileResult WholeFileWriter::Open(const std::string& path, Durability durability) {
+FileResult WholeFileWriter::Open(const std::string& path, Durability durability, bool newInPlace) {
     Cancel();
     m_target = NativePath(path);
     m_durability = durability;
+    m_inPlace = newInPlace;
+    m_written = 0;
     m_failure = FileResult();
     m_modified = -1;
     m_buffer.clear();
-    return CreateTemporaryFor(m_target, m_temporary, m_fd);
+    if (!newInPlace) return CreateTemporaryFor(m_target, m_temporary, m_fd);
+    m_temporary = m_target;
+    do {
+        m_fd = ::open(SystemPath(m_target).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (m_fd < 0 && errno == EINTR);
+    return m_fd < 0 ? FileResult::Failure(FileStep::Open, m_target, errno) : FileResult();
 }
 
 bool WholeFileWriter::FlushBuffer() {
@@ -71,6 +80,7 @@ bool WholeFileWriter::FlushBuffer() {
     if (m_failure.Ok()) {
         const int error = WriteAll(m_fd, m_temporary, -1, m_buffer.data(), m_buffer.size());
         if (error != 0) m_failure = FileResult::Failure(FileStep::Write, m_target, error);
+        m_written += static_cast<long long>(m_buffer.size());
     }
     m_buffer.clear();
     return m_failure.Ok();
@@ -83,6 +93,7 @@ void WholeFileWriter::Write(std::string_view bytes) {
         if (bytes.size() >= kBufferBytes) {
             const int error = WriteAll(m_fd, m_temporary, -1, bytes.data(), bytes.size());
             if (error != 0) m_failure = FileResult::Failure(FileStep::Write, m_target, error);
+            m_written += static_cast<long long>(bytes.size());
             return;
         }
     }
@@ -106,11 +117,13 @@ FileResult WholeFileWriter::Commit() {
         else if (fault == FileFault::None && ::fdatasync(m_fd) != 0)
             result = FileResult::Failure(FileStep::Sync, m_target, errno);
     }
-    if (result.Ok() && m_durability == Durability::Batch)
+    // A large file's writing starts now, while the next ones are copied; small files are left to the
+    // caller's sync pass, which writes them together (one request each would cost more than the copy).
+    if (result.Ok() && m_durability == Durability::Batch && m_written >= kStartWritingBytes)
         (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(m_fd) != 0 && errno != EINTR && result.Ok()) result = FileResult::Failure(FileStep::Write, m_target, errno);
     m_fd = -1;
-    if (result.Ok()) result = ReplaceFile(m_temporary, m_target);
+    if (result.Ok() && !m_inPlace) result = ReplaceFile(m_temporary, m_target);
     if (!result.Ok()) ::unlink(SystemPath(m_temporary).c_str());
     m_temporary.clear();
     return result;
@@ -251,16 +264,20 @@ FileResult ReadFileStart(const std::string& path, size_t maxBytes, std::string& 
     return ReadFromStart(path, maxBytes, false, bytes);
 }
 
-FileResult CopyWholeFile(const std::string& source, const std::string& target, const CopyOptions& options) {
+FileResult CopyWholeFile(const std::string& source, const std::string& target, const CopyOptions& options,
+                         long long* sourceModified) {
     RecordFile in(1);
     FileResult opened = in.Open(source, FileAccess::Read);
     if (!opened) return opened;
     WholeFileWriter out;
-    opened = out.Open(target, options.durability);
+    opened = out.Open(target, options.durability, options.newInPlace);
     if (!opened) return opened;
-    if (options.keepModifiedTime) out.KeepModifiedTime(FileModifiedTime(source));
-    std::string block(kBufferBytes, '\0');
+    const long long modified = in.ModifiedTime();
+    if (sourceModified) *sourceModified = modified;
+    if (options.keepModifiedTime) out.KeepModifiedTime(modified);
     const long long size = in.Size();
+    // No larger than the file: a backup copies thousands of small files.
+    std::string block(static_cast<size_t>(std::clamp<long long>(size, 1, static_cast<long long>(kBufferBytes))), '\0');
     for (long long at = 0; at < size; at += static_cast<long long>(block.size())) {
         const size_t n = static_cast<size_t>(std::min<long long>(size - at, static_cast<long long>(block.size())));
         FileResult read = in.ReadAt(at, block.data(), n);
