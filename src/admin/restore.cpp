@@ -112,7 +112,7 @@ struct RestorePlan {
     // The files of a folder of the source that the restore takes: those matching the mask, through the
     // copy filter and `wanted`. With a list of contents only the files it names are taken, and every
     // one it names must be there; without one, each is checked as the program loads it. With
-    // `replacing` the target's files of the same kind that the backup does not hold are removed.
+    // `replacing` the target's files of the same kind that the set's list does not name are removed.
     // Returns how many were taken.
     int Take(const RestoreSource& source, const std::string& relative, const std::string& mask,
              const std::string& target, bool announced,
@@ -151,7 +151,9 @@ struct RestorePlan {
                 if (!seen.count(name) && takes(name))
                     Refuse("nel salvataggio manca il file " + JoinPath(relative, name));
         }
-        if (replacing) NoteLaterFiles(target, seen, takes);
+        // Only a list tells which files the set held: a folder without one may hold only part of the
+        // data, and what it lacks stays.
+        if (replacing && source.contents.Present()) NoteLaterFiles(target, seen, takes);
         return taken;
     }
     // The target's files of the kind taken that the backup does not hold; never the program's own

@@ -267,6 +267,13 @@ bool TrySlotGroupOnce(const std::vector<int>& group, bool& opened) {
 
 bool LockSlotGroup(const std::vector<int>& group) {
     if (!MultiWorkstationEnabled) return false;
+    // A record out of the file is refused without opening it, as for a single slot.
+    for (int slot : group) {
+        if (slot < 0 || slot >= SlotFileRecordCount) {
+            TraceSlotProblem(2);
+            return true;
+        }
+    }
     for (int tries = 0;;) {
         if (IsQuitRequested()) return true;
         bool opened = false;
