@@ -2,18 +2,20 @@
 // (its settings and archives; the documents and the e-invoices are not copied, and nothing is ever
 // written into the folder given): the text, the saving, the validation against the schema of version
 // 1.2 (parsed once before the timing) and the exchange system's checks, each timed apart.
-//   - one invoice of 1,000 lines, built `repeat` times: the median of each step per build, against the
-//     floor of its bytes copied once;
 //   - "Crea doc. Xml" as the user waits for it (the file name registered, the build, the durable save,
 //     the reading back with the schema check, the exchange system's checks, the emission recorded in
-//     the life-cycle record), for invoices of 20 and of 1,000 lines: the first in the process (the
-//     schema parsed on the way) and warm (median of `repeat`), against the durable save alone of the
-//     same bytes (temporary file, write, sync, rename). The e-invoice folder holds, as hard links, the
-//     e-invoices of the folder given, so every name is looked up among as many files as the user has;
+//     the life-cycle record) for an invoice of 20 lines, in e-invoice folders of each size given (files
+//     of e-invoice names, hard links of one file): the first in the process (the schema parsed on the
+//     way), then warm, the folders taken in turn in every round so that each is timed beside the
+//     others; per build, against the durable save alone of the same bytes (temporary file, write, sync,
+//     rename) and against the build in the smallest folder. Then an invoice of 1,000 lines, warm, in the
+//     largest folder;
+//   - one invoice of 1,000 lines, built `repeat` times: the median of each step per build, against the
+//     floor of its bytes copied once;
 //   - `batch` invoices of 20 lines, built and written twice in the same run: each file saved durably on
 //     its own (its own sync and rename), then all of them through one batch (one sync for all, then the
 //     renames and one sync of the folder). Per file: the build, the write, and their ratio.
-// Usage: einvoice_bench <data folder> [repeat 21] [batch 1000]
+// Usage: einvoice_bench <data folder> [repeat 21] [batch 1000] [folder sizes 1000,5000,20000,50000]
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -118,17 +120,26 @@ bool CopySmallFiles(const QString& from, const QString& to) {
     return true;
 }
 
-// The e-invoices of the folder given, linked into the copy's e-invoice folder; the count linked.
-int LinkEInvoices(const QString& from, const QString& to) {
-    QDir().mkpath(to + "/Dati/Archivi/Xml");
-    int linked = 0;
-    QDirIterator it(from + "/Dati/Archivi/Xml", QDir::Files);
-    while (it.hasNext()) {
-        const QFileInfo info(it.nextFileInfo());
-        const QByteArray target = QFile::encodeName(to + "/Dati/Archivi/Xml/" + info.fileName());
-        if (::link(QFile::encodeName(info.filePath()).constData(), target.constData()) == 0) ++linked;
+// An e-invoice folder of `count` files named as e-invoices ("IT12345670017_F" + four base-36 digits, names
+// no build of this benchmark asks for), each a hard link of one small file of the folder's own (a file
+// takes a limited number of links): as costly to look through as the folder of as many invoices, and
+// made in moments.
+std::string MakeEInvoiceFolder(const QString& base, int count) {
+    const QString folder = base + "/Dati/Archivi/Xml" + QString::number(count);
+    QDir().mkpath(folder);
+    const QString sample = base + "/campione" + QString::number(count) + ".xml";
+    {
+        QFile f(sample);
+        if (!f.open(QIODevice::WriteOnly) || f.write("<?xml version=\"1.0\"?><campione/>") <= 0) return {};
     }
-    return linked;
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int i = 0; i < count; ++i) {
+        std::string name = "IT12345670017_F";
+        for (int v = i, k = 0; k < 4; ++k, v /= 36) name += digits[v % 36];
+        const QByteArray target = QFile::encodeName(folder + "/" + QString::fromStdString(name) + ".xml");
+        if (::link(QFile::encodeName(sample).constData(), target.constData()) != 0) return {};
+    }
+    return folder.toStdString() + "/";
 }
 
 // "Crea doc. Xml" on the current invoice, as the window's button runs it without its windows.
@@ -162,34 +173,66 @@ int main(int argc, char** argv) {
     bench::OpenProgramDataIn(base);
     core::EInvoiceFormatVersion = 2;
     SetBenchCompany();
-    const int present = LinkEInvoices(QString::fromStdString(given), copy.path());
-    int errors = 0;
-    {
-        std::printf("\"Crea doc. Xml\" in an e-invoice folder of %d files, per invoice (warm: median of %d)\n",
-                    present, repeat);
-        int number = 300000;
-        bool first = true;
-        for (int lines : {20, 1000}) {
-            MakeInvoice(number, lines);
-            auto create = [&] {
-                RenumberInvoice(++number);
-                if (!CreateXmlDocument() || einvoice::EInvoiceErrorCount) ++errors;
-            };
-            const double cold = first ? bench::Time(1, create).median : 0;
-            const bench::Timing warm = bench::Time(repeat, create);
-            QFile built(QString::fromStdString(einvoice::LastEInvoiceFilePath));
-            const std::string text = built.open(QIODevice::ReadOnly) ? built.readAll().toStdString() : std::string();
-            const std::string plain = copy.path().toStdString() + "/plain-save.xml";
-            const bench::Timing save = bench::Time(repeat, [&] { (void)platform::SaveWholeFile(plain, text); });
-            if (first)
-                std::printf("  %-46s %8.3f ms  %.1f x its durable save\n", "first in the process, 20 lines", cold,
-                            cold / save.median);
-            std::printf("  %-46s %8.3f ms  (its bytes saved durably: %.3f ms)  %.1f x\n",
-                        (std::string("warm, ") + std::to_string(lines) + " lines, " +
-                         std::to_string(text.size() / 1000) + " KB").c_str(),
-                        warm.median, save.median, warm.median / save.median);
-            first = false;
+    std::vector<int> sizes;
+    for (const QString& size : QString(argc > 4 ? argv[4] : "1000,5000,20000,50000").split(','))
+        if (size.toInt() > 0) sizes.push_back(size.toInt());
+    std::sort(sizes.begin(), sizes.end());
+    if (sizes.empty()) return 2;
+    std::vector<std::string> folders;
+    for (int size : sizes) {
+        folders.push_back(MakeEInvoiceFolder(copy.path(), size));
+        if (folders.back().empty()) {
+            std::fprintf(stderr, "the e-invoice folder of %d files could not be made\n", size);
+            return 1;
         }
+    }
+    int errors = 0;
+    int number = 300000;
+    auto create = [&] {
+        RenumberInvoice(++number);
+        if (!CreateXmlDocument() || einvoice::EInvoiceErrorCount) ++errors;
+    };
+    {
+        MakeInvoice(number, 20);
+        core::EInvoiceFolder = folders.front();
+        const double cold = bench::Time(1, create).median;
+        // Each folder once before the timing, as a user's first build of the session.
+        for (const std::string& folder : folders) {
+            core::EInvoiceFolder = folder;
+            create();
+        }
+        std::vector<std::vector<double>> builds(sizes.size()), saves(sizes.size());
+        const long long listingsBefore = platform::FolderListingScope::ListingsMade();
+        for (int r = 0; r < repeat; ++r) {
+            for (size_t k = 0; k < sizes.size(); ++k) {
+                core::EInvoiceFolder = folders[k];
+                builds[k].push_back(bench::Time(1, create).median);
+                QFile built(QString::fromStdString(einvoice::LastEInvoiceFilePath));
+                const std::string text =
+                    built.open(QIODevice::ReadOnly) ? built.readAll().toStdString() : std::string();
+                const std::string plain = folders[k] + "plain-save.xml";
+                saves[k].push_back(bench::Time(1, [&] { (void)platform::SaveWholeFile(plain, text); }).median);
+            }
+        }
+        const long long listings = platform::FolderListingScope::ListingsMade() - listingsBefore;
+        std::printf(
+            "\"Crea doc. Xml\", invoice of 20 lines, per build (warm: median of %d, the folders in turn; "
+            "%lld folder listings in the %d warm builds)\n",
+            repeat, listings, repeat * int(sizes.size()));
+        std::printf("  first in the process (folder of %d files): %8.3f ms\n", sizes.front(), cold);
+        const double smallest = bench::Median(builds.front());
+        for (size_t k = 0; k < sizes.size(); ++k) {
+            const double build = bench::Median(builds[k]), save = bench::Median(saves[k]);
+            std::printf(
+                "  folder of %6d files: build %8.3f ms, %.2f x the build among %d files; its bytes saved "
+                "durably %7.3f ms, the build %.1f x that\n",
+                sizes[k], build, build / smallest, sizes.front(), save, build / save);
+        }
+        MakeInvoice(number, 1000);
+        core::EInvoiceFolder = folders.back();
+        create();
+        const bench::Timing warm = bench::Time(repeat, create);
+        std::printf("  1,000 lines, folder of %d files: build %8.3f ms\n", sizes.back(), warm.median);
     }
     std::string schemaError;
     if (!einvoice::LoadEInvoiceSchema(2, &schemaError)) {

@@ -3,8 +3,15 @@
 // its tree, the stylesheet read, the transformation and the page laid out as far as it is seen), against
 // the transformation alone (the stylesheet applied to the parsed file), which every way of showing the
 // page pays. The invoices are built as "Crea doc. Xml" builds them.
+// Then the stylesheet on invoices whose document holds 1,000, 10,000 and 100,000 reasons (Causale) in a
+// row, siblings shown as the values of one group: the file read and parsed, the stylesheet read and
+// applied, against xsltproc running the same stylesheet on the same file (its own process: start,
+// parse, transformation, output). The time per reason stays flat as the count grows tenfold.
 // Usage: einvoice_viewer_bench [repeat]   (default 11). Works in a temporary folder it removes afterwards.
 #include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <algorithm>
@@ -78,6 +85,77 @@ Figures Measure(const std::string& path, int repeat) {
     return out;
 }
 
+// The invoice at `path` with `count` reasons added to its document, where the schema puts them.
+std::string WithReasons(const std::string& path, int count) {
+    std::string text;
+    if (!platform::ReadWholeFile(path, 64u << 20, text)) return {};
+    std::string reasons;
+    for (int i = 1; i <= count; ++i) reasons += "<Causale>Causale n. " + std::to_string(i) + "</Causale>";
+    const size_t art73 = text.find("<Art73>");
+    const size_t at = art73 != std::string::npos ? art73 : text.find("</DatiGeneraliDocumento>");
+    const std::string out = path.substr(0, path.size() - 4) + "_" + std::to_string(count) + ".xml";
+    if (at == std::string::npos || !platform::SaveWholeFile(out, text.insert(at, reasons))) return {};
+    return out;
+}
+
+// The file read and parsed, the stylesheet read, and the transformation, as the viewer does them.
+double TimeOurs(const std::string& xmlPath, const std::string& xslPath, int repeat, size_t& htmlBytes) {
+    return bench::Time(repeat, [&] {
+               einvoice::XmlViewFile xml;
+               einvoice::XslViewFile xsl;
+               einvoice::XmlTransformResult result;
+               if (!einvoice::LoadXmlForView(xmlPath, xml) || !einvoice::LoadStylesheetForView(xslPath, xsl) ||
+                   !einvoice::TransformXmlForView(xml, xsl, result)) {
+                   std::fprintf(stderr, "%s: %s%s%s\n", xmlPath.c_str(), xml.error.c_str(), xsl.error.c_str(),
+                                result.error.c_str());
+                   std::exit(1);
+               }
+               htmlBytes = result.bytes.size();
+           })
+        .median;
+}
+
+double TimeXsltproc(const QString& program, const std::string& xmlPath, const std::string& xslPath, int repeat) {
+    return bench::Time(repeat, [&] {
+               QProcess p;
+               p.start(program, {"-o", "/dev/null", QString::fromStdString(xslPath), QString::fromStdString(xmlPath)});
+               if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+                   std::fprintf(stderr, "xsltproc failed on %s\n", xmlPath.c_str());
+                   std::exit(1);
+               }
+           })
+        .median;
+}
+
+void MeasureSiblings(const std::string& invoicePath, int repeat) {
+    const QString xsltproc = QStandardPaths::findExecutable("xsltproc");
+    if (xsltproc.isEmpty()) {
+        std::printf("xsltproc is missing (Debian package xsltproc, installed by scripts/setup)\n");
+        return;
+    }
+    // No public copy of the format's own stylesheet is kept with the project: xsltproc runs ours.
+    const std::string xslPath = einvoice::StylesheetPathForVersion("2");
+    std::printf("\nstylesheet on reasons in a row, median of %d runs (xsltproc running the same stylesheet)\n",
+                repeat);
+    std::printf("  %-8s %9s %9s %18s %18s %7s\n", "reasons", "XML KB", "HTML KB", "ours ms (us each)",
+                "xsltproc ms (us)", "ratio");
+    for (const int count : {1000, 10000, 100000}) {
+        const std::string path = WithReasons(invoicePath, count);
+        if (path.empty()) {
+            std::fprintf(stderr, "the invoice of %d reasons cannot be written\n", count);
+            std::exit(1);
+        }
+        size_t htmlBytes = 0;
+        const int rounds = count >= 100000 ? std::max(1, repeat / 4) : repeat;
+        const double ours = TimeOurs(path, xslPath, rounds, htmlBytes);
+        const double theirs = TimeXsltproc(xsltproc, path, xslPath, rounds);
+        std::printf("  %-8d %9.0f %9.0f %9.1f (%6.2f) %9.1f (%6.2f) %6.2fx\n", count,
+                    double(QFileInfo(QString::fromStdString(path)).size()) / 1e3, htmlBytes / 1e3, ours,
+                    ours * 1e3 / count, theirs, theirs * 1e3 / count, ours / theirs);
+    }
+    std::printf("  (ratio: ours / xsltproc)\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,7 +186,9 @@ int main(int argc, char** argv) {
                     f.shown / f.transform);
     }
     std::printf("  (in brackets: per line)\n");
-    for (const auto& e : messages.shown) std::fprintf(stderr, "message: %s\n", e.text.c_str());
+    MeasureSiblings(BuildInvoice(number++, 1), repeat);
+    for (const auto& e : messages.shown)
+        if (e.kind != "wait") std::fprintf(stderr, "message: %s\n", e.text.c_str());
     documents::ResetCurrentDocument();
     core::SetMessageBackend(nullptr);
     return 0;

@@ -95,7 +95,8 @@ function(brevoria_discover_tests name)
   if(BREVORIA_SANITIZE)
     set(_timeout 360)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing the tests is bounded as a hang only: a busy machine may take seconds to start a binary.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES RUN_SERIAL ${_serial} TIMEOUT ${_timeout}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Rome;LC_ALL=C.UTF-8")
 endfunction()

@@ -188,8 +188,10 @@ span.codice { font-family: "Courier New", monospace; }
 </xsl:template>
 
 <!-- Any group: a heading, then its values and inner groups in the order of the file; each run of
-     values between two inner groups makes one table. -->
-<xsl:key name="serie" match="*[not(*)]" use="concat(generate-id(..), '-', count(preceding-sibling::*[*]))"/>
+     values between two inner groups makes one table (a run longer than 500 values, which no real
+     invoice holds, one table for each 500 of its positions). Every step looks only at the element
+     just before or just after, so a file of many thousand values costs no more per value than a
+     small one. -->
 
 <xsl:template match="*" mode="blocco">
   <xsl:variable name="livello" select="count(ancestor::*)"/>
@@ -215,11 +217,16 @@ span.codice { font-family: "Courier New", monospace; }
       <xsl:for-each select="*">
         <xsl:choose>
           <xsl:when test="*"><xsl:apply-templates select="." mode="blocco"/></xsl:when>
-          <xsl:when test="not(preceding-sibling::*[1][not(*)])">
-            <table class="dati" border="1" cellspacing="0" cellpadding="3">
-              <xsl:apply-templates select="key('serie', concat(generate-id(..), '-', count(preceding-sibling::*[*])))" mode="riga"/>
-            </table>
-          </xsl:when>
+          <xsl:otherwise>
+            <xsl:variable name="prima" select="preceding-sibling::*[1]"/>
+            <xsl:if test="not($prima) or $prima/* or position() mod 500 = 1">
+              <table class="dati" border="1" cellspacing="0" cellpadding="3">
+                <xsl:apply-templates select="." mode="serie">
+                  <xsl:with-param name="resto" select="499 - (position() - 1) mod 500"/>
+                </xsl:apply-templates>
+              </table>
+            </xsl:if>
+          </xsl:otherwise>
         </xsl:choose>
       </xsl:for-each>
     </xsl:otherwise>
@@ -228,6 +235,16 @@ span.codice { font-family: "Courier New", monospace; }
 
 <xsl:template match="*" mode="riga">
   <tr><th width="230"><xsl:apply-templates select="." mode="etichetta"/></th><td><xsl:apply-templates select="." mode="valore"/></td></tr>
+</xsl:template>
+
+<!-- The rows of a run of values from this one on: `resto` more at most, up to the next inner group. -->
+<xsl:template match="*" mode="serie">
+  <xsl:param name="resto"/>
+  <xsl:apply-templates select="." mode="riga"/>
+  <xsl:variable name="dopo" select="following-sibling::*[1]"/>
+  <xsl:if test="$resto &gt; 0 and $dopo and not($dopo/*)">
+    <xsl:apply-templates select="$dopo" mode="serie"><xsl:with-param name="resto" select="$resto - 1"/></xsl:apply-templates>
+  </xsl:if>
 </xsl:template>
 
 <!-- An XML signature inside the file: said, not dumped. -->

@@ -41,10 +41,10 @@ size_t DocumentRecordSize(const std::string& ext) {
 // must take all.
 bool IsSetFile(const std::string& ext) { return ext == "A1K" || ext == "A1R" || DocumentRecordSize(ext) > 0; }
 
-// Files the program reads as text: structures, predefined names, options and line counts, counters,
+// Files the program reads as text: predefined names, options and line counts, counters,
 // and the settings files of a set.
 bool IsTextFile(const std::string& name, const std::string& ext) {
-    return ext == "A1K" || ext == "NCD" || ext == "DAT" || ext == "DA_" || ext == "NID" || ext == "NI_" ||
+    return ext == "NCD" || ext == "DAT" || ext == "DA_" || ext == "NID" || ext == "NI_" ||
            IsBackupSettingsFile(name);
 }
 
@@ -58,9 +58,11 @@ bool IsStandardArchive(const std::string& base) {
 std::string RecordFileProblem(const std::string& folder, const std::string& name, const std::string& damaged) {
     const std::string structure =
         platform::FindFileCaseInsensitive(folder, core::RemoveExtension(name) + ".A1K");
-    int sizeClass = 0;
-    if (!platform::FileExists(structure) || !archives::ReadStructureSizeClass(structure, sizeClass))
+    if (!platform::FileExists(structure))
         return "nel salvataggio manca la struttura dell'archivio " + core::RemoveExtension(name);
+    // The records are read with the size its structure gives (a damaged structure is reported as such).
+    const int sizeClass = archives::StructureFileSizeClass(structure);
+    if (sizeClass < 0) return {};
     const int recordSize = archives::GetRecordSize(sizeClass);
     const std::string path = platform::FindFileCaseInsensitive(folder, name);
     const long long size = platform::FileSize(path);
@@ -84,6 +86,11 @@ std::string UnlistedFileProblem(const std::string& folder, const std::string& na
     const std::string ext = UpperExtension(name);
     const std::string damaged = "il file " + name + " del salvataggio \xE8 danneggiato";
     if (ext == "A1R") return RecordFileProblem(folder, name, damaged);
+    // A structure is judged as the load judges it before reading it.
+    if (ext == "A1K") {
+        const std::string path = platform::FindFileCaseInsensitive(folder, name);
+        return archives::StructureFileDamage(path).empty() ? std::string() : damaged;
+    }
     if (const size_t recordSize = DocumentRecordSize(ext)) {
         const long long size = platform::FileSize(platform::FindFileCaseInsensitive(folder, name));
         return size < 0 || size % static_cast<long long>(recordSize) != 0 ? damaged : std::string();

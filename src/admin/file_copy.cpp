@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/sha256.h"
+#include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "platform/text_file.h"
 #include "core/text_lists.h"
@@ -203,6 +204,7 @@ CopyBatch::Folder* CopyBatch::Prepare(const std::string& folder) {
 }
 
 void CopyBatch::Note(Folder& f, Staged staged) {
+    m_sealed = false;  // a file staged after the seal needs another
     const auto [at, added] = f.byName.emplace(staged.name, f.files.size());
     if (added)
         f.files.push_back(std::move(staged));
@@ -350,8 +352,11 @@ bool CopyBatch::Commit() {
         m_sync.Clear();
         return false;
     };
+    // The target folders' file systems, for the pass that puts the new names on the disk.
+    platform::FileSystemSync names;
     for (Folder& f : m_folders) {
         if (f.stage.empty()) continue;
+        if (const platform::FileResult watched = names.Watch(f.target); !watched) return stop(watched);
         for (const Staged& staged : f.files) {
             const platform::FileResult moved =
                 platform::ReplaceFile(InFolder(f.stage, staged.name), core::BuildPath(f.target, staged.name));
@@ -360,7 +365,7 @@ bool CopyBatch::Commit() {
         for (const std::string& name : f.removals) (void)platform::RemoveFile(InFolder(f.target, name));
     }
     // The new names on the disk, in one more pass, before the notes that would finish them go.
-    if (const platform::FileResult synced = m_sync.Sync(); !synced) return stop(synced);
+    if (const platform::FileResult synced = names.Sync(); !synced) return stop(synced);
     for (Folder& f : m_folders) Release(f);
     for (const Folder& f : m_folders) {
         // The marker only tells the user when the folder was last written; a marker that cannot be
@@ -414,13 +419,6 @@ bool IsBackupSkippedExtension(const std::string& fileName) {
     return std::any_of(std::begin(kSkipped), std::end(kSkipped), [&ext](const char* s) { return ext == s; });
 }
 
-bool IsWorkstationsSharedFile(const std::string& name) {
-    // The names of the slot file, the named locks and the presence file (core/slot_file.h,
-    // core/named_locks.h), compared as names: asked for every file a backup copies.
-    const std::string upper = core::TrimUpper(name);
-    return upper == "INFOMU.DAT" || upper == "INFOMUCF.DAT" || upper == "INFOMUPS.DAT";
-}
-
 bool EnsureTargetFolder(const std::string& folder) {
     const std::string f = core::TrimBlanks(folder);
     if (f.empty()) return false;
@@ -452,7 +450,7 @@ bool CopyEntries(CopyBatch& batch, const std::string& source, const std::string&
     for (const platform::FolderEntry& e : platform::ListFolder(from)) {
         if (!platform::MatchesFileMask(e.name, m)) continue;
         found = true;
-        if (e.folder || batch.Failed() || IsWorkstationsSharedFile(e.name)) continue;
+        if (e.folder || batch.Failed() || core::IsWorkstationsFile(e.name)) continue;
         if (CopyFileIfNewer(batch, target, InFolder(from, e.name), e.modified) && copied) copied(e.name);
     }
     return found;

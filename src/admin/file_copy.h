@@ -152,11 +152,6 @@ bool IsStagingFolderName(const std::string& name);
 // none of "EXE", "DLL", "HLP", "INF", "DB", "CAP" are copied (letters, RTF files, are the user's data).
 bool IsBackupSkippedExtension(const std::string& fileName);
 
-// The files through which the workstations coordinate (the slot file, the named locks, the presence
-// file): no data of the business. A backup leaves them out and a restore never touches them, since a
-// copy would bring back locks and tokens of another moment.
-bool IsWorkstationsSharedFile(const std::string& name);
-
 // The target folder made when missing: trimmed, a "." name resolved, one level only. False when it
 // is blank or cannot be made.
 bool EnsureTargetFolder(const std::string& folder);

@@ -1,8 +1,10 @@
 #include "admin/restore.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -40,8 +42,13 @@ namespace {
 
 constexpr const char* kJournalName = "ripristino-in-corso~";
 constexpr const char* kJournalHeader = "Ripristino degli archivi";
+// Notes written since they name the shared sign and hold their paths relative to the base folder.
+constexpr const char* kJournalHeaderRelative = "Ripristino degli archivi (2)";
 constexpr const char* kStateStaging = "copia";
 constexpr const char* kStateMoving = "sostituzione";
+// In the folder restored into, for every workstation to see until the run is finished or undone.
+constexpr const char* kSignName = "ripristino-non-terminato~";
+constexpr const char* kSignHeader = "Ripristino degli archivi non terminato";
 
 bool Flag(const std::string& text, size_t at) { return at < text.size() && (text[at] == 'S' || text[at] == 's'); }
 
@@ -103,8 +110,8 @@ struct RestorePlan {
     std::vector<std::pair<std::string, std::string>> removals;
     std::string failure;            // why the backup is refused
     int counter = 0;
-    // The settings files, loaded through the settings' own readers (empty: not restored).
-    std::string systemSettings, lastValues;
+    // The settings files and the company data, loaded through their own readers (empty: not restored).
+    std::string systemSettings, lastValues, companyData;
 
     void Refuse(const std::string& why) {
         if (failure.empty()) failure = why;
@@ -119,7 +126,7 @@ struct RestorePlan {
              const std::function<bool(const std::string&)>& wanted = {}, bool replacing = false) {
         const auto takes = [&](const std::string& name) {
             return platform::MatchesFileMask(name, mask) && !IsBackupSkippedExtension(name) &&
-                   !IsWorkstationsSharedFile(name) && (!wanted || wanted(name));
+                   !core::IsWorkstationsFile(name) && (!wanted || wanted(name));
         };
         std::set<std::string> seen;
         int taken = 0;
@@ -180,10 +187,14 @@ struct RestorePlan {
         if (Take(source, "", mask, target, false) > 0) ++counter;
     }
     // A settings file of the system data, read by the settings' reader: checked here like a copy.
-    void CheckSettingsFile(const RestoreSource& source, const std::string& name, std::string& path) {
+    void CheckSettingsFile(const RestoreSource& source, const std::string& name, std::string& path,
+                           const std::string& into) {
         path.clear();
         const std::string file = platform::FindFileCaseInsensitive(source.root, name);
-        const ContentEntry* entry = source.contents.Present() ? source.contents.Find(name) : nullptr;
+        // Listed under its name as it is on disk (a set made on Windows may spell it otherwise).
+        const ContentEntry* entry = nullptr;
+        for (const std::string& listed : source.contents.NamesIn(""))
+            if (!entry && core::TrimUpper(listed) == core::TrimUpper(name)) entry = source.contents.Find(listed);
         if (!platform::FileExists(file)) {
             if (entry) Refuse("nel salvataggio manca il file " + name);
             return;
@@ -202,7 +213,7 @@ struct RestorePlan {
             return;
         }
         path = file;
-        folders.insert(NativeFolder(core::SysFolder));
+        folders.insert(NativeFolder(into));
     }
 };
 
@@ -261,10 +272,10 @@ void PlanWholeSet(RestorePlan& plan, const RestoreSource& source, const std::str
 // workstation).
 void PlanSystemData(RestorePlan& plan, const RestoreSource& source) {
     using namespace core;
-    plan.counter += plan.Take(source, "", "BRndkey.dat", DataFolder, true);
+    plan.CheckSettingsFile(source, "BRndkey.DAT", plan.companyData, DataFolder);
     for (const char* mask : {"*.pos", "*_m.dat", "*.Inv"}) plan.counter += plan.Take(source, "", mask, SysFolder, true);
-    plan.CheckSettingsFile(source, "tbSys.dat", plan.systemSettings);
-    plan.CheckSettingsFile(source, "tbultima.dat", plan.lastValues);
+    plan.CheckSettingsFile(source, "tbSys.dat", plan.systemSettings, SysFolder);
+    plan.CheckSettingsFile(source, "tbultima.dat", plan.lastValues, SysFolder);
 }
 
 // "Clienti" and "Fatture": groups of files of the top level.
@@ -384,6 +395,39 @@ struct RestoreRun {
         (void)platform::RemoveFile(keptSettings);
         (void)platform::RemoveFile(keptLastValues);
     }
+
+    // The company data of the set, read by their reader and written as this installation's file with
+    // this installation's workstation part (multi-workstation mode and number of workstations): a set
+    // made on another computer, or on this one before it joined an office, never changes how this
+    // workstation shares its data. The data in use are put back afterwards.
+    void StageCompanyData(const RestorePlan& plan) {
+        using namespace core;
+        if (plan.companyData.empty() || batch.Failed()) return;
+        const std::string keptData = BuildTempFolderPath("ripristino-BRndkey.tmp~");
+        EnsureFolder(TempFolder);
+        if (!WriteCompanyDataFile(keptData, true)) {
+            batch.Fail("impossibile salvare i dati aziendali in uso in " + TempFolder);
+            return;
+        }
+        const bool multi = MultiWorkstationEnabled, readOk = CompanyDataReadOk, sharedOk = SharedCompanyDataReadOk;
+        const int workstations = MaxWorkstations;
+        ResetCompanyData();
+        const bool read = LoadCompanyDataFile(plan.companyData, true);
+        MultiWorkstationEnabled = multi;
+        MaxWorkstations = workstations;
+        const std::string to = read ? batch.StageNewFile(DataFolder, "BRndkey.DAT") : std::string();
+        if (!to.empty() && WriteCompanyDataFile(to, true)) {
+            Line("-> " + GetFileNameOfPath(plan.companyData));
+            ++settingsItems;
+        } else {
+            batch.Fail("il file BRndkey.DAT del salvataggio non si legge");
+        }
+        ResetCompanyData();
+        LoadCompanyDataFile(keptData, true);
+        CompanyDataReadOk = readOk;
+        SharedCompanyDataReadOk = sharedOk;
+        (void)platform::RemoveFile(keptData);
+    }
 };
 
 // Where a target folder's present files are kept inside the folder of the data from before.
@@ -434,30 +478,100 @@ struct Journal {
     std::string state;
     std::string started;
     std::string aside;
+    std::string signId;  // the shared sign this run wrote (empty in notes of older versions)
+    std::string signPath;
     std::vector<std::pair<std::string, std::string>> folders;  // target and its staging folder
 };
 
+// Paths inside the base folder are noted relative to it: a data folder copied or moved elsewhere with
+// the note of a stopped run finishes that run in its own folders, never in the ones it was copied from.
+std::string NotedPath(const std::string& path) {
+    const std::string base = NativeFolder(core::BaseFolder) + "/";
+    const std::string native = platform::NativePath(path);
+    if (core::BaseFolder.empty() || native.compare(0, base.size(), base) != 0) return native;
+    return native.substr(base.size());
+}
+
+std::string PathFromNote(const std::string& noted) {
+    if (noted.empty() || noted[0] == '/' || core::BaseFolder.empty()) return noted;
+    return NativeFolder(core::BaseFolder) + "/" + noted;
+}
+
 bool WriteJournal(const Journal& journal) {
-    std::string text = std::string(kJournalHeader) + "\r\n" + journal.state + "\r\n" + journal.started + "\r\n" +
-                       journal.aside + "\r\n";
-    for (const auto& [folder, stage] : journal.folders) text += folder + "\t" + stage + "\r\n";
+    std::string text = std::string(kJournalHeaderRelative) + "\r\n" + journal.state + "\r\n" + journal.started +
+                       "\r\n" + NotedPath(journal.aside) + "\r\n" + journal.signId + "\t" +
+                       NotedPath(journal.signPath) + "\r\n";
+    for (const auto& [folder, stage] : journal.folders) text += NotedPath(folder) + "\t" + NotedPath(stage) + "\r\n";
     return platform::SaveWholeFile(RestoreJournalPath(), text).Ok();
 }
 
 bool ReadJournal(Journal& journal) {
     std::vector<std::string> lines;
     if (!platform::ReadTextLines(platform::FindPathCaseInsensitive(RestoreJournalPath()), lines)) return false;
-    if (lines.size() < 4 || lines[0] != kJournalHeader) return false;
+    if (lines.size() < 4) return false;
+    // Notes of older versions hold whole paths and no sign.
+    const bool relative = lines[0] == kJournalHeaderRelative;
+    if (!relative && lines[0] != kJournalHeader) return false;
+    const auto path = [relative](const std::string& noted) { return relative ? PathFromNote(noted) : noted; };
     journal.state = lines[1];
     journal.started = lines[2];
-    journal.aside = lines[3];
-    for (size_t i = 4; i < lines.size(); ++i) {
+    journal.aside = path(lines[3]);
+    size_t first = 4;
+    if (relative) {
+        if (lines.size() < 5) return false;
+        const size_t tab = lines[4].find('\t');
+        if (tab == std::string::npos) return false;
+        journal.signId = lines[4].substr(0, tab);
+        journal.signPath = path(lines[4].substr(tab + 1));
+        first = 5;
+    }
+    for (size_t i = first; i < lines.size(); ++i) {
         const size_t tab = lines[i].find('\t');
         if (tab == std::string::npos) return false;
-        journal.folders.emplace_back(lines[i].substr(0, tab), lines[i].substr(tab + 1));
+        journal.folders.emplace_back(path(lines[i].substr(0, tab)), path(lines[i].substr(tab + 1)));
     }
     return journal.state == kStateStaging || journal.state == kStateMoving;
 }
+
+// The shared sign of an unfinished restore: who restores, since when, from which installation.
+struct Sign {
+    std::string id;
+    std::string started;
+    int workstation = 0;  // 0: not in multi-workstation mode
+    std::string user;
+    std::string dataFolder;
+};
+
+bool WriteSign(const std::string& path, const Sign& sign) {
+    const std::string text = std::string(kSignHeader) + "\r\n" + sign.id + "\r\n" + sign.started + "\r\n" +
+                             std::to_string(sign.workstation) + "\r\n" + sign.user + "\r\n" + sign.dataFolder + "\r\n";
+    return platform::SaveWholeFile(path, text).Ok();
+}
+
+// False when the file is not there. A sign that does not read whole still stands for an unfinished run.
+bool ReadSign(const std::string& path, Sign& sign) {
+    const std::string file = platform::FindPathCaseInsensitive(path);
+    if (!platform::FileExists(file)) return false;
+    std::vector<std::string> lines;
+    if (!platform::ReadTextLines(file, lines) || lines.empty() || lines[0] != kSignHeader) return true;
+    lines.resize(std::max<size_t>(lines.size(), 6));
+    sign.id = lines[1];
+    sign.started = lines[2];
+    sign.workstation = std::atoi(lines[3].c_str());
+    sign.user = lines[4];
+    sign.dataFolder = lines[5];
+    return true;
+}
+
+// The sign goes only when it is this run's: another run's sign is never removed by this one.
+void RemoveSign(const Journal& journal) {
+    if (journal.signPath.empty()) return;
+    Sign sign;
+    if (ReadSign(journal.signPath, sign) && sign.id == journal.signId)
+        (void)platform::RemoveFile(platform::FindPathCaseInsensitive(journal.signPath));
+}
+
+std::string NewSignId() { return platform::FromQt(QString::number(QRandomGenerator::global()->generate64(), 16)); }
 
 // True when some folder still holds staged files.
 bool AnyStagedLeft(const Journal& journal) {
@@ -554,7 +668,7 @@ RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<
         PlanGroups(plan, source, request, archives, [&run](const std::string& text) { run.Line(text); });
     }
     if (!plan.failure.empty()) return refuse(plan.failure);
-    if (plan.counter == 0 && plan.systemSettings.empty() && plan.lastValues.empty()) {
+    if (plan.counter == 0 && plan.systemSettings.empty() && plan.lastValues.empty() && plan.companyData.empty()) {
         finish();
         return result;
     }
@@ -570,23 +684,43 @@ RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<
             return result;
         }
     }
+    // A restore of these data stopped earlier and not yet finished by its own installation: its files
+    // are half in place, and only that installation's note can finish or undo it.
+    if (const std::string unfinished = UnfinishedRestoreRefusal(archives); !unfinished.empty()) {
+        ReportError(unfinished);
+        finish();
+        result.failed = true;
+        return result;
+    }
     if (!MakeTargetFolders(plan.folders, failure)) return refuse(failure);
 
-    // From here a note in the data folder says how far the run went, for the next start.
+    // From here a note in the data folder says how far the run went, for the next start, and a sign in
+    // the folder restored into tells every workstation that the data there are not to be used: written
+    // after the note (a sign always has a note that removes it), removed before it.
     Journal journal;
     journal.state = kStateStaging;
     journal.started = NowText("dd/MM/yyyy HH:mm:ss");
     journal.aside = BuildOthersFolderPath("Prima del ripristino " + NowText("dd-MM-yyyy hh.mm.ss") + "/");
+    journal.signId = NewSignId();
+    journal.signPath = UnfinishedRestoreSignPath(archives);
     for (const std::string& folder : plan.folders) journal.folders.emplace_back(folder, StagingFolderOf(folder));
     if (!WriteJournal(journal)) return refuse("impossibile scrivere " + RestoreJournalPath());
+    const Sign sign{journal.signId, journal.started, core::MultiWorkstationEnabled ? core::WorkstationNumber : 0,
+                    core::WorkstationUserName, NativeFolder(core::DataFolder)};
+    if (!WriteSign(journal.signPath, sign)) {
+        (void)platform::RemoveFile(RestoreJournalPath());
+        return refuse("impossibile scrivere " + journal.signPath);
+    }
     const auto undo = [&] {
         run.batch.Discard();
         platform::RemoveFolderTree(journal.aside);
+        RemoveSign(journal);
         (void)platform::RemoveFile(RestoreJournalPath());
     };
 
     run.Stage(plan);
     run.StageSettings(plan);
+    run.StageCompanyData(plan);
     if (run.batch.Failed()) {
         failure = run.batch.FailureText();
         undo();
@@ -630,6 +764,7 @@ RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<
         result.asideFolder.clear();
         return refuse(failure);
     }
+    RemoveSign(journal);
     (void)platform::RemoveFile(RestoreJournalPath());
     result.dataChanged = true;
     result.items = plan.counter + run.settingsItems;
@@ -650,6 +785,7 @@ InterruptedRestore FinishInterruptedRestore() {
     if (journal.state == kStateStaging) {
         for (const auto& [folder, stage] : journal.folders) RecoverStagingFolder(folder, StagedFiles::Drop, stage);
         platform::RemoveFolderTree(journal.aside);
+        RemoveSign(journal);
         (void)platform::RemoveFile(path);
         core::ShowWarning("Il ripristino degli archivi iniziato il " + journal.started +
                           " si \xE8 interrotto prima di modificare i dati: i dati sono quelli di prima del "
@@ -665,11 +801,37 @@ InterruptedRestore FinishInterruptedRestore() {
                           "prossimo avvio. I dati di prima del ripristino sono in: " + journal.aside);
         return InterruptedRestore::Failed;
     }
+    RemoveSign(journal);
     (void)platform::RemoveFile(path);
     core::ShowWarning("Il ripristino degli archivi iniziato il " + journal.started +
                       " si \xE8 interrotto ed \xE8 stato completato ora.\r\nI dati di prima del ripristino sono in: " +
                       journal.aside);
     return InterruptedRestore::Finished;
+}
+
+std::string UnfinishedRestoreSignPath(const std::string& folder) { return core::BuildPath(folder, kSignName); }
+
+std::string UnfinishedRestoreRefusal(const std::string& folder) {
+    const std::string path = UnfinishedRestoreSignPath(folder);
+    Sign sign;
+    if (!ReadSign(path, sign)) return {};
+    // Left by this installation with no note of its own (its run ended, or stopped before it changed
+    // anything): nothing is unfinished.
+    Journal own;
+    const bool noted = platform::FileExists(platform::FindPathCaseInsensitive(RestoreJournalPath())) &&
+                       ReadJournal(own) && own.signId == sign.id;
+    if (!noted && !sign.dataFolder.empty() && sign.dataFolder == NativeFolder(core::DataFolder)) {
+        (void)platform::RemoveFile(platform::FindPathCaseInsensitive(path));
+        return {};
+    }
+    std::string who;
+    if (sign.workstation > 0) who = " dalla postazione N\xB0 " + std::to_string(sign.workstation);
+    if (!core::TrimBlanks(sign.user).empty()) who += " (" + core::TrimBlanks(sign.user) + ")";
+    if (!sign.dataFolder.empty()) who += " con i dati di sistema in " + sign.dataFolder;
+    return "Il ripristino degli archivi della cartella \"" + NativeFolder(folder) + "\"" +
+           (sign.started.empty() ? std::string() : " iniziato il " + sign.started) + who +
+           " non \xE8 terminato: finch\xE9 non \xE8 completato i dati non possono essere usati. Avviare il "
+           "programma dove \xE8 stato iniziato il ripristino, che lo completer\xE0, poi riavviare questo programma.";
 }
 
 }  // namespace admin

@@ -6,10 +6,11 @@
 // A run first checks the backup against its list of contents (a damaged or cut backup is refused
 // before anything changes) and stages every file (file_copy.h); then it copies the data as they are
 // now into a dated folder, and only then moves the staged files into place. A note in the data folder
-// ("ripristino-in-corso~") says how far it went: a run stopped before the move is undone at the next
-// start, one stopped during the move is finished, and the user is told either way. On several
-// workstations a run goes ahead only while no other workstation runs, and holds the shared data
-// (core::HoldRestoreRun) so that none starts until it ends.
+// ("ripristino-in-corso~", its paths relative to the base folder) says how far it went: a run stopped
+// before the move is undone at the next start, one stopped during the move is finished, and the user is
+// told either way. On several workstations a run goes ahead only while no other workstation runs, and
+// holds the shared data (core::HoldRestoreRun) so that none starts until it ends; a sign in the folder
+// restored into keeps every workstation away until the run is finished or undone.
 #include <functional>
 #include <string>
 
@@ -65,5 +66,12 @@ enum class InterruptedRestore {
 // At start, before anything reads the data: a restore that was stopped is undone or finished, and the
 // user is told, with the folder that keeps the data from before it.
 InterruptedRestore FinishInterruptedRestore();
+
+// While a restore is unfinished (from its start until it is finished or undone, by its own installation)
+// the folder restored into holds a sign ("ripristino-non-terminato~") that every workstation sees.
+std::string UnfinishedRestoreSignPath(const std::string& folder);
+// What a program about to work on the folder is told while a restore of it is unfinished: empty when
+// none is. A sign this installation left behind without a note of its own is removed.
+std::string UnfinishedRestoreRefusal(const std::string& folder);
 
 }  // namespace admin

@@ -2,6 +2,7 @@
 #include <QPushButton>
 #include <QFileInfo>
 
+#include "admin/ui/tform_datsys.h"
 #include "admin/ui/tform_sysazi.h"
 #include "app/session_end.h"
 #include "app/startup.h"
@@ -24,9 +25,15 @@ int main(int argc, char** argv) {
     if (!unattendedLog.isEmpty()) {
         // Unattended, nobody types the business's data: the window the first start opens for them is
         // left as "Annulla" would, and noted in the log.
-        admin::SetSysAziTestDriver([log = platform::FromQtPath(QString::fromLocal8Bit(unattendedLog))](
-                                       admin::TFormSysAzi& window) {
+        const std::string log = platform::FromQtPath(QString::fromLocal8Bit(unattendedLog));
+        admin::SetSysAziTestDriver([log](admin::TFormSysAzi& window) {
             (void)platform::AppendTextLine(log, "window: Dati Azienda");  // the log is a trace only
+            window.BitBtn_Annulla->click();
+            return window.result();
+        });
+        // Nor does anybody choose another workstation set-up when the start cannot work with this one.
+        admin::SetDatSysTestDriver([log](admin::TFormDatSys& window) {
+            (void)platform::AppendTextLine(log, "window: Dati Sistema");
             window.BitBtn_Annulla->click();
             return window.result();
         });

@@ -21,6 +21,7 @@
 #include "archives/background_load.h"
 #include "archives/categories.h"
 #include "archives/initial_archives.h"
+#include "archives/safety_copies.h"
 #include "archives/structure_files.h"
 #include "core/companies.h"
 #include "core/company_data.h"
@@ -123,6 +124,8 @@ void SetInstallation(const std::string& shareFolder, const std::string& baseFold
     g_baseFolder = baseFolder;
 }
 
+const std::string& InstallationBaseFolder() { return g_baseFolder; }
+
 void PrepareInstallation() { PrepareBaseFolder(g_baseFolder, g_shareFolder); }
 
 void ReadCommandLine(int argc, char** argv) {
@@ -160,6 +163,86 @@ void InitProgramFolders() {
 }
 
 bool IsArchiveFolderMissing() { return !core::FolderHoldsArchives(core::ArchivesFolder); }
+
+namespace {
+
+std::string FolderShown(const std::string& folder) {
+    std::string shown = core::ResolveFolder(folder);
+    if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    return "\"" + shown + "\"";
+}
+
+// The workstation tab of "Dati Sistema", offered when this start's set-up cannot work on its folder.
+// True when it was confirmed with another set-up (saved by the window); false when left as it was.
+bool OfferAnotherSetUp() {
+    using namespace core;
+    const bool multi = MultiWorkstationEnabled;
+    const int number = WorkstationNumber;
+    const std::string folder = ResolveFolder(ServerFolder);
+    admin::ShowSystemSettings(true, true);
+    return multi != MultiWorkstationEnabled || number != WorkstationNumber || folder != ResolveFolder(ServerFolder);
+}
+
+// A company file that does not read whole says nothing about this workstation's set-up: on a folder whose
+// workstations share it (its slot file is there) the workstation goes on in multi-workstation mode, with
+// its locks, rather than alone and without them.
+void KeepSharingDespiteDamagedCompanyFile() {
+    using namespace core;
+    if (MultiWorkstationEnabled || !CompanyDataFileDamaged() || !FileExistsAt(SlotFilePathIn(ServerFolder))) return;
+    MultiWorkstationEnabled = true;
+    MaxWorkstations = 10;
+    LoadSystemSettings("");  // as read in multi-workstation mode: the server flag, the shared settings
+    ShowWarning("Il file dei dati aziendali \"BRndkey.DAT\" \xE8 danneggiato: la postazione continua a lavorare in "
+                "multiutenza sulla cartella " + FolderShown(ServerFolder) + ". Controllare i dati in \"Dati "
+                "Sistema\" e \"Dati Azienda\" e confermarli per salvarli di nuovo.");
+}
+
+}  // namespace
+
+FolderClaim ClaimArchiveFolder() {
+    using namespace core;
+    // No program works on data that a restore is replacing, or left half-replaced.
+    if (const std::string unfinished = admin::UnfinishedRestoreRefusal(ServerFolder); !unfinished.empty()) {
+        ReportError(unfinished);
+        return FolderClaim::Refused;
+    }
+    // The hold is taken first, so that a restore or a program starting now sees this one, or this start
+    // sees them.
+    const bool numberFree = MultiWorkstationEnabled ? HoldPresence() : (HoldSingleUse(), true);
+    if (IsRestoreRunningElsewhere()) {
+        DropPresenceHold();
+        ReportError("Un'altra postazione sta ripristinando gli archivi: riavviare il programma al termine del "
+                    "ripristino.");
+        return FolderClaim::Refused;
+    }
+    std::string problem;
+    if (MultiWorkstationEnabled) {
+        if (IsSingleUseRunningIn(ServerFolder)) {
+            DropPresenceHold();
+            ReportError("Sulla cartella " + FolderShown(ServerFolder) + " lavora un programma non in multiutenza: "
+                        "farlo uscire e riavviare questa postazione.");
+            return FolderClaim::Refused;
+        }
+        if (!numberFree)
+            problem = "Il codice identificativo utente " + std::to_string(WorkstationNumber) +
+                      " \xE8 gi\xE0 usato da una postazione in esecuzione sulla cartella " + FolderShown(ServerFolder) +
+                      ": sceglierne un altro.";
+    } else {
+        const std::vector<int> running = RunningWorkstationsIn(ServerFolder);
+        if (!running.empty())
+            problem = "Questa postazione non \xE8 in multiutenza e sulla cartella " + FolderShown(ServerFolder) +
+                      " lavorano le postazioni N\xB0 " + WorkstationListText(running) +
+                      ": per lavorarci attivare la multiutenza con un codice identificativo libero, oppure scegliere "
+                      "la cartella dati di questa postazione (\"Default\").";
+        else if (IsSingleUseRunningIn(ServerFolder))
+            problem = "Sulla cartella " + FolderShown(ServerFolder) + " lavora gi\xE0 un altro programma non in "
+                      "multiutenza: scegliere la cartella dati di questa postazione (\"Default\").";
+    }
+    if (problem.empty()) return FolderClaim::Claimed;
+    DropPresenceHold();
+    ReportError(problem);
+    return OfferAnotherSetUp() ? FolderClaim::SetUpAgain : FolderClaim::Refused;
+}
 
 namespace {
 
@@ -238,6 +321,7 @@ void OpenProgramData() {
     LoadCompanyData(false);
     LoadLastValues("");
     LoadSystemSettings("");
+    KeepSharingDespiteDamagedCompanyFile();
     if (MultiWorkstationEnabled) LoadCompanyData(true);
 
     // A first start in the default folder gets the standard archives, so no question is needed.
@@ -259,16 +343,20 @@ void OpenProgramData() {
         if (QuitRequested) return;
     }
 
-    LoadSharedLastValues();
-    documents::LoadJournalNumbers(true);
-    if (MultiWorkstationEnabled) HoldPresence();
-    // Held first, so that a restore starting now sees this workstation, or this start sees the restore.
-    if (MultiWorkstationEnabled && IsRestoreRunningElsewhere()) {
-        ReportError("Un'altra postazione sta ripristinando gli archivi: riavviare il programma al termine del "
-                    "ripristino.");
+    switch (ClaimArchiveFolder()) {
+    case FolderClaim::Claimed:
+        break;
+    case FolderClaim::Refused:
         QuitRequested = true;
         return;
+    case FolderClaim::SetUpAgain:
+        // The workstation tab was confirmed with another set-up: everything is read again under it.
+        InitProgramFolders();
+        return;
     }
+
+    LoadSharedLastValues();
+    documents::LoadJournalNumbers(true);
     if (MultiWorkstationEnabled && IsServerWorkstation) {
         // A restart of the server never takes away the locks of the workstations still working; with
         // others running, the question is put after the login (AskAboutLocksLeftBehind), since anyone at
@@ -277,6 +365,8 @@ void OpenProgramData() {
         if (reset == SharedLocksReset::Failed) QuitRequested = true;
         g_locksLeftBehindQuestion = reset == SharedLocksReset::Postponed;
     }
+    // What killed processes left in the archive folder goes while no other workstation can be writing it.
+    (void)archives::RemoveArchiveFolderLeftovers();
     RefreshTodayAndFormatVersion();
     // Backups stopped in their last step are completed (or their left-overs dropped) before anything
     // might read or write those folders.

@@ -26,6 +26,8 @@ void PrepareBaseFolder(const std::string& baseFolder, const std::string& shareFo
 
 // Where the program lives; set by main() before the main window is created.
 void SetInstallation(const std::string& shareFolder, const std::string& baseFolder);
+// The base folder given to SetInstallation.
+const std::string& InstallationBaseFolder();
 // Copies the initial data into a fresh base folder (PrepareBaseFolder on the installation's folders).
 void PrepareInstallation();
 
@@ -48,6 +50,14 @@ void DropArchiveLoad();
 // written: the files hold what the restore brought back.
 void CloseProgramData(bool saveRunState = true);
 bool IsArchiveFolderMissing();
+// Whether this start may work on its archive folder, before it reads the data there: no restore of the
+// folder running or left unfinished, and the workstation's set-up fits the programs working on it now (in
+// multi-workstation mode its number held by no other running program and no program alone on the folder;
+// alone, no workstation of several on it). A set-up that does not fit is told and the workstation tab of
+// "Dati Sistema" offered. Takes this program's own hold on the folder (core::HoldPresence,
+// core::HoldSingleUse).
+enum class FolderClaim { Claimed, Refused, SetUpAgain };
+FolderClaim ClaimArchiveFolder();
 void SwitchCompany(const std::string& folder, bool copyCompanyData, bool copySettings);
 // Hooks into the main window, set by it: closing it, the title and the status bar.
 struct MainWindowHooks {

@@ -217,7 +217,7 @@ void ShowBusinessSettingsAndReload(bool first, bool second) {
 
 // ---- The window
 
-TForm1::TForm1(const std::string& executablePath, QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1([[maybe_unused]] const std::string& executablePath, QWidget* parent) : QMainWindow(parent) {
     Form1 = this;
     setObjectName("Form1");
     BuildLayout();
@@ -245,7 +245,7 @@ TForm1::TForm1(const std::string& executablePath, QWidget* parent) : QMainWindow
         if (enabled) Form1->Timer1->start();
         else Form1->Timer1->stop();
     };
-    FormCreate(executablePath);
+    FormCreate();
 }
 
 void TForm1::BuildLayout() {
@@ -713,8 +713,10 @@ TForm1::~TForm1() {
     MainWindow = MainWindowHooks{};
 }
 
-void TForm1::FormCreate(const std::string& executablePath) {
-    g_singleCopy = std::make_unique<platform::SingleCopyLock>(executablePath);
+void TForm1::FormCreate() {
+    // One copy per data folder: two copies would each write their own last values over the other's, and
+    // one would work on data the other is restoring.
+    g_singleCopy = std::make_unique<platform::SingleCopyLock>(InstallationBaseFolder());
     if (!g_singleCopy->Acquire()) {
         g_singleCopy.reset();
         core::ShowInfo("Esiste gi\xE0 una copia in esecuzione");

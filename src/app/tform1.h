@@ -78,7 +78,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate(const std::string& executablePath);
+    void FormCreate();
     void FormShow();
     void FormActivate();
     void FormClose();

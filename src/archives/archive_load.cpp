@@ -1,16 +1,14 @@
 #include "archives/archive_load.h"
 
-#include <QDateTime>
 #include <algorithm>
-#include <set>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "archives/background_load.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
+#include "archives/safety_copies.h"
 #include "archives/structure_change.h"
 #include "archives/structure_files.h"
 #include "core/company_data.h"
@@ -22,9 +20,7 @@
 #include "core/users.h"
 #include "platform/file_find.h"
 #include "platform/byte_codec.h"
-#include "platform/cp1252.h"
 #include "platform/record_file.h"
-#include "platform/text_file.h"
 #include "platform/whole_file.h"
 
 namespace archives {
@@ -64,48 +60,22 @@ bool CompactionWanted(int total, int deleted) {
     return deleted > 70 && total < 10 * deleted;
 }
 
-bool IsRecordStatus(char status) { return status == RecordStatusLive || status == RecordStatusDeleted; }
-
-struct SafetyCopy {
-    std::string path;
-    long long modified = -1;  // -1: no such copy
-    long long size = -1;
-};
-
-// Damaged record files whose safety copy the user did not want, by path: not offered again this run.
-std::set<std::string> g_damagedKept;
-
-std::vector<SafetyCopy> ListSafetyCopies(const std::string& recordPath) {
-    std::vector<SafetyCopy> copies;
-    for (const char* extension : RecordSafetyCopyExtensions) {
-        SafetyCopy c;
-        c.path = platform::FindPathCaseInsensitive(core::RemoveExtension(recordPath) + "." + extension);
-        c.modified = platform::FileModifiedTime(c.path);
-        c.size = platform::FileSize(c.path);
-        copies.push_back(std::move(c));
+// Room on the disk for a new record file of `bytes`: a little more than that is free, or would be with
+// the other safety copies gone when `othersMayGo` (they are then removed). Otherwise the user is told
+// and nothing is written.
+bool MakeRoomForRewrite(const RecArchivio& archive, const std::string& path, long long bytes, bool othersMayGo) {
+    const long long needed = bytes + RewriteSpareBytes;
+    const long long available = platform::AvailableDiskBytes(path);
+    if (available < 0 || available >= needed) return true;
+    if (othersMayGo && available + SafetyCopyBytes(path) >= needed) {
+        (void)DropOtherSafetyCopies(path, {});
+        if (platform::AvailableDiskBytes(path) >= needed) return true;
     }
-    return copies;
-}
-
-// Code and status of every record of a record file, read in large blocks.
-bool ReadRecordPrefixes(const platform::RecordFile& file, std::vector<int32_t>& codes, std::string& states) {
-    const int32_t total = file.Count();
-    const int recordSize = static_cast<int>(file.RecordSize());
-    const int perBlock = std::max(1, kLoadBlockBytes / recordSize);
-    codes.assign(static_cast<size_t>(total), 0);
-    states.assign(static_cast<size_t>(total), RecordStatusDeleted);
-    std::string block;
-    for (int32_t first = 0; first < total; first += perBlock) {
-        const int32_t n = std::min<int32_t>(perBlock, total - first);
-        block.resize(static_cast<size_t>(n) * static_cast<size_t>(recordSize));
-        if (!file.ReadMany(first, n, block.data())) return false;
-        for (int32_t k = 0; k < n; ++k) {
-            const char* bytes = block.data() + static_cast<size_t>(k) * static_cast<size_t>(recordSize);
-            codes[static_cast<size_t>(first + k)] = platform::GetI32(bytes);
-            states[static_cast<size_t>(first + k)] = bytes[4];
-        }
-    }
-    return true;
+    auto megabytes = [](long long b) { return std::to_string((b + 999999) / 1000000); };
+    core::ReportError("Spazio su disco insufficiente per salvare l'archivio " + archive.NOME_ARCH7 + ": servono " +
+                      megabytes(needed) + " MB, ne restano liberi " + megabytes(available) +
+                      " MB. L'archivio resta com'era.");
+    return false;
 }
 
 // The new record file, written under the exclusive lock from the file as it is now and the list in
@@ -114,20 +84,22 @@ bool ReadRecordPrefixes(const platform::RecordFile& file, std::vector<int32_t>& 
 // record number when the code there is still its own, else by its code (the file was rewritten
 // meanwhile); one that is gone or deleted on file is dropped; live records that no element of the
 // list stands for (added elsewhere) follow the list's records, and join the list.
-bool RewriteRecordFile(RecArchivio& archive) {
+bool RewriteRecordFile(RecArchivio& archive, SafetyCopies copies) {
     const int recordSize = GetRecordSize(archive.TP_ARC);
     const std::string path = platform::FindPathCaseInsensitive(GetArchiveRecordFilePath(archive));
     platform::RecordFile current(static_cast<size_t>(std::max(recordSize, 1)));
     std::vector<int32_t> codes;
     std::string states;
     if (recordSize <= 0 || !current.Open(path, platform::FileAccess::Read) ||
-        !ReadRecordPrefixes(current, codes, states)) {
+        !ReadRecordStates(current, archive.TP_ARC, codes, states)) {
         core::ShowErrorWith("Nell'apertura dell'archivio ", archive.NOME_ARCH7);
         return false;
     }
     const auto total = static_cast<int32_t>(codes.size());
     auto live = [&](int32_t r) { return states[static_cast<size_t>(r)] == RecordStatusLive; };
-    const bool damaged = std::any_of(states.begin(), states.end(), [](char c) { return !IsRecordStatus(c); });
+    // Records that cannot be records, or a tail that is no whole record: the file is damaged.
+    const bool damaged = std::any_of(states.begin(), states.end(), [](char c) { return !IsRecordStatus(c); }) ||
+                         platform::FileSize(path) % recordSize != 0;
     std::unordered_multimap<int32_t, int32_t> liveByCode;
     for (int32_t r = 0; r < total; ++r)
         if (live(r)) liveByCode.emplace(codes[static_cast<size_t>(r)], r);
@@ -156,6 +128,12 @@ bool RewriteRecordFile(RecArchivio& archive) {
     const size_t listed = list.size();
     for (int32_t r = 0; r < total; ++r)
         if (!used[static_cast<size_t>(r)] && live(r)) sources.push_back(r);
+
+    // One copy is all a rewrite that only reorders needs: the others go, first when the disk needs
+    // their room (the file itself, whole, stays in place until the new one is complete), else after.
+    const bool onlyThisCopy = copies == SafetyCopies::OnlyThis && !damaged;
+    if (!MakeRoomForRewrite(archive, path, static_cast<long long>(sources.size()) * recordSize, onlyThisCopy))
+        return false;
 
     platform::WholeFileWriter out;
     bool ok = out.Open(path).Ok();
@@ -192,6 +170,8 @@ bool RewriteRecordFile(RecArchivio& archive) {
     // A file holding records that cannot be records never takes the place of a safety copy.
     const std::string kept = damaged ? DamagedRecordFileName(path) : NextSafetyCopyName(path);
     if (!platform::ReplaceFile(snapshot, kept)) (void)platform::RemoveFile(snapshot);
+    else if (onlyThisCopy)
+        (void)DropOtherSafetyCopies(path, kept);
 
     // The list now says what the file holds.
     for (size_t i = 0; i < list.size(); ++i) {
@@ -212,211 +192,10 @@ bool RewriteRecordFile(RecArchivio& archive) {
     return true;
 }
 
-// A record file rebuilt from its own sound records (whole, each one a record), in their order, and the
-// live records of a safety copy whose codes it lacks (`added` counts them). A missing file has no
-// records of its own. False when a file could not be read.
-bool BuildFromSafetyCopy(const std::string& path, int recordSize, const std::string& copyPath, std::string& bytes,
-                         size_t& added) {
-    const auto size = static_cast<size_t>(recordSize);
-    platform::RecordFile main(size), copy(size);
-    std::vector<int32_t> mainCodes, copyCodes;
-    std::string mainStates, copyStates;
-    const bool mainRead = !platform::FileExists(path) || (main.Open(path, platform::FileAccess::Read) &&
-                                                          ReadRecordPrefixes(main, mainCodes, mainStates));
-    if (!mainRead || !copy.Open(copyPath, platform::FileAccess::Read) ||
-        !ReadRecordPrefixes(copy, copyCodes, copyStates))
-        return false;
-    bytes.clear();
-    added = 0;
-    std::unordered_set<int32_t> present;
-    const auto total = static_cast<int32_t>(mainStates.size());
-    const int perBlock = std::max(1, kLoadBlockBytes / recordSize);
-    std::string block;
-    for (int32_t first = 0; first < total; first += perBlock) {
-        const int32_t n = std::min<int32_t>(perBlock, total - first);
-        block.resize(static_cast<size_t>(n) * size);
-        if (!main.ReadMany(first, n, block.data())) return false;
-        for (int32_t k = 0; k < n; ++k) {
-            const auto r = static_cast<size_t>(first + k);
-            if (!IsRecordStatus(mainStates[r])) continue;
-            bytes.append(block, static_cast<size_t>(k) * size, size);
-            present.insert(mainCodes[r]);
-        }
-    }
-    std::string record(size, '\0');
-    for (size_t r = 0; r < copyStates.size(); ++r) {
-        if (copyStates[r] != RecordStatusLive || present.count(copyCodes[r])) continue;
-        if (!copy.Read(static_cast<int32_t>(r), record.data())) return false;
-        bytes += record;
-        ++added;
-    }
-    return true;
-}
-
-// The rebuilt bytes in place of the record file; with `keepAs` the file as it was is kept under that
-// name (a snapshot made first, named only once the new file is in place).
-bool ReplaceRecordFile(const std::string& path, const std::string& bytes, const std::string& keepAs) {
-    std::string snapshot;
-    bool ok = keepAs.empty() || !platform::FileExists(path) || platform::SnapshotFile(path, snapshot);
-    ok = ok && platform::SaveWholeFile(path, bytes);
-    if (!snapshot.empty() && (!ok || !platform::ReplaceFile(snapshot, keepAs))) (void)platform::RemoveFile(snapshot);
-    return ok;
-}
-
-// A record file left incomplete (emptied, cut short or missing after a crash in the middle of a save
-// of an older program) is rebuilt from its whole records and the live records of the newest whole
-// safety copy that it lacks, and the user is told. A file of whole records only, or one to which the
-// safety copies add nothing, is left alone.
-void RepairIncompleteRecordFile(RecArchivio& archive) {
-    const int recordSize = GetRecordSize(archive.TP_ARC);
-    if (recordSize <= 0) return;
-    const std::string path = platform::FindPathCaseInsensitive(GetArchiveRecordFilePath(archive));
-    const long long size = platform::FileSize(path);
-    if (size > 0 && size % recordSize == 0) return;
-    const std::vector<SafetyCopy> copies = ListSafetyCopies(path);
-    const SafetyCopy* newest = nullptr;
-    for (const SafetyCopy& c : copies)
-        if (c.size > 0 && c.size % recordSize == 0 && (!newest || c.modified > newest->modified)) newest = &c;
-    if (!newest) return;
-
-    const int slot = static_cast<unsigned char>(GetArchiveLockId(archive));
-    if (core::LockSlot(slot, false)) return;
-    std::string bytes;
-    size_t added = 0;
-    if (!BuildFromSafetyCopy(path, recordSize, newest->path, bytes, added) || added == 0) {
-        core::UnlockSlot(slot, false, false);
-        return;
-    }
-    const bool ok = ReplaceRecordFile(path, bytes, {});
-    core::UnlockSlot(slot, ok, false);
-    const std::string copyName = core::GetFileNameOfPath(newest->path);
-    if (ok)
-        core::ShowWarning("L'archivio " + archive.NOME_ARCH7 + " era incompleto su disco (salvataggio interrotto): " +
-                          std::to_string(added) + " elementi sono stati ripristinati dalla copia di sicurezza " +
-                          copyName + ".");
-    else
-        core::ReportError("L'archivio " + archive.NOME_ARCH7 + " \xE8 incompleto su disco e non \xE8 stato possibile "
-                          "ripristinarlo dalla copia di sicurezza " + copyName + ".");
-}
-
-// A safety copy read whole: every record's code and status.
-struct WholeCopy {
-    SafetyCopy copy;
-    std::vector<int32_t> codes;
-    std::string states;
-    int32_t live = 0;
-};
-
-// The newest safety copy that is whole (whole records, each one a record) and no newer than the record
-// file itself (a copy newer than the file it stands behind belongs to other data: the file came back
-// from a backup).
-bool FindNewestWholeCopy(const std::string& path, int recordSize, WholeCopy& found) {
-    std::vector<SafetyCopy> copies = ListSafetyCopies(path);
-    std::sort(copies.begin(), copies.end(),
-              [](const SafetyCopy& a, const SafetyCopy& b) { return a.modified > b.modified; });
-    const long long mainModified = platform::FileModifiedTime(path);
-    for (const SafetyCopy& c : copies) {
-        if (c.modified < 0 || c.size <= 0 || c.size % recordSize != 0) continue;
-        if (mainModified >= 0 && c.modified > mainModified) continue;
-        platform::RecordFile file(static_cast<size_t>(recordSize));
-        WholeCopy candidate;
-        if (!file.Open(c.path, platform::FileAccess::Read) ||
-            !ReadRecordPrefixes(file, candidate.codes, candidate.states))
-            continue;
-        if (!std::all_of(candidate.states.begin(), candidate.states.end(), IsRecordStatus)) continue;
-        candidate.copy = c;
-        candidate.live =
-            static_cast<int32_t>(std::count(candidate.states.begin(), candidate.states.end(), RecordStatusLive));
-        found = std::move(candidate);
-        return true;
-    }
-    return false;
-}
-
-std::string CopyTimeText(long long modified) {
-    return platform::FromQt(QDateTime::fromMSecsSinceEpoch(modified / 1000000).toString("dd/MM/yyyy HH:mm"));
-}
-
-// A record file found damaged (`why`): the newest whole safety copy is offered. Accepted, the file is
-// rebuilt from its own sound records and the live records of the copy that it lacks, and the damaged
-// file is kept as "<base>.Dan". True when the file was rebuilt.
-bool OfferNewestSafetyCopy(RecArchivio& archive, const std::string& why) {
-    const int recordSize = GetRecordSize(archive.TP_ARC);
-    const std::string path = platform::FindPathCaseInsensitive(GetArchiveRecordFilePath(archive));
-    const std::string key = platform::NativePath(path);
-    if (recordSize <= 0 || g_damagedKept.count(key)) return false;
-    g_damagedKept.insert(key);
-    WholeCopy copy;
-    if (!FindNewestWholeCopy(path, recordSize, copy)) {
-        core::ShowWarning(why + "\r\nNon ci sono copie di sicurezza integre: sono letti solo i record integri.");
-        return false;
-    }
-    const std::string kept = core::GetFileNameOfPath(DamagedRecordFileName(path));
-    if (!core::AskYesNo(why + "\r\nVuoi ricostruirlo con la copia di sicurezza " +
-                        core::GetFileNameOfPath(copy.copy.path) + " del " + CopyTimeText(copy.copy.modified) +
-                        "? L'archivio com'\xE8 ora resta in " + kept + "."))
-        return false;
-
-    const int slot = static_cast<unsigned char>(GetArchiveLockId(archive));
-    if (core::LockSlot(slot, false)) {
-        core::ReportError("Impossibile ricostruire l'archivio " + archive.NOME_ARCH7 + ": \xE8 in uso.");
-        return false;
-    }
-    std::string bytes;
-    size_t added = 0;
-    const bool ok = BuildFromSafetyCopy(path, recordSize, copy.copy.path, bytes, added) &&
-                    ReplaceRecordFile(path, bytes, DamagedRecordFileName(path));
-    core::UnlockSlot(slot, ok, false);
-    if (!ok)
-        core::ReportError("Impossibile ricostruire l'archivio " + archive.NOME_ARCH7 + " dalla copia di sicurezza.");
-    return ok;
-}
-
-// A record file of whole records that holds fewer records than its newest safety copy has live ones
-// has lost records (cut short by a crash, a full disk, a copy by hand): no save of the program ever
-// makes it shorter than that. Only sizes are looked at unless the copy is the longer file.
-void CheckAgainstNewestSafetyCopy(RecArchivio& archive) {
-    const int recordSize = GetRecordSize(archive.TP_ARC);
-    if (recordSize <= 0) return;
-    const std::string path = platform::FindPathCaseInsensitive(GetArchiveRecordFilePath(archive));
-    const long long size = platform::FileSize(path);
-    if (size < 0 || size % recordSize != 0) return;
-    const long long records = size / recordSize;
-    const long long mainModified = platform::FileModifiedTime(path);
-    bool longer = false;
-    for (const SafetyCopy& c : ListSafetyCopies(path))
-        if (c.modified >= 0 && c.modified <= mainModified && c.size > size) longer = true;
-    if (!longer) return;
-    WholeCopy copy;
-    if (!FindNewestWholeCopy(path, recordSize, copy) || copy.live <= records) return;
-    OfferNewestSafetyCopy(archive, "L'archivio " + archive.NOME_ARCH7 + " \xE8 incompleto su disco: ha " +
-                                       std::to_string(records) + " record, la copia di sicurezza " +
-                                       core::GetFileNameOfPath(copy.copy.path) + " ne ha " +
-                                       std::to_string(copy.live) + ".");
-}
-
-}  // namespace
-
-void ResetDamagedArchiveAnswers() { g_damagedKept.clear(); }
-
-std::string DamagedRecordFileName(const std::string& recordPath) { return core::RemoveExtension(recordPath) + ".Dan"; }
-
-std::string NextSafetyCopyName(const std::string& recordPath) {
-    // A free name first, else the oldest copy (never the newest, so the last good state before this
-    // save always survives it).
-    const std::vector<SafetyCopy> copies = ListSafetyCopies(recordPath);
-    for (const SafetyCopy& c : copies)
-        if (c.modified < 0) return c.path;
-    return std::min_element(copies.begin(), copies.end(), [](const SafetyCopy& a, const SafetyCopy& b) {
-               return a.modified < b.modified;
-           })->path;
-}
-
-namespace {
-
 void ReadRecordBlocks(const ArchiveRecordsToRead& source, int recordSize, const std::function<bool()>& goOn,
                       ArchiveRecordsRead& records) {
     const int perBlock = std::max(1, kLoadBlockBytes / recordSize);
+    const std::vector<int>& chunks = GetChunkCapacities(source.sizeClass);
     PuntElem tail = nullptr;
     std::string block;
     for (int first = 0; first < source.total; first += perBlock) {
@@ -427,14 +206,14 @@ void ReadRecordBlocks(const ArchiveRecordsToRead& source, int recordSize, const 
         for (int k = 0; k < n; ++k) {
             const char* bytes = block.data() + static_cast<size_t>(k) * recordSize;
             char status = 0;
+            // Zeros or foreign bytes where a record should be, whatever their status byte: never an element.
+            if (!IsSoundArchiveRecord(chunks, bytes)) {
+                ++records.invalid;
+                continue;
+            }
             if (bytes[4] == RecordStatusDeleted) {
                 records.highestCode = std::max(records.highestCode, static_cast<int>(platform::GetI32(bytes)));
                 ++records.deleted;
-                continue;
-            }
-            // Zeros or foreign bytes where a record should be: never an element.
-            if (bytes[4] != RecordStatusLive) {
-                ++records.invalid;
                 continue;
             }
             // The element, then its text right after it: the list is laid out in memory as it is walked.
@@ -494,6 +273,13 @@ bool BeginArchiveLoad(RecArchivio& archive, const std::string& baseName, bool sh
     // A change of layout stopped after its files were complete is finished first: its structure and
     // its records belong together.
     if (!CompletePendingStructureChange(archive, baseName)) return false;
+    // The structure says how the records are read: a damaged one is never used, and with none the
+    // archive has no record size (every writer refuses) until a load finds a whole one.
+    if (!CheckStructureBeforeLoad(archive, baseName)) {
+        archive.Arita = 0;
+        archive.TP_ARC = -1;
+        return false;
+    }
     if (!LoadArchiveStructure(baseName, archive.Arita, archive.TP_ARC, archive.NUMARCH, archive.DatiCampi)) {
         return false;
     }
@@ -502,10 +288,9 @@ bool BeginArchiveLoad(RecArchivio& archive, const std::string& baseName, bool sh
     DecodeLegacyFieldLayout(archive);
     RebuildActiveFieldMaps(archive);
 
-    RepairIncompleteRecordFile(archive);
-    CheckAgainstNewestSafetyCopy(archive);
+    const int32_t heldCode = CheckRecordFileBeforeLoad(archive);
     if (!OpenArchiveRecordFile(archive, showErrors, true)) return false;
-    archive.MAX_NUMCOD_EL = 0;
+    archive.MAX_NUMCOD_EL = heldCode;
     archive.NUM_EL_ARCH = 0;
     source.file = ArchiveRecordFileOf(archive);
     source.sizeClass = archive.TP_ARC;
@@ -523,9 +308,7 @@ bool FinishArchiveLoad(RecArchivio& archive, const std::string& baseName, bool c
         if (showErrors) core::ShowErrorWith("Nella lettura dell'archivio ", baseName);
         return false;
     }
-    if (records.invalid > 0 &&
-        OfferNewestSafetyCopy(archive, "L'archivio " + baseName + " \xE8 danneggiato su disco: " +
-                                           std::to_string(records.invalid) + " record non sono leggibili.")) {
+    if (records.invalid > 0 && OfferCopyForDamagedRecords(archive, records.invalid)) {
         // Read again, rebuilt.
         FreeArchiveRecordsRead(records);
         if (!OpenArchiveRecordFile(archive, showErrors, true)) return false;
@@ -557,7 +340,7 @@ bool FinishArchiveLoad(RecArchivio& archive, const std::string& baseName, bool c
     return true;
 }
 
-bool SaveArchive(RecArchivio& archive) {
+bool SaveArchive(RecArchivio& archive, SafetyCopies copies) {
     FinishBackgroundLoadNow();
     if (RefuseWhileStructureChangePending(archive.NOME_ARCH7)) return false;
     if (!archive.PE && !core::AskYesNo("L'archivio non ha elementi; confermi aggiornamento")) return false;
@@ -572,7 +355,7 @@ bool SaveArchive(RecArchivio& archive) {
         core::ReportError("Impossibile salvare l'archivio " + archive.NOME_ARCH7);
         return false;
     }
-    const bool saved = RewriteRecordFile(archive);
+    const bool saved = RewriteRecordFile(archive, copies);
     core::UnlockSlot(slot, saved, false);
     return saved;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "archives/archive_model.h"
+#include "archives/safety_copies.h"
 
 namespace platform {
 class RecordFile;
@@ -35,10 +36,10 @@ struct ArchiveRecordsRead {
     int invalid = 0;       // records that cannot be records (their status is neither live nor deleted):
                            // left out of the list
 };
-// A pending change of layout finished, the structure read, a record file left incomplete repaired
-// (also one with fewer records than its newest safety copy has live ones: the newest whole copy is
-// offered), and the record file opened under its shared lock; false (its messages shown) when the
-// archive cannot be loaded, the file then closed.
+// A pending change of layout finished, the structure checked (a damaged one offered its whole copy, or
+// the archive is not loaded) and read, the record file checked against its safety copies
+// (safety_copies.h), and the record file opened under its shared lock; false (its messages shown) when
+// the archive cannot be loaded, the file then closed.
 bool BeginArchiveLoad(RecArchivio& archive, const std::string& baseName, bool showErrors, ArchiveRecordsToRead& source);
 // Reads and decodes every record. It reaches only the open file and the element memory, and shows
 // nothing: it may run on a thread of its own while the file stays open. `goOn`, when given, is asked
@@ -50,21 +51,18 @@ ArchiveRecordsRead ReadArchiveRecords(const ArchiveRecordsToRead& source, const 
 // search.
 bool FinishArchiveLoad(RecArchivio& archive, const std::string& baseName, bool compactAllowed, bool showErrors,
                        ArchiveRecordsRead& records);
-// The damaged record files whose safety copy was not wanted are not offered again in this run.
-void ResetDamagedArchiveAnswers();
-// The name the damaged record file is kept under when it is rebuilt: "<base>.Dan".
-std::string DamagedRecordFileName(const std::string& recordPath);
 // Frees a list read and not given to an archive.
 void FreeArchiveRecordsRead(ArchiveRecordsRead& records);
+// What a rewrite keeps of the safety copies: the old file joins the rotation (Rotate), or is the only
+// copy left (OnlyThis: a rewrite that keeps every element, as a sort's, needs no other).
+enum class SafetyCopies { Rotate, OnlyThis };
+// Room a rewrite wants free on the disk besides its new file (the file system's own needs).
+inline constexpr long long RewriteSpareBytes = 1 << 20;
 // Rewrites the record file from the list (list order, deleted records dropped) under the archive's
-// exclusive lock, keeping the old file as a safety copy ".Sr"/".Sr1".."Sr8" that is put back when
-// the rewrite fails. False when nothing was changed on disk.
-bool SaveArchive(RecArchivio& archive);
-// The safety copies of a record file: the old file is kept under one of nine names at every save.
-inline constexpr const char* RecordSafetyCopyExtensions[] = {"Sr", "Sr1", "Sr2", "Sr3", "Sr4",
-                                                             "Sr5", "Sr6", "Sr7", "Sr8"};
-// The name the next safety copy of the record file takes: a free one, else the oldest copy.
-std::string NextSafetyCopyName(const std::string& recordPath);
+// exclusive lock, keeping the old file as a safety copy ".Sr"/".Sr1".."Sr8" (safety_copies.h); the old
+// file stays in place until the new one is complete, and a disk without room for the new file is told
+// before anything is written. False when nothing was changed on disk.
+bool SaveArchive(RecArchivio& archive, SafetyCopies copies = SafetyCopies::Rotate);
 // Saves the structure and, with reload, loads the archive again. False (after an error naming the
 // archive) when the structure file could not be written.
 bool SaveArchiveDefinition(RecArchivio& archive, bool reload, bool withWait);

@@ -108,6 +108,9 @@ int ArticleLength(int p) {
 // ("Trentino-Alto Adige/S\xFCdtirol", 28 characters, filled in from the town), the town (the municipalities
 // list gives up to 40), e-mail and PEC addresses.
 constexpr int RegionLength = 30;
+// A VAT number of another country keeps its two-letter prefix and may be longer than an Italian one: the
+// field has room for the 28 characters the e-invoice takes after the prefix.
+constexpr int ForeignVatNumberLength = 30;
 constexpr int MailAddressLength = 80;
 
 int ClientLength(int p) {
@@ -116,7 +119,7 @@ int ClientLength(int p) {
     if (In(p, {30, 58})) return MailAddressLength;
     if (In(p, {5, 50})) return 2;
     if (In(p, {{6, 8}, 34, 35, 38, 39, 43, 44, 47})) return 5;
-    if (p == 9) return 11;
+    if (p == 9) return ForeignVatNumberLength;
     if (p == 10) return 16;
     if (In(p, {11, 12, 15})) return 12;
     if (In(p, {13, 32, 60})) return 8;
@@ -140,7 +143,7 @@ int SupplierLength(int p) {
     if (p == 25) return MailAddressLength;
     if (In(p, {5, 20, 36})) return 2;
     if (In(p, {{6, 8}, 33, 34, 37})) return 5;
-    if (p == 9) return 11;
+    if (p == 9) return ForeignVatNumberLength;
     if (p == 10) return 16;
     if (In(p, {11, 12, 15, 28})) return 12;
     if (In(p, {13, 27, 43})) return 8;

@@ -139,8 +139,10 @@ bool SortArchiveElements(RecArchivio& archive, int firstField, int secondField, 
 
 void SortArchive(RecArchivio& archive, int firstField, int secondField, bool ascending) {
     if (!OrderElements(archive, firstField, secondField, ascending, true)) return;
-    // Not in order before, so something moved.
-    if (SaveArchive(archive)) LoadArchive(archive, archive.NOME_ARCH7, false, true);
+    // Not in order before, so something moved. The file before the sort holds every element: it is the
+    // one safety copy the sorted file needs, and the older copies of an archive sorted at every start
+    // would otherwise fill the disk with a whole archive each.
+    if (SaveArchive(archive, SafetyCopies::OnlyThis)) LoadArchive(archive, archive.NOME_ARCH7, false, true);
     core::HideWait();
 }
 

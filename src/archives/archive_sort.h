@@ -16,7 +16,8 @@ std::string MakeArchiveSortKey(const RecArchivio& archive, std::string_view reco
 extern long long ArchiveSortComparisons;
 
 // Sorts the element list (stable, contents exchanged, nodes kept) and, when anything moved, writes
-// the record file in the new order and loads it again. Nothing happens for fewer than two elements
+// the record file in the new order (the file before the sort left as its only safety copy, the disk's
+// room checked first) and loads it again. Nothing happens for fewer than two elements
 // or a field number outside 1..Arita. The caller clears ArchModifOk afterwards.
 void SortArchive(RecArchivio& archive, int firstField, int secondField, bool ascending);
 // The first part of SortArchive alone: the element list put in the sort's order in memory, nothing

@@ -1,5 +1,8 @@
 #include "archives/code_checks.h"
 
+#include <QLocale>
+#include <QString>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -127,6 +130,50 @@ std::string VatNumberErrorText(std::string_view code) {
 
 std::string FiscalCodeErrorText(std::string_view code) {
     return WithReason("Codice Fiscale errato", DescribeFiscalIdProblem(code));
+}
+
+namespace {
+// A country's two letters: ISO 3166, and the prefixes the European VAT numbers use instead (EL for Greece,
+// XI for Northern Ireland).
+bool IsCountryCode(const std::string& code) {
+    if (code == "EL" || code == "XI") return true;
+    return QLocale::codeToTerritory(QString::fromLatin1(code.data(), qsizetype(code.size()))) != QLocale::AnyTerritory;
+}
+}  // namespace
+
+std::string VatNumberPrefix(std::string_view vatNumber) {
+    const std::string text = core::UpperText(core::RemoveSpaces(std::string(vatNumber)));
+    if (text.size() < 3 || !IsLetter(text[0]) || !IsLetter(text[1]) || text.compare(0, 2, "IT") == 0) return {};
+    // An Italian fiscal code (six letters, then the date and the town) is no country's VAT number.
+    if (text.size() == 16 && std::all_of(text.begin(), text.begin() + 6, IsLetter)) return {};
+    if (text.find_first_of("0123456789", 2) == std::string::npos || !IsCountryCode(text.substr(0, 2))) return {};
+    return text.substr(0, 2);
+}
+
+bool IsForeignVatNumber(std::string_view vatNumber, std::string_view country) {
+    const std::string c = core::UpperText(core::TrimBlanks(std::string(country)));
+    return !VatNumberPrefix(vatNumber).empty() || (!c.empty() && c != "IT");
+}
+
+std::string ForeignVatNumberText(std::string_view vatNumber) {
+    std::string text;
+    for (char c : core::UpperText(std::string(vatNumber)))
+        if (c != ' ' && c != '.' && c != '-') text += c;
+    return text;
+}
+
+std::string DescribeForeignVatNumberProblem(std::string_view vatNumber) {
+    constexpr size_t kMaxForeignVatLength = 28;
+    for (char c : vatNumber)
+        if (!IsLetter(c) && !(c >= '0' && c <= '9'))
+            return std::string("una Partita IVA estera \xE8 fatta di lettere e cifre, non di \"") + c + "\"";
+    // The country prefix is written apart in the e-invoice (IdPaese): the number itself has 28 at most.
+    const std::string_view number = VatNumberPrefix(vatNumber).empty() ? vatNumber : vatNumber.substr(2);
+    if (number.size() > kMaxForeignVatLength)
+        return "una Partita IVA estera ha al massimo " + std::to_string(kMaxForeignVatLength) +
+               " caratteri, ne sono stati scritti " + std::to_string(number.size());
+    if (number.find_first_of("0123456789") == std::string_view::npos) return "una Partita IVA ha almeno una cifra";
+    return {};
 }
 
 std::string FiscalDataErrorText(const std::string& fieldName, std::string_view code) {

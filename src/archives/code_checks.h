@@ -25,6 +25,19 @@ std::string DescribeVatNumberProblem(std::string_view code);
 // "Partita IVA errata: <why>" and "Codice Fiscale errato: <why>", the messages of the two fields.
 std::string VatNumberErrorText(std::string_view code);
 std::string FiscalCodeErrorText(std::string_view code);
+// VAT numbers of other countries are written as each country writes them (letters and digits, up to the
+// 28 characters of the e-invoice's IdCodice): the Italian rules do not apply to them.
+// The prefix of a VAT number typed with another country's ("FR40303265045" gives FR): two letters other
+// than "IT" followed by a digit somewhere; empty otherwise.
+std::string VatNumberPrefix(std::string_view vatNumber);
+// Whether a VAT number is another country's: typed with such a prefix, or of a party whose country (the
+// archive's "Prefisso fiscale paese", blank for Italy) is not Italy.
+bool IsForeignVatNumber(std::string_view vatNumber, std::string_view country);
+// The number as kept: capitals, without blanks, dots and dashes.
+std::string ForeignVatNumberText(std::string_view vatNumber);
+// Why a foreign VAT number (as ForeignVatNumberText gives it) cannot be one, in words for the user; empty
+// when it can.
+std::string DescribeForeignVatNumberProblem(std::string_view vatNumber);
 // "Dati Fiscali errati nel campo "<field>": <why>" for a code that is neither.
 std::string FiscalDataErrorText(const std::string& fieldName, std::string_view code);
 

@@ -159,9 +159,14 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
     else v = core::TrimBlanks(core::CollapseSpaces(core::RemoveControlChars(v)));
     bool others = false;
 
-    if (field == roles.town && !core::TrimBlanks(v).empty() && lookUpTown && lookUpTown(v)) {
-        // A town confirmed again (passed through, or the element opened) keeps its text as it stands.
-        const bool townChanged = !previousValue || !IsSameTownName(*previousValue, v);
+    const auto valueOf = [&](int predefined) {
+        const int n = MapPredefinedField(archive, predefined);
+        return IsArchiveField(archive, n) && size_t(n) < values.size() ? values[size_t(n)] : std::string();
+    };
+    // A town confirmed again (passed through, or the element opened) keeps its text as it stands.
+    const bool townChanged = !previousValue || !IsSameTownName(*previousValue, v);
+    if (field == roles.town && !core::TrimBlanks(v).empty() && lookUpTown && !IsForeignCountryPrefix(valueOf(50)) &&
+        lookUpTown(v, valueOf(6), valueOf(5), townChanged)) {
         if (townChanged) v = core::TrimBlanks(MunicipalityName);
         const std::pair<int, std::string> found[] = {
             {5, MunicipalityProvince}, {6, MunicipalityCode}, {7, MunicipalityRegion}};
@@ -190,6 +195,29 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
         std::string cased;
         ApplyFieldCaseRule(archive, v, field, cased);
         v = cased;
+    }
+    // A VAT number of another country is kept as that country writes it: the Italian rules (11 digits,
+    // the check digit) do not apply, and it is never cut to the field: one that does not fit is refused.
+    const int countryField = MapPredefinedField(archive, 50);
+    const std::string country = IsArchiveField(archive, countryField) && size_t(countryField) < values.size()
+                                    ? values[size_t(countryField)]
+                                    : "";
+    if (field == roles.vat && !core::IsBlank(v) && IsForeignVatNumber(v, country)) {
+        const std::string number = ForeignVatNumberText(v);
+        const std::string problem = DescribeForeignVatNumberProblem(number);
+        if (!problem.empty()) core::ReportError("Partita IVA errata: " + problem);
+        if (int(number.size()) > f.LunghCampo) {
+            core::ReportError(Quoted(archive, field) + ": la Partita IVA " + number + " ha " +
+                              std::to_string(number.size()) + " caratteri, il campo ne contiene " +
+                              std::to_string(f.LunghCampo) +
+                              ". Allungare il campo nella struttura dell'archivio per registrarla; il campo resta "
+                              "com'era");
+            values[size_t(field)] = previousValue ? *previousValue : std::string();
+        } else {
+            values[size_t(field)] = number;
+        }
+        if (mode == EditorInsert || mode == EditorModify) others = ApplyEditorFormulas(archive, values) || others;
+        return others;
     }
     if ((field == roles.vat || field == roles.fiscal || field == roles.articleColour) && int(v.size()) > f.LunghCampo)
         v = core::RemoveSpaces(v);
@@ -370,6 +398,19 @@ PuntElem InsertNewElement(RecArchivio& archive, const std::string& record, const
                        "salvato con il codice " + core::TrimBlanks(given));
     }
     return element;
+}
+
+std::string InsertedElementNotice(const RecArchivio& archive, const ELEM& element) {
+    std::string code;
+    for (const int field :
+         {archive.DAT.InserCodAutoOk ? archive.DAT.NUMC_CODICE_AUT : 0, MapPredefinedField(archive, 8)}) {
+        if (!code.empty() || !IsArchiveField(archive, field)) continue;
+        GetFieldText(archive, element.STR_ELEM.s, field, code);
+        code = core::TrimBlanks(code);
+    }
+    if (code.empty()) code = std::to_string(element.CodiceInt);
+    return "Inserimento effettuato: " + GetArchiveKindSingularName(archive.TipoArc7) + " salvato con il codice " +
+           code + ".";
 }
 
 bool DeleteEditedElement(RecArchivio& archive, PuntElem element, const std::string& caption, bool writeLog) {

@@ -43,12 +43,14 @@ EditorCheckRoles GetEditorCheckRoles(const RecArchivio& archive, int mode);
 // width), reports wrong VAT numbers, fiscal codes and duplicates (the value stays) and, in insert
 // and modify mode, applies the formulas. `aboveValue` is the value of the editor row above (nullptr
 // on the first row): a cell holding "+" takes it. `lookUpTown` finds a municipality by name and
-// leaves it in the Municipality* results (the window's look-up, which may show the list); empty
-// skips the look-up. A town found fills the province, CAP and region by FillMunicipalityParts: values
-// already there are replaced only when the town differs from `previousValue` (the value the field held
-// before this confirmation; nullptr: none) and the user agrees. True when a field other than the typed
-// one changed.
-using TownLookUp = std::function<bool(const std::string& name)>;
+// leaves it in the Municipality* results (the window's look-up, LookUpTownOfAddress, which may show the
+// list), given the CAP and province the element holds and whether the town was just changed; empty
+// skips the look-up, and so does a counterpart whose fiscal country prefix is not Italy's. A town found
+// fills the province, CAP and region by FillMunicipalityParts: values already there are replaced only
+// when the town differs from `previousValue` (the value the field held before this confirmation;
+// nullptr: none) and the user agrees. True when a field other than the typed one changed.
+using TownLookUp = std::function<bool(const std::string& name, const std::string& typedCode,
+                                      const std::string& typedProvince, bool townChanged)>;
 bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles, int mode, int field,
                        const std::string* aboveValue, FieldValues& values, const TownLookUp& lookUpTown = {},
                        const std::string* previousValue = nullptr);
@@ -78,6 +80,10 @@ ElementUpdate SaveModifiedElement(RecArchivio& archive, PuntElem element, const 
 // the new element appended to the list and to the file, log line. nullptr also when the append failed.
 // An automatic code another element took meanwhile is replaced by the next free one, and the user told.
 PuntElem InsertNewElement(RecArchivio& archive, const std::string& record, const std::string& caption);
+// The notice of an element just inserted, naming the code the user finds it by: the automatic code
+// field, else the "CODICE" field, else the internal code ("Inserimento effettuato: Cliente salvato
+// con il codice 000012").
+std::string InsertedElementNotice(const RecArchivio& archive, const ELEM& element);
 // Delete: log line (unless `writeLog` is false), record marked deleted, photo removed, element
 // unlinked and freed. "Cancellazione non riuscita" and false when the record was not marked.
 bool DeleteEditedElement(RecArchivio& archive, PuntElem element, const std::string& caption, bool writeLog);

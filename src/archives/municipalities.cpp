@@ -19,8 +19,12 @@ std::string MunicipalityRegion;
 bool MunicipalityPostalCodes = true;
 int MunicipalityLastProbe = 0;
 std::string LastSearchPhrase;
+std::vector<MunicipalityRecord> MunicipalityMatches;
+int MunicipalityFirstMatch = 0;
 
 void ResetMunicipalityState() {
+    MunicipalityMatches.clear();
+    MunicipalityFirstMatch = 0;
     MunicipalityName.clear();
     MunicipalityCode.clear();
     MunicipalityProvince.clear();
@@ -140,7 +144,36 @@ bool MunicipalityFile::Write(int index, const MunicipalityRecord& record) {
     return m_file.Write(index, bytes.data()).Ok();
 }
 
+void TakeMunicipalityRecord(const MunicipalityRecord& record) {
+    MunicipalityCode = record.CodeField();
+    MunicipalityProvince = record.ProvinceField();
+    MunicipalityName = MunicipalityDisplayName(record.NameField());
+    MunicipalityRegion = GetRegionOfProvince(MunicipalityProvince);
+}
+
+namespace {
+
+// The records around the one found that share its key: the search lands on any of them.
+void CollectMatches(MunicipalityFile& file, int found, const MunicipalityRecord& foundRecord, const std::string& key) {
+    MunicipalityMatches.assign(1, foundRecord);
+    MunicipalityFirstMatch = found;
+    MunicipalityRecord record;
+    for (int i = found - 1; i >= 0 && file.Read(i, record) && MakeMunicipalitySearchKey(record.NameField()) == key;
+         --i) {
+        if (record.status == 'A') continue;
+        MunicipalityMatches.insert(MunicipalityMatches.begin(), record);
+        MunicipalityFirstMatch = i;
+    }
+    for (int i = found + 1;
+         i < file.Count() && file.Read(i, record) && MakeMunicipalitySearchKey(record.NameField()) == key; ++i)
+        if (record.status != 'A') MunicipalityMatches.push_back(record);
+}
+
+}  // namespace
+
 bool FindMunicipality() {
+    MunicipalityMatches.clear();
+    MunicipalityFirstMatch = 0;
     if (core::TrimBlanks(MunicipalityName).empty()) return false;
     const std::string key = MakeMunicipalitySearchKey(MunicipalityName);
     MunicipalityLastProbe = 0;
@@ -160,14 +193,45 @@ bool FindMunicipality() {
         } else if (order < 0) {
             high = probe - 1;
         } else {
-            MunicipalityCode = record.CodeField();
-            MunicipalityProvince = record.ProvinceField();
-            MunicipalityName = MunicipalityDisplayName(record.NameField());
-            MunicipalityRegion = GetRegionOfProvince(MunicipalityProvince);
+            TakeMunicipalityRecord(record);
+            CollectMatches(file, probe, record, key);
             return true;
         }
     }
     return false;
+}
+
+bool SettleMunicipality(const std::string& typedCode, const std::string& typedProvince) {
+    std::vector<const MunicipalityRecord*> candidates;
+    const std::string province = core::UpperText(core::TrimBlanks(typedProvince));
+    for (const MunicipalityRecord& r : MunicipalityMatches)
+        if (!province.empty() && core::TrimBlanks(r.ProvinceField()) == province) candidates.push_back(&r);
+    if (candidates.empty())
+        for (const MunicipalityRecord& r : MunicipalityMatches) candidates.push_back(&r);
+    if (candidates.empty()) return !core::TrimBlanks(MunicipalityCode).empty();
+    const std::string code = core::TrimBlanks(typedCode);
+    bool oneCode = true, oneProvince = true;
+    for (const MunicipalityRecord* r : candidates) {
+        if (!code.empty() && core::TrimBlanks(r->CodeField()) == code) {
+            TakeMunicipalityRecord(*r);
+            return true;
+        }
+        oneCode = oneCode && r->CodeField() == candidates.front()->CodeField();
+        oneProvince = oneProvince && r->ProvinceField() == candidates.front()->ProvinceField();
+    }
+    TakeMunicipalityRecord(*candidates.front());
+    if (oneCode) return true;
+    MunicipalityCode.clear();
+    if (!oneProvince) {
+        MunicipalityProvince.clear();
+        MunicipalityRegion.clear();
+    }
+    return false;
+}
+
+bool IsForeignCountryPrefix(const std::string& prefix) {
+    const std::string country = core::UpperText(core::TrimBlanks(prefix));
+    return !country.empty() && country != "IT";
 }
 
 bool FillMunicipalityParts(std::vector<MunicipalityPart>& parts, const std::string& town, bool townChanged) {
@@ -186,7 +250,8 @@ bool FillMunicipalityParts(std::vector<MunicipalityPart>& parts, const std::stri
         }
     }
     if (typed.empty() || !townChanged) return changed;
-    if (!core::AskYesNo("Sostituire i dati scritti con quelli del comune di " + town + "?" + differences))
+    // Return keeps what the user wrote: replacing it takes a deliberate "Si".
+    if (!core::AskYesNoDefaultNo("Sostituire i dati scritti con quelli del comune di " + town + "?" + differences))
         return changed;
     for (MunicipalityPart* part : typed) *part->value = part->found;
     return true;

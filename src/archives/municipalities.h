@@ -80,9 +80,26 @@ extern std::string LastSearchPhrase;
 
 void ResetMunicipalityState();
 
+// Every record of the town found last: the records that share its search key (a city has one per CAP,
+// and a name may stand for towns of several provinces), in file order, and the number of the first.
+extern std::vector<MunicipalityRecord> MunicipalityMatches;
+extern int MunicipalityFirstMatch;
+
 // The binary search on MunicipalityName in the file of the current mode. Found: the results are
-// set from the record. A blank name gives false without opening the file.
+// set from the record and MunicipalityMatches holds the town's records. A blank name gives false
+// without opening the file.
 bool FindMunicipality();
+// The results taken from one record.
+void TakeMunicipalityRecord(const MunicipalityRecord& record);
+// Settles the results of the town found last on the record the address already points at: a typed
+// province chooses among towns of the same name, a typed CAP that is one of the town's is that record.
+// True when one record is chosen (also when the town has a single CAP). Otherwise the code is left
+// empty, so that no CAP is put in place of the user's, and province and region only when all the
+// records agree on them.
+bool SettleMunicipality(const std::string& typedCode, const std::string& typedProvince);
+// A counterpart whose fiscal country prefix is given and is not "IT" lives abroad: no Italian town
+// list applies to its address.
+bool IsForeignCountryPrefix(const std::string& prefix);
 
 // A field that a found municipality fills in: its name in the question, the value as it stands, and the
 // municipality's value for it (already cut to the field).
@@ -94,8 +111,8 @@ struct MunicipalityPart {
 // Puts a found municipality's province, CAP and region into their fields without losing what the user
 // typed: an empty field takes the municipality's value; a field that holds another value keeps it (a
 // town confirmed again, as when it is passed through, changes nothing), unless the town itself was
-// just changed (`townChanged`) and the user answers "Si" to replacing those values. True when some
-// value changed.
+// just changed (`townChanged`) and the user answers "Si" to replacing those values (the question's
+// default keeps them). A part whose found value is empty is left alone. True when some value changed.
 bool FillMunicipalityParts(std::vector<MunicipalityPart>& parts, const std::string& town, bool townChanged);
 // True when two town names are the same municipality's (the search key compares them).
 bool IsSameTownName(std::string_view a, std::string_view b);

@@ -225,6 +225,25 @@ bool DecodeArchiveRecord(int sizeClass, const char* bytes, int& code, char& stat
     return DecodeChunks(chunks, bytes, code, status, [&text](size_t n) { return text.Overwrite(n); });
 }
 
+bool IsSoundArchiveRecord(int sizeClass, const char* bytes) {
+    return IsSoundArchiveRecord(GetChunkCapacities(sizeClass), bytes);
+}
+
+bool IsSoundArchiveRecord(const std::vector<int>& chunks, const char* bytes) {
+    if (chunks.empty() || (bytes[4] != RecordStatusLive && bytes[4] != RecordStatusDeleted)) return false;
+    const int32_t code = GetI32(bytes);
+    if (code < 0 || code > MaxElementCode) return false;
+    size_t offset = RecordPrefixSize;
+    bool textEnded = false;
+    for (int capacity : chunks) {
+        const auto length = static_cast<unsigned char>(bytes[offset]);
+        if (textEnded && length > 0) return false;
+        textEnded = length < capacity;
+        offset += 1 + static_cast<size_t>(capacity);
+    }
+    return true;
+}
+
 char GetArchiveLockId(const RecArchivio& archive) {
     switch (archive.TipoArc7) {
     case AArticoli78: return '5';

@@ -40,6 +40,14 @@ bool EncodeArchiveRecord(int sizeClass, int code, char status, std::string_view 
 // cut to the capacity and the result is false (damaged record; the text read so far is kept).
 bool DecodeArchiveRecord(int sizeClass, const char* bytes, int& code, char& status, std::string& text);
 bool DecodeArchiveRecord(int sizeClass, const char* bytes, int& code, char& status, RecordText& text);
+// Whether GetRecordSize(sizeClass) bytes can be a record the program wrote: a live or deleted status,
+// an internal code 0..MaxElementCode, and chunks filled in order (a chunk shorter than its capacity is
+// followed only by empty ones, as the text is cut into them). Zeros, foreign bytes or a slice of
+// another layout's records fail it, however their status byte reads. A length byte above its chunk's
+// capacity alone does not: that record is the program's, damaged, and is read cut (DecodeArchiveRecord).
+bool IsSoundArchiveRecord(int sizeClass, const char* bytes);
+// The same with the class's chunk capacities looked up once (GetChunkCapacities), for a whole file.
+bool IsSoundArchiveRecord(const std::vector<int>& chunks, const char* bytes);
 
 // Lock slot of the archive's files: '5' articles, '3' clients, ':' contacts, '4' every other kind.
 char GetArchiveLockId(const RecArchivio& archive);

@@ -6,6 +6,7 @@
 #include "archives/archive_load.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
+#include "archives/safety_copies.h"
 #include "archives/structure_files.h"
 #include "core/company_data.h"
 #include "core/folders.h"
@@ -44,9 +45,10 @@ std::string RecordFilePath(const std::string& baseName) {
     return platform::FindPathCaseInsensitive(ArchivePath(baseName, ".A1R"));
 }
 
-// The safety copy of an older layout: ".Sr" becomes ".Ss", ".Sr1" ".Ss1" and so on.
-std::string OlderLayoutCopyName(const std::string& recordPath, const std::string& extension) {
-    return core::RemoveExtension(recordPath) + ".Ss" + extension.substr(2);
+// The safety copy of an older layout: ".Sr" becomes ".Ss", ".Sr1" ".Ss1" and so on, the copy held for
+// the user ".Srt" ".Sst"; the structure's ".Sk0" becomes ".Sl0".
+std::string OlderLayoutCopyName(const std::string& path, const std::string& extension) {
+    return core::RemoveExtension(path) + "." + extension.substr(0, 1) + char(extension[1] + 1) + extension.substr(2);
 }
 
 // The renames that finish a change whose files are complete. Each step is done only when its source
@@ -58,18 +60,22 @@ platform::FileResult RollForward(const std::string& baseName) {
     platform::FileResult r;
     if (platform::FileExists(records)) r = platform::ReplaceFile(records, recordPath);
     if (r && platform::FileExists(structure)) r = platform::ReplaceFile(structure, ArchiveStructurePath(baseName));
-    for (const char* extension : RecordSafetyCopyExtensions) {
-        if (!r) break;
-        const std::string copy =
-            platform::FindPathCaseInsensitive(core::RemoveExtension(recordPath) + "." + extension);
-        if (platform::FileExists(copy)) r = platform::ReplaceFile(copy, OlderLayoutCopyName(recordPath, extension));
-    }
+    // Copies of the old layout leave the names the load's repair and the structure's offer look at.
+    auto moveAside = [&r](const std::string& path, const std::string& extension) {
+        const std::string copy = platform::FindPathCaseInsensitive(core::RemoveExtension(path) + "." + extension);
+        if (r && platform::FileExists(copy)) r = platform::ReplaceFile(copy, OlderLayoutCopyName(path, extension));
+    };
+    for (const char* extension : RecordSafetyCopyExtensions) moveAside(recordPath, extension);
+    moveAside(recordPath, "Srt");
+    for (const char* extension : StructureCopyExtensions) moveAside(ArchiveStructurePath(baseName), extension);
     if (r) r = platform::RemoveFile(PendingChangeMarkerPath(baseName));
     return r;
 }
 
 bool FinishPendingChange(const std::string& baseName) {
     const platform::FileResult r = RollForward(baseName);
+    // A copy of the new structure, so that a structure damaged later has a whole copy of its layout.
+    if (r) KeepOlderStructureCopy(baseName);
     if (r) return true;
     core::ReportError("La modifica della struttura dell'archivio " + baseName + " non \xE8 stata completata (" +
                       r.Text() + "): sar\xE0 completata al prossimo caricamento dell'archivio");
@@ -92,7 +98,8 @@ bool ReadLiveRecords(const std::string& path, int sizeClass, std::vector<int>& c
         if (!file.ReadMany(first, n, block.data())) return false;
         for (int32_t k = 0; k < n; ++k) {
             const char* bytes = block.data() + static_cast<size_t>(k) * static_cast<size_t>(recordSize);
-            if (bytes[4] == RecordStatusDeleted) continue;
+            // Bytes that cannot be a record were never an element: the load leaves them out too.
+            if (bytes[4] == RecordStatusDeleted || !IsSoundArchiveRecord(sizeClass, bytes)) continue;
             int code = 0;
             char status = 0;
             std::string text;

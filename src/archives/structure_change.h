@@ -6,7 +6,9 @@
 // A change stopped before the marker leaves the old archive as it was; one stopped after it is
 // finished by the next load (CompletePendingStructureChange). The record file of the old layout is
 // kept as a safety copy; the safety copies of an older layout are moved from ".Sr*" to ".Ss*", so that
-// the load's repair (which reads ".Sr*" copies with the present record size) never takes their records.
+// the load's repair (which reads ".Sr*" copies with the present record size) never takes their records,
+// and the structure's older copies from ".Sk*" to ".Sl*", so that a damaged structure is never offered
+// one of another layout (the new structure gets a ".Sk" copy of its own).
 #include <string>
 #include <vector>
 

@@ -7,6 +7,7 @@
 
 #include "archives/option_lines.h"
 #include "archives/predefined_fields.h"
+#include "archives/record_file.h"
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/messages.h"
@@ -123,23 +124,67 @@ bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& siz
     return true;
 }
 
-bool ReadStructureSizeClass(const std::string& path, int& sizeClass) {
-    std::vector<std::string> lines;
-    if (!ReadOptionFile(path, lines, 1) || lines.size() < 4) return false;
-    // The heading lines as LoadArchiveStructure reads them: a first line, the field count, the
-    // archive's number and the size class.
-    OptionLineReader in(std::move(lines));
-    in.Skip();
-    in.Int();
-    in.Int();
-    sizeClass = in.Int();
-    return !in.Failed();
-}
-
 std::string ArchiveStructurePath(const std::string& baseName) { return ArchiveFilePath(baseName, ".A1K"); }
 
+namespace {
+
+// The lines a structure file of n fields has after each of its blocks (names, types, texts, editor
+// flags, table flags, display, search flags): a whole file ends at one of them.
+bool EndsAfterABlock(size_t lines, size_t n) {
+    for (size_t perField : {3, 5, 10, 11, 12, 15, 16})
+        if (lines == 4 + perField * n) return true;
+    return lines > 4 + 16 * n;  // lines after the last block are not read
+}
+
+struct StructureHeader {
+    int fields = 0;
+    int sizeClass = 0;
+};
+
+std::string JudgeStructureFile(const std::string& path, StructureHeader& header) {
+    platform::TextReader reader;
+    if (!reader.Open(path)) return {};
+    if (!reader.IsPlainText()) return "non contiene testo leggibile";
+    std::vector<std::string> lines;
+    for (std::string line; reader.ReadLine(line);) lines.push_back(std::move(line));
+    if (lines.size() < 4) return lines.empty() ? "\xE8 vuoto" : "\xE8 incompleto";
+    bool failed = false;
+    header.fields = core::TextToIntChecked(lines[1], failed);
+    (void)core::TextToIntChecked(lines[2], failed);
+    header.sizeClass = core::TextToIntChecked(lines[3], failed);
+    if (failed || header.fields < 1 || GetRecordSize(header.sizeClass) <= 0) return "contiene valori non validi";
+    const auto n = static_cast<size_t>(header.fields);
+    if (lines.size() < 4 + 3 * n || !EndsAfterABlock(lines.size(), n)) return "\xE8 incompleto";
+    for (size_t i = 0; i < n; ++i) {
+        const int start = core::TextToIntChecked(lines[5 + 3 * i], failed);
+        const int length = core::TextToIntChecked(lines[6 + 3 * i], failed);
+        if (failed || start < 1 || length < 1) return "contiene valori non validi";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string StructureFileDamage(const std::string& path) {
+    StructureHeader header;
+    return JudgeStructureFile(path, header);
+}
+
+int StructureFileSizeClass(const std::string& path) {
+    StructureHeader header;
+    if (!JudgeStructureFile(path, header).empty()) return -1;
+    return header.sizeClass;
+}
+
+int StructureFileRecordSize(const std::string& path) {
+    const int sizeClass = StructureFileSizeClass(path);
+    return sizeClass < 0 ? 0 : GetRecordSize(sizeClass);
+}
+
 void KeepOlderStructureCopy(const std::string& baseName) {
-    KeepOlderCopy(ArchiveStructurePath(baseName), "Sk" + std::to_string(QRandomGenerator::global()->bounded(3)));
+    const std::string path = platform::FindPathCaseInsensitive(ArchiveStructurePath(baseName));
+    if (!platform::FileExists(path) || !StructureFileDamage(path).empty()) return;
+    KeepOlderCopy(path, StructureCopyExtensions[QRandomGenerator::global()->bounded(3)]);
 }
 
 bool SaveArchiveStructure(const std::string& baseName, int fieldCount, int sizeClass, int archiveNumber,

@@ -19,14 +19,23 @@ void ClearFieldDefinitions(TINF_CAMPI& fields);
 // shows "L' archivio <name> non e' su disco".
 bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& sizeClass, int& archiveNumber,
                           TINF_CAMPI& fields);
-// The size class a structure file at `path` gives its records (a backup's, read without loading it);
-// false when the file cannot be read or its heading lines are not numbers.
-bool ReadStructureSizeClass(const std::string& path, int& sizeClass);
+// Why the structure file at `path` cannot be an archive's structure, in words for the user ("non
+// contiene testo leggibile", ...); empty when it is whole. A file that is missing or cannot be read is
+// not judged here (the reader reports it). A file ending right after the field names is whole (older
+// versions wrote no more), one ending inside a block of lines is not.
+std::string StructureFileDamage(const std::string& path);
+// The structure's size class (-1 when the file is damaged), and the record size its records are read
+// with (0 when the file is damaged).
+int StructureFileSizeClass(const std::string& path);
+int StructureFileRecordSize(const std::string& path);
 // Keeps one older copy (".Sk0", ".Sk1" or ".Sk2", chosen at random) and writes the file whole.
 bool SaveArchiveStructure(const std::string& baseName, int fieldCount, int sizeClass, int archiveNumber,
                           const TINF_CAMPI& fields);
 // The two halves of SaveArchiveStructure: the older copy, and the file written whole at `path`.
 std::string ArchiveStructurePath(const std::string& baseName);
+// The three names of the older copies.
+inline constexpr const char* StructureCopyExtensions[] = {"Sk0", "Sk1", "Sk2"};
+// Never from a damaged file: a damaged structure file is not the source of a copy.
 void KeepOlderStructureCopy(const std::string& baseName);
 bool WriteArchiveStructureFile(const std::string& path, int fieldCount, int sizeClass, int archiveNumber,
                                const TINF_CAMPI& fields);

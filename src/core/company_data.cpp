@@ -14,6 +14,8 @@
 
 namespace core {
 
+bool CompanyDataReadOk = false;
+bool SharedCompanyDataReadOk = false;
 std::array<std::string, 9> CompanyHeaderLines;
 int MaxWorkstations;
 bool MultiWorkstationEnabled;
@@ -122,6 +124,7 @@ void CompanyDataLayout(SettingsLines& l, bool withWorkstationPart) {
 void ResetCompanyData() {
     SettingsLines defaults;
     CompanyDataLayout(defaults, true);
+    CompanyDataReadOk = SharedCompanyDataReadOk = false;
 }
 
 namespace {
@@ -133,11 +136,23 @@ std::string GetCompanyDataFilePath() { return BuildDataFolderPath("BRndkey.DAT")
 
 std::string GetSharedCompanyDataFilePath() { return BuildPath(ArchivesFolder, "BRndkey_Multi.DAT"); }
 
+namespace {
+// Whether the file at `path` was read whole, for the two copies the program reads itself: only a whole
+// file becomes a safety copy.
+bool* ReadWholeFlagOf(const std::string& path) {
+    const std::string native = platform::NativePath(path);
+    if (native == platform::NativePath(GetCompanyDataFilePath())) return &CompanyDataReadOk;
+    if (native == platform::NativePath(GetSharedCompanyDataFilePath())) return &SharedCompanyDataReadOk;
+    return nullptr;
+}
+}  // namespace
+
 bool WriteCompanyDataFile(const std::string& path, bool withWorkstationPart) {
     platform::TextWriter writer;
-    // No backup copies: the company file was never kept with them, and the temporary file renamed
-    // over the old one already keeps a complete file at all times.
-    if (!SaveParameterFile(writer, false, path)) {
+    // The safety copies of the other settings files (".Old", ".Sv0".."Sv9"), made only from a file that
+    // was read whole: a damaged file never replaces a sound copy.
+    const bool* readWhole = ReadWholeFlagOf(path);
+    if (!SaveParameterFile(writer, readWhole && *readWhole, path)) {
         ShowErrorWith("Nel salvataggio dei dati aziendali: ", path);
         return false;
     }
@@ -147,6 +162,7 @@ bool WriteCompanyDataFile(const std::string& path, bool withWorkstationPart) {
         ShowErrorWith("Nel salvataggio dei dati aziendali: ", path);
         return false;
     }
+    if (bool* flag = ReadWholeFlagOf(path)) *flag = true;  // the file is whole now
     return true;
 }
 
@@ -158,7 +174,15 @@ bool SaveCompanyDataFile() {
 
 bool LoadCompanyDataFile(const std::string& path, bool withWorkstationPart) {
     platform::TextReader reader;
-    if (!FileExistsAt(path) || !reader.Open(platform::FindPathCaseInsensitive(path))) return false;
+    bool* readWhole = ReadWholeFlagOf(path);
+    bool whole = false;
+    // A damaged file (zeros, foreign bytes) is said so and its newest whole safety copy offered, as for
+    // the other settings files.
+    if (!OpenParameterFile(reader, whole, path, false)) {
+        if (readWhole) *readWhole = false;
+        return false;
+    }
+    if (readWhole) *readWhole = whole;
     SettingsLines lines(reader, ZeroStyle::Digit);
     CompanyDataLayout(lines, withWorkstationPart);
     reader.Close();
@@ -167,11 +191,20 @@ bool LoadCompanyDataFile(const std::string& path, bool withWorkstationPart) {
     return true;
 }
 
+bool CompanyDataFileDamaged() { return !CompanyDataReadOk && FileExistsAt(GetCompanyDataFilePath()); }
+
 void LoadCompanyData(bool includeShared) {
+    const bool multiBefore = MultiWorkstationEnabled;
+    const int maxBefore = MaxWorkstations;
     for (std::string& line : CompanyHeaderLines) line.clear();
     MultiWorkstationEnabled = false;
     MaxWorkstations = 1;
     LoadCompanyDataFile(GetCompanyDataFilePath(), true);
+    if (CompanyDataFileDamaged()) {
+        // What a damaged file seems to say is no set-up: the workstation keeps the one it had.
+        MultiWorkstationEnabled = multiBefore;
+        MaxWorkstations = std::clamp(maxBefore, 1, 10);
+    }
     if (includeShared && MultiWorkstationEnabled) LoadCompanyDataFile(GetSharedCompanyDataFilePath(), false);
 }
 

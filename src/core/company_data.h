@@ -12,6 +12,11 @@ namespace core {
 constexpr int kCompanyDataLines = 90;
 constexpr int kSharedCompanyDataLines = 62;
 
+// Whether the main copy (BRndkey.DAT) and the shared copy were read whole at their last reading: only a
+// whole file is the source of a safety copy.
+extern bool CompanyDataReadOk;
+extern bool SharedCompanyDataReadOk;
+
 extern std::array<std::string, 9> CompanyHeaderLines;  // 2-9: entries 1..8 (0 unused)
 extern int MaxWorkstations;                 // 12: 1, clamped to 1..10 when read
 extern bool MultiWorkstationEnabled;        // 13
@@ -91,10 +96,14 @@ std::string GetSharedCompanyDataFilePath();
 bool WriteCompanyDataFile(const std::string& path, bool withWorkstationPart);
 // The main copy, then in multi-workstation mode the shared copy. False when a write failed.
 bool SaveCompanyDataFile();
-// Reads the layout into the globals; true when the file was opened. Nothing changes when it was not.
+// Reads the layout into the globals; true when the file was opened. Nothing changes when it was not. A
+// damaged file is said so and its newest whole safety copy offered (core::OpenParameterFile).
 bool LoadCompanyDataFile(const std::string& path, bool withWorkstationPart);
+// The main copy is there but was not read whole (damaged, and no whole safety copy taken instead).
+bool CompanyDataFileDamaged();
 // Start-up: empty letterhead and single workstation, then the main copy and, when asked and in
-// multi-workstation mode, the shared copy over it.
+// multi-workstation mode, the shared copy over it. A damaged main copy leaves the workstation part
+// (multi-workstation mode, number of workstations) as it was: it never switches multi-workstation off.
 void LoadCompanyData(bool includeShared);
 
 }  // namespace core

@@ -56,6 +56,10 @@ int RecordingMessageBackend::AskDialog(const std::string& title, const std::stri
     shown.push_back({"ask", title, q});
     return NextAnswer();
 }
+int RecordingMessageBackend::AskDialogDefaultNo(const std::string& title, const std::string& q) {
+    shown.push_back({"ask", title, q, true});
+    return answers.empty() ? AnswerNo : NextAnswer();
+}
 int RecordingMessageBackend::MessageDialog(const std::string& title, const std::string& text, bool, bool, bool&) {
     shown.push_back({"message", title, text});
     return NextAnswer() == AnswerCancel ? AnswerCancel : AnswerYes;
@@ -161,6 +165,7 @@ void ShowErrorFramed(const std::string& prefix, const std::string& detail, const
 }
 
 bool AskYesNo(const std::string& question) { return AskDialog("", question, false, false) == AnswerYes; }
+bool AskYesNoDefaultNo(const std::string& question) { return Backend().AskDialogDefaultNo("", question) == AnswerYes; }
 bool AskYesNoT(const std::string& question) { return AskYesNo(TranslateText(question)); }
 bool AskYesNoWith(const std::string& question, const std::string& detail) {
     return AskYesNo(TranslateText(question) + detail);

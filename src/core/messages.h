@@ -24,6 +24,11 @@ class MessageBackend {
 public:
     virtual ~MessageBackend() = default;
     virtual int AskDialog(const std::string& title, const std::string& question, bool showAll, bool showCancel) = 0;
+    // A yes/no question whose default answer (Return) is "No": for a "Si" that would replace what the user
+    // typed. A backend that cannot show the default asks as AskDialog does.
+    virtual int AskDialogDefaultNo(const std::string& title, const std::string& question) {
+        return AskDialog(title, question, false, false);
+    }
     // Returns the answer; clears showAgain when the user ticked "Non visualizzare più questo messaggio".
     virtual int MessageDialog(const std::string& title, const std::string& text, bool requireRead,
                               bool offerSuppress, bool& showAgain) = 0;
@@ -61,6 +66,7 @@ public:
         std::string kind;  // "ask", "message", "input", "wait"
         std::string title;
         std::string text;
+        bool defaultNo = false;  // a question whose default answer is "No"
     };
     std::vector<Entry> shown;
     int waitUpdates = 0;                 // repaints of the wait window asked by UpdateWait
@@ -74,6 +80,8 @@ public:
     std::function<void()> waitCancel;
 
     int AskDialog(const std::string& title, const std::string& question, bool showAll, bool showCancel) override;
+    // Answered from the queue; with none queued, "No", as Return does.
+    int AskDialogDefaultNo(const std::string& title, const std::string& question) override;
     int MessageDialog(const std::string& title, const std::string& text, bool requireRead, bool offerSuppress,
                       bool& showAgain) override;
     std::string AskTextInput(const std::string& title, const std::string& prompt, const std::string& defaultText,
@@ -114,6 +122,8 @@ void ShowErrorFramed(const std::string& prefix, const std::string& detail, const
 
 // Questions.
 bool AskYesNo(const std::string& question);
+// The question with "No" as its default answer (Return keeps things as they are).
+bool AskYesNoDefaultNo(const std::string& question);
 bool AskYesNoT(const std::string& question);
 bool AskYesNoWith(const std::string& question, const std::string& detail);
 bool AskYesNoFramed(const std::string& head, const std::string& detail, const std::string& tail);

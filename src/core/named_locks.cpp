@@ -30,8 +30,11 @@ std::set<std::string> g_heldByThisRun;
 int g_staleHolder = 0;
 
 bool LeftBehind(const NamedLockRecord& r, const std::string& name) {
-    if (r.workstation == static_cast<uint8_t>(WorkstationNumber & 0xFF)) return g_heldByThisRun.count(name) == 0;
-    return !IsWorkstationConnected(r.workstation);
+    if (r.workstation != static_cast<uint8_t>(WorkstationNumber & 0xFF)) return !IsWorkstationConnected(r.workstation);
+    if (g_heldByThisRun.count(name) != 0) return false;
+    // This workstation's number: left by an earlier run, unless another running program holds the number
+    // (then the lock is that program's, however it came to share the number).
+    return OwnPresenceHeld() || !IsWorkstationConnected(r.workstation);
 }
 
 constexpr int RecordSize = static_cast<int>(sizeof(NamedLockRecord));

@@ -96,11 +96,15 @@ bool CopyFileInBlocks(const std::string& source, const std::string& target) {
     // The target is replaced only when the copy is complete: a copy that fails keeps the old target.
     const platform::FileResult copied = platform::CopyWholeFile(platform::FindPathCaseInsensitive(source), target);
     if (copied) return true;
-    if (copied.Step() == platform::FileStep::Open && copied.Path() != platform::NativePath(target))
+    ReportFileCopyFailure(copied, source, target);
+    return false;
+}
+
+void ReportFileCopyFailure(const platform::FileResult& failure, const std::string& source, const std::string& target) {
+    if (failure.Step() == platform::FileStep::Open && failure.Path() != platform::NativePath(target))
         ReportError("Nell'apertura del file: " + source);
     else
         ReportError("Nella copia sul file: " + target);
-    return false;
 }
 
 namespace {

@@ -27,6 +27,8 @@ void CreateEmptyFile(const std::string& path);
 // True when the target holds the source afterwards (also when both name the same file); false for a
 // missing source (silently) or a failed copy.
 bool CopyFileInBlocks(const std::string& source, const std::string& target);
+// The message of a copy that failed: the source that could not be opened, or the target.
+void ReportFileCopyFailure(const platform::FileResult& failure, const std::string& source, const std::string& target);
 
 // Opens a parameter text file: 4 attempts on the file, then 4 on its ".Old" copy. A file that is there
 // but damaged (zeros or foreign bytes: not a text file) is said so, and the newest whole safety copy

@@ -40,6 +40,9 @@ int g_lastSlotTrace = 0;
 // Whether the last slot operation could read the file: a presence check that could not is no duplicate.
 bool g_lastSlotFileRead = false;
 platform::LivenessHold g_presenceHold;
+// The file and byte this program holds (its workstation number, or the single-use byte).
+std::string g_presencePath;
+long long g_presenceByte = -1;
 void TraceSlotProblem(int code) { g_lastSlotTrace = code; }
 
 int NoticeRecord(int slot, int workstation) { return slot + 10 * workstation + 140; }
@@ -163,6 +166,11 @@ bool WithSlotFileQuietly(Action action) {
 void SetQuitRequested(bool value) {
     // The flag is the spine's own (non-const) QuitRequested; the core holds it read-only elsewhere.
     if (QuitRequestFlag) *const_cast<bool*>(QuitRequestFlag) = value;
+}
+
+bool IsWorkstationsFile(const std::string& name) {
+    const std::string upper = TrimUpper(name);
+    return upper == "INFOMU.DAT" || upper == "INFOMUCF.DAT" || upper == "INFOMUPS.DAT";
 }
 
 std::string SlotFilePathIn(const std::string& serverFolder) { return BuildPath(serverFolder, "InfoMu.dat"); }
@@ -373,19 +381,70 @@ void ReleasePresence() {
     });
 }
 
-std::string GetPresenceFilePath() { return BuildPath(ServerFolder, "InfoMuPs.dat"); }
+std::string PresenceFilePathIn(const std::string& serverFolder) { return BuildPath(serverFolder, "InfoMuPs.dat"); }
 
-void HoldPresence() {
+std::string GetPresenceFilePath() { return PresenceFilePathIn(ServerFolder); }
+
+namespace {
+
+// The byte a program not in multi-workstation mode holds; the workstations hold 1..10, a restore 0.
+constexpr long long kSingleUseByte = 999;
+constexpr int kMostWorkstations = 10;
+
+bool HoldPresenceByte(long long byte) {
     g_presenceHold.Drop();
-    if (!MultiWorkstationEnabled || WorkstationNumber < 1) return;
-    // Not holding (a folder without locks, or the same number running twice) only makes this
-    // workstation look absent to the others' checks; its token still speaks for it where locks are missing.
-    (void)g_presenceHold.Hold(GetPresenceFilePath(), WorkstationNumber);
+    g_presencePath = platform::NativePath(GetPresenceFilePath());
+    g_presenceByte = byte;
+    return g_presenceHold.Hold(g_presencePath, byte);
 }
+
+// Whether another program holds the byte of the folder's presence file; this program's own hold is no
+// other program (a lock query from a second open would see it as one).
+bool HeldByAnotherProgram(const std::string& serverFolder, long long byte) {
+    const std::string path = platform::NativePath(PresenceFilePathIn(serverFolder));
+    if (g_presenceHold.Held() && byte == g_presenceByte && path == g_presencePath) return false;
+    return platform::LivenessOf(path, byte) == platform::Liveness::Alive;
+}
+
+}  // namespace
+
+bool HoldPresence() {
+    g_presenceHold.Drop();
+    if (!MultiWorkstationEnabled || WorkstationNumber < 1) return true;
+    if (HoldPresenceByte(WorkstationNumber)) return true;
+    // Not holding where the folder has no locks only makes this workstation look absent to the others'
+    // checks; its token still speaks for it there.
+    return platform::LivenessOf(g_presencePath, WorkstationNumber) != platform::Liveness::Alive;
+}
+
+void HoldSingleUse() {
+    g_presenceHold.Drop();
+    if (MultiWorkstationEnabled) return;
+    (void)HoldPresenceByte(kSingleUseByte);
+}
+
+void DropPresenceHold() { g_presenceHold.Drop(); }
+
+std::vector<int> RunningWorkstationsIn(const std::string& serverFolder) {
+    std::vector<int> running;
+    for (int w = 1; w <= kMostWorkstations; ++w)
+        if (HeldByAnotherProgram(serverFolder, w)) running.push_back(w);
+    return running;
+}
+
+bool IsWorkstationNumberRunningElsewhere(const std::string& serverFolder, int number) {
+    return number >= 1 && HeldByAnotherProgram(serverFolder, number);
+}
+
+bool IsSingleUseRunningIn(const std::string& serverFolder) {
+    return HeldByAnotherProgram(serverFolder, kSingleUseByte);
+}
+
+bool OwnPresenceHeld() { return g_presenceHold.Held() && g_presenceByte == WorkstationNumber; }
 
 bool IsWorkstationConnected(int w) {
     if (w < 1) return false;
-    if (w == WorkstationNumber && g_presenceHold.Held()) return true;
+    if (w == WorkstationNumber && OwnPresenceHeld()) return true;
     const platform::Liveness alive = platform::LivenessOf(GetPresenceFilePath(), w);
     if (alive != platform::Liveness::Unknown) return alive == platform::Liveness::Alive;
     int32_t token = 0;
@@ -398,8 +457,13 @@ bool IsWorkstationConnected(int w) {
 std::vector<int> ConnectedOtherWorkstations() {
     std::vector<int> others;
     if (!MultiWorkstationEnabled) return others;
-    for (int w = 1; w <= MaxWorkstations; ++w)
-        if (w != WorkstationNumber && IsWorkstationConnected(w)) others.push_back(w);
+    for (int w = 1; w <= MaxWorkstations; ++w) {
+        // Another program holding this workstation's number is another workstation all the same.
+        const bool other =
+            w != WorkstationNumber ||
+            (!OwnPresenceHeld() && platform::LivenessOf(GetPresenceFilePath(), w) == platform::Liveness::Alive);
+        if (other && IsWorkstationConnected(w)) others.push_back(w);
+    }
     return others;
 }
 
@@ -463,14 +527,18 @@ bool HoldRestoreRun(platform::LivenessHold& hold) {
     return hold.Hold(GetPresenceFilePath(), kRestoreHoldByte) || !IsRestoreRunningElsewhere();
 }
 
-bool IsRestoreRunningElsewhere() {
-    return platform::LivenessOf(GetPresenceFilePath(), kRestoreHoldByte) == platform::Liveness::Alive;
+bool IsRestoreRunningElsewhere() { return IsRestoreRunningIn(ServerFolder); }
+
+bool IsRestoreRunningIn(const std::string& serverFolder) {
+    return platform::LivenessOf(PresenceFilePathIn(serverFolder), kRestoreHoldByte) == platform::Liveness::Alive;
 }
 
 void SetTimeOfDayFunctionForTests(TimeOfDayFunction fn) { g_timeOfDay = fn ? fn : &SystemTimeOfDay; }
 
 void ResetSlotFileState() {
     g_presenceHold.Drop();
+    g_presencePath.clear();
+    g_presenceByte = -1;
     PresenceToken = 0;
     NextPresenceCheckTime = 0;
     SlotFileState = 0;

@@ -40,6 +40,10 @@ extern int SlotFileState;
 // The force flag the start check passes to CheckPresenceToken: true until the first token is written.
 extern bool PresenceCheckForce;
 
+// The files through which the programs working on one folder coordinate ("InfoMu.dat", "InfoMuCf.dat",
+// "InfoMuPs.dat"): they belong to the programs running now, and a restore never puts older ones back.
+bool IsWorkstationsFile(const std::string& name);
+
 std::string GetSlotFilePath();
 // The slot file a server folder holds once its server has started in multi-workstation mode.
 std::string SlotFilePathIn(const std::string& serverFolder);
@@ -78,12 +82,32 @@ void WarnOtherUsersConnected();
 // however it ends), beside its token in the slot file. A workstation that died leaves its token and its
 // named locks behind, but not its hold.
 std::string GetPresenceFilePath();
-// Taken at start in multi-workstation mode; dropped by ReleasePresence.
-void HoldPresence();
+std::string PresenceFilePathIn(const std::string& serverFolder);
+// Taken at start in multi-workstation mode; dropped by ReleasePresence. False only when another running
+// program holds this workstation's number on the folder (the number is taken); where the folder has no
+// locks the start goes on, as its token still speaks for it.
+bool HoldPresence();
+// A program that is not in multi-workstation mode holds a byte of its folder's presence file of its own
+// for as long as it runs, so that no workstation of several starts on a folder it works on. Taken at
+// start in single-workstation mode; dropped by ReleasePresence.
+void HoldSingleUse();
+// Lets the hold go without touching the slot file (a start that does not go on: the token under its
+// number may be another program's).
+void DropPresenceHold();
+// The workstations (numbers 1..10) whose hold is on the folder's presence file now, this program's own
+// hold left out: the programs of several workstations working on that folder.
+std::vector<int> RunningWorkstationsIn(const std::string& serverFolder);
+// Whether another running program holds workstation `number` of the folder.
+bool IsWorkstationNumberRunningElsewhere(const std::string& serverFolder, int number);
+// Whether a program not in multi-workstation mode works on the folder now (this one left out).
+bool IsSingleUseRunningIn(const std::string& serverFolder);
 // Whether workstation w runs now: its hold is there (this workstation: while it holds its own). Where the
 // folder cannot tell (no locks), its token in the slot file decides.
 bool IsWorkstationConnected(int w);
-// The other workstations running now, in number order.
+// Whether this program holds its own workstation number now.
+bool OwnPresenceHeld();
+// The other workstations running now, in number order; this workstation's number too when another
+// program holds it (this one does not).
 std::vector<int> ConnectedOtherWorkstations();
 // "2 - 3": the numbers joined as the messages name them.
 std::string WorkstationListText(const std::vector<int>& workstations);
@@ -94,12 +118,13 @@ bool ClearAbsentWorkstations();
 bool RejectUnlessServer();
 
 // A restore replacing the shared data holds byte 0 of the presence file (the workstations hold
-// 1..MaxWorkstations) for its whole run, so that a workstation starting meanwhile stops before it reads
-// or writes what is being replaced. False when another restore holds it; where the folder has no locks
-// the run goes on without a hold, as the presence does.
+// 1..MaxWorkstations) for its whole run, in either mode, so that a program starting meanwhile stops
+// before it reads or writes what is being replaced. False when another restore holds it; where the
+// folder has no locks the run goes on without a hold, as the presence does.
 bool HoldRestoreRun(platform::LivenessHold& hold);
 // Whether another process's restore holds the shared data now.
 bool IsRestoreRunningElsewhere();
+bool IsRestoreRunningIn(const std::string& serverFolder);
 
 // The shared routine of the four slot operations (0 lock, 1 release, 2 clear notice, 3 presence).
 bool SharedSlotOp(int slot, int op, bool flag, bool& extra);

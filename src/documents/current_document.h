@@ -93,6 +93,11 @@ struct Rec_TestFatt2v {
     double ScontoPercAgg = 0;
     std::array<float, VatSlotCount> ArrotVentIva{};
     float ArrotTotDoc = 0;
+    // Cents each slot's VAT differs from its rate times its rounded taxable amount. With prices that
+    // include VAT the client pays what was typed: the VAT of a rate is what is left of the gross amounts
+    // once the taxable amount is taken out, which the rounded taxable amount alone cannot always give back.
+    // Zero for every other document (and in the records of older versions, where the bytes were reserved).
+    std::array<int8_t, VatSlotCount> InclusiveVatCents{};
 };
 
 // The header as kept for the current document.

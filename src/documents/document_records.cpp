@@ -146,7 +146,9 @@ constexpr auto kHeaderBodyLayout = platform::MakeRecordLayout<H, HeaderBodySize>
     Scalar<&H::TipoLavDoc>{270, "TipoLavDoc"}, Scalar<&H::NumFaseDoc>{272, "NumFaseDoc"},
     Scalar<&H::FaseDocFineOk, uint8_t>{274, "FaseDocFineOk"},
     Region{kHeaderStreamOffset, kHeaderStreamBytes, "text stream"},
-    Region{kHeaderStreamOffset + kHeaderStreamBytes, 5088 - (kHeaderStreamOffset + kHeaderStreamBytes), "reserved"},
+    Array<&H::InclusiveVatCents>{kHeaderStreamOffset + kHeaderStreamBytes, "InclusiveVatCents"},
+    Region{kHeaderStreamOffset + kHeaderStreamBytes + 4, 5088 - (kHeaderStreamOffset + kHeaderStreamBytes + 4),
+           "reserved"},
     Scalar<&H::TotaleOmaggio>{5088, "TotaleOmaggio"}, Scalar<&H::ScontoPercAgg, float>{5096, "ScontoPercAgg"},
     Array<&H::ArrotVentIva>{5100, "ArrotVentIva"}, Scalar<&H::ArrotTotDoc>{5116, "ArrotTotDoc"},
     Scalar<&H::NumUtenteMod5>{5120, "NumUtenteMod5"});
@@ -298,6 +300,83 @@ std::string BuildLineTextStream(const Rec_DettFatt2v& line) {
         if (!core::TrimBlanks(line.ColAgg[i]).empty()) lastFilled = i + 1;
     for (size_t i = 0; i < lastFilled; ++i) stream += core::EncodeTildeFieldMax(line.ColAgg[i], 160);
     return stream;
+}
+
+namespace {
+
+constexpr size_t kLineTextLimits[LineTextFieldCount] = {35, 160, 12, 160, 160, 160, 160, 160, 160};
+
+const std::string& LineText(const Rec_DettFatt2v& line, int field) {
+    if (field == LineTextCode) return line.CODART;
+    if (field == LineTextDescription) return line.DSCR;
+    if (field == LineTextUnit) return line.UM3;
+    return line.ColAgg[size_t(field - LineTextExtra1)];
+}
+
+// The characters a text takes in the stream before its separator (what the encoder keeps of it).
+size_t StoredTextLength(const std::string& text) { return core::TrimBlanks(core::RemoveControlChars(text)).size(); }
+
+// How many texts the stream holds: code, description and unit, then the extra columns up to the last
+// one that is not blank (`alsoFilled`, when not -1, counts as filled).
+int StoredTextCount(const Rec_DettFatt2v& line, int alsoFilled = -1) {
+    int count = LineTextExtra1;
+    for (int f = LineTextExtra1; f < LineTextFieldCount; ++f)
+        if (f == alsoFilled || !core::TrimBlanks(LineText(line, f)).empty()) count = f + 1;
+    return count;
+}
+
+}  // namespace
+
+// The texts are stored one after the other with a "~" between them; the "~" after the last one may fall
+// outside the record, since reading takes the rest of the stream as the last text.
+LineTextExcess FindLineTextExcess(const Rec_DettFatt2v& line) {
+    const int count = StoredTextCount(line);
+    size_t used = 0;
+    int crossing = -1;
+    for (int f = 0; f < count; ++f) {
+        const size_t length = StoredTextLength(LineText(line, f));
+        if (length > kLineTextLimits[f]) return {f, true, length, kLineTextLimits[f]};
+        used += (f > 0 ? 1 : 0) + length;
+        if (crossing < 0 && used > LineStreamMax) crossing = f;
+    }
+    if (crossing < 0) return {};
+    return {crossing, false, used, LineStreamMax};
+}
+
+size_t LineTextRoom(const Rec_DettFatt2v& line, int field) {
+    if (field < 0 || field >= LineTextFieldCount) return 0;
+    const int count = StoredTextCount(line, field);
+    size_t taken = size_t(count - 1);  // the separators
+    for (int f = 0; f < count; ++f)
+        if (f != field) taken += StoredTextLength(LineText(line, f));
+    return std::min(LineStreamMax > taken ? LineStreamMax - taken : 0, kLineTextLimits[field]);
+}
+
+std::string LineTextFieldName(int field) {
+    switch (field) {
+    case LineTextCode: return "Codice";
+    case LineTextDescription: return "Descrizione";
+    case LineTextUnit: return "UM";
+    default: break;
+    }
+    std::string name;
+    archives::GetExtraColumnName("C", field - LineTextExtra1 + 1, name);
+    return core::TrimBlanks(name);
+}
+
+std::string LineTextExcessMessage(int lineNumber, const Rec_DettFatt2v& line) {
+    const LineTextExcess excess = FindLineTextExcess(line);
+    if (excess.field < 0) return {};
+    const std::string name = "\"" + LineTextFieldName(excess.field) + "\"";
+    const std::string head = "Riga " + std::to_string(lineNumber) + ": ";
+    if (excess.ownLimit)
+        return head + "il campo " + name + " ha " + std::to_string(excess.length) + " caratteri, " +
+               std::to_string(excess.length - excess.limit) + " pi\xF9 dei " + std::to_string(excess.limit) +
+               " che pu\xF2 contenere.";
+    return head + "codice, descrizione, unit\xE0 di misura e colonne aggiuntive insieme occupano " +
+           std::to_string(excess.length) + " caratteri, " + std::to_string(excess.length - excess.limit) +
+           " pi\xF9 dei " + std::to_string(excess.limit) + " che la riga pu\xF2 contenere: il campo " + name +
+           " non entrerebbe per intero.";
 }
 
 void LineToDisk(const Rec_DettFatt2v& l, uint8_t* b) {

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "core/company_data.h"
 #include "core/messages.h"
 #include "core/named_locks.h"
+#include "core/sha256.h"
 #include "core/slot_file.h"
 #include "core/text_lists.h"
 #include "documents/document_totals.h"
@@ -64,6 +66,21 @@ bool OpenForWrite(RecordFile& file, const std::string& extension, bool mirror, c
 
 // Renumbering of the key writer is left to the caller when it fixed the number itself.
 bool g_keyWriterMayRenumber = true;
+
+// What each document read in this run held on file when it was read or last saved here, by key file and
+// internal number, as a fingerprint: an existing document is saved only while the file still holds it, so
+// that a save made meanwhile around the locks (another workstation, another program) is never overwritten
+// unseen. A document whose main set this run writes by any other way is not compared until it is read
+// again: what is on file is then this run's own.
+std::map<std::string, std::string> g_shownOnFile;
+
+std::string ShownDocumentName() {
+    return platform::NativePath(DocArchivePath("KEY", false)) + "#" + std::to_string(CurrentDocumentNumber);
+}
+
+void ForgetShownDocument(bool mirror) {
+    if (!mirror) g_shownOnFile.erase(ShownDocumentName());
+}
 
 }  // namespace
 
@@ -185,6 +202,7 @@ void ReadDocumentLines(bool freeFirst, bool lock, bool report, bool mirror, std:
 // ---- writers ----
 
 bool WriteDocumentHeader(bool isNew, bool lock, bool mirror) {
+    ForgetShownDocument(mirror);
     ArchiveLock guard(lock, true);
     if (guard.Failed()) return false;
     RecordFile file(HeaderRecordSize);
@@ -256,6 +274,7 @@ private:
 }  // namespace
 
 bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& changed) {
+    ForgetShownDocument(mirror);
     changed = false;
     if (!CurrentDocumentLines) {
         CurrentDocumentKey.FirstLineRecord = NoRecord;
@@ -368,6 +387,7 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
 }
 
 bool WriteDocumentKey(bool isNew, bool lock, bool mirror) {
+    ForgetShownDocument(mirror);
     if (CurrentDocumentNumber < 1) {
         LogDocumentLine("ERRORE >>> NUM. DOC. Minore di Zero <<< LETNUMDOC=" + std::to_string(CurrentDocumentNumber) +
                         " Testata.NumDoc=" + std::to_string(CurrentDocumentHeader.REC.NumDoc));
@@ -599,6 +619,56 @@ void PutMainSetBack() {
     ClearSaveInProgress();
 }
 
+// The fingerprint of the document in memory in its stored form: key, header and lines.
+std::string FingerprintOfCurrent() {
+    core::Sha256 digest;
+    uint8_t key[KeyRecordSize];
+    EncodeKeyRecord(CurrentDocumentKey, key);
+    digest.Update(std::string_view(reinterpret_cast<const char*>(key), sizeof key));
+    FileRec_TestFatt2v header = CurrentDocumentHeader;
+    std::vector<uint8_t> bytes(HeaderRecordSize);
+    (void)EncodeHeaderRecord(header, bytes.data());
+    digest.Update(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    uint8_t line[LineBodySize];
+    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
+        LineToDisk(node->REC, line);
+        digest.Update(std::string_view(reinterpret_cast<const char*>(line), sizeof line));
+    }
+    return digest.FinishHex();
+}
+
+// The fingerprint of the document as the main set holds it now, read as a load reads it; the document in
+// memory stays as it is. Empty when its header cannot be read (that is the save's own failure to report,
+// not a change). The caller holds the archive lock.
+std::string FingerprintOnFile() {
+    KeptDocument kept;
+    std::string errorText;
+    ReadDocumentKey(false, false);
+    if (CurrentDocumentKey.HeaderRecord != NoRecord) {
+        RecordFile headers(HeaderRecordSize);
+        FileRec_TestFatt2v header;
+        if (!headers.OpenRead(DocArchivePath("TST", false)) || CurrentDocumentKey.HeaderRecord >= headers.Count() ||
+            !ReadHeaderRecord(headers, CurrentDocumentKey.HeaderRecord, header))
+            return {};
+    }
+    ReadDocumentHeader(false, false);
+    ReadDocumentLines(true, false, false, false, errorText);
+    return FingerprintOfCurrent();
+}
+
+// True (after telling the user) when the document read in this run was saved since by someone else. A
+// document this run did not read is not compared. The caller holds the write lock.
+bool ChangedOnFileSinceShown() {
+    const auto shown = g_shownOnFile.find(ShownDocumentName());
+    if (shown == g_shownOnFile.end()) return false;
+    const std::string now = FingerprintOnFile();
+    if (now.empty() || now == shown->second) return false;
+    core::ReportError("Il documento N. " + std::to_string(CurrentDocumentNumber) +
+                      " \xE8 stato modificato da un'altra postazione dopo che \xE8 stato aperto qui: le modifiche "
+                      "non sono state salvate. Riaprire il documento per vederlo come \xE8 ora salvato.");
+    return true;
+}
+
 }  // namespace
 
 namespace store_parts {
@@ -700,7 +770,10 @@ bool LoadDocument() {
     ReadDocumentHeader(false, false);
     ReadDocumentLines(true, false, false, false, errorText);
     UnlockDocumentArchive();
-    if (errorText.empty() && CurrentDocumentHeader.REC.NumDoc == CurrentDocumentKey.NumDoc) return true;
+    if (errorText.empty() && CurrentDocumentHeader.REC.NumDoc == CurrentDocumentKey.NumDoc) {
+        g_shownOnFile[ShownDocumentName()] = FingerprintOfCurrent();
+        return true;
+    }
 
     // The main set is damaged: the repair writes, so it holds the write lock throughout.
     if (LockDocumentArchiveForWrite()) {
@@ -723,6 +796,7 @@ bool LoadDocument() {
         g_keyWriterMayRenumber = true;
         if (!repaired) CurrentDocumentKey = mirrorImage;
     }
+    if (repaired) g_shownOnFile[ShownDocumentName()] = FingerprintOnFile();
     UnlockDocumentArchive();
     if (!repaired) {
         CurrentDocumentReadOnly = true;
@@ -745,6 +819,10 @@ bool SaveDocumentHeader() {
         return false;
     }
     RecoverInterruptedSave();
+    if (ChangedOnFileSinceShown()) {
+        UnlockDocumentArchive();
+        return false;
+    }
     g_keyWriterMayRenumber = false;
     const DocumentKeyRecord kept = CurrentDocumentKey;
     TakeOwnRecordNumbers(false);
@@ -768,9 +846,21 @@ bool SaveDocumentHeader() {
         PutMainSetBack();
     }
     g_keyWriterMayRenumber = true;
+    if (ok) g_shownOnFile[ShownDocumentName()] = FingerprintOnFile();
     UnlockDocumentArchive();
     if (!ok) core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber));
     return ok;
+}
+
+bool ReportLineTextExcess(const ARTC* lines, const std::string& head, const std::string& tail) {
+    int number = 1;
+    for (const ARTC* node = lines; node; node = node->Pasucc, ++number) {
+        const std::string message = LineTextExcessMessage(number, node->REC);
+        if (message.empty()) continue;
+        core::ReportError(head + message + tail);
+        return true;
+    }
+    return false;
 }
 
 bool SaveDocument(bool isNew) {
@@ -780,6 +870,10 @@ bool SaveDocument(bool isNew) {
                           ": documento danneggiato aperto in sola lettura.");
         return false;
     }
+    if (ReportLineTextExcess(CurrentDocumentLines,
+                             "Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) + ": ",
+                             " Il documento non \xE8 stato salvato."))
+        return false;
     // The stored VAT summary has four slots: a document needing a fifth code would lose its amounts.
     if (ReportTooManyVatCodes(CurrentDocumentLines, CurrentDocumentHeader.REC)) return false;
     if (LockDocumentArchiveForWrite()) {
@@ -804,6 +898,10 @@ bool SaveDocument(bool isNew) {
     }
     EnsureMirrorFiles();
     RecoverInterruptedSave();
+    if (!isNew && ChangedOnFileSinceShown()) {
+        UnlockDocumentArchive();
+        return false;
+    }
     const DocumentKeyRecord kept = CurrentDocumentKey;
     bool changed = false, mirrorChanged = false;
     g_keyWriterMayRenumber = false;
@@ -828,8 +926,11 @@ bool SaveDocument(bool isNew) {
     }
     g_keyWriterMayRenumber = true;
     if (ok && changed) AppendLinesToHistory();
+    if (ok) g_shownOnFile[ShownDocumentName()] = FingerprintOnFile();
     UnlockDocumentArchive();
     return ok;
 }
+
+void ForgetShownDocuments() { g_shownOnFile.clear(); }
 
 }  // namespace documents

@@ -7,6 +7,8 @@
 
 namespace documents {
 
+struct ARTC;
+
 // Set by `LoadDocument` when neither the main set nor the mirror held the document intact: the
 // document is shown as read but may not be saved over the damaged files.
 extern bool CurrentDocumentReadOnly;
@@ -32,8 +34,17 @@ void AppendLinesToHistory();
 
 void LoadDocumentHeader();
 bool LoadDocument();
+// Both write an existing document only while the main set still holds it as this run last read or saved
+// it; otherwise the user is told and nothing is written (false).
 bool SaveDocumentHeader();
+// It also refuses (message naming the document, the line and the text, nothing written) a document with a
+// line whose texts its record cannot hold whole: a save never cuts what was typed.
 bool SaveDocument(bool isNew);
+// The first line of the list whose texts do not fit its record: its message shown (with `tail` after
+// it) and true; false when every line fits.
+bool ReportLineTextExcess(const ARTC* lines, const std::string& head, const std::string& tail);
+// Forgets what the documents read in this run held on file; tests call it.
+void ForgetShownDocuments();
 bool RenumberIfTaken(bool lock);
 
 bool TryLockDocument(std::string& lockName, bool offerNext);

@@ -1,5 +1,6 @@
 #include "documents/document_totals.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "archives/archive_model.h"
@@ -39,6 +40,10 @@ namespace {
 double g_exemptBase = 0;
 double g_baseA = 0;
 double g_baseB = 0;
+// Per slot, with prices that include VAT: the gross amounts the client pays for the lines, and whether
+// the slot also holds amounts net of VAT (charges, contribution) whose VAT is added to them.
+std::array<double, VatSlotCount> g_slotGross{};
+std::array<bool, VatSlotCount> g_slotHasNet{};
 
 double Round(int code, double x) { return core::RoundByTypeCode(code, false, x); }
 
@@ -85,7 +90,15 @@ bool IsGiftLine(const std::string& description) {
 }
 
 double LineNetPrice(const Rec_DettFatt2v& line) {
-    return Round(GetPriceFormatCode(), core::RemoveIncludedVat(ArePricesVatInclusive(), line.PRZ, line.IVA3));
+    // A VAT-inclusive price keeps every decimal of its net price: rounded to the price's decimals and then
+    // multiplied by the quantity it would lose cents the client paid.
+    if (ArePricesVatInclusive()) return core::RemoveIncludedVat(true, line.PRZ, line.IVA3);
+    return Round(GetPriceFormatCode(), line.PRZ);
+}
+
+double LineGrossAmount(const Rec_DettFatt2v& line, double headerFactor) {
+    if (core::IsZero(line.PRZ)) return 0;
+    return NetOfAmount(line.QTA1 * line.PRZ, DiscountFactor(line.SC1, line.SC2, line.SC_3), headerFactor);
 }
 
 double NetOfAmount(double amount, double lineFactor, double headerFactor) {
@@ -99,6 +112,8 @@ double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor) {
 
 double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double headerFactor) {
     if (core::IsZero(line.PRZ)) return 0;
+    // The gross amount the client pays, with its VAT taken out (not rounded: the rate's taxable amount is).
+    if (ArePricesVatInclusive()) return LineGrossAmount(line, headerFactor) / core::GetVatFactorOfCode(line.IVA3);
     return NetOfAmount(line.QTA1 * netPrice, DiscountFactor(line.SC1, line.SC2, line.SC_3), headerFactor);
 }
 
@@ -133,7 +148,8 @@ double SlotVat(int slot) {
     if (slot < 1 || slot > VatSlotCount) return 0;
     const size_t i = static_cast<size_t>(slot - 1);
     return Round(core::DocumentTotalsFormatCode,
-                 core::GetVatRateOfCode(Head().ALQ_IVA[i]) / 100 * Head().TOTALI_IMP[i]);
+                 core::GetVatRateOfCode(Head().ALQ_IVA[i]) / 100 * Head().TOTALI_IMP[i]) +
+           Head().InclusiveVatCents[i] / 100.0;
 }
 
 double LockedTotalCent(uint8_t mode, double vatTotal, double documentTotal) {
@@ -159,14 +175,17 @@ double GetAdjustedSlotVat(int slot) {
     return vat;
 }
 
-void AddToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode) {
-    if (core::IsZero(amount)) return;
+namespace {
+
+// Adds one amount (net of VAT, before the discounts) that brings `net` to the taxable amounts; `gross`,
+// for a line whose price includes VAT, is what the client pays for it.
+void AddNetToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode, double net,
+                        double gross) {
     Rec_TestFatt2v& h = Head();
     if (amount < 0) h.TotaleAcconti -= amount;
     const int code = core::AmountFormatCode;
     h.TOT_SCONTOF += Round(code, amount * (1 - lineFactor));
     if (headerFactor != 1) h.TOT_SCONTOF += Round(code, amount * lineFactor * (1 - headerFactor));
-    const double net = NetOfAmount(amount, lineFactor, headerFactor);
     if (vatCode == 0 || vatCode == 100) {
         h.TOT_NON_SOGG += net;
         return;
@@ -182,11 +201,46 @@ void AddToVatSummary(bool isGift, double amount, double lineFactor, double heade
         if (h.ALQ_IVA[i] == 0 || h.ALQ_IVA[i] == vatCode) {
             h.ALQ_IVA[i] = vatCode;
             h.TOTALI_IMP[i] += net;
+            if (gross != 0)
+                g_slotGross[i] += gross;
+            else
+                g_slotHasNet[i] = true;
             return;
         }
     }
     // The stored summary has four slots: a fifth code is never folded into another one.
     VatSummaryOverflow = true;
+}
+
+// A line whose price includes VAT: the client pays its gross amount (rounded as amounts are), and the
+// taxable amount is that with the VAT taken out, rounded only once per rate.
+void AddVatInclusiveLine(bool isGift, double gross, double lineFactor, double headerFactor, double vatCode) {
+    if (core::IsZero(gross)) return;
+    const double factor = core::GetVatFactorOfCode(vatCode);
+    const double paid = NetOfAmount(gross, lineFactor, headerFactor);
+    AddNetToVatSummary(isGift, gross / factor, lineFactor, headerFactor, vatCode, paid / factor, paid);
+}
+
+// The cents a slot's VAT differs from its rate times its rounded taxable amount (`exact` is the taxable
+// amount before that rounding). A rate made only of VAT-inclusive lines has as VAT what its gross amounts
+// leave once the taxable amount is taken out, so that taxable and VAT add up to what the client pays.
+int8_t InclusiveVatCentsOfSlot(size_t i, double exact) {
+    const Rec_TestFatt2v& h = Head();
+    if (core::IsZero(g_slotGross[i])) return 0;
+    const int code = core::DocumentTotalsFormatCode;
+    const double rate = core::GetVatRateOfCode(h.ALQ_IVA[i]) / 100;
+    const bool grossOnly = !g_slotHasNet[i] && core::IsZero(h.ArrotVentIva[i]);
+    const double wanted = grossOnly ? Round(code, g_slotGross[i] - h.TOTALI_IMP[i]) : Round(code, rate * exact);
+    const long cents = std::lround((wanted - Round(code, rate * h.TOTALI_IMP[i])) * 100);
+    return static_cast<int8_t>(std::clamp<long>(cents, -100, 100));
+}
+
+}  // namespace
+
+void AddToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode) {
+    if (core::IsZero(amount)) return;
+    AddNetToVatSummary(isGift, amount, lineFactor, headerFactor, vatCode, NetOfAmount(amount, lineFactor, headerFactor),
+                       0);
 }
 
 void FinishTotals(bool final) {
@@ -195,7 +249,9 @@ void FinishTotals(bool final) {
     if (final) {
         for (size_t i = 0; i < VatSlotCount; ++i) {
             if (core::IsNonZero(h.TOTALI_IMP[i])) h.TOTALI_IMP[i] += h.ArrotVentIva[i];
+            const double exact = h.TOTALI_IMP[i];
             if (core::TruncateHiddenDecimals) h.TOTALI_IMP[i] = Round(code, h.TOTALI_IMP[i]);
+            h.InclusiveVatCents[i] = InclusiveVatCentsOfSlot(i, exact);
         }
     }
     h.TOT_IMPONIBILE = 0;
@@ -255,6 +311,9 @@ void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
 
     h.TOTALI_IMP.fill(0);
     h.ALQ_IVA.fill(0);
+    h.InclusiveVatCents.fill(0);
+    g_slotGross.fill(0);
+    g_slotHasNet.fill(false);
     h.TOT_NON_SOGG = h.TOT_SCONTOF = h.TotaleMerce = h.TotaleOmaggio = 0;
     h.TotaleContrb = h.TotaleAcconti = h.TotaleRitAcc = h.TotalePeso = 0;
     g_exemptBase = g_baseA = g_baseB = 0;
@@ -263,6 +322,7 @@ void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
     const double f = HeaderDiscountFactor(withFirstHeaderDiscount);
 
     const int priceCode = GetPriceFormatCode();
+    const bool inclusive = ArePricesVatInclusive();
     for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
         Rec_DettFatt2v& l = node->REC;
         if (core::IsNonZero(l.PRZ)) {
@@ -270,8 +330,11 @@ void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
                 l.QTA1 = Round(core::QuantityFormatCode, l.QTA1);
                 l.PRZ = Round(priceCode, l.PRZ);
             }
-            AddToVatSummary(IsGiftLine(l.DSCR), l.QTA1 * LineNetPrice(l), DiscountFactor(l.SC1, l.SC2, l.SC_3), f,
-                            l.IVA3);
+            const double lineFactor = DiscountFactor(l.SC1, l.SC2, l.SC_3);
+            if (inclusive)
+                AddVatInclusiveLine(IsGiftLine(l.DSCR), l.QTA1 * l.PRZ, lineFactor, f, l.IVA3);
+            else
+                AddToVatSummary(IsGiftLine(l.DSCR), l.QTA1 * LineNetPrice(l), lineFactor, f, l.IVA3);
         }
         if (withWeight || perWeight) {
             if (withWeight) {

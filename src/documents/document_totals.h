@@ -69,14 +69,19 @@ double GetContributionDeduction();
 void SetStampDutyCharge(double amount);
 bool IsGiftLine(const std::string& description);
 void ComputeLineAmount(ARTC& node);
-// A line's net unit price as the totals use it: the VAT taken out when prices include it, rounded to
-// the price decimals (when hidden decimals are cut).
+// A line's net unit price: rounded to the price decimals (when hidden decimals are cut), or, when prices
+// include VAT, the price with its VAT taken out, every decimal kept.
 double LineNetPrice(const Rec_DettFatt2v& line);
+// What a line costs with its own discounts and the header's, rounded as amounts are: with prices that
+// include VAT, the amount the client pays for the line.
+double LineGrossAmount(const Rec_DettFatt2v& line, double headerFactor);
 // An amount after a line's own discounts and the header's, rounded as the totals round it.
 double NetOfAmount(double amount, double lineFactor, double headerFactor);
 // The amount a line adds to the VAT summary with the given header factor (1: the line's own amount).
 double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor);
-// The same with the line's net price already worked out (LineNetPrice): for a caller that needs both.
+// The same with the line's net price already worked out (LineNetPrice): for a caller that needs both. With
+// prices that include VAT it is the line's gross amount with its VAT taken out, not rounded: the totals round
+// the taxable amount of a rate once, so that taxable and VAT add up to what the client pays.
 double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double headerFactor);
 // The factor of the header discounts that the totals apply to every line (1 when there is none).
 double HeaderDiscountFactor(bool withFirstHeaderDiscount);

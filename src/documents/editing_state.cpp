@@ -183,6 +183,7 @@ void CopyRecipientToHeader(archives::RecArchivio& archive, archives::ELEM* eleme
         h.SCONTO2PERC = h.SCONTO3PERC = 0;
         h.TOTALI_IMP.fill(0);
         h.ALQ_IVA.fill(0);
+        h.InclusiveVatCents.fill(0);
         h.TOT_IMPONIBILE = h.TOT_NON_SOGG = h.TOT_IMPOSTA = h.TOT_SCONTOF = h.TOT_FATTURA = 0;
         h.TotaleRitAcc = h.TotaleContrb = 0;
         h.COPASC9 = 0;

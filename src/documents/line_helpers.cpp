@@ -1,10 +1,12 @@
 #include "documents/line_helpers.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "archives/archive_model.h"
 #include "archives/predefined_fields.h"
 #include "core/dates.h"
+#include "core/last_values.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/required_hooks.h"
@@ -223,6 +225,14 @@ void AdjustPriceListChoice(int& mode, int& priceList) {
 std::string TextIf(bool flag, const std::string& text) { return flag ? text : std::string(); }
 
 std::string VatAmountCaption(bool inclusive) { return inclusive ? "Importo iva c." : "Importo iva e."; }
+
+std::string ChargeCaption(int index) {
+    static const char* const defaults[] = {"Spese Trasporto", "Spese varie", "Bolli", "Ritenuta Acc.", "Contributi %"};
+    if (index < 0 || index >= int(std::size(defaults))) return {};
+    const std::string& stored = IsSalesDocType() ? core::SalesChargeLabels : core::PurchaseChargeLabels;
+    const std::string caption = core::TrimBlanks(core::GetBarField(stored, index));
+    return caption.empty() ? defaults[index] : caption;
+}
 
 int BuildQuestionMap(bool fromParameters) {
     QuestionAtPosition.fill(QuestionSlots);

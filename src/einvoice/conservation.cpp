@@ -96,6 +96,28 @@ ConservationBatchNames MakeConservationBatchNames(const std::string& year, int b
     return n;
 }
 
+int NextFreeConservationBatch(const std::string& year) {
+    // Both names with any batch text: the base names with "000" in its place, cut around it.
+    const ConservationBatchNames pattern = MakeConservationBatchNames(year, kMinBatchNumber);
+    int highest = 0;
+    for (const platform::FolderEntry& entry : platform::ListFolder(ConservationYearFolder)) {
+        if (entry.folder) continue;
+        const std::string base = core::UpperText(entry.name.substr(0, entry.name.find('.')));
+        for (const std::string& name : {pattern.indexName, pattern.reportName}) {
+            const std::string upper = core::UpperText(name);
+            const size_t at = upper.find(pattern.batchText);
+            const std::string head = upper.substr(0, at), tail = upper.substr(at + pattern.batchText.size());
+            if (base.size() <= head.size() + tail.size() || base.compare(0, head.size(), head) != 0 ||
+                base.compare(base.size() - tail.size(), tail.size(), tail) != 0)
+                continue;
+            const std::string digits = base.substr(head.size(), base.size() - head.size() - tail.size());
+            if (digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+            highest = std::max(highest, std::stoi(digits));
+        }
+    }
+    return std::clamp(highest + 1, kMinBatchNumber, kMaxBatchNumber);
+}
+
 std::string ConservationBaseName(const std::string& name) {
     return core::RemoveExtension(core::GetFileNameOfPath(core::TrimBlanks(name)));
 }

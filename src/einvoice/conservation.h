@@ -28,6 +28,11 @@ struct ConservationBatchNames {
 // The names of batch n of the year (n is clamped to the batch range).
 ConservationBatchNames MakeConservationBatchNames(const std::string& year, int batchNumber);
 
+// The number a new batch of the year takes: one more than the highest batch whose index or report
+// (signed copies too) the year folder `ConservationYearFolder` holds; 1 when there is none. A batch's
+// files may already be signed and handed over: a new batch never takes their number.
+int NextFreeConservationBatch(const std::string& year);
+
 // A name the user typed or chose, reduced to what the files are named by: no folder, no extension.
 std::string ConservationBaseName(const std::string& name);
 // The files in the year folder `ConservationYearFolder`: the index ("Xml" or "txt") and the report.

@@ -46,6 +46,9 @@ void Unlink(ARTC*& head, ARTC* node) {
 
 bool IsDescriptionOnly(const ARTC& line) { return !core::IsBlank(line.REC.DSCR) && core::IsZero(line.REC.QTA1); }
 
+// A line the client is charged for: whatever its description, it is never merged away.
+bool IsPriced(const ARTC& line) { return core::IsNonZero(line.REC.PRZ) && core::IsNonZero(line.REC.QTA1); }
+
 }  // namespace
 
 bool IsDdtReferenceLine(const ARTC& line) {
@@ -112,11 +115,11 @@ void ImportDdtReferences(EInvoiceFormData& form, ARTC*& head) {
                 remove = true;
             } else {
                 flush();
-                if (core::IsBlank(line->REC.DSCR)) {
+                if (core::IsBlank(line->REC.DSCR) && !IsPriced(*line)) {
                     remove = true;
                 } else {
                     pending = line;
-                    text += line->REC.DSCR + " ";
+                    if (!core::IsBlank(line->REC.DSCR)) text += line->REC.DSCR + " ";
                     if (hasReferences) flush();
                 }
             }

@@ -133,6 +133,9 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
     ApplyRecipientPaymentMethod(form);
     ImportPaymentSchedule(form, false, true);
     FillRecipientFromArchive(form);
+    // The withholding type of a document that has no e-invoice data of its own follows the seller: RT01
+    // is the withholding on a natural person's income, RT02 on a company's.
+    if (h.sFattutaPa.empty()) form.Cb_TipRit4 = DefaultWithholdingType();
     if (!h.sFattutaPa.empty()) {
         ParseEInvoiceFormState(form, h.sFattutaPa);
         if (core::IsBlank(form.Ed_ProgrFile1)) form.Ed_ProgrFile1 = documents::BuildXmlFileProgressive(0);
@@ -151,7 +154,25 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
 
 // ---- "Crea doc. Xml"
 
-bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines) {
+namespace {
+
+// Whether the withholding takes the contribution depends on the fund type: one chosen in the window that
+// changes it is stored in the document and the totals worked out again, so that the file built at once
+// states the withholding of the fund type shown.
+void ApplyFundTypeToDocument(const EInvoiceFormData& form) {
+    const std::string& state = documents::CurrentDocumentHeader.REC.sFattutaPa;
+    if (IsContributionWithheldForFund(form.Cb_TpCas4) ==
+        IsContributionWithheldForFund(PensionFundTypeOfDocument(state)))
+        return;
+    bool changed = false;
+    if (!StoreEInvoiceFormState(form, changed)) return;
+    if (changed) documents::DocumentModified = true;
+    documents::RecalculateDocumentTotals();
+}
+
+}  // namespace
+
+bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayChangeDocument) {
     // No file is named or registered for an invoice that could not say who issues it.
     if (core::SellerDataMissing()) {
         core::ShowErrorT("Fattura elettronica non creata: mancano i dati dell'azienda che la emette (Cedente / "
@@ -162,6 +183,7 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines) {
     // The e-invoice folder grows by a file per invoice: it is listed once for the names this build asks for.
     const platform::FolderListingScope listings;
     if (!RegisterEInvoiceFileName(form)) return false;
+    if (mayChangeDocument) ApplyFundTypeToDocument(form);
     CheckPaymentTotal(form);
     CheckPaymentData(form);
     BuildFatturaPaText(form, lines);

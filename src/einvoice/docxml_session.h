@@ -60,9 +60,11 @@ bool SaveEInvoiceErrorList(const std::vector<std::string>& lines);
 void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines);
 
 // ---- "Crea doc. Xml"
-// Registers the file name (stops when the user refuses a name registered for another document),
-// checks the payment rows, builds and saves the file from `lines`. True when a file was built.
-bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines);
+// Registers the file name (stops when the user refuses a name registered for another document), takes
+// into the document a fund type that changes its withholding (when `mayChangeDocument`: the window is the
+// editor's and the document not protected), checks the payment rows, builds and saves the file from
+// `lines`. True when a file was built.
+bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayChangeDocument);
 
 // ---- Leaving the window from the document editor
 // Warns when the document type and the credit-note mark disagree, then packs the data into the

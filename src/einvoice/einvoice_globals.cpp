@@ -16,6 +16,8 @@ std::string EInvoiceFormCaption = "Fattura Elettronica";
 bool EInvoiceLinesChanged = false;
 std::string ConservationYearFolder;
 std::string LastEInvoiceFilePath;
+std::string LastSupersededEInvoicePath;
+std::string LastSupersededEInvoiceName;
 EInvoiceFormData EInvoiceForm;
 bool EInvoiceXmlBuilt = false;
 bool EInvoiceFormShown = false;
@@ -35,6 +37,8 @@ void ResetEInvoiceState() {
     EInvoiceLinesChanged = false;
     ConservationYearFolder.clear();
     LastEInvoiceFilePath.clear();
+    LastSupersededEInvoicePath.clear();
+    LastSupersededEInvoiceName.clear();
     EInvoiceForm = EInvoiceFormData{};
     EInvoiceXmlBuilt = false;
     EInvoiceFormShown = false;

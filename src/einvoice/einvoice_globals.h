@@ -27,6 +27,11 @@ extern bool EInvoiceLinesChanged;
 extern std::string ConservationYearFolder;
 // Path of the file written by the last build; empty when none.
 extern std::string LastEInvoiceFilePath;
+// Where the last build, refused, moved the file accepted before for the same document (which no longer
+// stands for it); empty when it moved none.
+extern std::string LastSupersededEInvoicePath;
+// The name that file had in the e-invoice folder (the name its life-cycle record gives it).
+extern std::string LastSupersededEInvoiceName;
 
 // The e-invoice window's data for the current document.
 extern EInvoiceFormData EInvoiceForm;

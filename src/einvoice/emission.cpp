@@ -1,9 +1,13 @@
 #include "einvoice/emission.h"
 
+#include "core/paths.h"
+#include "core/text_lists.h"
+
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/file_name.h"
 #include "einvoice/lifecycle_record.h"
 #include "platform/file_find.h"
+#include "platform/text_file.h"
 
 namespace einvoice {
 
@@ -17,6 +21,38 @@ bool RecordEmissionAfterBuild() {
     // The year folder holds a record per invoice: listed once for the record and its copies.
     const platform::FolderListingScope listings;
     return RegisterEmission(LastEInvoiceFilePath, BuildDocumentTag());
+}
+
+bool WithdrawEmissionAfterRefusedBuild() {
+    if (LastSupersededEInvoicePath.empty()) return false;
+    const platform::FolderListingScope listings;
+    LoadCurrentLifecycleRecord();
+    // The records of the year that name the moved file: the document's own, and the one kept under the
+    // name the record had when the file was emitted (a record's name follows the recipient, the date and
+    // the tax numbers, which the change that made the rebuild fail may have touched).
+    bool changed = false;
+    for (const platform::FolderEntry& entry : platform::ListFolder(ConservationYearFolder)) {
+        if (entry.folder || !platform::MatchesFileMask(entry.name, "*.cdx")) continue;
+        const std::string path = core::BuildPath(ConservationYearFolder, entry.name);
+        std::vector<std::string> lines;
+        if (!platform::ReadTextLines(path, lines)) continue;
+        LifecycleRecord record;
+        bool wrongTag = false, badNumber = false;
+        ParseLifecycleRecordLines(lines, true, record, wrongTag, badNumber);
+        // A file transmitted is the exchange system's: no rebuild undoes that.
+        if (wrongTag || badNumber || !record.CheckBox_Fs1 || record.CheckBox_Fs3 ||
+            core::UpperText(record.Ed_Fs1_File) != core::UpperText(LastSupersededEInvoiceName))
+            continue;
+        record.CheckBox_Fs1 = false;
+        record.Ed_Fs1_File.clear();
+        record.CheckBox_Fs2 = false;
+        record.Ed_Fs2_File.clear();
+        record.Ed_Fs2_Data.clear();
+        CurrentLifecycle = record;
+        changed = SaveLifecycleRecord(path) || changed;
+    }
+    LoadCurrentLifecycleRecord();
+    return changed;
 }
 
 }  // namespace einvoice

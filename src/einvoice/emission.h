@@ -14,4 +14,10 @@ bool MayRecordEmission(int errorCount, const std::string& xmlPath);
 // was recorded.
 bool RecordEmissionAfterBuild();
 
+// After "Crea doc. Xml" refused a rebuild that moved the document's older file aside
+// (`LastSupersededEInvoicePath`): the life-cycle records of the year that name that file no longer record
+// its emission (nor a signature), unless it was already transmitted, which no rebuild undoes. True when a
+// record was changed; `CurrentLifecycle` is the current document's record afterwards.
+bool WithdrawEmissionAfterRefusedBuild();
+
 }  // namespace einvoice

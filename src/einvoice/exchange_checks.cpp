@@ -70,7 +70,7 @@ struct KeySum {
     VatKey key;
     XmlUnits lines = 0;       // PrezzoTotale of the lines and fund contributions
     XmlUnits summaries = 0;   // ImponibileImporto of the summaries
-    XmlUnits additions = 0;   // SpeseAccessorie and Arrotondamento of the summaries
+    XmlUnits rounding = 0;    // Arrotondamento of the summaries
     bool inLines = false;
     bool inSummaries = false;
 };
@@ -234,7 +234,8 @@ void CheckBody(const xmlNode* body, const std::string& format, const std::string
         vatTotal += vat;
         KeySum& s = SumOf(sums, key);
         s.summaries += taxable;
-        s.additions += ChildUnits(summary, "SpeseAccessorie") + ChildUnits(summary, "Arrotondamento");
+        // SpeseAccessorie is not added: it only restates the lines of kind AC, which are among the lines.
+        s.rounding += ChildUnits(summary, "Arrotondamento");
         s.inSummaries = true;
         const long double expectedVat = (long double)taxable * (long double)key.rate / 1e18L;
         if (std::fabs((long double)vat / 1e8L - expectedVat) > 1.0L + 1e-9L)
@@ -265,7 +266,7 @@ void CheckBody(const xmlNode* body, const std::string& format, const std::string
                            true});
             continue;
         }
-        const XmlUnits explained = s.lines + s.additions;
+        const XmlUnits explained = s.lines + s.rounding;
         if (s.inSummaries && std::llabs(s.summaries - explained) > kOneEuro)
             out.push_back({"2.2.2",
                            "Codice 00422 - ImponibileImporto " + Amount(s.summaries) + " del riepilogo con " +

@@ -10,6 +10,7 @@
 #include "core/last_values.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/paths.h"
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
@@ -117,20 +118,54 @@ void WriteNames(int indent, bool isPerson, const std::string& firstName, const s
     }
 }
 
+constexpr size_t kAddressRoom = 60;  // Indirizzo and Comune
+
+// A street or town longer than the schema's 60 characters: the message names the party's field to shorten
+// (the file would only cut it); the value is written cut, so that the refusal is said once.
+std::string FittedAddressPart(const std::string& text, const char* fieldName, const std::string& party) {
+    const std::string value = core::TrimBlanks(text);
+    if (value.size() <= kAddressRoom) return value;
+    AddXmlError("Il campo \"" + std::string(fieldName) + "\" " + party + " ha " + std::to_string(value.size()) +
+                " caratteri, la fattura elettronica ne ammette " + std::to_string(kAddressRoom) + ": accorciarlo (" +
+                value + ")");
+    return value.substr(0, kAddressRoom);
+}
+
+// `party` names whose address it is ("del cliente") in the messages.
 void WriteAddress(int indent, const std::string& address, const std::string* number, const std::string& postcode,
-                  const std::string& town, const std::string& province, const std::string& nation) {
+                  const std::string& town, const std::string& province, const std::string& nation,
+                  const std::string& party) {
+    std::string street = FittedAddressPart(address, "Indirizzo", party);
+    std::string place = FittedAddressPart(town, "Citt\xE0", party);
     // The schema's CAP is an Italian one, five digits: an address abroad states "00000" and keeps its own
-    // postcode in the address line, as Italian practice does.
+    // postcode beside the street, as Italian practice does, or beside the town where the street leaves no
+    // room for it.
     const bool abroad = core::TrimBlanks(nation) != "IT";
-    WriteRequiredElement(indent, "Indirizzo",
-                         abroad ? core::JoinWithSeparator(core::TrimBlanks(address), " ", core::TrimBlanks(postcode))
-                                : address,
-                         1, 60);
+    const std::string foreignPostcode = abroad ? core::TrimBlanks(postcode) : std::string();
+    if (!foreignPostcode.empty()) {
+        if (street.size() + 1 + foreignPostcode.size() <= kAddressRoom)
+            street = core::JoinWithSeparator(street, " ", foreignPostcode);
+        else if (foreignPostcode.size() + 1 + place.size() <= kAddressRoom)
+            place = core::JoinWithSeparator(foreignPostcode, " ", place);
+        else
+            AddXmlWarning("Il CAP " + foreignPostcode + " " + party +
+                          " non trova posto accanto all'indirizzo n\xE9 "
+                          "alla citt\xE0: il file non lo riporta");
+    }
+    WriteRequiredElement(indent, "Indirizzo", street, 1, 60);
     if (number) WriteOptionalElement(indent, "NumeroCivico", *number, 1, 8);
     WriteRequiredElement(indent, "CAP", abroad ? std::string("00000") : postcode, 5, 5);
-    WriteRequiredElement(indent, "Comune", town, 1, 60);
+    WriteRequiredElement(indent, "Comune", place, 1, 60);
     WriteOptionalElement(indent, "Provincia", province, 2, 2);
     WriteRequiredElement(indent, "Nazione", nation, 2, 2);
+}
+
+// The buyer's country: the one of its e-invoice data, unless that is Italy and its VAT number is typed
+// with another country's prefix ("FR40303265045"), which no Italian number has.
+std::string BuyerCountry(const EInvoiceFormData& form) {
+    const std::string country = core::ResolveCountryCode(form.Ed_IT6);
+    const std::string prefix = archives::VatNumberPrefix(documents::CurrentDocumentHeader.REC.PartitaIva);
+    return country == "IT" && !prefix.empty() ? prefix : country;
 }
 
 // ---- header ----
@@ -176,6 +211,10 @@ void WriteTransmission(const EInvoiceFormData& form) {
     // code "0000000": at its PEC address when it has one, else in its tax drawer. A public office is
     // reached only through its own code, which nothing can stand in for.
     std::string recipientCode = core::TrimBlanks(form.Ed_CodUf1);
+    // A buyer outside Italy has no code and no tax drawer of the exchange system: its code is "XXXXXXX".
+    const bool abroad = BuyerCountry(form) != "IT";
+    if (!form.RadioButton_UPA6 && abroad && (recipientCode.empty() || recipientCode == "0000000"))
+        recipientCode = "XXXXXXX";
     if (recipientCode.empty() && !form.RadioButton_UPA6) recipientCode = "0000000";
     if (recipientCode.empty()) {
         AddXmlError(kMissingOfficeCode);
@@ -224,13 +263,13 @@ void WriteSeller(const EInvoiceFormData& form) {
     WriteXmlLine(6, "</DatiAnagrafici>");
     OpenXmlBlock(6, "<Sede>", "1.2.2");
     WriteAddress(8, SellerAddress, &SellerStreetNumber, SellerPostcode, SellerTown, SellerProvince,
-                 ResolveCountryCode(SellerNation));
+                 ResolveCountryCode(SellerNation), "dell'azienda (Dati Azienda)");
     WriteXmlLine(6, "</Sede>");
     if (SellerNonResident) {
         OpenXmlBlock(6, "<StabileOrganizzazione>", "1.2.3");
         WriteAddress(8, SellerEstablishmentAddress, &SellerEstablishmentStreetNumber, SellerEstablishmentPostcode,
                      SellerEstablishmentTown, SellerEstablishmentProvince,
-                     ResolveCountryCode(SellerEstablishmentNation));
+                     ResolveCountryCode(SellerEstablishmentNation), "della stabile organizzazione (Dati Azienda)");
         WriteXmlLine(6, "</StabileOrganizzazione>");
     }
     if (SellerInReaRegister) {
@@ -282,7 +321,7 @@ void WriteRepresentative() {
 
 void WriteRecipient(EInvoiceFormData& form) {
     const auto& h = documents::CurrentDocumentHeader.REC;
-    form.Ed_IT6 = core::ResolveCountryCode(form.Ed_IT6);
+    form.Ed_IT6 = BuyerCountry(form);
     WriteXmlLine(4, "<CessionarioCommittente>");
     WriteXmlLine(6, "<DatiAnagrafici>");
     const std::string vat = VatNumberWithoutCountry(form.Ed_IT6, h.PartitaIva);
@@ -318,7 +357,7 @@ void WriteRecipient(EInvoiceFormData& form) {
     WriteXmlLine(8, "</Anagrafica>");
     WriteXmlLine(6, "</DatiAnagrafici>");
     OpenXmlBlock(6, "<Sede>", "1.4.2");
-    WriteAddress(8, h.DestFattInd, nullptr, h.Cap, h.DestFattCit, h.Prov, core::ResolveCountryCode(form.Ed_IT6));
+    WriteAddress(8, h.DestFattInd, nullptr, h.Cap, h.DestFattCit, h.Prov, form.Ed_IT6, "del cliente");
     WriteXmlLine(6, "</Sede>");
     WriteXmlLine(4, "</CessionarioCommittente>");
 }
@@ -364,7 +403,7 @@ constexpr XmlTag kDescription(8, "Descrizione"), kQuantity(8, "Quantita"), kUnit
 constexpr XmlTag kUnitPrice(8, "PrezzoUnitario"), kLineTotal(8, "PrezzoTotale"), kVatRate(8, "AliquotaIVA");
 constexpr XmlTag kWithholding(8, "Ritenuta"), kAdministrationReference(8, "RiferimentoAmministrazione");
 constexpr XmlFixedLine kSummaryStart(6, "<DatiRiepilogo>"), kSummaryEnd(6, "</DatiRiepilogo>");
-constexpr XmlTag kCharges(8, "SpeseAccessorie"), kRounding(8, "Arrotondamento"), kTaxable(8, "ImponibileImporto");
+constexpr XmlTag kRounding(8, "Arrotondamento"), kTaxable(8, "ImponibileImporto");
 constexpr XmlTag kVat(8, "Imposta"), kChargeability(8, "EsigibilitaIVA"), kReference(8, "RiferimentoNormativo");
 constinit XmlLabel kDiscountLabel("2.1.1.8"), kLineLabel("2.2.1"), kArticleLabel("2.2.1.3"),
     kAfterArticleLabel("2.2.1 <DettaglioLinee>"), kSummaryLabel("2.2.2");
@@ -537,6 +576,17 @@ void CheckFundWithholding(const EInvoiceFormData& form, const std::string& fundT
                 "creare di nuovo il file");
 }
 
+// RT01 is the withholding on a natural person's income, RT02 on a company's: a type that contradicts the
+// seller is most likely a leftover of the defaults.
+void CheckWithholdingType(const std::string& type) {
+    const std::string fitting = LeadingCode4(ComboItemText(WithholdingTypeItems, DefaultWithholdingType()));
+    if (type == fitting || (type != "RT01" && type != "RT02")) return;
+    AddXmlWarning("Tipo ritenuta " + type + (type == "RT01" ? " (persone fisiche)" : " (persone giuridiche)") +
+                  ", ma il Cedente / Prestatore \xE8 " +
+                  (core::SellerIsPerson ? "una persona fisica" : "una societ\xE0 o un ente") + ": di solito " +
+                  fitting + ". Controllare \"Tipo Ritenuta\"");
+}
+
 void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
     const auto& h = documents::CurrentDocumentHeader.REC;
     WriteXmlLine(4, "<DatiGenerali>");
@@ -547,8 +597,9 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
     WriteRequiredElement(8, "Numero", documents::GetDocumentNumberText(), 1, 20);
     if (core::IsNonZero(h.TotaleRitAcc)) {
         OpenXmlBlock(8, "<DatiRitenuta>", "2.1.1.5");
-        WriteRequiredElement(10, "TipoRitenuta", LeadingCode4(ComboItemText(WithholdingTypeItems, form.Cb_TipRit4)), 4,
-                             4);
+        const std::string withholdingType = LeadingCode4(ComboItemText(WithholdingTypeItems, form.Cb_TipRit4));
+        WriteRequiredElement(10, "TipoRitenuta", withholdingType, 4, 4);
+        CheckWithholdingType(withholdingType);
         WriteRequiredElement(10, "ImportoRitenuta", XmlAmount(12, h.TotaleRitAcc), 4, 15);
         WriteRequiredElement(10, "AliquotaRitenuta", XmlPercent(h.PercRitAcc), 4, 6);
         WriteRequiredElement(10, "CausalePagamento", LeadingCode2(ComboItemText(PaymentReasonItems, form.Cb_CasPag4)),
@@ -650,7 +701,7 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
             WriteOptionalElement(8, "TipoResa", form.Ed_21911, 1, 10);
             OpenXmlBlock(8, "<IndirizzoResa>", "2.1.9.12");
             WriteAddress(10, form.Ed_219121, &form.Ed_219122, form.Ed_219123, form.Ed_219124, form.Ed_219125,
-                         core::ResolveCountryCode(form.Ed_219126));
+                         core::ResolveCountryCode(form.Ed_219126), "di resa");
             WriteXmlLine(8, "</IndirizzoResa>");
         }
         WriteOptionalElement(8, "DataOraConsegna", FormatXmlDateTime(form.Ed_21913d, form.Ed_21913o, form.Ed_21913m),
@@ -683,6 +734,19 @@ void WriteLineDiscounts(const EInvoiceFormData& form, const InvoiceLine& line) {
     WriteScontoMaggiorazioneAmount(core::RoundByTypeCode(DiscountAmountTypeCode(), true,
                                                          price - documents::DiscountFactor(sc[0], sc[1], sc[2]) *
                                                                      price));
+}
+
+// A line the client pays for that says nothing of what it is: named by what it holds, since the merge of
+// description lines may have given it another number than in the document.
+void ReportLineWithoutDescription(const documents::ARTC& node, int number) {
+    const auto& r = node.REC;
+    std::string what = core::TrimBlanks(r.CODART);
+    what = core::JoinWithSeparator(what, ", ",
+                                   core::FormatNumber(core::QuantityFormatCode, true, r.QTA1) + " x " +
+                                       core::FormatNumber(documents::GetPriceFormatCode(), true, r.PRZ));
+    AddXmlError("Dato obbligatorio -> Descrizione della riga " + std::to_string(number) + " (" + what +
+                "): scriverla nelle righe del documento");
+    WriteXmlLine(8, "<Descrizione></Descrizione>");
 }
 
 void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
@@ -722,7 +786,10 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
             WriteXmlLine(kArticleEnd);
             SetXmlBlockLabel(kAfterArticleLabel);
         }
-        WriteRequiredLineElement(kDescription, line.description, 1, descriptionLength, number);
+        if (documentLine && IsBlank(line.description))
+            ReportLineWithoutDescription(*line.node, number);
+        else
+            WriteRequiredLineElement(kDescription, line.description, 1, descriptionLength, number);
         // A priced line without a quantity states its quantity 0, or its total would read as the price.
         const bool zeroQuantity = documentLine && core::IsZero(line.quantity) && core::IsNonZero(line.unitPrice);
         WriteOptionalElement(kQuantity, zeroQuantity ? XmlAmount(32, 0) : XmlAmountOrEmpty(32, line.quantity), 4,
@@ -747,7 +814,6 @@ void WriteVatSummary(const EInvoiceFormData& form, const InvoiceSummary& summary
     OpenXmlBlock(kSummaryStart, kSummaryLabel);
     WriteRequiredElement(kVatRate, XmlVatRate(summary.vatCode), 4, 6);
     const std::string& reference = WriteNatura(summary.vatCode, true);
-    if (summary.charges != 0) WriteOptionalElement(kCharges, XmlUnitsNumber(summary.charges), 4, 15);
     WriteOptionalElement(kRounding, XmlUnitsNumber(summary.rounding), 4, 21);
     WriteRequiredElement(kTaxable, XmlUnitsNumber(summary.taxable), 4, 15);
     WriteRequiredElement(kVat, XmlAmount(12, summary.vat), 4, 15);
@@ -824,6 +890,21 @@ void WriteAttachments(const EInvoiceFormData& form) {
         WriteRequiredElement(6, "Attachment", AttachmentBase64(g.Cell(4, r)), 1, 30408704);
         WriteXmlLine(4, "</Allegati>");
     }
+}
+
+// A rebuild refused: the file accepted before for the document (under the name the build would have
+// given it) stands for a document that has changed since. It is moved aside, beside the refused one, so that
+// nothing in the e-invoice folder is sent in its place; its bytes are kept. Returns where it went.
+std::string MoveSupersededEInvoice(const EInvoiceFormData& form) {
+    const std::string accepted = BuildEInvoiceFileName(form);
+    if (!core::FileExistsAt(accepted)) return "";
+    const std::string aside =
+        core::BuildPath(RefusedEInvoiceFolder(), core::FileBaseName(accepted) + "_precedente.xml");
+    if (!core::RenameFileReplacing(accepted, aside)) {
+        core::ShowErrorWith("Impossibile spostare il file non pi\xF9 valido: ", accepted);
+        return "";
+    }
+    return aside;
 }
 
 }  // namespace
@@ -923,6 +1004,9 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
         core::ShowErrorWith("Nella creazione della cartella ", RefusedEInvoiceFolder());
     }
     LastEInvoiceFilePath = saved ? path : "";
+    LastSupersededEInvoicePath = refused && saved ? MoveSupersededEInvoice(form) : "";
+    LastSupersededEInvoiceName =
+        LastSupersededEInvoicePath.empty() ? "" : core::GetFileNameOfPath(BuildEInvoiceFileName(form));
     LastEInvoiceBuildTimes.settings = std::chrono::duration<double>(t0 - start).count();
     LastEInvoiceBuildTimes.text = std::chrono::duration<double>(t1 - t0).count();
     LastEInvoiceBuildTimes.save = std::chrono::duration<double>(Clock::now() - t2).count();
@@ -935,6 +1019,11 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
             XmlErrorLines.push_back("Il file non \xE8 da inviare: \xE8 stato salvato per la consultazione come " +
                                     path);
         }
+        if (!LastSupersededEInvoicePath.empty())
+            XmlErrorLines.push_back(
+                "Il file creato in precedenza per questo documento non vale pi\xF9 (il documento "
+                "\xE8 cambiato): \xE8 stato spostato in " +
+                LastSupersededEInvoicePath + ". Il documento non ha ora una fattura elettronica valida da inviare");
         core::ShowWarningT("Vi sono degli errori nella creazione del documento in formato Xml");
     }
     return LastEInvoiceFilePath;

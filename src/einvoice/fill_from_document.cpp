@@ -320,4 +320,6 @@ bool CurrentDocumentIsForPublicAdministration() {
     return form.RadioButton_UPA6;
 }
 
+std::string CurrentRecipientCountry() { return core::ResolveCountryCode(FindRecipientRecord().Field(50, "")); }
+
 }  // namespace einvoice

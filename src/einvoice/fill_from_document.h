@@ -34,6 +34,9 @@ std::optional<bool> PublicAdministrationFromCodes(const std::string& recipientCo
 // recipient (FPR12), as the e-invoice window would open it: the choice kept with the document, else the
 // recipient's data. Shows no message.
 bool CurrentDocumentIsForPublicAdministration();
+// The country of the current document's recipient as its archive gives it ("Prefisso fiscale paese");
+// "IT" when the archive has no such field or it is blank.
+std::string CurrentRecipientCountry();
 // The recipient's "Tipo Incasso" that begins with a payment method code ("MP12 RIBA") chooses that method
 // for the document's payment rows.
 void ApplyRecipientPaymentMethod(EInvoiceFormData& form);

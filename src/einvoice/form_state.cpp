@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/company_data.h"
 #include "core/folders.h"
 #include "core/dates.h"
 #include "core/last_values.h"
@@ -144,6 +145,8 @@ const std::vector<std::string> PaymentMethodItems = {
 const std::vector<std::string> VatChargeabilityItems = {
     "     non definita", "I   IVA ad esigibilit\xE0 Immediata", "D   IVA ad esigibilit\xE0 Differita",
     "S   scissione dei pagamenti"};
+
+int DefaultWithholdingType() { return core::SellerIsPerson ? 0 : 1; }
 
 std::string ComboItemText(const std::vector<std::string>& items, int index) {
     if (index < 0 || index >= int(items.size())) return "";

@@ -68,6 +68,10 @@ int PensionFundTypeOfDocument(const std::string& state);
 // Whether the document's contribution is subject to withholding (the documents' totals ask it).
 bool IsDocumentContributionWithheld(const documents::Rec_TestFatt2v& header);
 
+// The withholding type (an index of WithholdingTypeItems) that fits the seller: RT01 for a natural person,
+// RT02 for a company.
+int DefaultWithholdingType();
+
 // The item of a list at an index; empty when the index selects nothing.
 std::string ComboItemText(const std::vector<std::string>& items, int index);
 

@@ -9,6 +9,7 @@
 #include "core/text_lists.h"
 #include "documents/current_document.h"
 #include "documents/document_totals.h"
+#include "documents/line_helpers.h"
 #include "einvoice/xml_text_writer.h"
 
 namespace einvoice {
@@ -63,6 +64,9 @@ XmlUnits XmlAmountUnits(int typeCode, double value) {
 }
 
 bool IsLineWrittenToXml(const EInvoiceFormData& form, const documents::ARTC& line) {
+    // A line with an amount is always written, a description or not (the build then names the line that
+    // lacks one): left out, its amount would be missing from its rate and the file could not add up.
+    if (core::IsNonZero(line.Importo3)) return true;
     if (core::IsBlank(line.REC.DSCR)) return false;
     if (form.CheckBox4_Parm || !form.IsCheckBox3ParmVisible()) return true;
     // A gift's amount is 0 in the lines but its value is in the VAT summary: it is always written.
@@ -174,33 +178,32 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
     }
     documents::AddHeaderVatSummaryCodes(body.slotCodes, h);
 
-    // Charges that the totals add to the summary without a line of their own.
-    const double stampDuty = documents::NetOfAmount(h.SPEBOLLI, 1, 1);
-    addNotSubject(0, stampDuty);
-    std::vector<std::pair<double, double>> charges;  // code, amount
+    // Charges that the totals add to the summary: each is a line of its own, of kind AC (accessory
+    // charge), with its VAT code, as the exchange system adds the lines of a rate to its taxable amount.
+    auto addCharge = [&](std::string_view description, double code, double amount) {
+        if (core::IsZero(amount)) return;
+        addNotSubject(code, amount);
+        InvoiceLine& line = body.lines.emplace_back();
+        line.description = description;
+        line.kind = "AC";
+        line.vatCode = code;
+        line.ownCode = code;
+        line.quantity = 0;
+        line.unitPrice = amount;
+        line.total = XmlAmountUnits(32, amount);
+    };
+    body.chargeDescriptions[0] = documents::ChargeCaption(0);
+    body.chargeDescriptions[1] = documents::ChargeCaption(1);
     if (core::IsNonZero(h.TrasportoDoc))
-        charges.emplace_back(h.IVATRASP, documents::NetOfAmount(double(h.TotTrasportoDoc), 1, 1));
-    if (core::IsNonZero(h.SPEVARIE)) charges.emplace_back(h.IVAVARIE, documents::NetOfAmount(h.SPEVARIE, 1, 1));
-    for (const auto& [code, amount] : charges) addNotSubject(code, amount);
+        addCharge(body.chargeDescriptions[0], h.IVATRASP, documents::NetOfAmount(double(h.TotTrasportoDoc), 1, 1));
+    addCharge(body.chargeDescriptions[1], h.IVAVARIE, documents::NetOfAmount(h.SPEVARIE, 1, 1));
+    addCharge("Imposta di bollo", 0, documents::NetOfAmount(h.SPEBOLLI, 1, 1));
     const bool fundInSummary = h.PercContrb3 > 0 && core::IsNonZero(h.TotaleContrb);
     if (fundInSummary) addNotSubject(h.IvaContrb3, documents::NetOfAmount(h.TotaleContrb, 1, 1));
-
-    if (core::IsNonZero(stampDuty)) {
-        InvoiceLine line;
-        line.description = "Imposta di bollo";
-        line.kind = "AC";
-        line.vatCode = 0;
-        line.ownCode = 0;
-        line.quantity = 0;
-        line.unitPrice = stampDuty;
-        line.total = XmlAmountUnits(32, stampDuty);
-        body.lines.push_back(line);
-    }
 
     // Every code the lines or the charges use has its summary.
     for (const InvoiceLine& l : body.lines) SummaryOf(body, l.vatCode);
     for (const auto& [code, amount] : notSubject) SummaryOf(body, code);
-    for (const auto& [code, amount] : charges) SummaryOf(body, code);
     if (fundInSummary) SummaryOf(body, h.IvaContrb3);
     for (InvoiceSummary& s : body.summaries) {
         if (s.slot >= 0) continue;
@@ -221,9 +224,7 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
             for (const auto& [code, amount] : notSubject)
                 if (code == s.vatCode) s.taxable = XmlAmountUnits(12, amount);
         }
-        for (const auto& [code, amount] : charges)
-            if (code == s.vatCode) s.charges += XmlAmountUnits(12, amount);
-        XmlUnits rest = s.taxable - s.charges - slotRounding;
+        XmlUnits rest = s.taxable - slotRounding;
         for (const InvoiceLine& l : body.lines)
             if (l.vatCode == s.vatCode) rest -= l.total;
         if (fundInSummary && double(h.IvaContrb3) == s.vatCode) rest -= XmlAmountUnits(12, h.TotaleContrb);
@@ -234,7 +235,7 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
                                        kXmlUnitsPerCent * kXmlUnitsPerCent;
         const XmlUnits remainder = rest - discount;
         s.rounding = slotRounding;
-        if (std::llabs(remainder) < kXmlUnitsPerCent / 2) s.rounding += remainder;
+        if (std::llabs(remainder) <= kXmlUnitsPerCent / 2) s.rounding += remainder;
         if (discount != 0) {
             InvoiceLine line;
             line.description = "Sconto sul totale del documento";

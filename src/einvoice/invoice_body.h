@@ -1,12 +1,12 @@
 #pragma once
 // The amounts of the lines and of the VAT summary that the FatturaPA file carries, worked out from
 // the current document before a line is written. The exchange system adds up, for every VAT rate
-// and nature, the lines' PrezzoTotale (with the fund contributions, SpeseAccessorie and
-// Arrotondamento of that rate) and refuses a file whose sum is not its ImponibileImporto; so each
-// line carries the document's own line amount, a header discount and a charged stamp duty become
-// lines of their own, transport and other charges are the summary's SpeseAccessorie, and every code
-// that the lines use gets its summary, not-subject codes included. Amounts are kept in units of
-// 1e-8 (the finest decimals of the schema) so that the written texts add up digit for digit.
+// and nature, the lines' PrezzoTotale (with the fund contributions and Arrotondamento of that rate)
+// and refuses a file whose sum is not its ImponibileImporto; so each line carries the document's own
+// line amount, and a header discount, a charged stamp duty, transport and other charges become lines
+// of their own (the charges of kind AC, accessory charges), and every code that the lines use gets its
+// summary, not-subject codes included. Amounts are kept in units of 1e-8 (the finest decimals of the
+// schema) so that the written texts add up digit for digit.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,7 +52,6 @@ struct InvoiceLine {
 struct InvoiceSummary {
     double vatCode = 0;
     int slot = -1;                          // 0..3: the header's VAT slot; -1: a not-subject code
-    XmlUnits charges = 0;                   // SpeseAccessorie (transport and other charges)
     XmlUnits rounding = 0;                  // Arrotondamento
     XmlUnits taxable = 0;                   // ImponibileImporto
     double vat = 0;                         // Imposta
@@ -63,6 +62,7 @@ struct InvoiceBody {
     std::vector<InvoiceSummary> summaries;
     double giftTotal = 0;                   // gifts whose value the client does not pay
     std::vector<double> slotCodes;          // documents::VatSummaryCodes of the lines and the header
+    std::string chargeDescriptions[2];      // the texts of the transport and other-charges lines
 };
 
 // Works out the lines and summaries of the current document (its header and `lines`), setting each
@@ -71,7 +71,7 @@ struct InvoiceBody {
 // `body` is emptied first; its memory is reused.
 void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, InvoiceBody& body);
 
-// The line filter of the e-invoice: a line with a description, and with an amount unless the form
+// The line filter of the e-invoice: a line with an amount, and a line with a description when the form
 // asks for description-only lines too.
 bool IsLineWrittenToXml(const EInvoiceFormData& form, const documents::ARTC& line);
 

@@ -75,7 +75,7 @@ XmlErrorCapture::~XmlErrorCapture() {
 }
 
 XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* problem, const char* url) {
-    return ParseXmlGuarded(bytes, largeText ? XML_PARSE_HUGE : 0, INT_MAX, problem, url);
+    return ParseXmlGuarded(bytes, largeText ? XML_PARSE_HUGE : 0, kOwnXmlLimits, problem, url);
 }
 
 std::string EditedXmlRefusal(std::string_view bytes) {

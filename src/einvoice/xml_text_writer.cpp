@@ -272,8 +272,9 @@ std::string ValueForMessage(std::string_view written, size_t chars) {
     if (minLength > maxLength) AddXmlError("Dimensioni min > max" + detail);
 }
 
-[[gnu::cold, gnu::noinline]] void ReportMissingValue(std::string_view tag) {
-    AddXmlError("Dato obbligatorio -> " + std::string(tag));
+[[gnu::cold, gnu::noinline]] void ReportMissingValue(std::string_view tag, int lineNumber) {
+    AddXmlError("Dato obbligatorio -> " + std::string(tag) +
+                (lineNumber > 0 ? " della riga " + std::to_string(lineNumber) : std::string()));
 }
 
 inline void CheckValueLength(std::string_view tag, std::string_view written, size_t chars, int minLength,
@@ -385,7 +386,7 @@ template <class Half>
     const size_t chars = length - extra;
     if (length == 0) {
         if (!required) return nullptr;
-        ReportMissingValue(tag);
+        ReportMissingValue(tag, lineNumber);
     } else {
         CheckValueLength(tag, std::string_view(at, length), chars, minLength, maxLength, lineNumber);
     }

@@ -9,6 +9,8 @@
 #include <libxslt/xsltutils.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstdio>
@@ -132,6 +134,35 @@ XmlViewTable ReadLinesTable(const xmlNode* table) {
         return Walk::Over;
     });
     return out;
+}
+
+// The characters of a text at most the page shows of one text: no value of the formats is longer
+// (a line's description holds 1,000), and a text view takes seconds to lay out a text of a hundred
+// thousand characters without a blank.
+constexpr size_t kShownTextLength = 2000;
+
+// Cuts the texts of the page longer than kShownTextLength characters, saying how long each was. True
+// when one was cut.
+bool CutLongTexts(xmlDoc* page) {
+    bool cut = false;
+    WalkBelow(reinterpret_cast<xmlNode*>(page), [&cut](xmlNode* c) {
+        if (c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE) return Walk::Into;
+        if (!c->content) return Walk::Over;
+        const std::string_view text = reinterpret_cast<const char*>(c->content);
+        size_t characters = 0, end = text.size();
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (IsUtf8Continuation(static_cast<unsigned char>(text[i]))) continue;
+            if (characters++ == kShownTextLength) end = i;
+        }
+        if (characters <= kShownTextLength) return Walk::Over;
+        const std::string shown = std::string(text.substr(0, end)) + " \xE2\x80\xA6 [testo di " +
+                                  std::to_string(characters) + " caratteri: qui i primi " +
+                                  std::to_string(kShownTextLength) + "]";
+        xmlNodeSetContentLen(c, BAD_CAST shown.data(), int(shown.size()));
+        cut = true;
+        return Walk::Over;
+    });
+    return cut;
 }
 
 // Replaces every table of lines of the page by its placeholder; the tables, in page order, go to `tables`.
@@ -269,7 +300,35 @@ bool LoadStylesheetForView(const std::string& path, XslViewFile& file) {
     return true;
 }
 
-bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTransformResult& result) {
+void XmlTransformStop::Stop() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopped = true;
+    // libxslt looks at its state at each step of a transformation and ends it once stopped, as it does
+    // for <xsl:message terminate="yes">; the state is written from this thread while the other reads it.
+    if (m_running)
+        std::atomic_ref<xsltTransformState>(static_cast<xsltTransformContextPtr>(m_running)->state)
+            .store(XSLT_STATE_STOPPED);
+}
+
+bool XmlTransformStop::Stopped() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stopped;
+}
+
+bool XmlTransformStop::Begin(void* transformation) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_stopped) return false;
+    m_running = transformation;
+    return true;
+}
+
+void XmlTransformStop::End() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_running = nullptr;
+}
+
+bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTransformResult& result,
+                         XmlTransformStop* stop) {
     result = XmlTransformResult{};
     if (!xml.doc) {
         result.error = "documento Xml non caricato";
@@ -297,18 +356,28 @@ bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTran
     }
     xsltTransformContextPtr context = xsltNewTransformContext(style, xml.doc.get());
     xmlDocPtr output = nullptr;
-    if (context && xsltSetCtxtSecurityPrefs(prefs, context) == 0)
-        output = xsltApplyStylesheetUser(style, xml.doc.get(), nullptr, nullptr, nullptr, context);
-    const bool failed = !output || !context || context->state != XSLT_STATE_OK;
+    if (context && xsltSetCtxtSecurityPrefs(prefs, context) == 0) {
+        if (!stop || stop->Begin(context)) {
+            output = xsltApplyStylesheetUser(style, xml.doc.get(), nullptr, nullptr, nullptr, context);
+            if (stop) stop->End();
+        }
+        result.stopped = stop && stop->Stopped();
+    }
+    const bool failed = !output || !context || context->state != XSLT_STATE_OK || result.stopped;
     if (!failed) {
         result.bytes = SavedResult(output, style);
         if (style->encoding) result.encoding = core::UpperText(reinterpret_cast<const char*>(style->encoding));
+        const bool cut = CutLongTexts(output);
         TakeOutLinesTables(output, result.tables);
-        if (!result.tables.empty()) result.shownBytes = SavedResult(output, style);
+        if (cut || !result.tables.empty()) result.shownBytes = SavedResult(output, style);
     }
     if (output) xmlFreeDoc(output);
     if (context) xsltFreeTransformContext(context);
     xsltFreeStylesheet(style);
+    if (result.stopped) {
+        result.error = "trasformazione interrotta";
+        return false;
+    }
     if (failed) {
         result.error = "trasformazione non riuscita";
         const std::string reason = FirstLineOf(messages.text);
@@ -323,15 +392,22 @@ std::string LinesTablePlaceholder(size_t index) {
     return "\xEE\x80\x80" + std::to_string(index) + "\xEE\x80\x80";
 }
 
+namespace {
+
+// The texts that name format version 1.<digit>: its stylesheet, its attribute, its namespace.
+std::array<std::string, 3> VersionMarkers(const std::string& digit) {
+    return {"fatturapa_v1." + digit + ".xsl", "FatturaElettronica versione=\"1." + digit + "\"",
+            "http://www.fatturapa.gov.it/sdi/fatturapa/v1." + digit};
+}
+
+constexpr const char* kVersionDigits[] = {"0", "1", "2"};
+
+}  // namespace
+
 std::string FatturaVersionOfLine(const std::string& line) {
-    static const char* kHost = "http://www.fatturapa.gov.it/sdi/fatturapa/v1.";
-    for (const char digit : {'0', '1', '2'}) {
-        const std::string d(1, digit);
-        if (line.find("fatturapa_v1." + d + ".xsl") != std::string::npos ||
-            line.find("FatturaElettronica versione=\"1." + d + "\"") != std::string::npos ||
-            line.find(kHost + d) != std::string::npos)
-            return d;
-    }
+    for (const char* digit : kVersionDigits)
+        for (const std::string& marker : VersionMarkers(digit))
+            if (line.find(marker) != std::string::npos) return digit;
     return {};
 }
 
@@ -342,14 +418,17 @@ std::string DetectFatturaVersion(const std::string& path) {
     const bool opened = bool(platform::ReadFileStart(path, kOutsideXmlMaxBytes, text));
     core::CheckReadResult(opened ? core::IoOk : core::IoFileNotFound, "ContrVers1_1Xml");
     if (!opened) return "2";
-    // Line by line, and only as far as the first line that names a version (the second, usually).
-    for (size_t start = 0; start < text.size();) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        const std::string version = FatturaVersionOfLine(text.substr(start, end - start));
-        if (!version.empty()) return version;
-        start = end + 1;
-    }
-    return "2";
+    // The first line that names a version decides: the line of the first marker of any version (a
+    // search of the whole text, so that a file of a million lines without any is not taken apart line
+    // by line).
+    size_t first = std::string::npos;
+    for (const char* digit : kVersionDigits)
+        for (const std::string& marker : VersionMarkers(digit)) first = std::min(first, text.find(marker));
+    if (first == std::string::npos) return "2";
+    const size_t lineEnd = text.rfind('\n', first);
+    const size_t start = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+    const size_t end = std::min(text.find('\n', first), text.size());
+    return FatturaVersionOfLine(text.substr(start, end - start));
 }
 
 std::string StylesheetNameForVersion(const std::string& digit) { return "fatturapa_v1." + digit + ".xsl"; }

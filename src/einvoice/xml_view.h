@@ -4,6 +4,7 @@
 // (libxslt) and the readable HTML copy. Files come from outside (received invoices, notifications),
 // so they are read as outside XML (einvoice/outside_xml.h: no network, DTD or entities, limits on
 // size and nesting), and the stylesheet runs with file writes and network denied.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -73,14 +74,35 @@ struct XmlTransformResult {
     std::string bytes;
     std::string encoding = "UTF-8";
     std::string error;
-    // The page to show when it has tables of lines: `bytes` with each such table replaced by its
-    // placeholder, in the same encoding, and the tables in page order. Empty when there are none.
+    // The page to show when it differs from `bytes`: each table of lines replaced by its placeholder
+    // (the tables in page order below), and each text longer than a text view lays out in good time
+    // cut, saying its length; in the same encoding. Empty when the page is shown as it is.
     std::string shownBytes;
     std::vector<XmlViewTable> tables;
+    bool stopped = false;  // the transformation was stopped before its end
 };
+// Stops a transformation running on another thread (the viewer's "Annulla"): the transformation ends
+// at its next step, without output. Stopping before the transformation starts stops it at its start.
+class XmlTransformStop {
+public:
+    void Stop();
+    bool Stopped() const;
+
+private:
+    friend bool TransformXmlForView(const XmlViewFile&, const XslViewFile&, XmlTransformResult&, XmlTransformStop*);
+    bool Begin(void* transformation);  // false when already stopped
+    void End();
+
+    mutable std::mutex m_mutex;
+    void* m_running = nullptr;  // libxslt's transformation under way
+    bool m_stopped = false;
+};
+
 // Transforms the document with the stylesheet. False with `error` when the stylesheet is not a
-// usable XSLT or the transformation fails.
-bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTransformResult& result);
+// usable XSLT or the transformation fails or was stopped (`result.stopped`). May run on a thread of
+// its own while the window's thread waits, with `stop` for the user's "Annulla".
+bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTransformResult& result,
+                         XmlTransformStop* stop = nullptr);
 
 // The format version of a FatturaPA file from its text: "0" (1.0), "1" (1.1) or "2" (1.2, and the
 // answer when nothing tells).

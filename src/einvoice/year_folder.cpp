@@ -1,6 +1,7 @@
 #include "einvoice/year_folder.h"
 
 #include <array>
+#include <cerrno>
 #include <vector>
 
 #include "core/dates.h"
@@ -88,6 +89,56 @@ std::string ActiveYearFolderText(bool prepared) {
 std::string YearFolderFilePath(const std::string& name) {
     if (core::IsBlank(name)) return {};
     return core::BuildPath(ConservationYearFolder, core::GetFileNameOfPath(name));
+}
+
+std::string NumberedFileName(const std::string& name, int n) {
+    const size_t dot = name.find('.', 1);
+    const std::string suffix = "_" + std::to_string(n);
+    return dot == std::string::npos ? name + suffix : name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+namespace {
+
+// Whether two files hold the same bytes (files too large to compare in memory count as different:
+// the copy then simply takes another name).
+bool SameFileBytes(const std::string& a, const std::string& b) {
+    constexpr size_t kMaxCompared = 64u << 20;
+    if (platform::FileSize(a) != platform::FileSize(b)) return false;
+    std::string x, y;
+    return platform::ReadWholeFile(a, kMaxCompared, x) && platform::ReadWholeFile(b, kMaxCompared, y) && x == y;
+}
+
+}  // namespace
+
+std::string CopyIntoYearFolder(const std::string& source) {
+    const std::string name = core::GetFileNameOfPath(source);
+    if (core::IsBlank(name)) return {};
+    const std::string from = platform::FindPathCaseInsensitive(source);
+    if (!platform::FileExists(from)) {
+        core::ReportError("Nell'apertura del file: " + source);
+        return {};
+    }
+    constexpr int kMaxNumbered = 9999;
+    for (int n = 1; n <= kMaxNumbered; ++n) {
+        const std::string candidate = n == 1 ? name : NumberedFileName(name, n);
+        const std::string target = YearFolderFilePath(candidate);
+        const std::string existing = platform::FindPathCaseInsensitive(target);
+        if (platform::FileExists(existing)) {
+            if (core::TrimUpper(existing) == core::TrimUpper(from) || SameFileBytes(existing, from))
+                return core::GetFileNameOfPath(existing);
+            continue;
+        }
+        platform::CopyOptions options;
+        options.keepExisting = true;
+        const platform::FileResult copied = platform::CopyWholeFile(from, target, options);
+        if (copied) return candidate;
+        // Another workstation took the name in the meantime: the next one.
+        if (copied.Step() == platform::FileStep::Rename && copied.Error() == EEXIST) continue;
+        core::ReportFileCopyFailure(copied, source, target);
+        return {};
+    }
+    core::ReportError("Nella copia sul file: " + YearFolderFilePath(name));
+    return {};
 }
 
 std::string NotificationOutcomeText(int outcome) {

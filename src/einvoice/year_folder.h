@@ -23,6 +23,15 @@ std::vector<std::string> YearFolderStock();
 
 // The year-folder path of a file name (no folder); empty for a blank name.
 std::string YearFolderFilePath(const std::string& name);
+// Copies a file the user chose into the year folder and returns the name the copy has there (no
+// folder); empty after a failure, which is reported. A file of the year folder is never replaced:
+// records of other documents may name it. The copy takes the file's own name when that is free, else
+// the first free name with "_2", "_3" ... before its first extension (IT01_1.xml.p7m -> IT01_1_2.xml.p7m).
+// A file already in the year folder, or one whose bytes a file of the name (or of a numbered one)
+// already holds, is not copied again: its name is returned.
+std::string CopyIntoYearFolder(const std::string& source);
+// The numbered form of a name: "_" + n before its first extension.
+std::string NumberedFileName(const std::string& name, int n);
 
 // Notification outcomes (stored in the life-cycle record as decimal text).
 constexpr int kNotificationOutcomeCount = 12;

@@ -1,6 +1,8 @@
 #include "platform/cp1252.h"
 
+#include <QChar>
 #include <QList>
+#include <QString>
 
 namespace platform {
 namespace {
@@ -34,11 +36,168 @@ QString ToQt(std::string_view s) {
     return out;
 }
 
-std::string FromQt(const QString& text) {
+namespace {
+
+// Letters whose stroke or other feature is not a combining mark (no decomposition takes it off), and the
+// punctuation pasted from word processors that the code page lacks.
+struct NamedForm {
+    char32_t codePoint;
+    const char* latin;
+    const char* name;
+};
+constexpr NamedForm kNamedForms[] = {
+    {0x0141, "L", "L barrata"},
+    {0x0142, "l", "l barrata"},
+    {0x0110, "D", "D barrata"},
+    {0x0111, "d", "d barrata"},
+    {0x0126, "H", "H barrata"},
+    {0x0127, "h", "h barrata"},
+    {0x0166, "T", "T barrata"},
+    {0x0167, "t", "t barrata"},
+    {0x0131, "i", "i senza punto"},
+    {0x0138, "k", "kra"},
+    {0x014A, "N", "eng maiuscola"},
+    {0x014B, "n", "eng"},
+    {0x0180, "b", "b barrata"},
+    {0x0197, "I", "I barrata"},
+    {0x01B5, "Z", "Z barrata"},
+    {0x01B6, "z", "z barrata"},
+    {0x01E4, "G", "G barrata"},
+    {0x01E5, "g", "g barrata"},
+    {0x0237, "j", "j senza punto"},
+    {0x1E9E, "SS", "S forte maiuscola"},
+    {0x2010, "-", "trattino"},
+    {0x2011, "-", "trattino unificatore"},
+    {0x2012, "-", "trattino numerico"},
+    {0x2015, "-", "barra orizzontale"},
+    {0x2212, "-", "segno meno"},
+    {0x2032, "'", "primo"},
+    {0x2033, "\"", "secondo"},
+    {0x201B, "'", "virgoletta alta rovesciata"},
+    {0x201F, "\"", "doppia virgoletta alta rovesciata"},
+};
+
+const NamedForm* FindNamedForm(char32_t cp) {
+    for (const NamedForm& f : kNamedForms)
+        if (f.codePoint == cp) return &f;
+    return nullptr;
+}
+
+bool IsMark(char32_t cp) {
+    const QChar::Category c = QChar::category(cp);
+    return c == QChar::Mark_NonSpacing || c == QChar::Mark_SpacingCombining || c == QChar::Mark_Enclosing;
+}
+
+// The Italian names of the marks that the Latin letters of Central and Northern Europe carry.
+const char* MarkName(char32_t mark) {
+    switch (mark) {
+    case 0x0300: return "accento grave";
+    case 0x0301: return "accento acuto";
+    case 0x0302: return "accento circonflesso";
+    case 0x0303: return "tilde";
+    case 0x0304: return "macron";
+    case 0x0306: return "breve";
+    case 0x0307: return "punto";
+    case 0x0308: return "dieresi";
+    case 0x030A: return "anello";
+    case 0x030B: return "doppio accento acuto";
+    case 0x030C: return "caron";
+    case 0x0323: return "punto sotto";
+    case 0x0326: return "virgola sotto";
+    case 0x0327: return "cediglia";
+    case 0x0328: return "ogonek";
+    default: return "segno diacritico";
+    }
+}
+
+std::string CodeText(char32_t cp) {
+    return QStringLiteral("U+%1").arg(uint(cp), 4, 16, QChar('0')).toUpper().toStdString();
+}
+
+template <typename F>
+void ForEachCodePoint(const QString& text, F f) {
+    const QList<uint> ucs4 = text.toUcs4();
+    for (uint cp : ucs4) f(char32_t(cp));
+}
+
+void NoteOnce(std::vector<char32_t>& list, char32_t cp) {
+    for (char32_t c : list)
+        if (c == cp) return;
+    list.push_back(cp);
+}
+
+}  // namespace
+
+std::string LatinFormOf(char32_t cp) {
+    if (const NamedForm* f = FindNamedForm(cp)) return f->latin;
+    const QString decomposed = QString::fromUcs4(&cp, 1).normalized(QString::NormalizationForm_KD);
     std::string out;
-    out.reserve(static_cast<size_t>(text.size()));
-    const auto ucs4 = text.toUcs4();
-    for (char32_t cp : ucs4) out.push_back(static_cast<char>(UnicodeToCp1252(cp)));
+    bool whole = true;
+    ForEachCodePoint(decomposed, [&](char32_t d) {
+        if (IsMark(d)) return;
+        const unsigned char b = UnicodeToCp1252(d);
+        if (b == '?' && d != '?') whole = false;
+        out.push_back(char(b));
+    });
+    // A character that decomposes into characters the code page lacks (itself included) has no Latin form.
+    if (!whole) return {};
+    return out;
+}
+
+std::string DescribeCharacter(char32_t cp) {
+    if (const NamedForm* f = FindNamedForm(cp)) return f->name;
+    const QString decomposed = QString::fromUcs4(&cp, 1).normalized(QString::NormalizationForm_D);
+    std::string base, marks;
+    ForEachCodePoint(decomposed, [&](char32_t d) {
+        if (IsMark(d)) {
+            marks += std::string(marks.empty() ? " con " : " e ") + MarkName(d);
+        } else {
+            const unsigned char b = UnicodeToCp1252(d);
+            if (b != '?' || d == '?') base.push_back(char(b));
+        }
+    });
+    if (base.empty() || marks.empty()) return CodeText(cp);
+    return base + marks;
+}
+
+Cp1252Conversion ConvertToCp1252(const QString& text) {
+    Cp1252Conversion c;
+    c.text.reserve(static_cast<size_t>(text.size()));
+    // Composed first: a letter typed or pasted as a base and a combining mark ("e" and an acute) is the
+    // code page's own letter.
+    ForEachCodePoint(text.normalized(QString::NormalizationForm_C), [&](char32_t cp) {
+        const unsigned char b = UnicodeToCp1252(cp);
+        if (b != '?' || cp == '?') {
+            c.text.push_back(char(b));
+            return;
+        }
+        const std::string latin = LatinFormOf(cp);
+        if (latin.empty()) {
+            c.refusedAt.push_back(c.text.size());
+            c.text.push_back('?');
+            NoteOnce(c.refused, cp);
+        } else {
+            c.text += latin;
+            NoteOnce(c.replaced, cp);
+        }
+    });
+    return c;
+}
+
+bool IsCp1252Text(const QString& text) {
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) continue;
+        if (ch.isSurrogate() || UnicodeToCp1252(u) == '?') return false;
+    }
+    return true;
+}
+
+std::string FromQt(const QString& text) {
+    if (!IsCp1252Text(text)) return ConvertToCp1252(text).text;
+    std::string out;
+    out.resize(static_cast<size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) out[size_t(i)] = char(UnicodeToCp1252(text[i].unicode()));
     return out;
 }
 

@@ -3,6 +3,7 @@
 // Windows convert at their edge with ToQt / FromQt; nothing else converts.
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QString;
 
@@ -15,7 +16,30 @@ char16_t Cp1252ToUnicode(unsigned char byte);
 // A Unicode code point to Windows-1252; characters the code page lacks become '?'.
 unsigned char UnicodeToCp1252(char32_t codePoint);
 
+// The plain Latin letters of a character the code page lacks: the character without its marks ("z" for
+// "\u017A", "o" for "\u0151"), a letter drawn with a stroke without it ("L" for "\u0141"), a compatibility
+// form spelt out ("fi" for the ligature); empty for a character that has none (Greek, Cyrillic, ideographs,
+// symbols).
+std::string LatinFormOf(char32_t codePoint);
+// The character in Italian words for a message, which the code page must hold: "z con accento acuto",
+// "L barrata"; its code ("U+4E2D") when it has no name here.
+std::string DescribeCharacter(char32_t codePoint);
+
+// Unicode text made Windows-1252: a character the code page lacks becomes its Latin form (LatinFormOf),
+// or '?' when it has none. `replaced` and `refused` list the characters met, each once, in order.
+struct Cp1252Conversion {
+    std::string text;
+    std::vector<char32_t> replaced;
+    std::vector<char32_t> refused;
+    std::vector<size_t> refusedAt;  // the offsets in `text` of the '?' that stand for refused characters
+};
+Cp1252Conversion ConvertToCp1252(const QString& text);
+// True when every character of the text is in the code page (nothing to replace).
+bool IsCp1252Text(const QString& text);
+
 QString ToQt(std::string_view cp1252);
+// The conversion of ConvertToCp1252, for text that needs no message: a letter is never turned into '?'.
+// Windows that take typed text into records tell the user what was replaced (core/typed_text.h).
 std::string FromQt(const QString& text);
 
 // The short forms the windows use at almost every line, written once here beside the conversion;

@@ -1,13 +1,18 @@
 #include "platform/file_find.h"
 
 #include <dirent.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <unistd.h>
+#include <unordered_set>
 
 #include <QDir>
 #include <QFile>
@@ -55,10 +60,193 @@ std::string FindAsciiName(const QDir& dir, const QString& name, const QString& e
     return FromQtPath(found.empty() ? exact : dir.filePath(QFile::decodeName(QByteArray(found.c_str()))));
 }
 
+// ---- What a scope knows of a folder from one run to the next
+//
+// A batch that asks for a name its folder does not hold as written (the e-invoice build asks for the
+// file it is about to write) must not read the whole folder for it: the e-invoice folder holds a file
+// per invoice of ten years. For each folder a scope asks about, once per run:
+//   - a folder whose file system folds case itself (a Windows share, a FAT disk) finds every spelling
+//     of a name asked as written: a name missing as written is missing;
+//   - any other folder on a local disk is listed once, and the folded forms of its names are kept up to
+//     date by the system's notices of every name created or moved into it (inotify): a name whose folded
+//     form the folder never held is missing, and only one it held is looked for among the folder's
+//     entries (a file of that name in another case is, or was, there);
+//   - a folder whose changes the system does not notify (a network folder that does not fold case) gets
+//     no note: the scope lists it once, as before.
+// Notes belong to the thread that made them (as the scopes do) and to its process: a child made by
+// fork starts without them, the parent's notices being none of its business.
+
+struct CaseNote {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool foldsCase = false;
+    int watch = -1;
+    std::unordered_set<size_t> folded;  // hashes of the lower-cased ASCII names the folder held
+};
+
+struct CaseNotes {
+    pid_t owner = 0;
+    int notices = -1;  // the inotify descriptor
+    std::unordered_map<std::string, CaseNote> byFolder;
+    std::unordered_map<int, std::string> folderOfWatch;
+    ~CaseNotes() { Forget(); }
+    void Forget() {
+        if (notices >= 0 && owner == ::getpid()) ::close(notices);
+        notices = -1;
+        byFolder.clear();
+        folderOfWatch.clear();
+    }
+};
+
+thread_local CaseNotes g_caseNotes;
+
+size_t FoldedHash(const char* name) { return std::hash<std::string>{}(LowerAscii(name)); }
+
+// File systems whose every change, by any process of this computer, the system notifies.
+bool NotifiesEveryChange(const std::string& folder) {
+    struct statfs fs {};
+    if (::statfs(folder.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0xF2F52010:  // f2fs
+    case 0x794C7630:  // overlay
+    case 0x2FC12FC1:  // zfs
+    case 0x3153464A:  // jfs
+    case 0x52654973:  // reiserfs
+        return true;
+    default: return false;
+    }
+}
+
+// Reads the notices that arrived: names created or moved in join their folder's note; a folder gone,
+// moved or no longer watched loses it; notices lost on the way lose them all.
+void ReadNotices(CaseNotes& notes) {
+    if (notes.owner != ::getpid()) {
+        // A child of fork: the notices are the parent's (its own copy of the descriptor goes).
+        if (notes.notices >= 0) ::close(notes.notices);
+        notes.notices = -1;
+        notes.byFolder.clear();
+        notes.folderOfWatch.clear();
+        notes.owner = ::getpid();
+    }
+    if (notes.notices < 0) return;
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(notes.notices, buffer, sizeof buffer);
+        if (n <= 0) return;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                notes.Forget();
+                return;
+            }
+            const auto folder = notes.folderOfWatch.find(event->wd);
+            if (folder == notes.folderOfWatch.end()) continue;
+            if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
+                notes.byFolder.erase(folder->second);
+                notes.folderOfWatch.erase(folder);
+                continue;
+            }
+            if ((event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len > 0) {
+                const auto note = notes.byFolder.find(folder->second);
+                if (note != notes.byFolder.end()) note->second.folded.insert(FoldedHash(event->name));
+            }
+        }
+    }
+}
+
+void DropNote(CaseNotes& notes, const std::string& folder) {
+    const auto note = notes.byFolder.find(folder);
+    if (note == notes.byFolder.end()) return;
+    if (note->second.watch >= 0) {
+        (void)::inotify_rm_watch(notes.notices, note->second.watch);
+        notes.folderOfWatch.erase(note->second.watch);
+    }
+    notes.byFolder.erase(note);
+}
+
+// Whether the file system finds `entry` of the folder under its other-case spelling as the same file.
+bool FoldsCase(const std::string& folder, const std::string& entry, const struct stat& asWritten) {
+    std::string flipped = entry;
+    for (char& c : flipped) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    struct stat st {};
+    return ::lstat((folder + "/" + flipped).c_str(), &st) == 0 && st.st_dev == asWritten.st_dev &&
+           st.st_ino == asWritten.st_ino;
+}
+
+// Per folder: the names lower-cased, each with the spellings known for it.
+using SpellingsByName = std::unordered_map<std::string, std::vector<std::string>>;
+
+// The folder's note, made (with its one listing, whose names go to `listing` when given) when there is
+// none yet; null when the folder cannot be noted.
+CaseNote* NoteFor(const std::string& folder, SpellingsByName* listing) {
+    CaseNotes& notes = g_caseNotes;
+    ReadNotices(notes);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    const auto known = notes.byFolder.find(folder);
+    if (known != notes.byFolder.end()) {
+        if (known->second.device == st.st_dev && known->second.inode == st.st_ino) return &known->second;
+        DropNote(notes, folder);  // another folder now stands at that path
+    }
+    CaseNote note;
+    note.device = st.st_dev;
+    note.inode = st.st_ino;
+    // The watch first, then the listing: a name made in between is in one of them, or both.
+    if (NotifiesEveryChange(folder)) {
+        if (notes.notices < 0) notes.notices = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (notes.notices >= 0)
+            note.watch = ::inotify_add_watch(notes.notices, folder.c_str(),
+                                             IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    }
+    DIR* d = opendir(folder.c_str());
+    if (!d) {
+        if (note.watch >= 0) (void)::inotify_rm_watch(notes.notices, note.watch);
+        return nullptr;
+    }
+    ++g_listingsMade;
+    bool probed = false;
+    while (const dirent* e = readdir(d)) {
+        if (listing) (*listing)[LowerAscii(e->d_name)].emplace_back(e->d_name);
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        note.folded.insert(FoldedHash(e->d_name));
+        // One entry with a letter tells whether the file system folds case.
+        if (!probed && std::any_of(e->d_name, e->d_name + std::strlen(e->d_name),
+                                   [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); })) {
+            struct stat entry {};
+            const std::string path = folder + "/" + e->d_name;
+            if (::lstat(path.c_str(), &entry) == 0) {
+                probed = true;
+                note.foldsCase = FoldsCase(folder, e->d_name, entry);
+            }
+        }
+    }
+    closedir(d);
+    if (note.foldsCase) {
+        note.folded.clear();
+        if (note.watch >= 0) (void)::inotify_rm_watch(notes.notices, note.watch);
+        note.watch = -1;
+    } else if (note.watch < 0) {
+        return nullptr;  // changes would go unseen: the scope lists the folder itself
+    }
+    notes.owner = ::getpid();
+    if (note.watch >= 0) notes.folderOfWatch[note.watch] = folder;
+    return &notes.byFolder.emplace(folder, std::move(note)).first->second;
+}
+
 }  // namespace
 
 struct FolderListingAccess {
-    using Names = std::unordered_map<std::string, std::vector<std::string>>;
+    using Names = SpellingsByName;
 
     // The folder's names, listed once per scope; null when the folder cannot be read.
     static Names* Listing(FolderListingScope& scope, const std::string& folder) {
@@ -77,6 +265,25 @@ struct FolderListingAccess {
     // that is still on disk, or the exact path, whose spelling is then known (the caller creates it).
     static std::string Find(FolderListingScope& scope, const QDir& dir, const QString& name, const QString& exact) {
         const std::string folder = QFile::encodeName(dir.path()).toStdString();
+        // A note made now lists the folder once for both: the scope keeps the spellings.
+        const bool listed = scope.m_folders.count(folder) > 0;
+        Names fresh;
+        const CaseNote* note = NoteFor(folder, listed ? nullptr : &fresh);
+        if (!listed && !fresh.empty()) scope.m_folders.emplace(folder, std::move(fresh));
+        if (note) {
+            const QByteArray asked = name.toLatin1();
+            // The system looked for every spelling already, or the folder never held one. A listing the
+            // scope keeps learns the spelling, which the caller is about to create.
+            if (note->foldsCase || !note->folded.count(FoldedHash(asked.constData()))) {
+                const auto kept = scope.m_folders.find(folder);
+                if (kept != scope.m_folders.end()) {
+                    std::vector<std::string>& spellings = kept->second[LowerAscii(asked.constData())];
+                    if (std::find(spellings.begin(), spellings.end(), asked.constData()) == spellings.end())
+                        spellings.emplace_back(asked.constData());
+                }
+                return FromQtPath(exact);
+            }
+        }
         Names* names = Listing(scope, folder);
         if (!names) return FindAsciiName(dir, name, exact);
         const QByteArray wanted = name.toLatin1();
@@ -196,6 +403,25 @@ long long FileModifiedTime(const std::string& path) {
     struct stat st {};
     if (!StatFile(path, st)) return -1;
     return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+namespace {
+DiskSpaceHook& DiskSpaceHookSlot() {
+    static DiskSpaceHook hook;
+    return hook;
+}
+}  // namespace
+
+void SetDiskSpaceHook(DiskSpaceHook hook) { DiskSpaceHookSlot() = std::move(hook); }
+
+long long AvailableDiskBytes(const std::string& path) {
+    if (DiskSpaceHookSlot()) return DiskSpaceHookSlot()(path);
+    const QString native = ToQtPath(path.empty() ? std::string(".") : path);
+    // A file that does not exist yet is asked about through its folder.
+    const QString asked = QFileInfo::exists(native) ? native : QFileInfo(native).absolutePath();
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(asked).constData(), &st) != 0) return -1;
+    return static_cast<long long>(st.f_bavail) * static_cast<long long>(st.f_frsize);
 }
 
 std::vector<FolderEntry> ListFolder(const std::string& folder) {

@@ -1,5 +1,6 @@
 #pragma once
 // Files written on Windows may differ in case from the names the program uses.
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,14 +13,18 @@ std::string FindFileCaseInsensitive(const std::string& folder, const std::string
 // Same for a full path: only the last element is matched case-insensitively.
 std::string FindPathCaseInsensitive(const std::string& path);
 
-// While one lives on this thread, a name that does not exist as written is matched against one listing
-// of its folder, made the first time the scope asks about that folder, instead of a listing for every
-// name: a batch that creates thousands of files in a large folder (a backup, a year of e-invoices)
-// otherwise reads the whole folder once per file. The names answered as missing are kept with the
-// listing, since the caller creates them under that spelling, and every spelling found is checked on
-// disk before it is answered, so a file this process created or removed meanwhile is still matched as
-// before. A file another process creates under another case while the scope lives is not seen: keep a
-// scope to one batch. Scopes nest (the outermost one keeps the listings).
+// While one lives on this thread, a name that does not exist as written is answered without reading its
+// folder for every name: a batch that creates thousands of files in a large folder (a backup, a year of
+// e-invoices) otherwise reads the whole folder once per file, and one e-invoice build would cost as much
+// as the folder holds. Where the folder's file system folds case itself, the name as written is the
+// answer. On a local disk the folder is listed once in the thread's life and the system's notices of
+// the names created or moved into it keep that knowledge exact: only a name the folder holds (or held)
+// in another case is looked for among its entries. Elsewhere (a network folder that does not fold case)
+// it is listed once per scope: the names answered as missing are kept with the listing, since the caller
+// creates them under that spelling, and every spelling found is checked on disk before it is answered,
+// so a file this process created or removed meanwhile is still matched as before, while a file another
+// process creates under another case while the scope lives is not seen: keep a scope to one batch.
+// Scopes nest (the outermost one keeps the listings).
 class FolderListingScope {
 public:
     FolderListingScope();
@@ -27,7 +32,8 @@ public:
     FolderListingScope(const FolderListingScope&) = delete;
     FolderListingScope& operator=(const FolderListingScope&) = delete;
 
-    // Folder listings made so far on this thread (for the tests that show a batch lists each folder once).
+    // Folder listings made so far on this thread (for the tests that show a batch lists each folder once,
+    // and a later batch not at all).
     static long long ListingsMade();
 
 private:
@@ -44,6 +50,13 @@ bool MakeFolder(const std::string& path);  // with parents; true when it exists 
 long long FileSize(const std::string& path);
 // Last modification in nanoseconds since 1970; -1 when the file does not exist.
 long long FileModifiedTime(const std::string& path);
+
+// Bytes that may still be written on the file system holding `path` (a folder, or a file whose folder
+// exists); -1 when the system cannot tell.
+long long AvailableDiskBytes(const std::string& path);
+// Tests stand in for a small or full disk: the hook answers instead of the system (empty: the system).
+using DiskSpaceHook = std::function<long long(const std::string& path)>;
+void SetDiskSpaceHook(DiskSpaceHook hook);
 
 // One entry of a folder's top level.
 struct FolderEntry {

@@ -1,5 +1,6 @@
 #include "platform/platform_state.h"
 
+#include "platform/file_find.h"
 #include "platform/file_result.h"
 #include "platform/shell.h"
 
@@ -8,6 +9,7 @@ namespace platform {
 void ResetPlatformState() {
     SetShellTestRecorder(nullptr);
     SetFileFaultHook(nullptr);
+    SetDiskSpaceHook(nullptr);
 }
 
 }  // namespace platform

@@ -1,28 +1,27 @@
 #include "platform/single_copy.h"
 
-#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+
+#include "platform/text_file.h"
 
 namespace platform {
 
-std::string SingleCopyLockPath(const std::string& executablePath) {
-    // Only letters and digits of the path would collide too easily on Linux; a hash keeps the
-    // name short and unique per path.
-    const QByteArray hash =
-        QCryptographicHash::hash(QByteArray::fromStdString(executablePath), QCryptographicHash::Sha1).toHex();
-    return QDir(QDir::tempPath()).filePath("brevoria-" + QString::fromLatin1(hash.left(20)) + ".lock").toStdString();
+std::string SingleCopyLockPath(const std::string& baseFolder) {
+    return FromQtPath(QDir(ToQtPath(baseFolder)).filePath("copia-in-esecuzione.lck"));
 }
 
-SingleCopyLock::SingleCopyLock(const std::string& executablePath)
-    : m_lock(std::make_unique<QLockFile>(QString::fromStdString(SingleCopyLockPath(executablePath)))) {
-    m_lock->setStaleLockTime(0);
-}
+SingleCopyLock::SingleCopyLock(const std::string& baseFolder)
+    : m_path(baseFolder.empty() ? std::string() : SingleCopyLockPath(baseFolder)) {}
 
 bool SingleCopyLock::Acquire() {
-    if (m_lock->tryLock(0)) return true;
-    return m_lock->error() != QLockFile::LockFailedError;
+    if (m_path.empty()) return true;
+    // The base folder of a first start does not exist yet; the lock is what a first start makes first.
+    (void)QDir().mkpath(QFileInfo(ToQtPath(m_path)).absolutePath());
+    if (m_hold.Hold(m_path, 0)) return true;
+    return LivenessOf(m_path, 0) != Liveness::Alive;
 }
 
-void SingleCopyLock::Release() { m_lock->unlock(); }
+void SingleCopyLock::Release() { m_hold.Drop(); }
 
 }  // namespace platform

@@ -25,13 +25,16 @@ constexpr size_t kBufferBytes = 1 << 18;
 // From this size on, a file written for a batch sync starts its writing to the disk when it is closed.
 constexpr long long kStartWritingBytes = 1 << 20;
 
+constexpr size_t kTemporaryRandomPart = 8;
+constexpr const char* kTemporarySuffix = ".tmp~";
+
 // A name next to the target that no other writer uses: the target's name, a random part and ".tmp~"
-// (no pattern the program looks for matches it).
+// (only the start's clean-up of what killed processes left looks for it: IsTemporaryFileName).
 std::string TemporaryName(const std::string& target) {
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string name = target + ".";
-    for (int i = 0; i < 8; ++i) name += kDigits[QRandomGenerator::global()->bounded(36)];
-    return name + ".tmp~";
+    for (size_t i = 0; i < kTemporaryRandomPart; ++i) name += kDigits[QRandomGenerator::global()->bounded(36)];
+    return name + kTemporarySuffix;
 }
 
 // Creates a new temporary file next to `target` (already native), with the permissions of the file it
@@ -55,6 +58,17 @@ FileResult CreateTemporaryFor(const std::string& target, std::string& temporary,
 }
 
 }  // namespace
+
+bool IsTemporaryFileName(const std::string& name) {
+    const std::string suffix = kTemporarySuffix;
+    const size_t tail = 1 + kTemporaryRandomPart + suffix.size();
+    if (name.size() <= tail || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+    const size_t dot = name.size() - tail;
+    if (name[dot] != '.') return false;
+    for (size_t i = dot + 1; i < dot + 1 + kTemporaryRandomPart; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'z'))) return false;
+    return true;
+}
 
 WholeFileWriter::~WholeFileWriter() { Cancel(); }
 
@@ -123,7 +137,8 @@ FileResult WholeFileWriter::Commit() {
         (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(m_fd) != 0 && errno != EINTR && result.Ok()) result = FileResult::Failure(FileStep::Write, m_target, errno);
     m_fd = -1;
-    if (result.Ok() && !m_inPlace) result = ReplaceFile(m_temporary, m_target);
+    if (result.Ok() && !m_inPlace)
+        result = m_keepExisting ? RenameToFreeName(m_temporary, m_target) : ReplaceFile(m_temporary, m_target);
     if (!result.Ok()) ::unlink(SystemPath(m_temporary).c_str());
     m_temporary.clear();
     return result;
@@ -275,6 +290,7 @@ FileResult CopyWholeFile(const std::string& source, const std::string& target, c
     const long long modified = in.ModifiedTime();
     if (sourceModified) *sourceModified = modified;
     if (options.keepModifiedTime) out.KeepModifiedTime(modified);
+    if (options.keepExisting) out.KeepExisting();
     const long long size = in.Size();
     // No larger than the file: a backup copies thousands of small files.
     std::string block(static_cast<size_t>(std::clamp<long long>(size, 1, static_cast<long long>(kBufferBytes))), '\0');
@@ -386,6 +402,21 @@ FileResult ReplaceFile(const std::string& from, const std::string& to) {
     if (std::rename(SystemPath(from).c_str(), SystemPath(to).c_str()) != 0)
         return FileResult::Failure(FileStep::Rename, to, errno);
     return {};
+}
+
+FileResult RenameToFreeName(const std::string& from, const std::string& to) {
+    if (AskFaultHook(FileStep::Rename, to, 0, nullptr, 0) != FileFault::None)
+        return FileResult::Failure(FileStep::Rename, to, EIO);
+    const std::string source = SystemPath(from), target = SystemPath(to);
+    // One step that cannot replace: a rename that refuses an existing name, or (on file systems
+    // without it) a hard link, which never replaces either, and the old name removed.
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return FileResult::Failure(FileStep::Rename, to, errno);
+    if (::link(source.c_str(), target.c_str()) == 0) {
+        ::unlink(source.c_str());
+        return {};
+    }
+    return FileResult::Failure(FileStep::Rename, to, errno);
 }
 
 }  // namespace platform

@@ -36,6 +36,9 @@ public:
     // The new file takes this modification time (nanoseconds since 1970) instead of the time of its
     // writing: a copy that stands for its source keeps the source's age.
     void KeepModifiedTime(long long modified) { m_modified = modified; }
+    // The new file only takes a free name: Commit fails (error EEXIST) when a file of that name exists
+    // by then, even one another process put there meanwhile, and nothing is replaced.
+    void KeepExisting() { m_keepExisting = true; }
     // Writes what is buffered, syncs, closes and renames over the target. On failure the temporary
     // file is removed and the target is untouched.
     FileResult Commit();
@@ -54,6 +57,7 @@ private:
     bool m_inPlace = false;
     long long m_written = 0;  // bytes written to the file so far
     long long m_modified = -1;
+    bool m_keepExisting = false;
     FileResult m_failure;
 };
 
@@ -95,6 +99,10 @@ private:
     std::vector<File> m_files;
 };
 
+// Whether a file name is one of the temporary names a whole-file save writes before its rename
+// ("<name>.<8 letters or digits>.tmp~"): one left by a process that died is nobody's.
+bool IsTemporaryFileName(const std::string& name);
+
 // Reads a whole file into `bytes`. A file larger than `maxBytes` is refused (step Read, "file troppo
 // grande") before any of it is read, so a file from outside can never fill the memory.
 FileResult ReadWholeFile(const std::string& path, size_t maxBytes, std::string& bytes);
@@ -111,6 +119,7 @@ struct CopyOptions {
     std::function<void(std::string_view)> seen;
     Durability durability = Durability::Sync;
     bool newInPlace = false;
+    bool keepExisting = false;  // never replace a file: an existing target fails the copy (EEXIST)
 };
 // Copies `source` to `target` through a temporary file (the target is replaced only when the copy is
 // complete). `sourceModified`, when given, receives the source's modification time as it was copied.
@@ -118,6 +127,8 @@ FileResult CopyWholeFile(const std::string& source, const std::string& target, c
                          long long* sourceModified = nullptr);
 // Renames over an existing name, through the fault hook.
 FileResult ReplaceFile(const std::string& from, const std::string& to);
+// Renames to a name that must be free: an existing `to` (error EEXIST) is never replaced.
+FileResult RenameToFreeName(const std::string& from, const std::string& to);
 // Keeps the present content of `path` under a new temporary name next to it (`snapshot` receives the
 // name): a hard link where the file system has them, else a full copy. A link is a true snapshot only
 // because the file is then replaced by rename (never written in place) before anyone writes to it.

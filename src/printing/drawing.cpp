@@ -80,6 +80,18 @@ const QFontMetricsF& Metrics() {
 void FontChanged() {
     g_canvas->fontDirty = true;
     g_canvas->metrics.reset();
+    g_canvas->widthsOfFont = nullptr;
+}
+
+// The width of a text in the present font on this device, measured once per rendering.
+double MeasuredWidth(const QString& text) {
+    RenderCanvas& c = *g_canvas;
+    if (!c.widthsOfFont) c.widthsOfFont = &c.widths[c.font.key()];
+    const auto known = c.widthsOfFont->find(text);
+    if (known != c.widthsOfFont->end()) return known->second;
+    const double width = Metrics().horizontalAdvance(text);
+    c.widthsOfFont->emplace(text, width);
+    return width;
 }
 
 void ApplyFont() {
@@ -169,7 +181,7 @@ int TargetTextWidth(const std::string& text) {
     if (!g_canvas) return 0;
     // The width drawn is the width measured on every target (no allowance for a PDF library that drew
     // wider than it measured), so the preview breaks lines and pages where the PDF and the printer do.
-    return RoundToDevice(Metrics().horizontalAdvance(platform::ToQt(text)));
+    return RoundToDevice(MeasuredWidth(platform::ToQt(text)));
 }
 
 int TargetTextHeight(const std::string&) { return g_canvas ? RoundToDevice(Metrics().height()) : 0; }
@@ -201,13 +213,13 @@ void DrawSlotText(const std::string& rawText, SlotAlignment alignment, const std
     const double w = length * ScaleX;
     const double right = left + w;
     const QString qtext = platform::ToQt(text);
-    double tw = Metrics().horizontalAdvance(qtext);
+    double tw = MeasuredWidth(qtext);
     if (CurrentPrintModel.AutoShrinkText && w < tw) {
         int points = c.font.pointSize();
         while (tw > w && points > 3) {
             c.font.setPointSize(--points);
             FontChanged();
-            tw = Metrics().horizontalAdvance(qtext);
+            tw = MeasuredWidth(qtext);
         }
         // The cached size no longer says what the canvas holds: the next text sets its own again.
         c.fontSize = kUnknownFontSize;

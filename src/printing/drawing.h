@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 #include <string>
 
@@ -37,6 +38,11 @@ struct RenderCanvas {
     bool fontDirty = true;
     QFont font;
     std::optional<QFontMetricsF> metrics;  // of `font` on this device; reset when the font changes
+    // Widths measured in this rendering, by font and text: an invoice measures the same texts on every
+    // page (its header) and in many rows (units, rates, quantities, amounts), and measuring shapes the
+    // text anew each time. `widthsOfFont` is the present font's table (null until a text is measured).
+    std::unordered_map<QString, std::unordered_map<QString, double>> widths;
+    std::unordered_map<QString, double>* widthsOfFont = nullptr;
     int32_t penColour = 0;
     int penWidth = 1;
     // Device units per unit of the PDF page (72 x PdfScaleFactor per inch): the fixed amounts of the

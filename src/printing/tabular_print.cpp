@@ -455,18 +455,19 @@ void AddTabularTotalsRow(TabularPrintJob& job) {
     StringGridData& g = job.visible;
     const TabularPrintOptions& o = job.options;
     auto rowOf = [](int dataRow) { return dataRow + 1; };  // data row n is visible row n + 1
-    if (job.lastRow >= 1 && g.At(rowOf(job.lastRow), 0).find('#') != std::string::npos) {
+    // The totals row of an earlier output is emptied, as long as it is still the "#" row it wrote.
+    if (job.totalsRowAdded && job.lastRow >= 1 && rowOf(job.lastRow) < g.rows && g.At(rowOf(job.lastRow), 0) == "#") {
         const int r = rowOf(job.lastRow);
         for (int c = 1; c < g.cols; ++c) g.Set(r, c, "");
         g.Set(r, 0, std::to_string(job.lastRow));
         --job.lastRow;
     }
+    job.totalsRowAdded = false;
     if (!o.printTotals || job.lastRow < 2) return;
-    if (g.At(rowOf(job.lastRow), 0).find('#') == std::string::npos) {
-        ++job.lastRow;
-        if (rowOf(job.lastRow) >= g.rows) g.Resize(rowOf(job.lastRow) + 1, g.cols);
-        g.Set(rowOf(job.lastRow), 0, "#");
-    }
+    ++job.lastRow;
+    if (rowOf(job.lastRow) >= g.rows) g.Resize(rowOf(job.lastRow) + 1, g.cols);
+    g.Set(rowOf(job.lastRow), 0, "#");
+    job.totalsRowAdded = true;
     const int totalsRow = rowOf(job.lastRow);
     if (o.totalsLabelColumn > 0 && o.totalsLabelColumn < g.cols) g.Set(totalsRow, o.totalsLabelColumn, o.totalsLabel);
     for (int c = 0; c < g.cols; ++c) {

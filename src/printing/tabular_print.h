@@ -24,6 +24,9 @@ struct TabularPrintJob {
     std::string callerMask;  // the caller's mask: nothing is tabulated without an "S" in it
     std::string printMask;   // the columns ticked in " Dati da stampare ", by caller column
     TabularPrintOptions options;
+    // The last data row is the totals row an earlier output added (first cell "#"). Known from the job,
+    // never from the text: a data row may hold "#" anywhere, its first cell too.
+    bool totalsRowAdded = false;
 
     // Built by PrepareTabularPrintGrid: the printed columns in the visible order (row 0 titles, rows
     // 1.. data) and "S" (text) or "N" (number) for each.
@@ -31,7 +34,7 @@ struct TabularPrintJob {
     std::string alignment;
 };
 
-// The totals row: an earlier one (first cell "#") is emptied first; with "Stampare i Totali " and at
+// The totals row: the one an earlier output added is emptied first; with "Stampare i Totali " and at
 // least two data rows a row "#" follows the data with the sums of the columns of the totals mask.
 void AddTabularTotalsRow(TabularPrintJob& job);
 // The totals row, then the print grid of the ticked columns.

@@ -53,13 +53,20 @@ protected:
             WriteFile("Dati/Archivi/Xml/Anno_2018/IT01234567890_00001.xml", "<FatturaElettronica/>");
             WriteFile("Dati/Archivi/DocPdf/Fattura 1.pdf", "%PDF-1.4 fattura 1");
         }
-        WriteFile("Dati/BRndkey.DAT", "Rossi Srl\r\n01234567890\r\n");
+        WriteCompanyData("Rossi Srl");
         WriteFile("Dati/Sys/CLIENTI_m.Dat", "opzioni clienti\r\n");
         core::TimedBackupHour = 18;
         core::WorkstationUserName = "BANCO";
         ASSERT_TRUE(core::SaveSystemSettings());
         core::LastVersionSeen = "01/03/2018";
         ASSERT_TRUE(core::SaveLastValues());
+    }
+
+    // The company data file with its letterhead's first line, written as the program writes it.
+    static void WriteCompanyData(const std::string& firstLine) {
+        core::CompanyHeaderLines[1] = firstLine;
+        core::SellerVatNumber = "01234567890";
+        ASSERT_TRUE(core::SaveCompanyDataFile());
     }
 
     // Every file under "Dati/" that a backup covers, by its path there, with its bytes: the archive
@@ -84,6 +91,22 @@ protected:
         if (folder == "Archivi/Dati/d1") return name.rfind("F", 0) == 0;
         return folder == "Archivi" || folder == "Archivi/Xml" || folder == "Archivi/Xml/Anno_2017" ||
                folder == "Archivi/Xml/Anno_2018" || folder == "Archivi/DocPdf";
+    }
+
+    // "Dati" made again as `before` held it after a restore ran (only the files that changed are written:
+    // a removed tree would cost a disk wait per file), and the copies of the data from before it removed.
+    void PutDataFolderBack(const std::map<std::string, std::string>& before) {
+        const std::map<std::string, std::string> now = Tree("Dati");
+        for (const auto& [path, bytes] : before)
+            if (!now.count(path) || now.at(path) != bytes) WriteFile("Dati/" + path, bytes);
+        for (const auto& [path, bytes] : now) {
+            if (!before.count(path)) {
+                ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + "Dati/" + path)));
+            }
+        }
+        const QDir others(QString::fromStdString(core::OtherFolder));
+        for (const QString& aside : others.entryList({"Prima del ripristino *"}))
+            RemoveFolder("Altri/" + aside.toStdString());
     }
 
     // A whole folder of the base folder removed, as a lost disk leaves it.

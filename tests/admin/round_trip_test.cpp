@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <string_view>
 
 #include "admin/backup.h"
 #include "admin/backup_contents.h"
@@ -20,6 +22,7 @@
 #include "data_folder_fixture.h"
 #include "platform/file_find.h"
 #include "support/fault_hooks.h"
+#include "support/test_support.h"
 
 using namespace admin;
 
@@ -158,26 +161,13 @@ TEST_F(RoundTripTest, ARestoreKilledAtAnyStepLeavesTheOldDataOrTheRestoredOneAnd
     WriteFile("Dati/Archivi/FORNITOR.A1R", OneFieldRecords({"Gialli"}));
     WriteFile("Dati/Archivi/Xml/Anno_2018/IT01234567890_00001.xml", "<FatturaElettronica cambiata/>");
     WriteFile("Dati/Archivi/DocPdf/Fattura 1.pdf", "%PDF-1.4 fattura 1 cambiata");
-    WriteFile("Dati/BRndkey.DAT", "Rossi Spa\r\n01234567890\r\n");
+    WriteCompanyData("Rossi Spa");
     core::TimedBackupHour = 9;
     ASSERT_TRUE(core::SaveSystemSettings());
     const std::map<std::string, std::string> oldData = CoveredData();
     const std::map<std::string, std::string> oldTree = Tree("Dati");
     ASSERT_NE(oldData, restoredData);
-    // After a run the files that changed are written back (a removed tree would cost a disk wait per file).
-    const auto putOldDataBack = [&] {
-        const std::map<std::string, std::string> now = Tree("Dati");
-        for (const auto& [path, bytes] : oldTree)
-            if (!now.count(path) || now.at(path) != bytes) WriteFile("Dati/" + path, bytes);
-        for (const auto& [path, bytes] : now) {
-            if (!oldTree.count(path)) {
-                ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + "Dati/" + path)));
-            }
-        }
-        const QDir others(QString::fromStdString(core::OtherFolder));
-        for (const QString& aside : others.entryList({"Prima del ripristino *"}))
-            RemoveFolder("Altri/" + aside.toStdString());
-    };
+    const auto putOldDataBack = [&] { PutDataFolderBack(oldTree); };
     const int steps =
         testing_support::CountWriteSteps([&] { ASSERT_TRUE(RunRestoreCopy(EverythingFrom(set), {}).items > 0); });
     ASSERT_EQ(CoveredData(), restoredData);
@@ -446,4 +436,86 @@ TEST_F(RoundTripTest, LettersManualAndInstallationMarkComeBackAndLaterFilesGoAsi
     ASSERT_FALSE(RunRestoreCopy(EverythingFrom(set), {}).failed);
     ExpectSameData(before);
     EXPECT_EQ(ReadFile("Dati/D_Install.txt"), "T:01/02/2016\r\n");
+}
+
+namespace {
+
+// True when the step writes the restore's note saying that the replacement has begun.
+bool WritesReplacementNote(const platform::FileFaultPoint& p) {
+    if (p.step != platform::FileStep::Write || p.path.find("ripristino-in-corso~") == std::string::npos || !p.data)
+        return false;
+    return std::string_view(static_cast<const char*>(p.data), p.size).find("sostituzione") != std::string_view::npos;
+}
+
+}  // namespace
+
+// The note that the replacement has begun makes the next start move the staged files into place without
+// looking at them again: it is written only once every staged file is on the disk.
+TEST_F(RoundTripTest, TheNoteThatTheReplacementBeganFollowsTheSyncOfEveryStagedFile) {
+    MakeDataFolder(false);
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    int step = 0, note = 0, stagedSyncs = 0, stagedSyncsBeforeNote = 0;
+    platform::SetFileFaultHook([&](const platform::FileFaultPoint& p) {
+        ++step;
+        if (WritesReplacementNote(p) && note == 0) note = step;
+        if (p.step == platform::FileStep::Sync && p.path.find("salvataggio-in-corso") != std::string::npos) {
+            ++stagedSyncs;
+            if (note == 0) ++stagedSyncsBeforeNote;
+        }
+        return platform::FileFault::None;
+    });
+    ASSERT_GT(RunRestoreCopy(EverythingFrom(BackupTargetFolder(3)), {}).items, 0);
+    platform::SetFileFaultHook({});
+    ASSERT_GT(note, 0);
+    EXPECT_GT(stagedSyncs, 0);
+    EXPECT_EQ(stagedSyncsBeforeNote, stagedSyncs);
+}
+
+// The base folder is copied elsewhere (or moved) while it holds the note of a restore stopped as its files
+// were being moved into place. The start in the copy finishes that restore in the copy's own folders, from
+// the copy's staged files; the folder it was copied from is not touched.
+TEST_F(RoundTripTest, ACopiedDataFolderFinishesItsOwnStoppedRestore) {
+    MakeDataFolder(false);
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    const std::map<std::string, std::string> restoredData = CoveredData();
+    WriteFile("Dati/Archivi/CLIENTI.A1R", OneFieldRecords({"Rossi", "Bianchi", "Neri"}));
+    WriteCompanyData("Rossi Spa");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed at the first move of a staged file.
+        platform::SetFileFaultHook([moving = false](const platform::FileFaultPoint& p) mutable {
+            if (WritesReplacementNote(p)) moving = true;
+            if (p.step == platform::FileStep::Sync) return platform::FileFault::Skip;
+            if (moving && p.step == platform::FileStep::Rename && p.path.find("ripristino") == std::string::npos &&
+                p.path.find("pronto.tmp~") == std::string::npos)
+                raise(SIGKILL);
+            return platform::FileFault::None;
+        });
+        RunRestoreCopy(EverythingFrom(BackupTargetFolder(3)), {});
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const std::map<std::string, std::string> original = Tree("Dati");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Base() + "Copia")));
+    for (const char* folder : {"Dati", "Altri"}) {
+        QProcess copy;
+        copy.start("cp", {"-a", QString::fromStdString(Base() + folder), QString::fromStdString(Base() + "Copia/")});
+        ASSERT_TRUE(copy.waitForFinished(60000));
+        ASSERT_EQ(copy.exitCode(), 0);
+    }
+
+    testing_support::UseBaseFolder(Base() + "Copia/");
+    messages.Clear();
+    EXPECT_EQ(FinishInterruptedRestore(), InterruptedRestore::Finished);
+    EXPECT_TRUE(messages.Contains("\xE8 stato completato ora"));
+    EXPECT_TRUE(messages.Contains("I dati di prima del ripristino sono in: " + Base() + "Copia/Altri/"));
+    std::map<std::string, std::string> copied = Tree("Copia/Dati");
+    for (const auto& [path, bytes] : copied)
+        EXPECT_EQ(path.find("salvataggio-in-corso"), std::string::npos) << "left staged in the copy: " << path;
+    std::erase_if(copied, [](const auto& file) { return !IsCovered(file.first); });
+    EXPECT_TRUE(copied == restoredData) << "the copy holds the restored data";
+    EXPECT_TRUE(Tree("Dati") == original) << "the folder it was copied from is as it was";
 }

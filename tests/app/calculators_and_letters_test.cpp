@@ -85,7 +85,7 @@ TEST_F(CalculatorsAndLettersTest, LetterForAClientFromItsTemplateAndTheTemplateE
             auto* editor = ActiveModalWindowOf<admin::TEditorMainForm>();
             merged = platform::FromQt(editor->Editor->toPlainText());
             editor->Editor->insertPlainText("!");
-            editor->close();  // a merged letter closes without a question
+            editor->close();  // a merged letter with changes: "Salvare le modifiche", "No"
         })
         .WaitForWindow("TFormWriteDoc")
         .Do([] { ActiveModalWindowOf<admin::TFormWriteDoc>()->BitBtn1->click(); })  // "Modifica Modello"
@@ -98,12 +98,13 @@ TEST_F(CalculatorsAndLettersTest, LetterForAClientFromItsTemplateAndTheTemplateE
         })
         .WaitForWindow("TFormWriteDoc")
         .Do([] { ClickButton("BitBtn3"); });
-    script.Answers() = {core::AnswerNo};
+    script.Answers() = {core::AnswerNo, core::AnswerNo};
     script.Start();
     EXPECT_FALSE(admin::ShowLetterTemplates(clients));
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(merged, "Spett.le Rossi Mario Srl");
     EXPECT_TRUE(script.SawMessage("Salvare le modifiche di " + path + "?"));
+    EXPECT_EQ(script.CountMessages("Salvare le modifiche"), 2);
     core::RtfDocument kept;
     ASSERT_TRUE(core::LoadRtfFile(path, kept));
     EXPECT_EQ(kept.PlainText(), "Spett.le " + key);

@@ -198,7 +198,8 @@ TEST_F(CommandsTest, DraftPrintOfTheLinesShowsRecipientLinesAndTotals) {
     RunMenuCommand("&Fatture > Nuova");
     EXPECT_TRUE(script.Finished());
     EXPECT_NE(draft.find("Spett.le: Rossi Mario Srl"), std::string::npos) << draft;
-    EXPECT_NE(draft.find("Consulenza di marzo"), std::string::npos) << draft;
+    // The description as the line stores it: upper case is asked by default.
+    EXPECT_NE(draft.find("CONSULENZA DI MARZO"), std::string::npos) << draft;
     EXPECT_NE(draft.find("Totale: "), std::string::npos) << draft;
     EXPECT_EQ(core::GridPrintKindByScreen, "SSSSSSN");
     EXPECT_FALSE(core::FileExistsAt(core::GetTextBufferFileName(49)));

@@ -268,6 +268,48 @@ TEST_F(ConservationWindowTest, ABatchGoesFromTheSearchToTheReportTheIndexAndTheR
     EXPECT_EQ(core::ConservationAgentFirstName, "Anna");
 }
 
+// Batch 001 of the year is already signed and handed over: the window proposes batch 002, and the
+// files of batch 001 are replaced only after the user's yes.
+TEST_F(ConservationWindowTest, ANewBatchTakesTheNextFreeNumberAndAnExistingOneIsReplacedOnlyOnAYes) {
+    SaveEInvoice(1, "Bianchi Costruzioni S.p.A.", true, Signed);
+    const std::string y = std::to_string(year);
+    const std::string oldReport = "Rapporto_di_Versamento_001_Anno_" + y + ".Xml";
+    const std::string oldIndex = "File_di_chiusura_001_Anno_" + y + ".Xml";
+    WriteFile(YearRelative(oldReport), "rapporto del lotto 1");
+    WriteFile(YearRelative(oldIndex), "indice firmato del lotto 1");
+    script.WaitForWindow("TFormShaXml").Do([&] {
+        TFormShaXml* w = Sha();
+        EXPECT_EQ(w->SpinEdit_Lotto->value(), 2);
+        EXPECT_EQ(Qs(w->Edit_NomeIndice->text()), "File_di_chiusura_002_Anno_" + y);
+        EXPECT_EQ(Qs(w->Edit_NomeRapporto->text()), "Rapporto_di_Versamento_002_Anno_" + y);
+        w->Button_Ricerca->click();
+        w->Button_Avanti->click();
+        w->Button_CreaRapporto->click();
+        w->Button_Avanti->click();
+        w->Button_CreaIndice->click();
+        // Back to batch 1: "No" keeps both files, "Si" replaces the report.
+        w->CheckBox_Lotto->setChecked(true);
+        w->SpinEdit_Lotto->setValue(1);
+        script.Answers() = {core::AnswerNo};
+        w->Button_CreaIndice->click();
+        w->GoToStep(2);
+        script.Answers() = {core::AnswerNo};
+        w->Button_CreaRapporto->click();
+        script.Answers() = {core::AnswerYes};
+        w->Button_CreaRapporto->click();
+        w->Button_Chiudi->click();
+    });
+    RunMenuCommand("&Fatture > Conservazione ");
+    ASSERT_TRUE(script.Finished());
+    EXPECT_TRUE(script.SawMessage("Confermi riscrittura " + YearPath(oldIndex)));
+    EXPECT_TRUE(script.SawMessage("Confermi riscrittura " + YearPath(oldReport)));
+    EXPECT_EQ(ReadFile(YearRelative(oldIndex)), "indice firmato del lotto 1");
+    EXPECT_NE(ReadFile(YearRelative(oldReport)).find("<RdV>"), std::string::npos);
+    for (const std::string& name :
+         {"Rapporto_di_Versamento_002_Anno_" + y + ".Xml", "File_di_chiusura_002_Anno_" + y + ".Xml"})
+        EXPECT_NE(ReadFile(YearRelative(name)).find(SignedName(1)), std::string::npos) << name;
+}
+
 TEST_F(ConservationWindowTest, AYearWithoutDocumentsSaysSoAndTheNamesFollowTheYear) {
     SaveEInvoice(1, "Bianchi Costruzioni S.p.A.", true, Signed);
     script.WaitForWindow("TFormShaXml").Do([&] {

@@ -72,9 +72,9 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
     // The client, typed field by field into the element editor.
     TypeNewClient({{1, "Bianchi Costruzioni S.p.A."},
                    {3, "Via Emilia 40"},
+                   {6, "40100"},  // the CAP first: Bologna has many, the one typed is kept
                    {4, "Bologna"},
                    {5, "BO"},
-                   {6, "40100"},
                    {9, "00743110157"}});
     ASSERT_NE(archives::ClientsArchive->PE, nullptr);
 

@@ -225,12 +225,12 @@ TEST_F(FirstDayTest, CompanyClientAndAThreeLineInvoiceGiveAPdfAndAnAcceptedEInvo
     // The client: a company with its 7-character recipient code, "Privato o Ente" left blank, paying by
     // bank transfer at 30 and 60 days end of month.
     TypeNewClient({{1, "Bianchi Costruzioni S.p.A."},
-                {3, "Via Emilia 40"},
-                {4, "Bologna"},
-                {5, "BO"},
-                {6, "40121"},
-                {9, "00743110157"},
-                {10, "00743110157"},
+                   {3, "Via Emilia 40"},
+                   {6, "40121"},  // the CAP first: Bologna has many, the one typed is kept
+                   {4, "Bologna"},
+                   {5, "BO"},
+                   {9, "00743110157"},
+                   {10, "00743110157"},
                    {19, "102"},
                    {40, "MP05 bonifico"},
                    {53, "ABC1234"}});

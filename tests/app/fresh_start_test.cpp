@@ -40,6 +40,26 @@ TEST_F(FreshStartTest, FourArchivesLoadedAndEmptyWithoutAQuestion) {
     EXPECT_TRUE(Exists("Dati/Archivi2/ARTICOLI.A1K"));
 }
 
+// What processes killed in the middle of a save left in the archive folder (temporary files, the files of
+// a layout change stopped before its marker) is gone after the next start, which loads the archives whole.
+TEST_F(FreshStartTest, AStartRemovesWhatKilledSavesLeftInTheArchiveFolder) {
+    app::SetInstallation(testing_support::SourceDir() + "/share", Base());
+    app::SetProgramFolders();
+    app::InitProgramFolders();
+    ASSERT_FALSE(app::QuitRequested);
+    app::CloseProgramData();
+    const std::vector<std::string> leftovers = {"Dati/Archivi/CLIENTI.A1R.k3j9x0qa.tmp~",
+                                                "Dati/Archivi/tbSysMul.dat.a0b1c2d3.tmp~",
+                                                "Dati/Archivi/CLIENTI.A1K.nuovo", "Dati/Archivi/CLIENTI.A1R.nuovo"};
+    for (const std::string& name : leftovers) WriteFile(name, "x");
+    messages.Clear();
+    app::InitProgramFolders();
+    ASSERT_FALSE(app::QuitRequested);
+    for (const std::string& name : leftovers) EXPECT_FALSE(Exists(name)) << name;
+    EXPECT_GT(archives::ClientsArchive->Arita, 10);
+    for (const auto& entry : messages.shown) EXPECT_NE(entry.kind, "ask") << entry.text;
+}
+
 // A fresh base folder gets the municipalities files from the installation's initial data, where the
 // look-up reads them.
 TEST_F(FreshStartTest, FreshBaseFolderReceivesTheMunicipalities) {

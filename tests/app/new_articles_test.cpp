@@ -75,7 +75,7 @@ TEST_F(NewArticlesTest, ACodeTypedInTheLinesBecomesAnArticleThatTheNextInvoiceFi
     ASSERT_NE(article, nullptr);
     EXPECT_EQ(article->Psucc, nullptr);
     EXPECT_EQ(ArticleField(article, 1), "ART1");
-    EXPECT_EQ(ArticleField(article, 3), "Vite M6 zincata");
+    EXPECT_EQ(ArticleField(article, 3), "VITE M6 ZINCATA");  // as the line shows and stores it
     EXPECT_EQ(ArticleField(article, 6), "0,15");
 
     // The next invoice: the code is known, not marked, and its price is shown for the row.

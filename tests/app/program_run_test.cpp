@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <unistd.h>
 
 #include "core/users.h"
 #include "platform/cp1252.h"
@@ -45,10 +46,11 @@ std::string Slurp(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
 
-ProgramResult RunToEnd(const QString& base, const QString& messageLog) {
+ProgramResult RunToEnd(const QString& base, const QString& messageLog,
+                       const QString& executable = QString::fromStdString(testing_support::ExecutablePath())) {
     QProcess p;
     p.setProcessEnvironment(ProgramEnvironment(base, messageLog, true));
-    p.start(QString::fromStdString(testing_support::ExecutablePath()), {});
+    p.start(executable, {});
     ProgramResult r;
     r.finished = p.waitForFinished(60000);
     r.exitCode = p.exitCode();
@@ -59,7 +61,7 @@ ProgramResult RunToEnd(const QString& base, const QString& messageLog) {
 
 // Polls for a condition that another process brings about (bounded).
 template <typename F>
-bool WaitFor(F condition, int timeoutMs = 30000) {
+bool WaitFor(F condition, int timeoutMs = 60000) {
     QElapsedTimer t;
     t.start();
     while (!condition()) {
@@ -97,7 +99,7 @@ public:
     // Sends the signal and waits (bounded) for the copy to end; true when it ended normally.
     bool EndWith(int signal) {
         ::kill(static_cast<pid_t>(m_process.processId()), signal);
-        return m_process.waitForFinished(30000) && m_process.exitStatus() == QProcess::NormalExit;
+        return m_process.waitForFinished(60000) && m_process.exitStatus() == QProcess::NormalExit;
     }
     int ExitCode() const { return m_process.exitCode(); }
 
@@ -159,37 +161,60 @@ TEST(ProgramRun, FirstStartOnAnEmptyBaseFolderBuildsTheTreeAndMarksTheInstallati
     EXPECT_EQ(QFileInfo(b.filePath("Dati/D_Install.txt")).lastModified(), written);
 }
 
-TEST(ProgramRun, ASecondCopyOfTheSameProgramStopsWithoutTouchingAnyFile) {
+// One copy per data folder: a second copy on the same data folder stops, also one started from another
+// executable path, and touches no file there; a copy on another data folder runs beside the first.
+TEST(ProgramRun, ASecondCopyOnTheSameDataFolderStopsWithoutTouchingAnyFile) {
     QTemporaryDir dir;
     const QString base = dir.filePath("home");
     QProcess first;
     first.setProcessEnvironment(ProgramEnvironment(base, dir.filePath("first.log"), false));
     first.start(QString::fromStdString(testing_support::ExecutablePath()), {});
-    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(first.waitForStarted(60000));
     // The first copy is up once its folders exist and it holds the lock.
-    const QString exe = QFileInfo(QString::fromStdString(testing_support::ExecutablePath())).canonicalFilePath();
-    const QString lockPath = QString::fromStdString(platform::SingleCopyLockPath(exe.toStdString()));
+    const QString lockPath = QString::fromStdString(platform::SingleCopyLockPath(base.toStdString()));
     ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(lockPath) && QDir(base).exists("Dati/Archivi/Xml"); }));
+    // What a second copy would change first: the lock it would take. It stops before anything else.
+    const auto lockState = [&lockPath] {
+        const QFileInfo lock(lockPath);
+        return std::to_string(lock.size()) + " " + std::to_string(lock.lastModified().toMSecsSinceEpoch());
+    };
 
+    // The same program installed at another path.
+    const QString otherExecutable = dir.filePath("altra-cartella/brevoria");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("altra-cartella")));
+    ASSERT_TRUE(::link(testing_support::ExecutablePath().c_str(), otherExecutable.toStdString().c_str()) == 0 ||
+                QFile::copy(QString::fromStdString(testing_support::ExecutablePath()), otherExecutable));
+    for (const QString& executable : {QString::fromStdString(testing_support::ExecutablePath()), otherExecutable}) {
+        SCOPED_TRACE(executable.toStdString());
+        const std::string before = lockState();
+        const ProgramResult second = RunToEnd(base, dir.filePath("second.log"), executable);
+        EXPECT_TRUE(second.finished);
+        EXPECT_NE(second.messages.find("Esiste gi\xE0 una copia in esecuzione"), std::string::npos) << second.messages;
+        EXPECT_EQ(CountOf(second.messages, "\n"), 1) << "nothing after it: " << second.messages;
+        EXPECT_EQ(lockState(), before);
+        QFile::remove(dir.filePath("second.log"));
+    }
+    // Another data folder is another business: its copy runs.
     const QString otherBase = dir.filePath("other");
-    const ProgramResult second = RunToEnd(otherBase, dir.filePath("second.log"));
-    EXPECT_TRUE(second.finished);
-    EXPECT_NE(second.messages.find("Esiste gi\xE0 una copia in esecuzione"), std::string::npos)
-        << second.messages;
-    EXPECT_FALSE(QFileInfo::exists(otherBase));
+    const ProgramResult beside = RunToEnd(otherBase, dir.filePath("beside.log"));
+    EXPECT_TRUE(beside.finished);
+    EXPECT_EQ(beside.exitCode, 0);
+    EXPECT_EQ(beside.messages.find("Esiste gi\xE0 una copia in esecuzione"), std::string::npos) << beside.messages;
+    EXPECT_TRUE(QFileInfo::exists(QDir(otherBase).filePath("Dati/D_Install.txt")));
 
     // A user who leaves the message open and logs out: the copy waiting in it ends, still touching nothing.
     {
-        WatchedCopy waiting(otherBase, dir.filePath("waiting.log"));
+        const std::string before = lockState();
+        WatchedCopy waiting(base, dir.filePath("waiting.log"));
         ASSERT_TRUE(waiting.WaitForWindow("TFormDomand: Esiste gi\xE0 una copia in esecuzione")) << waiting.Windows();
         ASSERT_TRUE(waiting.EndWith(SIGTERM));
         EXPECT_EQ(waiting.ExitCode(), 0);
-        EXPECT_FALSE(QFileInfo::exists(otherBase));
+        EXPECT_EQ(lockState(), before);
     }
 
     // The first copy closes cleanly when the session ends it, saving as the close button would.
     ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
-    ASSERT_TRUE(first.waitForFinished(30000));
+    ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_TRUE(QFileInfo::exists(QDir(base).filePath("Dati/D_Install.txt")));

@@ -15,6 +15,7 @@
 #include "archives/initial_archives.h"
 #include "core/window_placement.h"
 #include "core/companies.h"
+#include "core/company_data.h"
 #include "core/dates.h"
 #include "core/named_locks.h"
 #include "core/paths.h"

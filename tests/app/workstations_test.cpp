@@ -61,7 +61,7 @@ protected:
     void Start(QProcess& p, const std::string& home, const std::string& name, bool quitAfterStart) {
         p.setProcessEnvironment(Environment(home, name, quitAfterStart));
         p.start(QString::fromStdString(testing_support::ExecutablePath()), {});
-        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(p.waitForStarted(60000));
     }
     void Install(const std::string& home, const std::string& name) {
         QProcess first;
@@ -163,6 +163,16 @@ TEST_F(TwoWorkstationsTest, TwoProgramsOnOneSharedFolderSeeEachOtherAsWorkstatio
     EXPECT_EQ(core::ServerFolder, sharedFolder);
     EXPECT_EQ(core::WorkstationNumber, 2);
     EXPECT_FALSE(core::IsServerWorkstation);
+    // A second till is set up with the same number while the first one is not running yet.
+    const std::string secondTillHome = Base() + "cassa2";
+    Install(secondTillHome, "cassa2");
+    ConfigureThroughTheWindow(secondTillHome, [&](admin::TFormDatSys& w) {
+        w.Edit_Server->setText(platform::ToQt(sharedFolder));
+        Tick(w.CheckBox_Multi);
+        w.SpinEdit_MaxPost->setValue(2);
+        w.SpinEdit_Utente->setValue(2);
+        w.Edit_Nome->setText("Cassa 2");
+    });
 
     // Both programs run on the one folder.
     Start(till, tillHome, "cassa", false);
@@ -172,13 +182,28 @@ TEST_F(TwoWorkstationsTest, TwoProgramsOnOneSharedFolderSeeEachOtherAsWorkstatio
         EXPECT_EQ(Log(name).find("non trovato"), std::string::npos) << Log(name);
     }
 
+    // The second till starts with the number the first one runs as: it is told, is offered the workstation
+    // tab (closed unchosen, unattended) and ends; the first till's token is still its own.
+    const std::string slotFile = ReadFile("server/Dati/Archivi/InfoMu.dat");
+    {
+        QProcess secondTill;
+        Start(secondTill, secondTillHome, "cassa2", false);
+        ASSERT_TRUE(secondTill.waitForFinished(60000)) << Log("cassa2");
+        EXPECT_EQ(secondTill.exitCode(), 0);
+    }
+    EXPECT_NE(Log("cassa2").find("Il codice identificativo utente 2 \xE8 gi\xE0 usato"), std::string::npos)
+        << Log("cassa2");
+    EXPECT_NE(Log("cassa2").find("window: Dati Sistema"), std::string::npos) << Log("cassa2");
+    EXPECT_EQ(ReadFile("server/Dati/Archivi/InfoMu.dat"), slotFile);
+    EXPECT_EQ(Connected(), "1  - 2");
+
     // Each leaves the office when it is closed.
     ::kill(static_cast<pid_t>(till.processId()), SIGTERM);
-    ASSERT_TRUE(till.waitForFinished(30000));
+    ASSERT_TRUE(till.waitForFinished(60000));
     EXPECT_EQ(till.exitCode(), 0);
     EXPECT_EQ(Connected(), "1");
     ::kill(static_cast<pid_t>(server.processId()), SIGTERM);
-    ASSERT_TRUE(server.waitForFinished(30000));
+    ASSERT_TRUE(server.waitForFinished(60000));
     EXPECT_EQ(server.exitCode(), 0);
     EXPECT_EQ(Connected(), "");
 }

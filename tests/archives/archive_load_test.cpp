@@ -235,7 +235,8 @@ TEST_F(FreshArchivesTest, StandardArchivesLoadEmptyWithoutAQuestion) {
     EXPECT_TRUE(messages.shown.empty());
     // Roles are mapped by name: the VAT number of the clients, the quick-search field of the articles.
     EXPECT_GT(MapPredefinedField(*ClientsArchive, 9), 0);
-    EXPECT_EQ(ClientsArchive->DatiCampi[MapPredefinedField(*ClientsArchive, 9)].LunghCampo, 11);
+    // The VAT field has room for a foreign number with its prefix, not only an Italian one.
+    EXPECT_EQ(ClientsArchive->DatiCampi[MapPredefinedField(*ClientsArchive, 9)].LunghCampo, 30);
     EXPECT_EQ(ArticlesArchive->DAT.iNcRicRapd, MapPredefinedField(*ArticlesArchive, 71));
     EXPECT_TRUE(ArticlesArchive->DAT.TipoArchArticoliOk);
     EXPECT_TRUE(Exists("Dati/Archivi2/CLIENTI.A1K"));

@@ -302,7 +302,8 @@ TEST_F(ArchiveSaveSafetyTest, ADamagedRecordFileIsToldAndTheNewestWholeSafetyCop
         const long long damagedSize = platform::FileSize(Folder() + "CLIENTI.A1R");
         ResetDamagedArchiveAnswers();
         messages.Clear();
-        messages.answers = {c.answer};
+        // Refused, the copy is not held for a later start either: it stays among the others.
+        messages.answers = {c.answer, core::AnswerNo};
         ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
         EXPECT_TRUE(messages.Contains(c.told));
         ASSERT_FALSE(messages.shown.empty());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -9,6 +10,7 @@
 #include "archives/element_list_fixture.h"
 #include "archives/archive_sort.h"
 #include "core/system_settings.h"
+#include "platform/file_find.h"
 #include "support/test_support.h"
 
 using namespace archives;
@@ -113,6 +115,68 @@ TEST_F(ArchiveSortTest, AnArchiveAlreadyInOrderIsLeftAsItIs) {
         EXPECT_EQ(messages.Contains("Ordino Archivio Clienti"), sorted);
         if (sorted) {
             EXPECT_EQ(FieldColumn(A(), 1), c.column1);
+        }
+    }
+}
+
+// A sort rewrites the whole file: the file before it is the one safety copy it leaves (the older copies
+// of an archive sorted at every start would each hold a whole archive), and never the copy held for the
+// user's decision. The room for the new file is checked first: on a disk where it fits only once the
+// older copies are gone, they go first; where it does not fit at all the user is told and nothing
+// changes.
+TEST_F(ArchiveSortTest, ASortLeavesOneSafetyCopyAndChecksTheRoomFirst) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 40; i > 0; --i) rows.push_back({"Cliente" + std::to_string(100 + i), "", std::to_string(i)});
+    const QString folder = QString::fromStdString(Base() + "Dati/Archivi/");
+    auto used = [&] {
+        long long bytes = 0;
+        for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) bytes += f.size();
+        return bytes;
+    };
+    // A small disk: what the archive folder's files leave of `capacity`.
+    long long capacity = 0;
+    platform::SetDiskSpaceHook([&](const std::string&) { return capacity - used(); });
+    auto rotation = [&] {
+        std::vector<std::string> copies;
+        for (const char* ext : RecordSafetyCopyExtensions)
+            if (Exists(std::string("Dati/Archivi/CLIENTI.") + ext)) copies.push_back(ext);
+        return copies;
+    };
+    struct Case {
+        const char* what;
+        long long beyondTheNeed;  // free bytes, with the older copies there, beyond what the new file needs
+        bool sorted;
+    };
+    const Case cases[] = {
+        {"room enough", 10000, true}, {"room only without the older copies", -2000, true}, {"no room", -5000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        capacity = 1LL << 40;
+        for (const char* ext : RecordSafetyCopyExtensions) QFile::remove(folder + "CLIENTI." + ext);
+        QFile::remove(folder + "CLIENTI.Srt");
+        Load(rows);
+        const std::string unsorted = ReadFile("Dati/Archivi/CLIENTI.A1R");
+        for (const char* ext : {"Sr", "Sr1", "Sr2"}) WriteFile(std::string("Dati/Archivi/CLIENTI.") + ext, unsorted);
+        // A copy the user keeps for a later decision: it holds a client the file lacks.
+        std::string held;
+        ASSERT_TRUE(EncodeArchiveRecord(A().TP_ARC, 99, RecordStatusLive, MakeRecord(A(), {"Tenuto", "", "7"}), held));
+        WriteFile("Dati/Archivi/CLIENTI.Srt", held);
+        ResetDamagedArchiveAnswers();
+        // Three older copies of 1,320 bytes: without them 3,960 more bytes are free.
+        capacity = used() + static_cast<long long>(unsorted.size()) + RewriteSpareBytes + c.beyondTheNeed;
+        messages.Clear();
+        messages.answers = {core::AnswerNo, core::AnswerYes};  // the reload after the sort offers it: kept aside
+        SortArchive(A(), 3, 3, true);
+        EXPECT_EQ(ReadFile("Dati/Archivi/CLIENTI.Srt"), held);
+        if (c.sorted) {
+            EXPECT_EQ(FieldColumn(A(), 3).front(), "1");
+            EXPECT_EQ(rotation().size(), 1u);
+            EXPECT_EQ(ReadFile("Dati/Archivi/CLIENTI." + rotation().front()), unsorted);
+            EXPECT_FALSE(messages.Contains("Spazio su disco"));
+        } else {
+            EXPECT_TRUE(messages.Contains("Spazio su disco insufficiente per salvare l'archivio CLIENTI"));
+            EXPECT_EQ(ReadFile("Dati/Archivi/CLIENTI.A1R"), unsorted);
+            EXPECT_EQ(rotation(), (std::vector<std::string>{"Sr", "Sr1", "Sr2"}));
         }
     }
 }

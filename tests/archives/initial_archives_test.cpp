@@ -86,11 +86,12 @@ TEST_F(InitialArchivesTest, RegionFilledInFromTheTownIsKeptWhole) {
     ASSERT_EQ(roles.town, town);
     FieldValues values(size_t(clients.Arita + 1));
     values[size_t(town)] = "bologna";
-    ConfirmFieldValue(clients, roles, EditorInsert, town, nullptr, values, [](const std::string& name) {
-        MunicipalityName = name;
-        MunicipalityPostalCodes = true;
-        return FindMunicipality();
-    });
+    ConfirmFieldValue(clients, roles, EditorInsert, town, nullptr, values,
+                      [](const std::string& name, const std::string&, const std::string&, bool) {
+                          MunicipalityName = name;
+                          MunicipalityPostalCodes = true;
+                          return FindMunicipality();
+                      });
     EXPECT_EQ(values[size_t(MapPredefinedField(clients, 7))], "EMILIA ROMAGNA");
     EXPECT_EQ(values[size_t(MapPredefinedField(clients, 5))], "BO");
     ResetMunicipalityState();

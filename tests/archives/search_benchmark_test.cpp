@@ -1,14 +1,15 @@
-// How long a criterion search takes over a large clients archive (100,000 elements). The time is
-// printed for the record; the bound only catches a search that became pathologically slow.
+// How long a criterion search takes over a large clients archive (100,000 elements). The processor time
+// is printed for the record; the bound only catches a search that became pathologically slow, and being
+// on processor time, not on the clock, it holds on a busy machine.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <iostream>
 
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
 #include "archives/element_list_fixture.h"
 #include "archives/search.h"
+#include "support/cpu_clock.h"
 #include "support/test_support.h"
 
 using namespace archives;
@@ -61,11 +62,9 @@ TEST_F(SearchBenchmarkTest, CriterionSearchOverOneHundredThousandClients) {
         {"Fido maggiore di 500", {5, 4, "500"}, -1},
     };
     for (const Case& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = testing_support::ThreadCpuSeconds();
         const int hits = RunSearchRows(archive, {c.row}, true, options);
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count() /
-            1000.0;
+        const double ms = (testing_support::ThreadCpuSeconds() - start) * 1000.0;
         std::cout << "[ search ] " << c.what << ": " << hits << " su " << count << " in " << ms << " ms\n";
         RecordProperty(c.what, std::to_string(ms));
         if (c.hits >= 0) {

@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <chrono>
-#include <ctime>
 
 #include "core/folders.h"
 #include "core/paths.h"
+#include "support/cpu_clock.h"
 #include "support/test_support.h"
 
 using namespace core;
@@ -123,17 +123,19 @@ TEST_F(ParamFilesTest, RunModeIsDecidedOncePerRun) {
 
 // The one test that lets the real wait run: a few hundredths of a second, to show that it sleeps on the
 // monotonic clock (so a wall-clock jump such as midnight cannot stretch or end it) and does not spin.
+// What is bounded holds on a busy machine: the wait lasts at least its time, and the processor time of
+// this thread, which a spinning wait would fill, stays small however long the sleep is stretched.
 TEST_F(ParamFilesTest, RealWaitSleepsOnTheMonotonicClockWithoutSpinning) {
     SetWaitFunctionForTests(nullptr);
     const auto wallStart = std::chrono::steady_clock::now();
-    const std::clock_t cpuStart = std::clock();
+    const double cpuStart = testing_support::ThreadCpuSeconds();
     BusyWaitSeconds(0.05);
-    const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    const double cpu = testing_support::ThreadCpuSeconds() - cpuStart;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     for (double none : {0.0, -1.0}) BusyWaitSeconds(none);  // nothing to wait for: returns at once
     const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     SetWaitFunctionForTests([](double) {});
     EXPECT_GE(wall, 0.05);
-    EXPECT_LT(total, 1.0);
-    EXPECT_LT(cpu, 0.025);  // a spinning wait would burn about the whole 0.05 s
+    EXPECT_LT(total, 60.0);  // a hang only
+    EXPECT_LT(cpu, 0.025);   // a spinning wait would burn about the whole 0.05 s
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -23,8 +24,10 @@
 #include "documents/document_store.h"
 #include "documents/document_totals.h"
 #include "platform/text_file.h"
+#include "support/forked_workstation.h"
 
 using namespace documents;
+using testing_support::ForkedWorkstation;
 
 namespace {
 
@@ -238,6 +241,64 @@ TEST_F(DocumentConcurrencyTest, EditingExistingInvoicesWhileAnotherWorkstationAd
     }
     for (const char* ext : {"KEY", "TST", "DTT", "DAT"})
         EXPECT_EQ(ReadPath(ArchiveFile(ext)), ReadPath(ArchiveFile(ext, true))) << ext;
+}
+
+// Two workstations open invoice 1 by a way around its named lock and each changes it. The other one saves
+// first; this one's save, of the invoice as it was shown before, is refused and told, and what the other
+// saved is on file (lines and header alike). Shown again, this one's change is saved, and saved again.
+TEST_F(DocumentConcurrencyTest, ASaveOverAnInvoiceSavedElsewhereSinceItWasShownIsRefused) {
+    testing_support::ShowEveryMessage();  // the same refusal for both cases
+    struct Case {
+        const char* what;
+        bool headerOnly;  // SaveDocumentHeader (marks) rather than SaveDocument
+    };
+    ASSERT_TRUE(SaveNewInvoice(1, 0));
+    const int number = CurrentDocumentNumber;
+    const auto load = [number] {
+        CurrentDocumentNumber = number;
+        return LoadDocument();
+    };
+    // This one's change and the other's differ by their text: a line code, or the header's name.
+    const auto change = [](bool headerOnly, const std::string& text) {
+        if (headerOnly) {
+            CurrentDocumentHeader.REC.DestFattNom1 = text;
+            return SaveDocumentHeader();
+        }
+        Rec_DettFatt2v line;
+        line.CODART = text;
+        line.QTA1 = 1;
+        AppendNewDocumentLine(line);
+        return SaveDocument(false);
+    };
+    const auto onFile = [&](const std::string& text) {
+        EXPECT_TRUE(load());
+        bool found = CurrentDocumentHeader.REC.DestFattNom1 == text;
+        for (const ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) found = found || n->REC.CODART == text;
+        return found;
+    };
+    for (const Case& c : {Case{"a line added", false}, Case{"the header marked", true}}) {
+        SCOPED_TRACE(c.what);
+        const std::string mine = std::string("QUI ") + c.what, theirs = std::string("ALTROVE ") + c.what;
+        ASSERT_TRUE(load());  // shown here
+        ForkedWorkstation other([&](ForkedWorkstation&) {
+            core::WorkstationNumber = 2;
+            core::IsServerWorkstation = false;
+            return load() && change(c.headerOnly, theirs);
+        });
+        ASSERT_TRUE(other.Finish());
+        messages.Clear();
+        EXPECT_FALSE(change(c.headerOnly, mine));
+        EXPECT_TRUE(messages.Contains("\xE8 stato modificato da un'altra postazione dopo che \xE8 stato aperto qui"));
+        EXPECT_TRUE(onFile(theirs));
+        EXPECT_FALSE(onFile(mine));
+        // Shown again: saved, and saved again.
+        EXPECT_TRUE(change(c.headerOnly, mine));
+        EXPECT_TRUE(change(c.headerOnly, mine + " 2"));
+        EXPECT_TRUE(onFile(mine + " 2"));
+        if (!c.headerOnly) {
+            EXPECT_TRUE(onFile(theirs)) << "the other's line is kept";
+        }
+    }
 }
 
 // A caller that read the key of a number that another workstation then saved must not write over

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTimeZone>
 
@@ -111,6 +112,30 @@ TEST_F(ConservationTest, BatchNamesPadTheNumberToThreeDigitsAndLeaveLongerOnesAl
     EXPECT_EQ("F" + first.batchId, "F_ID_2018-001");
     EXPECT_EQ(first.indexName, "File_di_chiusura_001_Anno_2018");
     EXPECT_EQ(first.reportName, "Rapporto_di_Versamento_001_Anno_2018");
+}
+
+TEST_F(ConservationTest, ANewBatchTakesTheNumberAfterEveryBatchTheYearFolderHolds) {
+    const struct {
+        std::vector<const char*> files;
+        int next;
+    } cases[] = {
+        {{}, 1},
+        {{"File_di_chiusura_001_Anno_2018.Xml", "Rapporto_di_Versamento_001_Anno_2018.Xml"}, 2},
+        // A report alone, in another case, and a signed index count as well as the index itself.
+        {{"rapporto_di_versamento_004_anno_2018.xml"}, 5},
+        {{"File_di_chiusura_003_Anno_2018.Xml.p7m", "File_di_chiusura_001_Anno_2018.txt"}, 4},
+        {{"File_di_chiusura_1000_Anno_2018.txt"}, 1001},
+        // Another year's batch, a name the user gave, a number that is no number: not batches of 2018.
+        {{"File_di_chiusura_007_Anno_2017.Xml", "Chiusura_marzo.Xml", "File_di_chiusura_x1_Anno_2018.Xml",
+          "File_di_chiusura__Anno_2018.Xml"},
+         1},
+        {{"File_di_chiusura_10000_Anno_2018.Xml"}, kMaxBatchNumber},
+    };
+    for (const auto& c : cases) {
+        QDir(platform::ToQtPath(ConservationYearFolder)).removeRecursively();
+        for (const char* name : c.files) WriteFile(std::string("Xml/Anno_2018/") + name, "lotto");
+        EXPECT_EQ(NextFreeConservationBatch("2018"), c.next) << (c.files.empty() ? "" : c.files[0]);
+    }
 }
 
 TEST_F(ConservationTest, NamesTypedByTheUserKeepOnlyTheirBaseNameInsideTheYearFolder) {

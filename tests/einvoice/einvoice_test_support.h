@@ -77,7 +77,8 @@ inline einvoice::XmlUnits XmlChildUnits(const xmlNode* parent, const char* name)
 
 // Reads a written file back, independently of the builder's own checks, and compares, for every rate
 // and nature, the summary's ImponibileImporto with the lines' PrezzoTotale plus the fund
-// contributions, SpeseAccessorie and Arrotondamento of that rate (exactly, to the last decimal), and
+// contributions and Arrotondamento of that rate (exactly, to the last decimal: the exchange system's
+// rule 00422, where SpeseAccessorie only restates lines of kind AC and is not added), and
 // the summaries' sums with the document's taxable and VAT totals (to the cent). Empty when all agree.
 inline std::string CheckFileAddsUp(const std::string& path, double documentTaxable, double documentVat) {
     QFile file(QString::fromStdString(path));
@@ -111,7 +112,7 @@ inline std::string CheckFileAddsUp(const std::string& path, double documentTaxab
     einvoice::XmlUnits taxable = 0, vat = 0;
     for (const xmlNode* n : nodes) {
         Sum& s = sumOf(n);
-        s.explained += XmlChildUnits(n, "SpeseAccessorie") + XmlChildUnits(n, "Arrotondamento");
+        s.explained += XmlChildUnits(n, "Arrotondamento");
         s.taxable += XmlChildUnits(n, "ImponibileImporto");
         ++s.summaries;
         taxable += XmlChildUnits(n, "ImponibileImporto");

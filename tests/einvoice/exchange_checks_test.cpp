@@ -28,6 +28,7 @@
 #include "einvoice/xml_schema.h"
 #include "einvoice/xml_text_writer.h"
 #include "einvoice_test_support.h"
+#include "exchange_ready_fixture.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -38,101 +39,10 @@
 #include <cstdlib>
 
 using namespace einvoice;
+using exchange_ready::ExchangeReadyTest;
+using exchange_ready::kVatTable;
 
 namespace {
-
-// The VAT table of the articles' VAT field: value, description (the nature and its reference).
-const std::vector<std::pair<std::string, std::string>> kVatTable = {
-    {"22", "Aliquota ordinaria"},
-    {"10", "Aliquota ridotta"},
-    {"5", "Aliquota 5%"},
-    {"4", "Aliquota minima"},
-    {"21", "N3.1 Non imponibile art. 8 c. 1 lett. a DPR 633/72"},  // a nature on a rate: a wrong table
-    {"", "N1 Escluse ex art. 15 DPR 633/72"},                        // code 0 (stamp duty)
-    {"100", "N1 Escluse ex art. 15 DPR 633/72"},                     // recharged expenses
-    {"-1", "N4 Esente art. 10 c. 1 n. 18 DPR 633/72"},
-    {"-2", "N2.2 Non soggette art. 1 c. 54-89 L. 190/2014 regime forfettario"},
-    {"-3", "N6.7 Inversione contabile art. 17 c. 6 lett. a-ter DPR 633/72"},
-    {"-4", "N6 Inversione contabile art. 17 c. 6 DPR 633/72"},  // the family alone, refused since 2021
-    {"-6", "Esente"},                                         // no nature at all
-};
-
-class ExchangeReadyTest : public EInvoiceTest {
-public:
-    // The cases of the tables below shape the invoice through these.
-    using EInvoiceTest::AddLine;
-    void SetUp() override {
-        EInvoiceTest::SetUp();
-        ASSERT_TRUE(archives::EnsureStandardArchives(""));
-        archives::ArticlesArchive = new archives::RecArchivio;
-        archives::ArticlesArchive->TipoArc7 = archives::AArticoli78;
-        ASSERT_TRUE(archives::LoadArchive(*archives::ArticlesArchive, "ARTICOLI", false, true));
-        archives::RecArchivio& articles = *archives::ArticlesArchive;
-        ASSERT_TRUE(archives::HasPredefinedField(articles, 5));
-        WriteVatTable(kVatTable);
-
-        SetSellerAndInvoice("Ferramenta Rossi S.r.l.", "Bianchi Costruzioni S.p.A.", "Via Emilia 40");
-
-        Private("ABC1234");
-        form().Ed_ProgrFile1 = "R9757";
-        form().Ed_NumInvio1 = "00001";
-    }
-    void TearDown() override {
-        delete archives::ArticlesArchive;
-        archives::ArticlesArchive = nullptr;
-        EInvoiceTest::TearDown();
-    }
-    // The VAT table file of the articles' VAT field, as the table window saves it.
-    static void WriteVatTable(const std::vector<std::pair<std::string, std::string>>& rows) {
-        const archives::RecArchivio& articles = *archives::ArticlesArchive;
-        const std::string table =
-            core::TableFilePath(articles.DatiCampi[size_t(archives::MapPredefinedField(articles, 5))].NFTAB);
-        ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
-        std::vector<std::string> lines;
-        for (const auto& [value, description] : rows) {
-            lines.push_back(value);
-            lines.push_back(description);
-        }
-        ASSERT_TRUE(platform::WriteTextLines(table, lines));
-    }
-    EInvoiceFormData& form() { return EInvoiceForm; }
-    documents::Rec_TestFatt2v& header() { return documents::CurrentDocumentHeader.REC; }
-
-    void Private(const std::string& code) {
-        form().RadioButton_UPA6 = false;
-        form().RadioButton_Prv6 = true;
-        form().Ed_CodUf1 = code;
-    }
-    void PublicAdministration(const std::string& office) {
-        form().RadioButton_UPA6 = true;
-        form().RadioButton_Prv6 = false;
-        form().Ed_CodUf1 = office;
-        header().PartitaIva.clear();
-        header().CodiceFisc = "00743110157";
-        header().DestFattNom1 = "Comune di Esempio";
-    }
-    // Totals as the document editor stores them, then the file.
-    std::string Build() {
-        documents::RecalculateDocumentTotals();
-        return BuildFatturaPaText();
-    }
-    static std::string ErrorText() {
-        std::string all;
-        for (const std::string& e : Errors()) all += e + "\n";
-        return all;
-    }
-    // No error, valid against the schema of its version, and the file adds up as the exchange system adds it.
-    void ExpectAccepted(const std::string& path) {
-        ASSERT_FALSE(path.empty());
-        EXPECT_EQ(EInvoiceErrorCount, 0) << ErrorText();
-        EXPECT_EQ(ValidateEInvoiceFile(path, core::EInvoiceFormatVersion), "");
-        const auto& h = header();
-        const double gifts = core::GiftVatEnabled ? h.TotaleOmaggio : 0;
-        EXPECT_EQ(CheckFileAddsUp(path, h.TOT_IMPONIBILE + h.TOT_NON_SOGG + gifts, h.TOT_IMPOSTA), "");
-    }
-    std::string Xml() const { return ReadFile("Xml/IT12345670017_R9757.xml"); }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-};
 
 // A professional's fee of 1,000.00 with a 4% contribution at 22% and a 20% withholding.
 struct ProfessionalInvoice {
@@ -185,9 +95,11 @@ TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
              t.AddLine("Lampada da tavolo", 1, 35.19, 22);
              t.AddLine("Lampadina LED", 3, 12.20, 22);
          },
-         // 35.19 / 1.22 = 28.8443: the document's net price 28.84, and its line 28.84 (never 28.85).
-         {"<PrezzoUnitario>28.84</PrezzoUnitario>", "<PrezzoTotale>28.84</PrezzoTotale>",
-          "<ImponibileImporto>58.84</ImponibileImporto>"}},
+         // 35.19 / 1.22 = 28.84426229...: the net price with the schema's eight decimals; 71.79 paid in all
+         // is 58.84 taxable and 12.95 of VAT.
+         {"<PrezzoUnitario>28.8442623</PrezzoUnitario>", "<PrezzoTotale>28.8442623</PrezzoTotale>",
+          "<ImponibileImporto>58.84</ImponibileImporto>", "<Imposta>12.95</Imposta>",
+          "<ImportoTotaleDocumento>71.79</ImportoTotaleDocumento>"}},
         {"flat discount on the document total",
          [](ExchangeReadyTest& t) {
              t.header().ScontoForf3 = 10;
@@ -244,9 +156,9 @@ TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
              t.AddLine("Sviluppo sito web", 1, 1200, -2);
          },
          {"<RegimeFiscale>RF19</RegimeFiscale>", "<Natura>N2.2</Natura>",
-          "<ImportoContributoCassa>48.00</ImportoContributoCassa>",
-          "<Descrizione>Imposta di bollo</Descrizione>", "<ImponibileImporto>1248.00</ImponibileImporto>",
-          "<ImponibileImporto>2.00</ImponibileImporto>", "<ImportoTotaleDocumento>1250.00</"}},
+          "<ImportoContributoCassa>48.00</ImportoContributoCassa>", "<Descrizione>Imposta di bollo</Descrizione>",
+          "<ImponibileImporto>1248.00</ImponibileImporto>", "<ImponibileImporto>2.00</ImponibileImporto>",
+          "<ImportoTotaleDocumento>1250.00</"}},
         {"exempt N4 with stamp duty",
          [](ExchangeReadyTest& t) {
              t.header().SPEBOLLI = 2;
@@ -259,7 +171,8 @@ TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
              t.AddLine("Anticipazione diritti catastali", 1, 55.50, 100);
          },
          {"<ImponibileImporto>55.50</ImponibileImporto>", "<ImportoTotaleDocumento>482.50</"}},
-        {"professional with withholding and pension fund", ProfessionalInvoice::Make,
+        {"professional with withholding and pension fund",
+         ProfessionalInvoice::Make,
          {"<ImportoRitenuta>200.00</ImportoRitenuta>", "<Ritenuta>SI</Ritenuta>",
           "<ImportoContributoCassa>40.00</ImportoContributoCassa>", "<ImponibileImporto>1040.00</"}},
         {"credit note",
@@ -288,6 +201,8 @@ TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
          {"<PrezzoTotale>20.00</PrezzoTotale>", "<ImponibileImporto>100.00</ImponibileImporto>",
           // The summary taxes the gift; the client pays 80 + 22.00 of VAT.
           "<Importo>20.00</Importo>", "<ImportoTotaleDocumento>102.00</"}},
+        // Each charge is a line of kind AC of its own rate, which the exchange system adds to that rate's
+        // taxable amount.
         {"transport and other charges",
          [](ExchangeReadyTest& t) {
              t.header().TrasportoDoc = 15;
@@ -296,7 +211,11 @@ TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
              t.header().IVAVARIE = 22;
              t.AddLine("Scaffale metallico", 2, 89.90, 22);
          },
-         {"<SpeseAccessorie>19.50</SpeseAccessorie>", "<ImponibileImporto>199.30</ImponibileImporto>"}},
+         {"<TipoCessionePrestazione>AC</TipoCessionePrestazione>\r\n        <Descrizione>Spese Trasporto</Descrizione>"
+          "\r\n        <PrezzoUnitario>15.00</PrezzoUnitario>\r\n        <PrezzoTotale>15.00</PrezzoTotale>\r\n"
+          "        <AliquotaIVA>22.00</AliquotaIVA>",
+          "<Descrizione>Spese varie</Descrizione>\r\n        <PrezzoUnitario>4.50</PrezzoUnitario>",
+          "<ImponibileImporto>199.30</ImponibileImporto>", "<ImportoTotaleDocumento>243.15</"}},
         {"four rates and one nature",
          [](ExchangeReadyTest& t) {
              t.AddLine("Riga al 22", 1, 100, 22);
@@ -722,17 +641,21 @@ TEST(ExchangeChecksOnFiles, EachFaultGivesItsCode) {
     const std::string fund = "<DatiCassaPrevidenziale><TipoCassa>TC22</TipoCassa><AlCassa>4.00</AlCassa>"
                              "<ImportoContributoCassa>0.00</ImportoContributoCassa>";
     const Case cases[] = {
-        {"withheld line without DatiRitenuta", {{lineEnd, "<AliquotaIVA>22.00</AliquotaIVA><Ritenuta>SI</Ritenuta>"
-                                                          "</DettaglioLinee>"}},
+        {"withheld line without DatiRitenuta",
+         {{lineEnd,
+           "<AliquotaIVA>22.00</AliquotaIVA><Ritenuta>SI</Ritenuta>"
+           "</DettaglioLinee>"}},
          {"2.2.1|Codice 00411"}},
         {"withheld fund without DatiRitenuta",
-         {{afterNumber, afterNumber + fund + "<AliquotaIVA>22.00</AliquotaIVA><Ritenuta>SI</Ritenuta>"
-                                             "</DatiCassaPrevidenziale>"}},
+         {{afterNumber, afterNumber + fund +
+                            "<AliquotaIVA>22.00</AliquotaIVA><Ritenuta>SI</Ritenuta>"
+                            "</DatiCassaPrevidenziale>"}},
          {"2.1.1.7|Codice 00415"}},
         {"credit note dated before its invoice",
          {{"TD01", "TD04"},
-          {"</DatiGeneraliDocumento>", "</DatiGeneraliDocumento><DatiFattureCollegate><IdDocumento>12</IdDocumento>"
-                                       "<Data>2018-05-01</Data></DatiFattureCollegate>"}},
+          {"</DatiGeneraliDocumento>",
+           "</DatiGeneraliDocumento><DatiFattureCollegate><IdDocumento>12</IdDocumento>"
+           "<Data>2018-05-01</Data></DatiFattureCollegate>"}},
          {"2.1.6|Codice 00418"}},
         {"a rate of the lines without summary",
          {{lineEnd, lineEnd + kZeroLine + "<AliquotaIVA>10.00</AliquotaIVA></DettaglioLinee>"}},
@@ -742,37 +665,46 @@ TEST(ExchangeChecksOnFiles, EachFaultGivesItsCode) {
          {"2.2.2|Codice 00419"}},
         {"a nature of the lines without summary",
          {{lineEnd, lineEnd + kZeroLine + "<AliquotaIVA>0.00</AliquotaIVA><Natura>N4</Natura></DettaglioLinee>"},
-          {summary, "<DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N2.2</Natura><ImponibileImporto>0.00"
-                    "</ImponibileImporto><Imposta>0.00</Imposta><RiferimentoNormativo>art. 1</RiferimentoNormativo>"
-                    "</DatiRiepilogo>" + summary}},
+          {summary,
+           "<DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N2.2</Natura><ImponibileImporto>0.00"
+           "</ImponibileImporto><Imposta>0.00</Imposta><RiferimentoNormativo>art. 1</RiferimentoNormativo>"
+           "</DatiRiepilogo>" +
+               summary}},
          {"2.2.2|Codice 00443 - Nessun riepilogo IVA (DatiRiepilogo) per aliquota 0.00% Natura N4"}},
         {"reverse charge in split payment",
          {{lineEnd, lineEnd + kZeroLine + "<AliquotaIVA>0.00</AliquotaIVA><Natura>N6.1</Natura></DettaglioLinee>"},
-          {summary, "<DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N6.1</Natura><ImponibileImporto>0.00"
-                    "</ImponibileImporto><Imposta>0.00</Imposta><EsigibilitaIVA>S</EsigibilitaIVA>"
-                    "<RiferimentoNormativo>art. 74</RiferimentoNormativo></DatiRiepilogo>" + summary}},
+          {summary,
+           "<DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N6.1</Natura><ImponibileImporto>0.00"
+           "</ImponibileImporto><Imposta>0.00</Imposta><EsigibilitaIVA>S</EsigibilitaIVA>"
+           "<RiferimentoNormativo>art. 74</RiferimentoNormativo></DatiRiepilogo>" +
+               summary}},
          {"2.2.2|Codice 00420"}},
         {"VAT beyond the tolerance",
          {{"<Imposta>22.00</Imposta>", "<Imposta>20.90</Imposta>"}, {"122.00", "120.90"}},
          {"2.2.2|Codice 00421 - Imposta 20.90"}},
-        {"VAT within the tolerance", {{"<Imposta>22.00</Imposta>", "<Imposta>21.10</Imposta>"}, {"122.00", "121.10"}},
+        {"VAT within the tolerance",
+         {{"<Imposta>22.00</Imposta>", "<Imposta>21.10</Imposta>"}, {"122.00", "121.10"}},
          {}},
         {"taxable that the lines do not explain",
-         {{"<ImponibileImporto>100.00", "<ImponibileImporto>101.01"}, {"<Imposta>22.00", "<Imposta>22.22"},
+         {{"<ImponibileImporto>100.00", "<ImponibileImporto>101.01"},
+          {"<Imposta>22.00", "<Imposta>22.22"},
           {"122.00", "123.23"}},
          {"2.2.2|Codice 00422 - ImponibileImporto 101.01"}},
         {"taxable within the tolerance",
-         {{"<ImponibileImporto>100.00", "<ImponibileImporto>101.00"}, {"<Imposta>22.00", "<Imposta>22.22"},
+         {{"<ImponibileImporto>100.00", "<ImponibileImporto>101.00"},
+          {"<Imposta>22.00", "<Imposta>22.22"},
           {"122.00", "123.22"}},
          {}},
-        {"line total that price and quantity do not give", {{"<Quantita>2.00", "<Quantita>2.01"}},
+        {"line total that price and quantity do not give",
+         {{"<Quantita>2.00", "<Quantita>2.01"}},
          {"2.2.1|Codice 00423 - Riga 1: PrezzoTotale 100.00"}},
         {"line total one cent away", {{"<PrezzoUnitario>50.00", "<PrezzoUnitario>50.005"}}, {}},
         {"rate as a fraction",
          {{"22.00</AliquotaIVA>", "0.22</AliquotaIVA>"}, {"<Imposta>22.00", "<Imposta>0.22"}, {"122.00", "100.22"}},
          {"2.2.1|Codice 00424", "2.2.2|Codice 00424"}},
         {"number without digits", {{"<Numero>15</Numero>", "<Numero>BIS</Numero>"}}, {"2.1.1|Codice 00425"}},
-        {"recipient code against the format", {{"<CodiceDestinatario>ABC1234", "<CodiceDestinatario>ABC123"}},
+        {"recipient code against the format",
+         {{"<CodiceDestinatario>ABC1234", "<CodiceDestinatario>ABC123"}},
          {"1.1.4|Codice 00427"}},
         {"format against the version",
          {{"<FormatoTrasmissione>FPR12", "<FormatoTrasmissione>FPA12"},
@@ -786,13 +718,34 @@ TEST(ExchangeChecksOnFiles, EachFaultGivesItsCode) {
          {"2.2.1|Codice 00438"}},
         {"nature without its sub-code",
          {{lineEnd, lineEnd + kZeroLine + "<AliquotaIVA>0.00</AliquotaIVA><Natura>N3</Natura></DettaglioLinee>"},
-          {summary, "<DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N3</Natura><ImponibileImporto>0.00"
-                    "</ImponibileImporto><Imposta>0.00</Imposta><RiferimentoNormativo>art. 8</RiferimentoNormativo>"
-                    "</DatiRiepilogo>" + summary}},
+          {summary,
+           "<DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N3</Natura><ImponibileImporto>0.00"
+           "</ImponibileImporto><Imposta>0.00</Imposta><RiferimentoNormativo>art. 8</RiferimentoNormativo>"
+           "</DatiRiepilogo>" +
+               summary}},
          {"2.2.2|Codice 00445 - La Natura N3"}},
-        {"seller and recipient the same",
-         {{"<IdCodice>00743110157", "<IdCodice>12345670017"}}, {"2.1.1|Codice 00471"}},
-        {"document total against the summaries", {{"122.00", "123.00"}},
+        {"seller and recipient the same", {{"<IdCodice>00743110157", "<IdCodice>12345670017"}}, {"2.1.1|Codice 00471"}},
+        // Charges stated only in SpeseAccessorie, as files were written before charges became lines: the
+        // exchange system adds the lines (those of kind AC included) and not SpeseAccessorie, so the taxable
+        // amount stands 19.50 above what explains it.
+        {"charges only in SpeseAccessorie",
+         {{"<ImponibileImporto>100.00", "<SpeseAccessorie>19.50</SpeseAccessorie><ImponibileImporto>119.50"},
+          {"<Imposta>22.00", "<Imposta>26.29"},
+          {"122.00", "145.79"}},
+         {"2.2.2|Codice 00422 - ImponibileImporto 119.50 del riepilogo con aliquota 22.00% diverso dalla somma delle "
+          "righe (100.00)"}},
+        {"charges as a line of kind AC",
+         {{lineEnd, lineEnd +
+                        "<DettaglioLinee><NumeroLinea>2</NumeroLinea><TipoCessionePrestazione>AC"
+                        "</TipoCessionePrestazione><Descrizione>Spese Trasporto</Descrizione><PrezzoUnitario>19.50"
+                        "</PrezzoUnitario><PrezzoTotale>19.50</PrezzoTotale>" +
+                        lineEnd},
+          {"<ImponibileImporto>100.00", "<SpeseAccessorie>19.50</SpeseAccessorie><ImponibileImporto>119.50"},
+          {"<Imposta>22.00", "<Imposta>26.29"},
+          {"122.00", "145.79"}},
+         {}},
+        {"document total against the summaries",
+         {{"122.00", "123.00"}},
          {"2.1.1|ImportoTotaleDocumento 123.00 diverso dal totale dei riepiloghi IVA con imposta (122.00)"}},
         {"document total less a document discount",
          {{afterNumber, afterNumber + "<ScontoMaggiorazione><Tipo>SC</Tipo><Importo>2.00</Importo>"

@@ -463,7 +463,8 @@ TEST_F(FatturaPaBuilderTest, EmissionIsRecordedOnlyAfterABuildWithoutErrors) {
 
 // The checks run before the file is saved: a refused build never writes a file where files are signed
 // and sent from, nor over one that was accepted, alone or in a batch; it is kept, under a name that says
-// it was refused, in a folder of its own.
+// it was refused, in a folder of its own. The file accepted before for the same document no longer
+// stands for it: it is moved beside the refused one, whole, and the error list says so.
 TEST_F(FatturaPaBuilderTest, ARefusedFileIsKeptApartUnderANameThatSaysSo) {
     AddLine("", "Riga", 1, 10, 22);
     SetTotals();
@@ -488,13 +489,20 @@ TEST_F(FatturaPaBuilderTest, ARefusedFileIsKeptApartUnderANameThatSaysSo) {
     EXPECT_EQ(BuildFatturaPaText(&batch), Base() + refused);
     ASSERT_TRUE(batch.Commit());
     EXPECT_NE(ReadFile(refused).find("<CAP>123</CAP>"), std::string::npos);
-    EXPECT_EQ(ReadFile(sendable), accepted);
+    const std::string superseded = "Xml/Scartati/IT12345670017_R9757_precedente.xml";
+    EXPECT_FALSE(Exists(sendable));
+    EXPECT_EQ(ReadFile(superseded), accepted);
+    EXPECT_EQ(LastSupersededEInvoicePath, Base() + superseded);
+    EXPECT_EQ(Errors().back(),
+              "Il file creato in precedenza per questo documento non vale pi\xF9 (il documento \xE8 "
+              "cambiato): \xE8 stato spostato in " +
+                  Base() + superseded + ". Il documento non ha ora una fattura elettronica valida da inviare");
     EXPECT_FALSE(RecordEmissionAfterBuild());
 }
 
 // A process killed at each step of a refused build's save in turn (with its write torn in half): the
-// accepted file is never touched, the refused one is the earlier or the new one, whole, and nothing
-// half-written is left among the files to send.
+// accepted file is whole, at its name or moved aside, the refused one is the earlier or the new one,
+// whole, and nothing half-written is left among the files to send.
 TEST_F(FatturaPaBuilderTest, AProcessKilledWhileSavingARefusedFileLeavesEveryFileWhole) {
     AddLine("", "Riga", 1, 10, 22);
     SetTotals();
@@ -505,10 +513,13 @@ TEST_F(FatturaPaBuilderTest, AProcessKilledWhileSavingARefusedFileLeavesEveryFil
     core::SellerPostcode = "1111";
     ASSERT_EQ(BuildFatturaPaText(), Base() + refused);
     const std::string earlier = ReadFile(refused);
+    // Each refused build moves the accepted file aside: it is put back before every one.
+    ASSERT_TRUE(platform::SaveWholeFile(Base() + sendable, accepted));
     core::SellerPostcode = "2222";
     const int steps = testing_support::CountWriteSteps([] { (void)BuildFatturaPaText(); });
     ASSERT_GT(steps, 0);
     ASSERT_TRUE(platform::SaveWholeFile(Base() + refused, earlier));
+    ASSERT_TRUE(platform::SaveWholeFile(Base() + sendable, accepted));
     for (int step = 1; step <= steps; ++step) {
         for (const bool tear : {false, true}) {
             SCOPED_TRACE(std::to_string(step) + (tear ? " torn" : ""));
@@ -522,18 +533,28 @@ TEST_F(FatturaPaBuilderTest, AProcessKilledWhileSavingARefusedFileLeavesEveryFil
             int status = 0;
             ASSERT_EQ(waitpid(child, &status, 0), child);
             EXPECT_TRUE(WIFSIGNALED(status));
-            EXPECT_EQ(ReadFile(sendable), accepted);
+            const std::string superseded = "Xml/Scartati/IT12345670017_R9757_precedente.xml";
+            const bool moved = !Exists(sendable);
+            EXPECT_EQ(ReadFile(moved ? superseded : sendable), accepted);
             const std::string now = ReadFile(refused);
             EXPECT_TRUE(now == earlier || now.find("<CAP>2222</CAP>") != std::string::npos) << now;
             EXPECT_NE(now.find("</p:FatturaElettronica>\r\n"), std::string::npos);
+            // The accepted file is moved only once the refused one is saved.
+            if (moved) {
+                EXPECT_NE(now.find("<CAP>2222</CAP>"), std::string::npos);
+            }
             const QStringList inFolder = QDir(QString::fromStdString(Base() + "Xml")).entryList(QDir::Files);
-            EXPECT_EQ(inFolder, QStringList{"IT12345670017_R9757.xml"});
+            EXPECT_EQ(inFolder, moved ? QStringList{} : QStringList{"IT12345670017_R9757.xml"});
+            if (moved) {
+                ASSERT_TRUE(platform::SaveWholeFile(Base() + sendable, accepted));
+            }
         }
     }
 }
 
 // Two workstations build the same invoice at once, one refused and one accepted, again and again: the
-// file to send only ever holds the accepted text, the refused file only ever a refused one, each whole.
+// file to send only ever holds the accepted text (when the refused build has not just moved it aside),
+// the refused file only ever a refused one, each whole.
 TEST_F(FatturaPaBuilderTest, TwoWorkstationsBuildingAtOnceNeverMixRefusedAndAcceptedFiles) {
     AddLine("", "Riga", 1, 10, 22);
     SetTotals();
@@ -547,11 +568,16 @@ TEST_F(FatturaPaBuilderTest, TwoWorkstationsBuildingAtOnceNeverMixRefusedAndAcce
         for (int i = 0; i < kBuilds; ++i) (void)BuildFatturaPaText();
         _exit(0);
     }
+    const std::string superseded = "Xml/Scartati/IT12345670017_R9757_precedente.xml";
     for (int i = 0; i < kBuilds; ++i) {
         ASSERT_EQ(BuildFatturaPaText(), Base() + sendable);
-        const std::string text = ReadFile(sendable);
-        ASSERT_EQ(text.find("<CAP>1234</CAP>"), std::string::npos);
-        ASSERT_NE(text.find("</p:FatturaElettronica>\r\n"), std::string::npos);
+        for (const std::string& name : {sendable, superseded}) {
+            // The other workstation may move the file between any two looks: what is read is judged.
+            const std::string text = ReadFile(name);
+            if (text.empty()) continue;
+            ASSERT_EQ(text.find("<CAP>1234</CAP>"), std::string::npos) << name;
+            ASSERT_NE(text.find("</p:FatturaElettronica>\r\n"), std::string::npos) << name;
+        }
     }
     int status = 0;
     ASSERT_EQ(waitpid(other, &status, 0), other);
@@ -559,6 +585,7 @@ TEST_F(FatturaPaBuilderTest, TwoWorkstationsBuildingAtOnceNeverMixRefusedAndAcce
     const std::string text = ReadFile(refused);
     EXPECT_NE(text.find("<CAP>1234</CAP>"), std::string::npos);
     EXPECT_NE(text.find("</p:FatturaElettronica>\r\n"), std::string::npos);
+    ASSERT_EQ(BuildFatturaPaText(), Base() + sendable);
     EXPECT_EQ(ValidateEInvoiceFile(Base() + sendable, 2), "");
 }
 

@@ -2,7 +2,8 @@
 // Outside XML made to bring a reader down, built in the test: nested entities ("billion laughs", under
 // a kilobyte, some gigabytes expanded), one large entity referenced thousands of times (quadratic
 // expansion, 130 KB), 100,000 nested elements (700 KB) and a text that is not the UTF-8 it declares;
-// and a budget on the memory libxml2 and libxslt may take while a test reads them.
+// files of up to 10 MB with more elements, attributes or namespace declarations than any invoice; and
+// a budget on the memory libxml2 and libxslt may take while a test reads them.
 #include <libxml/xmlmemory.h>
 #include <malloc.h>
 
@@ -57,6 +58,8 @@ struct HostileXml {
     const char* what;
     std::string bytes;
     const char* reason;  // the Italian reason the refusal gives (Windows-1252)
+    int line = 0;        // the line where the reader stops, when it tells (what it read before the refusal)
+    size_t peakBytes = size_t(32) << 20;  // what libxml2 may hold at most meanwhile
 };
 
 inline std::vector<HostileXml> HostileXmlFiles() {
@@ -65,6 +68,59 @@ inline std::vector<HostileXml> HostileXmlFiles() {
         {"quadratic expansion", QuadraticExpansion(), "dichiara delle entit\xE0"},
         {"100,000 nested elements", DeeplyNested(), "annidati oltre 64 livelli"},
         {"invalid UTF-8", InvalidUtf8(), "un carattere non valido"},
+    };
+}
+
+// `count` lines made by `line(i)` between a head and a tail.
+template <typename Line>
+std::string Lines(const std::string& head, int count, Line line, const std::string& tail) {
+    std::string text = head;
+    for (int i = 0; i < count; ++i) text += line(i);
+    return text + tail;
+}
+
+// The same text written in UTF-16, little-endian with its byte-order mark (ASCII text only).
+inline std::string Utf16(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    out.reserve(2 + ascii.size() * 2);
+    for (const char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+// Files of up to 7 MB (their signed forms in Base64 within the size limit of 10 MB) that hold more than
+// any invoice does: elements, attributes on one element, namespace declarations on one element or
+// spread over many, comments, attributes a document type declares, the same attributes in UTF-16, an
+// encoding where "<" is another byte. libxml2 alone takes seconds to hours and hundreds of megabytes
+// over each; the limits stop it at the line given, having read no more.
+inline std::vector<HostileXml> CountedXmlFiles() {
+    const std::string head = "<?xml version=\"1.0\"?>\n";
+    const auto manyAttributes = [&head](int count) {
+        return Lines(head + "<a\n", count, [](int i) { return " a" + std::to_string(i) + "=\"\"\n"; }, "/>\n");
+    };
+    const size_t budget = size_t(200) << 20;
+    return {
+        {"1,400,000 empty elements", Lines(head + "<a>\n", 1400000, [](int) { return "<b/>\n"; }, "</a>\n"),
+         "pi\xF9 di 250.000 elementi", 250002, budget},
+        {"550,000 attributes on one element", manyAttributes(550000), "un elemento con pi\xF9 di 32 attributi", 35},
+        {"300,000 namespaces on one element",
+         Lines(head + "<a\n", 300000, [](int i) { return " xmlns:p" + std::to_string(i) + "=\"u\"\n"; }, "/>\n"),
+         "pi\xF9 di 1.000 spazi dei nomi", 1003},
+        {"300,000 namespaces, one on each element",
+         Lines(head + "<a>\n", 300000, [](int) { return "<b xmlns:p=\"u\"/>\n"; }, "</a>\n"),
+         "pi\xF9 di 1.000 spazi dei nomi", 1003},
+        {"850,000 comments", Lines(head + "<a>\n", 850000, [](int) { return "<!---->\n"; }, "</a>\n"),
+         "pi\xF9 di 250.000 elementi", 250002, budget},
+        {"20,000 attributes declared by the document type",
+         Lines(head + "<!DOCTYPE a [\n<!ATTLIST a\n", 20000,
+               [](int i) { return " a" + std::to_string(i) + " CDATA \"v\"\n"; }, ">\n]>\n<a/>\n"),
+         "pi\xF9 di 10.000 attributi", 10005},
+        {"300,000 attributes on one element in UTF-16", Utf16(manyAttributes(300000)),
+         "un elemento con pi\xF9 di 32 attributi", 35},
+        {"an encoding whose \"<\" is another byte",
+         "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<a>+ADw-b/+AD4-</a>\n", "una codifica dei caratteri", 1},
     };
 }
 

@@ -1,10 +1,9 @@
 // Outside XML: every reader of it (the viewer's file and its transformation, a notification, the tree
 // of the e-invoice window, the document of a signed file in each of its forms) refuses a hostile file at
-// once, in bounded memory, with an Italian message that names the file; the limits of size and nesting;
-// libxml2's reasons in Italian.
+// once, in bounded memory, with an Italian message that names the file, and stops where a count runs
+// over; the limits of size, nesting and counts, taken from the text before the parse where libxml2
+// would spend too long first; a long text is read; libxml2's reasons in Italian.
 #include <gtest/gtest.h>
-
-#include <chrono>
 
 #include "core/program_values.h"
 #include "einvoice/einvoice_test_support.h"
@@ -15,6 +14,7 @@
 #include "einvoice/xml_tree.h"
 #include "einvoice/xml_view.h"
 #include "einvoice/year_folder.h"
+#include "support/cpu_clock.h"
 
 using namespace einvoice;
 using testing_support::HostileXml;
@@ -24,11 +24,12 @@ namespace {
 
 class OutsideXmlTest : public EInvoiceTest {
 protected:
-    // What a reader said of a file it was given, and what the reading cost.
+    // What a reader said of a file it was given, and what the reading cost: processor time (which a
+    // busy machine hardly changes) and the most libxml2 and libxslt held at once.
     struct Outcome {
         bool read = false;
         std::string message;
-        double seconds = 0;
+        double cpuSeconds = 0;
         size_t peakBytes = 0;
         bool budgetRefused = false;
     };
@@ -36,9 +37,9 @@ protected:
     static Outcome Read(Reader reader, const std::string& path) {
         Outcome out;
         const XmlMemoryBudget budget(512u << 20);
-        const auto from = std::chrono::steady_clock::now();
+        const double from = testing_support::ThreadCpuSeconds();
         out.read = reader(path, out.message);
-        out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        out.cpuSeconds = testing_support::ThreadCpuSeconds() - from;
         out.peakBytes = budget.Peak();
         out.budgetRefused = budget.Refused();
         return out;
@@ -117,10 +118,15 @@ TEST_F(OutsideXmlTest, EveryReaderRefusesAHostileFileAtOnceNamingIt) {
         {"signed PEM", SignedReads, "ostile.xml.p7m", true, SignedForm::Pem},
     };
     // A signed file costs the check of its signature against this computer's authorities whatever it
-    // holds (slow in a sanitizer's build): its bound is a second more than a sound signed invoice takes.
+    // holds (slow in a sanitizer's build), as much as a sound signed invoice takes. The refusals take a
+    // fraction of a second of processor time (the count limits: parsing up to the limit); the bound is
+    // many times that and far below what libxml2 alone spends on these files (seconds to hours).
     WriteFile("sano.xml.p7m", signer.Sign("<?xml version=\"1.0\"?>\n<a>sano</a>\n", SignedForm::Der));
-    const double signatureCheck = Read(SignedReads, Base() + "sano.xml.p7m").seconds;
-    for (const HostileXml& hostile : testing_support::HostileXmlFiles()) {
+    const double signatureCheck = Read(SignedReads, Base() + "sano.xml.p7m").cpuSeconds;
+    std::vector<HostileXml> files = testing_support::HostileXmlFiles();
+    for (HostileXml& counted : testing_support::CountedXmlFiles()) files.push_back(std::move(counted));
+    for (const HostileXml& hostile : files) {
+        ASSERT_LE(hostile.bytes.size(), kOutsideXmlMaxBytes) << hostile.what;
         for (const auto& r : readers) {
             SCOPED_TRACE(std::string(hostile.what) + " / " + r.name);
             const std::string name = r.file;
@@ -130,10 +136,16 @@ TEST_F(OutsideXmlTest, EveryReaderRefusesAHostileFileAtOnceNamingIt) {
             EXPECT_NE(o.message.find("Il file Xml " + Base() + name + " non viene letto: "), std::string::npos)
                 << o.message;
             EXPECT_NE(o.message.find(hostile.reason), std::string::npos) << o.message;
-            // The refusal comes before anything is expanded or walked: no time, no memory to speak of.
-            EXPECT_LT(o.seconds, 1.0 + (r.signedFile ? signatureCheck : 0)) << o.message;
+            // Where the reader stopped: right at the count that ran over, having read no further.
+            if (hostile.line > 0) {
+                const std::string line = std::to_string(hostile.line);
+                EXPECT_TRUE(o.message.find(" at " + line + ",") != std::string::npos ||
+                            o.message.find("(riga " + line + ")") != std::string::npos)
+                    << o.message;
+            }
+            EXPECT_LT(o.cpuSeconds, 5.0 + (r.signedFile ? signatureCheck : 0)) << o.message;
             EXPECT_FALSE(o.budgetRefused);
-            EXPECT_LT(o.peakBytes, size_t(32u << 20)) << o.message;
+            EXPECT_LT(o.peakBytes, hostile.peakBytes) << o.message;
         }
     }
     // The sizes the files were made to have.
@@ -170,6 +182,100 @@ TEST_F(OutsideXmlTest, SizeAndNestingHaveLimitsAndWhatFitsIsRead) {
     SignedContent content;
     EXPECT_FALSE(ReadSignedContent(big, content));
     EXPECT_EQ(content.error, "Il file firmato supera la dimensione massima di 10,0 MB");
+}
+
+// Each count at its limit is read and one more is refused; what only looks like attributes (inside
+// values, comments, CDATA, instructions or a document type) counts for nothing; the character width of
+// UTF-16 is followed; single-byte Western and Unicode encodings are read, those where "<" is another
+// byte are not.
+TEST_F(OutsideXmlTest, EachCountIsReadUpToItsLimitAndRefusedPastIt) {
+    using testing_support::Lines;
+    const auto attributes = [](int count, const char* name) {
+        return Lines("", count, [name](int i) { return std::string(" ") + name + std::to_string(i) + "=\"v\""; }, "");
+    };
+    const auto elements = [](int count, const std::string& element) {
+        return Lines("<a>", count - 1, [&element](int) { return element; }, "</a>");
+    };
+    // `onRoot` attributes on the root, 32 on each of `count` elements below it.
+    const auto spread = [&attributes](int onRoot, int count) {
+        return Lines("<a" + attributes(onRoot, "y") + ">", count,
+                     [&attributes](int) { return "<b" + attributes(32, "x") + "/>"; }, "</a>");
+    };
+    const std::string looksLike = "<x" + attributes(40, "a") + "/>";
+    const struct {
+        const char* what;
+        std::string text;
+        int code;  // 0: read
+    } cases[] = {
+        {"32 attributes", "<a" + attributes(32, "a") + "/>", 0},
+        {"33 attributes", "<a" + attributes(33, "a") + "/>", kXmlTooManyAttributesOnElement},
+        {"1,000 namespaces beside 32 attributes", "<a" + attributes(1000, "xmlns:p") + attributes(32, "a") + "/>", 0},
+        {"1,001 namespaces on one element", "<a" + attributes(1001, "xmlns:p") + "/>", kXmlTooManyNamespaces},
+        {"1,001 namespaces on 1,001 elements", elements(1002, "<b xmlns=\"u\"/>"), kXmlTooManyNamespaces},
+        {"250,000 elements", elements(250000, "<b/>"), 0},
+        {"250,001 elements", elements(250001, "<b/>"), kXmlTooManyElements},
+        {"250,001 counting comments", elements(250000, "<!---->") + "<!---->", kXmlTooManyElements},
+        {"250,001 counting instructions and CDATA", elements(125001, "<?p?><![CDATA[x]]>"), kXmlTooManyElements},
+        {"10,000 attributes in all", spread(16, 312), 0},
+        {"10,001 attributes in all", spread(17, 312), kXmlTooManyAttributes},
+        {"33 attributes a document type gives by default",
+         "<!DOCTYPE a [<!ATTLIST a" + Lines("", 33, [](int i) { return " d" + std::to_string(i) + " CDATA \"v\""; }, "") +
+             ">]><a/>",
+         kXmlTooManyAttributesOnElement},
+        {"what only looks like attributes",
+         "<!DOCTYPE a SYSTEM '" + looksLike + "' [<!ATTLIST z t CDATA '&gt;[\"'>]><a" + attributes(31, "a") +
+             " q='=\"&gt;\" w=\"'><!--" + looksLike + "--><![CDATA[" + looksLike + "]]><?p " + looksLike +
+             "?><b>a=\"1\" b=\"2\"</b></a>",
+         0},
+        {"UTF-16 with 32 attributes", testing_support::Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a" +
+                                                             attributes(32, "a") + "/>"),
+         0},
+        {"UTF-16 with 33 attributes", testing_support::Utf16("<a" + attributes(33, "a") + "/>"),
+         kXmlTooManyAttributesOnElement},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a b=\"caff\xE8\"/>", 0},
+        {"Windows-1252", "<?xml version='1.0' encoding='windows-1252'?><a b=\"\x80\"/>", 0},
+        {"EBCDIC", std::string("\x4C\x6F\xA7\x94\x93\x40\xA5\x85", 8), kXmlEncodingRefused},
+        {"UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?><a/>", kXmlEncodingRefused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XmlProblem problem;
+        const XmlDocPtr doc = ReadOutsideXml(c.text, "f.xml", &problem);
+        EXPECT_EQ(bool(doc), c.code == 0) << problem.message;
+        if (c.code != 0) {
+            EXPECT_EQ(problem.code, c.code) << problem.message;
+        }
+    }
+}
+
+// A text of almost 10 MB in one element is no threat: every reader reads it in bounded memory; the
+// viewer's page shows its start and says how long it is (a text view lays out a long text without
+// blanks in minutes), while the HTML copy keeps it whole.
+TEST_F(OutsideXmlTest, ALongTextIsReadAndThePageShowsItsStart) {
+    const std::string text(kOutsideXmlMaxBytes - 1000, 'x');
+    WriteFile("lungo.xml", std::string("<?xml version=\"1.0\"?>\n") + testing_support::kFatturaRoot +
+                               "<FatturaElettronicaHeader><DatiTrasmissione><CodiceDestinatario>" + text +
+                               "</CodiceDestinatario></DatiTrasmissione></FatturaElettronicaHeader>"
+                               "</p:FatturaElettronica>\n");
+    for (const Reader reader : {ViewerReads, TreeReads}) {
+        const Outcome o = Read(reader, Base() + "lungo.xml");
+        EXPECT_TRUE(o.read) << o.message;
+        EXPECT_LT(o.cpuSeconds, 5.0);
+        EXPECT_LT(o.peakBytes, size_t(200) << 20);
+    }
+    XmlViewFile xml;
+    XslViewFile xsl;
+    XmlTransformResult result;
+    ASSERT_TRUE(LoadXmlForView(Base() + "lungo.xml", xml));
+    ASSERT_TRUE(LoadStylesheetForView(StylesheetPathForVersion("2"), xsl));
+    ASSERT_TRUE(TransformXmlForView(xml, xsl, result));
+    EXPECT_NE(result.bytes.find(text), std::string::npos);
+    EXPECT_EQ(result.shownBytes.find(text), std::string::npos);
+    EXPECT_NE(result.shownBytes.find(std::string(2000, 'x') + " \xE2\x80\xA6 [testo di " +
+                                     std::to_string(text.size()) + " caratteri: qui i primi 2000]"),
+              std::string::npos);
+    EXPECT_EQ(result.shownBytes.find(std::string(2001, 'x')), std::string::npos);
+    EXPECT_LT(result.shownBytes.size(), 20000u);
 }
 
 TEST_F(OutsideXmlTest, ParseErrorsAreToldInItalianWithTheirLine) {

@@ -19,6 +19,7 @@
 #include "einvoice/xml_view.h"
 #include "einvoice/year_folder.h"
 #include "platform/cp1252.h"
+#include "support/cpu_clock.h"
 
 using namespace einvoice;
 
@@ -341,4 +342,63 @@ TEST_F(XmlViewTest, TheTablesOfLinesComeApartFromTheShownPageCellByCell) {
         << further;
     EXPECT_EQ(result.tables[1].rows.size(), 2u);
     EXPECT_EQ(result.tables[1].rows[1].cells[2].text, "Reso di un trapano difettoso");
+}
+
+// Values between groups make one table each, in the order of the file, through the FatturaPA and the
+// notification stylesheets alike; a run longer than 500 values (no real file holds one) is split at
+// each 500th position of its group, and no value is lost or shown twice.
+TEST_F(XmlViewTest, EachRunOfValuesIsOneTableWithEveryValueOnce) {
+    std::string text = "<?xml version=\"1.0\"?>\n<radice><x>1</x><y>2</y><g><p>3</p></g>";
+    for (int i = 1; i <= 1203; ++i) text += "<v>" + std::to_string(i) + "</v>";
+    text += "<h><q/></h><w>9</w></radice>\n";
+    WriteFile("serie.xml", text);
+    for (const char* stylesheet : {"fatturapa_v1.2.xsl", "RC_v1.1.xsl"}) {
+        SCOPED_TRACE(stylesheet);
+        std::string failure;
+        const std::string html = Render(Base() + "serie.xml", stylesheet, &failure);
+        ASSERT_EQ(failure, "");
+        // Each table of values by the labels of its rows (a run of v as their number), and the values
+        // of the v rows in page order.
+        std::vector<std::string> tables;
+        std::vector<int> values;
+        for (size_t at = html.find("<table class=\"dati\""); at != std::string::npos;
+             at = html.find("<table class=\"dati\"", at + 1)) {
+            const std::string table = html.substr(at, html.find("</table>", at) - at);
+            std::string labels;
+            for (size_t th = table.find("<th"); th != std::string::npos; th = table.find("<th", th + 1)) {
+                const size_t start = table.find('>', th) + 1;
+                labels += table.substr(start, table.find("</th>", start) - start);
+                if (labels.back() != 'v') continue;
+                const size_t td = table.find("<td>", th) + 4;
+                values.push_back(std::stoi(table.substr(td, table.find("</td>", td) - td)));
+            }
+            const bool run = labels.find_first_not_of('v') == std::string::npos;
+            tables.push_back(run ? std::to_string(labels.size()) + "v" : labels);
+        }
+        // x y | g: p | v at positions 4..500, 501..1000, 1001..1206 | h: q | w
+        EXPECT_EQ(tables, (std::vector<std::string>{"xy", "p", "497v", "500v", "206v", "q", "w"}));
+        ASSERT_EQ(values.size(), 1203u);
+        for (int i = 0; i < 1203; ++i) ASSERT_EQ(values[size_t(i)], i + 1);
+    }
+}
+
+// A group of 50,000 values takes each stylesheet a second or so of processor time: the work grows with
+// the values, not with their square (the minutes it once took). Bounded on processor time, which a
+// busy machine hardly changes, with a margin far above the one and far below the other.
+TEST_F(XmlViewTest, AGroupOfFiftyThousandValuesTakesTimeInProportion) {
+    std::string text = std::string("<?xml version=\"1.0\"?>\n") + "<p:FatturaElettronica versione=\"FPR12\" "
+                       "xmlns:p=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2\">"
+                       "<FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento>";
+    for (int i = 0; i < 50000; ++i) text += "<Causale>Causale " + std::to_string(i) + "</Causale>";
+    text += "</DatiGeneraliDocumento></DatiGenerali></FatturaElettronicaBody></p:FatturaElettronica>\n";
+    WriteFile("causali.xml", text);
+    for (const char* stylesheet : {"fatturapa_v1.2.xsl", "NS_v1.1.xsl"}) {
+        SCOPED_TRACE(stylesheet);
+        std::string failure;
+        const double from = testing_support::ThreadCpuSeconds();
+        const std::string html = Render(Base() + "causali.xml", stylesheet, &failure);
+        EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 30.0);
+        ASSERT_EQ(failure, "");
+        EXPECT_NE(html.find("Causale 49999"), std::string::npos);
+    }
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/cp1252.h"
 
@@ -29,4 +32,71 @@ TEST(Cp1252, HighControlRangeMapsToItsOwnCharacters) {
 TEST(Cp1252, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     EXPECT_EQ(Utf8ToCp1252("\xE2\x98\x83"), "?");        // snowman
     EXPECT_EQ(Utf8ToCp1252("\xF0\x9F\x98\x80"), "?");    // a character beyond the basic plane
+}
+
+// Letters the code page lacks keep their plain Latin letter; what has none is listed as refused, each
+// character once, and the letters the code page holds (accented Italian and French ones) stay as they are.
+TEST(Cp1252, LettersOutsideTheCodePageKeepTheirLatinLetter) {
+    struct Case {
+        const char* utf8;
+        const char* cp1252;
+        std::vector<char32_t> replaced, refused;
+    };
+    const Case cases[] = {
+        {"\xC5\x81\xC3\xB3\x64\xC5\xBA Sp. z o.o.",
+         "L\xF3"
+         "dz Sp. z o.o.",
+         {0x0141, 0x017A},
+         {}},                                                                                 // Łódź
+        {"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84",  // Zażółć gęślą jaźń
+         "Zaz\xF3lc gesla jazn",
+         {0x017C, 0x0142, 0x0107, 0x0119, 0x015B, 0x0105, 0x017A, 0x0144},
+         {}},
+        {"Erd\xC5\x91s", "Erdos", {0x0151}, {}},  // ő
+        {"\xC3\x89\x63ole \xC3\xA0 c\xC3\xB4t\xC3\xA9",
+         "\xC9"
+         "cole \xE0 c\xF4t\xE9",
+         {},
+         {}},                                         // kept
+        {"e\xCC\x81t\xC3\xA9", "\xE9t\xE9", {}, {}},  // a letter and its mark, composed
+        {"\xEF\xAC\x81le", "file", {0xFB01}, {}},     // the ligature fi
+        {"A\xE2\x80\x91"
+         "B",
+         "A-B",
+         {0x2011},
+         {}},                                                                    // a non-breaking hyphen
+        {"caf\xC3\xA9 \xE2\x98\x83 \xE2\x98\x83", "caf\xE9 ? ?", {}, {0x2603}},  // a snowman, twice
+        {"\xE4\xB8\xAD\xCE\xB1", "??", {}, {0x4E2D, 0x03B1}},                    // an ideograph, a Greek letter
+        {"Ko\xC5\x9B"
+         "ci\xC3\xB3\xC5\x82 \xF0\x9F\x98\x80",
+         "Kosci\xF3l ?",
+         {0x015B, 0x0142},
+         {0x1F600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        const Cp1252Conversion conversion = ConvertToCp1252(QString::fromUtf8(c.utf8));
+        EXPECT_EQ(conversion.text, c.cp1252);
+        EXPECT_EQ(conversion.replaced, c.replaced);
+        EXPECT_EQ(conversion.refused, c.refused);
+        EXPECT_EQ(FromQt(QString::fromUtf8(c.utf8)), c.cp1252);
+        EXPECT_EQ(IsCp1252Text(QString::fromUtf8(c.utf8)),
+                  c.replaced.empty() && c.refused.empty() && std::string(c.utf8).find("\xCC\x81") == std::string::npos);
+    }
+}
+
+// The words a message uses for a character, in the code page itself.
+TEST(Cp1252, CharactersAreDescribedInWords) {
+    const std::pair<char32_t, const char*> cases[] = {
+        {0x017A, "z con accento acuto"},
+        {0x0141, "L barrata"},
+        {0x0151, "o con doppio accento acuto"},
+        {0x0119, "e con ogonek"},
+        {0x010D, "c con caron"},
+        {0x017C, "z con punto"},
+        {0x1EA5, "a con accento circonflesso e accento acuto"},
+        {0x4E2D, "U+4E2D"},
+        {0x1F600, "U+1F600"},
+    };
+    for (const auto& [character, words] : cases) EXPECT_EQ(DescribeCharacter(character), words) << words;
 }

@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/file_find.h"
 
@@ -119,4 +123,71 @@ TEST(FileFind, AListingScopeListsAFolderOnceAndAnswersAsTheLookup) {
         EXPECT_EQ(FindFileCaseInsensitive(folder, "ALTRO_9.XML"), folder + "altro_9.xml");
     }
     EXPECT_EQ(FolderListingScope::ListingsMade() - listed, 1);
+}
+
+// A scope asking for a name its folder lacks (an e-invoice build asks for its new file in a folder of ten
+// years of files) lists the folder only the first time on this thread: later scopes read none of it, and
+// still answer as a lookup of its own would, also about names another process made or removed meanwhile
+// in any case. A process started by fork keeps to its own knowledge.
+TEST(FileFind, LaterScopesDoNotReadTheFolderAndMissNothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    for (int i = 0; i < 200; ++i) Touch(dir.filePath(QString("IT01234567890_A%1.xml").arg(i)));
+    auto alone = [&](const std::string& name) {
+        std::string answer;
+        std::thread([&] { answer = FindFileCaseInsensitive(folder, name); }).join();
+        return answer;
+    };
+    auto inScope = [&](const std::string& name) {
+        const FolderListingScope scope;
+        return FindFileCaseInsensitive(folder, name);
+    };
+    auto inAnotherProcess = [](const std::function<void()>& work) {
+        const pid_t child = fork();
+        if (child == 0) {
+            work();
+            _exit(0);
+        }
+        int status = 0;
+        return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+
+    EXPECT_EQ(inScope("IT01234567890_B0.xml"), folder + "IT01234567890_B0.xml");
+    const long long listed = FolderListingScope::ListingsMade();
+    for (int build = 1; build <= 20; ++build) {
+        const std::string name = "IT01234567890_B" + std::to_string(build) + ".xml";
+        EXPECT_EQ(inScope(name), folder + name);
+        Touch(dir.filePath(QString::fromStdString(name)));  // the build writes it
+    }
+    EXPECT_EQ(FolderListingScope::ListingsMade() - listed, 0);
+
+    struct Step {
+        const char* make;    // made by another process before the lookup
+        const char* remove;  // removed by another process before the lookup
+        const char* asked;
+        const char* answer;
+    } steps[] = {
+        {"it01234567890_c1.XML", nullptr, "IT01234567890_C1.xml", "it01234567890_c1.XML"},
+        {nullptr, "it01234567890_c1.XML", "IT01234567890_C1.xml", "IT01234567890_C1.xml"},
+        {"It01234567890_b5.xml", nullptr, "it01234567890_B5.XML", "IT01234567890_B5.xml"},
+        {nullptr, nullptr, "IT01234567890_B21.XML", "IT01234567890_B21.XML"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.asked);
+        EXPECT_EQ(inAnotherProcess([&] {
+                      if (s.make) Touch(dir.filePath(s.make));
+                      if (s.remove) QFile::remove(dir.filePath(s.remove));
+                  }),
+                  0);
+        EXPECT_EQ(inScope(s.asked), folder + s.answer);
+        EXPECT_EQ(inScope(s.asked), alone(s.asked));
+    }
+    // A child of this process answers from its own knowledge, not from its parent's notices.
+    EXPECT_EQ(inAnotherProcess([&] {
+                  Touch(dir.filePath("it01234567890_d1.xml"));
+                  _exit(inScope("IT01234567890_D1.XML") == folder + "it01234567890_d1.xml" ? 0 : 1);
+              }),
+              0);
+    EXPECT_EQ(inScope("IT01234567890_D1.XML"), folder + "it01234567890_d1.xml");
 }

@@ -229,6 +229,24 @@ TEST_F(FileLayerTest, CopyReplacesTheTargetOnlyWhenComplete) {
     EXPECT_EQ(CopyWholeFile(Path("missing"), target).Error(), ENOENT);
 }
 
+TEST_F(FileLayerTest, ACopyThatKeepsExistingFilesNeverReplacesOne) {
+    const std::string source = Path("fornitoreB.pdf");
+    const std::string target = Path("fattura.pdf");
+    Spill(source, "B");
+    CopyOptions keep;
+    keep.keepExisting = true;
+    ASSERT_TRUE(CopyWholeFile(source, target, keep));
+    EXPECT_EQ(Slurp(target), "B");
+    // The name is taken now, also by a file that appeared after the copy began: refused, nothing left.
+    Spill(source, "C");
+    const FileResult second = CopyWholeFile(source, target, keep);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(second.Step(), FileStep::Rename);
+    EXPECT_EQ(second.Error(), EEXIST);
+    EXPECT_EQ(Slurp(target), "B");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // no temporary left
+}
+
 // ---- Many whole files with one sync pass
 
 namespace {

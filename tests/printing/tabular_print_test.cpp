@@ -196,6 +196,43 @@ TEST_F(TabularPrintTest, TotalsNeedTwoRowsAndAreComputedAgainOnEachOutput) {
     EXPECT_EQ(job.visible.At(5, 1), "");
 }
 
+// The totals row is the job's own: a client named "Bar Sport #1", or a cell holding "#" alone, is a
+// data row like the others, on every output, with the totals on or off.
+TEST_F(TabularPrintTest, EveryRowPrintsOnceWhateverItsFirstCellHolds) {
+    const std::string total = core::FormatNumber(12, true, 600);
+    for (const char* last : {"Bar Sport #1", "#", "# 3"}) {
+        for (const bool totals : {false, true}) {
+            SCOPED_TRACE(std::string(last) + (totals ? " con totali" : ""));
+            TabularPrintJob job =
+                Job({{"Cliente", "Importo"}, {"Alfa S.r.l.", "100,00"}, {"Beta S.p.A.", "200,00"}, {last, "300,00"}});
+            job.options.printTotals = totals;
+            job.options.totalsMask = "NS";
+            job.options.roundingCodes = {0, 12};
+            std::vector<std::vector<std::string>> expected = {
+                {"Alfa S.r.l.", "100,00"}, {"Beta S.p.A.", "200,00"}, {last, "300,00"}};
+            if (totals) expected.push_back({"#", total});
+            // Two outputs, as "Anteprima" then "Stampa": the second finds the same rows.
+            for (int output = 1; output <= 2; ++output) {
+                PrepareTabularPrintGrid(job);
+                std::vector<std::vector<std::string>> printed;
+                for (int r = 1; r <= job.lastRow; ++r)
+                    printed.push_back({job.printGrid.At(r, 0), job.printGrid.At(r, 1)});
+                EXPECT_EQ(printed, expected) << "output " << output;
+            }
+        }
+    }
+    // On the page: the client's row and the sum of the three rows.
+    TabularPrintJob job =
+        Job({{"Cliente", "Importo"}, {"Alfa S.r.l.", "100,00"}, {"Beta S.p.A.", "200,00"}, {"Bar Sport #1", "300,00"}});
+    job.options.printTotals = true;
+    job.options.totalsMask = "NS";
+    job.options.roundingCodes = {0, 12};
+    ASSERT_TRUE(OutputTabularPdf(job, Pdf("clienti")));
+    const std::string text = LaidOutPdfText(Pdf("clienti"));
+    EXPECT_NE(text.find("Bar Sport #1"), std::string::npos) << text;
+    EXPECT_NE(text.find(total), std::string::npos) << text;
+}
+
 TEST_F(TabularPrintTest, PrintGridTakesTheTickedColumnsInTheVisibleOrder) {
     TabularPrintJob job = Job({{"Codice", "Nome", "Saldo"}, {"1", "Rossi", "10"}});
     // The visible grid shows caller columns 2, 0, 1; caller column 1 is not ticked.

@@ -36,7 +36,7 @@ namespace {
 
 using namespace admin;
 
-std::string S(const QString& text) { return platform::FromQt(text); }
+using platform::S;
 
 class CalculatorWindowsTest : public testing_support::BaseFolderTest {
 protected:

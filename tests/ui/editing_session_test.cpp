@@ -1,5 +1,6 @@
 // The editing session driven through its real windows: number window, header window, second header.
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QDate>
 #include "core/ui/date_fields.h"
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -25,6 +27,7 @@
 #include "archives/goods_destinations.h"
 #include "archives/municipalities.h"
 #include "archives/municipality_fixture.h"
+#include "archives/ui/tform_aggcap.h"
 #include "archives/ui/tform_inser.h"
 #include "archives/ui/tform_tab_d_m.h"
 #include "core/two_column_table.h"
@@ -49,6 +52,7 @@
 #include "documents/document_types.h"
 #include "documents/current_document.h"
 #include "documents/document_store.h"
+#include "documents/document_totals.h"
 #include "documents/document_records.h"
 #include "documents/editing_state.h"
 #include "documents/type_parameters.h"
@@ -59,6 +63,7 @@
 #include "documents/ui/tform_mfat2.h"
 #include "documents/ui/tform_mfat3.h"
 #include "documents/line_articles.h"
+#include "documents/line_editing.h"
 #include "documents/ui/tform_numfat.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -356,7 +361,10 @@ TEST_F(EditingSessionTest, HeaderRulesOfTheRecipientNumberAndYear) {
     EXPECT_TRUE(messages.Contains("Attenzione! Anno diverso (Anno contabile 2019 data doc. 29/02/2020)"));
 }
 
-TEST_F(EditingSessionTest, ElectronicInvoiceStoresNoHiddenExtraData) {
+// An electronic invoice carries its charges, stamp duty and the document's discount as lines of its file:
+// they are kept; the answers to the header's questions, which the file has no place for, are not kept
+// (unless the parameter keeps the extra data).
+TEST_F(EditingSessionTest, ElectronicInvoiceKeepsItsChargesAndStoresNoHiddenAnswers) {
     CurrentDocumentType = 1;
     CurrentDocumentYear = 2019;
     Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
@@ -369,13 +377,76 @@ TEST_F(EditingSessionTest, ElectronicInvoiceStoresNoHiddenExtraData) {
     FillHeaderForm();
     ReadHeaderForm(true, false);
     EXPECT_FALSE(ExtraHeaderDataVisible);
-    EXPECT_DOUBLE_EQ(h.SPEBOLLI, 0);
+    EXPECT_DOUBLE_EQ(h.SPEBOLLI, 2);
     EXPECT_EQ(h.RISPOSTE3[0], "");
     DocParamUser5 = true;
-    h.SPEBOLLI = 2;
+    h.RISPOSTE3[0] = "Bonifico";
     FillHeaderForm();
     ReadHeaderForm(true, false);
     EXPECT_DOUBLE_EQ(h.SPEBOLLI, 2);
+    EXPECT_EQ(h.RISPOSTE3[0], "Bonifico");
+}
+
+// Ticking "Fattura Elettronica" on an invoice: charges, stamp duty and discounts stay as typed and the total
+// does not change; the answers the file cannot carry are named and asked about before anything is emptied,
+// and a "No" leaves the box unticked with every answer in place.
+TEST_F(EditingSessionTest, TickingElectronicInvoiceAsksBeforeEmptyingAndKeepsTheAmounts) {
+    CurrentDocumentType = 1;
+    CurrentDocumentYear = 2019;
+    Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    h.DAA = 2019;
+    h.DMM = h.DGG = 1;
+    h.SPEBOLLI = 2;
+    h.TrasportoDoc = 15;
+    h.IVATRASP = 22;
+    h.SPEVARIE = 4.5;
+    h.IVAVARIE = 22;
+    h.ScontoPercAgg = 3;
+    h.DOMANDE3[0] = "Pagamento";
+    h.RISPOSTE3[0] = "Bonifico";
+    Rec_DettFatt2v line;
+    line.DSCR = "Scaffale metallico";
+    line.QTA1 = 2;
+    line.PRZ = 89.90;
+    line.IVA3 = 22;
+    AppendNewDocumentLine(line);
+    FillHeaderForm();
+    ReadHeaderForm(true, false);
+    RecalculateDocumentTotals();
+    const double total = h.TOT_FATTURA;
+    ASSERT_GT(total, 200);
+    TFormMfat1& w = HeaderWindow();
+
+    messages.answers = {core::AnswerNo};
+    w.CheckBox_FtPa->click();
+    EXPECT_TRUE(
+        messages.Contains("La fattura elettronica non riporta le risposte alle domande della testata, che "
+                          "verranno svuotate:\r\nPagamento: Bonifico"));
+    EXPECT_FALSE(w.CheckBox_FtPa->isChecked());
+    ReadHeaderForm(true, false);
+    EXPECT_FALSE(h.FatturaPaOk);
+    EXPECT_EQ(h.RISPOSTE3[0], "Bonifico");
+
+    messages.answers = {core::AnswerYes};
+    w.CheckBox_FtPa->click();
+    EXPECT_TRUE(w.CheckBox_FtPa->isChecked());
+    ReadHeaderForm(true, false);
+    EXPECT_TRUE(h.FatturaPaOk);
+    EXPECT_EQ(h.RISPOSTE3[0], "");
+    EXPECT_DOUBLE_EQ(h.SPEBOLLI, 2);
+    EXPECT_DOUBLE_EQ(h.TrasportoDoc, 15);
+    EXPECT_DOUBLE_EQ(h.SPEVARIE, 4.5);
+    EXPECT_FLOAT_EQ(h.IVATRASP, 22);
+    EXPECT_DOUBLE_EQ(h.ScontoPercAgg, 3);
+    RecalculateDocumentTotals();
+    EXPECT_DOUBLE_EQ(h.TOT_FATTURA, total);
+
+    // Nothing to ask when no answer would be lost.
+    messages.Clear();
+    w.CheckBox_FtPa->click();
+    w.CheckBox_FtPa->click();
+    EXPECT_TRUE(w.CheckBox_FtPa->isChecked());
+    EXPECT_FALSE(messages.Contains("La fattura elettronica non riporta"));
 }
 
 TEST_F(EditingSessionTest, SecondHeaderGridFollowsTheActiveQuestions) {
@@ -612,6 +683,103 @@ TEST_F(HeaderWindowTest, TownLeftWithModifyTickedFillsPostcodeProvinceAndZone) {
     EXPECT_EQ(w.Edit6->text(), "20121");
     EXPECT_EQ(w.Edit22->text(), "MI");
     EXPECT_EQ(w.Edit23->text(), "LOMBARDIA");
+    w.CheckBox_Mod->setChecked(false);
+}
+
+// A town with several CAPs: the search lands on any of its records, so a CAP typed that is one of the
+// town's stays without a question, and so does any other CAP typed; an empty one is filled only from the
+// CAP the user picks in the list, which opens on the town's rows. The question before replacing typed
+// values keeps them on Return. A name shared by towns of two provinces takes the province typed.
+TEST_F(HeaderWindowTest, TownKeepsTheRightCapTypedAndFillsAnEmptyOneOnlyFromThePick) {
+    const auto Q = [](const std::string& text) { return platform::ToQt(text); };
+    std::vector<testing_support::MunicipalityRow> rows = testing_support::PostalRows();
+    for (const char* cap : {"00150", "00184", "00199"}) rows.push_back({"ROMA", "RM", cap});
+    rows.push_back({"CASTRO", "BG", "24063"});
+    rows.push_back({"CASTRO", "LE", "73030"});
+    WriteFile("Altri/Cap2014.cap", testing_support::BuildMunicipalityFile(rows));
+    archives::ResetMunicipalityState();
+    chosen = AddClient({{1, "Rossi"}});
+    OpenHeaderOn(chosen);
+    TFormMfat1& w = HeaderWindow();
+    w.CheckBox_Mod->setChecked(true);
+
+    struct Case {
+        std::string cap, province, region, town;
+        std::string pick;  // the CAP picked in the list; "-" the list is closed with "Annulla"; "" no list
+        std::string capAfter, provinceAfter, regionAfter;
+        std::string question;  // "" none
+    };
+    const Case cases[] = {
+        {"00184", "", "Lazio", "Roma", "", "00184", "RM", "Lazio", ""},
+        {"", "", "", "Roma", "00150", "00150", "RM", "LAZIO", ""},
+        {"", "", "", "Roma", "-", "", "RM", "LAZIO", ""},
+        {"00100", "", "", "Roma", "", "00100", "RM", "LAZIO", ""},  // a general code typed stays
+        {"10138", "", "", "Torino", "", "10138", "TO", "PIEMONTE",
+         "Sostituire i dati scritti con quelli del comune di TORINO?\nCAP: 10138 -> 10121"},
+        {"", "LE", "", "Castro", "", "73030", "LE", "PUGLIA", ""},
+        {"", "", "", "Castro", "-", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.town + " " + c.cap + " " + c.province);
+        messages.Clear();
+        std::string listedAt = "(no list)";
+        archives::SetAggCapTestDriver([&](archives::TFormAggCap& list) {
+            listedAt = platform::FromQt(list.StringGrid1->item(list.CurrentListRow() - 1, 1)->text());
+            for (int r = 1; r <= list.ListedRowCount(); ++r)
+                if (platform::FromQt(list.StringGrid1->item(r - 1, 3)->text()) == c.pick) list.SetCurrentListRow(r);
+            if (c.pick == "-")
+                list.BitBtn2->click();
+            else
+                list.BitBtn1->click();
+            return list.result();
+        });
+        w.Edit6->setText(Q(c.cap));
+        w.Edit22->setText(Q(c.province));
+        w.Edit23->setText(Q(c.region));
+        w.Edit21->clear();
+        QTest::keyClicks(w.Edit21, Q(c.town));
+        emit w.Edit21->editingFinished();
+        EXPECT_EQ(listedAt, c.pick.empty() ? "(no list)" : core::UpperText(c.town));
+        EXPECT_EQ(w.Edit21->text(), Q(core::UpperText(c.town)));
+        EXPECT_EQ(w.Edit6->text(), Q(c.capAfter));
+        EXPECT_EQ(w.Edit22->text(), Q(c.provinceAfter));
+        EXPECT_EQ(w.Edit23->text(), Q(c.regionAfter));
+        std::vector<std::string> asked;
+        for (const auto& m : messages.shown)
+            if (m.kind == "ask") {
+                asked.push_back(m.text);
+                EXPECT_TRUE(m.defaultNo) << "Return keeps what was typed";
+            }
+        EXPECT_EQ(asked, c.question.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.question});
+    }
+
+    w.CheckBox_Mod->setChecked(false);
+}
+
+// A client abroad (fiscal country prefix "FR"): the town typed in the header opens no Italian list and
+// fills nothing.
+TEST_F(HeaderWindowTest, TownOfAClientAbroadOpensNoItalianList) {
+    WriteFile("Altri/Cap2014.cap", testing_support::BuildMunicipalityFile(testing_support::PostalRows()));
+    archives::ResetMunicipalityState();
+    chosen = AddClient({{1, "Dupont SA"}, {50, "FR"}});
+    ASSERT_NE(chosen, nullptr);
+    OpenHeaderOn(chosen);
+    TFormMfat1& w = HeaderWindow();
+    w.CheckBox_Mod->setChecked(true);
+    int lists = 0;
+    archives::SetAggCapTestDriver([&](archives::TFormAggCap& list) {
+        ++lists;
+        return list.result();
+    });
+    w.Edit6->setText("75001");
+    w.Edit22->clear();
+    w.Edit21->clear();
+    QTest::keyClicks(w.Edit21, "Paris");
+    emit w.Edit21->editingFinished();
+    EXPECT_EQ(lists, 0);
+    EXPECT_EQ(w.Edit21->text(), "Paris");
+    EXPECT_EQ(w.Edit6->text(), "75001");
+    EXPECT_EQ(w.Edit22->text(), "");
     w.CheckBox_Mod->setChecked(false);
 }
 
@@ -852,4 +1020,150 @@ TEST_F(EditingSessionTest, FailedSaveOfAModifiedDocumentIsNotLogged) {
     EXPECT_EQ(LogText(), logBefore) << "no \"Mod.\" line for a save that failed";
     EXPECT_EQ(WholeFile(DocArchivePath("KEY", false)), keyBefore) << "the key is not written";
     EXPECT_TRUE(messages.Contains("Nel salvataggio del documento N. 1"));
+}
+
+// What a user types into a line comes back whole from the saved document, or the save is refused
+// naming the line and the text: never a line cut short. The line's record holds 162 characters for
+// code, description, unit and extra columns together, a "~" between them (the last one needs none),
+// and each text has its own limit (code 35, description 160, unit 12, extra column 160).
+namespace {
+
+struct TypedLine {
+    std::string code;
+    size_t description = 0;  // characters of description
+    std::string unit;
+    std::array<std::string, 6> extras{};
+    std::string refusal;  // "" : saved whole; else the start of the message naming line and text
+};
+
+// A text of n characters that shows where it was cut: "D0001D0002..." in five-character steps.
+std::string Marked(char letter, size_t n) {
+    std::string text;
+    for (size_t i = 1; text.size() < n; ++i) {
+        char step[8];
+        std::snprintf(step, sizeof step, "%c%04zu", letter, i);
+        text += step;
+    }
+    text.resize(n);
+    return text;
+}
+
+void TypeInLinesGrid(TFormMfat3& w, int row, int lineColumn, const std::string& text) {
+    auto* grid = w.findChild<QTableWidget*>("JvSg");
+    w.SetCurrentCell(row, LinePos(lineColumn));
+    core::SetGridCell(grid, row, LinePos(lineColumn), text);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(grid, &enter);
+}
+
+void TypeLine(TFormMfat3& w, const TypedLine& line) {
+    TypeInLinesGrid(w, 1, LcCode, line.code);
+    TypeInLinesGrid(w, 1, LcDescription, Marked('D', line.description));
+    TypeInLinesGrid(w, 1, LcQuantity, "2");
+    TypeInLinesGrid(w, 1, LcPrice, "100");
+    TypeInLinesGrid(w, 1, LcUnit, line.unit);
+    for (int i = 0; i < 6; ++i) TypeInLinesGrid(w, 1, LcExtra1 + i, line.extras[size_t(i)]);
+}
+
+}  // namespace
+
+TEST_F(EditingSessionTest, TypedLineIsSavedWholeOrRefusedAtTheEdgeOfItsRoom) {
+    chosen = AddClient({{1, "Bruni Srl"}});
+    const std::string c20 = Marked('E', 20);
+    const TypedLine lines[] = {
+        {"ART-0001", 149, "KG", {}, ""},  // 161 characters
+        {"ART-0001", 150, "KG", {}, ""},  // 162: the room, to the last character
+        {"ART-0001",
+         151,
+         "KG",
+         {},
+         "Riga 1: codice, descrizione, unit\xE0 di misura e colonne aggiuntive "
+         "insieme occupano 163 caratteri, 1 pi\xF9 dei 162 che la riga pu\xF2 "
+         "contenere: il campo \"UM\""},
+        {"ART-0001", 162, "KG", {}, "Riga 1: il campo \"Descrizione\" ha 162 caratteri, 2 pi\xF9 dei 160"},
+        {"", 160, "", {}, ""},                              // the whole description, alone
+        {"A1", 100, "PZ", {c20, "", Marked('F', 33)}, ""},  // 162 with a blank column between
+        {"A1",
+         100,
+         "PZ",
+         {c20, "", Marked('F', 34)},
+         "Riga 1: codice, descrizione, unit\xE0 di misura e "
+         "colonne aggiuntive insieme occupano 163 caratteri, 1 "
+         "pi\xF9 dei 162 che la riga pu\xF2 contenere: il campo "
+         "\"C3\""},
+        {Marked('K', 36), 10, "", {}, "Riga 1: il campo \"Codice\" ha 36 caratteri, 1 pi\xF9 dei 35"},
+    };
+    int savedDocuments = 0;
+    for (const TypedLine& line : lines) {
+        SCOPED_TRACE(line.code + " + " + std::to_string(line.description) + " + " + line.unit + " + " + line.extras[2]);
+        messages.Clear();
+        bool stayedOpen = false;
+        SetMfat3TestDriver([&](TFormMfat3& w) {
+            TypeLine(w, line);
+            w.findChild<QPushButton*>("BitBtn3")->click();  // "Salva"
+            stayedOpen = w.isVisible();
+            if (stayedOpen) {
+                messages.answers = {core::AnswerNo};  // "Vuoi salvare le modifiche": no
+                w.findChild<QPushButton*>("BitBtn1")->click();
+            }
+        });
+        steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });
+        steps.push_back([](QDialog& w) { return Click(w, "BitBtn3"); });  // "&Dettaglio"
+        LastEditSaveOutcome = 0;
+        EditDocument(1, 1, 0, false, false, false, true, false, false);
+        ASSERT_TRUE(steps.empty());
+        if (!line.refusal.empty()) {
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_TRUE(messages.Contains(line.refusal)) << (messages.shown.empty() ? "" : messages.shown[0].text);
+            EXPECT_EQ(LastEditSaveOutcome, 0);
+            continue;
+        }
+        EXPECT_FALSE(stayedOpen);
+        ASSERT_EQ(LastEditSaveOutcome, 1);
+        ResetCurrentDocument();
+        StartYear = CurrentDocumentYear = core::TodayYear;
+        CurrentDocumentType = 1;
+        CurrentDocumentNumber = ++savedDocuments;
+        ASSERT_TRUE(LoadDocument());
+        ASSERT_EQ(CountDocumentLines(), 1);
+        const Rec_DettFatt2v& stored = CurrentDocumentLines->REC;
+        EXPECT_EQ(stored.CODART, line.code);
+        EXPECT_EQ(stored.DSCR, Marked('D', line.description));
+        EXPECT_EQ(stored.UM3, line.unit);
+        EXPECT_EQ(stored.ColAgg, line.extras);
+        EXPECT_EQ(stored.QTA1, 2);
+    }
+}
+
+// Leaving the lines for the header and saving there reads the lines too: a line too long brings the
+// user back to the lines, where it is shortened and then saved whole.
+TEST_F(EditingSessionTest, LineTooLongSavedFromTheHeaderGoesBackToTheLines) {
+    chosen = AddClient({{1, "Galli Snc"}});
+    int shownLines = 0;
+    SetMfat3TestDriver([&](TFormMfat3& w) {
+        ++shownLines;
+        if (shownLines == 1) {
+            TypeLine(w, {"ART-0001", 162, "KG", {}, ""});
+            w.findChild<QPushButton*>("BitBtn5")->click();  // "Testata"
+        } else {
+            TypeInLinesGrid(w, 1, LcDescription, Marked('D', 150));
+            w.findChild<QPushButton*>("BitBtn3")->click();
+        }
+    });
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn3"); });  // "&Dettaglio"
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn4"); });  // "Salva" in the header
+    EditDocument(1, 1, 0, false, false, false, true, false, false);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(shownLines, 2);
+    EXPECT_TRUE(messages.Contains("Riga 1: il campo \"Descrizione\" ha 162 caratteri"));
+    ASSERT_EQ(LastEditSaveOutcome, 1);
+    ResetCurrentDocument();
+    StartYear = CurrentDocumentYear = core::TodayYear;
+    CurrentDocumentType = 1;
+    CurrentDocumentNumber = 1;
+    ASSERT_TRUE(LoadDocument());
+    ASSERT_EQ(CountDocumentLines(), 1);
+    EXPECT_EQ(CurrentDocumentLines->REC.DSCR, Marked('D', 150));
+    EXPECT_EQ(CurrentDocumentLines->REC.UM3, "KG");
 }

@@ -1,8 +1,10 @@
 // The viewer window: FatturaPA files of every version shown as a page with their tree and source,
 // a broken file told by line and position with nothing written, the HTML copy alone when nothing is
-// to be shown, a stylesheet that writes no page, the line inspector, and signed files of the three
-// forms shown through their document with the signature's check.
+// to be shown, a stylesheet that writes no page, the line inspector, signed files of the three forms
+// shown through their document with the signature's check, and the transformation behind the wait
+// window, stopped by its "Annulla".
 #include <QFile>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QAbstractTextDocumentLayout>
@@ -17,6 +19,8 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTreeWidget>
+
+#include <chrono>
 
 #include "core/folders.h"
 #include "core/paths.h"
@@ -75,6 +79,13 @@ protected:
             if (seen.treeItems > 0) seen.firstTreeItem = w.TreeView1->topLevelItem(0)->text(0).toStdString();
         });
     }
+    // What was told, the wait window apart.
+    std::vector<std::string> Told() const {
+        std::vector<std::string> texts;
+        for (const auto& m : messages.shown)
+            if (m.kind != "wait") texts.push_back(m.text);
+        return texts;
+    }
     Seen seen;
     std::function<void(TFormVsXml3&)> inspect;
 };
@@ -107,7 +118,7 @@ TEST_F(ViewerTest, FilesOfEveryVersionShowAsAPageWithTheirTreeAndSource) {
         EXPECT_EQ(seen.source.rfind("<?xml", 0), 0u);
         EXPECT_EQ(seen.title, "Documento Elettronico : " + core::FileBaseName(Fixture(c.file)));
     }
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(Told().empty());
 }
 
 TEST_F(ViewerTest, ASyntaxErrorOnLineTwelveIsToldAndNothingIsWritten) {
@@ -132,6 +143,7 @@ TEST_F(ViewerTest, TheHtmlCopyAloneIsWrittenWithoutShowingAnything) {
     EXPECT_EQ(html.rfind("<html>", 0), 0u);
     EXPECT_NE(html.find("Nota di credito"), std::string::npos);
     // Neither shown nor kept: the viewer does nothing at all.
+    messages.Clear();
     ShowEInvoicePreview(Base() + "Xml/manca.xml", "", false, false);
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -246,12 +258,17 @@ TEST_F(ViewerTest, AThousandLinesShowWithOnlyTheRowsOnScreenDrawn) {
     for (const char* shown : {"Articolo n. 1\t", "Articolo n. 500\t", "Articolo n. 1000\t", "Riepilogo IVA",
                               "Reso di un trapano difettoso", "bolla_77.pdf"})
         EXPECT_NE(seen.page.find(shown), std::string::npos) << shown;
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(Told().empty());
 }
 
 TEST_F(ViewerTest, HostileFilesAreToldByNameAndTheWindowStillShows) {
     const testing_support::TestSigner signer;
-    for (const testing_support::HostileXml& hostile : testing_support::HostileXmlFiles()) {
+    std::vector<testing_support::HostileXml> files = testing_support::HostileXmlFiles();
+    files.push_back({"33 attributes on one element",
+                     testing_support::Lines("<?xml version=\"1.0\"?>\n<a", 33,
+                                            [](int i) { return " a" + std::to_string(i) + "=\"\""; }, "/>"),
+                     "un elemento con pi\xF9 di 32 attributi"});
+    for (const testing_support::HostileXml& hostile : files) {
         for (const bool signedFile : {false, true}) {
             SCOPED_TRACE(std::string(hostile.what) + (signedFile ? " signed" : ""));
             seen = Seen{};
@@ -277,4 +294,70 @@ TEST_F(ViewerTest, HostileFilesAreToldByNameAndTheWindowStillShows) {
             }
         }
     }
+}
+
+// The transformation runs on a thread of its own behind the wait window: the window's thread keeps
+// handling its events meanwhile, and "Annulla" stops a transformation that would run for minutes. The
+// window then shows what it holds, without a page, tells nothing and writes no HTML copy; a sound file
+// afterwards shows as ever, the wait window put away each time.
+TEST_F(ViewerTest, TheTransformationRunsBehindTheWaitWindowWhoseAnnullaStopsIt) {
+    WriteFile("Xml/molti.xml", testing_support::Lines("<a>", 1000, [](int) { return "<b/>"; }, "</a>"));
+    // A thousand million steps: minutes of work, unless stopped.
+    WriteFile("lento.xsl", "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                           "<xsl:template match=\"/\"><html><body><xsl:for-each select=\"//b\">"
+                           "<xsl:for-each select=\"//b\"><xsl:for-each select=\"//b\"><xsl:if test=\"false()\">x"
+                           "</xsl:if></xsl:for-each></xsl:for-each></xsl:for-each></body></html></xsl:template>"
+                           "</xsl:stylesheet>");
+    bool waitedWithAnnulla = false;
+    QTimer annulla;
+    QObject::connect(&annulla, &QTimer::timeout, [&] {
+        if (!messages.waitShown || !messages.waitCancel) return;
+        waitedWithAnnulla = messages.waitText == "Trasformazione del documento per la visualizzazione ...";
+        messages.waitCancel();
+    });
+    annulla.start(0);
+    const auto from = std::chrono::steady_clock::now();
+    ShowXmlWithStylesheet(Base() + "Xml/molti.xml", Base() + "lento.xsl", "Fat_1_2021", true, true);
+    annulla.stop();
+    // Only a hang is timed: stopped, the transformation ends at once; not stopped, it runs for minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - from, std::chrono::seconds(60));
+    EXPECT_TRUE(waitedWithAnnulla);
+    EXPECT_FALSE(messages.waitShown);
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_EQ(seen.page, "");
+    EXPECT_EQ(seen.treeItems, 1);
+    EXPECT_TRUE(Told().empty());
+    EXPECT_FALSE(Exists("Xml/Visualizza_Fat_1_2021 _molti.html"));
+
+    messages.Clear();
+    seen = Seen{};
+    ShowXmlWithItsStylesheet(Fixture("private_invoice_fpr12.xml"));
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_NE(seen.page.find("Riparazione serratura"), std::string::npos);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, "wait");
+    EXPECT_FALSE(messages.waitShown);
+}
+
+// A line of a quarter of a million characters (a file written on one line, an attachment) shows cut in
+// the source page, saying its length, and the lines after it keep their numbers; the page shows the
+// start of the long text, and the HTML copy keeps it whole.
+TEST_F(ViewerTest, AVeryLongLineShowsCutWithItsLengthAndTheLinesKeepTheirNumbers) {
+    const std::string text(250000, 'x');
+    WriteFile("lunga.xml", "<?xml version=\"1.0\"?>\n<a>" + text + "</a>\n<!-- fine -->\n");
+    inspect = [](TFormVsXml3& w) {
+        w.PageControl1->setCurrentWidget(w.TabSheet_Sorgente);
+        w.SpinEdit1->setValue(3);
+        EXPECT_EQ(w.Edit_Riga->text(), "<!-- fine -->");
+        const QString shown = w.Memo_Xml->document()->findBlockByNumber(1).text();
+        EXPECT_EQ(shown.left(100000), "<a>" + QString(99997, 'x'));
+        EXPECT_EQ(shown.mid(100000).toStdString(), " \xE2\x80\xA6 [riga di 250007 caratteri: qui i primi 100.000]");
+    };
+    ShowXmlWithStylesheet(Base() + "lunga.xml", core::BuildHelpFolderPath("fatturapa_v1.2.xsl"), "", true, true);
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_NE(seen.page.find(std::string(2000, 'x') + " \xE2\x80\xA6 [testo di 250000 caratteri: qui i primi 2000]"),
+              std::string::npos);
+    EXPECT_EQ(seen.page.find(std::string(2001, 'x')), std::string::npos);
+    EXPECT_NE(ReadFile("Visualizza_lunga.html").find(text), std::string::npos);
+    EXPECT_TRUE(Told().empty());
 }

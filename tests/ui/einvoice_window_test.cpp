@@ -202,12 +202,15 @@ TEST_F(EInvoiceWindowTest, ABuildWithErrorsShowsThemRecordsNothingAndTheListIsHi
 }
 
 // A build the checks refuse leaves nothing that looks fit to send: no file of the document's name in the
-// e-invoice folder (its buttons for preview, check and signature stay hidden), an earlier accepted file
-// left as it was, no preview; the refused text is kept apart, and the error page says where.
+// e-invoice folder (its buttons for preview, check and signature stay hidden), no preview; the refused
+// text is kept apart, and the error page says where. A file accepted before for the document no longer
+// stands for it once the document has changed: it is moved aside, and the window and the life cycle say
+// the document has no valid e-invoice.
 TEST_F(EInvoiceWindowTest, ARefusedBuildLeavesNoFileToSendAndSaysWhereItIsKept) {
     core::SigningConfigured = true;
     const std::string sendable = "Xml/IT12345670017_R9757.xml";
     const std::string refused = "Xml/Scartati/IT12345670017_R9757_scartato.xml";
+    std::string accepted;
     Open(0, [&](TFormDocXml& w) {
         ChoosePrivate(w, "AB1");  // too short a recipient code
         w.BitBtn1->click();
@@ -221,26 +224,69 @@ TEST_F(EInvoiceWindowTest, ARefusedBuildLeavesNoFileToSendAndSaysWhereItIsKept) 
                                                        "consultazione come " + Base() + refused) != std::string::npos)
             << Qs(w.Memo_Err->toPlainText());
 
-        // Accepted, then refused again: the accepted file stays as it was, and is the one shown.
+        // Accepted, recorded as emitted, then refused: the accepted file leaves the e-invoice folder.
         w.Ed_CodUf1->setText("ABC1234");
         w.BitBtn1->click();
         ASSERT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
-        const std::string accepted = ReadFile(sendable);
+        accepted = ReadFile(sendable);
+        EXPECT_TRUE(StoredLifecycle().CheckBox_Fs1);
+        EXPECT_EQ(Qs(w.Label_Xml->text()), "IT12345670017_R9757.xml");
         w.Ed_CodUf1->setText("AB2");
         w.BitBtn1->click();
         EXPECT_GT(EInvoiceErrorCount, 0);
-        EXPECT_EQ(ReadFile(sendable), accepted);
-        EXPECT_EQ(Qs(w.Label_Xml->text()), "IT12345670017_R9757.xml");
+        EXPECT_FALSE(Exists(sendable));
+        EXPECT_EQ(Qs(w.Label_Xml->text()), "");
+        EXPECT_TRUE(w.Button_StXml->isHidden());
+        EXPECT_TRUE(w.Button_Firma->isHidden());
+        EXPECT_TRUE(Qs(w.Memo_Err->toPlainText())
+                        .find("Il documento non ha ora una fattura elettronica valida da "
+                              "inviare") != std::string::npos)
+            << Qs(w.Memo_Err->toPlainText());
         w.BitBtn2->click();
     });
     EXPECT_NE(ReadFile(refused).find("<CodiceDestinatario>AB2</CodiceDestinatario>"), std::string::npos);
-    EXPECT_EQ(ReadFile(sendable).find("AB2"), std::string::npos);
+    EXPECT_EQ(ReadFile("Xml/Scartati/IT12345670017_R9757_precedente.xml"), accepted);
     EXPECT_EQ(previews, std::vector<std::string>{Base() + sendable});  // the accepted build's only
-    // Nothing else in the e-invoice folder than the accepted file and the folders.
+    const einvoice::LifecycleRecord record = StoredLifecycle();
+    EXPECT_FALSE(record.CheckBox_Fs1);
+    EXPECT_EQ(record.Ed_Fs1_File, "");
+    // Nothing in the e-invoice folder but the folders.
     std::vector<std::string> names;
     for (const QString& n : QDir(QString::fromStdString(Base() + "Xml")).entryList(QDir::Files | QDir::Hidden))
         names.push_back(Qs(n));
-    EXPECT_EQ(names, (std::vector<std::string>{".keep", "IT12345670017_R9757.xml"}));
+    EXPECT_EQ(names, (std::vector<std::string>{".keep"}));
+}
+
+// A fund type chosen in the window and "Crea doc. Xml" pressed at once: the INPS fund (TC22) has its
+// contribution withheld on, so 1,000.00 with 4 % gives a withholding of 20 % on 1,040.00, 208.00, in the
+// document's totals and in the file, without leaving the window first.
+TEST_F(EInvoiceWindowTest, AFundTypeChosenInTheWindowIsTheOneTheFileStatesAtOnce) {
+    core::SellerIsPerson = true;
+    core::SellerFirstName = "Anna";
+    core::SellerSurname = "Bianchi";
+    core::SellerName.clear();
+    documents::WithholdingEnabled = true;
+    documents::FreeDocumentLines();
+    AddLine("Progettazione impianto", 1, 1000, 22);
+    auto& h = documents::CurrentDocumentHeader.REC;
+    h.PercRitAcc = 20;
+    h.PercContrb3 = 4;
+    h.IvaContrb3 = 22;
+    documents::RecalculateDocumentTotals();
+    ASSERT_NEAR(h.TotaleRitAcc, 200, 1e-9);  // TC01, the defaults' fund type: the contribution is not withheld
+    Open(0, [&](TFormDocXml& w) {
+        ChoosePrivate(w, "ABC1234");
+        w.Cb_TpCas4->setCurrentIndex(21);  // TC22
+        w.BitBtn1->click();
+        EXPECT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
+        w.BitBtn2->click();
+    });
+    EXPECT_NEAR(h.TotaleRitAcc, 208, 1e-9);
+    EXPECT_TRUE(documents::DocumentModified);
+    const std::string xml = ReadFile("Xml/IT12345670017_R9757.xml");
+    EXPECT_NE(xml.find("<ImportoRitenuta>208.00</ImportoRitenuta>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<TipoCassa>TC22</TipoCassa>"), std::string::npos);
+    EXPECT_NE(xml.find("<TipoRitenuta>RT01</TipoRitenuta>"), std::string::npos);
 }
 
 // The "Xml" page shows the tree of whatever file stands at the e-invoice's name: a hostile one left

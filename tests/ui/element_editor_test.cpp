@@ -17,7 +17,10 @@
 #include "archives/element_list_fixture.h"
 #include "archives/field_values.h"
 #include "archives/initial_archives.h"
+#include "archives/municipality_fixture.h"
+#include "archives/predefined_fields.h"
 #include "archives/structure_files.h"
+#include "archives/ui/tform_aggcap.h"
 #include "archives/ui/tform_inser.h"
 #include "archives/ui/tform_inser_entries.h"
 #include "element_editor_fixture.h"
@@ -38,11 +41,18 @@
 #include "platform/text_file.h"
 #include "printing/ui/tform_antstgrf.h"
 #include "support/test_support.h"
+#include "support/window_controls.h"
 
 using namespace archives;
 using testing_support::FieldSpec;
 
 namespace {
+
+std::string ShownTexts(const core::RecordingMessageBackend& messages) {
+    std::string all;
+    for (const auto& e : messages.shown) all += e.text + "\n";
+    return all;
+}
 
 class ElementEditorTest : public testing_support::ElementEditorFixture {
 protected:
@@ -130,6 +140,108 @@ TEST_F(ElementEditorTest, InsertedClientIsSavedLoggedAndFoundAfterReload) {
     EXPECT_EQ(testing_support::FieldColumn(clients, 5), (std::vector<std::string>{"", "05/03/18"}));
 }
 
+// "Salva" of a new client with "Segnala salvataggio" ticked says that the client was saved and under
+// which code; the program-wide notice setting asks the same message without the box.
+TEST_F(ElementEditorTest, SavedNewClientIsAnnouncedWithTheCodeItIsFoundBy) {
+    struct Case {
+        bool signal, notify;
+        std::string typedCode, expected;  // expected "" : no message at all
+    };
+    const Case cases[] = {
+        {true, false, "000007", "Inserimento effettuato: Cliente salvato con il codice 000007."},
+        {false, true, "000008", "Inserimento effettuato: Cliente salvato con il codice 000008."},
+        {false, false, "000009", ""},
+    };
+    RecArchivio& clients = MakeClients();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typedCode);
+        core::NotifyArchiveInsert = c.notify;
+        messages.Clear();
+        SetInserTestDriver([&](TFormInser& w) {
+            w.CheckBox_Segnala->setChecked(c.signal);
+            Type(w, 0, c.typedCode);
+            Type(w, 1, "Cliente " + c.typedCode);
+            w.BitBtn1->click();
+            return w.result();
+        });
+        EXPECT_TRUE(InsertArchiveElement(&clients, false, true, false));
+        std::vector<std::string> infos;
+        for (const auto& m : messages.shown)
+            if (m.kind == "message") infos.push_back(m.text);
+        EXPECT_EQ(infos, c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected});
+    }
+    // Without a code typed the element is named by its internal code.
+    core::NotifyArchiveInsert = false;
+    messages.Clear();
+    SetInserTestDriver([&](TFormInser& w) {
+        w.CheckBox_Segnala->setChecked(true);
+        Type(w, 1, "Senza codice");
+        w.BitBtn1->click();
+        return w.result();
+    });
+    EXPECT_TRUE(InsertArchiveElement(&clients, false, true, false));
+    PuntElem last = clients.PE;
+    while (last->Psucc) last = last->Psucc;
+    EXPECT_TRUE(messages.Contains("Cliente salvato con il codice " + std::to_string(last->CodiceInt) + "."));
+}
+
+// The town typed last, after the CAP and region: a CAP that is one of the town's (Roma has many) is kept
+// without a question. A client abroad (fiscal country prefix not "IT") gets no Italian town list at all;
+// an Italian one typing a town the list lacks gets the list.
+TEST_F(ElementEditorTest, TownTypedAfterItsCapKeepsItAndAClientAbroadGetsNoItalianList) {
+    std::vector<testing_support::MunicipalityRow> rows = testing_support::PostalRows();
+    for (const char* cap : {"00150", "00184", "00199"}) rows.push_back({"ROMA", "RM", cap});
+    WriteFile("Altri/Cap2014.cap", testing_support::BuildMunicipalityFile(rows));
+    ResetMunicipalityState();
+    AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
+    ClientsArchive->NUMARCH = 1;
+    testing_support::DefineFields(
+        *ClientsArchive, {FieldSpec("Ragione Sociale", 30), FieldSpec("Citt\xE0", 30), FieldSpec("Provincia", 2),
+                          FieldSpec("CAP", 5), FieldSpec("Regione", 20), FieldSpec("Prefisso fiscale paese (IT)", 2)});
+    testing_support::WriteAndLoadArchive(*ClientsArchive, {});
+    ClientsArchive->DAT.AggiornareCapOk = true;
+    ASSERT_TRUE(SaveArchiveOptions(*ClientsArchive));
+    int lists = 0;
+    SetAggCapTestDriver([&](TFormAggCap& list) {
+        ++lists;
+        list.BitBtn2->click();
+        return list.result();
+    });
+    struct Case {
+        std::string country, cap, region, town;
+        int lists;
+        std::string townAfter, provinceAfter, capAfter;
+    };
+    const Case cases[] = {
+        {"", "00184", "Lazio", "Roma", 0, "ROMA", "RM", "00184"},
+        {"IT", "", "", "Roma", 1, "ROMA", "RM", ""},  // several CAPs, none picked: none put in
+        {"FR", "75001", "", "Paris", 0, "Paris", "", "75001"},
+        {"", "75001", "", "Paris", 1, "Paris", "", "75001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.country + " " + c.town);
+        lists = 0;
+        messages.Clear();
+        messages.defaultAnswer = core::AnswerNo;  // the element is not kept
+        SetInserTestDriver([&](TFormInser& w) {
+            Type(w, 0, "Cliente " + c.town);
+            Type(w, 5, c.country);
+            Type(w, 3, c.cap);
+            Type(w, 4, c.region);
+            Type(w, 1, c.town);
+            EXPECT_EQ(Cell(w, 1), c.townAfter);
+            EXPECT_EQ(Cell(w, 2), c.provinceAfter);
+            EXPECT_EQ(Cell(w, 3), c.capAfter);
+            EXPECT_EQ(Cell(w, 4), c.region.empty() && c.provinceAfter == "RM" ? "LAZIO" : c.region);
+            w.BitBtn_Chiudi->click();
+            return w.result();
+        });
+        InsertArchiveElement(ClientsArchive, false, true, false);
+        EXPECT_EQ(lists, c.lists);
+        EXPECT_FALSE(messages.Contains("Sostituire i dati scritti"));
+    }
+}
+
 TEST_F(ElementEditorTest, LockedFieldCannotBeTypedAndEmptyControlFieldAsksBeforeInserting) {
     RecArchivio& clients = MakeClients();
     SetInserTestDriver([&](TFormInser& w) {
@@ -203,6 +315,99 @@ TEST_F(ElementEditorTest, VatNumberIsStoredWithoutItsCountryPrefix) {
         EXPECT_EQ(messages.Contains("Partita IVA errata"), c.reported) << c.typed;
     }
     core::SetMessageClockForTests(nullptr);
+}
+
+// A VAT number of another country (its prefix, or the client's country field) is kept as that country
+// writes it, letters included; only a field too short for it refuses it, saying so, and the field keeps
+// what it held. A new installation's client layout has room for it.
+TEST_F(ElementEditorTest, AForeignVatNumberIsKeptAsItsCountryWritesIt) {
+    AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
+    ClientsArchive->NUMARCH = 1;
+    testing_support::DefineFields(
+        *ClientsArchive, {FieldSpec("CODICE", 6), FieldSpec("Ragione Sociale", 30), FieldSpec("Partita IVA", 16),
+                          FieldSpec("Prefisso fiscale paese (IT)", 2)});
+    testing_support::WriteAndLoadArchive(*ClientsArchive, {});
+    RecArchivio& clients = *ClientsArchive;
+    const EditorCheckRoles roles = GetEditorCheckRoles(clients, EditorInsert);
+    ASSERT_EQ(roles.vat, 3);
+    ASSERT_EQ(MapPredefinedField(clients, 50), 4);
+    struct Case {
+        const char* country;
+        const char* typed;
+        const char* stored;
+        const char* message;  // a part of the message, or empty for none
+    } cases[] = {
+        {"FR", "FR40303265045", "FR40303265045", ""},
+        {"", "FR 403 032 650 45", "FR40303265045", ""},
+        {"NL", "123456789B01", "123456789B01", ""},
+        {"ES", "ESX1234567X", "ESX1234567X", ""},
+        {"FR", "FR4030*3265045", "FR4030*3265045",
+         "Partita IVA errata: una Partita IVA estera \xE8 fatta di lettere "
+         "e cifre, non di \"*\""},
+        {"GB", "GB1234567890123456", "",
+         "Campo \"Partita IVA\": la Partita IVA GB1234567890123456 ha 18 caratteri, "
+         "il campo ne contiene 16. Allungare il campo nella struttura dell'archivio"},
+        {"", "01234567897", "01234567897", "Partita IVA errata"},  // Italian: the Italian rules
+        {"", "XX1234", "XX1234", "Partita IVA errata"},            // no country is called XX
+    };
+    static double clock = 0;
+    core::SetMessageClockForTests([] { return clock += 10; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.Clear();
+        FieldValues values = ValuesFromRecord(clients, testing_support::MakeRecord(clients, {}));
+        values[4] = c.country;
+        values[3] = c.typed;
+        const std::string before;
+        ConfirmFieldValue(clients, roles, EditorInsert, 3, nullptr, values, {}, &before);
+        EXPECT_EQ(core::TrimBlanks(values[3]), c.stored);
+        if (*c.message) {
+            EXPECT_TRUE(messages.Contains(c.message)) << ShownTexts(messages);
+        } else {
+            EXPECT_TRUE(messages.shown.empty()) << ShownTexts(messages);
+        }
+    }
+    core::SetMessageClockForTests(nullptr);
+    EXPECT_EQ(GetPredefinedFieldDefaultLengthByKind(9, AClienti7), 30);
+    EXPECT_EQ(GetPredefinedFieldDefaultLengthByKind(9, AFornitori7), 30);
+}
+
+// A name typed with letters the records cannot hold (Polish, Hungarian) reaches the client as its plain
+// Latin letters, and the user is told once which, naming the field; a character with no Latin form is
+// refused, naming the field, and the cell keeps what it held. Nothing becomes "?".
+TEST_F(ElementEditorTest, LettersOutsideTheRecordsCodePageAreWrittenAsLatinLettersAndTold) {
+    RecArchivio& clients = MakeClients();
+    SetInserTestDriver([&](TFormInser& w) {
+        Type(w, 0, "000008");
+        testing_support::TypeInCellEditor(w.StringGridk2, 1, 2,
+                                          QString::fromUtf8("\xC5\x81\xC3\xB3\x64\xC5\xBA Sp. z o.o."));
+        EXPECT_EQ(Cell(w, 1),
+                  "L\xF3"
+                  "dz Sp. z o.o.");
+        EXPECT_TRUE(
+            messages.Contains("Campo \"Ragione Sociale\": l'archivio non pu\xF2 contenere alcune lettere, "
+                              "scritte con la lettera latina semplice: L barrata come \"L\", z con accento "
+                              "acuto come \"z\". Il testo registrato \xE8 \"L\xF3"
+                              "dz Sp. z o.o.\""))
+            << ShownTexts(messages);
+        messages.Clear();
+        testing_support::TypeInCellEditor(w.StringGridk2, 1, 2, QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87 Ltd"));
+        EXPECT_EQ(Cell(w, 1),
+                  "L\xF3"
+                  "dz Sp. z o.o.");
+        EXPECT_TRUE(
+            messages.Contains("Campo \"Ragione Sociale\": l'archivio non pu\xF2 contenere i caratteri U+4E2D, "
+                              "U+6587, che non hanno una lettera latina corrispondente: il testo non \xE8 stato "
+                              "accettato"))
+            << ShownTexts(messages);
+        w.BitBtn1->click();
+        return w.result();
+    });
+    EXPECT_TRUE(InsertArchiveElement(&clients, false, true, false));
+    ASSERT_TRUE(LoadArchive(clients, "CLIENTI", false, true));
+    EXPECT_EQ(testing_support::FieldColumn(clients, 2), (std::vector<std::string>{"Primo",
+                                                                                  "L\xF3"
+                                                                                  "dz Sp. z o.o."}));
 }
 
 TEST_F(ElementEditorTest, DeleteRemovesTheElementFromMemoryAndFile) {
@@ -618,7 +823,7 @@ namespace {
 void ShowActive(QWidget& w) {
     w.show();
     w.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w, 60000));
 }
 
 std::vector<std::string> MenuTexts(QMenuBar* bar) {

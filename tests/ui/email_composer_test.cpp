@@ -50,7 +50,7 @@ using printing::TFormEmail;
 
 namespace {
 
-std::string S(const QString& text) { return platform::FromQt(text); }
+using platform::S;
 QString Q(const std::string& text) { return platform::ToQt(text); }
 
 class EmailComposerTest : public PrintingTest {

@@ -43,6 +43,7 @@
 #include "printing/text_print.h"
 #include "printing/ui/grid_print.h"
 #include "printing/ui/info_pane.h"
+#include "printing/pdf_tools.h"
 #include "printing/ui/printer_device.h"
 #include "printing/ui/tform_anstparametri.h"
 #include "printing/ui/tform_anteprimast.h"
@@ -560,4 +561,53 @@ TEST_F(GridPrintWindowTest, SeveralPagesFollowTheColumnsAndRowsGiven) {
     EXPECT_DOUBLE_EQ(places[2].y(), places[0].y());
     EXPECT_GT(places[3].y(), places[0].y());
     w.reject();
+}
+
+// "Stampa" prints the pages the preview shows: with or without "Margini", in "Più pagine", the PDF has
+// as many pages as the preview counts, the dialog is offered that many, and a range prints those pages.
+TEST_F(GridPrintWindowTest, PrintedPagesAreThePreviewsPages) {
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+    for (int i = 1; i <= 300; ++i) rtf += "Riga " + std::to_string(i) + " del testo da stampare\\par ";
+    WriteFile("Testo.rtf", rtf + "}");
+    for (const bool margins : {true, false}) {
+        SCOPED_TRACE(margins ? "Margini" : "senza margini");
+        printing::TFormAnteprimaSt3 w;
+        w.resize(900, 700);
+        w.show();
+        ASSERT_TRUE(w.LoadFile(Base() + "Testo.rtf"));
+        w.mnuMargins->setChecked(margins);
+        w.cbScaleMode->setCurrentIndex(3);  // "Più pagine"
+        w.udCols->setValue(3);
+        const int shown = w.PageCount();
+        ASSERT_GE(shown, 4);
+        EXPECT_EQ(w.LabelPagine->text(), QString("Pag. %1").arg(shown));
+
+        const std::string all = Base() + (margins ? "tutte_m.pdf" : "tutte.pdf");
+        int from = 0, to = 0;
+        std::string output = all;
+        printing::SetGridPrintDialogHook([&](bool setup) {
+            EXPECT_FALSE(setup);
+            printing::ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
+            printing::ProgramPrinter().setOutputFileName(QString::fromStdString(output));
+            printing::ProgramPrinter().setFromTo(from, to);
+            return true;
+        });
+        w.JvXPButton1->click();  // "&Stampa"
+        EXPECT_EQ(testing_support::PdfPages(all), shown);
+        // Each printed page starts with the line the preview's page starts with: the last page holds the
+        // last line, and the pages before it are full.
+        const std::string last = testing_support::PdfText(all, shown);
+        EXPECT_NE(last.find("Riga 300 del testo"), std::string::npos) << last;
+        EXPECT_EQ(testing_support::PdfText(all, shown - 1).find("Riga 300 "), std::string::npos);
+
+        // Pages 2 to 3 of the same set-up: the same two pages.
+        output = Base() + (margins ? "parte_m.pdf" : "parte.pdf");
+        from = 2;
+        to = 3;
+        w.JvXPButton1->click();
+        EXPECT_EQ(testing_support::PdfPages(output), 2);
+        EXPECT_EQ(testing_support::PdfText(output, 1), testing_support::PdfText(all, 2));
+        EXPECT_EQ(testing_support::PdfText(output, 2), testing_support::PdfText(all, 3));
+        w.reject();
+    }
 }

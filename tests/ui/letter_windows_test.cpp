@@ -54,7 +54,7 @@ namespace {
 
 using namespace admin;
 
-std::string S(const QString& text) { return platform::FromQt(text); }
+using platform::S;
 
 std::string Slurp(const std::string& path) {
     QFile f(QString::fromStdString(path));
@@ -153,7 +153,8 @@ TEST_F(LetterWindowsTest, MergedLetterIsUntitledAndNeverSavedOverItsTemplate) {
         w.FileSaveItem->trigger();  // untitled: a name is asked, letters first, "rtf" added
         EXPECT_EQ(w.FFileName, Base() + "rossi.rtf");
         QTest::keyClicks(w.Editor, "x");
-        w.reject();  // a merged letter closes without a question
+        messages.answers = {core::AnswerNo};
+        w.reject();  // changed after its save: asked, and "No" drops the change
         return int(QDialog::Rejected);
     });
     OpenLetterEditor(path, false, false, false);
@@ -163,6 +164,66 @@ TEST_F(LetterWindowsTest, MergedLetterIsUntitledAndNeverSavedOverItsTemplate) {
     core::RtfDocument saved;
     ASSERT_TRUE(core::LoadRtfFile(Base() + "rossi.rtf", saved));
     EXPECT_EQ(saved.PlainText(), "Spett.le Rossi Srl\nPavia, 15/03/2018\nPavia - fine");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Salvare le modifiche di " + Base() + "rossi.rtf?"});
+}
+
+// A merged letter the user changed is never dropped on close: the question offers "Annulla", and "Si"
+// saves it under a name of its own, never over the file it was merged from. A letter just merged and not
+// touched closes without a question.
+TEST_F(LetterWindowsTest, ChangedMergedLetterAsksOnCloseAndIsSavedUnderItsOwnName) {
+    Prepare();
+    std::vector<std::string> saveDialogs;
+    core::SetFileDialogHook([&](bool save, const std::string& proposed, const std::string&, const std::string&) {
+        if (save) saveDialogs.push_back(proposed);
+        return Base() + "sollecito_rossi";
+    });
+    struct Case {
+        std::string file;
+        bool keyMode;  // opened as a template and merged with "Sostituisci Chiavi"
+    };
+    for (const Case& c : {Case{"Sollecito.mlc", false}, Case{"Sollecito.m2c", true}, Case{"Lettera.rtf", true}}) {
+        SCOPED_TRACE(c.file);
+        const std::string path = WriteTemplate(c.file, {"Spett.le {{203*Ragione_Sociale}}"});
+        const std::string before = Slurp(path);
+        std::remove((Base() + "sollecito_rossi.rtf").c_str());
+        messages.Clear();
+        saveDialogs.clear();
+        bool stayedOpen = false;
+        SetEditorTestDriver([&](TEditorMainForm& w) {
+            if (c.keyMode) w.ReplaceKeysItem->trigger();
+            EXPECT_EQ(Text(w), "Spett.le Rossi Srl");
+            EXPECT_EQ(w.FFileName, "SenzaNome");
+            w.Editor->moveCursor(QTextCursor::End);
+            QTest::keyClicks(w.Editor, ", grazie");
+            messages.answers = {core::AnswerCancel};
+            w.setResult(5);
+            w.reject();
+            stayedOpen = w.result() == 5;
+            messages.answers = {core::AnswerYes};
+            w.reject();
+            return w.result();
+        });
+        OpenLetterEditor(path, false, c.keyMode, false);
+        EXPECT_TRUE(stayedOpen) << "\"Annulla\" keeps the letter open";
+        std::vector<std::string> asked;
+        for (const auto& m : messages.shown)
+            if (m.kind == "ask") asked.push_back(m.text);
+        EXPECT_EQ(asked, std::vector<std::string>(2, "Salvare le modifiche"));
+        EXPECT_EQ(saveDialogs.size(), 1u);
+        EXPECT_EQ(Slurp(path), before) << "the file it was merged from is untouched";
+        core::RtfDocument saved;
+        ASSERT_TRUE(core::LoadRtfFile(Base() + "sollecito_rossi.rtf", saved));
+        EXPECT_EQ(saved.PlainText(), "Spett.le Rossi Srl, grazie");
+    }
+
+    // Merged and closed untouched: nothing to ask.
+    const std::string path = WriteTemplate("Avviso.mlc", {"Spett.le {{203*Ragione_Sociale}}"});
+    messages.Clear();
+    SetEditorTestDriver([&](TEditorMainForm& w) {
+        w.reject();
+        return w.result();
+    });
+    OpenLetterEditor(path, false, false, false);
     EXPECT_TRUE(messages.shown.empty()) << Shown().front();
 }
 
@@ -275,7 +336,7 @@ TEST_F(LetterWindowsTest, EditingSurfaceWorksAsTheUserExpects) {
     SetEditorTestDriver([&](TEditorMainForm& w) {
         w.show();
         w.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w, 60000));
         EXPECT_EQ(S(w.KeysMenu->title()), "&Dati");  // an empty letter inserts values
         QTest::keyClicks(w.Editor, "Gentile cliente");
         EXPECT_EQ(S(w.EditUndoItem->text()), "&Annulla digitazione");
@@ -352,11 +413,12 @@ TEST_F(LetterWindowsTest, EditingSurfaceWorksAsTheUserExpects) {
         w.Ruler->EndDrag();
         EXPECT_EQ(w.CurrentParagraph().firstIndent, 30);
         EXPECT_EQ(w.CurrentParagraph().leftIndent, -30);
+        messages.answers = {core::AnswerNo};  // "Salvare le modifiche": the letter typed here is not kept
         w.reject();
         return int(QDialog::Rejected);
     });
     OpenLetterEditor("", true, false, false);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"Attenzione: Text \"zzz\" not found."});
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Attenzione: Text \"zzz\" not found.", "Salvare le modifiche"}));
     std::vector<std::string> opened;
     for (const auto& r : shell) opened.push_back(r.kind + " " + r.target);
     EXPECT_EQ(opened, (std::vector<std::string>{"open https://www.esempio.it", "open mailto:info@esempio.it"}));

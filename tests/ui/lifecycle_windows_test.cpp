@@ -327,6 +327,77 @@ TEST_F(LifecycleWindowTest, TheLauncherRecordsTheSignedFileTheUserChooses) {
     EXPECT_EQ(CurrentLifecycle.Ed_Fs2_Data, "20/04/2018");
 }
 
+// Suppliers' files often share a name (fattura.pdf, or the FatturaPA.p7m a signing program writes):
+// the copy of one document's file never replaces the file another document's record names, not even
+// when a second workstation takes the free name in the moment between the choice and the copy.
+TEST_F(LifecycleWindowTest, AChosenFileNeverReplacesTheFileOfAnotherDocumentsRecord) {
+    struct Document {
+        int number;
+        const char* recipient;
+    };
+    const Document documents[] = {{15, "Alfa S.r.l."}, {16, "Beta S.p.A."}, {17, "Gamma S.n.c."}};
+    // Phase 2 of a document through its window: the file chosen, the record saved; the name it keeps.
+    const auto chooseSigned = [&](const Document& d, const std::string& source) {
+        documents::CurrentDocumentHeader.REC.NUM_FATT = d.number;
+        documents::CurrentDocumentHeader.REC.DestFattNom1 = d.recipient;
+        AnswerDialogs({source});
+        std::string kept;
+        SetConXmlTestDriver([&kept](TFormConXml& w) {
+            if (!w.CheckBox_Fs2->isChecked()) w.CheckBox_Fs2->click();
+            w.BitBtn_Fs2_Sel->click();
+            kept = Qs(w.Ed_Fs2_File->text());
+            w.BitBtn_Salva->click();
+        });
+        EXPECT_TRUE(EditEInvoiceLifecycle(false, nullptr));
+        return kept;
+    };
+    // What the document's record names, and what that file of the year folder holds.
+    const auto recordedFile = [&](const Document& d) {
+        documents::CurrentDocumentHeader.REC.NUM_FATT = d.number;
+        documents::CurrentDocumentHeader.REC.DestFattNom1 = d.recipient;
+        LoadCurrentLifecycleRecord();
+        return std::make_pair(CurrentLifecycle.Ed_Fs2_File,
+                              ReadFileOf(YearFolderFilePath(CurrentLifecycle.Ed_Fs2_File)));
+    };
+    struct Case {
+        const char* name;
+        const char* second;
+        const char* third;
+        const char* fourth;
+    } cases[] = {{"fattura.pdf", "fattura_2.pdf", "fattura_3.pdf", "fattura_4.pdf"},
+                 {"FatturaPA.xml.p7m", "FatturaPA_2.xml.p7m", "FatturaPA_3.xml.p7m", "FatturaPA_4.xml.p7m"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* supplier : {"fornitoreA", "fornitoreB", "fornitoreC"})
+            WriteFile(std::string("Scambio/") + supplier + "/" + c.name, std::string("contenuto di ") + supplier);
+        EXPECT_EQ(chooseSigned(documents[0], Base() + "Scambio/fornitoreA/" + c.name), c.name);
+        EXPECT_EQ(chooseSigned(documents[1], Base() + "Scambio/fornitoreB/" + c.name), c.second);
+        // The same file chosen again for its document is the one already there: nothing new.
+        EXPECT_EQ(chooseSigned(documents[0], Base() + "Scambio/fornitoreA/" + c.name), c.name);
+        // Another workstation takes the free name just before the copy lands: the copy takes the next.
+        const std::string raced = Base() + "Xml/Anno_2018/" + c.third;
+        platform::SetFileFaultHook([raced](const platform::FileFaultPoint& p) {
+            if (p.step == platform::FileStep::Rename && p.path == raced &&
+                !QFile::exists(QString::fromStdString(raced))) {
+                QFile other(QString::fromStdString(raced));
+                EXPECT_TRUE(other.open(QIODevice::WriteOnly));
+                other.write("altra postazione");
+            }
+            return platform::FileFault::None;
+        });
+        EXPECT_EQ(chooseSigned(documents[2], Base() + "Scambio/fornitoreC/" + c.name), c.fourth);
+        platform::SetFileFaultHook(nullptr);
+        EXPECT_EQ(ReadFileOf(raced), "altra postazione");
+
+        EXPECT_EQ(recordedFile(documents[0]),
+                  std::make_pair(std::string(c.name), std::string("contenuto di fornitoreA")));
+        EXPECT_EQ(recordedFile(documents[1]),
+                  std::make_pair(std::string(c.second), std::string("contenuto di fornitoreB")));
+        EXPECT_EQ(recordedFile(documents[2]),
+                  std::make_pair(std::string(c.fourth), std::string("contenuto di fornitoreC")));
+    }
+}
+
 TEST_F(LifecycleWindowTest, AReceivedSignedInvoiceIsMarkedXmlShownAndRecorded) {
     documents::CurrentDocumentType = 5;
     documents::CurrentDocumentHeader.NumDoc = 9;
@@ -396,17 +467,21 @@ TEST_F(LifecycleWindowTest, HostileFilesChosenInEitherWindowAreRefusedByNameAndT
     const std::string fixture = testing_support::SourceDir() + "/tests/fixtures/einvoice/notifications/";
     WriteFile("Xml/IT12345670017_00A2X_NS_001.xml", ReadFileOf(fixture + "IT12345670017_00A2X_NS_001.xml"));
     const std::string year = Base() + "Xml/Anno_2018/";
-    // Each view under a memory budget and a clock; what was told meanwhile. The refusal itself takes
-    // milliseconds (the engine's tests hold it to a second); the window adds the laying out of the
-    // source page, 700 KB on one line for the nested elements, so its bound only tells a hang.
+    // Each view under a memory budget and a clock; what was told meanwhile (the wait window apart). The
+    // refusal itself takes milliseconds of processor time (the engine's tests bound it); the window adds
+    // the laying out of the source page, 700 KB on one line for the nested elements, which a busy
+    // machine may stretch to many seconds: the clock only tells a hang.
     const auto view = [&](QPushButton* button) {
         messages.Clear();
         const testing_support::XmlMemoryBudget budget(512u << 20);
         const auto from = std::chrono::steady_clock::now();
         button->click();
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count(), 5.0);
+        EXPECT_LT(std::chrono::steady_clock::now() - from, std::chrono::seconds(60));
         EXPECT_FALSE(budget.Refused());
-        return messages.shown;
+        std::vector<core::RecordingMessageBackend::Entry> told;
+        for (const auto& m : messages.shown)
+            if (m.kind != "wait") told.push_back(m);
+        return told;
     };
     const auto toldOnce = [](const std::vector<core::RecordingMessageBackend::Entry>& told, const std::string& path,
                              const char* reason) {

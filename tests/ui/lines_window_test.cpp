@@ -165,6 +165,55 @@ TEST_F(LinesWindowTest, TypedLinesGiveAmountsQuickTotalsAndTheFourSlotVatSummary
     EXPECT_EQ(Text(Child<QLabel>(w, "Label7")), "263,62");
 }
 
+// With "Trasforma in maiuscolo codice e descrizione digitata" ticked the cell shows, as soon as it is
+// left, the upper case the line is stored in; ticked later, the lines already typed follow. Unticked,
+// the text stays as typed.
+TEST_F(LinesWindowTest, TypedCodeAndDescriptionShowTheCaseTheyAreStoredIn) {
+    auto* upper = Child<QCheckBox>(w, "CheckBox_Maiusc");
+    auto* grid = Child<QTableWidget>(w, "JvSg");
+    Type(1, LcCode, "art-01");
+    Type(1, LcDescription, "Consulenza tecnica");
+    EXPECT_EQ(Cell(1, LcDescription), "Consulenza tecnica");  // not ticked: as typed
+    upper->click();
+    EXPECT_EQ(Cell(1, LcCode), "ART-01");
+    EXPECT_EQ(Cell(1, LcDescription), "CONSULENZA TECNICA");
+    Type(2, LcDescription, "Trasferta e\xE0");  // left with Enter
+    EXPECT_EQ(Cell(2, LcDescription), "TRASFERTA E\xC0");
+    // Left with a click elsewhere: the cell editor commits the text and the cell shows it upper-cased.
+    w->SetCurrentCell(3, LinePos(LcDescription));
+    core::SetGridCell(grid, 3, LinePos(LcDescription), "montaggio");
+    w->SetCurrentCell(4, LinePos(LcCode));
+    EXPECT_EQ(Cell(3, LcDescription), "MONTAGGIO");
+    w->GridToLineList(false);
+    std::vector<std::string> stored;
+    for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) stored.push_back(n->REC.DSCR);
+    EXPECT_EQ(stored, (std::vector<std::string>{"CONSULENZA TECNICA", "TRASFERTA E\xC0", "MONTAGGIO"}));
+}
+
+// A text longer than the line's record holds is said at once and kept as typed, never cut; the length
+// label shows the room left.
+TEST_F(LinesWindowTest, TextPastTheLinesRoomIsReportedAndKeptWhole) {
+    testing_support::ShowEveryMessage();
+    Type(1, LcCode, "ART-0001");
+    Type(1, LcUnit, "KG");
+    const std::string description(151, 'x');
+    Type(1, LcDescription, description);
+    EXPECT_EQ(Cell(1, LcDescription), description);
+    EXPECT_TRUE(
+        messages.Contains("Riga 1: codice, descrizione, unit\xE0 di misura e colonne aggiuntive insieme "
+                          "occupano 163 caratteri, 1 pi\xF9 dei 162"));
+    w->SetCurrentCell(1, LinePos(LcDescription));
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label64")), "Lung. 151/60 (max 150)");
+    // "Salva" stays on the lines and points at the text to shorten.
+    messages.Clear();
+    w->SetCurrentCell(5, LinePos(LcPrice));
+    Child<QPushButton>(w, "BitBtn3")->click();
+    EXPECT_TRUE(messages.Contains("Riga 1: "));
+    EXPECT_EQ(LinesPageAction, 0);
+    EXPECT_EQ(w->CurrentRow(), 1);
+    EXPECT_EQ(w->CurrentGridColumn(), LinePos(LcUnit));
+}
+
 TEST_F(LinesWindowTest, PlusCopiesTheCellAboveOnlyBelowTheFirstRow) {
     Type(1, LcUnit, "+");
     EXPECT_EQ(Cell(1, LcUnit), "+");
@@ -311,6 +360,71 @@ TEST_F(LinesWindowTest, LongDescriptionEditorRoundTrip) {
     EXPECT_EQ(rows, (std::vector<std::string>{"uno due tre", "quattro cinque", "sei sette otto", "", "dopo"}));
     EXPECT_EQ(LineTextWidth, 16);
     EXPECT_EQ(core::LongDescriptionLineLengthSales, 16);
+}
+
+TEST_F(LinesWindowTest, LongDescriptionTouchesOnlyTheCurrentLineAndTheRowsItMade) {
+    TypeLine(1, "A1", "Consulenza tecnica", "2", "100", "", "22");
+    TypeLine(2, "A2", "Vite M6 zincata", "10", "2", "", "22");
+    TypeLine(3, "A3", "Dado M6", "5", "1", "", "22");
+    const auto row = [this](int r) {
+        std::vector<std::string> cells;
+        for (int c = LcCode; c <= LineColumnMax; ++c) cells.push_back(Cell(r, c));
+        return cells;
+    };
+    const auto rows = [&](int from, int to) {
+        std::vector<std::vector<std::string>> all;
+        for (int r = from; r <= to; ++r) all.push_back(row(r));
+        return all;
+    };
+    const auto total = [this] { return Text(Child<QLabel>(w, "Label7")); };
+    const auto articles = rows(1, 3);
+    ASSERT_EQ(total(), "274,50");
+    SetDocumentModified(false);
+    const auto runLunga = [&](int r, const std::string& expectedMemo, const std::string& typed) {
+        SetFtDescTestDriver([expectedMemo, typed](TFormFtDesc& d) {
+            EXPECT_EQ(platform::FromQt(d.Memo1->toPlainText()), expectedMemo);
+            if (!typed.empty()) d.Memo1->setPlainText(platform::ToQt(typed));
+            d.SpinEdit1->setValue(20);
+            d.BitBtn1->click();
+            return d.result();
+        });
+        w->SetCurrentCell(r, LinePos(LcDescription));
+        w->findChild<QToolButton*>("ToolButton_Lunga")->click();
+    };
+
+    // OK on the text as it stands: the editor shows the current line only, and nothing changes.
+    runLunga(1, "Consulenza tecnica", "");
+    EXPECT_EQ(rows(1, 4), (std::vector<std::vector<std::string>>{articles[0], articles[1], articles[2], row(4)}));
+    EXPECT_TRUE(core::IsBlank(Cell(4, LcDescription)));
+    EXPECT_EQ(total(), "274,50");
+    EXPECT_FALSE(IsDocumentModified());
+
+    // A longer text: the line keeps every column, its continuation goes to a row of its own and the
+    // other articles move down whole.
+    runLunga(1, "Consulenza tecnica", "Consulenza tecnica in sede del cliente");
+    EXPECT_EQ(Cell(1, LcDescription), "Consulenza tecnica");
+    EXPECT_EQ(Cell(2, LcDescription), "in sede del cliente");
+    for (int c : {LcCode, LcQuantity, LcPrice, LcVat}) EXPECT_TRUE(core::IsBlank(Cell(2, c))) << c;
+    auto first = row(1);
+    first[LcDescription - 1] = articles[0][LcDescription - 1];
+    EXPECT_EQ(first, articles[0]);
+    EXPECT_EQ(row(3), articles[1]);
+    EXPECT_EQ(row(4), articles[2]);
+    EXPECT_EQ(total(), "274,50");
+    EXPECT_TRUE(IsDocumentModified());
+
+    // Again on the line: its own continuation row comes back into the editor, never the next article;
+    // a shorter text removes the row it no longer needs.
+    runLunga(1, "Consulenza tecnica\nin sede del cliente", "Consulenza");
+    EXPECT_EQ(Cell(1, LcDescription), "Consulenza");
+    EXPECT_EQ(row(2), articles[1]);
+    EXPECT_EQ(row(3), articles[2]);
+    EXPECT_TRUE(core::IsBlank(Cell(4, LcDescription)));
+    EXPECT_EQ(total(), "274,50");
+
+    // On the last article: the rows below it are empty, nothing else is joined.
+    runLunga(3, "Dado M6", "");
+    EXPECT_EQ(row(3), articles[2]);
 }
 
 TEST_F(LinesWindowTest, TotalDialogQuickButtonsAndAnswers) {
@@ -571,4 +685,27 @@ TEST_F(LinesWindowTest, DueDateCodeNameComesFromItsTableOrIsDescribed) {
     Child<QLineEdit>(w, "Edit1")->setText("");
     w->ShowDueDateCodeName();
     EXPECT_EQ(Text(Child<QLabel>(w, "Label83_sc")), "");
+}
+
+// A description typed with letters the records cannot hold reaches the line as its plain Latin letters, and
+// the user is told once which, naming the column; a character with no Latin form is refused, naming the
+// column, and the cell keeps what it held. Nothing becomes "?".
+TEST_F(LinesWindowTest, LettersOutsideTheRecordsCodePageAreWrittenAsLatinLettersAndTold) {
+    w->show();
+    auto* grid = Child<QTableWidget>(w, "JvSg");
+    const std::string column = core::TrimBlanks(core::GridCell(grid, 0, LinePos(LcDescription)));
+    ASSERT_FALSE(column.empty());
+    testing_support::TypeInCellEditor(grid, 1, LinePos(LcDescription),
+                                      QString::fromUtf8("Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 "
+                                                        "ja\xC5\xBA\xC5\x84"));
+    EXPECT_EQ(Cell(1, LcDescription), "Zaz\xF3lc gesla jazn");
+    EXPECT_TRUE(messages.Contains("Campo \"" + column +
+                                  "\": l'archivio non pu\xF2 contenere alcune lettere, scritte "
+                                  "con la lettera latina semplice: z con punto come \"z\", l barrata come \"l\""));
+    EXPECT_TRUE(messages.Contains("Il testo registrato \xE8 \"Zaz\xF3lc gesla jazn\""));
+    messages.Clear();
+    testing_support::TypeInCellEditor(grid, 1, LinePos(LcDescription), QString::fromUtf8("Pizza \xF0\x9F\x8D\x95"));
+    EXPECT_EQ(Cell(1, LcDescription), "Zaz\xF3lc gesla jazn");
+    EXPECT_TRUE(messages.Contains("Campo \"" + column + "\": l'archivio non pu\xF2 contenere il carattere U+1F355"));
+    w->hide();
 }

@@ -117,6 +117,40 @@ TEST_F(ModelChooserTest, DeletingAsksFirstAndRemovesTheFile) {
     EXPECT_TRUE(platform::FileExists(ModelPath("Fattura Def")));
 }
 
+// The slot receives what the chooser returns: never the name of a model deleted in it.
+TEST_F(ModelChooserTest, AModelDeletedInTheChooserNeverGoesIntoTheSlot) {
+    const struct Case {
+        const char* slot;      // the slot's model when the chooser opens
+        const char* deleted;   // the model shown and deleted
+        const char* thenPick;  // the model previewed afterwards; none: the window is closed as it is
+        bool ok;               // closed with "OK" (else "Annulla")
+        const char* expected;
+    } cases[] = {
+        {"Ddt def", "Ddt def", nullptr, true, ""},
+        {"Ddt def", "Ddt def", nullptr, false, ""},
+        {"Ddt def", "Ddt def", "Fattura def", true, "Fattura def"},
+        {"Fattura def", "Ddt def", nullptr, false, "Fattura def"},
+        {"Fattura def", "Ddt def", nullptr, true, "Fattura def"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.slot) + " / " + c.deleted + (c.ok ? " OK" : " Annulla"));
+        InstallModel("DdT Def");
+        messages.answers = {core::AnswerYes};
+        SetLeggiPdpTestDriver([&c](TFormLeggiPdp& w) {
+            const auto rows = w.ListBox_Vis->findItems(c.deleted, Qt::MatchExactly);
+            EXPECT_EQ(rows.size(), 1);
+            if (!rows.empty()) w.ListBox_Vis->setCurrentItem(rows.front());
+            w.BitBtn_Cancella->click();
+            EXPECT_TRUE(w.ListBox_Vis->findItems(c.deleted, Qt::MatchExactly).empty());
+            if (c.thenPick)
+                w.ListBox_Vis->setCurrentItem(w.ListBox_Vis->findItems(c.thenPick, Qt::MatchExactly).front());
+            (c.ok ? w.BitBtn_OK : w.BitBtn_Annulla)->click();
+            return w.result();
+        });
+        EXPECT_EQ(ChoosePrintModel(true, c.slot, "1"), c.expected);
+    }
+}
+
 TEST_F(ModelChooserTest, WithoutPreviewAFileDialogGivesTheModelName) {
     std::string title;
     core::SetFileDialogHook([&](bool save, const std::string& t, const std::string&, const std::string& filter) {

@@ -1,4 +1,7 @@
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +79,32 @@ TEST_F(MunicipalityWindowsTest, UnknownNameShowsTheListAndAPickSetsTheResults) {
     });
     EXPECT_FALSE(LookUpMunicipality("Napo", true, false));
     EXPECT_EQ(MunicipalityCode, "");
+}
+
+// Once the list shows, every column is as wide as its widest text, title included, and they all fit in
+// the window beside each other, whatever size the window had when the list was filled.
+TEST_F(MunicipalityWindowsTest, ListColumnsFitTheirTexts) {
+    int checked = 0;
+    SetAggCapTestDriver([&](TFormAggCap& w) {
+        w.show();
+        QApplication::processEvents();
+        const QFontMetrics cells(w.StringGrid1->font());
+        int total = 0;
+        for (int c = 0; c < 5; ++c) {
+            int widest = QFontMetrics(w.StringGrid1->horizontalHeader()->font())
+                             .horizontalAdvance(w.StringGrid1->horizontalHeaderItem(c)->text());
+            for (int r = 0; r < w.StringGrid1->rowCount(); ++r)
+                widest = std::max(widest, cells.horizontalAdvance(w.StringGrid1->item(r, c)->text()));
+            EXPECT_GT(w.StringGrid1->columnWidth(c), widest) << "column " << c;
+            total += w.StringGrid1->columnWidth(c);
+            ++checked;
+        }
+        EXPECT_LE(total, w.StringGrid1->viewport()->width());
+        w.BitBtn2->click();
+        return w.result();
+    });
+    EXPECT_FALSE(LookUpMunicipality("Paris", true, false));
+    EXPECT_EQ(checked, 5);
 }
 
 TEST_F(MunicipalityWindowsTest, AlwaysShowPositionsAfterTheProbeAndSearchFindsAPhrase) {

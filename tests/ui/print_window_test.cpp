@@ -387,6 +387,41 @@ TEST_F(PrintWindowTest, PreviewMapsPointsAndSavesThePageAsABitmap) {
     ShowPrintPreview(false, "Anteprima di Stampa (Totale Pagine 2)", 2.5, 2.5, 10, 10, 1);
 }
 
+// The page is written as a bitmap whatever name is typed: an existing "foto.bmp" is replaced only after
+// the question names it, even when the dialog was given (and confirmed) "foto.jpg".
+TEST_F(PrintWindowTest, SavingThePreviewAsksBeforeReplacingTheBitmapItWrites) {
+    PageBitmap = QImage(40, 30, QImage::Format_RGB32);
+    PageBitmap.fill(Qt::white);
+    WriteFile("foto.bmp", "vecchia foto");
+    std::vector<std::string> answers;
+    std::vector<std::string> proposed;
+    core::SetFileDialogHook([&](bool, const std::string&, const std::string& path, const std::string&) {
+        proposed.push_back(path);
+        if (answers.empty()) return std::string();
+        const std::string next = answers.front();
+        answers.erase(answers.begin());
+        return next;
+    });
+    SetPreviewTestDriver([](TFormAntpSt& w) {
+        w.Salva8bit1->trigger();
+        return int(QDialog::Rejected);
+    });
+    // "No", then the dialog again (on the name that would be written), cancelled: the file is as it was.
+    answers = {Base() + "foto.jpg"};
+    messages.answers = {core::AnswerNo};
+    ShowPrintPreview(false, "", 1, 1, 0, 0, 0);
+    EXPECT_TRUE(messages.Contains("Confermi riscrittura " + Base() + "foto.bmp"));
+    ASSERT_EQ(proposed.size(), 2u);
+    EXPECT_EQ(proposed[1], Base() + "foto.bmp");
+    EXPECT_EQ(ReadFile("foto.bmp"), "vecchia foto");
+    // "Si": the bitmap replaces it.
+    answers = {Base() + "foto.jpg"};
+    messages.answers = {core::AnswerYes};
+    ShowPrintPreview(false, "", 1, 1, 0, 0, 0);
+    EXPECT_EQ(ReadFile("foto.bmp").substr(0, 2), "BM");
+    EXPECT_FALSE(Exists("foto.jpg"));
+}
+
 // The model page: a click on a slot's name selects the slot, "Sfoglia ..." puts the chosen model there
 // with its description, and "Default" makes that slot the type's module, kept for the next opening
 // with the model's question labels.

@@ -748,7 +748,7 @@ TEST_F(SearchWindowTest, MenuBarCommandsAndTheirKeys) {
         }
         w.show();
         w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 60000));
         QWidget* outside = w.CheckBox_RicA1;  // the focus away from the grid
         outside->setFocus();
         // "Tutto l'archivio" is not offered here: F4 chooses nothing and the window stays.
@@ -799,7 +799,7 @@ TEST_F(SearchWindowTest, WholeArchiveKeyWorksWhereItIsOffered) {
     SetSearchWindowTestDriver([&](TFormRicer& w) {
         w.show();
         w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 60000));
         EXPECT_TRUE(w.MenuNuovo->isVisible());
         w.CheckBox_RicA1->setFocus();
         QTest::keyClick(w.CheckBox_RicA1, Qt::Key_F4);

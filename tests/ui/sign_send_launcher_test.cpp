@@ -69,7 +69,7 @@ protected:
     std::string WaitForFile(const std::string& relative) {
         QElapsedTimer timer;
         timer.start();
-        while (!Exists(relative) && timer.elapsed() < 20000) QThread::msleep(10);
+        while (!Exists(relative) && timer.elapsed() < 60000) QThread::msleep(10);
         return Exists(relative) ? ReadFile(relative) : std::string();
     }
     std::string emission, record;

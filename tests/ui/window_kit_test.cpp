@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QTreeWidget>
 #include <QLineEdit>
 #include <QListWidget>
@@ -122,6 +123,46 @@ TEST_F(WindowKitTest, EditingCopiesWithPlusAndSavesWithoutBlankRows) {
     std::vector<std::string> lines;
     ASSERT_TRUE(platform::ReadTextLines(TableFilePath("Unita"), lines));
     EXPECT_EQ(lines, (std::vector<std::string>{"PZ", "pezzi", "MT", "metri", "LT", "litri", "LT", "scatole"}));
+}
+
+TEST_F(WindowKitTest, EveryRowTypedUpToTheGridsLastIsSavedAndCopied) {
+    // 280 units: the grid has room for 30 more rows after them, the last one included.
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 280; ++i) {
+        lines.push_back("U" + std::to_string(i));
+        lines.push_back("unita " + std::to_string(i));
+    }
+    WriteTable("UNITA", lines);
+    int gridRows = 0;
+    WhenShown<TFormTabell>([&](TFormTabell* w) {
+        QTableWidget* g = w->StringGrid1_Vis;
+        gridRows = g->rowCount();
+        w->BitBtn_Modifica->click();
+        const auto typeAndEnter = [g](const std::string& text) {
+            SetGridCell(g, g->currentRow(), g->currentColumn(), text);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(g, &enter);
+        };
+        g->setCurrentCell(281, 0);
+        for (int r = 281; r < g->rowCount(); ++r) {
+            typeAndEnter("N" + std::to_string(r));
+            typeAndEnter("nuova " + std::to_string(r));
+        }
+        w->Button_Copia->click();
+        w->BitBtn1->click();
+    });
+    std::string result;
+    OpenTableWindow("Unita", "", "UNITA", "", false, true, true, -1, result);
+    ASSERT_EQ(gridRows, 311);
+    // Enter on the last cell cannot go further: the user is told, nothing is dropped.
+    EXPECT_TRUE(messages.Contains("La tabella \xE8 piena"));
+    for (const char* name : {"UNITA", "AppTabTmp"}) {
+        std::vector<TableRow> rows;
+        ASSERT_TRUE(ReadTableFile(TableFilePath(name), rows)) << name;
+        ASSERT_EQ(rows.size(), 310u) << name;
+        EXPECT_EQ(rows[279], TableRow("U280", "unita 280")) << name;
+        EXPECT_EQ(rows[309], TableRow("N310", "nuova 310")) << name;
+    }
 }
 
 TEST_F(WindowKitTest, UnwritableTableIsReported) {

@@ -364,6 +364,11 @@ bool TEditorMainForm::SaveSelection() {
 }
 
 bool TEditorMainForm::ReplaceMergeKeysNow() {
+    // What the merge itself writes is no change of the user's: a letter just merged closes without a
+    // question, one the user changed before or after the merge asks.
+    QTextDocument* document = Editor->document();
+    const bool modifiedBefore = document->isModified();
+    document->setModified(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     DocumentMergeText text(Editor->document());
     QTextCursor block(Editor->document());
@@ -377,11 +382,15 @@ bool TEditorMainForm::ReplaceMergeKeysNow() {
     });
     block.endEditBlock();
     QApplication::restoreOverrideCursor();
+    const bool keysReplaced = document->isModified();
+    document->setModified(modifiedBefore);
     if (!merged) return false;
     m_keyMode = false;
     SetKeyInsertion(false);
-    // A letter merged from a template of any binder never goes back over the template.
-    if (IsTemplateExtension(core::GetFileExtension(FFileName)) || IsTemplateExtension(m_defaultExtension)) {
+    // A merged letter never goes back over the file it was merged from: a template of any binder, or any
+    // file whose keys were replaced.
+    if (keysReplaced || IsTemplateExtension(core::GetFileExtension(FFileName)) ||
+        IsTemplateExtension(m_defaultExtension)) {
         SetFileName(kUntitled);
         m_defaultExtension = "rtf";
     }
@@ -396,7 +405,8 @@ void TEditorMainForm::ShowQuestions() {
 }
 
 bool TEditorMainForm::ConfirmLetterSave() {
-    if (!m_keyMode || !Editor->document()->isModified()) return true;
+    // Templates and merged letters alike: what the user changed is never dropped without a question.
+    if (!Editor->document()->isModified()) return true;
     const std::string question = FFileName == kUntitled || m_newTemplate
                                      ? std::string("Salvare le modifiche")
                                      : "Salvare le modifiche di " + FFileName + "?";

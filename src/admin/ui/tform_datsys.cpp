@@ -848,6 +848,21 @@ bool TFormDatSys::CheckServerFolder() {
     } else if (joining && !FileExistsAt(SlotFilePathIn(server))) {
         refusal = "Nella cartella \"" + server + "\" il Server non ha ancora avviato la multiutenza: avviare "
                   "prima il programma sul Server (codice identificativo utente 1)";
+    } else if (multi && IsWorkstationNumberRunningElsewhere(server, number)) {
+        // Two programs with one number would be one workstation to the locks: each would free the other's.
+        refusal = "Il codice identificativo utente " + std::to_string(number) + " \xE8 gi\xE0 usato da una "
+                  "postazione in esecuzione sulla cartella \"" + server + "\": sceglierne un altro";
+    } else if (multi && IsSingleUseRunningIn(server)) {
+        refusal = "Sulla cartella \"" + server + "\" lavora un programma non in multiutenza: farlo uscire prima di "
+                  "attivare la multiutenza";
+    } else if (!multi) {
+        // Without multi-workstation mode this program takes no lock: never on a folder others work on.
+        const std::vector<int> running = RunningWorkstationsIn(server);
+        if (!running.empty())
+            refusal = "Senza la multiutenza questa postazione non pu\xF2 lavorare sulla cartella \"" + server +
+                      "\", dove lavorano le postazioni N\xB0 " + WorkstationListText(running) + " in esecuzione: "
+                      "lasciare attiva la multiutenza, oppure riportare la cartella dati a quella di questa "
+                      "postazione (\"Default\")";
     }
     if (refusal.empty()) return true;
     ReportError(refusal);

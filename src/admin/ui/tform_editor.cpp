@@ -285,7 +285,10 @@ void TEditorMainForm::BuildMenus() {
     });
     connect(ParagraphItem, &QAction::triggered, this, [this] { ParagraphDialog(); });
     connect(InsertDataItem, &QAction::triggered, this, [this] { SetKeyInsertion(!m_keyInsertion); });
-    connect(ReplaceKeysItem, &QAction::triggered, this, [this] { ReplaceMergeKeysNow(); });
+    // A template changed here is offered for saving first: the merge turns the text into a letter.
+    connect(ReplaceKeysItem, &QAction::triggered, this, [this] {
+        if (!m_keyMode || ConfirmLetterSave()) ReplaceMergeKeysNow();
+    });
     connect(ShowQuestionsItem, &QAction::triggered, this, [this] { ShowQuestions(); });
     connect(HelpItem, &QAction::triggered, this, [] { core::OpenHelpIntroduction(); });
 }

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QLayout>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -148,8 +151,31 @@ bool TFormAggCap::LoadList(const std::string& path) {
     }
     m_hitRow = 0;
     m_hitColumn = -1;
+    MeasureColumns();
     QApplication::restoreOverrideCursor();
     return true;
+}
+
+void TFormAggCap::MeasureColumns() {
+    // Every column as wide as its widest text, whatever the window's size when the list was filled.
+    const QFontMetrics cells(StringGrid1->font());
+    const QFontMetrics titles(StringGrid1->horizontalHeader()->font());
+    const int padding = 2 * StringGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+    for (int c = 0; c < 5; ++c) {
+        const QTableWidgetItem* title = StringGrid1->horizontalHeaderItem(c);
+        int widest = title ? titles.horizontalAdvance(title->text()) : 0;
+        for (int r = 0; r < StringGrid1->rowCount(); ++r)
+            if (const QTableWidgetItem* item = StringGrid1->item(r, c))
+                widest = std::max(widest, cells.horizontalAdvance(item->text()));
+        m_contentWidths[size_t(c)] = widest + padding;
+    }
+    ApplyColumnWidths();
+}
+
+void TFormAggCap::PositionOnRecord(int record) {
+    if (m_records.empty()) return;
+    const auto it = std::lower_bound(m_recordNumbers.begin(), m_recordNumbers.end(), record);
+    SetCurrentListRow(std::clamp(int(it - m_recordNumbers.begin()) + 1, 1, ListedRowCount()));
 }
 
 void TFormAggCap::PaintRow(int row) {
@@ -291,19 +317,13 @@ void TFormAggCap::SaveRowClick() {
 }
 
 void TFormAggCap::ApplyColumnWidths() {
-    const int width = StringGrid1->viewport()->width();
-    int used = 2;
-    auto take = [&](double fraction) {
-        const int w = int(width * fraction + 0.5);
-        used += w + 1;
-        return w;
-    };
-    const int number = take(0.08), province = take(0.05), code = take(0.08), region = take(0.24);
-    StringGrid1->setColumnWidth(ColNumber, number);
-    StringGrid1->setColumnWidth(ColProvince, province);
-    StringGrid1->setColumnWidth(ColCode, code);
-    StringGrid1->setColumnWidth(ColRegion, region);
-    StringGrid1->setColumnWidth(ColCity, std::max(40, width - used));
+    // The columns fit their texts; the town takes what the window has beyond them.
+    for (const int c : {ColNumber, ColProvince, ColCode, ColRegion})
+        StringGrid1->setColumnWidth(c, m_contentWidths[size_t(c)]);
+    // As the header gives them: it may keep a column wider than asked.
+    const int others = StringGrid1->columnWidth(ColNumber) + StringGrid1->columnWidth(ColProvince) +
+                       StringGrid1->columnWidth(ColCode) + StringGrid1->columnWidth(ColRegion);
+    StringGrid1->setColumnWidth(ColCity, std::max(m_contentWidths[ColCity], StringGrid1->viewport()->width() - others));
 }
 
 void TFormAggCap::resizeEvent(QResizeEvent* event) {
@@ -311,27 +331,74 @@ void TFormAggCap::resizeEvent(QResizeEvent* event) {
     ApplyColumnWidths();
 }
 
-bool LookUpMunicipality(const std::string& name, bool postalCodes, bool alwaysShow) {
+void TFormAggCap::showEvent(QShowEvent* event) {
+    core::WindowDialog::showEvent(event);
+    // Measured again with the fonts the window shows, and the window made wide enough for every column
+    // beside the scroll bar; the grid has its size only once the window is laid out for showing.
+    MeasureColumns();
+    int total = 0;
+    for (const int w : m_contentWidths) total += w;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (layout()) layout()->activate();
+        const int missing = total - StringGrid1->viewport()->width();
+        if (missing <= 0) break;
+        resize(width() + missing, height());
+    }
+    ApplyColumnWidths();
+}
+
+namespace {
+
+void StartLookUp(const std::string& name, bool postalCodes) {
     MunicipalityCode.clear();
     MunicipalityProvince.clear();
     MunicipalityRegion.clear();
     MunicipalityName = name;
     LastSearchPhrase = core::TrimUpper(name);
     MunicipalityPostalCodes = postalCodes;
+}
+
+// The list on the file of the current mode, placed at a record (after the probe, or on the record);
+// a row picked becomes the results. False when the list could not be shown or nothing was picked.
+bool PickFromList(int record, bool afterProbe) {
+    TFormAggCap window;
+    if (!window.LoadList(FindMunicipalityFilePath(MunicipalityPostalCodes))) return false;
+    if (afterProbe)
+        window.PositionAfterProbe(record);
+    else
+        window.PositionOnRecord(record);
+    const int result = g_aggcapDriver ? g_aggcapDriver(window) : window.exec();
+    const MunicipalityRecord* picked = window.RecordOfRow(window.PickedRow());
+    if (result != QDialog::Accepted || !picked) return false;
+    TakeMunicipalityRecord(*picked);
+    return true;
+}
+
+}  // namespace
+
+bool LookUpMunicipality(const std::string& name, bool postalCodes, bool alwaysShow) {
+    StartLookUp(name, postalCodes);
     const bool found = FindMunicipality();
     if (found && !alwaysShow) return true;
     if (core::TrimBlanks(name).empty()) return false;
-    const std::string path = FindMunicipalityFilePath(postalCodes);
-    TFormAggCap window;
-    if (!window.LoadList(path)) return false;
-    window.PositionAfterProbe(MunicipalityLastProbe);
-    const int result = g_aggcapDriver ? g_aggcapDriver(window) : window.exec();
-    const MunicipalityRecord* record = window.RecordOfRow(window.PickedRow());
-    if (result != QDialog::Accepted || !record) return false;
-    MunicipalityName = MunicipalityDisplayName(record->NameField());
-    MunicipalityCode = record->CodeField();
-    MunicipalityProvince = record->ProvinceField();
-    MunicipalityRegion = GetRegionOfProvince(MunicipalityProvince);
+    return PickFromList(MunicipalityLastProbe, true);
+}
+
+bool LookUpTownOfAddress(const std::string& name, const std::string& typedCode, const std::string& typedProvince,
+                         bool townChanged) {
+    StartLookUp(name, true);
+    if (!FindMunicipality()) return LookUpMunicipality(name, true, false);
+    // A CAP the user typed stays his, even one the list does not hold (a city's general code).
+    if (SettleMunicipality(typedCode, typedProvince) || !townChanged || !core::TrimBlanks(typedCode).empty())
+        return true;
+    // Several CAPs and none typed: the user picks the one of the address, or the CAP stays empty.
+    const std::string province = MunicipalityProvince, region = MunicipalityRegion, town = MunicipalityName;
+    if (!PickFromList(MunicipalityFirstMatch, false)) {
+        MunicipalityName = town;
+        MunicipalityProvince = province;
+        MunicipalityRegion = region;
+        MunicipalityCode.clear();
+    }
     return true;
 }
 

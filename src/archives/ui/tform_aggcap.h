@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ public:
     bool LoadList(const std::string& path);
     // Places the cursor after the record probed last by the search, then down past equal names.
     void PositionAfterProbe(int lastProbe);
+    // Places the cursor on the row of a record (or the first listed one after it).
+    void PositionOnRecord(int record);
     int ListedRowCount() const { return int(m_records.size()); }
     int CurrentListRow() const;
     void SetCurrentListRow(int row);
@@ -45,6 +48,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -55,11 +59,13 @@ private:
     void SetEditingAllowed(bool allowed);
     void SaveRowClick();
     void ApplyColumnWidths();
+    void MeasureColumns();
     std::string CellText(int row, int column) const;
 
     std::string m_path;
     std::vector<MunicipalityRecord> m_records;
     std::vector<int> m_recordNumbers;  // file record number of each listed row
+    std::array<int, 5> m_contentWidths{};  // the widest text of each column, its title included
     int m_pickedRow = 0;
     int m_hitRow = 0;
     int m_hitColumn = -1;
@@ -71,6 +77,15 @@ private:
 // are then in MunicipalityName, MunicipalityCode, MunicipalityProvince, MunicipalityRegion. A blank
 // name or a missing file gives false and opens no window.
 bool LookUpMunicipality(const std::string& name, bool postalCodes, bool alwaysShow);
+
+// The town of an address (element editor, document header) and what its CAP, province and region
+// become. A town found keeps the CAP and province typed when they are the town's (SettleMunicipality);
+// a town with several CAPs gets a CAP only when none is typed and the user picks one in the list, which
+// opens on the town's rows when the town was just typed (`townChanged`); a CAP typed is never replaced
+// by one of several. A town not found opens
+// the list as LookUpMunicipality does. False when nothing was found or picked.
+bool LookUpTownOfAddress(const std::string& name, const std::string& typedCode, const std::string& typedProvince,
+                         bool townChanged);
 
 // Tests drive the window: called with the window before it would be shown modally; its result
 // replaces the user's.

@@ -76,6 +76,8 @@ class ValueDelegate : public core::GridCellDelegate {
 public:
     explicit ValueDelegate(TFormInser* window) : core::GridCellDelegate(window), m_window(window) {}
 
+    std::string FieldName(const QModelIndex& index) const override { return m_window->FieldNameOfRow(index.row()); }
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         core::GridCellDelegate::initStyleOption(option, index);

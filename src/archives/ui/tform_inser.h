@@ -118,6 +118,8 @@ public:
     int FieldOfRow(int row) const;
     int RowOfField(int field) const;
     std::string RowValue(int row) const;
+    // The name of the field a row shows (empty for a row without one).
+    std::string FieldNameOfRow(int row) const;
     void SetRowValue(int row, const std::string& value);
     // A value a helper brings into a row (table, calculator) is confirmed as a typed one: the hidden grid
     // keeps the value before it, which the confirmation compares it with.

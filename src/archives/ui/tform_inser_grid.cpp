@@ -40,6 +40,11 @@ int TFormInser::RowOfField(int field) const {
 
 std::string TFormInser::RowValue(int row) const { return core::GridCell(StringGridk2, row, 2); }
 
+std::string TFormInser::FieldNameOfRow(int row) const {
+    const int field = FieldOfRow(row);
+    return field > 0 ? core::TrimBlanks(archive->DatiCampi[size_t(field)].NomeCampo) : std::string();
+}
+
 void TFormInser::SetRowValue(int row, const std::string& value) {
     const bool was = m_filling;
     m_filling = true;
@@ -131,7 +136,10 @@ void TFormInser::ConfirmRow(int row, bool byUser, bool moveNext) {
     const std::string above = row > 0 ? RowValue(row - 1) : std::string();
     const bool others = ConfirmFieldValue(
         *archive, roles, mode, field, row > 0 ? &above : nullptr, values,
-        [](const std::string& name) { return LookUpMunicipality(name, true, false); }, &before);
+        [](const std::string& name, const std::string& code, const std::string& province, bool townChanged) {
+            return LookUpTownOfAddress(name, code, province, townChanged);
+        },
+        &before);
     if (byUser || others) changed = true;
     ShowValues(values);
     if (field == roles.articleColour) ApplyElementColours();

@@ -47,10 +47,12 @@ bool TFormInser::SaveElement() {
         }
         editRecord.clear();
         Label1->setText(platform::ToQt("Ins.pos. " + core::IntToText(CountElements(archive->PE) + 1)));
-        if (CheckBox_Segnala->isChecked()) {
-            core::GetMessageBackend()->Beep();
-            if (core::NotifyArchiveInsert) core::ShowInfo("Inserimento effettuato");
-        }
+        // "Segnala salvataggio" tells the user what became of the element, not just a beep: the window
+        // closes, and the code is what the element is found by. The program-wide setting asks the same
+        // message for every insert.
+        if (CheckBox_Segnala->isChecked()) core::GetMessageBackend()->Beep();
+        if (CheckBox_Segnala->isChecked() || core::NotifyArchiveInsert)
+            core::ShowInfo(InsertedElementNotice(*archive, *inserted));
         if (CheckBox_Azzera->isChecked()) ClearValues();
     }
     if (archive->DAT.UltimoCodBar != archive->DAT.PrecCodBar) {

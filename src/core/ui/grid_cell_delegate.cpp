@@ -6,7 +6,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTableWidget>
 
+#include "core/text_lists.h"
+#include "core/typed_text.h"
+#include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
 
 namespace core {
@@ -78,9 +82,25 @@ bool GridCellDelegate::eventFilter(QObject* object, QEvent* event) {
 }
 
 void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && !platform::IsCp1252Text(line->text())) {
+        std::string text, notice;
+        const bool accepted =
+            TypedTextForRecord(line->text(), FieldName(index), RefusedCharacters::RefuseText, text, notice);
+        ShowWarningLater(notice);
+        if (!accepted) return;
+        line->setText(platform::ToQt(text));
+    }
     m_lastEdited = index;
     m_textBefore = index.data(Qt::EditRole).toString();
     QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+std::string GridCellDelegate::FieldName(const QModelIndex& index) const {
+    // A table widget's model belongs to the widget.
+    const auto* grid = index.model() ? qobject_cast<const QTableWidget*>(index.model()->parent()) : nullptr;
+    if (grid && GridFixedRows(grid) > 0) return TrimBlanks(GridCell(grid, 0, index.column()));
+    if (grid && GridFixedCols(grid) > 0) return TrimBlanks(GridCell(grid, index.row(), GridFixedCols(grid) - 1));
+    return {};
 }
 
 QString GridCellDelegate::TextBeforeEdit(const QModelIndex& index) const {

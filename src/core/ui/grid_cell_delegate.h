@@ -23,7 +23,12 @@ class GridCellDelegate : public QStyledItemDelegate {
 public:
     explicit GridCellDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
 
+    // Typed text reaches the cell only as a record can hold it (core/typed_text.h): replaced letters are
+    // told, a character without a Latin form leaves the cell as it was; either message names the field.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    // The name of the field a cell holds, for messages: the title of its column in the title row, else the
+    // text of the last fixed column of its row.
+    virtual std::string FieldName(const QModelIndex& index) const;
     // The text the cell held before the last edit committed into it; the cell's text when the last edit
     // was in another cell.
     QString TextBeforeEdit(const QModelIndex& index) const;

@@ -158,7 +158,8 @@ void TFormDomand::ShowOnlyIcon(QLabel* icon) {
     for (QLabel* i : {Image1_pi, Image_Ok, Image_fr, Image_Er}) i->setVisible(i == icon);
 }
 
-void TFormDomand::SetupAsk(const std::string& title, const std::string& question, bool showAll, bool showCancel) {
+void TFormDomand::SetupAsk(const std::string& title, const std::string& question, bool showAll, bool showCancel,
+                           bool defaultNo) {
     setWindowTitle(Caption(title));
     Label1->setText(platform::ToQt(question));
     ShowOnlyIcon(Image1_pi);
@@ -182,8 +183,9 @@ void TFormDomand::SetupAsk(const std::string& title, const std::string& question
     }
     CheckBox1->hide();
     CheckBox2->hide();
-    Button1_si->setDefault(true);
-    Button1_si->setFocus();
+    QPushButton* byDefault = defaultNo ? Button2_no : Button1_si;
+    byDefault->setDefault(true);
+    byDefault->setFocus();
 }
 
 void TFormDomand::SetupMessage(const std::string& title, const std::string& text, bool requireRead,
@@ -371,6 +373,14 @@ int WidgetMessageBackend::AskDialog(const std::string& title, const std::string&
     return window.Answer();
 }
 
+int WidgetMessageBackend::AskDialogDefaultNo(const std::string& title, const std::string& question) {
+    WaitForOpenMessageWindow();
+    TFormDomand window(OwnerWindow());
+    window.SetupAsk(title, question, false, false, true);
+    window.exec();
+    return window.Answer();
+}
+
 int WidgetMessageBackend::MessageDialog(const std::string& title, const std::string& text, bool requireRead,
                                         bool offerSuppress, bool& showAgain) {
     WaitForOpenMessageWindow();
@@ -467,6 +477,11 @@ int LoggingMessageBackend::AskDialog(const std::string& title, const std::string
                                      bool showCancel) {
     (void)platform::AppendTextLine(m_logPath, "ask: " + question);
     return RecordingMessageBackend::AskDialog(title, question, showAll, showCancel);
+}
+
+int LoggingMessageBackend::AskDialogDefaultNo(const std::string& title, const std::string& question) {
+    (void)platform::AppendTextLine(m_logPath, "ask: " + question);
+    return RecordingMessageBackend::AskDialogDefaultNo(title, question);
 }
 
 int LoggingMessageBackend::MessageDialog(const std::string& title, const std::string& text, bool requireRead,

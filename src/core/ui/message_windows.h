@@ -27,7 +27,8 @@ public:
     ~TFormDomand() override;
 
     // Prepare the window for a question or a message; exec() then shows it.
-    void SetupAsk(const std::string& title, const std::string& question, bool showAll, bool showCancel);
+    void SetupAsk(const std::string& title, const std::string& question, bool showAll, bool showCancel,
+                  bool defaultNo = false);
     void SetupMessage(const std::string& title, const std::string& text, bool requireRead, bool offerSuppress);
     int Answer() const { return m_answer; }
     // True when "Non visualizzare più questo messaggio" was ticked.
@@ -110,6 +111,7 @@ private:
 class WidgetMessageBackend : public MessageBackend {
 public:
     int AskDialog(const std::string& title, const std::string& question, bool showAll, bool showCancel) override;
+    int AskDialogDefaultNo(const std::string& title, const std::string& question) override;
     int MessageDialog(const std::string& title, const std::string& text, bool requireRead, bool offerSuppress,
                       bool& showAgain) override;
     void Beep() override;
@@ -135,6 +137,7 @@ class LoggingMessageBackend : public RecordingMessageBackend {
 public:
     explicit LoggingMessageBackend(std::string logPath) : m_logPath(std::move(logPath)) {}
     int AskDialog(const std::string& title, const std::string& question, bool showAll, bool showCancel) override;
+    int AskDialogDefaultNo(const std::string& title, const std::string& question) override;
     int MessageDialog(const std::string& title, const std::string& text, bool requireRead, bool offerSuppress,
                       bool& showAgain) override;
 

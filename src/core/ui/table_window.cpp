@@ -54,6 +54,9 @@ std::string StripControls(const std::string& t) {
 
 TFormTabell* g_window = nullptr;
 
+// The grid does not grow while it is edited: the rows after the last one come with the next opening.
+const char* const kTableFullMessage = "La tabella \xE8 piena: confermare con OK e riaprirla per aggiungere altre righe";
+
 }  // namespace
 
 void SetCategoryEditorHook(CategoryEditorHook hook) { g_categoryEditor = std::move(hook); }
@@ -313,7 +316,8 @@ int TFormTabell::LastFilledRow() const { return FindLastFilledGridRow(StringGrid
 
 void TFormTabell::SaveTable() {
     std::vector<TableRow> rows;
-    for (int r = 1; r < StringGrid1_Vis->rowCount() - 1; ++r) {
+    // Every row of the grid, the last one too: a row typed there is the user's as much as any other.
+    for (int r = 1; r < StringGrid1_Vis->rowCount(); ++r) {
         rows.emplace_back(GridCell(StringGrid1_Vis, r, 0), GridCell(StringGrid1_Vis, r, 1));
     }
     // A table that cannot be written is reported: the user's edits would otherwise vanish unseen.
@@ -434,7 +438,10 @@ bool TFormTabell::eventFilter(QObject* watched, QEvent* event) {
         CommitCell(r, c);
         if (enter) {
             if (c + 1 < g->columnCount()) g->setCurrentCell(r, c + 1);
-            else g->setCurrentCell(std::min(r + 1, g->rowCount() - 1), valueColumnShown ? 0 : 1);
+            else if (r + 1 < g->rowCount())
+                g->setCurrentCell(r + 1, valueColumnShown ? 0 : 1);
+            else
+                ShowInfo(kTableFullMessage);
         }
     }
     return enter;  // Tab goes on to the grid, which moves to the next cell

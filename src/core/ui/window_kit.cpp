@@ -30,6 +30,7 @@
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/typed_text.h"
 #include "core/ui/grid_cell_delegate.h"
 #include "core/ui/grid_text_item.h"
 #include "core/ui/named_file_chooser.h"
@@ -45,7 +46,24 @@ namespace core {
 QLineEdit* MakeEdit(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
+    WatchTypedText(e);
     return e;
+}
+
+void WatchTypedText(QLineEdit* edit) {
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] {
+        if (platform::IsCp1252Text(edit->text())) return;
+        std::string text, notice;
+        TypedTextForRecord(edit->text(), FieldCaption(edit), RefusedCharacters::DropThem, text, notice);
+        edit->setText(platform::ToQt(text));
+        ShowWarningLater(notice);
+    });
+}
+
+void ShowWarningLater(const std::string& text) {
+    if (text.empty()) return;
+    QMetaObject::invokeMethod(
+        qApp, [text] { ShowWarning(text); }, Qt::QueuedConnection);
 }
 
 std::string EditText(const QLineEdit* edit) { return platform::FromQt(edit->text()); }
@@ -682,22 +700,27 @@ void ChooseFolder(const std::string& defaultFolder, const std::string& title, st
     result = AddTrailingBackslash(GetFolderOfPath(chosen));
 }
 
-void AskPdfFileName(const std::string& proposedName, std::string& result) {
-    result.clear();
-    // The file written is the name chosen with ".pdf": that is the name checked before replacing (the
-    // dialog would check the name as typed, without the extension), and the question is ours, in Italian.
-    std::string proposed = BuildPath(GetExchangeFolder(), SafeNameChars(proposedName) + ".pdf");
+std::string AskFileNameToWrite(const std::string& title, const std::string& proposed, const std::string& filter,
+                               const std::string& extension, std::string* chosenName) {
+    // The file written is the name chosen with the extension: that is the name checked before
+    // replacing (the dialog would check the name as typed), and the question is ours, in Italian.
+    std::string offered = proposed;
     for (;;) {
-        const std::string chosen = RunFileDialog(true, "Nome da dare al documento in Pdf", proposed,
-                                                 "File pdf |*.pdf", false);
-        if (chosen.empty()) return;
-        const std::string path = ChangeExtension(chosen, "pdf");
+        const std::string chosen = RunFileDialog(true, title, offered, filter, false);
+        if (chosen.empty()) return {};
+        const std::string path = ChangeExtension(chosen, extension);
         if (ConfirmOverwriteFile(path)) {
-            result = path;
-            return;
+            if (chosenName) *chosenName = chosen;
+            return path;
         }
-        proposed = path;  // not replaced: the dialog again, on the name refused
+        offered = path;  // not replaced: the dialog again, on the name refused
     }
+}
+
+void AskPdfFileName(const std::string& proposedName, std::string& result) {
+    result = AskFileNameToWrite("Nome da dare al documento in Pdf",
+                                BuildPath(GetExchangeFolder(), SafeNameChars(proposedName) + ".pdf"), "File pdf |*.pdf",
+                                "pdf");
 }
 
 void OpenOrReportCreatedPdf(const std::string& message) {

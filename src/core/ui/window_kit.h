@@ -34,7 +34,15 @@ class RadioGroup;
 // Each control gets its name as objectName (tests, help pages and information panes find controls by
 // it) and its caption in the program's text encoding (Windows-1252). Windows build their controls with
 // these rather than with builders of their own.
+// Text typed into the edit reaches the program as a record can hold it (core/typed_text.h): when the
+// edit is left, a replaced letter is written as its Latin letter and told, a character without a Latin
+// form taken out and told, each message naming the field.
 QLineEdit* MakeEdit(QWidget* parent, const char* name);
+// The same watch for an edit not made by MakeEdit.
+void WatchTypedText(QLineEdit* edit);
+// A warning shown once the event loop is back (the caller may be inside Qt's own handling of a focus
+// change or of a cell editor, where a message window must not run); nothing for an empty text.
+void ShowWarningLater(const std::string& text);
 // An edit's text in the program's text encoding.
 std::string EditText(const QLineEdit* edit);
 // An edit whose text shows in capitals whatever is typed (codes, fiscal codes, filters on codes).
@@ -186,6 +194,11 @@ bool ChooseFileToOpen(const std::string& title, const std::string& fileName, con
 bool ChooseFileToOpenByExtension(const std::string& title, const std::string& fileName, const std::string& folder,
                                  const std::string& ext);
 void ChooseFolder(const std::string& defaultFolder, const std::string& title, std::string& result);
+// The save dialog for a file written with `extension` whatever the name typed: the name written is the
+// one asked about when it exists ("Confermi riscrittura"); a refusal shows the dialog again. Returns
+// the path written, empty when cancelled; `chosenName` receives the name as chosen in the dialog.
+std::string AskFileNameToWrite(const std::string& title, const std::string& proposed, const std::string& filter,
+                               const std::string& extension, std::string* chosenName = nullptr);
 void AskPdfFileName(const std::string& proposedName, std::string& result);
 void OpenOrReportCreatedPdf(const std::string& message);
 void OpenWithShell(const std::string& fileName);

@@ -12,6 +12,7 @@
 #include "core/users.h"
 #include "core/named_locks.h"
 #include "documents/current_document.h"
+#include "documents/document_records.h"
 #include "documents/document_store.h"
 #include "documents/document_totals.h"
 #include "documents/bills_of_materials.h"
@@ -357,7 +358,10 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
         }
         if (!save || !DocumentChangeAllowed) break;
         ReadLinesGrid();
-        if (!ReportTooManyVatCodes(CurrentDocumentLines, CurrentDocumentHeader.REC)) break;
+        // Lines the record cannot hold whole are not saved either: back to them, nothing cut.
+        if (!ReportTooManyVatCodes(CurrentDocumentLines, CurrentDocumentHeader.REC) &&
+            !ReportLineTextExcess(CurrentDocumentLines, "", LineTextShortenAdvice))
+            break;
         page = 3;
     }
     if (save && !DocumentChangeAllowed) {

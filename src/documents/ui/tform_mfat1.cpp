@@ -296,11 +296,7 @@ TFormMfat1::TFormMfat1(QWidget* parent) : core::WindowDialog(parent, core::Windo
             archives::LimitTextLength(EditText(e), 180, cut);
             if (cut != EditText(e)) e->setText(Q(cut));
         });
-    connect(Edit_Piva, &QLineEdit::editingFinished, this, [this] {
-        const std::string t = HeaderFieldText(Edit_Piva);
-        if (!t.empty() && !archives::CheckVatNumber(t))
-            core::ReportError(archives::VatNumberErrorText(t));
-    });
+    connect(Edit_Piva, &QLineEdit::editingFinished, this, [this] { CheckHeaderVatNumber(HeaderFieldText(Edit_Piva)); });
     connect(Edit_CF, &QLineEdit::editingFinished, this, [this] {
         const std::string t = HeaderFieldText(Edit_CF);
         if (!t.empty() && !archives::CheckFiscalCode(t) && !archives::CheckVatNumber(t))
@@ -317,6 +313,7 @@ TFormMfat1::TFormMfat1(QWidget* parent) : core::WindowDialog(parent, core::Windo
         UpdateHeaderKindLabel();
     });
     connect(CheckBox_FtPa, &QCheckBox::toggled, this, [] {
+        if (HeaderFormFilled && !ConfirmElectronicInvoiceTick()) return;
         ApplyExtraDataVisibility();
         if (HeaderFormFilled) MarkHeaderModified();
     });

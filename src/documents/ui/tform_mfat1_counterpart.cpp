@@ -132,8 +132,14 @@ void LookUpHeaderTown() {
     // Leaving the field after typing in it changes the town; passing through it only fills what is empty.
     const bool townChanged = w.Edit21->isModified();
     w.Edit21->setModified(false);
-    if (town.empty() || !archives::LookUpMunicipality(town, true, false)) return;
+    // A counterpart abroad has no Italian town to look up.
+    archives::ELEM* counterpart =
+        CounterpartArchive ? LocateDocumentRecipient(*CounterpartArchive, CurrentRecipientCode) : nullptr;
+    std::string country;
+    if (counterpart) archives::GetElementPredefinedFieldText(*CounterpartArchive, counterpart, 50, country);
+    if (archives::IsForeignCountryPrefix(country)) return;
     std::string postcode = EditText(w.Edit6), province = EditText(w.Edit22), region = EditText(w.Edit23);
+    if (town.empty() || !archives::LookUpTownOfAddress(town, postcode, province, townChanged)) return;
     std::vector<archives::MunicipalityPart> parts = {
         {"CAP", &postcode, core::TrimBlanks(archives::MunicipalityCode)},
         {"Provincia", &province, core::TrimBlanks(archives::MunicipalityProvince)},

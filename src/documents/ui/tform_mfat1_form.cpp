@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "archives/archive_model.h"
+#include "archives/code_checks.h"
 #include "archives/field_values.h"
 #include "archives/ui/tform_aggcap.h"
 #include "archives/ui/tform_tab_d_m.h"
@@ -25,6 +26,7 @@
 #include "documents/current_document.h"
 #include "documents/document_types.h"
 #include "documents/editing_state.h"
+#include "documents/line_helpers.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/editing_windows.h"
 #include "documents/ui/tform_mfat1_parts.h"
@@ -78,6 +80,38 @@ void UpdateHeaderCaption() {
                           platform::FromQt(w.DateTimePicker1->date().toString("dd/MM/yyyy"));
 }
 
+void CheckHeaderVatNumber(const std::string& vatNumber) {
+    if (vatNumber.empty()) return;
+    if (archives::IsForeignVatNumber(vatNumber, einvoice::CurrentRecipientCountry())) {
+        const std::string problem =
+            archives::DescribeForeignVatNumberProblem(archives::ForeignVatNumberText(vatNumber));
+        if (!problem.empty()) core::ReportError("Partita IVA errata: " + problem);
+    } else if (!archives::CheckVatNumber(vatNumber)) {
+        core::ReportError(archives::VatNumberErrorText(vatNumber));
+    }
+}
+
+bool ConfirmElectronicInvoiceTick() {
+    TFormMfat1& w = HeaderWindow();
+    if (DocParamUser5 || CurrentDocumentType != 1 || !w.CheckBox_FtPa->isChecked()) return true;
+    // The file carries charges, stamp duty and the document's discounts as lines; only the answers to the
+    // header's questions have no place in it.
+    std::string answers;
+    const std::pair<QLineEdit*, QLineEdit*> rows[] = {{w.Edit24, w.Edit10}, {w.Edit25, w.Edit11}, {w.Edit26, w.Edit12}};
+    for (const auto& [question, answer] : rows) {
+        if (!answer->isVisibleTo(&w) || core::IsBlank(EditText(answer))) continue;
+        answers += "\r\n" + core::TrimBlanks(EditText(question)) + ": " + core::TrimBlanks(EditText(answer));
+    }
+    if (answers.empty()) return true;
+    if (core::AskYesNo("La fattura elettronica non riporta le risposte alle domande della testata, che verranno "
+                       "svuotate:" +
+                       answers + "\r\n\r\nContinuare?"))
+        return true;
+    const QSignalBlocker block(w.CheckBox_FtPa);
+    w.CheckBox_FtPa->setChecked(false);
+    return false;
+}
+
 void UpdateHeaderKindLabel() {
     TFormMfat1& w = HeaderWindow();
     const bool electronic = CurrentDocumentType == 1 && w.CheckBox_FtPa->isVisibleTo(&w) && w.CheckBox_FtPa->isChecked();
@@ -112,15 +146,11 @@ void ApplyExtraDataVisibility() {
     w.Edit12->setVisible(x && active > 2);
     w.SpeedButton4->setVisible(x && active > 2);
     w.Label_sc->setVisible(core::AddHeaderDiscountsToLines);
-    w.Label9->setVisible(x);
-    w.Edit30->setVisible(x);
     const int source = (LineDiscountSource == 3 && CurrentDocumentHeader.REC.Listino == -1) ? 1 : LineDiscountSource;
     const bool discounts = source == 1 || core::AddHeaderDiscountsToLines;
     for (QWidget* c : std::initializer_list<QWidget*>{w.Label22, w.Edit13, w.Label10, w.Edit14, w.Label11, w.Edit15})
         c->setVisible(discounts);
-    for (QWidget* c : std::initializer_list<QWidget*>{w.Edit16, w.Edit17, w.Edit18, w.Edit19, w.Edit20,
-                                                      w.Label12_Trasp, w.Label14_Spese, w.Label16_Bolli})
-        c->setVisible(x);
+    // Charges and the document's discount stay in an electronic invoice too: its file carries them as lines.
     w.BitBtn2->setVisible(Header2ButtonAllowed && x);
     // An electronic invoice says to whom its file goes: the public administration (FPA12) or a private
     // recipient (FPR12), as the e-invoice window will build it.
@@ -356,13 +386,10 @@ bool ReadHeaderFormDateMoved() {
 void ReadHeaderForm(bool full, bool warnYear) {
     TFormMfat1& w = HeaderWindow();
     Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
-    // 1. Data the window hides are stored empty.
+    // 1. The answers an electronic invoice does not carry are stored empty (the user agreed when ticking it).
     ApplyExtraDataVisibility();
-    if (!ExtraHeaderDataVisible) {
-        for (QLineEdit* e : {w.Edit10, w.Edit11, w.Edit12, w.Edit16, w.Edit17, w.Edit18, w.Edit19, w.Edit20}) e->clear();
-        for (QLineEdit* e : {w.Edit30, w.Edit13, w.Edit14, w.Edit15})
-            if (!e->isVisibleTo(&w)) e->clear();
-    }
+    if (!ExtraHeaderDataVisible)
+        for (QLineEdit* e : {w.Edit10, w.Edit11, w.Edit12}) e->clear();
     // 2.
     if (full) {
         h.NomeDoc = EditText(w.Edit1);
@@ -458,15 +485,8 @@ void ShowHeaderPage(int& page, bool header2Allowed) {
     UpdateHeaderKindLabel();
     // 2. Charge captions of the side.
     core::LoadSharedLastValues();
-    const bool sales = IsSalesDocType();
-    const std::string stored = sales ? core::SalesChargeLabels : core::PurchaseChargeLabels;
-    static const char* defaults[] = {"Spese Trasporto", "Spese varie", "Bolli", "Ritenuta Acc.", "Contributi %"};
     QLabel* labels[] = {w.Label12_Trasp, w.Label14_Spese, w.Label16_Bolli, w.Label24_RitAc, w.Label23_Contr};
-    for (int i = 0; i < 5; ++i) {
-        std::string caption = core::TrimBlanks(core::GetBarField(stored, i));
-        if (caption.empty()) caption = defaults[i];
-        labels[i]->setText(Q(caption));
-    }
+    for (int i = 0; i < 5; ++i) labels[i]->setText(Q(ChargeCaption(i)));
     std::string before;
     for (QLabel* l : labels) before += platform::FromQt(l->text()) + "|";
     // 3.
@@ -481,7 +501,7 @@ void ShowHeaderPage(int& page, bool header2Allowed) {
     for (QLabel* l : labels) after += platform::FromQt(l->text()) + "|";
     if (ChargeLabelsChanged && after != before) {
         core::LoadSharedLastValues();
-        (sales ? core::SalesChargeLabels : core::PurchaseChargeLabels) = after;
+        (IsSalesDocType() ? core::SalesChargeLabels : core::PurchaseChargeLabels) = after;
         core::SaveSharedLastValues();
     }
     // 5.

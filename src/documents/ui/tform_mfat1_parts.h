@@ -15,6 +15,14 @@ inline std::string HeaderFieldText(const QLineEdit* edit) {
     return core::TrimBlanks(core::CleanText(core::EditText(edit)));
 }
 
+// Reports a VAT number typed in the header that cannot be one: an Italian one by the Italian rules, another
+// country's (its prefix, or the recipient's country) only as that country's format allows.
+void CheckHeaderVatNumber(const std::string& vatNumber);
+
+// "Fattura Elettronica" just ticked on an invoice: the answers the file cannot carry are named and the user
+// asked before they are emptied; false (the box unticked again) when the user keeps them.
+bool ConfirmElectronicInvoiceTick();
+
 // An amount in the format of the document totals.
 inline std::string HeaderTotalText(double v) { return core::FormatNumber(core::DocumentTotalsFormatCode, true, v); }
 

@@ -157,9 +157,15 @@ TFormMfat3::TFormMfat3(QWidget* parent) : core::WindowDialog(parent, core::Windo
         if (row != LineInfoRow) ShowRowInfo();
         ShowDescriptionLength();
     });
-    connect(JvSg, &QTableWidget::cellChanged, this, [this](int, int column) {
+    connect(JvSg, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (m_updatingGrid) return;
-        if (LineColumnAt(column) == LcDescription) ShowDescriptionLength();
+        // A typed code or description shows at once what the line will store (upper case when asked).
+        const int c = LineColumnAt(column);
+        if (c == LcCode || c == LcDescription) {
+            const std::string text = Cell(row, c);
+            if (AsStored(c, text) != text) SetCell(row, c, text);
+        }
+        if (c == LcDescription) ShowDescriptionLength();
     });
     connect(JvSg, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
         const int c = LineColumnAt(column);
@@ -410,6 +416,8 @@ void TFormMfat3::LeaveWith(int delta) {
     core::FinishGridEdits(this);
     // Saving, printing and the electronic invoice need lines that the four-code VAT summary holds.
     if (delta > 0 && ReportTooManyVatCodesInGrid()) return;
+    // ... and lines whose texts their records hold whole.
+    if (delta > 0 && ReportLineTextExcessInGrid()) return;
     LinesPageAction = delta;
     accept();
 }

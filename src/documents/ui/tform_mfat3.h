@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/ui/window_base.h"
+#include "documents/current_document.h"
 
 class QAction;
 class QCheckBox;
@@ -45,6 +46,11 @@ public:
     int LastUsedLineRow() const;
     // Shows the four-code message and returns true when the grid's lines need a fifth VAT code.
     bool ReportTooManyVatCodesInGrid() const;
+    // The texts of a row as its line will store them (code, description, unit, extra columns).
+    Rec_DettFatt2v RowTexts(int row) const;
+    // A row (every used row when 0) whose texts its record cannot hold whole: the message naming the row
+    // and the text, the cursor on that text, and true.
+    bool ReportLineTextExcessInGrid(int onlyRow = 0);
     void PrepareLineGridRows(int lines);
     void SetupLineGridHeader();
     void RenumberRows();
@@ -149,7 +155,17 @@ private:
     // The header's totals lock as the "Blocca i Totali" and "+0.01 su IVA" boxes choose it.
     void ReadTotalsLockBoxes();
     void BuildMenus();
-    void WrapDescriptionIntoRows(const std::vector<std::string>& lines, int width, bool fromSingleRow);
+    // A cell's text as the line will store it: code and description upper-cased when
+    // "Trasforma in maiuscolo codice e descrizione digitata" is ticked.
+    std::string AsStored(int lineColumn, const std::string& text) const;
+    // Every used row's code and description shown as they will be stored.
+    void ShowCodesAsStored();
+    // The editor's lines cut into rows of at most `width` characters (one text, or one per line when
+    // the lines are kept apart).
+    std::vector<std::string> WrappedDescriptionPieces(const std::vector<std::string>& lines, int width) const;
+    void WrapDescriptionIntoRows(const std::vector<std::string>& pieces, bool fromSingleRow);
+    // A row with a description and nothing else: what the long-description command writes under a line.
+    bool IsDescriptionOnlyRow(int row) const;
 
     // The controls stay the window's own: tests and help pages find them by their object names.
     // Line grid and its tabs.

@@ -33,6 +33,7 @@
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "documents/current_document.h"
+#include "documents/document_records.h"
 #include "documents/document_totals.h"
 #include "documents/document_types.h"
 #include "documents/line_articles.h"
@@ -63,8 +64,21 @@ std::string TFormMfat3::Cell(int row, int lineColumn) const { return core::GridC
 void TFormMfat3::SetCell(int row, int lineColumn, const std::string& text) {
     const bool was = m_updatingGrid;
     m_updatingGrid = true;
-    core::SetGridCell(JvSg, row, LinePos(lineColumn), text);
+    core::SetGridCell(JvSg, row, LinePos(lineColumn), AsStored(lineColumn, text));
     m_updatingGrid = was;
+}
+
+std::string TFormMfat3::AsStored(int lineColumn, const std::string& text) const {
+    const bool upper = (lineColumn == LcCode || lineColumn == LcDescription) && CheckBox_Maiusc->isChecked();
+    return upper ? core::UpperText(text) : text;
+}
+
+void TFormMfat3::ShowCodesAsStored() {
+    for (int r = 1; r <= LastUsedLineRow(); ++r)
+        for (const int c : {int(LcCode), int(LcDescription)}) {
+            const std::string text = Cell(r, c);
+            if (AsStored(c, text) != text) SetCell(r, c, text);
+        }
 }
 
 int TFormMfat3::LineColumnAt(int gridColumn) const {
@@ -94,6 +108,35 @@ bool TFormMfat3::ReportTooManyVatCodesInGrid() const {
                         Number(Cell(r, LcPrice), GetPriceFormatCode(), failed),
                         Number(Cell(r, LcVat), core::PositivePercentFormatCode, failed)});
     return ReportTooManyVatCodes(uses, H());
+}
+
+Rec_DettFatt2v TFormMfat3::RowTexts(int row) const {
+    Rec_DettFatt2v l;
+    l.CODART = AsStored(LcCode, core::CleanText(Cell(row, LcCode)));
+    l.DSCR = AsStored(LcDescription, core::CleanText(Cell(row, LcDescription)));
+    l.UM3 = core::CleanText(Cell(row, LcUnit));
+    for (int i = 0; i < 6; ++i) l.ColAgg[static_cast<size_t>(i)] = core::CleanText(Cell(row, LcExtra1 + i));
+    return l;
+}
+
+bool TFormMfat3::ReportLineTextExcessInGrid(int onlyRow) {
+    const int first = onlyRow > 0 ? onlyRow : 1, last = onlyRow > 0 ? onlyRow : LastUsedLineRow();
+    for (int r = first; r <= last; ++r) {
+        const Rec_DettFatt2v texts = RowTexts(r);
+        const std::string message = LineTextExcessMessage(r, texts);
+        if (message.empty()) continue;
+        const int field = FindLineTextExcess(texts).field;
+        const int column = field == LineTextCode          ? LcCode
+                           : field == LineTextDescription ? LcDescription
+                           : field == LineTextUnit        ? LcUnit
+                                                          : LcExtra1 + (field - LineTextExtra1);
+        // The text stays as typed: nothing is cut, the user shortens it. Leaving the lines, the cursor goes
+        // to it; while typing, it follows the user's key.
+        if (onlyRow == 0) SetCurrentCell(r, LinePos(column));
+        core::ReportError(message + LineTextShortenAdvice);
+        return true;
+    }
+    return false;
 }
 
 void TFormMfat3::PrepareLineGridRows(int lines) {
@@ -177,14 +220,13 @@ void TFormMfat3::LineListToGrid(bool full) {
     for (int r = 1; r < JvSg->rowCount(); ++r)
         for (int c = 1; c < LineGridColumns; ++c)
             if (auto* item = JvSg->item(r, c)) item->setText({});
-    const bool upper = CheckBox_Maiusc->isChecked();
     int r = 1;
     for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, ++r) {
         const Rec_DettFatt2v& l = node->REC;
         ComputeLineAmount(*node);
         node->Importo3 = l.QTA1 * l.PRZ * DiscountFactor(l.SC1, l.SC2, l.SC_3);
-        SetCell(r, LcCode, upper ? core::UpperText(l.CODART) : l.CODART);
-        SetCell(r, LcDescription, upper ? core::UpperText(l.DSCR) : l.DSCR);
+        SetCell(r, LcCode, l.CODART);
+        SetCell(r, LcDescription, l.DSCR);
         SetCell(r, LcQuantity, Fmt(core::QuantityFormatCode, true, l.QTA1));
         SetCell(r, LcDiscount, FormatDiscountText(l.SC1, l.SC2, l.SC_3));
         SetCell(r, LcPrice, Fmt(GetPriceFormatCode(), true, l.PRZ));
@@ -238,31 +280,27 @@ void TFormMfat3::GridToLineList(bool onlyMarked) {
     if (onlyMarked)
         for (int r = 1; r <= n && !anyMarked; ++r)
             anyMarked = !core::IsBlank(core::GridCell(JvSg, r, LineGridCopyColumn));
-    const bool upper = CheckBox_Maiusc->isChecked();
     bool failed = false;
     for (int r = 1; r <= n; ++r) {
         if (anyMarked && core::IsBlank(core::GridCell(JvSg, r, LineGridCopyColumn))) continue;
         auto* node = new ARTC;
         InitDocumentLine(*node);
         Rec_DettFatt2v& l = node->REC;
-        l.CODART = core::CleanText(Cell(r, LcCode));
-        l.DSCR = core::CleanText(Cell(r, LcDescription));
-        if (upper) {
-            l.CODART = core::UpperText(l.CODART);
-            l.DSCR = core::UpperText(l.DSCR);
-        }
+        const Rec_DettFatt2v texts = RowTexts(r);
+        l.CODART = texts.CODART;
+        l.DSCR = texts.DSCR;
+        l.UM3 = texts.UM3;
+        l.ColAgg = texts.ColAgg;
         l.QTA1 = Number(Cell(r, LcQuantity), core::QuantityFormatCode, failed);
         ParseDiscountText(l.SC1, l.SC2, l.SC_3, "La riga " + std::to_string(r), Cell(r, LcDiscount));
         l.PRZ = Number(Cell(r, LcPrice), GetPriceFormatCode(), failed);
         l.IVA3 = Number(Cell(r, LcVat), core::PositivePercentFormatCode, failed);
-        l.UM3 = core::CleanText(Cell(r, LcUnit));
         l.Ncolli = Number(Cell(r, LcPackages), 17, failed);
         int32_t* cats[4] = {&l.CodProd0, &l.CodProd1, &l.CodProd2, &l.CodProd3};
         for (int i = 0; i < 4; ++i)
             *cats[i] = core::TextToIntDef(core::TakeLeadingDigits(core::TrimBlanks(Cell(r, LcCategory1 + i))));
         const std::string cost = Cell(r, LcCost);
         l.CstUlt = Number(CostColumnClear ? cost : core::ScrambleText(cost), core::PurchasePriceFormatCode, failed);
-        for (int i = 0; i < 6; ++i) l.ColAgg[static_cast<size_t>(i)] = core::CleanText(Cell(r, LcExtra1 + i));
         const std::string bill = core::TrimBlanks(core::GridCell(JvSg, r, LineGridBillColumn));
         bool billFailed = false;
         l.nRecDbase = bill.empty() ? 0 : static_cast<int32_t>(archives::ParseCodeWithCheckLetter(bill, billFailed));
@@ -343,6 +381,9 @@ void TFormMfat3::CommitLineCell(int row, int gridColumn) {
         UpdateLineAmount(row);
     // A line that would need a fifth VAT code is refused at once; its text stays for the user to change.
     if (c == LcQuantity || c == LcPrice || c == LcVat) ReportTooManyVatCodesInGrid();
+    // So is a text the line's record cannot hold whole: said at once, kept as typed, never cut.
+    if (c == LcCode || c == LcDescription || c == LcUnit || (c >= LcExtra1 && c <= LcExtra6))
+        ReportLineTextExcessInGrid(row);
     RefreshLinesCaption();
 }
 
@@ -595,21 +636,7 @@ void TFormMfat3::SortLines(int column) {
     RefreshLinesCaption();
 }
 
-void TFormMfat3::WrapDescriptionIntoRows(const std::vector<std::string>& lines, int width, bool fromSingleRow) {
-    int row = CurrentRow();
-    int written = 0;
-    auto writePiece = [&](const std::string& piece) {
-        // From the second piece on, and for every piece of a text that did not come from the rows,
-        // a row is made for it so that the lines below move down.
-        if (written > 0 || !fromSingleRow) {
-            if (written > 0) ++row;
-            if (row >= JvSg->rowCount() - 1) JvSg->setRowCount(JvSg->rowCount() + 300);
-            SetCurrentCell(row, LinePos(LcDescription));
-            InsertEmptyLine();
-        }
-        SetCell(row, LcDescription, piece);
-        ++written;
-    };
+std::vector<std::string> TFormMfat3::WrappedDescriptionPieces(const std::vector<std::string>& lines, int width) const {
     std::vector<std::string> texts;
     if (KeepLineBreaks) {
         texts = lines;
@@ -622,16 +649,44 @@ void TFormMfat3::WrapDescriptionIntoRows(const std::vector<std::string>& lines, 
         }
         texts.push_back(joined);
     }
+    std::vector<std::string> pieces;
     for (std::string text : texts) {
         if (text.empty()) {
-            writePiece({});
+            pieces.emplace_back();
             continue;
         }
-        while (!text.empty()) writePiece(core::TakeWrappedLine(text, width));
+        // A piece is cut after a blank: the cell takes it without that blank.
+        while (!text.empty()) pieces.push_back(core::TrimBlanks(core::TakeWrappedLine(text, width)));
+    }
+    return pieces;
+}
+
+void TFormMfat3::WrapDescriptionIntoRows(const std::vector<std::string>& pieces, bool fromSingleRow) {
+    int row = CurrentRow();
+    int written = 0;
+    for (const std::string& piece : pieces) {
+        // From the second piece on, and for every piece of a text that did not come from the rows,
+        // a row is made for it so that the lines below move down.
+        if (written > 0 || !fromSingleRow) {
+            if (written > 0) ++row;
+            if (row >= JvSg->rowCount() - 1) JvSg->setRowCount(JvSg->rowCount() + 300);
+            SetCurrentCell(row, LinePos(LcDescription));
+            InsertEmptyLine();
+        }
+        SetCell(row, LcDescription, piece);
+        ++written;
     }
     SetDocumentModified(true);
     RenumberRows();
     RefreshLinesCaption();
+}
+
+bool TFormMfat3::IsDescriptionOnlyRow(int row) const {
+    if (core::IsBlank(Cell(row, LcDescription))) return false;
+    // The amount is computed from the row, never typed: it does not make a line of a description.
+    for (int c = LcCode; c <= LineColumnMax; ++c)
+        if (c != LcDescription && c != LcAmount && !core::IsBlank(Cell(row, c))) return false;
+    return core::IsBlank(core::GridCell(JvSg, row, LineGridBillColumn));
 }
 
 void TFormMfat3::EditLongLineDescription(bool fromTable, const std::string& text) {
@@ -646,45 +701,54 @@ void TFormMfat3::EditLongLineDescription(bool fromTable, const std::string& text
         }
     }
     width = std::min(width, 160);
-    std::vector<std::string> lines;
-    bool fromSingleRow = true;
-    if (!fromTable) {
-        std::string list;
-        int last = current;
-        for (int r = current; r < JvSg->rowCount() && !core::IsBlank(Cell(r, LcDescription)); ++r) {
-            list += core::EncodeBarField(Cell(r, LcDescription));
-            last = r;
-        }
-        int32_t newWidth = width;
-        if (!EditLongDescription(list, newWidth)) return;
-        newWidth = core::ValueInRangeOrMax(newWidth, 15, 160);
-        if (newWidth != width) {
-            width = newWidth;
-            LineTextWidth = width;
-            (IsClientSide() ? core::LongDescriptionLineLengthSales : core::LongDescriptionLineLengthPurchase) = width;
-        }
-        lines = FormFtDesc()->Lines();
-        // The rows the text came from are replaced by it.
-        fromSingleRow = last == current;
-        if (!fromSingleRow) {
-            SetCurrentCell(current + 1, LinePos(LcDescription));
-            for (int r = current + 1; r <= last; ++r) DeleteLine();
-            SetCurrentCell(current, LinePos(LcDescription));
-            fromSingleRow = true;
-        }
-    } else {
+    if (fromTable) {
         FormFtDesc()->Memo1->setPlainText(platform::ToQt(text));
-        lines = FormFtDesc()->Lines();
-        fromSingleRow = false;
+        WrapDescriptionIntoRows(WrappedDescriptionPieces(FormFtDesc()->Lines(), width), false);
+        return;
     }
-    WrapDescriptionIntoRows(lines, width, fromSingleRow);
+    // The text is the current line's description and the description-only rows under it, which an
+    // earlier long description made; the lines below them are other articles and stay as they are.
+    std::vector<std::string> before{Cell(current, LcDescription)};
+    for (int r = current + 1; r < JvSg->rowCount() && IsDescriptionOnlyRow(r); ++r)
+        before.push_back(Cell(r, LcDescription));
+    std::string list;
+    for (const std::string& d : before) list += core::EncodeBarField(d);
+    int32_t newWidth = width;
+    if (!EditLongDescription(list, newWidth)) return;
+    newWidth = core::ValueInRangeOrMax(newWidth, 15, 160);
+    if (newWidth != width) {
+        width = newWidth;
+        LineTextWidth = width;
+        (IsClientSide() ? core::LongDescriptionLineLengthSales : core::LongDescriptionLineLengthPurchase) = width;
+    }
+    const std::vector<std::string> pieces = WrappedDescriptionPieces(FormFtDesc()->Lines(), width);
+    // OK on the text as it stands changes nothing, and leaves the document unmodified.
+    if (pieces.size() == before.size() &&
+        std::equal(pieces.begin(), pieces.end(), before.begin(),
+                   [](const std::string& a, const std::string& b) { return a == core::TrimBlanks(b); })) {
+        return;
+    }
+    // The rows the text came from are replaced by it: the current line keeps every other column.
+    const int last = current + static_cast<int>(before.size()) - 1;
+    if (last > current) {
+        SetCurrentCell(current + 1, LinePos(LcDescription));
+        for (int r = current + 1; r <= last; ++r) DeleteLine();
+        SetCurrentCell(current, LinePos(LcDescription));
+    }
+    WrapDescriptionIntoRows(pieces, true);
 }
 
 void TFormMfat3::ShowDescriptionLength() {
     if (LineColumnAt(CurrentGridColumn()) != LcDescription || CurrentRow() < 1) return;
     const int length = static_cast<int>(Cell(CurrentRow(), LcDescription).size());
-    Label64->setText(QString("Lung. %1/%2").arg(length).arg(LineTextWidth));
-    Label64->setStyleSheet(length > LineTextWidth ? "background-color: yellow;" : QString());
+    // Past the room the line's record leaves it, the description could not be saved: the label says so.
+    const int room = static_cast<int>(LineTextRoom(RowTexts(CurrentRow()), LineTextDescription));
+    QString text = QString("Lung. %1/%2").arg(length).arg(LineTextWidth);
+    if (length > room) text += QString(" (max %1)").arg(room);
+    Label64->setText(text);
+    Label64->setStyleSheet(length > room            ? "color: red; font-weight: bold;"
+                           : length > LineTextWidth ? "background-color: yellow;"
+                                                    : QString());
 }
 
 void TFormMfat3::PickDescriptionFromTable() {
@@ -802,10 +866,9 @@ void TFormMfat3::ToggleGiftMark() {
     const int row = CurrentRow();
     if (row < 1 || !DocumentIsEditable()) return;
     const GiftToggleResult r = ToggleGiftDescription(Cell(row, LcDescription), Cell(row, LcVat));
-    const bool upper = CheckBox_Maiusc->isChecked();
-    SetCell(row, LcDescription, upper ? core::UpperText(r.description) : r.description);
+    SetCell(row, LcDescription, r.description);
     SetCell(row, LcVat, r.vatText);
-    if (upper) SetCell(row, LcCode, core::UpperText(Cell(row, LcCode)));
+    SetCell(row, LcCode, Cell(row, LcCode));
     UpdateLineAmount(row);
     SetDocumentModified(true);
     RefreshLinesCaption();

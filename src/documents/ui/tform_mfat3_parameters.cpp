@@ -48,6 +48,8 @@ QWidget* TFormMfat3::BuildParametersTab() {
     };
     connect(CheckBox_ModImp, &QCheckBox::clicked, this, optionClicked);
     connect(CheckBox_CalTot, &QCheckBox::clicked, this, optionClicked);
+    // Ticked, the lines already typed show the upper case they will be stored in.
+    connect(CheckBox_Maiusc, &QCheckBox::clicked, this, [this] { ShowCodesAsStored(); });
     return par;
 }
 

@@ -57,12 +57,18 @@ std::string ChooseLifecycleFile(const std::string& title, const std::string& cur
     if (core::ChooseFileToOpen(title, core::GetFileNameOfPath(currentName), folder, extension, filter) &&
         !core::LastChosenFileName.empty()) {
         const std::string picked = core::LastChosenFileName;
-        if (copy) {
-            const std::string target =
-                targetName.empty() ? core::BuildPath(ConservationYearFolder, core::GetFileNameOfPath(picked)) : targetName;
+        if (copy && targetName.empty()) {
             // The record names files of the year folder: a file that did not get there is not taken.
-            if (core::CopyFileInBlocks(picked, target)) {
-                result = target;
+            // The copy never replaces a file there (another document's record may name it): it may
+            // take a numbered name, which the caller keeps in the record.
+            const std::string copied = CopyIntoYearFolder(picked);
+            if (!copied.empty()) {
+                result = copied;
+                chosen = true;
+            }
+        } else if (copy) {
+            if (core::CopyFileInBlocks(picked, targetName)) {
+                result = targetName;
                 chosen = true;
             }
         } else {

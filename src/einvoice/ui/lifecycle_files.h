@@ -7,9 +7,10 @@
 namespace einvoice {
 
 // The file dialog of the life-cycle windows. Returns the file name without folder: the chosen file's
-// (or the target's, when it is copied), or `currentName` when nothing was chosen. `chosen` tells
-// whether a file was chosen (and, with `copy`, copied into the year folder: a copy that fails counts
-// as no choice). With `detect`, `outcome` receives the notification kind of the chosen name.
+// (or, when it is copied, the name of the copy: CopyIntoYearFolder may number it so as to replace no
+// file of the year folder), or `currentName` when nothing was chosen. `chosen` tells whether a file
+// was chosen (and, with `copy`, copied into the year folder: a copy that fails counts as no choice).
+// With `detect`, `outcome` receives the notification kind of the chosen name.
 std::string ChooseLifecycleFile(const std::string& title, const std::string& currentName, const std::string& folder,
                                 const std::string& extension, const std::string& targetName,
                                 const std::string& filter, bool copy, bool detect, bool& chosen, int* outcome = nullptr);

@@ -289,7 +289,7 @@ void TFormDocXml::CreateXmlDocument() {
     ReadData();
     EInvoiceFormCaption = platform::FromQt(windowTitle());
     core::EInvoiceHtmlCopy = CheckBox1->isChecked();
-    if (!CreateEInvoiceXml(EInvoiceForm, m_lines)) return;
+    if (!CreateEInvoiceXml(EInvoiceForm, m_lines, m_mode == 0 && documents::DocumentEditable)) return;
     // The build tidies a few fields (the progressive without blanks, the countries' default).
     WriteData();
     ArrangeEInvoicePage();
@@ -313,6 +313,7 @@ void TFormDocXml::CreateXmlDocument() {
     if (clean && !Button_StXml->isHidden() && Button_StXml->isEnabled() && !LastEInvoiceFilePath.empty())
         ShowEInvoicePreview(LastEInvoiceFilePath, BuildDocumentTag(), true, core::EInvoiceHtmlCopy);
     RecordEmissionAfterBuild();
+    WithdrawEmissionAfterRefusedBuild();
 }
 
 // ---- Other controls

@@ -378,6 +378,7 @@ void TFormShaXml::Initialise() {
     SetCurrentSeries(selected);
     core::FillSeriesCheckListBox(GroupBox_Boll, CheckListBox_Boll);
     SeriesModeChanged();  // also the number range and the names
+    ProposeFreeBatch();
 
     Edit_DataChiusura->setText(Q(core::FormatTodayDate()));
     Edit_DataCreaz->setText(Q(core::FormatTodayDate()));
@@ -452,6 +453,12 @@ void TFormShaXml::YearChanged() {
     }
     PrepareConservationYearFolder();
     NumberRangeAndNames();
+    ProposeFreeBatch();
+    UpdateBatchNames();
+}
+
+void TFormShaXml::ProposeFreeBatch() {
+    SpinEdit_Lotto->setValue(NextFreeConservationBatch(core::TrimBlanks(EditText(Edit_Anno))));
     UpdateBatchNames();
 }
 
@@ -681,12 +688,16 @@ ConservationBatch TFormShaXml::BatchFromWindow() const {
 void TFormShaXml::RunWriter(bool report) {
     const bool xml = report || CheckBox_IndiceXml->isChecked();
     QPlainTextEdit* page = report ? Memo_Rapporto : Memo_Indice;
-    page->clear();
     const std::string path = report ? ReportPath() : IndexPath();
     if (path.empty()) {
+        page->clear();
         core::ShowErrorT("Indicare il nome del file da creare");
         return;
     }
+    // An existing batch's file may already be signed and handed over: replaced only when the user says so.
+    const std::string existing = platform::FindPathCaseInsensitive(path);
+    if (platform::FileExists(existing) && !core::ConfirmOverwriteFile(existing)) return;
+    page->clear();
     const ConservationBatch batch = BatchFromWindow();
     core::ShowWait(report ? "Creazione Rapporto di Versamento" : "Creazione Indice PdA");
     const ConservationOutput out = report ? BuildSubmissionReport(batch)
@@ -701,7 +712,7 @@ void TFormShaXml::RunWriter(bool report) {
     QStringList lines;
     for (const std::string& line : out.lines) lines << Q(line);
     page->setPlainText(lines.join('\n'));
-    const platform::FileResult saved = SaveConservationLines(path, out.lines, xml);
+    const platform::FileResult saved = SaveConservationLines(existing, out.lines, xml);
     if (!saved.Ok()) core::ReportError(saved.Text());
     GoToStep(report ? 2 : 3);
     if (!out.missingRows.empty()) core::ReportError(MissingSignedFilesMessage(out.missingRows));

@@ -93,6 +93,8 @@ protected:
 private:
     void NumberRangeAndNames(bool force = false);
     void UpdateBatchNames();
+    // The batch number of a new batch: the year's next free one.
+    void ProposeFreeBatch();
     void YearChanged();
     void SeriesModeChanged();
     void FillGridRow(int row, const documents::DocumentListEntry& entry);

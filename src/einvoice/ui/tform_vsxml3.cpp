@@ -1,6 +1,7 @@
 #include "einvoice/ui/tform_vsxml3.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,8 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <thread>
 
 #include "core/messages.h"
 #include "core/paths.h"
@@ -47,6 +50,28 @@ QString DecodeXmlText(std::string_view bytes) {
         (head.find("ISO-8859", enc) < declEnd || head.find("WINDOWS-1252", enc) < declEnd))
         return platform::ToQt(bytes);
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+// The longest line the source page shows whole. A text view takes seconds to lay out a line of
+// megabytes (an attachment, a whole file written on one line); a longer line is shown cut, saying its
+// length, and every line keeps its number for the line inspector.
+constexpr qsizetype kSourceLineLength = 100000;
+
+QString ShownSource(const QString& text) {
+    if (text.size() <= kSourceLineLength) return text;
+    QString shown;
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0) end = text.size();
+        if (end - start > kSourceLineLength)
+            shown += text.mid(start, kSourceLineLength) +
+                     QString::fromUtf8(" \xE2\x80\xA6 [riga di %1 caratteri: qui i primi 100.000]").arg(end - start);
+        else
+            shown += text.mid(start, end - start);
+        if (end < text.size()) shown += '\n';
+        start = end + 1;
+    }
+    return shown;
 }
 
 // Output bytes in the encoding the stylesheet named.
@@ -185,7 +210,7 @@ bool TFormVsXml3::LoadXml() {
 void TFormVsXml3::FillSourcePage() {
     if (m_sourceFilled) return;
     m_sourceFilled = true;
-    Memo_Xml->setPlainText(DecodeXmlText(m_xml.bytes));
+    Memo_Xml->setPlainText(ShownSource(DecodeXmlText(m_xml.bytes)));
 }
 
 void TFormVsXml3::FillTreePage() {
@@ -207,11 +232,12 @@ void TFormVsXml3::FillShownPage() {
 
 void TFormVsXml3::LoadStylesheetAndTransform() {
     const bool loaded = LoadStylesheetForView(m_xslPath, m_xsl);
-    Memo_Xsl->setPlainText(DecodeXmlText(m_xsl.bytes));
+    Memo_Xsl->setPlainText(ShownSource(DecodeXmlText(m_xsl.bytes)));
     if (loaded) PageControl1->setCurrentWidget(TabSheet_Xsl);
     else core::ReportError(m_xsl.error);
-    if (!TransformXmlForView(m_xml, m_xsl, m_result)) {
-        core::ReportError("Nella trasformazione: " + m_result.error);
+    if (!TransformBehindWaitWindow()) {
+        // "Annulla" was the user's own choice: the window shows what it holds, without a page.
+        if (!m_result.stopped) core::ReportError("Nella trasformazione: " + m_result.error);
         return;
     }
     if (m_result.bytes.empty()) core::ShowInfo("Nella trasformazione");
@@ -219,12 +245,9 @@ void TFormVsXml3::LoadStylesheetAndTransform() {
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet_Rtf), !m_xsl.producesHtml);
     if (m_xsl.producesHtml) {
         // A page with tables of lines shows them drawn by the viewer (only the rows on screen).
-        if (m_result.tables.empty()) {
-            WebBrowser1->setHtml(DecodeResult(m_result.bytes, m_result.encoding));
-        } else {
-            WebBrowser1->setHtml(DecodeResult(m_result.shownBytes, m_result.encoding));
-            m_linesTables->Install(WebBrowser1->document(), m_result.tables);
-        }
+        const std::string& shown = m_result.shownBytes.empty() ? m_result.bytes : m_result.shownBytes;
+        WebBrowser1->setHtml(DecodeResult(shown, m_result.encoding));
+        if (!m_result.tables.empty()) m_linesTables->Install(WebBrowser1->document(), m_result.tables);
         PageControl1->setCurrentWidget(TabSheet_Html);
     } else {
         // The rich-text page (hidden for a page) shows any other output: RTF as rich text, else plain.
@@ -236,6 +259,25 @@ void TFormVsXml3::LoadStylesheetAndTransform() {
         PageControl1->setCurrentWidget(TabSheet_Rtf);
     }
     if (m_saveHtml) SaveHtmlCopy();
+}
+
+// A large file takes its time through the stylesheet: the transformation runs on a thread of its own
+// while this one keeps the windows painted behind the wait window, whose "Annulla" stops it. Nothing
+// else touches the file, the stylesheet or the result meanwhile: the wait window keeps the other
+// windows out of reach, and this one is not shown yet.
+bool TFormVsXml3::TransformBehindWaitWindow() {
+    XmlTransformStop stop;
+    QEventLoop loop;
+    bool transformed = false;
+    core::ShowWaitWithCancel("Trasformazione del documento per la visualizzazione ...", [&stop] { stop.Stop(); });
+    std::thread worker([&] {
+        transformed = TransformXmlForView(m_xml, m_xsl, m_result, &stop);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    core::HideWait();
+    return transformed;
 }
 
 void TFormVsXml3::SaveHtmlCopy() {

@@ -66,6 +66,7 @@ private:
     void FillTreePage();
     void FillShownPage();
     void LoadStylesheetAndTransform();
+    bool TransformBehindWaitWindow();
     void SaveHtmlCopy();
     void ShowLineOfXml();
     void ShowAsciiCodes();

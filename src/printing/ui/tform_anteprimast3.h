@@ -10,7 +10,9 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPagedPaintDevice;
 class QPrinter;
+class QTextDocument;
 class QPrintPreviewWidget;
 class QPushButton;
 class QSpinBox;
@@ -30,6 +32,8 @@ public:
     void ApplyScaleMode();
     // "Più pagine": the pages in udCols columns, udRows rows of them in view.
     void LayOutPageGrid();
+    // "&Stampa": the print dialog offers the pages the preview shows, and the pages printed are those
+    // pages, drawn from the same layout on the printer's sheet set up as the preview's.
     void PrintPages();
     int PageCount() const;
 
@@ -51,7 +55,13 @@ protected:
 
 private:
     void RefreshControls();
+    // The file laid out in pages for the preview's sheet (size, orientation, margins): the one layout
+    // both the preview and the print draw.
+    void Paginate();
+    // Draws pages from..to (1-based; 0 and 0: all) of that layout on a paged device of any resolution.
+    void DrawPages(QPagedPaintDevice* device, int from, int to, int copies);
     std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QTextDocument> m_pages;
     QLabel* m_zoomLabel;
     QLabel* m_colsLabel;
     QLabel* m_rowsLabel;

@@ -113,11 +113,13 @@ void TFormAntpSt::SavePreviewImage(int bits) {
     if (!PreviewImageFileName.empty())
         proposed = PreviewImageFileName[0] == '/' ? PreviewImageFileName
                                                   : core::BuildPath(proposed, PreviewImageFileName);
-    const std::string chosen =
-        core::RunFileDialog(true, "Salva immagine", proposed,
-                            "All (*.jpg;*.bmp)|*.jpg;*.bmp;|JPEG Image File (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp");
-    if (chosen.empty()) return;
-    const std::string target = core::ChangeExtension(chosen, "bmp");
+    // Whatever the name typed, the file written is a bitmap with ".bmp": that is the name asked about
+    // before an existing file is replaced.
+    std::string chosen;
+    const std::string target = core::AskFileNameToWrite(
+        "Salva immagine", proposed,
+        "All (*.jpg;*.bmp)|*.jpg;*.bmp;|JPEG Image File (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp", "bmp", &chosen);
+    if (target.empty()) return;
     bool ok;
     {
         BusyCursor busy;

@@ -653,6 +653,8 @@ void TFormAntStGrf::DeleteRow() {
         for (int c = 0; c < StringGridVis->columnCount(); ++c) core::SetGridCell(StringGridVis, rows - 1, c, "");
     } else {
         StringGridVis->removeRow(row);
+        // The totals row deleted by hand: the last row now is data and stays so.
+        if (job.totalsRowAdded && row == job.lastRow + 1) job.totalsRowAdded = false;
         if (job.lastRow > 0) --job.lastRow;
     }
     Renumber();

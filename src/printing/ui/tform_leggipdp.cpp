@@ -275,7 +275,19 @@ void TFormLeggiPdp::DeleteCurrentModel() {
     if (!core::CheckModuleAccess(4, true, true)) return;
     if (!core::AskYesNo("Confermi cancellazione modello \"" + m_current + "\"")) return;
     core::DeleteFileIfExists(path);
+    if (platform::FileExists(path)) return;  // not deleted: still the current model
+    // The model is gone: nothing is current until the user previews another, so "OK" cannot return it.
+    m_deleted.push_back(core::UpperText(m_current));
+    m_current.clear();
+    Image1->setProperty("drawn", false);
+    ShowPreviewPicture();
+    GroupBox_Anteprima->setTitle(" Anteprima: ");
     ListPrintModels(false);
+}
+
+bool TFormLeggiPdp::WasDeleted(const std::string& name) const {
+    const std::string upper = core::UpperText(core::FileBaseName(core::TrimBlanks(name)));
+    return std::find(m_deleted.begin(), m_deleted.end(), upper) != m_deleted.end();
 }
 
 void TFormLeggiPdp::showEvent(QShowEvent* event) {
@@ -332,7 +344,9 @@ std::string ShowModelChooser(const std::string& currentName) {
         window.SetChooserLayout();
         window.UpdateFilterCaption();
         RunModal(window, g_leggipdpDriver);
-        if (window.Chosen()) result = window.CurrentModelName();
+        if (window.Chosen() && !window.CurrentModelName().empty()) result = window.CurrentModelName();
+        // A model deleted here leaves the slot empty rather than naming a file that is gone.
+        if (window.WasDeleted(result)) result.clear();
     }
     FreeDocumentLines();
     ThumbnailMode = false;

@@ -30,6 +30,8 @@ public:
     const std::vector<std::string>& ListedNames() const { return m_names; }
     const std::string& CurrentModelName() const { return m_current; }
     bool Chosen() const { return m_chosen; }
+    // Whether the model of that name was deleted in this window (its name must not go into a slot).
+    bool WasDeleted(const std::string& name) const;
 
     void ListPrintModels(bool rebuildFilter);
     void PreviewModelInChooser(const std::string& name);
@@ -74,6 +76,7 @@ private:
 
     std::vector<std::string> m_names;
     std::string m_current;
+    std::vector<std::string> m_deleted;  // upper-cased base names
     bool m_chosen = false;
     bool m_placed = false;
 };

@@ -1,0 +1,119 @@
+#pragma once
+// Invoices the exchange system must accept, built from documents totalled by the document engine: the
+// standard archives with the articles' VAT table (rates, natures and their references), a seller in Milan
+// and invoice 15 of 3 April 2018 to a company in Bologna reached by its recipient code; `ExpectAccepted`
+// asks of a file no error, the schema of its version and the sums the exchange system makes.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "archives/archive_load.h"
+#include "archives/archive_model.h"
+#include "archives/initial_archives.h"
+#include "archives/predefined_fields.h"
+#include "core/paths.h"
+#include "core/two_column_table.h"
+#include "documents/document_totals.h"
+#include "einvoice/fatturapa_builder.h"
+#include "einvoice_test_support.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
+
+namespace exchange_ready {
+
+using namespace einvoice;
+
+// The VAT table of the articles' VAT field: value, description (the nature and its reference).
+inline const std::vector<std::pair<std::string, std::string>> kVatTable = {
+    {"22", "Aliquota ordinaria"},
+    {"10", "Aliquota ridotta"},
+    {"5", "Aliquota 5%"},
+    {"4", "Aliquota minima"},
+    {"21", "N3.1 Non imponibile art. 8 c. 1 lett. a DPR 633/72"},  // a nature on a rate: a wrong table
+    {"", "N1 Escluse ex art. 15 DPR 633/72"},                      // code 0 (stamp duty)
+    {"100", "N1 Escluse ex art. 15 DPR 633/72"},                   // recharged expenses
+    {"-1", "N4 Esente art. 10 c. 1 n. 18 DPR 633/72"},
+    {"-2", "N2.2 Non soggette art. 1 c. 54-89 L. 190/2014 regime forfettario"},
+    {"-3", "N6.7 Inversione contabile art. 17 c. 6 lett. a-ter DPR 633/72"},
+    {"-4", "N6 Inversione contabile art. 17 c. 6 DPR 633/72"},  // the family alone, refused since 2021
+    {"-6", "Esente"},                                           // no nature at all
+};
+
+class ExchangeReadyTest : public EInvoiceTest {
+public:
+    // The cases of the tables below shape the invoice through these.
+    using EInvoiceTest::AddLine;
+    void SetUp() override {
+        EInvoiceTest::SetUp();
+        ASSERT_TRUE(archives::EnsureStandardArchives(""));
+        archives::ArticlesArchive = new archives::RecArchivio;
+        archives::ArticlesArchive->TipoArc7 = archives::AArticoli78;
+        ASSERT_TRUE(archives::LoadArchive(*archives::ArticlesArchive, "ARTICOLI", false, true));
+        archives::RecArchivio& articles = *archives::ArticlesArchive;
+        ASSERT_TRUE(archives::HasPredefinedField(articles, 5));
+        WriteVatTable(kVatTable);
+
+        SetSellerAndInvoice("Ferramenta Rossi S.r.l.", "Bianchi Costruzioni S.p.A.", "Via Emilia 40");
+
+        Private("ABC1234");
+        form().Ed_ProgrFile1 = "R9757";
+        form().Ed_NumInvio1 = "00001";
+    }
+    void TearDown() override {
+        delete archives::ArticlesArchive;
+        archives::ArticlesArchive = nullptr;
+        EInvoiceTest::TearDown();
+    }
+    // The VAT table file of the articles' VAT field, as the table window saves it.
+    static void WriteVatTable(const std::vector<std::pair<std::string, std::string>>& rows) {
+        const archives::RecArchivio& articles = *archives::ArticlesArchive;
+        const std::string table =
+            core::TableFilePath(articles.DatiCampi[size_t(archives::MapPredefinedField(articles, 5))].NFTAB);
+        ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
+        std::vector<std::string> lines;
+        for (const auto& [value, description] : rows) {
+            lines.push_back(value);
+            lines.push_back(description);
+        }
+        ASSERT_TRUE(platform::WriteTextLines(table, lines));
+    }
+    EInvoiceFormData& form() { return EInvoiceForm; }
+    documents::Rec_TestFatt2v& header() { return documents::CurrentDocumentHeader.REC; }
+
+    void Private(const std::string& code) {
+        form().RadioButton_UPA6 = false;
+        form().RadioButton_Prv6 = true;
+        form().Ed_CodUf1 = code;
+    }
+    void PublicAdministration(const std::string& office) {
+        form().RadioButton_UPA6 = true;
+        form().RadioButton_Prv6 = false;
+        form().Ed_CodUf1 = office;
+        header().PartitaIva.clear();
+        header().CodiceFisc = "00743110157";
+        header().DestFattNom1 = "Comune di Esempio";
+    }
+    // Totals as the document editor stores them, then the file.
+    std::string Build() {
+        documents::RecalculateDocumentTotals();
+        return BuildFatturaPaText();
+    }
+    static std::string ErrorText() {
+        std::string all;
+        for (const std::string& e : Errors()) all += e + "\n";
+        return all;
+    }
+    // No error, valid against the schema of its version, and the file adds up as the exchange system adds it.
+    void ExpectAccepted(const std::string& path) {
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(EInvoiceErrorCount, 0) << ErrorText();
+        EXPECT_EQ(ValidateEInvoiceFile(path, core::EInvoiceFormatVersion), "");
+        const auto& h = header();
+        const double gifts = core::GiftVatEnabled ? h.TotaleOmaggio : 0;
+        EXPECT_EQ(CheckFileAddsUp(path, h.TOT_IMPONIBILE + h.TOT_NON_SOGG + gifts, h.TOT_IMPOSTA), "");
+    }
+    std::string Xml() const { return ReadFile("Xml/IT12345670017_R9757.xml"); }
+    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+};
+
+}  // namespace exchange_ready
