@@ -57,6 +57,15 @@ FileResult CreateTemporaryFor(const std::string& target, std::string& temporary,
     return {};
 }
 
+// A folder opened for syncing its names (or its file system); -1 and errno when it cannot be.
+int OpenFolderDescriptor(const std::string& folder) {
+    int fd = -1;
+    do {
+        fd = ::open(SystemPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 }  // namespace
 
 bool IsTemporaryFileName(const std::string& name) {
@@ -163,9 +172,7 @@ FileResult WholeFileBatch::OpenFolderOf(const std::string& target) {
     // Kept open for the sync of the new names at the commit.
     Folder f;
     f.path = folder;
-    do {
-        f.fd = ::open(SystemPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (f.fd < 0 && errno == EINTR);
+    f.fd = OpenFolderDescriptor(folder);
     if (f.fd < 0) return FileResult::Failure(FileStep::Open, target, errno);
     m_folders.push_back(std::move(f));
     return {};
@@ -321,10 +328,7 @@ FileResult SyncFolder(const std::string& path) {
     const FileFault fault = AskFaultHook(FileStep::Sync, path, 0, nullptr, 0);
     if (fault == FileFault::Skip) return {};
     if (fault != FileFault::None) return FileResult::Failure(FileStep::Sync, path, EIO);
-    int fd = -1;
-    do {
-        fd = ::open(SystemPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenFolderDescriptor(path);
     FileResult result;
     if (fd < 0 || ::fsync(fd) != 0) result = FileResult::Failure(FileStep::Sync, path, errno);
     if (fd >= 0) ::close(fd);
@@ -343,9 +347,7 @@ FileResult FileSystemSync::Watch(const std::string& folder) {
     Watched w;
     w.folder = path;
     w.device = device;
-    do {
-        w.fd = ::open(SystemPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (w.fd < 0 && errno == EINTR);
+    w.fd = OpenFolderDescriptor(path);
     if (w.fd < 0) return FileResult::Failure(FileStep::Open, path, errno);
     m_watched.push_back(std::move(w));
     return {};

@@ -41,6 +41,37 @@ protected:
         for (const auto& [path, bytes] : now)
             EXPECT_TRUE(expected.count(path)) << "not there before: " << path;
     }
+
+    // One file of a backup set damaged: its new bytes ("-" removes it).
+    struct SetDamage {
+        const char* what;
+        std::string file;  // in the set
+        std::function<std::string(const std::string&)> damage;
+        std::string told;
+    };
+    // The set put back whole into its folder and one file damaged; the restore of everything from it is
+    // refused with the text told, before anything changes: the data as they were, no note, nothing kept
+    // aside.
+    void ExpectDamagedSetRefused(const std::string& setFolder, const std::map<std::string, std::string>& set,
+                                 const SetDamage& c, const std::map<std::string, std::string>& data) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(set.count(c.file)) << c.file;
+        for (const auto& [name, bytes] : set) WriteFile(setFolder + name, bytes);
+        const std::string damaged = c.damage(set.at(c.file));
+        if (damaged == "-") ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + setFolder + c.file)));
+        else WriteFile(setFolder + c.file, damaged);
+        messages.Clear();
+        const RestoreResult restored = RunRestoreCopy(EverythingFrom(Base() + setFolder), {});
+        EXPECT_EQ(restored.items, 0);
+        EXPECT_TRUE(restored.failed);
+        EXPECT_FALSE(restored.dataChanged);
+        EXPECT_TRUE(messages.Contains("Ripristino non eseguito: "));
+        EXPECT_TRUE(messages.Contains(c.told)) << (messages.shown.empty() ? "" : messages.shown.back().text);
+        EXPECT_TRUE(messages.Contains("Nessun dato \xE8 stato modificato."));
+        EXPECT_TRUE(CoveredData() == data);
+        EXPECT_FALSE(platform::FileExists(RestoreJournalPath()));
+        EXPECT_TRUE(QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"}).isEmpty());
+    }
 };
 
 }  // namespace
@@ -106,12 +137,7 @@ TEST_F(RoundTripTest, ADamagedOrCutBackupIsRefusedBeforeAnythingChanges) {
     const std::map<std::string, std::string> data = CoveredData();
     testing_support::ShowEveryMessage();  // the same refusal for two cases
 
-    struct Case {
-        const char* what;
-        std::string file;  // in the set
-        std::function<std::string(const std::string&)> damage;  // the new bytes; "-" removes the file
-        const char* told;
-    } cases[] = {
+    const SetDamage cases[] = {
         {"a byte changed", "CLIENTI.A1R",
          [](std::string b) {
              b[b.size() / 2] ^= 0x20;
@@ -127,24 +153,7 @@ TEST_F(RoundTripTest, ADamagedOrCutBackupIsRefusedBeforeAnythingChanges) {
         {"settings zeroed", "tbSys.dat", [](const std::string& b) { return std::string(b.size(), '\0'); },
          "il file tbSys.dat del salvataggio \xE8 danneggiato"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const auto& [name, bytes] : set) WriteFile(setFolder + name, bytes);
-        const std::string damaged = c.damage(set.at(c.file));
-        if (damaged == "-") ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + setFolder + c.file)));
-        else WriteFile(setFolder + c.file, damaged);
-        messages.Clear();
-        const RestoreResult restored = RunRestoreCopy(EverythingFrom(Base() + setFolder), {});
-        EXPECT_EQ(restored.items, 0);
-        EXPECT_TRUE(restored.failed);
-        EXPECT_FALSE(restored.dataChanged);
-        EXPECT_TRUE(messages.Contains("Ripristino non eseguito: ")) << c.what;
-        EXPECT_TRUE(messages.Contains(c.told)) << c.what;
-        EXPECT_TRUE(messages.Contains("Nessun dato \xE8 stato modificato."));
-        EXPECT_TRUE(CoveredData() == data);
-        EXPECT_FALSE(platform::FileExists(RestoreJournalPath()));
-        EXPECT_TRUE(QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"}).isEmpty());
-    }
+    for (const SetDamage& c : cases) ExpectDamagedSetRefused(setFolder, set, c, data);
 }
 
 // A restore between two states of the data, the process killed at each step of its write path in
@@ -350,12 +359,7 @@ TEST_F(RoundTripTest, ABackupWithoutListIsCheckedAsTheLoadReadsItBeforeAnythingC
     const std::map<std::string, std::string> data = CoveredData();
     testing_support::ShowEveryMessage();
 
-    struct Case {
-        const char* what;
-        std::string file;
-        std::function<std::string(const std::string&)> damage;  // the new bytes; "-" removes the file
-        std::string told;
-    } cases[] = {
+    const SetDamage cases[] = {
         {"records cut", clients, [](const std::string& b) { return b.substr(0, b.size() - 7); },
          "il file " + clients + " del salvataggio \xE8 danneggiato"},
         {"records of zeros", clients,
@@ -375,21 +379,7 @@ TEST_F(RoundTripTest, ABackupWithoutListIsCheckedAsTheLoadReadsItBeforeAnythingC
         {"settings of zeros", "tbSys.dat", [](const std::string& b) { return std::string(b.size(), '\0'); },
          "il file tbSys.dat del salvataggio \xE8 danneggiato"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(set.count(c.file)) << c.file;
-        for (const auto& [name, bytes] : set) WriteFile(setFolder + name, bytes);
-        const std::string damaged = c.damage(set.at(c.file));
-        if (damaged == "-") ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + setFolder + c.file)));
-        else WriteFile(setFolder + c.file, damaged);
-        messages.Clear();
-        const RestoreResult restored = RunRestoreCopy(EverythingFrom(Base() + setFolder), {});
-        EXPECT_TRUE(restored.failed);
-        EXPECT_FALSE(restored.dataChanged);
-        EXPECT_TRUE(messages.Contains(c.told)) << (messages.shown.empty() ? "" : messages.shown.back().text);
-        EXPECT_TRUE(CoveredData() == data);
-        EXPECT_TRUE(QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"}).isEmpty());
-    }
+    for (const SetDamage& c : cases) ExpectDamagedSetRefused(setFolder, set, c, data);
     // Whole, the set without list comes back.
     for (const auto& [name, bytes] : set) WriteFile(setFolder + name, bytes);
     messages.Clear();
