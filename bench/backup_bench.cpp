@@ -47,7 +47,6 @@ bool Run(const QString& program, const QStringList& arguments) {
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-
 // One data folder: its backup and the peer, `rounds` times each, alternating.
 struct Figures {
     double ms = 0, peerMs = 0;
@@ -97,8 +96,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> bases;
     int rounds = 3;
     for (int i = 1; i < argc; ++i) {
-        if (QFileInfo(QString::fromLocal8Bit(argv[i]) + "/Dati").isDir()) bases.push_back(bench::BaseFolderArgument(argc, argv, i));
-        else rounds = std::max(1, std::atoi(argv[i]));
+        if (QFileInfo(QString::fromLocal8Bit(argv[i]) + "/Dati").isDir())
+            bases.push_back(bench::BaseFolderArgument(argc, argv, i));
+        else
+            rounds = std::max(1, std::atoi(argv[i]));
     }
     if (bases.empty()) bench::BaseFolderArgument(argc, argv, 1);  // says what is needed
     core::RecordingMessageBackend messages;
@@ -109,9 +110,9 @@ int main(int argc, char** argv) {
         Figures f;
         if (!MeasureFolder(base, rounds, f)) return 1;
         std::printf("%s\n", base.c_str());
-        std::printf("  %-36s %9.1f ms %7d files %8.1f MB %7.1f us/file %6.2f ms/MB\n", "peer: cp -r of the archive + sync",
-                    f.peerMs, f.peer.files, bench::Mb(f.peer.bytes), 1000 * f.peerMs / std::max(f.peer.files, 1),
-                    f.peerMs / bench::Mb(f.peer.bytes));
+        std::printf("  %-36s %9.1f ms %7d files %8.1f MB %7.1f us/file %6.2f ms/MB\n",
+                    "peer: cp -r of the archive + sync", f.peerMs, f.peer.files, bench::Mb(f.peer.bytes),
+                    1000 * f.peerMs / std::max(f.peer.files, 1), f.peerMs / bench::Mb(f.peer.bytes));
         std::printf("  %-36s %9.1f ms %7d files %8.1f MB %7.1f us/file %6.2f ms/MB  %.2f x the peer\n",
                     "RunManualSave (every file)", f.ms, f.backup.files, bench::Mb(f.backup.bytes),
                     1000 * f.ms / std::max(f.backup.files, 1), f.ms / bench::Mb(f.backup.bytes), f.ms / f.peerMs);

@@ -58,10 +58,9 @@ struct SettingsFile {
 };
 // The installation's mark "D_Install.txt" goes with them: restored into a new installation, the program
 // starts as the installation it was.
-constexpr SettingsFile kSettingsFiles[] = {{"BRndkey.dat", true},     {"tbSys.dat", false},
-                                           {"tbultima.dat", false},   {"CLIENTI_m.Dat", false},
-                                           {"FORNITOR_m.Dat", false}, {"ARTICOLI_m.Dat", false},
-                                           {"D_Install.txt", true}};
+constexpr SettingsFile kSettingsFiles[] = {
+    {"BRndkey.dat", true},     {"tbSys.dat", false},      {"tbultima.dat", false}, {"CLIENTI_m.Dat", false},
+    {"FORNITOR_m.Dat", false}, {"ARTICOLI_m.Dat", false}, {"D_Install.txt", true}};
 
 enum class SetOutcome { NotWritten, Written, Failed };
 
@@ -77,7 +76,8 @@ SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& targe
     // list of this run describes the folders as they will be.
     switch (FinishStoppedBackup(target)) {
     case StagingLeft::None: break;
-    case StagingLeft::InUse: return ReportSetNotWritten(target, "Un altro salvataggio in questa cartella \xE8 in corso.");
+    case StagingLeft::InUse:
+        return ReportSetNotWritten(target, "Un altro salvataggio in questa cartella \xE8 in corso.");
     case StagingLeft::Stuck:
         return ReportSetNotWritten(target, "Un salvataggio precedente in questa cartella non si riesce a completare.");
     }

@@ -44,8 +44,7 @@ bool IsSetFile(const std::string& ext) { return ext == "A1K" || ext == "A1R" || 
 // Files the program reads as text: predefined names, options and line counts, counters,
 // and the settings files of a set.
 bool IsTextFile(const std::string& name, const std::string& ext) {
-    return ext == "NCD" || ext == "DAT" || ext == "DA_" || ext == "NID" || ext == "NI_" ||
-           IsBackupSettingsFile(name);
+    return ext == "NCD" || ext == "DAT" || ext == "DA_" || ext == "NID" || ext == "NI_" || IsBackupSettingsFile(name);
 }
 
 bool IsStandardArchive(const std::string& base) {
@@ -56,8 +55,7 @@ bool IsStandardArchive(const std::string& base) {
 }
 
 std::string RecordFileProblem(const std::string& folder, const std::string& name, const std::string& damaged) {
-    const std::string structure =
-        platform::FindFileCaseInsensitive(folder, core::RemoveExtension(name) + ".A1K");
+    const std::string structure = platform::FindFileCaseInsensitive(folder, core::RemoveExtension(name) + ".A1K");
     if (!platform::FileExists(structure))
         return "nel salvataggio manca la struttura dell'archivio " + core::RemoveExtension(name);
     // The records are read with the size its structure gives (a damaged structure is reported as such).

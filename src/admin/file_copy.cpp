@@ -69,8 +69,10 @@ namespace {
 void ListStagedFiles(const std::string& stage, const std::string& relative, std::vector<std::string>& files) {
     for (const platform::FolderEntry& e : platform::ListFolder(relative.empty() ? stage : InFolder(stage, relative))) {
         const std::string path = JoinRelative(relative, e.name);
-        if (e.folder) ListStagedFiles(stage, path, files);
-        else if (!relative.empty() || !IsStageNote(e.name)) files.push_back(path);
+        if (e.folder)
+            ListStagedFiles(stage, path, files);
+        else if (!relative.empty() || !IsStageNote(e.name))
+            files.push_back(path);
     }
 }
 
@@ -119,8 +121,10 @@ StagingLeft RecoverStagingFolders(const std::string& folder) {
         if (!e.folder || !IsStagingFolderName(e.name)) continue;
         const std::string stage = InFolder(folder, e.name);
         if (RecoverStagingFolder(folder, StagedFiles::ByNote, stage)) continue;
-        if (IsStageInUse(stage)) left = StagingLeft::InUse;
-        else if (left == StagingLeft::None) left = StagingLeft::Stuck;
+        if (IsStageInUse(stage))
+            left = StagingLeft::InUse;
+        else if (left == StagingLeft::None)
+            left = StagingLeft::Stuck;
     }
     return left;
 }
@@ -235,7 +239,8 @@ CopyBatch::Copy CopyBatch::CopyFile(const std::string& source, const std::string
         digest.Update(bytes);
         staged.size += static_cast<long long>(bytes.size());
     };
-    const platform::FileResult copied = platform::CopyWholeFile(from, InFolder(f->stage, name), options, &staged.modified);
+    const platform::FileResult copied =
+        platform::CopyWholeFile(from, InFolder(f->stage, name), options, &staged.modified);
     if (!copied) {
         // A source that is gone (or is a folder) is no file of the batch.
         if (copied.Step() == platform::FileStep::Open && (copied.Error() == ENOENT || copied.Error() == EISDIR) &&
@@ -305,8 +310,10 @@ void CopyBatch::RemoveOnCommit(const std::string& folder, const std::string& nam
     Folder* f = Prepare(folder);
     if (!f) return;
     // The note of the staging folder that holds the folder's files names it, by its path from there.
-    if (!f->nested) f->removals.push_back(name);
-    else if (Folder* root = FindFolder(m_root)) root->removals.push_back(f->target.substr(m_root.size() + 1) + "/" + name);
+    if (!f->nested)
+        f->removals.push_back(name);
+    else if (Folder* root = FindFolder(m_root))
+        root->removals.push_back(f->target.substr(m_root.size() + 1) + "/" + name);
 }
 
 void CopyBatch::Fail(const std::string& reason) {

@@ -140,9 +140,9 @@ bool RecoverStagingFolder(const std::string& folder, StagedFiles what = StagedFi
                           const std::string& stage = {});
 // What stopped batches of any workstation left in the folder, finished or dropped by their notes.
 enum class StagingLeft {
-    None,    // no staging folder is left
-    InUse,   // a batch at work holds one (another workstation writing into the folder now)
-    Stuck,   // a stopped batch could not be finished now (a rename the disk refused)
+    None,   // no staging folder is left
+    InUse,  // a batch at work holds one (another workstation writing into the folder now)
+    Stuck,  // a stopped batch could not be finished now (a rename the disk refused)
 };
 StagingLeft RecoverStagingFolders(const std::string& folder);
 // Whether a name is that of a staging folder.

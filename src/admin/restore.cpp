@@ -122,8 +122,8 @@ struct RestorePlan {
     // `replacing` the target's files of the same kind that the set's list does not name are removed.
     // Returns how many were taken.
     int Take(const RestoreSource& source, const std::string& relative, const std::string& mask,
-             const std::string& target, bool announced,
-             const std::function<bool(const std::string&)>& wanted = {}, bool replacing = false) {
+             const std::string& target, bool announced, const std::function<bool(const std::string&)>& wanted = {},
+             bool replacing = false) {
         const auto takes = [&](const std::string& name) {
             return platform::MatchesFileMask(name, mask) && !IsBackupSkippedExtension(name) &&
                    !core::IsWorkstationsFile(name) && (!wanted || wanted(name));

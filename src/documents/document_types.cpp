@@ -84,7 +84,8 @@ std::vector<int> DocumentArchiveLockSlots() {
     std::vector<int> lockSlots;
     for (const TypeRow& row : kRows)
         for (int i = 0; i < 2 * SeriesMax; ++i)
-            if (std::find(lockSlots.begin(), lockSlots.end(), row.lockBase + i) == lockSlots.end()) lockSlots.push_back(row.lockBase + i);
+            if (std::find(lockSlots.begin(), lockSlots.end(), row.lockBase + i) == lockSlots.end())
+                lockSlots.push_back(row.lockBase + i);
     return lockSlots;
 }
 std::string GetDocParamsFileBase() { return TextLookup(&TypeRow::paramsBase); }

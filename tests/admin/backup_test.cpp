@@ -136,15 +136,15 @@ TEST_F(BackupTest, OnlyFilesWithTwoOrThreeCharacterExtensionsAreCopied) {
         WriteFile(std::string("Dati/Archivi/") + name, name);
     QDir().mkpath(QString::fromStdString(Base() + "Dati/Archivi/Sotto.dat"));  // a folder is never copied
     RunPeriodicBackup(false);
-    EXPECT_EQ(TopFiles("Altri/Salva3-Mar"), (std::set<std::string>{"0-Contenuto.txt", "0-Data.txt", "CLIENTI.A1R",
-                                                                   "FT18A1.KEY", "e.txt", "f.A1R",
-                                                                   "Lettera a Rossi.rtf"}));
+    EXPECT_EQ(TopFiles("Altri/Salva3-Mar"),
+              (std::set<std::string>{"0-Contenuto.txt", "0-Data.txt", "CLIENTI.A1R", "FT18A1.KEY", "e.txt", "f.A1R",
+                                     "Lettera a Rossi.rtf"}));
     struct Case {
         const char* name;
         bool skipped;
-    } cases[] = {{"x.A1R", false}, {"x.dat", false}, {"x.pdf", false}, {"x.DB", true}, {"x.rtf", false},
-                 {"x.cap", true},  {"x.Inf", true},  {"x.dll", true},  {"x.hlp", true}, {"x.", true},
-                 {"x.jpeg", true}, {"x.0A", false}, {"cartella/x", true}};
+    } cases[] = {{"x.A1R", false}, {"x.dat", false}, {"x.pdf", false},    {"x.DB", true},  {"x.rtf", false},
+                 {"x.cap", true},  {"x.Inf", true},  {"x.dll", true},     {"x.hlp", true}, {"x.", true},
+                 {"x.jpeg", true}, {"x.0A", false},  {"cartella/x", true}};
     for (const Case& c : cases) EXPECT_EQ(IsBackupSkippedExtension(c.name), c.skipped) << c.name;
 }
 
@@ -374,7 +374,8 @@ TEST_F(BackupTest, TheNextStartCleansStagingLeftOversThatNothingNeeds) {
         core::WorkstationNumber = 3;
         CopyBatch batch;
         batch.SetRoot(folder);
-        if (batch.CopyFile(Base() + "Dati/Archivi/CLIENTI.A1R", folder + "/Xml", "CLIENTI.A1R") != CopyBatch::Copy::Done)
+        if (batch.CopyFile(Base() + "Dati/Archivi/CLIENTI.A1R", folder + "/Xml", "CLIENTI.A1R") !=
+            CopyBatch::Copy::Done)
             return false;
         self.Send("copiato");
         self.Receive();  // until the test lets it commit

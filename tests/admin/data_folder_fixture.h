@@ -85,7 +85,8 @@ protected:
         if (admin::IsBackupSkippedExtension(name) || name.find("salvataggio-in-corso") != std::string::npos)
             return false;
         if (folder.empty())
-            return QString::fromStdString(name).compare("BRndkey.dat", Qt::CaseInsensitive) == 0 || name == "D_Install.txt";
+            return QString::fromStdString(name).compare("BRndkey.dat", Qt::CaseInsensitive) == 0 ||
+                   name == "D_Install.txt";
         if (folder == "Sys")
             return name == "tbSys.dat" || name == "tbultima.dat" || QString::fromStdString(name).endsWith("_m.Dat");
         if (folder == "Archivi/Dati/d1") return name.rfind("F", 0) == 0;

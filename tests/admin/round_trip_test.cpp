@@ -58,8 +58,10 @@ protected:
         ASSERT_TRUE(set.count(c.file)) << c.file;
         for (const auto& [name, bytes] : set) WriteFile(setFolder + name, bytes);
         const std::string damaged = c.damage(set.at(c.file));
-        if (damaged == "-") ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + setFolder + c.file)));
-        else WriteFile(setFolder + c.file, damaged);
+        if (damaged == "-")
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + setFolder + c.file)));
+        else
+            WriteFile(setFolder + c.file, damaged);
         messages.Clear();
         const RestoreResult restored = RunRestoreCopy(EverythingFrom(Base() + setFolder), {});
         EXPECT_EQ(restored.items, 0);
@@ -283,11 +285,13 @@ TEST_F(RoundTripTest, ABackupKilledAtAnyStepLeavesTheOldSetOrTheNewOneAndBothRes
                 ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + "Dati/" + path)));
             }
         }
-        for (const QString& aside : QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"}))
+        for (const QString& aside :
+             QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"}))
             RemoveFolder("Altri/" + aside.toStdString());
     };
     putSetBack();
-    const int steps = testing_support::CountWriteSteps([] { ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written); });
+    const int steps =
+        testing_support::CountWriteSteps([] { ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written); });
     const std::map<std::string, std::string> newSet = setTree();
     ASSERT_NE(newSet, oldSet);
     testing_support::ShowEveryMessage();
@@ -313,7 +317,8 @@ TEST_F(RoundTripTest, ABackupKilledAtAnyStepLeavesTheOldSetOrTheNewOneAndBothRes
             FinishStoppedBackups();
             const std::map<std::string, std::string> now = setTree();
             EXPECT_TRUE(now == oldSet || now == newSet);
-            for (const auto& [name, bytes] : now) EXPECT_EQ(name.find("salvataggio-in-corso"), std::string::npos) << name;
+            for (const auto& [name, bytes] : now)
+                EXPECT_EQ(name.find("salvataggio-in-corso"), std::string::npos) << name;
         }
         const RestoreResult restored = RunRestoreCopy(EverythingFrom(Base() + setFolder), {});
         platform::SetFileFaultHook({});
@@ -398,8 +403,8 @@ TEST_F(RoundTripTest, LettersManualAndInstallationMarkComeBackAndLaterFilesGoAsi
     WriteFile("Dati/Archivi/Xml/Anno_2018/Manuale_Conservazione_2018.rtf", "{\\rtf1 Manuale 2018}");
     ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
     const std::map<std::string, std::string> before = CoveredData();
-    for (const char* path : {"Archivi/Lettera a Rossi.rtf", "Archivi/Xml/Anno_2018/Manuale_Conservazione_2018.rtf",
-                             "D_Install.txt"})
+    for (const char* path :
+         {"Archivi/Lettera a Rossi.rtf", "Archivi/Xml/Anno_2018/Manuale_Conservazione_2018.rtf", "D_Install.txt"})
         ASSERT_TRUE(before.count(path)) << path;
     const std::string set = BackupTargetFolder(3);
     const std::string older = "Dati/Archivi/Xml/Anno_2016/IT01234567890_20161.xml";

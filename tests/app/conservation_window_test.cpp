@@ -454,8 +454,10 @@ TEST_F(ConservationWindowTest, ClosingAfterEditingTheManualAsksWhetherToSaveIt) 
                 w->RichEdit_Manuale->moveCursor(QTextCursor::End);
                 QTest::keyClicks(w->RichEdit_Manuale, " Responsabile: Anna Verdi");
                 for (int answer : c.answers) {
-                    if (c.escape) QTest::keyClick(w, Qt::Key_Escape);
-                    else w->Button_Chiudi->click();
+                    if (c.escape)
+                        QTest::keyClick(w, Qt::Key_Escape);
+                    else
+                        w->Button_Chiudi->click();
                     if (answer == core::AnswerCancel) stayedOpen = w->isVisible() && Sha() == w;
                 }
             },
