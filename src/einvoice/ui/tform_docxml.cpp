@@ -209,6 +209,7 @@ void TFormDocXml::BuildPages() {
         JvTreeView1->setObjectName("JvTreeView1");
         JvTreeView1->setHeaderHidden(true);
         JvTreeView1->setUniformRowHeights(true);
+        FillXmlTreeOnExpanding(JvTreeView1);
         v->addWidget(JvTreeView1, 1);
         QHBoxLayout* row = Row(v);
         Label_Xml = core::MakeLabel(TabSheet3_Xml, "Label_Xml", "");
