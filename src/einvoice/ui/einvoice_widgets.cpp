@@ -188,8 +188,10 @@ QTreeWidgetItem* NewXmlTreeItem(const XmlTreeNode& node) {
 
 QTreeWidgetItem* AddXmlTreeItem(QTreeWidget* view, QTreeWidgetItem* parent, const XmlTreeNode& node) {
     QTreeWidgetItem* item = NewXmlTreeItem(node);
-    if (parent) parent->addChild(item);
-    else view->addTopLevelItem(item);
+    if (parent)
+        parent->addChild(item);
+    else
+        view->addTopLevelItem(item);
     return item;
 }
 

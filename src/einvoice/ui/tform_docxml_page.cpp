@@ -308,8 +308,10 @@ void TFormDocXml::LoadXmlTreeView(const std::string& path) {
 // "Espandi": the whole tree of any invoice; of a larger file its first levels, the rest opened by the
 // user, so that the page shows at once whatever the file holds.
 void TFormDocXml::ExpandOrCollapseTree() {
-    if (CheckBox5->isChecked()) ExpandXmlTree(JvTreeView1, kExpandedXmlTreeItems);
-    else JvTreeView1->collapseAll();
+    if (CheckBox5->isChecked())
+        ExpandXmlTree(JvTreeView1, kExpandedXmlTreeItems);
+    else
+        JvTreeView1->collapseAll();
 }
 
 void TFormDocXml::ShowXmlLineText() {
