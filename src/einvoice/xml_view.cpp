@@ -178,8 +178,17 @@ const char* const kCutPageNote =
     "Pagina interrotta: il documento contiene pi\xC3\xB9 dati di quanti questa pagina ne possa mostrare. "
     "Il documento intero si legge nelle pagine \"XML sorgente\" e \"XML\".";
 
+// Whether no element comes before `node` among its siblings.
+bool FirstElementOfItsParent(const xmlNode* node) {
+    for (const xmlNode* c = node->prev; c; c = c->prev)
+        if (c->type == XML_ELEMENT_NODE) return false;
+    return true;
+}
+
 // Ends the page after its first kShownPageElements elements in document order, with a note in the place
-// of the rest. True when the page was cut.
+// of the rest. Rows are kept whole and no element is left empty (a text view drops what follows an
+// empty row): the cut moves up to the row that holds it, and to each element it would leave empty.
+// True when the page was cut.
 bool CutLongPage(xmlDoc* page) {
     xmlNode* top = xmlDocGetRootElement(page);
     if (!top) return false;
@@ -192,6 +201,12 @@ bool CutLongPage(xmlDoc* page) {
         return Walk::Stop;
     });
     if (!cut) return false;
+    xmlNode* body = top;
+    for (xmlNode* c = top->children; c; c = c->next)
+        if (IsElement(c, "body")) body = c;
+    for (xmlNode* n = cut->parent; n && n != top; n = n->parent)
+        if (IsElement(n, "tr")) cut = n;
+    while (cut->parent != top && cut->parent != body && FirstElementOfItsParent(cut)) cut = cut->parent;
     // Everything from the cut on: the cut element, what follows it, and what follows each element that
     // holds it.
     for (xmlNode* n = cut; n && n != top; n = n->parent)
@@ -202,9 +217,6 @@ bool CutLongPage(xmlDoc* page) {
         }
     xmlUnlinkNode(cut);
     xmlFreeNode(cut);
-    xmlNode* body = top;
-    for (xmlNode* c = top->children; c; c = c->next)
-        if (IsElement(c, "body")) body = c;
     xmlNode* note = xmlNewDocNode(page, nullptr, BAD_CAST "p", nullptr);
     xmlNewProp(note, BAD_CAST "class", BAD_CAST "avviso");
     xmlNodeAddContent(note, BAD_CAST kCutPageNote);
