@@ -347,9 +347,9 @@ TEST_F(EInvoiceWindowTest, AHostileFileAtTheEInvoicesNameLeavesTheTreeEmptyAndIs
 // A file of some megabytes at the e-invoice's name (100,000 reasons, 17,000 lines, an attachment of
 // 7 MB) shows at once on the "Xml" and "Testo" pages: "Espandi" opens as many levels as twenty thousand
 // items allow and a branch left closed is filled when the user opens it; a value or a line longer than
-// a view lays out in good time is cut, saying its length, the line inspector too. Bounded on counts and
-// on the processor time of the window's thread, with a margin of seconds (the attachment's text page
-// alone once took six, and the tree made an item of every element).
+// a view lays out in good time is cut, saying its length, the line inspector too (which never widens the
+// window). Bounded on counts and on the processor time of the window's thread, with a margin of seconds
+// (the attachment's text page alone once took six, and the tree made an item of every element).
 TEST_F(EInvoiceWindowTest, AFileOfSomeMegabytesShowsItsTreeAndTextAtOnce) {
     std::string path;
     Open(0, [&](TFormDocXml& w) {
@@ -418,6 +418,8 @@ TEST_F(EInvoiceWindowTest, AFileOfSomeMegabytesShowsItsTreeAndTextAtOnce) {
             EXPECT_LT(longest, 100100);
             w.SpinEdit1->setValue(attachmentLine);
             EXPECT_LT(w.Label2->text().size(), 100100);
+            // However long the line shown, the window need not grow to hold it.
+            EXPECT_LT(w.minimumSizeHint().width(), 1500);
             w.PageControl1->setCurrentWidget(w.TabSheet1_Test);
             w.BitBtn2->click();
         });

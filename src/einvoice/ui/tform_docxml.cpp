@@ -247,6 +247,9 @@ void TFormDocXml::BuildPages() {
         SpinEdit1 = core::MakeSpin(group, "SpinEdit1", 0, 99999999);
         SpinEdit1->setValue(1);
         Label2 = core::MakeLabel(group, "Label2", "");
+        // A line of the file may be megabytes long (an attachment): the label shows what fits, and never
+        // widens the window to hold it.
+        Label2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         g->addWidget(SpinEdit1);
         g->addWidget(Label2, 1);
         row->addWidget(Button5);
