@@ -65,6 +65,16 @@ protected:
         w.Ed_CodUf1->setText(code);
     }
     std::string ErrorFile() const { return ReadFile("Condivisi/ErroriXml.dat"); }
+    // The name the window gives this document's file, below the base folder, as an opening shows it.
+    std::string EInvoiceFileName() {
+        std::string path;
+        Open(0, [&](TFormDocXml& w) {
+            path = BuildEInvoiceFileName(EInvoiceForm);
+            w.BitBtn2->click();
+        });
+        EXPECT_EQ(path.rfind(Base(), 0), 0u) << path;
+        return path.substr(std::min(path.size(), Base().size()));
+    }
 };
 
 }  // namespace
@@ -296,14 +306,7 @@ TEST_F(EInvoiceWindowTest, AFundTypeChosenInTheWindowIsTheOneTheFileStatesAtOnce
 // there is refused by name with its reason and the page stays empty; the window goes on, and a sound
 // file in its place shows its tree.
 TEST_F(EInvoiceWindowTest, AHostileFileAtTheEInvoicesNameLeavesTheTreeEmptyAndIsToldByName) {
-    // The name the window gives this document's file.
-    std::string path;
-    Open(0, [&](TFormDocXml& w) {
-        path = BuildEInvoiceFileName(EInvoiceForm);
-        w.BitBtn2->click();
-    });
-    ASSERT_EQ(path.rfind(Base(), 0), 0u) << path;
-    const std::string name = path.substr(Base().size());
+    const std::string name = EInvoiceFileName(), path = Base() + name;
     // Two files refused for the same reason are two errors, however quickly they follow each other.
     core::SetMessageClockForTests([] {
         static double now = 0;
@@ -351,12 +354,7 @@ TEST_F(EInvoiceWindowTest, AHostileFileAtTheEInvoicesNameLeavesTheTreeEmptyAndIs
 // window). Bounded on counts and on the processor time of the window's thread, with a margin of seconds
 // (the attachment's text page alone once took six, and the tree made an item of every element).
 TEST_F(EInvoiceWindowTest, AFileOfSomeMegabytesShowsItsTreeAndTextAtOnce) {
-    std::string path;
-    Open(0, [&](TFormDocXml& w) {
-        path = BuildEInvoiceFileName(EInvoiceForm);
-        w.BitBtn2->click();
-    });
-    ASSERT_EQ(path.rfind(Base(), 0), 0u) << path;
+    const std::string name = EInvoiceFileName();
     std::string invoice;
     ASSERT_TRUE(platform::ReadWholeFile(
         testing_support::SourceDir() + "/tests/fixtures/einvoice/private_invoice_fpr12.xml", 1u << 20, invoice));
@@ -370,7 +368,7 @@ TEST_F(EInvoiceWindowTest, AFileOfSomeMegabytesShowsItsTreeAndTextAtOnce) {
         "Attachment=" + std::string(2000, 'Q') + " \x85 [testo di 7000000 caratteri: qui i primi 2000]";
     for (size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].what);
-        WriteFile(path.substr(Base().size()), files[i].bytes);
+        WriteFile(name, files[i].bytes);
         const std::string& bytes = files[i].bytes;
         const int fileLines = int(std::count(bytes.begin(), bytes.end(), '\n'));
         // The attachment's line, or the last line of a file without one.
