@@ -68,7 +68,7 @@ private:
     void FillShownPage();
     void LoadStylesheetAndTransform();
     bool TransformBehindWaitWindow();
-    void SaveHtmlCopy();
+    bool SaveHtmlCopy();
     void ShowLineOfXml();
     void ShowAsciiCodes();
 
