@@ -545,7 +545,7 @@ void ShowSystemSettingsAndApply(bool onlyWorkstationTab, bool withWorkstationTab
         return;
     }
     AskAboutLocksLeftBehind();
-    ShowInfo("Nuove impostazioni applicate: dati caricati dalla cartella \"" + ArchivesFolder + "\"");
+    ShowInfo("Nuove impostazioni applicate: dati caricati dalla cartella \"" + FolderAsShown(ArchivesFolder) + "\"");
 }
 
 bool RunStartCheck() {

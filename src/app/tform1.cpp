@@ -123,7 +123,7 @@ std::string WithoutAmpersand(const std::string& caption) {
     return result;
 }
 
-void OpenLink(const std::string& url) { platform::OpenWithShell(url); }
+void OpenLink(const std::string& url) { core::OpenWithShell(url); }
 }  // namespace
 
 void ResetMainWindowState() {
@@ -201,9 +201,9 @@ void EditSeriesParams(int type) {
     if (documents::ChooseSeries(type, true, true)) documents::EditDocumentParams(type);
 }
 
-void ShowBusinessSettingsAndReload(bool first, bool second) {
+void ShowBusinessSettingsAndReload(bool first, bool second, bool startOnSenderPage) {
     LoadArchivesIfPending();
-    admin::ShowBusinessSettings(first, second, false);
+    admin::ShowBusinessSettings(first, second, false, startOnSenderPage);
     if (Form1) Form1->UpdateMainTitle();
     if (admin::ReloadArchivesRequested) {
         using namespace archives;
@@ -607,8 +607,8 @@ void TForm1::BuildMenus() {
                QKeySequence(Qt::CTRL | Qt::Key_M));
     m_manualePdf = AddCommand(help, "Manuale in \"PDF\"", "OpenWithShell",
                               [] { core::OpenWithShell(core::GetManualPdfPath()); });
-    AddCommand(help, "Specifiche Tecniche FatturaPA", "OpenWithShell",
-               [] { core::OpenWithShell(core::BuildHelpFolderPath(core::GetFormatSpecPdfName())); });
+    AddCommand(help, "Specifiche Tecniche FatturaPA", "OpenLink",
+               [] { OpenLink(einvoice::EInvoiceSpecificationsPageUrl); });
     m_caratteristiche = AddCommand(help, "Caratteristiche del programma", "OpenWithShell",
                                    [] { core::OpenWithShell(core::GetFeaturesPdfPath()); });
     AddCommand(help, "Video Corsi su YouTube", "OpenLink", [] { OpenLink(VideoCoursesUrl); });
@@ -691,6 +691,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // F1 opens the manual at its introduction, as "Help > Manuale" does.
+    const core::WindowFrame help =
+        core::WindowFrame().Help([this] { RunCommand("OpenHelpIntroduction", [] { core::OpenHelpIntroduction(); }); });
+    if (core::AnswerHelpKey(help, event)) return;
+    QMainWindow::keyPressEvent(event);
+}
+
 void TForm1::UpdateMainTitle() { setWindowTitle(Q(BuildMainTitle())); }
 
 void TForm1::UpdateStatusBar() {
@@ -701,9 +709,7 @@ void TForm1::UpdateStatusBar() {
     StatusPanels[1]->setText(Q(GetUserDisplayName(CurrentUserIndex)));
     StatusPanels[2]->setText(Q(GetCompanyTitlePart()));
     // The folder as it is on disk: the stored text (".Archivi/") is relative to the data folder.
-    std::string folder = ResolveFolder(ServerFolder);
-    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    StatusPanels[3]->setText(Q(TrimBlanks(folder + " " + GetStatusBarNote())));
+    StatusPanels[3]->setText(Q(TrimBlanks(FolderAsShown(ServerFolder) + " " + GetStatusBarNote())));
 }
 
 TForm1::~TForm1() {
@@ -835,11 +841,13 @@ void TForm1::FormActivate() {
         core::DeleteFileIfExists(userDataRequest);
     } else if (core::RunMode == 2 && core::SellerDataMissing()) {
         // A new business names itself first: its printed documents and its e-invoices carry these data.
-        core::ShowInfo("Benvenuto! Prima di iniziare inserire i dati dell'azienda: nella pagina \"Fattura PA\" la "
-                       "denominazione, la partita IVA e l'indirizzo, che le fatture stampate ed elettroniche "
-                       "riportano.");
-        ShowBusinessSettingsAndReload(false, false);
-    } else if (core::LastVersionSeen != version) {
+        core::ShowInfo(
+            "Benvenuto! Prima di iniziare inserire i dati dell'azienda: nella pagina \"Fattura PA\" la "
+            "partita IVA, la denominazione e l'indirizzo, che le fatture stampate ed elettroniche "
+            "riportano.");
+        ShowBusinessSettingsAndReload(false, false, true);
+    } else if (!core::LastVersionSeen.empty() && core::LastVersionSeen != version) {
+        // The notes tell an update: an installation's first start has none to tell.
         const QFileInfo notes(platform::ToQtPath(core::GetUpdateNotesPath()));
         if (notes.exists() && platform::FromQt(notes.lastModified().toString("dd/MM/yyyy")) == version) {
             core::ShowRtfDocument("Ultimi aggiornamenti", core::GetUpdateNotesPath(), true, false, false);

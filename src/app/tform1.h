@@ -76,6 +76,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();
@@ -135,7 +136,7 @@ void OpenEInvoiceStepSummary(int step);
 void OpenActivityLog(const std::string& caption, int area);
 void UnlockArchives();
 void EditSeriesParams(int type);
-void ShowBusinessSettingsAndReload(bool first, bool second);
+void ShowBusinessSettingsAndReload(bool first, bool second, bool startOnSenderPage = false);
 std::string GetEditionText();
 // The window caption that UpdateMainTitle sets.
 std::string BuildMainTitle();

@@ -32,6 +32,7 @@
 #include "admin/ui/admin_entries.h"
 #include "documents/ui/tform_creasc.h"
 #include "printing/ui/grid_print.h"
+#include "printing/ui/info_pane.h"
 #include "printing/ui/printer_device.h"
 #include "printing/ui/printing_entries.h"
 
@@ -84,6 +85,7 @@ void WireWindowEntries() {
     core::WindowEntries.PrintGrid = printing::PrintGrid;
     core::WindowEntries.BuildDueDateCode = documents::BuildDueDateCode;
     core::WindowEntries.ShowLogViewer = admin::ShowLogViewer;
+    core::WindowEntries.LoadFormHelpPage = printing::LoadFormHelpPage;
 }
 
 void WireModules() {

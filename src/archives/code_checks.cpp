@@ -180,6 +180,34 @@ std::string FiscalDataErrorText(const std::string& fieldName, std::string_view c
     return "Dati Fiscali errati nel campo \"" + fieldName + "\": " + DescribeFiscalIdProblem(code);
 }
 
+std::string NormalizedIban(std::string_view text) { return core::UpperText(core::RemoveSpaces(std::string(text))); }
+
+std::string DescribeIbanProblem(std::string_view text) {
+    const std::string iban = NormalizedIban(text);
+    if (iban.empty()) return {};
+    const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (iban.size() < 2 || !letter(iban[0]) || !letter(iban[1]))
+        return "un IBAN comincia con le due lettere del paese (IT per l'Italia)";
+    if (iban.compare(0, 2, "IT") == 0 && iban.size() != 27)
+        return "un IBAN italiano ha 27 caratteri, ne sono stati scritti " + std::to_string(iban.size());
+    if (iban.size() < 15 || iban.size() > 34)
+        return "un IBAN ha da 15 a 34 caratteri, ne sono stati scritti " + std::to_string(iban.size());
+    if (!digit(iban[2]) || !digit(iban[3])) return "dopo le lettere del paese un IBAN ha due cifre di controllo";
+    if (std::any_of(iban.begin(), iban.end(), [&](char c) { return !letter(c) && !digit(c); }))
+        return "un IBAN è fatto solo di lettere e cifre";
+    // ISO 13616: the first four characters moved to the end, letters as 10..35, the number modulo 97 is 1.
+    int rest = 0;
+    for (char c : iban.substr(4) + iban.substr(0, 4)) {
+        const int value = digit(c) ? c - '0' : c - 'A' + 10;
+        rest = (rest * (value >= 10 ? 100 : 10) + value) % 97;
+    }
+    if (rest != 1) return "le cifre di controllo (3° e 4° carattere) non corrispondono al resto dell'IBAN";
+    return {};
+}
+
+std::string IbanErrorText(std::string_view text) { return WithReason("IBAN errato", DescribeIbanProblem(text)); }
+
 void GetRegionOfProvince(std::string_view text, std::string& region) {
     region = GetRegionOfProvince(text);
 }

@@ -41,6 +41,15 @@ std::string DescribeForeignVatNumberProblem(std::string_view vatNumber);
 // "Dati Fiscali errati nel campo "<field>": <why>" for a code that is neither.
 std::string FiscalDataErrorText(const std::string& fieldName, std::string_view code);
 
+// An IBAN as it is stored and sent: blanks left out, letters in upper case.
+std::string NormalizedIban(std::string_view text);
+// Why a typed IBAN (blanks ignored, any case) is not one, in words for the user: its length (27 characters
+// for an Italian one, 15 to 34 for others), the country letters, the characters, the check digits (ISO
+// 13616, modulo 97). Empty for a valid IBAN and for an empty text.
+std::string DescribeIbanProblem(std::string_view text);
+// "IBAN errato: <why>".
+std::string IbanErrorText(std::string_view text);
+
 // The region of a province code ("MI" -> "LOMBARDIA"); "EE" and "ST" -> "STATO ESTERO"; empty
 // for an unknown pair.
 void GetRegionOfProvince(std::string_view text, std::string& region);

@@ -162,6 +162,13 @@ std::string FormatAutomaticCode(const RecArchivio& archive, double code) {
     return text.substr(0, size_t(std::max(0, length)));
 }
 
+std::string AutomaticCodeAsStored(const RecArchivio& archive, const std::string& typed) {
+    const std::string code = core::TrimBlanks(typed);
+    if (code.empty() || code.size() > 12 || code.find_first_not_of("0123456789") != std::string::npos) return code;
+    const std::string stored = FormatAutomaticCode(archive, double(std::stoll(code)));
+    return stored.empty() ? code : stored;
+}
+
 int AutomaticCodeWidth(const RecArchivio& archive) {
     const int n = archive.DAT.NUMC_CODICE_AUT;
     if (!IsArchiveField(archive, n)) return 0;
@@ -193,7 +200,7 @@ int AppendNewElementRecord(RecArchivio& archive, std::string& record, int& code,
     if (read) {
         if (codeTaken) code = std::max(code, highestCode + 1);
         if (automaticTaken) {
-            replacedCode = core::TrimBlanks(wanted);
+            replacedCode = AutomaticCodeAsStored(archive, wanted);
             SetFieldText(archive, record, FormatAutomaticCode(archive, highestAutomatic + 1), n);
         }
         recordNumber = AppendArchiveRecord(archive, record, code, core::MultiWorkstationEnabled);

@@ -23,6 +23,9 @@ double ComputeNextAutomaticCode(RecArchivio& archive, int maximumDigits);
 // code as the field holds it, padded with zeros to them; 0 and empty without the field.
 int AutomaticCodeWidth(const RecArchivio& archive);
 std::string FormatAutomaticCode(const RecArchivio& archive, double code);
+// A typed automatic code written as the archive writes its codes ("2" -> "0002"), so that a message
+// names the typed code and the given one the same way; a code with other characters stays as typed.
+std::string AutomaticCodeAsStored(const RecArchivio& archive, const std::string& typed);
 // Appends a new element's record under the archive's exclusive use after checking its codes against
 // every live record on file: an internal code, or an automatic code (when automatic codes are on), that
 // another record holds is replaced by the next free one, so that two workstations inserting at the

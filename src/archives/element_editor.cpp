@@ -334,7 +334,8 @@ ElementUpdate SaveModifiedElement(RecArchivio& archive, PuntElem element, const 
         GetFieldText(archive, newRecord, codeField, after);
         if (core::TrimBlanks(before) != core::TrimBlanks(after) &&
             AutomaticCodeHeldByAnother(archive, element, after)) {
-            core::ReportError("Il codice " + core::TrimBlanks(after) + " \xE8 gi\xE0 di un altro elemento: la modifica "
+            core::ReportError("Il codice " + AutomaticCodeAsStored(archive, after) +
+                              " \xE8 gi\xE0 di un altro elemento: la modifica "
                               "non \xE8 stata salvata.");
             return ElementUpdate::Failed;
         }

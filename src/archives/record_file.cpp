@@ -5,6 +5,7 @@
 #include <map>
 
 #include "archives/archive_load.h"
+#include "archives/predefined_fields.h"
 #include "archives/structure_change.h"
 #include "core/company_data.h"
 #include "core/folders.h"
@@ -488,7 +489,8 @@ ElementRead ReadElementRecordText(RecArchivio& archive, PuntElem element, std::s
 }
 
 void ReportElementGone(const RecArchivio& archive) {
-    core::ReportError("Elemento non trovato nell'archivio " + archive.NOME_ARCH7 +
+    // The archive as the user knows it ("Clienti"), not its file's name.
+    core::ReportError("Elemento non trovato nell'archivio " + GetArchiveDisplayName(archive) +
                       ": cancellato da un'altra postazione");
 }
 

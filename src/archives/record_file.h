@@ -94,7 +94,8 @@ enum class ElementRead { Read, Gone, Failed };
 // corrected), else from memory. Gone: another workstation deleted it; Failed: the file could not be
 // read (reported). In both cases the text is a blank record.
 ElementRead ReadElementRecordText(RecArchivio& archive, PuntElem element, std::string& text);
-// "Elemento non trovato nell'archivio <name>: cancellato da un'altra postazione".
+// "Elemento non trovato nell'archivio <name>: cancellato da un'altra postazione", the archive named as the
+// user knows it.
 void ReportElementGone(const RecArchivio& archive);
 
 }  // namespace archives

@@ -73,10 +73,12 @@ std::string SellerPhone;
 std::string SellerTitle;
 std::string RepresentativeTitle;
 std::string SellerReaOffice;
+std::string SellerBankName;
+std::string SellerIban;
 
 namespace {
 
-// Lines 37-90: the business part, the same in both copies.
+// Lines 37-92: the business part, the same in both copies.
 void BusinessLayout(SettingsLines& l) {
     l.Int(TransmissionFormat, 0);                      // 37
     l.Int(SellerLiquidationState, 0);
@@ -104,6 +106,8 @@ void BusinessLayout(SettingsLines& l) {
                               &SellerPhone, &SellerTitle, &RepresentativeTitle, &SellerReaOffice}) {   // 87-90
         l.Text(*text, "");
     }
+    l.Text(SellerBankName, "");  // 91
+    l.Text(SellerIban, "");      // 92
 }
 
 void CompanyDataLayout(SettingsLines& l, bool withWorkstationPart) {
@@ -183,6 +187,10 @@ bool LoadCompanyDataFile(const std::string& path, bool withWorkstationPart) {
         return false;
     }
     if (readWhole) *readWhole = whole;
+    // A file written before the bank account had its lines has none: the account of the data read before
+    // (another company's) must not stay on this one's invoices.
+    SellerBankName.clear();
+    SellerIban.clear();
     SettingsLines lines(reader, ZeroStyle::Digit);
     CompanyDataLayout(lines, withWorkstationPart);
     reader.Close();

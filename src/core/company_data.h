@@ -1,16 +1,18 @@
 #pragma once
 // Company data: the eight letterhead lines, the seller, transmitter and fiscal-representative data of
-// the e-invoices and the two multi-workstation settings, kept in "BRndkey.DAT" of the data folder
-// (90 lines). In multi-workstation mode "BRndkey_Multi.DAT" of the archives folder holds lines 2-9 and
-// 37-90 (62 lines), shared by every workstation and overriding the local values. The comment after
-// each global gives its line in BRndkey.DAT.
+// the e-invoices, the seller's bank account and the two multi-workstation settings, kept in "BRndkey.DAT"
+// of the data folder (92 lines). In multi-workstation mode "BRndkey_Multi.DAT" of the archives folder
+// holds lines 2-9 and 37-92 (64 lines), shared by every workstation and overriding the local values. The
+// comment after each global gives its line in BRndkey.DAT. The bank account (lines 91-92) came after the
+// other lines: a file written before has 90 lines and reads as no account, and a reader of 90 lines
+// leaves the last two alone.
 #include <array>
 #include <string>
 
 namespace core {
 
-constexpr int kCompanyDataLines = 90;
-constexpr int kSharedCompanyDataLines = 62;
+constexpr int kCompanyDataLines = 92;
+constexpr int kSharedCompanyDataLines = 64;
 
 // Whether the main copy (BRndkey.DAT) and the shared copy were read whole at their last reading: only a
 // whole file is the source of a safety copy.
@@ -76,6 +78,9 @@ extern std::string SellerPhone;                      // 87
 extern std::string SellerTitle;                      // 88
 extern std::string RepresentativeTitle;              // 89
 extern std::string SellerReaOffice;                  // 90
+// The seller's bank and IBAN, typed once: the payment rows of a bank transfer take them.
+extern std::string SellerBankName;  // 91
+extern std::string SellerIban;      // 92: upper case, no blanks
 
 // Every company value back to its initial state (empty letterhead, single workstation); tests call it.
 void ResetCompanyData();

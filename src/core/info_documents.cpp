@@ -44,6 +44,17 @@ std::string GetInfoDocumentPath(int kind) {
     return ReadableProgramFilePath(BuildHelpFolderPath(name));
 }
 
+std::string GetInfoDocumentTitle(int kind) {
+    switch (kind) {
+    case 3: return "Assistenza Telefonica";
+    case 7: return "Come disinstallare il Programma";
+    case 8: return "Come utilizzarlo su una chiavetta USB";
+    case 2: return "Funzioni del programma";
+    case 5: return "Fattura elettronica";
+    default: return "Informazioni sul programma";
+    }
+}
+
 void GetManualPdfPath(std::string& result) { result = BuildHelpFolderPath("Manuale.pdf"); }
 void GetFeaturesPdfPath(std::string& result) { result = BuildHelpFolderPath("CaratteristicheBrevoria.pdf"); }
 std::string GetWordProcessorManualPath() { return BuildProgramFolderPath("TamberwMan.rtf"); }

@@ -19,6 +19,9 @@ void ResetInfoDocumentSettings();
 // The information document of a kind, in the "Help" folder: 3 telephone support, 7 how to uninstall,
 // 8 running from a USB key, 2 and 5 two further pages, every other kind the list of entries.
 std::string GetInfoDocumentPath(int kind);
+// The caption of the information window showing the document of a kind: what the document is about, as
+// the menu item that opens it says.
+std::string GetInfoDocumentTitle(int kind);
 void GetManualPdfPath(std::string& result);
 void GetFeaturesPdfPath(std::string& result);
 // The rich-text manual handed to the word processor, and the about box's logo.

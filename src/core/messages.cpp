@@ -109,8 +109,18 @@ void RecordingMessageBackend::Clear() {
     waitBar = 0;
 }
 
+std::string AsQuestion(const std::string& question) {
+    std::string q = question;
+    while (!q.empty() && static_cast<unsigned char>(q.back()) <= ' ') q.pop_back();
+    if (q.empty()) return question;
+    if (q.back() == '?') return q;
+    // A final full stop (not an ellipsis) was the question's end.
+    if (q.back() == '.' && (q.size() < 3 || q.compare(q.size() - 3, 3, "...") != 0)) q.pop_back();
+    return q + "?";
+}
+
 int AskDialog(const std::string& title, const std::string& question, bool showAll, bool showCancel) {
-    return Backend().AskDialog(title, question, showAll, showCancel);
+    return Backend().AskDialog(title, AsQuestion(question), showAll, showCancel);
 }
 int MessageDialog(const std::string& title, const std::string& text, bool requireRead, bool offerSuppress,
                   bool& showAgain) {
@@ -121,9 +131,17 @@ void ShowMessageBox(const std::string& title, const std::string& text, bool requ
     MessageDialog(title, text, requireRead, false, unused);
 }
 
+namespace {
+// A text that warns by itself ("Attenzione! ...") is not prefixed a second time.
+std::string WarningText(const std::string& text) {
+    if (UpperText(TrimBlanks(text)).rfind("ATTENZIONE", 0) == 0) return text;
+    return TranslateText("Attenzione: ") + text;
+}
+}  // namespace
+
 void ShowWarning(const std::string& text) {
     Backend().Beep();
-    ShowMessageBox("", TranslateText("Attenzione: ") + text, false);
+    ShowMessageBox("", WarningText(text), false);
 }
 void ShowWarningT(const std::string& text) { ShowWarning(TranslateText(text)); }
 void ShowWarningWith(const std::string& prefix, const std::string& detail) {
@@ -134,7 +152,7 @@ void ShowWarningFramed(const std::string& prefix, const std::string& detail, con
 }
 void ShowSuppressibleWarning(const std::string& text, bool& showAgain) {
     Backend().Beep();
-    MessageDialog("", TranslateText("Attenzione: ") + text, false, true, showAgain);
+    MessageDialog("", WarningText(text), false, true, showAgain);
 }
 void ShowInfo(const std::string& text) { ShowMessageBox("", text, false); }
 void ShowInfoT(const std::string& text) { ShowInfo(TranslateText(text)); }

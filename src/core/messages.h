@@ -98,13 +98,15 @@ private:
     int NextAnswer();
 };
 
-// Primitives.
+// Primitives. A question always ends with its question mark: AskDialog adds it (in place of a final full
+// stop) where the caller's text has none (AsQuestion).
+std::string AsQuestion(const std::string& question);
 int AskDialog(const std::string& title, const std::string& question, bool showAll, bool showCancel);
 int MessageDialog(const std::string& title, const std::string& text, bool requireRead, bool offerSuppress,
                   bool& showAgain);
 void ShowMessageBox(const std::string& title, const std::string& text, bool requireRead);
 
-// Messages.
+// Messages. ShowWarning prefixes "Attenzione: " unless the text begins with the word itself.
 void ShowWarning(const std::string& text);
 void ShowWarningT(const std::string& text);
 void ShowWarningWith(const std::string& prefix, const std::string& detail);

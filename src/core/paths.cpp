@@ -65,6 +65,12 @@ std::string ResolveFolder(const std::string& folder) {
     return folder;
 }
 
+std::string FolderAsShown(const std::string& folder) {
+    std::string shown = platform::NativePath(ResolveFolder(folder));
+    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    return shown;
+}
+
 std::string ResolveFolderOrData(const std::string& folder) {
     if (TrimBlanks(folder).empty()) return DataFolder;
     return ResolveFolder(folder);

@@ -19,6 +19,9 @@ std::string BuildTempFolderPath(const std::string& name);
 std::string AddTrailingBackslash(const std::string& folder);
 std::string ResolveFolder(const std::string& folder);
 std::string ResolveFolderOrData(const std::string& folder);
+// A folder text as the user knows the folder in messages: resolved on disk ("." texts), without the final
+// separator (".Archivi/" -> "/home/.../Dati/Archivi").
+std::string FolderAsShown(const std::string& folder);
 std::string BuildPath(const std::string& folder, const std::string& name);
 std::string BuildPathOrEmpty(const std::string& folder, const std::string& name);
 std::string BuildPathForBareName(const std::string& folder, const std::string& name);

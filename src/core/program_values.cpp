@@ -182,10 +182,6 @@ bool EnsureFolder(const std::string& folder) {
 std::string BuildExchangeFolderPath(const std::string& name) { return BuildPath(ExchangeFolder, name); }
 std::string GetExchangeFolder() { return ResolveFolderOrData(ExchangeFolder); }
 std::string GetItemListFolder() { return UseExchangeFolderForCopies ? ExchangeFolder : SharedDataFolder; }
-std::string GetFormatSpecPdfName() {
-    if (EInvoiceFormatVersion < 1) return "Formato_FatturaPA.pdf";
-    return "Formato_FatturaPA" + std::to_string(EInvoiceFormatVersion) + ".pdf";
-}
 std::string GetRemoteSupportProgramPath() { return BuildHelpFolderPath("TeamViewerQS_it-Brevoria.exe"); }
 
 std::string ResolveBackupFolder(const std::string& folder) {

@@ -75,7 +75,6 @@ bool EnsureFolder(const std::string& folder);
 std::string BuildExchangeFolderPath(const std::string& name);
 std::string GetExchangeFolder();
 std::string GetItemListFolder();
-std::string GetFormatSpecPdfName();
 std::string GetRemoteSupportProgramPath();
 std::string ResolveBackupFolder(const std::string& folder);
 std::string GetArchiveErrorListPath();

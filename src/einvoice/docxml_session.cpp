@@ -17,6 +17,7 @@
 #include "documents/numbering.h"
 #include "einvoice/ddt_references.h"
 #include "einvoice/einvoice_globals.h"
+#include "einvoice/einvoice_settings.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/file_name.h"
 #include "einvoice/fill_from_document.h"
@@ -153,6 +154,20 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
 }
 
 // ---- "Crea doc. Xml"
+
+std::string BuildSucceededText(bool publicAdministration) {
+    const std::string head =
+        "FatturaPA in formato XML creata con successo.\n \nAdesso bisogna:\n"
+        "- fare il controllo formale della Fattura sul sito " +
+        EInvoiceCheckPageUrl + "\n";
+    if (publicAdministration)
+        return head +
+               "- firmare digitalmente la FatturaPA controllata\n"
+               "- inviare la FatturaPA firmata tramite PEC allo SDI";
+    return head +
+           "- inviare la fattura allo SDI tramite PEC o con il servizio web \"Fatture e Corrispettivi\" "
+           "dell'Agenzia delle Entrate\n \nPer una fattura fra privati la firma digitale non \xE8 obbligatoria.";
+}
 
 namespace {
 

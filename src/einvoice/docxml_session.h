@@ -65,6 +65,10 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines);
 // editor's and the document not protected), checks the payment rows, builds and saves the file from
 // `lines`. True when a file was built.
 bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayChangeDocument);
+// The message after a file built without errors: what that kind of file needs next. An invoice to the
+// public administration (FPA12) is signed and sent; one to a private recipient (FPR12) needs no signature
+// and may be sent through the revenue agency's web service as well as by PEC.
+std::string BuildSucceededText(bool publicAdministration);
 
 // ---- Leaving the window from the document editor
 // Warns when the document type and the credit-note mark disagree, then packs the data into the

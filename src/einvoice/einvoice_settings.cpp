@@ -11,6 +11,8 @@ namespace einvoice {
 
 std::string EInvoiceCheckPageUrl = "https://www.fatturapa.gov.it/it/strumenti/controllare-la-fattura/";
 std::string EInvoiceToolsPageUrl = "https://www.fatturapa.gov.it/it/strumenti/";
+std::string EInvoiceSpecificationsPageUrl =
+    "https://www.fatturapa.gov.it/it/norme-e-regole/documentazione-fattura-elettronica/formato-fatturapa/";
 
 namespace {
 constexpr const char* kMarker = "ScNfilVx9Ukj";

@@ -9,6 +9,9 @@ namespace einvoice {
 // The public check page of the interchange system and the tools page of the e-invoice site.
 extern std::string EInvoiceCheckPageUrl;
 extern std::string EInvoiceToolsPageUrl;
+// The public page of the e-invoice format's technical specifications (the official documents of every
+// version).
+extern std::string EInvoiceSpecificationsPageUrl;
 
 struct OfficeIndexSettings {
     std::string url;    // the index service (HTTPS; plain HTTP only towards this computer)

@@ -59,7 +59,24 @@ void ImportPaymentSchedule(EInvoiceFormData& form, bool showMessages, bool clear
     }
     ReportPaymentImport(form, n, showMessages);
     const std::string method = LeadingCode4(ComboItemText(PaymentMethodItems, form.Cb_CondPag6));
-    for (int r = 1; r < grid.RowCount() && !core::IsBlank(grid.Cell(5, r)); ++r) grid.SetCell(1, r, method);
+    for (int r = 1; r < grid.RowCount() && !core::IsBlank(grid.Cell(5, r)); ++r) {
+        grid.SetCell(1, r, method);
+        std::string bank = grid.Cell(6, r), iban = grid.Cell(7, r);
+        if (!FillSellerAccount(method, bank, iban)) continue;
+        grid.SetCell(6, r, bank);
+        grid.SetCell(7, r, iban);
+        // A row paid by bank transfer into the seller's account is a payment the file states, also for a
+        // document without due dates (its total alone).
+        form.CheckBox_24 = true;
+    }
+}
+
+bool FillSellerAccount(const std::string& method, std::string& bank, std::string& iban) {
+    if (core::TrimBlanks(method) != "MP05" || !core::IsBlank(bank) || !core::IsBlank(iban)) return false;
+    if (core::IsBlank(core::SellerBankName) && core::IsBlank(core::SellerIban)) return false;
+    bank = core::TrimBlanks(core::SellerBankName);
+    iban = core::TrimBlanks(core::SellerIban);
+    return true;
 }
 
 void ReportPaymentImport(EInvoiceFormData& form, int count, bool showMessages) {

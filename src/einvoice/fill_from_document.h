@@ -15,6 +15,11 @@ void ReportPaymentImport(EInvoiceFormData& form, int count, bool showMessages);
 void CheckPaymentTotal(EInvoiceFormData& form);
 void CheckPaymentData(const EInvoiceFormData& form);
 bool IsBankPaymentMethod(const std::string& code);
+// A payment row paid by bank transfer (MP05) whose bank and IBAN are both empty takes the seller's account
+// as the business data hold it; true when it did. Rows of other methods, and rows where either was typed,
+// are left as they are. ImportPaymentSchedule fills its rows so, and then the file states the payment
+// ("Dati Pagamenti" ticked) also for a document without due dates.
+bool FillSellerAccount(const std::string& method, std::string& bank, std::string& iban);
 
 // Standard Base64 in lines of 76 characters separated by CR LF.
 std::string EncodeBase64Text(const std::string& bytes);

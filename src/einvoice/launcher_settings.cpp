@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "core/desktop_open.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
@@ -135,11 +136,7 @@ bool OpenLauncherLink(const std::string& link) {
         core::ShowErrorT("Indirizzo non valido (sono ammessi solo indirizzi http e https): " + text);
         return false;
     }
-    if (!platform::OpenWithShell(text)) {
-        core::ShowErrorT("Impossibile aprire l'indirizzo: " + text);
-        return false;
-    }
-    return true;
+    return core::OpenLinkOnDesktop(text);
 }
 
 }  // namespace einvoice

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "core/desktop_open.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/param_files.h"
@@ -187,7 +188,7 @@ bool OpenLifecycleFileWithDesktop(const std::string& path) {
                           " non \xE8 di un tipo che il programma apre (xml, p7m, pdf)");
         return false;
     }
-    return platform::OpenWithShell(platform::FindPathCaseInsensitive(path));
+    return core::OpenFileOnDesktop(path);
 }
 
 void OpenYearFolderFile(const std::string& name) {

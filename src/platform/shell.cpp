@@ -94,7 +94,7 @@ bool ExploreFolder(const std::string& folder) {
         g_recorder->push_back({"explore", FromQt(info.absoluteFilePath()), {}});
         return true;
     }
-    return QProcess::startDetached("xdg-open", {QUrl::fromLocalFile(info.absoluteFilePath()).toString()});
+    return RunOpener(QUrl::fromLocalFile(info.absoluteFilePath()).toString());
 }
 
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,

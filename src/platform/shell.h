@@ -10,7 +10,8 @@ namespace platform {
 // desktop's default application (xdg-open, whose verdict is awaited). False when the target is refused,
 // or no application could open it (no browser for a link).
 bool OpenWithShell(const std::string& fileOrLink);
-// Shows an existing folder in the desktop's file manager.
+// Shows an existing folder in the desktop's file manager; false when it is missing or the desktop showed
+// nothing (xdg-open's verdict is awaited, as for a document).
 bool ExploreFolder(const std::string& folder);
 // True when the text is a link that may be opened: http, https or mailto.
 bool IsAllowedLink(const std::string& text);

@@ -106,9 +106,10 @@ protected:
         ADD_FAILURE() << "no row " << value << " in " << platform::FromQt(t->windowTitle());
         t->BitBtn2->click();
     }
-    // The seller as a new user types it on the "Fattura PA" page of "Utilit\xE0 > Dati Azienda".
+    // The seller as a new user types it on the "Fattura PA" page of "Utilit\xE0 > Dati Azienda" (the window
+    // opens there at the first start; from the menu it opens on "Dati Utente", the page before).
     static void TypeSeller(admin::TFormSysAzi& w) {
-        w.BitBtn_Avanti->click();
+        if (w.PageControl1->currentWidget() != w.TabSheet2_FtPA) w.BitBtn_Avanti->click();
         EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet2_FtPA);
         TypeAndLeave(w.Ed_Piva1, "07643520567");
         TypeAndLeave(w.Ed_Piva2, "07643520567");
@@ -120,6 +121,9 @@ protected:
         TypeAndLeave(w.Ed_Cap2, "10122");
         TypeAndLeave(w.Ed_Cit2, "Torino");
         TypeAndLeave(w.Ed_Prov2, "TO");
+        // The account the clients pay into by bank transfer, typed once (in groups, as it is printed).
+        TypeAndLeave(w.Ed_Banca2, "Banca del Piemonte");
+        TypeAndLeave(w.Ed_Iban2, "it60 x054 2811 1010 0000 0123 456");
     }
     // Types one line of the lines grid, each cell confirmed with Enter.
     static void TypeLine(int row, const char* description, const char* quantity, const char* price, const char* vat) {
@@ -277,6 +281,11 @@ TEST_F(FirstDayTest, CompanyClientAndAThreeLineInvoiceGiveAPdfAndAnAcceptedEInvo
     for (const std::string& m : script.Messages()) seen += m + "\n";
     ASSERT_TRUE(script.Finished()) << seen << errorPage;
 
+    // "Salva doc." closed the whole invoice, saying what it kept.
+    EXPECT_TRUE(script.SawMessage("Documento salvato: Fattura N. 01 del " +
+                                  core::FormatDateDMY(core::TodayDay, core::TodayMonth, core::TodayYear) +
+                                  " di Bianchi Costruzioni S.p.A., con i dati della fattura elettronica."))
+        << seen;
     EXPECT_EQ(headerText, "Documento per Privati (aziende e persone fisiche)");
     EXPECT_TRUE(privateChosen);
     EXPECT_NE(groupTitle.find("Privato (FPR12)"), std::string::npos) << groupTitle;
@@ -290,12 +299,13 @@ TEST_F(FirstDayTest, CompanyClientAndAThreeLineInvoiceGiveAPdfAndAnAcceptedEInvo
     const std::string xml = ReadAll(core::BuildPath(core::EInvoiceFolder, xmlName));
     ASSERT_FALSE(xml.empty()) << xmlName;
     EXPECT_EQ(Refusals(xml), "");
-    for (const char* expected : {"<FormatoTrasmissione>FPR12</FormatoTrasmissione>",
-                                 "<CodiceDestinatario>ABC1234</CodiceDestinatario>",
-                                 "<Denominazione>Ferramenta Bianchi S.r.l.</Denominazione>",
-                                 "<Denominazione>Bianchi Costruzioni S.p.A.</Denominazione>", "<Natura>N1</Natura>",
-                                 "<RiferimentoNormativo>Escluse ex art. 15 DPR 633/72</RiferimentoNormativo>",
-                                 "<ModalitaPagamento>MP05</ModalitaPagamento>"})
+    for (const char* expected :
+         {"<FormatoTrasmissione>FPR12</FormatoTrasmissione>", "<CodiceDestinatario>ABC1234</CodiceDestinatario>",
+          "<Denominazione>Ferramenta Bianchi S.r.l.</Denominazione>",
+          "<Denominazione>Bianchi Costruzioni S.p.A.</Denominazione>", "<Natura>N1</Natura>",
+          "<RiferimentoNormativo>Escluse ex art. 15 DPR 633/72</RiferimentoNormativo>",
+          "<ModalitaPagamento>MP05</ModalitaPagamento>",
+          "<IstitutoFinanziario>Banca del Piemonte</IstitutoFinanziario>", "<IBAN>IT60X0542811101000000123456</IBAN>"})
         EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
 
     // Its PDF: the seller from the e-invoice data (the letterhead is empty), the buyer, the payment, the
@@ -303,9 +313,10 @@ TEST_F(FirstDayTest, CompanyClientAndAThreeLineInvoiceGiveAPdfAndAnAcceptedEInvo
     std::vector<std::string> shown;
     const std::string page = PrintInvoiceToPdf(&shown);
     ASSERT_FALSE(page.empty());
-    for (const char* expected : {"Ferramenta Bianchi S.r.l.", "Via Garibaldi, 7", "10122 Torino (TO)",
-                                 "P.IVA 07643520567", "Bianchi Costruzioni S.p.A.", "Pagamento: Bonifico",
-                                 "N1 Escluse ex art. 15 DPR 633/72", "Scadenze:", "10.000,00"})
+    for (const char* expected :
+         {"Ferramenta Bianchi S.r.l.", "Via Garibaldi, 7", "10122 Torino (TO)", "P.IVA 07643520567",
+          "Bianchi Costruzioni S.p.A.", "Pagamento: Bonifico", "IBAN: IT60X0542811101000000123456",
+          "N1 Escluse ex art. 15 DPR 633/72", "Scadenze:", "10.000,00"})
         EXPECT_NE(page.find(expected), std::string::npos) << expected << "\n" << page;
     EXPECT_EQ(Joined(shown).find(kBlankLetterhead), std::string::npos) << Joined(shown);
 }
@@ -537,15 +548,27 @@ TEST_F(FirstDayTest, AWrongCodeInTheHeaderIsToldWithItsReason) {
 
 // ---- The seller
 
+// It opens on the page the welcome names, and the first keys typed go into its first field to fill.
 TEST_F(FirstDayTest, TheFirstStartOpensTheBusinessDataWhileTheSellerIsMissing) {
     ASSERT_EQ(core::RunMode, 2);
     bool opened = false;
+    QString typed;
     testing_support::ModalScript start;
-    start.Then([&] { return start.SawMessage("Prima di iniziare inserire i dati dell'azienda"); })
+    start
+        .Then([&] {
+            return start.SawMessage(
+                "Prima di iniziare inserire i dati dell'azienda: nella pagina "
+                "\"Fattura PA\"");
+        })
         .WaitForWindow("TFormSysAzi")
         .Do([&] {
             opened = true;
             auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
+            EXPECT_EQ(w->PageControl1->currentWidget(), w->TabSheet2_FtPA);
+            // The keyboard, as a user's: the keys reach whatever field of the window has the focus.
+            testing_support::TypeText(w->focusWidget() ? w->focusWidget() : w, "07643520567");
+            typed = w->Ed_Piva1->text();
+            w->Ed_Piva1->clear();
             TypeSeller(*w);
             w->BitBtn_OK->click();
         });
@@ -553,6 +576,7 @@ TEST_F(FirstDayTest, TheFirstStartOpensTheBusinessDataWhileTheSellerIsMissing) {
     window->show();
     ASSERT_TRUE(testing_support::ProcessEventsUntil([&] { return start.Finished(); }));
     EXPECT_TRUE(opened);
+    EXPECT_EQ(typed, "07643520567");
     EXPECT_FALSE(core::SellerDataMissing());
     EXPECT_EQ(core::LetterheadLines()[1], "Ferramenta Bianchi S.r.l.");
     EXPECT_EQ(core::LetterheadLines()[4], "P.IVA 07643520567");

@@ -296,7 +296,7 @@ TEST_F(InvoiceFlowTest, SaveVariantsOfTheLinesMenuCopyTheInvoice) {
         CurrentDocumentType = 1;
         SeriesCountByType[size_t(GetTypeSlot())] = 2;  // kept in memory only: the reset above clears it
         messages.Clear();
-        messages.answers = {core::AnswerYes};  // "Confermi salvataggio come nuovo doc."
+        messages.answers = {core::AnswerYes};  // "Confermi salvataggio come nuovo documento?"
         steps.push_back([](QDialog& w) {
             w.findChild<QSpinBox*>("SpinEdit1")->setValue(1);
             return Click(w, "BitBtn1");  // "Modifica"

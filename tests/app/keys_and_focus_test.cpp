@@ -108,7 +108,7 @@ TEST_F(KeysAndFocusTest, EscapeOnTheSaveQuestionGoesBackToTheInvoice) {
         });
     RunMenuCommand("&Fatture > Nuova");
     EXPECT_TRUE(script.Finished());
-    EXPECT_EQ(script.CountMessages("Vuoi salvare le modifiche"), 2);
+    EXPECT_EQ(script.CountMessages("Vuoi salvare le modifiche?"), 2);
     EXPECT_EQ(kept, "CONSULENZA");
     LoadInvoice(1);
     ASSERT_EQ(CountDocumentLines(), 1);

@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, EveryCommandReachesItsEntryRoutine) {
         {"&Help > Elenco Aggiornamenti", "ShowRtfDocument"},
         {"&Help > Manuale", "OpenHelpIntroduction"},
         {"&Help > Manuale in \"PDF\"", "OpenWithShell"},
-        {"&Help > Specifiche Tecniche FatturaPA", "OpenWithShell"},
+        {"&Help > Specifiche Tecniche FatturaPA", "OpenLink"},
         {"&Help > Caratteristiche del programma", "OpenWithShell"},
         {"&Help > Video Corsi su YouTube", "OpenLink"},
         {"Assisten&za > Avvia Teleassistenza", "StartRemoteSupport"},

@@ -67,7 +67,7 @@ TEST_F(NewArticlesTest, ACodeTypedInTheLinesBecomesAnArticleThatTheNextInvoiceFi
     EXPECT_EQ(codeKept, "ART1");
     EXPECT_EQ(markBefore, "New");
     EXPECT_EQ(markAfter, "1");
-    EXPECT_TRUE(script.SawMessage("Confermi la creazione di 1 art."));
+    EXPECT_TRUE(script.SawMessage("Confermi la creazione di 1 articolo?"));
 
     // In the archive on disk, with the line's description and price.
     ASSERT_TRUE(archives::LoadArchive(*archives::ArticlesArchive, archives::ArticlesArchive->NOME_ARCH7, false, true));

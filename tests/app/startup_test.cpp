@@ -93,8 +93,8 @@ TEST_F(StartupTest, MissingArchiveFolderOffersTheDefaultAndStopsWhenRefused) {
     InitProgramFolders();
     EXPECT_FALSE(QuitRequested);
     ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[0].text, "Percorso \".Ditta\" non trovato. Vuoi modificare il percorso");
-    EXPECT_EQ(messages.shown[1].text, "Percorso di Default \".Archivi\"");
+    EXPECT_EQ(messages.shown[0].text, "Percorso \".Ditta\" non trovato. Vuoi modificare il percorso?");
+    EXPECT_EQ(messages.shown[1].text, "Percorso di Default \".Archivi\"?");
     EXPECT_EQ(core::ArchivesFolder, ".Archivi");
     CloseProgramData();
 
@@ -290,7 +290,7 @@ TEST_F(StartupTest, ServerRestartKeepsTheLocksOfWorkstationsStillWorking) {
     EXPECT_NE(messages.shown[0].text.find("postazione N\xB0 3, che non risulta collegata"), std::string::npos)
         << messages.shown[0].text;
     EXPECT_NE(messages.shown[0].text.find("\"Sblocca Archivi\""), std::string::npos);
-    EXPECT_EQ(messages.shown[1].text, "L'Archivio risulta occupato dalla postazione N\xB0 2 - MARIO. Riprovare");
+    EXPECT_EQ(messages.shown[1].text, "L'Archivio risulta occupato dalla postazione N\xB0 2 - MARIO. Riprovare?");
 
     // The server starts again.
     messages.Clear();

@@ -260,13 +260,14 @@ QStringList WordsOf(const QString& text) {
 
 std::string SurveyWindowName(const QWidget* window) {
     const std::string type = TypeName(window);
-    if ((type == "QDialog" || type == "QWidget") && !window->objectName().isEmpty()) return Utf8(window->objectName());
+    if ((type == "QDialog" || type == "WindowDialog" || type == "QWidget") && !window->objectName().isEmpty())
+        return Utf8(window->objectName());
     return type;
 }
 
 std::set<std::string> DeclaredWindows(const std::string& sourceFolder) {
     static const QRegularExpression classLine(R"(class\s+(\w+)(?:\s+final)?\s*:\s*public\s+(\w+))");
-    static const QRegularExpression builtInPlace(R"(\bQDialog\s+(\w+)\s*\()");
+    static const QRegularExpression builtInPlace(R"(\b(?:QDialog|WindowDialog)\s+(\w+)\s*\()");
     static const QRegularExpression qtDialog(
         R"(\b(QFileDialog|QColorDialog|QFontDialog|QPrintDialog|QPageSetupDialog|QInputDialog|QMessageBox|)"
         R"(QProgressDialog|QPrintPreviewDialog|QErrorMessage|QWizard)\b)");

@@ -20,13 +20,13 @@ class QWidget;
 namespace testing_support {
 
 // The name of a window for the survey: its class without namespace, or the objectName of a window
-// that is a plain QDialog built in place.
+// that is a plain dialog (QDialog or the program's WindowDialog) built in place.
 std::string SurveyWindowName(const QWidget* window);
 
 // The windows the program's sources declare: every class deriving (also through another window class)
-// from QDialog or QMainWindow, every plain QDialog built in place (by the objectName it is given), and
-// every dialog class of Qt the sources name. Classes that only serve as the base of others are left
-// out.
+// from QDialog or QMainWindow, every plain dialog built in place (a QDialog or a WindowDialog, by the
+// objectName it is given), and every dialog class of Qt the sources name. Classes that only serve as
+// the base of others are left out.
 std::set<std::string> DeclaredWindows(const std::string& sourceFolder);
 
 // Problems of the window's controls at its present size, one text each. The rules:

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -40,6 +41,7 @@
 #include "core/paths.h"
 #include "core/system_settings.h"
 #include "core/ui/company_windows.h"
+#include "core/ui/help_window.h"
 #include "core/ui/named_file_chooser.h"
 #include "core/ui/rounding_editor.h"
 #include "core/ui/text_viewer.h"
@@ -513,6 +515,40 @@ TEST_F(WindowSurveyTest, EveryWindowSpeaksItalian) {
     WalkEveryWindow(survey);
     for (const auto& [name, list] : english)
         ADD_FAILURE() << name << ":" << Joined(std::vector<std::string>(list.begin(), list.end()));
+    EXPECT_TRUE(Unreached(survey).empty()) << "windows no road of the survey opens:" << Joined(Unreached(survey));
+}
+
+// F1, pressed where the focus is, opens the window's own page of the manual, in every window a road
+// opens and in every page of its tabs. Left out: the help window itself, the boxes that only ask or tell
+// something on behalf of the window that opened them, and Qt's own dialogs.
+TEST_F(WindowSurveyTest, EveryWindowAnswersTheHelpKeyWithItsOwnPage) {
+    const std::set<std::string> noPageOfTheirOwn = {
+        "TFormHelpHtml", "TFormLeggiNomeLink", "TFormDomand",  "TFormMessaggio",   "TFormLeggiStr", "QFileDialog",
+        "QColorDialog",  "QFontDialog",        "QPrintDialog", "QPageSetupDialog", "QInputDialog"};
+    std::set<std::string> silent;
+    std::map<std::string, std::set<std::string>> pages;  // by window
+    WindowSurvey survey([&](QWidget* shown, const std::string& name, const std::string& state) {
+        if (noPageOfTheirOwn.count(name)) return;
+        std::string page;
+        core::SetHelpWindowTestHook([&](core::TFormHelpHtml& help) { page = help.currentPage; });
+        QTest::keyClick(shown->focusWidget() ? shown->focusWidget() : shown, Qt::Key_F1);
+        core::SetHelpWindowTestHook(nullptr);
+        if (page.empty())
+            silent.insert(name + " (" + state + ")");
+        else
+            pages[name].insert(page);
+    });
+    WalkEveryWindow(survey);
+    EXPECT_TRUE(silent.empty()) << "F1 opens no help in:"
+                                << Joined(std::vector<std::string>(silent.begin(), silent.end()));
+    // The page asked for exists: a missing one would have been replaced by the introduction, which only
+    // the main window opens.
+    const std::string introduction = core::ProgramFolder + "Manuale/introduzione.html";
+    for (const auto& [name, shownPages] : pages) {
+        if (name == "TForm1") continue;
+        for (const std::string& page : shownPages) EXPECT_NE(page, introduction) << name;
+    }
+    EXPECT_FALSE(core::FileExistsAt(core::BuildSystemFolderPath("Arg_Help.dat")));
     EXPECT_TRUE(Unreached(survey).empty()) << "windows no road of the survey opens:" << Joined(Unreached(survey));
 }
 

@@ -84,7 +84,10 @@ TEST_F(WorkstationSetupTest, TheServerSwitchedOnWorksAtOnce) {
     ASSERT_TRUE(s.Finished());
     EXPECT_FALSE(s.SawMessage("Rete non disponibile")) << testing::PrintToString(s.Messages());
     EXPECT_FALSE(s.SawMessage("duplicato"));
-    EXPECT_TRUE(s.SawMessage("Nuove impostazioni applicate"));
+    // The message names the folder on disk, as the user finds it, not the stored ".Archivi/".
+    EXPECT_TRUE(
+        s.SawMessage("Nuove impostazioni applicate: dati caricati dalla cartella \"" + Base() + "Dati/Archivi\""))
+        << testing::PrintToString(s.Messages());
     EXPECT_FALSE(app::QuitRequested);
     EXPECT_TRUE(core::MultiWorkstationEnabled);
     EXPECT_TRUE(core::IsServerWorkstation);

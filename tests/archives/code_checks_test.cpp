@@ -175,3 +175,32 @@ TEST(FiscalCode, SplitFullName) {
         EXPECT_EQ(name, c.name) << c.full;
     }
 }
+
+// An IBAN typed for the business: accepted with blanks and in lower case, refused with what is wrong with it.
+TEST(Iban, ValidOnesAndTheReasonForTheOthers) {
+    struct Case {
+        const char* typed;
+        const char* problem;  // a fragment of the reason; empty: valid
+    } cases[] = {
+        {"IT60X0542811101000000123456", ""},
+        {"it60 x054 2811 1010 0000 0123 456", ""},
+        {"GB82WEST12345698765432", ""},
+        {"", ""},
+        {"IT60X054281110100000012345", "27 caratteri, ne sono stati scritti 26"},
+        {"GB82WEST123", "da 15 a 34 caratteri"},
+        {"6060X0542811101000000123456", "due lettere del paese"},
+        {"ITA0X0542811101000000123456", "due cifre di controllo"},
+        {"IT60X05428111010000001234-6", "solo di lettere e cifre"},
+        {"IT61X0542811101000000123456", "cifre di controllo"},
+        {"GB82WEST12345698765433", "cifre di controllo"},
+    };
+    for (const Case& c : cases) {
+        const std::string problem = DescribeIbanProblem(c.typed);
+        if (!*c.problem)
+            EXPECT_EQ(problem, "") << c.typed;
+        else
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.typed << ": " << problem;
+    }
+    EXPECT_EQ(NormalizedIban(" it60 x054 2811 1010 0000 0123 456 "), "IT60X0542811101000000123456");
+    EXPECT_EQ(IbanErrorText("IT61X0542811101000000123456").rfind("IBAN errato: ", 0), 0u);
+}

@@ -80,14 +80,46 @@ TEST_F(MessagesTest, MessageCompositions) {
     EXPECT_EQ(messages.shown[2].text, "Errore: x.dat illeggibile");
 }
 
+// Every question ends with its question mark whatever its caller wrote, and a warning that begins with
+// "Attenzione" by itself is not prefixed with it a second time.
+TEST_F(MessagesTest, QuestionsEndWithAQuestionMarkAndWarningsSayAttenzioneOnce) {
+    const std::pair<const char*, const char*> questions[] = {
+        {"Vuoi salvare le modifiche", "Vuoi salvare le modifiche?"},
+        {"Il file esiste. Confermi creazione.", "Il file esiste. Confermi creazione?"},
+        {"Riprovare?", "Riprovare?"},
+        {"Archivio occupato, riprovare \r\n", "Archivio occupato, riprovare?"},
+        {"Continuo con i prossimi...", "Continuo con i prossimi...?"},
+    };
+    for (const auto& [asked, shown] : questions) {
+        messages.Clear();
+        AskYesNo(asked);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, shown);
+    }
+    const std::pair<const char*, const char*> warnings[] = {
+        {"Il file a.dat manca", "Attenzione: Il file a.dat manca"},
+        {"Attenzione! Il ripristino non \xE8 possibile", "Attenzione! Il ripristino non \xE8 possibile"},
+        {"ATTENZIONE: archivio pieno", "ATTENZIONE: archivio pieno"},
+    };
+    for (const auto& [warned, shown] : warnings) {
+        messages.Clear();
+        ShowWarning(warned);
+        bool showAgain = true;
+        ShowSuppressibleWarning(warned, showAgain);
+        ASSERT_EQ(messages.shown.size(), 2u);
+        EXPECT_EQ(messages.shown[0].text, shown);
+        EXPECT_EQ(messages.shown[1].text, shown);
+    }
+}
+
 TEST_F(MessagesTest, QuestionsClosedWithoutAButton) {
     messages.answers = {AnswerCancel, AnswerCancel, AnswerNo, AnswerYes};
     EXPECT_FALSE(AskYesNo("Continuo"));
     EXPECT_EQ(AskSaveChanges(), AnswerCancel);
     EXPECT_EQ(AskSaveChanges(), AnswerNo);
     EXPECT_TRUE(AskYesNoWith("Cancello ", "Rossi"));
-    EXPECT_EQ(messages.shown[1].text, "Salvare le modifiche");
-    EXPECT_EQ(messages.shown[3].text, "Cancello Rossi");
+    EXPECT_EQ(messages.shown[1].text, "Salvare le modifiche?");
+    EXPECT_EQ(messages.shown[3].text, "Cancello Rossi?");
 }
 
 TEST_F(MessagesTest, ConfirmOverwriteAsksOnlyForExistingFiles) {
@@ -97,7 +129,7 @@ TEST_F(MessagesTest, ConfirmOverwriteAsksOnlyForExistingFiles) {
     messages.answers = {AnswerNo};
     EXPECT_FALSE(ConfirmOverwriteFile(Base() + "vecchio.txt"));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Confermi riscrittura " + Base() + "vecchio.txt");
+    EXPECT_EQ(messages.shown[0].text, "Confermi riscrittura " + Base() + "vecchio.txt?");
 }
 
 TEST_F(MessagesTest, UpdateWaitRepaintsOnlyWhenTheBarMoves) {

@@ -139,9 +139,9 @@ TEST_F(NamedLockTest, UnreachableFileWaitsAsksAndIsNeverReplaced) {
     EXPECT_TRUE(core::LockFileFailed);
     EXPECT_EQ(g_waits, (std::vector<double>{0, 0.5, 1, 1.5, 2, 2.5, 3, 0.5, 1, 1.5}));
     ASSERT_EQ(messages.shown.size(), 3u);
-    EXPECT_EQ(messages.shown[0].text, "Rete non disponibile, riprovare");
-    EXPECT_EQ(messages.shown[1].text, "Rete non disponibile, riprovare");
-    EXPECT_EQ(messages.shown[2].text, "La rete potrebbe essere non attiva. Vuoi uscire dal programma");
+    EXPECT_EQ(messages.shown[0].text, "Rete non disponibile, riprovare?");
+    EXPECT_EQ(messages.shown[1].text, "Rete non disponibile, riprovare?");
+    EXPECT_EQ(messages.shown[2].text, "La rete potrebbe essere non attiva. Vuoi uscire dal programma?");
     EXPECT_FALSE(quit);
     // The retrying variant asks no busy question when the file could not be opened.
     messages.Clear();
@@ -175,13 +175,14 @@ TEST_F(NamedLockTest, RetryingVariantAsksWithTheHolder) {
     messages.answers = {core::AnswerYes, core::AnswerNo};
     EXPECT_FALSE(core::AcquireNamedLockWithRetry("CLIENTI 7", "Clienti"));
     ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[0].text, "L'Archivio Clienti risulta occupato dalla postazione N\xB0 2 - MARIO. Riprovare");
+    EXPECT_EQ(messages.shown[0].text,
+              "L'Archivio Clienti risulta occupato dalla postazione N\xB0 2 - MARIO. Riprovare?");
 
     // Answered Yes after the holder let go: granted on the next try.
     messages.Clear();
     messages.answers = {core::AnswerNo};
     EXPECT_FALSE(core::AcquireNamedLockWithRetry("CLIENTI 7", ""));
-    EXPECT_EQ(messages.shown[0].text, "L'Archivio risulta occupato dalla postazione N\xB0 2 - MARIO. Riprovare");
+    EXPECT_EQ(messages.shown[0].text, "L'Archivio risulta occupato dalla postazione N\xB0 2 - MARIO. Riprovare?");
     Workstation(2, "MARIO");
     core::ReleaseNamedLock("CLIENTI 7");
     Workstation(3, "ANNA");
@@ -204,7 +205,7 @@ TEST_F(NamedLockTest, LockLeftBehindIsRefusedWithTheWayToFreeIt) {
     EXPECT_FALSE(core::AcquireNamedLockWithRetry("CLIENTI 7", "Clienti"));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text,
-              "L'Archivio Clienti risulta occupato dalla postazione N\xB0 2 - MARIO." + advice + " Riprovare");
+              "L'Archivio Clienti risulta occupato dalla postazione N\xB0 2 - MARIO." + advice + " Riprovare?");
 
     EXPECT_FALSE(core::TryAcquireNamedLock("FT_2024A3"));
     EXPECT_TRUE(core::LockHolderStale);

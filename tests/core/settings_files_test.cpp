@@ -107,12 +107,12 @@ TEST_F(SettingsFilesTest, FirstRunWritesTheSixFilesWithTheirDefaultLines) {
     for (int line = 37; line <= 47; ++line) {
         if (line != 46) company.push_back({line, "0"});
     }
-    ExpectSameLines(Lines(90, company), ReadFile("Dati/BRndkey.DAT"), "BRndkey.DAT");
+    ExpectSameLines(Lines(92, company), ReadFile("Dati/BRndkey.DAT"), "BRndkey.DAT");
     std::vector<std::pair<int, std::string>> shared;
     for (auto& [line, v] : company) {
         if (line >= 37) shared.push_back({line - 28, v});
     }
-    ExpectSameLines(Lines(62, shared), ReadFile(Shared("BRndkey_Multi.DAT")), "BRndkey_Multi.DAT");
+    ExpectSameLines(Lines(64, shared), ReadFile(Shared("BRndkey_Multi.DAT")), "BRndkey_Multi.DAT");
 }
 
 struct RoundTripCase {
@@ -386,6 +386,28 @@ TEST_F(SettingsFilesTest, CompanyDataClampsAndTruncation) {
     LoadCompanyData(true);
     EXPECT_EQ("", CompanyHeaderLines[1]);
     EXPECT_FALSE(MultiWorkstationEnabled);
+}
+
+// The seller's bank account came after the file's other lines: a file of the earlier 90 lines reads as no
+// account and keeps the rest; the account written is read back.
+TEST_F(SettingsFilesTest, CompanyDataOfTheEarlierLengthReadsWithoutABankAccount) {
+    SellerBankName = "Vecchia Banca";
+    SellerIban = "IT60X0542811101000000123456";
+    WriteFile("Dati/BRndkey.DAT", Lines(90, {{2, "Rossi s.r.l."}, {90, "RM"}}));
+    LoadCompanyData(false);
+    EXPECT_EQ("Rossi s.r.l.", CompanyHeaderLines[1]);
+    EXPECT_EQ("RM", SellerReaOffice);
+    EXPECT_EQ("", SellerBankName);
+    EXPECT_EQ("", SellerIban);
+    SellerBankName = "Banca Popolare";
+    SellerIban = "IT02L1234512345123456789012";
+    ASSERT_TRUE(SaveCompanyDataFile());
+    SellerBankName.clear();
+    SellerIban.clear();
+    LoadCompanyData(false);
+    EXPECT_EQ("Banca Popolare", SellerBankName);
+    EXPECT_EQ("IT02L1234512345123456789012", SellerIban);
+    EXPECT_EQ("RM", SellerReaOffice);
 }
 
 TEST_F(SettingsFilesTest, CompanyDataBadNumberReportedWithThePath) {

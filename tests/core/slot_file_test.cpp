@@ -122,8 +122,8 @@ TEST_F(SlotFileTest, BusySlotRetriesWithGrowingWaitsThenAsks) {
     EXPECT_TRUE(core::LockSlot(51, true));
     EXPECT_EQ(g_waits, (std::vector<double>{0.5, 1, 1.5, 2, 0.5, 1, 1.5, 2}));
     ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[0].text, "Archivio occupato, riprovare");
-    EXPECT_EQ(messages.shown[1].text, "Archivio occupato, riprovare");
+    EXPECT_EQ(messages.shown[0].text, "Archivio occupato, riprovare?");
+    EXPECT_EQ(messages.shown[1].text, "Archivio occupato, riprovare?");
     EXPECT_EQ(Record(51), 1);
 }
 
@@ -180,7 +180,7 @@ TEST_F(SlotFileTest, ServerMayTakeOverABusySlot) {
     messages.answers = {core::AnswerNo, core::AnswerYes};
     EXPECT_FALSE(core::LockSlot(53, false)) << "the server proceeds as if it held the slot";
     ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[1].text, "Sbloccare l'Archivio");
+    EXPECT_EQ(messages.shown[1].text, "Sbloccare l'Archivio?");
     EXPECT_EQ(Record(53), 10000) << "the slot itself is not written";
 }
 
@@ -190,8 +190,8 @@ TEST_F(SlotFileTest, MissingFileAsksNetworkQuestionAndOffersToStop) {
     core::QuitRequestFlag = &quit;
     EXPECT_TRUE(core::LockSlot(51, false));
     ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[0].text, "Rete non disponibile, riprovare");
-    EXPECT_EQ(messages.shown[1].text, "La rete potrebbe essere non attiva. Vuoi uscire dal programma");
+    EXPECT_EQ(messages.shown[0].text, "Rete non disponibile, riprovare?");
+    EXPECT_EQ(messages.shown[1].text, "La rete potrebbe essere non attiva. Vuoi uscire dal programma?");
     EXPECT_TRUE(quit);
     EXPECT_TRUE(core::LockSlot(51, false)) << "a stop request refuses at once";
     EXPECT_EQ(messages.shown.size(), 2u);

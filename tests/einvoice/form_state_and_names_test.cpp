@@ -271,6 +271,56 @@ TEST_F(FormStateTest, PaymentImportAndBase64) {
     EXPECT_EQ(surname + "|" + first, "De Luca|Anna Maria");
 }
 
+// The seller's account typed once in the business data fills the payment rows of a bank transfer that
+// hold no bank and no IBAN, and the file then states the payment also without due dates (the total
+// alone); another method, a row typed by hand (kept from the last invoice) or no account in the business
+// data leave the row as it is.
+TEST_F(FormStateTest, TheSellersAccountFillsTheBankTransferRowsLeftEmpty) {
+    constexpr const char* kIban = "IT60X0542811101000000123456";
+    struct Case {
+        const char* what;
+        const char* method;    // the payment method chosen for the rows
+        bool dueDates;         // two due dates, else the total alone in row 1
+        bool accountTyped;     // in the business data
+        const char* keptIban;  // typed in the rows of the last invoice and kept ("" for none)
+        const char* bank;
+        const char* iban;
+        bool stated;  // "Dati Pagamenti" ticked: the file carries the payment
+    };
+    const Case cases[] = {
+        {"bank transfer", "MP05", true, true, "", "Banca del Piemonte", kIban, true},
+        {"bank transfer, no due dates", "MP05", false, true, "", "Banca del Piemonte", kIban, true},
+        {"cash, no due dates", "MP01", false, true, "", "", "", false},
+        {"RIBA, the buyer's bank", "MP12", true, true, "", "", "", true},
+        {"no account typed, no due dates", "MP05", false, false, "", "", "", false},
+        {"a row typed by hand", "MP05", true, true, "IT02L1234512345123456789012", "", "IT02L1234512345123456789012",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::SellerBankName = c.accountTyped ? "Banca del Piemonte" : "";
+        core::SellerIban = c.accountTyped ? kIban : "";
+        core::KeepEInvoicePaymentTable = *c.keptIban != 0;
+        documents::CurrentDocumentHeader.REC.sScadDoc = c.dueDates ? "2|30/04/2018|100,00|31/05/2018|100,00|" : "";
+        documents::CurrentDocumentHeader.REC.TOT_FATTURA = 200;
+        EInvoiceFormData f;
+        for (size_t i = 0; i < PaymentMethodItems.size(); ++i)
+            if (PaymentMethodItems[i].rfind(c.method, 0) == 0) f.Cb_CondPag6 = int(i);
+        f.StringGrid_242.SetRowCount(4);
+        const int rows = c.dueDates ? 2 : 1;
+        for (int r = 1; r <= rows; ++r) f.StringGrid_242.SetCell(7, r, c.keptIban);
+        ImportPaymentSchedule(f, false, true);
+        for (int r = 1; r <= rows; ++r) {
+            EXPECT_EQ(f.StringGrid_242.Cell(1, r), c.method) << r;
+            EXPECT_EQ(f.StringGrid_242.Cell(6, r), c.bank) << r;
+            EXPECT_EQ(f.StringGrid_242.Cell(7, r), c.iban) << r;
+        }
+        EXPECT_EQ(f.StringGrid_242.Cell(7, 3), "");  // a row without an amount pays nothing
+        EXPECT_EQ(f.CheckBox_24, c.stated);
+    }
+    core::KeepEInvoicePaymentTable = false;
+}
+
 // The state travels in the header's text stream, which the record holds up to a fixed size together
 // with the recipient texts: a state that does not fit is refused with a message, never cut.
 TEST_F(FormStateTest, StateThatDoesNotFitTheHeaderIsReportedAndNotStored) {

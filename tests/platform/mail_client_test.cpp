@@ -77,12 +77,13 @@ TEST_F(MailClientTest, AMailtoLinkTravelsAsTheOnlyArgumentAndNothingElsePassesFo
 
 }  // namespace
 
-// A link opened with the desktop's xdg-open counts as opened only when xdg-open says so: where no browser
-// can take it the caller hears it.
-TEST_F(MailClientTest, ALinkIsOpenedOnlyWhenTheDesktopSaysSo) {
+// A link or a folder handed to the desktop's xdg-open counts as opened only when xdg-open says so: where
+// no browser or file manager can take it the caller hears it.
+TEST_F(MailClientTest, ALinkOrAFolderIsOpenedOnlyWhenTheDesktopSaysSo) {
     for (const bool opens : {true, false}) {
         SCOPED_TRACE(opens);
         testing_support::FakeOpener opener(Base(), opens);
         EXPECT_EQ(platform::OpenWithShell("https://www.esempio.it/controlla"), opens);
+        EXPECT_EQ(platform::ExploreFolder(Base()), opens);
     }
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The information pages a window's panes ask for, found by walking the window as a user does (the mouse
 // over every control, every page of every tab control, every column of every grid clicked) rather than
-// from a list kept by hand; and which of them the program does not ship.
+// from a list kept by hand; and which of them the program does not ship. The text a pane shows when the
+// mouse enters a control.
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <set>
@@ -43,6 +45,19 @@ public:
     }
     std::set<std::string> names;
 };
+
+// The mouse enters a control; the text its window's pane shows then.
+inline QString PaneTextOnEntering(QWidget* control, const QTextEdit* pane) {
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(control, &enter);
+    return pane->toPlainText();
+}
+
+// How many of the pages asked for begin with the prefix.
+inline int CountPagesOf(const HelpPageRecorder& pages, const std::string& prefix) {
+    return int(std::count_if(pages.names.begin(), pages.names.end(),
+                             [&prefix](const std::string& n) { return n.rfind(prefix, 0) == 0; }));
+}
 
 inline void WalkInfoPanes(QWidget& window) {
     for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {

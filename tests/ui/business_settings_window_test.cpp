@@ -171,6 +171,8 @@ const FieldCase kFieldCases[] = {
     {"Ed_Cogn3", "Bianchi", 57, "Bianchi"},
     {"Ed_Tit3", "Dott.", 89, "Dott."},
     {"Ed_Eori3", "IT12345670017", 62, "IT12345670017"},
+    {"Ed_Banca2", "Banca del Piemonte", 91, "Banca del Piemonte"},
+    {"Ed_Iban2", "IT60X0542811101000000123456", 92, "IT60X0542811101000000123456"},
 };
 
 void Apply(TFormSysAzi& w, const FieldCase& c) {
@@ -227,6 +229,38 @@ TEST_F(BusinessSettingsWindowTest, EveryFieldWritesItsLineAndShowsItAgain) {
     });
     admin::ShowBusinessSettings(false, false, false);
     EXPECT_TRUE(shown);
+}
+
+// The IBAN is kept as it is sent (upper case, no blanks); a wrong one is told with the reason and kept,
+// as a wrong fiscal code is.
+TEST_F(BusinessSettingsWindowTest, TheIbanIsCheckedWhenLeftAndKeptAsSent) {
+    const struct {
+        const char* typed;
+        const char* stored;
+        const char* error;  // nullptr: none
+    } cases[] = {
+        {"it60 x054 2811 1010 0000 0123 456", "IT60X0542811101000000123456", nullptr},
+        {"IT61X0542811101000000123456", "IT61X0542811101000000123456", "Errore: IBAN errato: le cifre di controllo"},
+        {"IT60X054281110100000012345", "IT60X054281110100000012345",
+         "Errore: IBAN errato: un IBAN italiano ha 27 caratteri, ne sono stati scritti 26"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        core::ResetMessages();
+        messages.Clear();
+        admin::SetSysAziTestDriver([&](TFormSysAzi& w) {
+            w.PageControl1->setCurrentWidget(w.TabSheet2_FtPA);
+            TypeAndLeave(w.Ed_Iban2, c.typed);
+            EXPECT_EQ(platform::FromQt(w.Ed_Iban2->text()), c.stored);
+            EXPECT_EQ(messages.Contains("IBAN errato"), c.error != nullptr);
+            if (c.error) {
+                EXPECT_TRUE(messages.Contains(c.error)) << messages.shown.back().text;
+            }
+            return Click(w, "BitBtn_OK");
+        });
+        admin::ShowBusinessSettings(false, false, false);
+        EXPECT_EQ(core::SellerIban, c.stored);
+    }
 }
 
 TEST_F(BusinessSettingsWindowTest, FiscalRegimeIndexIsTheCodeNumberLessOne) {
@@ -627,6 +661,32 @@ TEST_F(BusinessSettingsWindowTest, LogoSaveThatFailsAtAnyStepKeepsBothPicturesWh
             EXPECT_TRUE(logo == oldBytes || logo == newBytes);
             EXPECT_EQ(ReadFile("Dati/Archivi/Logo1sav.bmp"), oldBytes);
         }
+    }
+}
+
+// Each way in opens on its page with the focus in the first field to fill there, so the keys typed at once
+// are not lost: "Riga 1" from the menu, the seller's VAT number at the first start and from the e-invoice
+// window (the transmitter's code, the first field, holds the country already filled in).
+TEST_F(BusinessSettingsWindowTest, EachWayInFocusesTheFirstFieldToFillOfItsPage) {
+    struct Case {
+        bool senderPageOnly, startOnSenderPage;
+        const char* page;
+        const char* field;
+    };
+    for (const Case& c :
+         {Case{false, false, "TabSheet1_DtUt", "Edit15"}, Case{false, true, "TabSheet2_FtPA", "Ed_Piva1"},
+          Case{true, false, "TabSheet2_FtPA", "Ed_Piva1"}}) {
+        SCOPED_TRACE(c.field);
+        std::string page, field;
+        admin::SetSysAziTestDriver([&](TFormSysAzi& w) {
+            w.show();
+            page = w.PageControl1->currentWidget()->objectName().toStdString();
+            field = w.focusWidget() ? w.focusWidget()->objectName().toStdString() : "";
+            return int(QDialog::Rejected);
+        });
+        admin::ShowBusinessSettings(false, false, c.senderPageOnly, c.startOnSenderPage);
+        EXPECT_EQ(page, c.page);
+        EXPECT_EQ(field, c.field);
     }
 }
 

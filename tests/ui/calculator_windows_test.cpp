@@ -183,7 +183,7 @@ TEST_F(CalculatorWindowsTest, RiportaHandsTheResultBackAndAsksOnAnError) {
     std::string result;
     EXPECT_TRUE(RunCalculator("10+5,25", true, result));
     EXPECT_EQ(result, "9");
-    EXPECT_EQ(Shown(), std::vector<std::string>{"Errore formula: manca \")\" Confermi uscita"});
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Errore formula: manca \")\" Confermi uscita?"});
     EXPECT_FALSE(platform::FileExists(CalculatorTapePath()));
 
     // Closed without "Riporta": the caller's text comes back.

@@ -122,8 +122,8 @@ TEST_F(EInvoiceWindowTest, CreaDocXmlWritesAValidFileTheErrorListAndRecordsTheEm
         EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet3_Xml);
         shownPath = Qs(w.Edit_nfXml1->text());
         EXPECT_EQ(Qs(w.Label_Xml->text()), "IT12345670017_R9757.xml");
-        EXPECT_FALSE(w.Button_StXml->isHidden());
-        EXPECT_FALSE(w.Button_contr1->isHidden());
+        EXPECT_TRUE(w.Button_StXml->isEnabled());
+        EXPECT_TRUE(w.Button_contr1->isEnabled());
         // The tree: the declaration, then the document element with its namespaces and children.
         ASSERT_EQ(w.JvTreeView1->topLevelItemCount(), 1);
         const QTreeWidgetItem* root = w.JvTreeView1->topLevelItem(0)->child(0);
@@ -182,7 +182,7 @@ TEST_F(EInvoiceWindowTest, ControllaXmlSaysSoWhenNoBrowserOpens) {
         w.BitBtn2->click();
     });
     EXPECT_EQ(copied, path);
-    EXPECT_TRUE(messages.Contains("Impossibile aprire l'indirizzo: " + einvoice::EInvoiceCheckPageUrl));
+    EXPECT_TRUE(messages.Contains("Impossibile aprire l'indirizzo " + einvoice::EInvoiceCheckPageUrl));
 }
 
 TEST_F(EInvoiceWindowTest, ABuildWithErrorsShowsThemRecordsNothingAndTheListIsHiddenOnAnotherDocument) {
@@ -215,7 +215,7 @@ TEST_F(EInvoiceWindowTest, ABuildWithErrorsShowsThemRecordsNothingAndTheListIsHi
 }
 
 // A build the checks refuse leaves nothing that looks fit to send: no file of the document's name in the
-// e-invoice folder (its buttons for preview, check and signature stay hidden), no preview; the refused
+// e-invoice folder (its buttons for preview, check and signature disabled), no preview; the refused
 // text is kept apart, and the error page says where. A file accepted before for the document no longer
 // stands for it once the document has changed: it is moved aside, and the window and the life cycle say
 // the document has no valid e-invoice.
@@ -229,9 +229,9 @@ TEST_F(EInvoiceWindowTest, ARefusedBuildLeavesNoFileToSendAndSaysWhereItIsKept) 
         w.BitBtn1->click();
         EXPECT_GT(EInvoiceErrorCount, 0);
         EXPECT_FALSE(Exists(sendable));
-        EXPECT_TRUE(w.Button_StXml->isHidden());
-        EXPECT_TRUE(w.Button_contr1->isHidden());
-        EXPECT_TRUE(w.Button_Firma->isHidden());
+        EXPECT_FALSE(w.Button_StXml->isEnabled());
+        EXPECT_FALSE(w.Button_contr1->isEnabled());
+        EXPECT_FALSE(w.Button_Firma->isEnabled());
         EXPECT_EQ(Qs(w.Label_Xml->text()), "");
         EXPECT_TRUE(Qs(w.Memo_Err->toPlainText()).find("Il file non \xE8 da inviare: \xE8 stato salvato per la "
                                                        "consultazione come " + Base() + refused) != std::string::npos)
@@ -249,8 +249,8 @@ TEST_F(EInvoiceWindowTest, ARefusedBuildLeavesNoFileToSendAndSaysWhereItIsKept) 
         EXPECT_GT(EInvoiceErrorCount, 0);
         EXPECT_FALSE(Exists(sendable));
         EXPECT_EQ(Qs(w.Label_Xml->text()), "");
-        EXPECT_TRUE(w.Button_StXml->isHidden());
-        EXPECT_TRUE(w.Button_Firma->isHidden());
+        EXPECT_FALSE(w.Button_StXml->isEnabled());
+        EXPECT_FALSE(w.Button_Firma->isEnabled());
         EXPECT_TRUE(Qs(w.Memo_Err->toPlainText())
                         .find("Il documento non ha ora una fattura elettronica valida da "
                               "inviare") != std::string::npos)
@@ -458,13 +458,14 @@ TEST_F(EInvoiceWindowTest, TheExitButtonsTellTheEditorWhatToDoNext) {
         OpenEInvoiceFormFromEditor(page);
         EXPECT_EQ(page, c.page) << c.button;
     }
-    // "Firma digitale" shows once a file exists and the signing tool is configured.
+    // "Firma digitale" is there while the signing tool is configured, and usable once a file exists.
     WriteFile("Condivisi/tbF23Xml.dat", "1\r\n\r\n\r\n1\r\n/usr/bin/true\r\n");
     SetDocXmlTestDriver([](TFormDocXml& w) {
         ChoosePrivate(w, "ABC1234");
-        EXPECT_TRUE(w.Button_Firma->isHidden());
+        EXPECT_FALSE(w.Button_Firma->isHidden());
+        EXPECT_FALSE(w.Button_Firma->isEnabled());
         w.BitBtn1->click();
-        ASSERT_FALSE(w.Button_Firma->isHidden());
+        ASSERT_TRUE(w.Button_Firma->isEnabled());
         w.Button_Firma->click();
     });
     int page = 4;
@@ -684,6 +685,62 @@ TEST_F(EInvoiceWindowTest, SectionsOpenAndCloseWithTheirBoxes) {
     // The message names the field left and what is wrong with the code.
     EXPECT_TRUE(messages.Contains("Dati Fiscali errati nel campo \"Partita IVA\": l'ultima cifra (di controllo) della "
                                   "Partita IVA non \xE8 corretta"));
+}
+
+// The buttons of the bottom bar keep their places when "Crea doc. Xml" makes the file: those that need
+// it become usable where they already were, so a second click meant for "Salva doc." lands on it.
+TEST_F(EInvoiceWindowTest, TheButtonsStayInTheirPlacesWhenTheFileIsMade) {
+    core::SigningConfigured = true;
+    WriteFile("Condivisi/tbF23Xml.dat", "1\r\n\r\n\r\n1\r\n/usr/bin/true\r\n");
+    Open(0, [&](TFormDocXml& w) {
+        w.show();
+        QApplication::processEvents();
+        const auto places = [&w] {
+            std::map<std::string, QRect> shown;
+            for (QPushButton* b : {w.BitBtn1, w.Button_Dett, w.Button_StXml, w.Button_Salva, w.Button_ApriCart,
+                                   w.Button_contr1, w.Button_Firma, w.BitBtn2})
+                if (b->isVisible()) shown[Qs(b->objectName())] = b->geometry();
+            return shown;
+        };
+        const std::map<std::string, QRect> before = places();
+        EXPECT_EQ(before.size(), 8u);
+        EXPECT_FALSE(w.Button_StXml->isEnabled());
+        ChoosePrivate(w, "ABC1234");
+        w.BitBtn1->click();
+        ASSERT_EQ(EInvoiceErrorCount, 0);
+        QApplication::processEvents();
+        EXPECT_EQ(places(), before);
+        for (QPushButton* b : {w.Button_StXml, w.Button_contr1, w.Button_Firma}) EXPECT_TRUE(b->isEnabled());
+        w.BitBtn2->click();
+    });
+}
+
+// What the message after a clean build says comes next follows the kind of file: one for the public
+// administration is signed and sent by PEC; one between private parties needs no signature.
+TEST_F(EInvoiceWindowTest, TheSuccessMessageSaysWhatThisKindOfFileNeeds) {
+    struct Case {
+        bool publicAdministration;
+        const char* code;
+        const char* told;
+        const char* notTold;
+    };
+    for (const Case& c :
+         {Case{false, "ABC1234", "la firma digitale non \xE8 obbligatoria", "firmare"},
+          Case{true, "UFABCD", "- firmare digitalmente la FatturaPA controllata", "non \xE8 obbligatoria"}}) {
+        SCOPED_TRACE(c.code);
+        messages.Clear();
+        Open(0, [&](TFormDocXml& w) {
+            w.CheckBox_Altre6x->setChecked(true);
+            (c.publicAdministration ? w.RadioButton_UPA6 : w.RadioButton_Prv6)->click();
+            w.Ed_CodUf1->setText(c.code);
+            w.BitBtn1->click();
+            EXPECT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
+            w.BitBtn2->click();
+        });
+        EXPECT_TRUE(messages.Contains("FatturaPA in formato XML creata con successo."));
+        EXPECT_TRUE(messages.Contains(c.told));
+        EXPECT_FALSE(messages.Contains(c.notTold));
+    }
 }
 
 TEST_F(EInvoiceWindowTest, DateButtonsPickOnTheCalendarAndTheCalculatorOpensOnItsOwn) {

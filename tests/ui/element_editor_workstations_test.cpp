@@ -160,7 +160,9 @@ TEST_F(ElementEditorWorkstationsTest, AWaitEndsWithTheClientAsTheHolderLeftIt) {
             EXPECT_EQ(mailShown, "rossi@posta.it") << "the client as workstation 2 saved it";
         } else {
             EXPECT_EQ(mailShown, "(not shown)");
-            EXPECT_TRUE(answering.Contains("cancellato da un'altra postazione"));
+            EXPECT_TRUE(
+                answering.Contains("Elemento non trovato nell'archivio Clienti: cancellato da un'altra "
+                                   "postazione"));
         }
         if (c.waiterMode == EditorModify && c.shown) {
             EXPECT_EQ(OnFile(3), std::vector<std::string>{"rossi@posta.it"}) << "workstation 2's e-mail is kept";
@@ -277,10 +279,20 @@ TEST_F(ElementEditorWorkstationsTest, ACodeTypedInModificaThatAnotherClientHolds
     });
     EXPECT_TRUE(EditArchiveElement(&Clients(), Clients().PE, EditorModify));
     EXPECT_EQ(onFileAfterRefusals, (std::vector<std::string>{"0001", "0001"}));
-    EXPECT_TRUE(answering.Contains("Il codice 2 \xE8 gi\xE0 di un altro elemento: la modifica non \xE8 stata "
-                                   "salvata."));
+    // The code typed ("2") is named as the archive writes codes, as the code it clashes with is.
+    EXPECT_TRUE(
+        answering.Contains("Il codice 0002 \xE8 gi\xE0 di un altro elemento: la modifica non \xE8 stata "
+                           "salvata."));
     EXPECT_TRUE(answering.Contains("Il codice 0003 \xE8 gi\xE0 di un altro elemento"));
     EXPECT_EQ(OnFile(1), (std::vector<std::string>{"0004", "0002", "0003"}));
+    // A new client typed with a code another holds is saved with the next free one; both codes are
+    // written the same way.
+    ASSERT_NE(
+        InsertNewElement(Clients(), testing_support::MakeRecord(Clients(), {"3", "Neri Sas"}), "Inserisci Cliente"),
+        nullptr);
+    EXPECT_TRUE(
+        answering.Contains("Il codice 0003 \xE8 gi\xE0 di un altro elemento: l'elemento \xE8 stato salvato "
+                           "con il codice 0005"));
 }
 
 // Two workstations took their new client's code at the same instant (both 0002) and save one after

@@ -128,7 +128,7 @@ TEST_F(EmailComposerTest, DefaultKeepsSubjectAndBodyAndLeavesCcAndCcnEmptyAtTheN
         return Close(w, w.BitBtn2);
     });
     ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[1].text, "Confermi il salvataggio come \"Default\" della presente email");
+    EXPECT_EQ(messages.shown[1].text, "Confermi il salvataggio come \"Default\" della presente email?");
     std::vector<std::string> lines;
     ASSERT_TRUE(platform::ReadTextLines(mailText, lines));
     ASSERT_GT(lines.size(), 5u);

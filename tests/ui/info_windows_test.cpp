@@ -95,7 +95,7 @@ TEST_F(InfoWindowsTest, InfoDocumentPathsByKind) {
 
 TEST_F(InfoWindowsTest, InformationWindowShowsTheDocumentOfTheKind) {
     WhenShown<TFormVisMes>([](TFormVisMes* w) {
-        EXPECT_EQ(w->windowTitle(), "Informazioni sulla versione del programma con licenza d'uso");
+        EXPECT_EQ(w->windowTitle(), "Come utilizzarlo su una chiavetta USB");
         EXPECT_TRUE(w->RichEdit1->toPlainText().contains("chiavetta"));
         EXPECT_TRUE(w->RichEdit1->isReadOnly());
         EXPECT_FALSE(w->Panel1->isVisible());  // no subject: no top panel

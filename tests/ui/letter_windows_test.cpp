@@ -208,7 +208,7 @@ TEST_F(LetterWindowsTest, ChangedMergedLetterAsksOnCloseAndIsSavedUnderItsOwnNam
         std::vector<std::string> asked;
         for (const auto& m : messages.shown)
             if (m.kind == "ask") asked.push_back(m.text);
-        EXPECT_EQ(asked, std::vector<std::string>(2, "Salvare le modifiche"));
+        EXPECT_EQ(asked, std::vector<std::string>(2, "Salvare le modifiche?"));
         EXPECT_EQ(saveDialogs.size(), 1u);
         EXPECT_EQ(Slurp(path), before) << "the file it was merged from is untouched";
         core::RtfDocument saved;
@@ -269,8 +269,9 @@ TEST_F(LetterWindowsTest, TemplateEditedWithTheKeysMenuAsksBeforeWritingAndClosi
         return int(QDialog::Rejected);
     });
     OpenLetterEditor(path, false, true, false);
-    std::vector<std::string> expected = {"Confermi scrittura Modello", "Confermi scrittura Modello",
-                                         "Salvare le modifiche di " + path + "?", "Salvare le modifiche di " + path + "?"};
+    std::vector<std::string> expected = {"Confermi scrittura Modello?", "Confermi scrittura Modello?",
+                                         "Salvare le modifiche di " + path + "?",
+                                         "Salvare le modifiche di " + path + "?"};
     std::vector<std::string> asked;
     for (const auto& m : messages.shown)
         if (m.kind == "ask") asked.push_back(m.text);
@@ -418,7 +419,7 @@ TEST_F(LetterWindowsTest, EditingSurfaceWorksAsTheUserExpects) {
         return int(QDialog::Rejected);
     });
     OpenLetterEditor("", true, false, false);
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"Attenzione: Text \"zzz\" not found.", "Salvare le modifiche"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Attenzione: Text \"zzz\" not found.", "Salvare le modifiche?"}));
     std::vector<std::string> opened;
     for (const auto& r : shell) opened.push_back(r.kind + " " + r.target);
     EXPECT_EQ(opened, (std::vector<std::string>{"open https://www.esempio.it", "open mailto:info@esempio.it"}));
@@ -663,7 +664,7 @@ TEST_F(LetterWindowsTest, DeletingATemplateAsksWhenConfirmationIsTicked) {
     });
     ShowLetterTemplates(*archives::ClientsArchive);
     EXPECT_FALSE(platform::FileExists(path));
-    EXPECT_EQ(Shown(), std::vector<std::string>{"Confermi cancellazione del modello: Sollecito"});
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Confermi cancellazione del modello: Sollecito?"});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTabWidget>
@@ -16,6 +17,7 @@
 #include "archives/field_values.h"
 #include "archives/initial_archives.h"
 #include "archives/predefined_fields.h"
+#include "core/folders.h"
 #include "core/last_values.h"
 #include "core/text_lists.h"
 #include "documents/due_date_codes.h"
@@ -41,6 +43,7 @@
 #include "platform/file_find.h"
 #include "support/test_support.h"
 #include "support/window_controls.h"
+#include "support/info_pages.h"
 
 using namespace documents;
 using testing_support::Child;
@@ -507,6 +510,31 @@ TEST_F(LinesWindowTest, PageDeltasOfTheButtonsAndOfClosing) {
         EXPECT_EQ(page, 3 + c.delta);
         EXPECT_EQ(LinesPageAction, c.delta);
     }
+}
+
+// The options of the "Parametri" tab show their information page in the tab's pane as the mouse enters
+// them, each a page the program ships.
+TEST_F(LinesWindowTest, TheParametersOptionsShowTheirPageInTheTabsPane) {
+    core::ProgramFolder = testing_support::SourceDir() + "/share/";
+    testing_support::HelpPageRecorder pages;
+    std::vector<QString> shown;
+    SetMfat3TestDriver([&](TFormMfat3& f) {
+        f.show();
+        using testing_support::Child;
+        Child<QTabWidget>(f, "PageControl1")->setCurrentWidget(Child<QWidget>(f, "TabSheet_Parametri"));
+        for (const char* option : {"CheckBox_ModImp", "CheckBox_Maiusc", "CheckBox_CalTot", "CheckBox_Nascondi"})
+            shown.push_back(testing_support::PaneTextOnEntering(Child<QWidget>(f, option),
+                                                                Child<QTextBrowser>(f, "RichEdit_Parametri")));
+        f.close();
+    });
+    int32_t page = 3;
+    ShowLinesPage(page, false, false);
+    core::ProgramFolder.clear();
+    ASSERT_EQ(shown.size(), 4u);
+    const char* titles[] = {"Importo modificato", "Maiuscolo", "Totale completo", "Nascondi dati"};
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_TRUE(shown[i].startsWith(titles[i])) << shown[i].toStdString();
+    EXPECT_EQ(testing_support::CountPagesOf(pages, "FormMfat3_P"), 4);
+    EXPECT_EQ(pages.Missing(), "");
 }
 
 TEST_F(LinesWindowTest, ItemListsCopyMarkedRowsAndPasteAfterTheLines) {

@@ -6,6 +6,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QRegularExpression>
 #include <set>
 
@@ -79,6 +81,30 @@ TEST_F(ManualPagesTest, EveryPageTheWindowsAskForOpensInTheHelpWindow) {
     // No page was missing: the help window logs the missing ones.
     EXPECT_FALSE(core::FileExistsAt(core::BuildSystemFolderPath("Arg_Help.dat")))
         << ReadFile("Dati/Sys/Arg_Help.dat");
+}
+
+// Each node of the index opens the page its line names: a number given to two nodes made the first open
+// the second's page.
+TEST_F(ManualPagesTest, EveryNodeOfTheIndexOpensThePageItsLineNames) {
+    const std::string index = core::ProgramFolder + "Manuale/IndiceHelp.txt";
+    std::vector<std::string> lines;
+    ASSERT_TRUE(platform::ReadTextLines(index, lines));
+    core::TFormHelpHtml help;
+    help.LoadIndex(index);
+    // The tree holds the lines in their order (each node followed by its children).
+    QTreeWidgetItemIterator node(help.TreeView1);
+    int pages = 0;
+    for (const std::string& line : lines) {
+        ASSERT_TRUE(*node) << line;
+        const std::string page = core::TrimBlanks(line.substr(line.rfind('|') + 1));
+        help.currentPage.clear();
+        help.NodeClicked(*node++);
+        if (page.empty() || page == "...") continue;
+        ++pages;
+        EXPECT_EQ(help.currentPage, core::ProgramFolder + "Manuale/" + core::ReplaceChar(page, '\\', '/')) << line;
+    }
+    EXPECT_GT(pages, 60);
+    EXPECT_FALSE(core::FileExistsAt(core::BuildSystemFolderPath("Arg_Help.dat")));
 }
 
 TEST_F(ManualPagesTest, WorkingFolderPageExplainsSeveralWorkstationsOnOneSharedFolder) {

@@ -4,6 +4,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTextEdit>
 
 #include "archives/archive_model.h"
@@ -19,6 +20,7 @@
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 #include "support/test_support.h"
+#include "support/info_pages.h"
 
 using namespace documents;
 
@@ -103,6 +105,30 @@ TEST_F(SysFatWindowTest, OkWritesTheChangedValueAndEverythingElseAsItWasRead) {
     EXPECT_EQ(PrintCopies, 3);
     EXPECT_TRUE(StampDutyEnabled);
     EXPECT_EQ(ChargeMode, 2);
+}
+
+// The window has an information pane beside its pages: the page of the tab shown, then that of the
+// control under the mouse; every page it asks for is one the program ships.
+TEST_F(SysFatWindowTest, TheInformationPaneShowsThePageOfTheTabAndOfTheControlUnderTheMouse) {
+    core::ProgramFolder = testing_support::SourceDir() + "/share/";
+    testing_support::HelpPageRecorder pages;
+    QString opened, mail, withholding;
+    SetSysFatTestDriver([&](TFormSysFat& w) {
+        w.show();
+        opened = w.RichEdit1->toPlainText();  // "Stampa" is the tab shown first
+        w.PageControl1->setCurrentIndex(3);
+        mail = w.RichEdit1->toPlainText();
+        withholding = testing_support::PaneTextOnEntering(w.CheckBox10, w.RichEdit1);
+        testing_support::WalkInfoPanes(w);
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(EditDocumentParams(1));
+    core::ProgramFolder.clear();
+    EXPECT_TRUE(opened.startsWith("Stampa")) << opened.toStdString();
+    EXPECT_TRUE(mail.startsWith("Email")) << mail.toStdString();
+    EXPECT_TRUE(withholding.startsWith("Ritenuta d'acconto")) << withholding.toStdString();
+    EXPECT_GE(testing_support::CountPagesOf(pages, "FormSysFat"), 10);
+    EXPECT_EQ(pages.Missing(), "");
 }
 
 TEST_F(SysFatWindowTest, UnchangedWindowRewritesTheFileIdentically) {

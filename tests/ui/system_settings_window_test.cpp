@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <map>
 #include <set>
@@ -35,6 +36,7 @@
 #include "platform/text_file.h"
 #include "support/modal_script.h"
 #include "support/test_support.h"
+#include "support/info_pages.h"
 
 using admin::TFormDatSys;
 
@@ -254,6 +256,30 @@ TEST_F(SystemSettingsWindowTest, EveryTabWritesItsLinesAndNothingElseThenShowsTh
     });
     admin::ShowSystemSettings(false, true);
     EXPECT_TRUE(shown);
+}
+
+// The information pane shows a page from the start: the tab's, then that of the control under the mouse;
+// every page it asks for, on every tab and over every control, is one the program ships.
+TEST_F(SystemSettingsWindowTest, TheInformationPaneShowsThePageOfTheTabAndOfTheControlUnderTheMouse) {
+    core::ProgramFolder = testing_support::SourceDir() + "/share/";
+    testing_support::HelpPageRecorder pages;
+    QString opened, backups, separator;
+    admin::SetDatSysTestDriver([&](TFormDatSys& w) {
+        w.show();
+        opened = w.RichEdit1->toPlainText();
+        w.PageControl1->setCurrentWidget(w.TabSheet_Salvataggi);
+        backups = w.RichEdit1->toPlainText();
+        separator = testing_support::PaneTextOnEntering(w.RadioGroup_Migliaia, w.RichEdit1);
+        testing_support::WalkInfoPanes(w);
+        return int(QDialog::Rejected);
+    });
+    admin::ShowSystemSettings(false, true);
+    core::ProgramFolder.clear();
+    EXPECT_TRUE(opened.startsWith("Predefiniti")) << opened.toStdString();
+    EXPECT_TRUE(backups.startsWith("Salvataggi")) << backups.toStdString();
+    EXPECT_TRUE(separator.startsWith("Separatore delle migliaia")) << separator.toStdString();
+    EXPECT_GE(testing_support::CountPagesOf(pages, "FormDatSys"), 15);
+    EXPECT_EQ(pages.Missing(), "");
 }
 
 TEST_F(SystemSettingsWindowTest, RoundingFieldOpensItsEditorAndStoresTheComposedCode) {

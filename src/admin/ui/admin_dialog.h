@@ -15,8 +15,9 @@ namespace admin {
 
 class AdminDialog : public core::WindowDialog {
 public:
-    AdminDialog(std::string placementName, QWidget* parent)
-        : core::WindowDialog(parent, core::WindowFrame::Placed(std::move(placementName)).OnlyFirstShow()) {}
+    AdminDialog(std::string placementName, std::string helpPage, QWidget* parent)
+        : core::WindowDialog(parent,
+                             core::WindowFrame::Placed(std::move(placementName)).OnlyFirstShow().HelpPage(helpPage)) {}
 };
 
 // The panel of the window's own buttons at the bottom, in the gradient; its row is returned.

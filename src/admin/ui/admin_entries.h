@@ -23,8 +23,9 @@ void ResetAdminWindows();
 // The system settings window (tform_datsys.cpp): only the workstation tab, or all seven.
 void ShowSystemSettings(bool onlyWorkstationTab, bool withWorkstationTab);
 // The business settings window (tform_sysazi.cpp): at the start-up request only on the server; a true
-// reserved argument opens nothing; the e-invoice window asks for the sender page alone.
-void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly);
+// reserved argument opens nothing; the e-invoice window asks for the sender page alone; the first start
+// opens it on the sender page (all pages reachable), where the seller's data are typed.
+void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly, bool startOnSenderPage = false);
 // The calculator. With `returning` its "Riporta" hands the result back: true and the result text;
 // otherwise false and result := start.
 bool RunCalculator(const std::string& start, bool returning, std::string& result);

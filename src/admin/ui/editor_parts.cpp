@@ -258,7 +258,7 @@ void LetterEdit::mouseReleaseEvent(QMouseEvent* event) {
     if (link.startsWith("www.", Qt::CaseInsensitive)) link = "https://" + link;
     // Only web and mail links leave the letter: a "file:" or any other scheme is never opened.
     const std::string target = platform::FromQt(link);
-    if (platform::IsAllowedLink(target)) platform::OpenWithShell(target);
+    if (platform::IsAllowedLink(target)) core::OpenWithShell(target);
 }
 
 void LetterEdit::contextMenuEvent(QContextMenuEvent* event) { m_owner->EditPopupMenu->exec(event->globalPos()); }
@@ -414,7 +414,8 @@ QIcon TJvXPColorMenuItemPainter::SwatchIcon(const QColor& color) {
 
 // ------------------------------------------------------------------------------------------ paragraph dialog
 
-TParagraphFormatForm::TParagraphFormatForm(QWidget* parent) : QDialog(parent) {
+TParagraphFormatForm::TParagraphFormatForm(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().NoColours().HelpPage("utilita\\editor_lettere.html")) {
     setObjectName("TParagraphFormatForm");
     setWindowTitle("Paragrafo");
     auto* main = new QVBoxLayout(this);
@@ -471,7 +472,8 @@ bool EditParagraphFormat(LetterParagraph& paragraph, QWidget* parent) {
 
 // ------------------------------------------------------------------------------------------ find and replace
 
-LetterFindDialog::LetterFindDialog(TEditorMainForm* owner, bool replace) : QDialog(owner) {
+LetterFindDialog::LetterFindDialog(TEditorMainForm* owner, bool replace)
+    : core::WindowDialog(owner, core::WindowFrame().NoColours().HelpPage("utilita\\editor_lettere.html")) {
     setObjectName(replace ? "ReplaceDialog" : "FindDialog");
     setWindowTitle(replace ? "Sostituisci" : "Trova");
     auto* main = new QGridLayout(this);

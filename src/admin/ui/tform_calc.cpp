@@ -75,7 +75,7 @@ void SetCalcTestDriver(CalcTestDriver driver) { g_calcDriver = std::move(driver)
 
 std::string TFormCalc::KeyText(int key) { return key >= 1 && key <= kKeyCount ? kKeys[key].text : ""; }
 
-TFormCalc::TFormCalc(QWidget* parent) : AdminDialog("FormCalc", parent) {
+TFormCalc::TFormCalc(QWidget* parent) : AdminDialog("FormCalc", "vendite\\calcolatrice.html", parent) {
     setObjectName("TFormCalc");
     setWindowTitle("Calcolatrice");
     auto* main = new QVBoxLayout(this);

@@ -57,7 +57,7 @@ QLabel* MakePanel(QWidget* parent, const char* name) {
 
 void SetCalcDateTestDriver(CalcDateTestDriver driver) { g_calcdateDriver = std::move(driver); }
 
-TFormCalcDate::TFormCalcDate(QWidget* parent) : AdminDialog("FormCalcDate", parent) {
+TFormCalcDate::TFormCalcDate(QWidget* parent) : AdminDialog("FormCalcDate", "utilita\\calcola_date.html", parent) {
     setObjectName("TFormCalcDate");
     setWindowTitle("Calcola date");
     auto* main = new QVBoxLayout(this);

@@ -55,7 +55,7 @@ QPushButton* MakeCopyButton(QWidget* parent, const char* name, QLineEdit* source
 
 void SetCalcInTestDriver(CalcInTestDriver driver) { g_calcinDriver = std::move(driver); }
 
-TFormCalcIn::TFormCalcIn(QWidget* parent) : AdminDialog("FormCalcIn", parent) {
+TFormCalcIn::TFormCalcIn(QWidget* parent) : AdminDialog("FormCalcIn", "utilita\\calcolo_interessi.html", parent) {
     setObjectName("TFormCalcIn");
     setWindowTitle("Calcolo degli interessi");
     auto* main = new QVBoxLayout(this);

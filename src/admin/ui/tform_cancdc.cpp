@@ -63,7 +63,8 @@ std::string TFormCancDc::HelpTopicOf(int documentType) {
     }
 }
 
-TFormCancDc::TFormCancDc(int documentType, QWidget* parent) : AdminDialog("FormCancDc", parent), m_type(documentType) {
+TFormCancDc::TFormCancDc(int documentType, QWidget* parent)
+    : AdminDialog("FormCancDc", HelpTopicOf(documentType), parent), m_type(documentType) {
     setObjectName("TFormCancDc");
     setWindowTitle("Cancella Documenti");
     auto* main = new QVBoxLayout(this);

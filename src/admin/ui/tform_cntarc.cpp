@@ -40,7 +40,8 @@ using platform::Q;
 
 void SetCntArcTestDriver(CntArcTestDriver driver) { g_cntarcDriver = std::move(driver); }
 
-TFormCntArc::TFormCntArc(bool fromMenu, QWidget* parent) : AdminDialog("FormCntArc", parent) {
+TFormCntArc::TFormCntArc(bool fromMenu, QWidget* parent)
+    : AdminDialog("FormCntArc", "utilita\\controllo_archivi.html", parent) {
     setObjectName("TFormCntArc");
     setWindowTitle(Q("Controllo integrit\xE0 degli Archivi"));
     auto* main = new QVBoxLayout(this);

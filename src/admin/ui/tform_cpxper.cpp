@@ -49,7 +49,7 @@ int BackupLastDate(int n) {
 
 void SetCpxPerTestDriver(CpxPerTestDriver driver) { g_cpxperDriver = std::move(driver); }
 
-TFormCpxPer::TFormCpxPer(QWidget* parent) : AdminDialog("FormCpxPer", parent) {
+TFormCpxPer::TFormCpxPer(QWidget* parent) : AdminDialog("FormCpxPer", "utilita\\ripristina_archivi.html", parent) {
     setObjectName("TFormCpxPer");
     setWindowTitle("Importa e Ripristina Archivi");
     auto* main = new QVBoxLayout(this);

@@ -96,7 +96,8 @@ void AddRow(QGridLayout* grid, int row, QWidget* label, QWidget* field, QWidget*
 
 void SetDatSysTestDriver(DatSysTestDriver driver) { g_datsysDriver = std::move(driver); }
 
-TFormDatSys::TFormDatSys(QWidget* parent) : QDialog(parent) {
+TFormDatSys::TFormDatSys(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().NoColours().Help([this] { ShowHelpPage(); })) {
     setObjectName("TFormDatSys");
     setWindowTitle("Dati di Sistema");
     PageControl1 = new QTabWidget(this);
@@ -109,7 +110,32 @@ TFormDatSys::TFormDatSys(QWidget* parent) : QDialog(parent) {
     BuildIntestatario();
     BuildPersonalizza();
     BuildBottom();
+    TagInfoPages();
     resize(820, 600);
+}
+
+void TFormDatSys::TagInfoPages() {
+    // Each tab has its information page, a few controls one of their own; the others show their tab's.
+    const std::pair<QWidget*, int> tags[] = {{TabSheet_Predefiniti, 611},  {TabSheet_Arrotondamenti, 612},
+                                             {TabSheet_Vari, 613},         {TabSheet_Multiutenza, 614},
+                                             {TabSheet_Salvataggi, 615},   {TabSheet_Intestatario, 601},
+                                             {TabSheet_Personalizza, 617}, {CheckBox_IvaComp, 101},
+                                             {RadioGroup_Migliaia, 621},   {RadioGroup_Menu, 622},
+                                             {StringGrid_Col, 623},        {CheckBox_ColPers, 623},
+                                             {StringGrid_Extra, 624},      {Edit_Server, 625},
+                                             {SpinEdit_Utente, 626},       {CheckBox_Multi, 626},
+                                             {CheckBox_Integrita, 627},    {GroupBox_AltreCart, 628},
+                                             {CheckBox_AltreCart, 628},    {GroupBox_Cartelle, 629},
+                                             {CheckBox_Riservati, 630},    {RadioGroup_Finestre, 631},
+                                             {CheckBox_Modifica, 632}};
+    for (const auto& [control, tag] : tags) control->setProperty("tag", tag);
+    core::WatchInfoPages(
+        PageControl1, this, RichEdit1, [this] { return CheckBox_VisHelp->isChecked(); }, "FormDatSys");
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { ShowInfoPageOf(PageControl1->currentWidget()); });
+}
+
+void TFormDatSys::ShowInfoPageOf(const QObject* control) {
+    core::ShowInfoPageOf(control, this, RichEdit1, CheckBox_VisHelp->isChecked(), "FormDatSys");
 }
 
 void TFormDatSys::BuildPredefiniti() {
@@ -718,6 +744,7 @@ void TFormDatSys::ShowTabs(bool onlyWorkstationTab, bool withWorkstationTab) {
         PageControl1->setTabVisible(PageControl1->indexOf(tab), general);
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet_Multiutenza), withWorkstationTab);
     PageControl1->setCurrentWidget(onlyWorkstationTab ? TabSheet_Multiutenza : TabSheet_Predefiniti);
+    ShowInfoPageOf(PageControl1->currentWidget());
 }
 
 // ---- Folders

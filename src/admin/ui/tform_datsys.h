@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "core/ui/window_base.h"
+
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -27,7 +29,7 @@ class RadioGroup;
 
 namespace admin {
 
-class TFormDatSys : public QDialog {
+class TFormDatSys : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormDatSys(QWidget* parent = nullptr);
@@ -183,6 +185,8 @@ private:
     void BuildIntestatario();
     void BuildPersonalizza();
     void BuildBottom();
+    void TagInfoPages();
+    void ShowInfoPageOf(const QObject* control);
 
     void ShowRoundingCodes();
     void EditRounding(int field);

@@ -104,7 +104,8 @@ void FreeEditorMainForm() {
     g_editor = nullptr;
 }
 
-TEditorMainForm::TEditorMainForm(QWidget* parent) : AdminDialog("EditorMainForm", parent) {
+TEditorMainForm::TEditorMainForm(QWidget* parent)
+    : AdminDialog("EditorMainForm", "utilita\\editor_lettere.html", parent) {
     setObjectName("TEditorMainForm");
     setAcceptDrops(true);
     auto* main = new QVBoxLayout(this);
@@ -706,7 +707,7 @@ void TEditorMainForm::InsertPictureFile(const std::string& fileName) {
 void TEditorMainForm::PasteSpecial() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (!data) return;
-    QDialog dialog(this);
+    core::WindowDialog dialog(this, core::WindowFrame().NoColours().HelpPage("utilita\\editor_lettere.html"));
     dialog.setObjectName("PasteSpecialDialog");
     dialog.setWindowTitle("Incolla speciale");
     auto* layout = new QVBoxLayout(&dialog);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "admin/ui/admin_dialog.h"
+#include "core/ui/window_base.h"
 
 class QAction;
 class QCheckBox;
@@ -138,7 +139,7 @@ struct LetterParagraph {
 };
 
 // The paragraph dialog "Paragrafo".
-class TParagraphFormatForm : public QDialog {
+class TParagraphFormatForm : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TParagraphFormatForm(QWidget* parent = nullptr);
@@ -159,7 +160,7 @@ public:
 bool EditParagraphFormat(LetterParagraph& paragraph, QWidget* parent);
 
 // The find and replace dialogs of the editor.
-class LetterFindDialog : public QDialog {
+class LetterFindDialog : public core::WindowDialog {
     Q_OBJECT
 public:
     LetterFindDialog(TEditorMainForm* owner, bool replace);

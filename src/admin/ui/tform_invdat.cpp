@@ -33,7 +33,7 @@ constexpr const char* kSupportAddress = "assistenza@brevoria.it";
 
 void SetInvDatTestDriver(InvDatTestDriver driver) { g_invdatDriver = std::move(driver); }
 
-TFormInvDat::TFormInvDat(QWidget* parent) : AdminDialog("FormInvDat", parent) {
+TFormInvDat::TFormInvDat(QWidget* parent) : AdminDialog("FormInvDat", "utilita\\invio_dati_assistenza.html", parent) {
     setObjectName("TFormInvDat");
     setWindowTitle("Creazione Cartella Dati per invio in Assistenza");
     auto* main = new QHBoxLayout(this);

@@ -41,7 +41,7 @@ std::string LastDateText(int key) { return key == 0 ? std::string() : core::Date
 
 void SetSavPerTestDriver(SavPerTestDriver driver) { g_savperDriver = std::move(driver); }
 
-TFormSavPer::TFormSavPer(QWidget* parent) : AdminDialog("FormSavPer", parent) {
+TFormSavPer::TFormSavPer(QWidget* parent) : AdminDialog("FormSavPer", "utilita\\salvataggio_dati.html", parent) {
     setObjectName("TFormSavPer");
     setWindowTitle("Salvataggi Dati");
     auto* main = new QVBoxLayout(this);

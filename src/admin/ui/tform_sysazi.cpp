@@ -1,5 +1,6 @@
 #include "admin/ui/tform_sysazi.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -124,7 +126,8 @@ std::string Text(const QLineEdit* edit) { return S(edit->text()); }
 
 void SetSysAziTestDriver(SysAziTestDriver driver) { g_sysaziDriver = std::move(driver); }
 
-TFormSysAzi::TFormSysAzi(QWidget* parent) : QDialog(parent) {
+TFormSysAzi::TFormSysAzi(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().NoColours().HelpPage("utilita\\parametri_dati_utente.html")) {
     setObjectName("TFormSysAzi");
     setWindowTitle(Q("Dati globali relativi all'attivit\xE0 che si vuole gestire"));
     PageControl1 = new QTabWidget(this);
@@ -180,7 +183,8 @@ void TFormSysAzi::BuildSenderPage() {
     {
         auto* g = new QGridLayout(transmitter);
         Ed_IT1 = AddField(g, 0, 0, transmitter, "Ed_IT1", "Paese", 1111);
-        Ed_Piva1 = AddField(g, 0, 2, transmitter, "Ed_Piva1", "Id. Fiscale (Cod. Fisc.)", 1112);
+        // The transmitter's code is its fiscal code, which for a company is often its VAT number.
+        Ed_Piva1 = AddField(g, 0, 2, transmitter, "Ed_Piva1", "Id. Fiscale (Cod. Fisc. o P.IVA)", 1112);
         Cb_FormTr1 = MakeCombo(transmitter, "Cb_FormTr1", {"SDI10"});
         Cb_FormTr1->setProperty("tag", 113);
         auto* formatLabel = MakeLabel(transmitter, "Label_FormTr1", "Formato trasm.");
@@ -230,6 +234,16 @@ void TFormSysAzi::BuildSenderPage() {
         Ed_Naz2 = AddField(g, 7, 2, p, "Ed_Naz2", "Nazione", 1226);
     }
     v->addWidget(Panel_DatAna);
+
+    // Seller: the account a bank transfer pays into, typed here once for every invoice.
+    Panel_Banca = MakeGroup(page, "Panel_Banca", " Conto per i pagamenti con bonifico ");
+    {
+        QWidget* p = Panel_Banca;
+        auto* g = new QGridLayout(p);
+        Ed_Banca2 = AddField(g, 0, 0, p, "Ed_Banca2", "Banca (Istituto Finanziario)", 24212, 3);
+        Ed_Iban2 = AddField(g, 1, 0, p, "Ed_Iban2", "IBAN", 24213, 3);
+    }
+    v->addWidget(Panel_Banca);
 
     // Seller: additional data
     CheckBox_VisDatAgg = MakeCheck(page, "CheckBox_VisDatAgg", "Visualizza Dati aggiuntivi");
@@ -330,6 +344,13 @@ void TFormSysAzi::BuildSenderPage() {
                                                        {Ed_CodFisc3, Ed_IT3}};
     for (const auto& [code, country] : codes)
         connect(code, &QLineEdit::editingFinished, this, [this, code, country] { CheckFiscalId(code, country); });
+    connect(Ed_Iban2, &QLineEdit::editingFinished, this, [this] {
+        // Kept as written to the file (upper case, no blanks); a wrong one is told and kept, as a wrong
+        // fiscal code is.
+        Ed_Iban2->setText(Q(archives::NormalizedIban(Text(Ed_Iban2))));
+        if (!archives::DescribeIbanProblem(Text(Ed_Iban2)).empty())
+            core::ReportError(archives::IbanErrorText(Text(Ed_Iban2)));
+    });
     core::WatchDateField(Ed_DataAlbo2);
     connect(Ed_CapRea2, &QLineEdit::editingFinished, this,
             [this] { Ed_CapRea2->setText(Q(core::ReformatNumberTextBlankZero(Text(Ed_CapRea2), 12))); });
@@ -361,7 +382,7 @@ void TFormSysAzi::BuildParametersPage() {
     }
     auto* warning = MakeLabel(t, "Label_Attenzione", "Attenzione!");
     auto* advice = MakeLabel(t, "Label_Consiglio",
-                             "Definire bene questi due parametri all'inizio e non modificarli durante il funzionamento "
+                             "Definire bene questo parametro all'inizio e non modificarlo durante il funzionamento "
                              "del programma");
     advice->setWordWrap(true);
     auto* l = new QVBoxLayout(t);
@@ -515,6 +536,8 @@ void TFormSysAzi::FillFromSettings() {
     Ed_Fax2->setText(Q(SellerFax));
     Ed_Email2->setText(Q(SellerEmail));
     Ed_RifAmm2->setText(Q(SellerAdministrationReference));
+    Ed_Banca2->setText(Q(SellerBankName));
+    Ed_Iban2->setText(Q(SellerIban));
     CheckBox_NonRes_121->setChecked(SellerNonResident);
     Ed_IndNr2->setText(Q(SellerEstablishmentAddress));
     Ed_NumCivNr2->setText(Q(SellerEstablishmentStreetNumber));
@@ -614,6 +637,24 @@ void TFormSysAzi::UpdateNavigation() {
     }
     BitBtn_Indietro->setVisible(before);
     BitBtn_Avanti->setVisible(after);
+}
+
+void TFormSysAzi::showEvent(QShowEvent* event) {
+    core::WindowDialog::showEvent(event);
+    // The keys typed at once go to the first field still to fill of the page shown (the first field when
+    // all are filled), not nowhere.
+    QLineEdit* first = nullptr;
+    for (QLineEdit* edit : PageControl1->currentWidget()->findChildren<QLineEdit*>()) {
+        // The edit part of a choice or spin box is not a field of its own.
+        if (qobject_cast<QComboBox*>(edit->parent()) || qobject_cast<QAbstractSpinBox*>(edit->parent())) continue;
+        if (!edit->isVisibleTo(this) || !edit->isEnabled() || edit->isReadOnly()) continue;
+        if (!first) first = edit;
+        if (edit->text().trimmed().isEmpty()) {
+            first = edit;
+            break;
+        }
+    }
+    if (first) first->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormSysAzi::PageShown() {
@@ -867,6 +908,8 @@ void TFormSysAzi::StoreBusinessSettings() {
     SellerFax = TrimBlanks(Text(Ed_Fax2));
     SellerEmail = TrimBlanks(Text(Ed_Email2));
     SellerAdministrationReference = TrimBlanks(Text(Ed_RifAmm2));
+    SellerBankName = TrimBlanks(Text(Ed_Banca2));
+    SellerIban = archives::NormalizedIban(Text(Ed_Iban2));
     SellerNonResident = CheckBox_NonRes_121->isChecked();
     SellerEstablishmentAddress = TrimBlanks(Text(Ed_IndNr2));
     SellerEstablishmentStreetNumber = TrimBlanks(Text(Ed_NumCivNr2));
@@ -913,7 +956,7 @@ void TFormSysAzi::ConfirmAndClose() {
 
 // ---- Entry
 
-void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly) {
+void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly, bool startOnSenderPage) {
     using namespace core;
     ReloadArchivesRequested = false;
     if (!CheckModuleAccess(4, false, true)) return;
@@ -929,6 +972,8 @@ void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly) {
     window.FillFromSettings();
     if (senderPageOnly) {
         window.ShowSenderPageOnly();
+    } else if (startOnSenderPage) {
+        window.PageControl1->setCurrentWidget(window.TabSheet2_FtPA);
     } else {
         window.PageControl1->setCurrentWidget(window.TabSheet1_DtUt);
         printing::LoadFormHelpPage(window.RichEdit1, window.CheckBox27->isChecked(), kInfoPrefix, 601);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/companies.h"
+#include "core/ui/window_base.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,7 +31,7 @@ namespace admin {
 // The fiscal regimes of the seller: item i is code "RF" + (i + 1).
 extern const std::array<const char*, 19> kFiscalRegimeItems;
 
-class TFormSysAzi : public QDialog {
+class TFormSysAzi : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormSysAzi(QWidget* parent = nullptr);
@@ -76,6 +77,10 @@ public:
     // seller
     QCheckBox* CheckBox_VisDatAna;
     QGroupBox* Panel_DatAna;
+    // The seller's bank account, typed once: the payment rows of a bank transfer take it.
+    QGroupBox* Panel_Banca;
+    QLineEdit* Ed_Banca2;
+    QLineEdit* Ed_Iban2;
     QLineEdit* Ed_IT2;
     QLineEdit* Ed_Piva2;
     QLineEdit* Ed_CodFisc2;
@@ -172,6 +177,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildLetterheadPage();

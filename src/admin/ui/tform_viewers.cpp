@@ -89,7 +89,7 @@ void SetVisLogTestDriver(VisLogTestDriver driver) { g_visLogDriver = std::move(d
 
 // ---- Document record viewer
 
-TFormLogDoc::TFormLogDoc(QWidget* parent) : AdminDialog("FormLogDoc", parent) {
+TFormLogDoc::TFormLogDoc(QWidget* parent) : AdminDialog("FormLogDoc", "utilita\\visualizza_record_log.html", parent) {
     setObjectName("TFormLogDoc");
     setWindowTitle("Visualizzazione Record Documenti");
     auto* main = new QVBoxLayout(this);
@@ -236,7 +236,7 @@ void ShowDocumentRecordViewer() {
 
 TFormVisLog::TFormVisLog(const std::string& caption, const std::string& fileName, bool showRecordButton,
                          QWidget* parent)
-    : AdminDialog("FormVisLog", parent) {
+    : AdminDialog("FormVisLog", "utilita\\visualizza_record_log.html", parent) {
     setObjectName("TFormVisLog");
     setWindowTitle(Q(caption));
     auto* main = new QVBoxLayout(this);

@@ -64,7 +64,7 @@ void SetWriDomandeTestDriver(WriDomandeTestDriver driver) { g_questionsDriver = 
 // ------------------------------------------------------------------------------------------ templates window
 
 TFormWriteDoc::TFormWriteDoc(archives::RecArchivio& archive, QWidget* parent)
-    : AdminDialog("FormWriteDoc", parent), m_archive(archive) {
+    : AdminDialog("FormWriteDoc", "anagrafica\\lettere_documenti.html", parent), m_archive(archive) {
     setObjectName("TFormWriteDoc");
     setWindowTitle("Lettere/Documenti");
     auto* main = new QVBoxLayout(this);
@@ -217,7 +217,8 @@ bool ShowLetterTemplates(archives::RecArchivio& archive) {
 
 // ------------------------------------------------------------------------------------------ questions window
 
-TFormWriDomande::TFormWriDomande(QWidget* parent) : AdminDialog("FormWriDomande", parent) {
+TFormWriDomande::TFormWriDomande(QWidget* parent)
+    : AdminDialog("FormWriDomande", "anagrafica\\lettere_documenti.html", parent) {
     setObjectName("TFormWriDomande");
     setWindowTitle("Richieste aggiuntive per la compilazione dei documenti");
     auto* main = new QVBoxLayout(this);

@@ -63,7 +63,8 @@ std::string FirstLineOfPage(const std::string& path) {
 }  // namespace
 
 TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed(kFormName)), m_archive(archive) {
+    : core::WindowDialog(parent, core::WindowFrame::Placed(kFormName).Help([this] { BitBtnHelp->click(); })),
+      m_archive(archive) {
     setObjectName(kFormName);
     setWindowTitle(Q("Parametri Archivio " + GetArchiveKindPluralName(archive.TipoArc7)));
     auto* layout = new QVBoxLayout(this);
@@ -433,7 +434,7 @@ void EditArchiveParameters(RecArchivio* archive) {
     TFormParArc window(*archive, QApplication::activeWindow());
     if (ExecLayoutWindow(window, nullptr) != QDialog::Accepted) return;
     if (!SaveArchiveOptions(*archive))
-        core::ReportError("Impossibile salvare i parametri dell'archivio " + archive->NOME_ARCH7);
+        core::ReportError("Impossibile salvare i parametri dell'archivio " + GetArchiveDisplayName(*archive));
 }
 
 }  // namespace archives

@@ -38,7 +38,7 @@ constexpr const char* kHelpPage = "archivi2\\attiva_campi.html";
 }
 
 TFormArcAtt::TFormArcAtt(RecArchivio& archive, QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed("TFormArcAtt")), m_archive(archive) {
+    : core::WindowDialog(parent, core::WindowFrame::Placed("TFormArcAtt").HelpPage(kHelpPage)), m_archive(archive) {
     setObjectName("TFormArcAtt");
     const std::string plural = GetArchiveKindPluralName(archive.TipoArc7);
     setWindowTitle(Q("Personalizzazione Anagrafica " + plural));

@@ -83,7 +83,8 @@ constexpr PickTable kPickTables[] = {
 }  // namespace
 
 TFormDatiCampi::TFormDatiCampi(RecArchivio& archive, bool fullMode, QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed(kFieldAttributesEntryPlacement)),
+    : core::WindowDialog(
+          parent, core::WindowFrame::Placed(kFieldAttributesEntryPlacement).Help([this] { BitBtnHelp->click(); })),
       m_archive(archive),
       m_fullMode(fullMode) {
     setObjectName("TFormDatiCampi");
@@ -526,7 +527,8 @@ bool TFormDatiCampi::SaveFields() {
     // The structure first: the roles follow their renamed fields only once the new names are on disk.
     if (!SaveArchiveDefinition(m_archive, false, true)) return false;
     if (!RenameRolesWithFields(m_archive, renames))
-        core::ReportError("Impossibile salvare i nomi dei campi predefiniti dell'archivio " + m_archive.NOME_ARCH7);
+        core::ReportError("Impossibile salvare i nomi dei campi predefiniti dell'archivio " +
+                          GetArchiveDisplayName(m_archive));
     RebuildPredefinedFieldMap(m_archive);
     core::WriteActivityLog(ArchiveActivityLogArea, platform::FromQt(windowTitle()));
     return true;

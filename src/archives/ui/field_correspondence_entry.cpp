@@ -48,7 +48,9 @@ bool IsUnassignedRow(const QTableWidget* grid, int row) {
 }  // namespace
 
 TFormCorrCampi::TFormCorrCampi(RecArchivio& archive, QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed(kFieldCorrespondenceEntryPlacement)), m_archive(archive) {
+    : core::WindowDialog(
+          parent, core::WindowFrame::Placed(kFieldCorrespondenceEntryPlacement).Help([this] { BitBtnHelp->click(); })),
+      m_archive(archive) {
     setObjectName("TFormCorrCampi");
     setWindowTitle(Q("Corrispondenza fra i campi dell'archivio " + GetArchiveKindPluralName(archive.TipoArc7) +
                      " e quelli predefiniti"));
@@ -267,7 +269,8 @@ bool TFormCorrCampi::SaveCorrespondences() {
     std::vector<std::string> names(1);
     for (int r = 1; r < StringGrid1->rowCount(); ++r) names.push_back(core::GridCell(StringGrid1, r, ColField));
     if (!StoreRoleNames(m_archive, names)) {
-        core::ReportError("Impossibile salvare i nomi dei campi predefiniti dell'archivio " + m_archive.NOME_ARCH7);
+        core::ReportError("Impossibile salvare i nomi dei campi predefiniti dell'archivio " +
+                          GetArchiveDisplayName(m_archive));
         return false;
     }
     core::WriteActivityLog(ArchiveActivityLogArea, "Mod. " + platform::FromQt(windowTitle()));

@@ -43,7 +43,8 @@ void WriteBack(const core::GridCells& cells, QTableWidget* grid) {
 
 }  // namespace
 
-TFormTabOrd::TFormTabOrd(QWidget* parent) : core::WindowDialog(parent) {
+TFormTabOrd::TFormTabOrd(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().HelpPage("utilita\\ordinamento.html")) {
     setObjectName("TFormTabOrd");
     setWindowTitle("Ordinamento Dati");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

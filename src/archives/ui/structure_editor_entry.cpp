@@ -71,7 +71,8 @@ const ModeTexts& TextsOf(int mode) {
 }  // namespace
 
 TFormModStr::TFormModStr(RecArchivio& archive, int mode, QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed(kStructureEditorEntryPlacement)),
+    : core::WindowDialog(
+          parent, core::WindowFrame::Placed(kStructureEditorEntryPlacement).Help([this] { BitBtnHelp->click(); })),
       m_archive(archive),
       m_mode(std::clamp(mode, 1, 5)) {
     setObjectName("TFormModStr");

@@ -70,7 +70,8 @@ std::string NameWithBlanks(const std::string& nameField) {
 
 void SetAggCapTestDriver(AggCapTestDriver driver) { g_aggcapDriver = std::move(driver); }
 
-TFormAggCap::TFormAggCap(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame().NoColours()) {
+TFormAggCap::TFormAggCap(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().NoColours().HelpPage("anagrafica\\comuni.html")) {
     setObjectName("TFormAggCap");
     setWindowTitle(platform::ToQt("Elenco Comuni d'Italia"));
     StringGrid1 = new QTableWidget(this);

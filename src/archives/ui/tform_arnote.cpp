@@ -32,7 +32,8 @@ ArNoteTestDriver g_arnoteDriver;
 
 void SetArNoteTestDriver(ArNoteTestDriver driver) { g_arnoteDriver = std::move(driver); }
 
-TFormArNote::TFormArNote(QWidget* parent) : core::WindowDialog(parent) {
+TFormArNote::TFormArNote(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().HelpPage("anagrafica\\note.html")) {
     setObjectName("TFormArNote");
     setWindowTitle("Note");
     RichEdit1 = new QTextEdit(this);

@@ -28,7 +28,8 @@ CategTestDriver g_categDriver;
 
 void SetCategTestDriver(CategTestDriver driver) { g_categDriver = std::move(driver); }
 
-TFormCateg::TFormCateg(QWidget* parent) : core::WindowDialog(parent) {
+TFormCateg::TFormCateg(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().HelpPage("anagrafica\\categorie.html")) {
     setObjectName("TFormCateg");
     setWindowTitle("Personalizza Categorie");
     Edit1 = core::MakeEdit(this, "Edit1");

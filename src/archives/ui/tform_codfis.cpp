@@ -27,7 +27,8 @@ CodFisTestDriver g_codfisDriver;
 void SetCodFisTestDriver(CodFisTestDriver driver) { g_codfisDriver = std::move(driver); }
 
 TFormCodFis::TFormCodFis(const std::string& fullName, const std::string& birthPlace, bool allowReturn, QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame().NoColours()), m_allowReturn(allowReturn) {
+    : core::WindowDialog(parent, core::WindowFrame().NoColours().HelpPage("anagrafica\\codice_fiscale.html")),
+      m_allowReturn(allowReturn) {
     setObjectName("TFormCodFis");
     setWindowTitle("Calcolo Codice Fiscale");
     Edit1 = core::MakeUpperEdit(this, "Edit1");

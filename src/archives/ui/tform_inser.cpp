@@ -114,7 +114,8 @@ void FreeElementEditorWindow() {
     SetFieldHelpEditorHook(nullptr);
 }
 
-TFormInser::TFormInser(QWidget* parent) : core::WindowDialog(parent) {
+TFormInser::TFormInser(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().Help([this] { BitBtn_Help->click(); })) {
     setObjectName("TFormInser");
     setWindowTitle("Inserisci");
 

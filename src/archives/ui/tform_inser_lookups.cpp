@@ -59,7 +59,7 @@ bool RunColourDialog(QWidget* parent, int start, int& chosen) {
 
 // The small editor used for a field's help file while no other text editor is registered.
 void EditRichTextFile(QWidget* parent, const std::string& caption, const std::string& fileName, bool editable) {
-    QDialog dialog(parent);
+    core::WindowDialog dialog(parent, core::WindowFrame().NoColours().HelpPage("anagrafica\\modifica_elemento.html"));
     dialog.setObjectName("TFormHelpCampo");
     dialog.setWindowTitle(platform::ToQt(caption));
     auto* edit = new QTextEdit(&dialog);

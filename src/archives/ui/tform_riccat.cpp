@@ -49,7 +49,9 @@ void ResetSearchGroupsWindow() {
 }
 
 TFormRicCat::TFormRicCat(int archiveNumber, bool assign, bool offerSkip, QWidget* parent)
-    : core::WindowDialog(parent), m_archiveNumber(archiveNumber), m_assign(assign) {
+    : core::WindowDialog(parent, core::WindowFrame().HelpPage("anagrafica\\categorie.html")),
+      m_archiveNumber(archiveNumber),
+      m_assign(assign) {
     setObjectName("FormRicCat");
     setWindowTitle("Gruppi per la Ricerca");
     auto* layout = new QVBoxLayout(this);

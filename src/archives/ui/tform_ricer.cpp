@@ -99,7 +99,8 @@ void FreeSearchWindow() {
 }
 
 TFormRicer::TFormRicer(QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed(kRicerPlacement).StoreWhenVisible()) {
+    : core::WindowDialog(parent,
+                         core::WindowFrame::Placed(kRicerPlacement).StoreWhenVisible().Help([this] { ShowHelp(); })) {
     setObjectName("FormRicer");
     setWindowTitle("Ricerca");
     auto* layout = new QVBoxLayout(this);

@@ -37,7 +37,8 @@ void SetTitles(QTableWidget* grid) {
 
 void SetTabDMTestDriver(TabDMTestDriver driver) { g_tabDMDriver = std::move(driver); }
 
-TFormTab_D_M::TFormTab_D_M(QWidget* parent) : core::WindowDialog(parent) {
+TFormTab_D_M::TFormTab_D_M(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().HelpPage("anagrafica\\destinazioni.html")) {
     setObjectName("TFormTab_D_M");
     StringGrid1 = new QTableWidget(this);
     StringGrid1->setObjectName("StringGrid1");

@@ -25,7 +25,8 @@ namespace {
 using platform::Q;
 }  // namespace
 
-TFormMultAz::TFormMultAz(QWidget* parent) : WindowDialog(parent) {
+TFormMultAz::TFormMultAz(QWidget* parent)
+    : WindowDialog(parent, WindowFrame().HelpPage("utilita\\seleziona_azienda.html")) {
     setObjectName("FormMultAz");
     setWindowTitle("Elenco Aziende");
     auto* layout = new QVBoxLayout(this);
@@ -117,7 +118,7 @@ void TFormMultAz::Seleziona() {
 }
 
 TFormDatiAz::TFormDatiAz(const std::string& name, const std::string& folder, bool active, QWidget* parent)
-    : WindowDialog(parent) {
+    : WindowDialog(parent, WindowFrame().HelpPage("utilita\\seleziona_azienda.html")) {
     setObjectName("FormDatiAz");
     setWindowTitle("Dati Azienda");
     auto* layout = new QVBoxLayout(this);

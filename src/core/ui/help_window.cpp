@@ -80,7 +80,7 @@ TFormHelpHtml::TFormHelpHtml(QWidget* parent) : WindowDialog(parent, WindowFrame
     connect(WebBrowser1, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         // Pages of the manual stay in the window; web and mail links go to the system's programs.
         if (url.scheme() == "http" || url.scheme() == "https" || url.scheme() == "mailto") {
-            platform::OpenWithShell(platform::FromQt(url.toString()));
+            OpenWithShell(platform::FromQt(url.toString()));
             return;
         }
         const QUrl resolved = WebBrowser1->source().resolved(url);
@@ -90,7 +90,7 @@ TFormHelpHtml::TFormHelpHtml(QWidget* parent) : WindowDialog(parent, WindowFrame
         }
     });
     connect(JvXPButton_ex, &QPushButton::clicked, this, [this] {
-        if (FileExistsAt(currentPage)) platform::OpenWithShell(currentPage);
+        if (FileExistsAt(currentPage)) OpenWithShell(currentPage);
     });
     connect(JvXPButton_st, &QPushButton::clicked, this, [this] {
         QPrinter printer;

@@ -83,7 +83,7 @@ bool LoadInto(QTextBrowser* edit, const std::string& fileName) {
 void OpenLink(const QString& link) {
     QString target = link.trimmed();
     if (target.startsWith("www.", Qt::CaseInsensitive)) target = "https://" + target;
-    platform::OpenWithShell(platform::FromQt(target));  // a refused or failed request is not reported
+    OpenWithShell(platform::FromQt(target));
 }
 
 }  // namespace
@@ -126,7 +126,8 @@ QString WebAddressAt(const QString& text, int index) {
 
 // ---- The rich-text viewer
 
-TFormVisMan::TFormVisMan(QWidget* parent) : WindowDialog(parent, WindowFrame::Placed("TFormVisMan")) {
+TFormVisMan::TFormVisMan(QWidget* parent)
+    : WindowDialog(parent, WindowFrame::Placed("TFormVisMan").HelpPage("utilita\\visualizzatore.html")) {
     setObjectName("TFormVisMan");
     setWindowTitle("Manuale programma");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -159,7 +160,7 @@ TFormVisMan::TFormVisMan(QWidget* parent) : WindowDialog(parent, WindowFrame::Pl
     connect(BitBtn3, &QPushButton::clicked, this, [this] {
         // The rich-text manual goes to the desktop's word processor, whatever document was shown.
         reject();
-        platform::OpenWithShell(ReadPath(GetWordProcessorManualPath()));
+        OpenWithShell(ReadPath(GetWordProcessorManualPath()));
     });
     connect(Button_sav, &QPushButton::clicked, this, [this] {
         if (SaveDocument()) accept();
@@ -226,7 +227,8 @@ void EnlargeInfoPanelPage() {
 // ---- The information window
 
 TFormVisMes::TFormVisMes(QWidget* parent)
-    : WindowDialog(parent, WindowFrame::Placed("TFormVisMes").CentreWhenUnplaced()) {
+    : WindowDialog(parent,
+                   WindowFrame::Placed("TFormVisMes").CentreWhenUnplaced().HelpPage("utilita\\informazioni.html")) {
     setObjectName("TFormVisMes");
     setWindowTitle("Informazioni");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -313,7 +315,8 @@ void ShowInfoDocument(int kind, const std::string& missingMessage, const std::st
         return;
     }
     TFormVisMes window(QApplication::activeWindow());
-    window.setWindowTitle("Informazioni sulla versione del programma con licenza d'uso");
+    // Titled after what it shows: the version is the about box's, not these documents' subject.
+    window.setWindowTitle(platform::ToQt(GetInfoDocumentTitle(kind)));
     window.LoadDocument(path);
     window.SetHeading(heading, subject);
     window.BitBtn2->setVisible(true);
@@ -324,7 +327,7 @@ void ShowInfoDocument(int kind, const std::string& missingMessage, const std::st
 
 // ---- The about box
 
-TAboutBox::TAboutBox(QWidget* parent) : WindowDialog(parent) {
+TAboutBox::TAboutBox(QWidget* parent) : WindowDialog(parent, WindowFrame().HelpPage("utilita\\informazioni.html")) {
     setObjectName("TAboutBox");
     setWindowTitle("Versione");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

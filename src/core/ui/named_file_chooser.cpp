@@ -43,7 +43,7 @@ int FontSize() { return ChooserFontSize >= 6 && ChooserFontSize <= 32 ? ChooserF
 
 TFormScNfil::TFormScNfil(const std::string& folder, const std::string& ext, const std::string& prefix,
                          const std::string& extraExts, bool storeMode, bool allowDelete, QWidget* parent)
-    : QDialog(parent),
+    : WindowDialog(parent, WindowFrame().NoColours().HelpPage("anagrafica\\configurazioni.html")),
       m_folder(ResolveFolderOrData(folder)),
       m_ext(ext),
       m_prefix(TrimBlanks(prefix)),

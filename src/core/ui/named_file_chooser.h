@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <string>
 
+#include "core/ui/window_base.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -13,7 +15,7 @@ class QPushButton;
 
 namespace core {
 
-class TFormScNfil : public QDialog {
+class TFormScNfil : public WindowDialog {
 public:
     TFormScNfil(const std::string& folder, const std::string& ext, const std::string& prefix,
                 const std::string& extraExts, bool storeMode, bool allowDelete, QWidget* parent = nullptr);

@@ -35,7 +35,8 @@ QStringList DisplayItemsFor(int digitsItem) {
 
 }  // namespace
 
-TFormArroSc::TFormArroSc(QWidget* parent) : WindowDialog(parent) {
+TFormArroSc::TFormArroSc(QWidget* parent)
+    : WindowDialog(parent, WindowFrame().HelpPage("utilita\\arrotondamenti.html")) {
     setObjectName("TFormArroSc");
     setWindowTitle("Arrotondamento: ");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

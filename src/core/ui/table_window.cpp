@@ -73,7 +73,8 @@ void FreeTableWindow() {
     g_categoryEditor = nullptr;
 }
 
-TFormTabell::TFormTabell(QWidget* parent) : WindowDialog(parent) {
+TFormTabell::TFormTabell(QWidget* parent)
+    : WindowDialog(parent, WindowFrame().HelpPage("anagrafica\\visualizza_tabella.html")) {
     setObjectName("TFormTabell");
     setWindowTitle("Tabella");
     StringGrid1_Vis = new QTableWidget(this);
@@ -423,7 +424,7 @@ void TFormTabell::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (enter) return;  // Enter never closes the table by accident
-    QDialog::keyPressEvent(event);
+    WindowDialog::keyPressEvent(event);
 }
 
 // Cell entry: Enter or Tab on a cell of the grid in edit mode (typed text is already in the cell).

@@ -23,7 +23,8 @@
 
 namespace core {
 
-TFormAgg::TFormAgg(QWidget* parent) : WindowDialog(parent, WindowFrame::Placed("TFormAgg")) {
+TFormAgg::TFormAgg(QWidget* parent)
+    : WindowDialog(parent, WindowFrame::Placed("TFormAgg").HelpPage("utilita\\visualizzatore.html")) {
     setObjectName("TFormAgg");
     setWindowTitle(QString::fromUtf8("Aggiornamenti"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

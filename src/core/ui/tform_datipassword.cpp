@@ -111,7 +111,8 @@ private:
 
 void SetDatiPasswordTestDriver(DatiPasswordTestDriver driver) { g_datipasswordDriver = std::move(driver); }
 
-TFormDatiPassword::TFormDatiPassword(QWidget* parent) : WindowDialog(parent, WindowFrame::Placed("TFormDatiPassword")) {
+TFormDatiPassword::TFormDatiPassword(QWidget* parent)
+    : WindowDialog(parent, WindowFrame::Placed("TFormDatiPassword").HelpPage("utilita\\controlla_accessi.html")) {
     setObjectName("TFormDatiPassword");
     setWindowTitle("Controlli accessi al programma");
 

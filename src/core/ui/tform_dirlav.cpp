@@ -22,7 +22,8 @@ DirLavTestDriver g_dirlavDriver = nullptr;
 
 void SetDirLavTestDriver(DirLavTestDriver driver) { g_dirlavDriver = driver; }
 
-TFormDirLav::TFormDirLav(QWidget* parent) : WindowDialog(parent) {
+TFormDirLav::TFormDirLav(QWidget* parent)
+    : WindowDialog(parent, WindowFrame().HelpPage("utilita\\cartella_di_lavoro.html")) {
     setObjectName("TFormDirLav");
     setWindowTitle("Cartella di Lavoro");
     Label1 = MakeLabel(this, "Label1");

@@ -31,7 +31,8 @@ std::string CutWithEllipsis(const std::string& text, size_t length) {
 
 void SetPassWordTestDriver(PassWordTestDriver driver) { g_passwordDriver = driver; }
 
-TFormPassWord::TFormPassWord(const std::string& name, QWidget* parent) : QDialog(parent), m_givenName(name) {
+TFormPassWord::TFormPassWord(const std::string& name, QWidget* parent)
+    : WindowDialog(parent, WindowFrame().NoColours().HelpPage("utilita\\controlla_accessi.html")), m_givenName(name) {
     setObjectName("TFormPassWord");
     setWindowTitle("Controllo");
     LabelUtente = MakeLabel(this, "LabelUtente");

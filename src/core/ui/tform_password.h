@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <string>
 
+#include "core/ui/window_base.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -11,7 +13,7 @@ class QPushButton;
 
 namespace core {
 
-class TFormPassWord : public QDialog {
+class TFormPassWord : public WindowDialog {
     Q_OBJECT
 public:
     explicit TFormPassWord(const std::string& name, QWidget* parent = nullptr);

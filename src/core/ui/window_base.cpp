@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/text_lists.h"
+#include "core/ui/help_window.h"
 #include "core/ui/window_kit.h"
 
 namespace core {
@@ -54,6 +55,11 @@ void CloseFrame(QWidget* window, const WindowFrame& frame) {
     if (frame.placement.empty() || frame.restoreOnly) return;
     if (frame.storeOnlyWhenVisible && !window->isVisible()) return;
     StoreWindowPlacement(window, frame.placement);
+}
+
+WindowFrame& WindowFrame::HelpPage(std::string page) {
+    help = [page = std::move(page)] { ShowContextHelp(page); };
+    return *this;
 }
 
 bool AnswerHelpKey(const WindowFrame& frame, const QKeyEvent* event) {

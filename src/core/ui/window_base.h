@@ -35,7 +35,9 @@ struct WindowFrame {
     // With no stored placement the window keeps its own size (no larger than the screen) and is centred
     // on the screen, instead of taking the default placement.
     bool centreWhenUnplaced = false;
-    // The help key (F1) runs this; none: the key does nothing of the window's.
+    // The help key (F1) runs this; none: the key does nothing of the window's. Every window of the program
+    // gives one: its page of the manual (HelpPage) or, where the page follows what the window shows, the
+    // routine its "Help" button runs.
     std::function<void()> help;
 
     // The frame as one expression: WindowFrame::Placed("TFormX").OnlyFirstShow().
@@ -51,6 +53,8 @@ struct WindowFrame {
     WindowFrame& FitScreenHeight() { fitScreenHeight = true; return *this; }
     WindowFrame& CentreWhenUnplaced() { centreWhenUnplaced = true; return *this; }
     WindowFrame& Help(std::function<void()> run) { help = std::move(run); return *this; }
+    // The help key opens this page of the manual, given as ShowContextHelp takes it (vendite\fattura_pa.html).
+    WindowFrame& HelpPage(std::string page);
 };
 
 // The steps both bases take, for windows that cannot derive from them (a QMainWindow, or a window

@@ -8,6 +8,7 @@
 #include <string>
 
 class QTableWidget;
+class QTextEdit;
 
 namespace core {
 
@@ -23,6 +24,9 @@ struct HigherWindowEntries {
     std::function<void(const std::string& caption, const std::string& fileName, const std::string& searchText,
                        bool showDocumentRecords)>
         ShowLogViewer;
+    // printing::LoadFormHelpPage: the numbered information page of the control under the mouse, in the
+    // information pane of the settings, document parameters and lines windows.
+    std::function<void(QTextEdit* pane, bool paneWanted, const std::string& prefix, int page)> LoadFormHelpPage;
 };
 
 extern HigherWindowEntries WindowEntries;

@@ -23,12 +23,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/desktop_open.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "core/system_settings.h"
+#include "core/required_hooks.h"
 #include "core/text_lists.h"
 #include "core/typed_text.h"
 #include "core/ui/grid_cell_delegate.h"
@@ -36,10 +38,10 @@
 #include "core/ui/named_file_chooser.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/table_window.h"
+#include "core/ui/window_entries.h"
 #include "core/window_globals.h"
 #include "core/window_placement.h"
 #include "platform/cp1252.h"
-#include "platform/shell.h"
 
 namespace core {
 
@@ -732,16 +734,67 @@ void OpenOrReportCreatedPdf(const std::string& message) {
     ShowInfo(message.empty() ? "File " + LastCreatedPdfName + " creato" : message);
 }
 
-void OpenWithShell(const std::string& fileName) {
+bool OpenWithShell(const std::string& fileName) {
+    const std::string target = TrimBlanks(fileName);
+    // Anything written as an address is a link (and refused unless http, https or mailto), never a file.
+    const std::string upper = UpperText(target);
+    if (upper.find("://") != std::string::npos || upper.rfind("MAILTO:", 0) == 0) return OpenLinkOnDesktop(target);
     // A relative name is taken from the program folder, as the shell did from its current folder.
-    std::string target = fileName;
-    if (!platform::IsAllowedLink(target) && !target.empty() && target[0] != '/') {
-        target = BuildProgramFolderPath(target);
-    }
-    platform::OpenWithShell(target);  // a refused or failed request is not reported
+    return OpenFileOnDesktop(!target.empty() && target[0] != '/' ? BuildProgramFolderPath(target) : target);
 }
 
-void ExploreFolder(const std::string& folder) { platform::ExploreFolder(ResolveFolder(folder)); }
+bool ExploreFolder(const std::string& folder) { return ShowFolderOnDesktop(folder); }
+
+int InfoPageTagOf(const QObject* control, const QWidget* window) {
+    for (const QObject* o = control; o; o = o->parent()) {
+        const int tag = o->property("tag").toInt();
+        if (tag > 0) return tag;
+        if (o == window) break;
+    }
+    return 0;
+}
+
+void ShowInfoPageOf(const QObject* control, const QWidget* window, QTextEdit* pane, bool paneWanted,
+                    const std::string& prefix) {
+    const int tag = InfoPageTagOf(control, window);
+    if (tag > 0)
+        CallRequiredHook(WindowEntries.LoadFormHelpPage, "core::WindowEntries.LoadFormHelpPage", pane, paneWanted,
+                         prefix, tag);
+}
+
+namespace {
+
+class InfoPageWatcher : public QObject {
+public:
+    InfoPageWatcher(QWidget* scope, const QWidget* window, QTextEdit* pane, std::function<bool()> paneWanted,
+                    std::string prefix)
+        : QObject(scope),
+          m_window(window),
+          m_pane(pane),
+          m_paneWanted(std::move(paneWanted)),
+          m_prefix(std::move(prefix)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Enter) ShowInfoPageOf(watched, m_window, m_pane, m_paneWanted(), m_prefix);
+        return false;
+    }
+
+private:
+    const QWidget* m_window;
+    QTextEdit* m_pane;
+    std::function<bool()> m_paneWanted;
+    std::string m_prefix;
+};
+
+}  // namespace
+
+void WatchInfoPages(QWidget* scope, const QWidget* window, QTextEdit* pane, std::function<bool()> paneWanted,
+                    const std::string& prefix) {
+    auto* watcher = new InfoPageWatcher(scope, window, pane, std::move(paneWanted), prefix);
+    scope->installEventFilter(watcher);
+    for (QWidget* control : scope->findChildren<QWidget*>()) control->installEventFilter(watcher);
+}
 
 void PickEmailSubject(const std::string& defaultValue, std::string& result) {
     PickValueFromTable("Oggetto email", "", "OggEmail.tab", defaultValue, false, true, true, -1, result);

@@ -23,6 +23,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
+class QTextEdit;
 class QTableWidget;
 class QWidget;
 
@@ -201,8 +202,25 @@ std::string AskFileNameToWrite(const std::string& title, const std::string& prop
                                const std::string& extension, std::string* chosenName = nullptr);
 void AskPdfFileName(const std::string& proposedName, std::string& result);
 void OpenOrReportCreatedPdf(const std::string& message);
-void OpenWithShell(const std::string& fileName);
-void ExploreFolder(const std::string& folder);
+// Opens a document (a name without folder is taken from the program folder) or an http, https or mailto
+// link with the desktop's default application. A missing file, a refused link and a desktop that opens
+// nothing (no browser, no viewer) are told in an error message; false then.
+bool OpenWithShell(const std::string& fileName);
+// Shows a folder (a "."-relative text is resolved) in the desktop's file manager; a missing folder or a
+// desktop that shows nothing is told, as OpenWithShell does.
+bool ExploreFolder(const std::string& folder);
+
+// ---- Information panes
+// A window's information pane shows the numbered page (prefix + number, "Help" folder) of the control under
+// the mouse: the page number is the "tag" of the control or of the nearest of its parents inside the
+// window that has one (a tab page gives its controls its own page). Nothing for a control without one.
+int InfoPageTagOf(const QObject* control, const QWidget* window);
+void ShowInfoPageOf(const QObject* control, const QWidget* window, QTextEdit* pane, bool paneWanted,
+                    const std::string& prefix);
+// Shows the page of every control of `scope` (and of `scope` itself) that the mouse enters, while
+// `paneWanted` says the window's switch for its pane is on.
+void WatchInfoPages(QWidget* scope, const QWidget* window, QTextEdit* pane, std::function<bool()> paneWanted,
+                    const std::string& prefix);
 
 // ---- Pick lists through the table window
 void PickEmailSubject(const std::string& defaultValue, std::string& result);

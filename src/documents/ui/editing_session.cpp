@@ -100,13 +100,25 @@ void CollectEditedDocument() {
 
 namespace {
 
+// The page value of "Salva doc." in the e-invoice window: its page (4) and the save (10).
+constexpr int kSavedFromEInvoicePage = 4 + 10;
+
+// The document just saved, in words: "Fattura N. 03 del 15/03/2025 di Rossi Srl".
+std::string SavedDocumentText() {
+    const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    std::string text = GetDocumentKindName(h.TipoDocForn2) + " N. " + GetDocumentNumberText() +
+                       GetSeriesNumberSuffix() + " del " + core::FormatDateDMY(h.DGG, h.DMM, h.DAA);
+    const std::string recipient = core::TrimBlanks(h.DestFattNom1);
+    return recipient.empty() ? text : text + " di " + recipient;
+}
+
 void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded) {
     // 27. Variant confirmation.
     const bool salesBefore = IsSalesDocType();
     (void)salesBefore;
     bool variant = false;
     if (DocumentSaveVariant == 1) {
-        variant = core::AskYesNo("Confermi salvataggio come nuovo doc.");
+        variant = core::AskYesNo("Confermi salvataggio come nuovo documento");
         if (variant) LogDocumentLine("Salva come Nuovo doc.");
     } else if (DocumentSaveVariant == 2) {
         const DocumentContext before = [] {
@@ -188,6 +200,9 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
     // 40.
     if (page >= 30 && page <= 39) OpenDocumentPrint(type, CurrentDocumentNumber, 1);
     else if (page >= 40) OpenSignSendLauncher(3);
+    // "Salva doc." of the e-invoice window closes the whole document: the user is told what was kept.
+    else if (page == kSavedFromEInvoicePage)
+        core::ShowInfo("Documento salvato: " + SavedDocumentText() + ", con i dati della fattura elettronica.");
 }
 
 // The page loop: each page's window until a page value outside 1..4 ends it.

@@ -32,7 +32,9 @@ QStringList Letters() {
 }  // namespace
 
 TFormBolFat::TFormBolFat(int type, bool allowConfigure, QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame()), m_type(type), m_allowConfigure(allowConfigure) {
+    : core::WindowDialog(parent, core::WindowFrame().HelpPage("utilita\\bollettari.html")),
+      m_type(type),
+      m_allowConfigure(allowConfigure) {
     setObjectName("TFormBolFat");
     CurrentDocumentType = type;
     // Names changed on another workstation are shown.

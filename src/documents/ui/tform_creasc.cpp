@@ -65,7 +65,8 @@ QRadioButton* RadioGroupBox::Button(int index) const {
 int RadioGroupBox::Count() const { return static_cast<int>(m_buttons.size()); }
 
 TFormCreaSc::TFormCreaSc(bool allowReturn, QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame()), m_allowReturn(allowReturn) {
+    : core::WindowDialog(parent, core::WindowFrame().HelpPage("utilita\\codici_scadenze.html")),
+      m_allowReturn(allowReturn) {
     setObjectName("TFormCreaSc");
     setWindowTitle("Crea codice scadenze");
     auto* main = new QVBoxLayout(this);

@@ -29,7 +29,8 @@ constexpr const char* TextFilter = "File di testo|*.txt|Tutti i file|*.*";
 
 void SetFtDescTestDriver(std::function<int(TFormFtDesc&)> driver) { g_ftdescDriver = std::move(driver); }
 
-TFormFtDesc::TFormFtDesc(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame::Placed("TFormFtDesc")) {
+TFormFtDesc::TFormFtDesc(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed("TFormFtDesc").HelpPage("vendite\\test3_fatture.html")) {
     setObjectName("TFormFtDesc");
     setWindowTitle("Inserisci descrizione lunga");
     Memo1 = new QPlainTextEdit(this);

@@ -26,7 +26,8 @@ std::function<int(TFormLegTot&)> g_legtotDriver;
 
 void SetLegTotTestDriver(std::function<int(TFormLegTot&)> driver) { g_legtotDriver = std::move(driver); }
 
-TFormLegTot::TFormLegTot(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame()) {
+TFormLegTot::TFormLegTot(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().HelpPage("vendite\\test3_fatture.html")) {
     setObjectName("TFormLegTot");
     Label1 = core::MakeLabel(this, "Label1");
     Edit1 = core::MakeEdit(this, "Edit1");

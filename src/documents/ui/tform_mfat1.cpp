@@ -56,7 +56,8 @@ void FreeHeaderWindow() {
     g_headerWindow = nullptr;
 }
 
-TFormMfat1::TFormMfat1(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame()) {
+TFormMfat1::TFormMfat1(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().Help([this] { BitBtn5->click(); })) {
     setObjectName("TFormMfat1");
     setWindowTitle("Dati testata documento");
     auto speed = [this](const char* name) {

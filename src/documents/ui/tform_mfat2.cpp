@@ -70,7 +70,8 @@ void FreeHeader2Window() {
     g_questionsEditable = false;
 }
 
-TFormMfat2::TFormMfat2(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame()) {
+TFormMfat2::TFormMfat2(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().Help([this] { BitBtn5->click(); })) {
     setObjectName("TFormMfat2");
     setWindowTitle("Altri dati testata documento");
     auto* main = new QVBoxLayout(this);
@@ -237,7 +238,8 @@ void ExpandAnswerMacros() {
 
 // ---- printed marks ----
 
-TFormScaric::TFormScaric(uint8_t marks, QWidget* parent) : core::WindowDialog(parent, core::WindowFrame()) {
+TFormScaric::TFormScaric(uint8_t marks, QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().HelpPage("vendite\\test2_fatture.html")) {
     setObjectName("TFormScaric");
     setWindowTitle("Dati");
     auto* main = new QVBoxLayout(this);

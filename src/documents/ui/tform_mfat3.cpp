@@ -81,7 +81,8 @@ void SetMfat3TestDriver(std::function<void(TFormMfat3&)> driver) { g_mfat3Driver
 
 // ---------------------------------------------------------------- construction
 
-TFormMfat3::TFormMfat3(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame::Placed("TFormMfat3")) {
+TFormMfat3::TFormMfat3(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed("TFormMfat3").Help([this] { BitBtn6->click(); })) {
     setObjectName("TFormMfat3");
     setWindowTitle("Dati dettaglio documento");
     resize(1000, 680);

@@ -22,6 +22,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
+class QTextBrowser;
 class QToolBar;
 class QToolButton;
 
@@ -210,6 +211,7 @@ private:
     QCheckBox* CheckBox_Maiusc;
     QCheckBox* CheckBox_CalTot;
     QCheckBox* CheckBox_Nascondi;
+    QTextBrowser* RichEdit_Parametri;  // the information page of the option under the mouse
     // Buttons.
     QPushButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4, *BitBtn5, *BitBtn6, *Button_Test2, *Button_FtPa;
     QLabel* Panel_Reso;

@@ -779,7 +779,8 @@ void TFormMfat3::MarkNewArticles(bool /*fromCommand*/, bool create) {
     }
     m_updatingGrid = false;
     if (!create || count == 0) return;
-    if (!core::AskYesNo("Confermi la creazione di " + std::to_string(count) + " art.")) return;
+    if (!core::AskYesNo("Confermi la creazione di " + std::to_string(count) + (count == 1 ? " articolo" : " articoli")))
+        return;
     std::vector<int> rows;
     for (int r = 1; r <= n; ++r)
         if (core::GridCell(JvSg, r, 0) == "New") rows.push_back(r);

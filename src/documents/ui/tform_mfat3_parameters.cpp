@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QRadioButton>
+#include <QTextBrowser>
 
 #include "core/ui/window_kit.h"
 #include "documents/current_document.h"
@@ -31,6 +32,8 @@ QWidget* TFormMfat3::BuildParametersTab() {
     CheckBox_CalTot =
         core::MakeCheck(par, "CheckBox_CalTot", "Calcola il totale complessivo che si avr\xE0 nella stampa");
     CheckBox_Nascondi = core::MakeCheck(par, "CheckBox_Nascondi", "Nascondi dati");
+    RichEdit_Parametri = new QTextBrowser(par);
+    RichEdit_Parametri->setObjectName("RichEdit_Parametri");
     {
         auto* g = new QGridLayout(par);
         g->addWidget(CheckBox_ModImp, 0, 0);
@@ -39,7 +42,18 @@ QWidget* TFormMfat3::BuildParametersTab() {
         g->addWidget(CheckBox_Maiusc, 1, 0, 1, 3);
         g->addWidget(CheckBox_CalTot, 2, 0, 1, 3);
         g->addWidget(CheckBox_Nascondi, 3, 0, 1, 3);
+        g->addWidget(RichEdit_Parametri, 0, 3, 5, 1);
+        g->setColumnStretch(3, 1);
+        g->setRowStretch(4, 1);
     }
+    // Each option's information page shows in the tab's pane as the mouse enters it.
+    for (QWidget* option : std::initializer_list<QWidget*>{CheckBox_ModImp, RadioButton_ModImpPr, RadioButton_ModImpSc})
+        option->setProperty("tag", 1);
+    CheckBox_Maiusc->setProperty("tag", 2);
+    CheckBox_CalTot->setProperty("tag", 3);
+    CheckBox_Nascondi->setProperty("tag", 4);
+    core::WatchInfoPages(
+        par, this, RichEdit_Parametri, [] { return true; }, "FormMfat3_P");
     auto optionClicked = [this] {
         RadioButton_ModImpPr->setVisible(CheckBox_ModImp->isChecked());
         RadioButton_ModImpSc->setVisible(CheckBox_ModImp->isChecked());

@@ -32,7 +32,7 @@ using platform::Q;
 
 TFormNumFat::TFormNumFat(bool existing, bool keepCurrent, bool offerRepeat, const std::string& helpTopic,
                          int requiredRecipient, QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame()),
+    : core::WindowDialog(parent, core::WindowFrame().Help([this] { BitBtn4->click(); })),
       m_existing(existing),
       m_offerRepeat(offerRepeat),
       m_requiredRecipient(requiredRecipient) {

@@ -62,7 +62,7 @@ void SetRiepDettTestDriver(std::function<void(TFormRiepDett&)> driver) { g_windo
 
 // ---- the filter window
 
-TFormRpDettRic::TFormRpDettRic(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame()) {
+TFormRpDettRic::TFormRpDettRic(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame().HelpPage(kHelpTopic)) {
     setObjectName("TFormRpDettRic");
     setWindowTitle("Riepilogo Documenti");
     auto* main = new QVBoxLayout(this);
@@ -216,7 +216,7 @@ bool AskDetailFilter() {
 
 // ---- the detail window
 
-TFormRiepDett::TFormRiepDett(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame()) {
+TFormRiepDett::TFormRiepDett(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame().HelpPage(kHelpTopic)) {
     setObjectName("TFormRiepDett");
     setWindowTitle("Riepilogo Dettaglio Documenti");
     auto* main = new QVBoxLayout(this);

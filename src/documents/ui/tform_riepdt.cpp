@@ -76,7 +76,8 @@ void ResetSummaryParametersState() {
 
 void SetRiepDtTestDriver(std::function<void(TFormRiepDt&)> driver) { g_riepdtDriver = std::move(driver); }
 
-TFormRiepDt::TFormRiepDt(int mode, QWidget* parent) : core::WindowDialog(parent, core::WindowFrame()), m_mode(mode) {
+TFormRiepDt::TFormRiepDt(int mode, QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().Help([this] { BitBtn3->click(); })), m_mode(mode) {
     setObjectName("TFormRiepDt");
     auto* main = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;

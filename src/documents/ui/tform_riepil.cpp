@@ -102,7 +102,9 @@ bool PickFromTable(const std::string& title, const std::string& prompt, const st
 void SetRiepilTestDriver(std::function<void(TFormRiepil&)> driver) { g_riepilDriver = std::move(driver); }
 
 TFormRiepil::TFormRiepil(DocumentSummary& summary, QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed(kPlacementName).OnlyFirstShow()), m_summary(summary) {
+    : core::WindowDialog(
+          parent, core::WindowFrame::Placed(kPlacementName).OnlyFirstShow().Help([this] { SpeedButton5->click(); })),
+      m_summary(summary) {
     setObjectName("FormRiepil");
     Build();
     const bool eInvoiceList = summary.Mode() == SummaryEInvoiceMode;

@@ -51,7 +51,7 @@ private:
 void SetStorDettTestDriver(std::function<void(TFormStorDett&)> driver) { g_stordettDriver = std::move(driver); }
 
 TFormStorDett::TFormStorDett(int32_t internalNumber, bool costInClear, QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame()) {
+    : core::WindowDialog(parent, core::WindowFrame().HelpPage(kHistoryHelpTopic)) {
     setObjectName("TFormStorDett");
     setWindowTitle(kTitle);
     auto* main = new QVBoxLayout(this);

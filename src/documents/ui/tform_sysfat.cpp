@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -28,6 +29,7 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/ui/help_window.h"
+#include "core/ui/info_windows.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/rich_text.h"
 #include "core/ui/table_window.h"
@@ -101,7 +103,8 @@ QStringList EntryStopItems() {
 
 void SetSysFatTestDriver(SysFatTestDriver driver) { g_sysfatDriver = std::move(driver); }
 
-TFormSysFat::TFormSysFat(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame()) {
+TFormSysFat::TFormSysFat(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().Help([this] { BitBtn_Help->click(); })) {
     setObjectName("TFormSysFat");
     setWindowTitle("Parametri Documento");
     PageControl1 = new QTabWidget(this);
@@ -337,15 +340,21 @@ TFormSysFat::TFormSysFat(QWidget* parent) : core::WindowDialog(parent, core::Win
     Button_Importa = MakeButton(this, "Button_Importa", "Importa");
     Button_Ripristina = MakeButton(this, "Button_Ripristina", "Ripristina");
     BitBtn_Help = MakeButton(this, "BitBtn_Help", "Help");
+    BuildInfoPane(dati, init, print, mail, custom);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(CheckBox_VisHelp);
+    buttons->addWidget(Button_Ingrandisci);
     for (QPushButton* b : {Button_Importa, Button_Ripristina, BitBtn_Help}) buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(BitBtn_OK);
     buttons->addWidget(BitBtn_Annulla);
+    auto* pages = new QHBoxLayout;
+    pages->addWidget(PageControl1, 3);
+    pages->addWidget(RichEdit1, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1, 1);
+    layout->addLayout(pages, 1);
     layout->addLayout(buttons);
-    resize(640, 520);
+    resize(860, 520);
 
     connect(BitBtn_OK, &QPushButton::clicked, this, [this] {
         core::FinishGridEdit(StringGrid1);
@@ -377,6 +386,52 @@ TFormSysFat::TFormSysFat(QWidget* parent) : core::WindowDialog(parent, core::Win
         }
         core::ShowContextHelp(page);
     });
+}
+
+void TFormSysFat::BuildInfoPane(QWidget* dati, QWidget* init, QWidget* print, QWidget* mail, QWidget* custom) {
+    RichEdit1 = new QTextBrowser(this);
+    RichEdit1->setObjectName("RichEdit1");
+    RichEdit1->setToolTip("Fare doppio clic per ingrandire l'Help");
+    RichEdit1->viewport()->installEventFilter(this);
+    CheckBox_VisHelp = MakeCheck(this, "CheckBox_VisHelp", "Help");
+    CheckBox_VisHelp->setToolTip("Attiva o disattiva la visualizzazione dell'Help");
+    CheckBox_VisHelp->setChecked(core::ShowHelpPane);
+    RichEdit1->setVisible(core::ShowHelpPane);
+    Button_Ingrandisci = MakeButton(this, "Button_Ingrandisci", "+", "Ingrandisci l'Help");
+    connect(CheckBox_VisHelp, &QCheckBox::toggled, this, [this](bool on) {
+        core::ShowHelpPane = on;
+        RichEdit1->setVisible(on);
+        if (on) ShowInfoPageOf(PageControl1->currentWidget());
+    });
+    connect(Button_Ingrandisci, &QPushButton::clicked, this, [] { core::EnlargeInfoPanelPage(); });
+    // The page numbers' hundreds name the tab ("Help" opens the manual page of the same tab); a tab's own
+    // page shows for the controls that have none.
+    const std::pair<QWidget*, int> tags[] = {
+        {custom, 101},        {RadioGroup2, 102},      {RadioGroup9, 103},  {CheckBox_Buchi, 104},
+        {dati, 201},          {StringGrid1, 202},      {init, 301},         {CheckBox_NumAlf, 302},
+        {ComboBox_Suff, 302}, {CheckBox8_NcReso, 303}, {CheckBox10, 304},   {CheckBox_RaAnt, 304},
+        {print, 401},         {RadioGroup_Pdf, 402},   {CheckBox_St6, 403}, {mail, 501}};
+    for (const auto& [control, tag] : tags) control->setProperty("tag", tag);
+    for (int i = 0; i < 6; ++i) {
+        ModuleEdits[size_t(i)]->setProperty("tag", 404);
+        ModuleButtons[size_t(i)]->setProperty("tag", 404);
+    }
+    for (QWidget* page : {dati, init, print, mail, custom})
+        core::WatchInfoPages(
+            page, this, RichEdit1, [this] { return CheckBox_VisHelp->isChecked(); }, "FormSysFat");
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { ShowInfoPageOf(PageControl1->currentWidget()); });
+}
+
+void TFormSysFat::ShowInfoPageOf(const QObject* control) {
+    core::ShowInfoPageOf(control, this, RichEdit1, CheckBox_VisHelp->isChecked(), "FormSysFat");
+}
+
+bool TFormSysFat::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == RichEdit1->viewport()) {
+        core::EnlargeInfoPanelPage();
+        return true;
+    }
+    return core::WindowDialog::eventFilter(watched, event);
 }
 
 void TFormSysFat::FillQuestionGrid() {
@@ -654,11 +709,13 @@ bool EditDocumentParams(int type) {
     ReadMailTextFile(GetDocMailTextPath(), subject, body);
     if (TypeIn({1, 5})) LoadDueDateRegisterList();
 
+    core::HelpPaneTopic = -3;
     TFormSysFat window;
     window.setWindowTitle(Q("Parametri " + GetDocumentTypeTitle() + GetSeriesCaptionSuffix()));
     core::ApplyGridStyle(window.StringGrid1);
     window.FillFromParameters(subject, body);
     window.PageControl1->setCurrentIndex(2);
+    window.ShowInfoPageOf(window.PageControl1->currentWidget());
     const int answer = g_sysfatDriver ? g_sysfatDriver(window) : window.exec();
     bool saved = false;
     if (answer == QDialog::Accepted) {

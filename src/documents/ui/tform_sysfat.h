@@ -17,6 +17,7 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
+class QTextBrowser;
 class QTextEdit;
 
 namespace core {
@@ -100,8 +101,19 @@ public:
     QPushButton* Button_Importa;
     QPushButton* Button_Ripristina;
     QPushButton* BitBtn_Help;
+    // The information pane beside the pages, its switch (ShowHelpPane) and its enlarge button.
+    QTextBrowser* RichEdit1;
+    QCheckBox* CheckBox_VisHelp;
+    QPushButton* Button_Ingrandisci;
+
+    // The pane shows the information page of the control (or of its tab).
+    void ShowInfoPageOf(const QObject* control);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildInfoPane(QWidget* dati, QWidget* init, QWidget* print, QWidget* mail, QWidget* custom);
     void FillQuestionGrid();
     void FillMailBody(const std::string& source);
     void UpdateVisibility();

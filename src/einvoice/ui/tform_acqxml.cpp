@@ -44,7 +44,10 @@ std::function<void(TFormAcqXml&)> g_acqxmlDriver;
 void SetAcqXmlTestDriver(std::function<void(TFormAcqXml&)> driver) { g_acqxmlDriver = std::move(driver); }
 
 TFormAcqXml::TFormAcqXml(QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed("FormAcqXml").OnlyFirstShow().FitScreenHeight()) {
+    : core::WindowDialog(parent, core::WindowFrame::Placed("FormAcqXml")
+                                     .OnlyFirstShow()
+                                     .FitScreenHeight()
+                                     .HelpPage("vendite\\archiviazione_fatture_pa.html")) {
     setObjectName("TFormAcqXml");
     setWindowTitle(Q("Dati relativi all\x92" "emissione e archiviazione del documento"));
     const LifecyclePage scrolled = NewLifecyclePage(this);

@@ -55,7 +55,10 @@ constexpr int kNotesTag = 405;
 void SetConXmlTestDriver(std::function<void(TFormConXml&)> driver) { g_conxmlDriver = std::move(driver); }
 
 TFormConXml::TFormConXml(QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed("FormConXml").OnlyFirstShow().FitScreenHeight()) {
+    : core::WindowDialog(parent, core::WindowFrame::Placed("FormConXml")
+                                     .OnlyFirstShow()
+                                     .FitScreenHeight()
+                                     .HelpPage("vendite\\archiviazione_fatture_pa.html")) {
     setObjectName("TFormConXml");
     setWindowTitle(Q("Dati relativi all\x92" "emissione e archiviazione del documento"));
     const LifecyclePage scrolled = NewLifecyclePage(this);

@@ -100,7 +100,8 @@ QVBoxLayout* AddRowGrid(QWidget* parent, QBoxLayout* into, QTableWidget*& grid, 
 }  // namespace
 
 TFormDocXml::TFormDocXml(QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed("FormDocXml").FitScreenHeight()) {
+    : core::WindowDialog(
+          parent, core::WindowFrame::Placed("FormDocXml").FitScreenHeight().HelpPage("vendite\\fattura_pa.html")) {
     setObjectName("TFormDocXml");
     setWindowTitle("Documento Elettronico in formato Xml");
     BuildPages();

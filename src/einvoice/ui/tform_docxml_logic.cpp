@@ -303,10 +303,7 @@ void TFormDocXml::CreateXmlDocument() {
     if (clean) {
         if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3_Xml)))
             PageControl1->setCurrentWidget(TabSheet3_Xml);
-        core::ShowInfo("FatturaPA in formato XML creata con successo.\n \nAdesso bisogna:\n"
-                       "- fare il controllo formale della Fattura sul sito " + EInvoiceCheckPageUrl +
-                       "\n- firmare digitalmente la FatturaPA controllata\n"
-                       "- inviare la FatturaPA firmata tramite PEC allo SDI");
+        core::ShowInfo(BuildSucceededText(EInvoiceForm.RadioButton_UPA6));
 
     } else if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet2_Err))) {
         PageControl1->setCurrentWidget(TabSheet2_Err);
@@ -441,8 +438,7 @@ void TFormDocXml::ConnectEvents() {
     });
     connect(JvXPButton1, &QPushButton::clicked, this, [] { core::ShowContextHelp("vendite\\fattura_pa.html"); });
     for (QPushButton* b : {Button3, Button5})
-        connect(b, &QPushButton::clicked, this,
-                [] { core::OpenWithShell(core::BuildHelpFolderPath(core::GetFormatSpecPdfName())); });
+        connect(b, &QPushButton::clicked, this, [] { OpenLauncherLink(EInvoiceSpecificationsPageUrl); });
     connect(Button4, &QPushButton::clicked, this, [this] {
         const std::string file = core::BuildTempFolderPath("Err_Xml.tmp");
         if (!platform::WriteTextLines(file, MemoLines(Memo_Err))) {
@@ -495,7 +491,12 @@ void TFormDocXml::ConnectEvents() {
     connect(Cb_CondPag6, &QComboBox::currentIndexChanged, this, [this] {
         const int r = StringGrid_242->currentRow();
         if (!CheckBox_Riporta->isChecked() || m_arranging || r < 1) return;
-        core::SetGridCell(StringGrid_242, r, 1, LeadingCode4(platform::FromQt(Cb_CondPag6->currentText())));
+        const std::string method = LeadingCode4(platform::FromQt(Cb_CondPag6->currentText()));
+        core::SetGridCell(StringGrid_242, r, 1, method);
+        std::string bank = core::GridCell(StringGrid_242, r, 6), iban = core::GridCell(StringGrid_242, r, 7);
+        if (!FillSellerAccount(method, bank, iban)) return;
+        core::SetGridCell(StringGrid_242, r, 6, bank);
+        core::SetGridCell(StringGrid_242, r, 7, iban);
     });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (PageControl1->currentWidget() == TabSheet1_Test) ShowEInvoiceHelpPage(2111);

@@ -269,13 +269,16 @@ void TFormDocXml::ShowEInvoiceFileName() {
         Edit_nfXml1->clear();
         Label_Xml->clear();
     }
+    // The buttons of a file stay in their places, usable once the file exists: shown only then, they moved
+    // the row as the file appeared, and the next click meant for "Salva doc." opened the preview.
     const bool preview = !Edit_nfXml1->text().isEmpty();
-    Button_StXml->setVisible(preview);
-    Button_copy->setVisible(preview);
     const bool invoice = documents::CurrentDocumentType == 1;
-    Button_contr1->setVisible(preview && invoice);
-    Button_Firma->setVisible(preview && core::SigningConfigured && invoice);
-    Button_Firma->setEnabled(true);
+    Button_StXml->setEnabled(preview);
+    Button_copy->setEnabled(preview);
+    Button_contr1->setVisible(invoice);
+    Button_contr1->setEnabled(preview);
+    Button_Firma->setVisible(core::SigningConfigured && invoice);
+    Button_Firma->setEnabled(preview);
     Button1x->setVisible(false);
     Label19->setText("Dati aggiuntivi relativi al documento elettronico  " + Edit_nfXml1->text());
 }

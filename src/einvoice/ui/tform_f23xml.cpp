@@ -122,7 +122,8 @@ ToolPage BuildToolPage(QWidget* page, const std::string& n, const std::string& f
 void SetF23XmlTestDriver(std::function<void(TFormF23Xml&)> driver) { g_f23xmlDriver = std::move(driver); }
 
 TFormF23Xml::TFormF23Xml(int mode, QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed("FormF23Xml")), m_mode(mode) {
+    : core::WindowDialog(parent, core::WindowFrame::Placed("FormF23Xml").Help([this] { Button_Help->click(); })),
+      m_mode(mode) {
     setObjectName("TFormF23Xml");
     auto* v = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);

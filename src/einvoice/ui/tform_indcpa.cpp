@@ -87,7 +87,8 @@ bool PostOfficeRequest(const OfficeIndexSettings& settings, const std::string& f
 
 void SetIndcPATestDriver(std::function<void(TFormIndcPA&)> driver) { g_indcpaDriver = std::move(driver); }
 
-TFormIndcPA::TFormIndcPA(QWidget* parent) : core::WindowDialog(parent) {
+TFormIndcPA::TFormIndcPA(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().HelpPage("vendite\\codici_ufficio.html")) {
     setObjectName("TFormIndcPA");
     setWindowTitle("Ricerca Codici Ufficio (Indici PA)");
     auto* v = new QVBoxLayout(this);

@@ -115,7 +115,8 @@ const char* kStepCaptions[] = {"Documenti", "Rapporto di Versamento", "Indice Pa
 
 void SetShaXmlTestDriver(std::function<void(TFormShaXml&)> driver) { g_shaxmlDriver = std::move(driver); }
 
-TFormShaXml::TFormShaXml(QWidget* parent) : core::WindowDialog(parent, core::WindowFrame::Placed("FormShaXml")) {
+TFormShaXml::TFormShaXml(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame::Placed("FormShaXml").HelpPage(kHelpPage)) {
     setObjectName("TFormShaXml");
     setWindowTitle(Q("Creazione dell\x92impronta di un lotto di documenti in formato elettronico per la "
                      "conservazione degli stessi"));

@@ -39,7 +39,8 @@ constexpr int kTabgloStartRows = 301;
 
 void SetTabGloTestDriver(std::function<void(TFormTabGlo&)> driver) { g_tabgloDriver = std::move(driver); }
 
-TFormTabGlo::TFormTabGlo(QWidget* parent) : core::WindowDialog(parent) {
+TFormTabGlo::TFormTabGlo(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().HelpPage("vendite\\tabelle_fattura_pa.html")) {
     setObjectName("TFormTabGlo");
     setWindowTitle("Tabella ...");
     auto* v = new QVBoxLayout(this);

@@ -69,7 +69,9 @@ QWidget* FindMainWindow() {
 
 void SetVsXml3TestDriver(std::function<void(TFormVsXml3&)> driver) { g_vsxml3Driver = std::move(driver); }
 
-TFormVsXml3::TFormVsXml3(QWidget* parent) : QDialog(parent), m_linesTables(new XmlLinesTables(this)) {
+TFormVsXml3::TFormVsXml3(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().NoColours().HelpPage("vendite\\visualizza_fattura_xml.html")),
+      m_linesTables(new XmlLinesTables(this)) {
     setObjectName("TFormVsXml3");
     setWindowTitle("Visualizza Documento Elettronico");
     auto* v = new QVBoxLayout(this);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "einvoice/xml_view.h"
+#include "core/ui/window_base.h"
 
 class QLabel;
 class QLineEdit;
@@ -24,7 +25,7 @@ namespace einvoice {
 
 class XmlLinesTables;
 
-class TFormVsXml3 : public QDialog {
+class TFormVsXml3 : public core::WindowDialog {
 public:
     explicit TFormVsXml3(QWidget* parent = nullptr);
 

@@ -32,7 +32,8 @@ namespace {
 constexpr int kSpinLimit = 1000000;  // the spin edits have no limits of their own
 }
 
-TFormAnStParametri::TFormAnStParametri(QWidget* parent) : QDialog(parent) {
+TFormAnStParametri::TFormAnStParametri(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().NoColours().HelpPage("utilita\\stampa_elenchi.html")) {
     setObjectName("TFormAnStParametri");
     setWindowTitle("Parametri di Stampa");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

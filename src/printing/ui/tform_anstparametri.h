@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <string>
 
+#include "core/ui/window_base.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -18,7 +20,7 @@ class RadioGroup;
 
 namespace printing {
 
-class TFormAnStParametri : public QDialog {
+class TFormAnStParametri : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormAnStParametri(QWidget* parent = nullptr);

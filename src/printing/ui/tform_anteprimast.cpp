@@ -55,7 +55,8 @@ bool IsPlainTextName(const std::string& name) { return core::UpperText(core::Get
 }  // namespace
 
 TFormAnteprimaSt::TFormAnteprimaSt(QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed("FormAnteprimaSt")) {
+    : core::WindowDialog(parent,
+                         core::WindowFrame::Placed("FormAnteprimaSt").HelpPage("utilita\\stampa_elenchi.html")) {
     setObjectName("TFormAnteprimaSt");
     setWindowTitle("-");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

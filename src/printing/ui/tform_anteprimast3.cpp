@@ -42,7 +42,8 @@ constexpr double kLayoutReferenceDpi = 96.0;
 }
 
 TFormAnteprimaSt3::TFormAnteprimaSt3(QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed("FormAnteprimaSt3")),
+    : core::WindowDialog(parent,
+                         core::WindowFrame::Placed("FormAnteprimaSt3").HelpPage("utilita\\stampa_elenchi.html")),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setObjectName("TFormAnteprimaSt3");
     setWindowTitle(Q("Anteprima di stampa - "));

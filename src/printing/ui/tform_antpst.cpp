@@ -53,7 +53,10 @@ void ResetPreviewState() {
 void SetPreviewTestDriver(PreviewTestDriver driver) { g_antpstDriver = std::move(driver); }
 
 TFormAntpSt::TFormAntpSt(bool showEdit, QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed("TFormAntpSt").NoColours().StoreWhenVisible()),
+    : core::WindowDialog(parent, core::WindowFrame::Placed("TFormAntpSt")
+                                     .NoColours()
+                                     .StoreWhenVisible()
+                                     .HelpPage("utilita\\parametri_modulo_schema.html")),
       m_showEdit(showEdit) {
     setObjectName("TFormAntpSt");
     setWindowTitle("Anteprima di Stampa");

@@ -95,7 +95,7 @@ void SetColourPanel(QFrame* panel, int32_t colour) {
 }  // namespace
 
 TFormAntStGrf::TFormAntStGrf(QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed("FormAntStGrf")) {
+    : core::WindowDialog(parent, core::WindowFrame::Placed("FormAntStGrf").HelpPage("utilita\\stampa_elenchi.html")) {
     setObjectName("TFormAntStGrf");
     setWindowTitle("Parametri di Stampa");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

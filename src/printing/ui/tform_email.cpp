@@ -76,7 +76,8 @@ TFormEmail::TFormEmail(QWidget* parent)
     : core::WindowDialog(parent, core::WindowFrame::Placed(kEmailPlacement)
                                      .OnlyFirstShow()
                                      .StoreWhenVisible()
-                                     .CentreWhenUnplaced()) {
+                                     .CentreWhenUnplaced()
+                                     .HelpPage("vendite\\gestore_posta_elettronica.html")) {
     setObjectName("TFormEmail");
     setWindowTitle("Gestore di Posta Elettronica");
     auto* main = new QVBoxLayout(this);

@@ -44,7 +44,8 @@ constexpr const char* kFolderLabel = "Cartella dove esportare i dati";
 }  // namespace
 
 TFormExpTot::TFormExpTot(QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed("FormExpTot").RestoreOnly()) {
+    : core::WindowDialog(
+          parent, core::WindowFrame::Placed("FormExpTot").RestoreOnly().HelpPage("utilita\\stampa_elenchi.html")) {
     setObjectName("TFormExpTot");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(760, 560);

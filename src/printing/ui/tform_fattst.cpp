@@ -90,7 +90,8 @@ std::string ModelPath(const std::string& name) {
 void SetFattStTestDriver(FattStTestDriver driver) { g_fattstDriver = std::move(driver); }
 void SetPrintDialogHook(PrintDialogHook hook) { g_printDialog = std::move(hook); }
 
-TFormFattSt::TFormFattSt(QWidget* parent) : core::WindowDialog(parent) {
+TFormFattSt::TFormFattSt(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().Help([this] { BitBtn_Help->click(); })) {
     setObjectName("TFormFattSt");
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
 

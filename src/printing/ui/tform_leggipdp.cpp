@@ -59,7 +59,8 @@ void SetLeggiPdpTestDriver(LeggiPdpTestDriver driver) { g_leggipdpDriver = std::
 void SetScTipoTestDriver(ScTipoTestDriver driver) { g_shapeDriver = std::move(driver); }
 void SetScAllineamTestDriver(ScAllineamTestDriver driver) { g_alignDriver = std::move(driver); }
 
-TFormLeggiPdp::TFormLeggiPdp(QWidget* parent) : QDialog(parent) {
+TFormLeggiPdp::TFormLeggiPdp(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().NoColours().HelpPage("utilita\\parametri_modulo_schema.html")) {
     setObjectName("TFormLeggiPdp");
     setWindowTitle(" Elenco Modelli documento");
 
@@ -313,7 +314,7 @@ void TFormLeggiPdp::showEvent(QShowEvent* event) {
         }
         setProperty("loadedPlacement", QRect(l, t, w, h));
     }
-    QDialog::showEvent(event);
+    core::WindowDialog::showEvent(event);
     FitFilterHeight();
     ShowPreviewPicture();
 }
@@ -326,7 +327,7 @@ void TFormLeggiPdp::resizeEvent(QResizeEvent* event) {
 
 void TFormLeggiPdp::done(int result) {
     if (isVisible() && !ChooserPreviewEnlarged) core::StoreWindowPlacement(this, kLeggipdpPlacement);
-    QDialog::done(result);
+    core::WindowDialog::done(result);
 }
 
 std::string ShowModelChooser(const std::string& currentName) {
@@ -384,7 +385,8 @@ void LayOutChoiceDialog(QDialog* dialog, std::initializer_list<QWidget*> content
 
 }  // namespace
 
-TFormScTipo::TFormScTipo(QWidget* parent) : QDialog(parent) {
+TFormScTipo::TFormScTipo(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().NoColours().HelpPage("utilita\\parametri_modulo_schema.html")) {
     setObjectName("TFormScTipo");
     setWindowTitle("Tipo di disegno");
     RadioGroup1 = Named(new core::RadioGroup("", this), "RadioGroup1");
@@ -404,7 +406,8 @@ bool ChooseShapeKind(int& kind) {
     return true;
 }
 
-TFormScAllineam::TFormScAllineam(QWidget* parent) : QDialog(parent) {
+TFormScAllineam::TFormScAllineam(QWidget* parent)
+    : core::WindowDialog(parent, core::WindowFrame().NoColours().HelpPage("utilita\\parametri_modulo_schema.html")) {
     setObjectName("TFormScAllineam");
     setWindowTitle("Scelta Allineamento");
     RadioGroup1 = Named(new core::RadioGroup(" Allinemanto ", this), "RadioGroup1");

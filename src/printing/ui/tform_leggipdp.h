@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/window_base.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -21,7 +23,7 @@ class RadioGroup;
 
 namespace printing {
 
-class TFormLeggiPdp : public QDialog {
+class TFormLeggiPdp : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormLeggiPdp(QWidget* parent = nullptr);
@@ -95,7 +97,7 @@ bool ChooseShapeKind(int& kind);
 // "Scelta Allineamento": code mod 100 is the alignment, 100 added prints the field's name too.
 bool ChooseAlignment(int& code, bool offerFieldName);
 
-class TFormScTipo : public QDialog {
+class TFormScTipo : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormScTipo(QWidget* parent = nullptr);
@@ -105,7 +107,7 @@ public:
     QPushButton* BitBtn_Annulla;
 };
 
-class TFormScAllineam : public QDialog {
+class TFormScAllineam : public core::WindowDialog {
     Q_OBJECT
 public:
     explicit TFormScAllineam(QWidget* parent = nullptr);

@@ -86,7 +86,9 @@ TFormModPdP& FormModPdP() {
 }
 
 TFormModPdP::TFormModPdP(QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed(kModpdpPlacement).StoreWhenVisible()) {
+    : core::WindowDialog(parent, core::WindowFrame::Placed(kModpdpPlacement).StoreWhenVisible().Help([this] {
+          BitBtn_Help->click();
+      })) {
     setObjectName("TFormModPdP");
     setWindowTitle("Modifica Parametri");
     PageControl1 = Named(new QTabWidget(this), "PageControl1");

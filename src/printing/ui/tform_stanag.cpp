@@ -59,7 +59,8 @@ std::string HelpTopicOf(const archives::RecArchivio& archive) {
 }  // namespace
 
 TFormStAnag::TFormStAnag(archives::RecArchivio& archive, QWidget* parent)
-    : core::WindowDialog(parent, core::WindowFrame::Placed("FormStAnag")), m_archive(archive) {
+    : core::WindowDialog(parent, core::WindowFrame::Placed("FormStAnag").Help([this] { BitBtn3->click(); })),
+      m_archive(archive) {
     setObjectName("TFormStAnag");
     setWindowTitle("Stampa Anagrafica");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
