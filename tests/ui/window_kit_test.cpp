@@ -165,6 +165,47 @@ TEST_F(WindowKitTest, EveryRowTypedUpToTheGridsLastIsSavedAndCopied) {
     }
 }
 
+// "Importa" of a table another program wrote in UTF-8: the rows come in with the Latin letters the records
+// can hold and one warning naming the file, and "OK" saves them so; a file with a character that has no Latin
+// form is refused and the rows in the window stay as they were.
+TEST_F(WindowKitTest, ImportedUtf8TableComesInAsTheRecordsHoldIt) {
+    WriteTable("Unita", {"PZ", "pezzi"});
+    WriteFile("Dati/Archivi/altrove.tab", "\xC5\x81\xC3\xB3\x64\xC5\xBA\ncitt\xC3\xA0 \xC5\x9B\n");
+    WriteFile("Dati/Archivi/cinese.tab", "KG\n\xE5\x8D\x83\xE5\x85\x8B\n");
+    FileDialogOption = true;
+    std::string chosen;
+    SetFileDialogHook([&](bool, const std::string&, const std::string&, const std::string&) { return chosen; });
+    WhenShown<TFormTabell>([&](TFormTabell* w) {
+        w->BitBtn_Modifica->click();
+        chosen = TableFilePath("altrove");
+        w->BitBtn_Importa->click();
+        EXPECT_EQ(GridCell(w->StringGrid1_Vis, 1, 0),
+                  "L\xF3"
+                  "dz");
+        EXPECT_EQ(GridCell(w->StringGrid1_Vis, 1, 1), "citt\xE0 s");
+        EXPECT_TRUE(
+            messages.Contains("File \"altrove.tab\": l'archivio non pu\xF2 contenere alcune lettere, scritte "
+                              "con la lettera latina semplice: L barrata come \"L\", z con accento acuto come "
+                              "\"z\", s con accento acuto come \"s\""));
+        chosen = TableFilePath("cinese");
+        w->BitBtn_Importa->click();
+        EXPECT_TRUE(
+            messages.Contains("File \"cinese.tab\": l'archivio non pu\xF2 contenere i caratteri U+5343, U+514B"));
+        EXPECT_EQ(GridCell(w->StringGrid1_Vis, 1, 0),
+                  "L\xF3"
+                  "dz");
+        w->StringGrid1_Vis->setCurrentCell(1, 0);
+        w->BitBtn1->click();
+    });
+    std::string result;
+    OpenTableWindow("Unita", "", "Unita", "", false, true, true, -1, result);
+    FileDialogOption = false;
+    SetFileDialogHook(nullptr);
+    EXPECT_EQ(ReadFile("Dati/Archivi/Unita.tab"),
+              "L\xF3"
+              "dz\r\ncitt\xE0 s\r\n");
+}
+
 TEST_F(WindowKitTest, UnwritableTableIsReported) {
     EXPECT_FALSE(WriteTableFile(Base() + "manca/cartella/x.tab", {{"a", "b"}}));
     WriteTable("Sola", {"A", "b"});
