@@ -1,11 +1,13 @@
 // The manual backup ("Salvataggio Dati" into a folder of one's choice, every file copied, not only the
-// newer ones) of a data folder made by make_bench_data, into a new folder: archives, the e-invoice
-// folder with one file per invoice, the settings files, the list of the set. Against the peer:
+// newer ones) of data folders made by make_bench_data, each into a new folder: archives, the e-invoice
+// folder with one file per invoice, the settings files, the list of the set, made durable by one sync
+// pass per file system before the set is committed. Against the peer, in the same run:
 //   - "cp -r" of the archive folder (which holds the e-invoice folder) into another new folder, then
 //     "sync", so that both have their files on disk when the clock stops.
 // Before each timed run everything pending is synced and the targets of the previous round removed;
-// rounds alternate the two. The figures are medians, per file copied and per MB.
-// Usage: backup_bench <data folder> [rounds 3]
+// rounds alternate the two. The figures are medians, per file copied and per MB, for each folder given
+// (sizes of about 5,000 and 50,000 files: make_bench_data with 2 years of 2,450 and of 24,500 invoices).
+// Usage: backup_bench <data folder> [<data folder> ...] [rounds 3]
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -45,17 +47,14 @@ bool Run(const QString& program, const QStringList& arguments) {
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-}  // namespace
+// One data folder: its backup and the peer, `rounds` times each, alternating.
+struct Figures {
+    double ms = 0, peerMs = 0;
+    Tree backup, peer;
+};
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const std::string base = bench::BaseFolderArgument(argc, argv, 1);
-    if (!bench::HasClientsAndArticles(base)) return 1;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    core::RecordingMessageBackend messages;
-    core::SetMessageBackend(&messages);
+bool MeasureFolder(const std::string& base, int rounds, Figures& out) {
     bench::OpenProgramDataIn(base);
-
     const std::string work = base + ".backup-bench";
     const std::string ours = work + "/salvataggio", peer = work + "/cp";
     const std::string archive = core::ResolveFolderOrData(core::ServerFolder);
@@ -64,9 +63,7 @@ int main(int argc, char** argv) {
         platform::MakeFolder(work);
         Run("sync", {});
     };
-
     std::vector<double> backup, copy;
-    Tree backupTree, copyTree;
     for (int round = 0; round < rounds; ++round) {
         clean();
         admin::ManualBackupChoice choice;
@@ -75,27 +72,51 @@ int main(int argc, char** argv) {
         admin::BackupResult result = admin::BackupResult::Failed;
         backup.push_back(bench::Time(1, [&] { result = admin::RunManualSave(choice); }).median);
         if (result != admin::BackupResult::Written) {
-            std::fprintf(stderr, "the backup was not written\n");
-            return 1;
+            std::fprintf(stderr, "the backup of %s was not written\n", base.c_str());
+            return false;
         }
-        backupTree = Measure(ours);
+        out.backup = Measure(ours);
         clean();
         copy.push_back(bench::Time(1, [&] {
                            Run("cp", {"-r", QString::fromStdString(archive), QString::fromStdString(peer)});
                            Run("sync", {});
                        }).median);
-        copyTree = Measure(peer);
+        out.peer = Measure(peer);
     }
     (void)platform::RemoveFolderTree(work);
+    out.ms = bench::Median(backup);
+    out.peerMs = bench::Median(copy);
+    return true;
+}
 
-    const double ms = bench::Median(backup), peerMs = bench::Median(copy);
-    std::printf("manual backup of %s: %d rounds, medians\n", base.c_str(), rounds);
-    std::printf("%-40s %9.1f ms  %6d files %8.1f MB  %7.1f us/file  %6.2f ms/MB\n", "peer: cp -r of the archive + sync",
-                peerMs, copyTree.files, bench::Mb(copyTree.bytes), 1000 * peerMs / std::max(copyTree.files, 1),
-                peerMs / bench::Mb(copyTree.bytes));
-    std::printf("%-40s %9.1f ms  %6d files %8.1f MB  %7.1f us/file  %6.2f ms/MB  %.2f x the peer\n",
-                "RunManualSave (every file)", ms, backupTree.files, bench::Mb(backupTree.bytes),
-                1000 * ms / std::max(backupTree.files, 1), ms / bench::Mb(backupTree.bytes), ms / peerMs);
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::vector<std::string> bases;
+    int rounds = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (QFileInfo(QString::fromLocal8Bit(argv[i]) + "/Dati").isDir())
+            bases.push_back(bench::BaseFolderArgument(argc, argv, i));
+        else
+            rounds = std::max(1, std::atoi(argv[i]));
+    }
+    if (bases.empty()) bench::BaseFolderArgument(argc, argv, 1);  // says what is needed
+    core::RecordingMessageBackend messages;
+    core::SetMessageBackend(&messages);
+    std::printf("manual backup against cp -r + sync: %d rounds per folder, medians\n", rounds);
+    for (const std::string& base : bases) {
+        if (!bench::HasClientsAndArticles(base)) return 1;
+        Figures f;
+        if (!MeasureFolder(base, rounds, f)) return 1;
+        std::printf("%s\n", base.c_str());
+        std::printf("  %-36s %9.1f ms %7d files %8.1f MB %7.1f us/file %6.2f ms/MB\n",
+                    "peer: cp -r of the archive + sync", f.peerMs, f.peer.files, bench::Mb(f.peer.bytes),
+                    1000 * f.peerMs / std::max(f.peer.files, 1), f.peerMs / bench::Mb(f.peer.bytes));
+        std::printf("  %-36s %9.1f ms %7d files %8.1f MB %7.1f us/file %6.2f ms/MB  %.2f x the peer\n",
+                    "RunManualSave (every file)", f.ms, f.backup.files, bench::Mb(f.backup.bytes),
+                    1000 * f.ms / std::max(f.backup.files, 1), f.ms / bench::Mb(f.backup.bytes), f.ms / f.peerMs);
+    }
     core::SetMessageBackend(nullptr);
     return 0;
 }

@@ -145,7 +145,7 @@ std::string MakeEInvoiceFolder(const QString& base, int count) {
 // "Crea doc. Xml" on the current invoice, as the window's button runs it without its windows.
 bool CreateXmlDocument() {
     documents::ARTC* lines = documents::CurrentDocumentLines;
-    if (!einvoice::CreateEInvoiceXml(einvoice::EInvoiceForm, lines)) return false;
+    if (!einvoice::CreateEInvoiceXml(einvoice::EInvoiceForm, lines, false)) return false;
     return einvoice::RecordEmissionAfterBuild();
 }
 

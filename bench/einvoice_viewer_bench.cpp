@@ -3,6 +3,9 @@
 // its tree, the stylesheet read, the transformation and the page laid out as far as it is seen), against
 // the transformation alone (the stylesheet applied to the parsed file), which every way of showing the
 // page pays. The invoices are built as "Crea doc. Xml" builds them.
+// Then invoices of some megabytes, shown the same way against the same baseline: 20,000 and 100,000
+// reasons (Causale), whose page the viewer ends with a note past twenty thousand elements, and 5,000 and
+// 17,000 lines (7 MB), which it draws as one table.
 // Then the stylesheet on invoices whose document holds 1,000, 10,000 and 100,000 reasons (Causale) in a
 // row, siblings shown as the values of one group: the file read and parsed, the stylesheet read and
 // applied, against xsltproc running the same stylesheet on the same file (its own process: start,
@@ -98,6 +101,57 @@ std::string WithReasons(const std::string& path, int count) {
     return out;
 }
 
+// The invoice at `path` with `count` lines more, each with an article code and a unit, before its VAT
+// summary.
+std::string WithLines(const std::string& path, int count) {
+    std::string text;
+    if (!platform::ReadWholeFile(path, 64u << 20, text)) return {};
+    std::string lines;
+    for (int i = 2; i <= count + 1; ++i) {
+        const std::string n = std::to_string(i);
+        lines += "<DettaglioLinee><NumeroLinea>" + n +
+                 "</NumeroLinea><CodiceArticolo><CodiceTipo>INTERNO</CodiceTipo>"
+                 "<CodiceValore>ART" +
+                 n + "</CodiceValore></CodiceArticolo><Descrizione>Articolo n. " + n +
+                 " con finitura standard</Descrizione><Quantita>2.00</Quantita><UnitaMisura>PZ</UnitaMisura>"
+                 "<PrezzoUnitario>1.00</PrezzoUnitario><PrezzoTotale>2.00</PrezzoTotale><AliquotaIVA>22.00"
+                 "</AliquotaIVA></DettaglioLinee>\n";
+    }
+    const size_t at = text.find("<DatiRiepilogo>");
+    const std::string out = path.substr(0, path.size() - 4) + "_righe_" + std::to_string(count) + ".xml";
+    if (at == std::string::npos || !platform::SaveWholeFile(out, text.insert(at, lines))) return {};
+    return out;
+}
+
+// Files of some megabytes, at two sizes each: the showing against the transformation alone, as for the
+// invoices above. The reasons make a page of as many rows, which the viewer ends with a note past twenty
+// thousand elements; the lines make one table, which it draws itself.
+void MeasureLarge(const std::string& invoicePath, int repeat) {
+    std::printf("\nlarge files, median of %d showings after the first\n", repeat);
+    std::printf("  %-16s %9s %9s %18s %18s %7s\n", "file", "XML KB", "HTML KB", "transform ms (us)", "shown ms (us)",
+                "ratio");
+    const struct {
+        const char* what;
+        std::string (*grow)(const std::string&, int);
+        int count;
+    } files[] = {{"reasons", WithReasons, 20000},
+                 {"reasons", WithReasons, 100000},
+                 {"lines", WithLines, 5000},
+                 {"lines", WithLines, 17000}};
+    for (const auto& f : files) {
+        const std::string path = f.grow(invoicePath, f.count);
+        if (path.empty()) {
+            std::fprintf(stderr, "the invoice of %d %s cannot be written\n", f.count, f.what);
+            std::exit(1);
+        }
+        const Figures m = Measure(path, repeat);
+        std::printf("  %-8s %7d %9.0f %9.0f %9.1f (%6.2f) %9.1f (%6.2f) %6.2fx\n", f.what, f.count, m.xmlBytes / 1e3,
+                    m.htmlBytes / 1e3, m.transform, m.transform * 1e3 / f.count, m.shown, m.shown * 1e3 / f.count,
+                    m.shown / m.transform);
+    }
+    std::printf("  (in brackets: per reason or line; ratio: shown / transform)\n");
+}
+
 // The file read and parsed, the stylesheet read, and the transformation, as the viewer does them.
 double TimeOurs(const std::string& xmlPath, const std::string& xslPath, int repeat, size_t& htmlBytes) {
     return bench::Time(repeat, [&] {
@@ -186,7 +240,9 @@ int main(int argc, char** argv) {
                     f.shown / f.transform);
     }
     std::printf("  (in brackets: per line)\n");
-    MeasureSiblings(BuildInvoice(number++, 1), repeat);
+    const std::string oneLine = BuildInvoice(number++, 1);
+    MeasureLarge(oneLine, std::max(1, repeat / 4));
+    MeasureSiblings(oneLine, repeat);
     for (const auto& e : messages.shown)
         if (e.kind != "wait") std::fprintf(stderr, "message: %s\n", e.text.c_str());
     documents::ResetCurrentDocument();

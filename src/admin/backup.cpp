@@ -3,6 +3,7 @@
 #include "admin/backup_contents.h"
 
 #include "core/companies.h"
+#include "core/company_data.h"
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/last_values.h"
@@ -10,7 +11,10 @@
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "core/system_settings.h"
+#include "core/slot_file.h"
 #include "core/text_lists.h"
+#include "documents/document_types.h"
+#include "documents/ledgers.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 
@@ -52,20 +56,44 @@ struct SettingsFile {
     const char* name;
     bool dataFolder;  // else the system folder
 };
-constexpr SettingsFile kSettingsFiles[] = {{"BRndkey.dat", true},     {"tbSys.dat", false},
-                                           {"tbultima.dat", false},   {"CLIENTI_m.Dat", false},
-                                           {"FORNITOR_m.Dat", false}, {"ARTICOLI_m.Dat", false}};
+// The installation's mark "D_Install.txt" goes with them: restored into a new installation, the program
+// starts as the installation it was.
+constexpr SettingsFile kSettingsFiles[] = {
+    {"BRndkey.dat", true},     {"tbSys.dat", false},      {"tbultima.dat", false}, {"CLIENTI_m.Dat", false},
+    {"FORNITOR_m.Dat", false}, {"ARTICOLI_m.Dat", false}, {"D_Install.txt", true}};
 
 enum class SetOutcome { NotWritten, Written, Failed };
 
+SetOutcome ReportSetNotWritten(const std::string& target, const std::string& why) {
+    core::ReportError("Salvataggio dei dati non riuscito su: " + target + "\r\n" + why +
+                      "\r\nIl salvataggio precedente in questa cartella non \xE8 stato modificato.");
+    return SetOutcome::Failed;
+}
+
 // One whole set into the target, committed only when every part was copied.
 SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& target) {
-    CopyBatch batch;
-    if (CopyFolderFilesChecked(batch, sources.archive, target, "*.*", true) != FolderCopy::Done) {
-        core::ShowErrorWith("Non si riesce a salvare su: ", target);
-        return SetOutcome::NotWritten;
+    // A set whose commit was stopped is first made whole (or left as it was before that run): the
+    // list of this run describes the folders as they will be.
+    switch (FinishStoppedBackup(target)) {
+    case StagingLeft::None: break;
+    case StagingLeft::InUse:
+        return ReportSetNotWritten(target, "Un altro salvataggio in questa cartella \xE8 in corso.");
+    case StagingLeft::Stuck:
+        return ReportSetNotWritten(target, "Un salvataggio precedente in questa cartella non si riesce a completare.");
     }
-    if (sources.working != sources.archive) CopyFolderFilesChecked(batch, sources.working, target, "*.*", true);
+    CopyBatch batch;
+    batch.SetRoot(core::ResolveFolder(core::TrimBlanks(target)));
+    {
+        // The record files are read as they stand together: no workstation writes them meanwhile. The
+        // photos, e-invoice files and PDFs that follow are no record files: nobody waits for them.
+        SharedDataHold hold;
+        if (!hold.Take()) return ReportSetNotWritten(target, "Archivi in uso da altre postazioni.");
+        if (CopyFolderFilesChecked(batch, sources.archive, target, "*.*", true) != FolderCopy::Done) {
+            core::ShowErrorWith("Non si riesce a salvare su: ", target);
+            return SetOutcome::NotWritten;
+        }
+        if (sources.working != sources.archive) CopyFolderFilesChecked(batch, sources.working, target, "*.*", true);
+    }
     // The document PDFs go into the set's "DocPdf" folder only: a second copy at the top would come back
     // into the archive folder at a restore.
     BackupPhotos(batch, sources.archive, target);
@@ -77,12 +105,48 @@ SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& targe
     const bool committed = batch.Commit();
     core::HideWait();
     if (committed) return SetOutcome::Written;
-    core::ReportError("Salvataggio dei dati non riuscito su: " + target + "\r\n" + batch.FailureText() +
-                      "\r\nIl salvataggio precedente in questa cartella non \xE8 stato modificato.");
-    return SetOutcome::Failed;
+    return ReportSetNotWritten(target, batch.FailureText());
 }
 
 }  // namespace
+
+std::vector<int> SharedDataLockSlots() {
+    // 51..58: the four archives, the two account statements, the price lists and the bills of materials.
+    std::vector<int> lockSlots;
+    for (int slot = core::ClientsArchiveSlot; slot <= core::ContactsArchiveSlot; ++slot) lockSlots.push_back(slot);
+    for (int year = 0; year < 10; ++year) lockSlots.push_back(documents::GetJournalLockSlot(year));
+    for (int slot : documents::DocumentArchiveLockSlots()) lockSlots.push_back(slot);
+    return lockSlots;
+}
+
+bool SharedDataHold::Take() {
+    Release();
+    if (!core::MultiWorkstationEnabled) return true;
+    std::vector<int> lockSlots = SharedDataLockSlots();
+    core::ShowWait("Attesa dei salvataggi in corso sulle altre postazioni");
+    const bool failed = core::LockSlotGroup(lockSlots);
+    core::HideWait();
+    if (!failed) m_slots = std::move(lockSlots);
+    return !failed;
+}
+
+void SharedDataHold::Release() {
+    if (m_slots.empty()) return;
+    core::UnlockSlotGroup(m_slots);
+    m_slots.clear();
+}
+
+void FinishStoppedBackups() {
+    std::vector<std::string> folders;
+    for (int n = 1; n <= 3; ++n) folders.push_back(BackupTargetFolder(n));
+    const std::string exchange = core::ResolveFolder(DefaultExchangeFolder());
+    folders.push_back(exchange);
+    // The manual backups' own folders inside the exchange folder.
+    for (const platform::FolderEntry& e : platform::ListFolder(NativeFolder(exchange)))
+        if (e.folder && e.name.rfind("Salvataggio ", 0) == 0) folders.push_back(core::BuildPath(exchange, e.name));
+    for (const std::string& folder : folders)
+        if (!core::TrimBlanks(folder).empty()) (void)FinishStoppedBackup(folder);
+}
 
 bool IsBackupBlocked() { return core::FileExistsAt(core::BuildDataFolderPath(kBlockingFile)); }
 

@@ -5,6 +5,7 @@
 // folder's last backup. A folder's last date is set only after its whole set was copied; a failed
 // copy leaves the folder's previous set as it was (see file_copy.h) and is reported.
 #include <string>
+#include <vector>
 
 #include "admin/file_copy.h"
 
@@ -17,6 +18,31 @@ enum class BackupResult {
     Written,         // every folder tried was written
     Failed,          // a folder could not be written (reported)
 };
+
+// The archives' shared lock of a copy that must see the data as they stand together (a backup, the
+// support folder): on several workstations every lock slot of the archives, the documents and their
+// ledgers taken shared at once, so that no workstation writes to any of them while the copy reads; a
+// workstation that saves meanwhile waits ("Archivio occupato, riprovare"). Nothing on one workstation.
+class SharedDataHold {
+public:
+    SharedDataHold() = default;
+    ~SharedDataHold() { Release(); }
+    SharedDataHold(const SharedDataHold&) = delete;
+    SharedDataHold& operator=(const SharedDataHold&) = delete;
+    // False when it could not be taken (the user gave up waiting, the shared folder is unreachable).
+    bool Take();
+    void Release();
+
+private:
+    std::vector<int> m_slots;
+};
+// Every lock slot a writer of the shared data takes.
+std::vector<int> SharedDataLockSlots();
+
+// What stopped backups left in the backup folders that the program knows (the three periodic folders and
+// the exchange folder with its "Salvataggio ..." folders), finished or dropped: at start, once nothing
+// needs it.
+void FinishStoppedBackups();
 
 // The run: `startedByUser` only from the manual backup window.
 BackupResult RunPeriodicBackup(bool startedByUser);

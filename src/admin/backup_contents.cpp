@@ -196,6 +196,16 @@ std::vector<std::string> BackupSetFolders(const std::string& target, const CopyB
     return folders;
 }
 
+StagingLeft FinishStoppedBackup(const std::string& target) {
+    StagingLeft worst = StagingLeft::None;
+    if (!platform::FolderExists(NativeFolder(target))) return worst;
+    for (const std::string& relative : BackupSetFolders(target, nullptr)) {
+        const StagingLeft left = RecoverStagingFolders(InTarget(target, relative));
+        if (left == StagingLeft::InUse || worst == StagingLeft::None) worst = left;
+    }
+    return worst;
+}
+
 void StageBackupContents(CopyBatch& batch, const std::string& target) {
     if (batch.Failed()) return;
     std::string ignored;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace admin {
+#include "admin/file_copy.h"
 
-class CopyBatch;
+namespace admin {
 
 inline constexpr const char* kBackupContentsName = "0-Contenuto.txt";
 
@@ -50,6 +50,10 @@ private:
 // The set's folders inside a backup folder, relative to it: the fixed ones and every "Xml/Anno_yyyy"
 // folder the backup folder has or the batch fills.
 std::vector<std::string> BackupSetFolders(const std::string& target, const CopyBatch* batch);
+
+// What stopped backups left in the staging folders of the set's folders in `target`: finished where
+// they had noted that they were complete, else dropped (the folder then holds the set from before).
+StagingLeft FinishStoppedBackup(const std::string& target);
 
 // The list of the set about to be committed into `target`: every file its folders will hold once the
 // batch's files are in place, described from the batch, from the previous list when the file is

@@ -10,8 +10,9 @@
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/sha256.h"
-#include "platform/text_file.h"
+#include "core/slot_file.h"
 #include "core/system_settings.h"
+#include "platform/text_file.h"
 #include "core/text_lists.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
@@ -21,12 +22,26 @@ namespace admin {
 
 namespace {
 
-// Inside the staging folder: its presence says every file of the batch is there and the renames
-// may be finished.
+constexpr const char* kStagingName = ".salvataggio-in-corso";
+// Inside the staging folder: its presence says every file of the batch is on disk and the renames may
+// be finished; its lines name the files the commit removes.
 constexpr const char* kReadyNote = "pronto.tmp~";
+// Inside the staging folder: held (an operating-system lock on its first byte) while the batch lives.
+constexpr const char* kInUseNote = "in-uso.tmp~";
 
 std::string InFolder(const std::string& folder, const std::string& name) {
     return NativeFolder(folder) + "/" + platform::NativePath(name);
+}
+
+std::string JoinRelative(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+bool IsStageNote(const std::string& name) { return name == kReadyNote || name == kInUseNote; }
+
+// A staging folder held by a batch at work (of this process or another).
+bool IsStageInUse(const std::string& stage) {
+    return platform::LivenessOf(InFolder(stage, kInUseNote), 0) == platform::Liveness::Alive;
 }
 
 }  // namespace
@@ -38,31 +53,80 @@ std::string NativeFolder(const std::string& folder) {
 }
 
 std::string StagingFolderOf(const std::string& folder) {
-    std::string name = ".salvataggio-in-corso";
+    std::string name = kStagingName;
     if (core::MultiWorkstationEnabled) name += "-" + std::to_string(core::WorkstationNumber);
     return InFolder(folder, name + "~");
 }
 
+bool IsStagingFolderName(const std::string& name) {
+    return name.size() > std::string(kStagingName).size() && name.rfind(kStagingName, 0) == 0 && name.back() == '~';
+}
+
+namespace {
+
+// The files under a staging folder, by their path inside it ("Xml/Anno_2018/x.xml" for a set's folder
+// staged inside the set's own staging folder), the notes of its top level left out.
+void ListStagedFiles(const std::string& stage, const std::string& relative, std::vector<std::string>& files) {
+    for (const platform::FolderEntry& e : platform::ListFolder(relative.empty() ? stage : InFolder(stage, relative))) {
+        const std::string path = JoinRelative(relative, e.name);
+        if (e.folder)
+            ListStagedFiles(stage, path, files);
+        else if (!relative.empty() || !IsStageNote(e.name))
+            files.push_back(path);
+    }
+}
+
+}  // namespace
+
 bool RecoverStagingFolder(const std::string& folder, StagedFiles what, const std::string& given) {
     const std::string stage = given.empty() ? StagingFolderOf(folder) : given;
     if (!platform::FolderExists(stage)) return true;
-    const bool noted = platform::FileExists(InFolder(stage, kReadyNote));
+    if (IsStageInUse(stage)) return false;
+    const std::string note = InFolder(stage, kReadyNote);
+    const bool noted = platform::FileExists(note);
     const bool finish = what == StagedFiles::Finish || (what == StagedFiles::ByNote && noted);
-    for (const platform::FolderEntry& e : platform::ListFolder(stage)) {
-        if (e.folder || e.name == kReadyNote) continue;
-        const std::string from = InFolder(stage, e.name);
+    std::vector<std::string> files, removals;
+    ListStagedFiles(stage, "", files);
+    if (finish && noted) (void)platform::ReadTextLines(note, removals);
+    bool moved = true;
+    for (const std::string& file : files) {
+        const std::string from = InFolder(stage, file);
         // A rename that fails now is tried again by the next batch: the staged file is the newer copy.
         if (finish) {
-            (void)platform::ReplaceFile(from, core::BuildPath(folder, e.name));
+            const std::string to = InFolder(folder, file);
+            const size_t slash = to.rfind('/');
+            if (slash != std::string::npos) (void)platform::MakeFolder(to.substr(0, slash));
+            moved = platform::ReplaceFile(from, to).Ok() && moved;
         } else {
             (void)platform::RemoveFile(from);
         }
     }
-    if (platform::ListFolder(stage).size() <= 1) {
-        (void)platform::RemoveFile(InFolder(stage, kReadyNote));
-        platform::RemoveEmptyFolder(stage);
+    if (finish) {
+        for (const std::string& name : removals)
+            if (!name.empty()) (void)platform::RemoveFile(InFolder(folder, name));
+        // The new names on disk before the note that would finish them goes.
+        platform::FileSystemSync sync;
+        if (!moved || !sync.Watch(folder) || !sync.Sync()) return false;
     }
+    (void)platform::RemoveFile(InFolder(stage, kReadyNote));
+    (void)platform::RemoveFile(InFolder(stage, kInUseNote));
+    // Nothing but empty folders is left in it.
+    (void)platform::RemoveFolderTree(stage);
     return !platform::FolderExists(stage);
+}
+
+StagingLeft RecoverStagingFolders(const std::string& folder) {
+    StagingLeft left = StagingLeft::None;
+    for (const platform::FolderEntry& e : platform::ListFolder(NativeFolder(folder))) {
+        if (!e.folder || !IsStagingFolderName(e.name)) continue;
+        const std::string stage = InFolder(folder, e.name);
+        if (RecoverStagingFolder(folder, StagedFiles::ByNote, stage)) continue;
+        if (IsStageInUse(stage))
+            left = StagingLeft::InUse;
+        else if (left == StagingLeft::None)
+            left = StagingLeft::Stuck;
+    }
+    return left;
 }
 
 CopyBatch::~CopyBatch() { Discard(); }
@@ -78,28 +142,73 @@ const CopyBatch::Folder* CopyBatch::FindFolder(const std::string& folder) const 
     return const_cast<CopyBatch*>(this)->FindFolder(folder);
 }
 
+void CopyBatch::SetRoot(const std::string& folder) { m_root = NativeFolder(folder); }
+
+bool CopyBatch::MakeStage(Folder& f) {
+    // What stopped batches left in the folder is finished or dropped first. A batch of another
+    // workstation at work in the same folder is never mixed with this one: this one fails.
+    switch (RecoverStagingFolders(f.target)) {
+    case StagingLeft::None: break;
+    case StagingLeft::InUse: Fail("Nella cartella " + f.target + " \xE8 in corso un altro salvataggio"); return false;
+    case StagingLeft::Stuck:
+        Fail("Nella cartella " + f.target + " \xE8 rimasta una copia non completata che non si riesce a completare");
+        return false;
+    }
+    const std::string stage = StagingFolderOf(f.target);
+    if (!platform::MakeOneFolder(stage)) {
+        Fail("Impossibile creare la cartella " + stage);
+        return false;
+    }
+    // Held while the batch lives (a folder whose file system has no locks goes on unheld).
+    f.hold = std::make_unique<platform::LivenessHold>();
+    (void)f.hold->Hold(InFolder(stage, kInUseNote), 0);
+    f.stage = stage;
+    if (const platform::FileResult watched = m_sync.Watch(stage); !watched) {
+        Fail(watched.Text());
+        return false;
+    }
+    return true;
+}
+
 CopyBatch::Folder* CopyBatch::Prepare(const std::string& folder) {
-    Folder* f = FindFolder(folder);
+    const std::string target = NativeFolder(folder);
+    // A folder inside the root is staged inside the root's staging folder, under its own path there.
+    std::string inRoot;
+    const bool nested = !m_root.empty() && target.size() > m_root.size() + 1 &&
+                        target.compare(0, m_root.size(), m_root) == 0 && target[m_root.size()] == '/';
+    std::string rootStage;
+    if (nested) {
+        const Folder* root = Prepare(m_root);
+        if (!root) return nullptr;
+        rootStage = root->stage;
+        inRoot = target.substr(m_root.size() + 1);
+    }
+    Folder* f = FindFolder(target);
     if (!f) {
         Folder added;
-        added.target = NativeFolder(folder);
+        added.target = target;
         m_folders.push_back(std::move(added));
         f = &m_folders.back();
     }
-    if (f->stage.empty()) {
-        const std::string stage = StagingFolderOf(f->target);
-        RecoverStagingFolder(f->target);
-        if (!platform::MakeOneFolder(stage)) {
-            Fail("Impossibile creare la cartella " + stage);
-            return nullptr;
-        }
-        f->stage = stage;
+    if (!f->stage.empty()) return f;
+    if (!nested) return MakeStage(*f) ? f : nullptr;
+    // Staging folders that older runs left in the folder itself are dealt with as anywhere else.
+    if (RecoverStagingFolders(target) != StagingLeft::None) {
+        Fail("Nella cartella " + target + " \xE8 rimasta una copia non completata che non si riesce a completare");
+        return nullptr;
     }
+    const std::string stage = InFolder(rootStage, inRoot);
+    if (!platform::MakeFolder(stage)) {
+        Fail("Impossibile creare la cartella " + stage);
+        return nullptr;
+    }
+    f->stage = stage;
+    f->nested = true;
     return f;
 }
 
 void CopyBatch::Note(Folder& f, Staged staged) {
-    m_synced = false;
+    m_sealed = false;  // a file staged after the seal needs another
     const auto [at, added] = f.byName.emplace(staged.name, f.files.size());
     if (added)
         f.files.push_back(std::move(staged));
@@ -110,9 +219,8 @@ void CopyBatch::Note(Folder& f, Staged staged) {
 CopyBatch::Copy CopyBatch::CopyFile(const std::string& source, const std::string& folder, const std::string& name) {
     if (Failed()) return Copy::Failed;
     const std::string from = platform::FindPathCaseInsensitive(source);
-    if (!platform::FileExists(from)) return Copy::SourceMissing;
     // A file is never copied onto itself (a restore from the archive folder into it).
-    if (core::TrimUpper(from) == core::TrimUpper(core::BuildPath(folder, name))) return Copy::SourceMissing;
+    if (core::TrimUpper(from) == core::TrimUpper(InFolder(folder, name))) return Copy::SourceMissing;
     Folder* f = Prepare(folder);
     if (!f) return Copy::Failed;
     // The one place every file of a backup, a restore or a support folder is copied: the copy keeps the
@@ -123,23 +231,24 @@ CopyBatch::Copy CopyBatch::CopyFile(const std::string& source, const std::string
     staged.size = 0;
     platform::CopyOptions options;
     options.keepModifiedTime = true;
-    // Synced all together before the batch is noted complete (Commit): a sync per file would cost more
-    // than the copy itself.
+    // Synced all together before the batch is noted complete (Seal): a sync per file would cost more
+    // than the copy itself. The staging folder is the batch's own: the copy is written under its name.
     options.durability = platform::Durability::Batch;
+    options.newInPlace = true;
     options.seen = [&digest, &staged](std::string_view bytes) {
         digest.Update(bytes);
         staged.size += static_cast<long long>(bytes.size());
     };
-    const std::string to = InFolder(f->stage, name);
-    const platform::FileResult copied = platform::CopyWholeFile(from, to, options);
+    const platform::FileResult copied =
+        platform::CopyWholeFile(from, InFolder(f->stage, name), options, &staged.modified);
     if (!copied) {
-        if (copied.Step() == platform::FileStep::Open && copied.Error() == ENOENT &&
+        // A source that is gone (or is a folder) is no file of the batch.
+        if (copied.Step() == platform::FileStep::Open && (copied.Error() == ENOENT || copied.Error() == EISDIR) &&
             platform::NativePath(copied.Path()) == platform::NativePath(from))
             return Copy::SourceMissing;
         Fail(copied.Text());
         return Copy::Failed;
     }
-    staged.modified = platform::FileModifiedTime(to);
     staged.sha256 = digest.FinishHex();
     Note(*f, std::move(staged));
     ++m_copied;
@@ -197,68 +306,74 @@ void CopyBatch::MarkFolder(const std::string& folder) {
     m_folders.push_back(std::move(f));
 }
 
+void CopyBatch::RemoveOnCommit(const std::string& folder, const std::string& name) {
+    Folder* f = Prepare(folder);
+    if (!f) return;
+    // The note of the staging folder that holds the folder's files names it, by its path from there.
+    if (!f->nested)
+        f->removals.push_back(name);
+    else if (Folder* root = FindFolder(m_root))
+        root->removals.push_back(f->target.substr(m_root.size() + 1) + "/" + name);
+}
+
 void CopyBatch::Fail(const std::string& reason) {
     if (m_failure.empty()) m_failure = reason.empty() ? std::string("copia non riuscita") : reason;
 }
 
-bool CopyBatch::SyncStaged() {
+bool CopyBatch::Seal() {
+    if (m_sealed) return true;
+    const auto refuse = [this](const platform::FileResult& failure) {
+        Fail(failure.Text());
+        Discard();
+        return false;
+    };
     if (Failed()) {
         Discard();
         return false;
     }
+    // Every staged copy on the disk in one pass (the disk has been writing them since they were made);
+    // then each staging folder says it is complete, and that too is on the disk before the first
+    // rename relies on it. A sync per file would cost more than the copy itself. The folders staged
+    // inside the root's staging folder have the root's note alone: one note decides for all of them.
+    if (const platform::FileResult synced = m_sync.Sync(); !synced) return refuse(synced);
     for (const Folder& f : m_folders) {
-        for (const Staged& staged : f.files) {
-            const platform::FileResult synced =
-                platform::SyncFile(InFolder(f.stage, staged.name), InFolder(f.target, staged.name));
-            if (!synced) {
-                Fail(synced.Text());
-                Discard();
-                return false;
-            }
-        }
+        if (f.stage.empty() || f.nested) continue;
+        std::string removals;
+        for (const std::string& name : f.removals) removals += name + "\r\n";
+        const platform::FileResult noted =
+            platform::SaveWholeFile(InFolder(f.stage, kReadyNote), removals, platform::Durability::OnClose);
+        if (!noted) return refuse(noted);
     }
-    m_synced = true;
+    if (const platform::FileResult synced = m_sync.Sync(); !synced) return refuse(synced);
+    m_sealed = true;
     return true;
 }
 
 bool CopyBatch::Commit() {
-    // Every staged copy on the disk first, in one pass (the disk has been writing them since they were
-    // made); then every staging folder says it is complete, then the renames: a stop in between is
-    // finished by the next batch, never undone half-way.
-    if ((Failed() || !m_synced) && !SyncStaged()) return false;
-    for (const Folder& f : m_folders) {
-        if (f.stage.empty()) continue;
-        const platform::FileResult noted =
-            platform::SaveWholeFile(InFolder(f.stage, kReadyNote), "", platform::Durability::OnClose);
-        if (!noted) {
-            Fail(noted.Text());
-            Discard();
-            return false;
-        }
-    }
+    if (!Seal()) return false;
+    // A stop from here on is finished by the next batch, never undone half-way: what is left stays
+    // staged with its note, and the holds go with the batch.
+    const auto stop = [this](const platform::FileResult& failure) {
+        Fail(failure.Text());
+        m_folders.clear();
+        m_sync.Clear();
+        return false;
+    };
+    // The target folders' file systems, for the pass that puts the new names on the disk.
+    platform::FileSystemSync names;
     for (Folder& f : m_folders) {
         if (f.stage.empty()) continue;
+        if (const platform::FileResult watched = names.Watch(f.target); !watched) return stop(watched);
         for (const Staged& staged : f.files) {
             const platform::FileResult moved =
                 platform::ReplaceFile(InFolder(f.stage, staged.name), core::BuildPath(f.target, staged.name));
-            if (!moved) {
-                Fail(moved.Text());
-                m_folders.clear();  // what is left stays staged with its note, for the next batch
-                return false;
-            }
+            if (!moved) return stop(moved);
         }
-        // The new names reach the disk before the staging folder, whose note would finish them, goes.
-        if (const platform::FileResult synced = platform::SyncFolder(f.target); !synced) {
-            Fail(synced.Text());
-            m_folders.clear();
-            return false;
-        }
-        (void)platform::RemoveFile(InFolder(f.stage, kReadyNote));
-        platform::RemoveEmptyFolder(f.stage);
-        f.stage.clear();
-        f.files.clear();
-        f.byName.clear();
+        for (const std::string& name : f.removals) (void)platform::RemoveFile(InFolder(f.target, name));
     }
+    // The new names on the disk, in one more pass, before the notes that would finish them go.
+    if (const platform::FileResult synced = names.Sync(); !synced) return stop(synced);
+    for (Folder& f : m_folders) Release(f);
     for (const Folder& f : m_folders) {
         // The marker only tells the user when the folder was last written; a marker that cannot be
         // written does not undo the copy.
@@ -267,16 +382,34 @@ bool CopyBatch::Commit() {
                                           platform::Durability::OnClose);
     }
     m_folders.clear();
+    m_sync.Clear();
+    m_sealed = false;
     return true;
 }
 
-void CopyBatch::Discard() {
-    for (const Folder& f : m_folders) {
-        if (f.stage.empty()) continue;
-        for (const Staged& staged : f.files) (void)platform::RemoveFile(InFolder(f.stage, staged.name));
-        platform::RemoveEmptyFolder(f.stage);
+// The staging folder of a batch that is done with it: its notes, its hold and the folder go (with the
+// folders staged inside it, now empty).
+void CopyBatch::Release(Folder& f) {
+    if (!f.stage.empty() && !f.nested) {
+        // The file goes while it is still held, so nobody takes the folder for one left behind meanwhile.
+        (void)platform::RemoveFile(InFolder(f.stage, kInUseNote));
+        f.hold.reset();
+        (void)platform::RemoveFile(InFolder(f.stage, kReadyNote));
+        (void)platform::RemoveFolderTree(f.stage);
     }
+    f.stage.clear();
+    f.files.clear();
+    f.byName.clear();
+    f.removals.clear();
+}
+
+void CopyBatch::Discard() {
+    for (const Folder& f : m_folders)
+        for (const Staged& staged : f.files) (void)platform::RemoveFile(InFolder(f.stage, staged.name));
+    for (Folder& f : m_folders) Release(f);
     m_folders.clear();
+    m_sync.Clear();
+    m_sealed = false;
 }
 
 std::string BuildBackupMarkerLine() {
@@ -288,7 +421,8 @@ bool IsBackupSkippedExtension(const std::string& fileName) {
     std::string ext = core::TrimUpper(core::GetFileExtension(core::GetFileNameOfPath(fileName)));
     if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
     if (ext.size() != 2 && ext.size() != 3) return true;
-    static const char* const kSkipped[] = {"EXE", "DLL", "HLP", "RTF", "INF", "DB", "CAP"};
+    // Letters and the conservation manual are RTF files of the user's: they are copied.
+    static const char* const kSkipped[] = {"EXE", "DLL", "HLP", "INF", "DB", "CAP"};
     return std::any_of(std::begin(kSkipped), std::end(kSkipped), [&ext](const char* s) { return ext == s; });
 }
 
@@ -323,7 +457,7 @@ bool CopyEntries(CopyBatch& batch, const std::string& source, const std::string&
     for (const platform::FolderEntry& e : platform::ListFolder(from)) {
         if (!platform::MatchesFileMask(e.name, m)) continue;
         found = true;
-        if (e.folder || batch.Failed()) continue;
+        if (e.folder || batch.Failed() || core::IsWorkstationsFile(e.name)) continue;
         if (CopyFileIfNewer(batch, target, InFolder(from, e.name), e.modified) && copied) copied(e.name);
     }
     return found;

@@ -5,18 +5,27 @@
 // half-way (a full disk, a drive pulled out, a file that cannot be read) leaves every target folder
 // exactly as the previous run left it.
 //
-// A run stopped during the renames leaves a note in the staging folder; the next batch that writes
-// into that folder finishes the renames first, so a target holds either the old set or the new one.
+// Every staged file reaches the disk in one sync pass per file system before the batch notes that it
+// is complete (a note in each staging folder, itself on disk before the first rename); then the
+// renames, and one more pass for the new names. A run stopped before its note leaves the old files,
+// and its staged files are dropped by whoever comes next; a run stopped during the renames is
+// finished by the next batch writing into that folder, by the next start (backup folders) or by a
+// restore reading it, so a target holds either the old set or the new one. While a batch lives it
+// holds its staging folders (an operating-system lock on a file inside each), and nobody else touches
+// them.
 //
 // Every copy keeps its source's modification time and is fingerprinted (SHA-256) as it is made, in the
 // same pass: a backup lists what it holds, a restore checks what it takes against that list.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/file_find.h"
+#include "platform/liveness.h"
+#include "platform/whole_file.h"
 
 namespace admin {
 
@@ -29,6 +38,11 @@ public:
     ~CopyBatch();  // what was not committed is dropped
     CopyBatch(const CopyBatch&) = delete;
     CopyBatch& operator=(const CopyBatch&) = delete;
+
+    // Every folder of the batch inside `folder` is staged inside the staging folder of `folder`, under
+    // its path there, so that one note decides for all of them (a backup set: its list and its files
+    // are committed together, never the list of one run with the files of another).
+    void SetRoot(const std::string& folder);
 
     enum class Copy { Done, SourceMissing, Failed };
     // Copies `source` into `folder` under `name` (staged). A source that no longer exists is skipped;
@@ -56,18 +70,23 @@ public:
     std::vector<std::string> TargetFolders() const;
     // The marker "0-Data.txt" is written into the folder when the batch is committed.
     void MarkFolder(const std::string& folder);
+    // A file of the folder that the commit removes after the staged files are in place (a restore gives
+    // the data back as they were: what was made later goes). Removed also when a stopped commit is
+    // finished.
+    void RemoveOnCommit(const std::string& folder, const std::string& name);
     // Makes the batch fail with a reason (a target folder that cannot be made, for instance).
     void Fail(const std::string& reason);
     bool Failed() const { return !m_failure.empty(); }
     const std::string& FailureText() const { return m_failure; }
     int CopiedFiles() const { return m_copied; }
 
-    // Every staged copy on the disk, in one pass (Commit does it first when nobody did): a caller that
-    // notes elsewhere that the files may be moved writes its note only after this. False (the batch
-    // failed and its staged files dropped) when a copy could not be synced.
-    bool SyncStaged();
-    // Moves every staged file into its folder, then writes the markers. False when the batch had
-    // failed (nothing is moved) or a rename failed (the rest is finished by the next batch).
+    // Every staged file on the disk and the batch noted complete in each staging folder: from here a
+    // stopped run is finished, never undone. False (and nothing kept) when the batch had failed or the
+    // disk refused. Commit seals first when it was not.
+    bool Seal();
+    // Moves every staged file into its folder, removes what RemoveOnCommit named, then writes the
+    // markers. False when the batch had failed (nothing is moved) or a rename failed (the rest is
+    // finished by the next batch).
     bool Commit();
     // Drops every staged file: the target folders stay as they were.
     void Discard();
@@ -78,19 +97,28 @@ private:
         std::string stage;
         std::vector<Staged> files;
         std::unordered_map<std::string, size_t> byName;  // where each name stands in `files`
+        std::vector<std::string> removals;
+        std::unique_ptr<platform::LivenessHold> hold;  // of the staging folder, while the batch lives
+        bool nested = false;                           // staged inside the root's staging folder
         bool marker = false;
     };
+    bool MakeStage(Folder& f);
     Folder* Prepare(const std::string& folder);
     Folder* FindFolder(const std::string& folder);
     const Folder* FindFolder(const std::string& folder) const;
     void Note(Folder& f, Staged staged);
 
+    void Release(Folder& f);
+
     // Each target folder is listed once for the batch, not once for every file it receives.
     platform::FolderListingScope m_listings;
     std::vector<Folder> m_folders;
+    std::string m_root;
+    // The file systems of the staging folders: each synced once per pass.
+    platform::FileSystemSync m_sync;
     std::string m_failure;
     int m_copied = 0;
-    bool m_synced = false;  // nothing staged since the last SyncStaged
+    bool m_sealed = false;
 };
 
 // A folder in one spelling, the one the batch compares folders in: native separators, no final one.
@@ -106,12 +134,22 @@ enum class StagedFiles {
     Drop,    // dropped
 };
 // Finishes (or drops) what a stopped batch left in the folder's staging folder (`stage`, or the one
-// StagingFolderOf gives now). True when nothing is left in it.
+// StagingFolderOf gives now). True when nothing is left in it; a staging folder that a batch at work
+// holds is left as it is (false).
 bool RecoverStagingFolder(const std::string& folder, StagedFiles what = StagedFiles::ByNote,
                           const std::string& stage = {});
+// What stopped batches of any workstation left in the folder, finished or dropped by their notes.
+enum class StagingLeft {
+    None,   // no staging folder is left
+    InUse,  // a batch at work holds one (another workstation writing into the folder now)
+    Stuck,  // a stopped batch could not be finished now (a rename the disk refused)
+};
+StagingLeft RecoverStagingFolders(const std::string& folder);
+// Whether a name is that of a staging folder.
+bool IsStagingFolderName(const std::string& name);
 
 // The extension filter of the copies: only files whose extension has two or three characters and is
-// none of "EXE", "DLL", "HLP", "RTF", "INF", "DB", "CAP" are copied.
+// none of "EXE", "DLL", "HLP", "INF", "DB", "CAP" are copied (letters, RTF files, are the user's data).
 bool IsBackupSkippedExtension(const std::string& fileName);
 
 // The target folder made when missing: trimmed, a "." name resolved, one level only. False when it
@@ -132,7 +170,8 @@ enum class FolderCopy {
     TargetMissing,  // the target folder could not be made
 };
 // Every top-level entry of `source` matching `mask` through CopyFileIfNewer into `target` (which must
-// exist); `copied` is called with the name of each file copied. No marker, no wait window.
+// exist), the workstations' shared files left out; `copied` is called with the name of each file
+// copied. No marker, no wait window.
 bool CopyEntries(CopyBatch& batch, const std::string& source, const std::string& target, const std::string& mask,
                  const std::function<void(const std::string&)>& copied = {});
 // The folder copy of the backup: the target made (one level), the marker noted, the wait window

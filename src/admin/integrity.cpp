@@ -19,6 +19,7 @@
 #include "core/system_settings.h"
 #include "documents/current_document.h"
 #include "documents/document_store.h"
+#include "documents/type_parameters.h"
 
 namespace admin {
 
@@ -100,6 +101,8 @@ IntegrityOutcome CheckArchiveIntegrity(const IntegrityChoice& choice) {
         for (int type : {4, 3, 2, 1, 7, 6, 5})
             documents::CheckDocumentArchives(type, choice.fromYear, choice.toYear, out.docErr);
         documents::RestoreDocumentContext(context);
+        // The check loaded each type's parameters in turn: the current type's come back.
+        documents::LoadCurrentDocParams();
     }
     HideWait();
     out.documents = documents::IntegrityDocumentsChecked;

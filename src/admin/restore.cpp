@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "admin/backup.h"
+#include "admin/backup_checks.h"
 #include "admin/backup_contents.h"
 #include "admin/file_copy.h"
 #include "core/company_data.h"
@@ -73,6 +74,17 @@ struct RestoreSource {
 
     bool Open(const std::string& folder, std::string& failure) {
         root = NativeFolder(folder);
+        // A backup stopped while its files were being moved into place is made whole first: its new
+        // files, all on disk, stand in its staging folders.
+        switch (FinishStoppedBackup(root)) {
+        case StagingLeft::None: break;
+        case StagingLeft::InUse:
+            failure = "un salvataggio nella cartella " + root + " \xE8 in corso: attenderne la fine e riprovare";
+            return false;
+        case StagingLeft::Stuck:
+            failure = "il salvataggio nella cartella " + root + " non \xE8 completo e non si riesce a completarlo";
+            return false;
+        }
         return contents.Read(root, failure);
     }
     std::string Folder(const std::string& relative) const { return JoinPath(root, relative); }
@@ -93,6 +105,9 @@ struct PlannedCopy {
 struct RestorePlan {
     std::vector<PlannedCopy> copies;
     std::set<std::string> folders;  // the target folders, native
+    // Files of the target folders that the backup does not hold (made after it): removed, once the
+    // present data are kept aside, so that the data are given back as they were.
+    std::vector<std::pair<std::string, std::string>> removals;
     std::string failure;            // why the backup is refused
     int counter = 0;
     // The settings files and the company data, loaded through their own readers (empty: not restored).
@@ -103,12 +118,15 @@ struct RestorePlan {
     }
     // The files of a folder of the source that the restore takes: those matching the mask, through the
     // copy filter and `wanted`. With a list of contents only the files it names are taken, and every
-    // one it names must be there. Returns how many were taken.
+    // one it names must be there; without one, each is checked as the program loads it. With
+    // `replacing` the target's files of the same kind that the set's list does not name are removed.
+    // Returns how many were taken.
     int Take(const RestoreSource& source, const std::string& relative, const std::string& mask,
-             const std::string& target, bool announced,
-             const std::function<bool(const std::string&)>& wanted = {}) {
+             const std::string& target, bool announced, const std::function<bool(const std::string&)>& wanted = {},
+             bool replacing = false) {
         const auto takes = [&](const std::string& name) {
-            return platform::MatchesFileMask(name, mask) && !IsBackupSkippedExtension(name) && (!wanted || wanted(name));
+            return platform::MatchesFileMask(name, mask) && !IsBackupSkippedExtension(name) &&
+                   !core::IsWorkstationsFile(name) && (!wanted || wanted(name));
         };
         std::set<std::string> seen;
         int taken = 0;
@@ -126,6 +144,10 @@ struct RestorePlan {
                 c.listed = true;
                 c.expected = *entry;
             }
+            if (!source.contents.Present()) {
+                const std::string problem = UnlistedFileProblem(source.Folder(relative), e.name);
+                if (!problem.empty()) Refuse(problem);
+            }
             seen.insert(e.name);
             folders.insert(c.folder);
             copies.push_back(std::move(c));
@@ -136,10 +158,32 @@ struct RestorePlan {
                 if (!seen.count(name) && takes(name))
                     Refuse("nel salvataggio manca il file " + JoinPath(relative, name));
         }
+        // Only a list tells which files the set held: a folder without one may hold only part of the
+        // data, and what it lacks stays.
+        if (replacing && source.contents.Present()) NoteLaterFiles(target, seen, takes);
         return taken;
+    }
+    // The target's files of the kind taken that the backup does not hold; never the program's own
+    // notes and temporary files ("...~").
+    void NoteLaterFiles(const std::string& target, const std::set<std::string>& taken,
+                        const std::function<bool(const std::string&)>& takes) {
+        std::set<std::string> held;
+        for (const std::string& name : taken) held.insert(core::TrimUpper(name));
+        for (const platform::FolderEntry& e : platform::ListFolder(NativeFolder(target))) {
+            if (e.folder || e.name.back() == '~' || !takes(e.name) || held.count(core::TrimUpper(e.name))) continue;
+            removals.emplace_back(NativeFolder(target), e.name);
+            folders.insert(NativeFolder(target));
+        }
+    }
+    // Without a list, a file of the data that belongs with files the backup holds must be there too.
+    void RequireWhatBelongs(const RestoreSource& source, const std::string& mask, const std::string& target) {
+        if (source.contents.Present()) return;
+        for (const std::string& name : FilesMissingFromBackup(source.root, target, mask))
+            Refuse("nel salvataggio manca il file " + name + " (presente negli archivi attuali)");
     }
     // A group of files of the top level (the documents of a year, an archive's files): counted once.
     void TakeGroup(const RestoreSource& source, const std::string& mask, const std::string& target) {
+        RequireWhatBelongs(source, mask, target);
         if (Take(source, "", mask, target, false) > 0) ++counter;
     }
     // A settings file of the system data, read by the settings' reader: checked here like a copy.
@@ -189,27 +233,38 @@ void PlanWholeSet(RestorePlan& plan, const RestoreSource& source, const std::str
     // The top level holds the archive folder's files and the set's own: the marker, the list, the
     // settings files (they go back to their folders with the system data), and in sets made by older
     // versions a second copy of the document PDFs.
+    // Every folder the set holds is given back as it was: what was made after the backup goes (kept
+    // aside with the rest of the present data).
     const bool pdfElsewhere = !docPdf.empty() && docPdf != NativeFolder(archives);
-    plan.counter += plan.Take(source, "", "*.*", archives, true, [&](const std::string& name) {
-        const std::string upper = TrimUpper(name);
-        if (upper == TrimUpper(kBackupMarkerName) || upper == TrimUpper(kBackupContentsName)) return false;
-        if (IsBackupSettingsFile(name) || core::IsWorkstationsFile(name)) return false;
-        return !(pdfElsewhere && IsPdfName(name) &&
-                 platform::FileExists(platform::FindFileCaseInsensitive(source.Folder("DocPdf"), name)));
-    });
+    plan.RequireWhatBelongs(source, "*.*", archives);
+    plan.counter += plan.Take(
+        source, "", "*.*", archives, true,
+        [&](const std::string& name) {
+            const std::string upper = TrimUpper(name);
+            if (upper == TrimUpper(kBackupMarkerName) || upper == TrimUpper(kBackupContentsName)) return false;
+            if (IsBackupSettingsFile(name)) return false;
+            return !(pdfElsewhere && IsPdfName(name) &&
+                     platform::FileExists(platform::FindFileCaseInsensitive(source.Folder("DocPdf"), name)));
+        },
+        true);
     for (int i = 0; i <= 9; ++i) {
         const std::string photos = "Dati/d" + std::to_string(i);
         if (source.Has(photos))
-            plan.counter += plan.Take(source, photos, "F*.jpg", JoinPath(NativeFolder(archives), photos), true);
+            plan.counter +=
+                plan.Take(source, photos, "F*.jpg", JoinPath(NativeFolder(archives), photos), true, {}, true);
     }
     if (!eInvoices.empty() && source.Has("Xml")) {
-        plan.counter += plan.Take(source, "Xml", "*.*", eInvoices, true);
+        plan.counter += plan.Take(source, "Xml", "*.*", eInvoices, true, {}, true);
         for (const platform::FolderEntry& e : platform::ListFolder(source.Folder("Xml"))) {
             if (!e.folder || !platform::MatchesFileMask(e.name, "Anno_????")) continue;
-            plan.counter += plan.Take(source, "Xml/" + e.name, "*.*", JoinPath(eInvoices, e.name), true);
+            plan.counter += plan.Take(source, "Xml/" + e.name, "*.*", JoinPath(eInvoices, e.name), true, {}, true);
         }
     }
-    if (!docPdf.empty() && source.Has("DocPdf")) plan.counter += plan.Take(source, "DocPdf", "*.*", docPdf, true);
+    if (!docPdf.empty() && source.Has("DocPdf"))
+        plan.counter += plan.Take(source, "DocPdf", "*.*", docPdf, true, {}, true);
+    // The installation's mark, back into the data folder: restored into a new installation, the program
+    // starts as the installation it was.
+    plan.counter += plan.Take(source, "", "D_Install.txt", core::DataFolder, true);
 }
 
 // The system data: the company data, the window placements and options of the system folder, and
@@ -261,6 +316,7 @@ struct RestoreRun {
     }
 
     void Stage(const RestorePlan& plan) {
+        for (const auto& [folder, name] : plan.removals) batch.RemoveOnCommit(folder, name);
         for (const PlannedCopy& c : plan.copies) {
             if (batch.Failed()) return;
             if (c.announced) Line("-> " + c.shown);
@@ -679,9 +735,9 @@ RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<
         result.failed = true;
         return result;
     }
-    // The note that the replacement has begun is written only once every staged file is on the disk: a
-    // start that finds it moves them into place without looking at them again.
-    if (!run.batch.SyncStaged()) {
+    // Every staged file on disk and noted complete before the note says the data are being replaced:
+    // from then on a stopped run is finished, never undone.
+    if (!run.batch.Seal()) {
         failure = run.batch.FailureText();
         undo();
         return refuse(failure);

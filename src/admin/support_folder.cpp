@@ -1,5 +1,6 @@
 #include "admin/support_folder.h"
 
+#include "admin/backup.h"
 #include "admin/file_copy.h"
 #include "core/dates.h"
 #include "core/number_text.h"
@@ -60,6 +61,12 @@ bool IsPrivateFile(const std::string& name) {
 bool CopySupportData(const SupportChoice& choice, std::string& folder) {
     folder = core::BuildTempFolderPath(SupportFolderName(core::TodayDay, core::TodayMonth, core::TodayYear));
     if (!EnsureTargetFolder(folder)) return false;
+    // The archives and documents are copied as they stand together: no workstation writes them meanwhile.
+    SharedDataHold hold;
+    if (!hold.Take()) {
+        core::ReportError("Creazione della cartella dati non riuscita: archivi in uso da altre postazioni");
+        return false;
+    }
     SupportCopy copy;
     copy.target = folder;
     core::ShowWait("Copia dei Dati da Inviare all'assistenza");
@@ -103,6 +110,7 @@ bool CopySupportData(const SupportChoice& choice, std::string& folder) {
             copy.System("*.TXT");
         }
     }
+    hold.Release();
     const bool done = copy.batch.Commit();
     core::HideWait();
     if (!done) core::ReportError("Creazione della cartella dati non riuscita: " + copy.batch.FailureText());

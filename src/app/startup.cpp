@@ -368,6 +368,9 @@ void OpenProgramData() {
     // What killed processes left in the archive folder goes while no other workstation can be writing it.
     (void)archives::RemoveArchiveFolderLeftovers();
     RefreshTodayAndFormatVersion();
+    // Backups stopped in their last step are completed (or their left-overs dropped) before anything
+    // might read or write those folders.
+    admin::FinishStoppedBackups();
     documents::StartYear = documents::CurrentDocumentYear = QDate::currentDate().year();
     documents::SetCurrentSeries(0);
 

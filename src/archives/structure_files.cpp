@@ -170,10 +170,15 @@ std::string StructureFileDamage(const std::string& path) {
     return JudgeStructureFile(path, header);
 }
 
-int StructureFileRecordSize(const std::string& path) {
+int StructureFileSizeClass(const std::string& path) {
     StructureHeader header;
-    if (!JudgeStructureFile(path, header).empty()) return 0;
-    return GetRecordSize(header.sizeClass);
+    if (!JudgeStructureFile(path, header).empty()) return -1;
+    return header.sizeClass;
+}
+
+int StructureFileRecordSize(const std::string& path) {
+    const int sizeClass = StructureFileSizeClass(path);
+    return sizeClass < 0 ? 0 : GetRecordSize(sizeClass);
 }
 
 void KeepOlderStructureCopy(const std::string& baseName) {

@@ -24,7 +24,9 @@ bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& siz
 // not judged here (the reader reports it). A file ending right after the field names is whole (older
 // versions wrote no more), one ending inside a block of lines is not.
 std::string StructureFileDamage(const std::string& path);
-// The structure's size class: the record size its records are read with (0 when the file is damaged).
+// The structure's size class (-1 when the file is damaged), and the record size its records are read
+// with (0 when the file is damaged).
+int StructureFileSizeClass(const std::string& path);
 int StructureFileRecordSize(const std::string& path);
 // Keeps one older copy (".Sk0", ".Sk1" or ".Sk2", chosen at random) and writes the file whole.
 bool SaveArchiveStructure(const std::string& baseName, int fieldCount, int sizeClass, int archiveNumber,

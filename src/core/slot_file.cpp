@@ -244,6 +244,72 @@ bool LockSlot(int slot, bool shared) {
     return SharedSlotOp(slot, OpLock, shared, unused);
 }
 
+namespace {
+
+// One open-read-write-close: every slot of the group free and now taken shared, or nothing written.
+bool TrySlotGroupOnce(const std::vector<int>& group, bool& opened) {
+    platform::RecordFile f;
+    opened = f.Open(GetSlotFilePath(), platform::FileAccess::ReadWrite, platform::FileLocking::Wait).Ok();
+    if (!opened) return false;
+    const int records = RecordsInFile(f);
+    for (int slot : group) {
+        int32_t v = 0;
+        if (slot < 0 || slot >= records || !ReadRecord(f, slot, v)) {
+            opened = false;
+            return false;
+        }
+        if (v != SlotFree) return false;
+    }
+    for (int slot : group) {
+        if (!WriteRecord(f, slot, SlotShared)) {
+            // Whatever was written is put back: the group is never left half taken.
+            for (int taken : group) (void)WriteRecord(f, taken, SlotFree);
+            opened = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LockSlotGroup(const std::vector<int>& group) {
+    if (!MultiWorkstationEnabled) return false;
+    // A record out of the file is refused without opening it, as for a single slot.
+    for (int slot : group) {
+        if (slot < 0 || slot >= SlotFileRecordCount) {
+            TraceSlotProblem(2);
+            return true;
+        }
+    }
+    for (int tries = 0;;) {
+        if (IsQuitRequested()) return true;
+        bool opened = false;
+        if (TrySlotGroupOnce(group, opened)) return false;
+        ++tries;
+        BusyWaitSeconds(tries * 0.5);
+        if (tries < 4) continue;
+        tries = 0;
+        if (AskYesNo(opened ? "Archivio occupato, riprovare" : "Rete non disponibile, riprovare")) continue;
+        if (!opened) AskQuitAfterNetworkFailure();
+        return true;
+    }
+}
+
+void UnlockSlotGroup(const std::vector<int>& group) {
+    if (!MultiWorkstationEnabled) return;
+    // Released together, as taken; a file that cannot be reached leaves the slots to "Sblocca Archivi".
+    WithSlotFileQuietly([&group](platform::RecordFile& f) {
+        const int records = RecordsInFile(f);
+        for (int slot : group) {
+            int32_t v = 0;
+            // Only the group's own shared use is taken back; a slot taken over meanwhile stays its holder's.
+            if (slot >= 0 && slot < records && ReadRecord(f, slot, v) && v == SlotShared)
+                (void)WriteRecord(f, slot, SlotFree);
+        }
+    });
+}
+
 bool UnlockSlot(int slot, bool notifyOthers, bool clearOwnNotice) {
     bool clearOwn = clearOwnNotice;
     return SharedSlotOp(slot, OpRelease, notifyOthers, clearOwn);

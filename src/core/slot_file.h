@@ -54,6 +54,14 @@ bool IsSlotFileStale();
 bool LockSlot(int slot, bool shared);
 // False when done. An exclusive release with notifyOthers leaves a notice for every other workstation.
 bool UnlockSlot(int slot, bool notifyOthers, bool clearOwnNotice);
+// A group of slots taken shared in one step, all or none (a reader that must see several files as they
+// stand together, such as a backup): one read-modify-write of the file under its lock, so it never holds
+// some while waiting for others, and a writer holding one of them is waited for with the growing waits
+// and "Archivio occupato, riprovare" of a single slot. True when it failed (the user gave up, the network
+// failed, a stop was requested); false when held, or in single-workstation mode.
+bool LockSlotGroup(const std::vector<int>& group);
+// Releases a group taken by LockSlotGroup.
+void UnlockSlotGroup(const std::vector<int>& group);
 // True when this workstation had a change notice for the slot (now cleared): the caller reloads.
 bool ClearSlot(int slot);
 // True when this workstation has a change notice for the slot, which stays pending (the file changed

@@ -9,12 +9,15 @@
 
 #include "core/dates.h"
 #include "core/messages.h"
+#include "core/number_format.h"
 #include "core/program_values.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
 #include "documents/document_store_parts.h"
+#include "documents/document_totals.h"
 #include "documents/document_types.h"
+#include "documents/type_parameters.h"
 
 namespace documents {
 
@@ -118,6 +121,26 @@ private:
     std::optional<StoredRecordReader> m_keyReader, m_headerReader, m_lineReader;
 };
 
+// A sound document whose header totals are not those its lines give: a header and lines of two different
+// moments (such as files copied while the document was being saved), which no other check sees.
+void CheckDocumentTotals(const std::string& where, int32_t k, const StoredDocument& doc, bool& errorFound) {
+    if (!doc.Sound()) return;
+    std::vector<uint8_t> record(HeaderRecordSize, 0);
+    std::copy(doc.header.begin(), doc.header.end(), record.begin());
+    FileRec_TestFatt2v header;
+    DecodeHeaderRecord(record.data(), header);
+    std::vector<Rec_DettFatt2v> lines(doc.lines.size());
+    for (size_t i = 0; i < doc.lines.size(); ++i)
+        LineFromDisk(reinterpret_cast<const uint8_t*>(doc.lines[i].data()), lines[i]);
+    double stored = 0, fromLines = 0;
+    if (StoredTotalsMatchLines(header.REC, lines, stored, fromLines)) return;
+    ++IntegrityHeaderErrors;
+    errorFound = true;
+    core::AppendArchiveErrorLine(where + std::to_string(k) + " totali della Testata diversi dalle righe (Testata " +
+                                 core::FormatNumber(12, false, stored) + " - righe " +
+                                 core::FormatNumber(12, false, fromLines) + ")");
+}
+
 // Document `CurrentDocumentNumber` read, reported and repaired as each set's own readers see it:
 // what the check does for a document that did not read in the ordinary way.
 void CheckOneDocument(const std::string& where, bool withMirror, int& checked, bool& errorFound) {
@@ -138,6 +161,7 @@ void CheckOneDocument(const std::string& where, bool withMirror, int& checked, b
             core::AppendArchiveErrorLine(where + std::to_string(k) + " " + main.lineError);
             errorFound = true;
         }
+        CheckDocumentTotals(where, k, main, errorFound);
     }
     if (!withMirror) return;
     // The mirror must hold the same document, record by record; the copy whose header and chain agree
@@ -168,6 +192,8 @@ void CheckOneDocument(const std::string& where, bool withMirror, int& checked, b
 void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound) {
     if (lastYear < firstYear) return;
     CurrentDocumentType = type;
+    // The type's parameters, which its totals follow.
+    LoadCurrentDocParams();
     const std::string title = GetDocumentTypeTitle();
     core::SetWaitText("Controllo -> " + title);
     std::vector<int> seriesList;
@@ -207,6 +233,7 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
                     if (main.live) {
                         ++checked;
                         if (main.key.FirstLineRecord != NoRecord) ++IntegrityDocumentsChecked;
+                        CheckDocumentTotals(where, k, main, errorFound);
                     }
                 } else {
                     CheckOneDocument(where, withMirror, checked, errorFound);

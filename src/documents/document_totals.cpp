@@ -414,6 +414,32 @@ void RecalculateDocumentTotals() {
     }
 }
 
+bool StoredTotalsMatchLines(const Rec_TestFatt2v& header, const std::vector<Rec_DettFatt2v>& lines, double& stored,
+                            double& fromLines) {
+    const FileRec_TestFatt2v keptHeader = CurrentDocumentHeader;
+    ARTC* const keptLines = CurrentDocumentLines;
+    ARTC* const keptTail = CurrentDocumentLinesTail;
+    const bool keptOverflow = VatSummaryOverflow;
+    CurrentDocumentLines = CurrentDocumentLinesTail = nullptr;
+    CurrentDocumentHeader.REC = header;
+    for (const Rec_DettFatt2v& line : lines) AppendNewDocumentLine(line);
+    RecalculateDocumentTotals();
+    const Rec_TestFatt2v& now = CurrentDocumentHeader.REC;
+    // Amounts are kept to the cent: anything less is the rounding of a computation.
+    const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
+    const bool match = VatSummaryOverflow ||
+                       (same(now.TOT_FATTURA, header.TOT_FATTURA) && same(now.TOT_IMPONIBILE, header.TOT_IMPONIBILE) &&
+                        same(now.TOT_IMPOSTA, header.TOT_IMPOSTA) && same(now.TOT_NON_SOGG, header.TOT_NON_SOGG));
+    stored = header.TOT_FATTURA;
+    fromLines = now.TOT_FATTURA;
+    FreeDocumentLines();
+    CurrentDocumentLines = keptLines;
+    CurrentDocumentLinesTail = keptTail;
+    CurrentDocumentHeader = keptHeader;
+    VatSummaryOverflow = keptOverflow;
+    return match;
+}
+
 namespace {
 bool TakesVatSlot(double vatCode) { return vatCode != 0 && vatCode != 100; }
 

@@ -1,5 +1,7 @@
 #include "documents/document_types.h"
 
+#include <algorithm>
+
 #include "documents/current_document.h"
 #include "archives/field_values.h"
 #include "archives/predefined_fields.h"
@@ -77,6 +79,15 @@ char GetDocumentKindLetter() {
 
 int GetTypeSlot() { return NumberLookup(&TypeRow::slot); }
 int GetDocArchiveLockBase() { return NumberLookup(&TypeRow::lockBase); }
+
+std::vector<int> DocumentArchiveLockSlots() {
+    std::vector<int> lockSlots;
+    for (const TypeRow& row : kRows)
+        for (int i = 0; i < 2 * SeriesMax; ++i)
+            if (std::find(lockSlots.begin(), lockSlots.end(), row.lockBase + i) == lockSlots.end())
+                lockSlots.push_back(row.lockBase + i);
+    return lockSlots;
+}
 std::string GetDocParamsFileBase() { return TextLookup(&TypeRow::paramsBase); }
 std::string GetDocTableprefix() { return TextLookup(&TypeRow::tablePrefix); }
 std::string GetDocLockNamePrefix() { return TextLookup(&TypeRow::lockNamePrefix); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace documents {
 
@@ -16,6 +17,9 @@ std::string GetArchiveFilePrefix();
 char GetDocumentKindLetter();
 int GetTypeSlot();
 int GetDocArchiveLockBase();
+// Every lock slot of the document archives, of every type, series and year (the slots of a type are its
+// base plus twice the series index plus the year's parity).
+std::vector<int> DocumentArchiveLockSlots();
 std::string GetDocParamsFileBase();
 std::string GetDocTableprefix();
 std::string GetDocLockNamePrefix();

@@ -12,11 +12,15 @@ std::string Text(const xmlChar* utf8) {
     return utf8 ? platform::Utf8ToCp1252(reinterpret_cast<const char*>(utf8)) : std::string();
 }
 
+// A value as the item shows it, cut before it is converted (an attachment of megabytes).
+std::string ShownValue(std::string_view utf8) { return platform::Utf8ToCp1252(ShownText(utf8)); }
+
 std::string NodeText(const xmlNode* element) {
-    std::string value;
+    std::string utf8;
     for (const xmlNode* c = element->children; c; c = c->next)
-        if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) value += Text(c->content);
-    value = core::StripControlsAndTrim(value);
+        if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
+            utf8 += reinterpret_cast<const char*>(c->content);
+    const std::string value = ShownValue(core::StripControlsAndTrim(utf8));
     std::string text = element->ns && element->ns->prefix ? Text(element->ns->prefix) + ":" : std::string();
     text += Text(element->name);
     if (!value.empty()) text += "=" + value;
@@ -31,7 +35,7 @@ std::string NodeText(const xmlNode* element) {
         xmlChar* v = xmlNodeListGetString(element->doc, a->children, 1);
         if (!attributes.empty()) attributes += " ";
         if (a->ns && a->ns->prefix) attributes += Text(a->ns->prefix) + ":";
-        attributes += Text(a->name) + "=\"" + Text(v) + "\"";
+        attributes += Text(a->name) + "=\"" + (v ? ShownValue(reinterpret_cast<const char*>(v)) : std::string()) + "\"";
         xmlFree(v);
     }
     if (!attributes.empty()) text += " (" + attributes + ")";
@@ -39,6 +43,17 @@ std::string NodeText(const xmlNode* element) {
 }
 
 }  // namespace
+
+std::string ShownText(std::string_view utf8) {
+    size_t characters = 0, end = utf8.size();
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (IsUtf8Continuation(static_cast<unsigned char>(utf8[i]))) continue;
+        if (characters++ == kShownTextLength) end = i;
+    }
+    if (characters <= kShownTextLength) return std::string(utf8);
+    return std::string(utf8.substr(0, end)) + " \xE2\x80\xA6 [testo di " + std::to_string(characters) +
+           " caratteri: qui i primi " + std::to_string(kShownTextLength) + "]";
+}
 
 bool ReadXmlTree(const std::string& path, XmlTreeNode& root, std::string& error) {
     root = XmlTreeNode{};

@@ -34,8 +34,6 @@ std::string ProblemText(const XmlProblem& p) {
     return p.line > 0 ? p.message + " at " + std::to_string(p.line) + "," + std::to_string(p.column) : p.message;
 }
 
-bool IsUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
 // Appends text (UTF-8) to `out` until it holds `limit` characters; pieces are trimmed and joined by
 // one blank, so the indentation of a pretty-printed file does not fill the item. True when full.
 bool AppendText(const xmlChar* text, std::string& out, size_t& count, size_t limit) {
@@ -136,11 +134,6 @@ XmlViewTable ReadLinesTable(const xmlNode* table) {
     return out;
 }
 
-// The characters of a text at most the page shows of one text: no value of the formats is longer
-// (a line's description holds 1,000), and a text view takes seconds to lay out a text of a hundred
-// thousand characters without a blank.
-constexpr size_t kShownTextLength = 2000;
-
 // Cuts the texts of the page longer than kShownTextLength characters, saying how long each was. True
 // when one was cut.
 bool CutLongTexts(xmlDoc* page) {
@@ -149,15 +142,8 @@ bool CutLongTexts(xmlDoc* page) {
         if (c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE) return Walk::Into;
         if (!c->content) return Walk::Over;
         const std::string_view text = reinterpret_cast<const char*>(c->content);
-        size_t characters = 0, end = text.size();
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (IsUtf8Continuation(static_cast<unsigned char>(text[i]))) continue;
-            if (characters++ == kShownTextLength) end = i;
-        }
-        if (characters <= kShownTextLength) return Walk::Over;
-        const std::string shown = std::string(text.substr(0, end)) + " \xE2\x80\xA6 [testo di " +
-                                  std::to_string(characters) + " caratteri: qui i primi " +
-                                  std::to_string(kShownTextLength) + "]";
+        std::string shown = ShownText(text);
+        if (shown.size() == text.size()) return Walk::Over;
         xmlNodeSetContentLen(c, BAD_CAST shown.data(), int(shown.size()));
         cut = true;
         return Walk::Over;
@@ -179,6 +165,63 @@ void TakeOutLinesTables(xmlDoc* page, std::vector<XmlViewTable>& tables) {
         xmlNodeAddContent(placeholder, BAD_CAST LinesTablePlaceholder(tables.size() - 1).c_str());
         xmlFreeNode(xmlReplaceNode(table, placeholder));
     }
+}
+
+// The elements the shown page holds at most, each table of lines counted as one (the viewer draws its
+// rows itself). A text view builds its document from a page at some tens of microseconds an element, on
+// the window's thread: a page of a hundred thousand values (a file of many reasons, or any large XML shown
+// element by element) would hold the window for tens of seconds, while no invoice's page comes near
+// this many.
+constexpr size_t kShownPageElements = 20000;
+
+const char* const kCutPageNote =
+    "Pagina interrotta: il documento contiene pi\xC3\xB9 dati di quanti questa pagina ne possa mostrare. "
+    "Il documento intero si legge nelle pagine \"XML sorgente\" e \"XML\".";
+
+// Whether no element comes before `node` among its siblings.
+bool FirstElementOfItsParent(const xmlNode* node) {
+    for (const xmlNode* c = node->prev; c; c = c->prev)
+        if (c->type == XML_ELEMENT_NODE) return false;
+    return true;
+}
+
+// Ends the page after its first kShownPageElements elements in document order, with a note in the place
+// of the rest. Rows are kept whole and no element is left empty (a text view drops what follows an
+// empty row): the cut moves up to the row that holds it, and to each element it would leave empty.
+// True when the page was cut.
+bool CutLongPage(xmlDoc* page) {
+    xmlNode* top = xmlDocGetRootElement(page);
+    if (!top) return false;
+    size_t count = 1;
+    xmlNode* cut = nullptr;
+    WalkBelow(top, [&](xmlNode* c) {
+        if (c->type != XML_ELEMENT_NODE) return Walk::Over;
+        if (++count <= kShownPageElements) return Walk::Into;
+        cut = c;
+        return Walk::Stop;
+    });
+    if (!cut) return false;
+    xmlNode* body = top;
+    for (xmlNode* c = top->children; c; c = c->next)
+        if (IsElement(c, "body")) body = c;
+    for (xmlNode* n = cut->parent; n && n != top; n = n->parent)
+        if (IsElement(n, "tr")) cut = n;
+    while (cut->parent != top && cut->parent != body && FirstElementOfItsParent(cut)) cut = cut->parent;
+    // Everything from the cut on: the cut element, what follows it, and what follows each element that
+    // holds it.
+    for (xmlNode* n = cut; n && n != top; n = n->parent)
+        while (n->next) {
+            xmlNode* next = n->next;
+            xmlUnlinkNode(next);
+            xmlFreeNode(next);
+        }
+    xmlUnlinkNode(cut);
+    xmlFreeNode(cut);
+    xmlNode* note = xmlNewDocNode(page, nullptr, BAD_CAST "p", nullptr);
+    xmlNewProp(note, BAD_CAST "class", BAD_CAST "avviso");
+    xmlNodeAddContent(note, BAD_CAST kCutPageNote);
+    xmlAddChild(body, note);
+    return true;
 }
 
 std::string SavedResult(xmlDoc* output, xsltStylesheetPtr style) {
@@ -367,9 +410,10 @@ bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTran
     if (!failed) {
         result.bytes = SavedResult(output, style);
         if (style->encoding) result.encoding = core::UpperText(reinterpret_cast<const char*>(style->encoding));
-        const bool cut = CutLongTexts(output);
+        const bool cutTexts = CutLongTexts(output);
         TakeOutLinesTables(output, result.tables);
-        if (cut || !result.tables.empty()) result.shownBytes = SavedResult(output, style);
+        result.pageCut = CutLongPage(output);
+        if (cutTexts || result.pageCut || !result.tables.empty()) result.shownBytes = SavedResult(output, style);
     }
     if (output) xmlFreeDoc(output);
     if (context) xsltFreeTransformContext(context);

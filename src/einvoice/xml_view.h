@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "einvoice/xml_schema.h"
+#include "einvoice/xml_tree.h"
 
 namespace einvoice {
 
 // One item of the viewer's tree: "<" + node name + ">" followed by the first 30 characters of the
 // node's text (Windows-1252). The document and its elements only.
-struct XmlViewNode {
-    std::string text;
-    std::vector<XmlViewNode> children;
-};
+using XmlViewNode = XmlTreeNode;
 
 // An XML file as the viewer holds it.
 struct XmlViewFile {
@@ -79,6 +77,9 @@ struct XmlTransformResult {
     // cut, saying its length; in the same encoding. Empty when the page is shown as it is.
     std::string shownBytes;
     std::vector<XmlViewTable> tables;
+    // The shown page stops before the end of the document, with a note saying so and where the whole
+    // document is read: it held more elements than a text view builds in good time.
+    bool pageCut = false;
     bool stopped = false;  // the transformation was stopped before its end
 };
 // Stops a transformation running on another thread (the viewer's "Annulla"): the transformation ends

@@ -98,6 +98,12 @@ long long RecordFile::Size() const {
     return static_cast<long long>(st.st_size);
 }
 
+long long RecordFile::ModifiedTime() const {
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return -1;
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
 int32_t RecordFile::Count() const {
     const long long size = Size();
     if (size <= 0) return 0;

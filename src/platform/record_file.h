@@ -55,6 +55,8 @@ public:
     void SetRecordSize(size_t recordSize) { m_recordSize = recordSize == 0 ? 1 : recordSize; }
     // Bytes in the file; -1 when not open or unreadable.
     long long Size() const;
+    // The open file's last modification in nanoseconds since 1970; -1 when it cannot be told.
+    long long ModifiedTime() const;
     // Whole records in the file.
     int32_t Count() const;
 

@@ -22,6 +22,8 @@ using file_detail::WriteAll;
 namespace {
 
 constexpr size_t kBufferBytes = 1 << 18;
+// From this size on, a file written for a batch sync starts its writing to the disk when it is closed.
+constexpr long long kStartWritingBytes = 1 << 20;
 
 constexpr size_t kTemporaryRandomPart = 8;
 constexpr const char* kTemporarySuffix = ".tmp~";
@@ -55,6 +57,15 @@ FileResult CreateTemporaryFor(const std::string& target, std::string& temporary,
     return {};
 }
 
+// A folder opened for syncing its names (or its file system); -1 and errno when it cannot be.
+int OpenFolderDescriptor(const std::string& folder) {
+    int fd = -1;
+    do {
+        fd = ::open(SystemPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 }  // namespace
 
 bool IsTemporaryFileName(const std::string& name) {
@@ -70,14 +81,21 @@ bool IsTemporaryFileName(const std::string& name) {
 
 WholeFileWriter::~WholeFileWriter() { Cancel(); }
 
-FileResult WholeFileWriter::Open(const std::string& path, Durability durability) {
+FileResult WholeFileWriter::Open(const std::string& path, Durability durability, bool newInPlace) {
     Cancel();
     m_target = NativePath(path);
     m_durability = durability;
+    m_inPlace = newInPlace;
+    m_written = 0;
     m_failure = FileResult();
     m_modified = -1;
     m_buffer.clear();
-    return CreateTemporaryFor(m_target, m_temporary, m_fd);
+    if (!newInPlace) return CreateTemporaryFor(m_target, m_temporary, m_fd);
+    m_temporary = m_target;
+    do {
+        m_fd = ::open(SystemPath(m_target).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (m_fd < 0 && errno == EINTR);
+    return m_fd < 0 ? FileResult::Failure(FileStep::Open, m_target, errno) : FileResult();
 }
 
 bool WholeFileWriter::FlushBuffer() {
@@ -85,6 +103,7 @@ bool WholeFileWriter::FlushBuffer() {
     if (m_failure.Ok()) {
         const int error = WriteAll(m_fd, m_temporary, -1, m_buffer.data(), m_buffer.size());
         if (error != 0) m_failure = FileResult::Failure(FileStep::Write, m_target, error);
+        m_written += static_cast<long long>(m_buffer.size());
     }
     m_buffer.clear();
     return m_failure.Ok();
@@ -97,6 +116,7 @@ void WholeFileWriter::Write(std::string_view bytes) {
         if (bytes.size() >= kBufferBytes) {
             const int error = WriteAll(m_fd, m_temporary, -1, bytes.data(), bytes.size());
             if (error != 0) m_failure = FileResult::Failure(FileStep::Write, m_target, error);
+            m_written += static_cast<long long>(bytes.size());
             return;
         }
     }
@@ -120,11 +140,13 @@ FileResult WholeFileWriter::Commit() {
         else if (fault == FileFault::None && ::fdatasync(m_fd) != 0)
             result = FileResult::Failure(FileStep::Sync, m_target, errno);
     }
-    if (result.Ok() && m_durability == Durability::Batch)
+    // A large file's writing starts now, while the next ones are copied; small files are left to the
+    // caller's sync pass, which writes them together (one request each would cost more than the copy).
+    if (result.Ok() && m_durability == Durability::Batch && m_written >= kStartWritingBytes)
         (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(m_fd) != 0 && errno != EINTR && result.Ok()) result = FileResult::Failure(FileStep::Write, m_target, errno);
     m_fd = -1;
-    if (result.Ok())
+    if (result.Ok() && !m_inPlace)
         result = m_keepExisting ? RenameToFreeName(m_temporary, m_target) : ReplaceFile(m_temporary, m_target);
     if (!result.Ok()) ::unlink(SystemPath(m_temporary).c_str());
     m_temporary.clear();
@@ -150,9 +172,7 @@ FileResult WholeFileBatch::OpenFolderOf(const std::string& target) {
     // Kept open for the sync of the new names at the commit.
     Folder f;
     f.path = folder;
-    do {
-        f.fd = ::open(SystemPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (f.fd < 0 && errno == EINTR);
+    f.fd = OpenFolderDescriptor(folder);
     if (f.fd < 0) return FileResult::Failure(FileStep::Open, target, errno);
     m_folders.push_back(std::move(f));
     return {};
@@ -266,17 +286,21 @@ FileResult ReadFileStart(const std::string& path, size_t maxBytes, std::string& 
     return ReadFromStart(path, maxBytes, false, bytes);
 }
 
-FileResult CopyWholeFile(const std::string& source, const std::string& target, const CopyOptions& options) {
+FileResult CopyWholeFile(const std::string& source, const std::string& target, const CopyOptions& options,
+                         long long* sourceModified) {
     RecordFile in(1);
     FileResult opened = in.Open(source, FileAccess::Read);
     if (!opened) return opened;
     WholeFileWriter out;
-    opened = out.Open(target, options.durability);
+    opened = out.Open(target, options.durability, options.newInPlace);
     if (!opened) return opened;
-    if (options.keepModifiedTime) out.KeepModifiedTime(FileModifiedTime(source));
+    const long long modified = in.ModifiedTime();
+    if (sourceModified) *sourceModified = modified;
+    if (options.keepModifiedTime) out.KeepModifiedTime(modified);
     if (options.keepExisting) out.KeepExisting();
-    std::string block(kBufferBytes, '\0');
     const long long size = in.Size();
+    // No larger than the file: a backup copies thousands of small files.
+    std::string block(static_cast<size_t>(std::clamp<long long>(size, 1, static_cast<long long>(kBufferBytes))), '\0');
     for (long long at = 0; at < size; at += static_cast<long long>(block.size())) {
         const size_t n = static_cast<size_t>(std::min<long long>(size - at, static_cast<long long>(block.size())));
         FileResult read = in.ReadAt(at, block.data(), n);
@@ -304,14 +328,44 @@ FileResult SyncFolder(const std::string& path) {
     const FileFault fault = AskFaultHook(FileStep::Sync, path, 0, nullptr, 0);
     if (fault == FileFault::Skip) return {};
     if (fault != FileFault::None) return FileResult::Failure(FileStep::Sync, path, EIO);
-    int fd = -1;
-    do {
-        fd = ::open(SystemPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenFolderDescriptor(path);
     FileResult result;
     if (fd < 0 || ::fsync(fd) != 0) result = FileResult::Failure(FileStep::Sync, path, errno);
     if (fd >= 0) ::close(fd);
     return result;
+}
+
+FileSystemSync::~FileSystemSync() { Clear(); }
+
+FileResult FileSystemSync::Watch(const std::string& folder) {
+    const std::string path = NativePath(folder);
+    struct stat info {};
+    if (::stat(SystemPath(path).c_str(), &info) != 0) return FileResult::Failure(FileStep::Open, path, errno);
+    const auto device = static_cast<unsigned long long>(info.st_dev);
+    for (const Watched& w : m_watched)
+        if (w.device == device) return {};
+    Watched w;
+    w.folder = path;
+    w.device = device;
+    w.fd = OpenFolderDescriptor(path);
+    if (w.fd < 0) return FileResult::Failure(FileStep::Open, path, errno);
+    m_watched.push_back(std::move(w));
+    return {};
+}
+
+FileResult FileSystemSync::Sync() {
+    for (const Watched& w : m_watched) {
+        const FileFault fault = AskFaultHook(FileStep::Sync, w.folder, 0, nullptr, 0);
+        if (fault == FileFault::Skip) continue;
+        if (fault != FileFault::None) return FileResult::Failure(FileStep::Sync, w.folder, EIO);
+        if (::syncfs(w.fd) != 0) return FileResult::Failure(FileStep::Sync, w.folder, errno);
+    }
+    return {};
+}
+
+void FileSystemSync::Clear() {
+    for (const Watched& w : m_watched) ::close(w.fd);
+    m_watched.clear();
 }
 
 FileResult SnapshotFile(const std::string& path, std::string& snapshot) {

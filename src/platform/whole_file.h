@@ -15,7 +15,8 @@ namespace platform {
 enum class Durability {
     Sync,     // the data reach the disk before the rename (survives a power cut)
     OnClose,  // the rename alone (survives a crash of the program; for files rewritten at every save)
-    Batch,    // the disk starts writing at once; the caller syncs the file (SyncFile) before it relies on it
+    Batch,    // no sync: a large file starts its writing at once; the caller syncs the files together (SyncFile,
+              // FileSystemSync) before it relies on them
 };
 
 class WholeFileWriter {
@@ -25,8 +26,10 @@ public:
     WholeFileWriter(const WholeFileWriter&) = delete;
     WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
-    // Creates the temporary file next to `path`.
-    FileResult Open(const std::string& path, Durability durability = Durability::Sync);
+    // Creates the temporary file next to `path`. With `newInPlace` the file is a new one in a folder of
+    // the caller's own (a staging folder nobody reads): it is written under its own name, with no
+    // temporary file and no rename, and removed when the writing fails.
+    FileResult Open(const std::string& path, Durability durability = Durability::Sync, bool newInPlace = false);
     bool IsOpen() const { return m_fd >= 0; }
     // The bytes are buffered; a failure is kept and reported by Commit.
     void Write(std::string_view bytes);
@@ -51,6 +54,8 @@ private:
     std::string m_temporary;
     std::string m_buffer;
     Durability m_durability = Durability::Sync;
+    bool m_inPlace = false;
+    long long m_written = 0;  // bytes written to the file so far
     long long m_modified = -1;
     bool m_keepExisting = false;
     FileResult m_failure;
@@ -107,16 +112,19 @@ FileResult ReadFileStart(const std::string& path, size_t maxBytes, std::string& 
 // The whole content in one call.
 FileResult SaveWholeFile(const std::string& path, std::string_view bytes, Durability durability = Durability::Sync);
 // How a copy is made: whether the copy keeps the source's modification time, and a reader that sees
-// every block of the source as it is copied (a fingerprint made in the same pass).
+// every block of the source as it is copied (a fingerprint made in the same pass). `newInPlace` for a
+// new file in a folder of the caller's own (see WholeFileWriter::Open).
 struct CopyOptions {
     bool keepModifiedTime = false;
     std::function<void(std::string_view)> seen;
     Durability durability = Durability::Sync;
+    bool newInPlace = false;
     bool keepExisting = false;  // never replace a file: an existing target fails the copy (EEXIST)
 };
 // Copies `source` to `target` through a temporary file (the target is replaced only when the copy is
-// complete).
-FileResult CopyWholeFile(const std::string& source, const std::string& target, const CopyOptions& options = {});
+// complete). `sourceModified`, when given, receives the source's modification time as it was copied.
+FileResult CopyWholeFile(const std::string& source, const std::string& target, const CopyOptions& options = {},
+                         long long* sourceModified = nullptr);
 // Renames over an existing name, through the fault hook.
 FileResult ReplaceFile(const std::string& from, const std::string& to);
 // Renames to a name that must be free: an existing `to` (error EEXIST) is never replaced.
@@ -130,6 +138,33 @@ FileResult SnapshotFile(const std::string& path, std::string& snapshot);
 FileResult SyncFile(const std::string& path, const std::string& name);
 // The names in a folder (files renamed into it) on the disk.
 FileResult SyncFolder(const std::string& path);
+// One sync per file system for a batch of many files (a backup): everything written to the file
+// systems that hold the watched folders reaches the disk in one pass, however many files were written
+// there, instead of one sync per file. A folder is watched before the batch writes into it: the
+// descriptor kept then reports a write-back error of any file written to its file system afterwards.
+// Other programs' unwritten data on those file systems are written too (as "sync" would).
+class FileSystemSync {
+public:
+    FileSystemSync() = default;
+    ~FileSystemSync();
+    FileSystemSync(const FileSystemSync&) = delete;
+    FileSystemSync& operator=(const FileSystemSync&) = delete;
+
+    // Remembers the file system of `folder` (once per file system).
+    FileResult Watch(const std::string& folder);
+    // One sync of each watched file system; the first failure names the folder watched on it.
+    FileResult Sync();
+    // Forgets every file system.
+    void Clear();
+
+private:
+    struct Watched {
+        std::string folder;
+        unsigned long long device = 0;
+        int fd = -1;
+    };
+    std::vector<Watched> m_watched;
+};
 // Removes a file (a snapshot no longer wanted); a missing file is no failure.
 FileResult RemoveFile(const std::string& path);
 

@@ -8,11 +8,13 @@
 
 #include "admin/backup.h"
 #include "admin/file_copy.h"
+#include "admin/restore.h"
 #include "admin_fixture.h"
 #include "core/companies.h"
 #include "core/messages.h"
 #include "core/program_values.h"
 #include "platform/file_find.h"
+#include "support/forked_workstation.h"
 
 using namespace admin;
 
@@ -126,18 +128,23 @@ TEST_F(BackupTest, BlockingFileStopsEveryRunBeforeAnythingIsWritten) {
     EXPECT_EQ(core::BackupFolder3LastDate, 0);
 }
 
+// The letters (RTF) are the user's data and are copied; the workstations' shared files (locks and
+// presence) are no data and are not.
 TEST_F(BackupTest, OnlyFilesWithTwoOrThreeCharacterExtensionsAreCopied) {
-    for (const char* name : {"a.jpeg", "b.html", "c.EXE", "d", "e.txt", "f.A1R"}) WriteFile(std::string("Dati/Archivi/") + name, name);
+    for (const char* name : {"a.jpeg", "b.html", "c.EXE", "d", "e.txt", "f.A1R", "Lettera a Rossi.rtf", "InfoMu.dat",
+                             "InfoMuCf.dat", "InfoMuPs.dat"})
+        WriteFile(std::string("Dati/Archivi/") + name, name);
     QDir().mkpath(QString::fromStdString(Base() + "Dati/Archivi/Sotto.dat"));  // a folder is never copied
     RunPeriodicBackup(false);
     EXPECT_EQ(TopFiles("Altri/Salva3-Mar"),
-              (std::set<std::string>{"0-Contenuto.txt", "0-Data.txt", "CLIENTI.A1R", "FT18A1.KEY", "e.txt", "f.A1R"}));
+              (std::set<std::string>{"0-Contenuto.txt", "0-Data.txt", "CLIENTI.A1R", "FT18A1.KEY", "e.txt", "f.A1R",
+                                     "Lettera a Rossi.rtf"}));
     struct Case {
         const char* name;
         bool skipped;
-    } cases[] = {{"x.A1R", false}, {"x.dat", false}, {"x.pdf", false}, {"x.DB", true}, {"x.rtf", true},
-                 {"x.cap", true},  {"x.Inf", true},  {"x.dll", true},  {"x.hlp", true}, {"x.", true},
-                 {"x.jpeg", true}, {"x.0A", false}, {"cartella/x", true}};
+    } cases[] = {{"x.A1R", false}, {"x.dat", false}, {"x.pdf", false},    {"x.DB", true},  {"x.rtf", false},
+                 {"x.cap", true},  {"x.Inf", true},  {"x.dll", true},     {"x.hlp", true}, {"x.", true},
+                 {"x.jpeg", true}, {"x.0A", false},  {"cartella/x", true}};
     for (const Case& c : cases) EXPECT_EQ(IsBackupSkippedExtension(c.name), c.skipped) << c.name;
 }
 
@@ -353,4 +360,47 @@ TEST_F(BackupTest, ASetReplacesFilesOfAnotherCaseAndListsEachFolderOnce) {
     EXPECT_EQ(xml.size(), 300u);
     EXPECT_EQ(xml.count("it01_10007.XML"), 1u);
     EXPECT_EQ(ReadFile("Altri/Salva3-Mar/Xml/it01_10007.XML"), "nuovo");
+}
+
+// The staging folders that stopped backups leave in a backup folder are cleaned by the next start once
+// nothing needs them; the one a backup at work holds (another process copying now) is left alone, and
+// a restore from that folder waits for it to end.
+TEST_F(BackupTest, TheNextStartCleansStagingLeftOversThatNothingNeeds) {
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    const std::string folder = Base() + "Altri/Salva3-Mar";
+    const std::map<std::string, std::string> previous = Tree("Altri/Salva3-Mar");
+    testing_support::ForkedWorkstation working([&](testing_support::ForkedWorkstation& self) {
+        core::MultiWorkstationEnabled = true;
+        core::WorkstationNumber = 3;
+        CopyBatch batch;
+        batch.SetRoot(folder);
+        if (batch.CopyFile(Base() + "Dati/Archivi/CLIENTI.A1R", folder + "/Xml", "CLIENTI.A1R") !=
+            CopyBatch::Copy::Done)
+            return false;
+        self.Send("copiato");
+        self.Receive();  // until the test lets it commit
+        return batch.Commit();
+    });
+    ASSERT_TRUE(working.Started());
+    ASSERT_EQ(working.Receive(), "copiato");
+    // Left by a backup killed before it was complete (no note), of this workstation and of another.
+    WriteFile("Altri/Salva3-Mar/.salvataggio-in-corso~/CLIENTI.A1R", "copia interrotta");
+    WriteFile("Altri/Salva3-Mar/.salvataggio-in-corso-2~/Xml/FT18A1.KEY", "copia interrotta");
+
+    FinishStoppedBackups();
+    std::map<std::string, std::string> now = Tree("Altri/Salva3-Mar");
+    EXPECT_EQ(now.count(".salvataggio-in-corso-3~/Xml/CLIENTI.A1R"), 1u) << "the backup at work keeps its copy";
+    std::erase_if(now, [](const auto& f) { return f.first.rfind(".salvataggio-in-corso-3~/", 0) == 0; });
+    EXPECT_EQ(now, previous);
+    RestoreRequest request;
+    request.source = folder;
+    request.options.all = true;
+    EXPECT_TRUE(RunRestoreCopy(request, {}).failed);
+    EXPECT_TRUE(messages.Contains("un salvataggio nella cartella " + folder + " \xE8 in corso"));
+
+    working.Send("fine");
+    ASSERT_TRUE(working.Finish());
+    now = Tree("Altri/Salva3-Mar");
+    EXPECT_EQ(now.at("Xml/CLIENTI.A1R"), "clienti");
+    for (const auto& [name, bytes] : now) EXPECT_EQ(name.find("salvataggio-in-corso"), std::string::npos) << name;
 }

@@ -71,8 +71,8 @@ protected:
 
     // Every file under "Dati/" that a backup covers, by its path there, with its bytes: the archive
     // folder's top level through the copy filter, its photos, the e-invoice folder with this year's
-    // and last year's folders, the document PDFs, and the settings, last values, archive options and
-    // company data.
+    // and last year's folders, the document PDFs, and the settings, last values, archive options,
+    // company data and the installation's mark.
     std::map<std::string, std::string> CoveredData() const {
         std::map<std::string, std::string> covered = Tree("Dati");
         std::erase_if(covered, [](const auto& file) { return !IsCovered(file.first); });
@@ -84,7 +84,9 @@ protected:
         const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
         if (admin::IsBackupSkippedExtension(name) || name.find("salvataggio-in-corso") != std::string::npos)
             return false;
-        if (folder.empty()) return QString::fromStdString(name).compare("BRndkey.dat", Qt::CaseInsensitive) == 0;
+        if (folder.empty())
+            return QString::fromStdString(name).compare("BRndkey.dat", Qt::CaseInsensitive) == 0 ||
+                   name == "D_Install.txt";
         if (folder == "Sys")
             return name == "tbSys.dat" || name == "tbultima.dat" || QString::fromStdString(name).endsWith("_m.Dat");
         if (folder == "Archivi/Dati/d1") return name.rfind("F", 0) == 0;

@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/program_values.h"
 #include "core/slot_file.h"
+#include "documents/document_totals.h"
 #include "platform/text_file.h"
 
 using namespace admin;
@@ -129,6 +130,50 @@ TEST_F(IntegrityTest, ADriftedMirrorIsRepairedAndCounted) {
     EXPECT_NE(list.find(">>> 3 doc. controllati, 1 con copia di sicurezza diversa."), std::string::npos);
     EXPECT_EQ(CurrentDocumentType, 1);  // the document context is as before
     EXPECT_EQ(CurrentDocumentYear, 2018);
+}
+
+// Invoice 2 saved with two lines, then a third: a copy of the files made while the third was being
+// saved holds the old line files beside the new key and header files, in both sets alike. Each set reads
+// whole and the two agree; only the totals tell that the header is not that of the lines.
+TEST_F(IntegrityTest, AHeaderWhoseTotalsAreNotThoseOfItsLinesIsReported) {
+    using namespace documents;
+    const auto saveInvoice = [](int number, const std::vector<double>& prices, bool isNew) {
+        if (isNew) {
+            StartNewDocument(number, number);
+        } else {
+            CurrentDocumentNumber = number;
+            ASSERT_TRUE(LoadDocument());
+            CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+        }
+        for (size_t i = CountDocumentLines(); i < prices.size(); ++i) {
+            Rec_DettFatt2v line;
+            line.DSCR = "Riga " + std::to_string(i + 1);
+            line.QTA1 = 1;
+            line.PRZ = prices[i];
+            line.IVA3 = 22;
+            AppendNewDocumentLine(line);
+        }
+        RecalculateDocumentTotals();  // as the editor does before every save
+        ASSERT_TRUE(SaveDocument(isNew));
+    };
+    ASSERT_NO_FATAL_FAILURE(saveInvoice(1, {50}, true));
+    ASSERT_NO_FATAL_FAILURE(saveInvoice(2, {100, 100}, true));
+    EXPECT_FALSE(CheckArchiveIntegrity(Choice(false, true)).Any()) << "totals made by the program agree";
+    const std::string lines = ReadPath(ArchiveFile("DTT")), mirrorLines = ReadPath(ArchiveFile("DTT", true));
+    ASSERT_NO_FATAL_FAILURE(saveInvoice(2, {100, 100, 30}, false));
+    ASSERT_TRUE(platform::SaveWholeFile(ArchiveFile("DTT"), lines));
+    ASSERT_TRUE(platform::SaveWholeFile(ArchiveFile("DTT", true), mirrorLines));
+
+    const IntegrityOutcome out = CheckArchiveIntegrity(Choice(false, true));
+    EXPECT_TRUE(out.docErr);
+    const std::string list = ErrorList();
+    EXPECT_NE(list.find("Fatture di Vendita Anno 2018/A k=2 totali della Testata diversi dalle righe (Testata "
+                        "280,60 - righe 244,00)"),
+              std::string::npos)
+        << list;
+    EXPECT_EQ(list.find("k=1 "), std::string::npos) << "a sound invoice is not listed";
+    EXPECT_NE(list.find(" 1 con errore nella Testata,"), std::string::npos) << list;
+    EXPECT_EQ(list.find("copia di sicurezza diversa"), std::string::npos) << "the two sets agree";
 }
 
 // One document checked is named in the singular.

@@ -41,6 +41,39 @@ protected:
         for (const auto& [path, bytes] : now)
             EXPECT_TRUE(expected.count(path)) << "not there before: " << path;
     }
+
+    // One file of a backup set damaged: its new bytes ("-" removes it).
+    struct SetDamage {
+        const char* what;
+        std::string file;  // in the set
+        std::function<std::string(const std::string&)> damage;
+        std::string told;
+    };
+    // The set put back whole into its folder and one file damaged; the restore of everything from it is
+    // refused with the text told, before anything changes: the data as they were, no note, nothing kept
+    // aside.
+    void ExpectDamagedSetRefused(const std::string& setFolder, const std::map<std::string, std::string>& set,
+                                 const SetDamage& c, const std::map<std::string, std::string>& data) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(set.count(c.file)) << c.file;
+        for (const auto& [name, bytes] : set) WriteFile(setFolder + name, bytes);
+        const std::string damaged = c.damage(set.at(c.file));
+        if (damaged == "-")
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + setFolder + c.file)));
+        else
+            WriteFile(setFolder + c.file, damaged);
+        messages.Clear();
+        const RestoreResult restored = RunRestoreCopy(EverythingFrom(Base() + setFolder), {});
+        EXPECT_EQ(restored.items, 0);
+        EXPECT_TRUE(restored.failed);
+        EXPECT_FALSE(restored.dataChanged);
+        EXPECT_TRUE(messages.Contains("Ripristino non eseguito: "));
+        EXPECT_TRUE(messages.Contains(c.told)) << (messages.shown.empty() ? "" : messages.shown.back().text);
+        EXPECT_TRUE(messages.Contains("Nessun dato \xE8 stato modificato."));
+        EXPECT_TRUE(CoveredData() == data);
+        EXPECT_FALSE(platform::FileExists(RestoreJournalPath()));
+        EXPECT_TRUE(QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"}).isEmpty());
+    }
 };
 
 }  // namespace
@@ -106,12 +139,7 @@ TEST_F(RoundTripTest, ADamagedOrCutBackupIsRefusedBeforeAnythingChanges) {
     const std::map<std::string, std::string> data = CoveredData();
     testing_support::ShowEveryMessage();  // the same refusal for two cases
 
-    struct Case {
-        const char* what;
-        std::string file;  // in the set
-        std::function<std::string(const std::string&)> damage;  // the new bytes; "-" removes the file
-        const char* told;
-    } cases[] = {
+    const SetDamage cases[] = {
         {"a byte changed", "CLIENTI.A1R",
          [](std::string b) {
              b[b.size() / 2] ^= 0x20;
@@ -127,24 +155,7 @@ TEST_F(RoundTripTest, ADamagedOrCutBackupIsRefusedBeforeAnythingChanges) {
         {"settings zeroed", "tbSys.dat", [](const std::string& b) { return std::string(b.size(), '\0'); },
          "il file tbSys.dat del salvataggio \xE8 danneggiato"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const auto& [name, bytes] : set) WriteFile(setFolder + name, bytes);
-        const std::string damaged = c.damage(set.at(c.file));
-        if (damaged == "-") ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + setFolder + c.file)));
-        else WriteFile(setFolder + c.file, damaged);
-        messages.Clear();
-        const RestoreResult restored = RunRestoreCopy(EverythingFrom(Base() + setFolder), {});
-        EXPECT_EQ(restored.items, 0);
-        EXPECT_TRUE(restored.failed);
-        EXPECT_FALSE(restored.dataChanged);
-        EXPECT_TRUE(messages.Contains("Ripristino non eseguito: ")) << c.what;
-        EXPECT_TRUE(messages.Contains(c.told)) << c.what;
-        EXPECT_TRUE(messages.Contains("Nessun dato \xE8 stato modificato."));
-        EXPECT_TRUE(CoveredData() == data);
-        EXPECT_FALSE(platform::FileExists(RestoreJournalPath()));
-        EXPECT_TRUE(QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"}).isEmpty());
-    }
+    for (const SetDamage& c : cases) ExpectDamagedSetRefused(setFolder, set, c, data);
 }
 
 // A restore between two states of the data, the process killed at each step of its write path in
@@ -233,6 +244,193 @@ TEST_F(RoundTripTest, ARestoreKilledAtAnyStepLeavesTheOldDataOrTheRestoredOneAnd
     std::printf("[ figures  ] restore killed at %d steps: %d left the old data (%d undone at the start), %d the "
                 "restored data (%d finished at the start)\n",
                 steps, old, undone, restored, finished);
+}
+
+// A backup killed at each step of its write path in turn, over the earlier backup of the same folder.
+// Then the next start, or at once a restore from the folder: the folder holds the earlier set or the new
+// one, whole, and nothing staged is left; the restore gives back the data of one of the two moments.
+TEST_F(RoundTripTest, ABackupKilledAtAnyStepLeavesTheOldSetOrTheNewOneAndBothRestore) {
+    MakeDataFolder(false);
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    const std::string setFolder = "Altri/Salva3-Mar";
+    // The set's files; its list records the data's file times, which the restores below change: the
+    // list is checked by every restore instead.
+    const auto setTree = [&] {
+        std::map<std::string, std::string> tree = Tree(setFolder);
+        tree.erase("0-Data.txt");
+        tree.erase(kBackupContentsName);
+        // The temporary file of the marker's own save, when the kill came then: no file of the set.
+        std::erase_if(tree, [](const auto& f) { return f.first.rfind("0-Data.txt.", 0) == 0; });
+        return tree;
+    };
+    const std::map<std::string, std::string> oldFiles = Tree(setFolder), oldSet = setTree(), oldData = CoveredData();
+    // The data move on: files change and new ones come.
+    WriteFile("Dati/Archivi/CLIENTI.A1R", OneFieldRecords({"Rossi", "Bianchi", "Neri"}));
+    WriteFile("Dati/Archivi/Xml/Anno_2018/IT01234567890_00002.xml", "<FatturaElettronica numero=\"2\"/>");
+    WriteFile("Dati/Archivi/DocPdf/Fattura 1.pdf", "%PDF-1.4 fattura 1 cambiata");
+    WriteFile("Dati/Archivi/Lettera a Neri.rtf", "{\\rtf1 Gentile Neri}");
+    const std::map<std::string, std::string> newTree = Tree("Dati"), newData = CoveredData();
+    const auto putSetBack = [&] {
+        RemoveFolder(setFolder);
+        for (const auto& [name, bytes] : oldFiles) WriteFile(setFolder + "/" + name, bytes);
+        core::BackupFolder3LastDate = 0;
+    };
+    const auto putNewDataBack = [&] {
+        const std::map<std::string, std::string> now = Tree("Dati");
+        for (const auto& [path, bytes] : newTree) {
+            if (!now.count(path) || now.at(path) != bytes) WriteFile("Dati/" + path, bytes);
+        }
+        for (const auto& [path, bytes] : now) {
+            if (!newTree.count(path)) {
+                ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + "Dati/" + path)));
+            }
+        }
+        for (const QString& aside :
+             QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"}))
+            RemoveFolder("Altri/" + aside.toStdString());
+    };
+    putSetBack();
+    const int steps =
+        testing_support::CountWriteSteps([] { ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written); });
+    const std::map<std::string, std::string> newSet = setTree();
+    ASSERT_NE(newSet, oldSet);
+    testing_support::ShowEveryMessage();
+    int oldKept = 0, newMade = 0;
+    for (int k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("killed at step " + std::to_string(k) + " of " + std::to_string(steps));
+        putSetBack();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::SetFileFaultHook(testing_support::KillingFaultHook(k, k % 3 == 0, true));
+            RunPeriodicBackup(false);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        platform::SetFileFaultHook(testing_support::SkippingSyncsHook());
+        messages.Clear();
+        // Every other time the next start comes first; otherwise the restore finds the folder as the
+        // kill left it.
+        if (k % 2 == 1) {
+            FinishStoppedBackups();
+            const std::map<std::string, std::string> now = setTree();
+            EXPECT_TRUE(now == oldSet || now == newSet);
+            for (const auto& [name, bytes] : now)
+                EXPECT_EQ(name.find("salvataggio-in-corso"), std::string::npos) << name;
+        }
+        const RestoreResult restored = RunRestoreCopy(EverythingFrom(Base() + setFolder), {});
+        platform::SetFileFaultHook({});
+        EXPECT_FALSE(restored.failed) << (messages.shown.empty() ? "" : messages.shown.back().text);
+        const std::map<std::string, std::string> set = setTree(), data = CoveredData();
+        if (set == oldSet) {
+            ++oldKept;
+            EXPECT_TRUE(data == oldData);
+        } else {
+            ++newMade;
+            EXPECT_TRUE(set == newSet);
+            EXPECT_TRUE(data == newData);
+        }
+        for (const auto& [name, bytes] : set) EXPECT_EQ(name.find("salvataggio-in-corso"), std::string::npos) << name;
+        putNewDataBack();
+    }
+    EXPECT_GT(oldKept, 0);
+    EXPECT_GT(newMade, 0);
+    std::printf("[ figures  ] backup killed at %d steps: %d left the earlier set, %d the new one\n", steps, oldKept,
+                newMade);
+}
+
+// A backup without its list (made before the lists, or the list lost) is checked file by file as the
+// program loads its files, and must hold every file of the data that belongs with those it holds;
+// otherwise it is refused, naming the file, before anything changes. Whole, it is restored.
+TEST_F(RoundTripTest, ABackupWithoutListIsCheckedAsTheLoadReadsItBeforeAnythingChanges) {
+    MakeDataFolder(true);
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    const std::string setFolder = "Altri/Salva3-Mar/";
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + setFolder + kBackupContentsName)));
+    std::map<std::string, std::string> set = Tree(setFolder);
+    const auto named = [&set](const char* prefix, const char* extension) {
+        for (const auto& [name, bytes] : set)
+            if (name.rfind(prefix, 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, extension) == 0)
+                return name;
+        return std::string();
+    };
+    const std::string invoiceKeys = named("FT_", ".KEY"), invoiceLines = named("FT_", ".DTT");
+    ASSERT_FALSE(invoiceKeys.empty() || invoiceLines.empty());
+    const std::string clients = set.count("CLIENTI.A1R") ? "CLIENTI.A1R" : "Clienti.A1R";
+    ASSERT_TRUE(set.count(clients));
+    WriteFile("Dati/Archivi/Fattura Def.Pdp", "modello cambiato");  // the data differ from the set
+    const std::map<std::string, std::string> data = CoveredData();
+    testing_support::ShowEveryMessage();
+
+    const SetDamage cases[] = {
+        {"records cut", clients, [](const std::string& b) { return b.substr(0, b.size() - 7); },
+         "il file " + clients + " del salvataggio \xE8 danneggiato"},
+        {"records of zeros", clients,
+         [](std::string b) {
+             std::fill(b.begin() + static_cast<long>(b.size() / 2), b.end(), '\0');
+             return b;
+         },
+         "il file " + clients + " del salvataggio \xE8 danneggiato"},
+        {"suppliers' records gone", "FORNITOR.A1R", [](const std::string&) { return std::string("-"); },
+         "nel salvataggio manca il file FORNITOR.A1R (presente negli archivi attuali)"},
+        {"invoice lines gone", invoiceLines, [](const std::string&) { return std::string("-"); },
+         "nel salvataggio manca il file " + invoiceLines + " (presente negli archivi attuali)"},
+        {"invoice keys cut", invoiceKeys, [](const std::string& b) { return b.substr(0, b.size() - 1); },
+         "il file " + invoiceKeys + " del salvataggio \xE8 danneggiato"},
+        {"structure of zeros", "ARTICOLI.A1K", [](const std::string& b) { return std::string(b.size(), '\0'); },
+         "il file ARTICOLI.A1K del salvataggio \xE8 danneggiato"},
+        {"settings of zeros", "tbSys.dat", [](const std::string& b) { return std::string(b.size(), '\0'); },
+         "il file tbSys.dat del salvataggio \xE8 danneggiato"},
+    };
+    for (const SetDamage& c : cases) ExpectDamagedSetRefused(setFolder, set, c, data);
+    // Whole, the set without list comes back.
+    for (const auto& [name, bytes] : set) WriteFile(setFolder + name, bytes);
+    messages.Clear();
+    const RestoreResult restored = RunRestoreCopy(EverythingFrom(Base() + setFolder), {});
+    EXPECT_FALSE(restored.failed) << (messages.shown.empty() ? "" : messages.shown.back().text);
+    EXPECT_EQ(ReadFile("Dati/Archivi/Fattura Def.Pdp"), "modello di stampa");
+}
+
+// The letters, the year's conservation manual and the installation's mark are backed up and come back,
+// into a new installation too (which then starts as the installation it was); files made after the
+// backup do not stay beside the restored data: they go with the rest of the present data to "Prima del
+// ripristino". The e-invoice years the backup leaves out stay as they are.
+TEST_F(RoundTripTest, LettersManualAndInstallationMarkComeBackAndLaterFilesGoAside) {
+    MakeDataFolder(true);
+    WriteFile("Dati/D_Install.txt", "T:01/02/2016\r\n");
+    WriteFile("Dati/Archivi/Xml/Anno_2018/Manuale_Conservazione_2018.rtf", "{\\rtf1 Manuale 2018}");
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    const std::map<std::string, std::string> before = CoveredData();
+    for (const char* path :
+         {"Archivi/Lettera a Rossi.rtf", "Archivi/Xml/Anno_2018/Manuale_Conservazione_2018.rtf", "D_Install.txt"})
+        ASSERT_TRUE(before.count(path)) << path;
+    const std::string set = BackupTargetFolder(3);
+    const std::string older = "Dati/Archivi/Xml/Anno_2016/IT01234567890_20161.xml";
+    const std::string olderBytes = ReadFile(older);
+
+    const char* later[] = {"Archivi/Lettera a Verdi.rtf", "Archivi/Xml/Anno_2018/IT01234567890_20189.xml",
+                           "Archivi/DocPdf/Fattura 9.pdf", "Archivi/Dati/d1/F000000009.jpg", "Archivi/NUOVO.A1K"};
+    for (const char* path : later) WriteFile(std::string("Dati/") + path, std::string("dopo il salvataggio ") + path);
+    WriteFile("Dati/Archivi/Lettera a Rossi.rtf", "{\\rtf1 Gentile Rossi, cambiata}");
+    messages.Clear();
+    const RestoreResult restored = RunRestoreCopy(EverythingFrom(set), {});
+    ASSERT_FALSE(restored.failed) << (messages.shown.empty() ? "" : messages.shown.back().text);
+    ExpectSameData(before);
+    EXPECT_EQ(ReadFile(older), olderBytes);
+    const std::string aside = restored.asideFolder.substr(Base().size());
+    for (const char* path : later) {
+        const std::string relative = std::string(path).substr(std::string("Archivi/").size());
+        EXPECT_EQ(ReadFile(aside + "Archivi/" + relative), std::string("dopo il salvataggio ") + path) << path;
+    }
+    EXPECT_EQ(ReadFile(aside + "Archivi/Lettera a Rossi.rtf"), "{\\rtf1 Gentile Rossi, cambiata}");
+
+    // A new installation: nothing of the data folder is left.
+    RemoveFolder("Dati");
+    ASSERT_FALSE(RunRestoreCopy(EverythingFrom(set), {}).failed);
+    ExpectSameData(before);
+    EXPECT_EQ(ReadFile("Dati/D_Install.txt"), "T:01/02/2016\r\n");
 }
 
 namespace {

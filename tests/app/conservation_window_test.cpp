@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextEdit>
 
 #include "core/company_data.h"
@@ -413,4 +414,66 @@ TEST_F(ConservationWindowTest, TheYearsManualIsMadeFromTheTemplateEditedAndSaved
     EXPECT_EQ(shell[0].target, "file://" + YearPath(manual));
     EXPECT_NE(ReadFile(YearRelative(manual)).find("Responsabile: Anna Verdi"), std::string::npos);
     EXPECT_NE(ReadFile(YearRelative(manual)).find("Processo di conservazione"), std::string::npos);
+}
+
+// Edits typed into the manual are never dropped on close without a word: "Chiudi" (or Escape) asks
+// "Salvare le modifiche"; yes saves them, no leaves the file as it was, "Annulla" keeps the window open
+// with the edits. A manual closed unchanged asks nothing.
+TEST_F(ConservationWindowTest, ClosingAfterEditingTheManualAsksWhetherToSaveIt) {
+    const std::string manual = "Manuale_Conservazione_" + std::to_string(year) + ".rtf";
+    struct Case {
+        const char* what;
+        std::vector<int> answers;  // to "Salvare le modifiche", in turn
+        bool escape;
+        bool saved;
+    } cases[] = {
+        {"yes", {core::AnswerYes}, false, true},
+        {"no", {core::AnswerNo}, false, false},
+        {"escape, cancel, then yes", {core::AnswerCancel, core::AnswerYes}, true, true},
+    };
+    const auto run = [this](const std::function<void(TFormShaXml*)>& steps, const std::vector<int>& answers) {
+        testing_support::ModalScript session;
+        for (int answer : answers) session.Answers().push_back(answer);
+        session.WaitForWindow("TFormShaXml").Do([&] { steps(Sha()); });
+        session.Start();
+        window->FindMenuAction("&Fatture > Conservazione ")->trigger();
+        EXPECT_TRUE(session.Finished());
+        return session.CountMessages("Salvare le modifiche");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)platform::RemoveFile(YearPath(manual));
+        bool stayedOpen = true;
+        const int asked = run(
+            [&](TFormShaXml* w) {
+                w->PageControl1->setCurrentIndex(3);
+                w->Button_ApriManuale->click();
+                ASSERT_EQ(w->CurrentManual(), YearPath(manual));
+                w->CheckBox_ModAnteprima->click();
+                w->RichEdit_Manuale->setFocus();
+                w->RichEdit_Manuale->moveCursor(QTextCursor::End);
+                QTest::keyClicks(w->RichEdit_Manuale, " Responsabile: Anna Verdi");
+                for (int answer : c.answers) {
+                    if (c.escape)
+                        QTest::keyClick(w, Qt::Key_Escape);
+                    else
+                        w->Button_Chiudi->click();
+                    if (answer == core::AnswerCancel) stayedOpen = w->isVisible() && Sha() == w;
+                }
+            },
+            c.answers);
+        EXPECT_EQ(asked, static_cast<int>(c.answers.size()));
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(ReadFile(YearRelative(manual)).find("Responsabile: Anna Verdi") != std::string::npos, c.saved);
+        EXPECT_NE(ReadFile(YearRelative(manual)).find("Processo di conservazione"), std::string::npos);
+    }
+    // Opened and closed without a change: nothing is asked.
+    EXPECT_EQ(run(
+                  [](TFormShaXml* w) {
+                      w->PageControl1->setCurrentIndex(3);
+                      w->CheckBox_ModAnteprima->click();
+                      w->Button_Chiudi->click();
+                  },
+                  {}),
+              0);
 }

@@ -127,6 +127,52 @@ TEST_F(SlotFileTest, BusySlotRetriesWithGrowingWaitsThenAsks) {
     EXPECT_EQ(Record(51), 1);
 }
 
+// A group of slots is taken all at once or not at all: one busy slot leaves every other one free (the
+// group never holds some while it waits for the rest), the wait is the single slot's, and the release
+// gives back only the group's own shared uses.
+TEST_F(SlotFileTest, AGroupOfSlotsIsTakenWholeOrNotAtAll) {
+    ASSERT_TRUE(core::CreateSlotFile());
+    const std::vector<int> group = {51, 52, 70, 393};
+    struct Case {
+        const char* what;
+        int busySlot;  // held by another workstation (0: none)
+        int32_t busyValue;
+        std::vector<int> answers;
+        bool failed;
+    } cases[] = {
+        {"all free", 0, 0, {}, false},
+        {"one held exclusively, give up", 70, core::SlotExclusive, {core::AnswerNo}, true},
+        {"one held shared, give up", 393, core::SlotShared, {core::AnswerNo}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int slot : group) SetRecord(slot, 0);
+        if (c.busySlot) SetRecord(c.busySlot, c.busyValue);
+        g_waits.clear();
+        messages.Clear();
+        messages.answers = c.answers;
+        EXPECT_EQ(core::LockSlotGroup(group), c.failed);
+        for (int slot : group)
+            EXPECT_EQ(Record(slot), slot == c.busySlot ? c.busyValue : c.failed ? 0 : core::SlotShared) << slot;
+        EXPECT_EQ(messages.Contains("Archivio occupato, riprovare"), c.failed);
+        const std::vector<double> waits = c.failed ? std::vector<double>{0.5, 1, 1.5, 2} : std::vector<double>{};
+        EXPECT_EQ(g_waits, waits);
+    }
+    // Held by the group; meanwhile another workstation took slot 52 over (the server's "Sbloccare"):
+    // the release leaves that one as it is.
+    SetRecord(52, core::SlotExclusive);
+    core::UnlockSlotGroup(group);
+    EXPECT_EQ(Record(51), 0);
+    EXPECT_EQ(Record(52), core::SlotExclusive);
+    EXPECT_EQ(Record(70), 0);
+    EXPECT_EQ(Record(393), 0);
+    // A slot out of the file makes the group fail at once, nothing written and nothing asked.
+    messages.Clear();
+    EXPECT_TRUE(core::LockSlotGroup({51, 411}));
+    EXPECT_EQ(Record(51), 0);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(SlotFileTest, ServerMayTakeOverABusySlot) {
     ASSERT_TRUE(core::CreateSlotFile());
     SetRecord(53, 10000);

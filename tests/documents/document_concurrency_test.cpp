@@ -22,6 +22,7 @@
 #include "document_test_support.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
+#include "documents/document_totals.h"
 #include "platform/text_file.h"
 #include "support/forked_workstation.h"
 
@@ -106,6 +107,7 @@ protected:
             line.IVA3 = 22;
             AppendNewDocumentLine(line);
         }
+        RecalculateDocumentTotals();  // as the editor does before every save
         const bool saved = SaveDocument(true);
         if (saved) UpdateDocumentIdCounter();
         core::ReleaseNamedLock(lockName);

@@ -2,8 +2,9 @@
 // Outside XML made to bring a reader down, built in the test: nested entities ("billion laughs", under
 // a kilobyte, some gigabytes expanded), one large entity referenced thousands of times (quadratic
 // expansion, 130 KB), 100,000 nested elements (700 KB) and a text that is not the UTF-8 it declares;
-// files of up to 10 MB with more elements, attributes or namespace declarations than any invoice; and
-// a budget on the memory libxml2 and libxslt may take while a test reads them.
+// files of up to 10 MB with more elements, attributes or namespace declarations than any invoice; sound
+// invoices of some megabytes; and a budget on the memory libxml2 and libxslt may take while a test reads
+// them.
 #include <libxml/xmlmemory.h>
 #include <malloc.h>
 
@@ -121,6 +122,36 @@ inline std::vector<HostileXml> CountedXmlFiles() {
          "un elemento con pi\xF9 di 32 attributi", 35},
         {"an encoding whose \"<\" is another byte",
          "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<a>+ADw-b/+AD4-</a>\n", "una codifica dei caratteri", 1},
+    };
+}
+
+// A sound invoice grown to some megabytes in the ways a real file grows, each within the reading limits:
+// 100,000 reasons (one group of values), 17,000 lines (7 MB, 190,000 elements) and an attachment of 7 MB
+// on a line of its own. A window shows each at once: what it builds must not grow with the file.
+struct LargeInvoice {
+    const char* what;
+    std::string bytes;
+};
+inline std::vector<LargeInvoice> LargeInvoices(const std::string& invoice) {
+    const auto inserted = [&invoice](const std::string& before, const std::string& text) {
+        std::string out = invoice;
+        return out.insert(out.rfind(before), text);
+    };
+    const auto reason = [](int i) { return "<Causale>Causale n. " + std::to_string(i + 1) + "</Causale>\n"; };
+    const auto line = [](int i) {
+        const std::string n = std::to_string(i + 2);
+        return "<DettaglioLinee><NumeroLinea>" + n + "</NumeroLinea><CodiceArticolo><CodiceTipo>INTERNO</CodiceTipo>" +
+               "<CodiceValore>ART" + n + "</CodiceValore></CodiceArticolo><Descrizione>Articolo n. " + n +
+               " con finitura standard</Descrizione><Quantita>2.00</Quantita><UnitaMisura>PZ</UnitaMisura>" +
+               "<PrezzoUnitario>1.00</PrezzoUnitario><PrezzoTotale>2.00</PrezzoTotale><AliquotaIVA>22.00" +
+               "</AliquotaIVA></DettaglioLinee>\n";
+    };
+    const std::string attachment = "<Allegati><NomeAttachment>progetto.pdf</NomeAttachment>\n<Attachment>" +
+                                   std::string(7000000, 'Q') + "</Attachment>\n</Allegati>\n";
+    return {
+        {"100,000 reasons", inserted("</DatiGeneraliDocumento>", Lines("", 100000, reason, ""))},
+        {"17,000 lines", inserted("<DatiRiepilogo>", Lines("", 17000, line, ""))},
+        {"an attachment of 7 MB", inserted("</FatturaElettronicaBody>", attachment)},
     };
 }
 

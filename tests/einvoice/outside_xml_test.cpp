@@ -249,12 +249,15 @@ TEST_F(OutsideXmlTest, EachCountIsReadUpToItsLimitAndRefusedPastIt) {
 }
 
 // A text of almost 10 MB in one element is no threat: every reader reads it in bounded memory; the
-// viewer's page shows its start and says how long it is (a text view lays out a long text without
-// blanks in minutes), while the HTML copy keeps it whole.
+// viewer's page and the e-invoice window's tree show its start and say how long it is (a text view
+// lays out a long text without blanks in minutes, a tree item in seconds), while the HTML copy keeps it
+// whole.
 TEST_F(OutsideXmlTest, ALongTextIsReadAndThePageShowsItsStart) {
-    const std::string text(kOutsideXmlMaxBytes - 1000, 'x');
+    const std::string text(kOutsideXmlMaxBytes - 10000, 'x');
+    const std::string attribute(3000, 'y');
     WriteFile("lungo.xml", std::string("<?xml version=\"1.0\"?>\n") + testing_support::kFatturaRoot +
-                               "<FatturaElettronicaHeader><DatiTrasmissione><CodiceDestinatario>" + text +
+                               "<FatturaElettronicaHeader><DatiTrasmissione nota=\"" + attribute +
+                               "\"><CodiceDestinatario>" + text +
                                "</CodiceDestinatario></DatiTrasmissione></FatturaElettronicaHeader>"
                                "</p:FatturaElettronica>\n");
     for (const Reader reader : {ViewerReads, TreeReads}) {
@@ -276,6 +279,16 @@ TEST_F(OutsideXmlTest, ALongTextIsReadAndThePageShowsItsStart) {
               std::string::npos);
     EXPECT_EQ(result.shownBytes.find(std::string(2001, 'x')), std::string::npos);
     EXPECT_LT(result.shownBytes.size(), 20000u);
+
+    // The tree: values and attributes alike (Windows-1252, "\x85" the ellipsis).
+    XmlTreeNode root;
+    std::string error;
+    ASSERT_TRUE(ReadXmlTree(Base() + "lungo.xml", root, error)) << error;
+    const XmlTreeNode& transmission = root.children.at(0).children.at(0);
+    EXPECT_EQ(transmission.text, "DatiTrasmissione (nota=\"" + std::string(2000, 'y') +
+                                     " \x85 [testo di 3000 caratteri: qui i primi 2000]\")");
+    EXPECT_EQ(transmission.children.at(0).text, "CodiceDestinatario=" + std::string(2000, 'x') + " \x85 [testo di " +
+                                                    std::to_string(text.size()) + " caratteri: qui i primi 2000]");
 }
 
 TEST_F(OutsideXmlTest, ParseErrorsAreToldInItalianWithTheirLine) {

@@ -402,3 +402,68 @@ TEST_F(XmlViewTest, AGroupOfFiftyThousandValuesTakesTimeInProportion) {
         EXPECT_NE(html.find("Causale 49999"), std::string::npos);
     }
 }
+
+// A page of more elements than a text view builds in good time stops after its first twenty thousand,
+// in the order of the page, with a note that names the pages holding the whole document; its tables
+// of lines count as one element each, however many rows they hold, and the HTML copy stays whole.
+TEST_F(XmlViewTest, APageOfMoreThanTwentyThousandElementsStopsWithANote) {
+    WriteFile("pagina.xsl",
+              "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+              "<xsl:template match=\"/\"><html><body><xsl:for-each select=\"//p\"><p><xsl:value-of "
+              "select=\".\"/></p></xsl:for-each><xsl:if test=\"//r\"><table class=\"righe\">"
+              "<xsl:for-each select=\"//r\"><tr><td><xsl:value-of select=\".\"/></td></tr>"
+              "</xsl:for-each></table></xsl:if><p>fine</p></body></html></xsl:template>"
+              "</xsl:stylesheet>");
+    const std::string note =
+        "<p class=\"avviso\">Pagina interrotta: il documento contiene pi\xC3\xB9 dati di quanti "
+        "questa pagina ne possa mostrare. Il documento intero si legge nelle pagine "
+        "\"XML sorgente\" e \"XML\".</p>";
+    const struct {
+        int paragraphs, rows;
+        bool cut;
+        int lastShown;  // the last paragraph the shown page holds
+    } cases[] = {
+        // html, body, the paragraphs and "fine": 20,000 elements in all, then one more ("fine" cut)
+        {19997, 0, false, 19997},
+        {19998, 0, true, 19998},
+        {30000, 0, true, 19998},
+        // a table of lines of 30,000 rows counts as one element
+        {100, 30000, false, 100},
+    };
+    XslViewFile xsl;
+    ASSERT_TRUE(LoadStylesheetForView(Base() + "pagina.xsl", xsl));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.paragraphs) + " paragraphs, " + std::to_string(c.rows) + " rows");
+        std::string text = "<a>";
+        for (int i = 1; i <= c.paragraphs; ++i) text += "<p>" + std::to_string(i) + "</p>";
+        for (int i = 1; i <= c.rows; ++i) text += "<r>" + std::to_string(i) + "</r>";
+        WriteFile("pagina.xml", text + "</a>");
+        XmlViewFile xml;
+        XmlTransformResult result;
+        ASSERT_TRUE(LoadXmlForView(Base() + "pagina.xml", xml));
+        ASSERT_TRUE(TransformXmlForView(xml, xsl, result));
+        EXPECT_EQ(result.pageCut, c.cut);
+        // The page's text without the line breaks that the output method puts between elements.
+        std::string shown = result.shownBytes.empty() ? result.bytes : result.shownBytes, copy = result.bytes;
+        std::erase(shown, '\n');
+        std::erase(copy, '\n');
+        const std::string last = "<p>" + std::to_string(c.lastShown) + "</p>";
+        EXPECT_NE(shown.find(last), std::string::npos);
+        EXPECT_EQ(shown.find("<p>" + std::to_string(c.lastShown + 1) + "</p>"), std::string::npos);
+        if (c.cut) {
+            // The note ends the page, right after the last paragraph kept.
+            EXPECT_NE(shown.find(last + note + "</body>"), std::string::npos);
+            EXPECT_EQ(shown.find("<p>fine</p>"), std::string::npos);
+        } else {
+            EXPECT_NE(shown.find("<p>fine</p>"), std::string::npos);
+            EXPECT_EQ(shown.find("Pagina interrotta"), std::string::npos);
+        }
+        // The HTML copy keeps every paragraph and row.
+        EXPECT_NE(copy.find("<p>" + std::to_string(c.paragraphs) + "</p>"), std::string::npos);
+        EXPECT_NE(copy.find("<p>fine</p></body>"), std::string::npos);
+        if (c.rows > 0) {
+            ASSERT_EQ(result.tables.size(), 1u);
+            EXPECT_EQ(result.tables[0].rows.size(), size_t(c.rows));
+        }
+    }
+}

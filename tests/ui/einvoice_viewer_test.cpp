@@ -19,7 +19,9 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/folders.h"
@@ -34,6 +36,7 @@
 #include "einvoice/ui/xml_lines_table.h"
 #include "platform/cp1252.h"
 #include "platform/shell.h"
+#include "support/cpu_clock.h"
 
 using namespace einvoice;
 
@@ -360,4 +363,72 @@ TEST_F(ViewerTest, AVeryLongLineShowsCutWithItsLengthAndTheLinesKeepTheirNumbers
     EXPECT_EQ(seen.page.find(std::string(2001, 'x')), std::string::npos);
     EXPECT_NE(ReadFile("Visualizza_lunga.html").find(text), std::string::npos);
     EXPECT_TRUE(Told().empty());
+}
+
+// Invoices of some megabytes (100,000 reasons, 17,000 lines, an attachment of 7 MB) show at once: the
+// page's document stays small whatever the file holds, a page of more values than a text view builds in
+// good time stops with a note saying where the whole document is (the HTML copy, asked for, too), the
+// tree makes only the items opened and the source page every line, none longer than it lays out in good
+// time. Bounded on what a busy machine does not change: counts, the memory of libxml2 and libxslt, and
+// the processor time of the window's thread with a margin of seconds (the 100,000 values once took
+// twelve).
+TEST_F(ViewerTest, InvoicesOfSomeMegabytesShowAtOnce) {
+    const std::string invoice = ReadFileOf(Fixture("private_invoice_fpr12.xml"));
+    const struct {
+        const char* shown;  // a text the page shows
+        bool cut;           // the page stops with the note
+    } expected[] = {
+        {"Causale n. 1\n", true}, {"Articolo n. 17001 con finitura standard", false}, {"progetto.pdf", false}};
+    const std::vector<testing_support::LargeInvoice> files = testing_support::LargeInvoices(invoice);
+    ASSERT_EQ(files.size(), std::size(expected));
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].what);
+        seen = Seen{};
+        messages.Clear();
+        WriteFile("Xml/grande.xml", files[i].bytes);
+        const int fileLines = int(std::count(files[i].bytes.begin(), files[i].bytes.end(), '\n'));
+        int pageBlocks = 0, sourceLines = 0, longestSourceLine = 0, treeItems = 0;
+        inspect = [&](TFormVsXml3& w) {
+            pageBlocks = w.WebBrowser1->document()->blockCount();
+            w.PageControl1->setCurrentWidget(w.TabSheet_Sorgente);
+            const QTextDocument* source = w.Memo_Xml->document();
+            sourceLines = source->blockCount();
+            for (QTextBlock b = source->begin(); b.isValid(); b = b.next())
+                longestSourceLine = std::max(longestSourceLine, b.length());
+            w.PageControl1->setCurrentWidget(w.TabSheet_Xml);
+            for (QTreeWidgetItemIterator it(w.TreeView1); *it; ++it) ++treeItems;
+        };
+        const std::string path = Base() + "Xml/grande.xml";
+        const double from = testing_support::ThreadCpuSeconds();
+        {
+            const testing_support::XmlMemoryBudget budget(size_t(200) << 20);
+            ShowXmlWithStylesheet(path, core::BuildHelpFolderPath("fatturapa_v1.2.xsl"), "Fat_15_2018", true, true);
+            EXPECT_FALSE(budget.Refused());
+        }
+        EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 6.0);
+        EXPECT_EQ(seen.shown, 1);
+        EXPECT_TRUE(Told().empty());
+        EXPECT_NE(seen.page.find("Fattura elettronica"), std::string::npos);
+        EXPECT_NE(seen.page.find(expected[i].shown), std::string::npos) << expected[i].shown;
+        EXPECT_LT(pageBlocks, 20000);
+        const std::string copyPath = Base() + "Xml/Visualizza_Fat_15_2018 _grande.html";
+        const bool noted = seen.page.find(
+                               "Pagina interrotta: il documento contiene pi\xC3\xB9 dati di quanti questa "
+                               "pagina ne possa mostrare. Il documento intero si legge nelle pagine "
+                               "\"XML sorgente\" e \"XML\".") != std::string::npos;
+        const bool copyNoted = seen.page.find("\nIl documento intero \xC3\xA8 anche nella copia HTML " + copyPath +
+                                              ".") != std::string::npos;
+        EXPECT_EQ(noted, expected[i].cut);
+        EXPECT_EQ(copyNoted, expected[i].cut);
+        // The copy holds every value, the page's text those before the note.
+        const std::string copy = ReadFile("Xml/Visualizza_Fat_15_2018 _grande.html");
+        EXPECT_NE(copy.find("Riepilogo IVA"), std::string::npos);
+        if (expected[i].cut) {
+            EXPECT_NE(copy.find("Causale n. 100000"), std::string::npos);
+            EXPECT_EQ(seen.page.find("Causale n. 100000"), std::string::npos);
+        }
+        EXPECT_EQ(sourceLines, fileLines + 1);
+        EXPECT_LT(longestSourceLine, 100100);
+        EXPECT_LE(treeItems, 3);  // the document, its root element and no more until opened
+    }
 }

@@ -16,7 +16,9 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextBlock>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +39,7 @@
 #include "einvoice/xml_schema.h"
 #include "support/fake_opener.h"
 #include "einvoice_window_fixture.h"
+#include "support/cpu_clock.h"
 #include "support/fault_hooks.h"
 #include "support/info_pages.h"
 #include "support/modal_script.h"
@@ -62,6 +65,16 @@ protected:
         w.Ed_CodUf1->setText(code);
     }
     std::string ErrorFile() const { return ReadFile("Condivisi/ErroriXml.dat"); }
+    // The name the window gives this document's file, below the base folder, as an opening shows it.
+    std::string EInvoiceFileName() {
+        std::string path;
+        Open(0, [&](TFormDocXml& w) {
+            path = BuildEInvoiceFileName(EInvoiceForm);
+            w.BitBtn2->click();
+        });
+        EXPECT_EQ(path.rfind(Base(), 0), 0u) << path;
+        return path.substr(std::min(path.size(), Base().size()));
+    }
 };
 
 }  // namespace
@@ -293,14 +306,7 @@ TEST_F(EInvoiceWindowTest, AFundTypeChosenInTheWindowIsTheOneTheFileStatesAtOnce
 // there is refused by name with its reason and the page stays empty; the window goes on, and a sound
 // file in its place shows its tree.
 TEST_F(EInvoiceWindowTest, AHostileFileAtTheEInvoicesNameLeavesTheTreeEmptyAndIsToldByName) {
-    // The name the window gives this document's file.
-    std::string path;
-    Open(0, [&](TFormDocXml& w) {
-        path = BuildEInvoiceFileName(EInvoiceForm);
-        w.BitBtn2->click();
-    });
-    ASSERT_EQ(path.rfind(Base(), 0), 0u) << path;
-    const std::string name = path.substr(Base().size());
+    const std::string name = EInvoiceFileName(), path = Base() + name;
     // Two files refused for the same reason are two errors, however quickly they follow each other.
     core::SetMessageClockForTests([] {
         static double now = 0;
@@ -339,6 +345,85 @@ TEST_F(EInvoiceWindowTest, AHostileFileAtTheEInvoicesNameLeavesTheTreeEmptyAndIs
         EXPECT_TRUE(w.JvTreeView1->topLevelItem(0)->child(0)->text(0).startsWith("p:FatturaElettronica"));
         w.BitBtn2->click();
     });
+}
+
+// A file of some megabytes at the e-invoice's name (100,000 reasons, 17,000 lines, an attachment of
+// 7 MB) shows at once on the "Xml" and "Testo" pages: "Espandi" opens as many levels as twenty thousand
+// items allow and a branch left closed is filled when the user opens it; a value or a line longer than
+// a view lays out in good time is cut, saying its length, the line inspector too (which never widens the
+// window). Bounded on counts and on the processor time of the window's thread, with a margin of seconds
+// (the attachment's text page alone once took six, and the tree made an item of every element).
+TEST_F(EInvoiceWindowTest, AFileOfSomeMegabytesShowsItsTreeAndTextAtOnce) {
+    const std::string name = EInvoiceFileName();
+    std::string invoice;
+    ASSERT_TRUE(platform::ReadWholeFile(
+        testing_support::SourceDir() + "/tests/fixtures/einvoice/private_invoice_fpr12.xml", 1u << 20, invoice));
+    const struct {
+        const char* closedBranch;  // an item left closed by "Espandi", and its children once opened
+        int children;
+    } expected[] = {{"DatiGeneraliDocumento", 100005}, {"DettaglioLinee", 8}, {nullptr, 0}};
+    const std::vector<testing_support::LargeInvoice> files = testing_support::LargeInvoices(invoice);
+    ASSERT_EQ(files.size(), std::size(expected));
+    const std::string cutAttachment =
+        "Attachment=" + std::string(2000, 'Q') + " \x85 [testo di 7000000 caratteri: qui i primi 2000]";
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].what);
+        WriteFile(name, files[i].bytes);
+        const std::string& bytes = files[i].bytes;
+        const int fileLines = int(std::count(bytes.begin(), bytes.end(), '\n'));
+        // The attachment's line, or the last line of a file without one.
+        const size_t attachmentAt = std::min(bytes.find("<Attachment>"), bytes.size() - 1);
+        const int attachmentLine = int(std::count(bytes.begin(), bytes.begin() + qsizetype(attachmentAt), '\n')) + 1;
+        messages.Clear();
+        const double from = testing_support::ThreadCpuSeconds();
+        Open(0, [&](TFormDocXml& w) {
+            w.PageControl1->setCurrentWidget(w.TabSheet3_Xml);
+            int items = 0;
+            QTreeWidgetItem *closed = nullptr, *attachment = nullptr;
+            for (QTreeWidgetItemIterator it(w.JvTreeView1); *it; ++it) {
+                ++items;
+                const std::string text = Qs((*it)->text(0));
+                if (expected[i].closedBranch && !closed && text == expected[i].closedBranch && !(*it)->isExpanded())
+                    closed = *it;
+                if (text.rfind("Attachment=", 0) == 0) attachment = *it;
+            }
+            EXPECT_LE(items, 20002);  // the declaration, the root element and twenty thousand below
+            if (expected[i].closedBranch) {
+                ASSERT_NE(closed, nullptr);
+                EXPECT_EQ(closed->childCount(), 0);
+                EXPECT_EQ(closed->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+                closed->setExpanded(true);  // as a click on its arrow does
+                EXPECT_EQ(closed->childCount(), expected[i].children);
+            } else {
+                // The tree of an ordinary size is expanded whole, the attachment's value cut.
+                ASSERT_NE(attachment, nullptr);
+                const std::string shown = Qs(attachment->text(0));
+                EXPECT_TRUE(shown == cutAttachment) << shown.size() << " characters";
+                for (QTreeWidgetItemIterator it(w.JvTreeView1); *it; ++it)
+                    EXPECT_TRUE((*it)->childCount() == 0 || (*it)->isExpanded()) << Qs((*it)->text(0));
+            }
+            // "Espandi" off closes the tree, on opens it again as far as before.
+            w.CheckBox5->setChecked(false);
+            EXPECT_FALSE(w.JvTreeView1->topLevelItem(0)->isExpanded());
+            w.CheckBox5->setChecked(true);
+            EXPECT_TRUE(w.JvTreeView1->topLevelItem(0)->child(0)->isExpanded());
+
+            w.PageControl1->setCurrentWidget(w.TabSheet5_Txt);
+            const QTextDocument* text = w.Memo1->document();
+            EXPECT_EQ(text->blockCount(), fileLines);
+            int longest = 0;
+            for (QTextBlock b = text->begin(); b.isValid(); b = b.next()) longest = std::max(longest, b.length());
+            EXPECT_LT(longest, 100100);
+            w.SpinEdit1->setValue(attachmentLine);
+            EXPECT_LT(w.Label2->text().size(), 100100);
+            // However long the line shown, the window need not grow to hold it.
+            EXPECT_LT(w.minimumSizeHint().width(), 1500);
+            w.PageControl1->setCurrentWidget(w.TabSheet1_Test);
+            w.BitBtn2->click();
+        });
+        EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 6.0);
+        EXPECT_TRUE(messages.shown.empty());
+    }
 }
 
 TEST_F(EInvoiceWindowTest, BuildOnlyModeShowsTheResultPagesAndReturnsTheOutcome) {

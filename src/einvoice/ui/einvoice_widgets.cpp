@@ -14,8 +14,11 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QVariant>
+
+#include <deque>
 
 #include "core/messages.h"
 #include "core/ui/help_window.h"
@@ -161,6 +164,92 @@ bool MayCloseLifecycleWindow(QCloseEvent* event, bool changed, bool& saved) {
     }
     saved = answer == core::AnswerYes;
     return true;
+}
+
+// ---- The element tree of a file, filled as it is opened
+
+namespace {
+
+constexpr int kXmlNodeRole = Qt::UserRole + 1;
+
+const XmlTreeNode* XmlNodeOf(const QTreeWidgetItem* item) {
+    return reinterpret_cast<const XmlTreeNode*>(item->data(0, kXmlNodeRole).value<quintptr>());
+}
+
+QTreeWidgetItem* NewXmlTreeItem(const XmlTreeNode& node) {
+    auto* item = new QTreeWidgetItem(QStringList(Q(node.text)));
+    item->setData(0, kXmlNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
+    // Its children are still to be made: the item shows that it has some.
+    if (!node.children.empty()) item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    return item;
+}
+
+}  // namespace
+
+QTreeWidgetItem* AddXmlTreeItem(QTreeWidget* view, QTreeWidgetItem* parent, const XmlTreeNode& node) {
+    QTreeWidgetItem* item = NewXmlTreeItem(node);
+    if (parent)
+        parent->addChild(item);
+    else
+        view->addTopLevelItem(item);
+    return item;
+}
+
+void FillXmlTreeItem(QTreeWidgetItem* item) {
+    const XmlTreeNode* node = XmlNodeOf(item);
+    if (!node || item->childCount() > 0 || node->children.empty()) return;
+    // All at once: one insertion for the view, whatever their number.
+    QList<QTreeWidgetItem*> children;
+    children.reserve(qsizetype(node->children.size()));
+    for (const XmlTreeNode& child : node->children) children.append(NewXmlTreeItem(child));
+    item->addChildren(children);
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+void FillXmlTreeOnExpanding(QTreeWidget* view) {
+    QObject::connect(view, &QTreeWidget::itemExpanded, view, [](QTreeWidgetItem* item) { FillXmlTreeItem(item); });
+}
+
+bool ExpandXmlTree(QTreeWidget* view, size_t items) {
+    std::deque<QTreeWidgetItem*> pending;
+    for (int i = 0; i < view->topLevelItemCount(); ++i) pending.push_back(view->topLevelItem(i));
+    size_t made = 0;
+    bool whole = true;
+    while (!pending.empty()) {
+        QTreeWidgetItem* item = pending.front();
+        pending.pop_front();
+        const XmlTreeNode* node = XmlNodeOf(item);
+        const size_t more = node && item->childCount() == 0 ? node->children.size() : 0;
+        if (made + more > items) {
+            whole = false;
+            continue;
+        }
+        made += more;
+        FillXmlTreeItem(item);
+        if (item->childCount() == 0) continue;
+        item->setExpanded(true);
+        for (int i = 0; i < item->childCount(); ++i) pending.push_back(item->child(i));
+    }
+    return whole;
+}
+
+// ---- A file's text with long lines cut
+
+QString ShownSourceText(const QString& text) {
+    if (text.size() <= kSourceLineLength) return text;
+    QString shown;
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0) end = text.size();
+        if (end - start > kSourceLineLength)
+            shown += text.mid(start, kSourceLineLength) +
+                     QString::fromUtf8(" \xE2\x80\xA6 [riga di %1 caratteri: qui i primi 100.000]").arg(end - start);
+        else
+            shown += text.mid(start, end - start);
+        if (end < text.size()) shown += '\n';
+        start = end + 1;
+    }
+    return shown;
 }
 
 }  // namespace einvoice

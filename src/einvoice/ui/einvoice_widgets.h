@@ -1,15 +1,14 @@
 #pragma once
 // What the e-invoice windows add to the window kit (core/ui/window_kit.h, whose builders they use for
 // buttons, checks, edits and labels): radio buttons and combos built the same way (named for the tests
-// and the help pages, Windows-1252 captions) and the block number a data control carries.
+// and the help pages, Windows-1252 captions), the block number a data control carries, and what the
+// windows that show an XML file share: its element tree filled as it is opened, its text with long lines cut.
 #include <QString>
-#include <QTreeWidgetItem>
 #include <functional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "core/ui/window_kit.h"
+#include "einvoice/xml_tree.h"
 #include "platform/cp1252.h"
 
 class QCheckBox;
@@ -24,6 +23,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QVBoxLayout;
 class QWidget;
 
@@ -95,18 +96,28 @@ void RunWindow(Window& window, const std::function<void(Window&)>& driver) {
     }
 }
 
-// Adds below `parent` an item for each child of `node` (a tree of `text` and `children`, Windows-1252)
-// and so on down, without recursion.
-template <typename Node>
-void AddChildTreeItems(QTreeWidgetItem* parent, const Node& node) {
-    std::vector<std::pair<QTreeWidgetItem*, const Node*>> pending{{parent, &node}};
-    while (!pending.empty()) {
-        const auto [item, n] = pending.back();
-        pending.pop_back();
-        for (const Node& child : n->children)
-            pending.emplace_back(new QTreeWidgetItem(item, QStringList(Q(child.text))), &child);
-    }
-}
+// The element tree of a file in a tree view, its items made as the user opens them: an item's children
+// are made when it is first expanded (`FillXmlTreeOnExpanding`), so that a file of a quarter of a million
+// elements costs the items seen, not one each. The nodes are the window's own tree of the file, kept as
+// long as the items.
+// A new item for `node` (its text, and its children to come), below `parent` or at the top of `view`.
+QTreeWidgetItem* AddXmlTreeItem(QTreeWidget* view, QTreeWidgetItem* parent, const XmlTreeNode& node);
+// The children of each item are made when it is first expanded.
+void FillXmlTreeOnExpanding(QTreeWidget* view);
+// Makes the children of `item` now, when they are still to be made.
+void FillXmlTreeItem(QTreeWidgetItem* item);
+// Expands the tree level by level as far as `items` more items allow: the whole tree of any invoice; of
+// a larger file, its first levels, the rest opened by the user. True when the whole tree is expanded.
+bool ExpandXmlTree(QTreeWidget* view, size_t items);
+// The items `ExpandXmlTree` makes at most when a window's tree is expanded whole.
+constexpr size_t kExpandedXmlTreeItems = 20000;
+
+// The longest line a text page shows whole. A text view takes seconds to lay out a line of megabytes
+// (an attachment, a whole file written on one line); a longer line is shown cut, saying its length, and
+// every line keeps its number for the line inspector.
+constexpr qsizetype kSourceLineLength = 100000;
+// `text` with each line longer than kSourceLineLength cut so, saying its length.
+QString ShownSourceText(const QString& text);
 
 // The hints of the date and file buttons of the life-cycle windows.
 extern const char* const kDateButtonHint;

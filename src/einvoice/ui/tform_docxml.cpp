@@ -209,6 +209,7 @@ void TFormDocXml::BuildPages() {
         JvTreeView1->setObjectName("JvTreeView1");
         JvTreeView1->setHeaderHidden(true);
         JvTreeView1->setUniformRowHeights(true);
+        FillXmlTreeOnExpanding(JvTreeView1);
         v->addWidget(JvTreeView1, 1);
         QHBoxLayout* row = Row(v);
         Label_Xml = core::MakeLabel(TabSheet3_Xml, "Label_Xml", "");
@@ -246,6 +247,9 @@ void TFormDocXml::BuildPages() {
         SpinEdit1 = core::MakeSpin(group, "SpinEdit1", 0, 99999999);
         SpinEdit1->setValue(1);
         Label2 = core::MakeLabel(group, "Label2", "");
+        // A line of the file may be megabytes long (an attachment): the label shows what fits, and never
+        // widens the window to hold it.
+        Label2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         g->addWidget(SpinEdit1);
         g->addWidget(Label2, 1);
         row->addWidget(Button5);

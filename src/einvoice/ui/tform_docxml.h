@@ -12,6 +12,7 @@
 #include "core/ui/window_base.h"
 #include "einvoice/docxml_session.h"
 #include "einvoice/form_state.h"
+#include "einvoice/xml_tree.h"
 
 class QCheckBox;
 class QComboBox;
@@ -180,6 +181,7 @@ public:
     void ShowEInvoiceFileName();
     void ReloadEInvoiceTree();
     void LoadXmlTreeView(const std::string& path);
+    void ExpandOrCollapseTree();
     void ShowXmlLineText();
     // The text of the file for the "Testo" page; the page is filled when it is shown (a file of
     // thousands of lines costs nothing until the user looks at it).
@@ -286,6 +288,7 @@ private:
     std::vector<std::string> m_textLines;
     bool m_textPending = false;
     std::string m_treePath;     // the file the tree shows; empty: no tree
+    XmlTreeNode m_tree;         // the file's elements, which the tree's items show as they are opened
     bool m_treePending = false;  // the controls exist: events may reach the window's handlers
 };
 

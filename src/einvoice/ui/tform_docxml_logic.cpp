@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCheckBox>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +51,7 @@
 #include "einvoice/file_name.h"
 #include "einvoice/fill_from_document.h"
 #include "einvoice/launcher_settings.h"
+#include "einvoice/outside_xml.h"
 #include "einvoice/xml_schema.h"
 #include "einvoice/xml_text_writer.h"
 #include "einvoice/ui/einvoice_entries.h"
@@ -59,6 +59,7 @@
 #include "einvoice/ui/tform_docxml.h"
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace einvoice {
 
@@ -68,7 +69,8 @@ std::function<void(TFormDocXml&)> g_docxmlLogicDriver;
 
 QStringList LinesOf(const QString& text) { return text.split('\n'); }
 
-void SetMemoLines(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
+// `cutLongLines`: a file's text, whose lines longer than a text view lays out in good time are cut.
+void SetMemoLines(QPlainTextEdit* memo, const std::vector<std::string>& lines, bool cutLongLines = false) {
     std::string text;
     size_t size = 0;
     for (const std::string& l : lines) size += l.size() + 1;
@@ -77,7 +79,7 @@ void SetMemoLines(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
         if (i > 0) text += '\n';
         text += lines[i];
     }
-    memo->setPlainText(platform::ToQt(text));
+    memo->setPlainText(cutLongLines ? ShownSourceText(platform::ToQt(text)) : platform::ToQt(text));
 }
 
 std::vector<std::string> MemoLines(const QPlainTextEdit* memo) {
@@ -87,13 +89,13 @@ std::vector<std::string> MemoLines(const QPlainTextEdit* memo) {
     return lines;
 }
 
-// The lines of a text file (CR LF or LF); none when it cannot be read.
+// The lines of a text file (CR LF or LF); none when it cannot be read, nor when it is larger than the
+// XML readers take (a file left at the e-invoice's name), whose refusal the tree tells.
 std::vector<std::string> ReadFileLines(const std::string& path) {
     std::vector<std::string> lines;
-    QFile file(platform::ToQtPath(platform::NativePath(path)));
-    if (core::IsBlank(path) || !file.open(QIODevice::ReadOnly)) return lines;
-    const QByteArray bytes = file.readAll();
-    const std::string_view text(bytes.constData(), size_t(bytes.size()));
+    std::string bytes;
+    if (core::IsBlank(path) || !platform::ReadWholeFile(path, kOutsideXmlMaxBytes, bytes)) return lines;
+    const std::string_view text(bytes);
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
@@ -232,7 +234,7 @@ void TFormDocXml::SetXmlText(std::vector<std::string> lines) {
 void TFormDocXml::FillShownPage() {
     if (m_textPending && PageControl1->currentWidget() == TabSheet5_Txt) {
         m_textPending = false;
-        SetMemoLines(Memo1, m_textLines);
+        SetMemoLines(Memo1, m_textLines, true);
     }
     if (m_treePending && PageControl1->currentWidget() == TabSheet3_Xml) {
         m_treePending = false;
@@ -470,10 +472,7 @@ void TFormDocXml::ConnectEvents() {
         SaveEInvoiceDefaults(EInvoiceForm, EInvoiceDefaultsFileName());
     });
     connect(Button1x, &QPushButton::clicked, this, [this] { ReloadEInvoiceTree(); });
-    connect(CheckBox5, &QCheckBox::toggled, this, [this](bool on) {
-        if (on) JvTreeView1->expandAll();
-        else JvTreeView1->collapseAll();
-    });
+    connect(CheckBox5, &QCheckBox::toggled, this, [this] { ExpandOrCollapseTree(); });
     connect(CheckBox1, &QCheckBox::toggled, this, [](bool on) { core::EInvoiceHtmlCopy = on; });
     connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { ShowXmlLineText(); });
     const auto newProgressive = [this] {

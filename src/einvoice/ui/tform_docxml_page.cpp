@@ -291,26 +291,33 @@ void TFormDocXml::ReloadEInvoiceTree() {
 void TFormDocXml::LoadXmlTreeView(const std::string& path) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
-    XmlTreeNode root;
-    std::string error;
-    const bool ok = ReadXmlTree(path, root, error);
-    JvTreeView1->setUpdatesEnabled(false);
+    // The items go before the nodes they show.
     JvTreeView1->clear();
+    std::string error;
+    const bool ok = ReadXmlTree(path, m_tree, error);
     if (ok) {
         auto* top = new QTreeWidgetItem(JvTreeView1, {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"});
-        AddChildTreeItems(new QTreeWidgetItem(top, {platform::ToQt(root.text)}), root);
-        if (CheckBox5->isChecked()) JvTreeView1->expandAll();
-        else JvTreeView1->collapseAll();
+        AddXmlTreeItem(JvTreeView1, top, m_tree);
+        ExpandOrCollapseTree();
     }
-    JvTreeView1->setUpdatesEnabled(true);
     setEnabled(true);
     QApplication::restoreOverrideCursor();
     if (!ok && EInvoiceFormShown) core::ShowErrorT("Nella lettura del file Xml " + path + "\n" + error);
 }
 
+// "Espandi": the whole tree of any invoice; of a larger file its first levels, the rest opened by the
+// user, so that the page shows at once whatever the file holds.
+void TFormDocXml::ExpandOrCollapseTree() {
+    if (CheckBox5->isChecked())
+        ExpandXmlTree(JvTreeView1, kExpandedXmlTreeItems);
+    else
+        JvTreeView1->collapseAll();
+}
+
 void TFormDocXml::ShowXmlLineText() {
     const int n = SpinEdit1->value();
-    Label2->setText(n >= 1 && size_t(n) <= m_textLines.size() ? Q(m_textLines[size_t(n - 1)]) : QString());
+    Label2->setText(n >= 1 && size_t(n) <= m_textLines.size() ? ShownSourceText(Q(m_textLines[size_t(n - 1)]))
+                                                              : QString());
 }
 
 }  // namespace einvoice

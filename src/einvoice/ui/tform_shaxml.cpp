@@ -287,6 +287,8 @@ TFormShaXml::TFormShaXml(QWidget* parent) : core::WindowDialog(parent, core::Win
     bar->addWidget(Button_Avanti);
     v->addLayout(bar);
 
+    // Escape closes as "Chiudi" does, through the question about the manual's edits.
+    SetKeyButtons(nullptr, Button_Chiudi);
     connect(Edit_Anno, &QLineEdit::editingFinished, this, [this] { YearChanged(); });
     connect(RadioButton_Boll, &QRadioButton::toggled, this, [this] { SeriesModeChanged(); });
     connect(ComboBox_Serie, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -440,7 +442,15 @@ void TFormShaXml::YearChanged() {
     const int year = IntOf(Edit_Anno);
     if (year <= 0 || year == documents::CurrentDocumentYear) return;
     documents::CurrentDocumentYear = year;
-    m_manualPath.clear();
+    // The manual of the year left: its edits are saved or let go first; "Annulla" keeps it as the one
+    // shown, with its edits.
+    if (ManualEdited()) {
+        const int answer = core::AskSaveChanges();
+        if (answer == core::AnswerYes) SaveManual();
+        if (answer != core::AnswerCancel) m_manualPath.clear();
+    } else {
+        m_manualPath.clear();
+    }
     PrepareConservationYearFolder();
     NumberRangeAndNames();
     ProposeFreeBatch();
@@ -781,6 +791,7 @@ void TFormShaXml::LoadManual() {
         if (!platform::FileExists(info) || !core::LoadRichTextFile(RichEdit_Manuale, info)) RichEdit_Manuale->clear();
         GroupBox_Manuale->setTitle(" Anteprima ");
     }
+    RichEdit_Manuale->document()->setModified(false);
     RefreshManualButtons();
 }
 
@@ -804,15 +815,30 @@ void TFormShaXml::OpenManual() {
     if (!m_manualPath.empty() && platform::FileExists(m_manualPath)) core::OpenWithShell(m_manualPath);
 }
 
-void TFormShaXml::SaveManual() {
+bool TFormShaXml::SaveManual() {
     const std::string path = m_manualPath.empty() ? YearManualPath() : m_manualPath;
     if (!core::SaveRichTextFile(RichEdit_Manuale, path)) {
         core::ShowErrorWith("Impossibile salvare il manuale: ", path);
-        return;
+        return false;
     }
     m_manualPath = path;
+    RichEdit_Manuale->document()->setModified(false);
     GroupBox_Manuale->setTitle(Q(" Anteprima: " + core::GetFileNameOfPath(path) + " "));
     RefreshManualButtons();
+    return true;
+}
+
+bool TFormShaXml::ManualEdited() const { return RichEdit_Manuale->document()->isModified(); }
+
+void TFormShaXml::closeEvent(QCloseEvent* event) {
+    if (ManualEdited()) {
+        const int answer = core::AskSaveChanges();
+        if (answer == core::AnswerCancel || (answer == core::AnswerYes && !SaveManual())) {
+            event->ignore();
+            return;
+        }
+    }
+    core::WindowDialog::closeEvent(event);
 }
 
 void TFormShaXml::PrintManual() {

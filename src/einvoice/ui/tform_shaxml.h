@@ -87,6 +87,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Edits of the manual not yet saved are asked about: saved, left, or the window stays open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void NumberRangeAndNames(bool force = false);
@@ -110,7 +112,9 @@ private:
     void ShowManualPage();
     void LoadManual();
     void OpenManual();
-    void SaveManual();
+    bool SaveManual();
+    // The manual in the editor was changed since it was loaded or saved.
+    bool ManualEdited() const;
     void PrintManual();
     void RefreshManualButtons();
 

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -50,28 +51,6 @@ QString DecodeXmlText(std::string_view bytes) {
         (head.find("ISO-8859", enc) < declEnd || head.find("WINDOWS-1252", enc) < declEnd))
         return platform::ToQt(bytes);
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-}
-
-// The longest line the source page shows whole. A text view takes seconds to lay out a line of
-// megabytes (an attachment, a whole file written on one line); a longer line is shown cut, saying its
-// length, and every line keeps its number for the line inspector.
-constexpr qsizetype kSourceLineLength = 100000;
-
-QString ShownSource(const QString& text) {
-    if (text.size() <= kSourceLineLength) return text;
-    QString shown;
-    for (qsizetype start = 0; start <= text.size();) {
-        qsizetype end = text.indexOf('\n', start);
-        if (end < 0) end = text.size();
-        if (end - start > kSourceLineLength)
-            shown += text.mid(start, kSourceLineLength) +
-                     QString::fromUtf8(" \xE2\x80\xA6 [riga di %1 caratteri: qui i primi 100.000]").arg(end - start);
-        else
-            shown += text.mid(start, end - start);
-        if (end < text.size()) shown += '\n';
-        start = end + 1;
-    }
-    return shown;
 }
 
 // Output bytes in the encoding the stylesheet named.
@@ -134,6 +113,8 @@ TFormVsXml3::TFormVsXml3(QWidget* parent) : QDialog(parent), m_linesTables(new X
     TreeView1 = new QTreeWidget(TabSheet_Xml);
     TreeView1->setObjectName("TreeView1");
     TreeView1->setHeaderHidden(true);
+    TreeView1->setUniformRowHeights(true);
+    FillXmlTreeOnExpanding(TreeView1);
     x->addWidget(TreeView1, 1);
     Panel_XmlPath = core::MakeLabel(TabSheet_Xml, "Panel_XmlPath", "");
     Panel_XmlPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -210,19 +191,17 @@ bool TFormVsXml3::LoadXml() {
 void TFormVsXml3::FillSourcePage() {
     if (m_sourceFilled) return;
     m_sourceFilled = true;
-    Memo_Xml->setPlainText(ShownSource(DecodeXmlText(m_xml.bytes)));
+    Memo_Xml->setPlainText(ShownSourceText(DecodeXmlText(m_xml.bytes)));
 }
 
 void TFormVsXml3::FillTreePage() {
     if (m_treeFilled || !m_xml.doc) return;
     m_treeFilled = true;
-    TreeView1->setUpdatesEnabled(false);
-    auto* documentItem = new QTreeWidgetItem(TreeView1, QStringList(platform::ToQt(m_xml.tree.text)));
-    AddChildTreeItems(documentItem, m_xml.tree);
+    // The document opened one level; the items below are made as the user opens them.
+    QTreeWidgetItem* documentItem = AddXmlTreeItem(TreeView1, nullptr, m_xml.tree);
     documentItem->setExpanded(true);
     TreeView1->scrollToItem(documentItem, QAbstractItemView::PositionAtTop);
     TreeView1->setCurrentItem(documentItem);
-    TreeView1->setUpdatesEnabled(true);
 }
 
 void TFormVsXml3::FillShownPage() {
@@ -232,7 +211,7 @@ void TFormVsXml3::FillShownPage() {
 
 void TFormVsXml3::LoadStylesheetAndTransform() {
     const bool loaded = LoadStylesheetForView(m_xslPath, m_xsl);
-    Memo_Xsl->setPlainText(ShownSource(DecodeXmlText(m_xsl.bytes)));
+    Memo_Xsl->setPlainText(ShownSourceText(DecodeXmlText(m_xsl.bytes)));
     if (loaded) PageControl1->setCurrentWidget(TabSheet_Xsl);
     else core::ReportError(m_xsl.error);
     if (!TransformBehindWaitWindow()) {
@@ -258,7 +237,18 @@ void TFormVsXml3::LoadStylesheetAndTransform() {
             RichEdit1->setPlainText(DecodeResult(m_result.bytes, m_result.encoding));
         PageControl1->setCurrentWidget(TabSheet_Rtf);
     }
-    if (m_saveHtml) SaveHtmlCopy();
+    if (m_saveHtml && SaveHtmlCopy() && m_xsl.producesHtml && m_result.pageCut) {
+        // The page's note names the pages that hold the whole document; the copy holds it too.
+        QTextCursor end(WebBrowser1->document());
+        end.movePosition(QTextCursor::End);
+        QTextCharFormat format = end.charFormat();
+        format.setFontWeight(QFont::Bold);
+        format.setForeground(QColor(0xa0, 0x10, 0x10));
+        end.insertBlock();
+        end.insertText(Q("Il documento intero \xE8 anche nella copia HTML " +
+                         core::MakeXmlViewHtmlPath(m_xmlPath, m_htmlTag) + "."),
+                       format);
+    }
 }
 
 // A large file takes its time through the stylesheet: the transformation runs on a thread of its own
@@ -280,10 +270,11 @@ bool TFormVsXml3::TransformBehindWaitWindow() {
     return transformed;
 }
 
-void TFormVsXml3::SaveHtmlCopy() {
+bool TFormVsXml3::SaveHtmlCopy() {
     const std::string path = core::MakeXmlViewHtmlPath(m_xmlPath, m_htmlTag);
     const platform::FileResult saved = platform::SaveWholeFile(path, m_result.bytes, platform::Durability::OnClose);
     if (!saved) core::ReportError(saved.Text());
+    return bool(saved);
 }
 
 QString TFormVsXml3::PageText() const { return m_linesTables->PageText(WebBrowser1->document()); }

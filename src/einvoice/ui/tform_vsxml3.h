@@ -67,7 +67,7 @@ private:
     void FillShownPage();
     void LoadStylesheetAndTransform();
     bool TransformBehindWaitWindow();
-    void SaveHtmlCopy();
+    bool SaveHtmlCopy();
     void ShowLineOfXml();
     void ShowAsciiCodes();
 
