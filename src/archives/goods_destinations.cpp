@@ -24,10 +24,10 @@ std::string DestinationTablePath(const std::string& tableName) {
                          : found;
 }
 
-bool ReadDestinationTable(const std::string& path, std::vector<DestinationRow>& rows) {
-    rows.clear();
-    std::vector<std::string> lines;
-    if (!platform::ReadTextLines(path, lines)) return false;
+namespace {
+
+std::vector<DestinationRow> DestinationRowsOfLines(const std::vector<std::string>& lines) {
+    std::vector<DestinationRow> rows;
     for (size_t i = 0; i < lines.size(); i += 2) {
         std::string list = lines[i];
         DestinationRow row;
@@ -37,7 +37,25 @@ bool ReadDestinationTable(const std::string& path, std::vector<DestinationRow>& 
         row.comment = i + 1 < lines.size() ? lines[i + 1] : std::string();
         rows.push_back(row);
     }
+    return rows;
+}
+
+}  // namespace
+
+bool ReadDestinationTable(const std::string& path, std::vector<DestinationRow>& rows) {
+    rows.clear();
+    std::vector<std::string> lines;
+    if (!platform::ReadTextLines(path, lines)) return false;
+    rows = DestinationRowsOfLines(lines);
     return true;
+}
+
+core::ImportedFile ImportDestinationTable(const std::string& path, std::vector<DestinationRow>& rows,
+                                          std::string& notice) {
+    std::vector<std::string> lines;
+    const core::ImportedFile read = core::ReadImportedTextLines(path, lines, notice);
+    rows = DestinationRowsOfLines(lines);
+    return read;
 }
 
 std::string FormatDestinationResult(const DestinationRow& row) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/typed_text.h"
+
 namespace archives {
 
 struct DestinationRow {
@@ -22,6 +24,10 @@ std::string DestinationTablePath(const std::string& tableName);
 
 // Rows of the file; false (no rows) when it cannot be read.
 bool ReadDestinationTable(const std::string& path, std::vector<DestinationRow>& rows);
+// The rows of a table file brought in by "Importa" (core::ReadImportedTextLines: UTF-8 letters the code page
+// lacks kept as Latin letters and told in `notice`, a character with no Latin form refusing the file).
+core::ImportedFile ImportDestinationTable(const std::string& path, std::vector<DestinationRow>& rows,
+                                          std::string& notice);
 // Rows whose name and address are both blank are left out. False when the file could not be
 // written (the old file is kept).
 bool WriteDestinationTable(const std::string& path, const std::vector<DestinationRow>& rows);

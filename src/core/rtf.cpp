@@ -928,33 +928,42 @@ bool LooksLikeRtf(std::string_view bytes) {
     return bytes.substr(i, 5) == "{\\rtf";
 }
 
-RtfDocument ParseRtf(std::string_view rtf) {
-    if (!LooksLikeRtf(rtf)) {
-        // Plain text where rich text was expected: one paragraph a line, in the code page.
-        RtfDocument doc;
-        size_t start = 0;
-        while (start < rtf.size()) {
-            size_t end = rtf.find('\n', start);
-            if (end == std::string_view::npos) end = rtf.size();
-            std::string_view line = rtf.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            RtfBlock b;
-            std::string kept;
-            for (char c : line) {
-                const auto u = static_cast<unsigned char>(c);
-                if ((u >= 0x20 && u != 0x7F) || c == '\t') kept.push_back(c);
-            }
-            if (!kept.empty()) {
-                RtfRun r;
-                r.format.font = doc.defaultFont;
-                r.text = platform::Cp1252ToUtf8(kept);
-                b.paragraph.runs.push_back(std::move(r));
-            }
-            doc.blocks.push_back(std::move(b));
-            start = end + 1;
+namespace {
+
+// Plain text where rich text was expected: one paragraph a line, its characters in the code page, or in UTF-8
+// for a text file another program wrote (a letter keeps every letter either way).
+RtfDocument PlainTextDocument(std::string_view text, bool utf8) {
+    RtfDocument doc;
+    if (utf8 && text.substr(0, platform::kUtf8ByteOrderMark.size()) == platform::kUtf8ByteOrderMark)
+        text.remove_prefix(platform::kUtf8ByteOrderMark.size());
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        RtfBlock b;
+        std::string kept;
+        for (char c : line) {
+            const auto u = static_cast<unsigned char>(c);
+            if ((u >= 0x20 && u != 0x7F) || c == '\t') kept.push_back(c);
         }
-        return doc;
+        if (!kept.empty()) {
+            RtfRun r;
+            r.format.font = doc.defaultFont;
+            r.text = utf8 ? kept : platform::Cp1252ToUtf8(kept);
+            b.paragraph.runs.push_back(std::move(r));
+        }
+        doc.blocks.push_back(std::move(b));
+        start = end + 1;
     }
+    return doc;
+}
+
+}  // namespace
+
+RtfDocument ParseRtf(std::string_view rtf) {
+    if (!LooksLikeRtf(rtf)) return PlainTextDocument(rtf, false);
     Reader reader;
     return reader.Read(rtf);
 }
@@ -969,7 +978,8 @@ bool LoadRtfFile(const std::string& path, RtfDocument& document) {
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return false;
-    document = ParseRtf(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    const std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
+    document = !LooksLikeRtf(text) && platform::IsUtf8Text(text) ? PlainTextDocument(text, true) : ParseRtf(text);
     return true;
 }
 

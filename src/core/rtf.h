@@ -102,7 +102,8 @@ std::string WriteRtf(const RtfDocument& document);
 // True when the bytes look like RTF.
 bool LooksLikeRtf(std::string_view bytes);
 
-// Whole files; false when the file cannot be read or written (the old file is kept on a failed write).
+// Whole files; false when the file cannot be read or written (the old file is kept on a failed write). A
+// plain text file another program wrote in UTF-8 (platform::IsUtf8Text) is read as UTF-8, every letter kept.
 bool LoadRtfFile(const std::string& path, RtfDocument& document);
 bool SaveRtfFile(const std::string& path, const RtfDocument& document);
 

@@ -11,14 +11,31 @@ std::string TableFilePath(const std::string& tableName) {
     return BuildPathWithExtension(ArchivesFolder, FileBaseName(TrimBlanks(tableName)), "tab");
 }
 
+namespace {
+
+std::vector<TableRow> TableRowsOfLines(const std::vector<std::string>& lines) {
+    std::vector<TableRow> rows;
+    for (size_t i = 0; i < lines.size(); i += 2) {
+        rows.emplace_back(lines[i], i + 1 < lines.size() ? lines[i + 1] : std::string());
+    }
+    return rows;
+}
+
+}  // namespace
+
 bool ReadTableFile(const std::string& path, std::vector<TableRow>& rows) {
     rows.clear();
     std::vector<std::string> lines;
     if (!platform::ReadTextLines(path, lines)) return false;
-    for (size_t i = 0; i < lines.size(); i += 2) {
-        rows.emplace_back(lines[i], i + 1 < lines.size() ? lines[i + 1] : std::string());
-    }
+    rows = TableRowsOfLines(lines);
     return true;
+}
+
+ImportedFile ImportTableFile(const std::string& path, std::vector<TableRow>& rows, std::string& notice) {
+    std::vector<std::string> lines;
+    const ImportedFile read = ReadImportedTextLines(path, lines, notice);
+    rows = TableRowsOfLines(lines);
+    return read;
 }
 
 bool WriteTableFile(const std::string& path, const std::vector<TableRow>& rows) {

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/typed_text.h"
+
 namespace core {
 
 using TableRow = std::pair<std::string, std::string>;  // value, comment
@@ -13,6 +15,10 @@ using TableRow = std::pair<std::string, std::string>;  // value, comment
 std::string TableFilePath(const std::string& tableName);
 // The rows of a table file; false (no rows) when it cannot be read. An odd last line gets an empty comment.
 bool ReadTableFile(const std::string& path, std::vector<TableRow>& rows);
+// The rows of a table file brought in by "Importa", which another program may have written in UTF-8
+// (ReadImportedTextLines): letters the code page lacks are kept as their Latin letters and told in `notice`,
+// a character with no Latin form refuses the file.
+ImportedFile ImportTableFile(const std::string& path, std::vector<TableRow>& rows, std::string& notice);
 // Writes the rows cleaned, leaving out rows blank in both columns. False when the file cannot be
 // written; the old file is then kept.
 bool WriteTableFile(const std::string& path, const std::vector<TableRow>& rows);

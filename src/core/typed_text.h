@@ -4,6 +4,8 @@
 // naming the field; a character with no Latin form is refused, naming the field. Nothing typed turns
 // into "?" without a word.
 #include <string>
+#include <string_view>
+#include <vector>
 
 class QString;
 
@@ -18,5 +20,22 @@ enum class RefusedCharacters { RefuseText, DropThem };
 // form.
 bool TypedTextForRecord(const QString& typed, const std::string& fieldName, RefusedCharacters refused,
                         std::string& text, std::string& notice);
+
+// Text a user brings in from a file made outside the program (a table chosen for "Importa", a list a
+// spreadsheet wrote). Its bytes are the program's own code page unless they are UTF-8 (platform::IsUtf8Text):
+// then a letter the code page lacks is kept as its plain Latin letter and `notice` tells which, naming
+// `source`; a character with no Latin form refuses the whole text (false), `notice` naming `source`, the
+// character and the line it stands on. A UTF-8 byte-order mark is dropped.
+bool ImportedTextForRecord(std::string_view bytes, const std::string& source, std::string& text, std::string& notice);
+
+// How a file brought in from outside was read.
+enum class ImportedFile { Read, Unreadable, Refused };
+// The lines of such a file (ImportedTextForRecord, the source named 'File "<name>"'): Unreadable when the
+// file cannot be read (no notice), Refused when it holds a character with no Latin form (`notice` says so).
+// Files of more than 64 MB are unreadable: nothing a user imports is that large.
+ImportedFile ReadImportedTextLines(const std::string& path, std::vector<std::string>& lines, std::string& notice);
+// Tells the user how such a file was read: the letters written as Latin letters (a warning), a refusal or a
+// file that could not be read (errors). True when what was read may be taken.
+bool TellImportedFile(ImportedFile read, const std::string& path, const std::string& notice);
 
 }  // namespace core

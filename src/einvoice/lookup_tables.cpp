@@ -19,21 +19,37 @@ bool IsUnusableTableName(const std::string& tableName) {
     return name.empty() || name[0] == '.';
 }
 
-bool ReadLookupTable(const std::string& path, int dataColumns, std::vector<LookupTableRow>& rows) {
-    rows.clear();
-    platform::TextReader reader;
-    if (!reader.Open(platform::NativePath(path))) return false;
-    std::string data;
-    while (reader.ReadLine(data)) {
+namespace {
+
+std::vector<LookupTableRow> LookupRowsOfLines(const std::vector<std::string>& lines, int dataColumns) {
+    std::vector<LookupTableRow> rows;
+    for (size_t i = 0; i < lines.size(); i += 2) {
+        std::string data = lines[i];
         LookupTableRow row;
         row.cells.reserve(size_t(std::max(0, dataColumns)));
         for (int c = 0; c < dataColumns; ++c) row.cells.push_back(core::TrimBlanks(core::PopBarField(data)));
-        std::string comment;
-        reader.ReadLine(comment);
-        row.comment = core::StripControlsAndTrim(comment);
+        row.comment = core::StripControlsAndTrim(i + 1 < lines.size() ? lines[i + 1] : std::string());
         rows.push_back(std::move(row));
     }
+    return rows;
+}
+
+}  // namespace
+
+bool ReadLookupTable(const std::string& path, int dataColumns, std::vector<LookupTableRow>& rows) {
+    rows.clear();
+    std::vector<std::string> lines;
+    if (!platform::ReadTextLines(platform::NativePath(path), lines)) return false;
+    rows = LookupRowsOfLines(lines, dataColumns);
     return true;
+}
+
+core::ImportedFile ImportLookupTable(const std::string& path, int dataColumns, std::vector<LookupTableRow>& rows,
+                                     std::string& notice) {
+    std::vector<std::string> lines;
+    const core::ImportedFile read = core::ReadImportedTextLines(platform::NativePath(path), lines, notice);
+    rows = LookupRowsOfLines(lines, dataColumns);
+    return read;
 }
 
 namespace {

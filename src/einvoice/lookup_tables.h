@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/typed_text.h"
+
 namespace einvoice {
 
 struct LookupTableRow {
@@ -20,6 +22,10 @@ std::string LookupTablePath(const std::string& tableName);
 // fields beyond the data columns are ignored, a row whose comment line is missing gets an empty
 // comment. False (and no rows) when the file does not exist or cannot be read.
 bool ReadLookupTable(const std::string& path, int dataColumns, std::vector<LookupTableRow>& rows);
+// The rows of a table file brought in by "Importa" (core::ReadImportedTextLines: UTF-8 letters the code page
+// lacks kept as Latin letters and told in `notice`, a character with no Latin form refusing the file).
+core::ImportedFile ImportLookupTable(const std::string& path, int dataColumns, std::vector<LookupTableRow>& rows,
+                                     std::string& notice);
 
 // Writes the rows in order, cleaned of "|" inside cells, control characters and outer blanks; rows
 // left entirely blank are not written. The old file is replaced only when the new one is complete.

@@ -204,6 +204,43 @@ std::string FromQt(const QString& text) {
 QString Q(const std::string& cp1252) { return ToQt(cp1252); }
 std::string S(const QString& text) { return FromQt(text); }
 
+bool IsUtf8Text(std::string_view bytes) {
+    if (bytes.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) return true;
+    bool beyondAscii = false;
+    for (size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The continuation bytes each lead allows (RFC 3629): no overlong forms, no surrogates, nothing past
+        // U+10FFFF.
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + length > bytes.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
+        }
+        beyondAscii = true;
+        i += length;
+    }
+    return beyondAscii;
+}
+
 std::string Cp1252ToUtf8(std::string_view s) { return ToQt(s).toStdString(); }
 
 std::string Utf8ToCp1252(std::string_view utf8) {

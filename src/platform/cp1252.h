@@ -47,6 +47,14 @@ std::string FromQt(const QString& text);
 QString Q(const std::string& cp1252);
 std::string S(const QString& text);
 
+// True for bytes written as UTF-8 by another program: a UTF-8 byte-order mark, or at least one character
+// beyond ASCII and every byte beyond ASCII part of a well-formed UTF-8 character. Windows-1252 text with
+// accented letters is never well-formed UTF-8 in practice ("\xE8 " is a broken sequence), so the two are told
+// apart; plain ASCII is both and gives false.
+bool IsUtf8Text(std::string_view bytes);
+// The UTF-8 byte-order mark a text may begin with.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 std::string Cp1252ToUtf8(std::string_view cp1252);
 std::string Utf8ToCp1252(std::string_view utf8);
 

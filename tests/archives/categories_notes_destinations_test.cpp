@@ -207,4 +207,28 @@ TEST_F(DestinationsTest, TableRoundTripDropsRowsWithoutNameAndAddress) {
     EXPECT_EQ(FormatDestinationResult(rows[0]), "Magazzino Nord|Via Roma 1|Milano|");
 }
 
+// "Importa" of a destinations table another program wrote in UTF-8: each field gets the code page's letters,
+// the Latin letter where it has none, and the user is told once; a character with no Latin form refuses it.
+TEST_F(DestinationsTest, ImportedUtf8TableKeepsItsFieldsInTheCodePage) {
+    WriteFile("Dati/Archivi/altrove.tab",
+              "Magazzino \xC5\x81\xC3\xB3\x64\xC5\xBA|ul. D\xC5\x82uga 3|Krak\xC3\xB3w|\n"
+              "consegne al mattino\n");
+    WriteFile("Dati/Archivi/cinese.tab", "\xE4\xB8\xAD|Via Roma 1|Milano|\n\n");
+    std::vector<DestinationRow> rows;
+    std::string notice;
+    ASSERT_EQ(ImportDestinationTable(DestinationTablePath("altrove.tab"), rows, notice), core::ImportedFile::Read);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name,
+              "Magazzino L\xF3"
+              "dz");
+    EXPECT_EQ(rows[0].address, "ul. Dluga 3");
+    EXPECT_EQ(rows[0].city, "Krak\xF3w");
+    EXPECT_EQ(rows[0].comment, "consegne al mattino");
+    EXPECT_EQ(notice,
+              "File \"altrove.tab\": l'archivio non pu\xF2 contenere alcune lettere, scritte con la lettera "
+              "latina semplice: L barrata come \"L\", z con accento acuto come \"z\", l barrata come \"l\"");
+    EXPECT_EQ(ImportDestinationTable(DestinationTablePath("cinese.tab"), rows, notice), core::ImportedFile::Refused);
+    EXPECT_TRUE(rows.empty());
+}
+
 }  // namespace

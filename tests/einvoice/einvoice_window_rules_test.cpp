@@ -103,6 +103,27 @@ TEST_F(LookupTableFileTest, RowsAreWrittenTwoLinesEachWithoutBlankRowsAndReadBac
     EXPECT_EQ(read[1].cells, (std::vector<std::string>{"", "CIG9", ""}));
 }
 
+// "Importa" of a table another program wrote in UTF-8: the cells get the code page's letters, the Latin
+// letter where it has none, and the user is told once; a character with no Latin form refuses the file.
+TEST_F(LookupTableFileTest, ImportedUtf8TableKeepsItsCellsInTheCodePage) {
+    WriteFile("altrove.tab",
+              "\xEF\xBB\xBF"
+              "Bank \xC5\x9Al\xC4\x85ski|PL61109010140000071219812874|\xE2\x82\xAC|\n"
+              "conto in Polonia\n");
+    WriteFile("cinese.tab", "\xE4\xB8\xAD\xE5\x9B\xBD|CN|\n\n");
+    std::vector<LookupTableRow> rows;
+    std::string notice;
+    ASSERT_EQ(ImportLookupTable(Base() + "altrove.tab", 3, rows, notice), core::ImportedFile::Read);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].cells, (std::vector<std::string>{"Bank Slaski", "PL61109010140000071219812874", "\x80"}));
+    EXPECT_EQ(rows[0].comment, "conto in Polonia");
+    EXPECT_EQ(notice,
+              "File \"altrove.tab\": l'archivio non pu\xF2 contenere alcune lettere, scritte con la lettera "
+              "latina semplice: S con accento acuto come \"S\", a con ogonek come \"a\"");
+    EXPECT_EQ(ImportLookupTable(Base() + "cinese.tab", 2, rows, notice), core::ImportedFile::Refused);
+    EXPECT_TRUE(rows.empty());
+}
+
 TEST_F(LookupTableFileTest, ShortLongAndUnfinishedRowsAreReadSafely) {
     // Fewer fields than columns, more fields than columns, and a last row without its comment line.
     WriteFile("t.tab", "A|B\r\nfirst\r\nC|D|E|F|G\r\nsecond\r\nH|I|J|\r\n");

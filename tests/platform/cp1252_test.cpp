@@ -100,3 +100,23 @@ TEST(Cp1252, CharactersAreDescribedInWords) {
     };
     for (const auto& [character, words] : cases) EXPECT_EQ(DescribeCharacter(character), words) << words;
 }
+
+// Text another program wrote in UTF-8 is told apart from the program's own Windows-1252: Italian text in the
+// code page never forms well-formed UTF-8, plain ASCII is either and counts as the code page.
+TEST(Cp1252, Utf8TextIsToldApartFromTheCodePage) {
+    const std::pair<std::string, bool> cases[] = {
+        {"Caff\xC3\xA8 \xC5\x81\xC3\xB3\x64\xC5\xBA", true},  // "Caffè Łódź" in UTF-8
+        {"\xEF\xBB\xBFsolo ASCII", true},                     // a byte-order mark says so alone
+        {"\xF0\x9F\x8D\x95", true},                           // a character beyond the first plane
+        {"Caff\xE8 e perch\xE9", false},                      // the code page's own letters
+        {"Citt\xE0\xE0", false},                              // two lead bytes without continuation
+        {"solo ASCII", false},
+        {"", false},
+        {"\xC3", false},              // cut in the middle of a character
+        {"\xC0\xAF", false},          // an overlong "/"
+        {"\xED\xA0\x80", false},      // a surrogate
+        {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+        {"\x80\x80", false},          // continuation bytes without a lead
+    };
+    for (const auto& [bytes, utf8] : cases) EXPECT_EQ(IsUtf8Text(bytes), utf8) << Cp1252ToUtf8(bytes);
+}

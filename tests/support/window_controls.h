@@ -7,8 +7,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTableWidget>
+#include <QTest>
 
 namespace testing_support {
 
@@ -41,6 +43,41 @@ inline void TypeInCellEditor(QTableWidget* grid, int row, int column, const QStr
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(editor, &enter);
     QApplication::processEvents();
+}
+
+// A user's click on a grid cell (press and release of the left button at its centre).
+inline void ClickCell(QTableWidget* grid, int row, int column) {
+    const QPoint centre = grid->visualRect(grid->model()->index(row, column)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+// A user's double click on a grid cell: the second press, the double click and the release go to the widget
+// under the pointer after the first click, as the windowing system sends them (an editor the first click
+// opened).
+inline void DoubleClickCell(QTableWidget* grid, int row, int column) {
+    ClickCell(grid, row, column);
+    const QPoint centre = grid->visualRect(grid->model()->index(row, column)).center();
+    QWidget* under = grid->viewport()->childAt(centre);
+    QPointer<QWidget> target(under ? under : grid->viewport());
+    const QPoint at = target->mapFrom(grid->viewport(), centre);
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
+    if (target) QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, at);  // the double click event alone
+    if (target) QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Keys typed on the keyboard: each goes to the widget that has the keyboard when it is pressed, as a real
+// keyboard's do (plain ASCII characters and the keys Qt names).
+inline void TypeAtKeyboard(const QString& text) {
+    for (const QChar c : text) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << "no widget has the keyboard";
+        QTest::keyClick(target, c.toLatin1());
+    }
+}
+inline void PressAtKeyboard(Qt::Key key) {
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "no widget has the keyboard";
+    QTest::keyClick(target, key);
 }
 
 }  // namespace testing_support

@@ -29,6 +29,7 @@
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/tform_docxml.h"
 #include "einvoice/ui/tform_vsxml3.h"
+#include "support/window_controls.h"
 #include "platform/cp1252.h"
 
 class EInvoiceWindowFixture : public EInvoiceTest {

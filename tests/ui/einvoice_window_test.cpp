@@ -617,6 +617,38 @@ TEST_F(EInvoiceWindowTest, ALookupTableEditedInTheWindowIsSavedWhenARowIsChosen)
     EXPECT_EQ(saved[0].cells[1], "ORD-9");
 }
 
+// A lookup table in "Modifica" opens a selected cell's editor on the click: the keys typed at once, before
+// the double-click time has passed, all reach the table.
+TEST_F(EInvoiceWindowTest, KeysTypedRightAfterAClickOnATablesSelectedCellAreKept) {
+    SetTabGloTestDriver([](TFormTabGlo& t) {
+        t.show();
+        QApplication::setActiveWindow(&t);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+        t.Button1->click();  // "Modifica"
+        t.StringGrid1->setFocus();
+        testing_support::ClickCell(t.StringGrid1, 1, 1);
+        QApplication::processEvents();
+        ASSERT_EQ(t.StringGrid1->indexWidget(t.StringGrid1->currentIndex()), nullptr);
+        testing_support::ClickCell(t.StringGrid1, 1, 1);
+        testing_support::TypeAtKeyboard("ORD-12");
+        testing_support::PressAtKeyboard(Qt::Key_Return);
+        EXPECT_EQ(core::GridCell(t.StringGrid1, 1, 1), "ORD-12");
+        t.StringGrid1->setCurrentCell(1, 0);
+        t.BitBtn1->click();
+        t.hide();
+    });
+    Open(0, [](TFormDocXml& w) {
+        w.CheckBox_212->setChecked(true);
+        DoubleClickCell(w.StringGrid_212, 1, 0);
+        EXPECT_EQ(core::GridCell(w.StringGrid_212, 1, 1), "ORD-12");
+        w.BitBtn2->click();
+    });
+    std::vector<LookupTableRow> saved;
+    ASSERT_TRUE(ReadLookupTable(LookupTablePath("Tab_Int_212"), 7, saved));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].cells[1], "ORD-12");
+}
+
 TEST_F(EInvoiceWindowTest, SectionsOpenAndCloseWithTheirBoxes) {
     Open(0, [](TFormDocXml& w) {
         // As the window opens, a closed section is as tall as its box needs, not as its hidden grid.

@@ -16,6 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QDropEvent>
+#include <QUrl>
+#include <QMimeData>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -487,6 +490,35 @@ TEST_F(LetterWindowsTest, LetterWithFormattingAndAPictureComesBackFromItsFileAsI
         EXPECT_EQ(w.CurrentParagraph().lineSpacing, 18);
         EXPECT_EQ(w.CurrentParagraph().firstIndent, 20);
         EXPECT_EQ(w.CurrentParagraph().leftIndent, -10);
+        return int(QDialog::Rejected);
+    });
+    OpenLetterEditor("", true, false, false);
+}
+
+// Files dropped on the letter: a plain text another program wrote in UTF-8 comes in with every letter (the
+// letter keeps them all); a file whose name the program cannot write is refused by name, the letter untouched.
+TEST_F(LetterWindowsTest, DroppedFilesKeepEveryLetterOrAreRefusedByTheirName) {
+    WriteFile("testo.txt", "Spett.le \xC5\x81\xC3\xB3\x64\xC5\xBA Sp. z o.o.\r\nGentile cliente\r\n");
+    QFile refused(platform::ToQt(Base()) + QString::fromUtf8("\xC5\x81\xC3\xB3\x64\xC5\xBA.rtf"));
+    ASSERT_TRUE(refused.open(QIODevice::WriteOnly));
+    refused.write("{\\rtf1 altro}");
+    refused.close();
+    const auto drop = [](TEditorMainForm& w, const QString& file) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        // Where a user lets the file go: the drag enters the text, then drops.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.Editor->viewport(), &enter);
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.Editor->viewport(), &event);
+    };
+    SetEditorTestDriver([&](TEditorMainForm& w) {
+        drop(w, platform::ToQt(Base() + "testo.txt"));
+        EXPECT_EQ(w.Editor->toPlainText(), QString::fromUtf8("Spett.le \xC5\x81\xC3\xB3\x64\xC5\xBA Sp. z o.o.\nGentile cliente"));
+        drop(w, refused.fileName());
+        EXPECT_TRUE(messages.Contains("L\xF3" "dz.rtf\" non pu\xF2 essere usato: contiene i caratteri L barrata, z con "
+                                      "accento acuto"));
+        EXPECT_TRUE(w.Editor->toPlainText().startsWith(QString::fromUtf8("Spett.le \xC5\x81")));
         return int(QDialog::Rejected);
     });
     OpenLetterEditor("", true, false, false);

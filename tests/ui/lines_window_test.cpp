@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -735,5 +736,35 @@ TEST_F(LinesWindowTest, LettersOutsideTheRecordsCodePageAreWrittenAsLatinLetters
     testing_support::TypeInCellEditor(grid, 1, LinePos(LcDescription), QString::fromUtf8("Pizza \xF0\x9F\x8D\x95"));
     EXPECT_EQ(Cell(1, LcDescription), "Zaz\xF3lc gesla jazn");
     EXPECT_TRUE(messages.Contains("Campo \"" + column + "\": l'archivio non pu\xF2 contenere il carattere U+1F355"));
+    w->hide();
+}
+
+// The cell the window opens on is current and selected with no editor open; a click on it and the keys typed
+// at once (before the double-click time has passed) all reach the line, as do those typed after a click on a
+// cell left with Escape.
+TEST_F(LinesWindowTest, KeysTypedRightAfterAClickOnTheCurrentCellReachTheLine) {
+    DocumentEditable = true;
+    w->ApplyLinesEditableState();
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* grid = Child<QTableWidget>(w, "JvSg");
+    ASSERT_EQ(grid->currentRow(), 1);
+    ASSERT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);
+    testing_support::ClickCell(grid, 1, LinePos(LcCode));
+    testing_support::TypeAtKeyboard("VT6");
+    testing_support::PressAtKeyboard(Qt::Key_Return);
+    EXPECT_EQ(Cell(1, LcCode), "VT6");
+
+    // Enter moved on and opened the next cell's editor; Escape leaves that cell current with no editor.
+    testing_support::PressAtKeyboard(Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->isVisible());
+    ASSERT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);
+    const int row = grid->currentRow(), column = grid->currentColumn();
+    testing_support::ClickCell(grid, row, column);
+    testing_support::TypeAtKeyboard("Vite M6");
+    testing_support::PressAtKeyboard(Qt::Key_Return);
+    EXPECT_EQ(core::GridCell(grid, row, column), "Vite M6");
     w->hide();
 }

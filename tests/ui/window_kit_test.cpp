@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QFileDialog>
+#include <QFile>
+#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,6 +25,7 @@
 #include "core/ui/named_file_chooser.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/table_window.h"
+#include "core/ui/tform_dirlav.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
 #include "core/window_placement.h"
@@ -163,6 +167,90 @@ TEST_F(WindowKitTest, EveryRowTypedUpToTheGridsLastIsSavedAndCopied) {
         EXPECT_EQ(rows[279], TableRow("U280", "unita 280")) << name;
         EXPECT_EQ(rows[309], TableRow("N310", "nuova 310")) << name;
     }
+}
+
+// "Importa" of a table another program wrote in UTF-8: the rows come in with the Latin letters the records
+// can hold and one warning naming the file, and "OK" saves them so; a file with a character that has no Latin
+// form is refused and the rows in the window stay as they were.
+TEST_F(WindowKitTest, ImportedUtf8TableComesInAsTheRecordsHoldIt) {
+    WriteTable("Unita", {"PZ", "pezzi"});
+    WriteFile("Dati/Archivi/altrove.tab", "\xC5\x81\xC3\xB3\x64\xC5\xBA\ncitt\xC3\xA0 \xC5\x9B\n");
+    WriteFile("Dati/Archivi/cinese.tab", "KG\n\xE5\x8D\x83\xE5\x85\x8B\n");
+    FileDialogOption = true;
+    std::string chosen;
+    SetFileDialogHook([&](bool, const std::string&, const std::string&, const std::string&) { return chosen; });
+    WhenShown<TFormTabell>([&](TFormTabell* w) {
+        w->BitBtn_Modifica->click();
+        chosen = TableFilePath("altrove");
+        w->BitBtn_Importa->click();
+        EXPECT_EQ(GridCell(w->StringGrid1_Vis, 1, 0),
+                  "L\xF3"
+                  "dz");
+        EXPECT_EQ(GridCell(w->StringGrid1_Vis, 1, 1), "citt\xE0 s");
+        EXPECT_TRUE(
+            messages.Contains("File \"altrove.tab\": l'archivio non pu\xF2 contenere alcune lettere, scritte "
+                              "con la lettera latina semplice: L barrata come \"L\", z con accento acuto come "
+                              "\"z\", s con accento acuto come \"s\""));
+        chosen = TableFilePath("cinese");
+        w->BitBtn_Importa->click();
+        EXPECT_TRUE(
+            messages.Contains("File \"cinese.tab\": l'archivio non pu\xF2 contenere i caratteri U+5343, U+514B"));
+        EXPECT_EQ(GridCell(w->StringGrid1_Vis, 1, 0),
+                  "L\xF3"
+                  "dz");
+        w->StringGrid1_Vis->setCurrentCell(1, 0);
+        w->BitBtn1->click();
+    });
+    std::string result;
+    OpenTableWindow("Unita", "", "Unita", "", false, true, true, -1, result);
+    FileDialogOption = false;
+    SetFileDialogHook(nullptr);
+    EXPECT_EQ(ReadFile("Dati/Archivi/Unita.tab"),
+              "L\xF3"
+              "dz\r\ncitt\xE0 s\r\n");
+}
+
+// A file chosen in the desktop's dialog whose name the program cannot write: written with Latin letters the
+// name would be another file's ("Lodz.tab" beside "\u0141\u00F3d\u017A.tab"), so it is refused, naming the
+// letters, as is a folder chosen for the data; a name the code page holds is taken as it stands.
+TEST_F(WindowKitTest, AChosenFileWhoseNameTheProgramCannotWriteIsRefused) {
+    const QString folder = platform::ToQt(Base());
+    const QString polish = folder + QString::fromUtf8("\xC5\x81\xC3\xB3\x64\xC5\xBA.tab");
+    const QString italian = folder + QString::fromUtf8("Citt\xC3\xA0.tab");
+    for (const QString& name : {polish, italian, folder + "Lodz.tab"}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // The desktop's own dialog, answered as a user picks a file in it.
+    const auto pickInDialog = [](const QString& path) {
+        QTimer::singleShot(0, [path] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();  // the dialog's own "Apri"
+        });
+    };
+    pickInDialog(polish);
+    EXPECT_FALSE(ChooseFileToOpen("Tabella da copiare", "", Base(), "*", ""));
+    EXPECT_EQ(LastChosenFileName, "");
+    EXPECT_TRUE(messages.Contains("L\xF3" "dz.tab\" non pu\xF2 essere usato: contiene i caratteri L barrata, z con "
+                                  "accento acuto, che il programma non pu\xF2 scrivere nei nomi di file e cartelle"));
+    messages.Clear();
+    pickInDialog(italian);
+    EXPECT_TRUE(ChooseFileToOpen("Tabella da copiare", "", Base(), "*", ""));
+    EXPECT_EQ(LastChosenFileName, Base() + "Citt\xE0.tab");
+    EXPECT_TRUE(messages.shown.empty());
+
+    const QString data = folder + QString::fromUtf8("Dati \xC5\x81\xC3\xB3\x64\xC5\xBA");
+    ASSERT_TRUE(QDir().mkpath(data));
+    QTimer::singleShot(0, [data] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(data);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(ChooseFolderDialog(Base() + "Dati/", "Cartella contenente i Dati"), Base() + "Dati/");
+    EXPECT_TRUE(messages.Contains("Dati L\xF3" "dz\" non pu\xF2 essere usato"));
 }
 
 TEST_F(WindowKitTest, UnwritableTableIsReported) {

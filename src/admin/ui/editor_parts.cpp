@@ -214,7 +214,8 @@ void LetterEdit::dropEvent(QDropEvent* event) {
         const QList<QUrl> urls = event->mimeData()->urls();
         if (!urls.isEmpty() && urls.first().isLocalFile()) {
             event->acceptProposedAction();
-            m_owner->DropFile(platform::FromQt(urls.first().toLocalFile()));
+            if (const std::string file = core::ChosenPath(urls.first().toLocalFile()); !file.empty())
+                m_owner->DropFile(file);
             return;
         }
     }

@@ -813,7 +813,7 @@ void TEditorMainForm::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty() || !urls.first().isLocalFile()) return;
     event->acceptProposedAction();
-    DropFile(platform::FromQt(urls.first().toLocalFile()));
+    if (const std::string file = core::ChosenPath(urls.first().toLocalFile()); !file.empty()) DropFile(file);
 }
 
 void TEditorMainForm::resizeEvent(QResizeEvent* event) {

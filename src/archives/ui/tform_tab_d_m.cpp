@@ -138,16 +138,22 @@ void TFormTab_D_M::ImportTable() {
                                       "", false, true)) {
         return;
     }
-    // The imported rows replace the grid; the table keeps its own file, written on a pick.
-    const std::string own = tablePath;
-    LoadTable(core::LastChosenFileName);
-    tablePath = own;
+    // The imported rows replace the grid; the table keeps its own file, written on a pick. A file that is not
+    // read leaves the rows the window holds.
+    std::vector<DestinationRow> rows;
+    std::string notice;
+    const core::ImportedFile read = ImportDestinationTable(core::LastChosenFileName, rows, notice);
+    if (core::TellImportedFile(read, core::LastChosenFileName, notice)) ShowTableRows(rows);
 }
 
 void TFormTab_D_M::LoadTable(const std::string& path) {
     tablePath = path;
     std::vector<DestinationRow> rows;
     ReadDestinationTable(path, rows);
+    ShowTableRows(rows);
+}
+
+void TFormTab_D_M::ShowTableRows(const std::vector<DestinationRow>& rows) {
     const int count = std::max(kInitialRows, int(rows.size()) + 1 + kSpareRows);
     StringGrid1->setRowCount(1);
     StringGrid1->setRowCount(count);

@@ -3,7 +3,9 @@
 // address, city, comment), picked by the element editor and the document header.
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "archives/goods_destinations.h"
 #include "core/ui/window_base.h"
 
 class QComboBox;
@@ -39,6 +41,7 @@ public:
     std::string tablePath;
     std::string printColumnMask;      // the columns printed last
     void LoadTable(const std::string& path);
+    void ShowTableRows(const std::vector<DestinationRow>& rows);
     bool SaveTable();
     int LastFilledRow() const;
     void EnterEditMode();

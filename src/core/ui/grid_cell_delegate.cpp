@@ -2,11 +2,13 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTableWidget>
+#include <utility>
 
 #include "core/text_lists.h"
 #include "core/typed_text.h"
@@ -48,6 +50,66 @@ void CommitAndClose(QAbstractItemDelegate* delegate, QWidget* editor) {
     emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
     if (heldKeyboard && view && view->isVisible()) view->setFocus(Qt::OtherFocusReason);
 }
+
+// Qt opens the editor of a cell clicked while selected only once the double-click time has passed (to
+// tell the click from the first half of a double click), and gives the keys typed meanwhile to the grid's
+// keyboard search: the first letters a user typed after the click were lost. The program's grids open that
+// editor on the click itself, as they open it when a cell becomes current; the second click of a double
+// click then lands in the editor, which counts it as a double click on the cell.
+class SelectedCellClickEditor : public QObject {
+public:
+    explicit SelectedCellClickEditor(QAbstractItemView* view) : QObject(view), m_view(view) {
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (m_replaying || object != m_view->viewport()) return false;
+        if (event->type() == QEvent::MouseButtonRelease)
+            return OpenOnRelease(object, *static_cast<QMouseEvent*>(event));
+        if (event->type() == QEvent::MouseButtonPress)
+            m_pressed = ClickedSelectedCell(*static_cast<QMouseEvent*>(event));
+        else if (event->type() == QEvent::MouseButtonDblClick)
+            m_pressed = QPersistentModelIndex();
+        return false;
+    }
+
+private:
+    // The cell a plain left press lands on when it is the current, selected cell and has no editor open.
+    QPersistentModelIndex ClickedSelectedCell(const QMouseEvent& press) const {
+        if (press.button() != Qt::LeftButton || press.modifiers() != Qt::NoModifier) return {};
+        const QModelIndex index = m_view->indexAt(press.position().toPoint());
+        const QItemSelectionModel* selection = m_view->selectionModel();
+        if (!index.isValid() || index != m_view->currentIndex() || !selection || !selection->isSelected(index) ||
+            m_view->indexWidget(index))
+            return {};
+        return index;
+    }
+
+    // Qt handles the release (its clicked signal, the selection) without its delayed opening; the editor
+    // opens right after, before any key typed since reaches the grid.
+    bool OpenOnRelease(QObject* viewport, QMouseEvent& release) {
+        const QPersistentModelIndex index = std::exchange(m_pressed, QPersistentModelIndex());
+        const QAbstractItemView::EditTriggers triggers = m_view->editTriggers();
+        if (!index.isValid() || release.button() != Qt::LeftButton ||
+            !(triggers & QAbstractItemView::SelectedClicked) || m_view->indexAt(release.position().toPoint()) != index)
+            return false;
+        QPointer<QAbstractItemView> view(m_view);
+        view->setEditTriggers(triggers & ~QAbstractItemView::SelectedClicked);
+        m_replaying = true;
+        QCoreApplication::sendEvent(viewport, &release);
+        if (!view) return true;
+        m_replaying = false;
+        view->setEditTriggers(triggers);
+        // Qt's edit refuses a cell that is not editable and any cell while an editor is open.
+        if (index.isValid() && view->currentIndex() == index && !view->indexWidget(index)) view->edit(index);
+        return true;
+    }
+
+    QAbstractItemView* m_view;
+    QPersistentModelIndex m_pressed;
+    bool m_replaying = false;
+};
 
 }  // namespace
 
@@ -116,6 +178,12 @@ std::string TextBeforeEdit(const QAbstractItemView* grid, int row, int col) {
 
 void InstallGridCellDelegate(QAbstractItemView* grid) {
     if (!dynamic_cast<GridCellDelegate*>(grid->itemDelegate())) grid->setItemDelegate(new GridCellDelegate(grid));
+    // Grids only: a tree's double click on a selected item must still reach the tree, which opens and
+    // closes the item with it.
+    if (!qobject_cast<QTableView*>(grid)) return;
+    for (QObject* child : grid->children())
+        if (dynamic_cast<SelectedCellClickEditor*>(child)) return;
+    new SelectedCellClickEditor(grid);
 }
 
 void FinishGridEdit(QAbstractItemView* grid) {

@@ -10,7 +10,9 @@
 // a cell at rest. The window's key handling (its event filter on the grid) sees the committed value
 // with no editor left open, and any message it shows is safe. Commands that read the grid (save, print,
 // close) call FinishGridEdit first, so the text still in an open editor is never lost. A double click
-// in the editor is a double click on its cell, once the editor has closed.
+// in the editor is a double click on its cell, once the editor has closed. A grid that opens the editor
+// of a selected cell on a click opens it on the click itself, not after the double-click time, so no key
+// typed right after the click is lost.
 #include <QStyledItemDelegate>
 #include <QPersistentModelIndex>
 #include <string>
@@ -41,7 +43,8 @@ private:
     mutable QString m_textBefore;
 };
 
-// Gives the grid the program's cell editor (grids with their own delegate derive it from GridCellDelegate).
+// Gives the grid the program's cell editor (grids with their own delegate derive it from GridCellDelegate),
+// and a table view the opening of a selected cell's editor on the click.
 void InstallGridCellDelegate(QAbstractItemView* grid);
 
 // The text a cell held before the user's last edit of it (GridCellDelegate::TextBeforeEdit): what a

@@ -205,13 +205,7 @@ TFormTabell::TFormTabell(QWidget* parent)
         currentFile = keep;
     });
     connect(Button_Incolla, &QPushButton::clicked, this, [this] { LoadTable(TableFilePath("AppTabTmp"), false); });
-    connect(BitBtn_Importa, &QPushButton::clicked, this, [this] {
-        if (!ChooseFileToLoadOrSave("Tabella da copiare", "Copia", currentFile, ArchivesFolder, "tab", "", "", "",
-                                    false, true)) {
-            return;
-        }
-        LoadTable(LastChosenFileName, false);
-    });
+    connect(BitBtn_Importa, &QPushButton::clicked, this, [this] { ImportTable(); });
     connect(Button_Colore, &QPushButton::clicked, this, [this] {
         const int r = StringGrid1_Vis->currentRow(), c = StringGrid1_Vis->currentColumn();
         if (r < 1 || c < 0) return;
@@ -251,7 +245,25 @@ void TFormTabell::CopyGrid(const QTableWidget* from, QTableWidget* to) {
         for (int c = 0; c < from->columnCount(); ++c) SetGridCell(to, r, c, GridCell(from, r, c));
 }
 
+void TFormTabell::ImportTable() {
+    if (!ChooseFileToLoadOrSave("Tabella da copiare", "Copia", currentFile, ArchivesFolder, "tab", "", "", "", false,
+                                true)) {
+        return;
+    }
+    std::vector<TableRow> rows;
+    std::string notice;
+    const ImportedFile read = ImportTableFile(LastChosenFileName, rows, notice);
+    // A file that is not read leaves the rows the window holds.
+    if (TellImportedFile(read, LastChosenFileName, notice)) ShowTableRows(rows, false);
+}
+
 void TFormTabell::LoadTable(const std::string& path, bool upper) {
+    std::vector<TableRow> rows;
+    ReadTableFile(path, rows);
+    ShowTableRows(rows, upper);
+}
+
+void TFormTabell::ShowTableRows(const std::vector<TableRow>& rows, bool upper) {
     QTableWidget* g = StringGrid1_Vis;
     SetGridCell(g, 0, 1, "Commento");
     tableRowCount = 1;
@@ -259,8 +271,7 @@ void TFormTabell::LoadTable(const std::string& path, bool upper) {
     valueColumnShown = false;
     for (int r = 1; r < g->rowCount(); ++r)
         for (int c = 0; c < g->columnCount(); ++c) SetGridCell(g, r, c, "");
-    std::vector<TableRow> rows;
-    if (ReadTableFile(path, rows)) {
+    {
         int r = 0;
         for (const TableRow& row : rows) {
             ++r;

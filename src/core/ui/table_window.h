@@ -4,6 +4,9 @@
 #include <QDialog>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "core/two_column_table.h"
 #include "core/ui/window_base.h"
 
 namespace archives {
@@ -60,6 +63,9 @@ public:
     std::string printColumnMask;
 
     void LoadTable(const std::string& path, bool upper);
+    void ShowTableRows(const std::vector<TableRow>& rows, bool upper);
+    // "Importa": a table file the user chose replaces the grid's rows.
+    void ImportTable();
     void SaveTable();
     void ApplyFilter();
     void EnterEditMode();

@@ -68,8 +68,8 @@ void TFormDirLav::SelezionaClick() {
 std::string ChooseFolderDialog(const std::string& current, const std::string& title) {
     const QString start = platform::ToQtPath(ResolveFolderOrData(current));
     const QString chosen = QFileDialog::getExistingDirectory(nullptr, platform::ToQt(title), start);
-    if (chosen.isEmpty()) return current;
-    return AddTrailingBackslash(platform::FromQtPath(chosen));
+    const std::string folder = chosen.isEmpty() ? std::string() : ChosenPath(chosen);
+    return folder.empty() ? current : AddTrailingBackslash(folder);
 }
 
 bool EditWorkingFolder(const std::string& folder) {

@@ -629,6 +629,23 @@ void FillComboFromList(QComboBox* combo, const std::string& list) {
 
 void SetFileDialogHook(FileDialogHook hook) { g_fileDialogHook = std::move(hook); }
 
+std::string ChosenPath(const QString& path) {
+    if (platform::IsCp1252Text(path)) return platform::FromQtPath(path);
+    const platform::Cp1252Conversion c = platform::ConvertToCp1252(path);
+    std::vector<char32_t> characters = c.replaced;
+    characters.insert(characters.end(), c.refused.begin(), c.refused.end());
+    std::string list;
+    for (char32_t character : characters) list += (list.empty() ? "" : ", ") + platform::DescribeCharacter(character);
+    // A name whose letters only stand decomposed (a letter and its accent apart) lists none.
+    const std::string what = characters.empty()     ? "lettere con l'accento scritto a parte"
+                             : characters.size() == 1 ? "il carattere " + list
+                                                      : "i caratteri " + list;
+    ShowWarning("Il percorso \"" + c.text + "\" non pu\xF2 essere usato: contiene " + what +
+                ", che il programma non pu\xF2 scrivere nei nomi di file e cartelle. Rinominare il file o la cartella " +
+                "senza quei caratteri e sceglierlo di nuovo");
+    return {};
+}
+
 std::string RunFileDialog(bool save, const std::string& title, const std::string& proposed,
                           const std::string& filter, bool dialogConfirmsOverwrite) {
     if (g_fileDialogHook) return g_fileDialogHook(save, title, proposed, filter);
@@ -638,7 +655,7 @@ std::string RunFileDialog(bool save, const std::string& title, const std::string
     const QString chosen = save ? QFileDialog::getSaveFileName(nullptr, platform::ToQt(title), path, ToQtFilter(filter),
                                                                nullptr, options)
                                 : QFileDialog::getOpenFileName(nullptr, platform::ToQt(title), path, ToQtFilter(filter));
-    return platform::FromQtPath(chosen);
+    return chosen.isEmpty() ? std::string() : ChosenPath(chosen);
 }
 
 std::vector<std::string> RunOpenFilesDialog(const std::string& title, const std::string& proposed,
@@ -655,7 +672,9 @@ std::vector<std::string> RunOpenFilesDialog(const std::string& title, const std:
     }
     const QStringList chosen = QFileDialog::getOpenFileNames(nullptr, platform::ToQt(title),
                                                              platform::ToQtPath(proposed), ToQtFilter(filter));
-    for (const QString& path : chosen) files.push_back(platform::FromQtPath(path));
+    for (const QString& path : chosen) {
+        if (std::string file = ChosenPath(path); !file.empty()) files.push_back(std::move(file));
+    }
     return files;
 }
 

@@ -232,6 +232,11 @@ void PickAddressBookEntry(const std::string& defaultValue, std::string& result);
 using FileDialogHook = std::function<std::string(bool save, const std::string& title, const std::string& proposed,
                                                  const std::string& filter)>;
 void SetFileDialogHook(FileDialogHook hook);
+// The program's text of a path the desktop handed over (a file dialog, a folder dialog, a dropped file).
+// Paths are held in Windows-1252, and a letter it lacks cannot stand for itself in a name: written as its
+// Latin letter the path would name no file, or another one. Such a path is refused with a message naming
+// the characters and asking to rename the file or folder; empty then.
+std::string ChosenPath(const QString& path);
 // The platform dialog (or the hook): the chosen path in Windows-1252, empty when cancelled. A caller that
 // asks itself before replacing a file (in Italian, on the name it will really write) turns the dialog's own
 // question off.

@@ -128,12 +128,7 @@ TFormTabGlo::TFormTabGlo(QWidget* parent)
         printing::PrintGrid(StringGrid1, 45, 0, StringGrid1->columnCount() - 1, 0, LastNonBlankRow(), 0, leftAligned,
                             LookupTablePrintColumnMask, core::FormatPrintDatePrefix() + platform::FromQt(windowTitle()), "");
     });
-    connect(BitBtn6, &QPushButton::clicked, this, [this] {
-        if (core::ChooseFileToLoadOrSave("Tabella da copiare", "Copia", "", core::ArchivesFolder, "tab", "", "", "",
-                                         false, false) &&
-            !core::LastChosenFileName.empty())
-            ReadTable(core::LastChosenFileName);
-    });
+    connect(BitBtn6, &QPushButton::clicked, this, [this] { ImportTable(); });
     connect(StringGrid1, &QTableWidget::cellClicked, this, [this] {
         if (!ComboBox_Ric->currentText().isEmpty()) JvXPButton_Ric->setEnabled(true);
         UpdateMoveButtons();
@@ -161,13 +156,30 @@ void TFormTabGlo::Prepare(const std::vector<std::string>& titles, const std::str
     StringGrid1->setCurrentCell(1, 0);
 }
 
+void TFormTabGlo::ImportTable() {
+    if (!core::ChooseFileToLoadOrSave("Tabella da copiare", "Copia", "", core::ArchivesFolder, "tab", "", "", "", false,
+                                      false) ||
+        core::LastChosenFileName.empty())
+        return;
+    std::vector<LookupTableRow> rows;
+    std::string notice;
+    const core::ImportedFile read =
+        ImportLookupTable(core::LastChosenFileName, StringGrid1->columnCount() - 1, rows, notice);
+    // A file that is not read leaves the rows the window holds.
+    if (core::TellImportedFile(read, core::LastChosenFileName, notice)) ShowTableRows(rows);
+}
+
 void TFormTabGlo::ReadTable(const std::string& path) {
+    std::vector<LookupTableRow> rows;
+    ReadLookupTable(path, StringGrid1->columnCount() - 1, rows);
+    ShowTableRows(rows);
+}
+
+void TFormTabGlo::ShowTableRows(const std::vector<LookupTableRow>& rows) {
     const int columns = StringGrid1->columnCount();
     StringGrid1->setRowCount(std::max(StringGrid1->rowCount(), 2));
     for (int r = 1; r < StringGrid1->rowCount(); ++r)
         for (int c = 0; c < columns; ++c) core::SetGridCell(StringGrid1, r, c, "");
-    std::vector<LookupTableRow> rows;
-    ReadLookupTable(path, columns - 1, rows);
     for (size_t i = 0; i < rows.size(); ++i) {
         const int r = int(i) + 1;
         if (StringGrid1->rowCount() < r + 31) StringGrid1->setRowCount(r + 31);

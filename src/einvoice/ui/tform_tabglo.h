@@ -4,8 +4,10 @@
 // caller's active row) or first edits the table; edits reach the file only when a row is chosen.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/ui/window_base.h"
+#include "einvoice/lookup_tables.h"
 
 class QCheckBox;
 class QComboBox;
@@ -34,6 +36,9 @@ public:
                  bool integrate);
     // Reads a table file into the grid and the hidden copy, replacing the rows.
     void ReadTable(const std::string& path);
+    void ShowTableRows(const std::vector<LookupTableRow>& rows);
+    // "Importa": a table file the user chose replaces the grid's rows.
+    void ImportTable();
     void WriteTable() const;
     void EnterModifyMode();
     void ApplyFilter();
