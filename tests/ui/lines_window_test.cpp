@@ -194,6 +194,23 @@ TEST_F(LinesWindowTest, TypedCodeAndDescriptionShowTheCaseTheyAreStoredIn) {
     EXPECT_EQ(stored, (std::vector<std::string>{"CONSULENZA TECNICA", "TRASFERTA E\xC0", "MONTAGGIO"}));
 }
 
+// The lines window serves one document after another: the next document does not show the length of a
+// description of the last one (a new invoice read "Lung. 18/60" with no line written).
+TEST_F(LinesWindowTest, TheNextDocumentShowsNoLengthOfTheLastOnesDescription) {
+    Type(1, LcDescription, std::string(61, 'x'));
+    w->SetCurrentCell(1, LinePos(LcDescription));
+    ASSERT_EQ(Text(Child<QLabel>(w, "Label64")), "Lung. 61/60");
+    ResetCurrentDocument();
+    PrepareLinesWindow();
+    LineListToGrid(true);
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label64")), "");
+    EXPECT_TRUE(Child<QLabel>(w, "Label64")->styleSheet().isEmpty());
+    // Back in a description, the label counts the new text.
+    Type(1, LcDescription, "LAMPADA");
+    w->SetCurrentCell(1, LinePos(LcDescription));
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label64")), "Lung. 7/60");
+}
+
 // A text longer than the line's record holds is said at once and kept as typed, never cut; the length
 // label shows the room left.
 TEST_F(LinesWindowTest, TextPastTheLinesRoomIsReportedAndKeptWhole) {
