@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -437,6 +438,31 @@ TEST_F(BusinessSettingsWindowTest, LiquidationIsConfirmedAndABlankCompanyOpensWi
     admin::PrepareCompanyCodesForEditing();
     EXPECT_EQ(core::SellerShareholders, 1);
     EXPECT_EQ(core::SellerLiquidationState, 0);
+}
+
+// Clicking through the pages, "Avanti" stays under the pointer: on the first page, with "Indietro"
+// hidden, it used to take the place of "Indietro" and move when the second page showed it again.
+TEST_F(BusinessSettingsWindowTest, ThePageButtonsKeepTheirPlaces) {
+    admin::SetSysAziTestDriver([](TFormSysAzi& w) {
+        w.show();
+        w.layout()->activate();
+        const QPoint next = w.BitBtn_Avanti->mapTo(&w, QPoint());
+        const QPoint back = w.BitBtn_Indietro->mapTo(&w, QPoint());
+        EXPECT_TRUE(w.BitBtn_Indietro->isHidden());
+        EXPECT_NE(next, back);
+        w.BitBtn_Avanti->click();
+        w.layout()->activate();
+        EXPECT_FALSE(w.BitBtn_Indietro->isHidden());
+        EXPECT_EQ(w.BitBtn_Avanti->mapTo(&w, QPoint()), next);
+        EXPECT_EQ(w.BitBtn_Indietro->mapTo(&w, QPoint()), back);
+        // On the last page "Avanti" is hidden and "Indietro" stays where it was.
+        w.PageControl1->setCurrentWidget(w.TabSheet7_Aziende);
+        w.layout()->activate();
+        EXPECT_TRUE(w.BitBtn_Avanti->isHidden());
+        EXPECT_EQ(w.BitBtn_Indietro->mapTo(&w, QPoint()), back);
+        return Click(w, "BitBtn_Annulla");
+    });
+    admin::ShowBusinessSettings(false, false, false);
 }
 
 TEST_F(BusinessSettingsWindowTest, PagesAndTheSenderPageAlone) {
