@@ -194,6 +194,28 @@ TEST_F(LinesWindowTest, TypedCodeAndDescriptionShowTheCaseTheyAreStoredIn) {
     EXPECT_EQ(stored, (std::vector<std::string>{"CONSULENZA TECNICA", "TRASFERTA E\xC0", "MONTAGGIO"}));
 }
 
+// Every column shows its whole caption at the default widths: "Importo iva e." cut to "Importo iva..."
+// hid whether the prices include VAT.
+TEST_F(LinesWindowTest, DefaultColumnWidthsShowWholeCaptions) {
+    auto* grid = Child<QTableWidget>(w, "JvSg");
+    for (bool inclusive : {false, true}) {
+        core::SalesPricesIncludeVat = inclusive;
+        w->SetupLineGridHeader();
+        w->resize(1024, 768);
+        w->SizeLineGridColumns(true);
+        for (int c : {LcQuantity, LcPrice, LcAmount, LcVat, LcUnit, LcDiscount, LcCode}) {
+            const QTableWidgetItem* caption = grid->item(0, LinePos(c));
+            ASSERT_NE(caption, nullptr) << c;
+            const QVariant font = caption->data(Qt::FontRole);
+            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid->font());
+            EXPECT_GT(grid->columnWidth(LinePos(c)), metrics.horizontalAdvance(caption->text()))
+                << caption->text().toStdString();
+        }
+    }
+    EXPECT_EQ(grid->item(0, LinePos(LcAmount))->text(), "Importo iva c.");
+    core::SalesPricesIncludeVat = false;
+}
+
 // The lines window serves one document after another: the next document does not show the length of a
 // description of the last one (a new invoice read "Lung. 18/60" with no line written).
 TEST_F(LinesWindowTest, TheNextDocumentShowsNoLengthOfTheLastOnesDescription) {
