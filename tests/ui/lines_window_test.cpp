@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -752,6 +753,35 @@ TEST_F(LinesWindowTest, DueDateCodeNameComesFromItsTableOrIsDescribed) {
     EXPECT_EQ(Text(Child<QLabel>(w, "Label83_sc")), "Rimessa diretta");
     Child<QLineEdit>(w, "Edit1")->setText("");
     w->ShowDueDateCodeName();
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label83_sc")), "");
+}
+
+// Choosing a due-date code leaves the "..." button and the instalments grid in their places, whatever the
+// length of the code's name.
+TEST_F(LinesWindowTest, DueDateCodeNameMovesNoControl) {
+    const std::string table = core::TableFilePath("ScadFat1.tab");
+    ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
+    ASSERT_TRUE(platform::WriteTextLines(table, {"1", "30 gg", "300", "Nessuna scadenza", "7", "30/60/90/120 gg fine mese"}));
+    w->resize(1024, 768);
+    w->show();
+    auto* tabs = Child<QTabWidget>(w, "PageControl1");
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "Scadenze") tabs->setCurrentIndex(i);
+    auto* pick = Child<QPushButton>(w, "Button_TabScad");
+    auto* instalments = Child<QTableWidget>(w, "JvSg_scad");
+    QPoint pickAt, gridAt;
+    for (const char* code : {"300", "1", "7", ""}) {
+        SCOPED_TRACE(code);
+        Child<QLineEdit>(w, "Edit1")->setText(code);
+        w->ShowDueDateCodeName();
+        pick->parentWidget()->layout()->activate();
+        if (pickAt.isNull()) {
+            pickAt = pick->pos();
+            gridAt = instalments->pos();
+        }
+        EXPECT_EQ(pick->pos(), pickAt);
+        EXPECT_EQ(instalments->pos(), gridAt);
+    }
     EXPECT_EQ(Text(Child<QLabel>(w, "Label83_sc")), "");
 }
 
