@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <map>
 
@@ -713,6 +714,26 @@ TEST_F(BusinessSettingsWindowTest, EachWayInFocusesTheFirstFieldToFillOfItsPage)
         admin::ShowBusinessSettings(false, false, c.senderPageOnly, c.startOnSenderPage);
         EXPECT_EQ(page, c.page);
         EXPECT_EQ(field, c.field);
+    }
+}
+
+// Opened on the sender page, the pane explains the field the caret is in (the trasmittente's fiscal code),
+// as the mouse over that field would, not the page's first field.
+TEST_F(BusinessSettingsWindowTest, ThePaneExplainsTheFieldTheCaretStartsIn) {
+    for (bool senderPageOnly : {false, true}) {
+        SCOPED_TRACE(senderPageOnly);
+        std::string shown, expected, field;
+        admin::SetSysAziTestDriver([&](TFormSysAzi& w) {
+            w.show();
+            field = w.focusWidget() ? w.focusWidget()->objectName().toStdString() : std::string();
+            shown = w.RichEdit1->toPlainText().toStdString();
+            expected = testing_support::PaneTextOnEntering(w.focusWidget(), w.RichEdit1).toStdString();
+            return int(QDialog::Rejected);
+        });
+        admin::ShowBusinessSettings(false, false, senderPageOnly, !senderPageOnly);
+        EXPECT_EQ(field, "Ed_Piva1");
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(shown, expected);
     }
 }
 

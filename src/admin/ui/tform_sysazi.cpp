@@ -661,7 +661,14 @@ void TFormSysAzi::showEvent(QShowEvent* event) {
             break;
         }
     }
-    if (first) first->setFocus(Qt::OtherFocusReason);
+    if (!first) return;
+    first->setFocus(Qt::OtherFocusReason);
+    // The pane explains the field the keys go to, not the page's first one (the pane read "Paese del
+    // trasmittente" beside the caret in "Id. Fiscale").
+    if (const int tag = first->property("tag").toInt(); tag > 0) {
+        printing::LoadFormHelpPage(RichEdit1, CheckBox27->isChecked(),
+                                   TabSheet2_FtPA->isAncestorOf(first) ? kSenderInfoPrefix : kInfoPrefix, tag);
+    }
 }
 
 void TFormSysAzi::PageShown() {
