@@ -761,7 +761,8 @@ TEST_F(LinesWindowTest, DueDateCodeNameComesFromItsTableOrIsDescribed) {
 TEST_F(LinesWindowTest, DueDateCodeNameMovesNoControl) {
     const std::string table = core::TableFilePath("ScadFat1.tab");
     ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
-    ASSERT_TRUE(platform::WriteTextLines(table, {"1", "30 gg", "300", "Nessuna scadenza", "7", "30/60/90/120 gg fine mese"}));
+    ASSERT_TRUE(
+        platform::WriteTextLines(table, {"1", "30 gg", "300", "Nessuna scadenza", "7", "30/60/90/120 gg fine mese"}));
     w->resize(1024, 768);
     w->show();
     auto* tabs = Child<QTabWidget>(w, "PageControl1");
