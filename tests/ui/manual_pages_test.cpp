@@ -177,4 +177,19 @@ TEST_F(ManualPagesTest, NoTextHoldsThePlaceholderWordForVisualizza) {
     }
 }
 
+// A caption the manual names reads as on the screen: the "&" that marks a button's access key in the code
+// never reaches a page ("&Dettaglio" for "Dettaglio").
+TEST_F(ManualPagesTest, NoPageShowsTheAccessKeyMarkOfACaption) {
+    static const QRegularExpression mark(R"(<b>&amp;[A-Za-z])");
+    QDirIterator it(QString::fromStdString(testing_support::SourceDir() + "/share/Manuale"), {"*.html"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int pages = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        ++pages;
+        EXPECT_FALSE(QString::fromLatin1(Contents(path)).contains(mark)) << path.toStdString();
+    }
+    EXPECT_GT(pages, 60);
+}
+
 }  // namespace
