@@ -6,12 +6,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <map>
 
@@ -439,6 +441,31 @@ TEST_F(BusinessSettingsWindowTest, LiquidationIsConfirmedAndABlankCompanyOpensWi
     EXPECT_EQ(core::SellerLiquidationState, 0);
 }
 
+// Clicking through the pages, "Avanti" stays under the pointer: on the first page, with "Indietro"
+// hidden, it used to take the place of "Indietro" and move when the second page showed it again.
+TEST_F(BusinessSettingsWindowTest, ThePageButtonsKeepTheirPlaces) {
+    admin::SetSysAziTestDriver([](TFormSysAzi& w) {
+        w.show();
+        w.layout()->activate();
+        const QPoint next = w.BitBtn_Avanti->mapTo(&w, QPoint());
+        const QPoint back = w.BitBtn_Indietro->mapTo(&w, QPoint());
+        EXPECT_TRUE(w.BitBtn_Indietro->isHidden());
+        EXPECT_NE(next, back);
+        w.BitBtn_Avanti->click();
+        w.layout()->activate();
+        EXPECT_FALSE(w.BitBtn_Indietro->isHidden());
+        EXPECT_EQ(w.BitBtn_Avanti->mapTo(&w, QPoint()), next);
+        EXPECT_EQ(w.BitBtn_Indietro->mapTo(&w, QPoint()), back);
+        // On the last page "Avanti" is hidden and "Indietro" stays where it was.
+        w.PageControl1->setCurrentWidget(w.TabSheet7_Aziende);
+        w.layout()->activate();
+        EXPECT_TRUE(w.BitBtn_Avanti->isHidden());
+        EXPECT_EQ(w.BitBtn_Indietro->mapTo(&w, QPoint()), back);
+        return Click(w, "BitBtn_Annulla");
+    });
+    admin::ShowBusinessSettings(false, false, false);
+}
+
 TEST_F(BusinessSettingsWindowTest, PagesAndTheSenderPageAlone) {
     admin::SetSysAziTestDriver([](TFormSysAzi& w) {
         EXPECT_TRUE(w.BitBtn_Indietro->isHidden());
@@ -687,6 +714,26 @@ TEST_F(BusinessSettingsWindowTest, EachWayInFocusesTheFirstFieldToFillOfItsPage)
         admin::ShowBusinessSettings(false, false, c.senderPageOnly, c.startOnSenderPage);
         EXPECT_EQ(page, c.page);
         EXPECT_EQ(field, c.field);
+    }
+}
+
+// Opened on the sender page, the pane explains the field the caret is in (the trasmittente's fiscal code),
+// as the mouse over that field would, not the page's first field.
+TEST_F(BusinessSettingsWindowTest, ThePaneExplainsTheFieldTheCaretStartsIn) {
+    for (bool senderPageOnly : {false, true}) {
+        SCOPED_TRACE(senderPageOnly);
+        std::string shown, expected, field;
+        admin::SetSysAziTestDriver([&](TFormSysAzi& w) {
+            w.show();
+            field = w.focusWidget() ? w.focusWidget()->objectName().toStdString() : std::string();
+            shown = w.RichEdit1->toPlainText().toStdString();
+            expected = testing_support::PaneTextOnEntering(w.focusWidget(), w.RichEdit1).toStdString();
+            return int(QDialog::Rejected);
+        });
+        admin::ShowBusinessSettings(false, false, senderPageOnly, !senderPageOnly);
+        EXPECT_EQ(field, "Ed_Piva1");
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(shown, expected);
     }
 }
 

@@ -614,6 +614,20 @@ TEST_F(HeaderWindowTest, ChargeVatFieldsPickTheirCodeFromTheArticlesVatTable) {
     HeaderWindowActive = false;
 }
 
+// The rate beside a charge's amount says what it is while empty: a new user read it as a second amount,
+// left it blank and the transport became an exempt line that the e-invoice checks refuse.
+TEST_F(HeaderWindowTest, ChargeVatFieldsSayTheyHoldTheRate) {
+    chosen = AddClient({{1, "Rossi"}});
+    OpenHeaderOn(chosen);
+    TFormMfat1& w = HeaderWindow();
+    for (QLineEdit* e : {w.Edit17, w.Edit19}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        EXPECT_TRUE(e->text().isEmpty());
+        EXPECT_EQ(e->placeholderText(), "IVA %");
+        EXPECT_EQ(e->toolTip(), "Aliquota IVA in %");
+    }
+}
+
 TEST_F(HeaderWindowTest, GoodsDestinationComesFromTheClientsOwnTable) {
     chosen = AddClient({{1, "Rossi"}});
     OpenHeaderOn(chosen);

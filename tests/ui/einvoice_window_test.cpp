@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -110,6 +111,22 @@ TEST_F(EInvoiceWindowTest, AProtectedDocumentOffersNoBuildAndKeepsItsData) {
     });
     EXPECT_EQ(documents::CurrentDocumentHeader.REC.sFattutaPa, before);
     EXPECT_FALSE(documents::DocumentModified);
+}
+
+// The reason grid's single column takes the grid's width, so the caption and a typed reason read whole
+// (it was a narrow column cut to "Causale del ..." beside blank room).
+TEST_F(EInvoiceWindowTest, TheReasonColumnFillsItsGrid) {
+    Open(0, [](TFormDocXml& w) {
+        w.resize(1024, 768);
+        w.show();
+        QApplication::processEvents();
+        QTableWidget* grid = w.StringGrid_Causale;
+        EXPECT_GE(grid->columnWidth(0) + 4, grid->viewport()->width());
+        const QString caption = grid->item(0, 0) ? grid->item(0, 0)->text() : QString();
+        EXPECT_EQ(caption, "Causale del documento");
+        EXPECT_GT(grid->columnWidth(0), grid->fontMetrics().horizontalAdvance(caption));
+        w.BitBtn2->click();
+    });
 }
 
 TEST_F(EInvoiceWindowTest, CreaDocXmlWritesAValidFileTheErrorListAndRecordsTheEmission) {

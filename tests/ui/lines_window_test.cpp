@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -192,6 +193,45 @@ TEST_F(LinesWindowTest, TypedCodeAndDescriptionShowTheCaseTheyAreStoredIn) {
     std::vector<std::string> stored;
     for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) stored.push_back(n->REC.DSCR);
     EXPECT_EQ(stored, (std::vector<std::string>{"CONSULENZA TECNICA", "TRASFERTA E\xC0", "MONTAGGIO"}));
+}
+
+// Every column shows its whole caption at the default widths: "Importo iva e." cut to "Importo iva..."
+// hid whether the prices include VAT.
+TEST_F(LinesWindowTest, DefaultColumnWidthsShowWholeCaptions) {
+    auto* grid = Child<QTableWidget>(w, "JvSg");
+    for (bool inclusive : {false, true}) {
+        core::SalesPricesIncludeVat = inclusive;
+        w->SetupLineGridHeader();
+        w->resize(1024, 768);
+        w->SizeLineGridColumns(true);
+        for (int c : {LcQuantity, LcPrice, LcAmount, LcVat, LcUnit, LcDiscount, LcCode}) {
+            const QTableWidgetItem* caption = grid->item(0, LinePos(c));
+            ASSERT_NE(caption, nullptr) << c;
+            const QVariant font = caption->data(Qt::FontRole);
+            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid->font());
+            EXPECT_GT(grid->columnWidth(LinePos(c)), metrics.horizontalAdvance(caption->text()))
+                << caption->text().toStdString();
+        }
+    }
+    EXPECT_EQ(grid->item(0, LinePos(LcAmount))->text(), "Importo iva c.");
+    core::SalesPricesIncludeVat = false;
+}
+
+// The lines window serves one document after another: the next document does not show the length of a
+// description of the last one (a new invoice read "Lung. 18/60" with no line written).
+TEST_F(LinesWindowTest, TheNextDocumentShowsNoLengthOfTheLastOnesDescription) {
+    Type(1, LcDescription, std::string(61, 'x'));
+    w->SetCurrentCell(1, LinePos(LcDescription));
+    ASSERT_EQ(Text(Child<QLabel>(w, "Label64")), "Lung. 61/60");
+    ResetCurrentDocument();
+    PrepareLinesWindow();
+    LineListToGrid(true);
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label64")), "");
+    EXPECT_TRUE(Child<QLabel>(w, "Label64")->styleSheet().isEmpty());
+    // Back in a description, the label counts the new text.
+    Type(1, LcDescription, "LAMPADA");
+    w->SetCurrentCell(1, LinePos(LcDescription));
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label64")), "Lung. 7/60");
 }
 
 // A text longer than the line's record holds is said at once and kept as typed, never cut; the length
@@ -713,6 +753,36 @@ TEST_F(LinesWindowTest, DueDateCodeNameComesFromItsTableOrIsDescribed) {
     EXPECT_EQ(Text(Child<QLabel>(w, "Label83_sc")), "Rimessa diretta");
     Child<QLineEdit>(w, "Edit1")->setText("");
     w->ShowDueDateCodeName();
+    EXPECT_EQ(Text(Child<QLabel>(w, "Label83_sc")), "");
+}
+
+// Choosing a due-date code leaves the "..." button and the instalments grid in their places, whatever the
+// length of the code's name.
+TEST_F(LinesWindowTest, DueDateCodeNameMovesNoControl) {
+    const std::string table = core::TableFilePath("ScadFat1.tab");
+    ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
+    ASSERT_TRUE(
+        platform::WriteTextLines(table, {"1", "30 gg", "300", "Nessuna scadenza", "7", "30/60/90/120 gg fine mese"}));
+    w->resize(1024, 768);
+    w->show();
+    auto* tabs = Child<QTabWidget>(w, "PageControl1");
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "Scadenze") tabs->setCurrentIndex(i);
+    auto* pick = Child<QPushButton>(w, "Button_TabScad");
+    auto* instalments = Child<QTableWidget>(w, "JvSg_scad");
+    QPoint pickAt, gridAt;
+    for (const char* code : {"300", "1", "7", ""}) {
+        SCOPED_TRACE(code);
+        Child<QLineEdit>(w, "Edit1")->setText(code);
+        w->ShowDueDateCodeName();
+        pick->parentWidget()->layout()->activate();
+        if (pickAt.isNull()) {
+            pickAt = pick->pos();
+            gridAt = instalments->pos();
+        }
+        EXPECT_EQ(pick->pos(), pickAt);
+        EXPECT_EQ(instalments->pos(), gridAt);
+    }
     EXPECT_EQ(Text(Child<QLabel>(w, "Label83_sc")), "");
 }
 

@@ -107,6 +107,47 @@ TEST_F(ManualPagesTest, EveryNodeOfTheIndexOpensThePageItsLineNames) {
     EXPECT_FALSE(core::FileExistsAt(core::BuildSystemFolderPath("Arg_Help.dat")));
 }
 
+// The index shows where the page opened by F1 sits: its node is selected and its branch open, not the
+// introduction's node left highlighted beside another page. A page no node names leaves none selected.
+TEST_F(ManualPagesTest, TheIndexSelectsTheNodeOfThePageShown) {
+    struct Case {
+        const char* topic;
+        const char* node;  // empty: no node names the page
+        const char* branch;
+    };
+    for (const Case& c : {Case{"anagrafica\\comuni.html", "Elenco dei comuni", "Archivi"},
+                          Case{"vendite\\ins_fatture.html", "Nuova fattura", "Fatture"},
+                          Case{"introduzione.html", "Introduzione", ""}}) {
+        QString current, parent;
+        bool selected = false, open = false;
+        core::SetHelpWindowTestHook([&](core::TFormHelpHtml& h) {
+            const QTreeWidgetItem* item = h.TreeView1->currentItem();
+            if (!item) return;
+            current = item->text(0);
+            selected = item->isSelected();
+            if (item->parent()) {
+                parent = item->parent()->text(0);
+                open = item->parent()->isExpanded();
+            }
+        });
+        core::ShowContextHelp(c.topic);
+        EXPECT_EQ(current, QString::fromLatin1(c.node)) << c.topic;
+        EXPECT_TRUE(selected) << c.topic;
+        EXPECT_EQ(parent, QString::fromLatin1(c.branch)) << c.topic;
+        if (!parent.isEmpty()) {
+            EXPECT_TRUE(open) << c.topic;
+        }
+    }
+    // Going back to a page of the index selects its node again; a page outside it clears the choice.
+    core::TFormHelpHtml help;
+    help.LoadIndex(core::ProgramFolder + "Manuale/IndiceHelp.txt");
+    help.ShowPage("anagrafica\\comuni.html");
+    ASSERT_NE(help.TreeView1->currentItem(), nullptr);
+    help.SelectNodeOfPage(core::ProgramFolder + "Manuale/nessuna_pagina.html");
+    EXPECT_EQ(help.TreeView1->currentItem(), nullptr);
+    EXPECT_TRUE(help.TreeView1->selectedItems().isEmpty());
+}
+
 TEST_F(ManualPagesTest, WorkingFolderPageExplainsSeveralWorkstationsOnOneSharedFolder) {
     std::string shown;
     core::SetHelpWindowTestHook([&](core::TFormHelpHtml& h) { shown = h.currentPage; });
@@ -134,6 +175,21 @@ TEST_F(ManualPagesTest, NoTextHoldsThePlaceholderWordForVisualizza) {
             EXPECT_FALSE(Contents(path).toLower().contains(placeholder)) << path.toStdString();
         }
     }
+}
+
+// A caption the manual names reads as on the screen: the "&" that marks a button's access key in the code
+// never reaches a page ("&Dettaglio" for "Dettaglio").
+TEST_F(ManualPagesTest, NoPageShowsTheAccessKeyMarkOfACaption) {
+    static const QRegularExpression mark(R"(<b>&amp;[A-Za-z])");
+    QDirIterator it(QString::fromStdString(testing_support::SourceDir() + "/share/Manuale"), {"*.html"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int pages = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        ++pages;
+        EXPECT_FALSE(QString::fromLatin1(Contents(path)).contains(mark)) << path.toStdString();
+    }
+    EXPECT_GT(pages, 60);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -191,6 +192,23 @@ TEST_F(MessageWindowsTest, RequireReadKeepsOkDisabledUntilTicked) {
 
 // A message of many lines (the outcome of "Crea doc. Xml" with its file names) shows each of them: the
 // window grows under the text, with its check boxes and buttons below; a short one keeps the usual size.
+// A message that names an address to open by hand lets the user select and copy it; Return still
+// answers with the button.
+TEST_F(MessageWindowsTest, TheTextOfAMessageCanBeSelectedAndCopied) {
+    QString selected;
+    WhenMessageOpens([&selected](TFormDomand* w) {
+        QTest::mouseDClick(w->Label1, Qt::LeftButton, Qt::NoModifier, w->Label1->rect().center());
+        selected = w->Label1->selectedText();
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    bool again = true;
+    EXPECT_EQ(
+        core::MessageDialog("", "Impossibile aprire l'indirizzo https://www.esempio.it: copiatelo e apritelo a mano.",
+                            false, false, again),
+        AnswerYes);
+    EXPECT_FALSE(selected.isEmpty());
+}
+
 TEST_F(MessageWindowsTest, ALongMessageShowsEveryLine) {
     std::string longText = "Documento creato con successo.";
     for (int i = 1; i <= 9; ++i) longText += "\r\nRiga " + std::to_string(i) + " del resoconto";

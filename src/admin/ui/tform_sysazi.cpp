@@ -476,6 +476,13 @@ void TFormSysAzi::BuildBottom() {
     CheckBox27 = MakeCheck(this, "CheckBox27", "Help");
     Button_Ingrandisci = MakeButton(this, "Button_Ingrandisci", "+", "Ingrandisci l'Help");
 
+    // The page buttons keep their places when one of them is hidden: on the first page "Avanti" used to
+    // slide into the place of "Indietro", under the pointer of a user clicking through the pages.
+    for (QPushButton* b : {BitBtn_Indietro, BitBtn_Avanti}) {
+        QSizePolicy policy = b->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        b->setSizePolicy(policy);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BitBtn_Indietro);
     buttons->addWidget(BitBtn_Avanti);
@@ -654,7 +661,14 @@ void TFormSysAzi::showEvent(QShowEvent* event) {
             break;
         }
     }
-    if (first) first->setFocus(Qt::OtherFocusReason);
+    if (!first) return;
+    first->setFocus(Qt::OtherFocusReason);
+    // The pane explains the field the keys go to, not the page's first one (the pane read "Paese del
+    // trasmittente" beside the caret in "Id. Fiscale").
+    if (const int tag = first->property("tag").toInt(); tag > 0) {
+        printing::LoadFormHelpPage(RichEdit1, CheckBox27->isChecked(),
+                                   TabSheet2_FtPA->isAncestorOf(first) ? kSenderInfoPrefix : kInfoPrefix, tag);
+    }
 }
 
 void TFormSysAzi::PageShown() {

@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include "core/folders.h"
@@ -89,6 +90,10 @@ TFormHelpHtml::TFormHelpHtml(QWidget* parent) : WindowDialog(parent, WindowFrame
             WebBrowser1->setSource(resolved);
         }
     });
+    // The tree follows the page shown, however it was reached (F1, a link, Indietro/Avanti): the node that
+    // names it is selected and brought into view, so the index never points at another page.
+    connect(WebBrowser1, &QTextBrowser::sourceChanged, this,
+            [this](const QUrl& url) { SelectNodeOfPage(platform::FromQtPath(url.toLocalFile())); });
     connect(JvXPButton_ex, &QPushButton::clicked, this, [this] {
         if (FileExistsAt(currentPage)) OpenWithShell(currentPage);
     });
@@ -150,6 +155,20 @@ std::string TFormHelpHtml::LinkOf(int id) const {
 void TFormHelpHtml::NodeClicked(QTreeWidgetItem* item) {
     const std::string page = LinkOf(item->data(0, kIdRole).toInt());
     if (IsUsablePage(page)) ShowPage(page);
+}
+
+void TFormHelpHtml::SelectNodeOfPage(const std::string& path) {
+    const QString shown = platform::ToQtPath(path);
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
+        const std::string page = LinkOf((*it)->data(0, kIdRole).toInt());
+        if (!IsUsablePage(page) || platform::ToQtPath(ManualPath(page)).compare(shown, Qt::CaseInsensitive) != 0)
+            continue;
+        TreeView1->setCurrentItem(*it);
+        TreeView1->scrollToItem(*it);
+        return;
+    }
+    TreeView1->setCurrentItem(nullptr);
+    TreeView1->clearSelection();
 }
 
 void TFormHelpHtml::EditNodeLink(QTreeWidgetItem* item) {

@@ -31,6 +31,8 @@ public:
     // The page of a node id (1..900); ">>Err:" + id outside.
     std::string LinkOf(int id) const;
     void NodeClicked(QTreeWidgetItem* item);
+    // Selects (and shows) the node whose page is the file at path; none is selected when no node names it.
+    void SelectNodeOfPage(const std::string& path);
     // Edits the caption and page of a node (the "Modifica Link" command).
     void EditNodeLink(QTreeWidgetItem* item);
 

@@ -123,6 +123,9 @@ TFormDomand::TFormDomand(QWidget* parent) : QDialog(parent) {
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setTextFormat(Qt::PlainText);
+    // A message may name an address or a file to copy ("Copiatelo e apritelo a mano"): its text can be
+    // selected with the mouse and copied. The keys stay with the buttons.
+    Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Label1->setGeometry(12, 62, kClientWidth - 24, 80);
 
     CheckBox1 = MakeCheck(this, "CheckBox1", "Messaggio letto");

@@ -145,6 +145,10 @@ TFormMfat1::TFormMfat1(QWidget* parent)
     Label14_Spese = core::MakeLabel(this, "Label14_Spese", "");
     Edit18 = core::MakeEdit(this, "Edit18");
     Edit19 = core::MakeEdit(this, "Edit19");
+    Edit19->setToolTip("Aliquota IVA in %");
+    // The VAT of a charge sits beside its amount with no caption of its own: left empty it reads as the
+    // rate to write, not as a second amount (an empty rate makes the charge an exempt line).
+    for (QLineEdit* e : {Edit17, Edit19}) e->setPlaceholderText("IVA %");
     Label16_Bolli = core::MakeLabel(this, "Label16_Bolli", "");
     Edit20 = core::MakeEdit(this, "Edit20");
     Label24_RitAc = core::MakeLabel(this, "Label24_RitAc", "");

@@ -334,6 +334,10 @@ void TFormMfat3::BuildMenus() {
 void TFormMfat3::PrepareWindow() {
     CostColumnClear = core::CanUnlockArchives();
     m_lastNotesArticle.clear();
+    // The window serves one document after another: the length of a description of the last one is not
+    // shown beside the lines of the next.
+    Label64->clear();
+    Label64->setStyleSheet(QString());
     RadioGroup_Rate->SetItemIndex(0);
     JvSg->setColumnCount(LineGridColumns);
     LogDocumenti1->setVisible(core::ReservedCommandsEnabled);

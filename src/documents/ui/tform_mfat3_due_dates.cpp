@@ -56,8 +56,14 @@ QWidget* TFormMfat3::BuildDueDatesTab() {
     auto* scad = new QWidget;
     scad->setObjectName("TabSheet_Scadenze");
     Edit1 = core::MakeEdit(scad, "Edit1");
+    // A code of a few digits: the room it does not need goes to the instalments grid.
+    Edit1->setMaximumWidth(Edit1->fontMetrics().horizontalAdvance("0000000000") + 12);
     Button_TabScad = core::MakeNonDefaultButton(scad, "Button_TabScad", "...");
     Label83_sc = core::MakeLabel(scad, "Label83_sc");
+    // The name of the code has a width of its own, wrapping when longer: sized by its text it moved the
+    // "..." button and the instalments beside it at every code chosen.
+    Label83_sc->setWordWrap(true);
+    Label83_sc->setFixedWidth(Label83_sc->fontMetrics().horizontalAdvance("Rimessa diretta fine mese") + 8);
     Label78t2 = core::MakeLabel(scad, "Label78t2");
     RadioGroup_Rate = new RadioGroupBox("Calcolo rate", {"automatico", "manuale"}, 2, scad);
     RadioGroup_Rate->setObjectName("RadioGroup_Rate");

@@ -4,6 +4,7 @@
 #include "documents/ui/tform_mfat3.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +202,17 @@ void TFormMfat3::SizeLineGridColumns(bool force) {
     for (int i = 0; i < 4; ++i) widths[static_cast<size_t>(LcCategory1 + i)] = widths[LcCode];
     widths[LcCost] = widths[LcPrice];
     for (int i = 0; i < 6; ++i) widths[static_cast<size_t>(LcExtra1 + i)] = widths[LcPrice];
+    // A column is never narrower than its caption: cut to "Importo iva..." the amount's caption hid
+    // whether the prices include VAT ("c.") or not ("e.").
+    for (int c = 1; c <= LineColumnMax; ++c) {
+        if (c == LcDescription) continue;
+        const QTableWidgetItem* caption = JvSg->item(0, LinePos(c));
+        if (!caption || caption->text().isEmpty()) continue;
+        const QVariant font = caption->data(Qt::FontRole);
+        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : JvSg->font());
+        widths[static_cast<size_t>(c)] =
+            std::max(widths[static_cast<size_t>(c)], metrics.horizontalAdvance(caption->text()) + 12);
+    }
     int used = pct(6) + 2 * pct(8) / 1 + 6;  // column 0, the copy column and the two narrow ones
     for (int c = 1; c <= 9; ++c)
         if (c != LcDescription) used += widths[static_cast<size_t>(c)];

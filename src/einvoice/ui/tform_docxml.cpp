@@ -443,6 +443,8 @@ QWidget* TFormDocXml::BuildDocumentBlock() {
     StringGrid_Causale->setObjectName("StringGrid_Causale");
     core::InitStringGrid(StringGrid_Causale, 3, 1, 1, 0);
     StringGrid_Causale->setMinimumHeight(70);
+    // One column, the whole text of a reason: it fills the grid instead of a narrow column beside blank room.
+    StringGrid_Causale->horizontalHeader()->setStretchLastSection(true);
     Button_Causale = SmallButton(g, "Button_Causale", "+", "Aggiunge una riga alla tabella sottostante");
     Button_CausaleA = SmallButton(g, "Button_CausaleA", "a", "Cancella tutte le righe della tabella sottostante");
     Ed_Rif_126 = DataEdit(g, "Ed_Rif_126", &EInvoiceFormData::Ed_Rif_126, 126, "Riferimento Amministrazione");
