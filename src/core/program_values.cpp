@@ -51,7 +51,9 @@ std::string GetLireCurrencyName() { return "Lire"; }
 std::string GetEuroCurrencyName() { return "Euro"; }
 
 double GetVatRateOfCode(double code) {
-    if (code >= 100) return code - static_cast<double>((static_cast<long long>(code + 0.49) / 100) * 100);
+    // Codes of 100 and more carry the rate in their last two digits. A code read from a damaged record can be
+    // any number, so the hundreds are taken as a double: an integer cast of it would be undefined.
+    if (code >= 100) return code - std::floor((code + 0.49) / 100) * 100;
     if (code > 0) return code;
     return 0;
 }
