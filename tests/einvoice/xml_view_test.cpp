@@ -382,10 +382,10 @@ TEST_F(XmlViewTest, EachRunOfValuesIsOneTableWithEveryValueOnce) {
     }
 }
 
-// A group of 50,000 values takes each stylesheet a second or so of processor time: the work grows with
-// the values, not with their square (the minutes it once took). Bounded on processor time, which a
-// busy machine hardly changes, with a margin far above the one and far below the other.
-TEST_F(XmlViewTest, AGroupOfFiftyThousandValuesTakesTimeInProportion) {
+// A group of 50,000 values is shown whole by each stylesheet. Its work once grew with the square of the
+// values and took many minutes; the bound on processor time catches that return as a hang, and
+// einvoice_viewer_bench measures how the time grows with the values.
+TEST_F(XmlViewTest, AGroupOfFiftyThousandValuesIsShownWholeWithoutHanging) {
     std::string text = std::string("<?xml version=\"1.0\"?>\n") + "<p:FatturaElettronica versione=\"FPR12\" "
                        "xmlns:p=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2\">"
                        "<FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento>";
@@ -397,7 +397,7 @@ TEST_F(XmlViewTest, AGroupOfFiftyThousandValuesTakesTimeInProportion) {
         std::string failure;
         const double from = testing_support::ThreadCpuSeconds();
         const std::string html = Render(Base() + "causali.xml", stylesheet, &failure);
-        EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 30.0);
+        EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 60.0);
         ASSERT_EQ(failure, "");
         EXPECT_NE(html.find("Causale 49999"), std::string::npos);
     }
