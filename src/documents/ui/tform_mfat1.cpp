@@ -60,6 +60,8 @@ TFormMfat1::TFormMfat1(QWidget* parent)
     : core::WindowDialog(parent, core::WindowFrame().Help([this] { BitBtn5->click(); })) {
     setObjectName("TFormMfat1");
     setWindowTitle("Dati testata documento");
+    // The header keeps its texts with "~" between them.
+    core::ReserveCharacters(this, "~");
     auto speed = [this](const char* name) {
         auto* b = new QToolButton(this);
         b->setObjectName(name);
