@@ -21,6 +21,7 @@
 #include "archives/predefined_fields.h"
 #include "core/folders.h"
 #include "core/last_values.h"
+#include "core/messages.h"
 #include "core/text_lists.h"
 #include "documents/due_date_codes.h"
 #include "core/paths.h"
@@ -83,6 +84,7 @@ protected:
         LinesWindowShown = true;  // totals are shown as while the window is on screen
     }
     void TearDown() override {
+        core::SetMessageClockForTests(nullptr);
         SetMfat3TestDriver(nullptr);
         SetFtDescTestDriver(nullptr);
         SetLegTotTestDriver(nullptr);
@@ -112,6 +114,14 @@ protected:
         Type(row, LcVat, vat);
     }
     std::string Cell(int row, int lineColumn) { return w->Cell(row, lineColumn); }
+    // Each reading of the messages' clock is later than the last: an error shown again by the next command
+    // is not taken for a repetition.
+    static void AdvanceMessageClock() {
+        core::SetMessageClockForTests([] {
+            static double now = 0;
+            return now += 10;
+        });
+    }
 
     // An articles archive in the standard layout with one article per (code, package quantity).
     void AddArticle(const std::string& code, const std::string& packageQuantity,
@@ -585,6 +595,7 @@ TEST_F(LinesWindowTest, LongDescriptionWindowTakesTypedTextAsTheLineHoldsIt) {
 // brought into a line another way the line is refused at once and at "Salva", naming the row and the text,
 // as a text too long is; nothing is saved with a blank in its place.
 TEST_F(LinesWindowTest, TildeInALineIsRefusedNamingTheField) {
+    AdvanceMessageClock();
     w->show();
     auto* grid = Child<QTableWidget>(w, "JvSg");
     Type(1, LcDescription, "Profilo");
@@ -618,6 +629,7 @@ TEST_F(LinesWindowTest, TildeInALineIsRefusedNamingTheField) {
 // refused as "Salva" refuses it, before a file is asked for, with the cursor on the text; the list on disk stays
 // as it was. Rows marked for the copy are the ones checked.
 TEST_F(LinesWindowTest, CopyToAnItemListRefusesALineItWouldCut) {
+    AdvanceMessageClock();
     auto* grid = Child<QTableWidget>(w, "JvSg");
     TypeLine(1, "A1", "Vite", "1", "1", "", "22");
     TypeLine(2, "ART-0001", std::string(151, 'D'), "2", "100", "", "22");
