@@ -41,8 +41,7 @@ bool ConvertTypedText(const QString& typed, const std::string& fieldName, Refuse
     notice.clear();
     const platform::Cp1252Conversion c = platform::ConvertToCp1252(typed);
     text.clear();
-    // The conversion marks each character without a Latin form with '?', which a record never receives;
-    // a reserved character is left out as well.
+    // The conversion marks each character without a Latin form with '?', which a record never receives.
     const bool any = !c.refused.empty();
     std::string found;
     for (size_t i = 0, k = 0; i < c.text.size(); ++i) {

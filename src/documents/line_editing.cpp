@@ -191,7 +191,8 @@ bool SaveLinesToFile(const std::string& path, bool append) {
     if (CurrentDocumentLines == CurrentDocumentLinesTail && core::IsBlank(CurrentDocumentLines->REC.DSCR)) return false;
     // A line its record cannot hold whole is refused, as the document's save refuses it: the list would
     // keep it cut, and paste it back so.
-    if (ReportLineTextExcess(CurrentDocumentLines, "Nella scrittura della lista " + core::GetFileNameOfPath(path) + ": ",
+    if (ReportLineTextExcess(CurrentDocumentLines,
+                             "Nella scrittura della lista " + core::GetFileNameOfPath(path) + ": ",
                              " La lista non \xE8 stata scritta."))
         return false;
     std::string block(static_cast<size_t>(CountDocumentLines()) * LineRecordSize, '\0');

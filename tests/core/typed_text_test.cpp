@@ -33,32 +33,43 @@ TEST(TypedText, LettersAreWrittenAsLatinLettersAndWhatTheRecordCannotHoldIsRefus
     const TypedCase cases[] = {
         {"code page text", "Caff\xC3\xA8 40~60", RefusedCharacters::RefuseText, "", true, "Caff\xE8 40~60", ""},
         {"Polish and Hungarian letters", "Servizio a \xC5\x81\xC3\xB3\x64\xC5\xBA e Gy\xC5\x91r",
-         RefusedCharacters::RefuseText, "~", true, "Servizio a L\xF3" "dz e Gyor",
+         RefusedCharacters::RefuseText, "~", true,
+         "Servizio a L\xF3"
+         "dz e Gyor",
          kField + kLatin +
              "L barrata come \"L\", z con accento acuto come \"z\", o con doppio accento acuto come \"o\". Il testo "
-             "registrato \xE8 \"Servizio a L\xF3" "dz e Gyor\""},
-        {"no Latin form, refused", "per \xE5\x8C\x97\xE4\xBA\xAC", RefusedCharacters::RefuseText, "", false,
-         "per ",
-         kField + "l'archivio non pu\xF2 contenere i caratteri U+5317, U+4EAC, che non hanno una lettera latina "
-                  "corrispondente" + kRefused},
+             "registrato \xE8 \"Servizio a L\xF3"
+             "dz e Gyor\""},
+        {"no Latin form, refused", "per \xE5\x8C\x97\xE4\xBA\xAC", RefusedCharacters::RefuseText, "", false, "per ",
+         kField +
+             "l'archivio non pu\xF2 contenere i caratteri U+5317, U+4EAC, che non hanno una lettera latina "
+             "corrispondente" +
+             kRefused},
         {"no Latin form and a Latin letter, refused: only the refusal is told",
-         "\xC5\x81\xC3\xB3\x64\xC5\xBA \xE5\x8C\x97", RefusedCharacters::RefuseText, "", false, "L\xF3" "dz ",
-         kField + "l'archivio non pu\xF2 contenere il carattere U+5317, che non ha una lettera latina "
-                  "corrispondente" + kRefused},
+         "\xC5\x81\xC3\xB3\x64\xC5\xBA \xE5\x8C\x97", RefusedCharacters::RefuseText, "", false,
+         "L\xF3"
+         "dz ",
+         kField +
+             "l'archivio non pu\xF2 contenere il carattere U+5317, che non ha una lettera latina "
+             "corrispondente" +
+             kRefused},
         {"the record's separator, refused", "Profilo 40~60 mm", RefusedCharacters::RefuseText, "~", false,
          "Profilo 4060 mm",
          kField + "il carattere \"~\" separa i testi nell'archivio e non pu\xF2 farne parte" + kRefused},
-        {"the separator written as a blank in an edit", "Profilo 40~60~70 mm", RefusedCharacters::DropThem, "~",
-         false, "Profilo 40 60 70 mm",
+        {"the separator written as a blank in an edit", "Profilo 40~60~70 mm", RefusedCharacters::DropThem, "~", false,
+         "Profilo 40 60 70 mm",
          kField + "il carattere \"~\" separa i testi nell'archivio e non pu\xF2 farne parte: \xE8 scritto come uno "
                   "spazio"},
         {"everything at once in an edit", "\xC5\x81\xC3\xB3\x64\xC5\xBA~|\xE5\x8C\x97", RefusedCharacters::DropThem,
-         "~|", false, "L\xF3" "dz  ",
+         "~|", false,
+         "L\xF3"
+         "dz  ",
          kField + "l'archivio non pu\xF2 contenere il carattere U+5317, che non ha una lettera latina "
                   "corrispondente: \xE8 stato tolto; i caratteri \"~\", \"|\" separano i testi nell'archivio e non "
                   "pu\xF2 farne parte: sono scritti come spazi. Inoltre alcune lettere sono scritte con la lettera "
                   "latina semplice: L barrata come \"L\", z con accento acuto come \"z\". Il testo registrato \xE8 "
-                  "\"L\xF3" "dz  \""},
+                  "\"L\xF3"
+                  "dz  \""},
     };
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,22 +92,27 @@ TEST(TypedText, LinesOfALongTextAreTakenWholeOrRefusedWhole) {
     // The notice names the letters, without the whole text.
     const QString polish = QString::fromUtf8("Consegna a \xC5\x81\xC3\xB3\x64\xC5\xBA\r\n\nentro venerd\xC3\xAC\n");
     EXPECT_TRUE(TypedLinesForRecord(polish, "Note", RefusedCharacters::RefuseText, "~", lines, notice));
-    EXPECT_EQ(lines, (std::vector<std::string>{"Consegna a L\xF3" "dz", "", "entro venerd\xEC", ""}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Consegna a L\xF3"
+                                               "dz",
+                                               "", "entro venerd\xEC", ""}));
     EXPECT_EQ(notice, "Campo \"Note\": " + kLatin + "L barrata come \"L\", z con accento acuto come \"z\"");
 
     // A character of the second line refuses the whole text.
     const QString chinese = QString::fromUtf8("Servizio\nper \xE5\x8C\x97\xE4\xBA\xAC");
     EXPECT_FALSE(TypedLinesForRecord(chinese, "Note", RefusedCharacters::RefuseText, "", lines, notice));
     EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(notice, "Campo \"Note\": l'archivio non pu\xF2 contenere i caratteri U+5317, U+4EAC, che non hanno una "
-                      "lettera latina corrispondente" + kRefused);
-    EXPECT_FALSE(TypedLinesForRecord("Profilo\n40~60", "Descrizione", RefusedCharacters::RefuseText, "~", lines,
-                                     notice));
+    EXPECT_EQ(notice,
+              "Campo \"Note\": l'archivio non pu\xF2 contenere i caratteri U+5317, U+4EAC, che non hanno una "
+              "lettera latina corrispondente" +
+                  kRefused);
+    EXPECT_FALSE(
+        TypedLinesForRecord("Profilo\n40~60", "Descrizione", RefusedCharacters::RefuseText, "~", lines, notice));
     EXPECT_TRUE(lines.empty());
 
     // A printed heading keeps the rest, told.
     EXPECT_FALSE(TypedLinesForRecord(chinese, "Intestazione", RefusedCharacters::DropThem, "", lines, notice));
     EXPECT_EQ(lines, (std::vector<std::string>{"Servizio", "per "}));
-    EXPECT_EQ(notice, "Campo \"Intestazione\": l'archivio non pu\xF2 contenere i caratteri U+5317, U+4EAC, che non "
-                      "hanno una lettera latina corrispondente: sono stati tolti");
+    EXPECT_EQ(notice,
+              "Campo \"Intestazione\": l'archivio non pu\xF2 contenere i caratteri U+5317, U+4EAC, che non "
+              "hanno una lettera latina corrispondente: sono stati tolti");
 }

@@ -1094,15 +1094,19 @@ TEST_F(EditingSessionTest, HeaderTextTypedReachesTheDocumentAsItsRecordHoldsIt) 
     EditDocument(1, 1, 0, false, false, false, true, true, false);
     ASSERT_TRUE(steps.empty());
     QCoreApplication::processEvents();  // the warnings wait for the event loop
-    EXPECT_TRUE(messages.Contains("il carattere \"~\" separa i testi nell'archivio e non pu\xF2 farne parte: \xE8 "
-                                  "scritto come uno spazio. Inoltre alcune lettere sono scritte con la lettera latina "
-                                  "semplice: L barrata come \"L\", z con accento acuto come \"z\""));
+    EXPECT_TRUE(
+        messages.Contains("Campo \"Destinazione merce\": il carattere \"~\" separa i testi nell'archivio e "
+                          "non pu\xF2 farne parte: \xE8 "
+                          "scritto come uno spazio. Inoltre alcune lettere sono scritte con la lettera latina "
+                          "semplice: L barrata come \"L\", z con accento acuto come \"z\""));
     ResetCurrentDocument();
     StartYear = CurrentDocumentYear = core::TodayYear;
     CurrentDocumentType = 1;
     CurrentDocumentNumber = 1;
     ASSERT_TRUE(LoadDocument());
-    EXPECT_EQ(CurrentDocumentHeader.REC.DestMercNom, "Magazzino L\xF3" "dz Nord");
+    EXPECT_EQ(CurrentDocumentHeader.REC.DestMercNom,
+              "Magazzino L\xF3"
+              "dz Nord");
 }
 
 TEST_F(EditingSessionTest, TypedLineIsSavedWholeOrRefusedAtTheEdgeOfItsRoom) {

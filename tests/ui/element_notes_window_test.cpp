@@ -119,12 +119,17 @@ TEST_F(ElementNotesWindowTest, TypedNotesReachTheFileAsTheRecordsHoldThem) {
     EditArchiveElement(ClientsArchive, ClientsArchive->PE, EditorModify);
     EXPECT_EQ(refusedResult, int(QDialog::Rejected));
     EXPECT_EQ(kept, chinese);
-    EXPECT_TRUE(messages.Contains("Campo \"Note\": l'archivio non pu\xF2 contenere i caratteri U+5317, U+4EAC, che "
-                                  "non hanno una lettera latina corrispondente: il testo non \xE8 stato accettato, "
-                                  "scriverlo senza"));
-    EXPECT_TRUE(messages.Contains("Campo \"Note\": l'archivio non pu\xF2 contenere alcune lettere, scritte con la "
-                                  "lettera latina semplice: L barrata come \"L\", z con accento acuto come \"z\""));
-    const std::vector<std::string> recorded = {"Consegna a L\xF3" "dz", "entro venerd\xEC"};
+    EXPECT_TRUE(
+        messages.Contains("Campo \"Note\": l'archivio non pu\xF2 contenere i caratteri U+5317, U+4EAC, che "
+                          "non hanno una lettera latina corrispondente: il testo non \xE8 stato accettato, "
+                          "scriverlo senza"));
+    EXPECT_TRUE(
+        messages.Contains("Campo \"Note\": l'archivio non pu\xF2 contenere alcune lettere, scritte con la "
+                          "lettera latina semplice: L barrata come \"L\", z con accento acuto come \"z\""));
+    const std::vector<std::string> recorded = {
+        "Consegna a L\xF3"
+        "dz",
+        "entro venerd\xEC"};
     EXPECT_EQ(StoredNotes(), recorded);
     std::vector<std::string> copied;
     EXPECT_TRUE(platform::ReadTextLines(Base() + "Scambio/App_Note.tmp", copied));

@@ -531,8 +531,8 @@ TEST_F(LinesWindowTest, LongDescriptionNeverTakesANoteRowTheUserTyped) {
     // A line deleted leaves the rows its long description wrote as rows of their own: they never become
     // the text of the row above (here the note).
     runLunga(3, "Dado M6", "Dado M6 zincato esagonale", 20);
-    EXPECT_EQ(descriptions(), (std::vector<std::string>{"Consulenza", "Consegna entro venerdi", "Dado M6 zincato",
-                                                        "esagonale", ""}));
+    EXPECT_EQ(descriptions(),
+              (std::vector<std::string>{"Consulenza", "Consegna entro venerdi", "Dado M6 zincato", "esagonale", ""}));
     w->SetCurrentCell(3, LinePos(LcDescription));
     w->DeleteLine();
     runLunga(2, "Consegna entro venerdi", "", 0);
@@ -547,9 +547,11 @@ TEST_F(LinesWindowTest, LongDescriptionWindowTakesTypedTextAsTheLineHoldsIt) {
     TypeLine(1, "A1", "Servizio", "1", "100", "", "22");
     WriteFile("descrizione.txt", "Trasferta a Krak\xC3\xB3w e Pozna\xC5\x84\n");
     core::FileDialogOption = true;
-    core::SetFileDialogHook(
-        [this](bool, const std::string&, const std::string&, const std::string&) { return Base() + "descrizione.txt"; });
-    const QString chinese = QString::fromUtf8("Servizio a \xC5\x81\xC3\xB3\x64\xC5\xBA e Gy\xC5\x91r per \xE5\x8C\x97\xE4\xBA\xAC");
+    core::SetFileDialogHook([this](bool, const std::string&, const std::string&, const std::string&) {
+        return Base() + "descrizione.txt";
+    });
+    const QString chinese =
+        QString::fromUtf8("Servizio a \xC5\x81\xC3\xB3\x64\xC5\xBA e Gy\xC5\x91r per \xE5\x8C\x97\xE4\xBA\xAC");
     const QString polish = QString::fromUtf8("Servizio a \xC5\x81\xC3\xB3\x64\xC5\xBA e Gy\xC5\x91r");
     std::vector<QString> shown;
     SetFtDescTestDriver([&](TFormFtDesc& d) {
@@ -572,23 +574,32 @@ TEST_F(LinesWindowTest, LongDescriptionWindowTakesTypedTextAsTheLineHoldsIt) {
 
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[0], QString::fromUtf8("Trasferta a Krak\xC3\xB3w e Poznan"));
-    EXPECT_TRUE(messages.Contains("File \"descrizione.txt\": l'archivio non pu\xF2 contenere alcune lettere, scritte "
-                                  "con la lettera latina semplice: n con accento acuto come \"n\""));
+    EXPECT_TRUE(
+        messages.Contains("File \"descrizione.txt\": l'archivio non pu\xF2 contenere alcune lettere, scritte "
+                          "con la lettera latina semplice: n con accento acuto come \"n\""));
     EXPECT_EQ(shown[1], chinese) << "the text stays as typed";
-    EXPECT_TRUE(messages.Contains("Campo \"Descrizione\": l'archivio non pu\xF2 contenere i caratteri U+5317, "
-                                  "U+4EAC, che non hanno una lettera latina corrispondente: il testo non \xE8 stato "
-                                  "accettato, scriverlo senza"));
+    EXPECT_TRUE(
+        messages.Contains("Campo \"Descrizione\": l'archivio non pu\xF2 contenere i caratteri U+5317, "
+                          "U+4EAC, che non hanno una lettera latina corrispondente: il testo non \xE8 stato "
+                          "accettato, scriverlo senza"));
     EXPECT_EQ(shown[2], "Profilo 40~60 mm");
-    EXPECT_TRUE(messages.Contains("Campo \"Descrizione\": il carattere \"~\" separa i testi nell'archivio e non "
-                                  "pu\xF2 farne parte: il testo non \xE8 stato accettato, scriverlo senza"));
-    EXPECT_EQ(shown[3], QString::fromUtf8("Servizio a L\xC3\xB3" "dz e Gyor"));
-    EXPECT_TRUE(messages.Contains("Campo \"Descrizione\": l'archivio non pu\xF2 contenere alcune lettere, scritte "
-                                  "con la lettera latina semplice: L barrata come \"L\", z con accento acuto come "
-                                  "\"z\", o con doppio accento acuto come \"o\""));
-    EXPECT_EQ(Cell(1, LcDescription), "Servizio a L\xF3" "dz e Gyor");
+    EXPECT_TRUE(
+        messages.Contains("Campo \"Descrizione\": il carattere \"~\" separa i testi nell'archivio e non "
+                          "pu\xF2 farne parte: il testo non \xE8 stato accettato, scriverlo senza"));
+    EXPECT_EQ(shown[3], QString::fromUtf8("Servizio a L\xC3\xB3"
+                                          "dz e Gyor"));
+    EXPECT_TRUE(
+        messages.Contains("Campo \"Descrizione\": l'archivio non pu\xF2 contenere alcune lettere, scritte "
+                          "con la lettera latina semplice: L barrata come \"L\", z con accento acuto come "
+                          "\"z\", o con doppio accento acuto come \"o\""));
+    EXPECT_EQ(Cell(1, LcDescription),
+              "Servizio a L\xF3"
+              "dz e Gyor");
     w->GridToLineList(false);
     ASSERT_NE(CurrentDocumentLines, nullptr);
-    EXPECT_EQ(CurrentDocumentLines->REC.DSCR, "Servizio a L\xF3" "dz e Gyor");
+    EXPECT_EQ(CurrentDocumentLines->REC.DSCR,
+              "Servizio a L\xF3"
+              "dz e Gyor");
 }
 
 // "~" separates the texts of a line in its record: typed into a cell it is refused naming the column, and
@@ -601,17 +612,20 @@ TEST_F(LinesWindowTest, TildeInALineIsRefusedNamingTheField) {
     Type(1, LcDescription, "Profilo");
     testing_support::TypeInCellEditor(grid, 1, LinePos(LcDescription), "Profilo 40~60 mm");
     EXPECT_EQ(Cell(1, LcDescription), "Profilo");
-    EXPECT_TRUE(messages.Contains("Campo \"Descrizione\": il carattere \"~\" separa i testi nell'archivio e non "
-                                  "pu\xF2 farne parte: il testo non \xE8 stato accettato, scriverlo senza"));
+    EXPECT_TRUE(
+        messages.Contains("Campo \"Descrizione\": il carattere \"~\" separa i testi nell'archivio e non "
+                          "pu\xF2 farne parte: il testo non \xE8 stato accettato, scriverlo senza"));
     w->hide();
 
     // Put into the cell without the cell editor, as an article's or a table's description is.
     messages.Clear();
     Type(2, LcDescription, "Profilo 40~60 mm");
     ASSERT_EQ(Cell(2, LcDescription), "Profilo 40~60 mm");
-    const std::string refusal = "Riga 2: il campo \"Descrizione\" contiene il carattere \"~\", che nella riga separa "
-                                "i testi e non pu\xF2 farne parte.";
-    EXPECT_TRUE(messages.Contains(refusal + " Togliere il carattere \"~\": la riga non pu\xF2 essere salvata cos\xEC."));
+    const std::string refusal =
+        "Riga 2: il campo \"Descrizione\" contiene il carattere \"~\", che nella riga separa "
+        "i testi e non pu\xF2 farne parte.";
+    EXPECT_TRUE(
+        messages.Contains(refusal + " Togliere il carattere \"~\": la riga non pu\xF2 essere salvata cos\xEC."));
     messages.Clear();
     SetDocumentModified(true);
     w->findChild<QPushButton*>("BitBtn3")->click();  // "Salva"
@@ -646,9 +660,10 @@ TEST_F(LinesWindowTest, CopyToAnItemListRefusesALineItWouldCut) {
     w->SetCurrentCell(1, LinePos(LcCode));
     w->findChild<QToolButton*>("ToolButton_Copia")->click();
     EXPECT_EQ(asked, 0);
-    EXPECT_TRUE(messages.Contains("Riga 2: codice, descrizione, unit\xE0 di misura e colonne aggiuntive insieme "
-                                  "occupano 163 caratteri, 1 pi\xF9 dei 162 che la riga pu\xF2 contenere: il campo "
-                                  "\"UM\" non entrerebbe per intero. Accorciare il testo"));
+    EXPECT_TRUE(
+        messages.Contains("Riga 2: codice, descrizione, unit\xE0 di misura e colonne aggiuntive insieme "
+                          "occupano 163 caratteri, 1 pi\xF9 dei 162 che la riga pu\xF2 contenere: il campo "
+                          "\"UM\" non entrerebbe per intero. Accorciare il testo"));
     EXPECT_EQ(w->CurrentRow(), 2);
     EXPECT_EQ(w->CurrentGridColumn(), LinePos(LcUnit));
     EXPECT_EQ(ReadFile("lista.Laa"), "prima");

@@ -147,8 +147,8 @@ void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     const std::string reserved = ReservedCharacters(editor);
     if (auto* line = qobject_cast<QLineEdit*>(editor); line && TypedTextNeedsCheck(line->text(), reserved)) {
         std::string text, notice;
-        const bool accepted = TypedTextForRecord(line->text(), FieldName(index), RefusedCharacters::RefuseText,
-                                                 text, notice, reserved);
+        const bool accepted =
+            TypedTextForRecord(line->text(), FieldName(index), RefusedCharacters::RefuseText, text, notice, reserved);
         ShowWarningLater(notice);
         if (!accepted) return;
         line->setText(platform::ToQt(text));

@@ -568,7 +568,8 @@ bool TFormSysFat::StoreIntoParameters() {
             WithholdingIncludesExemptLines = CheckBox_RaAnt->isChecked();
         }
     }
-    NumberSuffixText = AlphanumericNumbering ? core::TrimBlanks(core::EditText(ComboBox_Suff->lineEdit())) : std::string();
+    NumberSuffixText =
+        AlphanumericNumbering ? core::TrimBlanks(core::EditText(ComboBox_Suff->lineEdit())) : std::string();
 
     const auto files = ModuleFiles();
     for (size_t i = 0; i < 6; ++i) {

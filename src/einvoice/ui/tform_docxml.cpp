@@ -33,6 +33,8 @@ constexpr int kChoiceMinimumLength = 24;
 
 // A label above its control, as the data page lays its fields out.
 QWidget* Labelled(QWidget* parent, QLabel* label, QWidget* control) {
+    // The label names the control in the messages about what was typed into it.
+    if (!label->buddy()) label->setBuddy(control);
     auto* box = new QWidget(parent);
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
