@@ -58,7 +58,7 @@ QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const 
         t.contribution =
             core::RoundByTypeCode(core::DocumentTotalsFormatCode, true, std::fabs(h.PercContrb3) * t.taxable / 100);
         t.contributionVatCode = h.IvaContrb3;
-        if (core::IsZero(h.IvaContrb3) && year < 2015) t.contributionVatCode = static_cast<float>(ContributionVatCode);
+        if (core::IsZero(h.IvaContrb3) && year < 2015) t.contributionVatCode = ContributionVatCode;
         AddToQuickTotals(t, t.contributionVatCode, t.contribution);
     }
     if (core::IsNonZero(h.PercRitAcc)) {
