@@ -15,12 +15,11 @@
 #include "documents/document_totals.h"
 #include "documents/editing_state.h"
 #include "einvoice/einvoice_globals.h"
-#include "einvoice/exchange_checks.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/fill_from_document.h"
-#include "einvoice/xml_schema.h"
 #include "platform/cp1252.h"
 #include "platform/whole_file.h"
+#include "invoice_steps.h"
 #include "program_fixture.h"
 
 using namespace documents;
@@ -90,18 +89,6 @@ protected:
         return xml;
     }
 
-    // Schema and exchange checks of a file's text: empty when both pass.
-    static std::string Refusals(const std::string& xml) {
-        einvoice::XmlProblem problem;
-        const einvoice::XmlDocPtr doc = einvoice::ParseXmlSafely(xml, true, &problem);
-        if (!doc) return "not well formed: " + problem.message;
-        std::string schemaError, all;
-        for (const einvoice::XmlProblem& p : einvoice::ValidateAgainstEInvoiceSchema(doc.get(), 2, &schemaError))
-            all += std::to_string(p.line) + ": " + p.message + "\n";
-        for (const einvoice::ExchangeProblem& p : einvoice::CheckExchangeRules(doc.get())) all += p.message + "\n";
-        return schemaError + all;
-    }
-
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 };
 
@@ -147,7 +134,7 @@ TEST_F(ForeignBuyersTest, EachCountrysIdsReachTheFileAsThatCountryWritesThem) {
         std::string errors;
         const std::string xml = InvoiceFile(++number, *client, errors);
         EXPECT_EQ(einvoice::EInvoiceErrorCount, 0) << errors;
-        EXPECT_EQ(Refusals(xml), "");
+        EXPECT_EQ(invoice_steps::EInvoiceRefusals(xml), "");
         EXPECT_TRUE(Has(xml, std::string("<CodiceDestinatario>") + c.recipientCode + "</CodiceDestinatario>"));
         const std::string buyer = xml.substr(std::min(xml.size(), xml.find("<CessionarioCommittente>")));
         EXPECT_TRUE(Has(buyer, std::string("<IdPaese>") + c.idCountry + "</IdPaese>\r\n          <IdCodice>" +
@@ -179,7 +166,7 @@ TEST_F(ForeignBuyersTest, APrivateBuyerAbroadIsToldWhatToType) {
     ASSERT_NE(rossi, nullptr);
     const std::string xml = InvoiceFile(2, *rossi, errors);
     EXPECT_EQ(einvoice::EInvoiceErrorCount, 0) << errors;
-    EXPECT_EQ(Refusals(xml), "");
+    EXPECT_EQ(invoice_steps::EInvoiceRefusals(xml), "");
     EXPECT_TRUE(Has(xml, "<CodiceDestinatario>XXXXXXX</CodiceDestinatario>"));
     EXPECT_TRUE(Has(xml, "<IdPaese>SM</IdPaese>\r\n          <IdCodice>99999999999</IdCodice>"));
 }
