@@ -36,10 +36,93 @@ std::string_view RawField(const RecArchivio& archive, PuntElem element, int n) {
     return record.substr(start, size_t(field.LunghCampo));
 }
 
-// Element values are reduced as the pattern was: letters and digits only, then upper case.
+// Each byte of an element value as the match sees it: upper-cased (as UpperText gives it) when the
+// pattern asks, and -1 for a byte that "letters and digits only" leaves out. Matching through the map
+// reads the record in place: a search over whole records must not copy each one.
+using ByteMap = std::array<int16_t, 256>;
+const ByteMap& MapFor(bool upperCase, bool lettersAndDigitsOnly) {
+    static const std::array<ByteMap, 4> maps = [] {
+        std::array<ByteMap, 4> all{};
+        for (int c = 0; c < 256; ++c) {
+            const std::string u = core::UpperText(std::string(1, char(c)));
+            const int upper = u.size() == 1 ? static_cast<unsigned char>(u[0]) : c;
+            const bool kept = !core::KeepAlnum(std::string(1, char(c))).empty();
+            all[0][size_t(c)] = int16_t(c);
+            all[1][size_t(c)] = kept ? int16_t(c) : int16_t(-1);
+            all[2][size_t(c)] = int16_t(upper);
+            all[3][size_t(c)] = kept ? int16_t(upper) : int16_t(-1);
+        }
+        return all;
+    }();
+    return maps[size_t((upperCase ? 2 : 0) + (lettersAndDigitsOnly ? 1 : 0))];
+}
+
+// The bytes a value may hold where the pattern's first character matches.
+std::string StartBytes(const ByteMap& map, unsigned char first) {
+    std::string bytes;
+    for (int c = 0; c < 256; ++c) {
+        if (map[size_t(c)] == first) bytes += char(c);
+    }
+    return bytes;
+}
+
+// Whether p matches v seen through the map from position `at`, dropped bytes skipped. -1 when v ran
+// out first: no later position can match either.
+int MatchesAt(std::string_view v, size_t at, std::string_view p, const ByteMap& map) {
+    size_t k = 1;
+    for (size_t j = at + 1; k < p.size(); ++j) {
+        if (j >= v.size()) return -1;
+        const int16_t m = map[static_cast<unsigned char>(v[j])];
+        if (m < 0) continue;
+        if (m != static_cast<unsigned char>(p[k])) return 0;
+        ++k;
+    }
+    return 1;
+}
+
+// "p occurs in v" through the map. The places where p can start are found with memchr when at most
+// two bytes map to its first character (a letter in either case, a digit); otherwise byte by byte.
+bool ContainsMapped(std::string_view v, std::string_view p, const ByteMap& map, std::string_view starts) {
+    if (p.empty()) return true;
+    if (starts.empty() || starts.size() > 2) {
+        const int16_t first = static_cast<unsigned char>(p[0]);
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (map[static_cast<unsigned char>(v[i])] != first) continue;
+            const int m = MatchesAt(v, i, p, map);
+            if (m != 0) return m > 0;
+        }
+        return false;
+    }
+    const char* const begin = v.data();
+    const char* const end = begin + v.size();
+    const auto find = [end](const char* from, char c) {
+        return from < end ? static_cast<const char*>(std::memchr(from, c, size_t(end - from))) : nullptr;
+    };
+    const char* next[2] = {find(begin, starts[0]), starts.size() > 1 ? find(begin, starts[1]) : nullptr};
+    for (;;) {
+        const int which = !next[0] ? 1 : !next[1] ? 0 : next[0] < next[1] ? 0 : 1;
+        const char* at = next[which];
+        if (!at) return false;
+        const int m = MatchesAt(v, size_t(at - begin), p, map);
+        if (m != 0) return m > 0;
+        next[which] = find(at + 1, starts[size_t(which)]);
+    }
+}
+// An element value as the pattern compares it, into a buffer the caller keeps from one element to the
+// next: a search reduces every element, and must not allocate for each one.
+void ReduceValueInto(const PreparedPattern& p, std::string_view value, std::string& out) {
+    const ByteMap& map = MapFor(p.upperCase, p.lettersAndDigitsOnly);
+    out.clear();
+    for (const char c : value) {
+        const int16_t m = map[static_cast<unsigned char>(c)];
+        if (m >= 0) out.push_back(static_cast<char>(m));
+    }
+}
+
 std::string ReduceValue(const PreparedPattern& p, std::string_view value) {
-    std::string v = p.lettersAndDigitsOnly ? core::KeepAlnum(value) : std::string(value);
-    return p.upperCase ? core::UpperText(v) : v;
+    std::string out;
+    ReduceValueInto(p, value, out);
+    return out;
 }
 
 bool IsOrderKind(MatchKind k) {
@@ -127,77 +210,31 @@ std::vector<std::string> SearchFieldItems(const RecArchivio& archive) {
 }
 
 namespace {
-// Each byte of an element value as the match sees it: upper-cased (as UpperText gives it) when the
-// pattern asks, and -1 for a byte that "letters and digits only" leaves out. Matching through the map
-// reads the record in place: a search over whole records must not copy each one.
-using ByteMap = std::array<int16_t, 256>;
-const ByteMap& MapFor(bool upperCase, bool lettersAndDigitsOnly) {
-    static const std::array<ByteMap, 4> maps = [] {
-        std::array<ByteMap, 4> all{};
-        for (int c = 0; c < 256; ++c) {
-            const std::string u = core::UpperText(std::string(1, char(c)));
-            const int upper = u.size() == 1 ? static_cast<unsigned char>(u[0]) : c;
-            const bool kept = !core::KeepAlnum(std::string(1, char(c))).empty();
-            all[0][size_t(c)] = int16_t(c);
-            all[1][size_t(c)] = kept ? int16_t(c) : int16_t(-1);
-            all[2][size_t(c)] = int16_t(upper);
-            all[3][size_t(c)] = kept ? int16_t(upper) : int16_t(-1);
+// The typed value as "letters and digits only" compares it: reduced as the element values are. A
+// list keeps its separators, so that no element matches across two of its items; a pattern keeps its
+// "*", each standing for one character of the reduced value.
+std::string ReduceTypedValue(MatchKind kind, const std::string& upperValue) {
+    if (kind == MatchKind::StartsWithPattern) {
+        std::string pattern;
+        for (const char c : upperValue) {
+            const auto u = static_cast<unsigned char>(c);
+            if (c == '*' || core::IsDigit(u) || core::IsAsciiLetter(u)) pattern += c;
         }
-        return all;
-    }();
-    return maps[size_t((upperCase ? 2 : 0) + (lettersAndDigitsOnly ? 1 : 0))];
-}
-
-// The bytes a value may hold where the pattern's first character matches.
-std::string StartBytes(const ByteMap& map, unsigned char first) {
-    std::string bytes;
-    for (int c = 0; c < 256; ++c) {
-        if (map[size_t(c)] == first) bytes += char(c);
+        return pattern;
     }
-    return bytes;
-}
-
-// Whether p matches v seen through the map from position `at`, dropped bytes skipped. -1 when v ran
-// out first: no later position can match either.
-int MatchesAt(std::string_view v, size_t at, std::string_view p, const ByteMap& map) {
-    size_t k = 1;
-    for (size_t j = at + 1; k < p.size(); ++j) {
-        if (j >= v.size()) return -1;
-        const int16_t m = map[static_cast<unsigned char>(v[j])];
-        if (m < 0) continue;
-        if (m != static_cast<unsigned char>(p[k])) return 0;
-        ++k;
-    }
-    return 1;
-}
-
-// "p occurs in v" through the map. The places where p can start are found with memchr when at most
-// two bytes map to its first character (a letter in either case, a digit); otherwise byte by byte.
-bool ContainsMapped(std::string_view v, std::string_view p, const ByteMap& map, std::string_view starts) {
-    if (p.empty()) return true;
-    if (starts.empty() || starts.size() > 2) {
-        const int16_t first = static_cast<unsigned char>(p[0]);
-        for (size_t i = 0; i < v.size(); ++i) {
-            if (map[static_cast<unsigned char>(v[i])] != first) continue;
-            const int m = MatchesAt(v, i, p, map);
-            if (m != 0) return m > 0;
+    if (kind != MatchKind::InList) return core::KeepAlnum(upperValue);
+    std::string list;
+    std::string item;
+    for (const char c : upperValue + ",") {
+        if (c != ',' && c != ';') {
+            item += c;
+            continue;
         }
-        return false;
+        const std::string reduced = core::KeepAlnum(item);
+        if (!reduced.empty()) list += (list.empty() ? "" : ",") + reduced;
+        item.clear();
     }
-    const char* const begin = v.data();
-    const char* const end = begin + v.size();
-    const auto find = [end](const char* from, char c) {
-        return from < end ? static_cast<const char*>(std::memchr(from, c, size_t(end - from))) : nullptr;
-    };
-    const char* next[2] = {find(begin, starts[0]), starts.size() > 1 ? find(begin, starts[1]) : nullptr};
-    for (;;) {
-        const int which = !next[0] ? 1 : !next[1] ? 0 : next[0] < next[1] ? 0 : 1;
-        const char* at = next[which];
-        if (!at) return false;
-        const int m = MatchesAt(v, size_t(at - begin), p, map);
-        if (m != 0) return m > 0;
-        next[which] = find(at + 1, starts[size_t(which)]);
-    }
+    return list;
 }
 }  // namespace
 
@@ -206,13 +243,16 @@ PreparedPattern PreparePattern(const RecArchivio& archive, int field, bool allFi
     PreparedPattern p;
     p.lettersAndDigitsOnly = lettersAndDigitsOnly;
     p.kind = MapConditionKind(condition, value);
-    p.text = p.kind == MatchKind::Contains && lettersAndDigitsOnly ? core::KeepAlnum(core::TrimBlanks(value))
-                                                                  : core::TrimUpper(value);
     const bool validField = field >= 1 && field <= archive.Arita;
     const int type = validField ? archive.DatiCampi[field].NUMOK : 0;
     p.byDate = IsOrderKind(p.kind) && type == 2 && !allFields;
     p.byNumber = IsOrderKind(p.kind) && type == 1 && !allFields;
     p.upperCase = allFields || type == 0;
+    p.text = core::TrimUpper(value);
+    // The element values of a comparison of texts are reduced to letters and digits: the typed value
+    // is reduced alike for every condition, or "ROSSI MARIO" would never find "Rossi Mario srl".
+    // Numbers and dates are read from the value as typed.
+    if (lettersAndDigitsOnly && !p.byDate && !p.byNumber) p.text = ReduceTypedValue(p.kind, p.text);
     const bool fitted = p.kind == MatchKind::Equal || p.kind == MatchKind::Different || IsOrderKind(p.kind) ||
                         p.kind == MatchKind::Duplicates;
     if (fitted && !lettersAndDigitsOnly && validField) {
@@ -228,6 +268,11 @@ PreparedPattern PreparePattern(const RecArchivio& archive, int field, bool allFi
 }
 
 bool MatchValue(const PreparedPattern& p, std::string_view value) {
+    std::string reduced;
+    return MatchValue(p, value, reduced);
+}
+
+bool MatchValue(const PreparedPattern& p, std::string_view value, std::string& reduced) {
     if (p.kind == MatchKind::Contains) {
         const ByteMap& map = MapFor(p.upperCase, p.lettersAndDigitsOnly);
         if (p.text.empty()) return true;
@@ -236,10 +281,11 @@ bool MatchValue(const PreparedPattern& p, std::string_view value) {
     }
     if (p.byDate) return Compare<double>(p.kind, core::DateTextToKey35(core::TrimBlanks(value)), p.number);
     if (p.byNumber) return Compare<double>(p.kind, core::TextToFloatDef(core::TrimBlanks(value), 26), p.number);
-    const std::string v = ReduceValue(p, value);
+    ReduceValueInto(p, value, reduced);
+    const std::string_view v = reduced;
     switch (p.kind) {
-        case MatchKind::StartsWith: return v.compare(0, p.text.size(), p.text) == 0 && v.size() >= p.text.size();
-        case MatchKind::Contains: return p.text.empty() || v.find(p.text) != std::string::npos;
+        case MatchKind::StartsWith: return v.substr(0, p.text.size()) == p.text && v.size() >= p.text.size();
+        case MatchKind::Contains: return p.text.empty() || v.find(p.text) != std::string_view::npos;
         case MatchKind::Equal:
         case MatchKind::Duplicates: return v == p.text;
         case MatchKind::Different: return v != p.text;
@@ -254,8 +300,8 @@ bool MatchValue(const PreparedPattern& p, std::string_view value) {
             return Compare(p.kind, a, b);
         }
         case MatchKind::InList: {
-            const std::string trimmed = core::TrimBlanks(v);
-            return !trimmed.empty() && p.text.find(trimmed) != std::string::npos;
+            const std::string_view trimmed = core::TrimBlanksView(v);
+            return !trimmed.empty() && std::string_view(p.text).find(trimmed) != std::string_view::npos;
         }
         case MatchKind::StartsWithPattern: {
             const size_t n = std::min(v.size(), p.text.size());
@@ -291,10 +337,11 @@ int RunSearchCriterion(RecArchivio& archive, const SearchCriterion& criterion, b
         hits = FindDuplicates(archive, field, pattern, wholeArchive, options.showOriginalDuplicates);
     } else {
         const bool wholeRecord = allFields && pattern.kind == MatchKind::Contains;
+        std::string reduced;  // one buffer for every element
         for (PuntElem e = archive.PE; e; e = e->Psucc) {
             if (!wholeArchive && !e->ValidoGrd) continue;
             const std::string_view value = wholeRecord ? std::string_view(e->STR_ELEM.s) : RawField(archive, e, field);
-            hits += (e->ValidoGrd = MatchValue(pattern, value)) ? 1 : 0;
+            hits += (e->ValidoGrd = MatchValue(pattern, value, reduced)) ? 1 : 0;
         }
     }
     if (negated && interactive) {

@@ -129,6 +129,54 @@ TEST_F(SearchTest, LettersAndDigitsOnly) {
     EXPECT_EQ(Search(1, 1, "O'BRIEN"), (std::vector<std::string>{"O'BRIEN S.R.L.", "OBRIEN"}));
 }
 
+// With the option the typed value is reduced as the element values are, whatever the condition: the
+// name as the user reads it finds the client. Without it both sides keep their blanks and marks.
+TEST_F(SearchTest, LettersAndDigitsOnlyReducesBothSidesForEveryCondition) {
+    Build({{"Rossi Mario srl"}, {"Rossi Anna"}, {"Bianchi S.p.A."}});
+    using V = std::vector<std::string>;
+    const V mario = {"Rossi Mario srl"}, anna = {"Rossi Anna"}, bianchi = {"Bianchi S.p.A."};
+    const V none;
+    struct Case {
+        int condition;
+        std::string value;
+        V ticked, unticked;
+    } cases[] = {
+        {0, "ROSSI MARIO", mario, mario},
+        {0, "ROSSIMARIO", mario, none},
+        {0, "*OSSI*A", mario, anna},  // the pattern's "*" stands for one character of the compared text
+        {10, "ROSSI M", {"Rossi Anna", "Bianchi S.p.A."}, {"Rossi Anna", "Bianchi S.p.A."}},
+        {1, "MARIO SRL", mario, mario},
+        {1, "rossi", {"Rossi Mario srl", "Rossi Anna"}, {"Rossi Mario srl", "Rossi Anna"}},
+        {1, "S.P.A.", bianchi, bianchi},
+        {11, "S.P.A.", {"Rossi Mario srl", "Rossi Anna"}, {"Rossi Mario srl", "Rossi Anna"}},
+        {2, "ROSSI MARIO SRL", mario, mario},
+        {2, "BIANCHI S.P.A.", bianchi, bianchi},
+        {2, "BIANCHI SPA", bianchi, none},
+        {3, "ROSSI ANNA", {"Rossi Mario srl", "Bianchi S.p.A."}, {"Rossi Mario srl", "Bianchi S.p.A."}},
+        {4, "ROSSI B", mario, mario},
+        {5, "ROSSI", bianchi, bianchi},
+        {6, "ROSSIANNA", {"Rossi Mario srl", "Rossi Anna"}, none},
+        {7, "BIANCHIS.", none, bianchi},
+        {9, "ROSSI ANNA, BIANCHI S.P.A.", {"Rossi Anna", "Bianchi S.p.A."}, {"Rossi Anna", "Bianchi S.p.A."}},
+        {9, "ROSSI ANNA,BIANCHI SPA", {"Rossi Anna", "Bianchi S.p.A."}, anna},
+        {9, "ROSSI,ANNA", none, none},  // the items stay apart: "ROSSIANNA" is not one of them
+        {13, "ROSSI ANNA", {"Rossi Mario srl", "Bianchi S.p.A."}, {"Rossi Mario srl", "Bianchi S.p.A."}},
+    };
+    for (const Case& c : cases) {
+        for (const bool ticked : {true, false}) {
+            options.lettersAndDigitsOnly = ticked;
+            EXPECT_EQ(Search(1, c.condition, c.value), ticked ? c.ticked : c.unticked)
+                << SearchConditionCaptions[c.condition] << " " << c.value << (ticked ? " (ticked)" : " (unticked)");
+        }
+    }
+    // Numbers and dates are compared as typed: the option does not drop their separators.
+    FreeArchiveElements(archive);
+    Build({{"A", "1.500,50", "02/01/2018"}, {"B", "99", "31/12/2017"}});
+    options.lettersAndDigitsOnly = true;
+    EXPECT_EQ(Search(2, 4, "1.000,5"), V{"A"});
+    EXPECT_EQ(Search(3, 5, "01/01/2018"), V{"B"});
+}
+
 // "Contains" reads the record in place through a byte map; it must find exactly what reducing the
 // value first (letters and digits only, then upper case) and searching the reduced text finds.
 TEST(SearchMatchTest, ContainsInPlaceAgreesWithTheReducedText) {
