@@ -7,6 +7,7 @@
 #include "archives/search.h"
 #include "archives/search_groups.h"
 #include "core/folders.h"
+#include "core/paths.h"
 #include "core/text_lists.h"
 #include "support/test_support.h"
 
@@ -393,4 +394,45 @@ TEST_F(SearchTest, GroupsTreeCodesPathsAndFile) {
     ASSERT_TRUE(tree.Empty());
     SaveSearchGroups(1, tree);
     EXPECT_FALSE(SearchGroupsFileExists(1));
+}
+
+// A new group's code stands above every code given before: those of the tree and those that the
+// elements' paths still hold after their group was deleted (a path cut short by its field included),
+// whatever groups file was written earlier, or none.
+TEST_F(SearchTest, ANewGroupNeverTakesACodeThatElementsStillHold) {
+    core::SharedDataFolder = Base() + "Dati/";
+    RecArchivio* const loaded = ClientsArchive;
+    struct Case {
+        const char* what;
+        const char* file;  // nullptr: no groups file
+        std::vector<std::string> paths;
+        int expected;
+    } cases[] = {
+        {"ROMA deleted, its element kept |2|1|", "1|LAZIO\r\n", {"|2|1|", ""}, 3},
+        {"every group deleted, the file with them", nullptr, {"|2|1|"}, 3},
+        {"the tree's own codes", "1|LAZIO\r\n\t2|ROMA\r\n", {"", ""}, 3},
+        {"a path cut by its field", "1|A\r\n", {"|15|14|3|1"}, 16},
+        {"a run of digits too long for a code", "1|A\r\n", {"|1234567890|"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreeArchiveElements(archive);
+        std::vector<std::vector<std::string>> records;
+        for (const std::string& path : c.paths) records.push_back({"X", path});
+        BuildArchive(archive, AClienti7, {{"Nome", 10, 0}, {"Gruppi", 20, 0}}, records);
+        archive.DAT.iNcCatRic = 2;
+        archive.NUMARCH = 1;
+        ClientsArchive = &archive;
+        core::DeleteFileIfExists(Base() + "Dati/CatRc1.dat");
+        if (c.file) WriteFile("Dati/CatRc1.dat", c.file);
+        SearchGroupTree tree;
+        EXPECT_EQ(LoadSearchGroups(1, tree), c.file != nullptr);
+        EXPECT_EQ(AddSubGroup(tree, nullptr, "MILANO")->code, c.expected);
+        EXPECT_EQ(AddSubGroup(tree, nullptr, "TORINO")->code, c.expected + 1);
+        // The archive of another number holds other codes.
+        SearchGroupTree other;
+        LoadSearchGroups(2, other);
+        EXPECT_EQ(AddSubGroup(other, nullptr, "X")->code, 1);
+    }
+    ClientsArchive = loaded;
 }
