@@ -111,8 +111,9 @@ int main(int argc, char** argv) {
     for (PuntElem e = clients.PE; e && stored.size() < 2; e = e->Psucc) {
         const int n = e->CodiceInt;
         if (n == 4242 || n == 17)
-            stored.push_back(core::TrimBlanks(
-                std::string_view(e->STR_ELEM.s).substr(size_t(nameField.InizioCampo - 1), size_t(nameField.LunghCampo))));
+            stored.push_back(
+                core::TrimBlanks(std::string_view(e->STR_ELEM.s)
+                                     .substr(size_t(nameField.InizioCampo - 1), size_t(nameField.LunghCampo))));
     }
     if (stored.size() < 2) stored.resize(2, "Rossi S.r.l. 1");
     struct FieldCase {
@@ -147,10 +148,11 @@ int main(int argc, char** argv) {
             const bench::Timing engine = bench::Time(rounds, [&] {
                 hits = RunSearchRows(clients, {SearchCriterion{namePosition, c.condition, typed}}, true, options);
             });
-            std::printf("    engine, letters and digits only %-8s %8.2f ms  %6.3f us/element  %.1f x the baseline"
-                        "  (%d found)\n",
-                        reduced ? "on" : "off", engine.median, engine.median * 1000 / elements,
-                        engine.median / scan.median, hits);
+            std::printf(
+                "    engine, letters and digits only %-8s %8.2f ms  %6.3f us/element  %.1f x the baseline"
+                "  (%d found)\n",
+                reduced ? "on" : "off", engine.median, engine.median * 1000 / elements, engine.median / scan.median,
+                hits);
         }
     }
     std::printf("window opened with its first rows listed: %.1f ms\n", opening);

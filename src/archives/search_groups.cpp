@@ -138,7 +138,8 @@ bool SearchGroupPathFits(const RecArchivio& archive, int n, const std::string& p
     if (int(path.size()) <= f.LunghCampo) return true;
     core::ReportError("Il gruppo non \xE8 stato associato: il suo percorso " + path + " ha " +
                       core::IntToText(int(path.size())) + " caratteri e il campo \"" + f.NomeCampo + "\" ne contiene " +
-                      core::IntToText(f.LunghCampo) + ". Allungare il campo (Lunghezza Campi) e associare di nuovo il gruppo");
+                      core::IntToText(f.LunghCampo) +
+                      ". Allungare il campo (Lunghezza Campi) e associare di nuovo il gruppo");
     return false;
 }
 

@@ -171,8 +171,8 @@ bool CheckStructureChange(const RecArchivio& archive, StructureChange& change) {
         // Shortening cuts every value longer than the new length, for good: the user says so first.
         const int cut = CountValuesLongerThan(archive, p, q);
         if (cut > 0) {
-            const std::string values = cut == 1 ? "verr\xE0 troncato 1 valore" : "verranno troncati " +
-                                                                                   core::IntToText(cut) + " valori";
+            const std::string values =
+                cut == 1 ? "verr\xE0 troncato 1 valore" : "verranno troncati " + core::IntToText(cut) + " valori";
             if (!core::AskYesNoDefaultNo("Accorciando il campo \"" + archive.DatiCampi[size_t(p)].NomeCampo + "\" a " +
                                          core::IntToText(q) + " caratteri " + values + ". Confermi la modifica"))
                 return false;
@@ -391,8 +391,7 @@ int RoleTakenByNewField(const RecArchivio& archive, const std::string& name) {
 }
 }  // namespace
 
-bool NewFieldDefaults(const RecArchivio& archive, const std::string& name, int& length, int& type,
-                      int& formatCode) {
+bool NewFieldDefaults(const RecArchivio& archive, const std::string& name, int& length, int& type, int& formatCode) {
     length = type = formatCode = 0;
     const int p = RoleTakenByNewField(archive, name);
     if (p == 0) return false;

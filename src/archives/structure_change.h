@@ -36,8 +36,10 @@ struct StructureChange {
     int position = 0;  // the field (1, 2), the new field's place (3), the starting place (4)
     int second = 0;    // the new length (1, 3) or the final place (4)
     std::string name;  // the new field's name (3; "-" when blank)
-    int type = 0;      // the new field's type and format code (3): those of the predefined role its
-    int formatCode = 0;  // name takes (NewFieldDefaults), else a text field
+    // The new field's type and format code (3): those of the predefined role its name takes
+    // (NewFieldDefaults), else a text field.
+    int type = 0;
+    int formatCode = 0;
 };
 
 // End of the last field (start + length - 1 of field Arita); 0 for no field.
@@ -89,8 +91,7 @@ std::string PendingChangeMarkerPath(const std::string& baseName);
 std::vector<std::string> ListUnassignedRoleNames(const RecArchivio& archive);
 // The default length, type and format code of the role a new field of that name takes (all 0, and
 // false, when none).
-bool NewFieldDefaults(const RecArchivio& archive, const std::string& name, int& length, int& type,
-                      int& formatCode);
+bool NewFieldDefaults(const RecArchivio& archive, const std::string& name, int& length, int& type, int& formatCode);
 // After the field was added: the role it takes is given the name as typed (".NCD" saved and
 // reloaded). True when a role was given.
 bool AssignPredefinedRoleByName(RecArchivio& archive, const std::string& name);

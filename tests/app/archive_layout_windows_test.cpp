@@ -92,6 +92,21 @@ protected:
         action->trigger();
         EXPECT_TRUE(s.Finished()) << path;
     }
+    // "Clienti > Modifica" on the first client listed: the value typed into field n and the client
+    // saved; `look` sees the editor first.
+    static void TypeIntoFirstClient(app::TForm1* w, int n, const QString& value,
+                                    const std::function<void(TFormInser&)>& look = {}) {
+        ModalScript s;
+        s.WaitForWindow("FormRicer").Do([] { ClickButton("BitBtn3"); }).WaitForWindow("TFormInser").Do([&] {
+            auto* inser = ActiveModalWindowOf<TFormInser>();
+            ASSERT_NE(inser, nullptr);
+            if (look) look(*inser);
+            const int row = ClientsArchive->DatiCampi[size_t(n)].CorrDaNumAAtt12_0Ana1Ric[0] - 1;
+            EXPECT_TRUE(testing_support::TypeAndConfirm(inser->StringGridk2, row, 2, value));
+            inser->BitBtn1->click();
+        });
+        Run(s, w, "&Clienti > Modifica");
+    }
     std::string ArchiveFile(const std::string& name) const {
         return ReadFile(platform::FindPathCaseInsensitive(Base() + "Dati/Archivi/" + name).substr(Base().size()));
     }
@@ -191,8 +206,8 @@ TEST_F(ArchiveLayoutWindowsTest, LengtheningAFieldAcrossASizeClass) {
 // field's own, so "Sposta" without a final place moves nothing and says so.
 TEST_F(ArchiveLayoutWindowsTest, TheSecondNumberFollowsTheFieldNamed) {
     SmallClients({{"Nome", 10}, {"Telefono", 12}, {"Email", 30}}, {{"Rossi", "06 1234567", "mario.rossi@esempio.it"},
-                                                                 {"Bianchi", "", "anna.bianchi@esempio.it"},
-                                                                 {"Verdi", "", "v@e.it"}});
+                                                                   {"Bianchi", "", "anna.bianchi@esempio.it"},
+                                                                   {"Verdi", "", "v@e.it"}});
     const std::string records = ArchiveFile("CLIENTI.A1R");
     const std::vector<std::string> emails = {"mario.rossi@esempio.it", "anna.bianchi@esempio.it", "v@e.it"};
     {
@@ -303,19 +318,7 @@ TEST_F(ArchiveLayoutWindowsTest, AFieldTypedByHandAfterAPredefinedOneIsText) {
         EXPECT_EQ(a->DatiCampi[size_t(referente)].LunghCampo, 30);
     }
     const int referente = fieldNamed(*ClientsArchive, "Referente");
-    {
-        ModalScript s;
-        s.WaitForWindow("FormRicer")
-            .Do([] { ClickButton("BitBtn3"); })
-            .WaitForWindow("TFormInser")
-            .Do([&] {
-                auto* inser = ActiveModalWindowOf<TFormInser>();
-                const int row = ClientsArchive->DatiCampi[size_t(referente)].CorrDaNumAAtt12_0Ana1Ric[0] - 1;
-                EXPECT_TRUE(testing_support::TypeAndConfirm(inser->StringGridk2, row, 2, "333-1234567"));
-                inser->BitBtn1->click();
-            });
-        Run(s, window, "&Clienti > Modifica");
-    }
+    TypeIntoFirstClient(window, referente, "333-1234567");
     EXPECT_EQ(FieldColumn(*Reloaded(), referente), std::vector<std::string>{"333-1234567"});
 }
 
@@ -612,20 +615,8 @@ TEST_F(ArchiveLayoutWindowsTest, TypedPostcodeAndRegionSurviveANewFieldAndAnEdit
     const int added = ClientsArchive->Arita;
     ASSERT_EQ(ClientsArchive->DatiCampi[size_t(added)].NomeCampo, "Settore");
     std::string shownPostcode;
-    {
-        ModalScript s;
-        s.WaitForWindow("FormRicer")
-            .Do([] { ClickButton("BitBtn3"); })
-            .WaitForWindow("TFormInser")
-            .Do([&] {
-                auto* inser = ActiveModalWindowOf<TFormInser>();
-                shownPostcode = core::GridCell(inser->StringGridk2, rowOf(6), 2);
-                const int row = ClientsArchive->DatiCampi[size_t(added)].CorrDaNumAAtt12_0Ana1Ric[0] - 1;
-                EXPECT_TRUE(testing_support::TypeAndConfirm(inser->StringGridk2, row, 2, "Edilizia"));
-                inser->BitBtn1->click();
-            });
-        Run(s, window, "&Clienti > Modifica");
-    }
+    TypeIntoFirstClient(window, added, "Edilizia",
+                        [&](TFormInser& inser) { shownPostcode = core::GridCell(inser.StringGridk2, rowOf(6), 2); });
     EXPECT_EQ(shownPostcode, "20122");
     const auto a = Reloaded();
     const auto value = [&](int role) { return FieldColumn(*a, MapPredefinedField(*a, role)); };

@@ -166,8 +166,9 @@ TEST_F(SearchGroupCodesTest, APathLongerThanTheFieldIsRefusedNotCut) {
             choose(script, 15);
             choose(script, 14);
         });
-        EXPECT_TRUE(s.SawMessage("il suo percorso |15|14|3|1| ha 11 caratteri e il campo \"Gruppi per la ricerca\" "
-                                 "ne contiene 10"))
+        EXPECT_TRUE(
+            s.SawMessage("il suo percorso |15|14|3|1| ha 11 caratteri e il campo \"Gruppi per la ricerca\" "
+                         "ne contiene 10"))
             << testing::PrintToString(s.Messages());
         EXPECT_EQ(shown, (std::vector<std::string>{"", "|14|3|1|"}));
         EXPECT_EQ(StoredGroups().back(), std::make_pair(name, std::string("|14|3|1|")));

@@ -195,7 +195,10 @@ TEST_F(StructureChangeTest, ShorteningAFieldAsksBeforeCuttingValues) {
         bool goesOn;
         std::string question;  // empty: none asked
     } cases[] = {
-        {10, {}, false, "Accorciando il campo \"Email\" a 10 caratteri verranno troncati 2 valori. Confermi la modifica"},
+        {10,
+         {},
+         false,
+         "Accorciando il campo \"Email\" a 10 caratteri verranno troncati 2 valori. Confermi la modifica"},
         {15, {core::AnswerYes}, true, "Accorciando il campo \"Email\" a 15 caratteri verr\xE0 troncato 1 valore."},
         {22, {}, true, ""},
         {40, {}, true, ""},
