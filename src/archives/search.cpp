@@ -36,94 +36,8 @@ std::string_view RawField(const RecArchivio& archive, PuntElem element, int n) {
     return record.substr(start, size_t(field.LunghCampo));
 }
 
-// Each byte of an element value as the match sees it: upper-cased (as UpperText gives it) when the
-// pattern asks, and -1 for a byte that "letters and digits only" leaves out. Matching through the map
-// reads the record in place: a search over whole records must not copy each one.
-using ByteMap = std::array<int16_t, 256>;
-const ByteMap& MapFor(bool upperCase, bool lettersAndDigitsOnly) {
-    static const std::array<ByteMap, 4> maps = [] {
-        std::array<ByteMap, 4> all{};
-        for (int c = 0; c < 256; ++c) {
-            const std::string u = core::UpperText(std::string(1, char(c)));
-            const int upper = u.size() == 1 ? static_cast<unsigned char>(u[0]) : c;
-            const bool kept = !core::KeepAlnum(std::string(1, char(c))).empty();
-            all[0][size_t(c)] = int16_t(c);
-            all[1][size_t(c)] = kept ? int16_t(c) : int16_t(-1);
-            all[2][size_t(c)] = int16_t(upper);
-            all[3][size_t(c)] = kept ? int16_t(upper) : int16_t(-1);
-        }
-        return all;
-    }();
-    return maps[size_t((upperCase ? 2 : 0) + (lettersAndDigitsOnly ? 1 : 0))];
-}
-
-// The bytes a value may hold where the pattern's first character matches.
-std::string StartBytes(const ByteMap& map, unsigned char first) {
-    std::string bytes;
-    for (int c = 0; c < 256; ++c) {
-        if (map[size_t(c)] == first) bytes += char(c);
-    }
-    return bytes;
-}
-
-// Whether p matches v seen through the map from position `at`, dropped bytes skipped. -1 when v ran
-// out first: no later position can match either.
-int MatchesAt(std::string_view v, size_t at, std::string_view p, const ByteMap& map) {
-    size_t k = 1;
-    for (size_t j = at + 1; k < p.size(); ++j) {
-        if (j >= v.size()) return -1;
-        const int16_t m = map[static_cast<unsigned char>(v[j])];
-        if (m < 0) continue;
-        if (m != static_cast<unsigned char>(p[k])) return 0;
-        ++k;
-    }
-    return 1;
-}
-
-// "p occurs in v" through the map. The places where p can start are found with memchr when at most
-// two bytes map to its first character (a letter in either case, a digit); otherwise byte by byte.
-bool ContainsMapped(std::string_view v, std::string_view p, const ByteMap& map, std::string_view starts) {
-    if (p.empty()) return true;
-    if (starts.empty() || starts.size() > 2) {
-        const int16_t first = static_cast<unsigned char>(p[0]);
-        for (size_t i = 0; i < v.size(); ++i) {
-            if (map[static_cast<unsigned char>(v[i])] != first) continue;
-            const int m = MatchesAt(v, i, p, map);
-            if (m != 0) return m > 0;
-        }
-        return false;
-    }
-    const char* const begin = v.data();
-    const char* const end = begin + v.size();
-    const auto find = [end](const char* from, char c) {
-        return from < end ? static_cast<const char*>(std::memchr(from, c, size_t(end - from))) : nullptr;
-    };
-    const char* next[2] = {find(begin, starts[0]), starts.size() > 1 ? find(begin, starts[1]) : nullptr};
-    for (;;) {
-        const int which = !next[0] ? 1 : !next[1] ? 0 : next[0] < next[1] ? 0 : 1;
-        const char* at = next[which];
-        if (!at) return false;
-        const int m = MatchesAt(v, size_t(at - begin), p, map);
-        if (m != 0) return m > 0;
-        next[which] = find(at + 1, starts[size_t(which)]);
-    }
-}
-// An element value as the pattern compares it, into a buffer the caller keeps from one element to the
-// next: a search reduces every element, and must not allocate for each one.
-void ReduceValueInto(const PreparedPattern& p, std::string_view value, std::string& out) {
-    const ByteMap& map = MapFor(p.upperCase, p.lettersAndDigitsOnly);
-    out.clear();
-    for (const char c : value) {
-        const int16_t m = map[static_cast<unsigned char>(c)];
-        if (m >= 0) out.push_back(static_cast<char>(m));
-    }
-}
-
-std::string ReduceValue(const PreparedPattern& p, std::string_view value) {
-    std::string out;
-    ReduceValueInto(p, value, out);
-    return out;
-}
+// An element value as the pattern compares it (defined with the byte maps below).
+std::string ReduceValue(const PreparedPattern& p, std::string_view value);
 
 bool IsOrderKind(MatchKind k) {
     return k == MatchKind::Greater || k == MatchKind::Less || k == MatchKind::GreaterOrEqual ||
@@ -210,6 +124,96 @@ std::vector<std::string> SearchFieldItems(const RecArchivio& archive) {
 }
 
 namespace {
+// Each byte of an element value as the match sees it: upper-cased (as UpperText gives it) when the
+// pattern asks, and -1 for a byte that "letters and digits only" leaves out. Matching through the map
+// reads the record in place: a search over whole records must not copy each one.
+using ByteMap = std::array<int16_t, 256>;
+const ByteMap& MapFor(bool upperCase, bool lettersAndDigitsOnly) {
+    static const std::array<ByteMap, 4> maps = [] {
+        std::array<ByteMap, 4> all{};
+        for (int c = 0; c < 256; ++c) {
+            const std::string u = core::UpperText(std::string(1, char(c)));
+            const int upper = u.size() == 1 ? static_cast<unsigned char>(u[0]) : c;
+            const bool kept = !core::KeepAlnum(std::string(1, char(c))).empty();
+            all[0][size_t(c)] = int16_t(c);
+            all[1][size_t(c)] = kept ? int16_t(c) : int16_t(-1);
+            all[2][size_t(c)] = int16_t(upper);
+            all[3][size_t(c)] = kept ? int16_t(upper) : int16_t(-1);
+        }
+        return all;
+    }();
+    return maps[size_t((upperCase ? 2 : 0) + (lettersAndDigitsOnly ? 1 : 0))];
+}
+
+// The bytes a value may hold where the pattern's first character matches.
+std::string StartBytes(const ByteMap& map, unsigned char first) {
+    std::string bytes;
+    for (int c = 0; c < 256; ++c) {
+        if (map[size_t(c)] == first) bytes += char(c);
+    }
+    return bytes;
+}
+
+// Whether p matches v seen through the map from position `at`, dropped bytes skipped. -1 when v ran
+// out first: no later position can match either.
+int MatchesAt(std::string_view v, size_t at, std::string_view p, const ByteMap& map) {
+    size_t k = 1;
+    for (size_t j = at + 1; k < p.size(); ++j) {
+        if (j >= v.size()) return -1;
+        const int16_t m = map[static_cast<unsigned char>(v[j])];
+        if (m < 0) continue;
+        if (m != static_cast<unsigned char>(p[k])) return 0;
+        ++k;
+    }
+    return 1;
+}
+
+// "p occurs in v" through the map. The places where p can start are found with memchr when at most
+// two bytes map to its first character (a letter in either case, a digit); otherwise byte by byte.
+bool ContainsMapped(std::string_view v, std::string_view p, const ByteMap& map, std::string_view starts) {
+    if (p.empty()) return true;
+    if (starts.empty() || starts.size() > 2) {
+        const int16_t first = static_cast<unsigned char>(p[0]);
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (map[static_cast<unsigned char>(v[i])] != first) continue;
+            const int m = MatchesAt(v, i, p, map);
+            if (m != 0) return m > 0;
+        }
+        return false;
+    }
+    const char* const begin = v.data();
+    const char* const end = begin + v.size();
+    const auto find = [end](const char* from, char c) {
+        return from < end ? static_cast<const char*>(std::memchr(from, c, size_t(end - from))) : nullptr;
+    };
+    const char* next[2] = {find(begin, starts[0]), starts.size() > 1 ? find(begin, starts[1]) : nullptr};
+    for (;;) {
+        const int which = !next[0] ? 1 : !next[1] ? 0 : next[0] < next[1] ? 0 : 1;
+        const char* at = next[which];
+        if (!at) return false;
+        const int m = MatchesAt(v, size_t(at - begin), p, map);
+        if (m != 0) return m > 0;
+        next[which] = find(at + 1, starts[size_t(which)]);
+    }
+}
+
+// An element value as the pattern compares it, into a buffer the caller keeps from one element to the
+// next: a search reduces every element, and must not allocate for each one.
+void ReduceValueInto(const PreparedPattern& p, std::string_view value, std::string& out) {
+    const ByteMap& map = MapFor(p.upperCase, p.lettersAndDigitsOnly);
+    out.clear();
+    for (const char c : value) {
+        const int16_t m = map[static_cast<unsigned char>(c)];
+        if (m >= 0) out.push_back(static_cast<char>(m));
+    }
+}
+
+std::string ReduceValue(const PreparedPattern& p, std::string_view value) {
+    std::string out;
+    ReduceValueInto(p, value, out);
+    return out;
+}
+
 // The typed value as "letters and digits only" compares it: reduced as the element values are. A
 // list keeps its separators, so that no element matches across two of its items; a pattern keeps its
 // "*", each standing for one character of the reduced value.
