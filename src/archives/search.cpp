@@ -201,11 +201,14 @@ bool ContainsMapped(std::string_view v, std::string_view p, const ByteMap& map, 
 // next: a search reduces every element, and must not allocate for each one.
 void ReduceValueInto(const PreparedPattern& p, std::string_view value, std::string& out) {
     const ByteMap& map = MapFor(p.upperCase, p.lettersAndDigitsOnly);
-    out.clear();
+    out.resize(value.size());
+    char* to = out.data();
     for (const char c : value) {
         const int16_t m = map[static_cast<unsigned char>(c)];
-        if (m >= 0) out.push_back(static_cast<char>(m));
+        *to = static_cast<char>(m);
+        to += m >= 0 ? 1 : 0;
     }
+    out.resize(size_t(to - out.data()));
 }
 
 std::string ReduceValue(const PreparedPattern& p, std::string_view value) {
