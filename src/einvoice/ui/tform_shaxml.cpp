@@ -696,8 +696,8 @@ void TFormShaXml::RunWriter(bool report) {
         return;
     }
     // An existing batch's file may already be signed and handed over: replaced only when the user says so.
-    const std::string existing = platform::FindPathCaseInsensitive(path);
-    if (platform::FileExists(existing) && !core::ConfirmOverwriteFile(existing)) return;
+    const std::string existing = core::ConfirmFileNameToWrite(path, "", core::SavedExtension::Replaced);
+    if (existing.empty()) return;
     page->clear();
     const ConservationBatch batch = BatchFromWindow();
     core::ShowWait(report ? "Creazione Rapporto di Versamento" : "Creazione Indice PdA");

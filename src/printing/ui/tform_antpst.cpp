@@ -121,7 +121,8 @@ void TFormAntpSt::SavePreviewImage(int bits) {
     std::string chosen;
     const std::string target = core::AskFileNameToWrite(
         "Salva immagine", proposed,
-        "All (*.jpg;*.bmp)|*.jpg;*.bmp;|JPEG Image File (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp", "bmp", &chosen);
+        "All (*.jpg;*.bmp)|*.jpg;*.bmp;|JPEG Image File (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp", "bmp",
+        core::SavedExtension::Replaced, &chosen);
     if (target.empty()) return;
     bool ok;
     {
