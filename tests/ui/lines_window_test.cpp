@@ -575,8 +575,12 @@ TEST_F(LinesWindowTest, EachDocumentsLinesOpenAtTheFirstColumnWithTheTitles) {
         EXPECT_EQ(grid->currentRow(), 1);
         EXPECT_EQ(grid->currentColumn(), LinePos(LcCode));
         EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
-        QTest::keyClicks(grid, "VITE");
-        QTest::keyClick(grid->focusWidget() ? grid->focusWidget() : grid, Qt::Key_Return);
+        // The first key opens the cell's editor, which takes the rest.
+        QTest::keyClick(grid, 'V');
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, "ITE");
+        QTest::keyClick(editor, Qt::Key_Return);
         f.findChild<QPushButton*>("BitBtn3")->click();
     });
     page = 3;

@@ -189,6 +189,9 @@ TEST_F(ReplacingFilesTest, EverySaveOfAUserNamedFileAsksBeforeReplacingTheFileIt
          [] {
              documents::TFormRiepDett w;
              documents::DetailRow row(documents::DetailColumnCount);
+             row[documents::DcNumber] = "1";
+             row[documents::DcDocument] = "Fattura";
+             row[documents::DcDate] = "15/03/2018";
              row[documents::DcCode] = "VT10";
              row[documents::DcDescription] = "Vite 10 mm";
              row[documents::DcQuantity] = "100";
@@ -336,7 +339,7 @@ TEST_F(ReplacingFilesTest, EverySaveOfAUserNamedFileAsksBeforeReplacingTheFileIt
              printing::ShowPrintPreview(false, "", 1, 1, 0, 0, 0);
          }},
         {"Conservazione > Crea rapporto di versamento",
-         core::JoinSubfolder(core::EInvoiceFolder, "Anno_2018") + "Lotto_unico.Xml", "",
+         core::BuildPath(core::JoinSubfolder(core::EInvoiceFolder, "Anno_2018"), "Lotto_unico.Xml"), "",
          [] {
              einvoice::SetShaXmlTestDriver([](einvoice::TFormShaXml& w) {
                  w.Edit_NomeRapporto->setText("Lotto_unico");
@@ -361,13 +364,14 @@ TEST_F(ReplacingFilesTest, AddingLinesToAnItemListAsksNothingAndKeepsTheList) {
         };
         choose();
         Trigger(LinesWindow(), "CopiaRighe1");
-        const std::string one = Slurp(list);
+        // The chooser writes a new name in title case: the list is found whatever its case.
+        const std::string one = Slurp(platform::FindPathCaseInsensitive(list));
         ASSERT_NE(one, "<manca>");
         messages.Clear();
         choose();
         Trigger(LinesWindow(), "AggiungiRighe1");
         EXPECT_FALSE(messages.Contains("Confermi riscrittura"));
-        EXPECT_EQ(Slurp(list), one + one);
-        ASSERT_TRUE(QFile::remove(QString::fromStdString(list)));
+        EXPECT_EQ(Slurp(platform::FindPathCaseInsensitive(list)), one + one);
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(platform::FindPathCaseInsensitive(list))));
     }
 }
