@@ -375,3 +375,22 @@ TEST_F(ReplacingFilesTest, AddingLinesToAnItemListAsksNothingAndKeepsTheList) {
         ASSERT_TRUE(QFile::remove(QString::fromStdString(platform::FindPathCaseInsensitive(list))));
     }
 }
+
+// The time validation of a new batch, chosen outside the year folder under the name of an earlier batch's
+// ("marca.tsr"), is kept beside it under a numbered name: the earlier batch's records still name their file,
+// which stays byte for byte.
+TEST_F(ReplacingFilesTest, AValidationFileNeverReplacesAnEarlierBatchsFile) {
+    const std::string year = core::AddTrailingBackslash(core::JoinSubfolder(core::EInvoiceFolder, "Anno_2018"));
+    Put(year + "marca.tsr", "marca del lotto 1");
+    Put(Base() + "Posta/marca.tsr", "marca del lotto 2");
+    dialogAnswers = {Base() + "Posta/marca.tsr"};
+    std::string shown;
+    einvoice::SetShaXmlTestDriver([&](einvoice::TFormShaXml& w) {
+        Click(w, "Button_ArchiviaIndice");
+        shown = platform::FromQt(w.Edit_FileValidazione->text());
+    });
+    einvoice::OpenConservationWindow(1);
+    EXPECT_EQ(shown, "marca_2.tsr");
+    EXPECT_EQ(Slurp(year + "marca.tsr"), "marca del lotto 1");
+    EXPECT_EQ(Slurp(year + "marca_2.tsr"), "marca del lotto 2");
+}
