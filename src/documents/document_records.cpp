@@ -330,6 +330,8 @@ int StoredTextCount(const Rec_DettFatt2v& line, int alsoFilled = -1) {
 // The texts are stored one after the other with a "~" between them; the "~" after the last one may fall
 // outside the record, since reading takes the rest of the stream as the last text.
 LineTextExcess FindLineTextExcess(const Rec_DettFatt2v& line) {
+    for (int f = 0; f < LineTextFieldCount; ++f)
+        if (LineText(line, f).find(LineTextSeparator) != std::string::npos) return {f, false, 0, 0, true};
     const int count = StoredTextCount(line);
     size_t used = 0;
     int crossing = -1;
@@ -369,6 +371,9 @@ std::string LineTextExcessMessage(int lineNumber, const Rec_DettFatt2v& line) {
     if (excess.field < 0) return {};
     const std::string name = "\"" + LineTextFieldName(excess.field) + "\"";
     const std::string head = "Riga " + std::to_string(lineNumber) + ": ";
+    if (excess.separator)
+        return head + "il campo " + name + " contiene il carattere \"" + LineTextSeparator +
+               "\", che nella riga separa i testi e non pu\xF2 farne parte.";
     if (excess.ownLimit)
         return head + "il campo " + name + " ha " + std::to_string(excess.length) + " caratteri, " +
                std::to_string(excess.length - excess.limit) + " pi\xF9 dei " + std::to_string(excess.limit) +
@@ -377,6 +382,14 @@ std::string LineTextExcessMessage(int lineNumber, const Rec_DettFatt2v& line) {
            std::to_string(excess.length) + " caratteri, " + std::to_string(excess.length - excess.limit) +
            " pi\xF9 dei " + std::to_string(excess.limit) + " che la riga pu\xF2 contenere: il campo " + name +
            " non entrerebbe per intero.";
+}
+
+std::string LineTextAdvice(const Rec_DettFatt2v& line) {
+    const LineTextExcess excess = FindLineTextExcess(line);
+    if (excess.field < 0) return {};
+    return std::string(excess.separator ? " Togliere il carattere \"" + std::string(LineTextSeparator) + "\""
+                                        : std::string(" Accorciare il testo")) +
+           ": la riga non pu\xF2 essere salvata cos\xEC.";
 }
 
 void LineToDisk(const Rec_DettFatt2v& l, uint8_t* b) {

@@ -307,7 +307,7 @@ void TFormModStr::OkClick() {
     change.mode = m_mode;
     change.position = SpinEdit1->value();
     change.second = SpinEdit2->value();
-    change.name = platform::FromQt(EditNome->text());
+    change.name = core::EditText(EditNome);
     change.type = NewFieldType;
     change.formatCode = NewFieldFormatCode;
     const std::string fieldName = m_mode == AddArchiveField ? core::TrimBlanks(change.name)

@@ -248,7 +248,7 @@ QTreeWidgetItem* TFormRicCat::NewItem(const std::string& name) {
 
 QTreeWidgetItem* TFormRicCat::AddGroup() {
     QTreeWidgetItem* current = TreeView1->currentItem();
-    QTreeWidgetItem* item = NewItem(platform::FromQt(Edit1->text()));
+    QTreeWidgetItem* item = NewItem(core::EditText(Edit1));
     if (!current) {
         TreeView1->addTopLevelItem(item);
     } else if (QTreeWidgetItem* parent = current->parent()) {
@@ -263,7 +263,7 @@ QTreeWidgetItem* TFormRicCat::AddGroup() {
 QTreeWidgetItem* TFormRicCat::AddSubGroup() {
     QTreeWidgetItem* current = TreeView1->currentItem();
     if (!current) return nullptr;
-    QTreeWidgetItem* item = NewItem(platform::FromQt(Edit1->text()));
+    QTreeWidgetItem* item = NewItem(core::EditText(Edit1));
     current->addChild(item);
     current->setExpanded(true);
     TreeView1->setCurrentItem(item);
