@@ -205,7 +205,8 @@ std::string SettleFileNameToWrite(const std::string& given, const std::string& e
     if (TrimBlanks(given).empty()) return {};
     std::string name = given;
     if (!extension.empty())
-        name = rule == SavedExtension::Replaced ? ChangeExtension(given, extension) : AddDefaultExtension(given, extension);
+        name = rule == SavedExtension::Replaced ? ChangeExtension(given, extension)
+                                                : AddDefaultExtension(given, extension);
     return platform::FindPathCaseInsensitive(name);
 }
 

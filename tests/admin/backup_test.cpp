@@ -143,9 +143,9 @@ TEST_F(BackupTest, EveryFileButProgramFilesAndTemporariesIsCopied) {
     struct Case {
         const char* name;
         bool skipped;
-    } cases[] = {{"x.A1R", false},  {"x.dat", false}, {"x.pdf", false},       {"x.DB", true},   {"x.rtf", false},
-                 {"x.cap", true},   {"x.Inf", true},  {"x.dll", true},        {"x.hlp", true},  {"x.", false},
-                 {"x.jpeg", false}, {"x.0A", false},  {"cartella/x", false},  {"x.tmp~", true}, {"nota~", true},
+    } cases[] = {{"x.A1R", false},  {"x.dat", false}, {"x.pdf", false},        {"x.DB", true},   {"x.rtf", false},
+                 {"x.cap", true},   {"x.Inf", true},  {"x.dll", true},         {"x.hlp", true},  {"x.", false},
+                 {"x.jpeg", false}, {"x.0A", false},  {"cartella/x", false},   {"x.tmp~", true}, {"nota~", true},
                  {"x.docx", false}, {"x.p7m", false}, {"cartella/x.exe", true}};
     for (const Case& c : cases) EXPECT_EQ(IsBackupSkippedExtension(c.name), c.skipped) << c.name;
 }

@@ -210,8 +210,8 @@ TEST(OfficeIndexAnswer, OneOfficeErrorsShortAndBrokenAnswers) {
 
     // No offices, or no markers at all: no row, so no blank code can be carried back; nothing read past
     // the text.
-    const OfficeAnswer none = ScanOfficeAnswer(
-        "{\"result\":{\"cod_err\":0,\"desc_err\":\"\",\"num_items\":0},\"data\":[]}");
+    const OfficeAnswer none =
+        ScanOfficeAnswer("{\"result\":{\"cod_err\":0,\"desc_err\":\"\",\"num_items\":0},\"data\":[]}");
     EXPECT_FALSE(none.failed);
     EXPECT_EQ(none.countLabel, "Trovati 0 Uffici");
     EXPECT_TRUE(none.rows.empty());

@@ -235,12 +235,11 @@ TEST_F(LifecycleWindowTest, FilesTakenIntoTheYearFolderComeBackFromABackupWhatev
     admin::ManualBackupChoice choice;
     choice.paths[0] = Base() + "Chiavetta";
     choice.newFolder = 1;
-    ASSERT_EQ(admin::RunManualSave(choice), admin::BackupResult::Written)
-        << [&] {
-               std::string all;
-               for (const auto& m : messages.shown) all += m.text + "\n";
-               return all;
-           }();
+    ASSERT_EQ(admin::RunManualSave(choice), admin::BackupResult::Written) << [&] {
+        std::string all;
+        for (const auto& m : messages.shown) all += m.text + "\n";
+        return all;
+    }();
     ASSERT_TRUE(QDir(QString::fromStdString(Base() + "Xml")).removeRecursively());
     admin::RestoreRequest request;
     request.source = Base() + "Chiavetta/" + admin::NewBackupFolderName(1);

@@ -244,11 +244,11 @@ bool ChooseNamedFile(const std::string& title, const std::string& buttonCaption,
     QObject::connect(window.Button_Load, &QPushButton::clicked, &window, [&] {
         const std::string proposed = BuildPath(ResolveFolderOrData(folder), fileName.empty() ? "Nome" : fileName);
         const std::string dialogFilter = filter.empty() ? "File  |*." + ext : filter;
-        const std::string chosen = storeMode && !appends ? AskFileNameToWrite(title, proposed, dialogFilter, ext)
-                                   : storeMode ? SettleFileNameToWrite(
-                                                     RunFileDialog(true, title, proposed, dialogFilter, false), ext,
-                                                     SavedExtension::Replaced)
-                                               : RunFileDialog(false, title, proposed, dialogFilter);
+        const std::string chosen =
+            storeMode && !appends ? AskFileNameToWrite(title, proposed, dialogFilter, ext)
+            : storeMode ? SettleFileNameToWrite(RunFileDialog(true, title, proposed, dialogFilter, false), ext,
+                                                SavedExtension::Replaced)
+                        : RunFileDialog(false, title, proposed, dialogFilter);
         window.explorerUsed = true;
         if (!chosen.empty()) {
             LastChosenFileName = chosen;

@@ -199,8 +199,10 @@ void TFormIndcPA::Search() {
     core::AutoSizeGridColumnsDefault(StringGrid1, 0, 5, 0, m_results, -1, false);
     StringGrid1->show();
     // The first office is shown selected: "Riporta" without a click carries the office the user sees chosen.
-    if (m_results >= 1) StringGrid1->setCurrentCell(1, 5);
-    else StringGrid1->setCurrentCell(-1, -1);
+    if (m_results >= 1)
+        StringGrid1->setCurrentCell(1, 5);
+    else
+        StringGrid1->setCurrentCell(-1, -1);
     UpdateButtons();
 }
 

@@ -129,7 +129,8 @@ TFormAnteprimaSt::TFormAnteprimaSt(QWidget* parent)
     connect(Salva1, &QAction::triggered, this, [this] { Save(); });
     connect(SalvaConNome1, &QAction::triggered, this, [this] { SaveAs(); });
     connect(Apri1, &QAction::triggered, this, [this] {
-        const std::string chosen = core::RunFileDialog(false, "Apri", core::FolderToPropose(core::ExchangeFolder), kFileFilter);
+        const std::string chosen =
+            core::RunFileDialog(false, "Apri", core::FolderToPropose(core::ExchangeFolder), kFileFilter);
         if (!chosen.empty()) OpenFile(chosen);
     });
     connect(ImpostaStampante1, &QAction::triggered, this, [this] { RunGridPrinterSetup(this); });
