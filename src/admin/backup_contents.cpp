@@ -178,6 +178,11 @@ std::string BackupContents::Text() const {
     return text + kEnd + std::to_string(m_entries.size()) + "\r\n";
 }
 
+bool BackupContents::NamesFilesEarlierBackupsLeftOut() const {
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [](const auto& entry) { return WasLeftOutByEarlierBackups(entry.first); });
+}
+
 std::vector<std::string> BackupSetFolders(const std::string& target, const CopyBatch* batch) {
     std::vector<std::string> folders = {"", "Xml", "DocPdf"};
     for (int i = 0; i <= 9; ++i) folders.push_back("Dati/d" + std::to_string(i));

@@ -41,6 +41,10 @@ public:
     std::vector<std::string> NamesIn(const std::string& relativeFolder) const;
     void Add(const std::string& relative, const ContentEntry& entry);
     std::string Text() const;
+    // Whether the list names a file that backups of earlier versions left out (WasLeftOutByEarlierBackups):
+    // only then is the set known to hold every such file, and a file of that kind it lacks known to be
+    // later than the backup.
+    bool NamesFilesEarlierBackupsLeftOut() const;
 
 private:
     std::map<std::string, ContentEntry> m_entries;

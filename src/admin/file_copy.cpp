@@ -417,13 +417,27 @@ std::string BuildBackupMarkerLine() {
            platform::FromQt(QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"));
 }
 
-bool IsBackupSkippedExtension(const std::string& fileName) {
+namespace {
+
+std::string UpperExtensionOf(const std::string& fileName) {
     std::string ext = core::TrimUpper(core::GetFileExtension(core::GetFileNameOfPath(fileName)));
     if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-    if (ext.size() != 2 && ext.size() != 3) return true;
-    // Letters and the conservation manual are RTF files of the user's: they are copied.
+    return ext;
+}
+
+}  // namespace
+
+bool IsBackupSkippedExtension(const std::string& fileName) {
+    const std::string name = core::GetFileNameOfPath(fileName);
+    if (name.empty() || name.back() == '~') return true;
+    const std::string ext = UpperExtensionOf(name);
     static const char* const kSkipped[] = {"EXE", "DLL", "HLP", "INF", "DB", "CAP"};
     return std::any_of(std::begin(kSkipped), std::end(kSkipped), [&ext](const char* s) { return ext == s; });
+}
+
+bool WasLeftOutByEarlierBackups(const std::string& fileName) {
+    const size_t length = UpperExtensionOf(fileName).size();
+    return length != 2 && length != 3;
 }
 
 bool EnsureTargetFolder(const std::string& folder) {

@@ -148,9 +148,14 @@ StagingLeft RecoverStagingFolders(const std::string& folder);
 // Whether a name is that of a staging folder.
 bool IsStagingFolderName(const std::string& name);
 
-// The extension filter of the copies: only files whose extension has two or three characters and is
-// none of "EXE", "DLL", "HLP", "INF", "DB", "CAP" are copied (letters, RTF files, are the user's data).
+// The filter of the copies: every file the program or the user put in the data folders is copied, whatever
+// its extension (a receipt ".jpeg" or a contract ".docx" taken into a year folder, a name without one);
+// left out are only program files ("EXE", "DLL", "HLP", "INF", "CAP") and the system's "DB" thumbnails,
+// and the program's own temporary files and notes, whose names end in "~".
 bool IsBackupSkippedExtension(const std::string& fileName);
+// What sets made by earlier versions of the program left out: names whose extension is not of two or three
+// characters. A set whose list names none of them may be one of those (see BackupContents).
+bool WasLeftOutByEarlierBackups(const std::string& fileName);
 
 // The target folder made when missing: trimmed, a "." name resolved, one level only. False when it
 // is blank or cannot be made.

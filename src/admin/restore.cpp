@@ -124,8 +124,11 @@ struct RestorePlan {
     int Take(const RestoreSource& source, const std::string& relative, const std::string& mask,
              const std::string& target, bool announced, const std::function<bool(const std::string&)>& wanted = {},
              bool replacing = false) {
+        // A folder without a list was made by a version (or a program) whose backups held only names with
+        // an extension of two or three characters: nothing else in it is part of a set.
         const auto takes = [&](const std::string& name) {
             return platform::MatchesFileMask(name, mask) && !IsBackupSkippedExtension(name) &&
+                   (source.contents.Present() || !WasLeftOutByEarlierBackups(name)) &&
                    !core::IsWorkstationsFile(name) && (!wanted || wanted(name));
         };
         std::set<std::string> seen;
@@ -160,17 +163,20 @@ struct RestorePlan {
         }
         // Only a list tells which files the set held: a folder without one may hold only part of the
         // data, and what it lacks stays.
-        if (replacing && source.contents.Present()) NoteLaterFiles(target, seen, takes);
+        if (replacing && source.contents.Present())
+            NoteLaterFiles(target, seen, takes, source.contents.NamesFilesEarlierBackupsLeftOut());
         return taken;
     }
     // The target's files of the kind taken that the backup does not hold; never the program's own
-    // notes and temporary files ("...~").
+    // notes and temporary files ("...~"). A set that may come from a version whose backups left some kinds
+    // of file out (`wholeSet` false) is not known to lack them because they came later: those stay.
     void NoteLaterFiles(const std::string& target, const std::set<std::string>& taken,
-                        const std::function<bool(const std::string&)>& takes) {
+                        const std::function<bool(const std::string&)>& takes, bool wholeSet) {
         std::set<std::string> held;
         for (const std::string& name : taken) held.insert(core::TrimUpper(name));
         for (const platform::FolderEntry& e : platform::ListFolder(NativeFolder(target))) {
             if (e.folder || e.name.back() == '~' || !takes(e.name) || held.count(core::TrimUpper(e.name))) continue;
+            if (!wholeSet && WasLeftOutByEarlierBackups(e.name)) continue;
             removals.emplace_back(NativeFolder(target), e.name);
             folders.insert(NativeFolder(target));
         }

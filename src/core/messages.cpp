@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "core/translation.h"
+#include "platform/file_find.h"
 
 namespace core {
 namespace {
@@ -198,6 +199,20 @@ bool ConfirmOverwriteFile(const std::string& fileName) {
     std::string q = TranslateText("Confermi riscrittura") + " %s";
     q.replace(q.find("%s"), 2, fileName);
     return AskYesNo(q);
+}
+
+std::string SettleFileNameToWrite(const std::string& given, const std::string& extension, SavedExtension rule) {
+    if (TrimBlanks(given).empty()) return {};
+    std::string name = given;
+    if (!extension.empty())
+        name = rule == SavedExtension::Replaced ? ChangeExtension(given, extension)
+                                                : AddDefaultExtension(given, extension);
+    return platform::FindPathCaseInsensitive(name);
+}
+
+std::string ConfirmFileNameToWrite(const std::string& given, const std::string& extension, SavedExtension rule) {
+    const std::string name = SettleFileNameToWrite(given, extension, rule);
+    return !name.empty() && ConfirmOverwriteFile(name) ? name : std::string();
 }
 
 void ShowWait(const std::string& text) {

@@ -133,6 +133,20 @@ int AskSaveChanges();
 bool ConfirmDeleteAllLines();
 bool ConfirmOverwriteFile(const std::string& fileName);
 
+// How a save of a file the user names puts its kind's extension on the name given.
+enum class SavedExtension {
+    Replaced,     // in place of the name's own ("lista.txt" -> "lista.Laa")
+    AddedIfNone,  // only to a name without one ("nota" -> "nota.rtf"; "nota.txt" stays)
+};
+// The name a save of a user-named file writes, settled before anything is asked: the extension put on
+// as `rule` says (none with an empty `extension`), and an existing file's spelling where that file's
+// name differs only in case (it is the file replaced, never a second one beside it).
+std::string SettleFileNameToWrite(const std::string& given, const std::string& extension, SavedExtension rule);
+// Every save of a file the user names asks here, on the name it will really write: that name, settled as
+// above, when no file has it or the user agrees to replace that file ("Confermi riscrittura" + name);
+// empty when the user keeps the file.
+std::string ConfirmFileNameToWrite(const std::string& given, const std::string& extension, SavedExtension rule);
+
 // Wait window.
 void ShowWait(const std::string& text);
 void ShowWaitWithDetail(const std::string& text, const std::string& detail);

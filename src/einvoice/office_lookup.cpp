@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "core/text_lists.h"
 #include "platform/cp1252.h"
 
 namespace einvoice {
@@ -58,14 +59,19 @@ OfficeAnswer ScanOfficeAnswer(const std::string& answer) {
     TakeUpTo(rest, "\"cod_amm\":\"");
     first.adminCode = TakeUpTo(rest, "\",\"des_amm\":\"");
     first.adminName = TakeUpTo(rest, "\",\"OU\"");
-    for (int row = 1;; ++row) {
-        OfficeRow r = row == 1 ? first : OfficeRow{};
+    for (;;) {
+        // The administration stands in the first row listed.
+        OfficeRow r = result.rows.empty() ? first : OfficeRow{};
         TakeUpTo(rest, "\"des_ou\":\"");
         r.office = TakeUpTo(rest, "\",\"stato_canale\":\"");
         r.state = TakeUpTo(rest, "\",\"cod_uni_ou\":\"");
         r.officeCode = TakeUpTo(rest, "\"");
-        r.number = std::to_string(row);
-        result.rows.push_back(std::move(r));
+        // An office without a code is no office to address (an answer of no offices, a cut answer): no row
+        // is listed for it, so none can be carried back as a blank code.
+        if (!core::TrimBlanks(r.officeCode).empty()) {
+            r.number = std::to_string(result.rows.size() + 1);
+            result.rows.push_back(std::move(r));
+        }
         if (rest.empty() || rest.size() >= length || rest.size() < 10) break;
     }
     return result;

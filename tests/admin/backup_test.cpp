@@ -128,23 +128,25 @@ TEST_F(BackupTest, BlockingFileStopsEveryRunBeforeAnythingIsWritten) {
     EXPECT_EQ(core::BackupFolder3LastDate, 0);
 }
 
-// The letters (RTF) are the user's data and are copied; the workstations' shared files (locks and
-// presence) are no data and are not.
-TEST_F(BackupTest, OnlyFilesWithTwoOrThreeCharacterExtensionsAreCopied) {
+// Every file of the data is copied whatever its extension (a receipt ".jpeg", a contract ".docx", a name
+// without one): only program files, the system's thumbnails, the program's own temporary files and notes
+// ("...~") and the workstations' shared files (locks and presence) are no data and are left out.
+TEST_F(BackupTest, EveryFileButProgramFilesAndTemporariesIsCopied) {
     for (const char* name : {"a.jpeg", "b.html", "c.EXE", "d", "e.txt", "f.A1R", "Lettera a Rossi.rtf", "InfoMu.dat",
-                             "InfoMuCf.dat", "InfoMuPs.dat"})
+                             "InfoMuCf.dat", "InfoMuPs.dat", "g.docx", "Thumbs.db", "h.tmp~", "ripristino-in-corso~"})
         WriteFile(std::string("Dati/Archivi/") + name, name);
     QDir().mkpath(QString::fromStdString(Base() + "Dati/Archivi/Sotto.dat"));  // a folder is never copied
     RunPeriodicBackup(false);
     EXPECT_EQ(TopFiles("Altri/Salva3-Mar"),
-              (std::set<std::string>{"0-Contenuto.txt", "0-Data.txt", "CLIENTI.A1R", "FT18A1.KEY", "e.txt", "f.A1R",
-                                     "Lettera a Rossi.rtf"}));
+              (std::set<std::string>{"0-Contenuto.txt", "0-Data.txt", "CLIENTI.A1R", "FT18A1.KEY", "a.jpeg", "b.html",
+                                     "d", "e.txt", "f.A1R", "g.docx", "Lettera a Rossi.rtf"}));
     struct Case {
         const char* name;
         bool skipped;
-    } cases[] = {{"x.A1R", false}, {"x.dat", false}, {"x.pdf", false},    {"x.DB", true},  {"x.rtf", false},
-                 {"x.cap", true},  {"x.Inf", true},  {"x.dll", true},     {"x.hlp", true}, {"x.", true},
-                 {"x.jpeg", true}, {"x.0A", false},  {"cartella/x", true}};
+    } cases[] = {{"x.A1R", false},  {"x.dat", false}, {"x.pdf", false},        {"x.DB", true},   {"x.rtf", false},
+                 {"x.cap", true},   {"x.Inf", true},  {"x.dll", true},         {"x.hlp", true},  {"x.", false},
+                 {"x.jpeg", false}, {"x.0A", false},  {"cartella/x", false},   {"x.tmp~", true}, {"nota~", true},
+                 {"x.docx", false}, {"x.p7m", false}, {"cartella/x.exe", true}};
     for (const Case& c : cases) EXPECT_EQ(IsBackupSkippedExtension(c.name), c.skipped) << c.name;
 }
 

@@ -124,6 +124,39 @@ TEST_F(RoundTripTest, ADataFolderBackedUpLostAndRestoredComesBackFileByFile) {
     }
 }
 
+// The life-cycle windows take any file into a year folder under its own name: a delivery receipt
+// photographed as ".jpeg", the supply contract as ".docx", a note without extension. A backup holds them
+// with the rest of the data, and after the data folder is lost the restore gives each back byte for byte
+// into its year folder, the whole data folder as it was.
+TEST_F(RoundTripTest, LifecycleFilesOfAnyExtensionComeBackByteForByte) {
+    MakeDataFolder(true);
+    const std::map<std::string, std::string> taken = {
+        {"Archivi/Xml/Anno_2018/ricevuta_consegna.jpeg", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11)},
+        {"Archivi/Xml/Anno_2018/contratto_fornitura.docx", std::string("PK\x03\x04\x14\0\x06\0contratto", 17)},
+        {"Archivi/Xml/Anno_2017/verbale_di_consegna", "consegnato il 12/12/2017\r\n"},
+        {"Archivi/Xml/Anno_2018/IT01234567890_20181.xml.p7m.tsr", std::string("marca\0temporale", 15)},
+    };
+    for (const auto& [path, bytes] : taken) WriteFile("Dati/" + path, bytes);
+    const std::map<std::string, std::string> before = CoveredData();
+    ASSERT_TRUE(platform::MakeFolder(Base() + "Chiavetta"));
+    ManualBackupChoice choice;
+    choice.paths[0] = Base() + "Chiavetta";
+    choice.newFolder = 1;
+    ASSERT_EQ(RunManualSave(choice), BackupResult::Written);
+    const std::string set = Base() + "Chiavetta/" + NewBackupFolderName(1);
+    for (const auto& [path, bytes] : taken) {
+        const std::string inSet = path.substr(std::string("Archivi/").size());
+        EXPECT_TRUE(ReadFile(set.substr(Base().size()) + "/" + inSet) == bytes) << "not in the backup: " << inSet;
+    }
+    RemoveFolder("Dati");
+    messages.Clear();
+    const RestoreResult restored = RunRestoreCopy(EverythingFrom(set), {});
+    ASSERT_FALSE(restored.failed) << (messages.shown.empty() ? "" : messages.shown.back().text);
+    for (const auto& [path, bytes] : taken)
+        EXPECT_TRUE(ReadFile("Dati/" + path) == bytes) << "not restored as it was: " << path;
+    ExpectSameData(before);
+}
+
 // A set damaged after it was made (a byte changed, a file cut short or gone, its list cut, a settings
 // file overwritten with zeros) is refused with a message naming what is wrong, and nothing of the data
 // changes: no file, no copy of the data aside, no note left behind (only the error list grows).

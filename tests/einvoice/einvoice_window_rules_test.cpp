@@ -208,11 +208,26 @@ TEST(OfficeIndexAnswer, OneOfficeErrorsShortAndBrokenAnswers) {
 
     EXPECT_TRUE(ScanOfficeAnswer("{\"x\":1}").tooShort);
 
-    // No markers at all: one row of empty cells, nothing read past the text.
+    // No offices, or no markers at all: no row, so no blank code can be carried back; nothing read past
+    // the text.
+    const OfficeAnswer none =
+        ScanOfficeAnswer("{\"result\":{\"cod_err\":0,\"desc_err\":\"\",\"num_items\":0},\"data\":[]}");
+    EXPECT_FALSE(none.failed);
+    EXPECT_EQ(none.countLabel, "Trovati 0 Uffici");
+    EXPECT_TRUE(none.rows.empty());
     const OfficeAnswer broken = ScanOfficeAnswer("\"cod_err\":0,\"desc_err\":\"\" and then nothing useful at all");
     EXPECT_FALSE(broken.failed);
-    ASSERT_EQ(broken.rows.size(), 1u);
-    EXPECT_EQ(broken.rows[0].officeCode, "");
+    EXPECT_TRUE(broken.rows.empty());
+    // An office listed without its code is passed over; the administration goes with the first one listed.
+    const OfficeAnswer gap = ScanOfficeAnswer(
+        "{\"result\":{\"cod_err\":0,\"desc_err\":\"\",\"num_items\":2},\"data\":[{\"cod_amm\":\"x\",\"des_amm\":"
+        "\"Ente\",\"OU\":[{\"des_ou\":\"Archivio\",\"stato_canale\":\"Q\",\"cod_uni_ou\":\"\"},"
+        "{\"des_ou\":\"Ragioneria\",\"stato_canale\":\"Q\",\"cod_uni_ou\":\"UF0002\"}]}]}");
+    ASSERT_EQ(gap.rows.size(), 1u);
+    EXPECT_EQ(gap.rows[0].number, "1");
+    EXPECT_EQ(gap.rows[0].adminName, "Ente");
+    EXPECT_EQ(gap.rows[0].office, "Ragioneria");
+    EXPECT_EQ(gap.rows[0].officeCode, "UF0002");
 }
 
 TEST(OfficeIndexRequest, TheFiscalCodeIsFormEncodedAsTyped) {

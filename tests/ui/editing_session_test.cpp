@@ -449,6 +449,51 @@ TEST_F(EditingSessionTest, TickingElectronicInvoiceAsksBeforeEmptyingAndKeepsThe
     EXPECT_FALSE(messages.Contains("La fattura elettronica non riporta"));
 }
 
+// Five questions answered in the fourth and fifth only: those answers stand in the second header, or in the
+// lines window's questions tab, and the save empties them as well when the invoice is electronic. Ticking
+// "Fattura Elettronica" names them in its question; "No" keeps the box unticked and every answer through the
+// save, "Si" is the user's agreement to empty them.
+TEST_F(EditingSessionTest, TickingElectronicInvoiceNamesTheAnswersOfTheSecondHeaderToo) {
+    for (const bool inLines : {false, true}) {
+        SCOPED_TRACE(inLines ? "questions in the lines window" : "questions in the second header");
+        ResetCurrentDocument();
+        CurrentDocumentType = 1;
+        Header2InLinesWindow = inLines;
+        Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+        h.DAA = 2019;
+        h.DMM = h.DGG = 1;
+        for (int s = 0; s < 5; ++s) h.DOMANDE3[size_t(s)] = "Domanda " + std::to_string(s + 1);
+        h.DOMANDE3[3] = "Consegna";
+        h.DOMANDE3[4] = "Rif. ordine";
+        h.RISPOSTE3[3] = "al piano terra";
+        h.RISPOSTE3[4] = "77/B";
+        FillHeaderForm();
+        FillLinesQuestionGrid();
+        FillHeader2Grid();
+        LineListToGrid(true);
+        TFormMfat1& w = HeaderWindow();
+
+        messages.Clear();
+        messages.answers = {core::AnswerNo};
+        w.CheckBox_FtPa->click();
+        EXPECT_TRUE(messages.Contains("verranno svuotate:\r\nConsegna: al piano terra\r\nRif. ordine: 77/B"));
+        EXPECT_FALSE(w.CheckBox_FtPa->isChecked());
+        CollectEditedDocument();
+        EXPECT_FALSE(h.FatturaPaOk);
+        EXPECT_EQ(h.RISPOSTE3[3], "al piano terra");
+        EXPECT_EQ(h.RISPOSTE3[4], "77/B");
+
+        messages.answers = {core::AnswerYes};
+        w.CheckBox_FtPa->click();
+        EXPECT_TRUE(w.CheckBox_FtPa->isChecked());
+        CollectEditedDocument();
+        EXPECT_TRUE(h.FatturaPaOk);
+        EXPECT_EQ(h.RISPOSTE3[3], "");
+        EXPECT_EQ(h.RISPOSTE3[4], "");
+    }
+    Header2InLinesWindow = false;
+}
+
 TEST_F(EditingSessionTest, SecondHeaderGridFollowsTheActiveQuestions) {
     Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
     // Slots 5 and 6 have no question: rows show slots 4, 7, 8, ...

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,8 +18,11 @@
 
 #include <chrono>
 
+#include "admin/backup.h"
+#include "admin/restore.h"
 #include "core/dates.h"
 #include "core/folders.h"
+#include "core/last_values.h"
 #include "core/paths.h"
 #include "core/ui/window_kit.h"
 #include "einvoice/einvoice_test_support.h"
@@ -192,6 +196,57 @@ TEST_F(LifecycleWindowTest, ANotificationIsChosenCopiedRecognisedAndShownThrough
               (std::vector<std::string>{"1", "31/03/2018", "1", "IT12345670017_00A2X_NS_001.xml",
                                         "scartata: partita IVA"}));
     EXPECT_EQ(lines[63 + 2], "3");
+}
+
+// Files the user takes into the year folder through the notifications keep their own names, whatever the
+// extension: a delivery receipt photographed as ".jpeg", the supply contract as ".docx", a note without one.
+// The manual backup holds every one, and after the year folder is lost the restore gives each back byte for
+// byte where the record names it.
+TEST_F(LifecycleWindowTest, FilesTakenIntoTheYearFolderComeBackFromABackupWhateverTheirExtension) {
+    Emit();
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"ricevuta_consegna.jpeg", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11)},
+        {"contratto_fornitura.docx", std::string("PK\x03\x04\x14\0\x06\0contratto", 17)},
+        {"verbale_di_consegna", "consegnato il 12/04/2018\r\n"},
+    };
+    std::vector<std::string> chosen;
+    for (const auto& [name, bytes] : files) {
+        WriteFile("Posta/" + name, bytes);
+        chosen.push_back(Base() + "Posta/" + name);
+    }
+    AnswerDialogs(chosen);
+    SetConXmlTestDriver([&](TFormConXml& w) {
+        w.CheckBox_Fs4->click();
+        for (int row = 1; row <= int(files.size()); ++row) {
+            ClickCell(w.StringGrid_Fs4, row, 2);
+            w.BitBtn_Fs4_Sel->click();
+            EXPECT_EQ(Qs(w.Ed_Fs4_FileNot->text()), files[size_t(row - 1)].first);
+        }
+        w.BitBtn_Salva->click();
+    });
+    ASSERT_TRUE(EditEInvoiceLifecycle(false, nullptr));
+    for (const auto& [name, bytes] : files) ASSERT_EQ(ReadFile("Xml/Anno_2018/" + name), bytes) << name;
+
+    ASSERT_TRUE(platform::MakeFolder(Base() + "Chiavetta"));
+    core::BackupFolder1LastDate = 0;  // the installation's default says "backed up today"
+    // The archive folder holds something: a backup of nothing is no backup.
+    const std::string archive = core::AddTrailingBackslash(core::ResolveFolderOrData(core::ServerFolder));
+    WriteFile(archive.substr(Base().size()) + "Lettera a Bianchi.rtf", "{\\rtf1 Gentile Bianchi}");
+    admin::ManualBackupChoice choice;
+    choice.paths[0] = Base() + "Chiavetta";
+    choice.newFolder = 1;
+    ASSERT_EQ(admin::RunManualSave(choice), admin::BackupResult::Written) << [&] {
+        std::string all;
+        for (const auto& m : messages.shown) all += m.text + "\n";
+        return all;
+    }();
+    ASSERT_TRUE(QDir(QString::fromStdString(Base() + "Xml")).removeRecursively());
+    admin::RestoreRequest request;
+    request.source = Base() + "Chiavetta/" + admin::NewBackupFolderName(1);
+    request.options.all = true;
+    ASSERT_FALSE(admin::RunRestoreCopy(request, {}).failed);
+    for (const auto& [name, bytes] : files)
+        EXPECT_TRUE(ReadFile("Xml/Anno_2018/" + name) == bytes) << "not restored as it was: " << name;
 }
 
 TEST_F(LifecycleWindowTest, ClearingARowRemovesItsNumberAndPlusNumbersEveryRowAgain) {

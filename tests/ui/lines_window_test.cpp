@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -755,6 +756,60 @@ TEST_F(LinesWindowTest, AssigningATotalChangesPricesUntilTheDocumentReachesIt) {
     EXPECT_NEAR(H().TOT_FATTURA, 300.0, 0.005);
     EXPECT_EQ(Text(Child<QLabel>(w, "Label7")), "300,00");
     EXPECT_TRUE(core::TotalAdjustOption);
+}
+
+// The window serves one document after another. A 20-line invoice leaves its grid scrolled down (the current
+// row after the last line) and off to the right where the user worked; the next invoice's lines open at the
+// first column with the titles shown, the current cell in the code column in view, and what the user types
+// goes there.
+TEST_F(LinesWindowTest, EachDocumentsLinesOpenAtTheFirstColumnWithTheTitles) {
+    QTableWidget* grid = Child<QTableWidget>(w, "JvSg");
+    for (int i = 1; i <= 20; ++i) {
+        Rec_DettFatt2v line;
+        line.DSCR = "Riga " + std::to_string(i);
+        line.QTA1 = 1;
+        line.PRZ = i;
+        line.IVA3 = 22;
+        AppendNewDocumentLine(line);
+    }
+    PrepareLinesWindow();
+    LineListToGrid(true);
+    SetMfat3TestDriver([&](TFormMfat3& f) {
+        f.resize(700, 500);
+        QCoreApplication::processEvents();
+        grid->setCurrentCell(21, grid->columnCount() - 1);
+        ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        EXPECT_NE(grid->rowAt(0), 0);  // the titles scrolled out of view
+        f.findChild<QPushButton*>("BitBtn3")->click();
+    });
+    int32_t page = 3;
+    ShowLinesPage(page, false, false);
+
+    // The next invoice.
+    FreeDocumentLines();
+    PrepareLinesWindow();
+    LineListToGrid(true);
+    SetMfat3TestDriver([&](TFormMfat3& f) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(grid->rowAt(0), 0);     // the titles row at the top
+        EXPECT_EQ(grid->columnAt(0), 0);  // the first column at the left
+        EXPECT_EQ(grid->currentRow(), 1);
+        EXPECT_EQ(grid->currentColumn(), LinePos(LcCode));
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+        // The first key opens the cell's editor, which takes the rest.
+        QTest::keyClick(grid, 'V');
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, "ITE");
+        QTest::keyClick(editor, Qt::Key_Return);
+        f.findChild<QPushButton*>("BitBtn3")->click();
+    });
+    page = 3;
+    ShowLinesPage(page, false, false);
+    EXPECT_EQ(Cell(1, LcCode), "VITE");
+    EXPECT_EQ(Cell(1, LcDescription), "");
 }
 
 TEST_F(LinesWindowTest, PageDeltasOfTheButtonsAndOfClosing) {

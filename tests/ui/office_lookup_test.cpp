@@ -181,3 +181,44 @@ TEST_F(OfficeLookupTest, PlainHttpElsewhereTooLongAnswersAndAbsentServersAreRefu
     }
     EXPECT_EQ(huge.Requests(), 1);
 }
+
+// "Riporta" carries the office shown selected: after a search the first office is, so a "Riporta" without a
+// click carries that one, never a blank over the document's code; an answer of no offices lists no row and
+// offers no "Riporta", and the code stays.
+TEST_F(OfficeLookupTest, RiportaCarriesTheOfficeShownSelectedAndNeverABlank) {
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        const char* code;  // in the window after the lookup
+    };
+    const Case cases[] = {
+        {"three offices, no row clicked", ThreeOffices(), "UFABCD"},
+        {"no office", "{\"result\":{\"cod_err\":0,\"desc_err\":\"\",\"num_items\":0},\"data\":[]}", "UFVECC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CannedIndexServer server(c.answer);
+        PointAt(server.Url());
+        documents::CurrentDocumentHeader.REC.CodiceFisc = "80066330376";
+        SetIndcPATestDriver([](TFormIndcPA& w) {
+            w.Button_Ric->click();
+            if (w.ResultCount() > 0) {
+                EXPECT_FALSE(w.BitBtn1->isHidden());
+                EXPECT_TRUE(w.StringGrid1->selectionModel()->isRowSelected(1, {}));
+                EXPECT_EQ(w.SelectedOfficeCode(), "UFABCD");
+            } else {
+                EXPECT_TRUE(w.BitBtn1->isHidden());
+                EXPECT_EQ(core::GridCell(w.StringGrid1, 1, 0), "");  // no empty office row
+            }
+            w.BitBtn1->click();  // what a click on the button would do, shown or not
+            if (w.isVisible()) w.BitBtn2->click();
+        });
+        Open(0, [&](TFormDocXml& w) {
+            w.CheckBox_Altre6x->setChecked(true);
+            w.RadioButton_UPA6->click();
+            w.Ed_CodUf1->setText("UFVECC");
+            w.Button_IndPA->click();
+            EXPECT_EQ(Qs(w.Ed_CodUf1->text()), c.code);
+        });
+    }
+}

@@ -340,11 +340,12 @@ bool TEditorMainForm::SaveLetterAs(bool asTemplate) {
     if (asTemplate) SetLetterFileFilters(true);
     const std::string proposed =
         FFileName == kUntitled ? core::AddTrailingBackslash(core::GetServerFolder()) : FFileName;
-    const std::string chosen = core::RunFileDialog(true, "Salva con Nome", proposed, m_filter);
-    if (chosen.empty()) return false;
-    const std::string name = m_newTemplate ? core::ChangeExtension(chosen, m_defaultExtension)
-                                           : core::AddDefaultExtension(chosen, m_defaultExtension);
-    if (!core::ConfirmOverwriteFile(name) || !ConfirmTemplateWrite(name, asTemplate)) return false;
+    // A new template takes the templates' extension in place of its own; any other name gets the default
+    // one when it has none.
+    const std::string name =
+        core::AskFileNameToWrite("Salva con Nome", proposed, m_filter, m_defaultExtension,
+                                 m_newTemplate ? core::SavedExtension::Replaced : core::SavedExtension::AddedIfNone);
+    if (name.empty() || !ConfirmTemplateWrite(name, asTemplate)) return false;
     if (!WriteLetter(name, false)) return false;
     SetFileName(name);
     m_newTemplate = false;
@@ -355,12 +356,10 @@ bool TEditorMainForm::SaveLetterAs(bool asTemplate) {
 
 bool TEditorMainForm::SaveSelection() {
     if (!Editor->textCursor().hasSelection()) return false;
-    const std::string chosen =
-        core::RunFileDialog(true, "Salva Selezionato", core::AddTrailingBackslash(core::GetServerFolder()), m_filter);
-    if (chosen.empty()) return false;
-    const std::string name = core::AddDefaultExtension(chosen, m_defaultExtension);
-    if (!core::ConfirmOverwriteFile(name)) return false;
-    return WriteLetter(name, true);
+    const std::string name =
+        core::AskFileNameToWrite("Salva Selezionato", core::AddTrailingBackslash(core::GetServerFolder()), m_filter,
+                                 m_defaultExtension, core::SavedExtension::AddedIfNone);
+    return !name.empty() && WriteLetter(name, true);
 }
 
 bool TEditorMainForm::ReplaceMergeKeysNow() {

@@ -249,8 +249,9 @@ void TFormArcAtt::SaveProfileAs() {
                                       core::ArchivesFolder, m_extension, "Personalizzazione |*." + m_extension, "", "",
                                       true, true))
         return;
+    // The choice asked before replacing the file of that name.
     const std::string path = core::LastChosenFileName;
-    if (path.empty() || !core::ConfirmOverwriteFile(path)) return;
+    if (path.empty()) return;
     if (!WriteActivationProfile(path, ActivationItems(m_archive), Ticks())) return;
     m_profileFile = path;
     FillProfileList();

@@ -42,14 +42,15 @@ int FontSize() { return ChooserFontSize >= 6 && ChooserFontSize <= 32 ? ChooserF
 }  // namespace
 
 TFormScNfil::TFormScNfil(const std::string& folder, const std::string& ext, const std::string& prefix,
-                         const std::string& extraExts, bool storeMode, bool allowDelete, QWidget* parent)
+                         const std::string& extraExts, bool storeMode, bool allowDelete, QWidget* parent, bool appends)
     : WindowDialog(parent, WindowFrame().NoColours().HelpPage("anagrafica\\configurazioni.html")),
       m_folder(ResolveFolderOrData(folder)),
       m_ext(ext),
       m_prefix(TrimBlanks(prefix)),
       m_extraExts(extraExts),
       m_store(storeMode),
-      m_allowDelete(allowDelete) {
+      m_allowDelete(allowDelete),
+      m_appends(appends) {
     setObjectName("TFormScNfil");
     setWindowTitle("Gestione configurazioni");
     ListBox1 = new QListWidget(this);
@@ -176,15 +177,12 @@ void TFormScNfil::UpdateButtons() {
 void TFormScNfil::Confirm() {
     const std::string typed = TrimBlanks(platform::FromQt(m_store ? Edit1->text() : Label_Nome->text()));
     if (typed.empty()) return;
-    if (m_store) {
-        const std::string title = FileTitleFromName(NameChars(typed));
-        for (int i = 0; i < ListBox1->count(); ++i) {
-            if (UpperCase(platform::FromQt(ListBox1->item(i)->text())) != UpperCase(title)) continue;
-            if (!AskYesNoWith("Confermi riscrittura", "\"" + title + "\"")) return;
-            break;
-        }
-    }
-    LastChosenFileName = FileNameFor(typed);
+    std::string name = FileNameFor(typed);
+    // The file stored under is the one asked about, listed or not (a name without the list's prefix, a
+    // spelling in another case): the question every save of a named file asks.
+    if (m_store && !m_appends) name = ConfirmFileNameToWrite(name, "", SavedExtension::Replaced);
+    if (name.empty()) return;
+    LastChosenFileName = name;
     chosen = true;
     accept();
 }
@@ -225,9 +223,9 @@ void TFormScNfil::DeleteSelected() {
 bool ChooseNamedFile(const std::string& title, const std::string& buttonCaption, const std::string& fileName,
                      const std::string& folder, const std::string& ext, const std::string& filter,
                      const std::string& prefix, const std::string& extraExts, bool storeMode, bool allowExplorer,
-                     bool allowDelete) {
+                     bool allowDelete, bool appends) {
     LastChosenFileName.clear();
-    TFormScNfil window(folder, ext, prefix, extraExts, storeMode, allowDelete);
+    TFormScNfil window(folder, ext, prefix, extraExts, storeMode, allowDelete, nullptr, appends);
     if (!title.empty()) window.setWindowTitle(platform::ToQt(title));
     if (!buttonCaption.empty()) window.BitBtn1->setText(platform::ToQt(buttonCaption));
     const QString proposed = platform::ToQt(FileTitleFromName(fileName));
@@ -244,12 +242,16 @@ bool ChooseNamedFile(const std::string& title, const std::string& buttonCaption,
         window.ListBox1->setFocus();
     }
     QObject::connect(window.Button_Load, &QPushButton::clicked, &window, [&] {
+        const std::string proposed = BuildPath(ResolveFolderOrData(folder), fileName.empty() ? "Nome" : fileName);
+        const std::string dialogFilter = filter.empty() ? "File  |*." + ext : filter;
         const std::string chosen =
-            RunFileDialog(storeMode, title, BuildPath(ResolveFolderOrData(folder), fileName.empty() ? "Nome" : fileName),
-                          filter.empty() ? "File  |*." + ext : filter);
+            storeMode && !appends ? AskFileNameToWrite(title, proposed, dialogFilter, ext)
+            : storeMode ? SettleFileNameToWrite(RunFileDialog(true, title, proposed, dialogFilter, false), ext,
+                                                SavedExtension::Replaced)
+                        : RunFileDialog(false, title, proposed, dialogFilter);
         window.explorerUsed = true;
         if (!chosen.empty()) {
-            LastChosenFileName = storeMode ? ChangeExtension(chosen, ext) : chosen;
+            LastChosenFileName = chosen;
             window.chosen = true;
         }
         window.accept();

@@ -17,8 +17,10 @@ namespace core {
 
 class TFormScNfil : public WindowDialog {
 public:
+    // With `appends` a name stored under is added to, never replaced: nothing is asked about it.
     TFormScNfil(const std::string& folder, const std::string& ext, const std::string& prefix,
-                const std::string& extraExts, bool storeMode, bool allowDelete, QWidget* parent = nullptr);
+                const std::string& extraExts, bool storeMode, bool allowDelete, QWidget* parent = nullptr,
+                bool appends = false);
 
     QListWidget* ListBox1;
     QGroupBox* GroupBox_Nome;
@@ -49,13 +51,13 @@ private:
     void ApplyFontSize();
 
     std::string m_folder, m_ext, m_prefix, m_extraExts;
-    bool m_store, m_allowDelete;
+    bool m_store, m_allowDelete, m_appends;
 };
 
 bool ChooseNamedFile(const std::string& title, const std::string& buttonCaption, const std::string& fileName,
                      const std::string& folder, const std::string& ext, const std::string& filter,
                      const std::string& prefix, const std::string& extraExts, bool storeMode, bool allowExplorer,
-                     bool allowDelete);
+                     bool allowDelete, bool appends = false);
 void ChooseNamedFileSimple(const std::string& title, const std::string& fileName, const std::string& folder,
                            const std::string& ext, const std::string& filter, const std::string& prefix,
                            const std::string& extraExts, bool storeMode, bool allowExplorer, bool allowDelete,

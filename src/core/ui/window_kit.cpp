@@ -724,17 +724,22 @@ std::vector<std::string> RunOpenFilesDialog(const std::string& title, const std:
 
 bool ChooseFileToLoadOrSave(const std::string& title, const std::string& buttonCaption, const std::string& fileName,
                             const std::string& folder, const std::string& ext, const std::string& filter,
-                            const std::string& prefix, const std::string& extraExts, bool save, bool allowDelete) {
+                            const std::string& prefix, const std::string& extraExts, bool save, bool allowDelete,
+                            bool appends) {
     LastChosenFileName.clear();
     if (!FileDialogOption) {
         return ChooseNamedFile(title, buttonCaption, fileName, folder, ext, filter, prefix, extraExts, save, true,
-                               allowDelete);
+                               allowDelete, appends);
     }
-    const std::string chosen =
-        RunFileDialog(save, title, BuildPath(ResolveFolderOrData(folder), fileName.empty() ? "Nome" : fileName),
-                      DefaultFilter(filter, ext));
+    const std::string proposed = BuildPath(ResolveFolderOrData(folder), fileName.empty() ? "Nome" : fileName);
+    if (save && !appends) {
+        LastChosenFileName = AskFileNameToWrite(title, proposed, DefaultFilter(filter, ext), ext);
+        return !LastChosenFileName.empty();
+    }
+    // Opening, or adding to a file: nothing of it is replaced, nothing to ask.
+    const std::string chosen = RunFileDialog(save, title, proposed, DefaultFilter(filter, ext), false);
     if (chosen.empty()) return false;
-    LastChosenFileName = ChangeExtension(chosen, ext);
+    LastChosenFileName = SettleFileNameToWrite(chosen, ext, SavedExtension::Replaced);
     return true;
 }
 
@@ -766,21 +771,22 @@ void ChooseFolder(const std::string& defaultFolder, const std::string& title, st
 }
 
 std::string AskFileNameToWrite(const std::string& title, const std::string& proposed, const std::string& filter,
-                               const std::string& extension, std::string* chosenName) {
+                               const std::string& extension, SavedExtension rule, std::string* chosenName) {
     // The file written is the name chosen with the extension: that is the name checked before
     // replacing (the dialog would check the name as typed), and the question is ours, in Italian.
     std::string offered = proposed;
     for (;;) {
         const std::string chosen = RunFileDialog(true, title, offered, filter, false);
         if (chosen.empty()) return {};
-        const std::string path = ChangeExtension(chosen, extension);
-        if (ConfirmOverwriteFile(path)) {
+        if (const std::string path = ConfirmFileNameToWrite(chosen, extension, rule); !path.empty()) {
             if (chosenName) *chosenName = chosen;
             return path;
         }
-        offered = path;  // not replaced: the dialog again, on the name refused
+        offered = SettleFileNameToWrite(chosen, extension, rule);  // kept: the dialog again, on that name
     }
 }
+
+std::string FolderToPropose(const std::string& folder) { return AddTrailingBackslash(ResolveFolderOrData(folder)); }
 
 void AskPdfFileName(const std::string& proposedName, std::string& result) {
     result = AskFileNameToWrite("Nome da dare al documento in Pdf",

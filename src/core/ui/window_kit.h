@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
+
 class QAbstractItemView;
 class QAction;
 class QCheckBox;
@@ -204,19 +206,26 @@ void JoinComboItems(const QComboBox* combo, std::string& result);
 void FillComboFromList(QComboBox* combo, const std::string& list);
 
 // ---- Files, folders and the shell
+// In save mode the name chosen is the name written, with `ext` in place of its own, and a file of that name is
+// replaced only when the user agrees (ConfirmFileNameToWrite) - unless the caller `appends` to the file.
 bool ChooseFileToLoadOrSave(const std::string& title, const std::string& buttonCaption, const std::string& fileName,
                             const std::string& folder, const std::string& ext, const std::string& filter,
-                            const std::string& prefix, const std::string& extraExts, bool save, bool allowDelete);
+                            const std::string& prefix, const std::string& extraExts, bool save, bool allowDelete,
+                            bool appends = false);
 bool ChooseFileToOpen(const std::string& title, const std::string& fileName, const std::string& folder,
                       const std::string& ext, const std::string& filter);
 bool ChooseFileToOpenByExtension(const std::string& title, const std::string& fileName, const std::string& folder,
                                  const std::string& ext);
 void ChooseFolder(const std::string& defaultFolder, const std::string& title, std::string& result);
-// The save dialog for a file written with `extension` whatever the name typed: the name written is the
-// one asked about when it exists ("Confermi riscrittura"); a refusal shows the dialog again. Returns
-// the path written, empty when cancelled; `chosenName` receives the name as chosen in the dialog.
+// The save dialog of every file the user names: the name chosen is settled as the save will write it
+// (`extension` put on as `rule` says) and that name is asked about when a file has it (ConfirmFileNameToWrite:
+// the dialog's own question would be about the name as typed); a refusal shows the dialog again on that
+// name. Returns the path to write, empty when cancelled; `chosenName` receives the name as chosen.
 std::string AskFileNameToWrite(const std::string& title, const std::string& proposed, const std::string& filter,
-                               const std::string& extension, std::string* chosenName = nullptr);
+                               const std::string& extension, SavedExtension rule = SavedExtension::Replaced,
+                               std::string* chosenName = nullptr);
+// A folder proposed to the platform's dialogs, with no name in it.
+std::string FolderToPropose(const std::string& folder);
 void AskPdfFileName(const std::string& proposedName, std::string& result);
 void OpenOrReportCreatedPdf(const std::string& message);
 // Opens a document (a name without folder is taken from the program folder) or an http, https or mailto

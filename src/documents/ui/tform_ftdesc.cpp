@@ -141,10 +141,9 @@ void TFormFtDesc::ReadFromFile() {
 }
 
 void TFormFtDesc::SaveToFile() {
-    std::string path =
-        core::RunFileDialog(true, "Salva", core::ResolveFolderOrData(core::SharedDataFolder), TextFilter);
+    const std::string path = core::AskFileNameToWrite("Salva", core::FolderToPropose(core::SharedDataFolder),
+                                                      TextFilter, "txt", core::SavedExtension::AddedIfNone);
     if (path.empty()) return;
-    path = core::AddDefaultExtension(path, "txt");
     platform::TextWriter writer;
     if (!writer.Open(path)) {
         core::ShowErrorWith("Nella scrittura del file: ", path);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include "archives/archive_model.h"
@@ -31,6 +32,7 @@
 #include "documents/ui/editing_windows.h"
 #include "documents/ui/tform_mfat1_parts.h"
 #include "documents/ui/tform_mfat2.h"
+#include "documents/ui/tform_mfat3.h"
 #include "einvoice/fill_from_document.h"
 #include "platform/cp1252.h"
 
@@ -98,9 +100,19 @@ bool ConfirmElectronicInvoiceTick() {
     // header's questions have no place in it.
     std::string answers;
     const std::pair<QLineEdit*, QLineEdit*> rows[] = {{w.Edit24, w.Edit10}, {w.Edit25, w.Edit11}, {w.Edit26, w.Edit12}};
-    for (const auto& [question, answer] : rows) {
-        if (!answer->isVisibleTo(&w) || core::IsBlank(EditText(answer))) continue;
-        answers += "\r\n" + core::TrimBlanks(EditText(question)) + ": " + core::TrimBlanks(EditText(answer));
+    const auto add = [&answers](const std::string& question, const std::string& answer) {
+        if (!core::IsBlank(answer)) answers += "\r\n" + core::TrimBlanks(question) + ": " + core::TrimBlanks(answer);
+    };
+    for (const auto& [question, answer] : rows)
+        if (answer->isVisibleTo(&w)) add(EditText(question), EditText(answer));
+    // The questions after the third, in the window the session keeps them in: the save empties them too.
+    if (CountActiveQuestions() > 3) {
+        if (Header2InLinesWindow) {
+            for (const auto& [question, answer] : FormMfat3()->LinesQuestionAnswers()) add(question, answer);
+        } else {
+            const QTableWidget* grid = Header2Window().StringGrid1;
+            for (int r = 0; r < grid->rowCount(); ++r) add(core::GridCell(grid, r, 0), core::GridCell(grid, r, 1));
+        }
     }
     if (answers.empty()) return true;
     if (core::AskYesNo("La fattura elettronica non riporta le risposte alle domande della testata, che verranno "

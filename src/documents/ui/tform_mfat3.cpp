@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -356,6 +357,7 @@ void TFormMfat3::PrepareWindow() {
     Label10->setText(sales ? "Prezzo scontato" : "Costo scontato");
     SetupLineGridHeader();
     SetCurrentCell(1, LinePos(LcCode));
+    m_showGridFromStart = true;
     GroupBox5->setTitle(sales || CurrentDocumentType == 7 ? " Documenti collegati "
                                                           : " Aggiornamenti e Documenti collegati ");
     BitBtn4->setVisible(!DocTypeInSet({5, 6}));
@@ -437,6 +439,15 @@ void TFormMfat3::done(int result) {
 
 void TFormMfat3::showEvent(QShowEvent* event) {
     core::WindowDialog::showEvent(event);
+    if (m_showGridFromStart) {
+        // The window serves one document after another: the last one's scrolling would hide the titles and
+        // put other columns where the user expects the first ones. Back to the first column and the titles,
+        // then down only as far as the current row needs.
+        m_showGridFromStart = false;
+        JvSg->horizontalScrollBar()->setValue(0);
+        JvSg->verticalScrollBar()->setValue(0);
+        JvSg->scrollTo(JvSg->currentIndex());
+    }
     core::ApplyJvGridStyle(JvSg);
     JvSg->setFocus();
     SalvaAltroBollettario1->setVisible(SalvaAltroBollettario1->isVisible() && !HasSingleSeries());
@@ -455,8 +466,9 @@ void TFormMfat3::CopyLinesToFile(bool append) {
     // A line its record cannot hold whole is not copied cut: the cursor goes to the text to mend first.
     core::FinishGridEdits(this);
     if (ReportLineTextExcessInGrid(0, true)) return;
-    if (!core::ChooseFileToLoadOrSave("Salvare su...", "Salva", ProposedItemListName(),
-                                      core::GetItemListFolder(), "Laa", "Lista Articoli|*.Laa", "", "", true, false))
+    // Adding to a list replaces nothing of it: only a copy asks before replacing the list.
+    if (!core::ChooseFileToLoadOrSave("Salvare su...", "Salva", ProposedItemListName(), core::GetItemListFolder(),
+                                      "Laa", "Lista Articoli|*.Laa", "", "", true, false, append))
         return;
     GridToLineList(true);
     SetLineBillLinks(core::KeepArticleLinksOnCopy);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/ui/window_base.h"
 #include "documents/current_document.h"
@@ -75,6 +77,8 @@ public:
     // The "Testata 2" tab: questions 4..33 of the header.
     void FillLinesQuestionGrid();
     void ReadLinesQuestionGrid();
+    // The tab's questions, each with the answer shown beside it.
+    std::vector<std::pair<std::string, std::string>> LinesQuestionAnswers() const;
     void PickLinesQuestionAnswer();
     void SetDefaultLinesQuestions();
     void RefreshQuestionsFromPrintModel();
@@ -229,6 +233,9 @@ private:
 
     std::string m_lastNotesArticle;
     bool m_updatingGrid = false;
+    // A new document's lines: the grid is shown from its first column with the titles, whatever the last
+    // document left it scrolled to.
+    bool m_showGridFromStart = false;
 };
 
 // The one instance, created at the first use and kept for the whole run.

@@ -95,6 +95,13 @@ void TFormMfat3::ReadLinesQuestionGrid() {
     }
 }
 
+std::vector<std::pair<std::string, std::string>> TFormMfat3::LinesQuestionAnswers() const {
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int r = 0; r < JvSg_Dom->rowCount(); ++r)
+        rows.emplace_back(core::GridCell(JvSg_Dom, r, 0), core::GridCell(JvSg_Dom, r, 1));
+    return rows;
+}
+
 void TFormMfat3::PickLinesQuestionAnswer() {
     const int r = JvSg_Dom->currentRow();
     if (!DocumentIsEditable() || r < 0) return;

@@ -113,6 +113,9 @@ TFormIndcPA::TFormIndcPA(QWidget* parent)
     StringGrid1->setObjectName("StringGrid1");
     core::InitStringGrid(StringGrid1, kIndcpaStartRows, 6, 1, 0);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The office carried back is the row shown selected: one whole row at a time.
+    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     const char* titles[] = {"N.", "Codice", "Amministrazione", "Ufficio", "Stato", "Codice Ufficio"};
     for (int c = 0; c < 6; ++c) core::SetGridCell(StringGrid1, 0, c, titles[c]);
     StringGrid1->hide();
@@ -133,9 +136,12 @@ TFormIndcPA::TFormIndcPA(QWidget* parent)
 
     connect(Button_Ric, &QPushButton::clicked, this, [this] { Search(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        // Only an office row carries a code back: never a blank over the document's code.
+        if (SelectedOfficeCode().empty()) return;
         m_chosen = true;
         accept();
     });
+    connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this] { UpdateButtons(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { reject(); });
     connect(Button_trov, &QPushButton::clicked, this,
             [this] { Button_succ->setEnabled(core::FindPhraseInGrid(true, StringGrid1, 1, m_results)); });
@@ -151,6 +157,7 @@ void TFormIndcPA::ClearResults() {
 
 void TFormIndcPA::UpdateButtons() {
     BitBtn1->setVisible(m_results >= 1);
+    BitBtn1->setEnabled(!SelectedOfficeCode().empty());
     Button_trov->setVisible(m_results >= 2);
     Button_succ->setVisible(m_results >= 2);
 }
@@ -191,6 +198,11 @@ void TFormIndcPA::Search() {
     }
     core::AutoSizeGridColumnsDefault(StringGrid1, 0, 5, 0, m_results, -1, false);
     StringGrid1->show();
+    // The first office is shown selected: "Riporta" without a click carries the office the user sees chosen.
+    if (m_results >= 1)
+        StringGrid1->setCurrentCell(1, 5);
+    else
+        StringGrid1->setCurrentCell(-1, -1);
     UpdateButtons();
 }
 

@@ -92,20 +92,16 @@ QPlainTextEdit* NewPage(QWidget* parent, const char* name) {
     return page;
 }
 
-// The file holding the index's time validation, chosen from the year folder and kept there; its name
-// without folder.
+// The file holding the index's time validation, chosen from the year folder or elsewhere and kept there; its
+// name there. A file of the year folder is never replaced: another batch's records may name it (the copy
+// takes a numbered name, CopyIntoYearFolder).
 bool ChooseValidationFile(std::string& name) {
     if (!core::ChooseFileToOpen("File contenente la validazione temporale", "", ConservationYearFolder, "*",
                                 "Tutti *.*|*.*|File Xml|*.xml|File p7m|*.p7m|File pdf|*.pdf") ||
         core::LastChosenFileName.empty())
         return false;
-    const std::string chosen = core::LastChosenFileName;
-    name = core::GetFileNameOfPath(chosen);
-    const std::string kept = core::BuildPath(ConservationYearFolder, name);
-    if (platform::FindPathCaseInsensitive(kept) == platform::FindPathCaseInsensitive(chosen)) return true;
-    const platform::FileResult copied = platform::CopyWholeFile(chosen, kept);
-    if (!copied.Ok()) core::ReportError(copied.Text());
-    return copied.Ok();
+    name = CopyIntoYearFolder(core::LastChosenFileName);
+    return !name.empty();
 }
 
 const char* kStepCaptions[] = {"Documenti", "Rapporto di Versamento", "Indice Pacchetto di Archiviazione",
@@ -696,8 +692,8 @@ void TFormShaXml::RunWriter(bool report) {
         return;
     }
     // An existing batch's file may already be signed and handed over: replaced only when the user says so.
-    const std::string existing = platform::FindPathCaseInsensitive(path);
-    if (platform::FileExists(existing) && !core::ConfirmOverwriteFile(existing)) return;
+    const std::string existing = core::ConfirmFileNameToWrite(path, "", core::SavedExtension::Replaced);
+    if (existing.empty()) return;
     page->clear();
     const ConservationBatch batch = BatchFromWindow();
     core::ShowWait(report ? "Creazione Rapporto di Versamento" : "Creazione Indice PdA");

@@ -129,7 +129,8 @@ TFormAnteprimaSt::TFormAnteprimaSt(QWidget* parent)
     connect(Salva1, &QAction::triggered, this, [this] { Save(); });
     connect(SalvaConNome1, &QAction::triggered, this, [this] { SaveAs(); });
     connect(Apri1, &QAction::triggered, this, [this] {
-        const std::string chosen = core::RunFileDialog(false, "Apri", core::BuildPath(core::ExchangeFolder, ""), kFileFilter);
+        const std::string chosen =
+            core::RunFileDialog(false, "Apri", core::FolderToPropose(core::ExchangeFolder), kFileFilter);
         if (!chosen.empty()) OpenFile(chosen);
     });
     connect(ImpostaStampante1, &QAction::triggered, this, [this] { RunGridPrinterSetup(this); });
@@ -201,6 +202,8 @@ void TFormAnteprimaSt::EnterTextPrintMode() {
     Label1->setStyleSheet(t.statusRed ? "color: red;" : "color: blue;");
     Editor->document()->setModified(false);
     ParametersRequested = false;
+    // A new text: "Salva" asks for its name, never writes over the file an earlier text went to.
+    PathName = kNoName;
 }
 
 void TFormAnteprimaSt::EnterFileEditorMode(const std::string& caption, bool editable, bool showPrint) {
@@ -219,6 +222,7 @@ void TFormAnteprimaSt::EnterFileEditorMode(const std::string& caption, bool edit
     Editor->clear();
     Editor->document()->setModified(false);
     ParametersRequested = false;
+    PathName = kNoName;
 }
 
 void TFormAnteprimaSt::OpenFile(const std::string& fileName) {
@@ -250,8 +254,10 @@ bool TFormAnteprimaSt::Save() {
 
 bool TFormAnteprimaSt::SaveAs() {
     if (!core::CheckModuleAccess(kExportModule, true, true)) return false;
-    const std::string proposed = PathName == kNoName ? core::BuildPath(core::ExchangeFolder, "") : PathName;
-    const std::string chosen = core::RunFileDialog(true, "Salva con nome", proposed, kFileFilter);
+    const std::string proposed = PathName == kNoName ? core::FolderToPropose(core::ExchangeFolder) : PathName;
+    // "Save" writes a name without extension as RTF: that is the name asked about before replacing.
+    const std::string chosen =
+        core::AskFileNameToWrite("Salva con nome", proposed, kFileFilter, "rtf", core::SavedExtension::AddedIfNone);
     if (chosen.empty()) return false;
     PathName = chosen;
     setWindowTitle(Q(CaptionPrefix + core::GetFileNameOfPath(chosen)));
@@ -314,7 +320,7 @@ void OpenTextFileEditor(const std::string& caption, const std::string& fileName,
     w.EnterFileEditorMode(caption, editable, showPrint);
     if (askFile) {
         const std::string chosen =
-            core::RunFileDialog(false, "Apri", core::BuildPath(core::ExchangeFolder, ""), kFileFilter);
+            core::RunFileDialog(false, "Apri", core::FolderToPropose(core::ExchangeFolder), kFileFilter);
         if (!chosen.empty()) w.OpenFile(chosen);
         else w.PathName = kNoName;
     } else if (!core::IsBlank(fileName)) {

@@ -119,9 +119,10 @@ void TFormAntpSt::SavePreviewImage(int bits) {
     // Whatever the name typed, the file written is a bitmap with ".bmp": that is the name asked about
     // before an existing file is replaced.
     std::string chosen;
-    const std::string target = core::AskFileNameToWrite(
-        "Salva immagine", proposed,
-        "All (*.jpg;*.bmp)|*.jpg;*.bmp;|JPEG Image File (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp", "bmp", &chosen);
+    const std::string target =
+        core::AskFileNameToWrite("Salva immagine", proposed,
+                                 "All (*.jpg;*.bmp)|*.jpg;*.bmp;|JPEG Image File (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp",
+                                 "bmp", core::SavedExtension::Replaced, &chosen);
     if (target.empty()) return;
     bool ok;
     {

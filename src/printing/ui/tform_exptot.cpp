@@ -134,7 +134,9 @@ TFormExpTot::TFormExpTot(QWidget* parent)
     });
     connect(Button1, &QPushButton::clicked, this, [this] {
         const std::string folder = core::IsBlank(S(Edit2->text())) ? core::ExchangeFolder : S(Edit2->text());
-        const std::string chosen = core::RunFileDialog(true, kFileLabel, core::BuildPath(folder, S(Edit1->text())), kDataFilter);
+        // Only a name is chosen here: "Esporta" asks before it replaces the file.
+        const std::string chosen =
+            core::RunFileDialog(true, kFileLabel, core::BuildPath(folder, S(Edit1->text())), kDataFilter, false);
         if (chosen.empty()) return;
         const std::string name = core::AddDefaultExtension(chosen, "txt");
         const std::string chosenFolder = core::GetFolderOfPath(name);
@@ -242,7 +244,8 @@ bool TFormExpTot::WriteGridExport() {
         ApplyStandardExport(s);
         ShowSettings();
     }
-    const std::string path = GridExportPath(s);
+    const std::string path = core::ConfirmFileNameToWrite(GridExportPath(s), "", core::SavedExtension::AddedIfNone);
+    if (path.empty()) return false;
     std::vector<bool> ticked;
     for (int i = 0; i < CheckListBox1->count(); ++i) ticked.push_back(CheckListBox1->item(i)->checkState() == Qt::Checked);
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -181,7 +181,8 @@ TFormStAnag::TFormStAnag(archives::RecArchivio& archive, QWidget* parent)
     connect(Button_Sfoglia, &QPushButton::clicked, this, [this] {
         std::string proposed = S(Edit1->text());
         if (core::GetFolderOfPath(proposed).empty()) proposed = core::BuildPath(core::GetExchangeFolder(), proposed);
-        const std::string chosen = core::RunFileDialog(true, "Nome file", proposed, kDataFilter);
+        // Only a name is chosen here: "Stampa su file" asks before it replaces the file.
+        const std::string chosen = core::RunFileDialog(true, "Nome file", proposed, kDataFilter, false);
         if (!chosen.empty()) Edit1->setText(Q(core::AddDefaultExtension(chosen, "txt")));
         RefreshExportOptions();
     });
@@ -335,9 +336,12 @@ bool TFormStAnag::ExportToFile() {
     TakeExportOptions();
     const std::vector<bool> ticks = Ticks();
     lastMask = Mask();
-    std::string path = core::AddDefaultExtension(core::TrimBlanks(S(Edit1->text())), "txt");
+    std::string typed = core::TrimBlanks(S(Edit1->text()));
+    if (typed.empty()) return false;
     // A bare name goes where the file dialog starts, never into the program's current folder.
-    if (core::GetFolderOfPath(path).empty()) path = core::BuildPath(core::GetExchangeFolder(), path);
+    if (core::GetFolderOfPath(typed).empty()) typed = core::BuildPath(core::GetExchangeFolder(), typed);
+    const std::string path = core::ConfirmFileNameToWrite(typed, "txt", core::SavedExtension::AddedIfNone);
+    if (path.empty()) return false;
     const StringGridData data = ReadStringGrid(StringGrid1);
     std::vector<int> widths;
     int ticked = 0;
