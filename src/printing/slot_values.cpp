@@ -141,9 +141,9 @@ std::string ContributionLabel(const documents::Rec_TestFatt2v& h) {
 }
 
 std::string WithholdingLabel(const documents::Rec_TestFatt2v& h) {
-    // A negative percentage is a withholding given as an amount.
-    const std::string caption = core::TrimBlanks(documents::ChargeCaption(3));
-    return h.PercRitAcc > 0 ? caption + " " + Percent(h.PercRitAcc) + "%" : caption;
+    // The client reads the law's name; a negative percentage is a withholding given as an amount.
+    const std::string name = "Ritenuta d'acconto";
+    return h.PercRitAcc > 0 ? name + " " + Percent(h.PercRitAcc) + "%" : name;
 }
 
 // The rate or nature of a slot of the VAT summary (0..3). An unused slot (code 0: not-subject amounts never

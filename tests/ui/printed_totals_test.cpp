@@ -393,7 +393,7 @@ protected:
                      {documents::ChargeCaption(1), h.SPEVARIE},
                      {documents::ChargeCaption(2), h.SPEBOLLI},
                      {"Contributi", h.TotaleContrb},
-                     {documents::ChargeCaption(3), h.TotaleRitAcc},
+                     {"Ritenuta d'acconto", h.TotaleRitAcc},
                      {"IVA in scissione", h.SplitPaymentOk ? h.TOT_IMPOSTA : 0}};
         for (const auto& item : items) {
             SCOPED_TRACE(item.label);
@@ -435,7 +435,7 @@ protected:
         ASSERT_EQ(general.size(), 1u);
         EXPECT_EQ(page.Amount("TOTALE DOCUMENTO"), xml.Cents(general[0], "ImportoTotaleDocumento"));
         for (const xmlNode* w : xml.All("DatiRitenuta"))
-            EXPECT_EQ(page.Amount(documents::ChargeCaption(3)), xml.Cents(w, "ImportoRitenuta"));
+            EXPECT_EQ(page.Amount("Ritenuta d'acconto"), xml.Cents(w, "ImportoRitenuta"));
         for (const xmlNode* f : xml.All("DatiCassaPrevidenziale"))
             EXPECT_EQ(page.Amount("Contributi"), xml.Cents(f, "ImportoContributoCassa"));
 
