@@ -196,10 +196,10 @@ void BuildTotals(PrintModel& m, Constants& text, Shapes& shapes) {
     Place(TotalsSlot(m, 43), kAmountX, y, kAmountLength, 9);
     y += kStep;
     row(TotalsSlot(m, 44), TotalsSlot(m, 45));  // discount on the total
-    row(Header(m, 37), Header(m, 20));           // transport
-    row(Header(m, 38), Header(m, 22));           // other charges
+    row(Header(m, 37), Header(m, 20));          // transport
+    row(Header(m, 38), Header(m, 22));          // other charges
     row(TotalsSlot(m, 46), TotalsSlot(m, 47));  // contribution
-    row(Header(m, 39), Header(m, 24));           // stamp duty
+    row(Header(m, 39), Header(m, 24));          // stamp duty
     // The total VAT prints twice: under the summary (the slot's first placement) and here (its second).
     text.Add("Totale IVA", kLabelX, y, kLabelLength, 8);
     RecParDoc2& vat = TotalsSlot(m, 14);

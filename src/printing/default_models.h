@@ -20,8 +20,8 @@ PrintModel BuildDefaultModel(DefaultModelKind kind);
 inline constexpr DefaultModelKind kDefaultModelKinds[] = {DefaultModelKind::Invoice, DefaultModelKind::DeliveryNote,
                                                           DefaultModelKind::Order, DefaultModelKind::Quote};
 
-// The SHA-256 (upper-case hex, as core::Sha256Hex writes it) of the file of every version of the kind's model that the program ever
-// installed, today's last: a model file with one of them is one the user never changed.
+// The SHA-256 (upper-case hex, as core::Sha256Hex writes it) of the file of every version of the kind's model that the
+// program ever installed, today's last: a model file with one of them is one the user never changed.
 const std::vector<std::string>& ShippedModelFingerprints(DefaultModelKind kind);
 
 // Brings the default models installed in a shared data folder up to this version's: a model whose file is

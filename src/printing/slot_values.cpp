@@ -262,7 +262,8 @@ std::string TotalsValue(int n) {
     case 43: return Totals(ComputePrintedTotals().goods);
     case 44: return LabelOf(Totals(ComputePrintedTotals().discount), "Sconto sul totale");
     case 45: return Totals(-ComputePrintedTotals().discount);  // taken off: the column adds up as it reads
-    case 46: return LabelOf(Totals(AddedContribution(h)), ContributionLabel(h) + " (" + ChargeVatText(h.IvaContrb3) + ")");
+    case 46:
+        return LabelOf(Totals(AddedContribution(h)), ContributionLabel(h) + " (" + ChargeVatText(h.IvaContrb3) + ")");
     case 47: return Totals(AddedContribution(h));
     case 48: return LabelOf(Totals(ComputePrintedTotals().rounding), "Arrotondamento");
     case 49: return Totals(ComputePrintedTotals().rounding);

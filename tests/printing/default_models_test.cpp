@@ -72,7 +72,8 @@ TEST_F(PrintingTest, TodaysModelsAreAmongTheShippedOnes) {
 // are.
 TEST_F(PrintingTest, InstalledModelsTheUserNeverChangedAreBroughtUpToDate) {
     // The invoice model the previous version installed.
-    const std::string earlier = FileBytes(testing_support::SourceDir() + "/tests/fixtures/print_models/Fattura Def.Pdp");
+    const std::string earlier =
+        FileBytes(testing_support::SourceDir() + "/tests/fixtures/print_models/Fattura Def.Pdp");
     ASSERT_FALSE(earlier.empty());
     ASSERT_NE(earlier, FormatPrintModelText(BuildDefaultModel(DefaultModelKind::Invoice)));
     // A model the user changed: one letter of its description.
@@ -82,7 +83,7 @@ TEST_F(PrintingTest, InstalledModelsTheUserNeverChangedAreBroughtUpToDate) {
     edited[description] = 'f';
     const std::string folder = core::SharedDataFolder;
     struct Case {
-        const char* file;         // as it lies in the folder ("" none)
+        const char* file;  // as it lies in the folder ("" none)
         DefaultModelKind kind;
         std::string bytes;
         bool replaced;
@@ -102,7 +103,8 @@ TEST_F(PrintingTest, InstalledModelsTheUserNeverChangedAreBroughtUpToDate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(DefaultModelName(c.kind));
         if (!*c.file) {
-            EXPECT_FALSE(platform::FileExists(platform::FindPathCaseInsensitive(folder + DefaultModelName(c.kind) + ".Pdp")));
+            EXPECT_FALSE(
+                platform::FileExists(platform::FindPathCaseInsensitive(folder + DefaultModelName(c.kind) + ".Pdp")));
             continue;
         }
         const std::string now = FileBytes(folder + c.file);

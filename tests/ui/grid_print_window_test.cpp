@@ -712,8 +712,11 @@ TEST_F(GridPrintWindowTest, TabularTotalsAreCountedOnceAfterEveryEdit) {
     printing::PrintGridTabular(grid, 3, 0, 0, 0, -1, printing::MakeColumnSet({1}), mask, "", "Clienti", "", false);
     EXPECT_TRUE(script.Finished());
     ASSERT_EQ(pdfs, 5);
-    const std::vector<std::pair<double, std::string>> expected = {
-        {600, "Bar Sport #1"}, {650, "Gamma S.n.c."}, {550, "Bar Sport #1"}, {557, "Delta S.a.s."}, {557, "Delta S.a.s."}};
+    const std::vector<std::pair<double, std::string>> expected = {{600, "Bar Sport #1"},
+                                                                  {650, "Gamma S.n.c."},
+                                                                  {550, "Bar Sport #1"},
+                                                                  {557, "Delta S.a.s."},
+                                                                  {557, "Delta S.a.s."}};
     for (int i = 0; i < pdfs; ++i) {
         SCOPED_TRACE("PDF " + std::to_string(i + 1));
         const std::string path = Base() + "Dati/Scambio/totali" + std::to_string(i + 1) + ".pdf";
@@ -778,6 +781,7 @@ TEST_F(GridPrintWindowTest, TextWindowPrintsThePagesItsPreviewShows) {
             QString::fromStdString(testing_support::PdfText(pdf, page)).split('\n', Qt::SkipEmptyParts);
         return lines.size() < 2 ? std::string() : (lines[0] + " ... " + lines[lines.size() - 2]).toStdString();
     };
-    for (int page = 1; page <= previewPages; ++page) EXPECT_EQ(bounds(fromWindow, page), bounds(fromPreview, page)) << page;
+    for (int page = 1; page <= previewPages; ++page)
+        EXPECT_EQ(bounds(fromWindow, page), bounds(fromPreview, page)) << page;
     EXPECT_NE(testing_support::PdfText(fromWindow, previewPages).find("Riga 300 del testo"), std::string::npos);
 }

@@ -54,8 +54,8 @@ struct PrintCase {
     bool splitPayment = false;
     bool vatInclusive = false;
     bool creditNote = false;
-    double totalRounding = 0;     // typed on the document's total
-    bool roundingShown = false;   // the page shows a rounding between its items and its total
+    double totalRounding = 0;    // typed on the document's total
+    bool roundingShown = false;  // the page shows a rounding between its items and its total
 };
 
 std::vector<TypedLine> ManyLines(int count) {
@@ -147,7 +147,8 @@ std::vector<WordLine> LinesIn(const PdfLayout& pdf, int page, double left, doubl
     for (const PdfWord& w : pdf.words) {
         const double x = (w.xMin + w.xMax) / 2 / kPointsPerMm, y = (w.yMin + w.yMax) / 2 / kPointsPerMm;
         if (w.page != page || x < left || x > right || y < top || y > bottom) continue;
-        auto line = std::find_if(lines.begin(), lines.end(), [&](const WordLine& l) { return std::fabs(l.top - w.yMin) < 1; });
+        auto line =
+            std::find_if(lines.begin(), lines.end(), [&](const WordLine& l) { return std::fabs(l.top - w.yMin) < 1; });
         if (line == lines.end()) line = lines.insert(lines.end(), WordLine{w.yMin, {}});
         line->words.push_back(w);
     }
@@ -214,16 +215,17 @@ PrintedPage ReadPrintedPage(const std::string& pdfPath, const printing::PrintMod
         for (const WordLine& l : LinesIn(pdf, p, amount.x1, amount.x1 + amount.Lung1, m.DetailStartY, lastRow)) {
             long long cents = 0;
             EXPECT_EQ(l.words.size(), 1u) << l.words.front().text;
-            if (ParseCents(l.words.back().text, cents)) page.lineAmounts.push_back(cents);
-            else ADD_FAILURE() << "not an amount in the detail: " << l.words.back().text;
+            if (ParseCents(l.words.back().text, cents))
+                page.lineAmounts.push_back(cents);
+            else
+                ADD_FAILURE() << "not an amount in the detail: " << l.words.back().text;
         }
     }
     // The column from the lines to the amount to pay: its labels (slot 44's box) and amounts (slot 43's).
     const printing::RecParDoc2& labels = m.TotalsSlots[43];
     const printing::RecParDoc2& amounts = m.TotalsSlots[42];
     const printing::RecParDoc2& toPay = m.TotalsSlots[14];
-    for (const WordLine& l :
-         LinesIn(pdf, pages, labels.x1, amounts.x1 + amounts.Lung1, amounts.y1 - 3, toPay.y1 + 3)) {
+    for (const WordLine& l : LinesIn(pdf, pages, labels.x1, amounts.x1 + amounts.Lung1, amounts.y1 - 3, toPay.y1 + 3)) {
         long long cents = 0;
         const std::string label = JoinWords(l.words, 0, amounts.x1);
         const std::string figure = JoinWords(l.words, amounts.x1, 1000);
@@ -284,9 +286,9 @@ protected:
         ASSERT_TRUE(platform::MakeFolder(core::ResolveFolder(core::SharedDataFolder)));
         for (const printing::DefaultModelKind kind : printing::kDefaultModelKinds) {
             const std::string name = printing::DefaultModelName(kind) + ".Pdp";
-            ASSERT_TRUE(QFile::copy(QString::fromStdString(testing_support::SourceDir() + "/share/initial/Dati/Archivi/" +
-                                                           name),
-                                    QString::fromStdString(core::BuildPath(core::SharedDataFolder, name))));
+            ASSERT_TRUE(QFile::copy(
+                QString::fromStdString(testing_support::SourceDir() + "/share/initial/Dati/Archivi/" + name),
+                QString::fromStdString(core::BuildPath(core::SharedDataFolder, name))));
         }
     }
 
@@ -296,39 +298,16 @@ protected:
         core::SalesPricesIncludeVat = c.vatInclusive;
         auto& h = header();
         h.NomeDoc = c.creditNote ? "Nota di Credito" : kind.name;
-        h.TrasportoDoc = c.transport;
-        h.IVATRASP = float(c.transportVat);
-        h.SPEVARIE = c.otherCharges;
-        h.IVAVARIE = float(c.otherChargesVat);
-        h.SPEBOLLI = c.stampDuty;
+        Charges(c.transport, c.transportVat, c.otherCharges, c.otherChargesVat, c.stampDuty);
         h.ScontoPercAgg = c.documentDiscount;
         h.ScontoForf3 = c.flatDiscount;
         h.ArrotTotDoc = c.totalRounding;
-        if (c.contribution > 0 || c.withholding > 0) {
-            documents::WithholdingEnabled = true;
-            core::SellerIsPerson = true;
-            core::SellerFirstName = "Anna";
-            core::SellerSurname = "Bianchi";
-            core::SellerName.clear();
-            form().Cb_TipRit4 = einvoice::DefaultWithholdingType();
-            h.PercRitAcc = float(c.withholding);
-            h.PercContrb3 = float(c.contribution);
-            h.IvaContrb3 = 22;
-            form().Cb_TpCas4 = 3;
-            h.sFattutaPa = einvoice::BuildEInvoiceFormState(form());
-        }
+        if (c.contribution > 0 || c.withholding > 0) Professional(c.contribution, c.withholding, 3);
         if (c.splitPayment) {
-            h.SplitPaymentOk = true;
-            form().Cb_EsigIva5 = 3;  // S
+            SplitPayment();
             PublicAdministration("UFX123");
         }
-        if (c.creditNote) {
-            h.NotaCreditoOk = true;
-            form().Cb_TipDoc4 = 3;  // TD04
-            form().CheckBox_216 = true;
-            form().StringGrid_216.SetCell(1, 1, "12");
-            form().StringGrid_216.SetCell(2, 1, "15/03/2018");
-        }
+        if (c.creditNote) CreditNote();
         for (const TypedLine& l : c.lines) AddLine(l.description, l.quantity, l.price, l.vatCode, l.discounts);
         documents::RecalculateDocumentTotals();
     }
@@ -446,11 +425,13 @@ protected:
             const std::string rate = XmlChildText(s, "AliquotaIVA");
             SCOPED_TRACE(rate + " " + nature);
             vat += xml.Cents(s, "Imposta");
-            auto shown = std::find_if(page.summary.begin(), page.summary.end() - 1, [&](const PrintedPage::SummaryRow& r) {
-                long long printedRate = 0;
-                if (!nature.empty()) return r.label == nature;
-                return ParseCents(r.label + ",00", printedRate) && printedRate == std::llround(std::stod(rate) * 100);
-            });
+            auto shown =
+                std::find_if(page.summary.begin(), page.summary.end() - 1, [&](const PrintedPage::SummaryRow& r) {
+                    long long printedRate = 0;
+                    if (!nature.empty()) return r.label == nature;
+                    return ParseCents(r.label + ",00", printedRate) &&
+                           printedRate == std::llround(std::stod(rate) * 100);
+                });
             if (shown == page.summary.end() - 1) {
                 notSubject += xml.Cents(s, "ImponibileImporto");
                 continue;
@@ -468,15 +449,17 @@ protected:
         EXPECT_EQ(notSubjectShown, notSubject != 0);
 
         // The charges are lines of their own in the file: the same amount, and the VAT the label tells.
-        const std::map<std::string, std::string> printedLabel = {{documents::ChargeCaption(0), documents::ChargeCaption(0)},
-                                                                 {documents::ChargeCaption(1), documents::ChargeCaption(1)},
-                                                                 {"Imposta di bollo", documents::ChargeCaption(2)}};
+        const std::map<std::string, std::string> printedLabel = {
+            {documents::ChargeCaption(0), documents::ChargeCaption(0)},
+            {documents::ChargeCaption(1), documents::ChargeCaption(1)},
+            {"Imposta di bollo", documents::ChargeCaption(2)}};
         long long discount = 0;
         size_t charges = 0;
         for (const xmlNode* l : xml.All("DettaglioLinee")) {
             const std::string kind = XmlChildText(l, "TipoCessionePrestazione");
             const std::string description = XmlChildText(l, "Descrizione");
-            if (kind == "SC" && description == "Sconto sul totale del documento") discount += xml.Cents(l, "PrezzoTotale");
+            if (kind == "SC" && description == "Sconto sul totale del documento")
+                discount += xml.Cents(l, "PrezzoTotale");
             if (kind != "AC") continue;
             ++charges;
             SCOPED_TRACE(description);
@@ -493,7 +476,8 @@ protected:
                 EXPECT_NE(label.find("(" + nature + ")"), std::string::npos) << label;
             }
         }
-        EXPECT_EQ(charges, size_t(page.Has(documents::ChargeCaption(0))) + size_t(page.Has(documents::ChargeCaption(1))) +
+        EXPECT_EQ(charges, size_t(page.Has(documents::ChargeCaption(0))) +
+                               size_t(page.Has(documents::ChargeCaption(1))) +
                                size_t(page.Has(documents::ChargeCaption(2))));
         EXPECT_EQ(page.Amount("Sconto sul totale"), discount);
     }
