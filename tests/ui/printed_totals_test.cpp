@@ -69,6 +69,7 @@ const PrintCase kCases[] = {
     {.name = "transport on the invoice of the lines",
      .lines = {{"Staffa zincata", 2, 150, 22}, {"Tassello", 5, 20, 22}},
      .transport = 10},
+    {.name = "transport as a share of the goods", .lines = {{"Piastrelle", 12.5, 18.43, 22}}, .transport = 0.1},
     {.name = "charges at their own rates and natures",
      .lines = {{"Libro tecnico", 3, 19.90, 4}, {"Cancelleria", 10, 2.35, 22}, {"Visita fisioterapica", 1, 80, -1}},
      .transport = 7.5,
@@ -507,7 +508,10 @@ TEST_F(PrintedTotalsTest, EveryDefaultModelPrintsADocumentThatAddsUp) {
 // quantities appear, so nothing on it can fail to add up.
 TEST_F(PrintedTotalsTest, DeliveryNotePrintsQuantitiesAndNoAmount) {
     const DocumentKind note{"DdT", printing::DefaultModelKind::DeliveryNote, 2, false};
-    Type(note, kCases[1]);
+    const PrintCase& charges = *std::find_if(std::begin(kCases), std::end(kCases), [](const PrintCase& c) {
+        return std::string(c.name) == "charges at their own rates and natures";
+    });
+    Type(note, charges);
     const std::string text = testing_support::PdfText(PrintPdf(note));
     EXPECT_NE(text.find("Visita fisioterapica"), std::string::npos) << text;
     const auto& h = header();
