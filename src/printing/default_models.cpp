@@ -210,9 +210,10 @@ void BuildTotals(PrintModel& m, Constants& text, Shapes& shapes) {
     vat.Size2 = 9;
     y += kStep;
     row(TotalsSlot(m, 48), TotalsSlot(m, 49));  // rounding
-    y -= kStep;
-    shapes.Add(2, 96, y + 2.7, 200, y + 2.7);
-    y += 5.5;
+    // A rule under the items, then the document's total.
+    const double rule = y - kStep + 2.7;
+    shapes.Add(2, 96, rule, 200, rule);
+    y = rule + 2.8;
     text.Add("TOTALE DOCUMENTO", kLabelX, y, kLabelLength, 9, kBold);
     Place(TotalsSlot(m, 28), kAmountX, y, kAmountLength, 10, kBold);
     y += 3.7;
