@@ -7,6 +7,8 @@
 // the document's totals hold and, for an invoice, those its FatturaPA file states, both worked out at run
 // time.
 #include <QFile>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <string>
