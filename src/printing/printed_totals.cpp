@@ -26,9 +26,9 @@ struct HeaderCharge {
 std::vector<HeaderCharge> HeaderCharges(const documents::Rec_TestFatt2v& h) {
     std::vector<HeaderCharge> charges;
     if (core::IsNonZero(h.TrasportoDoc))
-        charges.push_back({h.IVATRASP, documents::NetOfAmount(double(h.TotTrasportoDoc), 1, 1)});
-    charges.push_back({h.IVAVARIE, documents::NetOfAmount(h.SPEVARIE, 1, 1)});
-    charges.push_back({0, documents::NetOfAmount(h.SPEBOLLI, 1, 1)});  // stamp duty is never subject to VAT
+        charges.push_back({h.IVATRASP, documents::RoundedCharge(h.TotTrasportoDoc)});
+    charges.push_back({h.IVAVARIE, documents::RoundedCharge(h.SPEVARIE)});
+    charges.push_back({0, documents::RoundedCharge(h.SPEBOLLI)});  // stamp duty is never subject to VAT
     if (h.PercContrb3 > 0) charges.push_back({h.IvaContrb3, h.TotaleContrb});
     return charges;
 }

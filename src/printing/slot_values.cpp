@@ -177,11 +177,11 @@ std::string HeaderValue(int n) {
     case 17: return Percent(h.ScontoPerc1);
     case 18: return core::IntToTextBlankZero(h.SCONTO2PERC);
     case 19: return core::IntToTextBlankZero(h.SCONTO3PERC);
-    case 20: return Totals(h.TotTrasportoDoc);
+    case 20: return Totals(documents::RoundedCharge(h.TotTrasportoDoc));
     case 21: return Percent(h.IVATRASP);
-    case 22: return Totals(h.SPEVARIE);
+    case 22: return Totals(documents::RoundedCharge(h.SPEVARIE));
     case 23: return Percent(h.IVAVARIE);
-    case 24: return Totals(h.SPEBOLLI);
+    case 24: return Totals(documents::RoundedCharge(h.SPEBOLLI));
     case 25: return Percent(std::fabs(h.PercContrb3));
     case 26: return h.PercRitAcc > 0 ? Percent(h.PercRitAcc) : std::string();
     case 27: return h.PartitaIva;
@@ -202,9 +202,9 @@ std::string HeaderValue(int n) {
     case 35: return documents::GetDocumentPayment().method;
     case 36: return documents::GetDocumentPayment().iban;
     // The labels of the charges, each printed with its amount (20, 22, 24) and telling its VAT.
-    case 37: return LabelOf(Totals(h.TotTrasportoDoc), ChargeLabel(0, h.IVATRASP));
-    case 38: return LabelOf(Totals(h.SPEVARIE), ChargeLabel(1, h.IVAVARIE));
-    case 39: return LabelOf(Totals(h.SPEBOLLI), ChargeLabel(2, 0));
+    case 37: return LabelOf(HeaderValue(20), ChargeLabel(0, h.IVATRASP));
+    case 38: return LabelOf(HeaderValue(22), ChargeLabel(1, h.IVAVARIE));
+    case 39: return LabelOf(HeaderValue(24), ChargeLabel(2, 0));
     default: return {};
     }
 }
@@ -243,8 +243,10 @@ std::string TotalsValue(int n) {
         const double notSubject = core::RoundByTypeCode(totalsCode, false, h.TOT_NON_SOGG - h.TotaleRitAcc);
         return Lire(core::ConvertEuroToLire(notSubject) + LireTaxable + LireTax);
     }
-    case 21: return Totals(h.TOT_IMPONIBILE + h.TOT_SCONTOF + h.TOT_NON_SOGG - h.SPEBOLLI + h.TotaleAcconti);
-    case 22: return Totals(h.TOT_IMPONIBILE + h.TOT_NON_SOGG - h.SPEBOLLI + h.TotaleAcconti);
+    case 21:
+        return Totals(h.TOT_IMPONIBILE + h.TOT_SCONTOF + h.TOT_NON_SOGG - documents::RoundedCharge(h.SPEBOLLI) +
+                      h.TotaleAcconti);
+    case 22: return Totals(h.TOT_IMPONIBILE + h.TOT_NON_SOGG - documents::RoundedCharge(h.SPEBOLLI) + h.TotaleAcconti);
     case 23: return Totals(h.TotaleMerce);
     case 24: return core::RoundAndFormatNumber(LireTaxable, core::EuroAmountFormatCode, true);
     case 25: return core::RoundAndFormatNumber(LireTax, core::EuroAmountFormatCode, true);

@@ -91,9 +91,9 @@ public:
     void Charges(double transport, double transportVat, double otherCharges, double otherChargesVat, double stampDuty) {
         documents::Rec_TestFatt2v& h = header();
         h.TrasportoDoc = transport;
-        h.IVATRASP = float(transportVat);
+        h.IVATRASP = transportVat;
         h.SPEVARIE = otherCharges;
-        h.IVAVARIE = float(otherChargesVat);
+        h.IVAVARIE = otherChargesVat;
         h.SPEBOLLI = stampDuty;
     }
     // The seller a professional, a person: the document takes a contribution (at 22 %) to a fund of the
@@ -105,8 +105,8 @@ public:
         core::SellerSurname = "Bianchi";
         core::SellerName.clear();
         form().Cb_TipRit4 = DefaultWithholdingType();
-        header().PercRitAcc = float(withholding);
-        header().PercContrb3 = float(contribution);
+        header().PercRitAcc = withholding;
+        header().PercContrb3 = contribution;
         header().IvaContrb3 = 22;
         form().Cb_TpCas4 = fundType;
         header().sFattutaPa = BuildEInvoiceFormState(form());

@@ -79,6 +79,13 @@ const PrintCase kCases[] = {
      .otherCharges = 3.2,
      .otherChargesVat = 100,
      .stampDuty = 2},
+    // Worked-out charges (a share, a charge per weight) may carry fractions of a cent: the page shows each
+    // rounded once, as the totals add it and the file writes it.
+    {.name = "charges with fractions of a cent",
+     .lines = {{"Cavo elettrico", 7, 3.33, 22}, {"Guaina", 3, 1.11, 10}},
+     .transport = 10.375,
+     .transportVat = 10,
+     .otherCharges = 2.125},
     {.name = "discount on the total over two rates and a not-subject line",
      .lines = {{"Trapano", 2, 89.90, 22, "10"}, {"Manuale", 1, 12.5, 10}, {"Diritti anticipati", 1, 40, 100}},
      .transport = 15,
@@ -371,9 +378,9 @@ protected:
         const struct {
             std::string label;
             double amount;
-        } items[] = {{documents::ChargeCaption(0), h.TotTrasportoDoc},
-                     {documents::ChargeCaption(1), h.SPEVARIE},
-                     {documents::ChargeCaption(2), h.SPEBOLLI},
+        } items[] = {{documents::ChargeCaption(0), documents::RoundedCharge(h.TotTrasportoDoc)},
+                     {documents::ChargeCaption(1), documents::RoundedCharge(h.SPEVARIE)},
+                     {documents::ChargeCaption(2), documents::RoundedCharge(h.SPEBOLLI)},
                      {"Contributi", h.TotaleContrb},
                      {"Ritenuta d'acconto", h.TotaleRitAcc},
                      {"IVA in scissione", h.SplitPaymentOk ? h.TOT_IMPOSTA : 0}};
