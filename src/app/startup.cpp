@@ -49,6 +49,7 @@
 #include "platform/file_find.h"
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
+#include "printing/default_models.h"
 
 namespace app {
 
@@ -367,6 +368,8 @@ void OpenProgramData() {
     }
     // What killed processes left in the archive folder goes while no other workstation can be writing it.
     (void)archives::RemoveArchiveFolderLeftovers();
+    // The print models an earlier version installed and the user never changed become this version's.
+    (void)printing::UpdateInstalledDefaultModels(SharedDataFolder);
     RefreshTodayAndFormatVersion();
     // Backups stopped in their last step are completed (or their left-overs dropped) before anything
     // might read or write those folders.

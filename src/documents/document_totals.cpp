@@ -146,6 +146,11 @@ double GetContributionDeduction() {
     return (WithholdingEnabled && Head().PercContrb3 < 0) ? Head().TotaleContrb : 0;
 }
 
+double GrossDocumentTotal() {
+    const Rec_TestFatt2v& h = Head();
+    return h.TOT_FATTURA + h.TotaleRitAcc + GetContributionDeduction() + (h.SplitPaymentOk ? h.TOT_IMPOSTA : 0);
+}
+
 double SlotVat(int slot) {
     if (slot < 1 || slot > VatSlotCount) return 0;
     const size_t i = static_cast<size_t>(slot - 1);

@@ -66,6 +66,9 @@ double SlotVat(int slot);  // slot 1..4
 double GetAdjustedSlotVat(int slot);
 double LockedTotalCent(uint8_t mode, double vatTotal, double documentTotal);
 double GetContributionDeduction();
+// The document's total as the electronic invoice states it: what the client owes before the withholding,
+// the deducted contribution and, in split payment, the VAT he pays to the state instead.
+double GrossDocumentTotal();
 void SetStampDutyCharge(double amount);
 bool IsGiftLine(const std::string& description);
 void ComputeLineAmount(ARTC& node);

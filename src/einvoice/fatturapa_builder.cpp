@@ -671,9 +671,7 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
     }
     // Gifts count in the VAT summary (their VAT is charged) but not in what the client pays.
     if (core::IsNonZero(body.giftTotal)) WriteScontoMaggiorazioneAmount(body.giftTotal);
-    double total = h.TOT_FATTURA + h.TotaleRitAcc + documents::GetContributionDeduction();
-    if (h.SplitPaymentOk) total += h.TOT_IMPOSTA;
-    WriteOptionalElement(8, "ImportoTotaleDocumento", XmlAmountOrEmpty(12, total), 4, 15);
+    WriteOptionalElement(8, "ImportoTotaleDocumento", XmlAmountOrEmpty(12, documents::GrossDocumentTotal()), 4, 15);
     WriteOptionalElement(8, "Arrotondamento", XmlAmountOrEmpty(12, h.ArrotTotDoc), 4, 15);
     if (core::EInvoiceFormatVersion <= 0) {
         WriteOptionalElement(8, "Causale", form.Ed_Causale, 1, 200);

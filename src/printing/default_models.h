@@ -4,6 +4,7 @@
 // share/initial are written from these builders (scripts/make_print_models.cpp); a test keeps the two
 // equal.
 #include <string>
+#include <vector>
 
 #include "printing/print_model.h"
 
@@ -15,5 +16,17 @@ enum class DefaultModelKind { Invoice, DeliveryNote, Order, Quote };
 // module 1 of each type by default.
 std::string DefaultModelName(DefaultModelKind kind);
 PrintModel BuildDefaultModel(DefaultModelKind kind);
+
+inline constexpr DefaultModelKind kDefaultModelKinds[] = {DefaultModelKind::Invoice, DefaultModelKind::DeliveryNote,
+                                                          DefaultModelKind::Order, DefaultModelKind::Quote};
+
+// The SHA-256 (upper-case hex, as core::Sha256Hex writes it) of the file of every version of the kind's model that the
+// program ever installed, today's last: a model file with one of them is one the user never changed.
+const std::vector<std::string>& ShippedModelFingerprints(DefaultModelKind kind);
+
+// Brings the default models installed in a shared data folder up to this version's: a model whose file is
+// one the program installed and the user never changed is replaced, whole, by today's; a model the user
+// changed, or removed, is left as it is. Returns the names of the models replaced.
+std::vector<std::string> UpdateInstalledDefaultModels(const std::string& folder);
 
 }  // namespace printing

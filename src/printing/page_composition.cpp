@@ -41,6 +41,10 @@ archives::RecArchivio* RecipientArchive() {
 bool SlotDraws(const RecParDoc2& s) { return IsSlotActive(s) || (!s.DisCodBarOk && s.hCodBar > 0); }
 bool SlotWantsName(const RecParDoc2& s) { return IsSlotActive(s) && (s.Alln1 >= 100 || s.Alln2 >= 100); }
 
+// The header values that belong to the totals (discounts, charges and their labels, transport share):
+// printed once, after the last row, not at the start of every page.
+bool IsDocumentEndHeaderSlot(int n) { return (n >= 16 && n <= 26) || n == 31 || (n >= 37 && n <= 39); }
+
 double LineAmount(const documents::Rec_DettFatt2v& l) {
     if (documents::IsGiftLine(l.DSCR)) return 0;
     return documents::DiscountFactor(l.SC1, l.SC2, l.SC_3) * l.PRZ * l.QTA1;
@@ -235,7 +239,7 @@ void DrawPageStart() {
     }
     DrawModelShapes();
     for (int n = 1; n <= HeaderSlotCount; ++n) {
-        if ((n >= 16 && n <= 26) || n == 31) continue;
+        if (IsDocumentEndHeaderSlot(n)) continue;
         const RecParDoc2& slot = m.HeaderSlots[size_t(n - 1)];
         if (!SlotDraws(slot)) continue;
         if (n == 14) {
@@ -329,8 +333,8 @@ void DrawDocumentEnd() {
         const size_t i = size_t(m.SplitPaymentConstantRow - 1);
         DrawSlot(m.ConstantSlots[i], ExpandLetterheadPlaceholders(m.ConstantTexts[i]), {}, SlotAlignment::Left);
     }
-    for (int n = 16; n <= 31; ++n) {
-        if (n > 26 && n < 31) continue;
+    for (int n = 1; n <= HeaderSlotCount; ++n) {
+        if (!IsDocumentEndHeaderSlot(n)) continue;
         const RecParDoc2& slot = m.HeaderSlots[size_t(n - 1)];
         if (SlotDraws(slot))
             DrawSlot(slot, HeaderSlotValue(n), SlotWantsName(slot) ? HeaderSlotName(n) : std::string(),

@@ -133,6 +133,9 @@ std::string HeaderSlotName(int n) {
     case 34: return "Provincia destinatario";
     case 35: return "Modalit\xE0 di pagamento";
     case 36: return "IBAN";
+    case 37: return "Dicitura " + cap[1];
+    case 38: return "Dicitura " + cap[2];
+    case 39: return "Dicitura " + cap[3];
     default: return n >= 35 && n <= HeaderSlotCount ? "-" : "";
     }
 }
@@ -213,6 +216,19 @@ std::string TotalsSlotName(int n) {
     case 36: return "Totale Omaggio";
     case 37: return "Totale con Split Payment";
     case 42: return "Arrotondamento sul tot. doc.";
+    case 43: return "TOTALE righe";
+    case 44: return "Dicitura Sconto sul totale";
+    case 45: return "Sconto sul totale";
+    case 46: return "Dicitura " + ChargeCaptions[5];
+    case 47: return "TOTALE " + ChargeCaptions[5] + " imponibile";
+    case 48: return "Dicitura Arrotondamento";
+    case 49: return "Arrotondamento fino al totale";
+    case 50: return "Dicitura Non soggetto";
+    case 51: return "TOTALE riepilogo IVA";
+    case 52: return "Dicitura " + ChargeCaptions[4];
+    case 53: return "IVA in scissione dei pagamenti";
+    case 54: return "Dicitura " + ChargeCaptions[5] + " detratto";
+    case 55: return "TOTALE " + ChargeCaptions[5] + " detratto";
     default: return {};
     }
 }

@@ -17,6 +17,7 @@
 #include "documents/line_helpers.h"
 #include "printing/print_model.h"
 #include "printing/print_options.h"
+#include "printing/printed_totals.h"
 #include "printing/render_state.h"
 
 namespace printing {
@@ -71,7 +72,6 @@ std::string DetailValue(int n, documents::ARTC& line, bool lineHasValue, bool ac
         default: break;
         }
     }
-    const double rate = core::GetVatRateOfCode(l.IVA3);
     switch (n) {
     case 1: return l.CODART;
     case 2:
@@ -88,11 +88,11 @@ std::string DetailValue(int n, documents::ARTC& line, bool lineHasValue, bool ac
     case 6: return documents::GetVatCodeLabel(l.IVA3);
     case 7:
         if (!lineHasValue) return {};
-        return Amount(Subtotal(PrintedUnitPrice(l) * l.QTA1, SubtotalUndiscounted, l, accumulate));
+        return Amount(Subtotal(PrintedLineAmount(l, false, m.VatIncludedAmounts), SubtotalUndiscounted, l, accumulate));
     case 8: return PriceMasked(l) ? PriceMaskText() : Price(PrintedUnitPrice(l) * LineDiscountFactor(l));
     case 9:
         if (!lineHasValue) return {};
-        return Amount(Subtotal(PrintedUnitPrice(l) * LineDiscountFactor(l) * l.QTA1, SubtotalDiscounted, l, accumulate));
+        return Amount(Subtotal(PrintedLineAmount(l, true, m.VatIncludedAmounts), SubtotalDiscounted, l, accumulate));
     case 10: return documents::EncodeQuantityAsLetters(l.QTA1);
     case 11: return Percent(l.SC1);
     case 12: return core::IntToTextBlankZero(l.SC2);
@@ -100,13 +100,9 @@ std::string DetailValue(int n, documents::ARTC& line, bool lineHasValue, bool ac
     case 14: return Percent((1 - LineDiscountFactor(l)) * 100);
     case 15: return core::AmountInWords(core::QuantityFormatCode, 2, l.QTA1);
     case 16: return Num(17, true, l.Ncolli);
-    case 17: return Lire(core::ConvertEuroToLire(PrintedUnitPrice(l) * LineDiscountFactor(l) * l.QTA1));
+    case 17: return Lire(core::ConvertEuroToLire(PrintedLineAmount(l, true, m.VatIncludedAmounts)));
     case 19: return documents::FormatDiscountText(l.SC1, l.SC2, l.SC_3);
-    case 20: {
-        double v = PrintedUnitPrice(l) * l.QTA1 * LineDiscountFactor(l);
-        if (!m.VatIncludedAmounts) v *= 1 + rate / 100;
-        return Amount(v);
-    }
+    case 20: return Amount(PrintedLineAmount(l, true, true));
     case 27: return CategoryValue(6, l.CodProd0);
     case 28: return CategoryValue(3, l.CodProd1);
     case 29: return CategoryValue(4, l.CodProd2);
@@ -119,6 +115,45 @@ std::string DetailValue(int n, documents::ARTC& line, bool lineHasValue, bool ac
     if (n >= 32 && n <= 37) return l.ColAgg[size_t(n - 32)];
     return {};
 }
+
+// The VAT of a charge as its label tells it: the rate, the nature the VAT table gives the code, or the kind
+// of code when the table names no nature.
+std::string ChargeVatText(double vatCode) {
+    const std::string nature = documents::GetVatCodeBracketText(vatCode);
+    if (!nature.empty()) return nature;
+    const double rate = core::GetVatRateOfCode(vatCode);
+    if (rate > 0) return "IVA " + Percent(rate) + "%";
+    return vatCode < 0 ? "esente IVA" : "non soggetto IVA";
+}
+
+std::string ChargeLabel(int captionIndex, double vatCode) {
+    return documents::ChargeCaption(captionIndex) + " (" + ChargeVatText(vatCode) + ")";
+}
+
+// A label prints only beside its amount, so that a page shows no heading without a figure.
+std::string LabelOf(const std::string& amount, const std::string& label) { return amount.empty() ? "" : label; }
+
+std::string ContributionLabel(const documents::Rec_TestFatt2v& h) {
+    // The caption names a percentage ("Contributi %"): the label gives the figure.
+    std::string caption = core::TrimBlanks(documents::ChargeCaption(4));
+    while (!caption.empty() && (caption.back() == '%' || caption.back() == ' ')) caption.pop_back();
+    return caption + " " + Percent(std::fabs(h.PercContrb3)) + "%";
+}
+
+std::string WithholdingLabel(const documents::Rec_TestFatt2v& h) {
+    // The client reads the law's name; a negative percentage is a withholding given as an amount.
+    const std::string name = "Ritenuta d'acconto";
+    return h.PercRitAcc > 0 ? name + " " + Percent(h.PercRitAcc) + "%" : name;
+}
+
+// The rate or nature of a slot of the VAT summary (0..3). An unused slot (code 0: not-subject amounts never
+// take one) prints nothing, whatever label the VAT table gives code 0.
+std::string SlotVatLabel(int k) {
+    const double code = H().ALQ_IVA[size_t(k)];
+    return code == 0 ? std::string() : documents::GetVatCodeLabel(code);
+}
+
+double AddedContribution(const documents::Rec_TestFatt2v& h) { return h.PercContrb3 > 0 ? h.TotaleContrb : 0; }
 
 std::string HeaderValue(int n) {
     const documents::Rec_TestFatt2v& h = H();
@@ -142,11 +177,11 @@ std::string HeaderValue(int n) {
     case 17: return Percent(h.ScontoPerc1);
     case 18: return core::IntToTextBlankZero(h.SCONTO2PERC);
     case 19: return core::IntToTextBlankZero(h.SCONTO3PERC);
-    case 20: return Totals(h.TotTrasportoDoc);
+    case 20: return Totals(documents::RoundedCharge(h.TotTrasportoDoc));
     case 21: return Percent(h.IVATRASP);
-    case 22: return Totals(h.SPEVARIE);
+    case 22: return Totals(documents::RoundedCharge(h.SPEVARIE));
     case 23: return Percent(h.IVAVARIE);
-    case 24: return Totals(h.SPEBOLLI);
+    case 24: return Totals(documents::RoundedCharge(h.SPEBOLLI));
     case 25: return Percent(std::fabs(h.PercContrb3));
     case 26: return h.PercRitAcc > 0 ? Percent(h.PercRitAcc) : std::string();
     case 27: return h.PartitaIva;
@@ -166,6 +201,10 @@ std::string HeaderValue(int n) {
     // The payment the document's e-invoice carries: its method and the account to pay into.
     case 35: return documents::GetDocumentPayment().method;
     case 36: return documents::GetDocumentPayment().iban;
+    // The labels of the charges, each printed with its amount (20, 22, 24) and telling its VAT.
+    case 37: return LabelOf(HeaderValue(20), ChargeLabel(0, h.IVATRASP));
+    case 38: return LabelOf(HeaderValue(22), ChargeLabel(1, h.IVAVARIE));
+    case 39: return LabelOf(HeaderValue(24), ChargeLabel(2, 0));
     default: return {};
     }
 }
@@ -177,19 +216,20 @@ std::string TotalsValue(int n) {
     if (n >= 1 && n <= 9) {
         const int k = (n - 1) / 3;
         switch ((n - 1) % 3) {
-        case 0: return documents::GetVatCodeLabel(h.ALQ_IVA[size_t(k)]);
+        case 0: return SlotVatLabel(k);
         case 1: return Totals(h.TOTALI_IMP[size_t(k)]);
         default: return Totals(documents::GetAdjustedSlotVat(k + 1));
         }
     }
     if (n >= 30 && n <= 33) {
         const int k = n - 30;
+        if (h.ALQ_IVA[size_t(k)] == 0) return {};
         if (CurrentPrintModel.VatTextOnlyExempt && !core::IsZero(documents::GetAdjustedSlotVat(k + 1))) return {};
         return documents::GetVatCodeDescription(h.ALQ_IVA[size_t(k)]);
     }
     if (n >= 38 && n <= 41) return Num(26, true, h.ArrotVentIva[size_t(n - 38)]);
     switch (n) {
-    case 10: return GiftVatDifferencePresent ? std::string() : documents::GetVatCodeLabel(h.ALQ_IVA[3]);
+    case 10: return GiftVatDifferencePresent ? std::string() : SlotVatLabel(3);
     case 11: return GiftVatDifferencePresent ? std::string("Omaggio") : Totals(h.TOTALI_IMP[3]);
     case 12: return Totals(GiftVatDifferencePresent ? GiftVatDifference : documents::GetAdjustedSlotVat(4));
     case 13: return Totals(h.TOT_IMPONIBILE);
@@ -203,22 +243,38 @@ std::string TotalsValue(int n) {
         const double notSubject = core::RoundByTypeCode(totalsCode, false, h.TOT_NON_SOGG - h.TotaleRitAcc);
         return Lire(core::ConvertEuroToLire(notSubject) + LireTaxable + LireTax);
     }
-    case 21: return Totals(h.TOT_IMPONIBILE + h.TOT_SCONTOF + h.TOT_NON_SOGG - h.SPEBOLLI + h.TotaleAcconti);
-    case 22: return Totals(h.TOT_IMPONIBILE + h.TOT_NON_SOGG - h.SPEBOLLI + h.TotaleAcconti);
+    case 21:
+        return Totals(h.TOT_IMPONIBILE + h.TOT_SCONTOF + h.TOT_NON_SOGG - documents::RoundedCharge(h.SPEBOLLI) +
+                      h.TotaleAcconti);
+    case 22: return Totals(h.TOT_IMPONIBILE + h.TOT_NON_SOGG - documents::RoundedCharge(h.SPEBOLLI) + h.TotaleAcconti);
     case 23: return Totals(h.TotaleMerce);
     case 24: return core::RoundAndFormatNumber(LireTaxable, core::EuroAmountFormatCode, true);
     case 25: return core::RoundAndFormatNumber(LireTax, core::EuroAmountFormatCode, true);
     case 26: return Totals(h.TotaleContrb);
     case 27: return Totals(h.TotaleRitAcc);
-    case 28:
-        return Totals(documents::GetContributionDeduction() + h.TOT_FATTURA + h.TotaleRitAcc +
-                      (h.SplitPaymentOk ? h.TOT_IMPOSTA : 0));
+    case 28: return Totals(documents::GrossDocumentTotal());
     case 29: return core::HideWeightsInPrint ? std::string() : Quantity(h.TotalePeso);
     case 34: return Quantity(documents::SumLineQuantities());
     case 35: return Totals(h.TotaleAcconti);
     case 36: return Totals(h.TotaleOmaggio);
     case 37: return Num(totalsCode, false, h.TOT_FATTURA + (h.SplitPaymentOk ? h.TOT_IMPOSTA : 0));
     case 42: return Totals(h.ArrotTotDoc);
+    // Between the lines and the total, so that the page adds up (printing/printed_totals.h); each label
+    // prints only beside its amount.
+    case 43: return Totals(ComputePrintedTotals().goods);
+    case 44: return LabelOf(Totals(ComputePrintedTotals().discount), "Sconto sul totale");
+    case 45: return Totals(-ComputePrintedTotals().discount);  // taken off: the column adds up as it reads
+    case 46:
+        return LabelOf(Totals(AddedContribution(h)), ContributionLabel(h) + " (" + ChargeVatText(h.IvaContrb3) + ")");
+    case 47: return Totals(AddedContribution(h));
+    case 48: return LabelOf(Totals(ComputePrintedTotals().rounding), "Arrotondamento");
+    case 49: return Totals(ComputePrintedTotals().rounding);
+    case 50: return LabelOf(Totals(h.TOT_NON_SOGG), "Non soggetto");
+    case 51: return Totals(h.TOT_IMPONIBILE + h.TOT_NON_SOGG);
+    case 52: return LabelOf(Totals(h.TotaleRitAcc), WithholdingLabel(h));
+    case 53: return Totals(h.SplitPaymentOk ? h.TOT_IMPOSTA : 0);
+    case 54: return LabelOf(Totals(documents::GetContributionDeduction()), ContributionLabel(h) + " detratto");
+    case 55: return Totals(documents::GetContributionDeduction());
     default: return {};
     }
 }
@@ -264,7 +320,7 @@ std::string DetailSlotValue(int n, documents::ARTC& line, bool lineHasValue, boo
 std::string TotalsSlotValue(int n) { return core::TrimBlanks(TotalsValue(n)); }
 
 SlotAlignment HeaderDefaultAlignment(int n) {
-    const bool left = (n >= 1 && n <= 15) || (n >= 27 && n <= 30) || (n >= 32 && n <= 36);
+    const bool left = (n >= 1 && n <= 15) || (n >= 27 && n <= 30) || (n >= 32 && n <= 39);
     return left ? SlotAlignment::Left : SlotAlignment::Right;
 }
 
@@ -275,6 +331,9 @@ SlotAlignment DetailDefaultAlignment(int n) {
     }
 }
 
-SlotAlignment TotalsDefaultAlignment(int n) { return n >= 30 && n <= 33 ? SlotAlignment::Left : SlotAlignment::Right; }
+SlotAlignment TotalsDefaultAlignment(int n) {
+    const bool label = n == 44 || n == 46 || n == 48 || n == 50 || n == 52 || n == 54;
+    return (n >= 30 && n <= 33) || label ? SlotAlignment::Left : SlotAlignment::Right;
+}
 
 }  // namespace printing

@@ -8,6 +8,7 @@
 #include "core/param_files.h"
 #include "documents/current_document.h"
 #include "documents/type_parameters.h"
+#include "platform/whole_file.h"
 #include "printing/render_state.h"
 #include "printing/renderer.h"
 #include "support/test_support.h"
@@ -105,6 +106,30 @@ TEST_F(FreshStartTest, NewFolderPrintsAnInvoiceWithItsDefaultModel) {
     EXPECT_TRUE(Exists("Nuova/fattura.pdf"));
     documents::FreeDocumentLines();
     printing::ResetRenderState();
+}
+
+// An installation of an earlier version: at the start its invoice model, which the user never changed, becomes
+// the one this version installs, while the order model the user edited stays as the user left it.
+TEST_F(FreshStartTest, AStartBringsTheModelsTheUserNeverChangedUpToDate) {
+    const std::string share = testing_support::SourceDir() + "/share";
+    const std::string base = Base() + "Vecchia/";
+    app::PrepareBaseFolder(base, share);
+    const std::string earlier = testing_support::SourceDir() + "/tests/fixtures/print_models/Fattura Def.Pdp";
+    std::string invoice, order;
+    ASSERT_TRUE(platform::ReadWholeFile(earlier, 1 << 20, invoice).Ok());
+    WriteFile("Vecchia/Dati/Archivi/Fattura Def.Pdp", invoice);
+    order = ReadFile("Vecchia/Dati/Archivi/Ordine Def.Pdp");
+    ASSERT_NE(order.find("Ordine A4"), std::string::npos);
+    order.replace(order.find("Ordine A4"), 9, "Ordine mio");
+    WriteFile("Vecchia/Dati/Archivi/Ordine Def.Pdp", order);
+    app::SetInstallation(share, base);
+    app::SetProgramFolders();
+    app::InitProgramFolders();
+    ASSERT_FALSE(app::QuitRequested);
+    std::string today;
+    ASSERT_TRUE(platform::ReadWholeFile(share + "/initial/Dati/Archivi/Fattura Def.Pdp", 1 << 20, today).Ok());
+    EXPECT_TRUE(ReadFile("Vecchia/Dati/Archivi/Fattura Def.Pdp") == today);
+    EXPECT_TRUE(ReadFile("Vecchia/Dati/Archivi/Ordine Def.Pdp") == order);
 }
 
 #include <QDirIterator>

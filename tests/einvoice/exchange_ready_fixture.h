@@ -15,6 +15,7 @@
 #include "core/two_column_table.h"
 #include "documents/document_totals.h"
 #include "einvoice/fatturapa_builder.h"
+#include "einvoice/form_state.h"
 #include "einvoice_test_support.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -84,6 +85,43 @@ public:
         form().RadioButton_UPA6 = false;
         form().RadioButton_Prv6 = true;
         form().Ed_CodUf1 = code;
+    }
+    // The header's charges as the document's totals window takes them: transport and other charges, each
+    // with its VAT code, and stamp duty.
+    void Charges(double transport, double transportVat, double otherCharges, double otherChargesVat, double stampDuty) {
+        documents::Rec_TestFatt2v& h = header();
+        h.TrasportoDoc = transport;
+        h.IVATRASP = transportVat;
+        h.SPEVARIE = otherCharges;
+        h.IVAVARIE = otherChargesVat;
+        h.SPEBOLLI = stampDuty;
+    }
+    // The seller a professional, a person: the document takes a contribution (at 22 %) to a fund of the
+    // given type, which its e-invoice data name, and a withholding, of the given percentages.
+    void Professional(double contribution, double withholding, int fundType) {
+        documents::WithholdingEnabled = true;
+        core::SellerIsPerson = true;
+        core::SellerFirstName = "Anna";
+        core::SellerSurname = "Bianchi";
+        core::SellerName.clear();
+        form().Cb_TipRit4 = DefaultWithholdingType();
+        header().PercRitAcc = withholding;
+        header().PercContrb3 = contribution;
+        header().IvaContrb3 = 22;
+        form().Cb_TpCas4 = fundType;
+        header().sFattutaPa = BuildEInvoiceFormState(form());
+    }
+    void SplitPayment() {
+        header().SplitPaymentOk = true;
+        form().Cb_EsigIva5 = 3;  // S
+    }
+    // A credit note for invoice 12 of 15 March 2018.
+    void CreditNote() {
+        header().NotaCreditoOk = true;
+        form().Cb_TipDoc4 = 3;  // TD04
+        form().CheckBox_216 = true;
+        form().StringGrid_216.SetCell(1, 1, "12");
+        form().StringGrid_216.SetCell(2, 1, "15/03/2018");
     }
     void PublicAdministration(const std::string& office) {
         form().RadioButton_UPA6 = true;

@@ -62,7 +62,11 @@ inline PdfLayout PdfWords(const std::string& path) {
             layout.pages.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
             continue;
         }
-        layout.words.push_back({int(layout.pages.size()), m.captured(7).toStdString(), m.captured(3).toDouble(),
+        // The words come as XHTML text: "d'acconto" is "d&apos;acconto" there.
+        QString text = m.captured(7);
+        text.replace("&apos;", "'").replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">");
+        text.replace("&amp;", "&");
+        layout.words.push_back({int(layout.pages.size()), text.toStdString(), m.captured(3).toDouble(),
                                 m.captured(4).toDouble(), m.captured(5).toDouble(), m.captured(6).toDouble()});
     }
     return layout;

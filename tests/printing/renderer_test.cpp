@@ -81,7 +81,7 @@ TEST_F(RendererTest, InvoiceThroughTheDefaultModelToPdf) {
     EXPECT_NE(text.find("Caffè in grani"), std::string::npos);
     EXPECT_NE(text.find("Tè verde del Perù"), std::string::npos);
     EXPECT_NE(text.find("5 €"), std::string::npos);
-    EXPECT_NE(text.find("TOTALE DOCUMENTO €"), std::string::npos);
+    EXPECT_NE(text.find("NETTO A PAGARE €"), std::string::npos);
     const documents::Rec_TestFatt2v& h = documents::CurrentDocumentHeader.REC;
     for (double amount : {h.TOT_IMPONIBILE, h.TOT_IMPOSTA, h.TOT_FATTURA})
         EXPECT_NE(text.find(core::FormatNumber(core::DocumentTotalsFormatCode, false, amount)), std::string::npos)

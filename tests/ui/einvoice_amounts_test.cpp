@@ -152,36 +152,11 @@ protected:
         core::SalesPricesIncludeVat = c.vatInclusive;
         if (c.eightDecimalPrices) core::SalePriceFormatCode = 32;
         auto& h = header();
-        h.TrasportoDoc = c.transport;
-        h.IVATRASP = float(c.transportVat);
-        h.SPEVARIE = c.otherCharges;
-        h.IVAVARIE = float(c.otherChargesVat);
-        h.SPEBOLLI = c.stampDuty;
+        Charges(c.transport, c.transportVat, c.otherCharges, c.otherChargesVat, c.stampDuty);
         h.ScontoPercAgg = c.documentDiscount;
-        if (c.contribution > 0 || c.withholding > 0) {
-            documents::WithholdingEnabled = true;
-            core::SellerIsPerson = true;
-            core::SellerFirstName = "Anna";
-            core::SellerSurname = "Bianchi";
-            core::SellerName.clear();
-            form().Cb_TipRit4 = DefaultWithholdingType();
-            h.PercRitAcc = float(c.withholding);
-            h.PercContrb3 = float(c.contribution);
-            h.IvaContrb3 = 22;
-            form().Cb_TpCas4 = c.inpsFund ? 21 : 3;
-            h.sFattutaPa = BuildEInvoiceFormState(form());  // the document names its fund type
-        }
-        if (c.splitPayment) {
-            h.SplitPaymentOk = true;
-            form().Cb_EsigIva5 = 3;  // S
-        }
-        if (c.creditNote) {
-            h.NotaCreditoOk = true;
-            form().Cb_TipDoc4 = 3;  // TD04
-            form().CheckBox_216 = true;
-            form().StringGrid_216.SetCell(1, 1, "12");
-            form().StringGrid_216.SetCell(2, 1, "15/03/2018");
-        }
+        if (c.contribution > 0 || c.withholding > 0) Professional(c.contribution, c.withholding, c.inpsFund ? 21 : 3);
+        if (c.splitPayment) SplitPayment();
+        if (c.creditNote) CreditNote();
         if (c.buyer == Buyer::PublicAdministration) PublicAdministration("UFX123");
         if (c.buyer == Buyer::Foreign) {
             Private("");

@@ -22,14 +22,17 @@
 #include <QTextEdit>
 #include <algorithm>
 
+#include "archives/ui/grid_sort_dialog.h"
 #include "archives/ui/tform_categ.h"
 #include "archives/ui/tform_tab_d_m.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
+#include "core/number_text.h"
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "core/system_settings.h"
+#include "core/text_lists.h"
 #include "core/text_buffers.h"
 #include "core/ui/message_windows.h"
 #include "core/ui/radio_group.h"
@@ -610,4 +613,175 @@ TEST_F(GridPrintWindowTest, PrintedPagesAreThePreviewsPages) {
         EXPECT_EQ(testing_support::PdfText(output, 2), testing_support::PdfText(all, 3));
         w.reject();
     }
+}
+
+namespace {
+
+// The totals lines of a tabular PDF: the lines whose first word is the "#" the totals row starts with.
+std::vector<std::string> TabularTotalsLines(const std::string& pdf) {
+    std::vector<std::string> totals;
+    const QStringList lines = QString::fromStdString(testing_support::PdfText(pdf, 0, true)).split('\n');
+    for (const QString& line : lines)
+        if (line.trimmed().startsWith(QLatin1String("# ")) || line.trimmed() == QLatin1String("#"))
+            totals.push_back(line.simplified().toStdString());
+    return totals;
+}
+
+}  // namespace
+
+// The totals of the tabular print are counted once after any edit of the grid: with "Rinumera" ticked, a
+// row inserted (above the totals row or below it), a row deleted, the rows sorted, each "PDF ->" prints
+// one totals row with the sum of the rows the grid holds then. A client named "Bar Sport #1" is a row of
+// the data like the others.
+TEST_F(GridPrintWindowTest, TabularTotalsAreCountedOnceAfterEveryEdit) {
+    // Rows below the data, as a list window's grid has them.
+    Fill({{"N.", "Cliente", "Importo"},
+          {"1", "Alfa S.r.l.", "100,00"},
+          {"2", "Beta S.p.A.", "200,00"},
+          {"3", "Bar Sport #1", "300,00"},
+          {"", "", ""},
+          {"", "", ""},
+          {"", "", ""}});
+    core::ShowPdfAfterCreation = false;
+    int pdfs = 0;
+    core::SetFileDialogHook([&](bool, const std::string&, const std::string&, const std::string&) {
+        return Base() + "Dati/Scambio/totali" + std::to_string(++pdfs) + ".pdf";
+    });
+    auto window = [] { return ActiveModalWindowOf<printing::TFormAntStGrf>(); };
+    auto pdf = [&] {
+        const int before = pdfs;
+        window()->BitBtn_Pdf->click();
+        EXPECT_EQ(pdfs, before + 1);
+    };
+    auto select = [&](const std::string& client) {
+        for (int r = 2; r < window()->StringGridVis->rowCount(); ++r)
+            if (core::GridCell(window()->StringGridVis, r, 1) == client) window()->StringGridVis->setCurrentCell(r, 1);
+    };
+    // A row inserted where the current cell is, then typed: the row it went to.
+    auto insert = [&](const std::string& client, const std::string& amount) {
+        auto* t = window();
+        const int before = t->job.lastRow;
+        t->Button_InsRiga->click();
+        EXPECT_EQ(t->job.lastRow, before + 1);
+        for (int r = 2; r < t->StringGridVis->rowCount(); ++r) {
+            if (!core::IsBlank(core::GridCell(t->StringGridVis, r, 1)) || r > t->job.lastRow + 1) continue;
+            core::SetGridCell(t->StringGridVis, r, 1, client);
+            core::SetGridCell(t->StringGridVis, r, 2, amount);
+            return;
+        }
+        ADD_FAILURE() << "no empty row among the data for " << client;
+    };
+    script.WaitForWindow("TFormAntStGrf").Do([&] {
+        auto* t = window();
+        t->CheckBox_StTot->setChecked(true);
+        t->CheckListBox2->item(2)->setCheckState(Qt::Checked);
+        pdf();  // 1: the three rows
+        t->CheckBox_Rin->setChecked(true);
+        select("Beta S.p.A.");
+        insert("Gamma S.n.c.", "50,00");
+        pdf();  // 2: a row inserted
+        select("Alfa S.r.l.");
+        t->Button_Canc->click();
+        pdf();  // 3: a row deleted
+        // Below the totals row: the new row goes above it, the totals stay last.
+        const int below = t->job.lastRow + 2;
+        EXPECT_LT(below, t->StringGridVis->rowCount());
+        if (below < t->StringGridVis->rowCount()) {
+            t->StringGridVis->setCurrentCell(below, 1);
+            insert("Delta S.a.s.", "7,00");
+        }
+        pdf();  // 4
+        // Sorted by amount, largest first: the totals row is no row of the data and stays last.
+        t->StringGridVis->setCurrentCell(2, 2);
+        t->Button_Ordina->click();
+    });
+    script.WaitForWindow("TFormTabOrd")
+        .Do([] {
+            auto* sort = ActiveModalWindowOf<archives::TFormTabOrd>();
+            sort->RadioGroup1->SetItemIndex(0);  // Decrescente
+            sort->RadioGroup2->SetItemIndex(1);  // Numerica
+            sort->BitBtn1->click();
+        })
+        .WaitForWindow("TFormAntStGrf")
+        .Do([&] {
+            pdf();  // 5
+            window()->BitBtn_Chiudi->click();
+        });
+    script.Start();
+    std::string mask;
+    printing::PrintGridTabular(grid, 3, 0, 0, 0, -1, printing::MakeColumnSet({1}), mask, "", "Clienti", "", false);
+    EXPECT_TRUE(script.Finished());
+    ASSERT_EQ(pdfs, 5);
+    const std::vector<std::pair<double, std::string>> expected = {{600, "Bar Sport #1"},
+                                                                  {650, "Gamma S.n.c."},
+                                                                  {550, "Bar Sport #1"},
+                                                                  {557, "Delta S.a.s."},
+                                                                  {557, "Delta S.a.s."}};
+    for (int i = 0; i < pdfs; ++i) {
+        SCOPED_TRACE("PDF " + std::to_string(i + 1));
+        const std::string path = Base() + "Dati/Scambio/totali" + std::to_string(i + 1) + ".pdf";
+        const std::vector<std::string> totals = TabularTotalsLines(path);
+        ASSERT_EQ(totals.size(), 1u) << testing_support::PdfText(path, 0, true);
+        EXPECT_EQ(totals[0].substr(totals[0].rfind(' ') + 1), core::FormatNumber(0, true, expected[size_t(i)].first));
+        EXPECT_NE(testing_support::PdfText(path).find(expected[size_t(i)].second), std::string::npos);
+    }
+    // The sorted rows, largest first, and their totals after them.
+    const std::string sorted = testing_support::PdfText(Base() + "Dati/Scambio/totali5.pdf", 0, true);
+    std::vector<size_t> order;
+    for (const char* text : {"Bar Sport #1", "Beta S.p.A.", "Gamma S.n.c.", "Delta S.a.s.", "\n#"})
+        order.push_back(sorted.find(text));
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()) && order.back() != std::string::npos) << sorted;
+}
+
+// The text window's "Stampa" prints the pages its "Vis. Pag." shows: as many, each starting with the same
+// line, whichever of the two prints them.
+TEST_F(GridPrintWindowTest, TextWindowPrintsThePagesItsPreviewShows) {
+    std::vector<std::vector<std::string>> rows = {{"N.", "Descrizione"}};
+    for (int i = 1; i <= 300; ++i) rows.push_back({std::to_string(i), "Riga " + std::to_string(i) + " del testo"});
+    Fill(rows);
+    core::GridPrintKindByScreen = "SSN";  // screen 3 prints as text
+    std::string output;
+    printing::SetGridPrintDialogHook([&](bool setup) {
+        EXPECT_FALSE(setup);
+        printing::ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
+        printing::ProgramPrinter().setOutputFileName(QString::fromStdString(output));
+        printing::ProgramPrinter().setFromTo(0, 0);
+        return true;
+    });
+    const std::string fromWindow = Base() + "finestra.pdf", fromPreview = Base() + "anteprima.pdf";
+    int previewPages = 0;
+    script.WaitForWindow("TFormAnteprimaSt")
+        .Do([&] {
+            auto* w = ActiveModalWindowOf<printing::TFormAnteprimaSt>();
+            output = fromWindow;
+            w->BitBtn1->click();      // "Stampa"
+            w->JvXPButton1->click();  // "Vis. Pag."
+        })
+        .WaitForWindow("TFormAnteprimaSt3")
+        .Do([&] {
+            auto* p = ActiveModalWindowOf<printing::TFormAnteprimaSt3>();
+            previewPages = p->PageCount();
+            output = fromPreview;
+            p->JvXPButton1->click();  // "&Stampa"
+            p->BitBtn2n->click();
+        })
+        .WaitForWindow("TFormAnteprimaSt")
+        .Do([] { ActiveModalWindowOf<printing::TFormAnteprimaSt>()->BitBtn2->click(); });
+    script.Start();
+    std::string mask;
+    printing::PrintGrid(grid, 3, 0, 1, 0, 300, 0, {1}, mask, "Elenco", "");
+    EXPECT_TRUE(script.Finished());
+    printing::SetGridPrintDialogHook(nullptr);
+    ASSERT_GE(previewPages, 5);
+    EXPECT_EQ(testing_support::PdfPages(fromWindow), previewPages);
+    EXPECT_EQ(testing_support::PdfPages(fromPreview), previewPages);
+    // Each page begins and ends with the same line in both.
+    auto bounds = [](const std::string& pdf, int page) {
+        const QStringList lines =
+            QString::fromStdString(testing_support::PdfText(pdf, page)).split('\n', Qt::SkipEmptyParts);
+        return lines.size() < 2 ? std::string() : (lines[0] + " ... " + lines[lines.size() - 2]).toStdString();
+    };
+    for (int page = 1; page <= previewPages; ++page)
+        EXPECT_EQ(bounds(fromWindow, page), bounds(fromPreview, page)) << page;
+    EXPECT_NE(testing_support::PdfText(fromWindow, previewPages).find("Riga 300 del testo"), std::string::npos);
 }

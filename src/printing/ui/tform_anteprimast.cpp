@@ -29,6 +29,7 @@
 #include "printing/ui/email_composer_entry.h"
 #include "printing/ui/grid_print.h"
 #include "printing/ui/printer_device.h"
+#include "printing/ui/rich_text_pages.h"
 #include "printing/ui/tform_anteprimast3.h"
 #include "printing/ui/widget_factory.h"
 
@@ -264,20 +265,24 @@ bool TFormAnteprimaSt::SaveAs() {
     return Save();
 }
 
-void TFormAnteprimaSt::PrintText() {
-    if (!RunGridPrintDialog(this)) return;
-    QPrinter& printer = ProgramPrinter();
-    printer.setDocName(Q(PathName));
-    Editor->document()->print(&printer);
-}
-
-void TFormAnteprimaSt::ShowPagePreview() {
+std::string TFormAnteprimaSt::SaveTextForPages() {
     const std::string file = core::BuildTempFolderPath("Anteprima.rtf");
     if (!core::SaveRichTextFile(Editor, file)) {
         core::ReportError("Impossibile salvare il file " + file);
-        return;
+        return {};
     }
-    ShowRichTextPagePreview(file);
+    return file;
+}
+
+void TFormAnteprimaSt::PrintText() {
+    // The text is printed as "Vis. Pag." lays it out: the same pages, each starting on the same line.
+    const std::string file = SaveTextForPages();
+    if (!file.empty()) PrintRichTextFile(this, file, PathName);
+}
+
+void TFormAnteprimaSt::ShowPagePreview() {
+    const std::string file = SaveTextForPages();
+    if (!file.empty()) ShowRichTextPagePreview(file);
 }
 
 void TFormAnteprimaSt::SendByEmail() { ComposeEmailWithText("", S(Editor->toPlainText())); }

@@ -31,7 +31,9 @@ public:
     // "Salva": needs the right on "Esporta Archivi"; "SenzaNome" asks a name first. True when saved.
     bool Save();
     bool SaveAs();
+    // "Stampa": the print dialog, then the pages "Vis. Pag." shows.
     void PrintText();
+    // "Vis. Pag.": the text saved as "Anteprima.rtf" in the temporary folder, shown as pages.
     void ShowPagePreview();
     void SendByEmail();
 
@@ -72,6 +74,9 @@ protected:
 
 private:
     void RefreshEditActions();
+    // The text as the pages take it: saved as "Anteprima.rtf" in the temporary folder. Empty (and told)
+    // when it cannot be written.
+    std::string SaveTextForPages();
     // The question on a modified text; false when the window must stay open.
     bool ConfirmClose();
     bool m_closing = false;

@@ -33,29 +33,17 @@ namespace printing {
 
 using namespace printing::ui;
 
-namespace {
-constexpr double kHalfInchMm = 12.7;
-// The text keeps 2 cm from the printable area's edges, as a printed rich text always did; lengths of a
-// text layout are given at 96 dpi and scaled by the layout to its device.
-constexpr double kTextMarginCm = 2.0;
-constexpr double kLayoutReferenceDpi = 96.0;
-}
-
 TFormAnteprimaSt3::TFormAnteprimaSt3(QWidget* parent)
     : core::WindowDialog(parent,
-                         core::WindowFrame::Placed("FormAnteprimaSt3").HelpPage("utilita\\stampa_elenchi.html")),
-      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+                         core::WindowFrame::Placed("FormAnteprimaSt3").HelpPage("utilita\\stampa_elenchi.html")) {
     setObjectName("TFormAnteprimaSt3");
     setWindowTitle(Q("Anteprima di stampa - "));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(800, 640);
-    // The pages are laid out for the program's printer, with at least half an inch around them.
-    m_printer->setPageLayout(ProgramPrinter().pageLayout());
-    m_printer->setPageMargins(QMarginsF(kHalfInchMm, kHalfInchMm, kHalfInchMm, kHalfInchMm), QPageLayout::Millimeter);
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
     PageControl1->tabBar()->hide();
     Editor = Named(new QTextEdit, "Editor");
-    Preview = Named(new QPrintPreviewWidget(m_printer.get()), "Preview");
+    Preview = Named(new QPrintPreviewWidget(&m_pages.Sheet()), "Preview");
     PageControl1->addTab(Editor, "tabEditor");
     PageControl1->addTab(Preview, "tabPreview");
 
@@ -96,8 +84,8 @@ TFormAnteprimaSt3::TFormAnteprimaSt3(QWidget* parent)
     layout->addLayout(bottom);
 
     connect(Preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
-        Paginate();
-        DrawPages(printer, 0, 0, 1);
+        m_pages.Paginate(*Editor->document());
+        m_pages.Draw(printer, 0, 0, 1);
     });
     connect(Preview, &QPrintPreviewWidget::previewChanged, this, [this] {
         if (cbScaleMode->currentIndex() == 3) LayOutPageGrid();
@@ -108,8 +96,7 @@ TFormAnteprimaSt3::TFormAnteprimaSt3(QWidget* parent)
     connect(udCols, &QSpinBox::valueChanged, this, &TFormAnteprimaSt3::ApplyScaleMode);
     connect(udRows, &QSpinBox::valueChanged, this, &TFormAnteprimaSt3::ApplyScaleMode);
     connect(mnuMargins, &QCheckBox::toggled, this, [this](bool on) {
-        const double m = on ? kHalfInchMm : 0;
-        m_printer->setPageMargins(QMarginsF(m, m, m, m), QPageLayout::Millimeter);
+        m_pages.SetMargins(on);
         Preview->updatePreview();
     });
     connect(JvXPButton1, &QPushButton::clicked, this, &TFormAnteprimaSt3::PrintPages);
@@ -189,70 +176,9 @@ void TFormAnteprimaSt3::RefreshControls() {
 
 int TFormAnteprimaSt3::PageCount() const { return Preview->pageCount(); }
 
-void TFormAnteprimaSt3::Paginate() {
-    m_pages.reset(Editor->document()->clone());
-    QAbstractTextDocumentLayout* layout = m_pages->documentLayout();
-    // Laid out with the preview printer's font metrics, in its device units, on its printable area.
-    layout->setPaintDevice(m_printer.get());
-    QTextFrameFormat frame = m_pages->rootFrame()->frameFormat();
-    frame.setMargin(kTextMarginCm / 2.54 * kLayoutReferenceDpi);  // the layout scales it to the device
-    m_pages->rootFrame()->setFrameFormat(frame);
-    m_pages->setPageSize(QSizeF(m_printer->width(), m_printer->height()));
-}
-
-void TFormAnteprimaSt3::DrawPages(QPagedPaintDevice* device, int from, int to, int copies) {
-    if (!m_pages) Paginate();
-    QPainter painter(device);
-    if (!painter.isActive()) return;
-    const int count = m_pages->pageCount();
-    const int first = from > 0 ? std::clamp(from, 1, count) : 1;
-    const int last = to > 0 ? std::clamp(to, first, count) : count;
-    // The layout's units are the preview printer's pixels; another device draws them at its own resolution.
-    const double scaleX = double(device->logicalDpiX()) / m_printer->logicalDpiX();
-    const double scaleY = double(device->logicalDpiY()) / m_printer->logicalDpiY();
-    const QSizeF page = m_pages->pageSize();
-    bool firstSheet = true;
-    for (int copy = 0; copy < std::max(copies, 1); ++copy) {
-        for (int i = first; i <= last; ++i) {
-            if (!firstSheet) device->newPage();
-            firstSheet = false;
-            painter.save();
-            painter.scale(scaleX, scaleY);
-            const QRectF shown(0, (i - 1) * page.height(), page.width(), page.height());
-            painter.translate(0, -shown.top());
-            painter.setClipRect(shown);
-            QAbstractTextDocumentLayout::PaintContext context;
-            context.clip = shown;
-            m_pages->documentLayout()->draw(&painter, context);
-            painter.restore();
-        }
-    }
-}
-
 void TFormAnteprimaSt3::PrintPages() {
     Preview->updatePreview();
-    QPrinter& printer = ProgramPrinter();
-    // The program's printer takes the preview's sheet for this print and gives it back for the others.
-    const QPageLayout kept = printer.pageLayout();
-    const bool keptFullPage = printer.fullPage();
-    printer.setFullPage(m_printer->fullPage());
-    printer.setPageLayout(m_printer->pageLayout());
-    printer.setFromTo(0, 0);
-    if (RunGridPrintDialog(this, PageCount())) {
-        // Another paper or orientation chosen in the dialog: the preview shows the pages that are printed.
-        const QPageLayout chosen = printer.pageLayout();
-        if (!chosen.pageSize().isEquivalentTo(m_printer->pageLayout().pageSize()) ||
-            chosen.orientation() != m_printer->pageLayout().orientation()) {
-            m_printer->setPageSize(chosen.pageSize());
-            m_printer->setPageOrientation(chosen.orientation());
-            Preview->updatePreview();
-        }
-        printer.setPageLayout(m_printer->pageLayout());
-        DrawPages(&printer, printer.fromPage(), printer.toPage(),
-                  printer.supportsMultipleCopies() ? 1 : printer.copyCount());
-    }
-    printer.setPageLayout(kept);
-    printer.setFullPage(keptFullPage);
+    m_pages.Print(this, *Editor->document(), [this] { Preview->updatePreview(); });
 }
 
 void TFormAnteprimaSt3::done(int result) {

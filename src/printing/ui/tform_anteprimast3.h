@@ -6,13 +6,11 @@
 #include <memory>
 #include <string>
 #include "core/ui/window_base.h"
+#include "printing/ui/rich_text_pages.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPagedPaintDevice;
-class QPrinter;
-class QTextDocument;
 class QPrintPreviewWidget;
 class QPushButton;
 class QSpinBox;
@@ -55,13 +53,7 @@ protected:
 
 private:
     void RefreshControls();
-    // The file laid out in pages for the preview's sheet (size, orientation, margins): the one layout
-    // both the preview and the print draw.
-    void Paginate();
-    // Draws pages from..to (1-based; 0 and 0: all) of that layout on a paged device of any resolution.
-    void DrawPages(QPagedPaintDevice* device, int from, int to, int copies);
-    std::unique_ptr<QPrinter> m_printer;
-    std::unique_ptr<QTextDocument> m_pages;
+    RichTextPages m_pages;
     QLabel* m_zoomLabel;
     QLabel* m_colsLabel;
     QLabel* m_rowsLabel;

@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "archives/ui/grid_sort_dialog.h"
 #include "core/company_data.h"
@@ -341,7 +342,9 @@ TFormAntStGrf::TFormAntStGrf(QWidget* parent)
     connect(Button_Canc, &QPushButton::clicked, this, &TFormAntStGrf::DeleteRow);
     connect(Button_Ordina, &QPushButton::clicked, this, [this] {
         core::FinishGridEdit(StringGridVis);
-        const int last = core::FindLastFilledGridRow(StringGridVis, 0, -1);
+        int last = core::FindLastFilledGridRow(StringGridVis, 0, -1);
+        // The totals row an output added stays out of the sort: it is the sums, not a row of the data.
+        if (const int totals = TotalsGridRow(); totals >= 0) last = std::min(last, totals - 1);
         archives::SortGridDialog(StringGridVis, "Ordina " + S(windowTitle()), "", std::max(0, StringGridVis->currentColumn()),
                                  0, 2, last, 2, 2, 2, false);
         Renumber();
@@ -628,15 +631,24 @@ void TFormAntStGrf::Export() {
                false);
 }
 
+int TFormAntStGrf::TotalsGridRow() const { return job.totalsRowAdded ? job.lastRow + 1 : -1; }
+
 void TFormAntStGrf::Renumber() {
     if (!CheckBox_Rin->isChecked() || StringGridVis->rowCount() <= 2) return;
-    for (int r = 2; r < StringGridVis->rowCount(); ++r) core::SetGridCell(StringGridVis, r, 0, core::IntToTextBlankZero(r - 1));
+    // The totals row keeps its "#": the next output knows it by that mark and empties it, so it is never
+    // counted again as a row of the data.
+    const int totals = TotalsGridRow();
+    int number = 0;
+    for (int r = 2; r < StringGridVis->rowCount(); ++r)
+        if (r != totals) core::SetGridCell(StringGridVis, r, 0, core::IntToTextBlankZero(++number));
 }
 
 void TFormAntStGrf::InsertRow() {
     core::FinishGridEdit(StringGridVis);
-    const int row = StringGridVis->currentRow();
+    int row = StringGridVis->currentRow();
     if (row < 2) return;
+    // A row inserted below the totals row goes above it: the totals stay the last row of the data.
+    if (const int totals = TotalsGridRow(); totals >= 0 && row > totals) row = totals;
     StringGridVis->insertRow(row);
     for (int c = 0; c < StringGridVis->columnCount(); ++c) core::SetGridCell(StringGridVis, row, c, "");
     ++job.lastRow;
@@ -657,8 +669,9 @@ void TFormAntStGrf::DeleteRow() {
     } else {
         StringGridVis->removeRow(row);
         // The totals row deleted by hand: the last row now is data and stays so.
-        if (job.totalsRowAdded && row == job.lastRow + 1) job.totalsRowAdded = false;
-        if (job.lastRow > 0) --job.lastRow;
+        if (row == TotalsGridRow()) job.totalsRowAdded = false;
+        // A row below the data is none of its rows: the data keep their count.
+        if (row <= job.lastRow + 1 && job.lastRow > 0) --job.lastRow;
     }
     Renumber();
 }

@@ -139,6 +139,8 @@ private:
     void AfterOutput();
     void RefreshVisibility();
     void Renumber();
+    // The grid row of the totals row an earlier output added; -1 when there is none.
+    int TotalsGridRow() const;
     void SetFixedCells();
     void RefreshRoundingGrid();
     void ChooseFont(TabularFont& font);

@@ -1,0 +1,26 @@
+#pragma once
+// The amounts a printed document shows between its lines and its total that the document's header does
+// not hold as such, worked out so that the page adds up: the sum of the lines' amounts as they print, the
+// header's discounts in money (one amount per VAT rate or nature, as the electronic invoice carries them),
+// the charges that enter the totals, and what rounding adds between those items and the document's total.
+// Down the page: goods - discount + charges + VAT + rounding = the document's total.
+#include "documents/current_document.h"
+
+namespace printing {
+
+// A line's amount as it prints, before the header's discounts: the amount the document's totals take for
+// it (its price rounded as prices are, times its quantity and, when `discounted`, its own discounts,
+// rounded as amounts are). With prices that include VAT the client's amount is worked out first and the
+// VAT is taken out of it; `withVat` gives the amount with its VAT.
+double PrintedLineAmount(const documents::Rec_DettFatt2v& line, bool discounted, bool withVat);
+
+struct PrintedTotals {
+    double goods = 0;     // the lines' amounts, net of VAT, each rounded as it prints
+    double discount = 0;  // the header's discounts (positive when taken off)
+    double charges = 0;   // transport, other charges, stamp duty and a contribution added to the taxable amounts
+    double rounding = 0;  // the document's total less all of the above and the VAT
+};
+// Of the current document, with its totals as last computed.
+PrintedTotals ComputePrintedTotals();
+
+}  // namespace printing
