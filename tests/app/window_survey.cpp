@@ -236,7 +236,7 @@ const std::set<QString>& EnglishWords() {
         "august",   "september", "october",    "november",    "december",  "black",     "maroon",
         "olive",    "navy",      "purple",     "teal",        "gray",        "grey",      "silver",
         "lime",     "yellow",    "fuchsia",    "aqua",        "white",       "automatic", "disabled",
-        "enabled",  "unknown",   "shortcut",   "drive",
+        "enabled",  "unknown",   "shortcut",   "drive",     "help",
     };
     return words;
 }

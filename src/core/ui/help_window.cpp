@@ -43,7 +43,7 @@ bool IsUsablePage(const std::string& page) {
 
 TFormHelpHtml::TFormHelpHtml(QWidget* parent) : WindowDialog(parent, WindowFrame::Placed("TFormHelpHtml")) {
     setObjectName("TFormHelpHtml");
-    setWindowTitle("Help");
+    setWindowTitle("Guida");
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName("TreeView1");
     TreeView1->setHeaderHidden(true);
@@ -240,9 +240,9 @@ void ShowContextHelp(const std::string& topic) {
         OpenHelpIntroduction();
         return;
     }
-    OpenHelpWindow("Help", "IndiceHelp.txt", AddDefaultExtension(TrimBlanks(topic), "html"));
+    OpenHelpWindow("Guida", "IndiceHelp.txt", AddDefaultExtension(TrimBlanks(topic), "html"));
 }
 
-void OpenHelpIntroduction() { OpenHelpWindow("Help", "IndiceHelp.txt", "introduzione.html"); }
+void OpenHelpIntroduction() { OpenHelpWindow("Guida", "IndiceHelp.txt", "introduzione.html"); }
 
 }  // namespace core
