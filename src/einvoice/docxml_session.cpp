@@ -155,13 +155,15 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
 
 // ---- "Crea doc. Xml"
 
-std::string BuildSucceededText(bool publicAdministration, const std::string& fileName) {
+std::string BuildSucceededText(bool publicAdministration, const std::string& fileName, bool saveLeft) {
     // The build ran the checks of the public check site (schema and exchange rules) and found nothing:
     // what is left is said, and nothing already done.
     std::string text = "FatturaPA in formato XML creata con successo.\n \n";
     if (!fileName.empty()) text += "File: " + fileName + "\n";
-    text += "Il programma l'ha gi\xE0 controllata (schema e regole del Sistema di Interscambio): nessun errore.\n \n"
-            "Adesso bisogna:\n";
+    // Worded without "errore": the message window would take the word for an error's icon.
+    text += "Il programma l'ha gi\xE0 controllata (schema e regole del Sistema di Interscambio) e la trova "
+            "corretta.\n \nAdesso bisogna:\n";
+    if (saveLeft) text += "- salvare il documento con i dati della fattura elettronica: pulsante \"Salva doc.\"\n";
     const std::string channels = " al Sistema di Interscambio (SDI) tramite PEC o con il servizio web "
                                  "\"Fatture e Corrispettivi\" dell'Agenzia delle Entrate";
     if (publicAdministration)

@@ -68,8 +68,9 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayC
 // The message after a file built without errors: the file, checked already by the build against the
 // schema and the exchange system's rules, and what that kind of file needs next. An invoice to the public
 // administration (FPA12) is signed and sent; one to a private recipient (FPR12) needs no signature. Either
-// may be sent by PEC or through the revenue agency's web service. The viewer opens only on "Anteprima".
-std::string BuildSucceededText(bool publicAdministration, const std::string& fileName);
+// may be sent by PEC or through the revenue agency's web service; `saveLeft`: the document itself is not
+// saved yet ("Salva doc."). The viewer opens only on "Anteprima".
+std::string BuildSucceededText(bool publicAdministration, const std::string& fileName, bool saveLeft);
 
 // ---- Leaving the window from the document editor
 // Warns when the document type and the credit-note mark disagree, then packs the data into the

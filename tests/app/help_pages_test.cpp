@@ -137,8 +137,8 @@ TEST_F(HelpPagesTest, EveryMenuPathTheHelpPagesQuoteIsAMenuOfTheProgram) {
         return std::find(quoted.begin(), quoted.end(), path) != quoted.end();
     };
     EXPECT_TRUE(quotes("Manuale/utilita/salvataggio_dati.html", "Utilit\u00e0 > Salvataggio Dati"));
-    EXPECT_TRUE(quotes("Help/InfoX_Asst.rtf", "Help > Versione"));
-    EXPECT_TRUE(quotes("Help/InfoX_Asst.rtf", "Help > Invio Dati in Assistenza"));
+    EXPECT_TRUE(quotes("Help/InfoX_Asst.rtf", "Guida > Versione"));
+    EXPECT_TRUE(quotes("Help/InfoX_Asst.rtf", "Guida > Invio Dati in Assistenza"));
     EXPECT_TRUE(quotes("Help/InfoDisinstallaSoftware.rtf", "Utilit\u00e0 > Salvataggio Dati"));
 
     for (const auto& [page, quoted] : quotedByPage) {

@@ -625,6 +625,10 @@ TEST(WindowSurveyRuleTest, EnglishWordsAreThoseNoItalianTextUses) {
     EXPECT_EQ(EnglishWordsIn("&Copy\tCtrl+C"), std::vector<QString>{"Copy"});
     EXPECT_EQ(EnglishWordsIn("Line:   1  Col:   1"), std::vector<QString>{"Line"});
     EXPECT_EQ(EnglishWordsIn("Visualizza Help"), std::vector<QString>{"Help"});
+    // A file's path is shown as it is: its folder names are no words of the window.
+    EXPECT_TRUE(EnglishWordsIn("Foglio di stile: /opt/brevoria/share/Help/fatturapa_v1.2.xsl").empty());
+    EXPECT_TRUE(EnglishWordsIn("C:\\Programmi\\Help\\x.xsl").empty());
+    EXPECT_EQ(EnglishWordsIn("Copy/Paste"), std::vector<QString>({"Copy", "Paste"}));
     for (const char* italian : {"Salva ed esci", "Riga:   1  Col:   1", "Invia all'utente il file PDF", "Guida",
                                 "IBAN e PEC del destinatario", "Data Scadenza", "Ripristina il colore di Default"})
         EXPECT_TRUE(EnglishWordsIn(italian).empty()) << italian;

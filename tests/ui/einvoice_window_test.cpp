@@ -862,6 +862,7 @@ TEST_F(EInvoiceWindowTest, TheSuccessMessageSaysWhatIsLeftForThisKindOfFile) {
     struct Case {
         bool publicAdministration;
         const char* code;
+        bool unsaved;  // the document of the editor has changes only a save keeps
         std::vector<const char*> told;
         std::vector<const char*> notTold;
     };
@@ -869,15 +870,18 @@ TEST_F(EInvoiceWindowTest, TheSuccessMessageSaysWhatIsLeftForThisKindOfFile) {
                                              "File: IT12345670017_R9757.xml",
                                              "Il programma l'ha gi\xE0 controllata", "Adesso bisogna:",
                                              "tramite PEC", "pulsante \"Anteprima\""};
+    const char* save = "- salvare il documento con i dati della fattura elettronica: pulsante \"Salva doc.\"";
     for (const Case& c :
-         {Case{false, "ABC1234", {"- inviarla al Sistema di Interscambio", "la firma digitale non \xE8 obbligatoria"},
+         {Case{false, "ABC1234", true,
+               {"- inviarla al Sistema di Interscambio", "la firma digitale non \xE8 obbligatoria", save},
                {"firmarla", "controllo formale"}},
-          Case{true, "UFABCD", {"- firmarla digitalmente", "- inviare il file firmato al Sistema di Interscambio"},
-               {"non \xE8 obbligatoria", "controllo formale"}}}) {
+          Case{true, "UFABCD", false, {"- firmarla digitalmente", "- inviare il file firmato al Sistema di Interscambio"},
+               {"non \xE8 obbligatoria", "controllo formale", save}}}) {
         SCOPED_TRACE(c.code);
         messages.Clear();
         previews.clear();
         Open(0, [&](TFormDocXml& w) {
+            documents::DocumentModified = c.unsaved;
             w.CheckBox_Altre6x->setChecked(true);
             (c.publicAdministration ? w.RadioButton_UPA6 : w.RadioButton_Prv6)->click();
             w.Ed_CodUf1->setText(c.code);
@@ -888,6 +892,12 @@ TEST_F(EInvoiceWindowTest, TheSuccessMessageSaysWhatIsLeftForThisKindOfFile) {
         for (const char* text : always) EXPECT_TRUE(messages.Contains(text)) << text;
         for (const char* text : c.told) EXPECT_TRUE(messages.Contains(text)) << text;
         for (const char* text : c.notTold) EXPECT_FALSE(messages.Contains(text)) << text;
+        // Told as good news, with the information icon.
+        for (const auto& e : messages.shown) {
+            if (e.text.rfind("FatturaPA in formato XML creata", 0) == 0) {
+                EXPECT_EQ(core::ChooseMessageIcon(e.text), core::MessageIcon::Information);
+            }
+        }
         EXPECT_TRUE(previews.empty());
     }
 }

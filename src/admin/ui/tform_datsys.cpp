@@ -532,13 +532,13 @@ void TFormDatSys::BuildPersonalizza() {
 
 void TFormDatSys::BuildBottom() {
     RichEdit1 = MakeInfoPane(this);
-    CheckBox_VisHelp = MakeCheck(this, "CheckBox_VisHelp", "Guida");
+    CheckBox_VisHelp = MakeCheck(this, "CheckBox_VisHelp", "Aiuto");
     BitBtn_OK = MakeButton(this, "BitBtn_OK", "OK");
     BitBtn_Ripristina =
         MakeButton(this, "BitBtn_Ripristina", "Ripristina", "Ripristina tutti i parametri di default del programma");
     BitBtn_Help = MakeButton(this, "BitBtn_Help", "Guida");
     BitBtn_Annulla = MakeButton(this, "BitBtn_Annulla", "Annulla");
-    Button_Ingrandisci = MakeButton(this, "Button_Ingrandisci", "+", "Ingrandisci la Guida");
+    Button_Ingrandisci = MakeButton(this, "Button_Ingrandisci", "+", "Ingrandisci l'aiuto");
     CheckBox_Modifica = MakeCheck(this, "CheckBox_Modifica", "Modifica");
 
     auto* buttons = new QHBoxLayout;

@@ -39,7 +39,7 @@ std::string NewFolderItem(int item) {
     std::string text = "Si, crea la cartella \"" + NewBackupFolderName(item) + "\"";
     if (item == 2) {
         const std::string stamp = core::FormatTodayStamp();
-        text += " (" + stamp.substr(0, stamp.find(' ')) + " = giorno, per l'ordine delle cartelle)";
+        text += " (" + stamp.substr(0, stamp.find(' ')) + ": numero del giorno, per l'ordine delle cartelle)";
     }
     return text;
 }

@@ -202,8 +202,8 @@ TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent)
 
     // The information panel.
     auto* info = new QVBoxLayout;
-    CheckBoxHelp = core::MakeCheck(this, "CheckBoxHelp", "Guida");
-    CheckBoxHelp->setToolTip("Attiva o disattiva la visualizzazione della Guida");
+    CheckBoxHelp = core::MakeCheck(this, "CheckBoxHelp", "Aiuto");
+    CheckBoxHelp->setToolTip("Attiva o disattiva la visualizzazione dell'aiuto");
     RichEditInfo = NamedWidget<QTextEdit>(this, "RichEditInfo");
     RichEditInfo->setReadOnly(true);
     RichEditInfo->installEventFilter(this);

@@ -392,13 +392,13 @@ TFormSysFat::TFormSysFat(QWidget* parent)
 void TFormSysFat::BuildInfoPane(QWidget* dati, QWidget* init, QWidget* print, QWidget* mail, QWidget* custom) {
     RichEdit1 = new QTextBrowser(this);
     RichEdit1->setObjectName("RichEdit1");
-    RichEdit1->setToolTip("Fare doppio clic per ingrandire la Guida");
+    RichEdit1->setToolTip("Fare doppio clic per ingrandire l'aiuto");
     RichEdit1->viewport()->installEventFilter(this);
-    CheckBox_VisHelp = MakeCheck(this, "CheckBox_VisHelp", "Guida");
-    CheckBox_VisHelp->setToolTip("Attiva o disattiva la visualizzazione della Guida");
+    CheckBox_VisHelp = MakeCheck(this, "CheckBox_VisHelp", "Aiuto");
+    CheckBox_VisHelp->setToolTip("Attiva o disattiva la visualizzazione dell'aiuto");
     CheckBox_VisHelp->setChecked(core::ShowHelpPane);
     RichEdit1->setVisible(core::ShowHelpPane);
-    Button_Ingrandisci = MakeButton(this, "Button_Ingrandisci", "+", "Ingrandisci la Guida");
+    Button_Ingrandisci = MakeButton(this, "Button_Ingrandisci", "+", "Ingrandisci l'aiuto");
     connect(CheckBox_VisHelp, &QCheckBox::toggled, this, [this](bool on) {
         core::ShowHelpPane = on;
         RichEdit1->setVisible(on);
