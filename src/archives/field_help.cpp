@@ -39,8 +39,8 @@ const FieldHelp kClientHelp[] = {
         "\"Prefisso fiscale paese\". Vuota per un privato senza partita IVA. Fattura elettronica: IdFiscaleIVA del "
         "cliente."},
     {10, "Codice fiscale: 16 caratteri per una persona, 11 cifre per una societ\xE0 (spesso uguale alla partita "
-        "IVA). Il pulsante \"Cod. Fiscale\" lo calcola. Fattura elettronica: CodiceFiscale del cliente; per un "
-        "privato senza partita IVA \xE8 obbligatorio."},
+        "IVA). Il pulsante \"Calcolo Codice Fiscale\" lo calcola. Fattura elettronica: CodiceFiscale del cliente; per "
+        "un privato senza partita IVA \xE8 obbligatorio."},
     {11, "Totale fatturato al cliente l'anno precedente. Si scrive a mano: il programma non lo aggiorna da solo. "
         "Non entra nella fattura elettronica."},
     {12, "Totale fatturato al cliente nell'anno in corso. Si scrive a mano: il programma non lo aggiorna da solo. "
