@@ -161,14 +161,18 @@ std::string BuildSucceededText(bool publicAdministration, const std::string& fil
     std::string text = "FatturaPA in formato XML creata con successo.\n \n";
     if (!fileName.empty()) text += "File: " + fileName + "\n";
     // Worded without "errore": the message window would take the word for an error's icon.
-    text += "Il programma l'ha gi\xE0 controllata (schema e regole del Sistema di Interscambio) e la trova "
-            "corretta.\n \nAdesso bisogna:\n";
+    text +=
+        "Il programma l'ha gi\xE0 controllata (schema e regole del Sistema di Interscambio) e la trova "
+        "corretta.\n \nAdesso bisogna:\n";
     if (saveLeft) text += "- salvare il documento con i dati della fattura elettronica: pulsante \"Salva doc.\"\n";
-    const std::string channels = " al Sistema di Interscambio (SDI) tramite PEC o con il servizio web "
-                                 "\"Fatture e Corrispettivi\" dell'Agenzia delle Entrate";
+    const std::string channels =
+        " al Sistema di Interscambio (SDI) tramite PEC o con il servizio web "
+        "\"Fatture e Corrispettivi\" dell'Agenzia delle Entrate";
     if (publicAdministration)
-        text += "- firmarla digitalmente: verso la Pubblica Amministrazione la firma \xE8 obbligatoria\n"
-                "- inviare il file firmato" + channels;
+        text +=
+            "- firmarla digitalmente: verso la Pubblica Amministrazione la firma \xE8 obbligatoria\n"
+            "- inviare il file firmato" +
+            channels;
     else
         text += "- inviarla" + channels + "; fra privati la firma digitale non \xE8 obbligatoria";
     return text + "\n \nPer vederla come la legger\xE0 il destinatario: pulsante \"Anteprima\".";

@@ -47,8 +47,9 @@ constexpr const char* kFieldAttributesEntryPlacement = "TFormDatiCampi";
 constexpr int kNumeric = 1;
 constexpr int kText = 0;
 
-const char* const kTitles[TFormDatiCampi::ColumnCount] = {
-    "N", "Nome campo", "Num", "Arr", "Tras", "Mod", "Aiuto", "Formula", "Infomazioni", "Tabella", "Info", "Colore", "Pag"};
+const char* const kTitles[TFormDatiCampi::ColumnCount] = {"N",    "Nome campo", "Num",     "Arr",         "Tras",
+                                                          "Mod",  "Aiuto",      "Formula", "Infomazioni", "Tabella",
+                                                          "Info", "Colore",     "Pag"};
 
 const char* const kDescriptions[TFormDatiCampi::ColumnCount] = {
     "",

@@ -192,8 +192,8 @@ void TFormHelpHtml::EditNodeLink(QTreeWidgetItem* item) {
     form->addRow(buttons);
     connect(name, &QLineEdit::returnPressed, link, qOverload<>(&QWidget::setFocus));
     connect(browse, &QPushButton::clicked, &dialog, [&] {
-        const std::string chosen = RunFileDialog(false, "Pagina della Guida", ManualPath(platform::FromQt(link->text())),
-                                                 "Pagine della Guida |*.html");
+        const std::string chosen = RunFileDialog(
+            false, "Pagina della Guida", ManualPath(platform::FromQt(link->text())), "Pagine della Guida |*.html");
         if (chosen.empty()) return;
         link->setText(platform::ToQt(GetFileNameOfPath(chosen)));
         if (name->text().trimmed().isEmpty()) name->setText(platform::ToQt(FileBaseName(chosen)));

@@ -65,7 +65,6 @@ void CentreOn(QWidget* window, QWidget* owner) {
     }
 }
 
-
 // The program-wide colour scheme: the window and its panels, the gradient of the button panel and
 // the colour of the progress bar.
 void ApplyMessageWindowColours(QWidget* window, QWidget* panel) {

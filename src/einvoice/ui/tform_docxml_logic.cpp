@@ -305,8 +305,8 @@ void TFormDocXml::CreateXmlDocument() {
             PageControl1->setCurrentWidget(TabSheet3_Xml);
         // The document of the editor, changed or new, is kept only by a save: an "Annulla" now would lose it.
         const bool saveLeft = m_mode == 0 && documents::DocumentModified && !Button_Salva->isHidden();
-        core::ShowInfo(BuildSucceededText(EInvoiceForm.RadioButton_UPA6,
-                                          core::GetFileNameOfPath(LastEInvoiceFilePath), saveLeft));
+        core::ShowInfo(
+            BuildSucceededText(EInvoiceForm.RadioButton_UPA6, core::GetFileNameOfPath(LastEInvoiceFilePath), saveLeft));
     } else if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet2_Err))) {
         PageControl1->setCurrentWidget(TabSheet2_Err);
     }
