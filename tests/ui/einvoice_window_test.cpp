@@ -875,7 +875,8 @@ TEST_F(EInvoiceWindowTest, TheSuccessMessageSaysWhatIsLeftForThisKindOfFile) {
          {Case{false, "ABC1234", true,
                {"- inviarla al Sistema di Interscambio", "la firma digitale non \xE8 obbligatoria", save},
                {"firmarla", "controllo formale"}},
-          Case{true, "UFABCD", false, {"- firmarla digitalmente", "- inviare il file firmato al Sistema di Interscambio"},
+          Case{true, "UFABCD", false,
+               {"- firmarla digitalmente", "- inviare il file firmato al Sistema di Interscambio"},
                {"non \xE8 obbligatoria", "controllo formale", save}}}) {
         SCOPED_TRACE(c.code);
         messages.Clear();

@@ -652,7 +652,8 @@ TEST_F(ElementEditorHelpersTest, FieldInformationWithoutAFileShowsTheHelpTextFro
     ASSERT_EQ(seen.size(), 4u);
     for (const auto& e : seen) EXPECT_EQ(e.title, "Informazioni sul Campo");
     for (int i : {0, 1})
-        EXPECT_EQ(seen[size_t(i)].text, "Partita IVA [3]\n \nPartita IVA: 11 cifre. Fattura elettronica: IdFiscaleIVA.");
+        EXPECT_EQ(seen[size_t(i)].text,
+                  "Partita IVA [3]\n \nPartita IVA: 11 cifre. Fattura elettronica: IdFiscaleIVA.");
     for (int i : {2, 3})
         EXPECT_EQ(seen[size_t(i)].text, "Ragione Sociale [2]\n \nIl campo \"Ragione Sociale\" non ha un testo di "
                                         "aiuto. Lo si scrive nei dati dei campi dell'archivio, colonna \"Aiuto\".");
