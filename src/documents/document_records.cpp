@@ -113,8 +113,11 @@ using H = Rec_TestFatt2v;
 constexpr size_t kHeaderNumberOffset = 0;
 
 // Party codes, the second and third discount and the price list are int32 in memory and 16 bits on
-// disk (their low 16 bits); the first discount and the extra discount are kept as floats, transport
-// charges the other way round.
+// disk (their low 16 bits); the discounts, the charges' and the contribution's VAT codes, the withholding
+// and contribution percentages and the roundings are doubles in memory kept as floats, which read back as
+// the decimals typed. The transport amount is a double both ways: the totals add it rounded to the cent,
+// and the amount on file is that one (files of earlier versions hold it narrowed to a float, which the
+// readers round to the same cents as before).
 constexpr auto kHeaderBodyLayout = platform::MakeRecordLayout<H, HeaderBodySize>(
     Scalar<&H::NumDoc>{kHeaderNumberOffset, "NumDoc"}, Scalar<&H::NUM_FATT>{4, "NUM_FATT"},
     Scalar<&H::CodCli1, uint16_t>{8, "CodCli1"}, Scalar<&H::CodCli2, uint16_t>{10, "CodCli2"},
@@ -129,11 +132,11 @@ constexpr auto kHeaderBodyLayout = platform::MakeRecordLayout<H, HeaderBodySize>
     Scalar<&H::TOT_IMPONIBILE>{88, "TOT_IMPONIBILE"}, Scalar<&H::TOT_IMPOSTA>{96, "TOT_IMPOSTA"},
     Scalar<&H::TOT_SCONTOF>{104, "TOT_SCONTOF"}, Scalar<&H::TOT_FATTURA>{112, "TOT_FATTURA"},
     Scalar<&H::TotaleMerce>{120, "TotaleMerce"}, Scalar<&H::TotaleContrb>{128, "TotaleContrb"},
-    Scalar<&H::TotalePeso>{136, "TotalePeso"}, Scalar<&H::TotTrasportoDoc, double>{144, "TotTrasportoDoc"},
+    Scalar<&H::TotalePeso>{136, "TotalePeso"}, Scalar<&H::TotTrasportoDoc>{144, "TotTrasportoDoc"},
     Scalar<&H::TotaleAcconti>{152, "TotaleAcconti"}, Scalar<&H::ScontoPerc1, float>{160, "ScontoPerc1"},
-    Scalar<&H::ScontoForf3, float>{164, "ScontoForf3"}, Scalar<&H::IVAVARIE>{168, "IVAVARIE"},
-    Scalar<&H::IVATRASP>{172, "IVATRASP"}, Scalar<&H::PercRitAcc>{176, "PercRitAcc"},
-    Scalar<&H::PercContrb3>{180, "PercContrb3"}, Scalar<&H::IvaContrb3>{184, "IvaContrb3"},
+    Scalar<&H::ScontoForf3, float>{164, "ScontoForf3"}, Scalar<&H::IVAVARIE, float>{168, "IVAVARIE"},
+    Scalar<&H::IVATRASP, float>{172, "IVATRASP"}, Scalar<&H::PercRitAcc, float>{176, "PercRitAcc"},
+    Scalar<&H::PercContrb3, float>{180, "PercContrb3"}, Scalar<&H::IvaContrb3, float>{184, "IvaContrb3"},
     Array<&H::TOTALI_IMP>{188, "TOTALI_IMP"}, Array<&H::ALQ_IVA>{220, "ALQ_IVA"},
     Scalar<&H::NuovoCli, uint8_t>{252, "NuovoCli"}, Scalar<&H::StampatoDoc3>{253, "StampatoDoc3"},
     Scalar<&H::TrasfIncass, uint8_t>{254, "TrasfIncass"}, Scalar<&H::ScaricatoMag>{255, "ScaricatoMag"},
@@ -150,7 +153,7 @@ constexpr auto kHeaderBodyLayout = platform::MakeRecordLayout<H, HeaderBodySize>
     Region{kHeaderStreamOffset + kHeaderStreamBytes + 4, 5088 - (kHeaderStreamOffset + kHeaderStreamBytes + 4),
            "reserved"},
     Scalar<&H::TotaleOmaggio>{5088, "TotaleOmaggio"}, Scalar<&H::ScontoPercAgg, float>{5096, "ScontoPercAgg"},
-    Array<&H::ArrotVentIva>{5100, "ArrotVentIva"}, Scalar<&H::ArrotTotDoc>{5116, "ArrotTotDoc"},
+    Array<&H::ArrotVentIva, float>{5100, "ArrotVentIva"}, Scalar<&H::ArrotTotDoc, float>{5116, "ArrotTotDoc"},
     Scalar<&H::NumUtenteMod5>{5120, "NumUtenteMod5"});
 static_assert(kHeaderBodyLayout.WellFormed());
 
