@@ -9,15 +9,21 @@
 #include "app/tform1.h"
 #include "app/wiring.h"
 #include "core/messages.h"
+#include "core/program_values.h"
 #include "core/ui/message_windows.h"
 #include "core/ui/translation_ui.h"
+#include "core/ui/wheel_guard.h"
+#include "platform/cp1252.h"
 #include "platform/text_file.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Brevoria");
-    QApplication::setApplicationDisplayName("Tamber");
+    // One name wherever the user reads it: the title bars' suffix is the name of the main window's title,
+    // of the backup folders and of the help pages.
+    QApplication::setApplicationDisplayName(platform::ToQt(core::ProgramName));
     core::InstallQtItalian();
+    core::InstallWheelGuard();
     app::InstallSessionEnd(&application);
     app::InstallWindowLog(&application);
     core::InstallWidgetMessageBackend();

@@ -578,7 +578,7 @@ void TForm1::BuildMenus() {
         const std::string program = core::GetRemoteSupportProgramPath();
         if (core::FileExistsAt(program)) platform::StartProgram(program, {});
     };
-    QMenu* help = bar->addMenu("&Help");
+    QMenu* help = bar->addMenu("&Guida");
     help->setObjectName("MenuHelp");
     m_avviaTeleHelp = AddCommand(help, "Avvia Teleassistenza", "StartRemoteSupport", startRemoteSupport);
     m_scaricaTele = AddCommand(help, "Scarica software per Teleassistenza", "OpenLink",
@@ -692,7 +692,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    // F1 opens the manual at its introduction, as "Help > Manuale" does.
+    // F1 opens the manual at its introduction, as "Guida > Manuale" does.
     const core::WindowFrame help =
         core::WindowFrame().Help([this] { RunCommand("OpenHelpIntroduction", [] { core::OpenHelpIntroduction(); }); });
     if (core::AnswerHelpKey(help, event)) return;

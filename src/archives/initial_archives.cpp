@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "archives/predefined_fields.h"
+#include "archives/field_help.h"
 #include "archives/record_file.h"
 #include "archives/structure_files.h"
 #include "core/folders.h"
@@ -31,6 +32,7 @@ void BuildStandardArchiveLayout(RecArchivio& archive) {
         f.NFTAB = GetFieldTableName(archive.TipoArc7, f.NomeCampo, "", true);
         f.Colore = GetPredefinedFieldDefaultColourByKind(p, kind);
         f.NumPgVis = GetPredefinedFieldDefaultPageByKind(p, kind);
+        f.LHELP = StandardFieldHelp(kind, p);
         start += length;
     }
     archive.Arita = n;

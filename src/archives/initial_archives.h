@@ -9,7 +9,7 @@
 namespace archives {
 
 // Fills the field table with the standard layout of the kind (a contacts archive uses the client
-// layout); sets Arita and TP_ARC.
+// layout), each field with its help text; sets Arita and TP_ARC.
 void BuildStandardArchiveLayout(RecArchivio& archive);
 // In `folder` (a folder text as ArchivesFolder holds it), for each of the four archives whose record
 // file is missing or empty, writes what the standard set lacks, the structure file last (an archive

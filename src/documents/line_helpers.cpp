@@ -169,11 +169,13 @@ std::string GetDocumentDateText() {
 }
 
 std::string BuildDocumentFileName(int copyNumber) {
+    // One blank between the parts: a name proposed to the user never makes him count blanks (the number
+    // is not padded, and a sign taken out of the recipient's name leaves no double blank).
     std::string name = CurrentDocumentHeader.REC.NomeDoc + " " + core::TwoDigits(CurrentDocumentYear) + " " +
-                       std::string(1, GetSeriesLetter()) + " " + core::PadLeftToWidth(GetDocumentNumberText(), 5);
+                       std::string(1, GetSeriesLetter()) + " " + core::TrimBlanks(GetDocumentNumberText());
     if (copyNumber > 0) name += "-m" + std::to_string(copyNumber);
     name += " " + CurrentDocumentHeader.REC.DestFattNom1;
-    return core::TrimBlanks(core::SafeNameChars(name));
+    return core::TrimBlanks(core::CollapseSpaces(core::SafeNameChars(name)));
 }
 
 std::string GetStatusLettersText(int flags, const std::string& text) {
@@ -225,6 +227,14 @@ void AdjustPriceListChoice(int& mode, int& priceList) {
 std::string TextIf(bool flag, const std::string& text) { return flag ? text : std::string(); }
 
 std::string VatAmountCaption(bool inclusive) { return inclusive ? "Importo iva c." : "Importo iva e."; }
+
+std::string PriceVatBasisText(bool inclusive) { return inclusive ? "Prezzi IVA compresa" : "Prezzi IVA esclusa"; }
+
+std::string PriceVatBasisHint() {
+    return "Vale per tutti i documenti: si sceglie in Utilit\xE0 > Dati Azienda, pagina \"Parametri Programma\". "
+           "Un documento salvato, riaperto per modificarlo, ricalcola i totali leggendo i prezzi nel modo scelto "
+           "allora.";
+}
 
 std::string ChargeCaption(int index) {
     static const char* const defaults[] = {"Spese Trasporto", "Spese varie", "Bolli", "Ritenuta Acc.", "Contributi %"};

@@ -59,6 +59,10 @@ int32_t GetDefaultInstalmentCount(bool single);
 void AdjustPriceListChoice(int& mode, int& priceList);
 std::string TextIf(bool flag, const std::string& text);
 std::string VatAmountCaption(bool inclusive);
+// How the prices typed in a document's lines are read, as the lines window states it ("Prezzi IVA
+// esclusa"), and where that is chosen for every document (its hint).
+std::string PriceVatBasisText(bool inclusive);
+std::string PriceVatBasisHint();
 // The caption of a header charge of the current document's side (0 transport, 1 other charges, 2 stamp
 // duty, 3 withholding, 4 contribution): the one the user gave it, else the program's. Reads the shared
 // last values as they stand (the caller loads them when another workstation may have changed them).

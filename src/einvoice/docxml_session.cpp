@@ -155,18 +155,27 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
 
 // ---- "Crea doc. Xml"
 
-std::string BuildSucceededText(bool publicAdministration) {
-    const std::string head =
-        "FatturaPA in formato XML creata con successo.\n \nAdesso bisogna:\n"
-        "- fare il controllo formale della Fattura sul sito " +
-        EInvoiceCheckPageUrl + "\n";
+std::string BuildSucceededText(bool publicAdministration, const std::string& fileName, bool saveLeft) {
+    // The build ran the checks of the public check site (schema and exchange rules) and found nothing:
+    // what is left is said, and nothing already done.
+    std::string text = "FatturaPA in formato XML creata con successo.\n \n";
+    if (!fileName.empty()) text += "File: " + fileName + "\n";
+    // Worded without "errore": the message window would take the word for an error's icon.
+    text +=
+        "Il programma l'ha gi\xE0 controllata (schema e regole del Sistema di Interscambio) e la trova "
+        "corretta.\n \nAdesso bisogna:\n";
+    if (saveLeft) text += "- salvare il documento con i dati della fattura elettronica: pulsante \"Salva doc.\"\n";
+    const std::string channels =
+        " al Sistema di Interscambio (SDI) tramite PEC o con il servizio web "
+        "\"Fatture e Corrispettivi\" dell'Agenzia delle Entrate";
     if (publicAdministration)
-        return head +
-               "- firmare digitalmente la FatturaPA controllata\n"
-               "- inviare la FatturaPA firmata tramite PEC allo SDI";
-    return head +
-           "- inviare la fattura allo SDI tramite PEC o con il servizio web \"Fatture e Corrispettivi\" "
-           "dell'Agenzia delle Entrate\n \nPer una fattura fra privati la firma digitale non \xE8 obbligatoria.";
+        text +=
+            "- firmarla digitalmente: verso la Pubblica Amministrazione la firma \xE8 obbligatoria\n"
+            "- inviare il file firmato" +
+            channels;
+    else
+        text += "- inviarla" + channels + "; fra privati la firma digitale non \xE8 obbligatoria";
+    return text + "\n \nPer vederla come la legger\xE0 il destinatario: pulsante \"Anteprima\".";
 }
 
 namespace {

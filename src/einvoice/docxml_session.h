@@ -65,10 +65,12 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines);
 // editor's and the document not protected), checks the payment rows, builds and saves the file from
 // `lines`. True when a file was built.
 bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayChangeDocument);
-// The message after a file built without errors: what that kind of file needs next. An invoice to the
-// public administration (FPA12) is signed and sent; one to a private recipient (FPR12) needs no signature
-// and may be sent through the revenue agency's web service as well as by PEC.
-std::string BuildSucceededText(bool publicAdministration);
+// The message after a file built without errors: the file, checked already by the build against the
+// schema and the exchange system's rules, and what that kind of file needs next. An invoice to the public
+// administration (FPA12) is signed and sent; one to a private recipient (FPR12) needs no signature. Either
+// may be sent by PEC or through the revenue agency's web service; `saveLeft`: the document itself is not
+// saved yet ("Salva doc."). The viewer opens only on "Anteprima".
+std::string BuildSucceededText(bool publicAdministration, const std::string& fileName, bool saveLeft);
 
 // ---- Leaving the window from the document editor
 // Warns when the document type and the credit-note mark disagree, then packs the data into the

@@ -390,7 +390,7 @@ TEST_F(AdminWindowsTest, SupportFolderWithTheInvoicesOfAYear) {
         w.BitBtnCrea->click();
         return w.result();
     });
-    Menu("&Help > Invio Dati in Assistenza");
+    Menu("&Guida > Invio Dati in Assistenza");
     const std::string folder = core::TempFolder + "InvioDati-" + std::to_string(core::TodayDay) + "-" +
                                std::to_string(core::TodayMonth) + "-" + std::to_string(core::TodayYear) + "/";
     EXPECT_TRUE(platform::FileExists(folder + core::GetFileNameOfPath(documents::DocArchivePath("KEY", false))));

@@ -108,9 +108,11 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
             w->CheckBox_Altre6x->setChecked(true);
             w->RadioButton_Prv6->click();
             w->Ed_CodUf1->setText("ABC1234");
-            w->BitBtn1->click();  // "Crea doc. Xml": the success message, then the new file in the viewer
+            w->BitBtn1->click();  // "Crea doc. Xml": the success message, and no viewer over the window
         })
         .Then([&] { return invoice.SawMessage("FatturaPA in formato XML creata con successo."); })
+        .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
+        .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_StXml->click(); })  // "Anteprima"
         .WaitForWindow("TFormVsXml3")
         .Do([&] {
             auto* viewer = ActiveModalWindowOf<einvoice::TFormVsXml3>();
@@ -231,8 +233,6 @@ TEST_F(EInvoiceProgramTest, ALongDescriptionWithForeignLettersReachesTheFileAsIt
             w->BitBtn1->click();  // "Crea doc. Xml"
         })
         .Then([&] { return invoice.SawMessage("FatturaPA in formato XML creata con successo."); })
-        .WaitForWindow("TFormVsXml3")
-        .Do([] { ActiveModalWindow()->close(); })
         .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
         .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Salva->click(); });
     RunMenuCommand("&Fatture > Nuova");

@@ -259,8 +259,7 @@ TEST_F(FirstDayTest, CompanyClientAndAThreeLineInvoiceGiveAPdfAndAnAcceptedEInvo
             errorPage = platform::FromQt(w->Memo_Err->toPlainText());
         })
         .Then([&] { return script.SawMessage("FatturaPA in formato XML creata con successo."); })
-        .WaitForWindow("TFormVsXml3")
-        .Do([] { ActiveModalWindow()->close(); })
+        // What is left is said, and no viewer comes over the window: back to it at once.
         .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
         .Do([&] {
             auto* w = ActiveModalWindowOf<einvoice::TFormDocXml>();

@@ -137,8 +137,8 @@ TEST_F(HelpPagesTest, EveryMenuPathTheHelpPagesQuoteIsAMenuOfTheProgram) {
         return std::find(quoted.begin(), quoted.end(), path) != quoted.end();
     };
     EXPECT_TRUE(quotes("Manuale/utilita/salvataggio_dati.html", "Utilit\u00e0 > Salvataggio Dati"));
-    EXPECT_TRUE(quotes("Help/InfoX_Asst.rtf", "Help > Versione"));
-    EXPECT_TRUE(quotes("Help/InfoX_Asst.rtf", "Help > Invio Dati in Assistenza"));
+    EXPECT_TRUE(quotes("Help/InfoX_Asst.rtf", "Guida > Versione"));
+    EXPECT_TRUE(quotes("Help/InfoX_Asst.rtf", "Guida > Invio Dati in Assistenza"));
     EXPECT_TRUE(quotes("Help/InfoDisinstallaSoftware.rtf", "Utilit\u00e0 > Salvataggio Dati"));
 
     for (const auto& [page, quoted] : quotedByPage) {
@@ -150,10 +150,10 @@ TEST_F(HelpPagesTest, EveryMenuPathTheHelpPagesQuoteIsAMenuOfTheProgram) {
 // them is about the program's version.
 TEST_F(HelpPagesTest, InformationDocumentsOpenUnderTheirOwnTitles) {
     const std::pair<const char*, const char*> cases[] = {
-        {"&Help > Assistenza Telefonica", "Assistenza Telefonica"},
+        {"&Guida > Assistenza Telefonica", "Assistenza Telefonica"},
         {"Assisten&za > Informazioni", "Assistenza Telefonica"},
-        {"&Help > Come utilizzarlo su una chiavetta USB", "Come utilizzarlo su una chiavetta USB"},
-        {"&Help > Come disinstallare il Programma", "Come disinstallare il Programma"},
+        {"&Guida > Come utilizzarlo su una chiavetta USB", "Come utilizzarlo su una chiavetta USB"},
+        {"&Guida > Come disinstallare il Programma", "Come disinstallare il Programma"},
     };
     for (const auto& [menuPath, title] : cases) {
         SCOPED_TRACE(menuPath);
@@ -184,7 +184,7 @@ TEST_F(HelpPagesTest, TheUpdatesListShipsWithTheProgram) {
         viewer->BitBtn1->click();
     });
     s.Start();
-    window->FindMenuAction("&Help > Elenco Aggiornamenti")->trigger();
+    window->FindMenuAction("&Guida > Elenco Aggiornamenti")->trigger();
     EXPECT_TRUE(s.Finished());
     EXPECT_TRUE(s.Messages().empty()) << s.Messages().front();
     EXPECT_EQ(title, "Aggiornamenti");
@@ -204,9 +204,9 @@ TEST_F(HelpPagesTest, LinksAndFoldersReachTheDesktopOrTheUserHearsWhyNot) {
     const std::string eInvoiceFolder = core::ResolveFolder(core::EInvoiceFolder);
     const std::string archivesFolder = core::ResolveFolder(core::ArchivesFolder);
     const Case cases[] = {
-        {"&Help > Specifiche Tecniche FatturaPA", "open", einvoice::EInvoiceSpecificationsPageUrl,
+        {"&Guida > Specifiche Tecniche FatturaPA", "open", einvoice::EInvoiceSpecificationsPageUrl,
          "Impossibile aprire l'indirizzo https://www.fatturapa.gov.it/"},
-        {"&Help > Video Corsi su YouTube", "open", "https://www.youtube.com/",
+        {"&Guida > Video Corsi su YouTube", "open", "https://www.youtube.com/",
          "Impossibile aprire l'indirizzo https://"},
         {"&Fatture > Controlla la Fattura sul sito FatturaPA", "open", einvoice::EInvoiceCheckPageUrl,
          "Impossibile aprire l'indirizzo https://www.fatturapa.gov.it/"},

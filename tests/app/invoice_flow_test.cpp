@@ -389,7 +389,7 @@ TEST_F(InvoiceFlowTest, InvoiceSavedAndPrintedToPdfThroughTheDefaultModel) {
     ASSERT_TRUE(printed);
     ASSERT_TRUE(platform::FileExists(pdf)) << pdf;
     EXPECT_EQ(core::GetFileNameOfPath(pdf), "Fattura " + std::to_string(core::TodayYear) +
-                                                " A    01 Verdi Costruzioni Srl.pdf");
+                                                " A 01 Verdi Costruzioni Srl.pdf");
 
     QProcess text;
     text.start("pdftotext", {"-layout", "-enc", "UTF-8", QString::fromStdString(pdf), "-"});

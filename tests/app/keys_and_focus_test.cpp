@@ -71,7 +71,7 @@ TEST_F(KeysAndFocusTest, ANewClientWindowTakesTheFirstKeysTyped) {
     EXPECT_EQ(typed, "Rossi");
 }
 
-// Return in "Seleziona Anno e N. progressivo" is its "Inserisci": the new invoice goes on to the choice of
+// Return in the number window ("Anno e numero") is its "Inserisci": the new invoice goes on to the choice of
 // its client.
 TEST_F(KeysAndFocusTest, ReturnInTheNumberWindowChoosesTheNumber) {
     AddClient({{1, "Rossi Mario Srl"}});

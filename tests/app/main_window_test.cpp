@@ -150,20 +150,20 @@ TEST_F(MainWindowTest, EveryCommandReachesItsEntryRoutine) {
         {"&Utilit\xE0 > Apri Cartella ... > Archivi", "ExploreFolder"},
         {"&Utilit\xE0 > Apri Cartella ... > di Scambio (Pdf)", "ExploreFolder"},
         {"&Utilit\xE0 > Apri Cartella ... > Fatture PA", "ExploreFolder"},
-        {"&Help > Avvia Teleassistenza", "StartRemoteSupport"},
-        {"&Help > Scarica software per Teleassistenza", "OpenLink"},
-        {"&Help > &Versione", "ShowAboutBox"},
-        {"&Help > Aggiornamenti online", "OpenLink"},
-        {"&Help > Assistenza Telefonica", "ShowInfoDocument"},
-        {"&Help > Invio Dati in Assistenza", "CreateSupportDataFolder"},
-        {"&Help > Come utilizzarlo su una chiavetta USB", "ShowInfoDocument"},
-        {"&Help > Come disinstallare il Programma", "ShowInfoDocument"},
-        {"&Help > Elenco Aggiornamenti", "ShowRtfDocument"},
-        {"&Help > Manuale", "OpenHelpIntroduction"},
-        {"&Help > Manuale in \"PDF\"", "OpenWithShell"},
-        {"&Help > Specifiche Tecniche FatturaPA", "OpenLink"},
-        {"&Help > Caratteristiche del programma", "OpenWithShell"},
-        {"&Help > Video Corsi su YouTube", "OpenLink"},
+        {"&Guida > Avvia Teleassistenza", "StartRemoteSupport"},
+        {"&Guida > Scarica software per Teleassistenza", "OpenLink"},
+        {"&Guida > &Versione", "ShowAboutBox"},
+        {"&Guida > Aggiornamenti online", "OpenLink"},
+        {"&Guida > Assistenza Telefonica", "ShowInfoDocument"},
+        {"&Guida > Invio Dati in Assistenza", "CreateSupportDataFolder"},
+        {"&Guida > Come utilizzarlo su una chiavetta USB", "ShowInfoDocument"},
+        {"&Guida > Come disinstallare il Programma", "ShowInfoDocument"},
+        {"&Guida > Elenco Aggiornamenti", "ShowRtfDocument"},
+        {"&Guida > Manuale", "OpenHelpIntroduction"},
+        {"&Guida > Manuale in \"PDF\"", "OpenWithShell"},
+        {"&Guida > Specifiche Tecniche FatturaPA", "OpenLink"},
+        {"&Guida > Caratteristiche del programma", "OpenWithShell"},
+        {"&Guida > Video Corsi su YouTube", "OpenLink"},
         {"Assisten&za > Avvia Teleassistenza", "StartRemoteSupport"},
         {"Assisten&za > Informazioni", "ShowInfoDocument"},
     };
@@ -183,7 +183,7 @@ TEST_F(MainWindowTest, EveryCommandReachesItsEntryRoutine) {
     std::vector<std::string> titles;
     for (QAction* a : window->menuBar()->actions()) titles.push_back(platform::FromQt(a->text()));
     EXPECT_EQ(titles, (std::vector<std::string>{"&Clienti", "&Fatture", "&Archivi", "&Tabelle", "&Utilit\xE0",
-                                                "&Help", "Assisten&za"}));
+                                                "&Guida", "Assisten&za"}));
     // Tool buttons reach the same routines as their menu items.
     reached.clear();
     window->ToolButtonNuovaFattura->click();
@@ -226,9 +226,9 @@ TEST_F(MainWindowTest, LayoutRules) {
 TEST_F(MainWindowTest, MenuVisibilityFollowsTheSettings) {
     core::ReservedCommandsEnabled = false;
     window->UpdateMenuVisibility();
-    EXPECT_FALSE(window->FindMenuAction("&Help > Avvia Teleassistenza")->isVisible());
+    EXPECT_FALSE(window->FindMenuAction("&Guida > Avvia Teleassistenza")->isVisible());
     EXPECT_FALSE(window->FindMenuAction("Assisten&za > Avvia Teleassistenza")->isVisible());
-    EXPECT_TRUE(window->FindMenuAction("&Help > Scarica software per Teleassistenza")->isVisible());
+    EXPECT_TRUE(window->FindMenuAction("&Guida > Scarica software per Teleassistenza")->isVisible());
     core::MultiWorkstationEnabled = true;
     core::IsServerWorkstation = false;
     window->UpdateMenuStates();

@@ -236,16 +236,25 @@ const std::set<QString>& EnglishWords() {
         "august",   "september", "october",    "november",    "december",  "black",     "maroon",
         "olive",    "navy",      "purple",     "teal",        "gray",        "grey",      "silver",
         "lime",     "yellow",    "fuchsia",    "aqua",        "white",       "automatic", "disabled",
-        "enabled",  "unknown",   "shortcut",   "drive",
+        "enabled",  "unknown",   "shortcut",   "drive",     "help",
     };
     return words;
 }
 
-// Words of a text: runs of letters (accented ones included).
+// A path or a link shown as it stands ("/.../share/Help/fatturapa_v1.2.xsl"): its folder names are the
+// files' own, not words of the window.
+bool IsPathOrLink(const QString& token) {
+    return token.startsWith('/') || token.startsWith('~') || token.startsWith("./") || token.contains(":/") ||
+           token.contains('\\') || token.count('/') >= 2;
+}
+
+// Words of a text: runs of letters (accented ones included), paths and links left out.
 QStringList WordsOf(const QString& text) {
     QStringList words;
     QString word;
-    for (QChar c : text + ' ') {
+    QString prose;
+    for (const QString& token : text.split(' ')) prose += (IsPathOrLink(token) ? QString() : token) + ' ';
+    for (QChar c : prose) {
         if (c.isLetter()) {
             word += c;
         } else if (!word.isEmpty()) {

@@ -356,7 +356,7 @@ std::vector<SurveyRoute> WindowSurveyTest::Routes(WindowSurvey& survey) {
          {}},
         {"&Utilit\xE0 > Controllo Accessi", {{"TFormPassWord", logInAsAdministrator}}, {}},
         {"&Utilit\xE0 > Importa e Ripristina Archivi", {{"TFormDomand", answerYes}}, {}},
-        {"&Help > Manuale",
+        {"&Guida > Manuale",
          {{"TFormHelpHtml",
            [](QWidget* w) {
                // "Modifica Link" of the index's context menu, on its first page.
@@ -624,7 +624,12 @@ TEST(WindowSurveyRuleTest, EnglishWordsAreThoseNoItalianTextUses) {
     EXPECT_EQ(EnglishWordsIn("Look in:"), std::vector<QString>{"Look"});
     EXPECT_EQ(EnglishWordsIn("&Copy\tCtrl+C"), std::vector<QString>{"Copy"});
     EXPECT_EQ(EnglishWordsIn("Line:   1  Col:   1"), std::vector<QString>{"Line"});
-    for (const char* italian : {"Salva ed esci", "Riga:   1  Col:   1", "Invia all'utente il file PDF", "Help",
+    EXPECT_EQ(EnglishWordsIn("Visualizza Help"), std::vector<QString>{"Help"});
+    // A file's path is shown as it is: its folder names are no words of the window.
+    EXPECT_TRUE(EnglishWordsIn("Foglio di stile: /opt/brevoria/share/Help/fatturapa_v1.2.xsl").empty());
+    EXPECT_TRUE(EnglishWordsIn("C:\\Programmi\\Help\\x.xsl").empty());
+    EXPECT_EQ(EnglishWordsIn("Copy/Paste"), std::vector<QString>({"Copy", "Paste"}));
+    for (const char* italian : {"Salva ed esci", "Riga:   1  Col:   1", "Invia all'utente il file PDF", "Guida",
                                 "IBAN e PEC del destinatario", "Data Scadenza", "Ripristina il colore di Default"})
         EXPECT_TRUE(EnglishWordsIn(italian).empty()) << italian;
 }

@@ -13,11 +13,14 @@
 #include "archives/archive_load.h"
 #include "archives/code_checks.h"
 #include "archives/element_editor.h"
+#include "archives/field_help.h"
 #include "archives/initial_archives.h"
 #include "archives/municipalities.h"
 #include "archives/predefined_fields.h"
 #include "archives/structure_files.h"
 #include "core/folders.h"
+#include "core/paths.h"
+#include "core/text_lists.h"
 #include "platform/file_find.h"
 #include "support/fault_hooks.h"
 
@@ -71,6 +74,50 @@ TEST_F(InitialArchivesTest, DefaultFieldsHoldTheLongestRealValues) {
             const std::string region = GetRegionOfProvince(std::string{a, b});
             EXPECT_LE(int(region.size()), Width(clients, 7)) << region;
         }
+    }
+}
+
+// Every field of a new installation's archives has a help text, read back from the structure files of the
+// working archives and of the set new companies are made from: what it holds and what the e-invoice takes
+// from it (or that it takes nothing). The fields a new user guesses at say what they mean where they are
+// typed.
+TEST_F(InitialArchivesTest, EveryFieldOfANewInstallationHasAHelpText) {
+    ASSERT_TRUE(EnsureStandardArchives(""));
+    for (const std::string& folder : {std::string(".Archivi/"), core::BuildDataFolderPath("Archivi2/")}) {
+        SCOPED_TRACE(folder);
+        core::ArchivesFolder = folder;
+        RecArchivio& clients = Load(ClientsArchive, AClienti7, "CLIENTI");
+        const RecArchivio* archives[] = {&clients, &Load(SuppliersArchive, AFornitori7, "FORNITOR"),
+                                         &Load(ArticlesArchive, AArticoli78, "ARTICOLI"),
+                                         &Load(ContactsArchive, APersonale78, "CONTATTI")};
+        for (const RecArchivio* a : archives) {
+            ASSERT_GT(a->Arita, 10) << a->NOME_ARCH7;
+            for (int n = 1; n <= a->Arita; ++n) {
+                const INF_CAMPI& f = a->DatiCampi[size_t(n)];
+                SCOPED_TRACE(a->NOME_ARCH7 + " field " + std::to_string(n) + " " + f.NomeCampo);
+                const std::string help = core::UpperCase(f.LHELP);
+                EXPECT_GE(f.LHELP.size(), 20u);
+                EXPECT_EQ(f.LHELP.find('#'), std::string::npos);  // shown as a blank
+                EXPECT_NE(help.find("FATTURA ELETTRONICA"), std::string::npos);
+                EXPECT_EQ(FieldHelpText(*a, n), f.LHELP);
+            }
+        }
+        const struct {
+            int predefined;
+            const char* says;
+        } traps[] = {{53, "Codice Destinatario del Sistema di Interscambio"},
+                     {57, "P = privato"},
+                     {57, "E = ente della Pubblica Amministrazione"},
+                     {1, "il cognome per primo (Rossi Mario)"},
+                     {49, "Cognome e Nome"}};
+        for (const auto& t : traps) {
+            const int field = MapPredefinedField(clients, t.predefined);
+            ASSERT_GE(field, 1) << t.predefined;
+            EXPECT_NE(clients.DatiCampi[size_t(field)].LHELP.find(t.says), std::string::npos)
+                << t.predefined << ": " << clients.DatiCampi[size_t(field)].LHELP;
+        }
+        // The field keeps the name that finds it (the recipient code is still read as predefined 53).
+        EXPECT_EQ(clients.DatiCampi[size_t(MapPredefinedField(clients, 53))].NomeCampo, "Codice Uff. PA/B2B");
     }
 }
 

@@ -37,8 +37,9 @@ TEST_F(LineHelpersTest, DocumentFileNameAndDueDatesText) {
     CurrentDocumentHeader.REC.NomeDoc = "Fattura";
     CurrentDocumentHeader.REC.NUM_FATT = 15;
     CurrentDocumentHeader.REC.DestFattNom1 = "Rossi & Figli S.r.l.";
-    EXPECT_EQ(BuildDocumentFileName(0), "Fattura 2018 A    15 Rossi  Figli Srl");
-    EXPECT_EQ(BuildDocumentFileName(2), "Fattura 2018 A    15-m2 Rossi  Figli Srl");
+    // One blank between the parts, also where a sign of the name was taken out.
+    EXPECT_EQ(BuildDocumentFileName(0), "Fattura 2018 A 15 Rossi Figli Srl");
+    EXPECT_EQ(BuildDocumentFileName(2), "Fattura 2018 A 15-m2 Rossi Figli Srl");
 
     const std::string dates = "3|01/02/2019|33,33|01/03/2019|33,33|01/04/2019|33,34|";
     EXPECT_EQ(FormatDueDatesTextOf(dates, 200), "01/02/2019 - 33,33; 01/03/2019 - 33,33; 01/04/2019 - 33,34; ");

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "core/ui/translation_ui.h"
+#include "core/ui/wheel_guard.h"
 #else
 #include <QGuiApplication>
 #endif
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The windows speak the language the program gives them.
     core::InstallQtItalian();
+    core::InstallWheelGuard();
 #else
     // The printing engine draws pages (fonts, painter) on the offscreen platform.
     QGuiApplication app(argc, argv);

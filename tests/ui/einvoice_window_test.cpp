@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -20,6 +22,8 @@
 #include <QTextBlock>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QWheelEvent>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,6 +159,9 @@ TEST_F(EInvoiceWindowTest, CreaDocXmlWritesAValidFileTheErrorListAndRecordsTheEm
         EXPECT_EQ(w.Label2->text(), "");
         w.PageControl1->setCurrentWidget(w.TabSheet5_Txt);
         EXPECT_TRUE(w.Memo1->toPlainText().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
+        // No viewer comes over the work by itself: "Anteprima" shows the new file through its stylesheet.
+        EXPECT_TRUE(previews.empty());
+        w.Button_StXml->click();
         w.BitBtn2->click();
     });
     EXPECT_TRUE(built);
@@ -171,7 +178,7 @@ TEST_F(EInvoiceWindowTest, CreaDocXmlWritesAValidFileTheErrorListAndRecordsTheEm
     EXPECT_EQ(emitted.Ed_Fs1_File, "IT12345670017_R9757.xml");
     EXPECT_EQ(ReadFile("Xml/Anno_2018/IT12345670017_R9757.xml"), ReadFile("Xml/IT12345670017_R9757.xml"));
     EXPECT_EQ(einvoice::BuildDocumentTag(), "Fat__2018");
-    // The new file was shown through its stylesheet.
+    // The new file was shown through its stylesheet when asked.
     EXPECT_EQ(previews, std::vector<std::string>{path});
     const std::string errors = ErrorFile();
     EXPECT_EQ(errors.rfind("Documento Elettronico in formato Xml -> Fattura N. 15 del 03/04/2018\r\n\r\n\r\n", 0), 0u)
@@ -276,7 +283,7 @@ TEST_F(EInvoiceWindowTest, ARefusedBuildLeavesNoFileToSendAndSaysWhereItIsKept) 
     });
     EXPECT_NE(ReadFile(refused).find("<CodiceDestinatario>AB2</CodiceDestinatario>"), std::string::npos);
     EXPECT_EQ(ReadFile("Xml/Scartati/IT12345670017_R9757_precedente.xml"), accepted);
-    EXPECT_EQ(previews, std::vector<std::string>{Base() + sendable});  // the accepted build's only
+    EXPECT_TRUE(previews.empty());  // the viewer opens only on "Anteprima"
     const einvoice::LifecycleRecord record = StoredLifecycle();
     EXPECT_FALSE(record.CheckBox_Fs1);
     EXPECT_EQ(record.Ed_Fs1_File, "");
@@ -799,21 +806,83 @@ TEST_F(EInvoiceWindowTest, TheButtonsStayInTheirPlacesWhenTheFileIsMade) {
     });
 }
 
+// The mouse wheel that passes over "Modalit\xE0 di pagamento" or the resend number while the page is scrolled
+// scrolls the page and leaves the value as it was (MP05 became MP01 on screen); the control that has the
+// keyboard takes the wheel as its own.
+TEST_F(EInvoiceWindowTest, TheWheelChangesOnlyTheControlInUseAndOtherwiseScrollsThePage) {
+    // One notch towards the user (down the page, to the next choice) or away from him.
+    const auto wheel = [](QWidget* target, int notches) {
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QWheelEvent turn(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &turn);
+    };
+    Open(0, [&](TFormDocXml& w) {
+        w.resize(1024, 560);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.PageControl1->setCurrentWidget(w.TabSheet1_Test);
+        QApplication::processEvents();
+        QScrollBar* scroll = w.ScrollBox1->verticalScrollBar();
+        ASSERT_GT(scroll->maximum(), 0);
+        w.Cb_CondPag6->setCurrentIndex(w.Cb_CondPag6->findText("MP05", Qt::MatchStartsWith));
+        ASSERT_GT(w.Cb_CondPag6->currentIndex(), 0);
+        // The resend number starts at its least value: it can only go up.
+        const struct {
+            QWidget* control;
+            std::function<int()> value;
+            int notches;
+        } cases[] = {{w.Cb_CondPag6, [&] { return w.Cb_CondPag6->currentIndex(); }, 1},
+                     {w.SpinEdit_Inv, [&] { return w.SpinEdit_Inv->value(); }, -1}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(Qs(c.control->objectName()));
+            w.BitBtn2->setFocus();
+            scroll->setValue(0);
+            const int before = c.value();
+            wheel(c.control, 1);
+            EXPECT_EQ(c.value(), before);
+            EXPECT_GT(scroll->value(), 0);  // the page moved under the pointer instead
+            c.control->setFocus();
+            ASSERT_TRUE(c.control->hasFocus());
+            const int scrolled = scroll->value();
+            wheel(c.control, c.notches);
+            EXPECT_NE(c.value(), before);
+            EXPECT_EQ(scroll->value(), scrolled);
+        }
+        // The wheel does not give the keyboard to the control it passes over.
+        for (const auto& c : cases) EXPECT_NE(c.control->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus);
+        w.BitBtn2->click();
+    });
+}
+
 // What the message after a clean build says comes next follows the kind of file: one for the public
-// administration is signed and sent by PEC; one between private parties needs no signature.
-TEST_F(EInvoiceWindowTest, TheSuccessMessageSaysWhatThisKindOfFileNeeds) {
+// administration is signed and sent; one between private parties needs no signature. Neither asks for the
+// formal check the build has just made, and no viewer opens over the window.
+TEST_F(EInvoiceWindowTest, TheSuccessMessageSaysWhatIsLeftForThisKindOfFile) {
     struct Case {
         bool publicAdministration;
         const char* code;
-        const char* told;
-        const char* notTold;
+        bool unsaved;  // the document of the editor has changes only a save keeps
+        std::vector<const char*> told;
+        std::vector<const char*> notTold;
     };
+    const std::vector<const char*> always = {"FatturaPA in formato XML creata con successo.",
+                                             "File: IT12345670017_R9757.xml",
+                                             "Il programma l'ha gi\xE0 controllata", "Adesso bisogna:",
+                                             "tramite PEC", "pulsante \"Anteprima\""};
+    const char* save = "- salvare il documento con i dati della fattura elettronica: pulsante \"Salva doc.\"";
     for (const Case& c :
-         {Case{false, "ABC1234", "la firma digitale non \xE8 obbligatoria", "firmare"},
-          Case{true, "UFABCD", "- firmare digitalmente la FatturaPA controllata", "non \xE8 obbligatoria"}}) {
+         {Case{false, "ABC1234", true,
+               {"- inviarla al Sistema di Interscambio", "la firma digitale non \xE8 obbligatoria", save},
+               {"firmarla", "controllo formale"}},
+          Case{true, "UFABCD", false,
+               {"- firmarla digitalmente", "- inviare il file firmato al Sistema di Interscambio"},
+               {"non \xE8 obbligatoria", "controllo formale", save}}}) {
         SCOPED_TRACE(c.code);
         messages.Clear();
+        previews.clear();
         Open(0, [&](TFormDocXml& w) {
+            documents::DocumentModified = c.unsaved;
             w.CheckBox_Altre6x->setChecked(true);
             (c.publicAdministration ? w.RadioButton_UPA6 : w.RadioButton_Prv6)->click();
             w.Ed_CodUf1->setText(c.code);
@@ -821,9 +890,16 @@ TEST_F(EInvoiceWindowTest, TheSuccessMessageSaysWhatThisKindOfFileNeeds) {
             EXPECT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
             w.BitBtn2->click();
         });
-        EXPECT_TRUE(messages.Contains("FatturaPA in formato XML creata con successo."));
-        EXPECT_TRUE(messages.Contains(c.told));
-        EXPECT_FALSE(messages.Contains(c.notTold));
+        for (const char* text : always) EXPECT_TRUE(messages.Contains(text)) << text;
+        for (const char* text : c.told) EXPECT_TRUE(messages.Contains(text)) << text;
+        for (const char* text : c.notTold) EXPECT_FALSE(messages.Contains(text)) << text;
+        // Told as good news, with the information icon.
+        for (const auto& e : messages.shown) {
+            if (e.text.rfind("FatturaPA in formato XML creata", 0) == 0) {
+                EXPECT_EQ(core::ChooseMessageIcon(e.text), core::MessageIcon::Information);
+            }
+        }
+        EXPECT_TRUE(previews.empty());
     }
 }
 

@@ -602,6 +602,7 @@ TEST_F(ElementEditorHelpersTest, HelpPaneShowsTheFieldsRtfFileAndInfoCreatesAMis
     WriteFile("Prog/Help/RSoc.rtf", "{\\rtf1\\ansi Aiuto della ragione sociale\\par}");
     clients.DatiCampi[2].NFINF = "rsoc";          // found whatever the case of the file name
     clients.DatiCampi[3].NFINF = "..\\..\\piva";  // only the base name counts
+    clients.DatiCampi[3].LHELP = "Partita#IVA del cliente";
     std::vector<std::pair<std::string, std::string>> opened;
     SetFieldHelpEditorHook([&](const std::string& caption, const std::string& file, bool editable) {
         EXPECT_TRUE(editable);
@@ -610,17 +611,52 @@ TEST_F(ElementEditorHelpersTest, HelpPaneShowsTheFieldsRtfFileAndInfoCreatesAMis
     ModifyFirstClient([&](TFormInser& w) {
         w.ComboBox_Vis->setCurrentIndex(1);
         w.StringGridk2->setCurrentCell(1, 2);
-        EXPECT_EQ(w.PageControl_help->tabText(0), "Help");
+        EXPECT_EQ(w.PageControl_help->tabText(0), "Aiuto");
         EXPECT_TRUE(w.RichEdit_help->toPlainText().contains("Aiuto della ragione sociale"));
-        w.StringGridk2->setCurrentCell(2, 2);  // no file yet: the pane is empty
-        EXPECT_TRUE(w.RichEdit_help->toPlainText().isEmpty());
+        EXPECT_EQ(w.Label2_help->text(), " [2]");  // the field's own (empty) help text above its file
+        w.StringGridk2->setCurrentCell(2, 2);  // no file yet: the pane holds the help text, the label the name
+        EXPECT_EQ(w.RichEdit_help->toPlainText(), "Partita IVA del cliente");
+        EXPECT_EQ(w.Label2_help->text(), "Partita IVA [3]");
+        w.ComboBox_Vis->setCurrentIndex(0);  // another pane: the label holds the help text
+        EXPECT_EQ(w.Label2_help->text(), "Partita IVA del cliente [3]");
         w.BitBtn_InfoCampo->click();
     });
     // The missing file is created with one line, under the base folder (the program folder is read-only).
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].first, "Help campo: Partita IVA");
+    EXPECT_EQ(opened[0].first, "Aiuto campo: Partita IVA");
     EXPECT_EQ(opened[0].second, core::WritableProgramFilePath(core::BuildHelpFolderPath("piva.rtf")));
-    EXPECT_EQ(ReadFile("Help/piva.rtf"), "Help\r\n");
+    EXPECT_EQ(ReadFile("Help/piva.rtf"), "Aiuto\r\n");
+}
+
+// A field without an information file: "Informazioni sul Campo", from its button and from the "Guida" menu,
+// shows the field's help text in a message; a field without one either says so and where it is written.
+TEST_F(ElementEditorHelpersTest, FieldInformationWithoutAFileShowsTheHelpTextFromTheButtonAndTheMenu) {
+    RecArchivio& clients = MakeClients();
+    clients.DatiCampi[3].LHELP = "Partita IVA: 11 cifre. Fattura elettronica: IdFiscaleIVA.";
+    std::vector<core::RecordingMessageBackend::Entry> seen;
+    ModifyFirstClient([&](TFormInser& w) {
+        EXPECT_TRUE(w.MenuInfoCampo->isEnabled());
+        const struct {
+            int row;
+            bool fromMenu;
+        } cases[] = {{2, false}, {2, true}, {1, false}, {1, true}};
+        for (const auto& c : cases) {
+            w.StringGridk2->setCurrentCell(c.row, 2);
+            messages.shown.clear();
+            if (c.fromMenu) w.MenuInfoCampo->trigger();
+            else w.BitBtn_InfoCampo->click();
+            EXPECT_EQ(messages.shown.size(), 1u) << c.row << (c.fromMenu ? " menu" : " button");
+            if (!messages.shown.empty()) seen.push_back(messages.shown.back());
+        }
+    });
+    ASSERT_EQ(seen.size(), 4u);
+    for (const auto& e : seen) EXPECT_EQ(e.title, "Informazioni sul Campo");
+    for (int i : {0, 1})
+        EXPECT_EQ(seen[size_t(i)].text,
+                  "Partita IVA [3]\n \nPartita IVA: 11 cifre. Fattura elettronica: IdFiscaleIVA.");
+    for (int i : {2, 3})
+        EXPECT_EQ(seen[size_t(i)].text, "Ragione Sociale [2]\n \nIl campo \"Ragione Sociale\" non ha un testo di "
+                                        "aiuto. Lo si scrive nei dati dei campi dell'archivio, colonna \"Aiuto\".");
 }
 
 TEST_F(ElementEditorHelpersTest, CommentsShowTheTableCommentBesideTheValue) {
@@ -857,7 +893,7 @@ TEST_F(ElementEditorHelpersTest, MenuKeysWorkFromAnywhereInTheWindow) {
                                             "Assegna Gruppo per la Ricerca", "Calcolo Codice Fiscale",
                                             "Definisci Colore Sfondo", "Definisci Colore Articolo",
                                             "Calcolatrice in linea", "Calcolatrice relativa alle date",
-                                            "Ricerca Parola", "Continua Ricerca", "Visualizza Help",
+                                            "Ricerca Parola", "Continua Ricerca", "Visualizza Guida",
                                             "Informazioni sul Campo"}));
         // No colour field in this archive: its entries are hidden like its buttons.
         EXPECT_FALSE(w.MenuColoreSfondo->isVisible());

@@ -231,12 +231,12 @@ TEST_F(GridPrintWindowTest, FileEditorCreatesAMissingFileAndAsksBeforeLosingEdit
     script.Start();
     printing::OpenTextFileEditor("Help campo: Nome", file, true, false, false);
     EXPECT_TRUE(script.Finished());
-    EXPECT_EQ(first, "Help");
+    EXPECT_EQ(first, "Aiuto");
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(script.SawMessage("Salvare le modifiche " + file + "?"));
     std::vector<std::string> lines;
     ASSERT_TRUE(platform::ReadTextLines(file, lines));
-    EXPECT_EQ(lines, std::vector<std::string>{"Help"});
+    EXPECT_EQ(lines, std::vector<std::string>{"Aiuto"});
 }
 
 TEST_F(GridPrintWindowTest, SavingTheTextNeedsTheExportRightAndANameFirst) {

@@ -237,7 +237,7 @@ TEST_F(InfoWindowsTest, EnlargedProgramPageIsSavedUnderTheBaseFolder) {
     const std::string original = ReadFile("programma/Help/X_01.rtf");
     InfoPanelPage = page;
     WhenShown<TFormVisMan>([](TFormVisMan* w) {
-        EXPECT_EQ(w->windowTitle(), "Help");
+        EXPECT_EQ(w->windowTitle(), "Guida");
         EXPECT_TRUE(w->Button_sav->isVisible());
         EXPECT_TRUE(w->BitBtn2->isVisible());
         w->RichEdit1->moveCursor(QTextCursor::End);

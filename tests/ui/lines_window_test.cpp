@@ -228,6 +228,34 @@ TEST_F(LinesWindowTest, DefaultColumnWidthsShowWholeCaptions) {
     core::SalesPricesIncludeVat = false;
 }
 
+// The switch for VAT-inclusive prices is program-wide and far away: the lines window says how this
+// document's prices are read, and its hint says where the switch is and what it does to saved documents.
+TEST_F(LinesWindowTest, TheWindowSaysHowThisDocumentsPricesAreRead) {
+    const int type = CurrentDocumentType;
+    const struct {
+        int type;
+        bool salesInclusive;
+        bool purchaseInclusive;
+        const char* shown;
+    } cases[] = {{1, false, true, "Prezzi IVA esclusa"},
+                 {1, true, false, "Prezzi IVA compresa"},
+                 {5, true, false, "Prezzi IVA esclusa"},
+                 {5, false, true, "Prezzi IVA compresa"}};
+    auto* label = Child<QLabel>(w, "Label_PrezziIva");
+    for (const auto& c : cases) {
+        CurrentDocumentType = c.type;
+        core::SalesPricesIncludeVat = c.salesInclusive;
+        core::PurchasePricesIncludeVat = c.purchaseInclusive;
+        w->SetupLineGridHeader();
+        EXPECT_EQ(label->text().toStdString(), c.shown) << c.type << c.salesInclusive;
+        EXPECT_FALSE(label->isHidden());
+        EXPECT_NE(platform::FromQt(label->toolTip()).find("Dati Azienda, pagina \"Parametri Programma\""),
+                  std::string::npos);
+    }
+    CurrentDocumentType = type;
+    core::SalesPricesIncludeVat = core::PurchasePricesIncludeVat = false;
+}
+
 // The lines window serves one document after another: the next document does not show the length of a
 // description of the last one (a new invoice read "Lung. 18/60" with no line written).
 TEST_F(LinesWindowTest, TheNextDocumentShowsNoLengthOfTheLastOnesDescription) {

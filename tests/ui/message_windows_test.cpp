@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -332,6 +333,41 @@ TEST_F(MessageWindowsTest, TextInputAndItsHiddenFieldMark) {
         });
         EXPECT_EQ(core::AskTextInput("Campo", "Valore", c.def, c.offerHide), c.result) << c.def;
     }
+}
+
+// A message, a question, a text input and a wait notice open in the middle of the window the user works
+// in, wherever that window is on the screen (a message used to open at the screen's top-left corner).
+TEST_F(MessageWindowsTest, EveryMessageWindowIsCentredOnTheWindowItBelongsTo) {
+    QDialog work;
+    work.setWindowModality(Qt::ApplicationModal);
+    work.setGeometry(430, 310, 520, 380);
+    work.show();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeModalWidget(), &work);
+    const QPoint centre = work.frameGeometry().center();
+    const auto expectCentred = [&](const QWidget* w, const char* what) {
+        const QPoint c = w->frameGeometry().center();
+        EXPECT_LE((c - centre).manhattanLength(), 4) << what << " at " << c.x() << "," << c.y();  // rounding
+    };
+    WhenMessageOpens([&](TFormDomand* w) {
+        expectCentred(w, "message");
+        w->Button1_si->click();
+    });
+    ShowInfo("Documento salvato");
+    WhenMessageOpens([&](TFormDomand* w) {
+        expectCentred(w, "question");
+        w->Button1_si->click();
+    });
+    EXPECT_TRUE(AskYesNo("Salvare le modifiche"));
+    WhenInputOpens([&](TFormLeggiStr* w) {
+        expectCentred(w, "input");
+        w->ButtonOk->click();
+    });
+    AskTextInput("Campo", "Valore", "Rossi", false);
+    ShowWait("Copia archivi");
+    ASSERT_NE(WaitWindow(), nullptr);
+    expectCentred(WaitWindow(), "wait");
+    HideWait();
 }
 
 TEST_F(MessageWindowsTest, WaitWindowRepaintsOnlyWhenTheBarMoves) {

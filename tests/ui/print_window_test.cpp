@@ -91,13 +91,13 @@ TEST_F(DocumentPrintTest, PdfOfARangeWritesOneNamedFilePerDocumentAndMarksEach) 
         w.BitBtn_Pdf->click();
     });
     EXPECT_EQ(FilesIn(core::ExchangeFolder),
-              (std::vector<std::string>{"Fattura 2018 A    01 Rossi Mario Srl.pdf", "Fattura 2018 A    02 Bianchi Spa.pdf",
-                                        "Fattura 2018 A    03 Rossi Mario Srl.pdf"}));
+              (std::vector<std::string>{"Fattura 2018 A 01 Rossi Mario Srl.pdf", "Fattura 2018 A 02 Bianchi Spa.pdf",
+                                        "Fattura 2018 A 03 Rossi Mario Srl.pdf"}));
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
     EXPECT_EQ(MarksOf(1), OutputPdf);
     EXPECT_EQ(MarksOf(2), OutputPdf);
     EXPECT_EQ(MarksOf(3), OutputPrinted | OutputPdf);  // its earlier mark stays
-    EXPECT_NE(PdfText(core::ExchangeFolder + "Fattura 2018 A    02 Bianchi Spa.pdf").find("Cavo di rete"),
+    EXPECT_NE(PdfText(core::ExchangeFolder + "Fattura 2018 A 02 Bianchi Spa.pdf").find("Cavo di rete"),
               std::string::npos);
 }
 
@@ -131,7 +131,7 @@ TEST_F(DocumentPrintTest, SinglePdfAsksForTheNameAndACancelChangesNothing) {
         w.BitBtn_Pdf->click();
     });
     EXPECT_EQ(asked,
-              (std::vector<std::string>(2, "Nome da dare al documento in Pdf | Fattura 2018 A    02 Bianchi Spa.pdf")));
+              (std::vector<std::string>(2, "Nome da dare al documento in Pdf | Fattura 2018 A 02 Bianchi Spa.pdf")));
     EXPECT_TRUE(Exists("Altrove/bianchi.pdf"));
     EXPECT_TRUE(messages.Contains("File " + Base() + "Altrove/bianchi.pdf creato"));
     EXPECT_EQ(MarksOf(2), OutputPdf);
@@ -160,8 +160,8 @@ TEST_F(DocumentPrintTest, SinglePdfAsksBeforeReplacingAnExistingFile) {
         EXPECT_TRUE(messages.Contains("Confermi riscrittura " + target));
         w.BitBtn_Pdf->click();  // "Si"
     });
-    EXPECT_EQ(proposedNames, (std::vector<std::string>{"Fattura 2018 A    02 Bianchi Spa.pdf", "bianchi.pdf",
-                                                       "Fattura 2018 A    02 Bianchi Spa.pdf"}));
+    EXPECT_EQ(proposedNames, (std::vector<std::string>{"Fattura 2018 A 02 Bianchi Spa.pdf", "bianchi.pdf",
+                                                       "Fattura 2018 A 02 Bianchi Spa.pdf"}));
     EXPECT_NE(PdfText(target).find("Cavo di rete"), std::string::npos);
     EXPECT_EQ(MarksOf(2), OutputPdf);
 }
@@ -198,7 +198,7 @@ TEST_F(DocumentPrintTest, PrintingMarksOnlyADocumentThePrinterTook) {
     EXPECT_EQ(dialogs, 3);
     EXPECT_EQ(jobs, 2);
     EXPECT_NE(PdfText(Base() + "stampante2.pdf").find("Consulenza"), std::string::npos);
-    EXPECT_EQ(FilesIn(core::DocPdfFolder), (std::vector<std::string>{"Fattura 2018 A    01 Rossi Mario Srl.pdf"}));
+    EXPECT_EQ(FilesIn(core::DocPdfFolder), (std::vector<std::string>{"Fattura 2018 A 01 Rossi Mario Srl.pdf"}));
     EXPECT_TRUE(messages.Contains("Durante la stampa"));
     EXPECT_EQ(MarksOf(2), 0);  // a failed print leaves the document unprinted
 }
@@ -238,8 +238,8 @@ TEST_F(DocumentPrintTest, EmailComposesOneMessagePerDocumentAndMarksOnlyWhatWasH
         Range(w, 3, 4);
         w.BitBtn_Email->click();
     });
-    const std::string third = core::ExchangeFolder + "Fattura 2018 A    03 Rossi Mario Srl.pdf";
-    const std::string fourth = core::ExchangeFolder + "Fattura 2018 A    04 Verdi Snc.pdf";
+    const std::string third = core::ExchangeFolder + "Fattura 2018 A 03 Rossi Mario Srl.pdf";
+    const std::string fourth = core::ExchangeFolder + "Fattura 2018 A 04 Verdi Snc.pdf";
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].to, "");
     EXPECT_EQ(opened[0].attachment, third);

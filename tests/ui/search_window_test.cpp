@@ -530,7 +530,7 @@ TEST_F(SearchWindowTest, HelpOpensTheSearchWindowsTopic) {
     std::vector<std::string> pages;
     core::SetHelpWindowTestHook([&](core::TFormHelpHtml& h) { pages.push_back(h.currentPage); });
     SetSearchWindowTestDriver([](TFormRicer& w) {
-        EXPECT_EQ(w.BitBtnHelp->text(), "Help");
+        EXPECT_EQ(w.BitBtnHelp->text(), "Guida");
         ASSERT_NE(w.BitBtnHelp->menu(), nullptr);
         EXPECT_TRUE(w.BitBtnHelp->menu()->actions().contains(w.MenuHelpVisualizza));
         EXPECT_EQ(w.MenuHelpVisualizza->text(), "Visualizza");

@@ -19,7 +19,7 @@ namespace admin {
 QTextBrowser* MakeInfoPane(QDialog* window) {
     auto* pane = new QTextBrowser(window);
     pane->setObjectName("RichEdit1");
-    pane->setToolTip("Fare doppio clic per ingrandire l'Help");
+    pane->setToolTip("Fare doppio clic per ingrandire l'aiuto");
     pane->viewport()->installEventFilter(window);
     return pane;
 }

@@ -166,7 +166,7 @@ TFormCalc::TFormCalc(QWidget* parent) : AdminDialog("FormCalc", "vendite\\calcol
     JvXPButton2 = core::MakeNonDefaultButton(bottom, "JvXPButton2", "Copia ed esci", "Copia il risultato ed esce");
     JvXPButton1 = core::MakeNonDefaultButton(bottom, "JvXPButton1", "Date", "Calcolo delle date");
     JvXPButton4 = core::MakeNonDefaultButton(bottom, "JvXPButton4", "Interessi", "Calcolo degli interessi");
-    BitBtn1 = core::MakeNonDefaultButton(bottom, "BitBtn1", "Help");
+    BitBtn1 = core::MakeNonDefaultButton(bottom, "BitBtn1", "Guida");
     BitBtn3 = core::MakeNonDefaultButton(bottom, "BitBtn3", "Chiudi");
     for (QPushButton* b : {BitBtn2, JvXPButton2, JvXPButton1, JvXPButton4, BitBtn1, BitBtn3}) buttons->addWidget(b);
 

@@ -145,7 +145,7 @@ TFormCalcDate::TFormCalcDate(QWidget* parent) : AdminDialog("FormCalcDate", "uti
     QWidget* bottom = buttons->parentWidget();
     BitBtn2 = core::MakeNonDefaultButton(bottom, "BitBtn2", "Calcola e riporta");
     Button_Canc = core::MakeNonDefaultButton(bottom, "Button_Canc", "Cancella data");
-    BitBtn2n = core::MakeNonDefaultButton(bottom, "BitBtn2n", "&Help");
+    BitBtn2n = core::MakeNonDefaultButton(bottom, "BitBtn2n", "&Guida");
     BitBtn1n = core::MakeNonDefaultButton(bottom, "BitBtn1n", "&Chiudi");
     buttons->addWidget(BitBtn2);
     buttons->addWidget(Button_Canc);

@@ -44,7 +44,7 @@ public:
     QPushButton* BitBtn2;           // "Calcola e riporta" / "Riporta data"
     QPushButton* Button_Canc;       // "Cancella data"
     QPushButton* BitBtn1n;          // "&Chiudi"
-    QPushButton* BitBtn2n;          // "&Help"
+    QPushButton* BitBtn2n;          // "&Guida"
 
     void Prepare(const std::string& date, bool returnResult, bool pickerMode);
     // "Calcola": the difference or the addition by mode, then the calendar follows the start date.

@@ -106,7 +106,7 @@ TFormCancDc::TFormCancDc(int documentType, QWidget* parent)
     body->addLayout(grid, 1);
     main->addLayout(body);
     auto* buttons = new QHBoxLayout;
-    BitBtnHelp = core::MakeButton(this, "BitBtnHelp", "Help");
+    BitBtnHelp = core::MakeButton(this, "BitBtnHelp", "Guida");
     BitBtnCancella = core::MakeButton(this, "BitBtnCancella", "Cancella");
     BitBtnAnnulla = core::MakeButton(this, "BitBtnAnnulla", "Annulla");
     buttons->addWidget(BitBtnHelp);

@@ -127,7 +127,7 @@ TFormCpxPer::TFormCpxPer(QWidget* parent) : AdminDialog("FormCpxPer", "utilita\\
     main->addWidget(MemoInfo, 1);
 
     auto* buttons = new QHBoxLayout;
-    BitBtnHelp = core::MakeButton(this, "BitBtnHelp", "Help");
+    BitBtnHelp = core::MakeButton(this, "BitBtnHelp", "Guida");
     BitBtnDefault = core::MakeButton(this, "BitBtnDefault", "Default");
     BitBtnDefault->setToolTip("Salva i dati impostati come dati di default riproponendoli la volta successiva");
     BitBtnRipristina = core::MakeButton(this, "BitBtnRipristina", "Ripristina");

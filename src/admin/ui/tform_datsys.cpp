@@ -145,7 +145,7 @@ void TFormDatSys::BuildPredefiniti() {
     CheckBox_IvaComp = MakeCheck(t, "CheckBox_IvaComp", "Prezzi di vendita IVA compresa");
     CheckBox_Tronca = MakeCheck(t, "CheckBox_Tronca", "Troncare la parte non visualizzata dei decimali");
     CheckBox_SomSconti = MakeCheck(t, "CheckBox_SomSconti", "Sommare gli sconti testata a quelli dettaglio doc.");
-    CheckBox_DataOggi = MakeCheck(t, "CheckBox_DataOggi", "Stampare la data odiena nelle stampe");
+    CheckBox_DataOggi = MakeCheck(t, "CheckBox_DataOggi", "Stampare la data odierna nelle stampe");
     RadioGroup_Menu = MakeRadio(t, "RadioGroup_Menu", " Menu icone iniziale ", {"Ultimo", "Clienti", "Fatture PA"});
     CheckBox_Esente =
         MakeCheck(t, "CheckBox_Esente", "Sommare il totale IVA esente nell'imponibile dei documenti");
@@ -532,13 +532,13 @@ void TFormDatSys::BuildPersonalizza() {
 
 void TFormDatSys::BuildBottom() {
     RichEdit1 = MakeInfoPane(this);
-    CheckBox_VisHelp = MakeCheck(this, "CheckBox_VisHelp", "Help");
+    CheckBox_VisHelp = MakeCheck(this, "CheckBox_VisHelp", "Aiuto");
     BitBtn_OK = MakeButton(this, "BitBtn_OK", "OK");
     BitBtn_Ripristina =
         MakeButton(this, "BitBtn_Ripristina", "Ripristina", "Ripristina tutti i parametri di default del programma");
-    BitBtn_Help = MakeButton(this, "BitBtn_Help", "Help");
+    BitBtn_Help = MakeButton(this, "BitBtn_Help", "Guida");
     BitBtn_Annulla = MakeButton(this, "BitBtn_Annulla", "Annulla");
-    Button_Ingrandisci = MakeButton(this, "Button_Ingrandisci", "+", "Ingrandisci l'Help");
+    Button_Ingrandisci = MakeButton(this, "Button_Ingrandisci", "+", "Ingrandisci l'aiuto");
     CheckBox_Modifica = MakeCheck(this, "CheckBox_Modifica", "Modifica");
 
     auto* buttons = new QHBoxLayout;

@@ -211,7 +211,7 @@ void TEditorMainForm::BuildMenus() {
     ReplaceKeysItem = AddItem(tools, "ReplaceKeysItem", "Sostituisci Chiavi");
     ShowQuestionsItem = AddItem(tools, "ShowQuestionsItem", "Visual. Domande");
 
-    QMenu* help = MainMenu->addMenu("&Help");
+    QMenu* help = MainMenu->addMenu("&Guida");
     help->setObjectName("HelpMenu");
     HelpItem = AddItem(help, "HelpItem", "&Manuale");
 

@@ -33,7 +33,16 @@ using platform::Q;
 const char* const kChooseTitles[3] = {"Prima directory di salvataggio", "Seconda directory di salvataggio",
                                       "Terza directory di salvataggio"};
 
-std::string NewFolderItem(int item) { return "Si, crea la cartella \"" + NewBackupFolderName(item) + "\""; }
+// The dated name begins with the day's number, which makes the folders list in the order of their days:
+// the choice says so, or the number reads as a code the user should know.
+std::string NewFolderItem(int item) {
+    std::string text = "Si, crea la cartella \"" + NewBackupFolderName(item) + "\"";
+    if (item == 2) {
+        const std::string stamp = core::FormatTodayStamp();
+        text += " (" + stamp.substr(0, stamp.find(' ')) + ": numero del giorno, per l'ordine delle cartelle)";
+    }
+    return text;
+}
 
 std::string LastDateText(int key) { return key == 0 ? std::string() : core::DateKey35ToText(key); }
 
@@ -90,7 +99,7 @@ TFormSavPer::TFormSavPer(QWidget* parent) : AdminDialog("FormSavPer", "utilita\\
     main->addWidget(LabelEsclusi);
 
     auto* buttons = new QHBoxLayout;
-    BitBtnHelp = core::MakeButton(this, "BitBtnHelp", "Help");
+    BitBtnHelp = core::MakeButton(this, "BitBtnHelp", "Guida");
     BitBtnSalva = core::MakeButton(this, "BitBtnSalva", "Salva");
     BitBtnChiudi = core::MakeButton(this, "BitBtnChiudi", "Chiudi");
     buttons->addWidget(BitBtnHelp);

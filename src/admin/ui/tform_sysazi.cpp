@@ -472,9 +472,9 @@ void TFormSysAzi::BuildBottom() {
     BitBtn_Avanti = MakeButton(this, "BitBtn_Avanti", "&Avanti");
     BitBtn_OK = MakeButton(this, "BitBtn_OK", "OK");
     BitBtn_Annulla = MakeButton(this, "BitBtn_Annulla", "Annulla");
-    BitBtn_Help = MakeButton(this, "BitBtn_Help", "Help");
-    CheckBox27 = MakeCheck(this, "CheckBox27", "Help");
-    Button_Ingrandisci = MakeButton(this, "Button_Ingrandisci", "+", "Ingrandisci l'Help");
+    BitBtn_Help = MakeButton(this, "BitBtn_Help", "Guida");
+    CheckBox27 = MakeCheck(this, "CheckBox27", "Aiuto");
+    Button_Ingrandisci = MakeButton(this, "Button_Ingrandisci", "+", "Ingrandisci l'aiuto");
 
     // The page buttons keep their places when one of them is hidden: on the first page "Avanti" used to
     // slide into the place of "Indietro", under the pointer of a user clicking through the pages.

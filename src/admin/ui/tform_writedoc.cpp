@@ -114,7 +114,7 @@ TFormWriteDoc::TFormWriteDoc(archives::RecArchivio& archive, QWidget* parent)
 
     QHBoxLayout* buttons = AddBottomPanel(this, main);
     QWidget* bottom = buttons->parentWidget();
-    JvXPButton1 = core::MakeNonDefaultButton(bottom, "JvXPButton1", "Help");
+    JvXPButton1 = core::MakeNonDefaultButton(bottom, "JvXPButton1", "Guida");
     BitBtn3 = core::MakeNonDefaultButton(bottom, "BitBtn3", "Chiudi");
     buttons->addWidget(JvXPButton1);
     buttons->addStretch(1);

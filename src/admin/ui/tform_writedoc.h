@@ -41,7 +41,7 @@ public:
     core::DateEdit* DateTimePicker1;
     QSpinBox* SpinEdit_Progr;
     QPushButton* BitBtn3;       // "Chiudi"
-    QPushButton* JvXPButton1;   // "Help"
+    QPushButton* JvXPButton1;   // "Guida"
 
     static constexpr const char* kNewTemplate = "<< Nuovo Modello >>";
 

@@ -202,8 +202,8 @@ TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent)
 
     // The information panel.
     auto* info = new QVBoxLayout;
-    CheckBoxHelp = core::MakeCheck(this, "CheckBoxHelp", "Help");
-    CheckBoxHelp->setToolTip("Attiva o disattiva la visualizzazione dell'Help");
+    CheckBoxHelp = core::MakeCheck(this, "CheckBoxHelp", "Aiuto");
+    CheckBoxHelp->setToolTip("Attiva o disattiva la visualizzazione dell'aiuto");
     RichEditInfo = NamedWidget<QTextEdit>(this, "RichEditInfo");
     RichEditInfo->setReadOnly(true);
     RichEditInfo->installEventFilter(this);
@@ -219,7 +219,7 @@ TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent)
     BitBtnRipristina = core::MakeNonDefaultButton(this, "BitBtnRipristina", "Ripristina");
     BitBtnOk = core::MakeNonDefaultButton(this, "BitBtnOk", "OK");
     BitBtnAnnulla = core::MakeNonDefaultButton(this, "BitBtnAnnulla", "Annulla");
-    BitBtnHelp = core::MakeNonDefaultButton(this, "BitBtnHelp", "Help");
+    BitBtnHelp = core::MakeNonDefaultButton(this, "BitBtnHelp", "Guida");
     buttons->addWidget(BitBtnRipristina);
     buttons->addStretch();
     for (QPushButton* b : {BitBtnOk, BitBtnAnnulla, BitBtnHelp}) buttons->addWidget(b);

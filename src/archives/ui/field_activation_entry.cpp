@@ -115,7 +115,7 @@ TFormArcAtt::TFormArcAtt(RecArchivio& archive, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     BitBtn1 = core::MakeNonDefaultButton(this, "BitBtn1", "OK");
     BitBtn2 = core::MakeNonDefaultButton(this, "BitBtn2", "Annulla");
-    BitBtn5 = core::MakeNonDefaultButton(this, "BitBtn5", "Help");
+    BitBtn5 = core::MakeNonDefaultButton(this, "BitBtn5", "Guida");
     buttons->addStretch();
     for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn5}) buttons->addWidget(b);
     layout->addLayout(buttons);

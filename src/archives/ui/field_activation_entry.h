@@ -51,7 +51,7 @@ public:
     QCheckBox* CheckBox_AttCp;  // "Attivazione campi diversi per Utente"
     QPushButton* BitBtn1;       // "OK"
     QPushButton* BitBtn2;       // "Annulla"
-    QPushButton* BitBtn5;       // "Help"
+    QPushButton* BitBtn5;       // "Guida"
 
     FieldTicks Ticks() const;
     void SetTicks(const FieldTicks& ticks);

@@ -47,8 +47,9 @@ constexpr const char* kFieldAttributesEntryPlacement = "TFormDatiCampi";
 constexpr int kNumeric = 1;
 constexpr int kText = 0;
 
-const char* const kTitles[TFormDatiCampi::ColumnCount] = {
-    "N", "Nome campo", "Num", "Arr", "Tras", "Mod", "Help", "Formula", "Infomazioni", "Tabella", "Info", "Colore", "Pag"};
+const char* const kTitles[TFormDatiCampi::ColumnCount] = {"N",    "Nome campo", "Num",     "Arr",         "Tras",
+                                                          "Mod",  "Aiuto",      "Formula", "Infomazioni", "Tabella",
+                                                          "Info", "Colore",     "Pag"};
 
 const char* const kDescriptions[TFormDatiCampi::ColumnCount] = {
     "",
@@ -57,7 +58,7 @@ const char* const kDescriptions[TFormDatiCampi::ColumnCount] = {
     "Arrotondamento da dare all'eventuale campo numerico",
     "Trasformare il campo durante l'inserimento",
     "Serve per controllare le modifiche accidentali del campo",
-    "Help visualizzato nella finestra dell'anagrafica",
+    "Testo di aiuto visualizzato nella finestra dell\'anagrafica",
     "Formula che mette in relazione pi\xF9 campi dell'archivio (car.speciali:  $=campo   \xE0=#   \xE8=[ )",
     "File informazioni che viene visualizzato con il tasto help",
     "File tabella contenente valori di default del campo",
@@ -179,7 +180,7 @@ TFormDatiCampi::TFormDatiCampi(RecArchivio& archive, bool fullMode, QWidget* par
     auto* buttons = new QHBoxLayout;
     BitBtnOk = core::MakeNonDefaultButton(this, "BitBtnOk", "OK");
     BitBtnAnnulla = core::MakeNonDefaultButton(this, "BitBtnAnnulla", "Annulla");
-    BitBtnHelp = core::MakeNonDefaultButton(this, "BitBtnHelp", "Help");
+    BitBtnHelp = core::MakeNonDefaultButton(this, "BitBtnHelp", "Guida");
     buttons->addStretch();
     for (QPushButton* b : {BitBtnOk, BitBtnAnnulla, BitBtnHelp}) buttons->addWidget(b);
     layout->addLayout(buttons);
@@ -250,7 +251,7 @@ TFormDatiCampi::TFormDatiCampi(RecArchivio& archive, bool fullMode, QWidget* par
         const int row = StringGrid1->currentRow();
         const std::string name = SafeFieldFileName(core::GridCell(StringGrid1, row, ColInfoFile));
         if (row < 1 || name.empty()) return;
-        core::ShowRtfDocument("Help campo: " + core::GridCell(StringGrid1, row, ColName),
+        core::ShowRtfDocument("Aiuto campo: " + core::GridCell(StringGrid1, row, ColName),
                               core::BuildHelpFolderPath(name + ".rtf"), true, false, true);
     });
     connect(BitBtnTabella, &QPushButton::clicked, this, [this] {

@@ -127,7 +127,7 @@ TFormCorrCampi::TFormCorrCampi(RecArchivio& archive, QWidget* parent)
     BitBtnAggiorna =
         core::MakeNonDefaultButton(this, "BitBtnAggiorna", "Aggiorna", "Aggiorna e ricarica i dati dell'archivio");
     BitBtnAnnulla = core::MakeNonDefaultButton(this, "BitBtnAnnulla", "Annulla");
-    BitBtnHelp = core::MakeNonDefaultButton(this, "BitBtnHelp", "Help");
+    BitBtnHelp = core::MakeNonDefaultButton(this, "BitBtnHelp", "Guida");
     buttons->addStretch();
     for (QPushButton* b : {BitBtnOk, BitBtnAggiorna, BitBtnAnnulla, BitBtnHelp}) buttons->addWidget(b);
     layout->addLayout(buttons);

@@ -154,7 +154,7 @@ TFormModStr::TFormModStr(RecArchivio& archive, int mode, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     BitBtnOk = core::MakeNonDefaultButton(this, "BitBtnOk", TextsOf(m_mode).okCaption);
     BitBtnChiudi = core::MakeNonDefaultButton(this, "BitBtnChiudi", "Chiudi");
-    BitBtnHelp = core::MakeNonDefaultButton(this, "BitBtnHelp", "Help");
+    BitBtnHelp = core::MakeNonDefaultButton(this, "BitBtnHelp", "Guida");
     buttons->addStretch();
     for (QPushButton* b : {BitBtnOk, BitBtnChiudi, BitBtnHelp}) buttons->addWidget(b);
     layout->addLayout(buttons);

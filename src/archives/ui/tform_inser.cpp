@@ -143,7 +143,7 @@ TFormInser::TFormInser(QWidget* parent)
     PageControl_help->addTab(RichEdit_help, "Dato");
     ComboBox_Vis = new QComboBox(this);
     ComboBox_Vis->setObjectName("ComboBox_Vis");
-    ComboBox_Vis->addItems({"dato", "help", "info", "note"});
+    ComboBox_Vis->addItems({"dato", "aiuto", "info", "note"});
     Label_Vis = core::MakeLabel(this, "Label_Vis", "  Visualizza: ");
 
     Label1 = core::MakeLabel(this, "Label1");
@@ -187,7 +187,7 @@ TFormInser::TFormInser(QWidget* parent)
     BitBtn_Trova = core::MakeNonDefaultButton(this, "BitBtn_Trova", "Trova");
     BitBtn_Continua = core::MakeNonDefaultButton(this, "BitBtn_Continua", "Continua Ricerca");
     BitBtn_Continua->setEnabled(false);
-    BitBtn_Help = core::MakeNonDefaultButton(this, "BitBtn_Help", "Help", "Visualizza Help");
+    BitBtn_Help = core::MakeNonDefaultButton(this, "BitBtn_Help", "Guida", "Visualizza Guida");
     BitBtn_InfoCampo = core::MakeNonDefaultButton(this, "BitBtn_InfoCampo", "Informazioni sul Campo");
 
     // Two rows of tools, so that the window fits the narrowest width it is given (639).

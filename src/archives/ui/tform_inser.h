@@ -69,7 +69,7 @@ public:
     QComboBox* ComboBox_Ric;      // "Trova"
     QPushButton* BitBtn_Trova;
     QPushButton* BitBtn_Continua; // "Continua Ricerca"
-    QPushButton* BitBtn_Help;     // "Help" (F1): the window's help topic
+    QPushButton* BitBtn_Help;     // "Guida" (F1): the window's help topic
     QPushButton* BitBtn_InfoCampo;// "Informazioni sul Campo": the field's help file
     QSplitter* Splitter1;         // help panel on the left, pages on the right
     QWidget* Panel_Sx;            // the help panel
@@ -90,7 +90,7 @@ public:
     QAction* MenuCalcolatriceDate;// "Calcolatrice relativa alle date"
     QAction* MenuRicercaParola;   // "Ricerca Parola" Ctrl+F
     QAction* MenuContinuaRicerca; // "Continua Ricerca" F3
-    QAction* MenuHelp;            // "Visualizza Help" F1
+    QAction* MenuHelp;            // "Visualizza Guida" F1
     QAction* MenuInfoCampo;       // "Informazioni sul Campo"
 
     // Window state, one set for the program.

@@ -15,6 +15,7 @@
 #include "archives/categories.h"
 #include "archives/element_codes.h"
 #include "archives/element_notes.h"
+#include "archives/field_help.h"
 #include "archives/field_values.h"
 #include "archives/goods_destinations.h"
 #include "archives/predefined_fields.h"
@@ -105,11 +106,16 @@ void TFormInser::RefreshHelpPane() {
     const int row = StringGridk2->currentRow();
     const int field = FieldOfRow(row);
     const int kind = ComboBox_Vis->currentIndex();
-    static const char* const kTabs[] = {"Dato", "Help", "Info", "Note"};
+    static const char* const kTabs[] = {"Dato", "Aiuto", "Info", "Note"};
     PageControl_help->setTabText(0, kTabs[std::clamp(kind, 0, 3)]);
+    const std::string help = kind == 1 ? FieldHelpPath(*archive, field) : std::string();
+    // A field without an information file shows its help text in the pane, so the pane is never empty
+    // while the label above it repeats the same words: the label then names the field.
+    const bool textInPane = kind == 1 && field > 0 && !(!help.empty() && core::FileExistsAt(help));
     if (field > 0) {
         const INF_CAMPI& f = archive->DatiCampi[size_t(field)];
-        Label2_help->setText(platform::ToQt(core::ReplaceChar(f.LHELP, '#', ' ') + " [" + core::IntToText(field) + "]"));
+        const std::string label = textInPane ? f.NomeCampo : core::ReplaceChar(f.LHELP, '#', ' ');
+        Label2_help->setText(platform::ToQt(label + " [" + core::IntToText(field) + "]"));
         Label2_Tab->setText(platform::ToQt(f.EsisteTabOk ? TableCommentOfRow(row) : core::TrimBlanks(f.LFORM)));
     }
     std::string text;
@@ -121,9 +127,11 @@ void TFormInser::RefreshHelpPane() {
         font.setPointSize(10);
         RichEdit_help->clear();
         RichEdit_help->setFont(font);
-        const std::string help = FieldHelpPath(*archive, field);
-        if (!help.empty() && core::FileExistsAt(help)) core::LoadRichTextFile(RichEdit_help, help);
-        return;
+        if (!textInPane && field > 0) {
+            core::LoadRichTextFile(RichEdit_help, help);
+            return;
+        }
+        text = FieldHelpText(*archive, field);
     } else if (kind == 2) {
         font.setPointSize(10);
         const FieldValues values = CurrentValues();
@@ -146,19 +154,30 @@ void TFormInser::RefreshHelpPane() {
 
 void TFormInser::OpenFieldHelp() {
     const int field = FieldOfRow(StringGridk2->currentRow());
+    if (field < 1) {
+        core::ShowInfo("Scegliere prima il campo nella pagina \"Anagrafica\".");
+        return;
+    }
     std::string path = FieldHelpPath(*archive, field);
-    if (path.empty()) return;
+    if (path.empty()) {
+        // No information file: the field's help text, or the words that say it has none.
+        core::ShowMessageBox("Informazioni sul Campo",
+                             archive->DatiCampi[size_t(field)].NomeCampo + " [" + core::IntToText(field) + "]\n \n" +
+                                 FieldHelpText(*archive, field),
+                             false);
+        return;
+    }
     if (!core::FileExistsAt(path)) {
         // A new help file starts with one line; the program folder may be read-only, so it is created
         // where the user's copies of program files live.
         path = core::WritableProgramFilePath(path);
         core::EnsureFolder(path.substr(0, path.rfind('/') + 1));
-        if (!platform::WriteTextLines(path, {"Help"})) {
+        if (!platform::WriteTextLines(path, {"Aiuto"})) {
             core::ReportError("Impossibile creare il file " + path);
             return;
         }
     }
-    const std::string caption = "Help campo: " + archive->DatiCampi[size_t(field)].NomeCampo;
+    const std::string caption = "Aiuto campo: " + archive->DatiCampi[size_t(field)].NomeCampo;
     if (g_fieldHelpEditor) g_fieldHelpEditor(caption, path, true);
     else EditRichTextFile(this, caption, path, true);
     RefreshHelpPane();

@@ -61,8 +61,8 @@ void TFormInser::BuildMenu() {
     MenuRicercaParola = AddEntry(search, "MenuRicercaParola", "Ricerca Parola", QKeySequence(Qt::CTRL | Qt::Key_F));
     MenuContinuaRicerca = AddEntry(search, "MenuContinuaRicerca", "Continua Ricerca", QKeySequence(Qt::Key_F3));
 
-    QMenu* help = MainMenu1->addMenu("&Help");
-    MenuHelp = AddEntry(help, "MenuHelp", "Visualizza Help", QKeySequence(Qt::Key_F1));
+    QMenu* help = MainMenu1->addMenu("&Guida");
+    MenuHelp = AddEntry(help, "MenuHelp", "Visualizza Guida", QKeySequence(Qt::Key_F1));
     MenuInfoCampo = AddEntry(help, "MenuInfoCampo", "Informazioni sul Campo");
     layout()->setMenuBar(MainMenu1);
 

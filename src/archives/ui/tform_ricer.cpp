@@ -227,7 +227,7 @@ TFormRicer::TFormRicer(QWidget* parent)
     options->addStretch();
     button(BitBtnFoto, "BitBtnFoto", "Inserisci Foto", options);
     button(BitBtnParametri, "BitBtnParametri", "Parametri", options);
-    button(BitBtnHelp, "BitBtnHelp", "Help", options);
+    button(BitBtnHelp, "BitBtnHelp", "Guida", options);
     auto* helpMenu = new QMenu(BitBtnHelp);
     MenuHelpVisualizza = helpMenu->addAction("Visualizza");
     MenuHelpVisualizza->setObjectName("MenuHelpVisualizza");
@@ -382,7 +382,7 @@ TFormRicer::TFormRicer(QWidget* parent)
     fieldMenu->addSeparator();
     fieldMenu->addAction(MenuOttimizzaColonne);
     fieldMenu->addAction(MenuColonneDefault);
-    QMenu* helpBarMenu = menuBar->addMenu("&Help");
+    QMenu* helpBarMenu = menuBar->addMenu("&Guida");
     helpBarMenu->addAction(MenuHelpVisualizza);
 }
 

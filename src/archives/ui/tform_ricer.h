@@ -62,7 +62,7 @@ public:
     QGroupBox* GroupBoxParametri;
     QPushButton* BitBtnParametri;
     QPushButton* BitBtnOkParametri;
-    QPushButton* BitBtnHelp;        // "Help": its menu entry "Visualizza" opens the help topic
+    QPushButton* BitBtnHelp;        // "Guida": its menu entry "Visualizza" opens the help topic
     QAction* MenuHelpVisualizza;    // "Visualizza" F1
     QPushButton* BitBtnFoto;        // "Inserisci Foto" (archives that manage photos)
     QPushButton* BitBtnPiu1;

@@ -68,7 +68,7 @@ TFormMultAz::TFormMultAz(QWidget* parent)
     BitBtnSeleziona = MakeButton(nullptr, "BitBtnSeleziona", "Seleziona");
     BitBtnSeleziona->setDefault(true);
     BitBtnChiudi = MakeButton(nullptr, "BitBtnChiudi", "Chiudi");
-    BitBtnHelp = MakeButton(nullptr, "BitBtnHelp", "Help");
+    BitBtnHelp = MakeButton(nullptr, "BitBtnHelp", "Guida");
     buttons->addStretch();
     buttons->addWidget(BitBtnSeleziona);
     buttons->addWidget(BitBtnChiudi);

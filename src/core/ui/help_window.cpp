@@ -43,7 +43,7 @@ bool IsUsablePage(const std::string& page) {
 
 TFormHelpHtml::TFormHelpHtml(QWidget* parent) : WindowDialog(parent, WindowFrame::Placed("TFormHelpHtml")) {
     setObjectName("TFormHelpHtml");
-    setWindowTitle("Help");
+    setWindowTitle("Guida");
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName("TreeView1");
     TreeView1->setHeaderHidden(true);
@@ -192,8 +192,8 @@ void TFormHelpHtml::EditNodeLink(QTreeWidgetItem* item) {
     form->addRow(buttons);
     connect(name, &QLineEdit::returnPressed, link, qOverload<>(&QWidget::setFocus));
     connect(browse, &QPushButton::clicked, &dialog, [&] {
-        const std::string chosen = RunFileDialog(false, "File Help", ManualPath(platform::FromQt(link->text())),
-                                                 "File Help |*.html");
+        const std::string chosen = RunFileDialog(
+            false, "Pagina della Guida", ManualPath(platform::FromQt(link->text())), "Pagine della Guida |*.html");
         if (chosen.empty()) return;
         link->setText(platform::ToQt(GetFileNameOfPath(chosen)));
         if (name->text().trimmed().isEmpty()) name->setText(platform::ToQt(FileBaseName(chosen)));
@@ -240,9 +240,9 @@ void ShowContextHelp(const std::string& topic) {
         OpenHelpIntroduction();
         return;
     }
-    OpenHelpWindow("Help", "IndiceHelp.txt", AddDefaultExtension(TrimBlanks(topic), "html"));
+    OpenHelpWindow("Guida", "IndiceHelp.txt", AddDefaultExtension(TrimBlanks(topic), "html"));
 }
 
-void OpenHelpIntroduction() { OpenHelpWindow("Help", "IndiceHelp.txt", "introduzione.html"); }
+void OpenHelpIntroduction() { OpenHelpWindow("Guida", "IndiceHelp.txt", "introduzione.html"); }
 
 }  // namespace core

@@ -221,7 +221,7 @@ void ShowRtfDocument(const std::string& title, const std::string& fileName, bool
 
 void EnlargeInfoPanelPage() {
     if (InfoPanelPage.empty()) return;
-    ShowRtfDocument("Help", InfoPanelPage, true, false, true);
+    ShowRtfDocument("Guida", InfoPanelPage, true, false, true);
 }
 
 // ---- The information window

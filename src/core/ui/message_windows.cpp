@@ -65,8 +65,6 @@ void CentreOn(QWidget* window, QWidget* owner) {
     }
 }
 
-void CentreOnMainWindow(QWidget* window) { CentreOn(window, VisibleMainWindow()); }
-
 // The program-wide colour scheme: the window and its panels, the gradient of the button panel and
 // the colour of the progress bar.
 void ApplyMessageWindowColours(QWidget* window, QWidget* panel) {
@@ -361,6 +359,11 @@ void TFormLeggiStr::Setup(const std::string& title, const std::string& prompt, c
     TranslateWindowControls(this);
 }
 
+void TFormLeggiStr::showEvent(QShowEvent* event) {
+    CentreOn(this, parentWidget() ? parentWidget()->window() : VisibleMainWindow());
+    QDialog::showEvent(event);
+}
+
 std::string TFormLeggiStr::Answer() const {
     if (!m_confirmed) return m_default;
     if (CheckBox1->isChecked() || LabeledEdit1->text().isEmpty()) return "[...]";
@@ -431,10 +434,12 @@ void ShowWaitNotice(const std::string& text, bool withBar, std::function<void()>
     g_wait->ProgressBar1->setVisible(withBar);
     g_wait->ProgressBar1->setValue(0);
     if (!g_wait->isVisible()) {
+        // Over the window the user works in, taken before the notice itself may become the active one.
+        QWidget* owner = OwnerWindow();
         ApplyMessageWindowColours(g_wait.get(), nullptr);
         TranslateWindowControls(g_wait.get());
         g_wait->show();
-        CentreOnMainWindow(g_wait.get());
+        CentreOn(g_wait.get(), owner);
     }
     g_wait->RepaintNow();
 }

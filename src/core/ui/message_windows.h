@@ -103,6 +103,9 @@ public:
     QPushButton* ButtonOk;
     QPushButton* ButtonAnnulla;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::string m_default;
     bool m_confirmed = false;

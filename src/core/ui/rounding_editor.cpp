@@ -96,7 +96,7 @@ TFormArroSc::TFormArroSc(QWidget* parent)
 
     BitBtn1 = MakeButton(this, "BitBtn1", "&OK");
     BitBtn2 = MakeButton(this, "BitBtn2", "&Annulla");
-    BitBtn3 = MakeButton(this, "BitBtn3", "Help");
+    BitBtn3 = MakeButton(this, "BitBtn3", "Guida");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BitBtn3);
     buttons->addStretch(1);

@@ -45,7 +45,7 @@ public:
     QCheckBox* CheckBox1;
     QPushButton* BitBtn1;  // "&OK"
     QPushButton* BitBtn2;  // "&Annulla"
-    QPushButton* BitBtn3;  // "Help"
+    QPushButton* BitBtn3;  // "Guida"
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

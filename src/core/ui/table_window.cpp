@@ -93,7 +93,7 @@ TFormTabell::TFormTabell(QWidget* parent)
     BitBtn_Ordina = MakeNonDefaultButton(this, "BitBtn_Ordina", "Ordina");
     BitBtn_Importa = MakeNonDefaultButton(this, "BitBtn_Importa", "Importa");
     BitBtn_Scadenze = MakeNonDefaultButton(this, "BitBtn_Scadenze", "Scadenze");
-    BitBtn_Help = MakeNonDefaultButton(this, "BitBtn_Help", "Help");
+    BitBtn_Help = MakeNonDefaultButton(this, "BitBtn_Help", "Guida");
     Button_2col = MakeNonDefaultButton(this, "Button_2col", "Visualizza le due colonne della tabella");
     // The arrows are not in the program's code page: their captions are set as Qt text.
     Button_Su = MakeNonDefaultButton(this, "Button_Su", "");
@@ -355,7 +355,7 @@ void TFormTabell::SetViewMode() {
     const bool ripVisible = categoryKind < 1 && dueDateMode && BitBtn1->isVisibleTo(this);
     CheckBox_RipComm->setVisible(ripVisible);
     if (!ripVisible) CheckBox_RipComm->setChecked(false);
-    BitBtn_Help->setText("Help");
+    BitBtn_Help->setText("Guida");
 }
 
 void TFormTabell::EnterEditMode() {
@@ -460,7 +460,7 @@ bool TFormTabell::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormTabell::showEvent(QShowEvent* event) {
-    BitBtn_Help->setText(editMode ? "" : "Help");
+    BitBtn_Help->setText(editMode ? "" : "Guida");
     WindowDialog::showEvent(event);
     SizeColumns();
 }

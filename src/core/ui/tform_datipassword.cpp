@@ -212,7 +212,7 @@ TFormDatiPassword::TFormDatiPassword(QWidget* parent)
 
     BitBtnOk = MakeButton(this, "BitBtnOk", "OK");
     BitBtnAnnulla = MakeButton(this, "BitBtnAnnulla", "Annulla");
-    BitBtnHelp = MakeButton(this, "BitBtnHelp", "Help");
+    BitBtnHelp = MakeButton(this, "BitBtnHelp", "Guida");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BitBtnHelp);
     buttons->addStretch(1);

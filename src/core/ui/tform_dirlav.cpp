@@ -33,7 +33,7 @@ TFormDirLav::TFormDirLav(QWidget* parent)
     BitBtnDefault->setToolTip("Riporta il percorso di Default");
     BitBtnOk = MakeButton(this, "BitBtnOk", "OK");
     BitBtnAnnulla = MakeButton(this, "BitBtnAnnulla", "&Annulla");
-    BitBtnHelp = MakeButton(this, "BitBtnHelp", "Help");
+    BitBtnHelp = MakeButton(this, "BitBtnHelp", "Guida");
 
     auto* row = new QHBoxLayout;
     row->addWidget(Edit1, 1);

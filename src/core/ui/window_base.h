@@ -37,7 +37,7 @@ struct WindowFrame {
     bool centreWhenUnplaced = false;
     // The help key (F1) runs this; none: the key does nothing of the window's. Every window of the program
     // gives one: its page of the manual (HelpPage) or, where the page follows what the window shows, the
-    // routine its "Help" button runs.
+    // routine its "Guida" button runs.
     std::function<void()> help;
 
     // The frame as one expression: WindowFrame::Placed("TFormX").OnlyFirstShow().

@@ -130,7 +130,7 @@ TFormCreaSc::TFormCreaSc(bool allowReturn, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     BitBtn2 = core::MakeButton(this, "BitBtn2", "Riporta");
-    BitBtn4 = core::MakeButton(this, "BitBtn4", "Help");
+    BitBtn4 = core::MakeButton(this, "BitBtn4", "Guida");
     BitBtn1 = core::MakeButton(this, "BitBtn1", "Fine");
     buttons->addWidget(BitBtn2);
     buttons->addStretch();

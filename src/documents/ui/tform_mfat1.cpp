@@ -207,7 +207,7 @@ TFormMfat1::TFormMfat1(QWidget* parent)
     BitBtn3 = core::MakeButton(this, "BitBtn3", "&Dettaglio");
     BitBtn4 = core::MakeButton(this, "BitBtn4", "Salva");
     BitBtn1 = core::MakeButton(this, "BitBtn1", "Chiudi");
-    BitBtn5 = core::MakeButton(this, "BitBtn5", "Help");
+    BitBtn5 = core::MakeButton(this, "BitBtn5", "Guida");
 
     auto* main = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;

@@ -42,7 +42,7 @@ public:
     QPushButton* BitBtn3;  // "&Dettaglio"
     QPushButton* BitBtn4;  // "Salva"
     QPushButton* BitBtn1;  // "Annulla" / "Chiudi"
-    QPushButton* BitBtn5;  // "Help"
+    QPushButton* BitBtn5;  // "Guida"
 
     void reject() override;
 

@@ -3,6 +3,7 @@
 #include "documents/ui/tform_mfat1.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -98,7 +98,7 @@ TFormMfat2::TFormMfat2(QWidget* parent)
     BitBtn2 = core::MakeButton(this, "BitBtn2", "&Dettaglio");
     BitBtn4 = core::MakeButton(this, "BitBtn4", "Salva");
     BitBtn1 = core::MakeButton(this, "BitBtn1", "Chiudi");
-    BitBtn5 = core::MakeButton(this, "BitBtn5", "Help");
+    BitBtn5 = core::MakeButton(this, "BitBtn5", "Guida");
     for (QPushButton* b : {BitBtn3, BitBtn2, BitBtn4, BitBtn1, BitBtn5}) buttons->addWidget(b);
     main->addLayout(buttons);
 

@@ -23,7 +23,7 @@ public:
     QPushButton* BitBtn2;  // "&Dettaglio"
     QPushButton* BitBtn4;  // "Salva"
     QPushButton* BitBtn1;  // "Annulla" / "Chiudi"
-    QPushButton* BitBtn5;  // "Help"
+    QPushButton* BitBtn5;  // "Guida"
     QToolButton* SpeedButton1;
     QPushButton* Button1;  // "modifica domande" / "blocca domande"
     QPushButton* Button2;  // "domande di default"

@@ -113,15 +113,18 @@ TFormMfat3::TFormMfat3(QWidget* parent)
     Button_FtPa = core::MakeNonDefaultButton(this, "Button_FtPa", "Fattura PA");
     BitBtn3 = core::MakeNonDefaultButton(this, "BitBtn3", "Salva");
     BitBtn4 = core::MakeNonDefaultButton(this, "BitBtn4", "Stampa");
-    BitBtn6 = core::MakeNonDefaultButton(this, "BitBtn6", "Help");
+    BitBtn6 = core::MakeNonDefaultButton(this, "BitBtn6", "Guida");
     Panel_Reso = core::MakeLabel(this, "Panel_Reso");
     Panel_Reso->setVisible(false);
+    Label_PrezziIva = core::MakeLabel(this, "Label_PrezziIva");
 
     BuildMenus();
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {BitBtn5, BitBtn2, Button_Test2, Button_FtPa}) buttons->addWidget(b);
     buttons->addWidget(Panel_Reso);
+    buttons->addStretch();
+    buttons->addWidget(Label_PrezziIva);
     buttons->addStretch();
     for (QPushButton* b : {BitBtn6, BitBtn4, BitBtn3, BitBtn1}) buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);

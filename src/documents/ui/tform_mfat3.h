@@ -221,6 +221,7 @@ private:
     // Buttons.
     QPushButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4, *BitBtn5, *BitBtn6, *Button_Test2, *Button_FtPa;
     QLabel* Panel_Reso;
+    QLabel* Label_PrezziIva;  // "Prezzi IVA esclusa" or "Prezzi IVA compresa": how the prices are read
     // Menus and tool bar.
     QMenuBar* MainMenu1;
     QToolBar* ToolBar1;

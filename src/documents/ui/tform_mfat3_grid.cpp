@@ -39,6 +39,7 @@
 #include "documents/document_types.h"
 #include "documents/line_articles.h"
 #include "documents/line_editing.h"
+#include "documents/line_helpers.h"
 #include "documents/lines_totals.h"
 #include "documents/price_lists.h"
 #include "documents/type_parameters.h"
@@ -170,7 +171,7 @@ void TFormMfat3::SetupLineGridHeader() {
     captions[LcQuantity] = "Quantit\xE0";
     captions[LcDiscount] = "%Sc";
     captions[LcPrice] = purchase ? "Costo acqu" : "Prezzo vend";
-    captions[LcAmount] = ArePricesVatInclusive() ? "Importo iva c." : "Importo iva e.";
+    captions[LcAmount] = VatAmountCaption(ArePricesVatInclusive());
     captions[LcVat] = "IVA";
     captions[LcUnit] = "UM";
     captions[LcPackages] = "Colli";
@@ -193,6 +194,9 @@ void TFormMfat3::SetupLineGridHeader() {
     core::SetGridCell(JvSg, 0, LineGridContinuationColumn, "");
     core::SetGridCell(JvSg, 0, LineGridBillColumn, "");
     m_updatingGrid = was;
+    // The switch is program-wide and far from here: the window says how this document's prices are read.
+    Label_PrezziIva->setText(platform::ToQt(PriceVatBasisText(ArePricesVatInclusive())));
+    Label_PrezziIva->setToolTip(platform::ToQt(PriceVatBasisHint()));
 }
 
 void TFormMfat3::SizeLineGridColumns(bool force) {

@@ -79,7 +79,7 @@ TFormNumFat::TFormNumFat(bool existing, bool keepCurrent, bool offerRepeat, cons
     // Return, wherever the focus is (the number typed included), chooses the number shown.
     BitBtn1->setDefault(true);
     BitBtn2 = core::MakeButton(this, "BitBtn2", "Annulla");
-    BitBtn4 = core::MakeButton(this, "BitBtn4", "Help");
+    BitBtn4 = core::MakeButton(this, "BitBtn4", "Guida");
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
     buttons->addWidget(BitBtn4);
@@ -99,7 +99,8 @@ TFormNumFat::TFormNumFat(bool existing, bool keepCurrent, bool offerRepeat, cons
     if (PaInvoiceMode && core::EInvoiceSeriesIndex > 0 && CurrentDocumentType == 1) mark = core::EInvoiceSeriesIndex - 1;
     if (mark < 0 || mark >= RadioGroup1->Count()) mark = 0;
     RadioGroup1->SetItemIndex(mark);
-    setWindowTitle(Q("Seleziona Anno e N. progressivo: " + GetDocumentKindName(CurrentDocumentHeader.REC.TipoDocForn2)));
+    // Short, so that the title bar shows it whole beside the program's name in this narrow window.
+    setWindowTitle(Q("Anno e numero: " + GetDocumentKindName(CurrentDocumentHeader.REC.TipoDocForn2)));
 
     connect(SpinEdit1, qOverload<int>(&QSpinBox::valueChanged), this, [this] { Refresh(); });
     connect(SpinEdit2, qOverload<int>(&QSpinBox::valueChanged), this, [this] { YearOrSeriesChanged(); });

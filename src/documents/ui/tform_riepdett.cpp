@@ -229,7 +229,7 @@ TFormRiepDett::TFormRiepDett(QWidget* parent) : core::WindowDialog(parent, core:
     BitBtn1 = core::MakeButton(this, "BitBtn1", "Stampa");
     JvXPButton2 = core::MakeButton(this, "JvXPButton2", "Copia su");
     JvXPButton2->setToolTip("Copia le righe con codice articolo su una lista articoli");
-    BitBtn3 = core::MakeButton(this, "BitBtn3", "Help");
+    BitBtn3 = core::MakeButton(this, "BitBtn3", "Guida");
     BitBtn2 = core::MakeButton(this, "BitBtn2", "Chiudi");
     for (QPushButton* b : {Button_Ordina, BitBtn4, Button_trov, Button_succ, BitBtn1, JvXPButton2}) top->addWidget(b);
     top->addStretch();

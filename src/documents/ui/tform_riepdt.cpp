@@ -200,7 +200,7 @@ TFormRiepDt::TFormRiepDt(int mode, QWidget* parent)
     BitBtn1 = core::MakeButton(this, "BitBtn1", "OK");
     BitBtn1->setDefault(true);
     BitBtn2 = core::MakeButton(this, "BitBtn2", "Annulla");
-    BitBtn3 = core::MakeButton(this, "BitBtn3", "Help");
+    BitBtn3 = core::MakeButton(this, "BitBtn3", "Guida");
     for (QWidget* w : std::initializer_list<QWidget*>{JvXPButton5, JvXPButton6, CheckBox_Mod, Button_def})
         buttons->addWidget(w);
     buttons->addStretch();

@@ -158,7 +158,7 @@ void TFormRiepil::Build() {
     Button_Larg = core::MakeButton(this, "Button_Larg", "Larghezza colonne");
     Button_Ev = core::MakeButton(this, "Button_Ev", "Ev");
     Button_Ev->setVisible(false);
-    SpeedButton5 = core::MakeButton(this, "SpeedButton5", "Help");
+    SpeedButton5 = core::MakeButton(this, "SpeedButton5", "Guida");
     BitBtn_Chiudi = core::MakeButton(this, "BitBtn_Chiudi", "Chiudi");
     int column = 0;
     for (QPushButton* b : {Button_Vis, Button_StDoc, Button_Riv, Button_Nasc, Button_cl, Button_Pec, Button_Arch,

@@ -92,7 +92,7 @@ TFormStorDett::TFormStorDett(int32_t internalNumber, bool costInClear, QWidget* 
     Button_Sost->setToolTip("Sostituisce le righe presenti in tabella alle righe del dettaglio documento");
     Button_Agg = core::MakeButton(this, "Button_Agg", "Aggiungi");
     Button_Agg->setToolTip("Aggiunge le righe presenti in tabella al dettaglio del documento");
-    BitBtn_Help = core::MakeButton(this, "BitBtn_Help", "Help");
+    BitBtn_Help = core::MakeButton(this, "BitBtn_Help", "Guida");
     BitBtn_Chiudi = core::MakeButton(this, "BitBtn_Chiudi", "Chiudi");
     buttons->addWidget(BitBtn3);
     buttons->addStretch();

@@ -340,7 +340,7 @@ TFormSysFat::TFormSysFat(QWidget* parent)
     BitBtn_Annulla = MakeButton(this, "BitBtn_Annulla", "Annulla");
     Button_Importa = MakeButton(this, "Button_Importa", "Importa");
     Button_Ripristina = MakeButton(this, "Button_Ripristina", "Ripristina");
-    BitBtn_Help = MakeButton(this, "BitBtn_Help", "Help");
+    BitBtn_Help = MakeButton(this, "BitBtn_Help", "Guida");
     BuildInfoPane(dati, init, print, mail, custom);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(CheckBox_VisHelp);
@@ -392,20 +392,20 @@ TFormSysFat::TFormSysFat(QWidget* parent)
 void TFormSysFat::BuildInfoPane(QWidget* dati, QWidget* init, QWidget* print, QWidget* mail, QWidget* custom) {
     RichEdit1 = new QTextBrowser(this);
     RichEdit1->setObjectName("RichEdit1");
-    RichEdit1->setToolTip("Fare doppio clic per ingrandire l'Help");
+    RichEdit1->setToolTip("Fare doppio clic per ingrandire l'aiuto");
     RichEdit1->viewport()->installEventFilter(this);
-    CheckBox_VisHelp = MakeCheck(this, "CheckBox_VisHelp", "Help");
-    CheckBox_VisHelp->setToolTip("Attiva o disattiva la visualizzazione dell'Help");
+    CheckBox_VisHelp = MakeCheck(this, "CheckBox_VisHelp", "Aiuto");
+    CheckBox_VisHelp->setToolTip("Attiva o disattiva la visualizzazione dell'aiuto");
     CheckBox_VisHelp->setChecked(core::ShowHelpPane);
     RichEdit1->setVisible(core::ShowHelpPane);
-    Button_Ingrandisci = MakeButton(this, "Button_Ingrandisci", "+", "Ingrandisci l'Help");
+    Button_Ingrandisci = MakeButton(this, "Button_Ingrandisci", "+", "Ingrandisci l'aiuto");
     connect(CheckBox_VisHelp, &QCheckBox::toggled, this, [this](bool on) {
         core::ShowHelpPane = on;
         RichEdit1->setVisible(on);
         if (on) ShowInfoPageOf(PageControl1->currentWidget());
     });
     connect(Button_Ingrandisci, &QPushButton::clicked, this, [] { core::EnlargeInfoPanelPage(); });
-    // The page numbers' hundreds name the tab ("Help" opens the manual page of the same tab); a tab's own
+    // The page numbers' hundreds name the tab ("Guida" opens the manual page of the same tab); a tab's own
     // page shows for the controls that have none.
     const std::pair<QWidget*, int> tags[] = {
         {custom, 101},        {RadioGroup2, 102},      {RadioGroup9, 103},  {CheckBox_Buchi, 104},

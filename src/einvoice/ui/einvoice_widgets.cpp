@@ -145,7 +145,7 @@ void BuildLifecycleTail(QWidget* window, QWidget* inner, QVBoxLayout* page, QVBo
     auto* b = new QHBoxLayout(bottom);
     c.BitBtn_Salva = core::MakeNonDefaultButton(bottom, "BitBtn_Salva", "Salva");
     c.BitBtn_Cartella = core::MakeNonDefaultButton(bottom, "BitBtn_Cartella", "Cartella");
-    c.BitBtn_Help = core::MakeNonDefaultButton(bottom, "BitBtn_Help", "Help");
+    c.BitBtn_Help = core::MakeNonDefaultButton(bottom, "BitBtn_Help", "Guida");
     c.BitBtn_Chiudi = core::MakeNonDefaultButton(bottom, "BitBtn_Chiudi", "Chiudi");
     b->addWidget(c.BitBtn_Salva);
     b->addWidget(c.BitBtn_Cartella);

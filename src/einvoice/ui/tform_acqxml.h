@@ -1,7 +1,7 @@
 #pragma once
 // The life-cycle window of a received e-invoice (a purchase document): phase 1 registration, phase 2
 // the signed file received (and whether it holds XML), phase 3 time validation, the active year
-// folder, an information pane and "Salva", "Cartella", "Help", "Chiudi". It edits a copy of the
+// folder, an information pane and "Salva", "Cartella", "Guida", "Chiudi". It edits a copy of the
 // current document's record (einvoice/purchase_record.h), written when the window closes after
 // "Salva" or a "Si" to "Salvare le modifiche".
 #include <functional>

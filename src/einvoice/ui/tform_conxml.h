@@ -1,7 +1,7 @@
 #pragma once
 // The life-cycle window of an issued e-invoice: one panel per phase (emission, signature,
 // transmission, notifications, time validation) with its box, dates, files and view buttons, the
-// notification table, the active year folder, an information pane and "Salva", "Cartella", "Help",
+// notification table, the active year folder, an information pane and "Salva", "Cartella", "Guida",
 // "Chiudi". It edits a copy of the current document's record (einvoice/lifecycle_record.h); the
 // record is written when the window closes after "Salva" or a "Si" to "Salvare le modifiche".
 #include <functional>

@@ -274,7 +274,7 @@ void TFormDocXml::BuildPages() {
     Button_Firma = core::MakeNonDefaultButton(this, "Button_Firma", "Firma digitale");
     JvXPButton4 = core::MakeNonDefaultButton(this, "JvXPButton4", "Calcolatrice", "Calcolatrice");
     BitBtn2 = core::MakeNonDefaultButton(this, "BitBtn2", "Chiudi");
-    JvXPButton1 = core::MakeNonDefaultButton(this, "JvXPButton1", "Help");
+    JvXPButton1 = core::MakeNonDefaultButton(this, "JvXPButton1", "Guida");
     for (QPushButton* b : {BitBtn1, Button_Dett, Button_StXml, Button_Salva, Button_ApriCart, Button_contr1,
                            Button_Firma, JvXPButton4})
         bar->addWidget(b);

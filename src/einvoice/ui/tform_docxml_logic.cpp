@@ -303,14 +303,17 @@ void TFormDocXml::CreateXmlDocument() {
     if (clean) {
         if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3_Xml)))
             PageControl1->setCurrentWidget(TabSheet3_Xml);
-        core::ShowInfo(BuildSucceededText(EInvoiceForm.RadioButton_UPA6));
-
+        // The document of the editor, changed or new, is kept only by a save: an "Annulla" now would lose it.
+        const bool saveLeft = m_mode == 0 && documents::DocumentModified && !Button_Salva->isHidden();
+        core::ShowInfo(
+            BuildSucceededText(EInvoiceForm.RadioButton_UPA6, core::GetFileNameOfPath(LastEInvoiceFilePath), saveLeft));
     } else if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet2_Err))) {
         PageControl1->setCurrentWidget(TabSheet2_Err);
     }
-    // A refused file gets no preview and no HTML copy under the document's name.
+    // A refused file gets no HTML copy under the document's name. The viewer is not opened over the work:
+    // "Anteprima" shows the file when the user asks; only the HTML copy, when kept, is written now.
     if (clean && !Button_StXml->isHidden() && Button_StXml->isEnabled() && !LastEInvoiceFilePath.empty())
-        ShowEInvoicePreview(LastEInvoiceFilePath, BuildDocumentTag(), true, core::EInvoiceHtmlCopy);
+        ShowEInvoicePreview(LastEInvoiceFilePath, BuildDocumentTag(), false, core::EInvoiceHtmlCopy);
     RecordEmissionAfterBuild();
     WithdrawEmissionAfterRefusedBuild();
 }

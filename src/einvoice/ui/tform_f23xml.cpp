@@ -209,7 +209,7 @@ TFormF23Xml::TFormF23Xml(int mode, QWidget* parent)
     Button_Pec = core::MakeNonDefaultButton(this, "Button_Pec", "Fase 3 - Invio tramite pec");
     Button_Arch = core::MakeNonDefaultButton(this, "Button_Arch", "Visualizza");
     BitBtn3_Cart = core::MakeNonDefaultButton(this, "BitBtn3_Cart", "Cartella");
-    Button_Help = core::MakeNonDefaultButton(this, "Button_Help", "Help");
+    Button_Help = core::MakeNonDefaultButton(this, "Button_Help", "Guida");
     Button_Chiudi = core::MakeNonDefaultButton(this, "Button_Chiudi", "Chiudi");
     for (QPushButton* b : {Button_Esegui2, Button_Esegui3, Button_Esegui5, Button_Arch2, Button_Arch3, Button_Pec,
                            Button_Arch, BitBtn3_Cart})

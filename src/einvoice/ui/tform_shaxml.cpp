@@ -274,7 +274,7 @@ TFormShaXml::TFormShaXml(QWidget* parent)
     // Bottom bar.
     Button_Chiudi = core::MakeNonDefaultButton(this, "Button_Chiudi", "Chiudi");
     Button_Cartella = core::MakeNonDefaultButton(this, "Button_Cartella", "Cartella");
-    Button_Help = core::MakeNonDefaultButton(this, "Button_Help", "Help");
+    Button_Help = core::MakeNonDefaultButton(this, "Button_Help", "Guida");
     Button_Avanti = core::MakeNonDefaultButton(this, "Button_Avanti", "&Avanti");
     auto* bar = new QHBoxLayout;
     bar->addWidget(Button_Chiudi);

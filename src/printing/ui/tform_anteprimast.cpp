@@ -331,7 +331,7 @@ void OpenTextFileEditor(const std::string& caption, const std::string& fileName,
     } else if (!core::IsBlank(fileName)) {
         const std::string path = core::AddDefaultExtension(fileName, "rtf");
         bool present = core::FileExistsAt(path);
-        if (!present) present = platform::WriteTextLines(path, {"Help"});
+        if (!present) present = platform::WriteTextLines(path, {"Aiuto"});
         if (present) w.OpenFile(fileName);
         else w.PathName = fileName;
     }

@@ -84,7 +84,7 @@ private:
 
 // The one window of the run (created at its first use).
 TFormAnteprimaSt& FormAnteprimaSt();
-// The window in file editor mode: a missing file is created with the line "Help"; with askFile the
+// The window in file editor mode: a missing file is created with the line "Aiuto"; with askFile the
 // open dialog chooses the file first.
 void OpenTextFileEditor(const std::string& caption, const std::string& fileName, bool editable, bool showPrint,
                         bool askFile);

@@ -178,7 +178,7 @@ TFormEmail::TFormEmail(QWidget* parent)
     PanelBottom = new QFrame(this);
     PanelBottom->setObjectName("PanelBottom");
     auto* buttons = new QHBoxLayout(PanelBottom);
-    JvXPButton4 = Button(PanelBottom, "JvXPButton4", "Help");
+    JvXPButton4 = Button(PanelBottom, "JvXPButton4", "Guida");
     Button_Def = Button(PanelBottom, "Button_Def", "Default");
     BitBtn4 = Button(PanelBottom, "BitBtn4", "Salva", "Consente di salvare su disco l'oggetto e il testo dell'email ");
     JvXPButton3 = Button(PanelBottom, "JvXPButton3", "Salta", "Salta l'invio di questa email e passa alla successiva");

@@ -55,7 +55,7 @@ public:
     QPushButton* Button_Inc;
     QPushButton* Button_Modelli;
     QPushButton* BitBtn4;      // "Salva"
-    QPushButton* JvXPButton4;  // "Help"
+    QPushButton* JvXPButton4;  // "Guida"
     QPushButton* BitBtn2;      // "Annulla"
 
     // Steps of the opening: the caller's values into the controls (a mail text file replaces Cc,

@@ -199,7 +199,7 @@ TFormFattSt::TFormFattSt(QWidget* parent)
     BitBtn_Apri = MakeNonDefaultButton(this, "BitBtn_Apri", "Apri",
                              "Apre la Cartella di Scambio dove vengono salvati i documenti in formato elettronico");
     BitBtn_FatturaPA = MakeNonDefaultButton(this, "BitBtn_FatturaPA", "Fattura PA");
-    BitBtn_Help = MakeNonDefaultButton(this, "BitBtn_Help", "Help");
+    BitBtn_Help = MakeNonDefaultButton(this, "BitBtn_Help", "Guida");
     BitBtn_Chiudi = MakeNonDefaultButton(this, "BitBtn_Chiudi", "Chiudi");
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {BitBtn_Stampa, BitBtn_FatturaPA, BitBtn_Anteprima, BitBtn_Pdf, BitBtn_CartellaPdf,

@@ -78,7 +78,7 @@ TFormLeggiPdp::TFormLeggiPdp(QWidget* parent)
     }
     BitBtn_OK = MakeNonDefaultButton(GroupBox_Modelli, "BitBtn_OK", "OK", "Seleziona il documento visualizzato");
     BitBtn_Annulla = MakeNonDefaultButton(GroupBox_Modelli, "BitBtn_Annulla", "Annulla");
-    BitBtn_Help = MakeNonDefaultButton(GroupBox_Modelli, "BitBtn_Help", "Help");
+    BitBtn_Help = MakeNonDefaultButton(GroupBox_Modelli, "BitBtn_Help", "Guida");
     BitBtn_Ingrandisci = MakeNonDefaultButton(GroupBox_Modelli, "BitBtn_Ingrandisci", "Ingrandisci", "Ingrandisce l\x92" "Anteprima");
     BitBtn_Modifica = MakeNonDefaultButton(GroupBox_Modelli, "BitBtn_Modifica", "Modifica",
                                  "Consente la modifica del modulo selezionato");

@@ -514,7 +514,7 @@ QWidget* TFormModPdP::BuildBottomPanel() {
     BitBtn_Disattiva = MakeNonDefaultButton(panel, "BitBtn_Disattiva", "Disattiva",
                                   "Consente di disattivare e non far stampare il parametro presente sulla riga attiva");
     BitBtn_Calc = MakeNonDefaultButton(panel, "BitBtn_Calc", "Calcolatrice", "Visualizza la calcolatrice");
-    BitBtn_Help = MakeNonDefaultButton(panel, "BitBtn_Help", "Help");
+    BitBtn_Help = MakeNonDefaultButton(panel, "BitBtn_Help", "Guida");
     BitBtn_Adatta = MakeNonDefaultButton(panel, "BitBtn_Adatta", "Adatta",
                                "Adatta la larghezza delle colonne al contenuto delle stesse nella tabella");
     BitBtn_NomiDef = MakeNonDefaultButton(panel, "BitBtn_NomiDef", "Nomi default", "Visualizza le posizioni dei dati di default");

@@ -107,7 +107,7 @@ TFormStAnag::TFormStAnag(archives::RecArchivio& archive, QWidget* parent)
     CheckListBox1 = Named(new QListWidget(this), "CheckListBox1");
     BitBtn1 = MakeNonDefaultButton(this, "BitBtn1", "Stampa");
     BitBtn2 = MakeNonDefaultButton(this, "BitBtn2", "Fine");
-    BitBtn3 = MakeNonDefaultButton(this, "BitBtn3", "Help");
+    BitBtn3 = MakeNonDefaultButton(this, "BitBtn3", "Guida");
     SpeedButton1 = MakeNonDefaultButton(this, "SpeedButton1", "Ordina", "Ordina rispetto alla colonna attiva");
     Label4 = MakeLabel(this, "Label4", "Larghezza stampa");
     Label2 = MakeLabel(this, "Label2", "N.");

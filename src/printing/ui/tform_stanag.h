@@ -49,7 +49,7 @@ public:
     QListWidget* CheckListBox1;
     QPushButton* BitBtn1;  // "Stampa"
     QPushButton* BitBtn2;  // "Fine"
-    QPushButton* BitBtn3;  // "Help"
+    QPushButton* BitBtn3;  // "Guida"
     QPushButton* SpeedButton1;  // "Ordina"
     QLabel* Label4;  // print width
     QLabel* Label2;  // "N. elementi ..."
