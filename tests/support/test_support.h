@@ -56,6 +56,15 @@ bool BecomeServer(int workstations);
 // presence held, a fresh token written), and takes the named lock `lock`; false when one failed.
 bool StartAsWorkstation(int number, const std::string& user, const std::string& lock);
 
+// Workstation `number` of `workstations`, a computer of its own, in a process of its own: its data and
+// system folders under `ownBase` (its company file, multi-workstation mode on and no letterhead, written at
+// its first start), its archive folder the server's `serverFolder` (absolute). It starts as a workstation
+// does (its presence held) and reads the company data, its own and the shared copy over them: the answer is
+// the first letterhead line it reads, or "refused" when its start would be (a program alone on the folder,
+// its number taken).
+std::string CompanyLineReadByWorkstation(int number, int workstations, const std::string& ownBase,
+                                         const std::string& serverFolder);
+
 // The lines of a text whose lines end in CR LF; a last line without one is kept.
 std::vector<std::string> CrLfLines(const std::string& text);
 
