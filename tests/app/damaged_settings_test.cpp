@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,15 +89,19 @@ protected:
         app::InitProgramFolders();
         ASSERT_FALSE(app::QuitRequested);
     }
-    // Every file saved again as the program saves them, and the program closed.
-    void SaveEverything() {
-        ASSERT_TRUE(core::SaveCompanyDataFile());
-        ASSERT_TRUE(core::SaveSystemSettings());
-        ASSERT_TRUE(core::SaveSharedLastValues());
+    // The file saved again as the program saves it (the settings windows, the archive options, the close
+    // for the last values), and the program closed.
+    static void SaveAgain(const SettingsFile& f) {
+        const std::string path = f.path;
+        const auto is = [&path](const char* tail) { return path.size() >= std::strlen(tail) &&
+                                                           path.compare(path.size() - std::strlen(tail), std::string::npos, tail) == 0; };
+        if (is("BRndkey.DAT")) ASSERT_TRUE(core::SaveCompanyDataFile());
+        if (is("3Dir_Sys.dat") || is("tbSys.dat")) ASSERT_TRUE(core::SaveSystemSettings());
+        if (is("tbuMulti.dat")) ASSERT_TRUE(core::SaveSharedLastValues());
         for (archives::RecArchivio* a : {archives::ClientsArchive, archives::SuppliersArchive,
                                          archives::ArticlesArchive, archives::ContactsArchive}) {
-            ASSERT_TRUE(archives::SaveArchiveOptions(*a)) << a->NOME_ARCH7;
-            ASSERT_TRUE(archives::SavePredefinedFieldNames(*a)) << a->NOME_ARCH7;
+            if (is((a->NOME_ARCH7 + ".DAT").c_str())) ASSERT_TRUE(archives::SaveArchiveOptions(*a));
+            if (is((a->NOME_ARCH7 + ".NCD").c_str())) ASSERT_TRUE(archives::SavePredefinedFieldNames(*a));
         }
         app::CloseProgramData();  // saves the last values
     }
@@ -140,7 +145,7 @@ TEST_F(DamagedSettingsTest, EveryDamagedSettingsFileIsNamedAndNoSafetyCopyTakesT
                 EXPECT_TRUE(messages.Contains("\"" + name + "\" \xE8 danneggiato (")) << name;
                 EXPECT_TRUE(messages.Contains("Vuoi usare la copia di sicurezza \"" + copyName + "\" del "));
                 EXPECT_EQ(ReadFile(f.path) == whole, taken) << "the copy takes the file's place";
-                ASSERT_NO_FATAL_FAILURE(SaveEverything());
+                ASSERT_NO_FATAL_FAILURE(SaveAgain(f));
                 for (const std::string& kept : CopyNames(f)) {
                     if (Exists(kept)) {
                         EXPECT_NE(ReadFile(kept), damaged) << kept;

@@ -19,6 +19,11 @@ inline constexpr int kSlowBuildFactor = 5;
 inline constexpr int kSlowBuildFactor = 1;
 #endif
 
+// How long a test waits for a program it started (a start lays down and syncs files, a close saves them)
+// before it calls the wait a hang: on a quiet machine such a wait takes seconds, and a disk ten times
+// slower, busy with other work, must never fail a test for time alone.
+inline constexpr int kProgramHangMs = 5 * 60 * 1000 * kSlowBuildFactor;
+
 // Resets the program-wide state of every subsystem the test binary links (support/program_state.cpp).
 void ResetProgramState();
 
