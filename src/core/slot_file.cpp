@@ -79,18 +79,24 @@ bool WriteRecord(platform::RecordFile& f, int record, int32_t value) {
 // holder, and its slots keep working.
 class SlotHolders {
 public:
-    SlotHolders() { m_open = m_file.Open(SlotHoldersFilePathIn(ServerFolder), platform::FileAccess::Create).Ok(); }
-    int Of(int record) const {
+    int Of(int record) {
         int32_t w = 0;
-        if (!m_open || !ReadRecord(m_file, record, w)) return 0;
+        if (!Open() || !ReadRecord(m_file, record, w)) return 0;
         return w;
     }
     void Set(int record, int workstation) {
-        if (m_open && (workstation != 0 || Of(record) != 0)) (void)WriteRecord(m_file, record, workstation);
+        if (Open() && (workstation != 0 || Of(record) != 0)) (void)WriteRecord(m_file, record, workstation);
     }
 
 private:
+    // Opened when first needed: an exclusive hold taken and given back never reads it.
+    bool Open() {
+        if (!m_tried) m_open = m_file.Open(SlotHoldersFilePathIn(ServerFolder), platform::FileAccess::Create).Ok();
+        m_tried = true;
+        return m_open;
+    }
     platform::RecordFile m_file;
+    bool m_tried = false;
     bool m_open = false;
 };
 
@@ -103,7 +109,7 @@ int32_t TakenValue(bool shared) {
 
 // Who holds a slot of value `v`: the number an exclusive hold carries, the holders file for a shared one; 0
 // when free or not told (a hold taken by an older program).
-int HolderOf(int32_t v, int record, const SlotHolders& holders) {
+int HolderOf(int32_t v, int record, SlotHolders& holders) {
     if (v > SlotExclusive && v <= SlotExclusive + kMostWorkstationNumbers) return v - SlotExclusive;
     if (v > SlotFree && v < SlotExclusive) return holders.Of(record);
     return 0;
@@ -158,7 +164,6 @@ bool TrySlotOnce(int record, int slot, int op, bool flag, bool& extra, bool& ope
             TraceSlotProblem(1);
         } else if (v >= SlotExclusive) {
             ok = WriteRecord(f, record, SlotFree);
-            holders.Set(record, 0);
             if (flag) {
                 for (int w = 1; w <= MaxWorkstations && ok; ++w) {
                     if (w == WorkstationNumber) continue;
