@@ -124,8 +124,9 @@ void CompanyDataLayout(SettingsLines& l, bool withWorkstationPart) {
 }
 
 // Files written before the bank account had its lines end after line 90 (the shared copy after 62);
-// lines 12 and 13 say whether this workstation works with others.
-const SettingsShape kCompanyDataShape{[](SettingsLines& l) { CompanyDataLayout(l, true); }, {90}, {12, 13}};
+// lines 12 and 13 say whether this workstation works with others (a copy taken never switches it off, so
+// the question need not name them).
+const SettingsShape kCompanyDataShape{[](SettingsLines& l) { CompanyDataLayout(l, true); }, {90}, {{12, ""}, {13, ""}}};
 const SettingsShape kSharedCompanyDataShape{[](SettingsLines& l) { CompanyDataLayout(l, false); }, {62}, {}};
 
 }  // namespace

@@ -59,7 +59,9 @@ void FolderListLayout(SettingsLines& l) {
     std::string unused;
     for (int line = 1; line <= 6; ++line) l.Text(unused, "");
 }
-const SettingsShape kFolderListShape{FolderListLayout, {5}, {1, 2, 3, 4, 5, 6}};
+const SettingsShape kFolderListShape{FolderListLayout,
+                                     {5},
+                                     {{1, "cartella degli archivi"}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""}}};
 }  // namespace
 
 bool ReadFolderListFile() {
@@ -163,14 +165,31 @@ std::string TextInPlaceOf(const std::vector<std::string>& copy, const std::vecto
                           int soundLines, const SettingsShape* shape) {
     std::vector<std::string> lines = copy;
     if (shape) {
-        for (int line : shape->setUpLines) {
-            const auto at = static_cast<size_t>(line) - 1;
-            if (line >= 1 && line <= soundLines && at < damaged.size() && at < lines.size()) lines[at] = damaged[at];
+        for (const SetUpLine& setUp : shape->setUpLines) {
+            const auto at = static_cast<size_t>(setUp.line) - 1;
+            if (setUp.line >= 1 && setUp.line <= soundLines && at < damaged.size() && at < lines.size())
+                lines[at] = damaged[at];
         }
     }
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     return text;
+}
+
+// The set-up the copy gives where the damaged file no longer tells it (its lines past the damage): the
+// user knows what taking it would change. Empty when the damaged file tells all of it.
+std::string CopySetUpText(const std::string& copyPath, int soundLines, const SettingsShape* shape) {
+    if (!shape) return {};
+    platform::TextReader copy;
+    if (!copy.Open(copyPath)) return {};
+    std::string text;
+    for (const SetUpLine& setUp : shape->setUpLines) {
+        const auto at = static_cast<size_t>(setUp.line) - 1;
+        if (!*setUp.label || setUp.line <= soundLines || at >= copy.Lines().size()) continue;
+        const std::string value = TrimBlanks(copy.Lines()[at]);
+        if (!value.empty()) text += (text.empty() ? "" : ", ") + std::string(setUp.label) + " " + value;
+    }
+    return text.empty() ? text : "La copia imposta questa postazione con: " + text + ".\r\n";
 }
 
 // The main file is there but damaged (`damage` says how): the newest whole safety copy is offered.
@@ -192,8 +211,9 @@ bool OpenInsteadOfDamaged(platform::TextReader& file, bool& mainFileRead, const 
     }
     const std::string copyName = GetFileNameOfPath(copy.path);
     if (!g_damagedKept.count(key) &&
-        AskYesNo("Il file parametri " + name + " \xE8 danneggiato (" + damage + ").\r\nVuoi usare la copia di "
-                 "sicurezza \"" + copyName + "\" del " + CopyTimeText(copy.modified) + "?")) {
+        AskYesNo("Il file parametri " + name + " \xE8 danneggiato (" + damage + ").\r\n" +
+                 CopySetUpText(copy.path, soundLines, shape) + "Vuoi usare la copia di sicurezza \"" + copyName +
+                 "\" del " + CopyTimeText(copy.modified) + "?")) {
         // The whole copy takes the damaged file's place, so that every later reading finds it whole; the
         // damaged file is no source of it, only of the set-up lines it still holds whole.
         platform::TextReader whole;

@@ -34,14 +34,19 @@ bool CopyFileInBlocks(const std::string& source, const std::string& target);
 // The message of a copy that failed: the source that could not be opened, or the target.
 void ReportFileCopyFailure(const platform::FileResult& failure, const std::string& source, const std::string& target);
 
+// A line that says how this workstation works with the others (multi-workstation mode, its number, the
+// server folder), and how the question about a safety copy names its value ("" : not named).
+struct SetUpLine {
+    int line;
+    const char* label;
+};
 // What a settings file holds, line by line, so that a file that does not hold it whole is told: its
 // layout (the same list of calls that reads and writes it), the line counts of earlier layouts that are
-// whole files too (a file of an older version ends after them), and the lines that say how this
-// workstation works with the others (multi-workstation mode, its number, the server folder).
+// whole files too (a file of an older version ends after them), and its set-up lines.
 struct SettingsShape {
     std::function<void(SettingsLines&)> layout;
     std::vector<int> olderLineCounts;
-    std::vector<int> setUpLines;
+    std::vector<SetUpLine> setUpLines;
     // A file read by a reader of its own instead of a layout: reads the lines as that reader does and
     // tells how many lines it took and the first one that did not read as its kind (0: none).
     std::function<void(const std::vector<std::string>& lines, int& expected, int& firstBad)> check;
@@ -63,7 +68,8 @@ std::string SettingsFileDamage(const std::string& path, const SettingsShape* sha
 // but damaged (SettingsTextDamage: not text, empty, cut, or lines that do not read as their kind) is
 // named with what is wrong, and the newest whole safety copy (".Old", ".Sv0".."Sv9") is offered:
 // accepted, it replaces the damaged file and is read (the lines of the set-up that the damaged file still
-// holds whole are kept: a copy never changes how the workstation works with the others); refused, the
+// holds whole are kept: a copy never changes how the workstation works with the others, and the question
+// names the copy's set-up where the damaged file no longer tells it); refused, the
 // damaged file is read as it is. Either way `mainFileRead` stays false until the file is whole, so no
 // save copies a damaged file over a safety copy. Without a whole copy, a file that holds text is read as
 // it is and one that does not leaves the defaults.

@@ -285,7 +285,7 @@ void SharedSystemSettingsLayout(SettingsLines& l) {
 std::string SystemSettingsPath() { return BuildSystemFolderPath("tbSys.dat"); }
 
 // The workstation's number and name say how it works with the others.
-const SettingsShape kSystemSettingsShape{SystemSettingsLayout, {}, {28, 36}};
+const SettingsShape kSystemSettingsShape{SystemSettingsLayout, {}, {{28, "postazione N\xB0"}, {36, "nome"}}};
 const SettingsShape kSharedSystemSettingsShape{SharedSystemSettingsLayout, {}, {}};
 
 // The values that depend on others or must stay in range after any reading.

@@ -95,13 +95,13 @@ protected:
         const std::string path = f.path;
         const auto is = [&path](const char* tail) { return path.size() >= std::strlen(tail) &&
                                                            path.compare(path.size() - std::strlen(tail), std::string::npos, tail) == 0; };
-        if (is("BRndkey.DAT")) ASSERT_TRUE(core::SaveCompanyDataFile());
-        if (is("3Dir_Sys.dat") || is("tbSys.dat")) ASSERT_TRUE(core::SaveSystemSettings());
-        if (is("tbuMulti.dat")) ASSERT_TRUE(core::SaveSharedLastValues());
+        if (is("BRndkey.DAT")) { ASSERT_TRUE(core::SaveCompanyDataFile()); }
+        if (is("3Dir_Sys.dat") || is("tbSys.dat")) { ASSERT_TRUE(core::SaveSystemSettings()); }
+        if (is("tbuMulti.dat")) { ASSERT_TRUE(core::SaveSharedLastValues()); }
         for (archives::RecArchivio* a : {archives::ClientsArchive, archives::SuppliersArchive,
                                          archives::ArticlesArchive, archives::ContactsArchive}) {
-            if (is((a->NOME_ARCH7 + ".DAT").c_str())) ASSERT_TRUE(archives::SaveArchiveOptions(*a));
-            if (is((a->NOME_ARCH7 + ".NCD").c_str())) ASSERT_TRUE(archives::SavePredefinedFieldNames(*a));
+            if (is((a->NOME_ARCH7 + ".DAT").c_str())) { ASSERT_TRUE(archives::SaveArchiveOptions(*a)); }
+            if (is((a->NOME_ARCH7 + ".NCD").c_str())) { ASSERT_TRUE(archives::SavePredefinedFieldNames(*a)); }
         }
         app::CloseProgramData();  // saves the last values
     }

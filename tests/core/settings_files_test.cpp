@@ -538,3 +538,42 @@ TEST_F(SettingsFilesTest, AZeroFilledSettingsFileIsToldAndItsNewestWholeCopyOffe
         }
     }
 }
+
+// A safety copy taken for a damaged tbSys.dat never changes the workstation's number where the damaged
+// file still holds it whole (cut after it); where it no longer does (filled with zeros), the question says
+// what the copy sets.
+TEST_F(SettingsFilesTest, ACopyTakenKeepsTheSetUpTheDamagedFileStillHolds) {
+    MaxWorkstations = 3;
+    const std::string copy = Lines(138, {{28, "2"}, {36, "CASSA"}, {47, "9"}});
+    const std::string own = Lines(138, {{28, "3"}, {36, "BANCO"}, {47, "10"}});
+    size_t afterLine40 = 0;
+    for (int line = 1; line <= 40; ++line) afterLine40 = own.find("\r\n", afterLine40) + 2;
+    struct Case {
+        const char* what;
+        std::string damaged;
+        int number;           // in use after the copy was taken
+        const char* told;     // what the question says of the copy's set-up ("": nothing)
+    } cases[] = {
+        {"cut inside line 41", own.substr(0, afterLine40) + "1", 3, ""},
+        {"filled with zeros", std::string(own.size(), '\0'), 2,
+         "La copia imposta questa postazione con: postazione N\xB0 2, nome CASSA."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(Sys("tbSys.Sv4"), copy);
+        WriteFile(Sys("tbSys.dat"), c.damaged);
+        ResetParameterFileState();
+        messages.Clear();
+        messages.answers = {AnswerYes};
+        LoadSystemSettings("");
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_NE(messages.shown[0].text.find("\"tbSys.dat\" \xE8 danneggiato"), std::string::npos);
+        EXPECT_EQ(messages.shown[0].text.find("La copia imposta") != std::string::npos, *c.told != '\0');
+        if (*c.told) {
+            EXPECT_NE(messages.shown[0].text.find(c.told), std::string::npos) << messages.shown[0].text;
+        }
+        EXPECT_EQ(WorkstationNumber, c.number);
+        EXPECT_EQ(TimedBackupHour, 9) << "the rest from the copy";
+        EXPECT_TRUE(SystemSettingsReadOk);
+    }
+}
