@@ -89,11 +89,13 @@ function(brevoria_discover_tests name)
     # These tests start the program itself, and only one copy runs per executable.
     set(_serial TRUE)
   endif()
-  # Sanitized code runs several times slower: the kill tests, which fork and check a saving process 150
-  # times, took half of the ordinary bound there on a busy machine.
-  set(_timeout 120)
+  # The bound of a test is a hang's only. The tests that sync files in loops (the kill tests fork and check
+  # a saving process 150 times, the two-workstation tests, the backup and restore round trips) take up to
+  # about 30 s on a quiet machine and must pass on a disk ten times slower, shared with other work: 15
+  # minutes leave room for that and still stop a test that hangs. Sanitized code runs several times slower.
+  set(_timeout 900)
   if(BREVORIA_SANITIZE)
-    set(_timeout 360)
+    set(_timeout 2700)
   endif()
   # Listing the tests is bounded as a hang only: a busy machine may take seconds to start a binary.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -110,8 +110,9 @@ struct RestorePlan {
     std::vector<std::pair<std::string, std::string>> removals;
     std::string failure;            // why the backup is refused
     int counter = 0;
-    // The settings files and the company data, loaded through their own readers (empty: not restored).
-    std::string systemSettings, lastValues, companyData;
+    // The settings files and the company data, loaded through their own readers (empty: not restored);
+    // the set's shared copy of the company data, read over its main copy as the set's workstation read it.
+    std::string systemSettings, lastValues, companyData, sharedCompanyData;
 
     void Refuse(const std::string& why) {
         if (failure.empty()) failure = why;
@@ -129,7 +130,7 @@ struct RestorePlan {
         const auto takes = [&](const std::string& name) {
             return platform::MatchesFileMask(name, mask) && !IsBackupSkippedExtension(name) &&
                    (source.contents.Present() || !WasLeftOutByEarlierBackups(name)) &&
-                   !core::IsWorkstationsFile(name) && (!wanted || wanted(name));
+                   !core::IsSharedSetUpFile(name) && (!wanted || wanted(name));
         };
         std::set<std::string> seen;
         int taken = 0;
@@ -194,7 +195,7 @@ struct RestorePlan {
     }
     // A settings file of the system data, read by the settings' reader: checked here like a copy.
     void CheckSettingsFile(const RestoreSource& source, const std::string& name, std::string& path,
-                           const std::string& into) {
+                           const std::string& into, const std::function<std::string(const std::string&)>& damage) {
         path.clear();
         const std::string file = platform::FindFileCaseInsensitive(source.root, name);
         // Listed under its name as it is on disk (a set made on Windows may spell it otherwise).
@@ -214,8 +215,8 @@ struct RestorePlan {
                 return;
             }
         }
-        if (core::IsDamagedTextFile(file)) {
-            Refuse("il file " + name + " del salvataggio \xE8 danneggiato");
+        if (const std::string why = damage(file); !why.empty()) {
+            Refuse("il file " + name + " del salvataggio \xE8 danneggiato (" + why + ")");
             return;
         }
         path = file;
@@ -278,10 +279,18 @@ void PlanWholeSet(RestorePlan& plan, const RestoreSource& source, const std::str
 // workstation).
 void PlanSystemData(RestorePlan& plan, const RestoreSource& source) {
     using namespace core;
-    plan.CheckSettingsFile(source, "BRndkey.DAT", plan.companyData, DataFolder);
+    plan.CheckSettingsFile(source, "BRndkey.DAT", plan.companyData, DataFolder,
+                           [](const std::string& file) { return CompanyDataFileDamage(file, true); });
+    if (!plan.companyData.empty()) {
+        const std::string archives = NativeFolder(RestoreTargetFolder());
+        plan.CheckSettingsFile(source, GetFileNameOfPath(GetSharedCompanyDataFilePath()), plan.sharedCompanyData,
+                               archives, [](const std::string& file) { return CompanyDataFileDamage(file, false); });
+        // Working with others, the restored company data reach their shared copy too.
+        if (MultiWorkstationEnabled) plan.folders.insert(archives);
+    }
     for (const char* mask : {"*.pos", "*_m.dat", "*.Inv"}) plan.counter += plan.Take(source, "", mask, SysFolder, true);
-    plan.CheckSettingsFile(source, "tbSys.dat", plan.systemSettings, SysFolder);
-    plan.CheckSettingsFile(source, "tbultima.dat", plan.lastValues, SysFolder);
+    plan.CheckSettingsFile(source, "tbSys.dat", plan.systemSettings, SysFolder, SystemSettingsFileDamage);
+    plan.CheckSettingsFile(source, "tbultima.dat", plan.lastValues, SysFolder, LastValuesFileDamage);
 }
 
 // "Clienti" and "Fatture": groups of files of the top level.
@@ -402,10 +411,12 @@ struct RestoreRun {
         (void)platform::RemoveFile(keptLastValues);
     }
 
-    // The company data of the set, read by their reader and written as this installation's file with
-    // this installation's workstation part (multi-workstation mode and number of workstations): a set
-    // made on another computer, or on this one before it joined an office, never changes how this
-    // workstation shares its data. The data in use are put back afterwards.
+    // The company data of the set, read by their reader as the set's workstation read them (its shared
+    // copy over its own when it worked with others) and written as this installation's file with this
+    // installation's workstation part (multi-workstation mode and number of workstations): a set made on
+    // another computer, or on this one before it joined an office, never changes how this workstation
+    // shares its data. Working with others, the shared copy is written too, so that every workstation
+    // reads the data restored. The data in use are put back afterwards.
     void StageCompanyData(const RestorePlan& plan) {
         using namespace core;
         if (plan.companyData.empty() || batch.Failed()) return;
@@ -418,7 +429,9 @@ struct RestoreRun {
         const bool multi = MultiWorkstationEnabled, readOk = CompanyDataReadOk, sharedOk = SharedCompanyDataReadOk;
         const int workstations = MaxWorkstations;
         ResetCompanyData();
-        const bool read = LoadCompanyDataFile(plan.companyData, true);
+        bool read = LoadCompanyDataFile(plan.companyData, true);
+        if (read && MultiWorkstationEnabled && !plan.sharedCompanyData.empty())
+            read = LoadCompanyDataFile(plan.sharedCompanyData, false);
         MultiWorkstationEnabled = multi;
         MaxWorkstations = workstations;
         const std::string to = read ? batch.StageNewFile(DataFolder, "BRndkey.DAT") : std::string();
@@ -427,6 +440,12 @@ struct RestoreRun {
             ++settingsItems;
         } else {
             batch.Fail("il file BRndkey.DAT del salvataggio non si legge");
+        }
+        const std::string shared = GetSharedCompanyDataFilePath();
+        if (multi && !batch.Failed()) {
+            const std::string sharedTo = batch.StageNewFile(NativeFolder(RestoreTargetFolder()), GetFileNameOfPath(shared));
+            if (sharedTo.empty() || !WriteCompanyDataFile(sharedTo, false))
+                batch.Fail("impossibile preparare il file " + GetFileNameOfPath(shared));
         }
         ResetCompanyData();
         LoadCompanyDataFile(keptData, true);

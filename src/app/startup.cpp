@@ -184,15 +184,27 @@ bool OfferAnotherSetUp() {
     return multi != MultiWorkstationEnabled || number != WorkstationNumber || folder != ResolveFolder(ServerFolder);
 }
 
-// A company file that does not read whole says nothing about this workstation's set-up: on a folder whose
-// workstations share it (its slot file is there) the workstation goes on in multi-workstation mode, with
-// its locks, rather than alone and without them.
+// A company file that does not read whole says nothing about this workstation's set-up, and neither does
+// a safety copy taken in its place (it may be older than the set-up): on a folder whose workstations share
+// it (its slot file is there) the workstation goes on in multi-workstation mode, with its locks, rather
+// than alone and without them. A copy taken is whole: it is saved again with the mode kept, so that the
+// next start reads the set-up it works with.
 void KeepSharingDespiteDamagedCompanyFile() {
     using namespace core;
-    if (MultiWorkstationEnabled || !CompanyDataFileDamaged() || !FileExistsAt(SlotFilePathIn(ServerFolder))) return;
+    const bool copyTaken = SafetyCopyTakenFor(GetCompanyDataFilePath());
+    if (MultiWorkstationEnabled || !(CompanyDataFileDamaged() || copyTaken) ||
+        !FileExistsAt(SlotFilePathIn(ServerFolder)))
+        return;
     MultiWorkstationEnabled = true;
     MaxWorkstations = 10;
     LoadSystemSettings("");  // as read in multi-workstation mode: the server flag, the shared settings
+    if (copyTaken && WriteCompanyDataFile(GetCompanyDataFilePath(), true)) {
+        ShowWarning("La copia di sicurezza presa al posto del file dei dati aziendali danneggiato \"BRndkey.DAT\" "
+                    "non \xE8 in multiutenza, ma sulla cartella " + FolderShown(ServerFolder) + " lavorano pi\xF9 "
+                    "postazioni: la postazione resta in multiutenza. Controllare il numero delle postazioni in "
+                    "\"Dati Sistema\".");
+        return;
+    }
     ShowWarning("Il file dei dati aziendali \"BRndkey.DAT\" \xE8 danneggiato: la postazione continua a lavorare in "
                 "multiutenza sulla cartella " + FolderShown(ServerFolder) + ". Controllare i dati in \"Dati "
                 "Sistema\" e \"Dati Azienda\" e confermarli per salvarli di nuovo.");
@@ -202,7 +214,14 @@ void KeepSharingDespiteDamagedCompanyFile() {
 
 FolderClaim ClaimArchiveFolder() {
     using namespace core;
-    // No program works on data that a restore is replacing, or left half-replaced.
+    const auto refuseWhileRestoring = [] {
+        ReportError("Un'altra postazione sta ripristinando gli archivi: riavviare il programma al termine del "
+                    "ripristino.");
+        return FolderClaim::Refused;
+    };
+    // No program works on data that a restore is replacing, or left half-replaced. A restore that is
+    // running leaves its sign too: it is told as running, not as stopped.
+    if (IsRestoreRunningElsewhere()) return refuseWhileRestoring();
     if (const std::string unfinished = admin::UnfinishedRestoreRefusal(ServerFolder); !unfinished.empty()) {
         ReportError(unfinished);
         return FolderClaim::Refused;
@@ -212,9 +231,7 @@ FolderClaim ClaimArchiveFolder() {
     const bool numberFree = MultiWorkstationEnabled ? HoldPresence() : (HoldSingleUse(), true);
     if (IsRestoreRunningElsewhere()) {
         DropPresenceHold();
-        ReportError("Un'altra postazione sta ripristinando gli archivi: riavviare il programma al termine del "
-                    "ripristino.");
-        return FolderClaim::Refused;
+        return refuseWhileRestoring();
     }
     std::string problem;
     if (MultiWorkstationEnabled) {
@@ -358,14 +375,7 @@ void OpenProgramData() {
 
     LoadSharedLastValues();
     documents::LoadJournalNumbers(true);
-    if (MultiWorkstationEnabled && IsServerWorkstation) {
-        // A restart of the server never takes away the locks of the workstations still working; with
-        // others running, the question is put after the login (AskAboutLocksLeftBehind), since anyone at
-        // this computer can answer it now.
-        const SharedLocksReset reset = ResetSharedLocks(4, false);
-        if (reset == SharedLocksReset::Failed) QuitRequested = true;
-        g_locksLeftBehindQuestion = reset == SharedLocksReset::Postponed;
-    }
+    FreeLocksAtStart();
     // What killed processes left in the archive folder goes while no other workstation can be writing it.
     (void)archives::RemoveArchiveFolderLeftovers();
     // The print models an earlier version installed and the user never changed become this version's.
@@ -404,6 +414,23 @@ void OpenProgramData() {
     if (!FolderExistsAt(archived) && platform::MakeFolder(archived)) {
         for (const char* sub : {"Clienti", "Fornitori", "Articoli"}) platform::MakeFolder(archived + "/" + sub);
     }
+}
+
+void FreeLocksAtStart() {
+    using namespace core;
+    if (!MultiWorkstationEnabled) return;
+    if (IsServerWorkstation) {
+        // A restart of the server never takes away the locks of the workstations still working; with
+        // others running, the question is put after the login (AskAboutLocksLeftBehind), since anyone at
+        // this computer can answer it now.
+        const SharedLocksReset reset = ResetSharedLocks(4, false);
+        if (reset == SharedLocksReset::Failed) QuitRequested = true;
+        g_locksLeftBehindQuestion = reset == SharedLocksReset::Postponed;
+        return;
+    }
+    // What a workstation that stopped left held (this one's earlier run among them) would keep the others
+    // waiting: it holds nothing now, and nothing a running workstation holds is touched.
+    (void)FreeLocksLeftBehind();
 }
 
 void CloseProgramData(bool saveRunState) {

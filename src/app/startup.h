@@ -69,6 +69,11 @@ struct MainWindowHooks {
 };
 extern MainWindowHooks MainWindow;
 bool RunStartCheck();
+// The start's step for the locks of the shared folder, once it is claimed: the server starts the shared
+// files afresh while no other workstation runs (with others running, AskAboutLocksLeftBehind asks after
+// the login); any other workstation frees, without a question, what stopped workstations and its own
+// earlier run left held.
+void FreeLocksAtStart();
 // After the login: the server's question about the locks left behind by workstations that stopped,
 // which its start puts off while others are running, asked only of a user with the right to free them
 // ("Sblocca Archivi"); "No" ends the program, as it always did. Nothing when no question is pending.

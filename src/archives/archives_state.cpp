@@ -6,6 +6,7 @@
 #include "archives/archive_sort.h"
 #include "archives/field_values.h"
 #include "archives/municipalities.h"
+#include "archives/option_lines.h"
 #include "archives/search.h"
 #include "archives/search_groups.h"
 
@@ -18,6 +19,7 @@ void ResetArchivesState() {
     ResetSearchWindowState();
     ArchiveSortComparisons = 0;
     ResetDamagedArchiveAnswers();
+    ResetOptionFileState();
     ArchiveServices = ArchiveServiceHooks{};
 }
 

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <set>
 
 #include "core/messages.h"
+#include "core/param_files.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "platform/file_find.h"
@@ -55,6 +57,57 @@ bool OptionLineWriter::Save(const std::string& path) const {
     for (const std::string& line : m_lines) writer.WriteLine(line);
     return writer.Commit();
 }
+
+namespace {
+
+// Option files read whole in this run: only those are the source of a safety copy.
+std::set<std::string> g_readWhole;
+
+core::SettingsShape OptionShape(const std::function<void(OptionLineReader&)>& read) {
+    core::SettingsShape shape;
+    if (read) {
+        shape.check = [read](const std::vector<std::string>& lines, int& expected, int& firstBad) {
+            OptionLineReader in(lines);
+            read(in);
+            expected = in.LinesTaken();
+            firstBad = in.FirstBadLine();
+        };
+    }
+    shape.copiesKeepExtension = true;
+    return shape;
+}
+
+}  // namespace
+
+bool LoadOptionFile(const std::string& path, const std::function<void(OptionLineReader&)>& read) {
+    // A program that is stopping reads and writes none of these files.
+    if (core::IsQuitRequested() || !platform::FileExists(path)) return false;
+    const core::SettingsShape shape = OptionShape(read);
+    platform::TextReader file;
+    bool whole = false;
+    const bool opened = core::OpenParameterFile(file, whole, path, false, &shape);
+    const std::string key = platform::NativePath(path);
+    if (whole) g_readWhole.insert(key);
+    else g_readWhole.erase(key);
+    if (!opened) return false;
+    OptionLineReader in(file.Lines());
+    read(in);
+    return true;
+}
+
+bool OptionLineWriter::SaveOptions(const std::string& path) const {
+    if (core::IsQuitRequested()) return false;
+    const core::SettingsShape shape = OptionShape({});
+    const std::string key = platform::NativePath(path);
+    platform::TextWriter writer;
+    if (!core::SaveParameterFile(writer, g_readWhole.count(key) != 0, path, &shape)) return false;
+    for (const std::string& line : m_lines) writer.WriteLine(line);
+    if (!writer.Commit()) return false;
+    g_readWhole.insert(key);  // whole now
+    return true;
+}
+
+void ResetOptionFileState() { g_readWhole.clear(); }
 
 bool ReadOptionFile(const std::string& path, std::vector<std::string>& lines, int attempts) {
     // A program that is stopping reads and writes none of these files.

@@ -198,29 +198,23 @@ bool RebuildFromCopy(const RecArchivio& archive, const std::string& path, const 
     return ok;
 }
 
-// A record file found damaged (`why`): the copy is offered. Taken, the file is rebuilt from it and a
-// copy held for the user goes back among the others; refused, the user says whether the copy is to be
-// held out of the rotation (asked again at the next start) or goes back among the others. True when
-// the file was rebuilt.
+// A record file found damaged (`why`): the copy is offered, once. Taken, the file is rebuilt from it and
+// a copy held for the user goes back among the others; refused, the copy is held out of the rotation, so
+// that no save replaces it, and offered again at the next start. True when the file was rebuilt.
 bool OfferSafetyCopy(const RecArchivio& archive, const std::string& path, const std::string& why,
                      const SafetyCopy& copy) {
     const std::string copyName = core::GetFileNameOfPath(copy.path);
     const std::string kept = core::GetFileNameOfPath(DamagedRecordFileName(path));
     if (core::AskYesNo(why + "\r\nVuoi ricostruirlo con la copia di sicurezza " + copyName + " del " +
-                       CopyTimeText(copy.modified) + "? L'archivio com'\xE8 ora resta in " + kept + ".")) {
+                       CopyTimeText(copy.modified) + "? L'archivio com'\xE8 ora resta in " + kept + ".\r\nCon " +
+                       "\"No\" l'archivio resta com'\xE8 ora e la copia \xE8 tenuta da parte, perch\xE9 nessun " +
+                       "salvataggio la sostituisca: sar\xE0 offerta di nuovo al prossimo avvio.")) {
         const bool rebuilt = RebuildFromCopy(archive, path, copy.path);
         if (rebuilt) ReleaseHeldCopy(path);
         return rebuilt;
     }
-    const std::string later = "L'archivio " + archive.NOME_ARCH7 + " resta com'\xE8 ora. Vuoi tenere da parte " +
-                              "la copia di sicurezza " + copyName +
-                              ", perch\xE9 nessun salvataggio la sostituisca, e decidere al prossimo avvio?";
-    if (core::AskYesNo(later)) {
-        if (!IsHeldCopy(path, copy.path) && !platform::ReplaceFile(copy.path, HeldSafetyCopyName(path)))
-            core::ReportError("Impossibile tenere da parte la copia di sicurezza " + copyName + ".");
-    } else if (IsHeldCopy(path, copy.path)) {
-        ReleaseHeldCopy(path);
-    }
+    if (!IsHeldCopy(path, copy.path) && !platform::ReplaceFile(copy.path, HeldSafetyCopyName(path)))
+        core::ReportError("Impossibile tenere da parte la copia di sicurezza " + copyName + ".");
     return false;
 }
 

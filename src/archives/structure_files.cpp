@@ -252,12 +252,9 @@ void DecodeLegacyFieldLayout(RecArchivio& archive) {
 
 void LoadPredefinedFieldNames(RecArchivio& archive) {
     SetDefaultPredefinedFieldNames(archive);
-    std::vector<std::string> lines;
-    if (ReadOptionFile(ArchiveFilePath(archive.NOME_ARCH7, ".NCD"), lines)) {
-        // Read raw: a file shorter than 180 lines leaves the missing names empty.
-        OptionLineReader in(std::move(lines));
+    LoadOptionFile(ArchiveFilePath(archive.NOME_ARCH7, ".NCD"), [&archive](OptionLineReader& in) {
         for (int p = 1; p <= PredefinedFieldSlots; ++p) archive.NomeCampiDef3[p] = in.Raw();
-    }
+    });
     RebuildPredefinedFieldMap(archive);
 }
 
@@ -265,7 +262,7 @@ bool SavePredefinedFieldNames(const RecArchivio& archive) {
     if (core::IsQuitRequested()) return false;
     OptionLineWriter out;
     for (int p = 1; p <= PredefinedFieldSlots; ++p) out.Text(archive.NomeCampiDef3[p]);
-    return out.Save(ArchiveFilePath(archive.NOME_ARCH7, ".NCD"));
+    return out.SaveOptions(ArchiveFilePath(archive.NOME_ARCH7, ".NCD"));
 }
 
 void SetDefaultArchiveParameters(RecArchivio& archive) {
@@ -342,9 +339,7 @@ void SetDefaultArchiveOptions(RecArchivio& archive) {
 void LoadSharedArchiveOptions(RecArchivio& archive) {
     SetDefaultArchiveParameters(archive);
     REC_DATILOC& d = archive.DAT;
-    std::vector<std::string> lines;
-    if (ReadOptionFile(ArchiveFilePath(archive.NOME_ARCH7, ".DAT"), lines)) {
-        OptionLineReader in(std::move(lines));
+    LoadOptionFile(ArchiveFilePath(archive.NOME_ARCH7, ".DAT"), [&d](OptionLineReader& in) {
         d.ControllarePivaOk = in.Bool();
         d.ControllareCFisOk = in.Bool();
         d.ContrDuplInserOk = in.Bool();
@@ -372,8 +367,7 @@ void LoadSharedArchiveOptions(RecArchivio& archive) {
         d.NomeElementoArchivio7 = in.Text();
         for (int page = 1; page <= 5; ++page) d.NomiPagInsAnag[page] = in.Raw();
         d.NumMagazzini = std::clamp(in.Int(), 0, 100);
-        core::ReportNumberError(in.Failed(), archive.NOME_ARCH7);
-    }
+    });
     d.PrecCodBar = d.UltimoCodBar;
     d.NomeFArchivio7 = GetArchiveDisplayName(archive);
     if (d.NomeElementoArchivio7.empty()) d.NomeElementoArchivio7 = d.NomeFArchivio7;
@@ -411,16 +405,14 @@ bool SaveSharedArchiveOptions(RecArchivio& archive) {
     for (int page = 1; page <= 5; ++page) out.Raw(d.NomiPagInsAnag[page]);
     out.Int(d.NumMagazzini);
     d.PrecCodBar = d.UltimoCodBar;
-    return out.Save(ArchiveFilePath(archive.NOME_ARCH7, ".DAT"));
+    return out.SaveOptions(ArchiveFilePath(archive.NOME_ARCH7, ".DAT"));
 }
 
 void LoadLocalArchiveOptions(RecArchivio& archive) {
     SetDefaultArchiveOptions(archive);
     LoadSharedArchiveOptions(archive);
     REC_DATILOC& d = archive.DAT;
-    std::vector<std::string> lines;
-    if (ReadOptionFile(SystemFilePath(archive.NOME_ARCH7, "_m.Dat"), lines)) {
-        OptionLineReader in(std::move(lines));
+    LoadOptionFile(SystemFilePath(archive.NOME_ARCH7, "_m.Dat"), [&archive, &d](OptionLineReader& in) {
         d.RicercaInversaOk = in.Bool();
         d.NumElemRicerca = in.Int();
         if (d.NumElemRicerca < 100 || d.NumElemRicerca > MaxElementCode) d.NumElemRicerca = 100;
@@ -453,8 +445,7 @@ void LoadLocalArchiveOptions(RecArchivio& archive) {
         d.ChiediTabRicRapidaOk = in.Bool();
         d.SegnErrIndEmailOk = in.Bool();
         d.NomeFEtichetteDoc = in.Text();
-        core::ReportNumberError(in.Failed(), archive.NOME_ARCH7);
-    }
+    });
     UpdateQuickSearchFlag(archive);
 }
 
@@ -489,7 +480,7 @@ bool SaveLocalArchiveOptions(const RecArchivio& archive) {
     out.Bool(d.ChiediTabRicRapidaOk);
     out.Bool(d.SegnErrIndEmailOk);
     out.Text(d.NomeFEtichetteDoc);
-    return out.Save(SystemFilePath(archive.NOME_ARCH7, "_m.Dat"));
+    return out.SaveOptions(SystemFilePath(archive.NOME_ARCH7, "_m.Dat"));
 }
 
 bool SaveArchiveOptions(RecArchivio& archive) {
@@ -504,6 +495,7 @@ void LoadLocalFieldActivation(const std::string& baseName, int fieldCount, TINF_
     if (!core::MultiWorkstationEnabled || !core::PerUserFieldActivation) return;
     std::vector<std::string> lines;
     if (!ReadOptionFile(SystemFilePath(baseName, "_c.Dat"), lines)) return;
+    // Its length follows the archive's fields (a field added since leaves it shorter): not held to a length.
     OptionLineReader in(std::move(lines));
     for (int i = 1; i <= n; ++i) {
         fields[i].CampoAttivoOk_0Ana1Ric_Att[0] = in.Bool();

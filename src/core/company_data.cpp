@@ -123,6 +123,12 @@ void CompanyDataLayout(SettingsLines& l, bool withWorkstationPart) {
     BusinessLayout(l);
 }
 
+// Files written before the bank account had its lines end after line 90 (the shared copy after 62);
+// lines 12 and 13 say whether this workstation works with others (a copy taken never switches it off, so
+// the question need not name them).
+const SettingsShape kCompanyDataShape{[](SettingsLines& l) { CompanyDataLayout(l, true); }, {90}, {{12, ""}, {13, ""}}};
+const SettingsShape kSharedCompanyDataShape{[](SettingsLines& l) { CompanyDataLayout(l, false); }, {62}, {}};
+
 }  // namespace
 
 void ResetCompanyData() {
@@ -182,7 +188,7 @@ bool LoadCompanyDataFile(const std::string& path, bool withWorkstationPart) {
     bool whole = false;
     // A damaged file (zeros, foreign bytes) is said so and its newest whole safety copy offered, as for
     // the other settings files.
-    if (!OpenParameterFile(reader, whole, path, false)) {
+    if (!OpenParameterFile(reader, whole, path, false, withWorkstationPart ? &kCompanyDataShape : &kSharedCompanyDataShape)) {
         if (readWhole) *readWhole = false;
         return false;
     }
@@ -195,8 +201,13 @@ bool LoadCompanyDataFile(const std::string& path, bool withWorkstationPart) {
     CompanyDataLayout(lines, withWorkstationPart);
     reader.Close();
     if (withWorkstationPart) MaxWorkstations = std::clamp(MaxWorkstations, 1, 10);
-    ReportSettingsNumberError(lines.NumberError(), path);
+    // A file that did not read whole was named with its fault already.
+    if (whole) ReportSettingsNumberError(lines.NumberError(), path);
     return true;
+}
+
+std::string CompanyDataFileDamage(const std::string& path, bool withWorkstationPart) {
+    return SettingsFileDamage(path, withWorkstationPart ? &kCompanyDataShape : &kSharedCompanyDataShape);
 }
 
 bool CompanyDataFileDamaged() { return !CompanyDataReadOk && FileExistsAt(GetCompanyDataFilePath()); }
@@ -204,6 +215,7 @@ bool CompanyDataFileDamaged() { return !CompanyDataReadOk && FileExistsAt(GetCom
 void LoadCompanyData(bool includeShared) {
     const bool multiBefore = MultiWorkstationEnabled;
     const int maxBefore = MaxWorkstations;
+    const bool copyBefore = SafetyCopyTakenFor(GetCompanyDataFilePath());
     for (std::string& line : CompanyHeaderLines) line.clear();
     MultiWorkstationEnabled = false;
     MaxWorkstations = 1;
@@ -211,6 +223,12 @@ void LoadCompanyData(bool includeShared) {
     if (CompanyDataFileDamaged()) {
         // What a damaged file seems to say is no set-up: the workstation keeps the one it had.
         MultiWorkstationEnabled = multiBefore;
+        MaxWorkstations = std::clamp(maxBefore, 1, 10);
+    } else if (!copyBefore && SafetyCopyTakenFor(GetCompanyDataFilePath()) && multiBefore && !MultiWorkstationEnabled) {
+        // A safety copy taken in place of a damaged file may be older than the set-up (the copy a save
+        // made when multi-workstation mode was switched on holds the mode before): it never switches the
+        // mode off.
+        MultiWorkstationEnabled = true;
         MaxWorkstations = std::clamp(maxBefore, 1, 10);
     }
     if (includeShared && MultiWorkstationEnabled) LoadCompanyDataFile(GetSharedCompanyDataFilePath(), false);

@@ -104,11 +104,14 @@ bool SaveCompanyDataFile();
 // Reads the layout into the globals; true when the file was opened. Nothing changes when it was not. A
 // damaged file is said so and its newest whole safety copy offered (core::OpenParameterFile).
 bool LoadCompanyDataFile(const std::string& path, bool withWorkstationPart);
+// Why a file at `path` does not hold the main layout (or the shared one) whole; empty when it does.
+std::string CompanyDataFileDamage(const std::string& path, bool withWorkstationPart);
 // The main copy is there but was not read whole (damaged, and no whole safety copy taken instead).
 bool CompanyDataFileDamaged();
 // Start-up: empty letterhead and single workstation, then the main copy and, when asked and in
 // multi-workstation mode, the shared copy over it. A damaged main copy leaves the workstation part
-// (multi-workstation mode, number of workstations) as it was: it never switches multi-workstation off.
+// (multi-workstation mode, number of workstations) as it was, and a safety copy taken in its place never
+// switches multi-workstation off: neither says how the workstation works with the others.
 void LoadCompanyData(bool includeShared);
 
 }  // namespace core

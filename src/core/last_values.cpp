@@ -571,6 +571,9 @@ void SharedLastValuesLayout(SettingsLines& l) {
     l.InvertedBool(ConservationIndexAsXml, true);      // 122
 }
 
+const SettingsShape kLastValuesShape{LastValuesLayout, {}, {}};
+const SettingsShape kSharedLastValuesShape{SharedLastValuesLayout, {}, {}};
+
 int ClampLineLength(int value) { return value < 15 || value > 160 ? 160 : value; }
 
 bool WriteLinesFile(const std::string& path, bool makeBackups, void (*layout)(SettingsLines&)) {
@@ -619,7 +622,8 @@ bool LoadLastValues(const std::string& path) {
     SetDefaultLastValues();
     const bool standard = path.empty();
     platform::TextReader reader;
-    if (!OpenParameterFile(reader, LastValuesReadOk, standard ? BuildSystemFolderPath("tbultima.dat") : path, standard)) {
+    if (!OpenParameterFile(reader, LastValuesReadOk, standard ? BuildSystemFolderPath("tbultima.dat") : path, standard,
+                           &kLastValuesShape)) {
         return false;
     }
     SettingsLines lines(reader, ZeroStyle::Digit);
@@ -633,7 +637,8 @@ bool LoadLastValues(const std::string& path) {
         if (SeriesCountByType[slot] == 0) SeriesCountByType[slot] = 6;
         if (SeriesCountByType[slot] == 1) DefaultSeriesByType[slot] = 0;
     }
-    if (standard) ReportSettingsNumberError(SettingsNumberError, "tbultima.dat");
+    // A file that did not read whole was named with its fault already.
+    if (standard && LastValuesReadOk) ReportSettingsNumberError(SettingsNumberError, "tbultima.dat");
     return true;
 }
 
@@ -642,6 +647,8 @@ bool SaveLastValues() {
 }
 
 bool SaveLastValuesAs(const std::string& path) { return WriteLinesFile(path, false, LastValuesLayout); }
+
+std::string LastValuesFileDamage(const std::string& path) { return SettingsFileDamage(path, &kLastValuesShape); }
 
 void SetDefaultSharedLastValues() {
     SettingsLines defaults;
@@ -659,13 +666,13 @@ void LoadSharedLastValues() {
     SharedLastValuesReadOk = false;
     if (!IsQuitRequested()) {
         platform::TextReader reader;
-        if (OpenParameterFile(reader, SharedLastValuesReadOk, BuildPath(SharedDataFolder, "tbuMulti.dat"), false)) {
+        if (OpenParameterFile(reader, SharedLastValuesReadOk, SharedLastValuesFilePath(), false, &kSharedLastValuesShape)) {
             SharedLastValuesLoaded = true;
             SettingsLines lines(reader, ZeroStyle::Digit);
             SharedLastValuesLayout(lines);
             reader.Close();
             SettingsNumberError = lines.NumberError();
-            ReportSettingsNumberError(SettingsNumberError, "tbuMulti.dat");
+            if (SharedLastValuesReadOk) ReportSettingsNumberError(SettingsNumberError, "tbuMulti.dat");
         }
     }
     LongDescriptionLineLengthSales = ClampLineLength(LongDescriptionLineLengthSales);
@@ -673,8 +680,10 @@ void LoadSharedLastValues() {
 }
 
 bool SaveSharedLastValues() {
-    return WriteLinesFile(BuildPath(SharedDataFolder, "tbuMulti.dat"), SharedLastValuesReadOk, SharedLastValuesLayout);
+    return WriteLinesFile(SharedLastValuesFilePath(), SharedLastValuesReadOk, SharedLastValuesLayout);
 }
+
+std::string SharedLastValuesFilePath() { return BuildPath(SharedDataFolder, "tbuMulti.dat"); }
 
 int ReadIntegerLine(platform::TextReader& file) {
     std::string line;

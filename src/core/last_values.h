@@ -201,9 +201,13 @@ bool LoadLastValues(const std::string& path);
 bool SaveLastValues();
 // The last values in use written to another file, without safety copies.
 bool SaveLastValuesAs(const std::string& path);
+// Why a file at `path` does not hold tbultima.dat's lines whole (empty when it does).
+std::string LastValuesFileDamage(const std::string& path);
 void SetDefaultSharedLastValues();
 void LoadSharedLastValues();
 bool SaveSharedLastValues();
+// tbuMulti.dat of the shared data folder.
+std::string SharedLastValuesFilePath();
 
 // Line readers of the shared file: one line read as an integer (a bad number sets SettingsNumberError
 // and reads 0), as a flag (integer > 0) or as an inverted flag (integer <= 0).

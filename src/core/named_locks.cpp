@@ -30,11 +30,9 @@ std::set<std::string> g_heldByThisRun;
 int g_staleHolder = 0;
 
 bool LeftBehind(const NamedLockRecord& r, const std::string& name) {
-    if (r.workstation != static_cast<uint8_t>(WorkstationNumber & 0xFF)) return !IsWorkstationConnected(r.workstation);
-    if (g_heldByThisRun.count(name) != 0) return false;
-    // This workstation's number: left by an earlier run, unless another running program holds the number
-    // (then the lock is that program's, however it came to share the number).
-    return OwnPresenceHeld() || !IsWorkstationConnected(r.workstation);
+    const bool own = r.workstation == static_cast<uint8_t>(WorkstationNumber & 0xFF);
+    if (own && g_heldByThisRun.count(name) != 0) return false;
+    return !HolderIsRunning(own ? WorkstationNumber : r.workstation);
 }
 
 constexpr int RecordSize = static_cast<int>(sizeof(NamedLockRecord));
@@ -184,15 +182,7 @@ void ResetNamedLocks() {
     TryAcquireNamedLock("Inizio");
 }
 
-std::string StaleLockAdvice() {
-    if (!LockHolderStale) return {};
-    const std::string who = g_staleHolder == (WorkstationNumber & 0xFF)
-                                ? std::string("da questa postazione in una sessione precedente")
-                                : "dalla postazione N\xB0 " + std::to_string(g_staleHolder) +
-                                      ", che non risulta collegata";
-    return " Il blocco \xE8 stato lasciato " + who +
-           " (uscita dal programma non regolare): per liberarlo usare \"Sblocca Archivi\" nel menu Utilit\xE0.";
-}
+std::string StaleLockAdvice() { return LockHolderStale ? LeftBehindAdvice(g_staleHolder) : std::string(); }
 
 SharedLocksReset ResetSharedLocks(int attempts, bool askAboutOthers) {
     if (!MultiWorkstationEnabled) return SharedLocksReset::Done;
@@ -209,10 +199,16 @@ SharedLocksReset ResetSharedLocks(int attempts, bool askAboutOthers) {
                   ": i documenti e gli archivi che stanno usando restano bloccati; vengono sbloccati solo quelli "
                   "delle postazioni non collegate. Continuo?"))
         return SharedLocksReset::Cancelled;
+    const bool freed = FreeLocksLeftBehind();
+    TryAcquireNamedLock("Inizio");
+    return freed ? SharedLocksReset::KeptOthers : SharedLocksReset::Failed;
+}
+
+bool FreeLocksLeftBehind() {
+    if (!MultiWorkstationEnabled) return true;
     const bool slotsCleared = ClearAbsentWorkstations();
     const bool locksCleared = ReleaseLocksLeftBehind();
-    TryAcquireNamedLock("Inizio");
-    return slotsCleared && locksCleared ? SharedLocksReset::KeptOthers : SharedLocksReset::Failed;
+    return slotsCleared && locksCleared;
 }
 
 void ResetNamedLockState() {

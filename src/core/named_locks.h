@@ -49,6 +49,11 @@ std::string StaleLockAdvice();
 // leaves the question for after the login, to a user with the right to free them.
 enum class SharedLocksReset { Done, KeptOthers, Cancelled, Failed, Postponed };
 SharedLocksReset ResetSharedLocks(int attempts, bool askAboutOthers = true);
+// Frees everything held by workstations that are not running and by an earlier run of this one: their
+// lock slots, tokens and notices in the slot file and their named locks; what the running workstations
+// hold is kept. Run by every workstation's start and by "Sblocca Archivi". False when a file could not be
+// written.
+bool FreeLocksLeftBehind();
 
 // The record codec (the Pascal strings' length bytes are checked on reading).
 NamedLockRecord MakeNamedLockRecord(bool inUse, int workstation, const std::string& user, const std::string& name);

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/paths.h"
+#include "core/settings_lines.h"
 #include "core/text_lists.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
@@ -47,20 +49,25 @@ bool FolderHoldsArchives(const std::string& folder) {
     return TrimBlanks(folder).empty() || FileExistsAt(BuildPath(folder, "Clienti.A1R"));
 }
 
-bool WriteFolderListFile(bool makeBackups) {
-    platform::TextWriter w;
-    if (!SaveParameterFile(w, makeBackups, BuildDataFolderPath("3Dir_Sys.dat"))) return false;
-    for (const std::string* s : {&ServerFolder, &WorkingFolder, &DocPdfFolder, &ExchangeFolder, &ExtraFolder,
-                                 &EInvoiceFolder}) {
-        w.WriteLine(CleanText(*s));
-    }
-    return w.Commit();
+
+namespace {
+// "3Dir_Sys.dat" read whole at its last reading (or written since): only then a source of safety copies.
+bool g_folderListReadWhole = false;
+
+// Six folders; files of older versions end after the fifth. Every line says where this workstation works.
+void FolderListLayout(SettingsLines& l) {
+    std::string unused;
+    for (int line = 1; line <= 6; ++line) l.Text(unused, "");
 }
+const SettingsShape kFolderListShape{FolderListLayout,
+                                     {5},
+                                     {{1, "cartella degli archivi"}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""}}};
+}  // namespace
 
 bool ReadFolderListFile() {
     platform::TextReader r;
-    bool mainRead = false;
-    if (!OpenParameterFile(r, mainRead, BuildDataFolderPath("3Dir_Sys.dat"), false)) return false;
+    bool& mainRead = g_folderListReadWhole;
+    if (!OpenParameterFile(r, mainRead, BuildDataFolderPath("3Dir_Sys.dat"), false, &kFolderListShape)) return false;
     std::string line[6];
     int count = 0;
     for (; count < 6 && r.ReadLine(line[count]); ++count) line[count] = CleanText(line[count]);
@@ -71,6 +78,20 @@ bool ReadFolderListFile() {
         platform::MakeFolder(ResolveFolder(line[5]));
     }
     SetWorkingFolders(line[0], line[1], line[2], line[3], line[5]);
+    return true;
+}
+
+bool WriteFolderListFile(bool makeBackups) {
+    platform::TextWriter w;
+    const std::string path = BuildDataFolderPath("3Dir_Sys.dat");
+    // A file that did not read whole is no source of a safety copy.
+    if (!SaveParameterFile(w, makeBackups && g_folderListReadWhole, path)) return false;
+    for (const std::string* s : {&ServerFolder, &WorkingFolder, &DocPdfFolder, &ExchangeFolder, &ExtraFolder,
+                                 &EInvoiceFolder}) {
+        w.WriteLine(CleanText(*s));
+    }
+    if (!w.Commit()) return false;
+    g_folderListReadWhole = true;
     return true;
 }
 
@@ -111,23 +132,25 @@ namespace {
 
 // Damaged files whose safety copy the user did not want this run: not asked again.
 std::set<std::string> g_damagedKept;
+// Damaged files a safety copy took the place of in this run.
+std::set<std::string> g_copyTaken;
 
 struct WholeCopy {
     std::string path;
     long long modified = -1;
 };
 
-// The newest safety copy of a parameter file that is a whole text file.
-WholeCopy NewestWholeParameterCopy(const std::string& path) {
+// The newest safety copy of a parameter file that is whole.
+WholeCopy NewestWholeParameterCopy(const std::string& path, const SettingsShape* shape) {
     WholeCopy best;
     std::vector<std::string> extensions = {"Old"};
     for (int digit = 0; digit <= 9; ++digit) extensions.push_back("Sv" + std::to_string(digit));
     for (const std::string& extension : extensions) {
-        const std::string copy = platform::FindPathCaseInsensitive(ChangeExtension(path, extension));
+        const std::string copy = platform::FindPathCaseInsensitive(SafetyCopyPath(path, extension, shape));
         const long long modified = platform::FileModifiedTime(copy);
         if (modified < 0 || modified <= best.modified || platform::FileSize(copy) <= 0) continue;
         platform::TextReader reader;
-        if (reader.Open(copy) && reader.IsPlainText()) best = {copy, modified};
+        if (reader.Open(copy) && SettingsTextDamage(reader, shape).empty()) best = {copy, modified};
     }
     return best;
 }
@@ -137,25 +160,67 @@ std::string CopyTimeText(long long modified) {
         QDateTime::fromMSecsSinceEpoch(modified / 1000000).toString("dd/MM/yyyy HH:mm"));
 }
 
-// The main file is there but damaged: the newest whole safety copy is offered.
-bool OpenInsteadOfDamaged(platform::TextReader& file, bool& mainFileRead, const std::string& path) {
-    const std::string name = "\"" + FileBaseName(path) + "\"";
+// The copy's lines, with the lines of the set-up that the damaged file holds whole taken from it.
+std::string TextInPlaceOf(const std::vector<std::string>& copy, const std::vector<std::string>& damaged,
+                          int soundLines, const SettingsShape* shape) {
+    std::vector<std::string> lines = copy;
+    if (shape) {
+        for (const SetUpLine& setUp : shape->setUpLines) {
+            const auto at = static_cast<size_t>(setUp.line) - 1;
+            if (setUp.line >= 1 && setUp.line <= soundLines && at < damaged.size() && at < lines.size())
+                lines[at] = damaged[at];
+        }
+    }
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// The set-up the copy gives where the damaged file no longer tells it (its lines past the damage): the
+// user knows what taking it would change. Empty when the damaged file tells all of it.
+std::string CopySetUpText(const std::string& copyPath, int soundLines, const SettingsShape* shape) {
+    if (!shape) return {};
+    platform::TextReader copy;
+    if (!copy.Open(copyPath)) return {};
+    std::string text;
+    for (const SetUpLine& setUp : shape->setUpLines) {
+        const auto at = static_cast<size_t>(setUp.line) - 1;
+        if (!*setUp.label || setUp.line <= soundLines || at >= copy.Lines().size()) continue;
+        const std::string value = TrimBlanks(copy.Lines()[at]);
+        if (!value.empty()) text += (text.empty() ? "" : ", ") + std::string(setUp.label) + " " + value;
+    }
+    return text.empty() ? text : "La copia imposta questa postazione con: " + text + ".\r\n";
+}
+
+// The main file is there but damaged (`damage` says how): the newest whole safety copy is offered.
+bool OpenInsteadOfDamaged(platform::TextReader& file, bool& mainFileRead, const std::string& path,
+                          const std::string& damage, const SettingsShape* shape) {
+    const std::string name = "\"" + GetFileNameOfPath(path) + "\"";
     const std::string key = platform::NativePath(path);
     const std::string onDisk = platform::FindPathCaseInsensitive(path);
-    const WholeCopy copy = NewestWholeParameterCopy(path);
+    platform::TextReader damaged;
+    int soundLines = 0;
+    const bool holdsText = damaged.Open(onDisk) && damaged.IsPlainText();
+    if (holdsText) (void)SettingsTextDamage(damaged, shape, &soundLines);
+    const WholeCopy copy = NewestWholeParameterCopy(path, shape);
     if (copy.path.empty()) {
         if (g_damagedKept.insert(key).second)
-            ShowWarning("Il file parametri " + name + " \xE8 danneggiato (non contiene testo leggibile) e non ha "
-                        "copie di sicurezza integre: si usano i valori predefiniti.");
-        return false;
+            ShowWarning("Il file parametri " + name + " \xE8 danneggiato (" + damage + ") e non ha copie di sicurezza "
+                        "integre: " + (holdsText ? "si usano i valori che contiene." : "si usano i valori predefiniti."));
+        return holdsText && file.Open(onDisk);
     }
     const std::string copyName = GetFileNameOfPath(copy.path);
     if (!g_damagedKept.count(key) &&
-        AskYesNo("Il file parametri " + name + " \xE8 danneggiato (non contiene testo leggibile).\r\nVuoi usare "
-                 "la copia di sicurezza \"" + copyName + "\" del " + CopyTimeText(copy.modified) + "?")) {
-        // The whole copy takes the damaged file's place, so that every later reading finds it whole.
-        if (platform::CopyWholeFile(copy.path, onDisk)) {
-            mainFileRead = file.Open(onDisk) && file.IsPlainText();
+        AskYesNo("Il file parametri " + name + " \xE8 danneggiato (" + damage + ").\r\n" +
+                 CopySetUpText(copy.path, soundLines, shape) + "Vuoi usare la copia di sicurezza \"" + copyName +
+                 "\" del " + CopyTimeText(copy.modified) + "?")) {
+        // The whole copy takes the damaged file's place, so that every later reading finds it whole; the
+        // damaged file is no source of it, only of the set-up lines it still holds whole.
+        platform::TextReader whole;
+        if (whole.Open(copy.path) &&
+            platform::SaveWholeFile(onDisk, TextInPlaceOf(whole.Lines(), damaged.Lines(), soundLines, shape))) {
+            g_copyTaken.insert(key);
+            mainFileRead = file.Open(onDisk) && SettingsTextDamage(file, shape).empty();
             if (mainFileRead) return true;
         }
         return file.Open(copy.path);
@@ -167,29 +232,94 @@ bool OpenInsteadOfDamaged(platform::TextReader& file, bool& mainFileRead, const 
 
 }  // namespace
 
+std::string SettingsTextDamage(const platform::TextReader& file, const SettingsShape* shape, int* soundLines) {
+    const std::vector<std::string>& lines = file.Lines();
+    // The lines from the top up to the first one that holds bytes no text file holds.
+    int plain = 0;
+    while (static_cast<size_t>(plain) < lines.size()) {
+        const std::string& line = lines[static_cast<size_t>(plain)];
+        if (!std::all_of(line.begin(), line.end(), [](char c) {
+                const auto u = static_cast<unsigned char>(c);
+                return u >= 0x20 || u == '\t' || u == '\r' || u == 0x1A;
+            }))
+            break;
+        ++plain;
+    }
+    // A last line without its line end was cut inside it.
+    int whole = file.EndsWithLineEnd() ? plain : std::min(plain, static_cast<int>(lines.size()) - 1);
+    std::string damage;
+    if (!file.IsPlainText()) damage = "non contiene testo leggibile";
+    else if (lines.empty()) damage = "\xE8 vuoto";
+    if (shape && (shape->layout || shape->check)) {
+        int expected = 0, firstBad = 0;
+        if (shape->layout) {
+            SettingsLines check(lines);
+            shape->layout(check);
+            expected = check.LineNumber();
+            firstBad = check.FirstBadLine();
+        } else {
+            shape->check(lines, expected, firstBad);
+        }
+        const int present = static_cast<int>(lines.size());
+        // A bad number on a line the file does not hold is the file's end, not a bad line.
+        if (firstBad > present) firstBad = 0;
+        if (firstBad > 0) whole = std::min(whole, firstBad - 1);
+        const bool endedEarly = present < expected;
+        const bool olderLayout = std::find(shape->olderLineCounts.begin(), shape->olderLineCounts.end(), present) !=
+                                 shape->olderLineCounts.end();
+        if (damage.empty() && !file.EndsWithLineEnd())
+            damage = "termina a met\xE0 della riga " + std::to_string(present);
+        else if (damage.empty() && endedEarly && !olderLayout)
+            damage = "termina alla riga " + std::to_string(present) + " di " + std::to_string(expected);
+        else if (damage.empty() && firstBad > 0)
+            damage = "la riga " + std::to_string(firstBad) + " non contiene un numero";
+    }
+    if (soundLines) *soundLines = std::max(whole, 0);
+    return damage;
+}
+
+std::string SettingsFileDamage(const std::string& path, const SettingsShape* shape) {
+    if (!FileExistsAt(path)) return {};
+    platform::TextReader reader;
+    if (!reader.Open(platform::FindPathCaseInsensitive(path))) return "non si legge";
+    return SettingsTextDamage(reader, shape);
+}
+
+std::string SafetyCopyPath(const std::string& path, const std::string& extension, const SettingsShape* shape) {
+    return shape && shape->copiesKeepExtension ? path + "." + extension : ChangeExtension(path, extension);
+}
+
+bool SafetyCopyTakenFor(const std::string& path) { return g_copyTaken.count(platform::NativePath(path)) != 0; }
+
 bool IsDamagedTextFile(const std::string& path) {
     platform::TextReader reader;
     return FileExistsAt(path) && reader.Open(platform::FindPathCaseInsensitive(path)) && !reader.IsPlainText();
 }
 
-void ResetParameterFileState() { g_damagedKept.clear(); }
+void ResetParameterFileState() {
+    g_damagedKept.clear();
+    g_copyTaken.clear();
+    g_folderListReadWhole = false;
+}
 
-bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std::string& path, bool warnIfMissing) {
+bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std::string& path, bool warnIfMissing,
+                       const SettingsShape* shape) {
     mainFileRead = false;
     bool opened = false;
     for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
         opened = FileExistsAt(path) && file.Open(platform::FindPathCaseInsensitive(path));
     }
     if (opened) {
-        mainFileRead = file.IsPlainText();
+        const std::string damage = SettingsTextDamage(file, shape);
+        mainFileRead = damage.empty();
         if (mainFileRead) return true;
         file.Close();
-        return OpenInsteadOfDamaged(file, mainFileRead, path);
+        return OpenInsteadOfDamaged(file, mainFileRead, path, damage, shape);
     }
-    const std::string old = ChangeExtension(path, "Old");
+    const std::string old = SafetyCopyPath(path, "Old", shape);
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (FileExistsAt(old) && file.Open(platform::FindPathCaseInsensitive(old))) {
-            if (file.IsPlainText()) return true;
+            if (SettingsTextDamage(file, shape).empty()) return true;
             file.Close();
             break;
         }
@@ -201,11 +331,12 @@ bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std
     return false;
 }
 
-bool SaveParameterFile(platform::TextWriter& file, bool makeBackups, const std::string& path) {
+bool SaveParameterFile(platform::TextWriter& file, bool makeBackups, const std::string& path,
+                       const SettingsShape* shape) {
     if (makeBackups) {
-        CopyFileInBlocks(path, ChangeExtension(path, "Old"));
+        CopyFileInBlocks(path, SafetyCopyPath(path, "Old", shape));
         const int digit = static_cast<int>(QRandomGenerator::global()->bounded(10));
-        CopyFileInBlocks(path, ChangeExtension(path, "Sv" + std::to_string(digit)));
+        CopyFileInBlocks(path, SafetyCopyPath(path, "Sv" + std::to_string(digit), shape));
     }
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (file.Open(path)) return true;

@@ -1,11 +1,15 @@
 #pragma once
 // Working folders, the folder-list file, the first-run marker and the file utilities that every
 // settings and parameter file goes through.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/text_file.h"
 
 namespace core {
+
+class SettingsLines;
 
 void SetWorkingFolders(const std::string& server, const std::string& working, const std::string& docPdf,
                        const std::string& exchange, const std::string& eInvoice);
@@ -30,19 +34,57 @@ bool CopyFileInBlocks(const std::string& source, const std::string& target);
 // The message of a copy that failed: the source that could not be opened, or the target.
 void ReportFileCopyFailure(const platform::FileResult& failure, const std::string& source, const std::string& target);
 
+// A line that says how this workstation works with the others (multi-workstation mode, its number, the
+// server folder), and how the question about a safety copy names its value ("" : not named).
+struct SetUpLine {
+    int line;
+    const char* label;
+};
+// What a settings file holds, line by line, so that a file that does not hold it whole is told: its
+// layout (the same list of calls that reads and writes it), the line counts of earlier layouts that are
+// whole files too (a file of an older version ends after them), and its set-up lines.
+struct SettingsShape {
+    std::function<void(SettingsLines&)> layout;
+    std::vector<int> olderLineCounts;
+    std::vector<SetUpLine> setUpLines;
+    // A file read by a reader of its own instead of a layout: reads the lines as that reader does and
+    // tells how many lines it took and the first one that did not read as its kind (0: none).
+    std::function<void(const std::vector<std::string>& lines, int& expected, int& firstBad)> check;
+    // Safety copies named after the whole file name ("CLIENTI.DAT.Old"), so that files of one base name
+    // keep theirs apart.
+    bool copiesKeepExtension = false;
+};
+// The safety copy of `path` with the extension "Old" or "Sv0".."Sv9", named as the shape says.
+std::string SafetyCopyPath(const std::string& path, const std::string& extension, const SettingsShape* shape);
+// Why the text read from a settings file is not whole (empty when it is): bytes no text file holds, no
+// line at all, a last line cut before its end, fewer lines than the layout (or an earlier one) has, or
+// a line that does not read as its kind. Without a shape only the bytes are looked at. `soundLines`
+// receives how many lines from the top are whole and read as their kind.
+std::string SettingsTextDamage(const platform::TextReader& file, const SettingsShape* shape, int* soundLines = nullptr);
+// The same for a file on disk; a file that cannot be read is damaged, a missing one is not.
+std::string SettingsFileDamage(const std::string& path, const SettingsShape* shape);
+
 // Opens a parameter text file: 4 attempts on the file, then 4 on its ".Old" copy. A file that is there
-// but damaged (zeros or foreign bytes: not a text file) is said so, and the newest whole safety copy
-// (".Old", ".Sv0".."Sv9") is offered: accepted, it replaces the damaged file and is read; refused,
-// the damaged file is read as it is. Either way `mainFileRead` stays false until the file is whole,
-// so no save copies a damaged file over a safety copy. Without a whole copy the defaults stay.
-bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std::string& path, bool warnIfMissing);
+// but damaged (SettingsTextDamage: not text, empty, cut, or lines that do not read as their kind) is
+// named with what is wrong, and the newest whole safety copy (".Old", ".Sv0".."Sv9") is offered:
+// accepted, it replaces the damaged file and is read (the lines of the set-up that the damaged file still
+// holds whole are kept: a copy never changes how the workstation works with the others, and the question
+// names the copy's set-up where the damaged file no longer tells it); refused, the
+// damaged file is read as it is. Either way `mainFileRead` stays false until the file is whole, so no
+// save copies a damaged file over a safety copy. Without a whole copy, a file that holds text is read as
+// it is and one that does not leaves the defaults.
+bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std::string& path, bool warnIfMissing,
+                       const SettingsShape* shape = nullptr);
+// True when a safety copy took the place of the damaged file at `path` in this run.
+bool SafetyCopyTakenFor(const std::string& path);
 // True when the file is there but is not a text file of the program.
 bool IsDamagedTextFile(const std::string& path);
 // Forgets the answers given this run about damaged parameter files.
 void ResetParameterFileState();
 // Prepares a parameter text file for writing: the ".Old" and one ".Sv0".."Sv9" copy first when
 // asked, then a temporary file that replaces the old one only when the caller commits it.
-bool SaveParameterFile(platform::TextWriter& file, bool makeBackups, const std::string& path);
+bool SaveParameterFile(platform::TextWriter& file, bool makeBackups, const std::string& path,
+                       const SettingsShape* shape = nullptr);
 
 // Waits between retries on shared files. Sleeps on a monotonic clock (never spins); tests replace it.
 void BusyWaitSeconds(double seconds);

@@ -19,6 +19,21 @@ SettingsLines::SettingsLines(platform::TextReader& reader, ZeroStyle style)
 SettingsLines::SettingsLines(platform::TextWriter& writer, ZeroStyle style)
     : m_mode(Mode::Write), m_style(style), m_writer(&writer) {}
 
+SettingsLines::SettingsLines(const std::vector<std::string>& lines) : m_mode(Mode::Check), m_lines(&lines) {}
+
+void SettingsLines::Check(Kind kind) {
+    ++m_line;
+    if (static_cast<size_t>(m_line) > m_lines->size()) {
+        m_endedEarly = true;
+        return;
+    }
+    const std::string& line = (*m_lines)[static_cast<size_t>(m_line) - 1];
+    bool failed = false;
+    if (kind == Kind::Number) (void)ReadStoredInt(line, failed);
+    if (kind == Kind::Real) (void)ReadStoredReal(line, failed);
+    if (failed && m_firstBadLine == 0) m_firstBadLine = m_line;
+}
+
 bool SettingsLines::NextLine(std::string& line) {
     ++m_line;
     line.clear();
@@ -40,6 +55,7 @@ void SettingsLines::Int(int& value, int defaultValue) {
     case Mode::Read:
         if (NextLine(line)) value = ParseInt(line);
         break;
+    case Mode::Check: Check(Kind::Number); break;
     case Mode::Write: Put(value == 0 && m_style == ZeroStyle::Blank ? std::string() : std::to_string(value)); break;
     }
 }
@@ -51,6 +67,7 @@ void SettingsLines::Bool(bool& value, bool defaultValue) {
     case Mode::Read:
         if (NextLine(line)) value = ParseInt(line) > 0;
         break;
+    case Mode::Check: Check(Kind::Number); break;
     case Mode::Write: Put(value ? "1" : (m_style == ZeroStyle::Blank ? "" : "0")); break;
     }
 }
@@ -62,6 +79,7 @@ void SettingsLines::InvertedBool(bool& value, bool defaultValue) {
     case Mode::Read:
         if (NextLine(line)) value = ParseInt(line) <= 0;
         break;
+    case Mode::Check: Check(Kind::Number); break;
     case Mode::Write: Put(!value ? "1" : (m_style == ZeroStyle::Blank ? "" : "0")); break;
     }
 }
@@ -73,6 +91,7 @@ void SettingsLines::Real(double& value, double defaultValue) {
     case Mode::Read:
         if (NextLine(line)) value = ReadStoredReal(line, m_numberError);
         break;
+    case Mode::Check: Check(Kind::Real); break;
     case Mode::Write: Put(FormatStoredReal(value)); break;
     }
 }
@@ -84,6 +103,7 @@ void SettingsLines::Text(std::string& value, const std::string& defaultValue) {
     case Mode::Read:
         if (NextLine(line)) value = line;
         break;
+    case Mode::Check: Check(Kind::Any); break;
     case Mode::Write: Put(CleanText(value)); break;
     }
 }
@@ -96,6 +116,7 @@ void SettingsLines::RawText(std::string& value, const std::string& defaultValue)
         if (NextLine(line)) value = line;
         break;
     // A line break inside the value would shift every later line: those never go out.
+    case Mode::Check: Check(Kind::Any); break;
     case Mode::Write: {
         std::string text;
         for (char c : value) {
@@ -114,6 +135,7 @@ void SettingsLines::Char(char& value, char defaultValue) {
     case Mode::Read:
         if (NextLine(line)) value = line.empty() ? '\0' : line[0];
         break;
+    case Mode::Check: Check(Kind::Any); break;
     case Mode::Write: {
         const unsigned char c = static_cast<unsigned char>(value);
         Put(c < 32 ? std::string() : std::string(1, value));
@@ -127,6 +149,7 @@ void SettingsLines::Ignored() {
     switch (m_mode) {
     case Mode::Defaults: break;
     case Mode::Read: NextLine(line); break;
+    case Mode::Check: Check(Kind::Any); break;
     case Mode::Write: Put(""); break;
     }
 }

@@ -4,6 +4,7 @@
 // name each value with its default; the same sequence then assigns the defaults, reads the file or
 // writes it, so the three can never disagree about a line.
 #include <string>
+#include <vector>
 
 #include "platform/text_file.h"
 
@@ -14,7 +15,9 @@ enum class ZeroStyle { Blank, Digit };
 
 class SettingsLines {
 public:
-    enum class Mode { Defaults, Read, Write };
+    // Check reads the lines of a file without assigning anything: whether each one reads as its kind
+    // (a number where the layout holds a number) and whether the file holds every line of the layout.
+    enum class Mode { Defaults, Read, Write, Check };
 
     // Assigns every default.
     SettingsLines();
@@ -22,6 +25,7 @@ public:
     // caller has set the defaults first), so a truncated file never turns settings off.
     SettingsLines(platform::TextReader& reader, ZeroStyle style);
     SettingsLines(platform::TextWriter& writer, ZeroStyle style);
+    explicit SettingsLines(const std::vector<std::string>& lines);
 
     Mode GetMode() const { return m_mode; }
     // Line number of the last line handled (1-based).
@@ -30,6 +34,10 @@ public:
     bool NumberError() const { return m_numberError; }
     // Read mode: the last call found its line in the file.
     bool LastLinePresent() const { return m_lastPresent; }
+    // Check mode: the first line that does not read as its kind (0: none), and whether the file ended
+    // before the layout's last line.
+    int FirstBadLine() const { return m_firstBadLine; }
+    bool EndedEarly() const { return m_endedEarly; }
 
     void Int(int& value, int defaultValue);
     void Bool(bool& value, bool defaultValue);
@@ -45,6 +53,8 @@ public:
     void Ignored();
 
 private:
+    enum class Kind { Number, Real, Any };
+    void Check(Kind kind);
     bool NextLine(std::string& line);
     void Put(const std::string& text);
     int ParseInt(const std::string& line);
@@ -53,6 +63,9 @@ private:
     ZeroStyle m_style = ZeroStyle::Digit;
     platform::TextReader* m_reader = nullptr;
     platform::TextWriter* m_writer = nullptr;
+    const std::vector<std::string>* m_lines = nullptr;
+    int m_firstBadLine = 0;
+    bool m_endedEarly = false;
     int m_line = 0;
     bool m_numberError = false;
     bool m_lastPresent = false;

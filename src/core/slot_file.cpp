@@ -5,8 +5,10 @@
 #include <QTime>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "core/company_data.h"
@@ -34,12 +36,23 @@ TimeOfDayFunction g_timeOfDay = &SystemTimeOfDay;
 
 enum SlotOp { OpLock = 0, OpRelease = 1, OpClearNotice = 2, OpPresence = 3 };
 
+// Workstation numbers run from 1 to 10.
+constexpr int kMostWorkstationNumbers = 10;
+// The records before this one are the header and the presence tokens (any value); from it on, lock
+// slots and change notices.
+constexpr int kFirstLockRecord = kMostWorkstationNumbers + 1;
+
 // Conditions that are only worth a trace (a release of a free slot, a record out of the file):
 // kept for inspection in a debugger, never shown to the user.
 int g_lastSlotTrace = 0;
 // Whether the last slot operation could read the file: a presence check that could not is no duplicate.
 bool g_lastSlotFileRead = false;
 platform::LivenessHold g_presenceHold;
+// The slots this run holds, with the number it holds each under (a slot taken twice counts twice): a slot
+// held under this workstation's number and not among them was left by an earlier run of it.
+std::map<std::pair<int, int>, int> g_heldByThisRun;
+// The workstation that held the slot at the last busy try (0: the slot does not tell).
+int g_busyHolder = 0;
 // The file and byte this program holds (its workstation number, or the single-use byte).
 std::string g_presencePath;
 long long g_presenceByte = -1;
@@ -59,6 +72,55 @@ bool WriteRecord(platform::RecordFile& f, int record, int32_t value) {
     platform::PutI32(b, value);
     return f.WriteAt(static_cast<long long>(record) * 4, b, 4).Ok();
 }
+
+// The holders file beside the slot file: one int32 per slot record, the workstation holding the slot
+// shared (an exclusive hold names its holder in the slot file itself). Opened while the slot file is
+// held, so every change of both is one step; a folder without it (made by an older server) tells no
+// holder, and its slots keep working.
+class SlotHolders {
+public:
+    int Of(int record) {
+        int32_t w = 0;
+        if (!Open() || !ReadRecord(m_file, record, w)) return 0;
+        return w;
+    }
+    void Set(int record, int workstation) {
+        if (Open() && (workstation != 0 || Of(record) != 0)) (void)WriteRecord(m_file, record, workstation);
+    }
+
+private:
+    // Opened when first needed: an exclusive hold taken and given back never reads it.
+    bool Open() {
+        if (!m_tried) m_open = m_file.Open(SlotHoldersFilePathIn(ServerFolder), platform::FileAccess::Create).Ok();
+        m_tried = true;
+        return m_open;
+    }
+    platform::RecordFile m_file;
+    bool m_tried = false;
+    bool m_open = false;
+};
+
+// The value of a slot taken by this workstation: an exclusive hold carries its holder's number.
+int32_t TakenValue(bool shared) {
+    if (shared) return SlotShared;
+    return WorkstationNumber >= 1 && WorkstationNumber <= kMostWorkstationNumbers ? SlotExclusive + WorkstationNumber
+                                                                                 : SlotExclusive;
+}
+
+// Who holds a slot of value `v`: the number an exclusive hold carries, the holders file for a shared one; 0
+// when free or not told (a hold taken by an older program).
+int HolderOf(int32_t v, int record, SlotHolders& holders) {
+    if (v > SlotExclusive && v <= SlotExclusive + kMostWorkstationNumbers) return v - SlotExclusive;
+    if (v > SlotFree && v < SlotExclusive) return holders.Of(record);
+    return 0;
+}
+
+void NoteHeld(int slot) { ++g_heldByThisRun[{slot, WorkstationNumber}]; }
+void NoteReleased(int slot) {
+    const auto it = g_heldByThisRun.find({slot, WorkstationNumber});
+    if (it != g_heldByThisRun.end() && --it->second <= 0) g_heldByThisRun.erase(it);
+}
+bool HeldByThisRun(int slot, int holder) { return g_heldByThisRun.count({slot, holder}) != 0; }
 
 int RecordsInFile(const platform::RecordFile& f) {
     const long long size = f.Size();
@@ -81,13 +143,23 @@ bool TrySlotOnce(int record, int slot, int op, bool flag, bool& extra, bool& ope
     }
     bool ok = true;
     switch (op) {
-    case OpLock:
-        if (v != SlotFree) return false;
-        ok = WriteRecord(f, record, flag ? SlotShared : SlotExclusive);
-        if (ok) result = false;
+    case OpLock: {
+        SlotHolders holders;
+        if (v != SlotFree) {
+            g_busyHolder = HolderOf(v, record, holders);
+            return false;
+        }
+        ok = WriteRecord(f, record, TakenValue(flag));
+        if (ok && flag) holders.Set(record, WorkstationNumber);
+        if (ok) {
+            result = false;
+            NoteHeld(record);
+        }
         return ok;
+    }
     case OpRelease: {
         // flag = notifyOthers, extra = clearOwnNotice
+        SlotHolders holders;
         if (v == SlotFree) {
             TraceSlotProblem(1);
         } else if (v >= SlotExclusive) {
@@ -103,9 +175,12 @@ bool TrySlotOnce(int record, int slot, int op, bool flag, bool& extra, bool& ope
             // A damaged record (no use is ever counted below zero) is released as free.
             TraceSlotProblem(3);
             ok = WriteRecord(f, record, SlotFree);
+            holders.Set(record, 0);
         } else {
             ok = WriteRecord(f, record, v - 1);
+            if (v - 1 == SlotFree) holders.Set(record, 0);
         }
+        NoteReleased(record);
         if (ok && extra) {
             const int own = NoticeRecord(slot, WorkstationNumber);
             if (own < SlotFileRecordCount) ok = WriteRecord(f, own, SlotFree);
@@ -170,10 +245,20 @@ void SetQuitRequested(bool value) {
 
 bool IsWorkstationsFile(const std::string& name) {
     const std::string upper = TrimUpper(name);
-    return upper == "INFOMU.DAT" || upper == "INFOMUCF.DAT" || upper == "INFOMUPS.DAT";
+    return upper == "INFOMU.DAT" || upper == "INFOMUCF.DAT" || upper == "INFOMUPS.DAT" || upper == "INFOMUTI.DAT";
+}
+
+bool IsSharedSetUpFile(const std::string& name) {
+    if (IsWorkstationsFile(name)) return true;
+    const std::string base = TrimUpper(RemoveExtension(GetFileNameOfPath(name)));
+    for (const std::string& shared : {GetSharedCompanyDataFilePath(), SharedSystemSettingsPath()})
+        if (base == TrimUpper(RemoveExtension(GetFileNameOfPath(shared)))) return true;
+    return false;
 }
 
 std::string SlotFilePathIn(const std::string& serverFolder) { return BuildPath(serverFolder, "InfoMu.dat"); }
+
+std::string SlotHoldersFilePathIn(const std::string& serverFolder) { return BuildPath(serverFolder, "InfoMuTi.dat"); }
 
 std::string GetSlotFilePath() {
     const std::string path = SlotFilePathIn(ServerFolder);
@@ -192,9 +277,15 @@ bool CreateSlotFile() {
     bytes[0] = 1;
     platform::RecordFile f;
     // Rewritten under the lock, so another workstation never reads a half-written file.
-    const bool ok = f.Open(path, platform::FileAccess::Create, platform::FileLocking::Wait) &&
-                    f.WriteAt(0, bytes.data(), bytes.size()) && f.TruncateAt(SlotFileSize);
+    bool ok = f.Open(path, platform::FileAccess::Create, platform::FileLocking::Wait) &&
+              f.WriteAt(0, bytes.data(), bytes.size()) && f.TruncateAt(SlotFileSize);
+    if (ok) {
+        // No slot is held: nobody is named as holding one.
+        platform::RecordFile holders;
+        ok = holders.Open(SlotHoldersFilePathIn(ServerFolder), platform::FileAccess::Create) && holders.TruncateAt(0);
+    }
     f.Close();
+    if (ok) g_heldByThisRun.clear();
     if (!ok) ReportError("Apertura file " + path);
     return ok;
 }
@@ -220,6 +311,7 @@ bool SharedSlotOp(int slot, int op, bool flag, bool& extra) {
     int tries = 0;
     for (;;) {
         bool opened = false;
+        g_busyHolder = 0;
         const bool done = TrySlotOnce(record, slot, op, flag, extra, opened, result);
         g_lastSlotFileRead = opened;
         if (done) break;
@@ -227,7 +319,7 @@ bool SharedSlotOp(int slot, int op, bool flag, bool& extra) {
         BusyWaitSeconds(tries * 0.5);
         if (tries < 4) continue;
         tries = 0;
-        if (AskYesNo(opened ? "Archivio occupato, riprovare" : "Rete non disponibile, riprovare")) continue;
+        if (AskYesNo(opened ? BusySlotQuestion(g_busyHolder) : "Rete non disponibile, riprovare")) continue;
         if (opened) {
             // The server may take over a slot left busy by a workstation that stopped.
             if (IsServerWorkstation && AskYesNo("Sbloccare l'Archivio")) result = false;
@@ -252,13 +344,17 @@ bool TrySlotGroupOnce(const std::vector<int>& group, bool& opened) {
     opened = f.Open(GetSlotFilePath(), platform::FileAccess::ReadWrite, platform::FileLocking::Wait).Ok();
     if (!opened) return false;
     const int records = RecordsInFile(f);
+    SlotHolders holders;
     for (int slot : group) {
         int32_t v = 0;
         if (slot < 0 || slot >= records || !ReadRecord(f, slot, v)) {
             opened = false;
             return false;
         }
-        if (v != SlotFree) return false;
+        if (v != SlotFree) {
+            g_busyHolder = HolderOf(v, slot, holders);
+            return false;
+        }
     }
     for (int slot : group) {
         if (!WriteRecord(f, slot, SlotShared)) {
@@ -267,6 +363,10 @@ bool TrySlotGroupOnce(const std::vector<int>& group, bool& opened) {
             opened = false;
             return false;
         }
+    }
+    for (int slot : group) {
+        holders.Set(slot, WorkstationNumber);
+        NoteHeld(slot);
     }
     return true;
 }
@@ -285,12 +385,13 @@ bool LockSlotGroup(const std::vector<int>& group) {
     for (int tries = 0;;) {
         if (IsQuitRequested()) return true;
         bool opened = false;
+        g_busyHolder = 0;
         if (TrySlotGroupOnce(group, opened)) return false;
         ++tries;
         BusyWaitSeconds(tries * 0.5);
         if (tries < 4) continue;
         tries = 0;
-        if (AskYesNo(opened ? "Archivio occupato, riprovare" : "Rete non disponibile, riprovare")) continue;
+        if (AskYesNo(opened ? BusySlotQuestion(g_busyHolder) : "Rete non disponibile, riprovare")) continue;
         if (!opened) AskQuitAfterNetworkFailure();
         return true;
     }
@@ -301,11 +402,17 @@ void UnlockSlotGroup(const std::vector<int>& group) {
     // Released together, as taken; a file that cannot be reached leaves the slots to "Sblocca Archivi".
     WithSlotFileQuietly([&group](platform::RecordFile& f) {
         const int records = RecordsInFile(f);
+        SlotHolders holders;
         for (int slot : group) {
             int32_t v = 0;
+            NoteReleased(slot);
             // Only the group's own shared use is taken back; a slot taken over meanwhile stays its holder's.
-            if (slot >= 0 && slot < records && ReadRecord(f, slot, v) && v == SlotShared)
+            if (slot < 0 || slot >= records || !ReadRecord(f, slot, v) || v != SlotShared) continue;
+            const int holder = HolderOf(v, slot, holders);
+            if (holder == 0 || holder == WorkstationNumber) {
                 (void)WriteRecord(f, slot, SlotFree);
+                holders.Set(slot, 0);
+            }
         }
     });
 }
@@ -473,10 +580,35 @@ std::string WorkstationListText(const std::vector<int>& workstations) {
     return text;
 }
 
+std::string BusySlotQuestion(int holder) {
+    if (holder < 1) return "Archivio occupato, riprovare";
+    if (!HolderIsRunning(holder)) return "Archivio occupato." + LeftBehindAdvice(holder) + " Riprovare";
+    return "Archivio occupato dalla postazione N\xB0 " + std::to_string(holder) + ", riprovare";
+}
+
+bool HolderIsRunning(int holder) {
+    if (holder != WorkstationNumber) return IsWorkstationConnected(holder);
+    // This workstation's number: another run of it, unless another running program holds the number (then
+    // the hold is that program's, however it came to share the number).
+    return !OwnPresenceHeld() && IsWorkstationConnected(holder);
+}
+
+std::string LeftBehindAdvice(int holder) {
+    const std::string who = holder == WorkstationNumber
+                                ? std::string("da questa postazione in una sessione precedente")
+                                : "dalla postazione N\xB0 " + std::to_string(holder) + ", che non risulta collegata";
+    return " Il blocco \xE8 stato lasciato " + who +
+           " (uscita dal programma non regolare): per liberarlo usare \"Sblocca Archivi\" nel menu Utilit\xE0.";
+}
+
 bool ClearAbsentWorkstations() {
     std::vector<int> absent;
     for (int w = 1; w <= MaxWorkstations; ++w)
         if (w != WorkstationNumber && !IsWorkstationConnected(w)) absent.push_back(w);
+    // Whether each workstation that may hold a slot is gone, told before the file is held (the check may
+    // read the file itself).
+    std::array<bool, kMostWorkstationNumbers + 1> gone{};
+    for (int w = 1; w <= kMostWorkstationNumbers; ++w) gone[static_cast<size_t>(w)] = !HolderIsRunning(w);
     bool ok = false;
     WithSlotFileQuietly([&](platform::RecordFile& f) {
         const int records = RecordsInFile(f);
@@ -486,6 +618,24 @@ bool ClearAbsentWorkstations() {
             for (int slot = ClientsArchiveSlot; slot <= ContactsArchiveSlot; ++slot) {
                 const int notice = NoticeRecord(slot, w);
                 if (notice < records) ok = WriteRecord(f, notice, SlotFree) && ok;
+            }
+        }
+        // Every slot held by a workstation that is gone, or by an earlier run of this one, is free again. An
+        // archive held exclusively may have been changed half-way: every workstation reloads it.
+        SlotHolders holders;
+        for (int record = kFirstLockRecord; record < records; ++record) {
+            int32_t v = 0;
+            if (!ReadRecord(f, record, v)) continue;
+            const int holder = HolderOf(v, record, holders);
+            if (holder < 1 || !gone[static_cast<size_t>(holder)]) continue;
+            if (holder == WorkstationNumber && HeldByThisRun(record, holder)) continue;
+            ok = WriteRecord(f, record, SlotFree) && ok;
+            holders.Set(record, 0);
+            if (v < SlotExclusive || record < ClientsArchiveSlot || record > ContactsArchiveSlot) continue;
+            for (int w = 1; w <= MaxWorkstations; ++w) {
+                const int notice = NoticeRecord(record, w);
+                const bool running = w == WorkstationNumber || !gone[static_cast<size_t>(w)];
+                if (notice < records && running) ok = WriteRecord(f, notice, SlotNoticePending) && ok;
             }
         }
     });
@@ -537,6 +687,8 @@ void SetTimeOfDayFunctionForTests(TimeOfDayFunction fn) { g_timeOfDay = fn ? fn 
 
 void ResetSlotFileState() {
     g_presenceHold.Drop();
+    g_heldByThisRun.clear();
+    g_busyHolder = 0;
     g_presencePath.clear();
     g_presenceByte = -1;
     PresenceToken = 0;

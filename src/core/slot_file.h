@@ -4,6 +4,12 @@
 // the archives hold 0 free / 1 shared / 10000 exclusive, and slot + 10 * w + 140 holds the change
 // notice (3) of workstation w for that slot. In single-workstation mode every operation succeeds
 // without touching the file.
+//
+// Every hold names its holder, so that what a workstation that stopped left behind can be freed while
+// the others work: an exclusive hold is 10000 + the workstation's number (a value of 10000 or more is
+// exclusive to every reader), a shared one is named beside the slot file, in "InfoMuTi.dat" (one int32
+// per slot record: the workstation holding it shared, 0 for none). A hold of 10000, or a shared one the
+// holders file does not name, was taken by an older program: its holder is not known.
 #include <string>
 #include <vector>
 
@@ -43,8 +49,16 @@ extern bool PresenceCheckForce;
 // The files through which the programs working on one folder coordinate ("InfoMu.dat", "InfoMuCf.dat",
 // "InfoMuPs.dat"): they belong to the programs running now, and a restore never puts older ones back.
 bool IsWorkstationsFile(const std::string& name);
+// The files through which the workstations of one folder share their set-up: the workstations' files,
+// and the copies of the company data and of the settings that only workstations working with others read
+// ("BRndkey_Multi.DAT", "tbSysMul.dat"), with their safety copies. A restore neither puts older ones back
+// nor removes them (the restored company data are written into their shared copy), so every workstation
+// reads what the one that restored reads.
+bool IsSharedSetUpFile(const std::string& name);
 
 std::string GetSlotFilePath();
+// The holders file of the shared holds, beside the slot file.
+std::string SlotHoldersFilePathIn(const std::string& serverFolder);
 // The slot file a server folder holds once its server has started in multi-workstation mode.
 std::string SlotFilePathIn(const std::string& serverFolder);
 bool CreateSlotFile();
@@ -112,9 +126,17 @@ std::vector<int> ConnectedOtherWorkstations();
 // "2 - 3": the numbers joined as the messages name them.
 std::string WorkstationListText(const std::vector<int>& workstations);
 // Clears the slot-file records of every workstation that is not running (its token and its change
-// notices); the tokens, notices and lock slots of the running ones are kept. False when the file could
-// not be written.
+// notices) and frees every slot held by a workstation that is not running or by an earlier run of this
+// one (an archive freed from an exclusive hold leaves a change notice for the running workstations);
+// the tokens, notices and holds of the running ones are kept. False when the file could not be written.
 bool ClearAbsentWorkstations();
+// Whether the workstation holding a lock runs now: another program that holds its number (for this
+// workstation's number, a program other than this one).
+bool HolderIsRunning(int holder);
+// What the user refused by a lock that a workstation left behind can do about it (its holder not running).
+std::string LeftBehindAdvice(int holder);
+// The question of a wait on a busy slot, naming the workstation that holds it when the slot tells.
+std::string BusySlotQuestion(int holder);
 bool RejectUnlessServer();
 
 // A restore replacing the shared data holds byte 0 of the presence file (the workstations hold

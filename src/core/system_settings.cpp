@@ -283,7 +283,10 @@ void SharedSystemSettingsLayout(SettingsLines& l) {
 }
 
 std::string SystemSettingsPath() { return BuildSystemFolderPath("tbSys.dat"); }
-std::string SharedSystemSettingsPath() { return BuildPath(SharedDataFolder, "tbSysMul.dat"); }
+
+// The workstation's number and name say how it works with the others.
+const SettingsShape kSystemSettingsShape{SystemSettingsLayout, {}, {{28, "postazione N\xB0"}, {36, "nome"}}};
+const SettingsShape kSharedSystemSettingsShape{SharedSystemSettingsLayout, {}, {}};
 
 // The values that depend on others or must stay in range after any reading.
 void ApplyReadCorrections() {
@@ -299,6 +302,8 @@ void ApplyReadCorrections() {
 }
 
 }  // namespace
+
+std::string SharedSystemSettingsPath() { return BuildPath(SharedDataFolder, "tbSysMul.dat"); }
 
 void SetDefaultSystemSettings() {
     SettingsLines defaults;
@@ -323,14 +328,15 @@ bool LoadSystemSettings(const std::string& path) {
     const bool standard = path.empty();
     const std::string file = standard ? SystemSettingsPath() : path;
     platform::TextReader reader;
-    const bool opened = OpenParameterFile(reader, SystemSettingsReadOk, file, standard);
+    const bool opened = OpenParameterFile(reader, SystemSettingsReadOk, file, standard, &kSystemSettingsShape);
     if (opened) {
         SettingsLines lines(reader, ZeroStyle::Blank);
         SystemSettingsLayout(lines);
         reader.Close();
         SettingsNumberError = lines.NumberError();
         ApplyReadCorrections();
-        if (standard) ReportSettingsNumberError(SettingsNumberError, "tbSys.dat");
+        // A file that did not read whole was named with its fault already.
+        if (standard && SystemSettingsReadOk) ReportSettingsNumberError(SettingsNumberError, "tbSys.dat");
     }
     if (TrimBlanks(BackupFolder1Path).empty()) BackupFolder1Path = ".Salva1";
     if (TrimBlanks(BackupFolder2Path).empty()) BackupFolder2Path = ".Salva2";
@@ -350,13 +356,14 @@ bool LoadSystemSettings(const std::string& path) {
 void LoadSharedSystemSettings() {
     if (IsQuitRequested()) return;
     platform::TextReader reader;
-    if (!OpenParameterFile(reader, SharedSettingsReadOk, SharedSystemSettingsPath(), false)) return;
+    if (!OpenParameterFile(reader, SharedSettingsReadOk, SharedSystemSettingsPath(), false, &kSharedSystemSettingsShape))
+        return;
     SettingsLines lines(reader, ZeroStyle::Digit);
     SharedSystemSettingsLayout(lines);
     reader.Close();
     SettingsNumberError = lines.NumberError();
     ApplyReadCorrections();
-    ReportSettingsNumberError(SettingsNumberError, "tbSysMul.dat");
+    if (SharedSettingsReadOk) ReportSettingsNumberError(SettingsNumberError, "tbSysMul.dat");
 }
 
 namespace {
@@ -382,6 +389,8 @@ bool SaveSystemSettings() {
     if (MultiWorkstationEnabled) ok = SaveSharedSystemSettings() && ok;
     return ok;
 }
+
+std::string SystemSettingsFileDamage(const std::string& path) { return SettingsFileDamage(path, &kSystemSettingsShape); }
 
 bool SaveSystemSettingsAs(const std::string& path) {
     return WriteSettingsFile(path, false, ZeroStyle::Blank, SystemSettingsLayout);

@@ -146,7 +146,11 @@ bool SaveSystemSettings();
 // The settings in use written to another file (no safety copies, no folder list, no shared file): the
 // settings a restore brings, prepared before they replace the installation's own.
 bool SaveSystemSettingsAs(const std::string& path);
+// Why a settings file at `path` does not hold tbSys.dat's lines whole (empty when it does).
+std::string SystemSettingsFileDamage(const std::string& path);
 void LoadSharedSystemSettings();
 bool SaveSharedSystemSettings();
+// tbSysMul.dat of the shared data folder.
+std::string SharedSystemSettingsPath();
 
 }  // namespace core

@@ -33,20 +33,25 @@ void SplitTextLines(std::string_view text, std::vector<std::string>& lines) {
     }
 }
 
-bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, bool* endsWithLineEnd) {
     lines.clear();
     QFile f(QPath(path));
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError) return false;
-    SplitTextLines(std::string_view(data.constData(), static_cast<size_t>(data.size())), lines);
+    std::string_view text(data.constData(), static_cast<size_t>(data.size()));
+    SplitTextLines(text, lines);
+    if (endsWithLineEnd) {
+        if (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);
+        *endsWithLineEnd = text.empty() || text.back() == '\n';
+    }
     return true;
 }
 
 bool TextReader::Open(const std::string& path) {
     m_path = path;
     m_next = 0;
-    m_open = ReadTextLines(path, m_lines);
+    m_open = ReadTextLines(path, m_lines, &m_endsWithLineEnd);
     return m_open;
 }
 

@@ -17,7 +17,9 @@ QString ToQtPath(std::string_view path);
 std::string FromQtPath(const QString& path);
 
 // Reads every line of the file (CR before LF dropped). False when the file cannot be opened or read.
-bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
+// `endsWithLineEnd`, when given, tells whether the last line ended with LF (a DOS end-of-file mark
+// after it allowed; true for an empty file).
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, bool* endsWithLineEnd = nullptr);
 // Appends the lines of a text to `lines` as ReadTextLines reads them (a last line without LF is kept).
 void SplitTextLines(std::string_view text, std::vector<std::string>& lines);
 
@@ -33,6 +35,11 @@ public:
     // but tab; a DOS end-of-file mark at the very end is allowed): a file overwritten with zeros or
     // foreign bytes. Asked right after Open.
     bool IsPlainText() const;
+    // The lines as read (before any ReadLine), and whether the file's last line ends with its line end
+    // (a DOS end-of-file mark after it allowed): every writer of the program ends each line, so a file
+    // whose last line has none was cut in the middle of it. True for an empty file.
+    const std::vector<std::string>& Lines() const { return m_lines; }
+    bool EndsWithLineEnd() const { return m_endsWithLineEnd; }
     void Close();
     const std::string& Path() const { return m_path; }
 
@@ -40,6 +47,7 @@ private:
     std::vector<std::string> m_lines;
     size_t m_next = 0;
     bool m_open = false;
+    bool m_endsWithLineEnd = true;
     std::string m_path;
 };
 

@@ -531,7 +531,7 @@ TEST_F(RoundTripTest, ACopiedDataFolderFinishesItsOwnStoppedRestore) {
     for (const char* folder : {"Dati", "Altri"}) {
         QProcess copy;
         copy.start("cp", {"-a", QString::fromStdString(Base() + folder), QString::fromStdString(Base() + "Copia/")});
-        ASSERT_TRUE(copy.waitForFinished(60000));
+        ASSERT_TRUE(copy.waitForFinished(testing_support::kProgramHangMs));
         ASSERT_EQ(copy.exitCode(), 0);
     }
 

@@ -52,7 +52,7 @@ ProgramResult RunToEnd(const QString& base, const QString& messageLog,
     p.setProcessEnvironment(ProgramEnvironment(base, messageLog, true));
     p.start(executable, {});
     ProgramResult r;
-    r.finished = p.waitForFinished(60000);
+    r.finished = p.waitForFinished(testing_support::kProgramHangMs);
     r.exitCode = p.exitCode();
     r.messages = Slurp(messageLog);
     if (!r.finished) p.kill();
@@ -61,7 +61,7 @@ ProgramResult RunToEnd(const QString& base, const QString& messageLog,
 
 // Polls for a condition that another process brings about (bounded).
 template <typename F>
-bool WaitFor(F condition, int timeoutMs = 60000) {
+bool WaitFor(F condition, int timeoutMs = testing_support::kProgramHangMs) {
     QElapsedTimer t;
     t.start();
     while (!condition()) {
@@ -99,7 +99,7 @@ public:
     // Sends the signal and waits (bounded) for the copy to end; true when it ended normally.
     bool EndWith(int signal) {
         ::kill(static_cast<pid_t>(m_process.processId()), signal);
-        return m_process.waitForFinished(60000) && m_process.exitStatus() == QProcess::NormalExit;
+        return m_process.waitForFinished(testing_support::kProgramHangMs) && m_process.exitStatus() == QProcess::NormalExit;
     }
     int ExitCode() const { return m_process.exitCode(); }
 
@@ -169,7 +169,7 @@ TEST(ProgramRun, ASecondCopyOnTheSameDataFolderStopsWithoutTouchingAnyFile) {
     QProcess first;
     first.setProcessEnvironment(ProgramEnvironment(base, dir.filePath("first.log"), false));
     first.start(QString::fromStdString(testing_support::ExecutablePath()), {});
-    ASSERT_TRUE(first.waitForStarted(60000));
+    ASSERT_TRUE(first.waitForStarted(testing_support::kProgramHangMs));
     // The first copy is up once its folders exist and it holds the lock.
     const QString lockPath = QString::fromStdString(platform::SingleCopyLockPath(base.toStdString()));
     ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(lockPath) && QDir(base).exists("Dati/Archivi/Xml"); }));
@@ -214,7 +214,7 @@ TEST(ProgramRun, ASecondCopyOnTheSameDataFolderStopsWithoutTouchingAnyFile) {
 
     // The first copy closes cleanly when the session ends it, saving as the close button would.
     ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
-    ASSERT_TRUE(first.waitForFinished(60000));
+    ASSERT_TRUE(first.waitForFinished(testing_support::kProgramHangMs));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_TRUE(QFileInfo::exists(QDir(base).filePath("Dati/D_Install.txt")));

@@ -17,6 +17,7 @@
 #include "archives/record_file.h"
 #include "core/company_data.h"
 #include "core/param_files.h"
+#include "core/paths.h"
 #include "core/slot_file.h"
 #include "platform/file_find.h"
 #include "platform/liveness.h"
@@ -204,4 +205,72 @@ TEST_F(RestoreWorkstationsTest, ARestoreKeepsThisInstallationsWorkstationSetUp) 
         EXPECT_TRUE(second.Finish());
         core::DropPresenceHold();
     }
+}
+
+// The server and workstation 2 (a computer of its own) both read the company "DITTA A". The server
+// restores a whole set made on a single computer ("DITTA B"): the shared company file stays in the
+// archive folder and takes the restored data, so that both read "DITTA B", and the next start of the
+// server finds it.
+TEST_F(RestoreWorkstationsTest, ARestoreOnTheServerReachesTheCompanyDataEveryWorkstationReads) {
+    MakeDataFolder(false);
+    ASSERT_NO_FATAL_FAILURE(SetUpAs(0));
+    WriteCompanyData("DITTA B");
+    core::BackupFolder3LastDate = 0;
+    ASSERT_EQ(admin::RunPeriodicBackup(false), admin::BackupResult::Written);
+    const std::string set = admin::BackupTargetFolder(3);
+    ASSERT_FALSE(platform::FileExists(core::BuildPath(set, "BRndkey_Multi.DAT"))) << "a set made alone";
+
+    ASSERT_NO_FATAL_FAILURE(SetUpAs(2));
+    WriteCompanyData("DITTA A");
+    ASSERT_TRUE(Exists("Dati/Archivi/BRndkey_Multi.DAT"));
+    ASSERT_TRUE(core::HoldPresence());
+    const std::string archives = Base() + "Dati/Archivi/";
+    EXPECT_EQ(testing_support::CompanyLineReadByWorkstation(2, 2, Base() + "cassa/", archives), "DITTA A");
+
+    const admin::RestoreResult restored = admin::RunRestoreCopy(EverythingFrom(set), {});
+    ASSERT_FALSE(restored.failed);
+    ASSERT_FALSE(restored.asideFolder.empty());
+
+    // The server reads as its next start does.
+    core::ResetCompanyData();
+    core::MultiWorkstationEnabled = true;
+    core::LoadCompanyData(true);
+    EXPECT_TRUE(core::MultiWorkstationEnabled);
+    EXPECT_EQ(core::CompanyHeaderLines[1], "DITTA B");
+    EXPECT_TRUE(Exists("Dati/Archivi/BRndkey_Multi.DAT")) << "the shared set-up stays";
+    EXPECT_TRUE(Exists("Dati/Archivi/InfoMu.dat"));
+    EXPECT_EQ(testing_support::CompanyLineReadByWorkstation(2, 2, Base() + "cassa/", archives), "DITTA B");
+    core::DropPresenceHold();
+}
+
+// Workstation 2 starts while workstation 1's restore is running (its sign already in the folder): it is
+// told that a restore is running, not that one stopped and must be finished where it began.
+TEST_F(RestoreWorkstationsTest, ARestoreStillRunningIsToldAsRunning) {
+    MakeDataFolder(false);
+    ASSERT_NO_FATAL_FAILURE(SetUpAs(2));
+    ASSERT_EQ(admin::RunPeriodicBackup(false), admin::BackupResult::Written);
+    const std::string set = admin::BackupTargetFolder(3);
+    const std::string sign = admin::UnfinishedRestoreSignPath(core::ServerFolder);
+    ForkedWorkstation restoring([&](ForkedWorkstation& self) {
+        bool paused = false;
+        platform::SetFileFaultHook([&](const platform::FileFaultPoint&) {
+            if (!paused && platform::FileExists(platform::FindPathCaseInsensitive(sign))) {
+                paused = true;
+                self.Send("running");
+                self.Receive();
+            }
+            return platform::FileFault::None;
+        });
+        const bool restored = !admin::RunRestoreCopy(EverythingFrom(set), {}).failed;
+        platform::SetFileFaultHook({});
+        return restored;
+    });
+    ASSERT_EQ(restoring.Receive(), "running");
+    const std::string answer = SecondWorkstationStarts("WS2");
+    EXPECT_EQ(answer.rfind("refused: ", 0), 0u) << answer;
+    EXPECT_NE(answer.find("sta ripristinando gli archivi"), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("non \xE8 terminato"), std::string::npos) << answer;
+    restoring.Send("go on");
+    EXPECT_TRUE(restoring.Finish());
+    EXPECT_EQ(admin::UnfinishedRestoreRefusal(core::ServerFolder), "");
 }

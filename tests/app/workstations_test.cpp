@@ -61,12 +61,12 @@ protected:
     void Start(QProcess& p, const std::string& home, const std::string& name, bool quitAfterStart) {
         p.setProcessEnvironment(Environment(home, name, quitAfterStart));
         p.start(QString::fromStdString(testing_support::ExecutablePath()), {});
-        ASSERT_TRUE(p.waitForStarted(60000));
+        ASSERT_TRUE(p.waitForStarted(testing_support::kProgramHangMs));
     }
     void Install(const std::string& home, const std::string& name) {
         QProcess first;
         Start(first, home, name, true);
-        ASSERT_TRUE(first.waitForFinished(60000));
+        ASSERT_TRUE(first.waitForFinished(testing_support::kProgramHangMs));
         ASSERT_EQ(first.exitCode(), 0);
     }
     std::string Log(const std::string& name) const { return ReadFile(name + ".log"); }
@@ -105,7 +105,7 @@ protected:
         QElapsedTimer t;
         t.start();
         while (!condition()) {
-            if (t.elapsed() > 60000) return false;
+            if (t.elapsed() > testing_support::kProgramHangMs) return false;
             QThread::msleep(20);
         }
         return true;
@@ -188,7 +188,7 @@ TEST_F(TwoWorkstationsTest, TwoProgramsOnOneSharedFolderSeeEachOtherAsWorkstatio
     {
         QProcess secondTill;
         Start(secondTill, secondTillHome, "cassa2", false);
-        ASSERT_TRUE(secondTill.waitForFinished(60000)) << Log("cassa2");
+        ASSERT_TRUE(secondTill.waitForFinished(testing_support::kProgramHangMs)) << Log("cassa2");
         EXPECT_EQ(secondTill.exitCode(), 0);
     }
     EXPECT_NE(Log("cassa2").find("Il codice identificativo utente 2 \xE8 gi\xE0 usato"), std::string::npos)
@@ -199,11 +199,11 @@ TEST_F(TwoWorkstationsTest, TwoProgramsOnOneSharedFolderSeeEachOtherAsWorkstatio
 
     // Each leaves the office when it is closed.
     ::kill(static_cast<pid_t>(till.processId()), SIGTERM);
-    ASSERT_TRUE(till.waitForFinished(60000));
+    ASSERT_TRUE(till.waitForFinished(testing_support::kProgramHangMs));
     EXPECT_EQ(till.exitCode(), 0);
     EXPECT_EQ(Connected(), "1");
     ::kill(static_cast<pid_t>(server.processId()), SIGTERM);
-    ASSERT_TRUE(server.waitForFinished(60000));
+    ASSERT_TRUE(server.waitForFinished(testing_support::kProgramHangMs));
     EXPECT_EQ(server.exitCode(), 0);
     EXPECT_EQ(Connected(), "");
 }

@@ -302,8 +302,8 @@ TEST_F(ArchiveSaveSafetyTest, ADamagedRecordFileIsToldAndTheNewestWholeSafetyCop
         const long long damagedSize = platform::FileSize(Folder() + "CLIENTI.A1R");
         ResetDamagedArchiveAnswers();
         messages.Clear();
-        // Refused, the copy is not held for a later start either: it stays among the others.
-        messages.answers = {c.answer, core::AnswerNo};
+        // One question: refused, the copy is held out of the rotation for a later start.
+        messages.answers = {c.answer};
         ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
         EXPECT_TRUE(messages.Contains(c.told));
         ASSERT_FALSE(messages.shown.empty());
@@ -315,13 +315,20 @@ TEST_F(ArchiveSaveSafetyTest, ADamagedRecordFileIsToldAndTheNewestWholeSafetyCop
             EXPECT_EQ(platform::FileSize(Folder() + "CLIENTI.Dan"), damagedSize);
             continue;
         }
-        // Refused: the same file is not offered again in this run, and its rewrite keeps every copy whole.
+        // Refused: the copy is held as "CLIENTI.Srt", the same file is not offered again in this run, and its
+        // rewrite keeps every copy whole.
+        EXPECT_EQ(std::count_if(messages.shown.begin(), messages.shown.end(), [](const auto& m) { return m.kind == "ask"; }),
+                  1);
+        EXPECT_TRUE(ReadFile(ArchiveFile("CLIENTI.Srt")) == whole);
         messages.Clear();
         ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
         EXPECT_FALSE(messages.Contains("Vuoi ricostruirlo"));
         ASSERT_TRUE(SaveArchive(Clients()));
         EXPECT_EQ(LiveTexts(ReadFile(ArchiveFile("CLIENTI.A1R"))), c.loaded);
-        EXPECT_TRUE(ReadFile(ArchiveFile("CLIENTI.Sr2")) == whole);
+        // Held, or back in the rotation once the file holds everything it has: whole either way.
+        bool copyKept = false;
+        for (const QString& copy : SafetyCopies()) copyKept = copyKept || ReadFile(ArchiveFile(copy.toStdString())) == whole;
+        EXPECT_TRUE(copyKept);
         const bool foreignRecords = c.main == foreign || c.zeroTail > 0;
         EXPECT_EQ(platform::FileSize(Folder() + "CLIENTI.Dan"), foreignRecords ? damagedSize : -1);
         for (const QString& copy : SafetyCopies()) {

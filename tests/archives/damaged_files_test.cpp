@@ -262,7 +262,7 @@ TEST_F(DamagedFilesTest, BytesThatCannotBeRecordsNeverBecomeElements) {
         std::vector<int> loaded;
         const char* told;
     };
-    const std::vector<int> refused = {core::AnswerNo, core::AnswerNo};  // no rebuild, the copy not held
+    const std::vector<int> refused = {core::AnswerNo};  // no rebuild: the copy is held for a later start
     const std::vector<int> withoutTheSixth = {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12};
     const Case cases[] = {
         {"zeros", replaced(6, zeros), refused, withoutTheSixth, "1 record non sono leggibili"},
@@ -307,12 +307,14 @@ TEST_F(DamagedFilesTest, BytesThatCannotBeRecordsNeverBecomeElements) {
             EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.Dan")), c.main);
             continue;
         }
-        // The next rewrite: the damaged file is kept as "CLIENTI.Dan", every safety copy holds records only.
+        // The next rewrite: the damaged file is kept as "CLIENTI.Dan", every safety copy holds records only;
+        // a copy offered and refused is held out of the rotation.
         ASSERT_TRUE(SaveArchive(A()));
         EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.Dan")), c.main);
-        EXPECT_EQ(Matching("CLIENTI.Sr*"), QStringList{"CLIENTI.Sr2"});
-        EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.Sr2")), whole);
-        NextRun({core::AnswerNo, core::AnswerNo});
+        const QString copy = c.answers.empty() ? "CLIENTI.Sr2" : "CLIENTI.Srt";
+        EXPECT_EQ(Matching("CLIENTI.Sr*"), QStringList{copy});
+        EXPECT_EQ(ReadFile(ArchiveFile(copy.toStdString())), whole);
+        NextRun({core::AnswerNo});
         ASSERT_TRUE(LoadArchive(A(), "CLIENTI", false, true));
         EXPECT_EQ(Loaded(), Names(c.loaded));
         EXPECT_FALSE(messages.Contains("non sono leggibili"));
@@ -321,21 +323,22 @@ TEST_F(DamagedFilesTest, BytesThatCannotBeRecordsNeverBecomeElements) {
 }
 
 // The record file cut from 151 records to 4 (whole records, so only its copies can tell): the user
-// answers "No" to the rebuild and asks to decide later. The copy leaves the rotation as "CLIENTI.Srt":
-// nine saves later it is still there, whole, and each start offers it again, until the user takes it
-// (the file then has the 151 and what was added since) or lets it go back among the others. Meanwhile
-// no new element takes a code the held copy's elements have.
+// answers "No" to the one question, the rebuild. The copy leaves the rotation as "CLIENTI.Srt": nine saves
+// later it is still there, whole, and each start offers it again, until the user takes it (the file then
+// has the 151 and what was added since); a "No" keeps it aside again. Meanwhile no new element takes a
+// code the held copy's elements have.
 TEST_F(DamagedFilesTest, ACopyHeldForLaterStaysOutOfTheRotationUntilTheUserDecides) {
     const std::string all = Clients(Codes(1, 151));
     for (bool takenInTheEnd : {true, false}) {
-        SCOPED_TRACE(takenInTheEnd ? "taken at a later start" : "let go at a later start");
+        SCOPED_TRACE(takenInTheEnd ? "taken at a later start" : "refused again at a later start");
         RemoveAll({"CLIENTI.Sr*", "CLIENTI.Dan"});
         Put("CLIENTI.Sr4", all, 30);
         WriteFile(ArchiveFile("CLIENTI.A1R"), Clients(Codes(1, 4)));
-        NextRun({core::AnswerNo, core::AnswerYes});
+        NextRun({core::AnswerNo});
         ASSERT_TRUE(LoadArchive(A(), "CLIENTI", false, true));
         EXPECT_TRUE(messages.Contains("ha 4 record, la copia di sicurezza CLIENTI.Sr4 ne ha 151"));
-        EXPECT_TRUE(messages.Contains("Vuoi tenere da parte la copia di sicurezza CLIENTI.Sr4"));
+        ASSERT_EQ(messages.shown.size(), 1u) << "one question";
+        EXPECT_TRUE(messages.Contains("la copia \xE8 tenuta da parte"));
         EXPECT_EQ(Loaded(), Names(Codes(1, 4)));
         EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.Srt")), all);
         EXPECT_TRUE(Matching("CLIENTI.Sr4").isEmpty());
@@ -352,22 +355,30 @@ TEST_F(DamagedFilesTest, ACopyHeldForLaterStaysOutOfTheRotationUntilTheUserDecid
         // A later start, with a client added meanwhile (its code above the held copy's).
         std::string file = ReadFile(ArchiveFile("CLIENTI.A1R")) + Clients({152});
         WriteFile(ArchiveFile("CLIENTI.A1R"), file);
-        NextRun({takenInTheEnd ? core::AnswerYes : core::AnswerNo, core::AnswerNo});
+        NextRun({takenInTheEnd ? core::AnswerYes : core::AnswerNo});
         ASSERT_TRUE(LoadArchive(A(), "CLIENTI", false, true));
         EXPECT_TRUE(messages.Contains("non ha 147 elementi della copia di sicurezza CLIENTI.Srt"));
         EXPECT_TRUE(messages.Contains("Vuoi ricostruirlo con la copia di sicurezza CLIENTI.Srt del "));
+        EXPECT_EQ(messages.shown.size(), 1u);
         std::vector<int> expected = Codes(1, 4);
         expected.push_back(152);
         if (takenInTheEnd)
             for (int code = 5; code <= 151; ++code) expected.push_back(code);
         EXPECT_EQ(Loaded(), Names(expected));
-        // Decided either way: the copy is back among the others, and the next start says nothing.
+        if (!takenInTheEnd) {
+            // Refused again: still held, whole, and offered at the next start.
+            EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.Srt")), all);
+            NextRun({core::AnswerNo});
+            ASSERT_TRUE(LoadArchive(A(), "CLIENTI", false, true));
+            EXPECT_TRUE(messages.Contains("Vuoi ricostruirlo con la copia di sicurezza CLIENTI.Srt del "));
+            continue;
+        }
+        // Taken: the copy is back among the others, and the next start says nothing.
         EXPECT_TRUE(Matching("CLIENTI.Srt").isEmpty());
         bool inRotation = false;
         for (const QString& copy : Matching("CLIENTI.Sr*"))
             inRotation = inRotation || ReadFile(ArchiveFile(copy.toStdString())) == all;
         EXPECT_TRUE(inRotation);
-        if (!takenInTheEnd) continue;
         NextRun({});
         ASSERT_TRUE(LoadArchive(A(), "CLIENTI", false, true));
         EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;

@@ -236,7 +236,9 @@ TEST_F(SettingsFilesTest, ShortSystemSettingsFileKeepsDefaultsForMissingLines) {
     EXPECT_EQ(0, CountShown("Dati numerici errati"));
 }
 
-TEST_F(SettingsFilesTest, BadNumbersReadAsZeroAndAreReportedOncePerFile) {
+// A line that does not read as its kind makes the file damaged: it is named once, with the first such
+// line, and (with no safety copy) its values are read as they are, a bad number as 0.
+TEST_F(SettingsFilesTest, BadNumbersReadAsZeroAndTheFileIsNamedOnce) {
     WriteFile(Sys("tbSys.dat"), Lines(138, {{1, "abc"}, {3, "x,5"}, {47, "1O"}}));
     WriteFile(Sys("tbultima.dat"), Lines(506, {{23, "??"}, {47, "z"}}));
     LoadSystemSettings("");
@@ -244,14 +246,12 @@ TEST_F(SettingsFilesTest, BadNumbersReadAsZeroAndAreReportedOncePerFile) {
     EXPECT_DOUBLE_EQ(0, DefaultVatRate);
     EXPECT_EQ(0, TimedBackupHour);
     EXPECT_TRUE(SettingsNumberError);
-    EXPECT_EQ(1, CountShown("Dati numerici errati -> tbSys.dat"));
+    EXPECT_FALSE(SystemSettingsReadOk);
+    EXPECT_EQ(1, CountShown("\"tbSys.dat\" \xE8 danneggiato (la riga 1 non contiene un numero)"));
     LoadLastValues("");
-    EXPECT_EQ(1, CountShown("Dati numerici errati -> tbultima.dat"));
-    // A settings set read from elsewhere reports nothing.
-    const int before = CountShown("Dati numerici errati");
-    WriteFile("copia/tbSys.dat", Lines(138, {{1, "abc"}}));
-    EXPECT_TRUE(LoadSystemSettings(Base() + "copia/tbSys.dat"));
-    EXPECT_EQ(before, CountShown("Dati numerici errati"));
+    EXPECT_EQ(1, CountShown("\"tbultima.dat\" \xE8 danneggiato (la riga 23 non contiene un numero)"));
+    EXPECT_EQ(0, CountShown("Dati numerici errati"));
+    EXPECT_EQ(2u, messages.shown.size());
 }
 
 TEST_F(SettingsFilesTest, LastValuesCorrectionsWhenRead) {
@@ -373,14 +373,15 @@ TEST_F(SettingsFilesTest, CompanyDataClampsAndTruncation) {
         LoadCompanyData(false);
         EXPECT_EQ(expected, MaxWorkstations) << stored;
     }
-    // Cut after line 9: the letterhead, single-workstation mode.
+    // Cut after line 9, with no safety copy: told, the letterhead it holds read, the set-up as it was.
     std::string cut;
     for (int i = 1; i <= 9; ++i) cut += (i == 1 ? std::string() : "Riga " + std::to_string(i)) + "\r\n";
     WriteFile("Dati/BRndkey.DAT", cut);
     LoadCompanyData(true);
+    EXPECT_TRUE(messages.Contains("\"BRndkey.DAT\" \xE8 danneggiato (termina alla riga 9 di 92)"));
     EXPECT_EQ("Riga 9", CompanyHeaderLines[8]);
     EXPECT_FALSE(MultiWorkstationEnabled);
-    EXPECT_EQ(1, MaxWorkstations);
+    EXPECT_EQ(4, MaxWorkstations);
     // A missing main copy: empty letterhead, single workstation.
     QFile::remove(QString::fromStdString(Base() + "Dati/BRndkey.DAT"));
     LoadCompanyData(true);
@@ -414,8 +415,8 @@ TEST_F(SettingsFilesTest, CompanyDataBadNumberReportedWithThePath) {
     WriteFile("Dati/BRndkey.DAT", Lines(90, {{12, "tre"}, {37, "x"}}));
     LoadCompanyData(false);
     EXPECT_EQ(1, MaxWorkstations);
-    EXPECT_EQ(1, CountShown("Dati numerici errati -> "));
-    EXPECT_EQ(1, CountShown("BRndkey.DAT"));
+    EXPECT_EQ(1, CountShown("\"BRndkey.DAT\" \xE8 danneggiato (la riga 12 non contiene un numero)"));
+    EXPECT_EQ(1, CountShown("BRndkey.DAT")) << "told once";
 }
 
 TEST_F(SettingsFilesTest, StopRequestLeavesTheSharedFilesAlone) {
@@ -509,7 +510,7 @@ TEST_F(SettingsFilesTest, AZeroFilledSettingsFileIsToldAndItsNewestWholeCopyOffe
             messages.Clear();
             messages.answers = {c.answer};
             f.load("");
-            EXPECT_TRUE(messages.Contains("Il file parametri \"" + name + "\" \xE8 danneggiato"));
+            EXPECT_TRUE(messages.Contains("Il file parametri \"" + name + ".dat\" \xE8 danneggiato"));
             if (c.copy == Copy::Newest) {
                 EXPECT_EQ(messages.shown.front().kind, "ask");
                 EXPECT_TRUE(messages.Contains("\"" + name + ".Sv5\" del "));
@@ -535,5 +536,44 @@ TEST_F(SettingsFilesTest, AZeroFilledSettingsFileIsToldAndItsNewestWholeCopyOffe
                 EXPECT_TRUE(messages.shown.empty());
             }
         }
+    }
+}
+
+// A safety copy taken for a damaged tbSys.dat never changes the workstation's number where the damaged
+// file still holds it whole (cut after it); where it no longer does (filled with zeros), the question says
+// what the copy sets.
+TEST_F(SettingsFilesTest, ACopyTakenKeepsTheSetUpTheDamagedFileStillHolds) {
+    MaxWorkstations = 3;
+    const std::string copy = Lines(138, {{28, "2"}, {36, "CASSA"}, {47, "9"}});
+    const std::string own = Lines(138, {{28, "3"}, {36, "BANCO"}, {47, "10"}});
+    size_t afterLine40 = 0;
+    for (int line = 1; line <= 40; ++line) afterLine40 = own.find("\r\n", afterLine40) + 2;
+    struct Case {
+        const char* what;
+        std::string damaged;
+        int number;           // in use after the copy was taken
+        const char* told;     // what the question says of the copy's set-up ("": nothing)
+    } cases[] = {
+        {"cut inside line 41", own.substr(0, afterLine40) + "1", 3, ""},
+        {"filled with zeros", std::string(own.size(), '\0'), 2,
+         "La copia imposta questa postazione con: postazione N\xB0 2, nome CASSA."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(Sys("tbSys.Sv4"), copy);
+        WriteFile(Sys("tbSys.dat"), c.damaged);
+        ResetParameterFileState();
+        messages.Clear();
+        messages.answers = {AnswerYes};
+        LoadSystemSettings("");
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_NE(messages.shown[0].text.find("\"tbSys.dat\" \xE8 danneggiato"), std::string::npos);
+        EXPECT_EQ(messages.shown[0].text.find("La copia imposta") != std::string::npos, *c.told != '\0');
+        if (*c.told) {
+            EXPECT_NE(messages.shown[0].text.find(c.told), std::string::npos) << messages.shown[0].text;
+        }
+        EXPECT_EQ(WorkstationNumber, c.number);
+        EXPECT_EQ(TimedBackupHour, 9) << "the rest from the copy";
+        EXPECT_TRUE(SystemSettingsReadOk);
     }
 }

@@ -16,6 +16,7 @@
 #include "core/named_locks.h"
 #include "core/param_files.h"
 #include "core/slot_file.h"
+#include "support/forked_workstation.h"
 #include "support/test_support.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST_F(SlotFileTest, ExclusiveLockReleaseLeavesNoticesForTheOtherWorkstations) {
     ASSERT_TRUE(core::CreateSlotFile());
     Workstation(1);
     EXPECT_FALSE(core::LockSlot(53, false));
-    EXPECT_EQ(Record(53), 10000);
+    EXPECT_EQ(Record(53), 10001) << "exclusive, held by workstation 1";
     EXPECT_FALSE(core::UnlockSlot(53, true, false));
     EXPECT_EQ(Record(53), 0);
     EXPECT_EQ(Record(53 + 10 * 1 + 140), 0) << "no notice for the workstation that released";
@@ -146,7 +147,7 @@ TEST_F(SlotFileTest, AGroupOfSlotsIsTakenWholeOrNotAtAll) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (int slot : group) SetRecord(slot, 0);
+        ASSERT_TRUE(core::CreateSlotFile());
         if (c.busySlot) SetRecord(c.busySlot, c.busyValue);
         g_waits.clear();
         messages.Clear();
@@ -171,6 +172,77 @@ TEST_F(SlotFileTest, AGroupOfSlotsIsTakenWholeOrNotAtAll) {
     EXPECT_TRUE(core::LockSlotGroup({51, 411}));
     EXPECT_EQ(Record(51), 0);
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// Every hold names its holder: an exclusive one in the slot (10000 + the workstation's number), a shared
+// one in the holders file beside it. A wait names the holder, and tells when it has stopped; freeing what
+// stopped workstations left frees their holds and this workstation's from an earlier run, while what a
+// running workstation and this run hold stays, and so does a hold whose holder is not told.
+TEST_F(SlotFileTest, HoldsNameTheirHolderAndWhatStoppedWorkstationsHeldIsFreed) {
+    ASSERT_TRUE(core::CreateSlotFile());
+    const auto holder = [this](int record) {
+        const std::string bytes = ReadFile("Dati/Archivi/InfoMuTi.dat");
+        if (bytes.size() < static_cast<size_t>(record + 1) * 4) return 0;
+        return static_cast<int>(static_cast<unsigned char>(bytes[static_cast<size_t>(record) * 4]));
+    };
+    // Workstation 3 runs: it holds its presence and the suppliers' slot exclusively, and waits.
+    testing_support::ForkedWorkstation running([](testing_support::ForkedWorkstation& self) {
+        core::WorkstationNumber = 3;
+        const bool held = core::HoldPresence() && !core::LockSlot(52, false);
+        self.Send(held ? "held" : "failed");
+        self.Receive();
+        return held;
+    });
+    ASSERT_EQ(running.Receive(), "held");
+    EXPECT_EQ(Record(52), 10003);
+    // Workstation 2 held the clients' slot shared and the articles' slot exclusively, and stopped.
+    Workstation(2);
+    EXPECT_FALSE(core::LockSlot(51, true));
+    EXPECT_FALSE(core::LockSlot(53, false));
+    EXPECT_EQ(Record(51), 1);
+    EXPECT_EQ(holder(51), 2);
+    EXPECT_EQ(Record(53), 10002);
+    // An earlier run of workstation 1 held slot 60, an older program slot 61 (no holder told).
+    SetRecord(60, 10001);
+    SetRecord(61, core::SlotExclusive);
+
+    Workstation(1);
+    ASSERT_TRUE(core::HoldPresence());
+    EXPECT_FALSE(core::LockSlot(70, true)) << "held by this run";
+    struct Wait {
+        int slot;
+        const char* question;
+    } waits[] = {
+        {52, "Archivio occupato dalla postazione N\xB0 3, riprovare?"},
+        {53, "Archivio occupato. Il blocco \xE8 stato lasciato dalla postazione N\xB0 2, che non risulta collegata"},
+        {60, "Archivio occupato. Il blocco \xE8 stato lasciato da questa postazione in una sessione precedente"},
+        {61, "Archivio occupato, riprovare?"},
+    };
+    for (const Wait& w : waits) {
+        SCOPED_TRACE(w.slot);
+        messages.Clear();
+        messages.answers = {core::AnswerNo, core::AnswerNo};  // gives up; the server does not take it over
+        EXPECT_TRUE(core::LockSlot(w.slot, false));
+        ASSERT_FALSE(messages.shown.empty());
+        EXPECT_EQ(messages.shown[0].text.rfind(w.question, 0), 0u) << messages.shown[0].text;
+    }
+
+    EXPECT_TRUE(core::ClearAbsentWorkstations());
+    EXPECT_EQ(Record(51), 0);
+    EXPECT_EQ(holder(51), 0);
+    EXPECT_EQ(Record(53), 0);
+    EXPECT_EQ(Record(60), 0);
+    EXPECT_EQ(Record(52), 10003) << "the running workstation keeps its hold";
+    EXPECT_EQ(Record(70), 1) << "this run keeps its hold";
+    EXPECT_EQ(holder(70), 1);
+    EXPECT_EQ(Record(61), core::SlotExclusive) << "a holder not told is not freed";
+    // The articles were held exclusively by a workstation that stopped: the running ones reload them.
+    EXPECT_EQ(Record(53 + 10 * 1 + 140), core::SlotNoticePending);
+    EXPECT_EQ(Record(53 + 10 * 3 + 140), core::SlotNoticePending);
+    EXPECT_EQ(Record(53 + 10 * 2 + 140), 0);
+    running.Send("end");
+    EXPECT_TRUE(running.Finish());
+    core::DropPresenceHold();
 }
 
 TEST_F(SlotFileTest, ServerMayTakeOverABusySlot) {

@@ -10,7 +10,9 @@
 #include "core/folders.h"
 #include "core/named_locks.h"
 #include "core/param_files.h"
+#include "core/paths.h"
 #include "core/slot_file.h"
+#include "support/forked_workstation.h"
 
 namespace testing_support {
 
@@ -46,6 +48,35 @@ bool StartAsWorkstation(int number, const std::string& user, const std::string& 
     core::HoldPresence();
     bool force = true;
     return !core::CheckPresenceToken(force) && core::TryAcquireNamedLock(lock);
+}
+
+std::string CompanyLineReadByWorkstation(int number, int workstations, const std::string& ownBase,
+                                         const std::string& serverFolder) {
+    ForkedWorkstation other([&](ForkedWorkstation& self) {
+        UseBaseFolder(ownBase);
+        core::SetWorkingFolders(serverFolder, serverFolder, "", "", "");
+        core::MultiWorkstationEnabled = true;
+        core::MaxWorkstations = workstations;
+        core::WorkstationNumber = number;
+        core::IsServerWorkstation = number == 1;
+        if (!core::FileExistsAt(core::GetCompanyDataFilePath())) {
+            core::ResetCompanyData();
+            core::MultiWorkstationEnabled = true;
+            core::MaxWorkstations = workstations;
+            if (!core::WriteCompanyDataFile(core::GetCompanyDataFilePath(), true)) return false;
+        }
+        // Refused as a workstation's start refuses: beside a program alone on the folder, or on a number taken.
+        if (core::IsSingleUseRunningIn(serverFolder) || !core::HoldPresence()) {
+            self.Send("refused");
+            return true;
+        }
+        core::ResetCompanyData();
+        core::LoadCompanyData(true);
+        self.Send(core::MultiWorkstationEnabled ? core::CompanyHeaderLines[1] : "alone: " + core::CompanyHeaderLines[1]);
+        return true;
+    });
+    const std::string line = other.Receive();
+    return other.Finish() ? line : "ended badly: " + line;
 }
 
 void UseBaseFolder(const std::string& base) {

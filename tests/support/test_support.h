@@ -19,6 +19,11 @@ inline constexpr int kSlowBuildFactor = 5;
 inline constexpr int kSlowBuildFactor = 1;
 #endif
 
+// How long a test waits for a program it started (a start lays down and syncs files, a close saves them)
+// before it calls the wait a hang: on a quiet machine such a wait takes seconds, and a disk ten times
+// slower, busy with other work, must never fail a test for time alone.
+inline constexpr int kProgramHangMs = 5 * 60 * 1000 * kSlowBuildFactor;
+
 // Resets the program-wide state of every subsystem the test binary links (support/program_state.cpp).
 void ResetProgramState();
 
@@ -55,6 +60,15 @@ bool BecomeServer(int workstations);
 // This process starts as workstation `number` of the shared folder, as a workstation's start does (its
 // presence held, a fresh token written), and takes the named lock `lock`; false when one failed.
 bool StartAsWorkstation(int number, const std::string& user, const std::string& lock);
+
+// Workstation `number` of `workstations`, a computer of its own, in a process of its own: its data and
+// system folders under `ownBase` (its company file, multi-workstation mode on and no letterhead, written at
+// its first start), its archive folder the server's `serverFolder` (absolute). It starts as a workstation
+// does (its presence held) and reads the company data, its own and the shared copy over them: the answer is
+// the first letterhead line it reads, or "refused" when its start would be (a program alone on the folder,
+// its number taken).
+std::string CompanyLineReadByWorkstation(int number, int workstations, const std::string& ownBase,
+                                         const std::string& serverFolder);
 
 // The lines of a text whose lines end in CR LF; a last line without one is kept.
 std::vector<std::string> CrLfLines(const std::string& text);

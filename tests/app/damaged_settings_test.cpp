@@ -1,0 +1,158 @@
+// Every settings and option file of a new installation, damaged as a crash, a full disk or a copy by hand
+// leave it (cut at three places, emptied, filled with zeros), while a whole safety copy lies beside it.
+// The next start names the file and offers the copy; taken, the file is whole again. Whether the copy is
+// taken or not, the saves that follow (the program's close, the settings windows, the archive options)
+// never make a safety copy of the damaged bytes.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "archives/archive_model.h"
+#include "archives/option_lines.h"
+#include "archives/structure_files.h"
+#include "core/company_data.h"
+#include "core/last_values.h"
+#include "core/param_files.h"
+#include "core/system_settings.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct SettingsFile {
+    const char* path;      // under the base folder
+    bool option;           // an archive's option file: its copies keep its extension ("CLIENTI.DAT.Sv3")
+    bool refusalStarts;    // read as it is when its copy is refused, the start goes on unattended
+};
+
+const SettingsFile kFiles[] = {
+    {"Dati/BRndkey.DAT", false, true},
+    {"Dati/3Dir_Sys.dat", false, false},  // refused, the folders it names are not there: the start asks
+    {"Dati/Sys/tbSys.dat", false, true},
+    {"Dati/Sys/tbultima.dat", false, true},
+    {"Dati/Archivi/tbuMulti.dat", false, true},
+    {"Dati/Archivi/CLIENTI.DAT", true, true},
+    {"Dati/Archivi/FORNITOR.DAT", true, true},
+    {"Dati/Archivi/ARTICOLI.DAT", true, true},
+    {"Dati/Archivi/CONTATTI.DAT", true, true},
+    {"Dati/Archivi/CLIENTI.NCD", true, true},
+    {"Dati/Archivi/FORNITOR.NCD", true, true},
+    {"Dati/Archivi/ARTICOLI.NCD", true, true},
+    {"Dati/Archivi/CONTATTI.NCD", true, true},
+};
+
+class DamagedSettingsTest : public testing_support::BaseFolderTest {
+protected:
+    void SetUp() override {
+        BaseFolderTest::SetUp();
+        app::SetInstallation(testing_support::SourceDir() + "/share", Base().substr(0, Base().size() - 1));
+        app::SetProgramFolders();
+        core::RunMode = 0;
+        core::DetectRunMode();
+        // The first start, the business's data typed, every file saved once.
+        app::InitProgramFolders();
+        ASSERT_FALSE(app::QuitRequested);
+        core::SellerName = "Ferramenta Bianchi S.r.l.";
+        core::SellerVatNumber = "07643520567";
+        ASSERT_TRUE(core::SaveCompanyDataFile());
+        ASSERT_TRUE(core::SaveSystemSettings());
+        ASSERT_TRUE(core::SaveSharedLastValues());
+        app::CloseProgramData();
+        for (const SettingsFile& f : kFiles) ASSERT_TRUE(Exists(f.path)) << f.path;
+    }
+    void TearDown() override {
+        app::CloseProgramData();
+        BaseFolderTest::TearDown();
+    }
+    // The safety copies of a file, by their names.
+    static std::vector<std::string> CopyNames(const SettingsFile& f) {
+        std::string base = f.path;
+        if (!f.option) base = base.substr(0, base.rfind('.'));
+        std::vector<std::string> names = {base + ".Old"};
+        for (int digit = 0; digit <= 9; ++digit) names.push_back(base + ".Sv" + std::to_string(digit));
+        return names;
+    }
+    void SetModifiedHourAgo(const std::string& relative) {
+        QFile file(QString::fromStdString(Base() + relative));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    // A start as the program's.
+    void Start() {
+        core::ResetParameterFileState();
+        archives::ResetOptionFileState();
+        app::QuitRequested = false;
+        app::InitProgramFolders();
+        ASSERT_FALSE(app::QuitRequested);
+    }
+    // The file saved again as the program saves it (the settings windows, the archive options, the close
+    // for the last values), and the program closed.
+    static void SaveAgain(const SettingsFile& f) {
+        const std::string path = f.path;
+        const auto is = [&path](const char* tail) { return path.size() >= std::strlen(tail) &&
+                                                           path.compare(path.size() - std::strlen(tail), std::string::npos, tail) == 0; };
+        if (is("BRndkey.DAT")) { ASSERT_TRUE(core::SaveCompanyDataFile()); }
+        if (is("3Dir_Sys.dat") || is("tbSys.dat")) { ASSERT_TRUE(core::SaveSystemSettings()); }
+        if (is("tbuMulti.dat")) { ASSERT_TRUE(core::SaveSharedLastValues()); }
+        for (archives::RecArchivio* a : {archives::ClientsArchive, archives::SuppliersArchive,
+                                         archives::ArticlesArchive, archives::ContactsArchive}) {
+            if (is((a->NOME_ARCH7 + ".DAT").c_str())) { ASSERT_TRUE(archives::SaveArchiveOptions(*a)); }
+            if (is((a->NOME_ARCH7 + ".NCD").c_str())) { ASSERT_TRUE(archives::SavePredefinedFieldNames(*a)); }
+        }
+        app::CloseProgramData();  // saves the last values
+    }
+};
+
+struct Damage {
+    const char* what;
+    std::string (*of)(const std::string& whole);
+};
+
+const Damage kDamages[] = {
+    {"cut at a third", [](const std::string& w) { return w.substr(0, w.size() / 3); }},
+    {"cut at the end of a line in the middle",
+     [](const std::string& w) { return w.substr(0, w.find('\n', w.size() / 2) + 1); }},
+    {"cut one byte short", [](const std::string& w) { return w.substr(0, w.size() - 1); }},
+    {"emptied", [](const std::string&) { return std::string(); }},
+    {"filled with zeros", [](const std::string& w) { return std::string(w.size(), '\0'); }},
+};
+
+}  // namespace
+
+TEST_F(DamagedSettingsTest, EveryDamagedSettingsFileIsNamedAndNoSafetyCopyTakesTheDamage) {
+    for (const SettingsFile& f : kFiles) {
+        const std::string whole = ReadFile(f.path);
+        const std::string name = f.path + std::string(f.path).rfind('/') + 1;
+        const std::string copy = CopyNames(f)[4];  // ".Sv3"
+        const std::string copyName = copy.substr(copy.rfind('/') + 1);
+        for (const Damage& d : kDamages) {
+            for (const bool taken : {true, false}) {
+                if (!taken && !f.refusalStarts) continue;
+                SCOPED_TRACE(std::string(f.path) + ", " + d.what + (taken ? ", copy taken" : ", copy refused"));
+                for (const std::string& old : CopyNames(f)) QFile::remove(QString::fromStdString(Base() + old));
+                WriteFile(copy, whole);
+                SetModifiedHourAgo(copy);
+                const std::string damaged = d.of(whole);
+                ASSERT_NE(damaged, whole);
+                WriteFile(f.path, damaged);
+                messages.Clear();
+                messages.defaultAnswer = taken ? core::AnswerYes : core::AnswerNo;
+                ASSERT_NO_FATAL_FAILURE(Start());
+                EXPECT_TRUE(messages.Contains("\"" + name + "\" \xE8 danneggiato (")) << name;
+                EXPECT_TRUE(messages.Contains("Vuoi usare la copia di sicurezza \"" + copyName + "\" del "));
+                EXPECT_EQ(ReadFile(f.path) == whole, taken) << "the copy takes the file's place";
+                ASSERT_NO_FATAL_FAILURE(SaveAgain(f));
+                for (const std::string& kept : CopyNames(f)) {
+                    if (Exists(kept)) {
+                        EXPECT_NE(ReadFile(kept), damaged) << kept;
+                    }
+                }
+                WriteFile(f.path, whole);
+            }
+        }
+    }
+}
