@@ -9,6 +9,7 @@
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -23,12 +24,12 @@ namespace archives {
 
 namespace {
 
-std::string ArchiveFilePath(const std::string& baseName, const std::string& extension) {
-    return core::BuildPath(core::ArchivesFolder, baseName + extension);
+std::string ArchiveFilePath(const std::string& baseName, const char* ending) {
+    return core::BuildPath(core::ArchivesFolder, core::ArchiveFileName(baseName, ending));
 }
 
-std::string SystemFilePath(const std::string& baseName, const std::string& suffix) {
-    return platform::FindPathCaseInsensitive(core::BuildSystemFolderPath(baseName + suffix));
+std::string SystemFilePath(const std::string& baseName, const char* ending) {
+    return platform::FindPathCaseInsensitive(core::BuildSystemFolderPath(core::ArchiveFileName(baseName, ending)));
 }
 
 // Keeps a copy of the file under another extension before it is rewritten; an existing copy of
@@ -53,7 +54,7 @@ bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& siz
                           TINF_CAMPI& fields) {
     if (core::IsQuitRequested()) return false;
     ClearFieldDefinitions(fields);
-    const std::string path = ArchiveFilePath(baseName, ".A1K");
+    const std::string path = ArchiveFilePath(baseName, core::kArchiveStructureEnding);
     std::vector<std::string> lines;
     if (!ReadOptionFile(path, lines, 4)) {
         if (IsStandardArchiveName(baseName)) core::ReportError("L' archivio " + baseName + " non e' su disco");
@@ -124,7 +125,9 @@ bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& siz
     return true;
 }
 
-std::string ArchiveStructurePath(const std::string& baseName) { return ArchiveFilePath(baseName, ".A1K"); }
+std::string ArchiveStructurePath(const std::string& baseName) {
+    return ArchiveFilePath(baseName, core::kArchiveStructureEnding);
+}
 
 namespace {
 
@@ -253,7 +256,7 @@ void DecodeLegacyFieldLayout(RecArchivio& archive) {
 void LoadPredefinedFieldNames(RecArchivio& archive) {
     SetDefaultPredefinedFieldNames(archive);
     std::vector<std::string> lines;
-    if (ReadOptionFile(ArchiveFilePath(archive.NOME_ARCH7, ".NCD"), lines)) {
+    if (ReadOptionFile(ArchiveFilePath(archive.NOME_ARCH7, core::kArchiveFieldNamesEnding), lines)) {
         // Read raw: a file shorter than 180 lines leaves the missing names empty.
         OptionLineReader in(std::move(lines));
         for (int p = 1; p <= PredefinedFieldSlots; ++p) archive.NomeCampiDef3[p] = in.Raw();
@@ -265,7 +268,7 @@ bool SavePredefinedFieldNames(const RecArchivio& archive) {
     if (core::IsQuitRequested()) return false;
     OptionLineWriter out;
     for (int p = 1; p <= PredefinedFieldSlots; ++p) out.Text(archive.NomeCampiDef3[p]);
-    return out.Save(ArchiveFilePath(archive.NOME_ARCH7, ".NCD"));
+    return out.Save(ArchiveFilePath(archive.NOME_ARCH7, core::kArchiveFieldNamesEnding));
 }
 
 void SetDefaultArchiveParameters(RecArchivio& archive) {
@@ -343,7 +346,7 @@ void LoadSharedArchiveOptions(RecArchivio& archive) {
     SetDefaultArchiveParameters(archive);
     REC_DATILOC& d = archive.DAT;
     std::vector<std::string> lines;
-    if (ReadOptionFile(ArchiveFilePath(archive.NOME_ARCH7, ".DAT"), lines)) {
+    if (ReadOptionFile(ArchiveFilePath(archive.NOME_ARCH7, core::kArchiveSharedOptionsEnding), lines)) {
         OptionLineReader in(std::move(lines));
         d.ControllarePivaOk = in.Bool();
         d.ControllareCFisOk = in.Bool();
@@ -411,7 +414,7 @@ bool SaveSharedArchiveOptions(RecArchivio& archive) {
     for (int page = 1; page <= 5; ++page) out.Raw(d.NomiPagInsAnag[page]);
     out.Int(d.NumMagazzini);
     d.PrecCodBar = d.UltimoCodBar;
-    return out.Save(ArchiveFilePath(archive.NOME_ARCH7, ".DAT"));
+    return out.Save(ArchiveFilePath(archive.NOME_ARCH7, core::kArchiveSharedOptionsEnding));
 }
 
 void LoadLocalArchiveOptions(RecArchivio& archive) {
@@ -419,7 +422,7 @@ void LoadLocalArchiveOptions(RecArchivio& archive) {
     LoadSharedArchiveOptions(archive);
     REC_DATILOC& d = archive.DAT;
     std::vector<std::string> lines;
-    if (ReadOptionFile(SystemFilePath(archive.NOME_ARCH7, "_m.Dat"), lines)) {
+    if (ReadOptionFile(SystemFilePath(archive.NOME_ARCH7, core::kArchiveWorkstationOptionsEnding), lines)) {
         OptionLineReader in(std::move(lines));
         d.RicercaInversaOk = in.Bool();
         d.NumElemRicerca = in.Int();
@@ -489,7 +492,7 @@ bool SaveLocalArchiveOptions(const RecArchivio& archive) {
     out.Bool(d.ChiediTabRicRapidaOk);
     out.Bool(d.SegnErrIndEmailOk);
     out.Text(d.NomeFEtichetteDoc);
-    return out.Save(SystemFilePath(archive.NOME_ARCH7, "_m.Dat"));
+    return out.Save(SystemFilePath(archive.NOME_ARCH7, core::kArchiveWorkstationOptionsEnding));
 }
 
 bool SaveArchiveOptions(RecArchivio& archive) {
@@ -503,13 +506,13 @@ void LoadLocalFieldActivation(const std::string& baseName, int fieldCount, TINF_
     for (int i = 1; i <= n; ++i) fields[i].CampoAttivoOk_0Ana1Ric_Att = fields[i].CampoAttivoOk_0Ana1Ric_Def;
     if (!core::MultiWorkstationEnabled || !core::PerUserFieldActivation) return;
     std::vector<std::string> lines;
-    if (!ReadOptionFile(SystemFilePath(baseName, "_c.Dat"), lines)) return;
+    if (!ReadOptionFile(SystemFilePath(baseName, core::kArchiveUserActivationEnding), lines)) return;
     OptionLineReader in(std::move(lines));
     for (int i = 1; i <= n; ++i) {
         fields[i].CampoAttivoOk_0Ana1Ric_Att[0] = in.Bool();
         fields[i].CampoAttivoOk_0Ana1Ric_Att[1] = in.Bool();
     }
-    core::ReportNumberError(in.Failed(), baseName + "_c.Dat");
+    core::ReportNumberError(in.Failed(), core::ArchiveFileName(baseName, core::kArchiveUserActivationEnding));
 }
 
 bool SaveLocalFieldActivation(const RecArchivio& archive) {
@@ -520,7 +523,7 @@ bool SaveLocalFieldActivation(const RecArchivio& archive) {
         out.Bool(archive.DatiCampi[i].CampoAttivoOk_0Ana1Ric_Att[0]);
         out.Bool(archive.DatiCampi[i].CampoAttivoOk_0Ana1Ric_Att[1]);
     }
-    return out.Save(SystemFilePath(archive.NOME_ARCH7, "_c.Dat"));
+    return out.Save(SystemFilePath(archive.NOME_ARCH7, core::kArchiveUserActivationEnding));
 }
 
 std::string GetSearchColumnWidthsPath(int number) {

@@ -1,6 +1,7 @@
 #include "core/last_values.h"
 
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/param_files.h"
@@ -619,7 +620,8 @@ bool LoadLastValues(const std::string& path) {
     SetDefaultLastValues();
     const bool standard = path.empty();
     platform::TextReader reader;
-    if (!OpenParameterFile(reader, LastValuesReadOk, standard ? BuildSystemFolderPath("tbultima.dat") : path, standard)) {
+    if (!OpenParameterFile(reader, LastValuesReadOk, standard ? BuildSystemFolderPath(kLastValuesFile) : path,
+                           standard)) {
         return false;
     }
     SettingsLines lines(reader, ZeroStyle::Digit);
@@ -633,12 +635,12 @@ bool LoadLastValues(const std::string& path) {
         if (SeriesCountByType[slot] == 0) SeriesCountByType[slot] = 6;
         if (SeriesCountByType[slot] == 1) DefaultSeriesByType[slot] = 0;
     }
-    if (standard) ReportSettingsNumberError(SettingsNumberError, "tbultima.dat");
+    if (standard) ReportSettingsNumberError(SettingsNumberError, kLastValuesFile);
     return true;
 }
 
 bool SaveLastValues() {
-    return WriteLinesFile(BuildSystemFolderPath("tbultima.dat"), LastValuesReadOk, LastValuesLayout);
+    return WriteLinesFile(BuildSystemFolderPath(kLastValuesFile), LastValuesReadOk, LastValuesLayout);
 }
 
 bool SaveLastValuesAs(const std::string& path) { return WriteLinesFile(path, false, LastValuesLayout); }
@@ -659,13 +661,14 @@ void LoadSharedLastValues() {
     SharedLastValuesReadOk = false;
     if (!IsQuitRequested()) {
         platform::TextReader reader;
-        if (OpenParameterFile(reader, SharedLastValuesReadOk, BuildPath(SharedDataFolder, "tbuMulti.dat"), false)) {
+        if (OpenParameterFile(reader, SharedLastValuesReadOk, BuildPath(SharedDataFolder, kSharedLastValuesFile),
+                              false)) {
             SharedLastValuesLoaded = true;
             SettingsLines lines(reader, ZeroStyle::Digit);
             SharedLastValuesLayout(lines);
             reader.Close();
             SettingsNumberError = lines.NumberError();
-            ReportSettingsNumberError(SettingsNumberError, "tbuMulti.dat");
+            ReportSettingsNumberError(SettingsNumberError, kSharedLastValuesFile);
         }
     }
     LongDescriptionLineLengthSales = ClampLineLength(LongDescriptionLineLengthSales);
@@ -673,7 +676,8 @@ void LoadSharedLastValues() {
 }
 
 bool SaveSharedLastValues() {
-    return WriteLinesFile(BuildPath(SharedDataFolder, "tbuMulti.dat"), SharedLastValuesReadOk, SharedLastValuesLayout);
+    return WriteLinesFile(BuildPath(SharedDataFolder, kSharedLastValuesFile), SharedLastValuesReadOk,
+                          SharedLastValuesLayout);
 }
 
 int ReadIntegerLine(platform::TextReader& file) {

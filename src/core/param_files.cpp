@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/paths.h"
@@ -44,12 +45,13 @@ void ResetFolderForSwitch(const std::string& base) {
 }
 
 bool FolderHoldsArchives(const std::string& folder) {
-    return TrimBlanks(folder).empty() || FileExistsAt(BuildPath(folder, "Clienti.A1R"));
+    return TrimBlanks(folder).empty() ||
+           FileExistsAt(BuildPath(folder, ArchiveFileName(kClientsArchiveName, kArchiveRecordsEnding)));
 }
 
 bool WriteFolderListFile(bool makeBackups) {
     platform::TextWriter w;
-    if (!SaveParameterFile(w, makeBackups, BuildDataFolderPath("3Dir_Sys.dat"))) return false;
+    if (!SaveParameterFile(w, makeBackups, BuildDataFolderPath(kFolderListFile))) return false;
     for (const std::string* s : {&ServerFolder, &WorkingFolder, &DocPdfFolder, &ExchangeFolder, &ExtraFolder,
                                  &EInvoiceFolder}) {
         w.WriteLine(CleanText(*s));
@@ -60,7 +62,7 @@ bool WriteFolderListFile(bool makeBackups) {
 bool ReadFolderListFile() {
     platform::TextReader r;
     bool mainRead = false;
-    if (!OpenParameterFile(r, mainRead, BuildDataFolderPath("3Dir_Sys.dat"), false)) return false;
+    if (!OpenParameterFile(r, mainRead, BuildDataFolderPath(kFolderListFile), false)) return false;
     std::string line[6];
     int count = 0;
     for (; count < 6 && r.ReadLine(line[count]); ++count) line[count] = CleanText(line[count]);
@@ -76,7 +78,7 @@ bool ReadFolderListFile() {
 
 void DetectRunMode() {
     if (RunMode != 0) return;
-    RunMode = FileExistsAt(BuildDataFolderPath("D_Install.txt")) ? 1 : 2;
+    RunMode = FileExistsAt(BuildDataFolderPath(kInstallMarkerFile)) ? 1 : 2;
 }
 
 void WriteInstallMarker(const std::string& path) {

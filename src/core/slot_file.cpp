@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/param_files.h"
@@ -169,11 +170,12 @@ void SetQuitRequested(bool value) {
 }
 
 bool IsWorkstationsFile(const std::string& name) {
-    const std::string upper = TrimUpper(name);
-    return upper == "INFOMU.DAT" || upper == "INFOMUCF.DAT" || upper == "INFOMUPS.DAT";
+    for (const char* file : {kSlotFile, kNamedLocksFile, kPresenceFile})
+        if (SameFileName(name, file)) return true;
+    return false;
 }
 
-std::string SlotFilePathIn(const std::string& serverFolder) { return BuildPath(serverFolder, "InfoMu.dat"); }
+std::string SlotFilePathIn(const std::string& serverFolder) { return BuildPath(serverFolder, kSlotFile); }
 
 std::string GetSlotFilePath() {
     const std::string path = SlotFilePathIn(ServerFolder);
@@ -381,7 +383,7 @@ void ReleasePresence() {
     });
 }
 
-std::string PresenceFilePathIn(const std::string& serverFolder) { return BuildPath(serverFolder, "InfoMuPs.dat"); }
+std::string PresenceFilePathIn(const std::string& serverFolder) { return BuildPath(serverFolder, kPresenceFile); }
 
 std::string GetPresenceFilePath() { return PresenceFilePathIn(ServerFolder); }
 

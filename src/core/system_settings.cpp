@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/param_files.h"
@@ -282,8 +283,8 @@ void SharedSystemSettingsLayout(SettingsLines& l) {
     for (int line : kSharedLines) SystemSettingsLine(l, line, true);
 }
 
-std::string SystemSettingsPath() { return BuildSystemFolderPath("tbSys.dat"); }
-std::string SharedSystemSettingsPath() { return BuildPath(SharedDataFolder, "tbSysMul.dat"); }
+std::string SystemSettingsPath() { return BuildSystemFolderPath(kSystemSettingsFile); }
+std::string SharedSystemSettingsPath() { return BuildPath(SharedDataFolder, kSharedSystemSettingsFile); }
 
 // The values that depend on others or must stay in range after any reading.
 void ApplyReadCorrections() {
@@ -330,7 +331,7 @@ bool LoadSystemSettings(const std::string& path) {
         reader.Close();
         SettingsNumberError = lines.NumberError();
         ApplyReadCorrections();
-        if (standard) ReportSettingsNumberError(SettingsNumberError, "tbSys.dat");
+        if (standard) ReportSettingsNumberError(SettingsNumberError, kSystemSettingsFile);
     }
     if (TrimBlanks(BackupFolder1Path).empty()) BackupFolder1Path = ".Salva1";
     if (TrimBlanks(BackupFolder2Path).empty()) BackupFolder2Path = ".Salva2";
@@ -356,7 +357,7 @@ void LoadSharedSystemSettings() {
     reader.Close();
     SettingsNumberError = lines.NumberError();
     ApplyReadCorrections();
-    ReportSettingsNumberError(SettingsNumberError, "tbSysMul.dat");
+    ReportSettingsNumberError(SettingsNumberError, kSharedSystemSettingsFile);
 }
 
 namespace {

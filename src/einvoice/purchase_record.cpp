@@ -75,9 +75,7 @@ void ResetPurchaseState() {
     RememberedPurchaseValidationFile.clear();
 }
 
-std::string PurchaseRecordPath() {
-    return core::BuildPath(ConservationYearFolder, BuildRecordFileName(CurrentRecordNameParts()));
-}
+std::string PurchaseRecordPath() { return CurrentDocumentRecordPath(); }
 
 bool SavePurchaseRecord(const std::string& path) {
     if (core::IsBlank(path)) return true;
