@@ -182,3 +182,41 @@ TEST_F(CompanySwitchTest, EachCompanyKeepsItsOwnDataOptionsAndSettingsThroughThr
         EXPECT_EQ(CaseTwins(folder), std::vector<std::string>{}) << folder;
     EXPECT_FALSE(script.SawMessage("Errore")) << (script.Messages().empty() ? "" : script.Messages().back());
 }
+
+// A data folder that the Windows program wrote holds the same files under other spellings (here every
+// name in capitals). The program reads each company's data, options and settings from them, and what it
+// writes and switches replaces those files instead of standing beside them under its own spelling.
+TEST_F(CompanySwitchTest, AFolderWrittenOnWindowsIsReadAndWrittenUnderItsOwnSpellings) {
+    const CompanyValues alfa{"ALFA SRL", "Archivi", 300, 22};
+    const CompanyValues beta{"BETA SPA", "Archivi_01", 500, 10};
+    TypeLetterhead(alfa.name);
+    TypeSearchCount(alfa.searchCount);
+    TypeVatRate(alfa.vatRate);
+    CreateCompanyFromMenu(beta.name);
+    SelectCompanyFromMenu(beta.name);
+    TypeLetterhead(beta.name);
+    TypeSearchCount(beta.searchCount);
+    TypeVatRate(beta.vatRate);
+    SelectCompanyFromMenu(alfa.name);
+
+    app::CloseProgramData();
+    const std::vector<std::string> folders = {"", "Sys", "Archivi", "Archivi_01"};
+    for (const std::string& folder : folders) {
+        QDir dir(platform::ToQtPath(Data(folder)));
+        for (const QString& n : dir.entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(n == n.toUpper() || dir.rename(n, n.toUpper())) << folder << "/" << n.toStdString();
+    }
+    app::InitProgramFolders();
+    ExpectCompany(alfa, Shown(), "ALFA read from capitals");
+
+    for (const CompanyValues* company : {&beta, &alfa, &beta}) {
+        SelectCompanyFromMenu(company->name);
+        ExpectCompany(*company, Shown(), "at " + company->name);
+    }
+    TypeVatRate(12);
+    SelectCompanyFromMenu(alfa.name);
+    ExpectCompany(alfa, Shown(), "back at ALFA");
+    SelectCompanyFromMenu(beta.name);
+    EXPECT_EQ(Shown().vatRate, 12);
+    for (const std::string& folder : folders) EXPECT_EQ(CaseTwins(folder), std::vector<std::string>{}) << folder;
+}
