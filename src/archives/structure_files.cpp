@@ -16,6 +16,7 @@
 #include "core/paths.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/two_column_table.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
@@ -567,14 +568,14 @@ std::set<std::string> ListArchiveFolderFiles() {
 
 bool TableExists(const std::set<std::string>& files, const INF_CAMPI& field) {
     const std::string table = core::TrimBlanks(field.NFTAB);
-    return !table.empty() && files.count(core::UpperCase(table + ".tab")) > 0;
+    return !table.empty() && files.count(core::UpperCase(core::TableFileName(table))) > 0;
 }
 }  // namespace
 
 bool CheckFieldTableExists(TINF_CAMPI& fields, int n) {
     if (n < 1 || n > MaxArchiveFields) return false;
     const std::string table = core::TrimBlanks(fields[n].NFTAB);
-    fields[n].EsisteTabOk = !table.empty() && core::FileExistsAt(core::BuildPath(core::ArchivesFolder, table + ".tab"));
+    fields[n].EsisteTabOk = !table.empty() && core::FileExistsAt(core::TableFilePath(table));
     return fields[n].EsisteTabOk;
 }
 

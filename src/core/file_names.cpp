@@ -3,6 +3,7 @@
 
 #include "core/paths.h"
 #include "core/program_values.h"
+#include "core/text_lists.h"
 
 namespace core {
 
@@ -29,7 +30,9 @@ const std::vector<CompanySettingsFile>& CompanySettingsFiles() {
     return files;
 }
 
-std::string TableFileName(const std::string& tableName) { return tableName + ".tab"; }
+std::string TableFileName(const std::string& tableName) {
+    return ChangeExtension(FileBaseName(TrimBlanks(tableName)), "tab");
+}
 
 std::string PrintModelFileName(const std::string& modelName) { return modelName + "." + kPrintModelExtension; }
 

@@ -72,7 +72,8 @@ struct CompanySettingsFile {
 const std::vector<CompanySettingsFile>& CompanySettingsFiles();
 
 // ---- Tables, print models, life-cycle records
-// A value table of the archive folder: its name and ".tab" ("A_Iva" -> "A_Iva.tab").
+// A value table of the archive folder (core::TableFilePath): the table's name without folder or extension,
+// and ".tab" ("A_Iva" and "A_Iva.tab" -> "A_Iva.tab").
 std::string TableFileName(const std::string& tableName);
 // A print model: its name and ".Pdp" ("Fattura Def" -> "Fattura Def.Pdp").
 inline constexpr const char* kPrintModelExtension = "Pdp";
