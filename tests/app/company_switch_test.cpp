@@ -38,6 +38,9 @@ struct CompanyValues {
 
 class CompanySwitchTest : public testing_support::ProgramTest {
 protected:
+    const CompanyValues alfa{"ALFA SRL", "Archivi", 300, 22};
+    const CompanyValues beta{"BETA SPA", "Archivi_01", 500, 10};
+
     std::string ProgramBase() const override { return Base() + "nuova/"; }
     std::string Data(const std::string& relative) const { return ProgramBase() + "Dati/" + relative; }
 
@@ -72,6 +75,12 @@ protected:
             w->SpinEdit_Iva->setValue(rate);
             w->BitBtn_OK->click();
         });
+    }
+    // The company worked on given the three values, each through its own window.
+    void TypeAll(const CompanyValues& values) {
+        TypeLetterhead(values.name);
+        TypeSearchCount(values.searchCount);
+        TypeVatRate(values.vatRate);
     }
     // What the windows show for the company worked on (each closed with "Annulla").
     CompanyValues Shown() {
@@ -138,20 +147,13 @@ protected:
 }  // namespace
 
 TEST_F(CompanySwitchTest, EachCompanyKeepsItsOwnDataOptionsAndSettingsThroughThreeRoundTrips) {
-    const CompanyValues alfa{"ALFA SRL", "Archivi", 300, 22};
-    const CompanyValues beta{"BETA SPA", "Archivi_01", 500, 10};
-
-    TypeLetterhead(alfa.name);
-    TypeSearchCount(alfa.searchCount);
-    TypeVatRate(alfa.vatRate);
+    TypeAll(alfa);
     CreateCompanyFromMenu(beta.name);
 
     // The new company starts from its own company data, named after it.
     SelectCompanyFromMenu(beta.name);
     EXPECT_EQ(Shown().name, beta.name);
-    TypeLetterhead(beta.name);
-    TypeSearchCount(beta.searchCount);
-    TypeVatRate(beta.vatRate);
+    TypeAll(beta);
 
     const CompanyValues* current = &beta;
     const CompanyValues* other = &alfa;
@@ -187,16 +189,10 @@ TEST_F(CompanySwitchTest, EachCompanyKeepsItsOwnDataOptionsAndSettingsThroughThr
 // name in capitals). The program reads each company's data, options and settings from them, and what it
 // writes and switches replaces those files instead of standing beside them under its own spelling.
 TEST_F(CompanySwitchTest, AFolderWrittenOnWindowsIsReadAndWrittenUnderItsOwnSpellings) {
-    const CompanyValues alfa{"ALFA SRL", "Archivi", 300, 22};
-    const CompanyValues beta{"BETA SPA", "Archivi_01", 500, 10};
-    TypeLetterhead(alfa.name);
-    TypeSearchCount(alfa.searchCount);
-    TypeVatRate(alfa.vatRate);
+    TypeAll(alfa);
     CreateCompanyFromMenu(beta.name);
     SelectCompanyFromMenu(beta.name);
-    TypeLetterhead(beta.name);
-    TypeSearchCount(beta.searchCount);
-    TypeVatRate(beta.vatRate);
+    TypeAll(beta);
     SelectCompanyFromMenu(alfa.name);
 
     app::CloseProgramData();
