@@ -5,6 +5,7 @@
 #include "core/companies.h"
 #include "core/company_data.h"
 #include "core/dates.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
@@ -51,16 +52,17 @@ BackupSources CurrentSources() {
     return s;
 }
 
-// The settings files a set holds at its top level, and the folders they come from.
-struct SettingsFile {
-    const char* name;
-    bool dataFolder;  // else the system folder
-};
-// The installation's mark "D_Install.txt" goes with them: restored into a new installation, the program
-// starts as the installation it was.
-constexpr SettingsFile kSettingsFiles[] = {
-    {"BRndkey.dat", true},     {"tbSys.dat", false},      {"tbultima.dat", false}, {"CLIENTI_m.Dat", false},
-    {"FORNITOR_m.Dat", false}, {"ARTICOLI_m.Dat", false}, {"D_Install.txt", true}};
+// The settings files a set holds at its top level, and the folders they come from: the company's (the
+// switch carries the same ones), and the installation's mark "D_Install.txt", so that restored into a new
+// installation the program starts as the installation it was.
+const std::vector<core::CompanySettingsFile>& SettingsFiles() {
+    static const std::vector<core::CompanySettingsFile> files = [] {
+        std::vector<core::CompanySettingsFile> list = core::CompanySettingsFiles();
+        list.push_back({core::CompanySettingsFile::Settings, core::kInstallMarkerFile, true});
+        return list;
+    }();
+    return files;
+}
 
 enum class SetOutcome { NotWritten, Written, Failed };
 
@@ -219,7 +221,7 @@ void BackupSettingsFiles(CopyBatch& batch, const std::string& target) {
     // The company data live in the data folder, the settings and the archive options in the system
     // folder; they are copied every time, whatever their dates.
     // Each keeps the name it has on disk, so that a restore gives it back under the same name.
-    for (const SettingsFile& f : kSettingsFiles) {
+    for (const core::CompanySettingsFile& f : SettingsFiles()) {
         const std::string from = platform::FindPathCaseInsensitive(
             f.dataFolder ? core::BuildDataFolderPath(f.name) : core::BuildSystemFolderPath(f.name));
         batch.CopyFile(from, to, core::GetFileNameOfPath(from));
@@ -228,8 +230,10 @@ void BackupSettingsFiles(CopyBatch& batch, const std::string& target) {
 
 bool IsBackupSettingsFile(const std::string& name) {
     const std::string upper = core::TrimUpper(name);
-    if (upper.size() > 6 && upper.compare(upper.size() - 6, 6, "_M.DAT") == 0) return true;
-    for (const SettingsFile& f : kSettingsFiles)
+    const std::string options = core::UpperCase(core::kArchiveWorkstationOptionsEnding);
+    if (upper.size() > options.size() && upper.compare(upper.size() - options.size(), options.size(), options) == 0)
+        return true;
+    for (const core::CompanySettingsFile& f : SettingsFiles())
         if (upper == core::TrimUpper(f.name)) return true;
     return false;
 }

@@ -8,6 +8,7 @@
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
 #include "archives/structure_files.h"
+#include "core/file_names.h"
 #include "core/last_values.h"
 #include "core/param_files.h"
 #include "core/paths.h"
@@ -49,13 +50,14 @@ bool IsTextFile(const std::string& name, const std::string& ext) {
 
 bool IsStandardArchive(const std::string& base) {
     const std::string contacts = core::TrimBlanks(core::ContactsArchiveName).empty()
-                                     ? std::string("CONTATTI")
+                                     ? std::string(core::kContactsArchiveName)
                                      : core::UpperCase(core::TrimBlanks(core::ContactsArchiveName));
     return archives::IsStandardArchiveName(base) || base == contacts;
 }
 
 std::string RecordFileProblem(const std::string& folder, const std::string& name, const std::string& damaged) {
-    const std::string structure = platform::FindFileCaseInsensitive(folder, core::RemoveExtension(name) + ".A1K");
+    const std::string structure =
+        platform::FindFileCaseInsensitive(folder, core::RemoveExtension(name) + core::kArchiveStructureEnding);
     if (!platform::FileExists(structure))
         return "nel salvataggio manca la struttura dell'archivio " + core::RemoveExtension(name);
     // The records are read with the size its structure gives (a damaged structure is reported as such).

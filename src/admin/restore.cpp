@@ -14,6 +14,7 @@
 #include "admin/file_copy.h"
 #include "core/company_data.h"
 #include "core/dates.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
@@ -271,7 +272,7 @@ void PlanWholeSet(RestorePlan& plan, const RestoreSource& source, const std::str
         plan.counter += plan.Take(source, "DocPdf", "*.*", docPdf, true, {}, true);
     // The installation's mark, back into the data folder: restored into a new installation, the program
     // starts as the installation it was.
-    plan.counter += plan.Take(source, "", "D_Install.txt", core::DataFolder, true);
+    plan.counter += plan.Take(source, "", core::kInstallMarkerFile, core::DataFolder, true);
 }
 
 // The system data: the company data, the window placements and options of the system folder, and
@@ -279,7 +280,7 @@ void PlanWholeSet(RestorePlan& plan, const RestoreSource& source, const std::str
 // workstation).
 void PlanSystemData(RestorePlan& plan, const RestoreSource& source) {
     using namespace core;
-    plan.CheckSettingsFile(source, "BRndkey.DAT", plan.companyData, DataFolder,
+    plan.CheckSettingsFile(source, kCompanyDataFile, plan.companyData, DataFolder,
                            [](const std::string& file) { return CompanyDataFileDamage(file, true); });
     if (!plan.companyData.empty()) {
         const std::string archives = NativeFolder(RestoreTargetFolder());
@@ -289,8 +290,8 @@ void PlanSystemData(RestorePlan& plan, const RestoreSource& source) {
         if (MultiWorkstationEnabled) plan.folders.insert(archives);
     }
     for (const char* mask : {"*.pos", "*_m.dat", "*.Inv"}) plan.counter += plan.Take(source, "", mask, SysFolder, true);
-    plan.CheckSettingsFile(source, "tbSys.dat", plan.systemSettings, SysFolder, SystemSettingsFileDamage);
-    plan.CheckSettingsFile(source, "tbultima.dat", plan.lastValues, SysFolder, LastValuesFileDamage);
+    plan.CheckSettingsFile(source, kSystemSettingsFile, plan.systemSettings, SysFolder, SystemSettingsFileDamage);
+    plan.CheckSettingsFile(source, kLastValuesFile, plan.lastValues, SysFolder, LastValuesFileDamage);
 }
 
 // "Clienti" and "Fatture": groups of files of the top level.
@@ -311,11 +312,12 @@ void PlanGroups(RestorePlan& plan, const RestoreSource& source, const RestoreReq
                        archives);
     }
     if (request.options.clients) {
-        line("Copia di : CLIENTI");
-        for (const char* ending : {".A1K", ".A1R", ".NCD", ".DAT"})
-            plan.TakeGroup(source, std::string("CLIENTI") + ending, archives);
+        line(std::string("Copia di : ") + kClientsArchiveName);
+        for (const char* ending :
+             {kArchiveStructureEnding, kArchiveRecordsEnding, kArchiveFieldNamesEnding, kArchiveSharedOptionsEnding})
+            plan.TakeGroup(source, ArchiveFileName(kClientsArchiveName, ending), archives);
         // The archive's options file lives in the system folder.
-        plan.TakeGroup(source, "CLIENTI_m.Dat", SysFolder);
+        plan.TakeGroup(source, ArchiveFileName(kClientsArchiveName, kArchiveWorkstationOptionsEnding), SysFolder);
     }
 }
 
@@ -371,7 +373,7 @@ struct RestoreRun {
         // The multi-workstation copies of the settings are neither read nor written.
         MultiWorkstationEnabled = false;
         if (!plan.systemSettings.empty()) {
-            const std::string to = batch.StageNewFile(SysFolder, "tbSys.dat");
+            const std::string to = batch.StageNewFile(SysFolder, kSystemSettingsFile);
             if (LoadSystemSettings(plan.systemSettings)) {
                 SetWorkingFolders(kept.serverFolder, kept.working, kept.docPdf, kept.exchange, kept.eInvoice);
                 WorkstationUserName = kept.user;
@@ -387,7 +389,7 @@ struct RestoreRun {
             }
         }
         if (!plan.lastValues.empty() && !batch.Failed()) {
-            const std::string to = batch.StageNewFile(SysFolder, "tbultima.dat");
+            const std::string to = batch.StageNewFile(SysFolder, kLastValuesFile);
             if (LoadLastValues(plan.lastValues) && !to.empty() && SaveLastValuesAs(to)) {
                 Line("-> Preferenze programma");
                 ++settingsItems;
@@ -434,7 +436,7 @@ struct RestoreRun {
             read = LoadCompanyDataFile(plan.sharedCompanyData, false);
         MultiWorkstationEnabled = multi;
         MaxWorkstations = workstations;
-        const std::string to = read ? batch.StageNewFile(DataFolder, "BRndkey.DAT") : std::string();
+        const std::string to = read ? batch.StageNewFile(DataFolder, kCompanyDataFile) : std::string();
         if (!to.empty() && WriteCompanyDataFile(to, true)) {
             Line("-> " + GetFileNameOfPath(plan.companyData));
             ++settingsItems;

@@ -3,6 +3,7 @@
 #include "admin/backup.h"
 #include "admin/file_copy.h"
 #include "core/dates.h"
+#include "core/file_names.h"
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/folders.h"
@@ -86,9 +87,12 @@ bool CopySupportData(const SupportChoice& choice, std::string& folder) {
         copy.System("*.TXT");
     } else {
         if (choice.clients) {
-            for (const char* ending : {".A1K", ".A1R", ".NCD", ".DAT"}) copy.Archive(std::string("CLIENTI") + ending, true);
+            for (const char* ending : {core::kArchiveStructureEnding, core::kArchiveRecordsEnding,
+                                       core::kArchiveFieldNamesEnding, core::kArchiveSharedOptionsEnding})
+                copy.Archive(core::ArchiveFileName(core::kClientsArchiveName, ending), true);
             // The archive's options file lives in the system folder.
-            copy.Copy(core::SysFolder, "CLIENTI_m.Dat", true);
+            copy.Copy(core::SysFolder,
+                      core::ArchiveFileName(core::kClientsArchiveName, core::kArchiveWorkstationOptionsEnding), true);
         }
         if (choice.invoices) {
             documents::DocumentContext context;

@@ -26,6 +26,7 @@
 #include "core/companies.h"
 #include "core/company_data.h"
 #include "core/dates.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
@@ -388,11 +389,11 @@ void OpenProgramData() {
     documents::SetCurrentSeries(0);
 
     using namespace archives;
-    AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
-    AllocateArchive(SuppliersArchive, AFornitori7, "FORNITOR");
-    AllocateArchive(ArticlesArchive, AArticoli78, "ARTICOLI");
+    AllocateArchive(ClientsArchive, AClienti7, kClientsArchiveName);
+    AllocateArchive(SuppliersArchive, AFornitori7, kSuppliersArchiveName);
+    AllocateArchive(ArticlesArchive, AArticoli78, kArticlesArchiveName);
     AllocateArchive(ContactsArchive, APersonale78,
-                    TrimBlanks(ContactsArchiveName).empty() ? "CONTATTI" : ContactsArchiveName);
+                    TrimBlanks(ContactsArchiveName).empty() ? kContactsArchiveName : ContactsArchiveName);
     if (!QuitRequested) ReadCategoriesFile(true);
     documents::ResetDueDateRegisterState();
     if (QuitRequested) return;
@@ -438,7 +439,7 @@ void CloseProgramData(bool saveRunState) {
     WriteAccessLog("Fine:  " + GetLogUserName() + " " + ProgramName + ProgramVersion + "-" +
                    platform::FromQt(QFileInfo(QCoreApplication::applicationFilePath()).lastModified().toString("dd/MM/yyyy")));
     ReleasePresence();
-    if (RunMode == 2) WriteInstallMarker(BuildDataFolderPath("D_Install.txt"));
+    if (RunMode == 2) WriteInstallMarker(BuildDataFolderPath(kInstallMarkerFile));
     if (saveRunState) {
         SaveLastValues();
         documents::SaveJournalNumbers(true);
@@ -453,40 +454,35 @@ void CloseProgramData(bool saveRunState) {
     FreeWaitWindow();
 }
 
-std::string WorkstationSuffix() {
-    int n = core::WorkstationNumber;
-    const int max = std::max(1, core::MaxWorkstations);
-    n = std::clamp(n, 1, max);
-    return (n < 10 ? "_0" : "_") + std::to_string(n);
+void SaveCompanyFileCopy(const std::string& sourceFolder, const std::string& fileName) {
+    core::CopyFileInBlocks(core::BuildPath(sourceFolder, fileName),
+                           core::BuildPath(core::ServerFolder, core::WorkstationCopyName(fileName)));
 }
 
-void SaveCompanyFileCopy(const std::string& sourceFolder, const std::string& base) {
-    core::CopyFileInBlocks(core::JoinToFolder(sourceFolder, base + ".dat"),
-                           core::BuildPath(core::ServerFolder, base + WorkstationSuffix() + ".dat"));
-}
-
-void RestoreCompanyFileCopy(const std::string& companyFolder, const std::string& targetFolder, const std::string& base) {
-    std::string source = core::BuildPath(companyFolder, base + WorkstationSuffix() + ".dat");
-    if (!core::FileExistsAt(source)) source = core::BuildPath(companyFolder, base + ".dat");
-    core::CopyFileInBlocks(source, core::JoinToFolder(targetFolder, base + ".dat"));
+void RestoreCompanyFileCopy(const std::string& companyFolder, const std::string& targetFolder,
+                            const std::string& fileName) {
+    std::string source = core::BuildPath(companyFolder, core::WorkstationCopyName(fileName));
+    if (!core::FileExistsAt(source)) source = core::BuildPath(companyFolder, fileName);
+    core::CopyFileInBlocks(source, core::BuildPath(targetFolder, fileName));
 }
 
 void SwitchCompany(const std::string& folder, bool copyCompanyData, bool copySettings) {
     using namespace core;
     if (TrimBlanks(folder).empty()) return;
     CloseProgramData();
+    // The files are carried under the names the program reads them by: a copy made under another
+    // spelling would stand beside the file read and leave the other company's data in it.
     auto forEachCopy = [&](auto&& action) {
-        if (copyCompanyData) action(DataFolder, "BRndkey");
-        if (copySettings) {
-            action(SysFolder, "tbSys");
-            action(SysFolder, "tbultima");
+        for (const CompanySettingsFile& f : CompanySettingsFiles()) {
+            if (f.kind == CompanySettingsFile::CompanyData && !copyCompanyData) continue;
+            if (f.kind == CompanySettingsFile::Settings && !copySettings) continue;
+            action(f.dataFolder ? DataFolder : SysFolder, f.name);
         }
-        for (const char* b : {"CLIENTI_m", "FORNITOR_m", "ARTICOLI_m"}) action(SysFolder, b);
     };
-    forEachCopy([](const std::string& from, const std::string& base) { SaveCompanyFileCopy(from, base); });
+    forEachCopy([](const std::string& from, const std::string& name) { SaveCompanyFileCopy(from, name); });
     ResetFolderForSwitch(folder);
     WriteFolderListFile(true);
-    forEachCopy([&](const std::string& to, const std::string& base) { RestoreCompanyFileCopy(folder, to, base); });
+    forEachCopy([&](const std::string& to, const std::string& name) { RestoreCompanyFileCopy(folder, to, name); });
     InitProgramFolders();
     if (MainWindow.updateTitle) MainWindow.updateTitle();
     if (MainWindow.updateStatusBar) MainWindow.updateStatusBar();
@@ -617,6 +613,9 @@ bool RunCompanyChoice(bool atStart) {
         return true;
     }
     SwitchCompany(ChosenCompanyFolder, !KeepCommonLetterhead, !KeepCommonCustomisation);
+    // The company worked on is kept with its position in the list, which the next start, the title and
+    // the business settings read back: left unsaved, they would name the company switched from.
+    SaveCompanyParams();
     LoadUsersFile();
     AccessControlActive = AccessControlEnabled;
     if (atStart || !CompanyLoginDone) {

@@ -88,9 +88,12 @@ void ArmTimedBackup(bool armed);
 // True when the timed backup ran now.
 bool CheckTimedBackup(int hour, int minute);
 
-void SaveCompanyFileCopy(const std::string& sourceFolder, const std::string& base);
-void RestoreCompanyFileCopy(const std::string& companyFolder, const std::string& targetFolder, const std::string& base);
-std::string WorkstationSuffix();
+// The copy of a per-company file (core::CompanySettingsFiles) that this workstation keeps in the current
+// company's folder, and its way back from a company's folder (the workstation's own copy, else the
+// company's common file; nothing when neither is there).
+void SaveCompanyFileCopy(const std::string& sourceFolder, const std::string& fileName);
+void RestoreCompanyFileCopy(const std::string& companyFolder, const std::string& targetFolder,
+                            const std::string& fileName);
 
 // Back to the state before start-up; tests call it.
 void ResetStartupState();

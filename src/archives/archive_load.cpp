@@ -12,6 +12,7 @@
 #include "archives/structure_change.h"
 #include "archives/structure_files.h"
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/last_values.h"
 #include "core/messages.h"
 #include "core/paths.h"
@@ -376,17 +377,18 @@ bool SaveArchiveDefinition(RecArchivio& archive, bool reload, bool withWait) {
 
 bool ReloadArchivesIfChanged(int kind, bool freeFirst) {
     if (freeFirst) FreeAllArchiveElements();
-    const std::string contactsName =
-        core::TrimBlanks(core::ContactsArchiveName).empty() ? std::string("CONTATTI") : core::ContactsArchiveName;
+    const std::string contactsName = core::TrimBlanks(core::ContactsArchiveName).empty()
+                                         ? std::string(core::kContactsArchiveName)
+                                         : core::ContactsArchiveName;
     struct Wanted {
         RecArchivio* archive;
         std::initializer_list<int> kinds;
         std::string name;
     };
     const Wanted wanted[] = {
-        {ArticlesArchive, {0, 3, 4, 5}, "ARTICOLI"},
-        {ClientsArchive, {1, 3, 4}, "CLIENTI"},
-        {SuppliersArchive, {2, 4, 5}, "FORNITOR"},
+        {ArticlesArchive, {0, 3, 4, 5}, core::kArticlesArchiveName},
+        {ClientsArchive, {1, 3, 4}, core::kClientsArchiveName},
+        {SuppliersArchive, {2, 4, 5}, core::kSuppliersArchiveName},
         {ContactsArchive, {6}, contactsName},
     };
     bool failed = false;

@@ -1,9 +1,11 @@
 #include "archives/goods_destinations.h"
 
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
+#include "core/two_column_table.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 
@@ -14,15 +16,10 @@ bool DestinationPickConfirmed = false;
 void ResetGoodsDestinations() { DestinationPickConfirmed = false; }
 
 std::string MakeDestinationTableName(int code, int kindNumber) {
-    return core::SafeNameChars("Dm_" + core::IntToText(code) + "_" + core::IntToText(kindNumber)) + ".tab";
+    return core::TableFileName(core::SafeNameChars("Dm_" + core::IntToText(code) + "_" + core::IntToText(kindNumber)));
 }
 
-std::string DestinationTablePath(const std::string& tableName) {
-    const std::string name = core::FileBaseName(core::TrimBlanks(tableName)) + ".tab";
-    const std::string found = platform::FindFileCaseInsensitive(core::ResolveFolder(core::ArchivesFolder), name);
-    return found.empty() ? core::BuildPathWithExtension(core::ArchivesFolder, core::FileBaseName(core::TrimBlanks(tableName)), "tab")
-                         : found;
-}
+std::string DestinationTablePath(const std::string& tableName) { return core::TableFilePath(tableName); }
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "archives/field_help.h"
 #include "archives/record_file.h"
 #include "archives/structure_files.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/paths.h"
 #include "platform/whole_file.h"
@@ -63,10 +64,13 @@ bool CreateOne(Tarchivio kind, const std::string& name) {
     RecArchivio archive;
     archive.TipoArc7 = kind;
     archive.NOME_ARCH7 = name;
-    const std::string structure = core::BuildPath(core::ArchivesFolder, name + ".A1K");
-    const std::string records = core::BuildPath(core::ArchivesFolder, name + ".A1R");
-    const std::string names = core::BuildPath(core::ArchivesFolder, name + ".NCD");
-    const std::string options = core::BuildPath(core::ArchivesFolder, name + ".DAT");
+    const auto path = [&name](const char* ending) {
+        return core::BuildPath(core::ArchivesFolder, core::ArchiveFileName(name, ending));
+    };
+    const std::string structure = path(core::kArchiveStructureEnding);
+    const std::string records = path(core::kArchiveRecordsEnding);
+    const std::string names = path(core::kArchiveFieldNamesEnding);
+    const std::string options = path(core::kArchiveSharedOptionsEnding);
     if (!IsMissingOrEmpty(records)) return true;
     const bool hasStructure = platform::FileExists(structure);
     if (hasStructure && platform::FileExists(records) && platform::FileExists(names) && platform::FileExists(options))
@@ -91,10 +95,11 @@ bool CreateStandardArchiveSet(const std::string& folder, const std::string& cont
     core::ArchivesFolder = folder;
     bool ok = platform::MakeFolder(core::ResolveFolder(folder));
     if (ok) {
-        ok = CreateOne(AClienti7, "CLIENTI") && ok;
-        ok = CreateOne(AFornitori7, "FORNITOR") && ok;
-        ok = CreateOne(AArticoli78, "ARTICOLI") && ok;
-        ok = CreateOne(APersonale78, contactsName.empty() ? std::string("CONTATTI") : contactsName) && ok;
+        ok = CreateOne(AClienti7, core::kClientsArchiveName) && ok;
+        ok = CreateOne(AFornitori7, core::kSuppliersArchiveName) && ok;
+        ok = CreateOne(AArticoli78, core::kArticlesArchiveName) && ok;
+        const std::string contacts = contactsName.empty() ? std::string(core::kContactsArchiveName) : contactsName;
+        ok = CreateOne(APersonale78, contacts) && ok;
     }
     core::ArchivesFolder = saved;
     return ok;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/file_names.h"
 #include "core/last_values.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
@@ -186,7 +187,8 @@ std::string GetArchiveElementsName(const RecArchivio& archive) {
 
 bool IsStandardArchiveName(const std::string& baseName) {
     const std::string name = core::UpperCase(core::RemoveExtension(core::GetFileNameOfPath(baseName)));
-    return name == "CLIENTI" || name == "FORNITOR" || name == "ARTICOLI";
+    return name == core::kClientsArchiveName || name == core::kSuppliersArchiveName ||
+           name == core::kArticlesArchiveName;
 }
 
 std::string GetFieldTableName(int kind, const std::string& fieldName, const std::string& currentName,

@@ -8,6 +8,7 @@
 #include "archives/predefined_fields.h"
 #include "archives/structure_change.h"
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/paths.h"
@@ -255,7 +256,8 @@ char GetArchiveLockId(const RecArchivio& archive) {
 }
 
 std::string GetArchiveRecordFilePath(const RecArchivio& archive) {
-    return core::BuildPath(core::ArchivesFolder, archive.NOME_ARCH7 + ".A1R");
+    return core::BuildPath(core::ArchivesFolder,
+                           core::ArchiveFileName(archive.NOME_ARCH7, core::kArchiveRecordsEnding));
 }
 
 bool OpenArchiveRecordFile(RecArchivio& archive, bool showError, bool shared) {
@@ -318,7 +320,8 @@ bool CreateArchiveRecordFile(RecArchivio& archive, const std::string& baseName, 
     f.recordSize = GetRecordSize(sizeClass);
     f.file.SetRecordSize(static_cast<size_t>(std::max(f.recordSize, 1)));
     // The empty file replaces the old one whole (never a file cut short in place).
-    const std::string path = core::BuildPath(core::ArchivesFolder, baseName + ".A1R");
+    const std::string path =
+        core::BuildPath(core::ArchivesFolder, core::ArchiveFileName(baseName, core::kArchiveRecordsEnding));
     const bool created = f.recordSize > 0 && platform::SaveWholeFile(path, {}) &&
                          f.file.Open(path, platform::FileAccess::ReadWrite);
     if (closeAfter) {

@@ -10,6 +10,7 @@
 #include "archives/structure_change.h"
 #include "archives/structure_files.h"
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/paths.h"
@@ -381,7 +382,8 @@ bool CheckStructureBeforeLoad(const RecArchivio& archive, const std::string& bas
     if (!FirstAskAbout(path)) return false;
     const std::string why = "La struttura dell'archivio " + baseName + " (" + core::GetFileNameOfPath(path) +
                             ") \xE8 danneggiata: " + damage + ".";
-    const std::string recordPath = platform::FindPathCaseInsensitive(core::RemoveExtension(path) + ".A1R");
+    const std::string recordPath =
+        platform::FindPathCaseInsensitive(core::RemoveExtension(path) + core::kArchiveRecordsEnding);
     SafetyCopy copy;
     if (!FindStructureCopy(path, recordPath, copy)) {
         core::ReportError(why + "\r\nNon ci sono copie di sicurezza integre della struttura: l'archivio non \xE8 " +

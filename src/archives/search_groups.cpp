@@ -19,9 +19,15 @@ namespace archives {
 std::string ChosenSearchGroupPath;
 void ResetSearchGroupGlobals() { ChosenSearchGroupPath.clear(); }
 
+namespace {
+// The groups file of an archive under the name it is written with.
+std::string SearchGroupsFileName(int archiveNumber) {
+    return core::BuildPath(core::SharedDataFolder, "CatRc" + std::to_string(archiveNumber) + ".dat");
+}
+}  // namespace
+
 std::string SearchGroupsFilePath(int archiveNumber) {
-    return platform::FindPathCaseInsensitive(
-        core::BuildPath(core::SharedDataFolder, "CatRc" + std::to_string(archiveNumber) + ".dat"));
+    return platform::FindPathCaseInsensitive(SearchGroupsFileName(archiveNumber));
 }
 
 bool SearchGroupsFileExists(int archiveNumber) { return core::FileExistsAt(SearchGroupsFilePath(archiveNumber)); }
@@ -68,8 +74,7 @@ std::vector<std::string> SearchGroupLines(const SearchGroupTree& tree) {
 }
 
 bool SaveSearchGroups(int archiveNumber, const SearchGroupTree& tree) {
-    const std::string path =
-        core::BuildPath(core::SharedDataFolder, "CatRc" + std::to_string(archiveNumber) + ".dat");
+    const std::string path = SearchGroupsFileName(archiveNumber);
     if (tree.Empty()) {
         core::DeleteFileIfExists(SearchGroupsFilePath(archiveNumber));
         return true;

@@ -9,6 +9,7 @@
 #include "archives/safety_copies.h"
 #include "archives/structure_files.h"
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -39,7 +40,7 @@ std::string ArchivePath(const std::string& baseName, const std::string& suffix) 
 }
 
 std::string RecordFilePath(const std::string& baseName) {
-    return platform::FindPathCaseInsensitive(ArchivePath(baseName, ".A1R"));
+    return platform::FindPathCaseInsensitive(ArchivePath(baseName, core::kArchiveRecordsEnding));
 }
 
 // The safety copy of an older layout: ".Sr" becomes ".Ss", ".Sr1" ".Ss1" and so on, the copy held for

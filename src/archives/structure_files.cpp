@@ -9,12 +9,14 @@
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/two_column_table.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
@@ -23,12 +25,12 @@ namespace archives {
 
 namespace {
 
-std::string ArchiveFilePath(const std::string& baseName, const std::string& extension) {
-    return core::BuildPath(core::ArchivesFolder, baseName + extension);
+std::string ArchiveFilePath(const std::string& baseName, const char* ending) {
+    return core::BuildPath(core::ArchivesFolder, core::ArchiveFileName(baseName, ending));
 }
 
-std::string SystemFilePath(const std::string& baseName, const std::string& suffix) {
-    return platform::FindPathCaseInsensitive(core::BuildSystemFolderPath(baseName + suffix));
+std::string SystemFilePath(const std::string& baseName, const char* ending) {
+    return platform::FindPathCaseInsensitive(core::BuildSystemFolderPath(core::ArchiveFileName(baseName, ending)));
 }
 
 // Keeps a copy of the file under another extension before it is rewritten; an existing copy of
@@ -53,7 +55,7 @@ bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& siz
                           TINF_CAMPI& fields) {
     if (core::IsQuitRequested()) return false;
     ClearFieldDefinitions(fields);
-    const std::string path = ArchiveFilePath(baseName, ".A1K");
+    const std::string path = ArchiveFilePath(baseName, core::kArchiveStructureEnding);
     std::vector<std::string> lines;
     if (!ReadOptionFile(path, lines, 4)) {
         if (IsStandardArchiveName(baseName)) core::ReportError("L' archivio " + baseName + " non e' su disco");
@@ -124,7 +126,9 @@ bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& siz
     return true;
 }
 
-std::string ArchiveStructurePath(const std::string& baseName) { return ArchiveFilePath(baseName, ".A1K"); }
+std::string ArchiveStructurePath(const std::string& baseName) {
+    return ArchiveFilePath(baseName, core::kArchiveStructureEnding);
+}
 
 namespace {
 
@@ -252,7 +256,7 @@ void DecodeLegacyFieldLayout(RecArchivio& archive) {
 
 void LoadPredefinedFieldNames(RecArchivio& archive) {
     SetDefaultPredefinedFieldNames(archive);
-    LoadOptionFile(ArchiveFilePath(archive.NOME_ARCH7, ".NCD"), [&archive](OptionLineReader& in) {
+    LoadOptionFile(ArchiveFilePath(archive.NOME_ARCH7, core::kArchiveFieldNamesEnding), [&archive](OptionLineReader& in) {
         for (int p = 1; p <= PredefinedFieldSlots; ++p) archive.NomeCampiDef3[p] = in.Raw();
     });
     RebuildPredefinedFieldMap(archive);
@@ -262,7 +266,7 @@ bool SavePredefinedFieldNames(const RecArchivio& archive) {
     if (core::IsQuitRequested()) return false;
     OptionLineWriter out;
     for (int p = 1; p <= PredefinedFieldSlots; ++p) out.Text(archive.NomeCampiDef3[p]);
-    return out.SaveOptions(ArchiveFilePath(archive.NOME_ARCH7, ".NCD"));
+    return out.SaveOptions(ArchiveFilePath(archive.NOME_ARCH7, core::kArchiveFieldNamesEnding));
 }
 
 void SetDefaultArchiveParameters(RecArchivio& archive) {
@@ -339,7 +343,7 @@ void SetDefaultArchiveOptions(RecArchivio& archive) {
 void LoadSharedArchiveOptions(RecArchivio& archive) {
     SetDefaultArchiveParameters(archive);
     REC_DATILOC& d = archive.DAT;
-    LoadOptionFile(ArchiveFilePath(archive.NOME_ARCH7, ".DAT"), [&d](OptionLineReader& in) {
+    LoadOptionFile(ArchiveFilePath(archive.NOME_ARCH7, core::kArchiveSharedOptionsEnding), [&d](OptionLineReader& in) {
         d.ControllarePivaOk = in.Bool();
         d.ControllareCFisOk = in.Bool();
         d.ContrDuplInserOk = in.Bool();
@@ -405,14 +409,14 @@ bool SaveSharedArchiveOptions(RecArchivio& archive) {
     for (int page = 1; page <= 5; ++page) out.Raw(d.NomiPagInsAnag[page]);
     out.Int(d.NumMagazzini);
     d.PrecCodBar = d.UltimoCodBar;
-    return out.SaveOptions(ArchiveFilePath(archive.NOME_ARCH7, ".DAT"));
+    return out.SaveOptions(ArchiveFilePath(archive.NOME_ARCH7, core::kArchiveSharedOptionsEnding));
 }
 
 void LoadLocalArchiveOptions(RecArchivio& archive) {
     SetDefaultArchiveOptions(archive);
     LoadSharedArchiveOptions(archive);
     REC_DATILOC& d = archive.DAT;
-    LoadOptionFile(SystemFilePath(archive.NOME_ARCH7, "_m.Dat"), [&archive, &d](OptionLineReader& in) {
+    LoadOptionFile(SystemFilePath(archive.NOME_ARCH7, core::kArchiveWorkstationOptionsEnding), [&archive, &d](OptionLineReader& in) {
         d.RicercaInversaOk = in.Bool();
         d.NumElemRicerca = in.Int();
         if (d.NumElemRicerca < 100 || d.NumElemRicerca > MaxElementCode) d.NumElemRicerca = 100;
@@ -480,7 +484,7 @@ bool SaveLocalArchiveOptions(const RecArchivio& archive) {
     out.Bool(d.ChiediTabRicRapidaOk);
     out.Bool(d.SegnErrIndEmailOk);
     out.Text(d.NomeFEtichetteDoc);
-    return out.SaveOptions(SystemFilePath(archive.NOME_ARCH7, "_m.Dat"));
+    return out.SaveOptions(SystemFilePath(archive.NOME_ARCH7, core::kArchiveWorkstationOptionsEnding));
 }
 
 bool SaveArchiveOptions(RecArchivio& archive) {
@@ -494,14 +498,14 @@ void LoadLocalFieldActivation(const std::string& baseName, int fieldCount, TINF_
     for (int i = 1; i <= n; ++i) fields[i].CampoAttivoOk_0Ana1Ric_Att = fields[i].CampoAttivoOk_0Ana1Ric_Def;
     if (!core::MultiWorkstationEnabled || !core::PerUserFieldActivation) return;
     std::vector<std::string> lines;
-    if (!ReadOptionFile(SystemFilePath(baseName, "_c.Dat"), lines)) return;
+    if (!ReadOptionFile(SystemFilePath(baseName, core::kArchiveUserActivationEnding), lines)) return;
     // Its length follows the archive's fields (a field added since leaves it shorter): not held to a length.
     OptionLineReader in(std::move(lines));
     for (int i = 1; i <= n; ++i) {
         fields[i].CampoAttivoOk_0Ana1Ric_Att[0] = in.Bool();
         fields[i].CampoAttivoOk_0Ana1Ric_Att[1] = in.Bool();
     }
-    core::ReportNumberError(in.Failed(), baseName + "_c.Dat");
+    core::ReportNumberError(in.Failed(), core::ArchiveFileName(baseName, core::kArchiveUserActivationEnding));
 }
 
 bool SaveLocalFieldActivation(const RecArchivio& archive) {
@@ -512,7 +516,7 @@ bool SaveLocalFieldActivation(const RecArchivio& archive) {
         out.Bool(archive.DatiCampi[i].CampoAttivoOk_0Ana1Ric_Att[0]);
         out.Bool(archive.DatiCampi[i].CampoAttivoOk_0Ana1Ric_Att[1]);
     }
-    return out.Save(SystemFilePath(archive.NOME_ARCH7, "_c.Dat"));
+    return out.Save(SystemFilePath(archive.NOME_ARCH7, core::kArchiveUserActivationEnding));
 }
 
 std::string GetSearchColumnWidthsPath(int number) {
@@ -556,14 +560,14 @@ std::set<std::string> ListArchiveFolderFiles() {
 
 bool TableExists(const std::set<std::string>& files, const INF_CAMPI& field) {
     const std::string table = core::TrimBlanks(field.NFTAB);
-    return !table.empty() && files.count(core::UpperCase(table + ".tab")) > 0;
+    return !table.empty() && files.count(core::UpperCase(core::TableFileName(table))) > 0;
 }
 }  // namespace
 
 bool CheckFieldTableExists(TINF_CAMPI& fields, int n) {
     if (n < 1 || n > MaxArchiveFields) return false;
     const std::string table = core::TrimBlanks(fields[n].NFTAB);
-    fields[n].EsisteTabOk = !table.empty() && core::FileExistsAt(core::BuildPath(core::ArchivesFolder, table + ".tab"));
+    fields[n].EsisteTabOk = !table.empty() && core::FileExistsAt(core::TableFilePath(table));
     return fields[n].EsisteTabOk;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -189,7 +190,7 @@ void CreateCompanyFolder(const std::string& name, int position) {
         // current company's files (its shared copy included) are left as they are.
         const std::string savedHeader = CompanyHeaderLines[1];
         CompanyHeaderLines[1] = name;
-        WriteCompanyDataFile(folder + "BRndkey.DAT", true);
+        WriteCompanyDataFile(folder + kCompanyDataFile, true);
         CompanyHeaderLines[1] = savedHeader;
     }
     HideWait();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/file_names.h"
+
 namespace core {
 
 // "ParamAziende.Dat" lines 1-5.
@@ -23,8 +25,6 @@ extern std::string EditedCompanyName;
 extern std::string EditedCompanyFolder;
 extern bool EditedCompanyActive;
 
-inline constexpr const char* kCompanyListFile = "Aziende.Dat";
-inline constexpr const char* kCompanyParamsFile = "ParamAziende.Dat";
 inline constexpr const char* kCompanyBlockMarker = "ScNfilVx9Ukj";
 inline constexpr const char* kCompanyTemplateFolder = "Archivi2";
 

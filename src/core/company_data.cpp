@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/param_files.h"
@@ -142,9 +143,9 @@ namespace {
 [[maybe_unused]] const bool kCompanyDefaultsAssigned = (ResetCompanyData(), true);
 }  // namespace
 
-std::string GetCompanyDataFilePath() { return BuildDataFolderPath("BRndkey.DAT"); }
+std::string GetCompanyDataFilePath() { return BuildDataFolderPath(kCompanyDataFile); }
 
-std::string GetSharedCompanyDataFilePath() { return BuildPath(ArchivesFolder, "BRndkey_Multi.DAT"); }
+std::string GetSharedCompanyDataFilePath() { return BuildPath(ArchivesFolder, kSharedCompanyDataFile); }
 
 namespace {
 // Whether the file at `path` was read whole, for the two copies the program reads itself: only a whole

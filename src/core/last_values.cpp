@@ -1,6 +1,7 @@
 #include "core/last_values.h"
 
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/param_files.h"
@@ -622,7 +623,7 @@ bool LoadLastValues(const std::string& path) {
     SetDefaultLastValues();
     const bool standard = path.empty();
     platform::TextReader reader;
-    if (!OpenParameterFile(reader, LastValuesReadOk, standard ? BuildSystemFolderPath("tbultima.dat") : path, standard,
+    if (!OpenParameterFile(reader, LastValuesReadOk, standard ? BuildSystemFolderPath(kLastValuesFile) : path, standard,
                            &kLastValuesShape)) {
         return false;
     }
@@ -638,12 +639,12 @@ bool LoadLastValues(const std::string& path) {
         if (SeriesCountByType[slot] == 1) DefaultSeriesByType[slot] = 0;
     }
     // A file that did not read whole was named with its fault already.
-    if (standard && LastValuesReadOk) ReportSettingsNumberError(SettingsNumberError, "tbultima.dat");
+    if (standard && LastValuesReadOk) ReportSettingsNumberError(SettingsNumberError, kLastValuesFile);
     return true;
 }
 
 bool SaveLastValues() {
-    return WriteLinesFile(BuildSystemFolderPath("tbultima.dat"), LastValuesReadOk, LastValuesLayout);
+    return WriteLinesFile(BuildSystemFolderPath(kLastValuesFile), LastValuesReadOk, LastValuesLayout);
 }
 
 bool SaveLastValuesAs(const std::string& path) { return WriteLinesFile(path, false, LastValuesLayout); }
@@ -672,7 +673,7 @@ void LoadSharedLastValues() {
             SharedLastValuesLayout(lines);
             reader.Close();
             SettingsNumberError = lines.NumberError();
-            if (SharedLastValuesReadOk) ReportSettingsNumberError(SettingsNumberError, "tbuMulti.dat");
+            if (SharedLastValuesReadOk) ReportSettingsNumberError(SettingsNumberError, kSharedLastValuesFile);
         }
     }
     LongDescriptionLineLengthSales = ClampLineLength(LongDescriptionLineLengthSales);
@@ -683,7 +684,7 @@ bool SaveSharedLastValues() {
     return WriteLinesFile(SharedLastValuesFilePath(), SharedLastValuesReadOk, SharedLastValuesLayout);
 }
 
-std::string SharedLastValuesFilePath() { return BuildPath(SharedDataFolder, "tbuMulti.dat"); }
+std::string SharedLastValuesFilePath() { return BuildPath(SharedDataFolder, kSharedLastValuesFile); }
 
 int ReadIntegerLine(platform::TextReader& file) {
     std::string line;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/param_files.h"
@@ -132,7 +133,7 @@ bool ReleaseLocksLeftBehind() {
 
 }  // namespace
 
-std::string GetLockFilePath() { return BuildPath(ServerFolder, "InfoMuCf.dat"); }
+std::string GetLockFilePath() { return BuildPath(ServerFolder, kNamedLocksFile); }
 
 std::string NormalizeLockName(const std::string& name) {
     std::string n = TrimUpper(name);

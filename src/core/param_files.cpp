@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/paths.h"
@@ -46,7 +47,8 @@ void ResetFolderForSwitch(const std::string& base) {
 }
 
 bool FolderHoldsArchives(const std::string& folder) {
-    return TrimBlanks(folder).empty() || FileExistsAt(BuildPath(folder, "Clienti.A1R"));
+    return TrimBlanks(folder).empty() ||
+           FileExistsAt(BuildPath(folder, ArchiveFileName(kClientsArchiveName, kArchiveRecordsEnding)));
 }
 
 
@@ -67,7 +69,7 @@ const SettingsShape kFolderListShape{FolderListLayout,
 bool ReadFolderListFile() {
     platform::TextReader r;
     bool& mainRead = g_folderListReadWhole;
-    if (!OpenParameterFile(r, mainRead, BuildDataFolderPath("3Dir_Sys.dat"), false, &kFolderListShape)) return false;
+    if (!OpenParameterFile(r, mainRead, BuildDataFolderPath(kFolderListFile), false, &kFolderListShape)) return false;
     std::string line[6];
     int count = 0;
     for (; count < 6 && r.ReadLine(line[count]); ++count) line[count] = CleanText(line[count]);
@@ -83,7 +85,7 @@ bool ReadFolderListFile() {
 
 bool WriteFolderListFile(bool makeBackups) {
     platform::TextWriter w;
-    const std::string path = BuildDataFolderPath("3Dir_Sys.dat");
+    const std::string path = BuildDataFolderPath(kFolderListFile);
     // A file that did not read whole is no source of a safety copy.
     if (!SaveParameterFile(w, makeBackups && g_folderListReadWhole, path)) return false;
     for (const std::string* s : {&ServerFolder, &WorkingFolder, &DocPdfFolder, &ExchangeFolder, &ExtraFolder,
@@ -97,7 +99,7 @@ bool WriteFolderListFile(bool makeBackups) {
 
 void DetectRunMode() {
     if (RunMode != 0) return;
-    RunMode = FileExistsAt(BuildDataFolderPath("D_Install.txt")) ? 1 : 2;
+    RunMode = FileExistsAt(BuildDataFolderPath(kInstallMarkerFile)) ? 1 : 2;
 }
 
 void WriteInstallMarker(const std::string& path) {

@@ -15,7 +15,7 @@ void SetWorkingFolders(const std::string& server, const std::string& working, co
                        const std::string& exchange, const std::string& eInvoice);
 void SetDefaultSubfolders(const std::string& base);
 void ResetFolderForSwitch(const std::string& base);
-// Whether the folder holds the archives (the clients' record file "Clienti.A1R"): the program can
+// Whether the folder holds the archives (the clients' record file "CLIENTI.A1R"): the program can
 // work only in such a folder. A blank folder is not checked (true).
 bool FolderHoldsArchives(const std::string& folder);
 

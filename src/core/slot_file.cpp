@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/param_files.h"
@@ -244,8 +245,9 @@ void SetQuitRequested(bool value) {
 }
 
 bool IsWorkstationsFile(const std::string& name) {
-    const std::string upper = TrimUpper(name);
-    return upper == "INFOMU.DAT" || upper == "INFOMUCF.DAT" || upper == "INFOMUPS.DAT" || upper == "INFOMUTI.DAT";
+    for (const char* file : {kSlotFile, kNamedLocksFile, kPresenceFile, kSlotHoldersFile})
+        if (SameFileName(name, file)) return true;
+    return false;
 }
 
 bool IsSharedSetUpFile(const std::string& name) {
@@ -256,9 +258,9 @@ bool IsSharedSetUpFile(const std::string& name) {
     return false;
 }
 
-std::string SlotFilePathIn(const std::string& serverFolder) { return BuildPath(serverFolder, "InfoMu.dat"); }
+std::string SlotFilePathIn(const std::string& serverFolder) { return BuildPath(serverFolder, kSlotFile); }
 
-std::string SlotHoldersFilePathIn(const std::string& serverFolder) { return BuildPath(serverFolder, "InfoMuTi.dat"); }
+std::string SlotHoldersFilePathIn(const std::string& serverFolder) { return BuildPath(serverFolder, kSlotHoldersFile); }
 
 std::string GetSlotFilePath() {
     const std::string path = SlotFilePathIn(ServerFolder);
@@ -488,7 +490,7 @@ void ReleasePresence() {
     });
 }
 
-std::string PresenceFilePathIn(const std::string& serverFolder) { return BuildPath(serverFolder, "InfoMuPs.dat"); }
+std::string PresenceFilePathIn(const std::string& serverFolder) { return BuildPath(serverFolder, kPresenceFile); }
 
 std::string GetPresenceFilePath() { return PresenceFilePathIn(ServerFolder); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/param_files.h"
@@ -282,7 +283,7 @@ void SharedSystemSettingsLayout(SettingsLines& l) {
     for (int line : kSharedLines) SystemSettingsLine(l, line, true);
 }
 
-std::string SystemSettingsPath() { return BuildSystemFolderPath("tbSys.dat"); }
+std::string SystemSettingsPath() { return BuildSystemFolderPath(kSystemSettingsFile); }
 
 // The workstation's number and name say how it works with the others.
 const SettingsShape kSystemSettingsShape{SystemSettingsLayout, {}, {{28, "postazione N\xB0"}, {36, "nome"}}};
@@ -303,7 +304,7 @@ void ApplyReadCorrections() {
 
 }  // namespace
 
-std::string SharedSystemSettingsPath() { return BuildPath(SharedDataFolder, "tbSysMul.dat"); }
+std::string SharedSystemSettingsPath() { return BuildPath(SharedDataFolder, kSharedSystemSettingsFile); }
 
 void SetDefaultSystemSettings() {
     SettingsLines defaults;
@@ -336,7 +337,7 @@ bool LoadSystemSettings(const std::string& path) {
         SettingsNumberError = lines.NumberError();
         ApplyReadCorrections();
         // A file that did not read whole was named with its fault already.
-        if (standard && SystemSettingsReadOk) ReportSettingsNumberError(SettingsNumberError, "tbSys.dat");
+        if (standard && SystemSettingsReadOk) ReportSettingsNumberError(SettingsNumberError, kSystemSettingsFile);
     }
     if (TrimBlanks(BackupFolder1Path).empty()) BackupFolder1Path = ".Salva1";
     if (TrimBlanks(BackupFolder2Path).empty()) BackupFolder2Path = ".Salva2";
@@ -363,7 +364,7 @@ void LoadSharedSystemSettings() {
     reader.Close();
     SettingsNumberError = lines.NumberError();
     ApplyReadCorrections();
-    if (SharedSettingsReadOk) ReportSettingsNumberError(SettingsNumberError, "tbSysMul.dat");
+    if (SharedSettingsReadOk) ReportSettingsNumberError(SettingsNumberError, kSharedSystemSettingsFile);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "core/program_values.h"
 #include "core/slot_file.h"
 #include "core/text_lists.h"
+#include "core/users.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 
@@ -57,7 +58,7 @@ void SaveCompanyHeadingText(int blankLines) {
     SaveTextBuffer(49);
 }
 
-std::string GetAccessLogPathForTrimming() { return BuildPath(SharedDataFolder, "TamberLog.dat"); }
+std::string GetAccessLogPathForTrimming() { return AccessLogPath(); }
 
 bool TrimTextFile(const std::string& fileName, double megabytes) {
     const std::string path = platform::FindPathCaseInsensitive(fileName);

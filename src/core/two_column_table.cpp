@@ -1,5 +1,6 @@
 #include "core/two_column_table.h"
 
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
@@ -7,9 +8,7 @@
 
 namespace core {
 
-std::string TableFilePath(const std::string& tableName) {
-    return BuildPathWithExtension(ArchivesFolder, FileBaseName(TrimBlanks(tableName)), "tab");
-}
+std::string TableFilePath(const std::string& tableName) { return BuildPath(ArchivesFolder, TableFileName(tableName)); }
 
 namespace {
 

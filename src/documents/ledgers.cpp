@@ -507,11 +507,16 @@ void NormaliseMovementCode(const std::string& text, std::string& code) {
     if (code[0] != 'E' && code[0] != 'U' && code[0] != 'X') code[0] = 'X';
 }
 
+namespace {
+// The journal's two progressive numbers, shared by the workstations.
+std::string JournalNumbersPath() { return core::BuildPath(core::SharedDataFolder, "NumPrgPN.dat"); }
+}  // namespace
+
 void LoadJournalNumbers(bool force) {
     if (!force && !core::MultiWorkstationEnabled) return;
     JournalProgressive1 = JournalProgressive2 = 1000;
     platform::TextReader file;
-    const std::string path = platform::FindPathCaseInsensitive(core::BuildPath(core::SharedDataFolder, "NumPrgPN.dat"));
+    const std::string path = platform::FindPathCaseInsensitive(JournalNumbersPath());
     if (!file.Open(path)) {
         core::CheckReadResult(core::IoFileNotFound, "LoadNumProgrPNota");
         return;
@@ -535,7 +540,7 @@ void LoadJournalNumbers(bool force) {
 void SaveJournalNumbers(bool force) {
     if (!force && !core::MultiWorkstationEnabled) return;
     platform::TextWriter file;
-    const std::string path = core::BuildPath(core::SharedDataFolder, "NumPrgPN.dat");
+    const std::string path = JournalNumbersPath();
     if (!file.Open(path)) {
         core::CheckWriteResult(core::IoFileNotFound, "SaveNumProgrPNota");
         return;

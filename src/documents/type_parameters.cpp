@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/number_text.h"
 #include "core/paths.h"
@@ -248,8 +249,8 @@ std::string FirstLetterUpper(std::string name) {
 
 bool ModelFileExists(const std::string& name) {
     if (core::IsBlank(name)) return false;
-    return platform::FileExists(platform::FindFileCaseInsensitive(core::ResolveFolder(core::SharedDataFolder),
-                                                                  name + ".Pdp"));
+    return platform::FileExists(
+        platform::FindFileCaseInsensitive(core::ResolveFolder(core::SharedDataFolder), core::PrintModelFileName(name)));
 }
 
 }  // namespace
@@ -292,7 +293,7 @@ void ReadDocParamsFile(const std::string& path) {
         MigrateLayoutNames(true);
         if (!core::IsBlank(PrintModelFile1))
             core::CallRequiredHook(LoadModelHeader2NamesHook, "documents::LoadModelHeader2NamesHook", PrintModelFile1,
-                                   "Pdp");
+                                   core::kPrintModelExtension);
         WriteDocParamsFile(path);
     }
     platform::TextReader user;

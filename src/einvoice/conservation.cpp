@@ -122,16 +122,22 @@ std::string ConservationBaseName(const std::string& name) {
     return core::RemoveExtension(core::GetFileNameOfPath(core::TrimBlanks(name)));
 }
 
+namespace {
+// The extension of the batch files in XML form (the index "IdC" and the report "RdV"), and of the text index.
+constexpr const char* kBatchXmlExtension = ".Xml";
+constexpr const char* kBatchTextExtension = ".txt";
+}  // namespace
+
 std::string ConservationIndexPath(const std::string& baseName, bool sincro) {
     const std::string base = ConservationBaseName(baseName);
     if (base.empty()) return {};
-    return core::BuildPath(ConservationYearFolder, base + (sincro ? ".Xml" : ".txt"));
+    return core::BuildPath(ConservationYearFolder, base + (sincro ? kBatchXmlExtension : kBatchTextExtension));
 }
 
 std::string SubmissionReportPath(const std::string& baseName) {
     const std::string base = ConservationBaseName(baseName);
     if (base.empty()) return {};
-    return core::BuildPath(ConservationYearFolder, base + ".Xml");
+    return core::BuildPath(ConservationYearFolder, base + kBatchXmlExtension);
 }
 
 

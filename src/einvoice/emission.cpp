@@ -27,9 +27,9 @@ bool WithdrawEmissionAfterRefusedBuild() {
     if (LastSupersededEInvoicePath.empty()) return false;
     const platform::FolderListingScope listings;
     LoadCurrentLifecycleRecord();
-    // The records of the year that name the moved file: the document's own, and the one kept under the
-    // name the record had when the file was emitted (a record's name follows the recipient, the date and
-    // the tax numbers, which the change that made the rebuild fail may have touched).
+    // The records of the year that name the moved file: the document's own, and any an earlier version
+    // kept under a name made from the header (the recipient, the date and the tax numbers, which the
+    // change that made the rebuild fail may have touched).
     bool changed = false;
     for (const platform::FolderEntry& entry : platform::ListFolder(ConservationYearFolder)) {
         if (entry.folder || !platform::MatchesFileMask(entry.name, "*.cdx")) continue;

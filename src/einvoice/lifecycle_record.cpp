@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/dates.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
@@ -190,7 +191,7 @@ std::string CleanRecordNamePart(const std::string& part) {
 std::string BuildRecordFileName(const std::vector<std::string>& parts) {
     std::string name;
     for (const std::string& part : parts) name += CleanRecordNamePart(part) + "-";
-    return name + ".cdx";
+    return name + "." + core::kLifecycleRecordExtension;
 }
 
 std::vector<std::string> CurrentRecordNameParts() {
@@ -206,9 +207,37 @@ std::vector<std::string> CurrentRecordNameParts() {
             h.CodiceFisc};
 }
 
-std::string LifecycleRecordPath() {
-    return core::BuildPath(ConservationYearFolder, BuildRecordFileName(CurrentRecordNameParts()));
+std::string DocumentRecordFileName() {
+    using namespace documents;
+    // The number the document is kept under (its key), never the printed one, which the header holds. A new
+    // document has it in the record only, one read from the archive in both places.
+    const int32_t internal =
+        CurrentDocumentHeader.REC.NumDoc > 0 ? CurrentDocumentHeader.REC.NumDoc : CurrentDocumentHeader.NumDoc;
+    if (internal <= 0) return {};
+    return CleanRecordNamePart(GetDocumentTypePrefix()) + "-" +
+           CleanRecordNamePart(core::TwoDigits(CurrentDocumentYear)) + "-" +
+           CleanRecordNamePart(std::string(1, GetSeriesLetter())) + "-N" + std::to_string(internal) + "." +
+           core::kLifecycleRecordExtension;
 }
+
+std::string CurrentDocumentRecordPath() {
+    const std::string legacy = core::BuildPath(ConservationYearFolder, BuildRecordFileName(CurrentRecordNameParts()));
+    const std::string name = DocumentRecordFileName();
+    if (name.empty()) return legacy;
+    const std::string path = core::BuildPath(ConservationYearFolder, name);
+    if (core::FileExistsAt(path) || !core::FileExistsAt(legacy)) return path;
+    // A record an earlier version kept under the header's name is taken over under the document's own,
+    // never replacing a record already there (another workstation may have taken it over meanwhile). The
+    // old file stays: should the copy fail, it is read and written where it is.
+    platform::CopyOptions takeOver;
+    takeOver.keepExisting = true;
+    takeOver.keepModifiedTime = true;
+    if (platform::CopyWholeFile(platform::FindPathCaseInsensitive(legacy), path, takeOver) || core::FileExistsAt(path))
+        return path;
+    return legacy;
+}
+
+std::string LifecycleRecordPath() { return CurrentDocumentRecordPath(); }
 
 bool SaveLifecycleRecord(const std::string& path) {
     if (core::IsBlank(path)) return true;
@@ -245,6 +274,9 @@ void FillEmissionFromDocument() {
 std::string LoadCurrentLifecycleRecord() {
     PrepareConservationYearFolder();
     FillEmissionFromDocument();
+    // The record's two names are looked for in a year folder of thousands of files, once per document of
+    // a summary: the folder is listed once, not for each name missing.
+    const platform::FolderListingScope listings;
     const std::string path = LifecycleRecordPath();
     LoadLifecycleRecord(path);
     return path;

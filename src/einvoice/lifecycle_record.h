@@ -66,12 +66,25 @@ extern std::string RememberedTimeValidationDate;
 extern std::string RememberedTimeValidationFile;
 void ResetLifecycleState();
 
-// The record file of the current document in the year folder: type prefix, year, series, number,
-// recipient, ddmmyyyy date, VAT number and fiscal code, each cleaned and followed by "-", then ".cdx".
+// The record file of the current document in the year folder, named after what never changes in the
+// document: its type prefix, year, series and internal number ("FT-2018-A-N15.cdx"). A change of the
+// recipient, the date or the tax numbers in its header leaves it tied to its document. A record that
+// an earlier version kept under the name it made from those header fields (below) is still found: the
+// first time it is looked for it is copied under the document's name, which every later save writes;
+// the old file stays as it was. A document without an internal number (none saved yet) keeps the name
+// made from its header.
 std::string LifecycleRecordPath();
+// The same for the received invoices' records (the same year folder, the same names).
+std::string CurrentDocumentRecordPath();
+// The name of the current document's record: type prefix, year, series letter and "N" with the
+// internal number, each cleaned and followed by "-" but the last, then ".cdx"; empty without an
+// internal number.
+std::string DocumentRecordFileName();
 // One part of the name: "-" becomes a blank, only letters, digits, blank, "-" and "_" are kept, trimmed.
 std::string CleanRecordNamePart(const std::string& part);
-// The name (no folder) from its eight parts.
+// The name earlier versions gave a record, from its eight parts (type prefix, year, series, printed
+// number, recipient, ddmmyyyy date, VAT number and fiscal code), each cleaned and followed by "-", then
+// ".cdx".
 std::string BuildRecordFileName(const std::vector<std::string>& parts);
 // The eight parts for the current document.
 std::vector<std::string> CurrentRecordNameParts();

@@ -5,14 +5,13 @@
 #include "core/folders.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
+#include "core/two_column_table.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 
 namespace einvoice {
 
-std::string LookupTablePath(const std::string& tableName) {
-    return core::BuildPath(core::ArchivesFolder, core::TrimBlanks(tableName) + ".tab");
-}
+std::string LookupTablePath(const std::string& tableName) { return core::TableFilePath(tableName); }
 
 bool IsUnusableTableName(const std::string& tableName) {
     const std::string name = core::TrimBlanks(tableName);

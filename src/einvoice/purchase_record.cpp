@@ -75,9 +75,7 @@ void ResetPurchaseState() {
     RememberedPurchaseValidationFile.clear();
 }
 
-std::string PurchaseRecordPath() {
-    return core::BuildPath(ConservationYearFolder, BuildRecordFileName(CurrentRecordNameParts()));
-}
+std::string PurchaseRecordPath() { return CurrentDocumentRecordPath(); }
 
 bool SavePurchaseRecord(const std::string& path) {
     if (core::IsBlank(path)) return true;
@@ -111,6 +109,7 @@ void FillPurchaseFromDocument() {
 
 std::string LoadCurrentPurchaseRecord() {
     PrepareConservationYearFolder();
+    const platform::FolderListingScope listings;  // as for the issued invoices' records
     const std::string path = PurchaseRecordPath();
     LoadPurchaseRecord(path);
     if (core::IsBlank(CurrentPurchase.Ed_Fs1_Progr)) FillPurchaseFromDocument();

@@ -311,6 +311,26 @@ FolderListingScope::~FolderListingScope() {
 
 long long FolderListingScope::ListingsMade() { return g_listingsMade; }
 
+namespace {
+
+SpellingObserver& SpellingObserverSlot() {
+    static SpellingObserver observer;
+    return observer;
+}
+
+// The answer of a lookup, told to the observer when it is another spelling than the one asked for.
+std::string Answered(const QString& exact, std::string found) {
+    if (SpellingObserverSlot()) {
+        const std::string asked = FromQtPath(exact);
+        if (found != asked) SpellingObserverSlot()(asked, found);
+    }
+    return found;
+}
+
+}  // namespace
+
+void SetSpellingObserver(SpellingObserver observer) { SpellingObserverSlot() = std::move(observer); }
+
 std::string FindFileCaseInsensitive(const std::string& folder, const std::string& name) {
     const QString qfolder = ToQtPath(folder);
     const QString qname = ToQtPath(name);
@@ -318,8 +338,8 @@ std::string FindFileCaseInsensitive(const std::string& folder, const std::string
     const QString exact = dir.filePath(qname);
     if (QFileInfo::exists(exact)) return FromQtPath(exact);
     if (IsAsciiName(qname))
-        return g_listingScope ? FolderListingAccess::Find(*g_listingScope, dir, qname, exact)
-                              : FindAsciiName(dir, qname, exact);
+        return Answered(exact, g_listingScope ? FolderListingAccess::Find(*g_listingScope, dir, qname, exact)
+                                              : FindAsciiName(dir, qname, exact));
     // Other names: one unsorted pass, the same rule for several spellings.
     QString found;
     QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -330,7 +350,7 @@ std::string FindFileCaseInsensitive(const std::string& folder, const std::string
             (found.isEmpty() || entry < found))
             found = entry;
     }
-    return FromQtPath(found.isEmpty() ? exact : dir.filePath(found));
+    return Answered(exact, FromQtPath(found.isEmpty() ? exact : dir.filePath(found)));
 }
 
 namespace {

@@ -13,6 +13,13 @@ std::string FindFileCaseInsensitive(const std::string& folder, const std::string
 // Same for a full path: only the last element is matched case-insensitively.
 std::string FindPathCaseInsensitive(const std::string& path);
 
+// Hears every name that the two lookups above answer with another spelling than the one asked for: a
+// file written on Windows, or a name the program spells two ways. The program's own files are asked for
+// under the one spelling they are written with, so in a folder the program made itself nothing is heard;
+// the tests listen to show it. Empty: nobody listens.
+using SpellingObserver = std::function<void(const std::string& asked, const std::string& found)>;
+void SetSpellingObserver(SpellingObserver observer);
+
 // While one lives on this thread, a name that does not exist as written is answered without reading its
 // folder for every name: a batch that creates thousands of files in a large folder (a backup, a year of
 // e-invoices) otherwise reads the whole folder once per file, and one e-invoice build would cost as much

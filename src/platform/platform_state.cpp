@@ -10,6 +10,7 @@ void ResetPlatformState() {
     SetShellTestRecorder(nullptr);
     SetFileFaultHook(nullptr);
     SetDiskSpaceHook(nullptr);
+    SetSpellingObserver(nullptr);
 }
 
 }  // namespace platform

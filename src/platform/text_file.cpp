@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/cp1252.h"
+#include "platform/file_find.h"
 #include "platform/record_file.h"
 
 namespace platform {
@@ -35,7 +36,8 @@ void SplitTextLines(std::string_view text, std::vector<std::string>& lines) {
 
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, bool* endsWithLineEnd) {
     lines.clear();
-    QFile f(QPath(path));
+    // Found whatever the case of its name (files written on Windows).
+    QFile f(QPath(FindPathCaseInsensitive(path)));
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError) return false;

@@ -66,6 +66,19 @@ int OpenFolderDescriptor(const std::string& folder) {
     return fd;
 }
 
+// The path a write to `path` lands on: the file that exists under that name in another case (written
+// on Windows), so that no second file differing only in case appears beside it; `path` itself otherwise.
+std::string WriteTarget(const std::string& path) { return FindPathCaseInsensitive(NativePath(path)); }
+
+// Renames over `to` as given (a target already resolved), through the fault hook.
+FileResult RenameOver(const std::string& from, const std::string& to) {
+    if (AskFaultHook(FileStep::Rename, to, 0, nullptr, 0) != FileFault::None)
+        return FileResult::Failure(FileStep::Rename, to, EIO);
+    if (std::rename(SystemPath(from).c_str(), SystemPath(to).c_str()) != 0)
+        return FileResult::Failure(FileStep::Rename, to, errno);
+    return {};
+}
+
 }  // namespace
 
 bool IsTemporaryFileName(const std::string& name) {
@@ -83,7 +96,9 @@ WholeFileWriter::~WholeFileWriter() { Cancel(); }
 
 FileResult WholeFileWriter::Open(const std::string& path, Durability durability, bool newInPlace) {
     Cancel();
-    m_target = NativePath(path);
+    // A file of the caller's own staging folder is new under the name given; any other replaces the file
+    // of that name whatever its case.
+    m_target = newInPlace ? NativePath(path) : WriteTarget(path);
     m_durability = durability;
     m_inPlace = newInPlace;
     m_written = 0;
@@ -147,7 +162,7 @@ FileResult WholeFileWriter::Commit() {
     if (::close(m_fd) != 0 && errno != EINTR && result.Ok()) result = FileResult::Failure(FileStep::Write, m_target, errno);
     m_fd = -1;
     if (result.Ok() && !m_inPlace)
-        result = m_keepExisting ? RenameToFreeName(m_temporary, m_target) : ReplaceFile(m_temporary, m_target);
+        result = m_keepExisting ? RenameToFreeName(m_temporary, m_target) : RenameOver(m_temporary, m_target);
     if (!result.Ok()) ::unlink(SystemPath(m_temporary).c_str());
     m_temporary.clear();
     return result;
@@ -180,7 +195,7 @@ FileResult WholeFileBatch::OpenFolderOf(const std::string& target) {
 
 FileResult WholeFileBatch::Add(const std::string& path, std::string_view bytes) {
     File file;
-    file.target = NativePath(path);
+    file.target = WriteTarget(path);
     FileResult result = OpenFolderOf(file.target);
     if (!result) return result;
     int fd = -1;
@@ -218,7 +233,7 @@ FileResult WholeFileBatch::Commit() {
         }
     }
     for (const File& file : m_files) {
-        FileResult replaced = ReplaceFile(file.temporary, file.target);
+        FileResult replaced = RenameOver(file.temporary, file.target);
         if (replaced) continue;
         ::unlink(SystemPath(file.temporary).c_str());
         if (result) result = std::move(replaced);
@@ -399,16 +414,17 @@ FileResult RemoveFile(const std::string& path) {
 }
 
 FileResult ReplaceFile(const std::string& from, const std::string& to) {
-    if (AskFaultHook(FileStep::Rename, to, 0, nullptr, 0) != FileFault::None)
-        return FileResult::Failure(FileStep::Rename, to, EIO);
-    if (std::rename(SystemPath(from).c_str(), SystemPath(to).c_str()) != 0)
-        return FileResult::Failure(FileStep::Rename, to, errno);
-    return {};
+    // The file replaced is the one of that name whatever its case; a rename that only changes the case
+    // of `from`'s own name keeps the case asked for.
+    const std::string target = WriteTarget(to);
+    return RenameOver(from, target == NativePath(from) ? to : target);
 }
 
 FileResult RenameToFreeName(const std::string& from, const std::string& to) {
     if (AskFaultHook(FileStep::Rename, to, 0, nullptr, 0) != FileFault::None)
         return FileResult::Failure(FileStep::Rename, to, EIO);
+    // A name held in another case is taken too: the new file would stand beside it as a second spelling.
+    if (WriteTarget(to) != NativePath(to)) return FileResult::Failure(FileStep::Rename, to, EEXIST);
     const std::string source = SystemPath(from), target = SystemPath(to);
     // One step that cannot replace: a rename that refuses an existing name, or (on file systems
     // without it) a hard link, which never replaces either, and the old name removed.

@@ -26,9 +26,10 @@ public:
     WholeFileWriter(const WholeFileWriter&) = delete;
     WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
-    // Creates the temporary file next to `path`. With `newInPlace` the file is a new one in a folder of
-    // the caller's own (a staging folder nobody reads): it is written under its own name, with no
-    // temporary file and no rename, and removed when the writing fails.
+    // Creates the temporary file next to `path`. The file replaced is the one of that name whatever its
+    // case (a folder written on Windows), never a second one beside it. With `newInPlace` the file is a
+    // new one in a folder of the caller's own (a staging folder nobody reads): it is written under its
+    // own name, with no temporary file and no rename, and removed when the writing fails.
     FileResult Open(const std::string& path, Durability durability = Durability::Sync, bool newInPlace = false);
     bool IsOpen() const { return m_fd >= 0; }
     // The bytes are buffered; a failure is kept and reported by Commit.
@@ -125,9 +126,9 @@ struct CopyOptions {
 // complete). `sourceModified`, when given, receives the source's modification time as it was copied.
 FileResult CopyWholeFile(const std::string& source, const std::string& target, const CopyOptions& options = {},
                          long long* sourceModified = nullptr);
-// Renames over an existing name, through the fault hook.
+// Renames over an existing name (found whatever its case), through the fault hook.
 FileResult ReplaceFile(const std::string& from, const std::string& to);
-// Renames to a name that must be free: an existing `to` (error EEXIST) is never replaced.
+// Renames to a name that must be free: an existing `to`, in any case (error EEXIST), is never replaced.
 FileResult RenameToFreeName(const std::string& from, const std::string& to);
 // Keeps the present content of `path` under a new temporary name next to it (`snapshot` receives the
 // name): a hard link where the file system has them, else a full copy. A link is a true snapshot only

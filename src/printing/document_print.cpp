@@ -5,6 +5,7 @@
 
 #include "archives/archive_model.h"
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/text_lists.h"
@@ -42,7 +43,7 @@ std::string ModelFileOfSlot(int k, bool pdfVariant) {
     const int slot = k < 1 ? EffectiveModelSlot(PrintWindowModule) : k;
     std::string name = core::TrimBlanks(PrintModelFileOfSlot(slot));
     if (name.empty()) name = "Vuoto";
-    return name + (pdfVariant ? "_Pdf" : "") + ".Pdp";
+    return core::PrintModelFileName(name + (pdfVariant ? "_Pdf" : ""));
 }
 
 std::string ModelSlotCaption(int slot, const std::string& description) {

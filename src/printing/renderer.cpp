@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "archives/archive_model.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
@@ -239,13 +240,13 @@ bool LoadUsableModel(const std::string& modelFile, bool forPdf) {
     if (forPdf) {
         const std::string base = core::FileBaseName(modelFile);
         for (const std::string& candidate : {base + "_PDF", base + "PDF"}) {
-            const std::string path = core::BuildPathWithExtension(folder, candidate, "Pdp");
+            const std::string path = core::BuildPathWithExtension(folder, candidate, core::kPrintModelExtension);
             if (!platform::FileExists(platform::FindPathCaseInsensitive(path))) continue;
             LoadPrintModel(path);
             if (HasUsableSheet(CurrentPrintModel)) return true;
         }
     }
-    LoadPrintModel(core::BuildPathWithExtension(folder, modelFile, "Pdp"));
+    LoadPrintModel(core::BuildPathWithExtension(folder, modelFile, core::kPrintModelExtension));
     return HasUsableSheet(CurrentPrintModel);
 }
 

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -42,6 +43,7 @@
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/fill_from_document.h"
 #include "einvoice/form_state.h"
+#include "einvoice/lifecycle_record.h"
 #include "einvoice/ui/tform_docxml.h"
 #include "einvoice/ui/tform_vsxml3.h"
 #include "einvoice/xml_schema.h"
@@ -310,6 +312,91 @@ TEST_F(FirstDayTest, CompanyClientAndAThreeLineInvoiceGiveAPdfAndAnAcceptedEInvo
           "N1 Escluse ex art. 15 DPR 633/72", "Scadenze:", "10.000,00"})
         EXPECT_NE(page.find(expected), std::string::npos) << expected << "\n" << page;
     EXPECT_EQ(Joined(shown).find(kBlankLetterhead), std::string::npos) << Joined(shown);
+}
+
+// ---- One spelling per file
+
+// A day's work on a new installation, through the menus: the company's data, a client, an invoice with its
+// e-invoice and its PDF, a backup, a second company switched to and back; then the data read again as a
+// start reads them, and the invoice's life-cycle record. Every file the program made is asked for under
+// the spelling it was written with (the platform layer hears every name answered under another), and no
+// folder holds two names that differ only in case.
+TEST_F(FirstDayTest, EveryFileOfADaysWorkIsReadUnderTheSpellingItWasWrittenWith) {
+    std::vector<std::string> heard;
+    platform::SetSpellingObserver(
+        [&heard](const std::string& asked, const std::string& found) { heard.push_back(asked + " -> " + found); });
+    {
+        testing_support::ModalScript business;
+        business.WaitForWindow("TFormSysAzi").Do([] {
+            auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
+            w->Edit15->setText("Ferramenta Bianchi S.r.l.");
+            TypeSeller(*w);
+            w->BitBtn_OK->click();
+        });
+        business.Start();
+        window->FindMenuAction("&Utilit\xE0 > Dati Azienda")->trigger();
+        ASSERT_TRUE(business.Finished());
+    }
+    TypeNewClient({{1, "Bianchi Costruzioni S.p.A."},
+                   {3, "Via Emilia 40"},
+                   {6, "40121"},
+                   {4, "Bologna"},
+                   {5, "BO"},
+                   {9, "00743110157"},
+                   {10, "00743110157"},
+                   {40, "MP05 bonifico"},
+                   {53, "ABC1234"}});
+    ToLines(script);
+    script
+        .Do([] {
+            TypeLine(1, "Cancello scorrevole", "2", "5000", "22");
+            Child<QPushButton>(Lines(), "Button_FtPa")->click();
+        })
+        .WaitForWindow("TFormDocXml")
+        .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })
+        .WaitForWindow("TFormVsXml3")
+        .Do([] { ActiveModalWindow()->close(); })
+        .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
+        .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Salva->click(); });
+    RunMenuCommand("&Fatture > Nuova");
+    ASSERT_TRUE(script.Finished()) << Joined(script.Messages());
+    ASSERT_EQ(EInvoiceFiles().size(), 1u);
+    ASSERT_FALSE(PrintInvoiceToPdf().empty());
+    {
+        testing_support::ModalScript backup;
+        backup.WaitForWindow("TFormSavPer").Do([] { ClickButton("BitBtnSalva"); });
+        backup.Start();
+        window->FindMenuAction("&Utilit\xE0 > &Salvataggio Dati")->trigger();
+        ASSERT_TRUE(backup.Finished());
+    }
+    EXPECT_TRUE(platform::FileExists(ProgramBase() + "Scambio/0-Data.txt"));  // the set was committed
+    CreateCompanyFromMenu("Seconda Srl");
+    SelectCompanyFromMenu("Seconda Srl");
+    SelectCompanyFromMenu("Ferramenta Bianchi S.r.l.");
+
+    // Everything read again, as the next start reads it; the invoice's life-cycle record found.
+    app::CloseProgramData();
+    app::InitProgramFolders();
+    LoadInvoice(1);
+    EXPECT_EQ(Pieces(einvoice::GetEInvoiceLifecycleStatus(), '|').front(), "1");
+
+    std::string all;
+    for (const std::string& h : heard) all += h + "\n";
+    EXPECT_TRUE(heard.empty()) << all;
+    platform::SetSpellingObserver(nullptr);
+
+    // Every folder under the base folder, the backup's included.
+    std::vector<std::string> twins;
+    QDirIterator folders(platform::ToQtPath(ProgramBase()), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    std::vector<QString> paths{platform::ToQtPath(ProgramBase())};
+    while (folders.hasNext()) paths.push_back(folders.next());
+    for (const QString& folder : paths) {
+        std::set<QString> folded;
+        for (const QString& n : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            if (!folded.insert(n.toLower()).second) twins.push_back(platform::FromQtPath(folder + "/" + n));
+    }
+    EXPECT_EQ(twins, std::vector<std::string>{});
 }
 
 // ---- What a new installation holds

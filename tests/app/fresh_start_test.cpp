@@ -159,7 +159,7 @@ TEST_F(FreshStartTest, AFirstStartKilledAtAnyStepIsCompletedByTheNextOne) {
     const int steps = testing_support::CountWriteSteps([&] { app::PrepareBaseFolder(whole, share); });
     const std::map<QString, QByteArray> expected = filesOf(whole);
     ASSERT_GE(expected.size(), 10u);
-    ASSERT_TRUE(expected.count("Dati/Archivi/Clienti.A1R")) << "the initial archives are under Dati";
+    ASSERT_TRUE(expected.count("Dati/Archivi/CLIENTI.A1R")) << "the initial archives are under Dati";
     for (int k = 1; k <= steps; ++k) {
         SCOPED_TRACE("killed at step " + std::to_string(k));
         const std::string base = Base() + "Uccisa" + std::to_string(k) + "/";

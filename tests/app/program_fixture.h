@@ -7,13 +7,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QString>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "admin/ui/tform_sysazi.h"
 #include "app/startup.h"
 #include "app/tform1.h"
 #include "app/wiring.h"
@@ -28,6 +32,7 @@
 #include "archives/record_file.h"
 #include "core/companies.h"
 #include "core/messages.h"
+#include "core/ui/company_windows.h"
 #include "core/ui/message_windows.h"
 #include "core/users.h"
 #include "core/dates.h"
@@ -38,6 +43,7 @@
 #include "documents/line_editing.h"
 #include "documents/ui/editing_session.h"
 #include "einvoice/einvoice_globals.h"
+#include "platform/cp1252.h"
 #include "support/archive_elements.h"
 #include "support/modal_script.h"
 #include "support/test_support.h"
@@ -100,6 +106,42 @@ protected:
         client.Start();
         window->FindMenuAction("&Clienti > Nuovo")->trigger();
         ASSERT_TRUE(client.Finished());
+    }
+
+    // "Utilit\xE0 > Dati Azienda", page "Aziende": a new company of that name with its default folder, then
+    // "OK"; and "Utilit\xE0 > Seleziona Azienda": the company of that name chosen.
+    void CreateCompanyFromMenu(const std::string& name) {
+        ModalScript s;
+        s.WaitForWindow("TFormSysAzi")
+            .Do([] {
+                auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
+                w->PageControl1->setCurrentWidget(w->TabSheet7_Aziende);
+                w->Button_NuovaAzienda->click();
+            })
+            .WaitForWindow("FormDatiAz")
+            .Do([name] {
+                auto* entry = ActiveModalWindowOf<core::TFormDatiAz>();
+                entry->EditNome->setText(platform::ToQt(name));
+                entry->BitBtnOk->click();
+            })
+            .WaitForWindow("TFormSysAzi")
+            .Do([] { ActiveModalWindowOf<admin::TFormSysAzi>()->BitBtn_OK->click(); });
+        s.Start();
+        window->FindMenuAction("&Utilit\xE0 > Dati Azienda")->trigger();
+        ASSERT_TRUE(s.Finished());
+    }
+    void SelectCompanyFromMenu(const std::string& name) {
+        ModalScript s;
+        s.WaitForWindow("FormMultAz").Do([name] {
+            auto* w = ActiveModalWindowOf<core::TFormMultAz>();
+            const int index = w->ComboBox1->findText(platform::ToQt(name));
+            ASSERT_GE(index, 0) << name;
+            w->ComboBox1->setCurrentIndex(index);
+            w->BitBtnSeleziona->click();
+        });
+        s.Start();
+        window->FindMenuAction("&Utilit\xE0 > Seleziona Azienda")->trigger();
+        ASSERT_TRUE(s.Finished());
     }
 
     // Starts the script and runs the main-menu command at the path; returns when its windows closed.

@@ -148,7 +148,7 @@ TEST(ProgramRun, FirstStartOnAnEmptyBaseFolderBuildsTheTreeAndMarksTheInstallati
                                "Dati/Archivi/File_Archiviati/Articoli"}) {
         EXPECT_TRUE(QFileInfo(b.filePath(folder)).isDir()) << folder;
     }
-    EXPECT_TRUE(QFileInfo::exists(b.filePath("Dati/Archivi/Clienti.A1R")));
+    EXPECT_TRUE(QFileInfo::exists(b.filePath("Dati/Archivi/CLIENTI.A1R")));
     const std::string marker = Slurp(b.filePath("Dati/D_Install.txt"));
     ASSERT_GE(marker.size(), 4u);
     EXPECT_EQ(marker.substr(0, 2), "T:");

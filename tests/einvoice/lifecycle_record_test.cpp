@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/last_values.h"
@@ -58,6 +60,89 @@ TEST_F(LifecycleTest, TheRecordNameIsMadeOfTheDocumentsCleanedParts) {
     EXPECT_EQ(CleanRecordNamePart(" Caff\xE8 ../Bar S.p.A. "), "Caff Bar SpA");
     PrepareConservationYearFolder();
     EXPECT_EQ(LifecycleRecordPath(), Base() + RecordRelative());
+}
+
+// A record is named after the document's internal number, which no change of the header touches: the
+// signed phase stays in view whatever header field is changed after the record was saved, for the issued
+// invoices' records and the received ones' alike.
+TEST_F(LifecycleTest, ARecordStaysWithItsDocumentWhateverHeaderFieldChanges) {
+    auto& h = documents::CurrentDocumentHeader.REC;
+    h.NumDoc = 15;
+    const documents::Rec_TestFatt2v saved = h;
+    const struct {
+        const char* field;
+        std::function<void(documents::Rec_TestFatt2v&)> change;
+    } changes[] = {
+        {"fiscal code", [](documents::Rec_TestFatt2v& r) { r.CodiceFisc = "RSSMRA80A01H501U"; }},
+        {"VAT number", [](documents::Rec_TestFatt2v& r) { r.PartitaIva = "01234567890"; }},
+        {"recipient", [](documents::Rec_TestFatt2v& r) { r.DestFattNom1 = "VERDI SPA"; }},
+        {"recipient's second line", [](documents::Rec_TestFatt2v& r) { r.DestFattNom2 = "IN LIQUIDAZIONE"; }},
+        {"date", [](documents::Rec_TestFatt2v& r) { r.DGG = 4; }},
+        {"printed number", [](documents::Rec_TestFatt2v& r) { r.NUM_FATT = 16; }},
+    };
+    PrepareConservationYearFolder();
+    EXPECT_EQ(LifecycleRecordPath(), Base() + "Xml/Anno_2018/FT-2018-A-N15.cdx");
+    std::string emission, record;
+    GetEmissionFilePath(emission, record);
+    ASSERT_TRUE(RecordSignedFile(record, "IT12345670017_00A2X.xml.p7m"));
+    for (const auto& c : changes) {
+        c.change(h);
+        std::string signedPath, recordPath, emissionFile;
+        bool isSigned = false, validated = false;
+        GetConservationInfo(signedPath, recordPath, emissionFile, isSigned, validated);
+        EXPECT_TRUE(isSigned) << c.field;
+        EXPECT_EQ(recordPath, record) << c.field;
+        EXPECT_EQ(GetEInvoiceLifecycleStatus(), "2||IT12345670017_00A2X.xml.p7m|") << c.field;
+        h = saved;
+    }
+
+    documents::CurrentDocumentType = 5;
+    ASSERT_EQ(LoadCurrentPurchaseRecord(), Base() + "Xml/Anno_2018/FF-2018-A-N15.cdx");
+    CurrentPurchase.CheckBox_Fs2 = true;
+    CurrentPurchase.Ed_Fs2_File = "IT01234567890_AB123.xml.p7m";
+    ASSERT_TRUE(SavePurchaseRecord(PurchaseRecordPath()));
+    for (const auto& c : changes) {
+        c.change(h);
+        std::string signedPath, recordPath, emissionFile;
+        bool isSigned = false, validated = false;
+        GetPurchaseConservationInfo(signedPath, recordPath, emissionFile, isSigned, validated);
+        EXPECT_TRUE(isSigned) << c.field;
+        h = saved;
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// Records an earlier version kept under the name it made from the header are still found: the first
+// look takes the record over under the document's own name, where every later save goes, and leaves the
+// old file as it was. A record already under the document's name is never replaced by an old one.
+TEST_F(LifecycleTest, ARecordKeptUnderItsOldNameIsTakenOverAndTheOldFileKept) {
+    auto& h = documents::CurrentDocumentHeader.REC;
+    PrepareConservationYearFolder();
+    // The name an earlier version gave the record (the document then had no internal number here).
+    ASSERT_EQ(LifecycleRecordPath(), Base() + RecordRelative());
+    std::string emission, old;
+    GetEmissionFilePath(emission, old);
+    ASSERT_TRUE(RecordSignedFile(old, "firmato.xml.p7m"));
+    const std::string oldBytes = ReadFile(RecordRelative());
+
+    h.NumDoc = 15;
+    std::string signedPath, recordPath, emissionFile;
+    bool isSigned = false, validated = false;
+    GetConservationInfo(signedPath, recordPath, emissionFile, isSigned, validated);
+    EXPECT_TRUE(isSigned);
+    EXPECT_EQ(recordPath, Base() + "Xml/Anno_2018/FT-2018-A-N15.cdx");
+    EXPECT_EQ(ReadFile("Xml/Anno_2018/FT-2018-A-N15.cdx"), oldBytes);
+    ASSERT_TRUE(RecordTransmission());
+    EXPECT_EQ(ReadFile(RecordRelative()), oldBytes);
+    // Now tied to the document: a header change no longer loses it.
+    h.CodiceFisc = "RSSMRA80A01H501U";
+    EXPECT_EQ(GetEInvoiceLifecycleStatus(), "2-3||firmato.xml.p7m|");
+
+    // An old record that turns up later under the header's name never replaces the document's own.
+    h.CodiceFisc.clear();
+    WriteFile(RecordRelative(), "$cFe#1\r\n1\r\n");
+    EXPECT_EQ(GetEInvoiceLifecycleStatus(), "2-3||firmato.xml.p7m|");
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(LifecycleTest, AWrittenRecordHasTheLayoutLineByLine) {
@@ -293,7 +378,7 @@ TEST_F(LifecycleTest, TheReceivedInvoicesRecordHasItsOwnTagAndLayout) {
     documents::CurrentDocumentType = 5;
     documents::CurrentDocumentHeader.NumDoc = 7;
     const std::string path = LoadCurrentPurchaseRecord();
-    EXPECT_EQ(path, Base() + "Xml/Anno_2018/FF-2018-A-15-ROSSI   BIANCHI SRL-03042018-00743110157--.cdx");
+    EXPECT_EQ(path, Base() + "Xml/Anno_2018/FF-2018-A-N7.cdx");
     // A record without protocol is completed from the document, but nothing is written yet.
     EXPECT_EQ(CurrentPurchase.Ed_Fs1_Progr, "7");
     EXPECT_EQ(CurrentPurchase.Ed_Fs1_RagSoc, "ROSSI - BIANCHI SRL");

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <functional>
 #include <csignal>
 #include <string>
 #include <sys/stat.h>
@@ -245,6 +246,75 @@ TEST_F(FileLayerTest, ACopyThatKeepsExistingFilesNeverReplacesOne) {
     EXPECT_EQ(second.Error(), EEXIST);
     EXPECT_EQ(Slurp(target), "B");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // no temporary left
+}
+
+// A folder written on Windows holds the program's files under spellings of its own. Every way of writing
+// a whole file replaces the file of that name whatever its case, never making a second one beside it; a
+// copy that must take a free name counts the other spelling as taken; the readers find it; and each
+// answer under another spelling is heard by the observer.
+TEST_F(FileLayerTest, WritersReplaceAFileSpeltInAnotherCaseAndReadersFindIt) {
+    std::vector<std::pair<std::string, std::string>> heard;
+    SetSpellingObserver([&](const std::string& asked, const std::string& found) { heard.emplace_back(asked, found); });
+    const struct {
+        const char* what;
+        std::function<FileResult(const std::string&)> write;  // writes "nuovo" under the name given
+    } writers[] = {
+        {"whole file", [](const std::string& p) { return SaveWholeFile(p, "nuovo"); }},
+        {"text writer",
+         [](const std::string& p) {
+             return WriteTextLines(p, {"nuovo"}) ? FileResult() : FileResult::Failure(FileStep::Write, p, EIO);
+         }},
+        {"copy",
+         [this](const std::string& p) {
+             Spill(Path("sorgente.bin"), "nuovo");
+             return CopyWholeFile(Path("sorgente.bin"), p);
+         }},
+        {"batch",
+         [](const std::string& p) {
+             WholeFileBatch batch;
+             const FileResult added = batch.Add(p, "nuovo");
+             return added ? batch.Commit() : added;
+         }},
+        {"rename",
+         [this](const std::string& p) {
+             Spill(Path("rinomina.tmp"), "nuovo");
+             return ReplaceFile(Path("rinomina.tmp"), p);
+         }},
+    };
+    for (const auto& w : writers) {
+        QFile::remove(dir.filePath("BRndkey.DAT"));
+        Spill(Path("BRndkey.DAT"), "vecchio");
+        heard.clear();
+        ASSERT_TRUE(w.write(Path("BRndkey.dat"))) << w.what;
+        EXPECT_EQ(Slurp(Path("BRndkey.DAT")), w.what == std::string("text writer") ? "nuovo\r\n" : "nuovo") << w.what;
+        EXPECT_FALSE(QFile::exists(dir.filePath("BRndkey.dat"))) << w.what;
+        ASSERT_FALSE(heard.empty()) << w.what;
+        EXPECT_EQ(heard.front(), std::make_pair(Path("BRndkey.dat"), Path("BRndkey.DAT"))) << w.what;
+    }
+
+    // A name that must be free is not free when another spelling holds it.
+    CopyOptions keep;
+    keep.keepExisting = true;
+    const FileResult taken = CopyWholeFile(Path("sorgente.bin"), Path("brndkey.dat"), keep);
+    EXPECT_EQ(taken.Error(), EEXIST);
+    EXPECT_FALSE(QFile::exists(dir.filePath("brndkey.dat")));
+
+    // The readers find it; only the case of a rename's own file changes when asked to.
+    std::vector<std::string> lines;
+    EXPECT_TRUE(ReadTextLines(Path("brndkey.dat"), lines));
+    EXPECT_EQ(lines, std::vector<std::string>{"nuovo"});
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(Path("BRNDKEY.DAT"), 100, bytes));
+    EXPECT_EQ(bytes, "nuovo");
+    ASSERT_TRUE(ReplaceFile(Path("BRndkey.DAT"), Path("BRNDKEY.DAT")));
+    EXPECT_EQ(Names(dir).filter("brndkey", Qt::CaseInsensitive), QStringList{"BRNDKEY.DAT"});
+
+    // Names that exist as asked are not heard.
+    heard.clear();
+    EXPECT_TRUE(ReadTextLines(Path("BRNDKEY.DAT"), lines));
+    EXPECT_TRUE(SaveWholeFile(Path("nuovo.txt"), "x"));
+    EXPECT_TRUE(heard.empty());
+    SetSpellingObserver(nullptr);
 }
 
 // ---- Many whole files with one sync pass

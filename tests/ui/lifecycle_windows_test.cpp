@@ -155,6 +155,31 @@ TEST_F(LifecycleWindowTest, TheRecordIsShownEditedAndSavedWithSalva) {
     EXPECT_TRUE(EditEInvoiceLifecycle(true, nullptr));  // skipped: true at once
 }
 
+// The record holding the signed file stays with its invoice when the client's fiscal code is added to the
+// header afterwards: the window opened again shows the signature phase with its file.
+TEST_F(LifecycleWindowTest, TheSignedPhaseStaysInViewWhenTheHeaderGetsTheFiscalCode) {
+    documents::CurrentDocumentHeader.REC.NumDoc = 15;
+    Emit();
+    WriteFile("Xml/Anno_2018/IT12345670017_00A2X.xml.p7m", "firmato");
+    SetConXmlTestDriver([](TFormConXml& w) {
+        w.CheckBox_Fs2->click();
+        w.Ed_Fs2_File->setText("IT12345670017_00A2X.xml.p7m");
+        w.BitBtn_Salva->click();
+    });
+    ASSERT_TRUE(EditEInvoiceLifecycle(false, nullptr));
+    documents::CurrentDocumentHeader.REC.CodiceFisc = "BNCCST80A01A944Q";
+    bool signedShown = false;
+    std::string signedFile;
+    SetConXmlTestDriver([&](TFormConXml& w) {
+        signedShown = w.CheckBox_Fs2->isChecked() && w.GroupBox_Fs2->isVisible();
+        signedFile = Qs(w.Ed_Fs2_File->text());
+        w.BitBtn_Salva->click();
+    });
+    EXPECT_TRUE(EditEInvoiceLifecycle(false, nullptr));
+    EXPECT_TRUE(signedShown);
+    EXPECT_EQ(signedFile, "IT12345670017_00A2X.xml.p7m");
+}
+
 TEST_F(LifecycleWindowTest, ANotificationIsChosenCopiedRecognisedAndShownThroughItsStylesheet) {
     const std::string record = Emit();
     const std::string fixture = testing_support::SourceDir() + "/tests/fixtures/einvoice/notifications/";

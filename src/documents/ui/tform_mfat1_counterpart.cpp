@@ -95,13 +95,12 @@ void PickHeaderAnswer(int q) {
 void ChooseGoodsDestinationForHeader() {
     TFormMfat1& w = HeaderWindow();
     std::string table;
+    // The client's table is the one its element editor keeps (named by the archive's kind).
     if (IsSalesDocType()) {
-        const int archiveNumber = CounterpartArchive ? CounterpartArchive->NUMARCH : 0;
-        table = core::SafeNameChars("Dm_" + std::to_string(CurrentDocumentHeader.REC.NOMECLIFATT) + "_" +
-                                    std::to_string(archiveNumber)) +
-                ".tab";
+        const int kind = CounterpartArchive ? static_cast<int>(CounterpartArchive->TipoArc7) : 0;
+        table = archives::MakeDestinationTableName(CurrentDocumentHeader.REC.NOMECLIFATT, kind);
     } else {
-        table = "DestMerceUtente.tab";
+        table = archives::UserDestinationsTable;
     }
     const std::string current = EditText(w.Edit7) + "|" + EditText(w.Edit8) + "|" + EditText(w.Edit9);
     std::string result;

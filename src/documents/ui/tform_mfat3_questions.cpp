@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/file_names.h"
 #include "core/messages.h"
 #include "core/text_lists.h"
 #include "core/ui/window_kit.h"
@@ -119,7 +120,7 @@ void TFormMfat3::SetDefaultLinesQuestions() {
 
 void TFormMfat3::RefreshQuestionsFromPrintModel() {
     if (core::AskYesNo("Confermi aggiornamento domande testata")) {
-        printing::LoadModelHeader2Names(GetSelectedPrintModuleName(), "Pdp");
+        printing::LoadModelHeader2Names(GetSelectedPrintModuleName(), core::kPrintModelExtension);
         for (size_t q = 0; q < H().DOMANDE3.size() && q < AdditionalQuestionLabels.size(); ++q)
             H().DOMANDE3[q] = AdditionalQuestionLabels[q];
         FillLinesQuestionGrid();

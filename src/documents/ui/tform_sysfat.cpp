@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "archives/archive_model.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
@@ -633,7 +634,8 @@ void TFormSysFat::RestoreDefaults() {
     ResetDocParams();
     if (PrintModelFile2 == "-" && PrintModelFile3 == "-") {
         MigrateLayoutNames(true);
-        if (!core::IsBlank(PrintModelFile1)) printing::LoadModelHeader2Names(PrintModelFile1, "Pdp");
+        if (!core::IsBlank(PrintModelFile1))
+            printing::LoadModelHeader2Names(PrintModelFile1, core::kPrintModelExtension);
     }
     const std::string body = MailBodySource();
     const bool modified = RichEdit_Email->document()->isModified();
@@ -676,7 +678,7 @@ int TFormSysFat::SelectedModule() const {
 void TFormSysFat::LoadSelectedModelLabels() {
     const std::string name = core::TrimBlanks(S(ModuleEdits[static_cast<size_t>(SelectedModule() - 1)]->text()));
     if (core::IsBlank(name)) return;
-    printing::LoadModelHeader2Names(name, "Pdp");
+    printing::LoadModelHeader2Names(name, core::kPrintModelExtension);
     // Only the labels change: answers typed in the grid stay, except on rows left without a label.
     for (int i = 1; i <= QuestionCount; ++i) {
         const std::string& label = AdditionalQuestionLabels[static_cast<size_t>(i - 1)];
@@ -699,7 +701,7 @@ void TFormSysFat::BrowseModel() {
 void TFormSysFat::EditModel() {
     const std::string name = core::TrimBlanks(S(ModuleEdits[static_cast<size_t>(SelectedModule() - 1)]->text()));
     if (core::IsBlank(name)) return;
-    if (printing::EditPrintModel(name, "Pdp", 0, 0, 0)) LoadSelectedModelLabels();
+    if (printing::EditPrintModel(name, core::kPrintModelExtension, 0, 0, 0)) LoadSelectedModelLabels();
 }
 
 bool EditDocumentParams(int type) {

@@ -20,6 +20,7 @@
 #include "archives/field_values.h"
 #include "archives/ui/tform_inser_entries.h"
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
@@ -82,7 +83,7 @@ archives::RecArchivio* RecipientArchive() {
 }
 
 std::string ModelPath(const std::string& name) {
-    return core::BuildPathWithExtension(core::SharedDataFolder, name, "Pdp");
+    return core::BuildPathWithExtension(core::SharedDataFolder, name, core::kPrintModelExtension);
 }
 
 }  // namespace
@@ -398,7 +399,7 @@ void TFormFattSt::ModelPageFirstShown() {
         m_events = false;
         for (int k = 1; k <= 6; ++k) ModuleEdits[size_t(k - 1)]->setText(Q(PrintModelFileOfSlot(k)));
         m_events = true;
-        LoadModelHeader2Names(PrintModelFileOfSlot(SelectedSlot()), "Pdp");
+        LoadModelHeader2Names(PrintModelFileOfSlot(SelectedSlot()), core::kPrintModelExtension);
         WriteDocParamsFile(GetDocParamsPath(CurrentDocumentType));
     }
     RefreshModelPage();
@@ -485,7 +486,7 @@ void TFormFattSt::PreviewDocument(const std::string& model) {
     ShowPrintPreview(true, caption, ScaleX, ScaleY, CurrentPrintModel.LeftSpace, CurrentPrintModel.TopSpace,
                      DeviceOffset);
     // The clicked point belongs to the model the preview showed: that one is edited.
-    if (PreviewEditRequested) EditPrintModel(model, "Pdp", 0, PreviewPointX, PreviewPointY);
+    if (PreviewEditRequested) EditPrintModel(model, core::kPrintModelExtension, 0, PreviewPointX, PreviewPointY);
     CheckBox7->setChecked(core::ShowSlotFrames);
     if (m_modelPageShown) RefreshSlotLabel(SelectedSlot());
 }
@@ -555,7 +556,7 @@ void TFormFattSt::EditSelectedModel() {
     const int slot = SelectedSlot();
     const std::string name = core::TrimBlanks(S(ModuleEdits[size_t(slot - 1)]->text()));
     if (name.empty()) return;
-    EditPrintModel(name, "Pdp", 0, 0, 0);
+    EditPrintModel(name, core::kPrintModelExtension, 0, 0, 0);
     CheckBox7->setChecked(core::ShowSlotFrames);
     PrintModelFileOfSlot(slot) = name;
     RefreshSlotLabel(slot);
@@ -566,7 +567,7 @@ void TFormFattSt::MakeSelectedModelDefault() {
     if (core::MultiWorkstationEnabled) LoadCurrentDocParams();
     TakeWindowValues();
     SelectedPrintModule = SelectedSlot();
-    LoadModelHeader2Names(PrintModelFileOfSlot(SelectedPrintModule), "Pdp");
+    LoadModelHeader2Names(PrintModelFileOfSlot(SelectedPrintModule), core::kPrintModelExtension);
     if (!WriteDocParamsFile(GetDocParamsPath(CurrentDocumentType)))
         core::ReportError("Scrittura non riuscita: " + GetDocParamsPath(CurrentDocumentType));
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "core/dates.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/paths.h"
@@ -50,7 +51,8 @@ ScAllineamTestDriver g_alignDriver;
 constexpr const char* kLeggipdpPlacement = "FormLeggiPdp";
 
 std::string FoundModelPath(const std::string& name) {
-    return platform::FindPathCaseInsensitive(core::BuildPathWithExtension(core::SharedDataFolder, name, "Pdp"));
+    return platform::FindPathCaseInsensitive(
+        core::BuildPathWithExtension(core::SharedDataFolder, name, core::kPrintModelExtension));
 }
 
 }  // namespace
@@ -213,7 +215,8 @@ void TFormLeggiPdp::PreviewModelInChooser(const std::string& name) {
     m_current = core::FileBaseName(name);
     ThumbnailMode = !ChooserPreviewEnlarged;
     // Errors are not shown here: a model that cannot be drawn shows an empty picture.
-    const bool drawn = PrintDocumentWithModel(m_current + ".Pdp", true, false, false) && !PageBitmap.isNull();
+    const bool drawn =
+        PrintDocumentWithModel(core::PrintModelFileName(m_current), true, false, false) && !PageBitmap.isNull();
     Image1->setProperty("drawn", drawn);
     ShowPreviewPicture();
     GroupBox_Anteprima->setTitle(Q(" Anteprima: " + ModelDisplayName(m_current) + " "));
@@ -264,7 +267,7 @@ void TFormLeggiPdp::Choose() {
 
 void TFormLeggiPdp::EditCurrentModel() {
     if (m_current.empty()) return;
-    EditPrintModel(m_current, "Pdp", 0, 0, 0);
+    EditPrintModel(m_current, core::kPrintModelExtension, 0, 0, 0);
     PreviewModelInChooser(m_current);
     ListBox_Vis->setFocus();
 }

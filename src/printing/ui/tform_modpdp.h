@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_names.h"
 #include "core/ui/window_base.h"
 #include "printing/model_editing.h"
 #include "printing/print_model.h"
@@ -266,7 +267,7 @@ private:
 
     std::string m_modelPath;
     std::string m_pdfPath;
-    std::string m_extension = "Pdp";
+    std::string m_extension = core::kPrintModelExtension;
     std::string m_docParamsPath;
     archives::RecArchivio* m_recipients = nullptr;
     bool m_confirmed = false;
