@@ -65,7 +65,7 @@ Figures Measure(const std::string& path, int repeat) {
         std::fprintf(stderr, "%s: %s%s\n", path.c_str(), xml.error.c_str(), xsl.error.c_str());
         std::exit(1);
     }
-    out.xmlBytes = xml.bytes.size();
+    out.xmlBytes = xml.text.size();
     einvoice::XmlTransformResult result;
     out.transform = bench::Time(repeat, [&] { einvoice::TransformXmlForView(xml, xsl, result); }).median;
     out.htmlBytes = result.bytes.size();

@@ -118,22 +118,32 @@ std::string SignerName(CMS_ContentInfo* cms) {
     return name;
 }
 
+// The first fault the certificate check of the verification under way found (the check itself goes on, so
+// that one verification tells both whether the document is intact and whether the signer is trusted).
+thread_local int t_certificateFault = X509_V_OK;
+
+int NoteCertificateFault(int ok, X509_STORE_CTX* context) {
+    if (!ok && t_certificateFault == X509_V_OK) t_certificateFault = X509_STORE_CTX_get_error(context);
+    return 1;
+}
+
 void CheckSignature(CMS_ContentInfo* cms, SignedContent& result) {
     ERR_clear_error();
-    StorePtr empty(X509_STORE_new());
-    // First the document against the signature alone: was it changed after signing?
-    result.signatureValid =
-        empty && CMS_verify(cms, nullptr, empty.get(), nullptr, nullptr, CMS_NO_SIGNER_CERT_VERIFY) == 1;
+    // One verification: the document against the signature (was it changed after signing?), and the
+    // signer's certificate against the authorities this computer trusts (local files only), whose faults
+    // are noted without ending the check.
+    StorePtr store(X509_STORE_new());
+    const bool storeReady = store && X509_STORE_set_default_paths(store.get()) == 1;
+    if (store) X509_STORE_set_verify_cb(store.get(), NoteCertificateFault);
+    t_certificateFault = X509_V_OK;
+    result.signatureValid = storeReady && CMS_verify(cms, nullptr, store.get(), nullptr, nullptr, 0) == 1;
+    const int certificateFault = t_certificateFault;
     const std::string integrityReason = result.signatureValid ? std::string() : LastOpenSslReason();
     result.signer = SignerName(cms);
-    std::string trustReason;
-    if (result.signatureValid) {
-        // Then the signer's certificate against the authorities this computer trusts (local files only).
-        StorePtr store(X509_STORE_new());
-        if (store && X509_STORE_set_default_paths(store.get()) == 1)
-            result.certificateTrusted = CMS_verify(cms, nullptr, store.get(), nullptr, nullptr, 0) == 1;
-        if (!result.certificateTrusted) trustReason = LastOpenSslReason();
-    }
+    result.certificateTrusted = result.signatureValid && certificateFault == X509_V_OK;
+    const std::string trustReason = result.certificateTrusted || !result.signatureValid
+                                        ? std::string()
+                                        : X509_verify_cert_error_string(certificateFault);
     ERR_clear_error();
     const std::string signer = result.signer.empty() ? std::string() : " Firmatario: " + result.signer + ".";
     if (!result.signatureValid) {
@@ -152,6 +162,14 @@ void CheckSignature(CMS_ContentInfo* cms, SignedContent& result) {
     }
 }
 
+// The certificates the container carries (CMS_get1_certs copies each one: counted from the stack).
+int CertificateCount(CMS_ContentInfo* cms) {
+    STACK_OF(X509)* certificates = CMS_get1_certs(cms);
+    const int count = certificates ? sk_X509_num(certificates) : 0;
+    sk_X509_pop_free(certificates, X509_free);
+    return count;
+}
+
 }  // namespace
 
 bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
@@ -167,6 +185,19 @@ bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
     if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed) {
         result.error = "Il file non \xE8 un documento firmato digitalmente leggibile (CMS/PKCS#7 in forma DER, "
                        "Base64 o PEM)";
+        return false;
+    }
+    // What a container holds is counted before anything is checked: the check pairs each signer with its
+    // certificate and builds its chain among all the others, in time growing with the square of their number.
+    const STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms.get());
+    if (signers && sk_CMS_SignerInfo_num(signers) > kSignedMaxSigners) {
+        result.error = "Il file firmato ha pi\xF9 di " + std::to_string(kSignedMaxSigners) +
+                       " firme, pi\xF9 di quante ne porti un documento firmato";
+        return false;
+    }
+    if (CertificateCount(cms.get()) > kSignedMaxCertificates) {
+        result.error = "Il file firmato contiene pi\xF9 di " + std::to_string(kSignedMaxCertificates) +
+                       " certificati, pi\xF9 di quanti ne porti un documento firmato";
         return false;
     }
     ASN1_OCTET_STRING** content = CMS_get0_content(cms.get());

@@ -29,11 +29,6 @@ namespace {
 
 constexpr size_t kTreeTextLength = 30;
 
-// The reason of a refusal, with where the parser stopped when it knows.
-std::string ProblemText(const XmlProblem& p) {
-    return p.line > 0 ? p.message + " at " + std::to_string(p.line) + "," + std::to_string(p.column) : p.message;
-}
-
 // Appends text (UTF-8) to `out` until it holds `limit` characters; pieces are trimmed and joined by
 // one blank, so the indentation of a pretty-printed file does not fill the item. True when full.
 bool AppendText(const xmlChar* text, std::string& out, size_t& count, size_t limit) {
@@ -296,15 +291,14 @@ std::string FirstLineOf(const std::string& text) {
 }  // namespace
 
 bool ParseXmlForView(std::string bytes, XmlViewFile& file) {
-    file.bytes = std::move(bytes);
     file.doc.reset();
     file.tree = XmlViewNode{};
     file.error.clear();
     file.errorLine = file.errorColumn = 0;
     XmlProblem problem;
-    file.doc = ReadOutsideXml(file.bytes, file.name.empty() ? file.path : file.name, &problem);
+    file.doc = ReadOutsideXml(bytes, file.name.empty() ? file.path : file.name, &problem, "fattura.xml", &file.text);
     if (!file.doc) {
-        file.error = ProblemText(problem);
+        file.error = XmlProblemText(problem);
         file.errorLine = problem.line;
         file.errorColumn = problem.column;
         return false;
@@ -317,7 +311,7 @@ bool LoadXmlForView(const std::string& path, XmlViewFile& file) {
     file.path = path;
     std::string bytes;
     if (!ReadOutsideFile(path, bytes, file.error)) {
-        file.bytes.clear();
+        file.text.clear();
         file.doc.reset();
         file.tree = XmlViewNode{};
         return false;
@@ -330,14 +324,16 @@ bool LoadStylesheetForView(const std::string& path, XslViewFile& file) {
     file.doc.reset();
     file.error.clear();
     file.producesHtml = false;
-    if (!ReadOutsideFile(path, file.bytes, file.error)) return false;
-    // The program's own rule: only these two spellings say that the output is a page.
-    file.producesHtml = file.bytes.find("<html>") != std::string::npos || file.bytes.find("<HTML>") != std::string::npos;
+    file.text.clear();
+    std::string bytes;
+    if (!ReadOutsideFile(path, bytes, file.error)) return false;
     XmlProblem problem;
     const std::string url = platform::NativePath(path);
-    file.doc = ReadOutsideXml(file.bytes, path, &problem, url.c_str());
+    file.doc = ReadOutsideXml(bytes, path, &problem, url.c_str(), &file.text);
+    // The program's own rule: only these two spellings say that the output is a page.
+    file.producesHtml = file.text.find("<html>") != std::string::npos || file.text.find("<HTML>") != std::string::npos;
     if (!file.doc) {
-        file.error = ProblemText(problem);
+        file.error = XmlProblemText(problem);
         return false;
     }
     return true;
@@ -458,10 +454,13 @@ std::string FatturaVersionOfLine(const std::string& line) {
 std::string DetectFatturaVersion(const std::string& path) {
     if (core::IsBlank(path)) return "2";
     // As far as the viewer reads a file: a larger one is refused there anyway.
-    std::string text;
-    const bool opened = bool(platform::ReadFileStart(path, kOutsideXmlMaxBytes, text));
+    std::string bytes;
+    const bool opened = bool(platform::ReadFileStart(path, kOutsideXmlMaxBytes, bytes));
     core::CheckReadResult(opened ? core::IoOk : core::IoFileNotFound, "ContrVers1_1Xml");
     if (!opened) return "2";
+    // The markers are looked for in the text as the viewer reads it (a file in UTF-16 too).
+    std::string text;
+    if (!DecodeXmlText(bytes, text, nullptr)) text = std::move(bytes);
     // The first line that names a version decides: the line of the first marker of any version (a
     // search of the whole text, so that a file of a million lines without any is not taken apart line
     // by line).

@@ -21,10 +21,10 @@ using XmlViewNode = XmlTreeNode;
 struct XmlViewFile {
     std::string path;
     std::string name;      // the file as messages name it, when not `path` (the signed file it came from)
-    std::string bytes;     // the file as read
+    std::string text;      // the file's text in UTF-8 as the parser read it; empty when it could not be decoded
     XmlDocPtr doc;         // null when the file could not be read or parsed
     XmlViewNode tree;      // the document node and its elements
-    std::string error;     // why doc is null, in Italian, naming the file; " at " line "," position when known
+    std::string error;     // why doc is null, in Italian, naming the file and where when known
     int errorLine = 0;
     int errorColumn = 0;
 };
@@ -38,7 +38,7 @@ bool ParseXmlForView(std::string bytes, XmlViewFile& file);
 // A stylesheet as the viewer holds it.
 struct XslViewFile {
     std::string path;
-    std::string bytes;
+    std::string text;           // UTF-8, as for XmlViewFile
     bool producesHtml = false;  // the text holds "<html>" or "<HTML>"
     XmlDocPtr doc;
     std::string error;

@@ -61,12 +61,14 @@ struct HostileXml {
     const char* reason;  // the Italian reason the refusal gives (Windows-1252)
     int line = 0;        // the line where the reader stops, when it tells (what it read before the refusal)
     size_t peakBytes = size_t(32) << 20;  // what libxml2 may hold at most meanwhile
+    // The processor time a refusal may take: a hang's bound, or less where the fault was the time itself.
+    double cpuSeconds = 60.0;
 };
 
 inline std::vector<HostileXml> HostileXmlFiles() {
     return {
-        {"billion laughs", BillionLaughs(), "dichiara delle entit\xE0"},
-        {"quadratic expansion", QuadraticExpansion(), "dichiara delle entit\xE0"},
+        {"billion laughs", BillionLaughs(), "con una parte interna (<!DOCTYPE ... [ ... ]>)"},
+        {"quadratic expansion", QuadraticExpansion(), "con una parte interna (<!DOCTYPE ... [ ... ]>)"},
         {"100,000 nested elements", DeeplyNested(), "annidati oltre 64 livelli"},
         {"invalid UTF-8", InvalidUtf8(), "un carattere non valido"},
     };
@@ -80,16 +82,18 @@ std::string Lines(const std::string& head, int count, Line line, const std::stri
     return text + tail;
 }
 
-// The same text written in UTF-16, little-endian with its byte-order mark (ASCII text only).
-inline std::string Utf16(const std::string& ascii) {
-    std::string out = "\xFF\xFE";
-    out.reserve(2 + ascii.size() * 2);
+// The same text (ASCII only) written in UTF-16 or UTF-32 little-endian, with its byte-order mark or not.
+inline std::string WideText(const std::string& ascii, size_t width, bool mark) {
+    std::string out;
+    out.reserve((ascii.size() + 1) * width);
+    if (mark) out += width == 2 ? std::string("\xFF\xFE") : std::string("\xFF\xFE\0\0", 4);
     for (const char c : ascii) {
         out += c;
-        out += '\0';
+        out.append(width - 1, '\0');
     }
     return out;
 }
+inline std::string Utf16(const std::string& ascii) { return WideText(ascii, 2, true); }
 
 // Files of up to 7 MB (their signed forms in Base64 within the size limit of 10 MB) that hold more than
 // any invoice does: elements, attributes on one element, namespace declarations on one element or
@@ -117,11 +121,57 @@ inline std::vector<HostileXml> CountedXmlFiles() {
         {"20,000 attributes declared by the document type",
          Lines(head + "<!DOCTYPE a [\n<!ATTLIST a\n", 20000,
                [](int i) { return " a" + std::to_string(i) + " CDATA \"v\"\n"; }, ">\n]>\n<a/>\n"),
-         "pi\xF9 di 10.000 attributi", 10005},
+         "con una parte interna", 2},
         {"300,000 attributes on one element in UTF-16", Utf16(manyAttributes(300000)),
          "un elemento con pi\xF9 di 32 attributi", 35},
         {"an encoding whose \"<\" is another byte",
-         "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<a>+ADw-b/+AD4-</a>\n", "una codifica dei caratteri", 1},
+         "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<a>+ADw-b/+AD4-</a>\n", "dichiara la codifica UTF-7", 1},
+    };
+}
+
+// Files of up to 7 MB shaped to pass what is checked before the parser, on which libxml2 alone spends
+// seconds to hours or a gigabyte: an encoding the parser takes from the declaration and a first look
+// at the bytes would not (counted as nothing), a document type's internal part of a million tokens
+// (libxml2 checks each against all the others), and texts that are one error after another (libxml2
+// went on telling each one). Each is refused at once where it begins, most in far less processor time
+// than a hang's bound.
+inline std::vector<HostileXml> BypassingXmlFiles() {
+    const std::string head = "<?xml version=\"1.0\"?>\n";
+    const std::string utf7 = "encoding=\"UTF-7\"?>\n<a>+ADw-b/+AD4-</a>\n";
+    const auto repeated = [](const std::string& piece, size_t times) {
+        std::string out;
+        out.reserve(piece.size() * times);
+        for (size_t i = 0; i < times; ++i) out += piece;
+        return out;
+    };
+    const auto tokens = [](int count, const char* separator) {
+        return Lines("", count, [separator](int i) { return (i ? separator : "") + ("t" + std::to_string(i)); }, "");
+    };
+    const size_t bound = size_t(200) << 20;
+    return {
+        {"an ASCII head that declares UTF-16LE, then 280,000 attributes in UTF-16",
+         "<?xml version=\"1.0\" encoding=\"UTF-16LE\"" +
+             WideText(Lines("?>\n<a\n", 280000, [](int i) { return " a" + std::to_string(i) + "=\"\"\n"; }, "/>\n"),
+                      2, false),
+         "dichiara la codifica UTF-16LE", 1},
+        {"UTF-7 behind a UTF-8 byte-order mark", "\xEF\xBB\xBF<?xml version=\"1.0\" " + utf7,
+         "dichiara la codifica UTF-7", 1},
+        {"UTF-7 after 1,000 blanks in the declaration", "<?xml version=\"1.0\"" + std::string(1000, ' ') + utf7,
+         "dichiara la codifica UTF-7", 1},
+        {"UTF-32 with its byte-order mark", WideText(head + "<a/>\n", 4, true), "\xE8 scritto in UTF-32", 1},
+        {"UTF-32 little-endian without mark", WideText(head + "<a/>\n", 4, false), "\xE8 scritto in UTF-32", 1},
+        {"an attribute list of 700,000 tokens",
+         head + "<!DOCTYPE a [\n<!ATTLIST a b (" + tokens(700000, "|") + ") #IMPLIED>\n]>\n<a/>\n",
+         "con una parte interna", 2, bound, 1.5},
+        {"a content model of 3,000,000 names",
+         head + "<!DOCTYPE a [\n<!ELEMENT a (" + repeated("b|", 3000000) + "b)>\n]>\n<a/>\n", "con una parte interna",
+         2, bound, 1.5},
+        {"7 MB of the character 1", head + "<a>" + std::string(7000000, '\x01') + "</a>\n",
+         "un carattere non valido", 2, bound, 1.5},
+        {"1,740,000 references to the character 1", head + "<a>" + repeated("&#1;", 1740000) + "</a>\n",
+         "un carattere non valido", 2, bound, 1.5},
+        {"a comment of 1 MB of \"x--\"", head + "<a><!--" + repeated("x--", 333333) + "--></a>\n",
+         "un commento contiene \"--\"", 2, bound, 1.5},
     };
 }
 

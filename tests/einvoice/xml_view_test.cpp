@@ -206,7 +206,8 @@ TEST_F(XmlViewTest, ASyntaxErrorNamesItsLineAndPositionAndLeavesNoTree) {
     EXPECT_FALSE(LoadXmlForView(Base() + "rotto.xml", file));
     EXPECT_EQ(file.errorLine, 12);
     EXPECT_GT(file.errorColumn, 0);
-    EXPECT_NE(file.error.find(" at 12," + std::to_string(file.errorColumn)), std::string::npos) << file.error;
+    EXPECT_NE(file.error.find(" (riga 12, colonna " + std::to_string(file.errorColumn) + ")"), std::string::npos)
+        << file.error;
     EXPECT_TRUE(file.tree.text.empty());
     EXPECT_TRUE(file.tree.children.empty());
 }
@@ -214,7 +215,8 @@ TEST_F(XmlViewTest, ASyntaxErrorNamesItsLineAndPositionAndLeavesNoTree) {
 TEST_F(XmlViewTest, OutsideXmlIsNeitherExpandedNorFetched) {
     KnockCounter server;
     WriteFile("segreto.txt", "PAROLA-SEGRETA");
-    // Entities that would read a file or the network: refused as declared, nothing read or fetched.
+    // Entities that would read a file or the network: the document type's internal part that declares them
+    // is refused where it opens, nothing read or fetched.
     WriteFile("esterno.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE p:FatturaElettronica [\n"
                              "  <!ENTITY locale SYSTEM \"file://" + Base() + "segreto.txt\">\n"
                              "  <!ENTITY rete SYSTEM \"" + server.Url("/entita") + "\">\n"
@@ -223,10 +225,10 @@ TEST_F(XmlViewTest, OutsideXmlIsNeitherExpandedNorFetched) {
                              "</FatturaElettronicaHeader></p:FatturaElettronica>\n");
     XmlViewFile file;
     EXPECT_FALSE(LoadXmlForView(Base() + "esterno.xml", file));
-    // The first declaration (line 3) stops the reading.
-    EXPECT_EQ(file.error.rfind("Il file Xml " + Base() + "esterno.xml non viene letto: dichiara delle entit\xE0 "
-                               "(<!ENTITY ...>), che un documento Xml ricevuto non pu\xF2 contenere at 3,", 0), 0u)
-        << file.error;
+    EXPECT_EQ(file.error, "Il file Xml " + Base() + "esterno.xml non viene letto: ha una dichiarazione del tipo di "
+                                                    "documento con una parte interna (<!DOCTYPE ... [ ... ]>), che una "
+                                                    "fattura, una notifica o un file firmato non contengono (riga 2, "
+                                                    "colonna 32)");
     EXPECT_EQ(file.error.find("PAROLA"), std::string::npos);
     // An outside DTD named by the document type is never read: the page shows, nothing is fetched.
     WriteFile("dtd.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE p:FatturaElettronica SYSTEM \"" + server.Url("/dtd") +

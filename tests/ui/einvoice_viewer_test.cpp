@@ -54,7 +54,7 @@ std::string Fixture(const std::string& relative) {
 // What a showing of the viewer left to look at.
 struct Seen {
     int shown = 0;
-    std::string title, xslPath, page, source, signature, firstTreeItem;
+    std::string title, xslPath, page, source, signature, refusal, firstTreeItem;
     int treeItems = 0;
     bool htmlTab = false, rtfTab = false;
     std::string richText;
@@ -70,6 +70,7 @@ protected:
             seen.xslPath = platform::FromQt(w.Panel_XslPath->text());
             seen.page = w.PageText().toStdString();
             seen.signature = w.Label_Firma->isVisible() ? platform::FromQt(w.Label_Firma->text()) : std::string();
+            seen.refusal = w.Label_Errore->isVisible() ? platform::FromQt(w.Label_Errore->text()) : std::string();
             seen.htmlTab = w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.TabSheet_Html));
             seen.rtfTab = w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.TabSheet_Rtf));
             seen.richText = w.RichEdit1->toPlainText().toStdString();
@@ -134,7 +135,9 @@ TEST_F(ViewerTest, ASyntaxErrorOnLineTwelveIsToldAndNothingIsWritten) {
     EXPECT_EQ(seen.treeItems, 0);
     EXPECT_NE(seen.source.find("</Rga>"), std::string::npos);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_NE(messages.shown[0].text.find(" at 12,"), std::string::npos) << messages.shown[0].text;
+    EXPECT_NE(messages.shown[0].text.find(" (riga 12, colonna "), std::string::npos) << messages.shown[0].text;
+    // The window says it too, above its pages.
+    EXPECT_EQ(seen.refusal, messages.shown[0].text);
     EXPECT_FALSE(Exists("Xml/Visualizza_Fat_15_2018 _rotto.html"));
 }
 
@@ -292,9 +295,11 @@ TEST_F(ViewerTest, HostileFilesAreToldByNameAndTheWindowStillShows) {
             EXPECT_NE(messages.shown[0].text.find("Il file Xml " + path + " non viene letto: "), std::string::npos)
                 << messages.shown[0].text;
             EXPECT_NE(messages.shown[0].text.find(hostile.reason), std::string::npos);
-            if (signedFile) {
-                EXPECT_NE(seen.signature.find("Firma digitale valida"), std::string::npos);
-            }
+            // The window shows the refusal, nothing else: not the check of the signed file's signature,
+            // which says nothing of a document that was not read.
+            EXPECT_EQ(seen.refusal, messages.shown[0].text);
+            EXPECT_EQ(seen.signature, "");
+            EXPECT_EQ(seen.page, "");
         }
     }
 }
