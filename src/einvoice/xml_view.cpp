@@ -173,6 +173,70 @@ const char* const kCutPageNote =
     "Pagina interrotta: il documento contiene pi\xC3\xB9 dati di quanti questa pagina ne possa mostrare. "
     "Il documento intero si legge nelle pagine \"XML sorgente\" e \"XML\".";
 
+int g_transformedElements = kTransformedElements;
+
+// Cuts the document after its first `limit` elements in document order, for as long as it lives: the
+// nodes after the cut (the cut element, what follows it, and what follows each element that holds it) are
+// unhooked from their parents, and hooked back as they were when it ends. Nothing is copied or freed, so
+// the document is as it was for every other reader afterwards.
+class DocumentPrefix {
+public:
+    DocumentPrefix(xmlDoc* doc, int limit) {
+        int count = 0;
+        xmlNode* cut = nullptr;
+        WalkBelow(reinterpret_cast<xmlNode*>(doc), [&](xmlNode* c) {
+            if (c->type != XML_ELEMENT_NODE) return Walk::Over;
+            if (++count <= limit) return Walk::Into;
+            cut = c;
+            return Walk::Stop;
+        });
+        for (xmlNode* n = cut; n && n->type != XML_DOCUMENT_NODE; n = n->parent) {
+            xmlNode* first = n == cut ? n : n->next;
+            if (!first) continue;
+            xmlNode* parent = first->parent;
+            m_unhooked.push_back({parent, first->prev, first, parent->last});
+            if (first->prev) first->prev->next = nullptr;
+            else parent->children = nullptr;
+            parent->last = first->prev;
+        }
+    }
+    ~DocumentPrefix() {
+        for (auto u = m_unhooked.rbegin(); u != m_unhooked.rend(); ++u) {
+            if (u->before) u->before->next = u->first;
+            else u->parent->children = u->first;
+            u->parent->last = u->last;
+        }
+    }
+    DocumentPrefix(const DocumentPrefix&) = delete;
+    DocumentPrefix& operator=(const DocumentPrefix&) = delete;
+
+    bool Cut() const { return !m_unhooked.empty(); }
+
+private:
+    struct Unhooked {
+        xmlNode* parent;
+        xmlNode* before;  // the node left last among the parent's children
+        xmlNode* first;   // the first node unhooked
+        xmlNode* last;    // the parent's last child before the cut
+    };
+    std::vector<Unhooked> m_unhooked;
+};
+
+// The page's body (the page itself when it has none).
+xmlNode* BodyOf(xmlNode* top) {
+    xmlNode* body = top;
+    for (xmlNode* c = top->children; c; c = c->next)
+        if (IsElement(c, "body")) body = c;
+    return body;
+}
+
+void AppendCutNote(xmlDoc* page, xmlNode* body) {
+    xmlNode* note = xmlNewDocNode(page, nullptr, BAD_CAST "p", nullptr);
+    xmlNewProp(note, BAD_CAST "class", BAD_CAST "avviso");
+    xmlNodeAddContent(note, BAD_CAST kCutPageNote);
+    xmlAddChild(body, note);
+}
+
 // Whether no element comes before `node` among its siblings.
 bool FirstElementOfItsParent(const xmlNode* node) {
     for (const xmlNode* c = node->prev; c; c = c->prev)
@@ -196,9 +260,7 @@ bool CutLongPage(xmlDoc* page) {
         return Walk::Stop;
     });
     if (!cut) return false;
-    xmlNode* body = top;
-    for (xmlNode* c = top->children; c; c = c->next)
-        if (IsElement(c, "body")) body = c;
+    xmlNode* body = BodyOf(top);
     for (xmlNode* n = cut->parent; n && n != top; n = n->parent)
         if (IsElement(n, "tr")) cut = n;
     while (cut->parent != top && cut->parent != body && FirstElementOfItsParent(cut)) cut = cut->parent;
@@ -212,10 +274,7 @@ bool CutLongPage(xmlDoc* page) {
         }
     xmlUnlinkNode(cut);
     xmlFreeNode(cut);
-    xmlNode* note = xmlNewDocNode(page, nullptr, BAD_CAST "p", nullptr);
-    xmlNewProp(note, BAD_CAST "class", BAD_CAST "avviso");
-    xmlNodeAddContent(note, BAD_CAST kCutPageNote);
-    xmlAddChild(body, note);
+    AppendCutNote(page, body);
     return true;
 }
 
@@ -303,8 +362,14 @@ bool ParseXmlForView(std::string bytes, XmlViewFile& file) {
         file.errorColumn = problem.column;
         return false;
     }
-    BuildElementTree(reinterpret_cast<const xmlNode*>(file.doc.get()), file.tree, ViewNodeText);
     return true;
+}
+
+const XmlViewNode& ViewTreeOf(XmlViewFile& file) {
+    // A made tree always has the document's item, whose text is never empty.
+    if (file.doc && file.tree.text.empty())
+        BuildElementTree(reinterpret_cast<const xmlNode*>(file.doc.get()), file.tree, ViewNodeText);
+    return file.tree;
 }
 
 bool LoadXmlForView(const std::string& path, XmlViewFile& file) {
@@ -366,6 +431,8 @@ void XmlTransformStop::End() {
     m_running = nullptr;
 }
 
+void SetTransformedElementsForTests(int limit) { g_transformedElements = limit; }
+
 bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTransformResult& result,
                          XmlTransformStop* stop) {
     result = XmlTransformResult{};
@@ -397,6 +464,8 @@ bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTran
     xmlDocPtr output = nullptr;
     if (context && xsltSetCtxtSecurityPrefs(prefs, context) == 0) {
         if (!stop || stop->Begin(context)) {
+            const DocumentPrefix prefix(xml.doc.get(), g_transformedElements);
+            result.documentCut = prefix.Cut();
             output = xsltApplyStylesheetUser(style, xml.doc.get(), nullptr, nullptr, nullptr, context);
             if (stop) stop->End();
         }
@@ -404,11 +473,15 @@ bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTran
     }
     const bool failed = !output || !context || context->state != XSLT_STATE_OK || result.stopped;
     if (!failed) {
+        // A page of the document's first elements says so, in the HTML copy as well.
+        if (xmlNode* top = xmlDocGetRootElement(output); top && result.documentCut && xsl.producesHtml)
+            AppendCutNote(output, BodyOf(top));
+        result.pageCut = result.documentCut;
         result.bytes = SavedResult(output, style);
         if (style->encoding) result.encoding = core::UpperText(reinterpret_cast<const char*>(style->encoding));
         const bool cutTexts = CutLongTexts(output);
         TakeOutLinesTables(output, result.tables);
-        result.pageCut = CutLongPage(output);
+        result.pageCut = CutLongPage(output) || result.pageCut;
         if (cutTexts || result.pageCut || !result.tables.empty()) result.shownBytes = SavedResult(output, style);
     }
     if (output) xmlFreeDoc(output);

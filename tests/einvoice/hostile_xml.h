@@ -205,6 +205,61 @@ inline std::vector<LargeInvoice> LargeInvoices(const std::string& invoice) {
     };
 }
 
+// Files within every limit that the stylesheets show group by group: 40,000 groups of one value each
+// (a pattern with a condition once cost the stylesheet a count of the siblings at each, minutes in all),
+// and a notification of 80,000 errors, each a group of its own.
+inline LargeInvoice ManySiblingGroups() {
+    return {"40,000 sibling groups",
+            Lines("<?xml version=\"1.0\"?>\n<g>\n", 40000, [](int) { return "  <g><v/></g>\n"; }, "</g>\n")};
+}
+inline LargeInvoice NotificationOfManyErrors() {
+    return {"a notification of 80,000 errors",
+            Lines("<?xml version=\"1.0\"?>\n<ns:NotificaScarto xmlns:ns=\"http://www.fatturapa.gov.it/sdi/"
+                  "messaggi/v1.0\" versione=\"1.0\">\n<IdentificativoSdI>111</IdentificativoSdI>\n"
+                  "<NomeFile>IT01234567890_11111.xml.p7m</NomeFile>\n",
+                  80000,
+                  [](int i) {
+                      return "<Errore><Codice>00" + std::to_string(200 + i % 100) + "</Codice><Descrizione>Errore n. " +
+                             std::to_string(i + 1) + "</Descrizione></Errore>\n";
+                  },
+                  "</ns:NotificaScarto>\n")};
+}
+
+// An invoice as small as the format allows, with a line and its VAT summary.
+inline std::string SmallInvoice() {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + kFatturaRoot +
+           "\n<FatturaElettronicaHeader><DatiTrasmissione><IdTrasmittente><IdPaese>IT</IdPaese><IdCodice>"
+           "12345670017</IdCodice></IdTrasmittente><ProgressivoInvio>ABC01</ProgressivoInvio><FormatoTrasmissione>"
+           "FPR12</FormatoTrasmissione><CodiceDestinatario>0000000</CodiceDestinatario></DatiTrasmissione>"
+           "</FatturaElettronicaHeader>\n<FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento><TipoDocumento>"
+           "TD01</TipoDocumento><Divisa>EUR</Divisa><Data>2018-04-03</Data><Numero>15</Numero>"
+           "</DatiGeneraliDocumento>\n</DatiGenerali><DatiBeniServizi><DettaglioLinee><NumeroLinea>1</NumeroLinea>"
+           "<Descrizione>Riparazione</Descrizione><PrezzoUnitario>80.00</PrezzoUnitario><PrezzoTotale>80.00"
+           "</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>\n<DatiRiepilogo><AliquotaIVA>22.00"
+           "</AliquotaIVA><ImponibileImporto>80.00</ImponibileImporto><Imposta>17.60</Imposta></DatiRiepilogo>"
+           "</DatiBeniServizi></FatturaElettronicaBody>\n</p:FatturaElettronica>\n";
+}
+
+// Sound invoices as large as the reading limits let them be: 249,000 reasons (within 10 MB and 250,000
+// elements) and 35,000 lines of six elements each.
+inline std::vector<LargeInvoice> InvoicesAtTheLimits(const std::string& invoice) {
+    const auto inserted = [&invoice](const std::string& before, const std::string& text) {
+        std::string out = invoice;
+        return out.insert(out.rfind(before), text);
+    };
+    const auto reason = [](int i) { return "<Causale>Causale " + std::to_string(i + 1) + "</Causale>\n"; };
+    const auto line = [](int i) {
+        const std::string n = std::to_string(i + 2);
+        return "<DettaglioLinee><NumeroLinea>" + n + "</NumeroLinea><Descrizione>Articolo n. " + n +
+               " con finitura standard</Descrizione><PrezzoUnitario>1.00</PrezzoUnitario><PrezzoTotale>1.00"
+               "</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>\n";
+    };
+    return {
+        {"249,000 reasons", inserted("</DatiGeneraliDocumento>", Lines("", 249000, reason, ""))},
+        {"35,000 lines", inserted("<DatiRiepilogo>", Lines("", 35000, line, ""))},
+    };
+}
+
 // While it lives, every allocation of libxml2 and libxslt is counted, and refused once they hold more
 // than `limit` bytes: a reader that would expand a file into gigabytes fails at once instead of taking
 // the machine's memory, and the test sees how much it took.

@@ -123,8 +123,13 @@ const einvoice::XslViewFile& ViewerStylesheet(const std::string& name) {
 void ViewXml(std::string_view bytes, const std::string& stylesheet) {
     einvoice::XmlViewFile xml;
     if (!einvoice::ParseXmlForView(std::string(bytes), xml)) return;
+    // Half the inputs are transformed cut after their first elements, as the largest files are: the
+    // document is whole again afterwards, its tree made from it.
+    einvoice::SetTransformedElementsForTests(bytes.size() % 2 ? 12 : einvoice::kTransformedElements);
     einvoice::XmlTransformResult result;
     einvoice::TransformXmlForView(xml, ViewerStylesheet(stylesheet), result);
+    einvoice::SetTransformedElementsForTests(einvoice::kTransformedElements);
+    (void)einvoice::ViewTreeOf(xml);
 }
 
 // The files a preparation leaves in the base folder, made once and written again for every input:

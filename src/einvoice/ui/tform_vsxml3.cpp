@@ -203,7 +203,7 @@ void TFormVsXml3::FillTreePage() {
     if (m_treeFilled || !m_xml.doc) return;
     m_treeFilled = true;
     // The document opened one level; the items below are made as the user opens them.
-    QTreeWidgetItem* documentItem = AddXmlTreeItem(TreeView1, nullptr, m_xml.tree);
+    QTreeWidgetItem* documentItem = AddXmlTreeItem(TreeView1, nullptr, ViewTreeOf(m_xml));
     documentItem->setExpanded(true);
     TreeView1->scrollToItem(documentItem, QAbstractItemView::PositionAtTop);
     TreeView1->setCurrentItem(documentItem);
@@ -242,8 +242,9 @@ void TFormVsXml3::LoadStylesheetAndTransform() {
             RichEdit1->setPlainText(DecodeResult(m_result.bytes, m_result.encoding));
         PageControl1->setCurrentWidget(TabSheet_Rtf);
     }
-    if (m_saveHtml && SaveHtmlCopy() && m_xsl.producesHtml && m_result.pageCut) {
-        // The page's note names the pages that hold the whole document; the copy holds it too.
+    if (m_saveHtml && SaveHtmlCopy() && m_xsl.producesHtml && m_result.pageCut && !m_result.documentCut) {
+        // The page's note names the pages that hold the whole document; the copy holds it too (unless the
+        // transformation itself read only the document's start: then the copy ends with the same note).
         QTextCursor end(WebBrowser1->document());
         end.movePosition(QTextCursor::End);
         QTextCharFormat format = end.charFormat();
