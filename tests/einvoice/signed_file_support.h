@@ -57,6 +57,17 @@ public:
         return bytes;
     }
 
+    // The signer's certificate in PEM form, as a file of trusted authorities holds it.
+    std::string CertificatePem() const {
+        BIO* out = BIO_new(BIO_s_mem());
+        PEM_write_bio_X509(out, m_cert);
+        char* data = nullptr;
+        const long length = BIO_get_mem_data(out, &data);
+        std::string pem(data, size_t(length));
+        BIO_free(out);
+        return pem;
+    }
+
     // The document signed by `signers` signatures of this signer (its certificate carried once).
     std::string SignMany(const std::string& document, int signers) const {
         BIO* in = BIO_new_mem_buf(document.data(), int(document.size()));
@@ -73,6 +84,8 @@ public:
         STACK_OF(X509)* chain = sk_X509_new_null();
         X509* last = nullptr;
         for (int i = 0; i < length; ++i) {
+            // The signer's own certificate (the last) goes in with its signature, the others before it.
+            if (last) sk_X509_push(chain, last);
             last = X509_new();
             ASN1_INTEGER_set(X509_get_serialNumber(last), i + 2);
             X509_gmtime_adj(X509_getm_notBefore(last), -3600);
@@ -92,11 +105,11 @@ public:
             X509_NAME_free(subject);
             X509_NAME_free(issuer);
             X509_sign(last, m_key, EVP_sha256());
-            sk_X509_push(chain, last);
         }
         BIO* in = BIO_new_mem_buf(document.data(), int(document.size()));
         CMS_ContentInfo* cms = CMS_sign(last, m_key, chain, in, CMS_BINARY);
         BIO_free(in);
+        X509_free(last);
         sk_X509_pop_free(chain, X509_free);
         return Written(cms);
     }
