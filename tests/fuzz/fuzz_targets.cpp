@@ -497,11 +497,13 @@ const std::vector<FuzzTarget> g_targets = {
      }},
     // A file the user picks in a life-cycle window, shown as the windows show it: a plain XML through
     // the stylesheet of its version, anything else opened as a signed container whose document is
-    // written out and shown the same way. Text that starts as XML is named ".xml", the rest ".xml.p7m".
+    // written out and shown the same way. Text that starts as XML (or with a byte-order mark) is named
+    // ".xml", the rest ".xml.p7m".
     {"lifecycle_file",
      [](std::string_view b) {
          StartInput();
-         const bool plain = !b.empty() && (b[0] == '<' || std::isspace(static_cast<unsigned char>(b[0])));
+         const bool marked = b.substr(0, 3) == "\xEF\xBB\xBF" || b.substr(0, 2) == "\xFF\xFE" || b.substr(0, 2) == "\xFE\xFF";
+         const bool plain = marked || (!b.empty() && (b[0] == '<' || std::isspace(static_cast<unsigned char>(b[0]))));
          std::string path = Base() + (plain ? "Dati/fattura.xml" : "Dati/fattura.xml.p7m");
          WriteBytes(path, b);
          if (!plain || !einvoice::StartsWithXmlDeclaration(path)) {
