@@ -10,12 +10,17 @@
 // thousands of signatures or certificates. Each against a streaming read of the same bytes (every block
 // read into one buffer), which any reader of the file pays at least. A streaming parser is no baseline
 // here: the shapes are the ones where parsers spend long (QXmlStreamReader, like libxml2, checks attribute
-// names pairwise and takes minutes on the 600,000 attributes). Printed: the median time, the ratio to the
-// streaming read, and the most memory the process took above what it held before the reader ran.
+// names pairwise and takes minutes on the 600,000 attributes). Printed: the median time on the clock and
+// in processor time (which a busy machine changes less), the ratio to the streaming read, and the most
+// memory the process took above what it held before the reader ran.
 // Usage: outside_xml_bench [repeat]   (default 3). Works in a temporary folder it removes afterwards.
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <malloc.h>
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -138,14 +143,21 @@ bool LifecycleReads(const std::string& path) {
     return ViewerReads(shown);
 }
 
-// The most memory the process took while `action` ran, above what it held before: the peak is set back
-// to the present before it runs.
+// The most memory the process took while `action` ran, above what it held before: what was freed is
+// given back to the system and the peak set back to the present before it runs.
 size_t PeakAbove(const std::function<void()>& action) {
+    malloc_trim(0);
     { std::ofstream("/proc/self/clear_refs") << "5"; }
     const size_t before = bench::ResidentBytes();
     action();
     const size_t peak = bench::ProcessStatusBytes("VmHWM");
     return peak > before ? peak - before : 0;
+}
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes) {
@@ -208,8 +220,8 @@ int main(int argc, char** argv) {
         {"signed", SignedReads, true},  {"lifecycle", LifecycleReads, false},
     };
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("%-42s %6s  %-9s %8s %9s %9s %8s %9s\n", "file", "MB", "reader", "outcome", "ms", "ratio", "read ms",
-                "peak MB");
+    std::printf("%-42s %6s  %-9s %8s %9s %9s %9s %8s %9s\n", "file", "MB", "reader", "outcome", "ms", "cpu ms", "ratio",
+                "read ms", "peak MB");
     std::vector<char> buffer(1 << 16);
     for (const Shape& shape : shapes) {
         const std::string bytes = shape.make();
@@ -228,10 +240,17 @@ int main(int argc, char** argv) {
             const bench::Timing stream = bench::Time(repeat, [&] { bench::StreamingRead(path, buffer); });
             bool read = false;
             bench::Timing timing;
-            const size_t peak = PeakAbove([&] { timing = bench::Time(repeat, [&] { read = r.read(path); }); });
-            std::printf("%-42s %6.2f  %-9s %8s %9.1f %8.0fx %8.2f %9.0f\n", shape.what.c_str(), mb, r.name,
-                        read ? "read" : "refused", timing.median, timing.median / std::max(stream.median, 0.001),
-                        stream.median, bench::Mb(peak));
+            std::vector<double> cpu;
+            const size_t peak = PeakAbove([&] {
+                timing = bench::Time(repeat, [&] {
+                    const double from = ThreadCpuMs();
+                    read = r.read(path);
+                    cpu.push_back(ThreadCpuMs() - from);
+                });
+            });
+            std::printf("%-42s %6.2f  %-9s %8s %9.1f %9.1f %8.0fx %8.2f %9.0f\n", shape.what.c_str(), mb, r.name,
+                        read ? "read" : "refused", timing.median, bench::Median(cpu),
+                        timing.median / std::max(stream.median, 0.001), stream.median, bench::Mb(peak));
         }
     }
     return 0;
