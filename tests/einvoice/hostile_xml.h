@@ -182,10 +182,13 @@ struct LargeInvoice {
     const char* what;
     std::string bytes;
 };
+// The invoice with `text` before the last `before` it holds.
+inline std::string InsertedBefore(std::string invoice, const std::string& before, const std::string& text) {
+    return invoice.insert(invoice.rfind(before), text);
+}
 inline std::vector<LargeInvoice> LargeInvoices(const std::string& invoice) {
     const auto inserted = [&invoice](const std::string& before, const std::string& text) {
-        std::string out = invoice;
-        return out.insert(out.rfind(before), text);
+        return InsertedBefore(invoice, before, text);
     };
     const auto reason = [](int i) { return "<Causale>Causale n. " + std::to_string(i + 1) + "</Causale>\n"; };
     const auto line = [](int i) {
@@ -243,10 +246,6 @@ inline std::string SmallInvoice() {
 // Sound invoices as large as the reading limits let them be: 249,000 reasons (within 10 MB and 250,000
 // elements) and 35,000 lines of six elements each.
 inline std::vector<LargeInvoice> InvoicesAtTheLimits(const std::string& invoice) {
-    const auto inserted = [&invoice](const std::string& before, const std::string& text) {
-        std::string out = invoice;
-        return out.insert(out.rfind(before), text);
-    };
     const auto reason = [](int i) { return "<Causale>Causale " + std::to_string(i + 1) + "</Causale>\n"; };
     const auto line = [](int i) {
         const std::string n = std::to_string(i + 2);
@@ -255,8 +254,8 @@ inline std::vector<LargeInvoice> InvoicesAtTheLimits(const std::string& invoice)
                "</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>\n";
     };
     return {
-        {"249,000 reasons", inserted("</DatiGeneraliDocumento>", Lines("", 249000, reason, ""))},
-        {"35,000 lines", inserted("<DatiRiepilogo>", Lines("", 35000, line, ""))},
+        {"249,000 reasons", InsertedBefore(invoice, "</DatiGeneraliDocumento>", Lines("", 249000, reason, ""))},
+        {"35,000 lines", InsertedBefore(invoice, "<DatiRiepilogo>", Lines("", 35000, line, ""))},
     };
 }
 

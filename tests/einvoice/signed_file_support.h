@@ -18,6 +18,18 @@ namespace testing_support {
 
 enum class SignedForm { Der, Base64, Pem };
 
+// A container's DER encoding in the form asked: as it is, Base64 in lines of 76 characters (as some
+// signing tools write it) or PEM.
+inline std::string InForm(const std::string& der, SignedForm form) {
+    if (form == SignedForm::Der) return der;
+    const QByteArray b64 = QByteArray(der.data(), qsizetype(der.size())).toBase64();
+    const qsizetype width = form == SignedForm::Pem ? 64 : 76;
+    std::string text = form == SignedForm::Pem ? "-----BEGIN CMS-----\n" : "";
+    for (qsizetype i = 0; i < b64.size(); i += width)
+        text += b64.mid(i, width).toStdString() + (form == SignedForm::Pem ? "\n" : "\r\n");
+    return form == SignedForm::Pem ? text + "-----END CMS-----\n" : text;
+}
+
 class TestSigner {
 public:
     explicit TestSigner(const std::string& commonName = "Mario Rossi Firmatario") {
@@ -46,15 +58,7 @@ public:
         BIO* in = BIO_new_mem_buf(document.data(), int(document.size()));
         CMS_ContentInfo* cms = CMS_sign(m_cert, m_key, nullptr, in, CMS_BINARY | (detached ? CMS_DETACHED : 0));
         BIO_free(in);
-        const std::string bytes = Written(cms, form == SignedForm::Pem);
-        if (form == SignedForm::Base64) {
-            // As some signing tools write it: Base64 in lines of 76 characters.
-            const QByteArray b64 = QByteArray(bytes.data(), qsizetype(bytes.size())).toBase64();
-            std::string text;
-            for (qsizetype i = 0; i < b64.size(); i += 76) text += b64.mid(i, 76).toStdString() + "\r\n";
-            return text;
-        }
-        return bytes;
+        return InForm(Written(cms), form);
     }
 
     // The signer's certificate in PEM form, as a file of trusted authorities holds it.
@@ -68,14 +72,28 @@ public:
         return pem;
     }
 
-    // The document signed by `signers` signatures of this signer (its certificate carried once).
-    std::string SignMany(const std::string& document, int signers) const {
+    // The document signed by `signers` signatures of this signer (its certificate carried once). A
+    // `streamed` container is written as a signing program that streams writes it: BER, its lengths left
+    // open up to end-of-contents marks.
+    std::string SignMany(const std::string& document, int signers, bool streamed = false) const {
         BIO* in = BIO_new_mem_buf(document.data(), int(document.size()));
-        CMS_ContentInfo* cms = CMS_sign(nullptr, nullptr, nullptr, nullptr, CMS_PARTIAL | CMS_BINARY);
+        const int flags = CMS_BINARY | (streamed ? CMS_STREAM : 0);
+        CMS_ContentInfo* cms = CMS_sign(nullptr, nullptr, nullptr, nullptr, CMS_PARTIAL | flags);
         for (int i = 0; i < signers; ++i) CMS_add1_signer(cms, m_cert, m_key, EVP_sha256(), i > 0 ? CMS_NOCERTS : 0);
-        CMS_final(cms, in, nullptr, CMS_BINARY);
+        if (!streamed) {
+            CMS_final(cms, in, nullptr, CMS_BINARY);
+            BIO_free(in);
+            return Written(cms);
+        }
+        BIO* out = BIO_new(BIO_s_mem());
+        i2d_CMS_bio_stream(out, cms, in, flags);
         BIO_free(in);
-        return Written(cms);
+        CMS_ContentInfo_free(cms);
+        char* data = nullptr;
+        const long length = BIO_get_mem_data(out, &data);
+        std::string bytes(data, size_t(length));
+        BIO_free(out);
+        return bytes;
     }
 
     // The document signed by the last of a chain of `length` certificates, each issued by the one before
@@ -115,11 +133,10 @@ public:
     }
 
 private:
-    // The container in DER or PEM form; it is freed.
-    static std::string Written(CMS_ContentInfo* cms, bool pem = false) {
+    // The container's DER encoding; it is freed.
+    static std::string Written(CMS_ContentInfo* cms) {
         BIO* out = BIO_new(BIO_s_mem());
-        if (pem) PEM_write_bio_CMS(out, cms);
-        else i2d_CMS_bio(out, cms);
+        i2d_CMS_bio(out, cms);
         CMS_ContentInfo_free(cms);
         char* data = nullptr;
         const long length = BIO_get_mem_data(out, &data);

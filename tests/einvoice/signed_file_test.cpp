@@ -64,8 +64,9 @@ TEST_F(SignedFileTest, ASignerThisComputerTrustsIsToldSo) {
 }
 
 // A container holds at most 10 signatures and 50 certificates (a signed invoice carries one signature and
-// a few certificates): one more of either is refused before any is checked, where checking them all took
-// seconds (outside_xml_bench times 14,000 signatures and a chain of 20,000 certificates).
+// a few certificates), counted in its encoding in each of its forms: one more of either is refused before
+// OpenSSL decodes any, where decoding and checking them all took seconds (outside_xml_bench times 14,000
+// signatures and a chain of 20,000 certificates).
 TEST_F(SignedFileTest, SignaturesAndCertificatesBeyondTheirLimitsAreRefused) {
     const TestSigner signer;
     const struct {
@@ -76,21 +77,27 @@ TEST_F(SignedFileTest, SignaturesAndCertificatesBeyondTheirLimitsAreRefused) {
         {"10 signatures", signer.SignMany(kDocument, kSignedMaxSigners), ""},
         {"11 signatures", signer.SignMany(kDocument, kSignedMaxSigners + 1),
          "Il file firmato ha pi\xF9 di 10 firme, pi\xF9 di quante ne porti un documento firmato"},
+        {"10 signatures, streamed", signer.SignMany(kDocument, kSignedMaxSigners, true), ""},
+        {"11 signatures, streamed", signer.SignMany(kDocument, kSignedMaxSigners + 1, true),
+         "Il file firmato ha pi\xF9 di 10 firme, pi\xF9 di quante ne porti un documento firmato"},
         {"a chain of 50 certificates", signer.SignWithChain(kDocument, kSignedMaxCertificates), ""},
         {"a chain of 51 certificates", signer.SignWithChain(kDocument, kSignedMaxCertificates + 1),
-         "Il file firmato contiene pi\xF9 di 50 certificati, pi\xF9 di quanti ne porti un documento firmato"},
+         "Il file firmato contiene pi\xF9 di 50 certificati e liste di revoca, pi\xF9 di quanti ne porti un "
+         "documento firmato"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        SignedContent result;
-        const bool read = ReadSignedContent(c.bytes, result);
-        EXPECT_EQ(read, *c.refusal == '\0') << result.error;
-        EXPECT_EQ(result.error, c.refusal);
-        if (read) {
-            EXPECT_EQ(result.content, kDocument);
-            EXPECT_TRUE(result.signatureValid) << result.checkText;
-        } else {
-            EXPECT_TRUE(result.content.empty());
+        for (const SignedForm form : {SignedForm::Der, SignedForm::Base64, SignedForm::Pem}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(int(form)));
+            SignedContent result;
+            const bool read = ReadSignedContent(testing_support::InForm(c.bytes, form), result);
+            EXPECT_EQ(read, *c.refusal == '\0') << result.error;
+            EXPECT_EQ(result.error, c.refusal);
+            if (read) {
+                EXPECT_EQ(result.content, kDocument);
+                EXPECT_TRUE(result.signatureValid) << result.checkText;
+            } else {
+                EXPECT_TRUE(result.content.empty());
+            }
         }
     }
 }

@@ -385,11 +385,12 @@ TEST_F(ViewerTest, InvoicesOfSomeMegabytesShowAtOnce) {
     const std::string invoice = ReadFileOf(Fixture("private_invoice_fpr12.xml"));
     std::vector<testing_support::LargeInvoice> files = testing_support::LargeInvoices(invoice);
     for (testing_support::LargeInvoice& f : testing_support::InvoicesAtTheLimits(invoice)) files.push_back(std::move(f));
-    std::string reasons = invoice;
-    reasons.insert(reasons.rfind("</DatiGeneraliDocumento>"),
-                   testing_support::Lines("", 30000, [](int i) { return "<Causale>Causale n. " + std::to_string(i + 1) +
-                                                                         "</Causale>\n"; }, ""));
-    files.push_back({"30,000 reasons", reasons});
+    files.push_back({"30,000 reasons",
+                     testing_support::InsertedBefore(
+                         invoice, "</DatiGeneraliDocumento>",
+                         testing_support::Lines(
+                             "", 30000, [](int i) { return "<Causale>Causale n. " + std::to_string(i + 1) + "</Causale>\n"; },
+                             ""))});
     enum Page { Whole, PageCut, DocumentCut };
     const struct {
         const char* what;
