@@ -504,6 +504,11 @@ bool DecodeXmlText(std::string_view bytes, std::string& utf8, XmlProblem* proble
         return ConvertUtf16(text, little, utf8, problem);
     }
     if (IsUtf8Name(declared)) {
+        // After a UTF-8 mark the parser looks at the first bytes again: a second mark it skips, the start
+        // of another encoding (bytes no UTF-8 text begins with) it would follow.
+        size_t again = 0;
+        const XmlStart next = StartOf(text, again);
+        if (next != XmlStart::SingleBytes && next != XmlStart::Utf8Mark) return RefuseCharacter({}, problem);
         utf8.assign(text);
         return true;
     }

@@ -310,6 +310,10 @@ TEST_F(OutsideXmlTest, TheEncodingIsDecidedOnceAndTheTextIsReadInIt) {
         {"ASCII with a byte beyond it", declared("US-ASCII", "<a>caff\xE8</a>"), "",
          "contiene un carattere non valido", 2, 8},
         {"UTF-16 with half a character", utf16(u"<a>x\xD800</a>", true, true), "", "contiene un carattere non valido", 1, 5},
+        {"a UTF-8 mark before the mark of UTF-16, which the parser would follow", "\xEF\xBB\xBF" + utf16(u"<a/>", true, true),
+         "", "contiene un carattere non valido", 1, 1},
+        {"a UTF-8 mark before UTF-32", "\xEF\xBB\xBF" + WideText("<a/>", 4, false), "", "contiene un carattere non valido",
+         1, 1},
         {"UTF-16 beginning with the character 0, which the parser would take for UTF-32",
          utf16(std::u16string(u"\0\0\0<a/>", 7), false, true), "", "contiene un carattere non valido", 1, 1},
     };
