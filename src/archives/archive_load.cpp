@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archives/background_load.h"
+#include "archives/element_index.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
 #include "archives/safety_copies.h"
@@ -189,6 +190,7 @@ bool RewriteRecordFile(RecArchivio& archive, SafetyCopies copies) {
     }
     archive.NUM_EL_ARCH = static_cast<int>(list.size());
     archive.DAT.ArchModifOk = true;
+    NoteElementListChanged(archive);
     return true;
 }
 
@@ -326,6 +328,7 @@ bool FinishArchiveLoad(RecArchivio& archive, const std::string& baseName, bool c
     }
     archive.PE = std::exchange(records.first, nullptr);
     archive.NUM_EL_ARCH = records.count;
+    NoteElementListChanged(archive);
     const bool damaged = records.damaged || records.invalid > 0;
     if (damaged) core::ShowErrorFramed("Archivio ", baseName, ": alcuni record sono danneggiati");
 
@@ -521,6 +524,7 @@ void FreeArchiveElements(RecArchivio& archive) {
     DeleteElementList(archive.PE);
     archive.PE = nullptr;
     archive.PElemtr = nullptr;
+    NoteElementListChanged(archive);
 }
 
 void FreeAllArchiveElements() { ForEachArchive([](RecArchivio& a) { FreeArchiveElements(a); }); }

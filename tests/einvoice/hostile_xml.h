@@ -131,10 +131,10 @@ inline std::vector<HostileXml> CountedXmlFiles() {
 
 // Files of up to 7 MB shaped to pass what is checked before the parser, on which libxml2 alone spends
 // seconds to hours or a gigabyte: an encoding the parser takes from the declaration and a first look
-// at the bytes would not (counted as nothing), a document type's internal part of a million tokens
-// (libxml2 checks each against all the others), and texts that are one error after another (libxml2
-// went on telling each one). Each is refused at once where it begins, most in far less processor time
-// than a hang's bound.
+// at the bytes would not (counted as nothing), a document type's internal part of many tokens (libxml2
+// checks each against all the others), and texts that are one error after another (libxml2 went on
+// telling each one). Each is refused at once where it begins, most in far less processor time than a
+// hang's bound (outside_xml_bench has them at their full 10 MB).
 inline std::vector<HostileXml> BypassingXmlFiles() {
     const std::string head = "<?xml version=\"1.0\"?>\n";
     const std::string utf7 = "encoding=\"UTF-7\"?>\n<a>+ADw-b/+AD4-</a>\n";
@@ -149,9 +149,9 @@ inline std::vector<HostileXml> BypassingXmlFiles() {
     };
     const size_t bound = size_t(200) << 20;
     return {
-        {"an ASCII head that declares UTF-16LE, then 280,000 attributes in UTF-16",
+        {"an ASCII head that declares UTF-16LE, then 100,000 attributes in UTF-16",
          "<?xml version=\"1.0\" encoding=\"UTF-16LE\"" +
-             WideText(Lines("?>\n<a\n", 280000, [](int i) { return " a" + std::to_string(i) + "=\"\"\n"; }, "/>\n"),
+             WideText(Lines("?>\n<a\n", 100000, [](int i) { return " a" + std::to_string(i) + "=\"\"\n"; }, "/>\n"),
                       2, false),
          "dichiara la codifica UTF-16LE", 1},
         {"UTF-7 behind a UTF-8 byte-order mark", "\xEF\xBB\xBF<?xml version=\"1.0\" " + utf7,
@@ -160,11 +160,11 @@ inline std::vector<HostileXml> BypassingXmlFiles() {
          "dichiara la codifica UTF-7", 1},
         {"UTF-32 with its byte-order mark", WideText(head + "<a/>\n", 4, true), "\xE8 scritto in UTF-32", 1},
         {"UTF-32 little-endian without mark", WideText(head + "<a/>\n", 4, false), "\xE8 scritto in UTF-32", 1},
-        {"an attribute list of 700,000 tokens",
-         head + "<!DOCTYPE a [\n<!ATTLIST a b (" + tokens(700000, "|") + ") #IMPLIED>\n]>\n<a/>\n",
+        {"an attribute list of 150,000 tokens",
+         head + "<!DOCTYPE a [\n<!ATTLIST a b (" + tokens(150000, "|") + ") #IMPLIED>\n]>\n<a/>\n",
          "con una parte interna", 2, bound, 1.5},
-        {"a content model of 3,000,000 names",
-         head + "<!DOCTYPE a [\n<!ELEMENT a (" + repeated("b|", 3000000) + "b)>\n]>\n<a/>\n", "con una parte interna",
+        {"a content model of 1,000,000 names",
+         head + "<!DOCTYPE a [\n<!ELEMENT a (" + repeated("b|", 1000000) + "b)>\n]>\n<a/>\n", "con una parte interna",
          2, bound, 1.5},
         {"7 MB of the character 1", head + "<a>" + std::string(7000000, '\x01') + "</a>\n",
          "un carattere non valido", 2, bound, 1.5},

@@ -46,6 +46,7 @@ protected:
         out.budgetRefused = budget.Refused();
         return out;
     }
+    void ExpectEveryReaderRefuses(const std::vector<HostileXml>& files);
 };
 
 // The viewer: the file read, then shown through a stylesheet of the program (the FatturaPA one, or
@@ -102,7 +103,13 @@ bool SignedReads(const std::string& path, std::string& message) {
 
 }  // namespace
 
-TEST_F(OutsideXmlTest, EveryReaderRefusesAHostileFileAtOnceNamingIt) {
+// Each file through every reader: refused, naming the file and the reason, where the reading stopped,
+// within its processor time and memory. A signed file costs the check of its signature against this
+// computer's authorities whatever it holds (slow in a sanitizer's build), as much as a sound signed
+// invoice takes. The time bound catches a hang (libxml2 alone spends minutes to hours on these files), or
+// is a second or two where the fault was seconds of work; how long a refusal takes is measured by
+// outside_xml_bench.
+void OutsideXmlTest::ExpectEveryReaderRefuses(const std::vector<HostileXml>& files) {
     const testing_support::TestSigner signer;
     using testing_support::SignedForm;
     const struct {
@@ -119,15 +126,8 @@ TEST_F(OutsideXmlTest, EveryReaderRefusesAHostileFileAtOnceNamingIt) {
         {"signed Base64", SignedReads, "ostile.xml.p7m", true, SignedForm::Base64},
         {"signed PEM", SignedReads, "ostile.xml.p7m", true, SignedForm::Pem},
     };
-    // A signed file costs the check of its signature against this computer's authorities whatever it
-    // holds (slow in a sanitizer's build), as much as a sound signed invoice takes. The time bound
-    // catches a hang (libxml2 alone spends minutes to hours on these files), or is a second or two where
-    // the fault was seconds of work; how long a refusal takes is measured by outside_xml_bench.
     WriteFile("sano.xml.p7m", signer.Sign("<?xml version=\"1.0\"?>\n<a>sano</a>\n", SignedForm::Der));
     const double signatureCheck = Read(SignedReads, Base() + "sano.xml.p7m").cpuSeconds;
-    std::vector<HostileXml> files = testing_support::HostileXmlFiles();
-    for (HostileXml& counted : testing_support::CountedXmlFiles()) files.push_back(std::move(counted));
-    for (HostileXml& bypassing : testing_support::BypassingXmlFiles()) files.push_back(std::move(bypassing));
     for (const HostileXml& hostile : files) {
         ASSERT_LE(hostile.bytes.size(), kOutsideXmlMaxBytes) << hostile.what;
         for (const auto& r : readers) {
@@ -149,10 +149,23 @@ TEST_F(OutsideXmlTest, EveryReaderRefusesAHostileFileAtOnceNamingIt) {
             EXPECT_LT(o.peakBytes, hostile.peakBytes) << o.message;
         }
     }
+}
+
+TEST_F(OutsideXmlTest, EveryReaderRefusesAHostileFileAtOnceNamingIt) {
+    std::vector<HostileXml> files = testing_support::HostileXmlFiles();
+    for (HostileXml& counted : testing_support::CountedXmlFiles()) files.push_back(std::move(counted));
+    ExpectEveryReaderRefuses(files);
     // The sizes the files were made to have.
     EXPECT_LT(testing_support::BillionLaughs().size(), 1000u);
     EXPECT_NEAR(double(testing_support::QuadraticExpansion().size()), 130e3, 5e3);
     EXPECT_NEAR(double(testing_support::DeeplyNested().size()), 700e3, 100);
+}
+
+// The files made to pass what is checked before the parser (an encoding the parser takes from the
+// declaration, UTF-32, a document type's internal part of many tokens, texts that are one error after
+// another) are refused by every reader at once, where they begin.
+TEST_F(OutsideXmlTest, FilesMadeToPassTheChecksBeforeTheParserAreRefusedByEveryReader) {
+    ExpectEveryReaderRefuses(testing_support::BypassingXmlFiles());
 }
 
 TEST_F(OutsideXmlTest, SizeAndNestingHaveLimitsAndWhatFitsIsRead) {
