@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "archives/background_load.h"
-#include "archives/element_index.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
 #include "archives/safety_copies.h"
@@ -190,7 +189,6 @@ bool RewriteRecordFile(RecArchivio& archive, SafetyCopies copies) {
     }
     archive.NUM_EL_ARCH = static_cast<int>(list.size());
     archive.DAT.ArchModifOk = true;
-    NoteElementListChanged(archive);
     return true;
 }
 
@@ -328,7 +326,6 @@ bool FinishArchiveLoad(RecArchivio& archive, const std::string& baseName, bool c
     }
     archive.PE = std::exchange(records.first, nullptr);
     archive.NUM_EL_ARCH = records.count;
-    NoteElementListChanged(archive);
     const bool damaged = records.damaged || records.invalid > 0;
     if (damaged) core::ShowErrorFramed("Archivio ", baseName, ": alcuni record sono danneggiati");
 
@@ -524,7 +521,6 @@ void FreeArchiveElements(RecArchivio& archive) {
     DeleteElementList(archive.PE);
     archive.PE = nullptr;
     archive.PElemtr = nullptr;
-    NoteElementListChanged(archive);
 }
 
 void FreeAllArchiveElements() { ForEachArchive([](RecArchivio& a) { FreeArchiveElements(a); }); }

@@ -182,12 +182,6 @@ struct REC_DATILOC {
 // archives of the same size class can be open at once.
 struct ArchiveRecordFile;
 
-// The look-up indexes of an archive's fields (element_index.h), built when first asked for.
-struct ElementIndexes;
-struct ElementIndexesDeleter {
-    void operator()(ElementIndexes* indexes) const noexcept;
-};
-
 // One archive in memory.
 struct RecArchivio {
     RecArchivio();
@@ -211,8 +205,6 @@ struct RecArchivio {
     PuntElem PElemtr = nullptr;
 
     std::unique_ptr<ArchiveRecordFile> m_recordFile;
-    // Look-ups build their indexes on an archive they only read.
-    mutable std::unique_ptr<ElementIndexes, ElementIndexesDeleter> m_indexes;
 };
 
 // The four archives of the run, allocated at start-up and released at shutdown.

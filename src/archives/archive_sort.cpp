@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "archives/archive_load.h"
-#include "archives/element_index.h"
 #include "archives/field_values.h"
 #include "archives/predefined_fields.h"
 #include "core/messages.h"
@@ -129,7 +128,6 @@ bool OrderElements(RecArchivio& archive, int firstField, int secondField, bool a
                      [&](uint32_t a, uint32_t b) { return ComesBefore(keys[a], keys[b], ascending); });
     keys = {};
     ApplyOrder(nodes, order);
-    NoteElementListChanged(archive);
     return true;
 }
 

@@ -8,7 +8,6 @@
 #include "archives/archive_load.h"
 #include "archives/code_checks.h"
 #include "archives/element_codes.h"
-#include "archives/element_index.h"
 #include "archives/field_values.h"
 #include "archives/municipalities.h"
 #include "archives/predefined_fields.h"
@@ -386,7 +385,6 @@ PuntElem InsertNewElement(RecArchivio& archive, const std::string& record, const
     if (last) last->Psucc = element;
     else archive.PE = element;
     ++archive.NUM_EL_ARCH;
-    NoteElementListChanged(archive);
     archive.MAX_NUMCOD_EL = std::max(archive.MAX_NUMCOD_EL, code);
     core::WriteActivityLog(ArchiveActivityLogArea, caption + ": " + LogSubject(archive, stored));
     // The stock movement follows the stored element: an insert that failed moves no stock.
@@ -432,7 +430,6 @@ bool DeleteEditedElement(RecArchivio& archive, PuntElem element, const std::stri
     if (archive.PElemtr == element) archive.PElemtr = nullptr;
     delete element;
     if (archive.NUM_EL_ARCH > 0) --archive.NUM_EL_ARCH;
-    NoteElementListChanged(archive);
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QTime>
 
-#include "archives/element_index.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
 #include "core/companies.h"
@@ -83,14 +82,12 @@ void GetElementRecordText(PuntElem element, std::string& text) {
     else text.clear();
 }
 
-void SetElementRecordText(RecArchivio& archive, PuntElem& element, const std::string& text) {
-    StoreElementRecordText(archive, element, text);
+void SetElementRecordText(PuntElem& element, const std::string& text) {
+    if (element) element->STR_ELEM.s = text;
 }
 
-void StoreElementRecordText(RecArchivio& archive, PuntElem element, const std::string& text) {
-    if (!element) return;
-    NoteElementTextChanged(archive, element->STR_ELEM.s, text);
-    element->STR_ELEM.s = text;
+void StoreElementRecordText(PuntElem element, const std::string& text) {
+    if (element) element->STR_ELEM.s = text;
 }
 
 namespace {
@@ -370,7 +367,7 @@ bool UpdateElement(RecArchivio& archive, PuntElem element, const std::string& re
     element->NumCodAuto = -1;
     std::string text = recordText;
     ApplyFieldFormulas(archive, text);
-    StoreElementRecordText(archive, element, text);
+    StoreElementRecordText(element, text);
     if (!OpenArchiveRecordFile(archive, true, false)) return false;
     const bool written = UpdateLocatedElement(archive, element, text);
     const bool closed = CloseArchiveRecordFile(archive);
@@ -384,7 +381,7 @@ bool UpdateElementInOpenFile(RecArchivio& archive, PuntElem element, const std::
     }
     std::string text = recordText;
     ApplyFieldFormulas(archive, text);
-    StoreElementRecordText(archive, element, text);
+    StoreElementRecordText(element, text);
     return UpdateLocatedElement(archive, element, text);
 }
 
@@ -409,7 +406,7 @@ ElementUpdate UpdateElementIfUnchanged(RecArchivio& archive, PuntElem element, c
         result = ElementUpdate::ChangedOnDisk;
     } else {
         element->NumCodAuto = -1;
-        StoreElementRecordText(archive, element, text);
+        StoreElementRecordText(element, text);
         element->NUM_REC = record;
         if (UpdateArchiveRecord(archive, record, text, element->CodiceInt, true)) result = ElementUpdate::Written;
     }

@@ -12,9 +12,8 @@ namespace archives {
 // Record texts and elements.
 void MakeBlankRecordText(std::string& text, bool blank);
 void GetElementRecordText(PuntElem element, std::string& text);
-// Storing a text tells the archive's look-up indexes (element_index.h) when an indexed field changed.
-void SetElementRecordText(RecArchivio& archive, PuntElem& element, const std::string& text);
-void StoreElementRecordText(RecArchivio& archive, PuntElem element, const std::string& text);
+void SetElementRecordText(PuntElem& element, const std::string& text);
+void StoreElementRecordText(PuntElem element, const std::string& text);
 
 // Whether n (1-based) is one of the archive's fields.
 bool IsArchiveField(const RecArchivio& archive, int n);

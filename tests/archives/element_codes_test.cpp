@@ -96,7 +96,7 @@ TEST_F(ElementCodesTest, AutomaticCodeAndBarcode) {
     // " 99" starts with a blank (no leading digits); "123456789" has more digits than allowed.
     EXPECT_EQ(ComputeNextAutomaticCode(A(), 6), 41);
     // The values are kept until an element is saved again.
-    StoreElementRecordText(A(), A().PE, MakeRecord(A(), {"", "500"}));
+    StoreElementRecordText(A().PE, MakeRecord(A(), {"", "500"}));
     EXPECT_EQ(ComputeNextAutomaticCode(A(), 6), 41);
     A().PE->NumCodAuto = -1;
     EXPECT_EQ(ComputeNextAutomaticCode(A(), 6), 501);

@@ -70,7 +70,7 @@ bool ReadShownElement(TFormInser& w) {
     const ElementRead read = ReadElementRecordText(*w.archive, w.element, w.editRecord);
     if (read == ElementRead::Gone) ReportElementGone(*w.archive);
     if (read != ElementRead::Read) return false;
-    if (core::MultiWorkstationEnabled) StoreElementRecordText(*w.archive, w.element, w.editRecord);
+    if (core::MultiWorkstationEnabled) StoreElementRecordText(w.element, w.editRecord);
     return true;
 }
 

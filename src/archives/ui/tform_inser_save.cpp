@@ -68,7 +68,7 @@ void TFormInser::OfferReloadOfChangedElement() {
                         "modifiche fatte qui andranno perse)?"))
         return;
     if (ReadElementRecordText(*archive, element, editRecord) != ElementRead::Read) return;
-    StoreElementRecordText(*archive, element, editRecord);
+    StoreElementRecordText(element, editRecord);
     LoadGridsFromRecord();
     StartEditing(false);
     changed = false;
