@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/program_values.h"
 #include "core/text_lists.h"
 
 namespace archives {
@@ -136,8 +137,9 @@ namespace {
 // A country's two letters: ISO 3166, and the prefixes the European VAT numbers use instead (EL for Greece,
 // XI for Northern Ireland).
 bool IsCountryCode(const std::string& code) {
-    if (code == "EL" || code == "XI") return true;
-    return QLocale::codeToTerritory(QString::fromLatin1(code.data(), qsizetype(code.size()))) != QLocale::AnyTerritory;
+    const std::string country = core::ResolveCountryCode(code);
+    return QLocale::codeToTerritory(QString::fromLatin1(country.data(), qsizetype(country.size()))) !=
+           QLocale::AnyTerritory;
 }
 }  // namespace
 
@@ -160,6 +162,29 @@ std::string ForeignVatNumberText(std::string_view vatNumber) {
     for (char c : core::UpperText(std::string(vatNumber)))
         if (c != ' ' && c != '.' && c != '-') text += c;
     return text;
+}
+
+std::string VatCodeWithinCountry(std::string_view vatNumber, std::string_view country) {
+    const std::string text = ForeignVatNumberText(vatNumber);
+    const std::string iso = core::ResolveCountryCode(std::string(country));
+    // A prefix that names the country goes to IdPaese; one that is part of the number stays.
+    for (const core::VatPrefixRule& rule : core::VatPrefixRules())
+        if (rule.country == iso && text.size() > rule.prefix.size() && text.starts_with(rule.prefix))
+            return rule.partOfNumber ? text : text.substr(rule.prefix.size());
+    if (text.size() > 2 && text.compare(0, 2, iso) == 0) return text.substr(2);
+    return text;
+}
+
+CountryTaxId ReadCountryTaxId(std::string_view vatNumber, std::string_view country) {
+    CountryTaxId id;
+    id.country = core::ResolveCountryCode(std::string(country));
+    // A number typed with another country's prefix is that country's, where the country field says Italy
+    // (or says nothing).
+    if (id.country == "IT")
+        if (const std::string prefix = VatNumberPrefix(vatNumber); !prefix.empty())
+            id.country = core::ResolveCountryCode(prefix);
+    id.code = VatCodeWithinCountry(vatNumber, id.country);
+    return id;
 }
 
 std::string DescribeForeignVatNumberProblem(std::string_view vatNumber) {

@@ -35,6 +35,20 @@ std::string VatNumberPrefix(std::string_view vatNumber);
 bool IsForeignVatNumber(std::string_view vatNumber, std::string_view country);
 // The number as kept: capitals, without blanks, dots and dashes.
 std::string ForeignVatNumberText(std::string_view vatNumber);
+// A party's tax identifier as an e-invoice names it: the ISO 3166 country (IdPaese, and Nazione of its
+// address) and the number within that country (IdCodice).
+struct CountryTaxId {
+    std::string country;
+    std::string code;
+};
+// The identifier of a VAT number typed as its country writes it, for a party whose country field (the
+// archive's "Prefisso fiscale paese") holds `country`: the country is the field's as an ISO code (a blank
+// field is Italy, "EL" Greece's GR), or, where that is Italy, the one the number's own prefix names
+// ("EL123456789" GR, "CHE-123.456.789" CH). The code is the number in capitals without blanks, dots and dashes,
+// less a prefix that only names the country ("EL", "FR", "IT"); a Swiss UID keeps its "CHE".
+CountryTaxId ReadCountryTaxId(std::string_view vatNumber, std::string_view country);
+// The code part of ReadCountryTaxId for a country already known.
+std::string VatCodeWithinCountry(std::string_view vatNumber, std::string_view country);
 // Why a foreign VAT number (as ForeignVatNumberText gives it) cannot be one, in words for the user; empty
 // when it can.
 std::string DescribeForeignVatNumberProblem(std::string_view vatNumber);

@@ -89,7 +89,22 @@ std::string ConvertOperationTextCase(const std::string& text) {
 }
 
 std::string StripFromPlusSign(const std::string& text) { return TrimBlanks(text.substr(0, text.find('+'))); }
-std::string ResolveCountryCode(const std::string& code) { return TrimBlanks(code).empty() ? "IT" : code; }
+std::span<const VatPrefixRule> VatPrefixRules() {
+    static constexpr VatPrefixRule kRules[] = {
+        {"EL", "GR", false},
+        {"XI", "GB", false},
+        {"CHE", "CH", true},
+    };
+    return kRules;
+}
+
+std::string ResolveCountryCode(const std::string& code) {
+    const std::string country = UpperText(TrimBlanks(code));
+    if (country.empty()) return "IT";
+    for (const VatPrefixRule& rule : VatPrefixRules())
+        if (country == rule.prefix) return std::string(rule.country);
+    return country;
+}
 
 std::string GetCompanyTitlePart() {
     return TrimBlanks(CurrentCompanyName).empty() ? std::string() : "Azienda: " + CurrentCompanyName;

@@ -3,7 +3,9 @@
 // lire/euro, the renameable document-kind names, VAT codes, per-area activity logs, the checks after
 // every file operation, folders chosen by settings, grid column widths and a check character.
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace core {
 
@@ -35,6 +37,17 @@ std::string GetOrderKindPluralName();
 bool PassesFlagFilter(int mode, bool flag);
 std::string ConvertOperationTextCase(const std::string& text);
 std::string StripFromPlusSign(const std::string& text);
+// Where a country's VAT numbers do not simply begin with its ISO 3166 code: Greece writes "EL" and Northern
+// Ireland "XI", which stand for GR and GB wherever a country is named (an e-invoice's IdPaese and Nazione); a
+// Swiss UID begins with "CHE", which is part of the number itself.
+struct VatPrefixRule {
+    std::string_view prefix;   // as the numbers are written
+    std::string_view country;  // the ISO country
+    bool partOfNumber;         // the number keeps its prefix
+};
+std::span<const VatPrefixRule> VatPrefixRules();
+// The ISO country of a typed country code or VAT prefix, in capitals: a blank one is Italy, "EL" is GR and "XI" is
+// GB (VatPrefixRules); any other as typed.
 std::string ResolveCountryCode(const std::string& code);
 std::string GetCompanyTitlePart();
 std::string GetCompanyFileSuffix();

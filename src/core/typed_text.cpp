@@ -24,40 +24,94 @@ std::string ListOf(const std::vector<char32_t>& characters, bool withLatinForm) 
     return list;
 }
 
-}  // namespace
+// The reserved characters of a list, in double quotes: "~", "|".
+std::string ListOfReserved(const std::string& characters) {
+    std::string list;
+    for (char c : characters) {
+        if (!list.empty()) list += ", ";
+        list += "\"" + std::string(1, c) + "\"";
+    }
+    return list;
+}
 
-bool TypedTextForRecord(const QString& typed, const std::string& fieldName, RefusedCharacters refused,
-                        std::string& text, std::string& notice) {
+// The work of the typed-text routines; `quoteText` ends the notice of replaced letters with the text as
+// recorded (a single line, which the user reads at a glance).
+bool ConvertTypedText(const QString& typed, const std::string& fieldName, RefusedCharacters refused,
+                      std::string_view reserved, bool quoteText, std::string& text, std::string& notice) {
     notice.clear();
     const platform::Cp1252Conversion c = platform::ConvertToCp1252(typed);
     text.clear();
     // The conversion marks each character without a Latin form with '?', which a record never receives.
     const bool any = !c.refused.empty();
+    std::string found;
     for (size_t i = 0, k = 0; i < c.text.size(); ++i) {
-        const bool mark = any && c.text[i] == '?' && k < c.refusedAt.size() && c.refusedAt[k] == i;
-        if (mark)
+        const char ch = c.text[i];
+        if (any && ch == '?' && k < c.refusedAt.size() && c.refusedAt[k] == i) {
             ++k;
-        else
-            text.push_back(c.text[i]);
+        } else if (reserved.find(ch) != std::string_view::npos) {
+            // Kept as the blank the record would have made of it, so that the words it stood between stay apart.
+            if (found.find(ch) == std::string::npos) found.push_back(ch);
+            if (refused == RefusedCharacters::DropThem) text.push_back(' ');
+        } else {
+            text.push_back(ch);
+        }
     }
+    const bool bad = any || !found.empty();
     if (!fieldName.empty()) notice = "Campo \"" + fieldName + "\": ";
     const std::string head = notice;
+    const bool dropped = refused == RefusedCharacters::DropThem;
     if (any) {
         const bool one = c.refused.size() == 1;
         notice += "l'archivio non pu\xF2 contenere " + std::string(one ? "il carattere " : "i caratteri ") +
                   ListOf(c.refused, false) + ", che non " + (one ? "ha" : "hanno") +
                   " una lettera latina corrispondente";
-        notice += refused == RefusedCharacters::RefuseText ? ": il testo non \xE8 stato accettato, scriverlo senza"
-                                                           : (one ? ": \xE8 stato tolto" : ": sono stati tolti");
-        if (!c.replaced.empty()) notice += ". ";
+        if (dropped) notice += one ? ": \xE8 stato tolto" : ": sono stati tolti";
     }
-    if (!c.replaced.empty() && (!any || refused == RefusedCharacters::DropThem))
-        notice += std::string(any ? "Inoltre alcune lettere sono scritte"
+    if (!found.empty()) {
+        const bool one = found.size() == 1;
+        if (any) notice += "; ";
+        notice += std::string(one ? "il carattere " : "i caratteri ") + ListOfReserved(found) +
+                  (one ? " separa" : " separano") + " i testi nell'archivio e non pu\xF2 farne parte";
+        if (dropped) notice += one ? ": \xE8 scritto come uno spazio" : ": sono scritti come spazi";
+    }
+    if (bad && !dropped) notice += ": il testo non \xE8 stato accettato, scriverlo senza";
+    if (!c.replaced.empty() && (!bad || refused == RefusedCharacters::DropThem)) {
+        notice += std::string(bad ? ". Inoltre alcune lettere sono scritte"
                                   : "l'archivio non pu\xF2 contenere alcune lettere, scritte") +
-                  " con la lettera latina semplice: " + ListOf(c.replaced, true) + ". Il testo registrato \xE8 \"" +
-                  text + "\"";
+                  " con la lettera latina semplice: " + ListOf(c.replaced, true);
+        if (quoteText) notice += ". Il testo registrato \xE8 \"" + text + "\"";
+    }
     if (notice == head) notice.clear();
-    return !any;
+    return !bad;
+}
+
+}  // namespace
+
+bool TypedTextForRecord(const QString& typed, const std::string& fieldName, RefusedCharacters refused,
+                        std::string& text, std::string& notice, std::string_view reserved) {
+    return ConvertTypedText(typed, fieldName, refused, reserved, true, text, notice);
+}
+
+bool TypedTextNeedsCheck(const QString& typed, std::string_view reserved) {
+    if (!platform::IsCp1252Text(typed)) return true;
+    return std::any_of(reserved.begin(), reserved.end(), [&typed](char c) { return typed.contains(QChar(c)); });
+}
+
+bool TypedLinesForRecord(const QString& typed, const std::string& fieldName, RefusedCharacters refused,
+                         std::string_view reserved, std::vector<std::string>& lines, std::string& notice) {
+    lines.clear();
+    std::string text;
+    const bool accepted = ConvertTypedText(typed, fieldName, refused, reserved, false, text, notice);
+    if ((!accepted && refused == RefusedCharacters::RefuseText) || text.empty()) return accepted;
+    for (size_t start = 0;;) {
+        const size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return accepted;
 }
 
 bool ImportedTextForRecord(std::string_view bytes, const std::string& source, std::string& text, std::string& notice) {

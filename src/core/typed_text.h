@@ -1,8 +1,9 @@
 #pragma once
 // Text typed into a window (or brought in from outside) on its way into a record, which holds
 // Windows-1252: a letter the code page lacks is kept as its plain Latin letter and the user told which,
-// naming the field; a character with no Latin form is refused, naming the field. Nothing typed turns
-// into "?" without a word.
+// naming the field; a character with no Latin form is refused, naming the field, and so is a character
+// the record keeps for itself (the "~" between the texts of a document line). Nothing typed turns into
+// "?" or a blank without a word.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,10 +17,20 @@ namespace core {
 enum class RefusedCharacters { RefuseText, DropThem };
 
 // The record's text of `typed` into `text` (characters with no Latin form left out), and in `notice` what
-// the user must be told (empty when nothing was replaced or refused). False when a character had no Latin
-// form.
+// the user must be told (empty when nothing was replaced or refused). `reserved` lists the characters the
+// record uses to separate its texts: they are refused as a character with no Latin form is, or (DropThem)
+// written as the blank the record would make of them, told. False when a character had no Latin form or
+// was reserved.
 bool TypedTextForRecord(const QString& typed, const std::string& fieldName, RefusedCharacters refused,
-                        std::string& text, std::string& notice);
+                        std::string& text, std::string& notice, std::string_view reserved = {});
+// True when `typed` needs TypedTextForRecord: it holds a character the code page lacks or a reserved one.
+bool TypedTextNeedsCheck(const QString& typed, std::string_view reserved);
+
+// A text of several lines typed into a window (a long description, a note, a printed heading), as
+// TypedTextForRecord takes it: its lines into `lines` (none when the text is refused whole), and `notice`
+// naming the field, without repeating the whole text.
+bool TypedLinesForRecord(const QString& typed, const std::string& fieldName, RefusedCharacters refused,
+                         std::string_view reserved, std::vector<std::string>& lines, std::string& notice);
 
 // Text a user brings in from a file made outside the program (a table chosen for "Importa", a list a
 // spreadsheet wrote). Its bytes are the program's own code page unless they are UTF-8 (platform::IsUtf8Text):

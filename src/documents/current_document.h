@@ -39,20 +39,25 @@ struct Rec_TestFatt2v {
     double ScontoPerc1 = 0;
     double TOT_NON_SOGG = 0;
     double TotaleRitAcc = 0;
-    float IVAVARIE = 0;
-    float IVATRASP = 0;
+    // Kept in four bytes (floats) in the record, read back as the decimals typed (`platform::WidenStoredFloat`):
+    // the VAT codes of the charges, the withholding and contribution percentages, the contribution's code and
+    // the roundings typed by the user.
+    double IVAVARIE = 0;
+    double IVATRASP = 0;
     double TOT_IMPONIBILE = 0;
     double TOT_IMPOSTA = 0;
     double TOT_SCONTOF = 0;
     double TOT_FATTURA = 0;
     double TotaleMerce = 0;
     double TotaleContrb = 0;
-    float PercRitAcc = 0;
-    float PercContrb3 = 0;
+    double PercRitAcc = 0;
+    double PercContrb3 = 0;
     double TotalePeso = 0;
-    float TotTrasportoDoc = 0;
+    // The transport charge as the totals add it (rounded once, `RoundedCharge`): what the print shows and the
+    // e-invoice writes.
+    double TotTrasportoDoc = 0;
     double TotaleAcconti = 0;
-    float IvaContrb3 = 0;
+    double IvaContrb3 = 0;
     std::array<double, VatSlotCount> TOTALI_IMP{};
     std::array<double, VatSlotCount> ALQ_IVA{};
     bool NuovoCli = false;
@@ -91,8 +96,8 @@ struct Rec_TestFatt2v {
     int32_t LungStrDoc = 0;
     double TotaleOmaggio = 0;
     double ScontoPercAgg = 0;
-    std::array<float, VatSlotCount> ArrotVentIva{};
-    float ArrotTotDoc = 0;
+    std::array<double, VatSlotCount> ArrotVentIva{};
+    double ArrotTotDoc = 0;
     // Cents each slot's VAT differs from its rate times its rounded taxable amount. With prices that
     // include VAT the client pays what was typed: the VAT of a rate is what is left of the gross amounts
     // once the taxable amount is taken out, which the rounded taxable amount alone cannot always give back.

@@ -113,8 +113,11 @@ using H = Rec_TestFatt2v;
 constexpr size_t kHeaderNumberOffset = 0;
 
 // Party codes, the second and third discount and the price list are int32 in memory and 16 bits on
-// disk (their low 16 bits); the first discount and the extra discount are kept as floats, transport
-// charges the other way round.
+// disk (their low 16 bits); the discounts, the charges' and the contribution's VAT codes, the withholding
+// and contribution percentages and the roundings are doubles in memory kept as floats, which read back as
+// the decimals typed. The transport amount is a double both ways: the totals add it rounded to the cent,
+// and the amount on file is that one (files of earlier versions hold it narrowed to a float, which the
+// readers round to the same cents as before).
 constexpr auto kHeaderBodyLayout = platform::MakeRecordLayout<H, HeaderBodySize>(
     Scalar<&H::NumDoc>{kHeaderNumberOffset, "NumDoc"}, Scalar<&H::NUM_FATT>{4, "NUM_FATT"},
     Scalar<&H::CodCli1, uint16_t>{8, "CodCli1"}, Scalar<&H::CodCli2, uint16_t>{10, "CodCli2"},
@@ -129,11 +132,11 @@ constexpr auto kHeaderBodyLayout = platform::MakeRecordLayout<H, HeaderBodySize>
     Scalar<&H::TOT_IMPONIBILE>{88, "TOT_IMPONIBILE"}, Scalar<&H::TOT_IMPOSTA>{96, "TOT_IMPOSTA"},
     Scalar<&H::TOT_SCONTOF>{104, "TOT_SCONTOF"}, Scalar<&H::TOT_FATTURA>{112, "TOT_FATTURA"},
     Scalar<&H::TotaleMerce>{120, "TotaleMerce"}, Scalar<&H::TotaleContrb>{128, "TotaleContrb"},
-    Scalar<&H::TotalePeso>{136, "TotalePeso"}, Scalar<&H::TotTrasportoDoc, double>{144, "TotTrasportoDoc"},
+    Scalar<&H::TotalePeso>{136, "TotalePeso"}, Scalar<&H::TotTrasportoDoc>{144, "TotTrasportoDoc"},
     Scalar<&H::TotaleAcconti>{152, "TotaleAcconti"}, Scalar<&H::ScontoPerc1, float>{160, "ScontoPerc1"},
-    Scalar<&H::ScontoForf3, float>{164, "ScontoForf3"}, Scalar<&H::IVAVARIE>{168, "IVAVARIE"},
-    Scalar<&H::IVATRASP>{172, "IVATRASP"}, Scalar<&H::PercRitAcc>{176, "PercRitAcc"},
-    Scalar<&H::PercContrb3>{180, "PercContrb3"}, Scalar<&H::IvaContrb3>{184, "IvaContrb3"},
+    Scalar<&H::ScontoForf3, float>{164, "ScontoForf3"}, Scalar<&H::IVAVARIE, float>{168, "IVAVARIE"},
+    Scalar<&H::IVATRASP, float>{172, "IVATRASP"}, Scalar<&H::PercRitAcc, float>{176, "PercRitAcc"},
+    Scalar<&H::PercContrb3, float>{180, "PercContrb3"}, Scalar<&H::IvaContrb3, float>{184, "IvaContrb3"},
     Array<&H::TOTALI_IMP>{188, "TOTALI_IMP"}, Array<&H::ALQ_IVA>{220, "ALQ_IVA"},
     Scalar<&H::NuovoCli, uint8_t>{252, "NuovoCli"}, Scalar<&H::StampatoDoc3>{253, "StampatoDoc3"},
     Scalar<&H::TrasfIncass, uint8_t>{254, "TrasfIncass"}, Scalar<&H::ScaricatoMag>{255, "ScaricatoMag"},
@@ -150,7 +153,7 @@ constexpr auto kHeaderBodyLayout = platform::MakeRecordLayout<H, HeaderBodySize>
     Region{kHeaderStreamOffset + kHeaderStreamBytes + 4, 5088 - (kHeaderStreamOffset + kHeaderStreamBytes + 4),
            "reserved"},
     Scalar<&H::TotaleOmaggio>{5088, "TotaleOmaggio"}, Scalar<&H::ScontoPercAgg, float>{5096, "ScontoPercAgg"},
-    Array<&H::ArrotVentIva>{5100, "ArrotVentIva"}, Scalar<&H::ArrotTotDoc>{5116, "ArrotTotDoc"},
+    Array<&H::ArrotVentIva, float>{5100, "ArrotVentIva"}, Scalar<&H::ArrotTotDoc, float>{5116, "ArrotTotDoc"},
     Scalar<&H::NumUtenteMod5>{5120, "NumUtenteMod5"});
 static_assert(kHeaderBodyLayout.WellFormed());
 
@@ -330,6 +333,8 @@ int StoredTextCount(const Rec_DettFatt2v& line, int alsoFilled = -1) {
 // The texts are stored one after the other with a "~" between them; the "~" after the last one may fall
 // outside the record, since reading takes the rest of the stream as the last text.
 LineTextExcess FindLineTextExcess(const Rec_DettFatt2v& line) {
+    for (int f = 0; f < LineTextFieldCount; ++f)
+        if (LineText(line, f).find(LineTextSeparator) != std::string::npos) return {f, false, 0, 0, true};
     const int count = StoredTextCount(line);
     size_t used = 0;
     int crossing = -1;
@@ -369,6 +374,9 @@ std::string LineTextExcessMessage(int lineNumber, const Rec_DettFatt2v& line) {
     if (excess.field < 0) return {};
     const std::string name = "\"" + LineTextFieldName(excess.field) + "\"";
     const std::string head = "Riga " + std::to_string(lineNumber) + ": ";
+    if (excess.separator)
+        return head + "il campo " + name + " contiene il carattere \"" + LineTextSeparator +
+               "\", che nella riga separa i testi e non pu\xF2 farne parte.";
     if (excess.ownLimit)
         return head + "il campo " + name + " ha " + std::to_string(excess.length) + " caratteri, " +
                std::to_string(excess.length - excess.limit) + " pi\xF9 dei " + std::to_string(excess.limit) +
@@ -377,6 +385,14 @@ std::string LineTextExcessMessage(int lineNumber, const Rec_DettFatt2v& line) {
            std::to_string(excess.length) + " caratteri, " + std::to_string(excess.length - excess.limit) +
            " pi\xF9 dei " + std::to_string(excess.limit) + " che la riga pu\xF2 contenere: il campo " + name +
            " non entrerebbe per intero.";
+}
+
+std::string LineTextAdvice(const Rec_DettFatt2v& line) {
+    const LineTextExcess excess = FindLineTextExcess(line);
+    if (excess.field < 0) return {};
+    return std::string(excess.separator ? " Togliere il carattere \"" + std::string(LineTextSeparator) + "\""
+                                        : std::string(" Accorciare il testo")) +
+           ": la riga non pu\xF2 essere salvata cos\xEC.";
 }
 
 void LineToDisk(const Rec_DettFatt2v& l, uint8_t* b) {

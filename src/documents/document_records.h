@@ -71,23 +71,28 @@ std::string BuildLineTextStream(const Rec_DettFatt2v& line);
 // The room of a line's texts in its record: each text has its own limit (code 35, description 160,
 // unit 12, each extra column 160 characters) and all of them together, a separator after each, 162.
 // Fields are numbered in the record's order: 0 code, 1 description, 2 unit, 3..8 extra columns 1..6.
+// The separator is "~" (LineTextSeparator), which no text can hold: written, it would become a blank.
 enum LineTextField { LineTextCode = 0, LineTextDescription = 1, LineTextUnit = 2, LineTextExtra1 = 3 };
 constexpr int LineTextFieldCount = 9;
+inline constexpr const char* LineTextSeparator = "~";
 struct LineTextExcess {
-    int field = -1;         // the first text that would not be stored whole; -1: the line fits
-    bool ownLimit = false;  // that text alone is longer than its limit (else the texts together are)
-    size_t length = 0;      // what the text holds (ownLimit) or what all of them take together
-    size_t limit = 0;       // its limit, or LineStreamMax
+    int field = -1;          // the first text that would not be stored whole; -1: the line fits
+    bool ownLimit = false;   // that text alone is longer than its limit (else the texts together are)
+    size_t length = 0;       // what the text holds (ownLimit) or what all of them take together
+    size_t limit = 0;        // its limit, or LineStreamMax
+    bool separator = false;  // that text holds the separator (length and limit then 0)
 };
 LineTextExcess FindLineTextExcess(const Rec_DettFatt2v& line);
 // How many characters the text `field` can hold beside the line's other texts as they are.
 size_t LineTextRoom(const Rec_DettFatt2v& line, int field);
 // The name the user knows a line's text by: "Codice", "Descrizione", "UM", an extra column's name.
 std::string LineTextFieldName(int field);
-// "Riga n: ..." saying which text does not fit and by how much; empty when the line fits.
+// "Riga n: ..." saying which text does not fit and by how much, or holds the separator; empty when the
+// line fits.
 std::string LineTextExcessMessage(int lineNumber, const Rec_DettFatt2v& line);
-// What the user is told to do about it where the line is still on screen.
-inline constexpr const char* LineTextShortenAdvice = " Accorciare il testo: la riga non pu\xF2 essere salvata cos\xEC.";
+// What the user is told to do about it where the line is still on screen (shorten the text, or take the
+// separator out of it); empty when the line fits.
+std::string LineTextAdvice(const Rec_DettFatt2v& line);
 void LineToDisk(const Rec_DettFatt2v& line, uint8_t* body);
 void LineFromDisk(const uint8_t* body, Rec_DettFatt2v& line);
 void EncodeLineRecord(const FileRec_DettFatt2v& record, uint8_t* out);

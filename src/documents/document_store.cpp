@@ -852,12 +852,12 @@ bool SaveDocumentHeader() {
     return ok;
 }
 
-bool ReportLineTextExcess(const ARTC* lines, const std::string& head, const std::string& tail) {
+bool ReportLineTextExcess(const ARTC* lines, const std::string& head, const std::string& tail, bool advise) {
     int number = 1;
     for (const ARTC* node = lines; node; node = node->Pasucc, ++number) {
         const std::string message = LineTextExcessMessage(number, node->REC);
         if (message.empty()) continue;
-        core::ReportError(head + message + tail);
+        core::ReportError(head + message + tail + (advise ? LineTextAdvice(node->REC) : std::string()));
         return true;
     }
     return false;

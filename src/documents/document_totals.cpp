@@ -40,10 +40,10 @@ namespace {
 double g_exemptBase = 0;
 double g_baseA = 0;
 double g_baseB = 0;
-// Per slot, with prices that include VAT: the gross amounts the client pays for the lines, and whether
-// the slot also holds amounts net of VAT (charges, contribution) whose VAT is added to them.
+// Per slot, with prices that include VAT: the gross amounts the client pays for the lines, and the amounts
+// net of VAT (charges, contribution) that the slot also holds, whose VAT is added to them.
 std::array<double, VatSlotCount> g_slotGross{};
-std::array<bool, VatSlotCount> g_slotHasNet{};
+std::array<double, VatSlotCount> g_slotNet{};
 
 double Round(int code, double x) { return core::RoundByTypeCode(code, false, x); }
 
@@ -104,6 +104,8 @@ double LineGrossAmount(const Rec_DettFatt2v& line, double headerFactor) {
 double NetOfAmount(double amount, double lineFactor, double headerFactor) {
     return Round(core::AmountFormatCode, amount * lineFactor * headerFactor);
 }
+
+double RoundedCharge(double amount) { return NetOfAmount(amount, 1, 1); }
 
 double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor) {
     if (core::IsZero(line.PRZ)) return 0;
@@ -204,7 +206,7 @@ void AddNetToVatSummary(bool isGift, double amount, double lineFactor, double he
             if (gross != 0)
                 g_slotGross[i] += gross;
             else
-                g_slotHasNet[i] = true;
+                g_slotNet[i] += net;
             return;
         }
     }
@@ -222,15 +224,18 @@ void AddVatInclusiveLine(bool isGift, double gross, double lineFactor, double he
 }
 
 // The cents a slot's VAT differs from its rate times its rounded taxable amount (`exact` is the taxable
-// amount before that rounding). A rate made only of VAT-inclusive lines has as VAT what its gross amounts
-// leave once the taxable amount is taken out, so that taxable and VAT add up to what the client pays.
+// amount before that rounding). A rate with VAT-inclusive lines has as VAT what the client pays for it once
+// the taxable amount is taken out: the gross amounts of its lines as typed, and its amounts net of VAT
+// (charges, contribution) with their VAT, the rate of their sum rounded once; so that taxable and VAT add
+// up to what the client pays. A rounding the user gave the slot's taxable amount makes the VAT its rate's.
 int8_t InclusiveVatCentsOfSlot(size_t i, double exact) {
     const Rec_TestFatt2v& h = Head();
     if (core::IsZero(g_slotGross[i])) return 0;
     const int code = core::DocumentTotalsFormatCode;
     const double rate = core::GetVatRateOfCode(h.ALQ_IVA[i]) / 100;
-    const bool grossOnly = !g_slotHasNet[i] && core::IsZero(h.ArrotVentIva[i]);
-    const double wanted = grossOnly ? Round(code, g_slotGross[i] - h.TOTALI_IMP[i]) : Round(code, rate * exact);
+    const double paid = g_slotGross[i] + g_slotNet[i] + Round(code, rate * g_slotNet[i]);
+    const double wanted =
+        core::IsZero(h.ArrotVentIva[i]) ? Round(code, paid - h.TOTALI_IMP[i]) : Round(code, rate * exact);
     const long cents = std::lround((wanted - Round(code, rate * h.TOTALI_IMP[i])) * 100);
     return static_cast<int8_t>(std::clamp<long>(cents, -100, 100));
 }
@@ -297,7 +302,7 @@ bool ComputeContribution() {
     h.TotaleContrb =
         Round(core::DocumentTotalsFormatCode, (h.TOT_IMPONIBILE - g_baseB) * std::fabs(h.PercContrb3) / 100);
     if (h.PercContrb3 > 0) {
-        if (core::IsZero(h.IvaContrb3) && h.DAA < 2015) h.IvaContrb3 = static_cast<float>(ContributionVatCode);
+        if (core::IsZero(h.IvaContrb3) && h.DAA < 2015) h.IvaContrb3 = ContributionVatCode;
         if (core::IsNonZero(h.TotaleContrb)) AddToVatSummary(false, h.TotaleContrb, 1, 1, h.IvaContrb3);
     }
     return true;
@@ -313,7 +318,7 @@ void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
     h.ALQ_IVA.fill(0);
     h.InclusiveVatCents.fill(0);
     g_slotGross.fill(0);
-    g_slotHasNet.fill(false);
+    g_slotNet.fill(0);
     h.TOT_NON_SOGG = h.TOT_SCONTOF = h.TotaleMerce = h.TotaleOmaggio = 0;
     h.TotaleContrb = h.TotaleAcconti = h.TotaleRitAcc = h.TotalePeso = 0;
     g_exemptBase = g_baseA = g_baseB = 0;
@@ -351,20 +356,22 @@ void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
     }
     if (perWeight && core::IsNonZero(h.PercContrb3) && ChargeMode == 2 && ArticlesHaveRole(47) &&
         ArticlesHaveRole(53)) {
-        h.PercRitAcc = static_cast<float>(h.SPEVARIE);
+        h.PercRitAcc = h.SPEVARIE;
         h.SPEVARIE = h.PercContrb3 < 100.01 ? h.SPEVARIE * (1 - h.PercContrb3 / 100) : 0;
     }
+    if (perWeight) h.SPEVARIE = RoundedCharge(h.SPEVARIE);
     FinishTotals(false);
     h.TotaleMerce = f == 1 ? h.TOT_IMPONIBILE + h.TotaleAcconti : (h.TOT_IMPONIBILE + h.TotaleAcconti) / f;
     if (core::IsNonZero(h.TrasportoDoc)) {
+        // A share of the taxable amount is rounded here, once: the header keeps the charge the summary takes.
         const double t = std::fabs(h.TrasportoDoc) >= 0.5 ? h.TrasportoDoc : h.TOT_IMPONIBILE * h.TrasportoDoc;
-        h.TotTrasportoDoc = static_cast<float>(t);
-        AddToVatSummary(false, t, 1, 1, h.IVATRASP);
+        h.TotTrasportoDoc = RoundedCharge(t);
+        AddToVatSummary(false, h.TotTrasportoDoc, 1, 1, h.IVATRASP);
     } else {
         h.TotTrasportoDoc = 0;
     }
-    AddToVatSummary(false, h.SPEBOLLI, 1, 1, 0);  // stamp duty is never subject to VAT
-    AddToVatSummary(false, h.SPEVARIE, 1, 1, h.IVAVARIE);
+    AddToVatSummary(false, RoundedCharge(h.SPEBOLLI), 1, 1, 0);  // stamp duty is never subject to VAT
+    AddToVatSummary(false, RoundedCharge(h.SPEVARIE), 1, 1, h.IVAVARIE);
     if (h.TOT_IMPONIBILE < -0.001 && h.TotaleAcconti > 0.001 && std::fabs(h.TotaleAcconti + h.TOT_IMPONIBILE) < 0.5)
         h.TotaleAcconti = 0;
     FinishTotals(false);
@@ -395,7 +402,7 @@ void RecalculateDocumentTotals() {
         if (perMille) {
             h.SPEBOLLI = 0;
             ComputeDocumentTotals(false);
-            h.SPEBOLLI = h.TOT_FATTURA * StampDutyPerMille / 1000 + StampDutyAmount;
+            h.SPEBOLLI = RoundedCharge(h.TOT_FATTURA * StampDutyPerMille / 1000 + StampDutyAmount);
         } else {
             h.SPEBOLLI = StampDutyAmount;
         }

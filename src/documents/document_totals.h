@@ -77,6 +77,12 @@ double LineNetPrice(const Rec_DettFatt2v& line);
 double LineGrossAmount(const Rec_DettFatt2v& line, double headerFactor);
 // An amount after a line's own discounts and the header's, rounded as the totals round it.
 double NetOfAmount(double amount, double lineFactor, double headerFactor);
+// A charge of the header (transport, other charges, stamp duty) rounded once, as amounts are: the value the
+// header stores, the totals add, the print shows and the e-invoice writes as its own line. The header keeps
+// the charges it works out (a transport given as a share of the taxable amount, the other charges per
+// weight, the stamp duty per thousand) already rounded by it; a reader rounds the stored charge with it
+// too, which leaves a rounded charge as it is.
+double RoundedCharge(double amount);
 // The amount a line adds to the VAT summary with the given header factor (1: the line's own amount).
 double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor);
 // The same with the line's net price already worked out (LineNetPrice): for a caller that needs both. With

@@ -173,12 +173,12 @@ void CopyRecipientToHeader(archives::RecArchivio& archive, archives::ELEM* eleme
         h.SPEBOLLI = NewDocStampDuty;
         h.SPEVARIE = NewDocOtherCharges;
         h.TrasportoDoc = NewDocTransport;
-        h.IVAVARIE = float(NewDocOtherChargesVat);
-        h.IVATRASP = float(NewDocTransportVat);
+        h.IVAVARIE = NewDocOtherChargesVat;
+        h.IVATRASP = NewDocTransportVat;
         h.NotaCreditoOk = NewDocCreditNote;
-        h.PercRitAcc = WithholdingEnabled ? float(NewDocWithholdingPercent) : 0.f;
-        h.PercContrb3 = WithholdingEnabled ? float(NewDocContributionPercent) : 0.f;
-        h.IvaContrb3 = WithholdingEnabled ? float(ContributionVatCode) : 0.f;
+        h.PercRitAcc = WithholdingEnabled ? NewDocWithholdingPercent : 0;
+        h.PercContrb3 = WithholdingEnabled ? NewDocContributionPercent : 0;
+        h.IvaContrb3 = WithholdingEnabled ? ContributionVatCode : 0;
         h.ScontoPerc1 = h.ScontoForf3 = h.ScontoPercAgg = 0;
         h.SCONTO2PERC = h.SCONTO3PERC = 0;
         h.TOTALI_IMP.fill(0);
@@ -242,12 +242,12 @@ void CopyRecipientToHeader(archives::RecArchivio& archive, archives::ELEM* eleme
     bool ok = false;
     if (WithholdingEnabled) {
         const double w = FieldAsNumber(archive, element, sales ? 43 : 33, ok);
-        if (ok && !core::IsZero(w)) h.PercRitAcc = float(w);
+        if (ok && !core::IsZero(w)) h.PercRitAcc = w;
         const double c = FieldAsNumber(archive, element, sales ? 44 : 34, ok);
-        if (ok && !core::IsZero(c)) h.PercContrb3 = float(c);
+        if (ok && !core::IsZero(c)) h.PercContrb3 = c;
     } else {
         const double c = FieldAsNumber(archive, element, 47, ok);
-        if (ok && !core::IsZero(c)) h.PercContrb3 = float(c);
+        if (ok && !core::IsZero(c)) h.PercContrb3 = c;
     }
     h.Listino = FieldAsInteger(archive, element, 21);
     h.NuovoCli = Field(archive, element, 15).empty() && Field(archive, element, 16).empty();

@@ -12,11 +12,13 @@
 #include "archives/field_values.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/paths.h"
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
+#include "documents/document_store.h"
 #include "documents/editing_state.h"
 #include "documents/line_articles.h"
 #include "documents/document_types.h"
@@ -187,6 +189,12 @@ std::vector<double> SpreadInstalments(int n, double one, double base, double vat
 bool SaveLinesToFile(const std::string& path, bool append) {
     if (path.empty() || !CurrentDocumentLines) return false;
     if (CurrentDocumentLines == CurrentDocumentLinesTail && core::IsBlank(CurrentDocumentLines->REC.DSCR)) return false;
+    // A line its record cannot hold whole is refused, as the document's save refuses it: the list would
+    // keep it cut, and paste it back so.
+    if (ReportLineTextExcess(CurrentDocumentLines,
+                             "Nella scrittura della lista " + core::GetFileNameOfPath(path) + ": ",
+                             " La lista non \xE8 stata scritta."))
+        return false;
     std::string block(static_cast<size_t>(CountDocumentLines()) * LineRecordSize, '\0');
     size_t offset = 0;
     for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, offset += LineRecordSize) {

@@ -40,9 +40,12 @@ enum LineColumn {
 };
 constexpr int LineColumnMax = 20;
 constexpr int LineGridColumns = 24;
-constexpr int LineGridCopyColumn = 21;    // "Copia" mark
-constexpr int LineGridColourColumn = 22;  // row colour code
-constexpr int LineGridBillColumn = 23;    // bill-of-materials reference
+constexpr int LineGridCopyColumn = 21;  // "Copia" mark
+// Hidden: "+" on a row that the long description wrote under its line, which the long description takes
+// back and replaces when the line's description is edited again. A row the user typed never has it, nor
+// does a document read back (the line records keep no such mark).
+constexpr int LineGridContinuationColumn = 22;
+constexpr int LineGridBillColumn = 23;  // bill-of-materials reference
 
 // Position (1..20) of each line column in the document line grids; index 0 unused. The code column's
 // position is `LineColumnCode`, the others follow it in the order of the enumeration.
@@ -118,7 +121,9 @@ std::vector<double> SpreadInstalments(int n, double one, double base, double vat
 
 // ---- Item-list files (".Laa"): one 380-byte stored line record per line, no header.
 // Nothing when the line list is empty or holds a single line without description; a file that would
-// hold no line is deleted. True when at least one record was written.
+// hold no line is deleted. Nothing either, after the message naming the line and the text, when a line's
+// texts do not fit its record (ReportLineTextExcess): no line is ever written cut. True when at least one
+// record was written.
 bool SaveLinesToFile(const std::string& path, bool append);
 // Appends every record as a new line (bill reference cleared unless `KeepArticleLinksOnCopy`).
 bool LoadLinesFromFile(const std::string& path);

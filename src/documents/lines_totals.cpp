@@ -44,10 +44,11 @@ QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const 
     }
     if (core::IsNonZero(h.TrasportoDoc)) {
         const double transport = std::fabs(h.TrasportoDoc) < 0.5 ? h.TrasportoDoc * t.taxable : h.TrasportoDoc;
-        AddToQuickTotals(t, h.IVATRASP, transport);
+        AddToQuickTotals(t, h.IVATRASP, RoundedCharge(transport));
     }
-    AddToQuickTotals(t, 0, h.SPEBOLLI);
-    AddToQuickTotals(t, h.IVAVARIE, h.SPEVARIE);
+    // The charges as the full totals take them, rounded once.
+    AddToQuickTotals(t, 0, RoundedCharge(h.SPEBOLLI));
+    AddToQuickTotals(t, h.IVAVARIE, RoundedCharge(h.SPEVARIE));
     // A running estimate while lines are typed: withholding and contribution are taken on the whole
     // taxable amount, without the exempt and excluded VAT classes that the full totals
     // (`ComputeWithholding`, `ComputeContribution`) keep apart; the stored totals use the full rule.
@@ -58,7 +59,7 @@ QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const 
         t.contribution =
             core::RoundByTypeCode(core::DocumentTotalsFormatCode, true, std::fabs(h.PercContrb3) * t.taxable / 100);
         t.contributionVatCode = h.IvaContrb3;
-        if (core::IsZero(h.IvaContrb3) && year < 2015) t.contributionVatCode = static_cast<float>(ContributionVatCode);
+        if (core::IsZero(h.IvaContrb3) && year < 2015) t.contributionVatCode = ContributionVatCode;
         AddToQuickTotals(t, t.contributionVatCode, t.contribution);
     }
     if (core::IsNonZero(h.PercRitAcc)) {

@@ -31,7 +31,7 @@ struct QuickTotals {
     // takes (`TotaleContrb`, `IvaContrb3`).
     bool hasContribution = false;
     double contribution = 0;
-    float contributionVatCode = 0;
+    double contributionVatCode = 0;
 };
 
 // The totals of the typed lines and the header's charges, withholding and contribution. The year is

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cmath>
 
+#include "archives/archive_model.h"
 #include "archives/code_checks.h"
+#include "archives/predefined_fields.h"
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/last_values.h"
@@ -16,6 +18,7 @@
 #include "core/text_lists.h"
 #include "documents/current_document.h"
 #include "documents/document_totals.h"
+#include "documents/document_types.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/file_name.h"
 #include "einvoice/fill_from_document.h"
@@ -84,12 +87,8 @@ std::string NatureCodeOfItem(const std::string& item) {
 }
 
 std::string VatNumberWithoutCountry(const std::string& country, const std::string& vatNumber) {
-    std::string code = core::RemoveSpaces(vatNumber);
-    const std::string prefix = core::TrimBlanks(country);
     // `IdPaese` already carries the country: "IT01234567890" in `IdCodice` would be refused.
-    if (prefix.size() == 2 && code.size() > 2 && core::UpperText(code.substr(0, 2)) == core::UpperText(prefix))
-        code = code.substr(2);
-    return code;
+    return archives::VatCodeWithinCountry(vatNumber, country);
 }
 
 namespace {
@@ -160,12 +159,38 @@ void WriteAddress(int indent, const std::string& address, const std::string* num
     WriteRequiredElement(indent, "Nazione", nation, 2, 2);
 }
 
-// The buyer's country: the one of its e-invoice data, unless that is Italy and its VAT number is typed
-// with another country's prefix ("FR40303265045"), which no Italian number has.
-std::string BuyerCountry(const EInvoiceFormData& form) {
-    const std::string country = core::ResolveCountryCode(form.Ed_IT6);
-    const std::string prefix = archives::VatNumberPrefix(documents::CurrentDocumentHeader.REC.PartitaIva);
-    return country == "IT" && !prefix.empty() ? prefix : country;
+// The buyer's country and VAT code: the country of its e-invoice data as an ISO code, unless that is Italy
+// and its VAT number is typed with another country's prefix ("FR40303265045"), which no Italian number has;
+// the code as that country writes it.
+archives::CountryTaxId BuyerTaxId(const EInvoiceFormData& form) {
+    return archives::ReadCountryTaxId(documents::CurrentDocumentHeader.REC.PartitaIva, form.Ed_IT6);
+}
+
+// Invoices to businesses of San Marino go through the exchange system to its tax office, which forwards them.
+constexpr const char* kSanMarinoOfficeCode = "2R4GTO8";
+
+// The recipient code of a private (business or consumer) buyer: the one typed, else the exchange system's
+// "0000000" (delivered at its PEC address or in its tax drawer). A buyer abroad has neither: "XXXXXXX", and
+// a business of San Marino (one with a VAT number of its own) the code of its tax office; a code typed for
+// either wins.
+std::string PrivateRecipientCode(const std::string& typed, const archives::CountryTaxId& buyer) {
+    const bool noCode = typed.empty() || typed == "0000000";
+    if (buyer.country == "IT" || !noCode) return typed.empty() ? "0000000" : typed;
+    const bool business = !IsBlank(buyer.code) && buyer.code != kNoForeignTaxId;
+    return buyer.country == "SM" && business ? kSanMarinoOfficeCode : "XXXXXXX";
+}
+
+// The name the clients' (or suppliers') window gives the VAT number field of the document's recipient.
+std::string RecipientVatFieldName() {
+    constexpr int kVatNumberRole = 9;
+    const archives::RecArchivio* archive =
+        documents::IsSalesDocType() ? archives::ClientsArchive : archives::SuppliersArchive;
+    if (archive && archives::HasPredefinedField(*archive, kVatNumberRole)) {
+        const int field = archives::MapPredefinedField(*archive, kVatNumberRole);
+        const std::string name = core::TrimBlanks(archive->DatiCampi[size_t(field)].NomeCampo);
+        if (!name.empty()) return name;
+    }
+    return "Partita IVA";
 }
 
 // ---- header ----
@@ -207,15 +232,9 @@ void WriteTransmission(const EInvoiceFormData& form) {
     // never cut to a code that names another office.
     const int minLength = core::EInvoiceFormatVersion >= 2 ? 6 : form.RadioButton_UPA6 ? 6 : 7;
     const int maxLength = core::EInvoiceFormatVersion >= 2 ? 7 : minLength;
-    // A private buyer without a recipient code of its own gets the invoice through the exchange system's
-    // code "0000000": at its PEC address when it has one, else in its tax drawer. A public office is
-    // reached only through its own code, which nothing can stand in for.
+    // A public office is reached only through its own code, which nothing can stand in for.
     std::string recipientCode = core::TrimBlanks(form.Ed_CodUf1);
-    // A buyer outside Italy has no code and no tax drawer of the exchange system: its code is "XXXXXXX".
-    const bool abroad = BuyerCountry(form) != "IT";
-    if (!form.RadioButton_UPA6 && abroad && (recipientCode.empty() || recipientCode == "0000000"))
-        recipientCode = "XXXXXXX";
-    if (recipientCode.empty() && !form.RadioButton_UPA6) recipientCode = "0000000";
+    if (!form.RadioButton_UPA6) recipientCode = PrivateRecipientCode(recipientCode, BuyerTaxId(form));
     if (recipientCode.empty()) {
         AddXmlError(kMissingOfficeCode);
         WriteXmlLine(6, "<CodiceDestinatario></CodiceDestinatario>");
@@ -321,10 +340,11 @@ void WriteRepresentative() {
 
 void WriteRecipient(EInvoiceFormData& form) {
     const auto& h = documents::CurrentDocumentHeader.REC;
-    form.Ed_IT6 = BuyerCountry(form);
+    const archives::CountryTaxId buyer = BuyerTaxId(form);
+    form.Ed_IT6 = buyer.country;
     WriteXmlLine(4, "<CessionarioCommittente>");
     WriteXmlLine(6, "<DatiAnagrafici>");
-    const std::string vat = VatNumberWithoutCountry(form.Ed_IT6, h.PartitaIva);
+    const std::string& vat = buyer.code;
     if (!IsBlank(vat)) {
         OpenXmlBlock(8, "<IdFiscaleIVA>", "1.4.1.1");
         WriteRequiredElement(10, "IdPaese", form.Ed_IT6, 2, 2);
@@ -334,9 +354,18 @@ void WriteRecipient(EInvoiceFormData& form) {
     }
     WriteOptionalElement(8, "CodiceFiscale", h.CodiceFisc, 11, 16);
     CheckFiscalIdInXml(form.Ed_IT6, h.CodiceFisc, "Codice 00306 - ");
-    if (IsBlank(vat) && IsBlank(h.CodiceFisc))
-        AddXmlError("Codice 00417 - Almeno uno dei campi Partita IVA e Codice Fiscale del Cessionario deve essere "
-                    "valorizzato.");
+    if (IsBlank(vat) && IsBlank(h.CodiceFisc)) {
+        std::string error =
+            "Codice 00417 - Almeno uno dei campi Partita IVA e Codice Fiscale del Cessionario deve "
+            "essere valorizzato.";
+        // Abroad the Italian fiscal code has no place: the exchange system takes the buyer's own tax number
+        // under its country, or any code that stands for a buyer who has none.
+        if (buyer.country != "IT")
+            error += " Per un cliente estero senza partita IVA scrivere nel campo \"" + RecipientVatFieldName() +
+                     "\" del cliente, e della testata del documento, il suo codice fiscale estero o, se non ne ha, " +
+                     kNoForeignTaxId + " (undici volte 9)";
+        AddXmlError(error);
+    }
     if (form.RadioButton_UPA6 && !IsBlank(vat) && core::TrimBlanks(vat) == core::TrimBlanks(h.CodiceFisc))
         AddXmlWarning("Gli Enti che non emettono Fattura non hanno la  Partita IVA.  E\x92 consigliabile cancellare "
                       "la Partita IVA e lasciare solo il Codice Fiscale.");

@@ -24,6 +24,10 @@ inline constexpr const char* kMissingOfficeCode =
     "univoco (6 caratteri) dell'ufficio che la riceve. Inserirlo in \"Codice Ufficio\" o cercarlo con il "
     "pulsante accanto";
 
+// The code a buyer abroad without a tax number of its own is written with (IdCodice), as the exchange system
+// takes it: the refusal of such a buyer without any identifier says to type it.
+inline constexpr const char* kNoForeignTaxId = "99999999999";
+
 std::string GetTransmissionFormatCode(bool publicAdministration);
 std::string GetFiscalRegimeCode();
 std::string GetLiquidationStateCode();

@@ -194,10 +194,11 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
     };
     body.chargeDescriptions[0] = documents::ChargeCaption(0);
     body.chargeDescriptions[1] = documents::ChargeCaption(1);
+    // Each charge is the one the totals added, rounded by the same routine.
     if (core::IsNonZero(h.TrasportoDoc))
-        addCharge(body.chargeDescriptions[0], h.IVATRASP, documents::NetOfAmount(double(h.TotTrasportoDoc), 1, 1));
-    addCharge(body.chargeDescriptions[1], h.IVAVARIE, documents::NetOfAmount(h.SPEVARIE, 1, 1));
-    addCharge("Imposta di bollo", 0, documents::NetOfAmount(h.SPEBOLLI, 1, 1));
+        addCharge(body.chargeDescriptions[0], h.IVATRASP, documents::RoundedCharge(h.TotTrasportoDoc));
+    addCharge(body.chargeDescriptions[1], h.IVAVARIE, documents::RoundedCharge(h.SPEVARIE));
+    addCharge("Imposta di bollo", 0, documents::RoundedCharge(h.SPEBOLLI));
     const bool fundInSummary = h.PercContrb3 > 0 && core::IsNonZero(h.TotaleContrb);
     if (fundInSummary) addNotSubject(h.IvaContrb3, documents::NetOfAmount(h.TotaleContrb, 1, 1));
 

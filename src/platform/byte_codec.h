@@ -76,6 +76,12 @@ inline void PutF32(B* p, float value) { PutU32(p, std::bit_cast<uint32_t>(value)
 template <RecordByte B>
 inline float GetF32(const B* p) { return std::bit_cast<float>(GetU32(p)); }
 
+// The number a float field stands for, as a double: the shortest decimal that reads back as the same
+// float (2.3 for the float nearest 2.3, not 2.2999999523...). A value typed with a few decimals and kept
+// in four bytes thus comes back as it was typed, and sums and products made with it after a reload are
+// those made before the save; narrowed again it gives the same four bytes.
+double WidenStoredFloat(float value);
+
 // ---- any of the above by type, for codecs that name the field's type rather than its size
 
 template <typename T, RecordByte B>

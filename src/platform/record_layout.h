@@ -45,10 +45,22 @@ struct FieldInfo {
     bool sharesByte = false;  // a flag bit: several live in one byte
 };
 
+namespace record_layout_detail {
+// A stored value as the member's type: a double kept as a float reads as the decimal the float was written
+// from (`WidenStoredFloat`); everything else by static_cast.
+template <typename Type, typename Stored>
+Type FromStored(Stored value) {
+    if constexpr (std::same_as<Stored, float> && std::same_as<Type, double>)
+        return WidenStoredFloat(value);
+    else
+        return static_cast<Type>(value);
+}
+}  // namespace record_layout_detail
+
 // A number, a character or a bool, stored little-endian as `Stored` (by default the member's own
 // type). The member is converted with static_cast both ways: an int32 kept in 16 bits keeps its low
 // 16 bits, a bool is stored as 0 or 1 and any non-zero byte reads as true, a double kept as a float
-// loses what a float cannot hold.
+// loses what a float cannot hold and reads back as the shortest decimal of the float.
 template <auto Member, typename Stored = typename record_layout_detail::MemberOf<decltype(Member)>::Type>
 struct Scalar {
     using Record = typename record_layout_detail::MemberOf<decltype(Member)>::Record;
@@ -63,7 +75,7 @@ struct Scalar {
     }
     template <RecordByte B>
     void Decode(const B* b, Record& r) const {
-        r.*Member = static_cast<Type>(GetLittleEndian<Stored>(b + offset));
+        r.*Member = record_layout_detail::FromStored<Type>(GetLittleEndian<Stored>(b + offset));
     }
     constexpr FieldInfo Info() const { return {offset, size, name, false}; }
 };
@@ -87,7 +99,8 @@ struct Array {
     template <RecordByte B>
     void Decode(const B* b, Record& r) const {
         for (size_t i = 0; i < count; ++i)
-            (r.*Member)[i] = static_cast<Element>(GetLittleEndian<Stored>(b + offset + i * sizeof(Stored)));
+            (r.*Member)[i] =
+                record_layout_detail::FromStored<Element>(GetLittleEndian<Stored>(b + offset + i * sizeof(Stored)));
     }
     constexpr FieldInfo Info() const { return {offset, size, name, false}; }
 };

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QToolButton>
 
 #include "archives/ui/tform_inser.h"
 #include "core/company_data.h"
@@ -43,6 +44,20 @@ namespace {
 class EInvoiceProgramTest : public testing_support::ProgramTest {
 protected:
     static TFormMfat3* Lines() { return qobject_cast<TFormMfat3*>(ActiveModalWindow()); }
+    // The business settings window is not part of this build yet: the company's data are set as that
+    // window stores them.
+    static void SetSeller() {
+        core::TransmitterCountry = "IT";
+        core::TransmitterTaxId = "12345670017";
+        core::SellerVatCountry = "IT";
+        core::SellerVatNumber = "12345670017";
+        core::SellerName = "Ferramenta Rossi S.r.l.";
+        core::SellerAddress = "Via Roma";
+        core::SellerStreetNumber = "12";
+        core::SellerPostcode = "20100";
+        core::SellerTown = "Milano";
+        core::SellerProvince = "MI";
+    }
 };
 
 // The five base-36 digits of the file progressive, least significant first, for series A and number n.
@@ -56,18 +71,7 @@ std::string Progressive(int year, int number) {
 }  // namespace
 
 TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedElectronicInvoice) {
-    // The business settings window is not part of this build yet: the company's data are set as that
-    // window stores them.
-    core::TransmitterCountry = "IT";
-    core::TransmitterTaxId = "12345670017";
-    core::SellerVatCountry = "IT";
-    core::SellerVatNumber = "12345670017";
-    core::SellerName = "Ferramenta Rossi S.r.l.";
-    core::SellerAddress = "Via Roma";
-    core::SellerStreetNumber = "12";
-    core::SellerPostcode = "20100";
-    core::SellerTown = "Milano";
-    core::SellerProvince = "MI";
+    SetSeller();
 
     // The client, typed field by field into the element editor.
     TypeNewClient({{1, "Bianchi Costruzioni S.p.A."},
@@ -161,4 +165,99 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
     EXPECT_TRUE(platform::FileExists(
         core::BuildPath(core::JoinSubfolder(core::EInvoiceFolder, "Anno_" + std::to_string(core::TodayYear)), name)));
     EXPECT_EQ(einvoice::GetEInvoiceLifecycleStatus(), "1|" + name + "||");
+}
+
+// A description typed into the long-description window with letters the records cannot hold: a character with
+// no Latin form is refused at "OK" naming the field, with the window still open on the text; without it the
+// letters are written as their Latin letters and told, and the electronic invoice holds what the line holds,
+// never a "?".
+TEST_F(EInvoiceProgramTest, ALongDescriptionWithForeignLettersReachesTheFileAsItsLineHoldsIt) {
+    SetSeller();
+    AddClient({{1, "Bianchi Costruzioni S.p.A."},
+               {3, "Via Emilia 40"},
+               {6, "40100"},
+               {4, "Bologna"},
+               {5, "BO"},
+               {9, "00743110157"}});
+
+    const QString chinese =
+        QString::fromUtf8("Servizio a \xC5\x81\xC3\xB3\x64\xC5\xBA e Gy\xC5\x91r per \xE5\x8C\x97\xE4\xBA\xAC");
+    const QString polish = QString::fromUtf8("Servizio a \xC5\x81\xC3\xB3\x64\xC5\xBA e Gy\xC5\x91r");
+    const std::string recorded =
+        "Servizio a L\xF3"
+        "dz e Gyor";
+    testing_support::ModalScript& invoice = script;
+    QString keptAfterRefusal;
+    std::string lineShown;
+    ToNewInvoiceLines(invoice);
+    invoice
+        .Do([] {
+            // The descriptions are kept as typed, not in capitals (a new installation's choice).
+            Child<QCheckBox>(Lines(), "CheckBox_Maiusc")->setChecked(false);
+            QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
+            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcDescription), "Servizio"));
+            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcQuantity), "1"));
+            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcPrice), "100"));
+            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcVat), "22"));
+            Lines()->SetCurrentCell(1, LinePos(LcDescription));
+            Child<QToolButton>(Lines(), "ToolButton_Lunga")->click();
+        })
+        .WaitForWindow("TFormFtDesc")
+        .Do([&] {
+            auto* memo = Child<QPlainTextEdit>(ActiveModalWindow(), "Memo1");
+            memo->setPlainText(chinese);
+            ClickButton("BitBtn1");  // "OK": refused, the window stays
+        })
+        .Then([&] { return invoice.SawMessage("U+5317"); })
+        .WaitForWindow("TFormFtDesc")
+        .Do([&] {
+            auto* memo = Child<QPlainTextEdit>(ActiveModalWindow(), "Memo1");
+            keptAfterRefusal = memo->toPlainText();
+            memo->setPlainText(polish);
+            ClickButton("BitBtn1");
+        })
+        .Then([&] { return invoice.SawMessage("L barrata come \"L\""); })
+        .WaitForWindow("TFormMfat3")
+        .Do([&] {
+            lineShown = Lines()->Cell(1, LcDescription);
+            Child<QPushButton>(Lines(), "Button_FtPa")->click();
+        })
+        .WaitForWindow("TFormDocXml")
+        .Do([] {
+            auto* w = ActiveModalWindowOf<einvoice::TFormDocXml>();
+            w->CheckBox_Altre6x->setChecked(true);
+            w->RadioButton_Prv6->click();
+            w->Ed_CodUf1->setText("ABC1234");
+            w->BitBtn1->click();  // "Crea doc. Xml"
+        })
+        .Then([&] { return invoice.SawMessage("FatturaPA in formato XML creata con successo."); })
+        .WaitForWindow("TFormVsXml3")
+        .Do([] { ActiveModalWindow()->close(); })
+        .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
+        .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Salva->click(); });
+    RunMenuCommand("&Fatture > Nuova");
+    ASSERT_TRUE(invoice.Finished());
+
+    EXPECT_EQ(keptAfterRefusal, chinese);
+    EXPECT_TRUE(
+        invoice.SawMessage("Campo \"Descrizione\": l'archivio non pu\xF2 contenere i caratteri U+5317, U+4EAC, "
+                           "che non hanno una lettera latina corrispondente: il testo non \xE8 stato "
+                           "accettato, scriverlo senza"));
+    EXPECT_TRUE(
+        invoice.SawMessage("Campo \"Descrizione\": l'archivio non pu\xF2 contenere alcune lettere, scritte con "
+                           "la lettera latina semplice: L barrata come \"L\", z con accento acuto come \"z\", "
+                           "o con doppio accento acuto come \"o\""));
+    EXPECT_EQ(lineShown, recorded);
+    const std::string name = "IT12345670017_" + Progressive(core::TodayYear, 1) + ".xml";
+    QFile file(platform::ToQtPath(core::BuildPath(core::EInvoiceFolder, name)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    const QString xml = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(
+        xml.contains(QString::fromUtf8("<Descrizione>Servizio a L\xC3\xB3"
+                                       "dz e Gyor</Descrizione>")))
+        << xml.toStdString();
+    EXPECT_FALSE(xml.contains('?' + QString("</Descrizione>")));
+    LoadInvoice(1);
+    ASSERT_NE(CurrentDocumentLines, nullptr);
+    EXPECT_EQ(CurrentDocumentLines->REC.DSCR, recorded);
 }

@@ -51,6 +51,7 @@
 #include "printing/pdf_tools.h"
 #include "printing/renderer.h"
 #include "printing/ui/tform_fattst.h"
+#include "invoice_steps.h"
 #include "printing/render_state.h"
 #include "program_fixture.h"
 #include "support/thread_gate.h"
@@ -188,16 +189,7 @@ protected:
         return std::string(bytes.constData(), size_t(bytes.size()));
     }
     // The problems the schema and the exchange system's checks find in an e-invoice's text.
-    static std::string Refusals(const std::string& xml) {
-        einvoice::XmlProblem problem;
-        const einvoice::XmlDocPtr doc = einvoice::ParseXmlSafely(xml, true, &problem);
-        if (!doc) return "not well formed: " + problem.message;
-        std::string schemaError, found;
-        for (const einvoice::XmlProblem& p : einvoice::ValidateAgainstEInvoiceSchema(doc.get(), 2, &schemaError))
-            found += std::to_string(p.line) + ": " + p.message + "\n";
-        for (const einvoice::ExchangeProblem& p : einvoice::CheckExchangeRules(doc.get())) found += p.message + "\n";
-        return schemaError + found;
-    }
+    static std::string Refusals(const std::string& xml) { return invoice_steps::EInvoiceRefusals(xml); }
     std::vector<std::string> EInvoiceFiles() const {
         std::vector<std::string> names;
         const QDir folder(platform::ToQtPath(core::ResolveFolder(core::EInvoiceFolder)));

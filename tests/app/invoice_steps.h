@@ -28,6 +28,7 @@
 #include "documents/ui/editing_windows.h"
 #include "documents/ui/tform_mfat3.h"
 #include "einvoice/einvoice_globals.h"
+#include "einvoice/exchange_checks.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/fill_from_document.h"
 #include "einvoice/xml_schema.h"
@@ -102,6 +103,18 @@ inline std::string BuildPrivateClientEInvoice(std::string& errors) {
     errors.clear();
     for (const std::string& e : einvoice::XmlErrorLines) errors += e + "\n";
     return path;
+}
+
+// The problems the schema and the exchange system's checks find in an e-invoice's text; empty when it passes.
+inline std::string EInvoiceRefusals(const std::string& xml) {
+    einvoice::XmlProblem problem;
+    const einvoice::XmlDocPtr doc = einvoice::ParseXmlSafely(xml, true, &problem);
+    if (!doc) return "not well formed: " + problem.message;
+    std::string schemaError, found;
+    for (const einvoice::XmlProblem& p : einvoice::ValidateAgainstEInvoiceSchema(doc.get(), 2, &schemaError))
+        found += std::to_string(p.line) + ": " + p.message + "\n";
+    for (const einvoice::ExchangeProblem& p : einvoice::CheckExchangeRules(doc.get())) found += p.message + "\n";
+    return schemaError + found;
 }
 
 // The program's own validation of a written file against the schema kept in the project.

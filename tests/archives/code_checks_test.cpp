@@ -204,3 +204,52 @@ TEST(Iban, ValidOnesAndTheReasonForTheOthers) {
     EXPECT_EQ(NormalizedIban(" it60 x054 2811 1010 0000 0123 456 "), "IT60X0542811101000000123456");
     EXPECT_EQ(IbanErrorText("IT61X0542811101000000123456").rfind("IBAN errato: ", 0), 0u);
 }
+
+// A VAT number is read as its country writes it: the ISO country (an e-invoice's IdPaese and Nazione) from the
+// party's country field, or from the number's own prefix where the field says Italy; the code without a prefix
+// that only names the country. Greece writes "EL" and Northern Ireland "XI" (GR and GB); a Swiss UID keeps its
+// "CHE"; letters that are part of a number stay.
+TEST(CountryTaxId, EachCountryAsItWritesItsNumbers) {
+    struct Case {
+        const char* typed;
+        const char* countryField;
+        const char* country;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"01234567890", "", "IT", "01234567890"},
+        {"IT 012 345 678 90", "it", "IT", "01234567890"},
+        {"CHE-123.456.789 MWST", "CH", "CH", "CHE123456789MWST"},
+        {"CHE123456789", "", "CH", "CHE123456789"},
+        {"EL123456789", "", "GR", "123456789"},
+        {"EL 123 456 789", "EL", "GR", "123456789"},
+        {"123456789", " el ", "GR", "123456789"},
+        {"GR123456789", "GR", "GR", "123456789"},
+        {"SM12345", "", "SM", "12345"},
+        {"12345", "SM", "SM", "12345"},
+        {"GB123456789", "", "GB", "123456789"},
+        {"GBGD001", "GB", "GB", "GD001"},
+        {"XI123456789", "", "GB", "123456789"},
+        {"XI 123 4567 89", "XI", "GB", "123456789"},
+        {"12-3456789", "US", "US", "123456789"},
+        {"99999999999", "us", "US", "99999999999"},
+        {"NO 123 456 789 MVA", "NO", "NO", "123456789MVA"},
+        {"NO123456789MVA", "", "NO", "123456789MVA"},
+        {"ATU12345678", "", "AT", "U12345678"},
+        {"BE0123.456.789", "BE", "BE", "0123456789"},
+        {"DE123456789", "", "DE", "123456789"},
+        {"ESX1234567X", "ES", "ES", "X1234567X"},
+        {"FRAB123456789", "", "FR", "AB123456789"},
+        {"IE1234567WA", "", "IE", "1234567WA"},
+        {"NL123456789B01", "", "NL", "123456789B01"},
+        {"SE123456789701", "", "SE", "123456789701"},
+        {"FR40303265045", "DE", "DE", "FR40303265045"},  // the field names another country: kept whole
+        {"", "FR", "FR", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " / " + c.countryField);
+        const CountryTaxId id = ReadCountryTaxId(c.typed, c.countryField);
+        EXPECT_EQ(id.country, c.country);
+        EXPECT_EQ(id.code, c.code);
+    }
+}

@@ -101,7 +101,8 @@ TEST_F(DocumentRecordsTest, HeaderGoldenOffsets) {
     h.BloccaScadOk = true;
     h.NumFaseDoc = 513;
     h.TotaleOmaggio = 4.25;
-    h.ArrotVentIva = {0.01f, 0, 0, -0.01f};
+    h.ArrotVentIva = {0.01, 0, 0, -0.01};
+    h.PercContrb3 = 2.3;
     h.NumUtenteMod5 = 6;
     h.DestFattNom1 = "Rossi";
     r.NumDoc = 7;
@@ -146,8 +147,13 @@ TEST_F(DocumentRecordsTest, HeaderGoldenOffsets) {
     DecodeHeaderRecord(b.data(), back);
     EXPECT_EQ(back.REC.SCONTO2PERC, 4464);
     EXPECT_EQ(back.REC.SCONTO3PERC, 65535);
-    EXPECT_EQ(back.REC.ScontoPerc1, static_cast<double>(12.345f));
-    EXPECT_NE(back.REC.ScontoPerc1, 12.345);
+    // Four-byte fields read back as the decimals typed, never as the floats' tails.
+    EXPECT_EQ(At<float>(b.data(), 180), 2.3f);
+    EXPECT_EQ(back.REC.ScontoPerc1, 12.345);
+    EXPECT_EQ(back.REC.PercContrb3, 2.3);
+    EXPECT_EQ(back.REC.ArrotVentIva[0], 0.01);
+    EXPECT_EQ(back.REC.ArrotVentIva[3], -0.01);
+    EXPECT_EQ(back.REC.TotTrasportoDoc, 1.5);
     EXPECT_TRUE(back.REC.FatturaPaOk);
     EXPECT_FALSE(back.REC.SplitPaymentOk);
     EXPECT_TRUE(back.REC.BloccaScadOk);

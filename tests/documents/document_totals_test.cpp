@@ -300,6 +300,66 @@ TEST_F(DocumentTotalsTest, StampDutyFromKeywordAnswer) {
     EXPECT_NEAR(CurrentDocumentHeader.REC.TOT_FATTURA, 102, 1e-9);
 }
 
+// Percentages kept in four bytes in the header record (the document's extra discount, the contribution, the
+// withholding) give, once the document is saved and opened again, the totals they gave when typed: the decimal
+// typed, not its nearest float, whose tail moves a half cent on a large enough amount (1.505,00 at 2,7 % off is
+// 1.464,365: 1.464,37; at 2,3 % it is 34,615: 34,62). The integrity check finds the stored totals sound.
+TEST_F(DocumentTotalsTest, TypedPercentagesGiveTheSameTotalsAfterASaveAndAReload) {
+    struct Case {
+        const char* name;
+        void (*type)(Rec_TestFatt2v&);
+        double (*typed)(const Rec_TestFatt2v&);
+        double Rec_TestFatt2v::*total;
+        double expected;
+    };
+    const Case cases[] = {
+        {"extra document discount", [](Rec_TestFatt2v& h) { h.ScontoPercAgg = 2.7; },
+         [](const Rec_TestFatt2v& h) { return h.ScontoPercAgg; }, &Rec_TestFatt2v::TOT_IMPONIBILE, 1464.37},
+        {"contribution",
+         [](Rec_TestFatt2v& h) {
+             h.PercContrb3 = 2.3;
+             h.IvaContrb3 = 22;
+         },
+         [](const Rec_TestFatt2v& h) { return h.PercContrb3; }, &Rec_TestFatt2v::TotaleContrb, 34.62},
+        {"withholding", [](Rec_TestFatt2v& h) { h.PercRitAcc = 2.3; },
+         [](const Rec_TestFatt2v& h) { return h.PercRitAcc; }, &Rec_TestFatt2v::TotaleRitAcc, 34.62},
+    };
+    WithholdingEnabled = true;
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartNewDocument(++number, 7);
+        Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+        h.NUM_FATT = number;
+        h.DGG = 10;
+        h.DMM = 3;
+        h.DAA = 2018;
+        h.DestFattNom1 = "Cliente 7";
+        AddLines({{1, 1505, 22, "", "Impianto"}});
+        c.type(h);
+        const double typed = c.typed(h);
+        RecalculateDocumentTotals();
+        EXPECT_NEAR(h.*c.total, c.expected, 1e-9);
+        const double total = h.TOT_FATTURA;
+        ASSERT_TRUE(SaveDocument(true));
+
+        FreeDocumentLines();
+        ResetDocumentHeader();
+        CurrentDocumentNumber = number;
+        ASSERT_TRUE(LoadDocument());
+        EXPECT_EQ(c.typed(CurrentDocumentHeader.REC), typed);
+        std::vector<Rec_DettFatt2v> lines;
+        for (const ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) lines.push_back(n->REC);
+        double stored = 0, fromLines = 0;
+        EXPECT_TRUE(StoredTotalsMatchLines(CurrentDocumentHeader.REC, lines, stored, fromLines));
+        EXPECT_EQ(fromLines, total);
+        RecalculateDocumentTotals();
+        EXPECT_NEAR(CurrentDocumentHeader.REC.*c.total, c.expected, 1e-9);
+        EXPECT_EQ(CurrentDocumentHeader.REC.TOT_FATTURA, total);
+        FreeDocumentLines();
+    }
+}
+
 TEST_F(DocumentTotalsTest, DiscountTexts) {
     double first;
     int32_t second, third;

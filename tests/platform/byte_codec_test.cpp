@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -62,6 +64,27 @@ TEST(ByteCodec, RealsAreTheirIeeeBitsLittleEndian) {
     PutF32(b, 22.0f);
     EXPECT_EQ(std::vector<uint8_t>(b, b + 4), Bytes({0, 0, 0xB0, 0x41}));
     EXPECT_EQ(GetF32(b), 22.0f);
+}
+
+// A value kept as a float reads back as the decimal it was written from, not as the float's binary tail
+// (2.2999999523 for 2.3), and narrowed again it is the same four bytes, for every float.
+TEST(ByteCodec, AFloatReadsBackAsTheDecimalItWasWrittenFrom) {
+    const std::pair<float, double> typed[] = {
+        {2.3f, 2.3},           {2.7f, 2.7},     {0.01f, 0.01}, {-0.01f, -0.01},
+        {12.345f, 12.345},     {22.0f, 22.0},   {0.0f, 0.0},   {123456.78f, 123456.78},
+        {0.123456f, 0.123456}, {-4.99f, -4.99}, {1e-7f, 1e-7}, {99.99f, 99.99},
+    };
+    for (const auto& [stored, decimal] : typed) EXPECT_EQ(WidenStoredFloat(stored), decimal) << decimal;
+    // Every bit pattern the sweep meets, finite or not, narrows back to itself.
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521) {
+        const float value = std::bit_cast<float>(static_cast<uint32_t>(bits));
+        const double wide = WidenStoredFloat(value);
+        if (std::isnan(value)) {
+            EXPECT_TRUE(std::isnan(wide));
+            continue;
+        }
+        ASSERT_EQ(std::bit_cast<uint32_t>(static_cast<float>(wide)), static_cast<uint32_t>(bits)) << value;
+    }
 }
 
 TEST(ByteCodec, TypedFormsMatchTheSizedOnes) {

@@ -1081,6 +1081,34 @@ void TypeLine(TFormMfat3& w, const TypedLine& line) {
 
 }  // namespace
 
+// Text typed into the header reaches the saved document as its record holds it, even when "Salva" is pressed
+// while the edit is still being typed in: a letter the code page lacks written as its Latin letter, the "~"
+// that separates the header's texts written as a blank, and the user told of both.
+TEST_F(EditingSessionTest, HeaderTextTypedReachesTheDocumentAsItsRecordHoldsIt) {
+    chosen = AddClient({{1, "Rossi Mario Srl"}});
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });
+    steps.push_back([](QDialog& w) {
+        w.findChild<QLineEdit*>("Edit7")->setText(QString::fromUtf8("Magazzino \xC5\x81\xC3\xB3\x64\xC5\xBA~Nord"));
+        return Click(w, "BitBtn4");  // "Salva"
+    });
+    EditDocument(1, 1, 0, false, false, false, true, true, false);
+    ASSERT_TRUE(steps.empty());
+    QCoreApplication::processEvents();  // the warnings wait for the event loop
+    EXPECT_TRUE(
+        messages.Contains("Campo \"Destinazione merce\": il carattere \"~\" separa i testi nell'archivio e "
+                          "non pu\xF2 farne parte: \xE8 "
+                          "scritto come uno spazio. Inoltre alcune lettere sono scritte con la lettera latina "
+                          "semplice: L barrata come \"L\", z con accento acuto come \"z\""));
+    ResetCurrentDocument();
+    StartYear = CurrentDocumentYear = core::TodayYear;
+    CurrentDocumentType = 1;
+    CurrentDocumentNumber = 1;
+    ASSERT_TRUE(LoadDocument());
+    EXPECT_EQ(CurrentDocumentHeader.REC.DestMercNom,
+              "Magazzino L\xF3"
+              "dz Nord");
+}
+
 TEST_F(EditingSessionTest, TypedLineIsSavedWholeOrRefusedAtTheEdgeOfItsRoom) {
     chosen = AddClient({{1, "Bruni Srl"}});
     const std::string c20 = Marked('E', 20);

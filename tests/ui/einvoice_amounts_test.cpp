@@ -3,8 +3,10 @@
 // pass the schema and our exchange checks and add up rate by rate; the totals, the print and the file are
 // compared with a computation of the test's own, which follows the accounting rules: every line amount
 // rounded to the cent, the VAT of a rate on its taxable amount (with prices that include VAT, the taxable
-// amount of a rate taken out of what the client pays, and the VAT the rest), charges and contribution added
-// to their rate, the withholding taken on the taxable amount.
+// amount of a rate taken out of what the client pays, and the VAT the rest: the gross lines as typed plus
+// the rate's charges with their VAT), charges and contribution added to their rate, the withholding taken
+// on the taxable amount. Charges given as a share of the taxable amount are one value, rounded once, in the
+// totals, the print and the file's line of kind AC.
 #include <QFile>
 #include <cmath>
 #include <map>
@@ -128,8 +130,12 @@ Expected Compute(const AmountCase& c) {
         e.withholding = Cents((base + (c.inpsFund ? e.contribution : 0)) / 100.0L * c.withholding / 100);
     for (const auto& [code, x] : taxables()) {
         e.taxable[code] = Cents(x);
-        // A rate made only of what the client paid VAT included: its VAT is what the taxable amount leaves.
-        e.vat[code] = gross.count(code) && !net.count(code) ? gross[code] - Cents(x) : Cents(x * Rate(code));
+        // A rate with lines VAT included: the client pays them as typed, and the rate's net amounts with their
+        // VAT; the rate's VAT is what that leaves once the taxable amount is taken out.
+        const auto netOfRate = net.find(code);
+        const long long netCents = netOfRate == net.end() ? 0 : netOfRate->second;
+        e.vat[code] = gross.count(code) ? gross[code] + netCents + Cents(netCents / 100.0L * Rate(code)) - Cents(x)
+                                        : Cents(x * Rate(code));
     }
     return e;
 }
@@ -320,6 +326,36 @@ const AmountCase kCases[] = {
      0,
      5},
     {"VAT included and transport", {{"Lampada", 2, 35.19, 22}}, true, false, 9.90, 22},
+    // 71,79 for the lines as typed, 4,99 of transport and its 1,10 of VAT.
+    {"VAT included, lines and transport at one rate",
+     {{"Lampada", 1, 35.19, 22}, {"Lampadine", 3, 12.20, 22}},
+     true,
+     false,
+     4.99,
+     22,
+     0,
+     22,
+     0,
+     0,
+     0,
+     0,
+     false,
+     false,
+     false,
+     Buyer::ItalianCompany,
+     7788},
+    {"VAT included, a contribution at the lines' rate",
+     {{"Consulenza", 1, 999.99, 22}},
+     true,
+     false,
+     0,
+     22,
+     0,
+     22,
+     0,
+     0,
+     4,
+     0},
     {"VAT included, a cent at 4 %", {{"Gomma", 1, 0.13, 4}}, true},
     {"VAT included, many lines",
      {{"Articolo 1", 1, 1.99, 22},
@@ -506,6 +542,64 @@ TEST_F(EInvoiceAmountsTest, EveryInvoiceAddsUpInTheTotalsThePrintAndTheFile) {
         const Expected e = Compute(c);
         ExpectTotals(c, e);
         ExpectFile(c, e, BuildFatturaPaText());
+    }
+}
+
+// The text between `open` and `close` that follows `from` in the file; empty when there is none.
+std::string TextAfter(const std::string& xml, size_t from, const std::string& open, const std::string& close) {
+    const size_t start = from == std::string::npos ? from : xml.find(open, from);
+    if (start == std::string::npos) return {};
+    const size_t end = xml.find(close, start);
+    return end == std::string::npos ? std::string() : xml.substr(start + open.size(), end - start - open.size());
+}
+
+// A transport given as a share of the taxable amount (0,01 is 1 %) is worked out once, half a cent going up,
+// and that value is the one the totals add, the print shows and the file writes as its line of kind AC: alone
+// at its rate, the charge is its rate's summary to the cent, with no rounding; beside the lines of its rate, the
+// summary is the lines and that charge. The table meets half cents (223,50 at 1 % is 2,235: 2,24), where a
+// charge kept with fewer digits than the summary's came out a cent short.
+TEST_F(EInvoiceAmountsTest, AChargeGivenAsAShareIsOneValueInTheTotalsThePrintAndTheFile) {
+    const long long taxables[] = {22350, 50, 150, 1250, 15050, 123450, 99990, 3333, 1000001, 4510};  // cents
+    const int shares[] = {100, 200, 300, 50, 150, 250, 700, 1000, 4900};  // per ten thousand: 1 % is 100
+    int pick = 0;
+    for (const long long taxable : taxables) {
+        for (const int share : shares) {
+            // Every other case the charge has a rate of its own, so that its summary holds it alone.
+            const double chargeVat = ++pick % 2 ? 10 : 22;
+            const long long charge = (taxable * share + 5000) / 10000;
+            SCOPED_TRACE(std::to_string(taxable) + " cents at " + std::to_string(share) + "/10000, charge at " +
+                         std::to_string(int(chargeVat)) + " %: " + std::to_string(charge) + " cents");
+            TearDown();
+            SetUp();
+            Type({"share", {{"Materiale", 1, double(taxable) / 100, 22}}, false, false, share / 10000.0, chargeVat});
+            documents::RecalculateDocumentTotals();
+            const auto& h = header();
+            EXPECT_EQ(std::llround(h.TotTrasportoDoc * 100), charge);
+            EXPECT_EQ(std::llround(h.TOT_IMPONIBILE * 100), taxable + charge);
+            EXPECT_EQ(printing::HeaderSlotValue(20), Printed(charge));
+            EXPECT_EQ(printing::TotalsSlotValue(13), Printed(taxable + charge));
+
+            const std::string path = BuildFatturaPaText();
+            ExpectAccepted(path);
+            const std::string xml = Xml();
+            const size_t acLine = xml.find("<TipoCessionePrestazione>AC</TipoCessionePrestazione>");
+            // A share that comes to less than half a cent charges nothing, and the file has no line for it.
+            if (charge == 0) {
+                EXPECT_EQ(acLine, std::string::npos) << xml;
+                continue;
+            }
+            ASSERT_NE(acLine, std::string::npos) << xml;
+            EXPECT_EQ(TextAfter(xml, acLine, "<PrezzoTotale>", "</PrezzoTotale>"), UnitsText(charge));
+            const std::string rate = chargeVat == 10 ? "10.00" : "22.00";
+            const std::string summary =
+                TextAfter(xml, xml.find("<DatiRiepilogo>\r\n        <AliquotaIVA>" + rate + "</AliquotaIVA>"), "",
+                          "</DatiRiepilogo>");
+            ASSERT_FALSE(summary.empty()) << xml;
+            const long long summed = chargeVat == 10 ? charge : taxable + charge;
+            EXPECT_EQ(TextAfter(summary, 0, "<ImponibileImporto>", "</ImponibileImporto>"), UnitsText(summed));
+            const std::string rounding = TextAfter(summary, 0, "<Arrotondamento>", "</Arrotondamento>");
+            EXPECT_TRUE(rounding.empty() || rounding == "0.00") << summary;
+        }
     }
 }
 

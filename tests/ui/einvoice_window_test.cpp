@@ -528,6 +528,41 @@ TEST_F(EInvoiceWindowTest, TypedPaymentCellsRepeatConvertAndMove) {
     });
 }
 
+// The window's data are kept with the document as one "~"-list: a "~" typed into a field, an editable choice
+// or a cell would move every field after it. Typed into a cell it is refused and the cell keeps its value;
+// typed into a field or a choice (read by "Salva doc." before the field was left) it is written as a blank,
+// as are the letters the code page lacks as their Latin letters, and the user is told, naming the field.
+TEST_F(EInvoiceWindowTest, TypedTextReachesTheDataAsTheirRecordHoldsIt) {
+    std::string cellKept;
+    SetDocXmlTestDriver([&](TFormDocXml& w) {
+        w.CheckBox_24->setChecked(true);
+        QTableWidget* g = w.StringGrid_242;
+        ASSERT_TRUE(testing_support::TypeAndConfirm(g, 1, 7, "IT60X054", Qt::Key_Return));
+        ASSERT_TRUE(testing_support::TypeAndConfirm(g, 1, 7, "IT60~X054", Qt::Key_Return));
+        cellKept = core::GridCell(g, 1, 7);
+        w.Ed_Causale->setText(QString::fromUtf8("Fornitura a \xC5\x81\xC3\xB3\x64\xC5\xBA~cantiere"));
+        w.Cbt_TipCod5->setEditText("CPV~2");
+        w.Button_Salva->click();
+    });
+    int page = 4;
+    OpenEInvoiceFormFromEditor(page);
+    QApplication::processEvents();  // the warnings wait for the event loop
+    EXPECT_EQ(page, 14);
+    EXPECT_EQ(cellKept, "IT60X054");
+    EXPECT_TRUE(
+        messages.Contains("il carattere \"~\" separa i testi nell'archivio e non pu\xF2 farne parte: il testo "
+                          "non \xE8 stato accettato, scriverlo senza"));
+    EXPECT_EQ(EInvoiceForm.Ed_Causale,
+              "Fornitura a L\xF3"
+              "dz cantiere");
+    EXPECT_TRUE(
+        messages.Contains("Campo \"Causale\": il carattere \"~\" separa i testi nell'archivio e non pu\xF2 "
+                          "farne parte: \xE8 scritto come uno spazio. Inoltre alcune lettere sono scritte con "
+                          "la lettera latina semplice: L barrata come \"L\""));
+    EXPECT_EQ(EInvoiceForm.Cbt_TipCod5, "CPV 2");
+    EXPECT_TRUE(messages.Contains("Campo \"Tipo codice\": il carattere \"~\""));
+}
+
 TEST_F(EInvoiceWindowTest, PaymentRowsComeFromTheDueDatesAndTheChosenMethod) {
     auto& h = documents::CurrentDocumentHeader.REC;
     h.sScadDoc = "2|30/04/2018|200,00|31/05/2018|225,00|";

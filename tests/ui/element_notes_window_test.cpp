@@ -22,6 +22,7 @@
 #include "core/folders.h"
 #include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
+#include "platform/text_file.h"
 #include "printing/pdf_tools.h"
 #include "printing/ui/grid_print.h"
 #include "printing/ui/printer_device.h"
@@ -88,6 +89,52 @@ TEST_F(ElementNotesWindowTest, NotesAreReadOnlyWhenViewingAndSavedWhenChanging) 
         EXPECT_TRUE(notesShown) << c.mode;
         EXPECT_EQ(StoredNotes(), c.stored) << c.mode;
     }
+}
+
+// Notes typed with letters the records cannot hold reach the notes file as their Latin letters, told once
+// naming the field; a character with no Latin form is refused at "OK", naming the field, and the window
+// stays open on the text as typed. "Copia in" writes the note as the records hold it.
+TEST_F(ElementNotesWindowTest, TypedNotesReachTheFileAsTheRecordsHoldThem) {
+    const QString chinese = QString::fromUtf8("Consegna a \xC5\x81\xC3\xB3\x64\xC5\xBA\nper \xE5\x8C\x97\xE4\xBA\xAC");
+    const QString polish = QString::fromUtf8("Consegna a \xC5\x81\xC3\xB3\x64\xC5\xBA\nentro venerd\xC3\xAC");
+    const std::string exchange = core::ExchangeFolder;
+    core::ExchangeFolder = Base() + "Scambio/";
+    WriteFile("Scambio/.keep", "");
+    int refusedResult = -1;
+    QString kept;
+    SetArNoteTestDriver([&](TFormArNote& w) {
+        w.RichEdit1->setPlainText(chinese);
+        w.BitBtn1->click();
+        refusedResult = w.result();
+        kept = w.RichEdit1->toPlainText();
+        w.RichEdit1->setPlainText(polish);
+        w.BitBtn3->click();  // "Copia in"
+        w.BitBtn1->click();
+        return w.result();
+    });
+    SetInserTestDriver([&](TFormInser& w) {
+        w.BitBtn_Note->click();
+        return int(QDialog::Rejected);
+    });
+    EditArchiveElement(ClientsArchive, ClientsArchive->PE, EditorModify);
+    EXPECT_EQ(refusedResult, int(QDialog::Rejected));
+    EXPECT_EQ(kept, chinese);
+    EXPECT_TRUE(
+        messages.Contains("Campo \"Note\": l'archivio non pu\xF2 contenere i caratteri U+5317, U+4EAC, che "
+                          "non hanno una lettera latina corrispondente: il testo non \xE8 stato accettato, "
+                          "scriverlo senza"));
+    EXPECT_TRUE(
+        messages.Contains("Campo \"Note\": l'archivio non pu\xF2 contenere alcune lettere, scritte con la "
+                          "lettera latina semplice: L barrata come \"L\", z con accento acuto come \"z\""));
+    const std::vector<std::string> recorded = {
+        "Consegna a L\xF3"
+        "dz",
+        "entro venerd\xEC"};
+    EXPECT_EQ(StoredNotes(), recorded);
+    std::vector<std::string> copied;
+    EXPECT_TRUE(platform::ReadTextLines(Base() + "Scambio/App_Note.tmp", copied));
+    EXPECT_EQ(copied, recorded);
+    core::ExchangeFolder = exchange;
 }
 
 TEST_F(ElementNotesWindowTest, UnsavableDestinationTableIsReportedAndNothingIsPicked) {

@@ -21,6 +21,7 @@
 #include "archives/predefined_fields.h"
 #include "core/folders.h"
 #include "core/last_values.h"
+#include "core/messages.h"
 #include "core/text_lists.h"
 #include "documents/due_date_codes.h"
 #include "core/paths.h"
@@ -83,6 +84,7 @@ protected:
         LinesWindowShown = true;  // totals are shown as while the window is on screen
     }
     void TearDown() override {
+        core::SetMessageClockForTests(nullptr);
         SetMfat3TestDriver(nullptr);
         SetFtDescTestDriver(nullptr);
         SetLegTotTestDriver(nullptr);
@@ -112,6 +114,14 @@ protected:
         Type(row, LcVat, vat);
     }
     std::string Cell(int row, int lineColumn) { return w->Cell(row, lineColumn); }
+    // Each reading of the messages' clock is later than the last: an error shown again by the next command
+    // is not taken for a repetition.
+    static void AdvanceMessageClock() {
+        core::SetMessageClockForTests([] {
+            static double now = 0;
+            return now += 10;
+        });
+    }
 
     // An articles archive in the standard layout with one article per (code, package quantity).
     void AddArticle(const std::string& code, const std::string& packageQuantity,
@@ -386,12 +396,13 @@ TEST_F(LinesWindowTest, LongDescriptionEditorRoundTrip) {
     EXPECT_TRUE(KeepLineBreaks);
     FormFtDesc()->CheckBox2->setChecked(false);
 
-    // From the lines window: the text is cut into rows of the chosen width.
+    // From the lines window: the text is cut into rows of the chosen width; the row the user typed under
+    // the line is a line of its own and moves down.
     Type(1, LcDescription, "breve");
     Type(2, LcDescription, "seguito");
     Type(4, LcDescription, "dopo");
     SetFtDescTestDriver([](TFormFtDesc& d) {
-        EXPECT_EQ(d.Memo1->toPlainText(), "breve\nseguito");
+        EXPECT_EQ(d.Memo1->toPlainText(), "breve");
         d.Memo1->setPlainText("uno due tre quattro cinque sei sette otto");
         d.SpinEdit1->setValue(16);
         d.BitBtn1->click();
@@ -400,8 +411,9 @@ TEST_F(LinesWindowTest, LongDescriptionEditorRoundTrip) {
     w->SetCurrentCell(1, LinePos(LcDescription));
     w->findChild<QToolButton*>("ToolButton_Lunga")->click();
     std::vector<std::string> rows;
-    for (int r = 1; r <= 5; ++r) rows.push_back(core::TrimBlanks(Cell(r, LcDescription)));
-    EXPECT_EQ(rows, (std::vector<std::string>{"uno due tre", "quattro cinque", "sei sette otto", "", "dopo"}));
+    for (int r = 1; r <= 6; ++r) rows.push_back(core::TrimBlanks(Cell(r, LcDescription)));
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"uno due tre", "quattro cinque", "sei sette otto", "seguito", "", "dopo"}));
     EXPECT_EQ(LineTextWidth, 16);
     EXPECT_EQ(core::LongDescriptionLineLengthSales, 16);
 }
@@ -469,6 +481,217 @@ TEST_F(LinesWindowTest, LongDescriptionTouchesOnlyTheCurrentLineAndTheRowsItMade
     // On the last article: the rows below it are empty, nothing else is joined.
     runLunga(3, "Dado M6", "");
     EXPECT_EQ(row(3), articles[2]);
+}
+
+// A note row the user typed under a line is never part of its long description: "OK" on the text as it
+// opened changes nothing and leaves the document unmodified; a new text replaces only the rows the long
+// description wrote, and the note stays where the user put it.
+TEST_F(LinesWindowTest, LongDescriptionNeverTakesANoteRowTheUserTyped) {
+    TypeLine(1, "A1", "Consulenza tecnica", "2", "100", "", "22");
+    Type(2, LcDescription, "Consegna entro venerdi");
+    TypeLine(3, "A2", "Dado M6", "5", "1", "", "22");
+    const auto descriptions = [this] {
+        std::vector<std::string> all;
+        for (int r = 1; r <= 5; ++r) all.push_back(Cell(r, LcDescription));
+        return all;
+    };
+    const auto runLunga = [&](int row, const std::string& expectedMemo, const std::string& typed, int width) {
+        SetFtDescTestDriver([expectedMemo, typed, width](TFormFtDesc& d) {
+            EXPECT_EQ(platform::FromQt(d.Memo1->toPlainText()), expectedMemo);
+            if (!typed.empty()) d.Memo1->setPlainText(platform::ToQt(typed));
+            if (width > 0) d.SpinEdit1->setValue(width);
+            d.BitBtn1->click();
+            return d.result();
+        });
+        w->SetCurrentCell(row, LinePos(LcDescription));
+        w->findChild<QToolButton*>("ToolButton_Lunga")->click();
+    };
+    const std::vector<std::string> typed = descriptions();
+    SetDocumentModified(false);
+
+    runLunga(1, "Consulenza tecnica", "", 0);
+    EXPECT_EQ(descriptions(), typed);
+    EXPECT_FALSE(IsDocumentModified());
+
+    runLunga(1, "Consulenza tecnica", "Consulenza tecnica in sede del cliente", 20);
+    EXPECT_EQ(descriptions(), (std::vector<std::string>{"Consulenza tecnica", "in sede del cliente",
+                                                        "Consegna entro venerdi", "Dado M6", ""}));
+    EXPECT_EQ(Cell(2, LcQuantity), "");
+    EXPECT_TRUE(IsDocumentModified());
+
+    // Its own continuation comes back into the editor, the note does not; "OK" as it opened changes nothing.
+    SetDocumentModified(false);
+    runLunga(1, "Consulenza tecnica\nin sede del cliente", "", 0);
+    EXPECT_EQ(descriptions()[2], "Consegna entro venerdi");
+    EXPECT_FALSE(IsDocumentModified());
+
+    runLunga(1, "Consulenza tecnica\nin sede del cliente", "Consulenza", 0);
+    EXPECT_EQ(descriptions(), (std::vector<std::string>{"Consulenza", "Consegna entro venerdi", "Dado M6", "", ""}));
+
+    // A line deleted leaves the rows its long description wrote as rows of their own: they never become
+    // the text of the row above (here the note).
+    runLunga(3, "Dado M6", "Dado M6 zincato esagonale", 20);
+    EXPECT_EQ(descriptions(),
+              (std::vector<std::string>{"Consulenza", "Consegna entro venerdi", "Dado M6 zincato", "esagonale", ""}));
+    w->SetCurrentCell(3, LinePos(LcDescription));
+    w->DeleteLine();
+    runLunga(2, "Consegna entro venerdi", "", 0);
+    EXPECT_EQ(descriptions(), (std::vector<std::string>{"Consulenza", "Consegna entro venerdi", "esagonale", "", ""}));
+}
+
+// Text typed into the long-description window reaches the line as its record holds it: the letters it lacks
+// as their Latin letters, told, naming the field; a character with no Latin form, or the "~" that separates
+// the line's texts, refused naming the field, with the window still open on the text as typed. A UTF-8
+// file read with "Leggi" comes in the same way.
+TEST_F(LinesWindowTest, LongDescriptionWindowTakesTypedTextAsTheLineHoldsIt) {
+    TypeLine(1, "A1", "Servizio", "1", "100", "", "22");
+    WriteFile("descrizione.txt", "Trasferta a Krak\xC3\xB3w e Pozna\xC5\x84\n");
+    core::FileDialogOption = true;
+    core::SetFileDialogHook([this](bool, const std::string&, const std::string&, const std::string&) {
+        return Base() + "descrizione.txt";
+    });
+    const QString chinese =
+        QString::fromUtf8("Servizio a \xC5\x81\xC3\xB3\x64\xC5\xBA e Gy\xC5\x91r per \xE5\x8C\x97\xE4\xBA\xAC");
+    const QString polish = QString::fromUtf8("Servizio a \xC5\x81\xC3\xB3\x64\xC5\xBA e Gy\xC5\x91r");
+    std::vector<QString> shown;
+    SetFtDescTestDriver([&](TFormFtDesc& d) {
+        d.BitBtn3->click();  // "Leggi"
+        shown.push_back(d.Memo1->toPlainText());
+        for (const QString& text : {chinese, QString("Profilo 40~60 mm")}) {
+            d.Memo1->setPlainText(text);
+            d.BitBtn1->click();
+            EXPECT_NE(d.result(), QDialog::Accepted) << text.toStdString();
+            shown.push_back(d.Memo1->toPlainText());
+        }
+        d.Memo1->setPlainText(polish);
+        d.BitBtn1->click();
+        shown.push_back(d.Memo1->toPlainText());
+        return d.result();
+    });
+    w->SetCurrentCell(1, LinePos(LcDescription));
+    w->findChild<QToolButton*>("ToolButton_Lunga")->click();
+    core::FileDialogOption = false;
+
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0], QString::fromUtf8("Trasferta a Krak\xC3\xB3w e Poznan"));
+    EXPECT_TRUE(
+        messages.Contains("File \"descrizione.txt\": l'archivio non pu\xF2 contenere alcune lettere, scritte "
+                          "con la lettera latina semplice: n con accento acuto come \"n\""));
+    EXPECT_EQ(shown[1], chinese) << "the text stays as typed";
+    EXPECT_TRUE(
+        messages.Contains("Campo \"Descrizione\": l'archivio non pu\xF2 contenere i caratteri U+5317, "
+                          "U+4EAC, che non hanno una lettera latina corrispondente: il testo non \xE8 stato "
+                          "accettato, scriverlo senza"));
+    EXPECT_EQ(shown[2], "Profilo 40~60 mm");
+    EXPECT_TRUE(
+        messages.Contains("Campo \"Descrizione\": il carattere \"~\" separa i testi nell'archivio e non "
+                          "pu\xF2 farne parte: il testo non \xE8 stato accettato, scriverlo senza"));
+    EXPECT_EQ(shown[3], QString::fromUtf8("Servizio a L\xC3\xB3"
+                                          "dz e Gyor"));
+    EXPECT_TRUE(
+        messages.Contains("Campo \"Descrizione\": l'archivio non pu\xF2 contenere alcune lettere, scritte "
+                          "con la lettera latina semplice: L barrata come \"L\", z con accento acuto come "
+                          "\"z\", o con doppio accento acuto come \"o\""));
+    EXPECT_EQ(Cell(1, LcDescription),
+              "Servizio a L\xF3"
+              "dz e Gyor");
+    w->GridToLineList(false);
+    ASSERT_NE(CurrentDocumentLines, nullptr);
+    EXPECT_EQ(CurrentDocumentLines->REC.DSCR,
+              "Servizio a L\xF3"
+              "dz e Gyor");
+}
+
+// "~" separates the texts of a line in its record: typed into a cell it is refused naming the column, and
+// brought into a line another way the line is refused at once and at "Salva", naming the row and the text,
+// as a text too long is; nothing is saved with a blank in its place.
+TEST_F(LinesWindowTest, TildeInALineIsRefusedNamingTheField) {
+    AdvanceMessageClock();
+    w->show();
+    auto* grid = Child<QTableWidget>(w, "JvSg");
+    Type(1, LcDescription, "Profilo");
+    testing_support::TypeInCellEditor(grid, 1, LinePos(LcDescription), "Profilo 40~60 mm");
+    EXPECT_EQ(Cell(1, LcDescription), "Profilo");
+    EXPECT_TRUE(
+        messages.Contains("Campo \"Descrizione\": il carattere \"~\" separa i testi nell'archivio e non "
+                          "pu\xF2 farne parte: il testo non \xE8 stato accettato, scriverlo senza"));
+    w->hide();
+
+    // Put into the cell without the cell editor, as an article's or a table's description is.
+    messages.Clear();
+    Type(2, LcDescription, "Profilo 40~60 mm");
+    ASSERT_EQ(Cell(2, LcDescription), "Profilo 40~60 mm");
+    const std::string refusal =
+        "Riga 2: il campo \"Descrizione\" contiene il carattere \"~\", che nella riga separa "
+        "i testi e non pu\xF2 farne parte.";
+    EXPECT_TRUE(
+        messages.Contains(refusal + " Togliere il carattere \"~\": la riga non pu\xF2 essere salvata cos\xEC."));
+    messages.Clear();
+    SetDocumentModified(true);
+    w->findChild<QPushButton*>("BitBtn3")->click();  // "Salva"
+    EXPECT_TRUE(messages.Contains(refusal));
+    EXPECT_EQ(w->CurrentRow(), 2);
+    EXPECT_EQ(w->CurrentGridColumn(), LinePos(LcDescription));
+    // The document engine refuses it as well.
+    w->GridToLineList(false);
+    CurrentDocumentNumber = 1;
+    EXPECT_FALSE(SaveDocument(true));
+    EXPECT_FALSE(platform::FileExists(DocArchivePath("DTT", false)));
+}
+
+// "Copia" to an item list writes every line whole or none: a line whose texts its record cannot hold whole is
+// refused as "Salva" refuses it, before a file is asked for, with the cursor on the text; the list on disk stays
+// as it was. Rows marked for the copy are the ones checked.
+TEST_F(LinesWindowTest, CopyToAnItemListRefusesALineItWouldCut) {
+    AdvanceMessageClock();
+    auto* grid = Child<QTableWidget>(w, "JvSg");
+    TypeLine(1, "A1", "Vite", "1", "1", "", "22");
+    TypeLine(2, "ART-0001", std::string(151, 'D'), "2", "100", "", "22");
+    Type(2, LcUnit, "KG");
+    WriteFile("lista.Laa", "prima");
+    messages.Clear();
+    core::FileDialogOption = true;
+    int asked = 0;
+    std::string chosen = Base() + "lista.Laa";
+    core::SetFileDialogHook([&](bool, const std::string&, const std::string&, const std::string&) {
+        ++asked;
+        return chosen;
+    });
+    w->SetCurrentCell(1, LinePos(LcCode));
+    w->findChild<QToolButton*>("ToolButton_Copia")->click();
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(
+        messages.Contains("Riga 2: codice, descrizione, unit\xE0 di misura e colonne aggiuntive insieme "
+                          "occupano 163 caratteri, 1 pi\xF9 dei 162 che la riga pu\xF2 contenere: il campo "
+                          "\"UM\" non entrerebbe per intero. Accorciare il testo"));
+    EXPECT_EQ(w->CurrentRow(), 2);
+    EXPECT_EQ(w->CurrentGridColumn(), LinePos(LcUnit));
+    EXPECT_EQ(ReadFile("lista.Laa"), "prima");
+
+    // The engine refuses the line too, whoever asks: nothing is written.
+    w->GridToLineList(false);
+    messages.Clear();
+    EXPECT_FALSE(SaveLinesToFile(Base() + "altra.Laa", false));
+    EXPECT_TRUE(messages.Contains("Nella scrittura della lista altra.Laa: Riga 2: codice, descrizione"));
+    EXPECT_FALSE(platform::FileExists(Base() + "altra.Laa"));
+
+    // Only the first row marked: it is copied.
+    core::SetGridCell(grid, 1, LineGridCopyColumn, "x");
+    w->findChild<QToolButton*>("ToolButton_Copia")->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ReadFile("lista.Laa").size(), LineRecordSize);
+
+    // Shortened, the whole line goes to the list and "Incolla" brings it back whole.
+    core::SetGridCell(grid, 1, LineGridCopyColumn, "");
+    Type(2, LcDescription, std::string(150, 'D'));
+    w->findChild<QToolButton*>("ToolButton_Copia")->click();
+    EXPECT_EQ(asked, 2);
+    w->ClearLineGrid();
+    w->findChild<QToolButton*>("ToolButton_Incolla")->click();
+    EXPECT_EQ(Cell(2, LcCode), "ART-0001");
+    EXPECT_EQ(Cell(2, LcDescription), std::string(150, 'D'));
+    EXPECT_EQ(Cell(2, LcUnit), "KG");
+    core::FileDialogOption = false;
 }
 
 TEST_F(LinesWindowTest, TotalDialogQuickButtonsAndAnswers) {

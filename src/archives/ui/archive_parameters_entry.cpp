@@ -388,7 +388,7 @@ void TFormParArc::StoreControls() {
     if (RadioGroupNote->ItemIndex() >= 0) d.TpVisMessNote = RadioGroupNote->ItemIndex();
     d.GestNomiPagInsAnagOk = CheckBoxSchede->isChecked();
     for (size_t i = 0; i < 5; ++i) {
-        d.NomiPagInsAnag[i + 1] = platform::FromQt(EditScheda[i]->text());
+        d.NomiPagInsAnag[i + 1] = core::EditText(EditScheda[i]);
         d.VisPagInsAnagOk[i + 1] = CheckBoxScheda[i]->isChecked();
     }
     d.RicercaInversaOk = CheckBoxInversa->isChecked();
@@ -400,8 +400,8 @@ void TFormParArc::StoreControls() {
     // The current value only: the files keep the stored one.
     d.RicSoloLettNumAttOk = CheckBoxLettNum->isChecked();
     d.SegnErrIndEmailOk = CheckBoxEmail->isChecked();
-    d.NomeFArchivio7 = core::TrimBlanks(platform::FromQt(EditNomeVis->text()));
-    d.NomeElementoArchivio7 = core::TrimBlanks(platform::FromQt(EditNomeElem->text()));
+    d.NomeFArchivio7 = core::TrimBlanks(core::EditText(EditNomeVis));
+    d.NomeElementoArchivio7 = core::TrimBlanks(core::EditText(EditNomeElem));
     d.TpGestCartInCampo = std::max(RadioGroupCartella->ItemIndex(), 0);
 }
 

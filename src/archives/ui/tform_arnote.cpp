@@ -62,10 +62,18 @@ TFormArNote::TFormArNote(QWidget* parent)
     resize(620, 420);
 
     const std::string clip = core::BuildPath(core::ExchangeFolder, "App_Note.tmp");
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    // The text reaches the notes only as their record holds it; a refused one keeps the window open.
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        std::vector<std::string> lines;
+        if (!TypedLines(lines)) return;
+        SetLines(lines);  // as recorded, so that reading it again tells nothing more
+        accept();
+    });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn3, &QPushButton::clicked, this, [this, clip] {
-        if (!platform::WriteTextLines(clip, Lines())) core::ShowErrorWith("Nella scrittura del file: ", clip);
+        std::vector<std::string> lines;
+        if (!TypedLines(lines)) return;
+        if (!platform::WriteTextLines(clip, lines)) core::ShowErrorWith("Nella scrittura del file: ", clip);
     });
     connect(BitBtn4, &QPushButton::clicked, this, [this, clip] {
         std::vector<std::string> lines;
@@ -101,6 +109,10 @@ std::vector<std::string> TFormArNote::Lines() const {
     if (text.isEmpty()) return lines;
     for (const QString& l : text.split('\n')) lines.push_back(platform::FromQt(l));
     return lines;
+}
+
+bool TFormArNote::TypedLines(std::vector<std::string>& lines) const {
+    return core::TypedLinesOf(RichEdit1, RichEdit1->toPlainText(), "Note", lines);
 }
 
 void TFormArNote::SetLines(const std::vector<std::string>& lines) {
@@ -159,7 +171,8 @@ void ShowRecordNotes(const std::string& title, const std::string& noteText, RecA
     const int answer = g_arnoteDriver ? g_arnoteDriver(window) : window.exec();
     NotesWindowZoom = window.zoom;
     if (answer != QDialog::Accepted || !editable) return;
-    const std::vector<std::string> newLines = window.Lines();
+    std::vector<std::string> newLines;
+    if (!window.TypedLines(newLines)) return;
     if (SaveNoteLines(archive, code, newLines)) result = BuildNoteSummary(newLines);
 }
 

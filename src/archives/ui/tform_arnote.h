@@ -30,6 +30,10 @@ public:
     QPushButton* Button_Ridc;  // "Zoom -"
 
     std::vector<std::string> Lines() const;
+    // The note's lines as its record holds them (core::TypedLinesOf): letters written as their Latin letters
+    // are told; a character with no Latin form is refused, naming the field, and false keeps the text as
+    // typed.
+    bool TypedLines(std::vector<std::string>& lines) const;
     void SetLines(const std::vector<std::string>& lines);
     int zoom = 100;
 

@@ -70,7 +70,7 @@ void TFormCateg::OkClick() {
     core::FinishGridEdit(StringGrid1);
     std::vector<std::string> values;
     for (int r = 1; r <= CategoryValueCount; ++r) values.push_back(core::GridCell(StringGrid1, r, 1));
-    if (StoreCategoryKind(kind, platform::FromQt(Edit1->text()), values)) accept();
+    if (StoreCategoryKind(kind, core::EditText(Edit1), values)) accept();
 }
 
 bool TFormCateg::eventFilter(QObject* watched, QEvent* event) {

@@ -198,8 +198,8 @@ void TFormDatiAz::FillNameFromFolder() {
 }
 
 bool TFormDatiAz::Confirm() {
-    const std::string folder = platform::FromQt(EditCartella->text());
-    const std::string name = platform::FromQt(EditNome->text());
+    const std::string folder = EditText(EditCartella);
+    const std::string name = EditText(EditNome);
     if (CheckBoxCartella->isChecked() && IsBlank(folder)) {
         ShowErrorT("Selezionare prima la Cartella di Lavoro o utilizzare quella di default creata dal programma");
         return false;

@@ -144,10 +144,11 @@ bool GridCellDelegate::eventFilter(QObject* object, QEvent* event) {
 }
 
 void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
-    if (auto* line = qobject_cast<QLineEdit*>(editor); line && !platform::IsCp1252Text(line->text())) {
+    const std::string reserved = ReservedCharacters(editor);
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && TypedTextNeedsCheck(line->text(), reserved)) {
         std::string text, notice;
         const bool accepted =
-            TypedTextForRecord(line->text(), FieldName(index), RefusedCharacters::RefuseText, text, notice);
+            TypedTextForRecord(line->text(), FieldName(index), RefusedCharacters::RefuseText, text, notice, reserved);
         ShowWarningLater(notice);
         if (!accepted) return;
         line->setText(platform::ToQt(text));
@@ -198,6 +199,8 @@ void FinishGridEdit(QAbstractItemView* grid) {
 
 void FinishGridEdits(QWidget* window) {
     for (QAbstractItemView* grid : window->findChildren<QAbstractItemView*>()) FinishGridEdit(grid);
+    // A command that reads the grids reads the edits too, maybe before the one being typed in was left.
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) CheckTypedText(edit);
 }
 
 }  // namespace core

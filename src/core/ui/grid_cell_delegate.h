@@ -26,7 +26,8 @@ public:
     explicit GridCellDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
 
     // Typed text reaches the cell only as a record can hold it (core/typed_text.h): replaced letters are
-    // told, a character without a Latin form leaves the cell as it was; either message names the field.
+    // told, a character without a Latin form or reserved by the record (ReserveCharacters on the grid or
+    // its window) leaves the cell as it was; either message names the field.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     // The name of the field a cell holds, for messages: the title of its column in the title row, else the
     // text of the last fixed column of its row.
@@ -53,7 +54,8 @@ std::string TextBeforeEdit(const QAbstractItemView* grid, int row, int col);
 
 // Commits the text of the cell editor open in the grid, if any, and closes the editor.
 void FinishGridEdit(QAbstractItemView* grid);
-// The same for every grid of a window.
+// The same for every grid of a window; the text of every watched edit of the window is checked as when
+// the edit is left (CheckTypedText).
 void FinishGridEdits(QWidget* window);
 
 }  // namespace core

@@ -364,7 +364,7 @@ void TFormLeggiStr::Setup(const std::string& title, const std::string& prompt, c
 std::string TFormLeggiStr::Answer() const {
     if (!m_confirmed) return m_default;
     if (CheckBox1->isChecked() || LabeledEdit1->text().isEmpty()) return "[...]";
-    return platform::FromQt(LabeledEdit1->text());
+    return EditText(LabeledEdit1);
 }
 
 int WidgetMessageBackend::AskDialog(const std::string& title, const std::string& question, bool showAll,

@@ -52,14 +52,53 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name) {
     return e;
 }
 
+namespace {
+constexpr const char* kWatchedProperty = "typedTextWatched";
+constexpr const char* kReservedProperty = "reservedCharacters";
+}  // namespace
+
 void WatchTypedText(QLineEdit* edit) {
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] {
-        if (platform::IsCp1252Text(edit->text())) return;
-        std::string text, notice;
-        TypedTextForRecord(edit->text(), FieldCaption(edit), RefusedCharacters::DropThem, text, notice);
-        edit->setText(platform::ToQt(text));
-        ShowWarningLater(notice);
-    });
+    if (edit->property(kWatchedProperty).toBool()) return;
+    edit->setProperty(kWatchedProperty, true);
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] { CheckTypedText(edit); });
+}
+
+void CheckTypedText(QLineEdit* edit) {
+    // A read-only edit shows what the program put there: nothing typed to check.
+    if (!edit || !edit->property(kWatchedProperty).toBool() || edit->isReadOnly()) return;
+    const std::string reserved = ReservedCharacters(edit);
+    if (!TypedTextNeedsCheck(edit->text(), reserved)) return;
+    // An editable combo's edit is known by the combo's label.
+    const QWidget* field = edit;
+    if (auto* combo = qobject_cast<const QComboBox*>(edit->parentWidget()); combo && combo->lineEdit() == edit)
+        field = combo;
+    std::string text, notice;
+    TypedTextForRecord(edit->text(), FieldCaption(field), RefusedCharacters::DropThem, text, notice, reserved);
+    edit->setText(platform::ToQt(text));
+    ShowWarningLater(notice);
+}
+
+void ReserveCharacters(QWidget* scope, const char* characters) {
+    scope->setProperty(kReservedProperty, QString::fromLatin1(characters));
+}
+
+std::string ReservedCharacters(const QWidget* control) {
+    for (const QWidget* w = control; w; w = w->parentWidget()) {
+        const QVariant reserved = w->property(kReservedProperty);
+        if (reserved.isValid()) return reserved.toString().toStdString();
+    }
+    return {};
+}
+
+bool TypedLinesOf(const QWidget* box, const QString& typed, const std::string& fieldName,
+                  std::vector<std::string>& lines) {
+    std::string notice;
+    if (!TypedLinesForRecord(typed, fieldName, RefusedCharacters::RefuseText, ReservedCharacters(box), lines, notice)) {
+        ReportError(notice);
+        return false;
+    }
+    if (!notice.empty()) ShowWarning(notice);
+    return true;
 }
 
 void ShowWarningLater(const std::string& text) {
@@ -68,7 +107,12 @@ void ShowWarningLater(const std::string& text) {
         qApp, [text] { ShowWarning(text); }, Qt::QueuedConnection);
 }
 
-std::string EditText(const QLineEdit* edit) { return platform::FromQt(edit->text()); }
+std::string EditText(const QLineEdit* edit) {
+    // The window reads the edit before the edit was left: the text goes through the watch now. The watch
+    // changes only what the record could not hold, which the edit then shows as read.
+    CheckTypedText(const_cast<QLineEdit*>(edit));
+    return platform::FromQt(edit->text());
+}
 
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const std::string& caption) {
     auto* c = new QCheckBox(platform::ToQt(caption), parent);

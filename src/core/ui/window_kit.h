@@ -37,14 +37,31 @@ class RadioGroup;
 // these rather than with builders of their own.
 // Text typed into the edit reaches the program as a record can hold it (core/typed_text.h): when the
 // edit is left, a replaced letter is written as its Latin letter and told, a character without a Latin
-// form taken out and told, each message naming the field.
+// form taken out and told, one reserved by the record (ReserveCharacters) written as a blank and told,
+// each message naming the field.
 QLineEdit* MakeEdit(QWidget* parent, const char* name);
-// The same watch for an edit not made by MakeEdit.
+// The same watch for an edit not made by MakeEdit, or for the edit of an editable combo (named by the
+// combo's label).
 void WatchTypedText(QLineEdit* edit);
+// The watch run at once, for a watched edit whose text a command reads before the edit was left (a menu
+// key does not take the focus); nothing for any other edit.
+void CheckTypedText(QLineEdit* edit);
+// The characters the record behind a window's fields keeps for itself (the "~" between the texts of a
+// document line or header, or of the e-invoice data): set on the window or on a control, they are refused
+// in every watched edit, grid cell and long text under it, as a character without a Latin form is.
+void ReserveCharacters(QWidget* scope, const char* characters);
+// The reserved characters of a control: its own, else its nearest ancestor's.
+std::string ReservedCharacters(const QWidget* control);
+// The lines typed into a multi-line text box, as the record holds them (core::TypedLinesForRecord, with the
+// characters reserved for `box`): letters written as Latin letters are told in a warning; a character the
+// record cannot hold is refused in an error naming the field, and false leaves the box as typed for the
+// user to mend (the window stays open).
+bool TypedLinesOf(const QWidget* box, const QString& typed, const std::string& fieldName,
+                  std::vector<std::string>& lines);
 // A warning shown once the event loop is back (the caller may be inside Qt's own handling of a focus
 // change or of a cell editor, where a message window must not run); nothing for an empty text.
 void ShowWarningLater(const std::string& text);
-// An edit's text in the program's text encoding.
+// An edit's text in the program's text encoding; a watched edit's text checked first (CheckTypedText).
 std::string EditText(const QLineEdit* edit);
 // An edit whose text shows in capitals whatever is typed (codes, fiscal codes, filters on codes).
 QLineEdit* MakeUpperEdit(QWidget* parent, const char* name);

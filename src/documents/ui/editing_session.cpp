@@ -375,7 +375,7 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
         ReadLinesGrid();
         // Lines the record cannot hold whole are not saved either: back to them, nothing cut.
         if (!ReportTooManyVatCodes(CurrentDocumentLines, CurrentDocumentHeader.REC) &&
-            !ReportLineTextExcess(CurrentDocumentLines, "", LineTextShortenAdvice))
+            !ReportLineTextExcess(CurrentDocumentLines, "", "", true))
             break;
         page = 3;
     }

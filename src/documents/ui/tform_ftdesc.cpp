@@ -15,6 +15,8 @@
 #include "core/paths.h"
 #include "core/ui/window_kit.h"
 #include "core/text_lists.h"
+#include "core/typed_text.h"
+#include "documents/document_records.h"
 #include "documents/line_editing.h"
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
@@ -25,6 +27,13 @@ namespace {
 std::function<int(TFormFtDesc&)> g_ftdescDriver;
 constexpr int MinimumWidth = 354;
 constexpr const char* TextFilter = "File di testo|*.txt|Tutti i file|*.*";
+
+// The memo's text of lines in the program's code page.
+QString MemoText(const std::vector<std::string>& lines) {
+    QStringList shown;
+    for (const std::string& line : lines) shown << platform::ToQt(line);
+    return shown.join('\n');
+}
 }  // namespace
 
 void SetFtDescTestDriver(std::function<int(TFormFtDesc&)> driver) { g_ftdescDriver = std::move(driver); }
@@ -72,13 +81,21 @@ TFormFtDesc::TFormFtDesc(QWidget* parent)
     layout->addLayout(boxes);
     layout->addLayout(buttons);
     resize(480, 320);
+    // The text goes into the descriptions of document lines, whose record separates its texts with "~".
+    core::ReserveCharacters(this, "~");
 
     connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { RefreshCounter(); });
     connect(CheckBox2, &QCheckBox::clicked, this, [this] {
         Memo1->setLineWrapMode(CheckBox2->isChecked() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         RefreshCounter();
     });
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    // The text leaves the window only as the line's record holds it, shown so; a refused one keeps it open.
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        std::vector<std::string> lines;
+        if (!TypedLines(lines)) return;
+        Memo1->setPlainText(MemoText(lines));
+        accept();
+    });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn3, &QPushButton::clicked, this, [this] { ReadFromFile(); });
     connect(BitBtn4, &QPushButton::clicked, this, [this] { SaveToFile(); });
@@ -91,6 +108,10 @@ std::vector<std::string> TFormFtDesc::Lines() const {
     if (text.isEmpty()) return lines;
     for (const QString& line : text.split('\n')) lines.push_back(platform::FromQt(line));
     return lines;
+}
+
+bool TFormFtDesc::TypedLines(std::vector<std::string>& lines) const {
+    return core::TypedLinesOf(Memo1, Memo1->toPlainText(), LineTextFieldName(LineTextDescription), lines);
 }
 
 void TFormFtDesc::RefreshCounter() {
@@ -106,15 +127,17 @@ void TFormFtDesc::ReadFromFile() {
     const std::string path =
         core::RunFileDialog(false, "Leggi", core::ResolveFolderOrData(core::SharedDataFolder), TextFilter);
     if (path.empty()) return;
-    platform::TextReader reader;
-    if (!reader.Open(path)) {
+    // A text another program wrote (UTF-8) comes in as the record will hold it, told; one with a character
+    // that has no Latin form is refused, naming the line.
+    std::vector<std::string> read;
+    std::string notice;
+    const core::ImportedFile result = core::ReadImportedTextLines(path, read, notice);
+    if (result == core::ImportedFile::Unreadable) {
         core::ShowErrorWith("Nell'apertura del file: ", path);
         return;
     }
-    QStringList lines;
-    std::string line;
-    while (reader.ReadLine(line)) lines << platform::ToQt(line);
-    Memo1->setPlainText(lines.join('\n'));
+    if (!core::TellImportedFile(result, path, notice)) return;
+    Memo1->setPlainText(MemoText(read));
 }
 
 void TFormFtDesc::SaveToFile() {
@@ -158,13 +181,17 @@ void FreeLongDescriptionWindow() {
 }
 
 bool EditLongDescription(const std::string& text, int32_t& maxLineLength) {
-    TFormFtDesc& w = *FormFtDesc();
-    QStringList lines;
+    std::vector<std::string> lines;
     if (!core::IsBlank(text)) {
         std::string list = text;
-        while (!list.empty()) lines << platform::ToQt(core::PopBarField(list));
+        while (!list.empty()) lines.push_back(core::PopBarField(list));
     }
-    w.Memo1->setPlainText(lines.join('\n'));
+    return EditLongDescription(lines, maxLineLength);
+}
+
+bool EditLongDescription(const std::vector<std::string>& lines, int32_t& maxLineLength) {
+    TFormFtDesc& w = *FormFtDesc();
+    w.Memo1->setPlainText(MemoText(lines));
     w.SpinEdit1->setValue(maxLineLength);
     w.CheckBox1->setChecked(core::LongDescriptionOption);
     w.Memo1->setFocus();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/ui/window_base.h"
 
@@ -35,8 +36,12 @@ public:
     void RefreshCounter();
     void ReadFromFile();
     void SaveToFile();
-    // The memo's lines, as the caller reads them after the call.
+    // The memo's lines as they stand.
     std::vector<std::string> Lines() const;
+    // The memo's lines as the line's record holds them (core::TypedLinesOf): letters written as their Latin
+    // letters are told; a character the record cannot hold ("~", one with no Latin form) is refused, naming
+    // the field, and false keeps the text as typed ("OK" then leaves the window open).
+    bool TypedLines(std::vector<std::string>& lines) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,8 +54,10 @@ TFormFtDesc* FormFtDesc();
 void FreeLongDescriptionWindow();
 
 // Opens the editor on a "|"-list (one field per line). True when closed with "OK"; then
-// maxLineLength holds the chosen length. The memo holds the edited text afterwards.
+// maxLineLength holds the chosen length; the memo holds the edited text afterwards (TypedLines).
 bool EditLongDescription(const std::string& text, int32_t& maxLineLength);
+// The same on the lines themselves: a line may hold a "|", which the list would turn into a blank.
+bool EditLongDescription(const std::vector<std::string>& lines, int32_t& maxLineLength);
 
 // Tests drive the modal window: called instead of the user's session, returns the dialog result.
 void SetFtDescTestDriver(std::function<int(TFormFtDesc&)> driver);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "archives/code_checks.h"
 #include "archives/field_values.h"
@@ -60,6 +61,8 @@ TFormMfat1::TFormMfat1(QWidget* parent)
     : core::WindowDialog(parent, core::WindowFrame().Help([this] { BitBtn5->click(); })) {
     setObjectName("TFormMfat1");
     setWindowTitle("Dati testata documento");
+    // The header keeps its texts with "~" between them.
+    core::ReserveCharacters(this, "~");
     auto speed = [this](const char* name) {
         auto* b = new QToolButton(this);
         b->setObjectName(name);
@@ -115,6 +118,22 @@ TFormMfat1::TFormMfat1(QWidget* parent)
     Edit8 = core::MakeEdit(this, "Edit8");
     Edit9 = core::MakeEdit(this, "Edit9");
     Button1_dm = core::MakeButton(this, "Button1_dm", "...");
+
+    // The recipient's and the destination's fields have no caption of their own: the messages about what
+    // was typed into them name them so.
+    const std::pair<QLineEdit*, const char*> fieldNames[] = {{Edit3, "Ragione sociale"},
+                                                             {Edit4, "Ragione sociale (seguito)"},
+                                                             {Edit5, "Indirizzo"},
+                                                             {Edit6, "CAP"},
+                                                             {Edit21, "Citt\xE0"},
+                                                             {Edit22, "Provincia"},
+                                                             {Edit23, "Zona"},
+                                                             {Edit_Piva, "P.IVA"},
+                                                             {Edit_CF, "Cod.Fiscale"},
+                                                             {Edit7, "Destinazione merce"},
+                                                             {Edit8, "Indirizzo destinazione merce"},
+                                                             {Edit9, "Citt\xE0 destinazione merce"}};
+    for (const auto& [edit, name] : fieldNames) edit->setAccessibleName(Q(name));
 
     Edit24 = core::MakeEdit(this, "Edit24");
     Edit25 = core::MakeEdit(this, "Edit25");

@@ -74,6 +74,8 @@ TFormMfat2::TFormMfat2(QWidget* parent)
     : core::WindowDialog(parent, core::WindowFrame().Help([this] { BitBtn5->click(); })) {
     setObjectName("TFormMfat2");
     setWindowTitle("Altri dati testata documento");
+    // The header keeps its questions and answers with "~" between them.
+    core::ReserveCharacters(this, "~");
     auto* main = new QVBoxLayout(this);
     StringGrid1 = new QTableWidget(0, 2, this);
     StringGrid1->setObjectName("StringGrid1");

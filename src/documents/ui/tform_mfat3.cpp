@@ -86,6 +86,8 @@ TFormMfat3::TFormMfat3(QWidget* parent)
     setObjectName("TFormMfat3");
     setWindowTitle("Dati dettaglio documento");
     resize(1000, 680);
+    // Lines and header questions keep their texts with "~" between them.
+    core::ReserveCharacters(this, "~");
 
     JvSg = new QTableWidget(this);
     JvSg->setObjectName("JvSg");
@@ -450,6 +452,9 @@ void TFormMfat3::resizeEvent(QResizeEvent* event) {
 // ---------------------------------------------------------------- commands
 
 void TFormMfat3::CopyLinesToFile(bool append) {
+    // A line its record cannot hold whole is not copied cut: the cursor goes to the text to mend first.
+    core::FinishGridEdits(this);
+    if (ReportLineTextExcessInGrid(0, true)) return;
     if (!core::ChooseFileToLoadOrSave("Salvare su...", "Salva", ProposedItemListName(),
                                       core::GetItemListFolder(), "Laa", "Lista Articoli|*.Laa", "", "", true, false))
         return;

@@ -49,9 +49,11 @@ public:
     bool ReportTooManyVatCodesInGrid() const;
     // The texts of a row as its line will store them (code, description, unit, extra columns).
     Rec_DettFatt2v RowTexts(int row) const;
-    // A row (every used row when 0) whose texts its record cannot hold whole: the message naming the row
-    // and the text, the cursor on that text, and true.
-    bool ReportLineTextExcessInGrid(int onlyRow = 0);
+    // A row (every used row when 0; with onlyCopied the rows "Copia" takes) whose texts its record cannot
+    // hold whole: the message naming the row and the text, the cursor on that text, and true.
+    bool ReportLineTextExcessInGrid(int onlyRow = 0, bool onlyCopied = false);
+    // Some row holds a mark in the "Copia" column: "Copia" takes only the marked rows.
+    bool AnyRowMarkedForCopy() const;
     void PrepareLineGridRows(int lines);
     void SetupLineGridHeader();
     void RenumberRows();
@@ -165,8 +167,8 @@ private:
     // the lines are kept apart).
     std::vector<std::string> WrappedDescriptionPieces(const std::vector<std::string>& lines, int width) const;
     void WrapDescriptionIntoRows(const std::vector<std::string>& pieces, bool fromSingleRow);
-    // A row with a description and nothing else: what the long-description command writes under a line.
-    bool IsDescriptionOnlyRow(int row) const;
+    // A row the long description wrote under the line above it (LineGridContinuationColumn).
+    bool IsContinuationRow(int row) const;
 
     // The controls stay the window's own: tests and help pages find them by their object names.
     // Line grid and its tabs.

@@ -120,9 +120,18 @@ Rec_DettFatt2v TFormMfat3::RowTexts(int row) const {
     return l;
 }
 
-bool TFormMfat3::ReportLineTextExcessInGrid(int onlyRow) {
+bool TFormMfat3::AnyRowMarkedForCopy() const {
+    const int n = LastUsedLineRow();
+    for (int r = 1; r <= n; ++r)
+        if (!core::IsBlank(core::GridCell(JvSg, r, LineGridCopyColumn))) return true;
+    return false;
+}
+
+bool TFormMfat3::ReportLineTextExcessInGrid(int onlyRow, bool onlyCopied) {
     const int first = onlyRow > 0 ? onlyRow : 1, last = onlyRow > 0 ? onlyRow : LastUsedLineRow();
+    const bool onlyMarked = onlyCopied && AnyRowMarkedForCopy();
     for (int r = first; r <= last; ++r) {
+        if (onlyMarked && core::IsBlank(core::GridCell(JvSg, r, LineGridCopyColumn))) continue;
         const Rec_DettFatt2v texts = RowTexts(r);
         const std::string message = LineTextExcessMessage(r, texts);
         if (message.empty()) continue;
@@ -134,7 +143,7 @@ bool TFormMfat3::ReportLineTextExcessInGrid(int onlyRow) {
         // The text stays as typed: nothing is cut, the user shortens it. Leaving the lines, the cursor goes
         // to it; while typing, it follows the user's key.
         if (onlyRow == 0) SetCurrentCell(r, LinePos(column));
-        core::ReportError(message + LineTextShortenAdvice);
+        core::ReportError(message + LineTextAdvice(texts));
         return true;
     }
     return false;
@@ -181,7 +190,7 @@ void TFormMfat3::SetupLineGridHeader() {
         core::SetGridCell(JvSg, 0, LinePos(c), caption);
     }
     core::SetGridCell(JvSg, 0, LineGridCopyColumn, "Copia");
-    core::SetGridCell(JvSg, 0, LineGridColourColumn, "");
+    core::SetGridCell(JvSg, 0, LineGridContinuationColumn, "");
     core::SetGridCell(JvSg, 0, LineGridBillColumn, "");
     m_updatingGrid = was;
 }
@@ -220,7 +229,7 @@ void TFormMfat3::SizeLineGridColumns(bool force) {
     JvSg->setColumnWidth(0, pct(6));
     for (int c = 1; c <= LineColumnMax; ++c) JvSg->setColumnWidth(LinePos(c), widths[static_cast<size_t>(c)]);
     JvSg->setColumnWidth(LineGridCopyColumn, widths[LcPrice]);
-    JvSg->setColumnWidth(LineGridColourColumn, 3);
+    JvSg->setColumnWidth(LineGridContinuationColumn, 3);
     JvSg->setColumnWidth(LineGridBillColumn, 3);
 }
 
@@ -288,10 +297,7 @@ void TFormMfat3::LineListToGrid(bool full) {
 void TFormMfat3::GridToLineList(bool onlyMarked) {
     FreeDocumentLines();
     const int n = LastUsedLineRow();
-    bool anyMarked = false;
-    if (onlyMarked)
-        for (int r = 1; r <= n && !anyMarked; ++r)
-            anyMarked = !core::IsBlank(core::GridCell(JvSg, r, LineGridCopyColumn));
+    const bool anyMarked = onlyMarked && AnyRowMarkedForCopy();
     bool failed = false;
     for (int r = 1; r <= n; ++r) {
         if (anyMarked && core::IsBlank(core::GridCell(JvSg, r, LineGridCopyColumn))) continue;
@@ -597,10 +603,16 @@ void TFormMfat3::DeleteLine() {
     const int current = CurrentRow();
     if (current < 1 || !DocumentIsEditable()) return;
     m_updatingGrid = true;
+    const bool continuation = IsContinuationRow(current);
     const int last = JvSg->rowCount() - 1;
     for (int r = current; r < last; ++r)
         for (int c = 1; c < LineGridColumns; ++c) core::SetGridCell(JvSg, r, c, core::GridCell(JvSg, r + 1, c));
     for (int c = 1; c < LineGridColumns; ++c) core::SetGridCell(JvSg, last, c, {});
+    // The rows the long description wrote under a deleted line stay as rows of their own: they would
+    // otherwise be taken for the continuation of the line above.
+    if (!continuation)
+        for (int r = current; r < last && IsContinuationRow(r); ++r)
+            core::SetGridCell(JvSg, r, LineGridContinuationColumn, {});
     m_updatingGrid = false;
     RenumberRows();
     m_lastNotesArticle.clear();
@@ -640,9 +652,13 @@ void TFormMfat3::SortLines(int column) {
         return ascending ? x < y : y < x;
     });
     m_updatingGrid = true;
+    // Sorted rows no longer follow their lines: none continues the one above.
     for (int r = 1; r <= n; ++r)
         for (int c = 1; c < LineGridColumns; ++c)
-            core::SetGridCell(JvSg, r, c, rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)]);
+            core::SetGridCell(JvSg, r, c,
+                              c == LineGridContinuationColumn
+                                  ? std::string()
+                                  : rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)]);
     m_updatingGrid = false;
     SetDocumentModified(true);
     RefreshLinesCaption();
@@ -686,6 +702,10 @@ void TFormMfat3::WrapDescriptionIntoRows(const std::vector<std::string>& pieces,
             InsertEmptyLine();
         }
         SetCell(row, LcDescription, piece);
+        const bool was = m_updatingGrid;
+        m_updatingGrid = true;
+        core::SetGridCell(JvSg, row, LineGridContinuationColumn, written > 0 ? "+" : "");
+        m_updatingGrid = was;
         ++written;
     }
     SetDocumentModified(true);
@@ -693,12 +713,8 @@ void TFormMfat3::WrapDescriptionIntoRows(const std::vector<std::string>& pieces,
     RefreshLinesCaption();
 }
 
-bool TFormMfat3::IsDescriptionOnlyRow(int row) const {
-    if (core::IsBlank(Cell(row, LcDescription))) return false;
-    // The amount is computed from the row, never typed: it does not make a line of a description.
-    for (int c = LcCode; c <= LineColumnMax; ++c)
-        if (c != LcDescription && c != LcAmount && !core::IsBlank(Cell(row, c))) return false;
-    return core::IsBlank(core::GridCell(JvSg, row, LineGridBillColumn));
+bool TFormMfat3::IsContinuationRow(int row) const {
+    return !core::IsBlank(core::GridCell(JvSg, row, LineGridContinuationColumn));
 }
 
 void TFormMfat3::EditLongLineDescription(bool fromTable, const std::string& text) {
@@ -718,23 +734,24 @@ void TFormMfat3::EditLongLineDescription(bool fromTable, const std::string& text
         WrapDescriptionIntoRows(WrappedDescriptionPieces(FormFtDesc()->Lines(), width), false);
         return;
     }
-    // The text is the current line's description and the description-only rows under it, which an
-    // earlier long description made; the lines below them are other articles and stay as they are.
+    // The text is the current line's description and the rows an earlier long description wrote under
+    // it; a row the user typed there (a note, another article) is a line of its own and stays as it is.
     std::vector<std::string> before{Cell(current, LcDescription)};
-    for (int r = current + 1; r < JvSg->rowCount() && IsDescriptionOnlyRow(r); ++r)
+    for (int r = current + 1; r < JvSg->rowCount() && IsContinuationRow(r); ++r)
         before.push_back(Cell(r, LcDescription));
-    std::string list;
-    for (const std::string& d : before) list += core::EncodeBarField(d);
     int32_t newWidth = width;
-    if (!EditLongDescription(list, newWidth)) return;
+    std::vector<std::string> typed;
+    if (!EditLongDescription(before, newWidth) || !FormFtDesc()->TypedLines(typed)) return;
     newWidth = core::ValueInRangeOrMax(newWidth, 15, 160);
+    // OK on the text as it opened, at the width it had, changes nothing and leaves the document unmodified.
+    if (typed == before && newWidth == width) return;
     if (newWidth != width) {
         width = newWidth;
         LineTextWidth = width;
         (IsClientSide() ? core::LongDescriptionLineLengthSales : core::LongDescriptionLineLengthPurchase) = width;
     }
-    const std::vector<std::string> pieces = WrappedDescriptionPieces(FormFtDesc()->Lines(), width);
-    // OK on the text as it stands changes nothing, and leaves the document unmodified.
+    const std::vector<std::string> pieces = WrappedDescriptionPieces(typed, width);
+    // Nor does a new width at which the text falls into the rows as it stands.
     if (pieces.size() == before.size() &&
         std::equal(pieces.begin(), pieces.end(), before.begin(),
                    [](const std::string& a, const std::string& b) { return a == core::TrimBlanks(b); })) {

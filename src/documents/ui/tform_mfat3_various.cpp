@@ -146,10 +146,8 @@ void TFormMfat3::FillRoundingGrid() {
 void TFormMfat3::ReadRoundingGrid() {
     bool failed = false;
     for (int s = 0; s < VatSlotCount; ++s)
-        H().ArrotVentIva[static_cast<size_t>(s)] =
-            static_cast<float>(Number(core::GridCell(JvSg_Arrot, 2, s + 1), 26, failed));
-    H().ArrotTotDoc =
-        static_cast<float>(Number(platform::FromQt(Edit_ArrtoTot->text()), core::DocumentTotalsFormatCode, failed));
+        H().ArrotVentIva[static_cast<size_t>(s)] = Number(core::GridCell(JvSg_Arrot, 2, s + 1), 26, failed);
+    H().ArrotTotDoc = Number(platform::FromQt(Edit_ArrtoTot->text()), core::DocumentTotalsFormatCode, failed);
     core::ReportNumberError(failed, "Arrotondamenti");
 }
 

@@ -189,6 +189,7 @@ TFormSysFat::TFormSysFat(QWidget* parent)
     ComboBox_Suff->setObjectName("ComboBox_Suff");
     ComboBox_Suff->addItems({"", "/PA", "/A", "/B", "/C", "/D", "/E", "/F", "/G", "/H", "/I", "/L"});
     ComboBox_Suff->setEditable(true);
+    core::WatchTypedText(ComboBox_Suff->lineEdit());
     {
         auto* f = new QFormLayout(init);
         f->addRow("Tipo documento", Edit1);
@@ -567,7 +568,8 @@ bool TFormSysFat::StoreIntoParameters() {
             WithholdingIncludesExemptLines = CheckBox_RaAnt->isChecked();
         }
     }
-    NumberSuffixText = AlphanumericNumbering ? core::TrimBlanks(S(ComboBox_Suff->currentText())) : std::string();
+    NumberSuffixText =
+        AlphanumericNumbering ? core::TrimBlanks(core::EditText(ComboBox_Suff->lineEdit())) : std::string();
 
     const auto files = ModuleFiles();
     for (size_t i = 0; i < 6; ++i) {

@@ -33,6 +33,8 @@ constexpr int kChoiceMinimumLength = 24;
 
 // A label above its control, as the data page lays its fields out.
 QWidget* Labelled(QWidget* parent, QLabel* label, QWidget* control) {
+    // The label names the control in the messages about what was typed into it.
+    if (!label->buddy()) label->setBuddy(control);
     auto* box = new QWidget(parent);
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
@@ -104,6 +106,8 @@ TFormDocXml::TFormDocXml(QWidget* parent)
           parent, core::WindowFrame::Placed("FormDocXml").FitScreenHeight().HelpPage("vendite\\fattura_pa.html")) {
     setObjectName("TFormDocXml");
     setWindowTitle("Documento Elettronico in formato Xml");
+    // The window's data are kept with the document as one "~"-list.
+    core::ReserveCharacters(this, "~");
     BuildPages();
     SetUpGridFamily();
     ConnectEvents();
@@ -153,6 +157,7 @@ QComboBox* TFormDocXml::DataTextCombo(QWidget* parent, const char* name, std::st
                                       const std::vector<std::string>& items, int tag) {
     QComboBox* c = NewCombo(parent, name, true);
     for (const std::string& item : items) c->addItem(Q(item));
+    core::WatchTypedText(c->lineEdit());
     m_comboTexts.push_back({c, member});
     if (tag > 0) SetTag(c, tag);
     c->installEventFilter(this);

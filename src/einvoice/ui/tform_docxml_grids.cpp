@@ -250,10 +250,10 @@ void TFormDocXml::WriteData() {
 
 void TFormDocXml::ReadData() {
     EInvoiceFormData& f = EInvoiceForm;
-    for (const TextBinding& b : m_texts) f.*(b.member) = platform::FromQt(b.edit->text());
+    for (const TextBinding& b : m_texts) f.*(b.member) = core::EditText(b.edit);
     for (const FlagBinding& b : m_flags) f.*(b.member) = b.box->isChecked();
     for (const IndexBinding& b : m_indexes) f.*(b.member) = b.combo->currentIndex();
-    for (const ComboTextBinding& b : m_comboTexts) f.*(b.member) = platform::FromQt(b.combo->currentText());
+    for (const ComboTextBinding& b : m_comboTexts) f.*(b.member) = core::EditText(b.combo->lineEdit());
     f.RadioButton_UPA6 = RadioButton_UPA6->isChecked();
     f.RadioButton_Prv6 = !f.RadioButton_UPA6;
     f.SpinEdit_Inv = SpinEdit_Inv->value();

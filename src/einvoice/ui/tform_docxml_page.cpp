@@ -256,7 +256,7 @@ void TFormDocXml::ShowRecipientLabel() {
 // ---- File name, tree and text
 
 void TFormDocXml::ShowEInvoiceFileName() {
-    EInvoiceForm.Ed_ProgrFile1 = platform::FromQt(Ed_ProgrFile1->text());
+    EInvoiceForm.Ed_ProgrFile1 = core::EditText(Ed_ProgrFile1);
     EInvoiceForm.SpinEdit_Inv = SpinEdit_Inv->value();
     const std::string name = BuildEInvoiceFileName(EInvoiceForm);
     if (!core::IsBlank(name) && platform::FileExists(name)) {

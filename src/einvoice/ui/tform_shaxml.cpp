@@ -865,9 +865,9 @@ void OpenConservationWindow(int type) {
     TFormShaXml window;
     window.Initialise();
     RunWindow(window, g_shaxmlDriver);
-    const std::string surname = platform::FromQt(window.Edit_Cognome->text());
-    const std::string firstName = platform::FromQt(window.Edit_Nome->text());
-    const std::string entity = platform::FromQt(window.Edit_Ente->text());
+    const std::string surname = core::EditText(window.Edit_Cognome);
+    const std::string firstName = core::EditText(window.Edit_Nome);
+    const std::string entity = core::EditText(window.Edit_Ente);
     const bool person = window.CheckBox_Persona->isChecked();
     const bool asXml = window.CheckBox_IndiceXml->isChecked();
     if (surname == core::ConservationAgentSurname && firstName == core::ConservationAgentFirstName &&

@@ -36,6 +36,7 @@
 #include "core/rounding_codes.h"
 #include "core/text_buffers.h"
 #include "core/text_lists.h"
+#include "core/typed_text.h"
 #include "core/ui/grid_cell_delegate.h"
 #include "core/ui/named_file_chooser.h"
 #include "core/ui/radio_group.h"
@@ -59,22 +60,24 @@ namespace {
 
 constexpr const char* kNamedConfigExt = "~16";
 
-QStringList Lines(const QPlainTextEdit* memo) {
-    QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
-    if (lines.size() == 1 && lines.front().isEmpty()) lines.clear();
-    return lines;
-}
-
-std::vector<std::string> MemoLines(const QPlainTextEdit* memo) {
-    std::vector<std::string> lines;
-    for (const QString& l : Lines(memo)) lines.push_back(S(l));
-    return lines;
-}
-
 void SetMemoLines(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
     QStringList text;
     for (const std::string& l : lines) text << Q(l);
     memo->setPlainText(text.join(QLatin1Char('\n')));
+}
+
+// The memo's lines as the settings keep them (core::TypedLinesForRecord, naming the memo's page): a letter
+// the code page lacks is written as its Latin letter, a character with no Latin form taken out, the user
+// told once, and the memo shows what is kept.
+std::vector<std::string> MemoLines(QPlainTextEdit* memo, const std::string& fieldName) {
+    std::vector<std::string> lines;
+    std::string notice;
+    core::TypedLinesForRecord(memo->toPlainText(), fieldName, core::RefusedCharacters::DropThem, {}, lines, notice);
+    if (!notice.empty()) {
+        SetMemoLines(memo, lines);
+        core::ShowWarningLater(notice);
+    }
+    return lines;
 }
 
 void TickAll(QListWidget* list, bool on) {
@@ -518,20 +521,20 @@ void TFormAntStGrf::TakeSettings(TabularPrintSettingsRecord& s, TabularPrintOpti
     o.editTitles = CheckBox_mnc->isChecked();
     o.renumber = CheckBox_Rin->isChecked();
     o.keepColumnOrder = CheckBox_OrdCol->isChecked();
-    o.title = S(Edit1->text());
+    o.title = core::EditText(Edit1);
     o.headingPrint = CheckBox2->isChecked();
     o.headingEveryPage = CheckBox3->isChecked();
     o.headingBorder = CheckBox4->isChecked();
     o.saveHeading = CheckBox8->isChecked();
-    o.heading = MemoLines(MemoIniz1);
-    o.headingExtra = MemoLines(MemoIniz2);
+    o.heading = MemoLines(MemoIniz1, "Intestazione");
+    o.headingExtra = MemoLines(MemoIniz2, "Intestazione");
     o.notesPrint = CheckBox1->isChecked();
     o.notesBorder = CheckBox5->isChecked();
     o.saveNotes = CheckBox9->isChecked();
-    o.notes = MemoLines(MemoFine1);
-    o.notesExtra = MemoLines(MemoFine2);
+    o.notes = MemoLines(MemoFine1, "Note finali");
+    o.notesExtra = MemoLines(MemoFine2, "Note finali");
     o.printTotals = CheckBox_StTot->isChecked();
-    o.totalsLabel = S(Edit_Tot->text());
+    o.totalsLabel = core::EditText(Edit_Tot);
     o.totalsLabelColumn = SpinEdit_ColTot->value();
     o.totalsMask = MaskOf(CheckListBox2);
     o.roundingCodes = m_roundingCodes;
@@ -666,7 +669,7 @@ void TFormAntStGrf::InsertCompanyHeading() {
     const std::array<std::string, 9> letterhead = core::LetterheadLines();
     const std::string first = letterhead[1];
     if (core::IsBlank(first)) return;
-    const std::vector<std::string> heading = MemoLines(MemoIniz1);
+    const std::vector<std::string> heading = MemoLines(MemoIniz1, "Intestazione");
     if (std::find(heading.begin(), heading.end(), first) != heading.end()) return;
     std::vector<std::string> lines;
     for (int i = 1; i <= 8; ++i) {

@@ -151,8 +151,7 @@ TFormFattSt::TFormFattSt(QWidget* parent)
         const std::string n = std::to_string(i + 1);
         auto* button = new QRadioButton(Q(n), model);
         button->setObjectName(Q("RadioButton_" + n));
-        auto* edit = new QLineEdit(model);
-        edit->setObjectName(Q("Edit_" + n));
+        auto* edit = MakeEdit(model, ("Edit_" + n).c_str());
         auto* label = new QLabel(model);
         label->setObjectName(Q("Label_" + n));
         ModuleButtons[size_t(i)] = button;
