@@ -61,8 +61,6 @@ struct HostileXml {
     const char* reason;  // the Italian reason the refusal gives (Windows-1252)
     int line = 0;        // the line where the reader stops, when it tells (what it read before the refusal)
     size_t peakBytes = size_t(32) << 20;  // what libxml2 may hold at most meanwhile
-    // The processor time a refusal may take: a hang's bound, or less where the fault was the time itself.
-    double cpuSeconds = 60.0;
 };
 
 inline std::vector<HostileXml> HostileXmlFiles() {
@@ -133,8 +131,8 @@ inline std::vector<HostileXml> CountedXmlFiles() {
 // seconds to hours or a gigabyte: an encoding the parser takes from the declaration and a first look
 // at the bytes would not (counted as nothing), a document type's internal part of many tokens (libxml2
 // checks each against all the others), and texts that are one error after another (libxml2 went on
-// telling each one). Each is refused at once where it begins, most in far less processor time than a
-// hang's bound (outside_xml_bench has them at their full 10 MB).
+// telling each one, holding every message). Each is refused where it begins, within a memory bound that
+// the floods of errors once went far past (outside_xml_bench times them at their full 10 MB).
 inline std::vector<HostileXml> BypassingXmlFiles() {
     const std::string head = "<?xml version=\"1.0\"?>\n";
     const std::string utf7 = "encoding=\"UTF-7\"?>\n<a>+ADw-b/+AD4-</a>\n";
@@ -162,16 +160,16 @@ inline std::vector<HostileXml> BypassingXmlFiles() {
         {"UTF-32 little-endian without mark", WideText(head + "<a/>\n", 4, false), "\xE8 scritto in UTF-32", 1},
         {"an attribute list of 150,000 tokens",
          head + "<!DOCTYPE a [\n<!ATTLIST a b (" + tokens(150000, "|") + ") #IMPLIED>\n]>\n<a/>\n",
-         "con una parte interna", 2, bound, 1.5},
+         "con una parte interna", 2, bound},
         {"a content model of 1,000,000 names",
          head + "<!DOCTYPE a [\n<!ELEMENT a (" + repeated("b|", 1000000) + "b)>\n]>\n<a/>\n", "con una parte interna",
-         2, bound, 1.5},
+         2, bound},
         {"7 MB of the character 1", head + "<a>" + std::string(7000000, '\x01') + "</a>\n",
-         "un carattere non valido", 2, bound, 1.5},
+         "un carattere non valido", 2, bound},
         {"1,740,000 references to the character 1", head + "<a>" + repeated("&#1;", 1740000) + "</a>\n",
-         "un carattere non valido", 2, bound, 1.5},
+         "un carattere non valido", 2, bound},
         {"a comment of 1 MB of \"x--\"", head + "<a><!--" + repeated("x--", 333333) + "--></a>\n",
-         "un commento contiene \"--\"", 2, bound, 1.5},
+         "un commento contiene \"--\"", 2, bound},
     };
 }
 

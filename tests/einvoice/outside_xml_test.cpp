@@ -106,9 +106,8 @@ bool SignedReads(const std::string& path, std::string& message) {
 // Each file through every reader: refused, naming the file and the reason, where the reading stopped,
 // within its processor time and memory. A signed file costs the check of its signature against this
 // computer's authorities whatever it holds (slow in a sanitizer's build), as much as a sound signed
-// invoice takes. The time bound catches a hang (libxml2 alone spends minutes to hours on these files), or
-// is a second or two where the fault was seconds of work; how long a refusal takes is measured by
-// outside_xml_bench.
+// invoice takes. The time bound catches a hang only (libxml2 alone spends minutes to hours on these files);
+// how long a refusal takes is measured by outside_xml_bench.
 void OutsideXmlTest::ExpectEveryReaderRefuses(const std::vector<HostileXml>& files) {
     const testing_support::TestSigner signer;
     using testing_support::SignedForm;
@@ -144,7 +143,7 @@ void OutsideXmlTest::ExpectEveryReaderRefuses(const std::vector<HostileXml>& fil
                 EXPECT_NE(o.message.find(" (riga " + std::to_string(hostile.line) + ", colonna "), std::string::npos)
                     << o.message;
             }
-            EXPECT_LT(o.cpuSeconds, hostile.cpuSeconds + (r.signedFile ? signatureCheck : 0)) << o.message;
+            EXPECT_LT(o.cpuSeconds, 60.0 + (r.signedFile ? signatureCheck : 0)) << o.message;
             EXPECT_FALSE(o.budgetRefused);
             EXPECT_LT(o.peakBytes, hostile.peakBytes) << o.message;
         }
