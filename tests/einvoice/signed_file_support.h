@@ -89,11 +89,7 @@ public:
         i2d_CMS_bio_stream(out, cms, in, flags);
         BIO_free(in);
         CMS_ContentInfo_free(cms);
-        char* data = nullptr;
-        const long length = BIO_get_mem_data(out, &data);
-        std::string bytes(data, size_t(length));
-        BIO_free(out);
-        return bytes;
+        return Taken(out);
     }
 
     // The document signed by the last of a chain of `length` certificates, each issued by the one before
@@ -138,6 +134,10 @@ private:
         BIO* out = BIO_new(BIO_s_mem());
         i2d_CMS_bio(out, cms);
         CMS_ContentInfo_free(cms);
+        return Taken(out);
+    }
+    // What a memory BIO holds; it is freed.
+    static std::string Taken(BIO* out) {
         char* data = nullptr;
         const long length = BIO_get_mem_data(out, &data);
         std::string bytes(data, size_t(length));
