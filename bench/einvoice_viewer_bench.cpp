@@ -3,9 +3,11 @@
 // its tree, the stylesheet read, the transformation and the page laid out as far as it is seen), against
 // the transformation alone (the stylesheet applied to the parsed file), which every way of showing the
 // page pays. The invoices are built as "Crea doc. Xml" builds them.
-// Then invoices of some megabytes, shown the same way against the same baseline: 20,000 and 100,000
-// reasons (Causale), whose page the viewer ends with a note past twenty thousand elements, and 5,000 and
-// 17,000 lines (7 MB), which it draws as one table.
+// Then invoices of some megabytes, shown the same way against the same baseline: 20,000, 100,000 and
+// 249,000 reasons (Causale), whose page the viewer ends with a note past twenty thousand elements, and
+// 5,000, 17,000 and 22,000 lines (the most of these lines the reading limits let in), which it draws as
+// one table, each with the most memory the process took above what it held before (a document of more
+// than 50,000 elements is shown from its first ones, the page ending with the note).
 // Then the stylesheet on invoices whose document holds 1,000, 10,000 and 100,000 reasons (Causale) in a
 // row, siblings shown as the values of one group: the file read and parsed, the stylesheet read and
 // applied, against xsltproc running the same stylesheet on the same file (its own process: start,
@@ -17,9 +19,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +59,7 @@ struct Figures {
     double transform = 0;  // the stylesheet applied, ms
     double shown = 0;      // the call to the window painted, ms
     size_t xmlBytes = 0, htmlBytes = 0;
+    size_t peakBytes = 0;  // the most the process took above what it held before the showings
 };
 
 Figures Measure(const std::string& path, int repeat) {
@@ -65,7 +71,7 @@ Figures Measure(const std::string& path, int repeat) {
         std::fprintf(stderr, "%s: %s%s\n", path.c_str(), xml.error.c_str(), xsl.error.c_str());
         std::exit(1);
     }
-    out.xmlBytes = xml.bytes.size();
+    out.xmlBytes = xml.text.size();
     einvoice::XmlTransformResult result;
     out.transform = bench::Time(repeat, [&] { einvoice::TransformXmlForView(xml, xsl, result); }).median;
     out.htmlBytes = result.bytes.size();
@@ -78,10 +84,15 @@ Figures Measure(const std::string& path, int repeat) {
         QApplication::processEvents();
         shown.push_back(bench::Ms(bench::Clock::now() - started));
     });
+    malloc_trim(0);
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const size_t before = bench::ResidentBytes();
     for (int i = 0; i <= repeat; ++i) {
         started = bench::Clock::now();
         einvoice::ShowXmlWithStylesheet(path, xslPath, "", true, false);
     }
+    const size_t peak = bench::ProcessStatusBytes("VmHWM");
+    out.peakBytes = peak > before ? peak - before : 0;
     einvoice::SetVsXml3TestDriver(nullptr);
     shown.erase(shown.begin());  // the first showing also sets up the fonts
     out.shown = bench::Median(shown);
@@ -128,16 +139,14 @@ std::string WithLines(const std::string& path, int count) {
 // thousand elements; the lines make one table, which it draws itself.
 void MeasureLarge(const std::string& invoicePath, int repeat) {
     std::printf("\nlarge files, median of %d showings after the first\n", repeat);
-    std::printf("  %-16s %9s %9s %18s %18s %7s\n", "file", "XML KB", "HTML KB", "transform ms (us)", "shown ms (us)",
-                "ratio");
+    std::printf("  %-16s %9s %9s %18s %18s %7s %8s\n", "file", "XML KB", "HTML KB", "transform ms (us)",
+                "shown ms (us)", "ratio", "peak MB");
     const struct {
         const char* what;
         std::string (*grow)(const std::string&, int);
         int count;
-    } files[] = {{"reasons", WithReasons, 20000},
-                 {"reasons", WithReasons, 100000},
-                 {"lines", WithLines, 5000},
-                 {"lines", WithLines, 17000}};
+    } files[] = {{"reasons", WithReasons, 20000}, {"reasons", WithReasons, 100000}, {"reasons", WithReasons, 249000},
+                 {"lines", WithLines, 5000},      {"lines", WithLines, 17000},       {"lines", WithLines, 22000}};
     for (const auto& f : files) {
         const std::string path = f.grow(invoicePath, f.count);
         if (path.empty()) {
@@ -145,9 +154,9 @@ void MeasureLarge(const std::string& invoicePath, int repeat) {
             std::exit(1);
         }
         const Figures m = Measure(path, repeat);
-        std::printf("  %-8s %7d %9.0f %9.0f %9.1f (%6.2f) %9.1f (%6.2f) %6.2fx\n", f.what, f.count, m.xmlBytes / 1e3,
-                    m.htmlBytes / 1e3, m.transform, m.transform * 1e3 / f.count, m.shown, m.shown * 1e3 / f.count,
-                    m.shown / m.transform);
+        std::printf("  %-8s %7d %9.0f %9.0f %9.1f (%6.2f) %9.1f (%6.2f) %6.2fx %8.0f\n", f.what, f.count,
+                    m.xmlBytes / 1e3, m.htmlBytes / 1e3, m.transform, m.transform * 1e3 / f.count, m.shown,
+                    m.shown * 1e3 / f.count, m.shown / m.transform, bench::Mb(m.peakBytes));
     }
     std::printf("  (in brackets: per reason or line; ratio: shown / transform)\n");
 }

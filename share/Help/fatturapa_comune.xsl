@@ -196,6 +196,13 @@ span.codice { font-family: "Courier New", monospace; }
 <xsl:template match="*" mode="blocco">
   <xsl:variable name="livello" select="count(ancestor::*)"/>
   <xsl:choose>
+    <xsl:when test="local-name()='Signature'">
+      <!-- An XML signature inside the file: said, not dumped. Told apart here rather than by a template
+           of its own: a match pattern with a condition ("*[...]") costs libxslt a count of the element's
+           siblings for each element it is tried on, the square of their number in all. -->
+      <h3>Firma XML</h3>
+      <p>Il file contiene una firma digitale in formato XML (XAdES).</p>
+    </xsl:when>
     <xsl:when test="not(*) and not(@*)">
       <table class="dati" border="1" cellspacing="0" cellpadding="3">
         <xsl:apply-templates select="." mode="riga"/>
@@ -245,12 +252,6 @@ span.codice { font-family: "Courier New", monospace; }
   <xsl:if test="$resto &gt; 0 and $dopo and not($dopo/*)">
     <xsl:apply-templates select="$dopo" mode="serie"><xsl:with-param name="resto" select="$resto - 1"/></xsl:apply-templates>
   </xsl:if>
-</xsl:template>
-
-<!-- An XML signature inside the file: said, not dumped. -->
-<xsl:template match="*[local-name()='Signature']" mode="blocco">
-  <h3>Firma XML</h3>
-  <p>Il file contiene una firma digitale in formato XML (XAdES).</p>
 </xsl:template>
 
 <!-- ==== Values ==== -->
@@ -584,7 +585,12 @@ span.codice { font-family: "Courier New", monospace; }
 
 <!-- ==== Labels ==== -->
 
-<xsl:template match="*" mode="etichetta"><xsl:value-of select="local-name()"/></xsl:template>
+<xsl:template match="*" mode="etichetta">
+  <xsl:choose>
+    <xsl:when test="local-name()='Signature'">Firma XML</xsl:when>
+    <xsl:otherwise><xsl:value-of select="local-name()"/></xsl:otherwise>
+  </xsl:choose>
+</xsl:template>
 <xsl:template match="ABI" mode="etichetta">Codice ABI</xsl:template>
 <xsl:template match="AlCassa" mode="etichetta">Aliquota contributo cassa (%)</xsl:template>
 <xsl:template match="AlboProfessionale" mode="etichetta">Albo professionale</xsl:template>
@@ -757,6 +763,5 @@ span.codice { font-family: "Courier New", monospace; }
 <xsl:template match="Ufficio" mode="etichetta">Ufficio (provincia)</xsl:template>
 <xsl:template match="UnitaMisura" mode="etichetta">Unit&#224; di misura</xsl:template>
 <xsl:template match="UnitaMisuraPeso" mode="etichetta">Unit&#224; di misura del peso</xsl:template>
-<xsl:template match="*[local-name()='Signature']" mode="etichetta">Firma XML</xsl:template>
 
 </xsl:stylesheet>

@@ -68,9 +68,20 @@ span.codice { font-family: "Courier New", monospace; }
   </xsl:if>
 </xsl:template>
 
+<!-- An XML signature is told apart inside the template rather than by one of its own: a match pattern
+     with a condition ("*[...]") costs libxslt a count of the element's siblings for each element it is
+     tried on, the square of their number in all. -->
 <xsl:template match="*" mode="blocco">
-  <h3><xsl:apply-templates select="." mode="etichetta"/></h3>
-  <xsl:call-template name="gruppo"/>
+  <xsl:choose>
+    <xsl:when test="local-name()='Signature'">
+      <h3>Firma XML</h3>
+      <p>Il messaggio &#232; firmato digitalmente dal Sistema di Interscambio (firma XML).</p>
+    </xsl:when>
+    <xsl:otherwise>
+      <h3><xsl:apply-templates select="." mode="etichetta"/></h3>
+      <xsl:call-template name="gruppo"/>
+    </xsl:otherwise>
+  </xsl:choose>
 </xsl:template>
 
 <xsl:template match="ListaErrori" mode="blocco">
@@ -81,11 +92,6 @@ span.codice { font-family: "Courier New", monospace; }
       <tr><td><span class="codice"><xsl:value-of select="Codice"/></span></td><td><xsl:value-of select="Descrizione"/></td><td><xsl:value-of select="Suggerimento"/></td></tr>
     </xsl:for-each>
   </table>
-</xsl:template>
-
-<xsl:template match="*[local-name()='Signature']" mode="blocco">
-  <h3>Firma XML</h3>
-  <p>Il messaggio &#232; firmato digitalmente dal Sistema di Interscambio (firma XML).</p>
 </xsl:template>
 
 <!-- ==== Values ==== -->
@@ -116,21 +122,26 @@ span.codice { font-family: "Courier New", monospace; }
 
 <!-- ==== Titles and labels ==== -->
 
+<!-- The title by the root element's name (whatever its namespace), told apart inside one template. -->
 <xsl:template match="*" mode="titolo">
   <xsl:param name="tipo"/>
-  <xsl:text>Notifica del Sistema di Interscambio</xsl:text>
-  <xsl:if test="$tipo != ''"> (<xsl:value-of select="$tipo"/>)</xsl:if>
-  <xsl:text>: </xsl:text><xsl:value-of select="local-name()"/>
+  <xsl:choose>
+    <xsl:when test="local-name()='AttestazioneTrasmissioneFattura'">Attestazione di avvenuta trasmissione della fattura con impossibilit&#224; di recapito</xsl:when>
+    <xsl:when test="local-name()='MetadatiInvioFile'">Notifica metadati del file fattura</xsl:when>
+    <xsl:when test="local-name()='NotificaDecorrenzaTermini'">Notifica di decorrenza termini</xsl:when>
+    <xsl:when test="local-name()='NotificaEsito'">Notifica di esito</xsl:when>
+    <xsl:when test="local-name()='NotificaEsitoCommittente'">Notifica di esito committente</xsl:when>
+    <xsl:when test="local-name()='NotificaMancataConsegna'">Notifica di mancata consegna</xsl:when>
+    <xsl:when test="local-name()='NotificaScarto'">Notifica di scarto</xsl:when>
+    <xsl:when test="local-name()='RicevutaConsegna'">Ricevuta di consegna</xsl:when>
+    <xsl:when test="local-name()='ScartoEsitoCommittente'">Scarto dell&#x27;esito committente</xsl:when>
+    <xsl:otherwise>
+      <xsl:text>Notifica del Sistema di Interscambio</xsl:text>
+      <xsl:if test="$tipo != ''"> (<xsl:value-of select="$tipo"/>)</xsl:if>
+      <xsl:text>: </xsl:text><xsl:value-of select="local-name()"/>
+    </xsl:otherwise>
+  </xsl:choose>
 </xsl:template>
-<xsl:template match="*[local-name()='AttestazioneTrasmissioneFattura']" mode="titolo">Attestazione di avvenuta trasmissione della fattura con impossibilit&#224; di recapito</xsl:template>
-<xsl:template match="*[local-name()='MetadatiInvioFile']" mode="titolo">Notifica metadati del file fattura</xsl:template>
-<xsl:template match="*[local-name()='NotificaDecorrenzaTermini']" mode="titolo">Notifica di decorrenza termini</xsl:template>
-<xsl:template match="*[local-name()='NotificaEsito']" mode="titolo">Notifica di esito</xsl:template>
-<xsl:template match="*[local-name()='NotificaEsitoCommittente']" mode="titolo">Notifica di esito committente</xsl:template>
-<xsl:template match="*[local-name()='NotificaMancataConsegna']" mode="titolo">Notifica di mancata consegna</xsl:template>
-<xsl:template match="*[local-name()='NotificaScarto']" mode="titolo">Notifica di scarto</xsl:template>
-<xsl:template match="*[local-name()='RicevutaConsegna']" mode="titolo">Ricevuta di consegna</xsl:template>
-<xsl:template match="*[local-name()='ScartoEsitoCommittente']" mode="titolo">Scarto dell&#x27;esito committente</xsl:template>
 
 <xsl:template match="*" mode="etichetta"><xsl:value-of select="local-name()"/></xsl:template>
 <xsl:template match="AnnoFattura" mode="etichetta">Anno della fattura</xsl:template>

@@ -2,12 +2,16 @@
 // XML that comes from outside the program (notifications of the exchange system, received and signed
 // invoices, files a user picks, whatever the viewer is given) is read here, one way for every reader:
 // no network, no DTD, no entity substitution, none of libxml2's limits lifted, and limits of our own on
-// the size, the nesting and the counts of elements, attributes and namespace declarations. An entity
-// declaration is refused as soon as the parser meets it, before any tree exists: an entity reference
-// left in the tree would still be expanded later by whoever reads its text (a stylesheet's
-// normalize-space), and a few hundred bytes of nested entities expand to gigabytes. The counts keep
-// any file within the size limit to a tree of bounded memory, read or refused in a fraction of a
-// second. Whatever is refused gets an Italian message that names the file, and the caller goes on.
+// the size, the nesting and the counts of elements, attributes and namespace declarations. The text's
+// encoding is decided once, here, and the parser is handed the text in UTF-8 with its own decision
+// switched off: what the counts see is what the parser reads. A document type with an internal part
+// (declarations of entities, attributes, element contents) is refused as the parser meets it, before
+// any of it is read: an entity reference left in the tree would still be expanded later by whoever
+// reads its text (a stylesheet's normalize-space), a few hundred bytes of nested entities expand to
+// gigabytes, and libxml2 checks the declarations in time growing with the square of their tokens. The
+// read ends at the first fatal error, keeping a few of the parser's messages. The counts keep any file
+// within the size limit to a tree of bounded memory, read or refused in a fraction of a second.
+// Whatever is refused gets an Italian message that names the file, and the caller goes on.
 #include <climits>
 #include <cstddef>
 #include <string>
@@ -31,7 +35,7 @@ constexpr int kOutsideXmlMaxDepth = 64;
 constexpr int kOutsideXmlMaxElements = 250000;
 // The schemas give an element at most three attributes (a signature's reference: Id, URI, Type), and
 // a whole invoice or notification a few dozen, the signature's included; namespace declarations are
-// counted apart. Attributes declared by a document type count among the document's attributes.
+// counted apart.
 constexpr int kOutsideXmlMaxAttributesPerElement = 32;
 constexpr int kOutsideXmlMaxAttributes = 10000;
 // A real file declares a handful of namespaces (the format's, the signature's, the schema instance's).
@@ -39,8 +43,8 @@ constexpr int kOutsideXmlMaxNamespaces = 1000;
 
 // What a parse allows. libxml2 checks the duplicates among an element's attributes and namespace
 // declarations before it tells about the element, with a cost that grows with the square of their
-// number: those two counts are taken from the text itself before the parse, the others as the parser
-// meets each thing.
+// number: those two counts are taken from the text itself before the parse (the text the parser is
+// handed, in UTF-8), the others as the parser meets each thing.
 struct XmlLimits {
     int depth;
     int elements;
@@ -62,20 +66,43 @@ constexpr int kXmlTooManyAttributesOnElement = -5;
 constexpr int kXmlTooManyAttributes = -6;
 constexpr int kXmlTooManyNamespaces = -7;
 constexpr int kXmlEncodingRefused = -8;
+constexpr int kXmlInternalSubset = -9;
 
-// Parses XML bytes the one safe way: entity declarations refused, whatever goes beyond `limits`
-// refused, no network, no DTD loading, no entity substitution. `extraOptions` are further libxml2
-// options (XML_PARSE_HUGE for the program's own files only). Null, with the problem, when the text is
-// refused or not well-formed; the problem's message is then libxml2's own (or ours for a refusal).
-// `url` is the document's address, against which relative references (a stylesheet's includes) resolve.
+// The text of XML bytes in UTF-8, without a byte-order mark, as the parser reads it. The encoding is
+// decided once: a byte-order mark, else the first characters (UTF-16 by its "<?"), then the XML
+// declaration's name, which must agree with them. UTF-8 and UTF-16, and the single-byte Western
+// encodings (ISO-8859-n, Windows-125x, ASCII) converted as libxml2 converts them; every other encoding
+// (UTF-32, EBCDIC, UTF-7, ...) and a declaration at odds with the text's start are refused, as are bytes
+// that are no character of the encoding and the character 0. False with the problem (Italian reason in
+// its message for a refused encoding; XML_ERR_INVALID_CHAR with where for a byte that is no character).
+bool DecodeXmlText(std::string_view bytes, std::string& utf8, XmlProblem* problem);
+
+// The encoding the XML declaration at the start of `utf8` names (upper case, "_" read as "-"), or empty.
+std::string DeclaredXmlEncoding(std::string_view utf8);
+
+// The first characters of XML bytes as 8-bit text: the byte-order mark skipped, UTF-16 narrowed to its
+// ASCII characters (any other becomes "?"). For a look at a file's start (is it XML?).
+std::string XmlTextStart(std::string_view bytes, size_t characters);
+
+// Parses XML bytes the one safe way: the encoding decided once (DecodeXmlText), a document type's
+// internal part refused, whatever goes beyond `limits` refused, no network, no DTD loading, no entity
+// substitution, the read ended at the first fatal error. `extraOptions` are further libxml2 options
+// (XML_PARSE_HUGE for the program's own files only). Null, with the problem, when the text is refused or
+// not well-formed; the problem's message is then libxml2's own (or ours for a refusal). `url` is the
+// document's address, against which relative references (a stylesheet's includes) resolve. `text`,
+// when given, receives the text the parser read (UTF-8), or empty when its encoding was refused.
 XmlDocPtr ParseXmlGuarded(std::string_view bytes, int extraOptions, const XmlLimits& limits, XmlProblem* problem,
-                          const char* url);
+                          const char* url, std::string* text = nullptr);
 
 // Reads an outside XML text (`name` is the file it came from, for the message): refused when larger
-// than kOutsideXmlMaxBytes, beyond kOutsideXmlLimits, when it declares an entity or is not
-// well-formed. The problem's message is Italian and names the file; its line and column say where.
+// than kOutsideXmlMaxBytes, beyond kOutsideXmlLimits, in an encoding it does not read, when it has a
+// document type with an internal part or is not well-formed. The problem's message is Italian and names
+// the file; its line and column say where. `text` as for ParseXmlGuarded.
 XmlDocPtr ReadOutsideXml(std::string_view bytes, const std::string& name, XmlProblem* problem,
-                         const char* url = "fattura.xml");
+                         const char* url = "fattura.xml", std::string* text = nullptr);
+
+// A problem's message followed by where it was found, in Italian: " (riga 3, colonna 24)".
+std::string XmlProblemText(const XmlProblem& problem);
 
 // Reads the bytes of an outside file whole. A file larger than kOutsideXmlMaxBytes is refused before a
 // byte of it is read. False with the Italian reason, which names the file.

@@ -1,5 +1,6 @@
 #include "einvoice/signed_file.h"
 
+#include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/x509.h>
@@ -43,11 +44,6 @@ std::string_view TrimAscii(std::string_view s) {
     return s;
 }
 
-CmsPtr ReadDer(std::string_view bytes) {
-    BioPtr bio = MemoryBio(bytes);
-    return CmsPtr(bio ? d2i_CMS_bio(bio.get(), nullptr) : nullptr);
-}
-
 // Base64 text, with or without line breaks, that is nothing else: any other character means the
 // bytes are not this form.
 bool DecodeBase64Text(std::string_view text, std::string& der) {
@@ -68,18 +64,155 @@ bool DecodeBase64Text(std::string_view text, std::string& der) {
     return true;
 }
 
-CmsPtr ReadContainer(std::string_view bytes) {
+// ---- what a container holds, counted in its encoding before OpenSSL decodes it: decoding a certificate
+// costs OpenSSL its digest and more (a container of 20,000 took seconds before any check)
+
+// One element of a DER or BER encoding, its header read by OpenSSL.
+struct BerElement {
+    int tag = 0;
+    int cls = 0;
+    bool constructed = false;
+    bool indefinite = false;  // its content runs up to an end-of-contents mark
+    const unsigned char* content = nullptr;
+    long length = 0;  // of a definite content
+};
+
+// Nesting beyond any container's (a certificate's encoding nests some ten levels).
+constexpr int kBerDepth = 40;
+
+bool ReadBerHeader(const unsigned char* p, const unsigned char* end, BerElement& e) {
+    if (p >= end) return false;
+    const unsigned char* content = p;
+    const int flags = ASN1_get_object(&content, &e.length, &e.tag, &e.cls, long(end - p));
+    if (flags & 0x80) return false;
+    e.constructed = (flags & V_ASN1_CONSTRUCTED) != 0;
+    e.indefinite = (flags & 1) != 0;
+    e.content = content;
+    return true;
+}
+
+bool SkipBerElement(const unsigned char*& p, const unsigned char* end, int depth);
+
+// Moves `p` past the end-of-contents mark that ends an indefinite content starting there.
+bool SkipIndefiniteContent(const unsigned char*& p, const unsigned char* end, int depth) {
+    for (;;) {
+        if (end - p >= 2 && p[0] == 0 && p[1] == 0) {
+            p += 2;
+            return true;
+        }
+        if (!SkipBerElement(p, end, depth)) return false;
+    }
+}
+
+bool SkipBerElement(const unsigned char*& p, const unsigned char* end, int depth) {
+    BerElement e;
+    if (depth > kBerDepth || !ReadBerHeader(p, end, e)) return false;
+    p = e.content;
+    if (!e.indefinite) {
+        p += e.length;
+        return true;
+    }
+    return SkipIndefiniteContent(p, end, depth + 1);
+}
+
+// Visits each element inside a constructed one in turn, and moves `p` past it; false on a broken encoding.
+template <typename Visit>
+bool ForEachInside(const BerElement& outer, const unsigned char*& p, const unsigned char* end, int depth,
+                   Visit visit) {
+    p = outer.content;
+    const unsigned char* stop = outer.indefinite ? end : outer.content + outer.length;
+    for (;;) {
+        if (!outer.indefinite && p == stop) return true;
+        if (outer.indefinite && end - p >= 2 && p[0] == 0 && p[1] == 0) {
+            p += 2;
+            return true;
+        }
+        BerElement e;
+        if (depth > kBerDepth || !ReadBerHeader(p, stop, e)) return false;
+        const unsigned char* at = p;
+        if (!SkipBerElement(p, stop, depth + 1) || !visit(e, at)) return false;
+    }
+}
+
+struct ContainerParts {
+    int signatures = 0;
+    int certificates = 0;  // certificates and revocation lists
+};
+
+// The signatures and certificates of a signed-data container (ContentInfo: a type and, in [0], SignedData:
+// version, digest algorithms, content, [0] certificates, [1] revocation lists, signer infos). False when
+// the bytes are no encoding of a container (what OpenSSL would refuse too).
+bool CountContainerParts(std::string_view der, ContainerParts& parts) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(der.data());
+    const unsigned char* end = begin + der.size();
+    BerElement info;
+    if (!ReadBerHeader(begin, end, info) || info.cls != V_ASN1_UNIVERSAL || info.tag != V_ASN1_SEQUENCE ||
+        !info.constructed)
+        return false;
+    BerElement signedData;
+    bool found = false;
+    const unsigned char* p = nullptr;
+    const bool read = ForEachInside(info, p, end, 1, [&](const BerElement& e, const unsigned char*) {
+        if (e.cls != V_ASN1_CONTEXT_SPECIFIC || e.tag != 0 || !e.constructed || found) return true;
+        const unsigned char* q = nullptr;
+        return ForEachInside(e, q, end, 2, [&](const BerElement& inner, const unsigned char*) {
+            if (!found && inner.cls == V_ASN1_UNIVERSAL && inner.tag == V_ASN1_SEQUENCE && inner.constructed) {
+                signedData = inner;
+                found = true;
+            }
+            return true;
+        });
+    });
+    if (!read || !found) return false;
+    // Each set and each tagged part of SignedData with the count of what it holds; the signer infos are
+    // the last set.
+    return ForEachInside(signedData, p, end, 3, [&](const BerElement& e, const unsigned char*) {
+        if (!e.constructed) return true;
+        const bool tagged = e.cls == V_ASN1_CONTEXT_SPECIFIC && (e.tag == 0 || e.tag == 1);
+        const bool set = e.cls == V_ASN1_UNIVERSAL && e.tag == V_ASN1_SET;
+        if (!tagged && !set) return true;
+        int count = 0;
+        const unsigned char* q = nullptr;
+        const auto counted = [&count](const BerElement&, const unsigned char*) {
+            ++count;
+            return true;
+        };
+        if (!ForEachInside(e, q, end, 4, counted)) return false;
+        if (tagged) parts.certificates += count;
+        else parts.signatures = count;
+        return true;
+    });
+}
+
+CmsPtr DecodeContainer(std::string_view der) {
+    const auto* p = reinterpret_cast<const unsigned char*>(der.data());
+    return CmsPtr(d2i_CMS_ContentInfo(nullptr, &p, long(der.size())));
+}
+
+// The container's encoding, from any of the three forms, and what it holds: false when the bytes are
+// none of them.
+bool ContainerEncoding(std::string_view bytes, std::string& decoded, std::string_view& der, ContainerParts& parts) {
     const std::string_view text = TrimAscii(bytes);
     if (text.substr(0, 10) == "-----BEGIN") {
-        // "-----BEGIN PKCS7-----" and "-----BEGIN CMS-----" are both accepted by OpenSSL's CMS reader.
+        // "-----BEGIN PKCS7-----" and "-----BEGIN CMS-----" are both taken, as OpenSSL's CMS reader takes them.
         BioPtr bio = MemoryBio(text);
-        return CmsPtr(bio ? PEM_read_bio_CMS(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+        unsigned char* data = nullptr;
+        long length = 0;
+        if (!bio || PEM_bytes_read_bio(&data, &length, nullptr, PEM_STRING_CMS, bio.get(), nullptr, nullptr) != 1)
+            return false;
+        decoded.assign(reinterpret_cast<const char*>(data), size_t(length));
+        OPENSSL_free(data);
+        der = decoded;
+        return CountContainerParts(der, parts);
     }
-    if (CmsPtr cms = ReadDer(bytes)) return cms;
-    ERR_clear_error();
-    std::string der;
-    if (DecodeBase64Text(text, der)) return ReadDer(der);
-    return nullptr;
+    if (CountContainerParts(bytes, parts)) {
+        der = bytes;
+        return true;
+    }
+    parts = ContainerParts{};
+    if (!DecodeBase64Text(text, decoded)) return false;
+    der = decoded;
+    return CountContainerParts(der, parts);
 }
 
 // The reason OpenSSL gives for the last failure, with the certificate check's own detail when there is one.
@@ -118,22 +251,32 @@ std::string SignerName(CMS_ContentInfo* cms) {
     return name;
 }
 
+// The first fault the certificate check of the verification under way found (the check itself goes on, so
+// that one verification tells both whether the document is intact and whether the signer is trusted).
+thread_local int t_certificateFault = X509_V_OK;
+
+int NoteCertificateFault(int ok, X509_STORE_CTX* context) {
+    if (!ok && t_certificateFault == X509_V_OK) t_certificateFault = X509_STORE_CTX_get_error(context);
+    return 1;
+}
+
 void CheckSignature(CMS_ContentInfo* cms, SignedContent& result) {
     ERR_clear_error();
-    StorePtr empty(X509_STORE_new());
-    // First the document against the signature alone: was it changed after signing?
-    result.signatureValid =
-        empty && CMS_verify(cms, nullptr, empty.get(), nullptr, nullptr, CMS_NO_SIGNER_CERT_VERIFY) == 1;
+    // One verification: the document against the signature (was it changed after signing?), and the
+    // signer's certificate against the authorities this computer trusts (local files only), whose faults
+    // are noted without ending the check.
+    StorePtr store(X509_STORE_new());
+    const bool storeReady = store && X509_STORE_set_default_paths(store.get()) == 1;
+    if (store) X509_STORE_set_verify_cb(store.get(), NoteCertificateFault);
+    t_certificateFault = X509_V_OK;
+    result.signatureValid = storeReady && CMS_verify(cms, nullptr, store.get(), nullptr, nullptr, 0) == 1;
+    const int certificateFault = t_certificateFault;
     const std::string integrityReason = result.signatureValid ? std::string() : LastOpenSslReason();
     result.signer = SignerName(cms);
-    std::string trustReason;
-    if (result.signatureValid) {
-        // Then the signer's certificate against the authorities this computer trusts (local files only).
-        StorePtr store(X509_STORE_new());
-        if (store && X509_STORE_set_default_paths(store.get()) == 1)
-            result.certificateTrusted = CMS_verify(cms, nullptr, store.get(), nullptr, nullptr, 0) == 1;
-        if (!result.certificateTrusted) trustReason = LastOpenSslReason();
-    }
+    result.certificateTrusted = result.signatureValid && certificateFault == X509_V_OK;
+    const std::string trustReason = result.certificateTrusted || !result.signatureValid
+                                        ? std::string()
+                                        : X509_verify_cert_error_string(certificateFault);
     ERR_clear_error();
     const std::string signer = result.signer.empty() ? std::string() : " Firmatario: " + result.signer + ".";
     if (!result.signatureValid) {
@@ -162,7 +305,25 @@ bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
         result.error = "Il file firmato " + OutsideXmlReason(XmlProblem{0, {}, 0, kXmlTooLarge});
         return false;
     }
-    CmsPtr cms = ReadContainer(bytes);
+    // What the container holds is counted before OpenSSL decodes it: decoding a certificate costs its
+    // digest, and the check pairs each signer with its certificate and builds its chain among all the
+    // others, in time growing with the square of their number.
+    std::string decoded;
+    std::string_view der;
+    ContainerParts parts;
+    const bool encoded = ContainerEncoding(bytes, decoded, der, parts);
+    ERR_clear_error();
+    if (encoded && parts.signatures > kSignedMaxSigners) {
+        result.error = "Il file firmato ha pi\xF9 di " + std::to_string(kSignedMaxSigners) +
+                       " firme, pi\xF9 di quante ne porti un documento firmato";
+        return false;
+    }
+    if (encoded && parts.certificates > kSignedMaxCertificates) {
+        result.error = "Il file firmato contiene pi\xF9 di " + std::to_string(kSignedMaxCertificates) +
+                       " certificati e liste di revoca, pi\xF9 di quanti ne porti un documento firmato";
+        return false;
+    }
+    CmsPtr cms = encoded ? DecodeContainer(der) : nullptr;
     ERR_clear_error();
     if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed) {
         result.error = "Il file non \xE8 un documento firmato digitalmente leggibile (CMS/PKCS#7 in forma DER, "

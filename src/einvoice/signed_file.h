@@ -9,6 +9,11 @@
 
 namespace einvoice {
 
+// A signed invoice carries one signature, seldom two or three, and its signer's certificate with the
+// authorities above it: a container with more is refused before its signatures are checked.
+constexpr int kSignedMaxSigners = 10;
+constexpr int kSignedMaxCertificates = 50;
+
 struct SignedContent {
     std::string content;              // the signed document, exactly as signed
     std::string error;                // why nothing could be read (Windows-1252, Italian)
@@ -19,7 +24,8 @@ struct SignedContent {
 };
 
 // Reads a container from its bytes. False, with `error`, when the bytes are no signed-data container
-// in any of the three forms, or the container does not hold the document (a detached signature).
+// in any of the three forms, hold more signatures or certificates than the limits above, or the
+// container does not hold the document (a detached signature).
 bool ReadSignedContent(std::string_view bytes, SignedContent& result);
 bool ReadSignedFile(const std::string& path, SignedContent& result);
 

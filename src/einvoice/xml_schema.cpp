@@ -65,9 +65,17 @@ void InitXmlLibrary() {
     (void)done;
 }
 
-XmlErrorCapture::XmlErrorCapture(std::vector<XmlProblem>* problems)
-    : m_previous(reinterpret_cast<void*>(xmlStructuredError)), m_previousContext(xmlStructuredErrorContext) {
-    xmlSetStructuredErrorFunc(problems, reinterpret_cast<xmlStructuredErrorFunc>(CollectProblem));
+XmlErrorCapture::XmlErrorCapture(std::vector<XmlProblem>* problems, size_t keep)
+    : m_problems(problems), m_keep(keep), m_previous(reinterpret_cast<void*>(xmlStructuredError)),
+      m_previousContext(xmlStructuredErrorContext) {
+    xmlSetStructuredErrorFunc(this, reinterpret_cast<xmlStructuredErrorFunc>(Collect));
+}
+
+void XmlErrorCapture::Collect(void* context, xmlError* error) {
+    if (!context || !error) return;
+    auto* self = static_cast<XmlErrorCapture*>(context);
+    if (error->level == XML_ERR_FATAL) self->m_fatal = true;
+    if (self->m_problems->size() < self->m_keep) CollectProblem(self->m_problems, error);
 }
 
 XmlErrorCapture::~XmlErrorCapture() {
@@ -88,7 +96,7 @@ std::string EditedXmlRefusal(std::string_view bytes) {
         return "Il file non \xE8 stato salvato: il testo non \xE8 pi\xF9 un XML ben formato (riga " +
                std::to_string(problem.line) + "): " + XmlMessageText(problem.message);
     // The bytes are UTF-8 whatever the declaration says: another encoding named there would be read wrong.
-    if (doc->encoding && xmlStrcasecmp(doc->encoding, BAD_CAST "UTF-8") != 0)
+    if (const std::string declared = DeclaredXmlEncoding(text); !declared.empty() && declared != "UTF-8")
         return "Il file non \xE8 stato salvato: la dichiarazione XML deve indicare la codifica UTF-8.";
     return {};
 }

@@ -4,6 +4,7 @@
 // the program folder ("fatturapa/" next to the executable) and each is parsed once per run.
 #include <libxml/tree.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,15 +40,23 @@ XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* pro
 // file must stay valid UTF-8, declare no other encoding and be well-formed XML.
 std::string EditedXmlRefusal(std::string_view bytes);
 
-// The libxml2 messages of one call go to a list instead of the standard error.
+// The libxml2 messages of one call go to a list instead of the standard error: the first `keep` of them
+// (a damaged file may give one for each of its bytes), and apart whether any was fatal.
 class XmlErrorCapture {
 public:
-    explicit XmlErrorCapture(std::vector<XmlProblem>* problems);
+    explicit XmlErrorCapture(std::vector<XmlProblem>* problems, size_t keep = SIZE_MAX);
     ~XmlErrorCapture();
     XmlErrorCapture(const XmlErrorCapture&) = delete;
     XmlErrorCapture& operator=(const XmlErrorCapture&) = delete;
 
+    bool FatalSeen() const { return m_fatal; }
+
 private:
+    static void Collect(void* context, xmlError* error);
+
+    std::vector<XmlProblem>* m_problems;
+    size_t m_keep;
+    bool m_fatal = false;
     void* m_previous;
     void* m_previousContext;
 };

@@ -62,7 +62,7 @@ bool ReadXmlTree(const std::string& path, XmlTreeNode& root, std::string& error)
     XmlProblem problem;
     const XmlDocPtr doc = ReadOutsideXml(bytes, path, &problem);
     if (!doc) {
-        error = problem.message + (problem.line > 0 ? " (riga " + std::to_string(problem.line) + ")" : "");
+        error = XmlProblemText(problem);
         return false;
     }
     const xmlNode* element = xmlDocGetRootElement(doc.get());

@@ -29,11 +29,6 @@ namespace {
 
 constexpr size_t kTreeTextLength = 30;
 
-// The reason of a refusal, with where the parser stopped when it knows.
-std::string ProblemText(const XmlProblem& p) {
-    return p.line > 0 ? p.message + " at " + std::to_string(p.line) + "," + std::to_string(p.column) : p.message;
-}
-
 // Appends text (UTF-8) to `out` until it holds `limit` characters; pieces are trimmed and joined by
 // one blank, so the indentation of a pretty-printed file does not fill the item. True when full.
 bool AppendText(const xmlChar* text, std::string& out, size_t& count, size_t limit) {
@@ -178,6 +173,70 @@ const char* const kCutPageNote =
     "Pagina interrotta: il documento contiene pi\xC3\xB9 dati di quanti questa pagina ne possa mostrare. "
     "Il documento intero si legge nelle pagine \"XML sorgente\" e \"XML\".";
 
+int g_transformedElements = kTransformedElements;
+
+// Cuts the document after its first `limit` elements in document order, for as long as it lives: the
+// nodes after the cut (the cut element, what follows it, and what follows each element that holds it) are
+// unhooked from their parents, and hooked back as they were when it ends. Nothing is copied or freed, so
+// the document is as it was for every other reader afterwards.
+class DocumentPrefix {
+public:
+    DocumentPrefix(xmlDoc* doc, int limit) {
+        int count = 0;
+        xmlNode* cut = nullptr;
+        WalkBelow(reinterpret_cast<xmlNode*>(doc), [&](xmlNode* c) {
+            if (c->type != XML_ELEMENT_NODE) return Walk::Over;
+            if (++count <= limit) return Walk::Into;
+            cut = c;
+            return Walk::Stop;
+        });
+        for (xmlNode* n = cut; n && n->type != XML_DOCUMENT_NODE; n = n->parent) {
+            xmlNode* first = n == cut ? n : n->next;
+            if (!first) continue;
+            xmlNode* parent = first->parent;
+            m_unhooked.push_back({parent, first->prev, first, parent->last});
+            if (first->prev) first->prev->next = nullptr;
+            else parent->children = nullptr;
+            parent->last = first->prev;
+        }
+    }
+    ~DocumentPrefix() {
+        for (auto u = m_unhooked.rbegin(); u != m_unhooked.rend(); ++u) {
+            if (u->before) u->before->next = u->first;
+            else u->parent->children = u->first;
+            u->parent->last = u->last;
+        }
+    }
+    DocumentPrefix(const DocumentPrefix&) = delete;
+    DocumentPrefix& operator=(const DocumentPrefix&) = delete;
+
+    bool Cut() const { return !m_unhooked.empty(); }
+
+private:
+    struct Unhooked {
+        xmlNode* parent;
+        xmlNode* before;  // the node left last among the parent's children
+        xmlNode* first;   // the first node unhooked
+        xmlNode* last;    // the parent's last child before the cut
+    };
+    std::vector<Unhooked> m_unhooked;
+};
+
+// The page's body (the page itself when it has none).
+xmlNode* BodyOf(xmlNode* top) {
+    xmlNode* body = top;
+    for (xmlNode* c = top->children; c; c = c->next)
+        if (IsElement(c, "body")) body = c;
+    return body;
+}
+
+void AppendCutNote(xmlDoc* page, xmlNode* body) {
+    xmlNode* note = xmlNewDocNode(page, nullptr, BAD_CAST "p", nullptr);
+    xmlNewProp(note, BAD_CAST "class", BAD_CAST "avviso");
+    xmlNodeAddContent(note, BAD_CAST kCutPageNote);
+    xmlAddChild(body, note);
+}
+
 // Whether no element comes before `node` among its siblings.
 bool FirstElementOfItsParent(const xmlNode* node) {
     for (const xmlNode* c = node->prev; c; c = c->prev)
@@ -201,9 +260,7 @@ bool CutLongPage(xmlDoc* page) {
         return Walk::Stop;
     });
     if (!cut) return false;
-    xmlNode* body = top;
-    for (xmlNode* c = top->children; c; c = c->next)
-        if (IsElement(c, "body")) body = c;
+    xmlNode* body = BodyOf(top);
     for (xmlNode* n = cut->parent; n && n != top; n = n->parent)
         if (IsElement(n, "tr")) cut = n;
     while (cut->parent != top && cut->parent != body && FirstElementOfItsParent(cut)) cut = cut->parent;
@@ -217,10 +274,7 @@ bool CutLongPage(xmlDoc* page) {
         }
     xmlUnlinkNode(cut);
     xmlFreeNode(cut);
-    xmlNode* note = xmlNewDocNode(page, nullptr, BAD_CAST "p", nullptr);
-    xmlNewProp(note, BAD_CAST "class", BAD_CAST "avviso");
-    xmlNodeAddContent(note, BAD_CAST kCutPageNote);
-    xmlAddChild(body, note);
+    AppendCutNote(page, body);
     return true;
 }
 
@@ -296,28 +350,33 @@ std::string FirstLineOf(const std::string& text) {
 }  // namespace
 
 bool ParseXmlForView(std::string bytes, XmlViewFile& file) {
-    file.bytes = std::move(bytes);
     file.doc.reset();
     file.tree = XmlViewNode{};
     file.error.clear();
     file.errorLine = file.errorColumn = 0;
     XmlProblem problem;
-    file.doc = ReadOutsideXml(file.bytes, file.name.empty() ? file.path : file.name, &problem);
+    file.doc = ReadOutsideXml(bytes, file.name.empty() ? file.path : file.name, &problem, "fattura.xml", &file.text);
     if (!file.doc) {
-        file.error = ProblemText(problem);
+        file.error = XmlProblemText(problem);
         file.errorLine = problem.line;
         file.errorColumn = problem.column;
         return false;
     }
-    BuildElementTree(reinterpret_cast<const xmlNode*>(file.doc.get()), file.tree, ViewNodeText);
     return true;
+}
+
+const XmlViewNode& ViewTreeOf(XmlViewFile& file) {
+    // A made tree always has the document's item, whose text is never empty.
+    if (file.doc && file.tree.text.empty())
+        BuildElementTree(reinterpret_cast<const xmlNode*>(file.doc.get()), file.tree, ViewNodeText);
+    return file.tree;
 }
 
 bool LoadXmlForView(const std::string& path, XmlViewFile& file) {
     file.path = path;
     std::string bytes;
     if (!ReadOutsideFile(path, bytes, file.error)) {
-        file.bytes.clear();
+        file.text.clear();
         file.doc.reset();
         file.tree = XmlViewNode{};
         return false;
@@ -330,14 +389,16 @@ bool LoadStylesheetForView(const std::string& path, XslViewFile& file) {
     file.doc.reset();
     file.error.clear();
     file.producesHtml = false;
-    if (!ReadOutsideFile(path, file.bytes, file.error)) return false;
-    // The program's own rule: only these two spellings say that the output is a page.
-    file.producesHtml = file.bytes.find("<html>") != std::string::npos || file.bytes.find("<HTML>") != std::string::npos;
+    file.text.clear();
+    std::string bytes;
+    if (!ReadOutsideFile(path, bytes, file.error)) return false;
     XmlProblem problem;
     const std::string url = platform::NativePath(path);
-    file.doc = ReadOutsideXml(file.bytes, path, &problem, url.c_str());
+    file.doc = ReadOutsideXml(bytes, path, &problem, url.c_str(), &file.text);
+    // The program's own rule: only these two spellings say that the output is a page.
+    file.producesHtml = file.text.find("<html>") != std::string::npos || file.text.find("<HTML>") != std::string::npos;
     if (!file.doc) {
-        file.error = ProblemText(problem);
+        file.error = XmlProblemText(problem);
         return false;
     }
     return true;
@@ -370,6 +431,8 @@ void XmlTransformStop::End() {
     m_running = nullptr;
 }
 
+void SetTransformedElementsForTests(int limit) { g_transformedElements = limit; }
+
 bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTransformResult& result,
                          XmlTransformStop* stop) {
     result = XmlTransformResult{};
@@ -401,6 +464,8 @@ bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTran
     xmlDocPtr output = nullptr;
     if (context && xsltSetCtxtSecurityPrefs(prefs, context) == 0) {
         if (!stop || stop->Begin(context)) {
+            const DocumentPrefix prefix(xml.doc.get(), g_transformedElements);
+            result.documentCut = prefix.Cut();
             output = xsltApplyStylesheetUser(style, xml.doc.get(), nullptr, nullptr, nullptr, context);
             if (stop) stop->End();
         }
@@ -408,11 +473,15 @@ bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTran
     }
     const bool failed = !output || !context || context->state != XSLT_STATE_OK || result.stopped;
     if (!failed) {
+        // A page of the document's first elements says so, in the HTML copy as well.
+        if (xmlNode* top = xmlDocGetRootElement(output); top && result.documentCut && xsl.producesHtml)
+            AppendCutNote(output, BodyOf(top));
+        result.pageCut = result.documentCut;
         result.bytes = SavedResult(output, style);
         if (style->encoding) result.encoding = core::UpperText(reinterpret_cast<const char*>(style->encoding));
         const bool cutTexts = CutLongTexts(output);
         TakeOutLinesTables(output, result.tables);
-        result.pageCut = CutLongPage(output);
+        result.pageCut = CutLongPage(output) || result.pageCut;
         if (cutTexts || result.pageCut || !result.tables.empty()) result.shownBytes = SavedResult(output, style);
     }
     if (output) xmlFreeDoc(output);
@@ -458,10 +527,13 @@ std::string FatturaVersionOfLine(const std::string& line) {
 std::string DetectFatturaVersion(const std::string& path) {
     if (core::IsBlank(path)) return "2";
     // As far as the viewer reads a file: a larger one is refused there anyway.
-    std::string text;
-    const bool opened = bool(platform::ReadFileStart(path, kOutsideXmlMaxBytes, text));
+    std::string bytes;
+    const bool opened = bool(platform::ReadFileStart(path, kOutsideXmlMaxBytes, bytes));
     core::CheckReadResult(opened ? core::IoOk : core::IoFileNotFound, "ContrVers1_1Xml");
     if (!opened) return "2";
+    // The markers are looked for in the text as the viewer reads it (a file in UTF-16 too).
+    std::string text;
+    if (!DecodeXmlText(bytes, text, nullptr)) text = std::move(bytes);
     // The first line that names a version decides: the line of the first marker of any version (a
     // search of the whole text, so that a file of a million lines without any is not taken apart line
     // by line).

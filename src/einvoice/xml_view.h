@@ -21,10 +21,10 @@ using XmlViewNode = XmlTreeNode;
 struct XmlViewFile {
     std::string path;
     std::string name;      // the file as messages name it, when not `path` (the signed file it came from)
-    std::string bytes;     // the file as read
+    std::string text;      // the file's text in UTF-8 as the parser read it; empty when it could not be decoded
     XmlDocPtr doc;         // null when the file could not be read or parsed
-    XmlViewNode tree;      // the document node and its elements
-    std::string error;     // why doc is null, in Italian, naming the file; " at " line "," position when known
+    XmlViewNode tree;      // the document node and its elements, once made (ViewTreeOf)
+    std::string error;     // why doc is null, in Italian, naming the file and where when known
     int errorLine = 0;
     int errorColumn = 0;
 };
@@ -34,11 +34,14 @@ struct XmlViewFile {
 bool LoadXmlForView(const std::string& path, XmlViewFile& file);
 // The same on bytes already in memory (the fuzz entry).
 bool ParseXmlForView(std::string bytes, XmlViewFile& file);
+// The element tree of a read file, made at the first asking (empty for a file not read): the tree of a
+// large file takes as much memory as its page, and the viewer shows it only once its page is opened.
+const XmlViewNode& ViewTreeOf(XmlViewFile& file);
 
 // A stylesheet as the viewer holds it.
 struct XslViewFile {
     std::string path;
-    std::string bytes;
+    std::string text;           // UTF-8, as for XmlViewFile
     bool producesHtml = false;  // the text holds "<html>" or "<HTML>"
     XmlDocPtr doc;
     std::string error;
@@ -80,6 +83,9 @@ struct XmlTransformResult {
     // The shown page stops before the end of the document, with a note saying so and where the whole
     // document is read: it held more elements than a text view builds in good time.
     bool pageCut = false;
+    // The transformation read only the document's first elements (a file far larger than any invoice):
+    // the HTML copy stops with the same note as the page.
+    bool documentCut = false;
     bool stopped = false;  // the transformation was stopped before its end
 };
 // Stops a transformation running on another thread (the viewer's "Annulla"): the transformation ends
@@ -99,11 +105,23 @@ private:
     bool m_stopped = false;
 };
 
-// Transforms the document with the stylesheet. False with `error` when the stylesheet is not a
-// usable XSLT or the transformation fails or was stopped (`result.stopped`). May run on a thread of
-// its own while the window's thread waits, with `stop` for the user's "Annulla".
+// The elements of a document a transformation reads at most. libxslt builds the whole page as a tree of
+// its own, up to a kilobyte and some microseconds for each element of the document (a group of one value
+// makes a table of its own): the largest file within the reading limits (250,000 elements) took seconds
+// and some hundreds of megabytes, for a page whose view stops after 20,000 elements anyway. An invoice of
+// 4,000 lines holds some 45,000 elements.
+constexpr int kTransformedElements = 50000;
+
+// Transforms the document with the stylesheet: its first kTransformedElements elements at most, beyond
+// which the page ends with its note (`documentCut`). False with `error` when the stylesheet is not a usable XSLT or the
+// transformation fails or was stopped (`result.stopped`). May run on a thread of its own while the
+// window's thread waits, with `stop` for the user's "Annulla"; the document is not to be read elsewhere
+// meanwhile (it is cut for the transformation's time, and whole again afterwards).
 bool TransformXmlForView(const XmlViewFile& xml, const XslViewFile& xsl, XmlTransformResult& result,
                          XmlTransformStop* stop = nullptr);
+
+// The elements a transformation reads at most, changed by tests (and set back).
+void SetTransformedElementsForTests(int limit);
 
 // The format version of a FatturaPA file from its text: "0" (1.0), "1" (1.1) or "2" (1.2, and the
 // answer when nothing tells).

@@ -14,6 +14,7 @@
 #include "core/text_lists.h"
 #include "documents/current_document.h"
 #include "einvoice/einvoice_globals.h"
+#include "einvoice/outside_xml.h"
 #include "platform/file_find.h"
 #include "platform/shell.h"
 #include "platform/text_file.h"
@@ -165,10 +166,11 @@ std::string NotificationStylesheetName(int outcome) {
 bool StartsWithXmlDeclaration(const std::string& path) {
     // The start of the file is enough: a file picked by the user may be of any size.
     constexpr size_t kSearched = 64 * 1024;
-    std::string start;
-    if (!platform::ReadFileStart(path, kSearched, start)) return false;
+    std::string bytes;
+    if (!platform::ReadFileStart(path, kSearched, bytes)) return false;
+    // Read as the viewer reads it: a byte-order mark skipped, UTF-16 as its characters.
     std::vector<std::string> lines;
-    platform::SplitTextLines(start, lines);
+    platform::SplitTextLines(XmlTextStart(bytes, kSearched), lines);
     for (const std::string& line : lines) {
         const std::string text = core::StripControlsAndTrim(line);
         if (!text.empty()) return text.rfind("<?xml", 0) == 0 || text.rfind("<?XML", 0) == 0;

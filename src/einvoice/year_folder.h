@@ -42,7 +42,8 @@ int NotificationKindFromFileName(const std::string& path);
 // The stylesheet of an outcome ("RC_v1.1.xsl"); an index outside 1..9 gives "AT_v1.1.xsl".
 std::string NotificationStylesheetName(int outcome);
 
-// True when the first non-empty line of the file begins with "<?xml" or "<?XML".
+// True when the first non-empty line of the file begins with "<?xml" or "<?XML", read past a byte-order
+// mark and in UTF-16 as well.
 bool StartsWithXmlDeclaration(const std::string& path);
 
 // Only files of these kinds (xml, p7m, pdf) are handed to the desktop's application.

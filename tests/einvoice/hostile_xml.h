@@ -65,8 +65,8 @@ struct HostileXml {
 
 inline std::vector<HostileXml> HostileXmlFiles() {
     return {
-        {"billion laughs", BillionLaughs(), "dichiara delle entit\xE0"},
-        {"quadratic expansion", QuadraticExpansion(), "dichiara delle entit\xE0"},
+        {"billion laughs", BillionLaughs(), "con una parte interna (<!DOCTYPE ... [ ... ]>)"},
+        {"quadratic expansion", QuadraticExpansion(), "con una parte interna (<!DOCTYPE ... [ ... ]>)"},
         {"100,000 nested elements", DeeplyNested(), "annidati oltre 64 livelli"},
         {"invalid UTF-8", InvalidUtf8(), "un carattere non valido"},
     };
@@ -80,16 +80,18 @@ std::string Lines(const std::string& head, int count, Line line, const std::stri
     return text + tail;
 }
 
-// The same text written in UTF-16, little-endian with its byte-order mark (ASCII text only).
-inline std::string Utf16(const std::string& ascii) {
-    std::string out = "\xFF\xFE";
-    out.reserve(2 + ascii.size() * 2);
+// The same text (ASCII only) written in UTF-16 or UTF-32 little-endian, with its byte-order mark or not.
+inline std::string WideText(const std::string& ascii, size_t width, bool mark) {
+    std::string out;
+    out.reserve((ascii.size() + 1) * width);
+    if (mark) out += width == 2 ? std::string("\xFF\xFE") : std::string("\xFF\xFE\0\0", 4);
     for (const char c : ascii) {
         out += c;
-        out += '\0';
+        out.append(width - 1, '\0');
     }
     return out;
 }
+inline std::string Utf16(const std::string& ascii) { return WideText(ascii, 2, true); }
 
 // Files of up to 7 MB (their signed forms in Base64 within the size limit of 10 MB) that hold more than
 // any invoice does: elements, attributes on one element, namespace declarations on one element or
@@ -117,11 +119,57 @@ inline std::vector<HostileXml> CountedXmlFiles() {
         {"20,000 attributes declared by the document type",
          Lines(head + "<!DOCTYPE a [\n<!ATTLIST a\n", 20000,
                [](int i) { return " a" + std::to_string(i) + " CDATA \"v\"\n"; }, ">\n]>\n<a/>\n"),
-         "pi\xF9 di 10.000 attributi", 10005},
+         "con una parte interna", 2},
         {"300,000 attributes on one element in UTF-16", Utf16(manyAttributes(300000)),
          "un elemento con pi\xF9 di 32 attributi", 35},
         {"an encoding whose \"<\" is another byte",
-         "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<a>+ADw-b/+AD4-</a>\n", "una codifica dei caratteri", 1},
+         "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<a>+ADw-b/+AD4-</a>\n", "dichiara la codifica UTF-7", 1},
+    };
+}
+
+// Files of up to 7 MB shaped to pass what is checked before the parser, on which libxml2 alone spends
+// seconds to hours or a gigabyte: an encoding the parser takes from the declaration and a first look
+// at the bytes would not (counted as nothing), a document type's internal part of many tokens (libxml2
+// checks each against all the others), and texts that are one error after another (libxml2 went on
+// telling each one, holding every message). Each is refused where it begins, within a memory bound that
+// the floods of errors once went far past (outside_xml_bench times them at their full 10 MB).
+inline std::vector<HostileXml> BypassingXmlFiles() {
+    const std::string head = "<?xml version=\"1.0\"?>\n";
+    const std::string utf7 = "encoding=\"UTF-7\"?>\n<a>+ADw-b/+AD4-</a>\n";
+    const auto repeated = [](const std::string& piece, size_t times) {
+        std::string out;
+        out.reserve(piece.size() * times);
+        for (size_t i = 0; i < times; ++i) out += piece;
+        return out;
+    };
+    const auto tokens = [](int count, const char* separator) {
+        return Lines("", count, [separator](int i) { return (i ? separator : "") + ("t" + std::to_string(i)); }, "");
+    };
+    const size_t bound = size_t(200) << 20;
+    return {
+        {"an ASCII head that declares UTF-16LE, then 100,000 attributes in UTF-16",
+         "<?xml version=\"1.0\" encoding=\"UTF-16LE\"" +
+             WideText(Lines("?>\n<a\n", 100000, [](int i) { return " a" + std::to_string(i) + "=\"\"\n"; }, "/>\n"),
+                      2, false),
+         "dichiara la codifica UTF-16LE", 1},
+        {"UTF-7 behind a UTF-8 byte-order mark", "\xEF\xBB\xBF<?xml version=\"1.0\" " + utf7,
+         "dichiara la codifica UTF-7", 1},
+        {"UTF-7 after 1,000 blanks in the declaration", "<?xml version=\"1.0\"" + std::string(1000, ' ') + utf7,
+         "dichiara la codifica UTF-7", 1},
+        {"UTF-32 with its byte-order mark", WideText(head + "<a/>\n", 4, true), "\xE8 scritto in UTF-32", 1},
+        {"UTF-32 little-endian without mark", WideText(head + "<a/>\n", 4, false), "\xE8 scritto in UTF-32", 1},
+        {"an attribute list of 150,000 tokens",
+         head + "<!DOCTYPE a [\n<!ATTLIST a b (" + tokens(150000, "|") + ") #IMPLIED>\n]>\n<a/>\n",
+         "con una parte interna", 2, bound},
+        {"a content model of 1,000,000 names",
+         head + "<!DOCTYPE a [\n<!ELEMENT a (" + repeated("b|", 1000000) + "b)>\n]>\n<a/>\n", "con una parte interna",
+         2, bound},
+        {"7 MB of the character 1", head + "<a>" + std::string(7000000, '\x01') + "</a>\n",
+         "un carattere non valido", 2, bound},
+        {"1,740,000 references to the character 1", head + "<a>" + repeated("&#1;", 1740000) + "</a>\n",
+         "un carattere non valido", 2, bound},
+        {"a comment of 1 MB of \"x--\"", head + "<a><!--" + repeated("x--", 333333) + "--></a>\n",
+         "un commento contiene \"--\"", 2, bound},
     };
 }
 
@@ -132,10 +180,13 @@ struct LargeInvoice {
     const char* what;
     std::string bytes;
 };
+// The invoice with `text` before the last `before` it holds.
+inline std::string InsertedBefore(std::string invoice, const std::string& before, const std::string& text) {
+    return invoice.insert(invoice.rfind(before), text);
+}
 inline std::vector<LargeInvoice> LargeInvoices(const std::string& invoice) {
     const auto inserted = [&invoice](const std::string& before, const std::string& text) {
-        std::string out = invoice;
-        return out.insert(out.rfind(before), text);
+        return InsertedBefore(invoice, before, text);
     };
     const auto reason = [](int i) { return "<Causale>Causale n. " + std::to_string(i + 1) + "</Causale>\n"; };
     const auto line = [](int i) {
@@ -152,6 +203,57 @@ inline std::vector<LargeInvoice> LargeInvoices(const std::string& invoice) {
         {"100,000 reasons", inserted("</DatiGeneraliDocumento>", Lines("", 100000, reason, ""))},
         {"17,000 lines", inserted("<DatiRiepilogo>", Lines("", 17000, line, ""))},
         {"an attachment of 7 MB", inserted("</FatturaElettronicaBody>", attachment)},
+    };
+}
+
+// Files within every limit that the stylesheets show group by group: 40,000 groups of one value each
+// (a pattern with a condition once cost the stylesheet a count of the siblings at each, minutes in all),
+// and a notification of 80,000 errors, each a group of its own.
+inline LargeInvoice ManySiblingGroups() {
+    return {"40,000 sibling groups",
+            Lines("<?xml version=\"1.0\"?>\n<g>\n", 40000, [](int) { return "  <g><v/></g>\n"; }, "</g>\n")};
+}
+inline LargeInvoice NotificationOfManyErrors() {
+    return {"a notification of 80,000 errors",
+            Lines("<?xml version=\"1.0\"?>\n<ns:NotificaScarto xmlns:ns=\"http://www.fatturapa.gov.it/sdi/"
+                  "messaggi/v1.0\" versione=\"1.0\">\n<IdentificativoSdI>111</IdentificativoSdI>\n"
+                  "<NomeFile>IT01234567890_11111.xml.p7m</NomeFile>\n",
+                  80000,
+                  [](int i) {
+                      return "<Errore><Codice>00" + std::to_string(200 + i % 100) + "</Codice><Descrizione>Errore n. " +
+                             std::to_string(i + 1) + "</Descrizione></Errore>\n";
+                  },
+                  "</ns:NotificaScarto>\n")};
+}
+
+// An invoice as small as the format allows, with a line and its VAT summary.
+inline std::string SmallInvoice() {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + kFatturaRoot +
+           "\n<FatturaElettronicaHeader><DatiTrasmissione><IdTrasmittente><IdPaese>IT</IdPaese><IdCodice>"
+           "12345670017</IdCodice></IdTrasmittente><ProgressivoInvio>ABC01</ProgressivoInvio><FormatoTrasmissione>"
+           "FPR12</FormatoTrasmissione><CodiceDestinatario>0000000</CodiceDestinatario></DatiTrasmissione>"
+           "</FatturaElettronicaHeader>\n<FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento><TipoDocumento>"
+           "TD01</TipoDocumento><Divisa>EUR</Divisa><Data>2018-04-03</Data><Numero>15</Numero>"
+           "</DatiGeneraliDocumento>\n</DatiGenerali><DatiBeniServizi><DettaglioLinee><NumeroLinea>1</NumeroLinea>"
+           "<Descrizione>Riparazione</Descrizione><PrezzoUnitario>80.00</PrezzoUnitario><PrezzoTotale>80.00"
+           "</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>\n<DatiRiepilogo><AliquotaIVA>22.00"
+           "</AliquotaIVA><ImponibileImporto>80.00</ImponibileImporto><Imposta>17.60</Imposta></DatiRiepilogo>"
+           "</DatiBeniServizi></FatturaElettronicaBody>\n</p:FatturaElettronica>\n";
+}
+
+// Sound invoices as large as the reading limits let them be: 249,000 reasons (within 10 MB and 250,000
+// elements) and 35,000 lines of six elements each.
+inline std::vector<LargeInvoice> InvoicesAtTheLimits(const std::string& invoice) {
+    const auto reason = [](int i) { return "<Causale>Causale " + std::to_string(i + 1) + "</Causale>\n"; };
+    const auto line = [](int i) {
+        const std::string n = std::to_string(i + 2);
+        return "<DettaglioLinee><NumeroLinea>" + n + "</NumeroLinea><Descrizione>Articolo n. " + n +
+               " con finitura standard</Descrizione><PrezzoUnitario>1.00</PrezzoUnitario><PrezzoTotale>1.00"
+               "</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>\n";
+    };
+    return {
+        {"249,000 reasons", InsertedBefore(invoice, "</DatiGeneraliDocumento>", Lines("", 249000, reason, ""))},
+        {"35,000 lines", InsertedBefore(invoice, "<DatiRiepilogo>", Lines("", 35000, line, ""))},
     };
 }
 

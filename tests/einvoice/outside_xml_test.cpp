@@ -5,6 +5,8 @@
 // would spend too long first; a long text is read; libxml2's reasons in Italian.
 #include <gtest/gtest.h>
 
+#include <libxml/tree.h>
+
 #include "core/program_values.h"
 #include "einvoice/einvoice_test_support.h"
 #include "einvoice/hostile_xml.h"
@@ -44,6 +46,7 @@ protected:
         out.budgetRefused = budget.Refused();
         return out;
     }
+    void ExpectEveryReaderRefuses(const std::vector<HostileXml>& files);
 };
 
 // The viewer: the file read, then shown through a stylesheet of the program (the FatturaPA one, or
@@ -100,7 +103,12 @@ bool SignedReads(const std::string& path, std::string& message) {
 
 }  // namespace
 
-TEST_F(OutsideXmlTest, EveryReaderRefusesAHostileFileAtOnceNamingIt) {
+// Each file through every reader: refused, naming the file and the reason, where the reading stopped,
+// within its processor time and memory. A signed file costs the check of its signature against this
+// computer's authorities whatever it holds (slow in a sanitizer's build), as much as a sound signed
+// invoice takes. The time bound catches a hang only (libxml2 alone spends minutes to hours on these files);
+// how long a refusal takes is measured by outside_xml_bench.
+void OutsideXmlTest::ExpectEveryReaderRefuses(const std::vector<HostileXml>& files) {
     const testing_support::TestSigner signer;
     using testing_support::SignedForm;
     const struct {
@@ -117,14 +125,8 @@ TEST_F(OutsideXmlTest, EveryReaderRefusesAHostileFileAtOnceNamingIt) {
         {"signed Base64", SignedReads, "ostile.xml.p7m", true, SignedForm::Base64},
         {"signed PEM", SignedReads, "ostile.xml.p7m", true, SignedForm::Pem},
     };
-    // A signed file costs the check of its signature against this computer's authorities whatever it
-    // holds (slow in a sanitizer's build), as much as a sound signed invoice takes. The time bound only
-    // catches a hang (libxml2 alone spends minutes to hours on these files); how long a refusal takes is
-    // measured by outside_xml_bench.
     WriteFile("sano.xml.p7m", signer.Sign("<?xml version=\"1.0\"?>\n<a>sano</a>\n", SignedForm::Der));
     const double signatureCheck = Read(SignedReads, Base() + "sano.xml.p7m").cpuSeconds;
-    std::vector<HostileXml> files = testing_support::HostileXmlFiles();
-    for (HostileXml& counted : testing_support::CountedXmlFiles()) files.push_back(std::move(counted));
     for (const HostileXml& hostile : files) {
         ASSERT_LE(hostile.bytes.size(), kOutsideXmlMaxBytes) << hostile.what;
         for (const auto& r : readers) {
@@ -138,9 +140,7 @@ TEST_F(OutsideXmlTest, EveryReaderRefusesAHostileFileAtOnceNamingIt) {
             EXPECT_NE(o.message.find(hostile.reason), std::string::npos) << o.message;
             // Where the reader stopped: right at the count that ran over, having read no further.
             if (hostile.line > 0) {
-                const std::string line = std::to_string(hostile.line);
-                EXPECT_TRUE(o.message.find(" at " + line + ",") != std::string::npos ||
-                            o.message.find("(riga " + line + ")") != std::string::npos)
+                EXPECT_NE(o.message.find(" (riga " + std::to_string(hostile.line) + ", colonna "), std::string::npos)
                     << o.message;
             }
             EXPECT_LT(o.cpuSeconds, 60.0 + (r.signedFile ? signatureCheck : 0)) << o.message;
@@ -148,10 +148,23 @@ TEST_F(OutsideXmlTest, EveryReaderRefusesAHostileFileAtOnceNamingIt) {
             EXPECT_LT(o.peakBytes, hostile.peakBytes) << o.message;
         }
     }
+}
+
+TEST_F(OutsideXmlTest, EveryReaderRefusesAHostileFileAtOnceNamingIt) {
+    std::vector<HostileXml> files = testing_support::HostileXmlFiles();
+    for (HostileXml& counted : testing_support::CountedXmlFiles()) files.push_back(std::move(counted));
+    ExpectEveryReaderRefuses(files);
     // The sizes the files were made to have.
     EXPECT_LT(testing_support::BillionLaughs().size(), 1000u);
     EXPECT_NEAR(double(testing_support::QuadraticExpansion().size()), 130e3, 5e3);
     EXPECT_NEAR(double(testing_support::DeeplyNested().size()), 700e3, 100);
+}
+
+// The files made to pass what is checked before the parser (an encoding the parser takes from the
+// declaration, UTF-32, a document type's internal part of many tokens, texts that are one error after
+// another) are refused by every reader at once, where they begin.
+TEST_F(OutsideXmlTest, FilesMadeToPassTheChecksBeforeTheParserAreRefusedByEveryReader) {
+    ExpectEveryReaderRefuses(testing_support::BypassingXmlFiles());
 }
 
 TEST_F(OutsideXmlTest, SizeAndNestingHaveLimitsAndWhatFitsIsRead) {
@@ -185,9 +198,8 @@ TEST_F(OutsideXmlTest, SizeAndNestingHaveLimitsAndWhatFitsIsRead) {
 }
 
 // Each count at its limit is read and one more is refused; what only looks like attributes (inside
-// values, comments, CDATA, instructions or a document type) counts for nothing; the character width of
-// UTF-16 is followed; single-byte Western and Unicode encodings are read, those where "<" is another
-// byte are not.
+// values, comments, CDATA, instructions or a document type) counts for nothing; UTF-16 is counted in its
+// characters.
 TEST_F(OutsideXmlTest, EachCountIsReadUpToItsLimitAndRefusedPastIt) {
     using testing_support::Lines;
     const auto attributes = [](int count, const char* name) {
@@ -218,24 +230,26 @@ TEST_F(OutsideXmlTest, EachCountIsReadUpToItsLimitAndRefusedPastIt) {
         {"250,001 counting instructions and CDATA", elements(125001, "<?p?><![CDATA[x]]>"), kXmlTooManyElements},
         {"10,000 attributes in all", spread(16, 312), 0},
         {"10,001 attributes in all", spread(17, 312), kXmlTooManyAttributes},
-        {"33 attributes a document type gives by default",
+        {"attributes a document type would give by default: its internal part is refused",
          "<!DOCTYPE a [<!ATTLIST a" + Lines("", 33, [](int i) { return " d" + std::to_string(i) + " CDATA \"v\""; }, "") +
              ">]><a/>",
-         kXmlTooManyAttributesOnElement},
+         kXmlInternalSubset},
         {"what only looks like attributes",
-         "<!DOCTYPE a SYSTEM '" + looksLike + "' [<!ATTLIST z t CDATA '&gt;[\"'>]><a" + attributes(31, "a") +
-             " q='=\"&gt;\" w=\"'><!--" + looksLike + "--><![CDATA[" + looksLike + "]]><?p " + looksLike +
-             "?><b>a=\"1\" b=\"2\"</b></a>",
+         "<!DOCTYPE a SYSTEM '" + looksLike + "[\"'><a" + attributes(31, "a") + " q='=\"&gt;\" w=\"'><!--" +
+             looksLike + "--><![CDATA[" + looksLike + "]]><?p " + looksLike + "?><b>a=\"1\" b=\"2\"</b></a>",
          0},
         {"UTF-16 with 32 attributes", testing_support::Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a" +
                                                              attributes(32, "a") + "/>"),
          0},
         {"UTF-16 with 33 attributes", testing_support::Utf16("<a" + attributes(33, "a") + "/>"),
          kXmlTooManyAttributesOnElement},
-        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a b=\"caff\xE8\"/>", 0},
-        {"Windows-1252", "<?xml version='1.0' encoding='windows-1252'?><a b=\"\x80\"/>", 0},
-        {"EBCDIC", std::string("\x4C\x6F\xA7\x94\x93\x40\xA5\x85", 8), kXmlEncodingRefused},
-        {"UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?><a/>", kXmlEncodingRefused},
+        {"UTF-16 big-endian without mark, 33 attributes",
+         [&attributes] {
+             std::string be;
+             for (const char c : "<?xml version=\"1.0\"?><a" + attributes(33, "a") + "/>") be += std::string(1, '\0') + c;
+             return be;
+         }(),
+         kXmlTooManyAttributesOnElement},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,6 +259,95 @@ TEST_F(OutsideXmlTest, EachCountIsReadUpToItsLimitAndRefusedPastIt) {
         if (c.code != 0) {
             EXPECT_EQ(problem.code, c.code) << problem.message;
         }
+    }
+}
+
+// The encoding is decided once, from the byte-order mark or the first characters and then the declaration,
+// and the parser reads the text in it: UTF-8 and UTF-16 of either order, with or without a mark (a UTF-16
+// text may say UTF-8, as libxml2 lets it), and the single-byte Western encodings, each character read
+// right. A declaration at odds with how the text begins is refused naming the encoding it declares, as are
+// encodings the program does not read, whether the mark or the declaration tells them, and bytes that
+// are no character of the encoding, where they are.
+TEST_F(OutsideXmlTest, TheEncodingIsDecidedOnceAndTheTextIsReadInIt) {
+    using testing_support::WideText;
+    // UTF-16 of a text that may hold any character of the first plane.
+    const auto utf16 = [](const std::u16string& text, bool little, bool mark) {
+        std::string out = mark ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
+        for (const char16_t c : text) {
+            const char low = char(c & 0xFF), high = char(c >> 8);
+            out += little ? std::string{low, high} : std::string{high, low};
+        }
+        return out;
+    };
+    const std::string read = "caff\xC3\xA8 \xE2\x82\xAC";  // "caffe' euro" in UTF-8
+    const auto declared = [](const char* encoding, const std::string& body) {
+        return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n" + body;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string value;          // the element's text when read
+        std::string reason = {};    // the refusal, when refused
+        int line = 0;
+        int column = 0;
+    } cases[] = {
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + declared("UTF-8", "<a>" + read + "</a>"), read},
+        {"UTF-16 LE with its mark", utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>caff\u00E8 \u20AC</a>", true, true),
+         read},
+        {"UTF-16 BE with its mark", utf16(u"<?xml version=\"1.0\"?><a>caff\u00E8 \u20AC</a>", false, true), read},
+        {"UTF-16 LE without mark", utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><a>caff\u00E8 \u20AC</a>", true, false),
+         read},
+        {"UTF-16 that says UTF-8", utf16(u"<?xml version=\"1.0\" encoding=\"utf-8\"?><a>caff\u00E8 \u20AC</a>", false, true),
+         read},
+        {"ISO-8859-1", declared("iso-8859-1", "<a>caff\xE8</a>"), "caff\xC3\xA8"},
+        {"ISO-8859-15", declared("ISO-8859-15", "<a>caff\xE8 \xA4</a>"), read},
+        {"Windows-1252", declared("windows-1252", "<a>caff\xE8 \x80</a>"), read},
+        {"an ASCII head that declares UTF-16LE",
+         "<?xml version=\"1.0\" encoding=\"UTF-16LE\"" + WideText("?><a/>", 2, false), "",
+         "dichiara la codifica UTF-16LE, ma la dichiarazione stessa \xE8 scritta con un byte per carattere", 1, 1},
+        {"a UTF-16 mark under a declaration of ISO-8859-1",
+         utf16(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", true, true), "",
+         "dichiara la codifica ISO-8859-1, ma \xE8 scritto in UTF-16 LE", 1, 1},
+        {"a UTF-8 mark under a declaration of UTF-7", "\xEF\xBB\xBF" + declared("UTF-7", "<a/>"), "",
+         "dichiara la codifica UTF-7, ma comincia con il segno (BOM) della codifica UTF-8", 1, 1},
+        {"UTF-7 after 1,000 blanks", "<?xml version=\"1.0\"" + std::string(1000, ' ') + "encoding='UTF-7'?><a/>", "",
+         "dichiara la codifica UTF-7, che il programma non legge (si leggono UTF-8, UTF-16, ISO-8859 e Windows-125x)", 1,
+         1},
+        {"UTF-32 with its mark", WideText("<?xml version=\"1.0\"?><a/>", 4, true), "",
+         "\xE8 scritto in UTF-32 (UCS-4), una codifica dei caratteri che il programma non legge (si leggono UTF-8, "
+         "UTF-16, ISO-8859 e Windows-125x)",
+         1, 1},
+        {"UTF-32 little-endian without mark", WideText("<a/>", 4, false), "", "\xE8 scritto in UTF-32 (UCS-4)", 1, 1},
+        {"EBCDIC", std::string("\x4C\x6F\xA7\x94\x93\x40\xA5\x85", 8), "", "\xE8 scritto in EBCDIC", 1, 1},
+        {"ASCII with a byte beyond it", declared("US-ASCII", "<a>caff\xE8</a>"), "",
+         "contiene un carattere non valido", 2, 8},
+        {"UTF-16 with half a character", utf16(u"<a>x\xD800</a>", true, true), "", "contiene un carattere non valido", 1, 5},
+        {"a UTF-8 mark before the mark of UTF-16, which the parser would follow", "\xEF\xBB\xBF" + utf16(u"<a/>", true, true),
+         "", "contiene un carattere non valido", 1, 1},
+        {"a UTF-8 mark before UTF-32", "\xEF\xBB\xBF" + WideText("<a/>", 4, false), "", "contiene un carattere non valido",
+         1, 1},
+        {"UTF-16 beginning with the character 0, which the parser would take for UTF-32",
+         utf16(std::u16string(u"\0\0\0<a/>", 7), false, true), "", "contiene un carattere non valido", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XmlProblem problem;
+        std::string text;
+        const XmlDocPtr doc = ReadOutsideXml(c.bytes, "f.xml", &problem, "f.xml", &text);
+        if (c.reason.empty()) {
+            ASSERT_TRUE(doc) << problem.message;
+            xmlChar* value = xmlNodeGetContent(xmlDocGetRootElement(doc.get()));
+            EXPECT_EQ(reinterpret_cast<const char*>(value), c.value);
+            xmlFree(value);
+            // The text the parser read, in UTF-8 and without a mark, goes to the viewer's source page.
+            EXPECT_NE(text.find("<a>" + c.value + "</a>"), std::string::npos) << text;
+            EXPECT_NE(text.compare(0, 3, "\xEF\xBB\xBF"), 0);
+            continue;
+        }
+        EXPECT_FALSE(doc);
+        EXPECT_EQ(problem.message.rfind("Il file Xml f.xml non viene letto: " + c.reason, 0), 0u) << problem.message;
+        EXPECT_EQ(problem.line, c.line);
+        EXPECT_EQ(problem.column, c.column);
     }
 }
 

@@ -3,6 +3,8 @@
 // readable container refused with a reason.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
 #include "einvoice/einvoice_test_support.h"
 #include "einvoice/signed_file.h"
 #include "einvoice/signed_file_support.h"
@@ -39,6 +41,64 @@ TEST_F(SignedFileTest, EveryFormGivesTheDocumentWholeAndTheCheck) {
             << result.checkText;
         EXPECT_NE(result.checkText.find("Firmatario: Mario Rossi Firmatario."), std::string::npos);
         EXPECT_NE(result.checkText.find("non \xE8 riconosciuto"), std::string::npos);
+    }
+}
+
+// One verification tells both: the document intact, and the signer's certificate among the authorities
+// this computer trusts (here the file of authorities names the test signer's own certificate).
+TEST_F(SignedFileTest, ASignerThisComputerTrustsIsToldSo) {
+    const TestSigner signer;
+    WriteFile("autorita.pem", signer.CertificatePem());
+    const QByteArray before = qgetenv("SSL_CERT_FILE");
+    qputenv("SSL_CERT_FILE", QByteArray::fromStdString(Base() + "autorita.pem"));
+    SignedContent result;
+    const bool read = ReadSignedContent(signer.Sign(kDocument, SignedForm::Der), result);
+    if (before.isNull()) qunsetenv("SSL_CERT_FILE");
+    else qputenv("SSL_CERT_FILE", before);
+    ASSERT_TRUE(read) << result.error;
+    EXPECT_TRUE(result.signatureValid);
+    EXPECT_TRUE(result.certificateTrusted);
+    EXPECT_EQ(result.checkText, "Firma digitale valida: il documento non \xE8 stato modificato dopo la firma. Firmatario: "
+                                "Mario Rossi Firmatario. Il certificato del firmatario \xE8 riconosciuto dalle "
+                                "autorit\xE0 di certificazione di questo computer.");
+}
+
+// A container holds at most 10 signatures and 50 certificates (a signed invoice carries one signature and
+// a few certificates), counted in its encoding in each of its forms: one more of either is refused before
+// OpenSSL decodes any, where decoding and checking them all took seconds (outside_xml_bench times 14,000
+// signatures and a chain of 20,000 certificates).
+TEST_F(SignedFileTest, SignaturesAndCertificatesBeyondTheirLimitsAreRefused) {
+    const TestSigner signer;
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* refusal;  // empty: read
+    } cases[] = {
+        {"10 signatures", signer.SignMany(kDocument, kSignedMaxSigners), ""},
+        {"11 signatures", signer.SignMany(kDocument, kSignedMaxSigners + 1),
+         "Il file firmato ha pi\xF9 di 10 firme, pi\xF9 di quante ne porti un documento firmato"},
+        {"10 signatures, streamed", signer.SignMany(kDocument, kSignedMaxSigners, true), ""},
+        {"11 signatures, streamed", signer.SignMany(kDocument, kSignedMaxSigners + 1, true),
+         "Il file firmato ha pi\xF9 di 10 firme, pi\xF9 di quante ne porti un documento firmato"},
+        {"a chain of 50 certificates", signer.SignWithChain(kDocument, kSignedMaxCertificates), ""},
+        {"a chain of 51 certificates", signer.SignWithChain(kDocument, kSignedMaxCertificates + 1),
+         "Il file firmato contiene pi\xF9 di 50 certificati e liste di revoca, pi\xF9 di quanti ne porti un "
+         "documento firmato"},
+    };
+    for (const auto& c : cases) {
+        for (const SignedForm form : {SignedForm::Der, SignedForm::Base64, SignedForm::Pem}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(int(form)));
+            SignedContent result;
+            const bool read = ReadSignedContent(testing_support::InForm(c.bytes, form), result);
+            EXPECT_EQ(read, *c.refusal == '\0') << result.error;
+            EXPECT_EQ(result.error, c.refusal);
+            if (read) {
+                EXPECT_EQ(result.content, kDocument);
+                EXPECT_TRUE(result.signatureValid) << result.checkText;
+            } else {
+                EXPECT_TRUE(result.content.empty());
+            }
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "core/folders.h"
 #include "core/program_values.h"
 #include "einvoice/einvoice_test_support.h"
+#include "einvoice/hostile_xml.h"
 #include "einvoice/xml_view.h"
 #include "einvoice/year_folder.h"
 #include "platform/cp1252.h"
@@ -187,7 +188,7 @@ TEST_F(XmlViewTest, TheTreeHoldsTheDocumentAndItsElementsWithTheirFirstThirtyCha
                        "  <C>\n    <D>due tre quattro cinque sei sette otto nove</D>\n  </C>\n</p:A>\n");
     XmlViewFile file;
     ASSERT_TRUE(LoadXmlForView(Base() + "a.xml", file));
-    const XmlViewNode& doc = file.tree;
+    const XmlViewNode& doc = ViewTreeOf(file);
     EXPECT_EQ(doc.text, "<#document>uno due tre quattro cinque sei");
     ASSERT_EQ(doc.children.size(), 1u);  // the comment has no item
     const XmlViewNode& a = doc.children[0];
@@ -206,15 +207,17 @@ TEST_F(XmlViewTest, ASyntaxErrorNamesItsLineAndPositionAndLeavesNoTree) {
     EXPECT_FALSE(LoadXmlForView(Base() + "rotto.xml", file));
     EXPECT_EQ(file.errorLine, 12);
     EXPECT_GT(file.errorColumn, 0);
-    EXPECT_NE(file.error.find(" at 12," + std::to_string(file.errorColumn)), std::string::npos) << file.error;
-    EXPECT_TRUE(file.tree.text.empty());
-    EXPECT_TRUE(file.tree.children.empty());
+    EXPECT_NE(file.error.find(" (riga 12, colonna " + std::to_string(file.errorColumn) + ")"), std::string::npos)
+        << file.error;
+    EXPECT_TRUE(ViewTreeOf(file).text.empty());
+    EXPECT_TRUE(ViewTreeOf(file).children.empty());
 }
 
 TEST_F(XmlViewTest, OutsideXmlIsNeitherExpandedNorFetched) {
     KnockCounter server;
     WriteFile("segreto.txt", "PAROLA-SEGRETA");
-    // Entities that would read a file or the network: refused as declared, nothing read or fetched.
+    // Entities that would read a file or the network: the document type's internal part that declares them
+    // is refused where it opens, nothing read or fetched.
     WriteFile("esterno.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE p:FatturaElettronica [\n"
                              "  <!ENTITY locale SYSTEM \"file://" + Base() + "segreto.txt\">\n"
                              "  <!ENTITY rete SYSTEM \"" + server.Url("/entita") + "\">\n"
@@ -223,10 +226,10 @@ TEST_F(XmlViewTest, OutsideXmlIsNeitherExpandedNorFetched) {
                              "</FatturaElettronicaHeader></p:FatturaElettronica>\n");
     XmlViewFile file;
     EXPECT_FALSE(LoadXmlForView(Base() + "esterno.xml", file));
-    // The first declaration (line 3) stops the reading.
-    EXPECT_EQ(file.error.rfind("Il file Xml " + Base() + "esterno.xml non viene letto: dichiara delle entit\xE0 "
-                               "(<!ENTITY ...>), che un documento Xml ricevuto non pu\xF2 contenere at 3,", 0), 0u)
-        << file.error;
+    EXPECT_EQ(file.error, "Il file Xml " + Base() + "esterno.xml non viene letto: ha una dichiarazione del tipo di "
+                                                    "documento con una parte interna (<!DOCTYPE ... [ ... ]>), che una "
+                                                    "fattura, una notifica o un file firmato non contengono (riga 2, "
+                                                    "colonna 32)");
     EXPECT_EQ(file.error.find("PAROLA"), std::string::npos);
     // An outside DTD named by the document type is never read: the page shows, nothing is fetched.
     WriteFile("dtd.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE p:FatturaElettronica SYSTEM \"" + server.Url("/dtd") +
@@ -382,14 +385,14 @@ TEST_F(XmlViewTest, EachRunOfValuesIsOneTableWithEveryValueOnce) {
     }
 }
 
-// A group of 50,000 values is shown whole by each stylesheet. Its work once grew with the square of the
-// values and took many minutes; the bound on processor time catches that return as a hang, and
-// einvoice_viewer_bench measures how the time grows with the values.
-TEST_F(XmlViewTest, AGroupOfFiftyThousandValuesIsShownWholeWithoutHanging) {
+// A group of 49,000 values (as many as a transformation reads) is shown whole by each stylesheet. Its
+// work once grew with the square of the values and took many minutes; the bound on processor time
+// catches that return as a hang, and einvoice_viewer_bench measures how the time grows with the values.
+TEST_F(XmlViewTest, AGroupOfFortyNineThousandValuesIsShownWholeWithoutHanging) {
     std::string text = std::string("<?xml version=\"1.0\"?>\n") + "<p:FatturaElettronica versione=\"FPR12\" "
                        "xmlns:p=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2\">"
                        "<FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento>";
-    for (int i = 0; i < 50000; ++i) text += "<Causale>Causale " + std::to_string(i) + "</Causale>";
+    for (int i = 0; i < 49000; ++i) text += "<Causale>Causale " + std::to_string(i) + "</Causale>";
     text += "</DatiGeneraliDocumento></DatiGenerali></FatturaElettronicaBody></p:FatturaElettronica>\n";
     WriteFile("causali.xml", text);
     for (const char* stylesheet : {"fatturapa_v1.2.xsl", "NS_v1.1.xsl"}) {
@@ -399,8 +402,99 @@ TEST_F(XmlViewTest, AGroupOfFiftyThousandValuesIsShownWholeWithoutHanging) {
         const std::string html = Render(Base() + "causali.xml", stylesheet, &failure);
         EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 60.0);
         ASSERT_EQ(failure, "");
-        EXPECT_NE(html.find("Causale 49999"), std::string::npos);
+        EXPECT_NE(html.find("Causale 48999"), std::string::npos);
     }
+}
+
+// Groups of one value each, 40,000 siblings, and a notification of 80,000 errors, each a group: the
+// stylesheets' work grows with the file (a match pattern with a condition once counted an element's
+// siblings for each element it was tried on: minutes). Bounded against a hang; outside_xml_bench times them.
+TEST_F(XmlViewTest, ManySiblingGroupsShowWithoutHanging) {
+    const struct {
+        testing_support::LargeInvoice file;
+        const char* stylesheet;
+        const char* shown;
+    } cases[] = {
+        {testing_support::ManySiblingGroups(), "fatturapa_v1.2.xsl", "Documento XML"},
+        {testing_support::NotificationOfManyErrors(), "NS_v1.1.xsl", "Errore n. 1<"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.what);
+        WriteFile("gruppi.xml", c.file.bytes);
+        std::string failure;
+        const double from = testing_support::ThreadCpuSeconds();
+        const std::string html = Render(Base() + "gruppi.xml", c.stylesheet, &failure);
+        EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 60.0);
+        ASSERT_EQ(failure, "");
+        EXPECT_NE(html.find(c.shown), std::string::npos);
+    }
+}
+
+// A document of more elements than a transformation reads is shown from its first ones: the page and
+// the HTML copy end with the note that names where the whole document is, and the document is whole
+// again afterwards (its tree, a transformation that may read it all).
+TEST_F(XmlViewTest, ADocumentBeyondWhatATransformationReadsShowsItsStartWithTheNote) {
+    WriteFile("righe.xsl",
+              "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+              "<xsl:template match=\"/\"><html><body><xsl:for-each select=\"//p\"><p><xsl:value-of "
+              "select=\".\"/></p></xsl:for-each><p>fine <xsl:value-of select=\"count(//p)\"/></p></body></html>"
+              "</xsl:template></xsl:stylesheet>");
+    // Ten groups of ten values, the last followed by a comment.
+    std::string text = "<a>";
+    for (int g = 0; g < 10; ++g) {
+        text += "<g>";
+        for (int v = 1; v <= 10; ++v) text += "<p>" + std::to_string(g * 10 + v) + "</p>";
+        text += "</g>";
+    }
+    WriteFile("cento.xml", text + "<!-- fine --></a>");
+    XmlViewFile xml;
+    XslViewFile xsl;
+    ASSERT_TRUE(LoadXmlForView(Base() + "cento.xml", xml));
+    ASSERT_TRUE(LoadStylesheetForView(Base() + "righe.xsl", xsl));
+    const std::string note = "<p class=\"avviso\">Pagina interrotta: il documento contiene pi\xC3\xB9 dati";
+    const struct {
+        int limit;
+        int lastShown;  // the last value the page and the copy hold
+        bool cut;
+    } cases[] = {
+        {111, 100, false},  // a, ten groups, a hundred values: all of it
+        {110, 99, true},
+        {25, 21, true},     // a, g, ten values, g, ten values, g, the first of its values
+        {1, 0, true},       // the root element alone
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        SetTransformedElementsForTests(c.limit);
+        XmlTransformResult result;
+        ASSERT_TRUE(TransformXmlForView(xml, xsl, result)) << result.error;
+        SetTransformedElementsForTests(kTransformedElements);
+        EXPECT_EQ(result.documentCut, c.cut);
+        EXPECT_EQ(result.pageCut, c.cut);
+        for (const std::string& page : {result.bytes, result.shownBytes.empty() ? result.bytes : result.shownBytes}) {
+            std::string flat = page;
+            std::erase(flat, '\n');
+            EXPECT_NE(flat.find("<p>fine " + std::to_string(c.lastShown) + "</p>" + (c.cut ? note : "</body>")),
+                      std::string::npos)
+                << flat;
+            if (c.lastShown > 0) {
+                EXPECT_NE(flat.find("<p>" + std::to_string(c.lastShown) + "</p>"), std::string::npos);
+            }
+            EXPECT_EQ(flat.find("<p>" + std::to_string(c.lastShown + 1) + "</p>"), std::string::npos);
+        }
+        // The document is whole again: each group with its ten values, the comment last.
+        const xmlNode* root = xmlDocGetRootElement(xml.doc.get());
+        int groups = 0, values = 0;
+        for (const xmlNode* g = root->children; g; g = g->next) {
+            if (g->type != XML_ELEMENT_NODE) continue;
+            ++groups;
+            for (const xmlNode* v = g->children; v; v = v->next) values += v->type == XML_ELEMENT_NODE;
+        }
+        EXPECT_EQ(groups, 10);
+        EXPECT_EQ(values, 100);
+        ASSERT_TRUE(root->last);
+        EXPECT_EQ(root->last->type, XML_COMMENT_NODE);
+    }
+    EXPECT_EQ(ViewTreeOf(xml).children.at(0).children.size(), 10u);
 }
 
 // A page of more elements than a text view builds in good time stops after its first twenty thousand,

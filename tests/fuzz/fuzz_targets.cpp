@@ -123,8 +123,13 @@ const einvoice::XslViewFile& ViewerStylesheet(const std::string& name) {
 void ViewXml(std::string_view bytes, const std::string& stylesheet) {
     einvoice::XmlViewFile xml;
     if (!einvoice::ParseXmlForView(std::string(bytes), xml)) return;
+    // Half the inputs are transformed cut after their first elements, as the largest files are: the
+    // document is whole again afterwards, its tree made from it.
+    einvoice::SetTransformedElementsForTests(bytes.size() % 2 ? 12 : einvoice::kTransformedElements);
     einvoice::XmlTransformResult result;
     einvoice::TransformXmlForView(xml, ViewerStylesheet(stylesheet), result);
+    einvoice::SetTransformedElementsForTests(einvoice::kTransformedElements);
+    (void)einvoice::ViewTreeOf(xml);
 }
 
 // The files a preparation leaves in the base folder, made once and written again for every input:
@@ -492,11 +497,13 @@ const std::vector<FuzzTarget> g_targets = {
      }},
     // A file the user picks in a life-cycle window, shown as the windows show it: a plain XML through
     // the stylesheet of its version, anything else opened as a signed container whose document is
-    // written out and shown the same way. Text that starts as XML is named ".xml", the rest ".xml.p7m".
+    // written out and shown the same way. Text that starts as XML (or with a byte-order mark) is named
+    // ".xml", the rest ".xml.p7m".
     {"lifecycle_file",
      [](std::string_view b) {
          StartInput();
-         const bool plain = !b.empty() && (b[0] == '<' || std::isspace(static_cast<unsigned char>(b[0])));
+         const bool marked = b.substr(0, 3) == "\xEF\xBB\xBF" || b.substr(0, 2) == "\xFF\xFE" || b.substr(0, 2) == "\xFE\xFF";
+         const bool plain = marked || (!b.empty() && (b[0] == '<' || std::isspace(static_cast<unsigned char>(b[0]))));
          std::string path = Base() + (plain ? "Dati/fattura.xml" : "Dati/fattura.xml.p7m");
          WriteBytes(path, b);
          if (!plain || !einvoice::StartsWithXmlDeclaration(path)) {

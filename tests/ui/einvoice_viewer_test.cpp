@@ -54,7 +54,7 @@ std::string Fixture(const std::string& relative) {
 // What a showing of the viewer left to look at.
 struct Seen {
     int shown = 0;
-    std::string title, xslPath, page, source, signature, firstTreeItem;
+    std::string title, xslPath, page, source, signature, refusal, firstTreeItem;
     int treeItems = 0;
     bool htmlTab = false, rtfTab = false;
     std::string richText;
@@ -70,6 +70,7 @@ protected:
             seen.xslPath = platform::FromQt(w.Panel_XslPath->text());
             seen.page = w.PageText().toStdString();
             seen.signature = w.Label_Firma->isVisible() ? platform::FromQt(w.Label_Firma->text()) : std::string();
+            seen.refusal = w.Label_Errore->isVisible() ? platform::FromQt(w.Label_Errore->text()) : std::string();
             seen.htmlTab = w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.TabSheet_Html));
             seen.rtfTab = w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.TabSheet_Rtf));
             seen.richText = w.RichEdit1->toPlainText().toStdString();
@@ -134,7 +135,10 @@ TEST_F(ViewerTest, ASyntaxErrorOnLineTwelveIsToldAndNothingIsWritten) {
     EXPECT_EQ(seen.treeItems, 0);
     EXPECT_NE(seen.source.find("</Rga>"), std::string::npos);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_NE(messages.shown[0].text.find(" at 12,"), std::string::npos) << messages.shown[0].text;
+    EXPECT_NE(messages.shown[0].text.find(" (riga 12, colonna "), std::string::npos) << messages.shown[0].text;
+    // The window says it too, above its pages.
+    EXPECT_FALSE(seen.refusal.empty());
+    EXPECT_NE(messages.shown[0].text.find(seen.refusal), std::string::npos);
     EXPECT_FALSE(Exists("Xml/Visualizza_Fat_15_2018 _rotto.html"));
 }
 
@@ -292,9 +296,12 @@ TEST_F(ViewerTest, HostileFilesAreToldByNameAndTheWindowStillShows) {
             EXPECT_NE(messages.shown[0].text.find("Il file Xml " + path + " non viene letto: "), std::string::npos)
                 << messages.shown[0].text;
             EXPECT_NE(messages.shown[0].text.find(hostile.reason), std::string::npos);
-            if (signedFile) {
-                EXPECT_NE(seen.signature.find("Firma digitale valida"), std::string::npos);
-            }
+            // The window shows the refusal, nothing else: not the check of the signed file's signature,
+            // which says nothing of a document that was not read.
+            EXPECT_FALSE(seen.refusal.empty());
+            EXPECT_NE(messages.shown[0].text.find(seen.refusal), std::string::npos);
+            EXPECT_EQ(seen.signature, "");
+            EXPECT_EQ(seen.page, "");
         }
     }
 }
@@ -365,24 +372,43 @@ TEST_F(ViewerTest, AVeryLongLineShowsCutWithItsLengthAndTheLinesKeepTheirNumbers
     EXPECT_TRUE(Told().empty());
 }
 
-// Invoices of some megabytes (100,000 reasons, 17,000 lines, an attachment of 7 MB) show at once: the
-// page's document stays small whatever the file holds, a page of more values than a text view builds in
-// good time stops with a note saying where the whole document is (the HTML copy, asked for, too), the
-// tree makes only the items opened and the source page every line, none longer than it lays out in good
-// time. Bounded on what a busy machine does not change: counts, the memory of libxml2 and libxslt, and
-// the processor time of the window's thread with a margin of seconds (the 100,000 values once took
-// twelve).
+// Invoices of some megabytes show at once, up to the largest the reading limits let in (249,000 reasons,
+// 35,000 lines): the page's document stays small whatever the file holds. A page of more values than a
+// text view builds in good time stops with a note saying where the whole document is, and the HTML copy,
+// asked for, holds it whole (30,000 reasons); a document of more elements than a transformation reads
+// (100,000 or 249,000 reasons, 17,000 or 35,000 lines) shows its first ones, its page and its copy ending
+// with the note. The tree makes only the items opened and the source page every line, none longer than
+// it lays out in good time. Bounded on what a busy machine does not change: counts, the memory of libxml2
+// and libxslt, and the processor time of the window's thread with a margin of seconds (the 100,000
+// values once took twelve, the 249,000 minutes).
 TEST_F(ViewerTest, InvoicesOfSomeMegabytesShowAtOnce) {
     const std::string invoice = ReadFileOf(Fixture("private_invoice_fpr12.xml"));
+    std::vector<testing_support::LargeInvoice> files = testing_support::LargeInvoices(invoice);
+    for (testing_support::LargeInvoice& f : testing_support::InvoicesAtTheLimits(invoice)) files.push_back(std::move(f));
+    files.push_back({"30,000 reasons",
+                     testing_support::InsertedBefore(
+                         invoice, "</DatiGeneraliDocumento>",
+                         testing_support::Lines(
+                             "", 30000, [](int i) { return "<Causale>Causale n. " + std::to_string(i + 1) + "</Causale>\n"; },
+                             ""))});
+    enum Page { Whole, PageCut, DocumentCut };
     const struct {
+        const char* what;
         const char* shown;  // a text the page shows
-        bool cut;           // the page stops with the note
+        Page page;
+        const char* last;   // the last value, which only a whole copy holds
     } expected[] = {
-        {"Causale n. 1\n", true}, {"Articolo n. 17001 con finitura standard", false}, {"progetto.pdf", false}};
-    const std::vector<testing_support::LargeInvoice> files = testing_support::LargeInvoices(invoice);
+        {"100,000 reasons", "Causale n. 1\n", DocumentCut, "Causale n. 100000"},
+        {"17,000 lines", "Articolo n. 2 con finitura standard", DocumentCut, "Articolo n. 17001 con"},
+        {"an attachment of 7 MB", "progetto.pdf", Whole, "progetto.pdf"},
+        {"249,000 reasons", "Causale 1\n", DocumentCut, "Causale 249000<"},
+        {"35,000 lines", "Articolo n. 2 con finitura standard", DocumentCut, "Articolo n. 35001 con"},
+        {"30,000 reasons", "Causale n. 1\n", PageCut, "Causale n. 30000<"},
+    };
     ASSERT_EQ(files.size(), std::size(expected));
     for (size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].what);
+        ASSERT_EQ(std::string(files[i].what), expected[i].what);
         seen = Seen{};
         messages.Clear();
         WriteFile("Xml/grande.xml", files[i].bytes);
@@ -412,20 +438,20 @@ TEST_F(ViewerTest, InvoicesOfSomeMegabytesShowAtOnce) {
         EXPECT_NE(seen.page.find(expected[i].shown), std::string::npos) << expected[i].shown;
         EXPECT_LT(pageBlocks, 20000);
         const std::string copyPath = Base() + "Xml/Visualizza_Fat_15_2018 _grande.html";
-        const bool noted = seen.page.find(
-                               "Pagina interrotta: il documento contiene pi\xC3\xB9 dati di quanti questa "
-                               "pagina ne possa mostrare. Il documento intero si legge nelle pagine "
-                               "\"XML sorgente\" e \"XML\".") != std::string::npos;
+        const std::string note = "Pagina interrotta: il documento contiene pi\xC3\xB9 dati di quanti questa pagina ne "
+                                 "possa mostrare. Il documento intero si legge nelle pagine \"XML sorgente\" e \"XML\".";
+        const bool noted = seen.page.find(note) != std::string::npos;
         const bool copyNoted = seen.page.find("\nIl documento intero \xC3\xA8 anche nella copia HTML " + copyPath +
                                               ".") != std::string::npos;
-        EXPECT_EQ(noted, expected[i].cut);
-        EXPECT_EQ(copyNoted, expected[i].cut);
-        // The copy holds every value, the page's text those before the note.
+        EXPECT_EQ(noted, expected[i].page != Whole);
+        EXPECT_EQ(copyNoted, expected[i].page == PageCut);
+        // A whole copy holds every value; the page's text, those before the note. A copy of the first
+        // elements ends with the page's note.
         const std::string copy = ReadFile("Xml/Visualizza_Fat_15_2018 _grande.html");
-        EXPECT_NE(copy.find("Riepilogo IVA"), std::string::npos);
-        if (expected[i].cut) {
-            EXPECT_NE(copy.find("Causale n. 100000"), std::string::npos);
-            EXPECT_EQ(seen.page.find("Causale n. 100000"), std::string::npos);
+        EXPECT_EQ(copy.find(expected[i].last) != std::string::npos, expected[i].page != DocumentCut);
+        EXPECT_EQ(copy.find(note) != std::string::npos, expected[i].page == DocumentCut);
+        if (expected[i].page != Whole) {
+            EXPECT_EQ(seen.page.find(expected[i].last), std::string::npos);
         }
         EXPECT_EQ(sourceLines, fileLines + 1);
         EXPECT_LT(longestSourceLine, 100100);

@@ -38,6 +38,7 @@
 #include "einvoice/ui/tform_vsxml3.h"
 #include "platform/cp1252.h"
 #include "platform/file_result.h"
+#include "platform/shell.h"
 #include "platform/text_file.h"
 #include "support/info_pages.h"
 
@@ -508,6 +509,52 @@ TEST_F(LifecycleWindowTest, AReceivedSignedInvoiceIsMarkedXmlShownAndRecorded) {
     EXPECT_EQ(lines[2], "9");
     EXPECT_EQ(lines[7], "IT01234567890_AB123.xml.p7m");
     EXPECT_EQ(lines[11], "1");
+}
+
+// A chosen file that begins with a byte-order mark is read past it, wherever its start is looked at: a
+// plain XML with a UTF-8 mark, one in UTF-16, and a signed file whose document begins with the mark are
+// each shown in the viewer through the stylesheet of their version (not handed to the desktop, nor called
+// a file without an invoice), with no message.
+TEST_F(LifecycleWindowTest, AFileBegunWithAByteOrderMarkIsShownInTheViewer) {
+    documents::CurrentDocumentType = 5;
+    documents::CurrentDocumentHeader.NumDoc = 9;
+    const testing_support::TestSigner signer("Fornitore Firmatario");
+    const std::string document =
+        ReadFileOf(testing_support::SourceDir() + "/tests/fixtures/einvoice/viewer/fpr12_two_bodies.xml");
+    std::string utf16 = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + document.substr(document.find("?>") + 2);
+    const QString wide = QString::fromUtf8(utf16.data(), qsizetype(utf16.size()));
+    utf16.assign("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char*>(wide.utf16()), size_t(wide.size()) * 2);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"IT01234567890_AB124.xml", "\xEF\xBB\xBF" + document},
+        {"IT01234567890_AB125.xml", utf16},
+        {"IT01234567890_AB126.xml.p7m", signer.Sign("\xEF\xBB\xBF" + document, testing_support::SignedForm::Der)},
+    };
+    std::vector<platform::ShellRequest> shell;
+    platform::SetShellTestRecorder(&shell);
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        shownXsl.clear();
+        shownPage.clear();
+        messages.Clear();
+        WriteFile(std::string("Scambio/") + f.name, f.bytes);
+        AnswerDialogs({Base() + "Scambio/" + f.name});
+        SetAcqXmlTestDriver([](TFormAcqXml& w) {
+            if (!w.CheckBox_Fs2->isChecked()) w.CheckBox_Fs2->click();
+            w.BitBtn_Fs2_Sel->click();
+            w.Button_Fs2_Vis->click();
+            w.BitBtn_Salva->click();
+        });
+        EXPECT_TRUE(EditPurchaseLifecycle());
+        EXPECT_EQ(shownXsl, std::vector<std::string>{"fatturapa_v1.2.xsl"});
+        EXPECT_NE(shownPage.find("Caff\xC3\xA8 Bianchi"), std::string::npos);
+        for (const auto& m : messages.shown) EXPECT_EQ(m.kind, "wait") << m.text;
+    }
+    platform::SetShellTestRecorder(nullptr);
+    EXPECT_TRUE(shell.empty());
 }
 
 // Every page the information panes of the issued and received invoices' windows ask for, over every

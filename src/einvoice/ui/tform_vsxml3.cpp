@@ -41,17 +41,8 @@ namespace {
 
 std::function<void(TFormVsXml3&)> g_vsxml3Driver;
 
-// The text of an XML file for the eye: UTF-8 unless its declaration names a single-byte encoding.
-QString DecodeXmlText(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    const std::string head = core::UpperText(bytes.substr(0, std::min<size_t>(bytes.size(), 200)));
-    const size_t declEnd = head.find("?>");
-    const size_t enc = head.find("ENCODING");
-    if (head.rfind("<?XML", 0) == 0 && enc != std::string::npos && enc < declEnd &&
-        (head.find("ISO-8859", enc) < declEnd || head.find("WINDOWS-1252", enc) < declEnd))
-        return platform::ToQt(bytes);
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-}
+// A file's text as its reader decoded it (UTF-8, whatever the file's own encoding).
+QString Utf8Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
 // Output bytes in the encoding the stylesheet named.
 QString DecodeResult(const std::string& bytes, const std::string& encoding) {
@@ -79,6 +70,12 @@ TFormVsXml3::TFormVsXml3(QWidget* parent)
     Label_Firma->setWordWrap(true);
     Label_Firma->hide();
     v->addWidget(Label_Firma);
+    Label_Errore = core::MakeLabel(this, "Label_Errore", "");
+    Label_Errore->setWordWrap(true);
+    Label_Errore->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Label_Errore->setStyleSheet("QLabel { color: #a01010; font-weight: bold; }");
+    Label_Errore->hide();
+    v->addWidget(Label_Errore);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
     PageControl1->setStyleSheet("QTabBar::tab { width: 120px; }");
@@ -184,6 +181,12 @@ bool TFormVsXml3::LoadXml() {
     m_sourceFilled = m_treeFilled = false;
     const bool loaded = LoadXmlForView(m_xmlPath, m_xml);
     if (!loaded) {
+        // A refused file shows its refusal and its text as far as it could be read, nothing else: not the
+        // check of the signature of the file it came from, which says nothing of what was refused.
+        Label_Firma->hide();
+        Label_Errore->setText(Q(m_xml.error));
+        Label_Errore->show();
+        PageControl1->setCurrentWidget(TabSheet_Sorgente);
         ShowLineOfXml();
         core::ReportError(m_xml.error);
     }
@@ -193,14 +196,14 @@ bool TFormVsXml3::LoadXml() {
 void TFormVsXml3::FillSourcePage() {
     if (m_sourceFilled) return;
     m_sourceFilled = true;
-    Memo_Xml->setPlainText(ShownSourceText(DecodeXmlText(m_xml.bytes)));
+    Memo_Xml->setPlainText(ShownSourceText(Utf8Text(m_xml.text)));
 }
 
 void TFormVsXml3::FillTreePage() {
     if (m_treeFilled || !m_xml.doc) return;
     m_treeFilled = true;
     // The document opened one level; the items below are made as the user opens them.
-    QTreeWidgetItem* documentItem = AddXmlTreeItem(TreeView1, nullptr, m_xml.tree);
+    QTreeWidgetItem* documentItem = AddXmlTreeItem(TreeView1, nullptr, ViewTreeOf(m_xml));
     documentItem->setExpanded(true);
     TreeView1->scrollToItem(documentItem, QAbstractItemView::PositionAtTop);
     TreeView1->setCurrentItem(documentItem);
@@ -213,7 +216,7 @@ void TFormVsXml3::FillShownPage() {
 
 void TFormVsXml3::LoadStylesheetAndTransform() {
     const bool loaded = LoadStylesheetForView(m_xslPath, m_xsl);
-    Memo_Xsl->setPlainText(ShownSourceText(DecodeXmlText(m_xsl.bytes)));
+    Memo_Xsl->setPlainText(ShownSourceText(Utf8Text(m_xsl.text)));
     if (loaded) PageControl1->setCurrentWidget(TabSheet_Xsl);
     else core::ReportError(m_xsl.error);
     if (!TransformBehindWaitWindow()) {
@@ -239,8 +242,9 @@ void TFormVsXml3::LoadStylesheetAndTransform() {
             RichEdit1->setPlainText(DecodeResult(m_result.bytes, m_result.encoding));
         PageControl1->setCurrentWidget(TabSheet_Rtf);
     }
-    if (m_saveHtml && SaveHtmlCopy() && m_xsl.producesHtml && m_result.pageCut) {
-        // The page's note names the pages that hold the whole document; the copy holds it too.
+    if (m_saveHtml && SaveHtmlCopy() && m_xsl.producesHtml && m_result.pageCut && !m_result.documentCut) {
+        // The page's note names the pages that hold the whole document; the copy holds it too (unless the
+        // transformation itself read only the document's start: then the copy ends with the same note).
         QTextCursor end(WebBrowser1->document());
         end.movePosition(QTextCursor::End);
         QTextCharFormat format = end.charFormat();

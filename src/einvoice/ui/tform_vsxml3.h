@@ -29,7 +29,8 @@ class TFormVsXml3 : public core::WindowDialog {
 public:
     explicit TFormVsXml3(QWidget* parent = nullptr);
 
-    QLabel* Label_Firma;  // the outcome of a signed file's check, when the file came from one
+    QLabel* Label_Firma;   // the outcome of a signed file's check, when the file came from one
+    QLabel* Label_Errore;  // why the file was not read, when it was not: then nothing else is said of it
     QTabWidget* PageControl1;
     QWidget *TabSheet_Sorgente, *TabSheet_Xml, *TabSheet_Xsl, *TabSheet_Html, *TabSheet_Rtf;
     QPlainTextEdit* Memo_Xml;
