@@ -5,7 +5,8 @@
 // hold it: the least a search over every byte costs).
 // The value is typed upper-case, as the window's value box turns it, and searched with the archive's
 // own "letters and digits only" option, as the window searches.
-// Also the engine's search alone, and the window's opening (its first 3,000 elements listed).
+// Also the engine's search alone, the window's opening (its first 3,000 elements listed), and the
+// conditions on one field that compare whole values, with and without the option.
 // Usage: search_bench <data folder> [rounds 7]
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include "archives/ui/tform_ricer.h"
 #include "bench_common.h"
 #include "core/messages.h"
+#include "core/text_lists.h"
 
 using namespace archives;
 using bench::Clock;
@@ -96,6 +98,62 @@ int main(int argc, char** argv) {
                     engine.median * 1000 / elements, engine.median / scan.median);
         std::printf("  %-44s %8.2f ms  %6.3f us/element  %.1f x the baseline\n", "window: search, grid filled and painted",
                     bench::Median(window), bench::Median(window) * 1000 / elements, bench::Median(window) / scan.median);
+    }
+    // One field: conditions that compare the whole reduced value (not "contains"), each element's
+    // field reduced as the typed value is, with the option on and off. The baseline walks the same
+    // list and compares the field's first bytes with the value as typed.
+    int namePosition = 0;
+    for (int p = 1; p <= clients.AritaAtt2_0Ana1Ric[1] && !namePosition; ++p)
+        if (SearchFieldOfPosition(clients, p) == 1) namePosition = p;
+    const INF_CAMPI& nameField = clients.DatiCampi[1];
+    // Whole values are taken from the archive: two clients' names as stored.
+    std::vector<std::string> stored;
+    for (PuntElem e = clients.PE; e && stored.size() < 2; e = e->Psucc) {
+        const int n = e->CodiceInt;
+        if (n == 4242 || n == 17)
+            stored.push_back(
+                core::TrimBlanks(std::string_view(e->STR_ELEM.s)
+                                     .substr(size_t(nameField.InizioCampo - 1), size_t(nameField.LunghCampo))));
+    }
+    if (stored.size() < 2) stored.resize(2, "Rossi S.r.l. 1");
+    struct FieldCase {
+        const char* label;
+        int condition;
+        std::string value;
+    };
+    const FieldCase fieldCases[] = {{"che iniziano con", 0, "Rossi S.r.l."},
+                                    {"=   uguali a", 2, stored[0]},
+                                    {"#   diversi da", 3, stored[0]},
+                                    {"contenuti nella lista", 9, stored[0] + "," + stored[1]}};
+    std::printf("one field (\"%s\", search position %d):\n", nameField.NomeCampo.c_str(), namePosition);
+    for (const FieldCase& c : fieldCases) {
+        const size_t length = c.value.size();
+        int compared = 0;
+        const bench::Timing scan = bench::Time(rounds, [&] {
+            int n = 0;
+            for (PuntElem e = clients.PE; e; e = e->Psucc) {
+                const std::string& record = e->STR_ELEM.s;
+                const size_t start = size_t(nameField.InizioCampo - 1);
+                n += record.size() >= start + length && std::memcmp(record.data() + start, c.value.data(), length) == 0;
+            }
+            compared = n;
+        });
+        std::printf("  %-24s \"%s\"\n    %-40s %8.2f ms  %6.3f us/element  (%d equal)\n", c.label, c.value.c_str(),
+                    "baseline: memcmp of the field", scan.median, scan.median * 1000 / elements, compared);
+        const std::string typed = QString::fromLatin1(c.value.c_str()).toUpper().toStdString();
+        for (const bool reduced : {true, false}) {
+            SearchOptions options;
+            options.lettersAndDigitsOnly = reduced;
+            int hits = 0;
+            const bench::Timing engine = bench::Time(rounds, [&] {
+                hits = RunSearchRows(clients, {SearchCriterion{namePosition, c.condition, typed}}, true, options);
+            });
+            std::printf(
+                "    engine, letters and digits only %-8s %8.2f ms  %6.3f us/element  %.1f x the baseline"
+                "  (%d found)\n",
+                reduced ? "on" : "off", engine.median, engine.median * 1000 / elements, engine.median / scan.median,
+                hits);
+        }
     }
     std::printf("window opened with its first rows listed: %.1f ms\n", opening);
     SetSearchWindowTestDriver(nullptr);

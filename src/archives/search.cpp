@@ -36,11 +36,8 @@ std::string_view RawField(const RecArchivio& archive, PuntElem element, int n) {
     return record.substr(start, size_t(field.LunghCampo));
 }
 
-// Element values are reduced as the pattern was: letters and digits only, then upper case.
-std::string ReduceValue(const PreparedPattern& p, std::string_view value) {
-    std::string v = p.lettersAndDigitsOnly ? core::KeepAlnum(value) : std::string(value);
-    return p.upperCase ? core::UpperText(v) : v;
-}
+// An element value as the pattern compares it (defined with the byte maps below).
+std::string ReduceValue(const PreparedPattern& p, std::string_view value);
 
 bool IsOrderKind(MatchKind k) {
     return k == MatchKind::Greater || k == MatchKind::Less || k == MatchKind::GreaterOrEqual ||
@@ -199,6 +196,53 @@ bool ContainsMapped(std::string_view v, std::string_view p, const ByteMap& map, 
         next[which] = find(at + 1, starts[size_t(which)]);
     }
 }
+
+// An element value as the pattern compares it, into a buffer the caller keeps from one element to the
+// next: a search reduces every element, and must not allocate for each one.
+void ReduceValueInto(const PreparedPattern& p, std::string_view value, std::string& out) {
+    const ByteMap& map = MapFor(p.upperCase, p.lettersAndDigitsOnly);
+    out.resize(value.size());
+    char* to = out.data();
+    for (const char c : value) {
+        const int16_t m = map[static_cast<unsigned char>(c)];
+        *to = static_cast<char>(m);
+        to += m >= 0 ? 1 : 0;
+    }
+    out.resize(size_t(to - out.data()));
+}
+
+std::string ReduceValue(const PreparedPattern& p, std::string_view value) {
+    std::string out;
+    ReduceValueInto(p, value, out);
+    return out;
+}
+
+// The typed value as "letters and digits only" compares it: reduced as the element values are. A
+// list keeps its separators, so that no element matches across two of its items; a pattern keeps its
+// "*", each standing for one character of the reduced value.
+std::string ReduceTypedValue(MatchKind kind, const std::string& upperValue) {
+    if (kind == MatchKind::StartsWithPattern) {
+        std::string pattern;
+        for (const char c : upperValue) {
+            const auto u = static_cast<unsigned char>(c);
+            if (c == '*' || core::IsDigit(u) || core::IsAsciiLetter(u)) pattern += c;
+        }
+        return pattern;
+    }
+    if (kind != MatchKind::InList) return core::KeepAlnum(upperValue);
+    std::string list;
+    std::string item;
+    for (const char c : upperValue + ",") {
+        if (c != ',' && c != ';') {
+            item += c;
+            continue;
+        }
+        const std::string reduced = core::KeepAlnum(item);
+        if (!reduced.empty()) list += (list.empty() ? "" : ",") + reduced;
+        item.clear();
+    }
+    return list;
+}
 }  // namespace
 
 PreparedPattern PreparePattern(const RecArchivio& archive, int field, bool allFields, int condition,
@@ -206,13 +250,16 @@ PreparedPattern PreparePattern(const RecArchivio& archive, int field, bool allFi
     PreparedPattern p;
     p.lettersAndDigitsOnly = lettersAndDigitsOnly;
     p.kind = MapConditionKind(condition, value);
-    p.text = p.kind == MatchKind::Contains && lettersAndDigitsOnly ? core::KeepAlnum(core::TrimBlanks(value))
-                                                                  : core::TrimUpper(value);
     const bool validField = field >= 1 && field <= archive.Arita;
     const int type = validField ? archive.DatiCampi[field].NUMOK : 0;
     p.byDate = IsOrderKind(p.kind) && type == 2 && !allFields;
     p.byNumber = IsOrderKind(p.kind) && type == 1 && !allFields;
     p.upperCase = allFields || type == 0;
+    p.text = core::TrimUpper(value);
+    // The element values of a comparison of texts are reduced to letters and digits: the typed value
+    // is reduced alike for every condition, or "ROSSI MARIO" would never find "Rossi Mario srl".
+    // Numbers and dates are read from the value as typed.
+    if (lettersAndDigitsOnly && !p.byDate && !p.byNumber) p.text = ReduceTypedValue(p.kind, p.text);
     const bool fitted = p.kind == MatchKind::Equal || p.kind == MatchKind::Different || IsOrderKind(p.kind) ||
                         p.kind == MatchKind::Duplicates;
     if (fitted && !lettersAndDigitsOnly && validField) {
@@ -228,6 +275,11 @@ PreparedPattern PreparePattern(const RecArchivio& archive, int field, bool allFi
 }
 
 bool MatchValue(const PreparedPattern& p, std::string_view value) {
+    std::string reduced;
+    return MatchValue(p, value, reduced);
+}
+
+bool MatchValue(const PreparedPattern& p, std::string_view value, std::string& reduced) {
     if (p.kind == MatchKind::Contains) {
         const ByteMap& map = MapFor(p.upperCase, p.lettersAndDigitsOnly);
         if (p.text.empty()) return true;
@@ -236,10 +288,11 @@ bool MatchValue(const PreparedPattern& p, std::string_view value) {
     }
     if (p.byDate) return Compare<double>(p.kind, core::DateTextToKey35(core::TrimBlanks(value)), p.number);
     if (p.byNumber) return Compare<double>(p.kind, core::TextToFloatDef(core::TrimBlanks(value), 26), p.number);
-    const std::string v = ReduceValue(p, value);
+    ReduceValueInto(p, value, reduced);
+    const std::string_view v = reduced;
     switch (p.kind) {
-        case MatchKind::StartsWith: return v.compare(0, p.text.size(), p.text) == 0 && v.size() >= p.text.size();
-        case MatchKind::Contains: return p.text.empty() || v.find(p.text) != std::string::npos;
+        case MatchKind::StartsWith: return v.substr(0, p.text.size()) == p.text && v.size() >= p.text.size();
+        case MatchKind::Contains: return p.text.empty() || v.find(p.text) != std::string_view::npos;
         case MatchKind::Equal:
         case MatchKind::Duplicates: return v == p.text;
         case MatchKind::Different: return v != p.text;
@@ -254,8 +307,8 @@ bool MatchValue(const PreparedPattern& p, std::string_view value) {
             return Compare(p.kind, a, b);
         }
         case MatchKind::InList: {
-            const std::string trimmed = core::TrimBlanks(v);
-            return !trimmed.empty() && p.text.find(trimmed) != std::string::npos;
+            const std::string_view trimmed = core::TrimBlanksView(v);
+            return !trimmed.empty() && std::string_view(p.text).find(trimmed) != std::string_view::npos;
         }
         case MatchKind::StartsWithPattern: {
             const size_t n = std::min(v.size(), p.text.size());
@@ -291,10 +344,11 @@ int RunSearchCriterion(RecArchivio& archive, const SearchCriterion& criterion, b
         hits = FindDuplicates(archive, field, pattern, wholeArchive, options.showOriginalDuplicates);
     } else {
         const bool wholeRecord = allFields && pattern.kind == MatchKind::Contains;
+        std::string reduced;  // one buffer for every element
         for (PuntElem e = archive.PE; e; e = e->Psucc) {
             if (!wholeArchive && !e->ValidoGrd) continue;
             const std::string_view value = wholeRecord ? std::string_view(e->STR_ELEM.s) : RawField(archive, e, field);
-            hits += (e->ValidoGrd = MatchValue(pattern, value)) ? 1 : 0;
+            hits += (e->ValidoGrd = MatchValue(pattern, value, reduced)) ? 1 : 0;
         }
     }
     if (negated && interactive) {

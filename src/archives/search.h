@@ -75,6 +75,8 @@ struct PreparedPattern {
 PreparedPattern PreparePattern(const RecArchivio& archive, int field, bool allFields, int condition,
                                const std::string& value, bool lettersAndDigitsOnly);
 bool MatchValue(const PreparedPattern& pattern, std::string_view value);
+// The same, reducing the value into `reduced`, a buffer the caller keeps from one element to the next.
+bool MatchValue(const PreparedPattern& pattern, std::string_view value, std::string& reduced);
 
 // The saved configuration of the search window (also the form of the history files).
 struct SearchConfiguration {

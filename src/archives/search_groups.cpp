@@ -1,11 +1,14 @@
 #include "archives/search_groups.h"
 
 #include <functional>
+#include <limits>
 
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
 #include "archives/field_values.h"
 #include "core/folders.h"
+#include "core/messages.h"
+#include "core/number_text.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "platform/file_find.h"
@@ -25,8 +28,12 @@ bool SearchGroupsFileExists(int archiveNumber) { return core::FileExistsAt(Searc
 
 bool LoadSearchGroups(int archiveNumber, SearchGroupTree& tree) {
     tree.root.children.clear();
+    tree.highestCodeGiven = 0;
     std::vector<std::string> lines;
-    if (!platform::ReadTextLines(SearchGroupsFilePath(archiveNumber), lines)) return false;
+    if (!platform::ReadTextLines(SearchGroupsFilePath(archiveNumber), lines)) {
+        tree.highestCodeGiven = HighestElementGroupCode(archiveNumber);
+        return false;
+    }
     std::vector<SearchGroup*> levels = {&tree.root};
     for (const std::string& line : lines) {
         if (core::IsBlank(line)) continue;
@@ -44,6 +51,7 @@ bool LoadSearchGroups(int archiveNumber, SearchGroupTree& tree) {
         levels.back()->children.push_back(std::move(group));
         levels.push_back(raw);
     }
+    tree.highestCodeGiven = HighestElementGroupCode(archiveNumber);
     return true;
 }
 
@@ -81,10 +89,64 @@ int HighestGroupCode(const SearchGroupTree& tree) {
     return highest;
 }
 
+int HighestElementGroupCode(const RecArchivio& archive) {
+    const int field = archive.DAT.iNcCatRic;
+    if (field < 1 || field > archive.Arita) return 0;
+    // Every run of digits counts, a path cut short by its field included; a run too long to be a
+    // code given here is no code.
+    constexpr size_t kMostDigits = 9;
+    int highest = 0;
+    std::string text;
+    for (PuntElem e = archive.PE; e; e = e->Psucc) {
+        GetElementFieldText(archive, e, field, text);
+        for (size_t i = 0; i < text.size();) {
+            if (!core::IsDigit(static_cast<unsigned char>(text[i]))) {
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            int code = 0;
+            while (end < text.size() && core::IsDigit(static_cast<unsigned char>(text[end]))) {
+                if (end - i < kMostDigits) code = code * 10 + (text[end] - '0');
+                ++end;
+            }
+            if (end - i <= kMostDigits) highest = std::max(highest, code);
+            i = end;
+        }
+    }
+    return highest;
+}
+
+int HighestElementGroupCode(int archiveNumber) {
+    int highest = 0;
+    ForEachArchive([&](const RecArchivio& a) {
+        if (a.NUMARCH == archiveNumber) highest = std::max(highest, HighestElementGroupCode(a));
+    });
+    return highest;
+}
+
+int TakeNewGroupCode(int highestInTree, int& highestGiven) {
+    const int highest = std::max(highestInTree, highestGiven);
+    // A damaged file may hold the largest code there is: nothing is above it.
+    highestGiven = highest < std::numeric_limits<int>::max() ? highest + 1 : highest;
+    return highestGiven;
+}
+
+bool SearchGroupPathFits(const RecArchivio& archive, int n, const std::string& path) {
+    if (n < 1 || n > archive.Arita) return false;
+    const INF_CAMPI& f = archive.DatiCampi[size_t(n)];
+    if (int(path.size()) <= f.LunghCampo) return true;
+    core::ReportError("Il gruppo non \xE8 stato associato: il suo percorso " + path + " ha " +
+                      core::IntToText(int(path.size())) + " caratteri e il campo \"" + f.NomeCampo + "\" ne contiene " +
+                      core::IntToText(f.LunghCampo) +
+                      ". Allungare il campo (Lunghezza Campi) e associare di nuovo il gruppo");
+    return false;
+}
+
 namespace {
 std::unique_ptr<SearchGroup> NewGroup(SearchGroupTree& tree, SearchGroup* parent, const std::string& name) {
     auto group = std::make_unique<SearchGroup>();
-    group->code = HighestGroupCode(tree) + 1;
+    group->code = TakeNewGroupCode(HighestGroupCode(tree), tree.highestCodeGiven);
     group->name = name.empty() ? "  ...  " : name;
     group->parent = parent;
     return group;

@@ -24,13 +24,10 @@ namespace archives {
 
 std::string ChosenFieldNumberText;
 std::string ChosenFieldName;
-int NewFieldType = 0;
-int NewFieldFormatCode = 0;
 
 void ResetStructureEditorState() {
     ChosenFieldNumberText.clear();
     ChosenFieldName.clear();
-    NewFieldType = NewFieldFormatCode = 0;
 }
 
 namespace {
@@ -170,11 +167,37 @@ bool CheckStructureChange(const RecArchivio& archive, StructureChange& change) {
             q = room;
         }
     }
+    if (change.mode == ChangeFieldLength && q < archive.DatiCampi[size_t(p)].LunghCampo) {
+        // Shortening cuts every value longer than the new length, for good: the user says so first.
+        const int cut = CountValuesLongerThan(archive, p, q);
+        if (cut > 0) {
+            const std::string values =
+                cut == 1 ? "verr\xE0 troncato 1 valore" : "verranno troncati " + core::IntToText(cut) + " valori";
+            if (!core::AskYesNoDefaultNo("Accorciando il campo \"" + archive.DatiCampi[size_t(p)].NomeCampo + "\" a " +
+                                         core::IntToText(q) + " caratteri " + values + ". Confermi la modifica"))
+                return false;
+        }
+    }
     if (change.mode == AddArchiveField) {
         change.name = core::TrimBlanks(change.name);
         if (change.name.empty()) change.name = "-";
     }
     return true;
+}
+
+int CountValuesLongerThan(const RecArchivio& archive, int n, int length) {
+    if (n < 1 || n > archive.Arita) return 0;
+    const INF_CAMPI& f = archive.DatiCampi[size_t(n)];
+    const size_t start = size_t(std::max(f.InizioCampo, 1) - 1);
+    int count = 0;
+    for (PuntElem e = archive.PE; e; e = e->Psucc) {
+        const std::string_view record = e->STR_ELEM.s;
+        if (start >= record.size() || f.LunghCampo <= 0) continue;
+        const std::string_view value = record.substr(start, size_t(f.LunghCampo));
+        const size_t last = value.find_last_not_of(' ');
+        if (last != std::string_view::npos && int(last) + 1 > length) ++count;
+    }
+    return count;
 }
 
 ChangedLayout BuildChangedLayout(const RecArchivio& archive, const StructureChange& change) {
@@ -351,32 +374,39 @@ std::vector<std::string> ListUnassignedRoleNames(const RecArchivio& archive) {
     return names;
 }
 
-bool GetPredefinedDefaultsForName(const RecArchivio& archive, const std::string& name, int& length, int& type,
-                                  int& formatCode) {
-    length = type = formatCode = 0;
-    const int count = std::min(GetPredefinedFieldCount(archive), PredefinedFieldSlots - 1);
-    for (int p = 1; p <= count; ++p) {
-        if (HasPredefinedField(archive, p) || archive.NomeCampiDef3[size_t(p)] != name) continue;
-        length = GetPredefinedFieldDefaultLength(p, archive);
-        GetPredefinedFieldDefaultType(p, GetEffectiveArchiveKind(archive), type, formatCode);
-        return true;
-    }
-    return false;
-}
-
-bool AssignPredefinedRoleByName(RecArchivio& archive, const std::string& name) {
+namespace {
+// The first role no field holds that a field named `name` takes: its name in the ".NCD" (which the
+// map of roles compares) or its default name, case and outer blanks ignored. 0 when none.
+int RoleTakenByNewField(const RecArchivio& archive, const std::string& name) {
     const std::string wanted = core::UpperText(core::TrimBlanks(name));
-    if (wanted.empty()) return false;
+    if (wanted.empty()) return 0;
     const int count = std::min(GetPredefinedFieldCount(archive), PredefinedFieldSlots - 1);
     for (int p = 1; p <= count; ++p) {
         if (HasPredefinedField(archive, p)) continue;
-        if (core::UpperText(GetArchivePredefinedFieldName(archive, p)) != wanted) continue;
-        archive.NomeCampiDef3[size_t(p)] = core::TrimBlanks(name);
-        const bool saved = SavePredefinedFieldNames(archive);
-        LoadPredefinedFieldNames(archive);
-        return saved;
+        if (core::UpperText(core::TrimBlanks(archive.NomeCampiDef3[size_t(p)])) == wanted ||
+            core::UpperText(GetArchivePredefinedFieldName(archive, p)) == wanted)
+            return p;
     }
-    return false;
+    return 0;
+}
+}  // namespace
+
+bool NewFieldDefaults(const RecArchivio& archive, const std::string& name, int& length, int& type, int& formatCode) {
+    length = type = formatCode = 0;
+    const int p = RoleTakenByNewField(archive, name);
+    if (p == 0) return false;
+    length = GetPredefinedFieldDefaultLength(p, archive);
+    GetPredefinedFieldDefaultType(p, GetEffectiveArchiveKind(archive), type, formatCode);
+    return true;
+}
+
+bool AssignPredefinedRoleByName(RecArchivio& archive, const std::string& name) {
+    const int p = RoleTakenByNewField(archive, name);
+    if (p == 0) return false;
+    archive.NomeCampiDef3[size_t(p)] = core::TrimBlanks(name);
+    const bool saved = SavePredefinedFieldNames(archive);
+    LoadPredefinedFieldNames(archive);
+    return saved;
 }
 
 }  // namespace archives

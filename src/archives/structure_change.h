@@ -26,12 +26,9 @@ enum StructureOperation : int {
 };
 
 // The structure editor's state for the run: the field chosen by operation 5 (the grid's number text
-// and the name; empty when none) and the type and format code of the last predefined role chosen
-// for a new field (0 until one is chosen).
+// and the name; empty when none).
 extern std::string ChosenFieldNumberText;
 extern std::string ChosenFieldName;
-extern int NewFieldType;
-extern int NewFieldFormatCode;
 void ResetStructureEditorState();
 
 struct StructureChange {
@@ -39,7 +36,9 @@ struct StructureChange {
     int position = 0;  // the field (1, 2), the new field's place (3), the starting place (4)
     int second = 0;    // the new length (1, 3) or the final place (4)
     std::string name;  // the new field's name (3; "-" when blank)
-    int type = 0;      // the new field's type and format code (3), from the predefined role chosen
+    // The new field's type and format code (3): those of the predefined role its name takes
+    // (NewFieldDefaults), else a text field.
+    int type = 0;
     int formatCode = 0;
 };
 
@@ -62,8 +61,11 @@ ChangedLayout BuildChangedLayout(const RecArchivio& archive, const StructureChan
 std::string ConvertRecordText(const RecArchivio& archive, const ChangedLayout& layout, const std::string& oldText);
 
 // The checks of a change, with their messages ("Esiste un solo campo", "Raggiunto il max numero di
-// campi", ...); a length above the free room is cut to it after a warning. False: nothing to do.
+// campi", ...); a length above the free room is cut to it after a warning. A shorter length that would
+// cut stored values says how many and asks first. False: nothing to do.
 bool CheckStructureChange(const RecArchivio& archive, StructureChange& change);
+// The elements whose value of field n holds more than `length` characters (trailing blanks aside).
+int CountValuesLongerThan(const RecArchivio& archive, int n, int length);
 
 // Checks the change, converts every record under the archive's exclusive slot, swaps the files in
 // and reloads the archive. True when the archive now has the new layout.
@@ -82,13 +84,16 @@ std::string PendingRecordFilePath(const std::string& baseName);
 std::string PendingStructureFilePath(const std::string& baseName);
 std::string PendingChangeMarkerPath(const std::string& baseName);
 
-// Predefined roles and new fields: the names of the roles no field holds (1..GetPredefinedFieldCount);
-// the default length, type and format code of the first unassigned role named exactly `name`
-// (false when none); and, after a field was added, the role whose default name equals the field's
-// name (case ignored) takes the name as typed (".NCD" saved and reloaded). True when a role was given.
+// Predefined roles and new fields. A new field takes the first role no field holds whose name, or
+// default name, equals the field's name (case and outer blanks ignored): the field gets its type and
+// format code, and the role its name. Any other name makes a text field.
+// The names of the roles no field holds (1..GetPredefinedFieldCount).
 std::vector<std::string> ListUnassignedRoleNames(const RecArchivio& archive);
-bool GetPredefinedDefaultsForName(const RecArchivio& archive, const std::string& name, int& length, int& type,
-                                  int& formatCode);
+// The default length, type and format code of the role a new field of that name takes (all 0, and
+// false, when none).
+bool NewFieldDefaults(const RecArchivio& archive, const std::string& name, int& length, int& type, int& formatCode);
+// After the field was added: the role it takes is given the name as typed (".NCD" saved and
+// reloaded). True when a role was given.
 bool AssignPredefinedRoleByName(RecArchivio& archive, const std::string& name);
 
 }  // namespace archives

@@ -92,6 +92,21 @@ protected:
         action->trigger();
         EXPECT_TRUE(s.Finished()) << path;
     }
+    // "Clienti > Modifica" on the first client listed: the value typed into field n and the client
+    // saved; `look` sees the editor first.
+    static void TypeIntoFirstClient(app::TForm1* w, int n, const QString& value,
+                                    const std::function<void(TFormInser&)>& look = {}) {
+        ModalScript s;
+        s.WaitForWindow("FormRicer").Do([] { ClickButton("BitBtn3"); }).WaitForWindow("TFormInser").Do([&] {
+            auto* inser = ActiveModalWindowOf<TFormInser>();
+            ASSERT_NE(inser, nullptr);
+            if (look) look(*inser);
+            const int row = ClientsArchive->DatiCampi[size_t(n)].CorrDaNumAAtt12_0Ana1Ric[0] - 1;
+            EXPECT_TRUE(testing_support::TypeAndConfirm(inser->StringGridk2, row, 2, value));
+            inser->BitBtn1->click();
+        });
+        Run(s, w, "&Clienti > Modifica");
+    }
     std::string ArchiveFile(const std::string& name) const {
         return ReadFile(platform::FindPathCaseInsensitive(Base() + "Dati/Archivi/" + name).substr(Base().size()));
     }
@@ -183,6 +198,128 @@ TEST_F(ArchiveLayoutWindowsTest, LengtheningAFieldAcrossASizeClass) {
     const auto a = Reloaded();
     EXPECT_EQ(a->TP_ARC, 101);
     EXPECT_EQ(Values(*a), (Rows{{description, "A1"}, {"Breve", std::string(54, 'z')}}));
+}
+
+// "Lunghezza  Campi" with the field chosen by typing its number in "Campo": the length shown is that
+// field's own, and shortening it below its longest values says how many would be cut and asks; "No"
+// leaves every value whole on disk, "Si" cuts them. "Sposta  Campi" starts with the final place at the
+// field's own, so "Sposta" without a final place moves nothing and says so.
+TEST_F(ArchiveLayoutWindowsTest, TheSecondNumberFollowsTheFieldNamed) {
+    SmallClients({{"Nome", 10}, {"Telefono", 12}, {"Email", 30}}, {{"Rossi", "06 1234567", "mario.rossi@esempio.it"},
+                                                                   {"Bianchi", "", "anna.bianchi@esempio.it"},
+                                                                   {"Verdi", "", "v@e.it"}});
+    const std::string records = ArchiveFile("CLIENTI.A1R");
+    const std::vector<std::string> emails = {"mario.rossi@esempio.it", "anna.bianchi@esempio.it", "v@e.it"};
+    {
+        ModalScript s;
+        std::vector<int> places;
+        s.WaitForWindow("TFormModStr")
+            .Do([&] {
+                auto* w = ActiveModalWindowOf<TFormModStr>();
+                places = {w->SpinEdit1->value(), w->SpinEdit2->value()};
+                w->SpinEdit1->setValue(3);
+                places.push_back(w->SpinEdit2->value());
+                w->BitBtnOk->click();
+            })
+            .Do([] { ActiveModalWindowOf<TFormModStr>()->BitBtnChiudi->click(); });
+        Run(s, window, "&Archivi > &Clienti > Sposta  Campi");
+        EXPECT_EQ(places, (std::vector<int>{1, 1, 3}));
+        EXPECT_TRUE(s.SawMessage("Scegliere una posizione finale diversa da quella iniziale"));
+        EXPECT_EQ(ArchiveFile("CLIENTI.A1R"), records);
+    }
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "refused");
+        ModalScript s;
+        std::vector<int> lengths;
+        std::string name;
+        s.WaitForWindow("TFormModStr").Do([&] {
+            auto* w = ActiveModalWindowOf<TFormModStr>();
+            lengths.push_back(w->SpinEdit2->value());
+            w->SpinEdit1->setValue(3);  // "Campo" typed, not clicked
+            lengths.push_back(w->SpinEdit2->value());
+            name = platform::FromQt(w->LabelNomeCampo->text());
+            w->SpinEdit2->setValue(12);
+            s.Answers().push_back(confirm ? core::AnswerYes : core::AnswerNo);
+            w->BitBtnOk->click();
+        });
+        if (!confirm) s.Do([] { ActiveModalWindowOf<TFormModStr>()->BitBtnChiudi->click(); });
+        Run(s, window, "&Archivi > &Clienti > Lunghezza  Campi");
+        EXPECT_EQ(lengths, (std::vector<int>{10, 30}));
+        EXPECT_EQ(name, "Email");
+        EXPECT_TRUE(s.SawMessage("Accorciando il campo \"Email\" a 12 caratteri verranno troncati 2 valori"))
+            << testing::PrintToString(s.Messages());
+        const auto a = Reloaded();
+        if (confirm) {
+            EXPECT_EQ(a->DatiCampi[3].LunghCampo, 12);
+            EXPECT_EQ(FieldColumn(*a, 3), (std::vector<std::string>{"mario.rossi@", "anna.bianchi", "v@e.it"}));
+        } else {
+            EXPECT_EQ(ArchiveFile("CLIENTI.A1R"), records);
+            EXPECT_EQ(a->DatiCampi[3].LunghCampo, 30);
+            EXPECT_EQ(FieldColumn(*a, 3), emails);
+        }
+    }
+}
+
+// "Cancella  Campi" on "Fido Concesso", then "Aggiungi  Campi" twice in the same window: "Fido Concesso"
+// taken back from the list of unassigned fields is numeric, as its role is; "Referente", typed by hand
+// next, is a text field, and a telephone number typed into a client's "Referente" is stored as typed.
+TEST_F(ArchiveLayoutWindowsTest, AFieldTypedByHandAfterAPredefinedOneIsText) {
+    AddClient({{1, "Rossi Mario Srl"}});
+    const auto fieldNamed = [](const RecArchivio& a, const std::string& name) {
+        for (int i = 1; i <= a.Arita; ++i)
+            if (a.DatiCampi[size_t(i)].NomeCampo == name) return i;
+        return 0;
+    };
+    const int fido = fieldNamed(*ClientsArchive, "Fido Concesso");
+    ASSERT_GT(fido, 0);
+    ASSERT_EQ(ClientsArchive->DatiCampi[size_t(fido)].NUMOK, 1);
+    {
+        ModalScript s;
+        s.WaitForWindow("TFormModStr").Do([fido] {
+            auto* w = ActiveModalWindowOf<TFormModStr>();
+            w->ClickRow(fido);
+            w->BitBtnOk->click();  // "Confermi cancellazione campo": yes
+        });
+        Run(s, window, "&Archivi > &Clienti > Cancella  Campi");
+    }
+    ASSERT_EQ(fieldNamed(*ClientsArchive, "Fido Concesso"), 0);
+    const int fields = ClientsArchive->Arita;
+    {
+        ModalScript s;
+        s.WaitForWindow("TFormModStr")
+            .Do([] {
+                auto* w = ActiveModalWindowOf<TFormModStr>();
+                w->CheckBoxSuccessione->setChecked(true);
+                const QList<QListWidgetItem*> items = w->ListBoxPredef->findItems("Fido Concesso", Qt::MatchExactly);
+                ASSERT_EQ(items.size(), 1);
+                w->ListBoxPredef->setCurrentItem(items[0]);
+                EXPECT_EQ(w->EditNome->text(), "Fido Concesso");
+                w->BitBtnOk->click();
+            })
+            .Then([fields] { return ClientsArchive->Arita == fields + 1; })
+            .Do([] {
+                auto* w = ActiveModalWindowOf<TFormModStr>();
+                w->EditNome->setText("Referente");
+                w->SpinEdit2->setValue(30);
+                w->BitBtnOk->click();
+            })
+            .Then([fields] { return ClientsArchive->Arita == fields + 2; })
+            .Do([] { ActiveModalWindowOf<TFormModStr>()->BitBtnChiudi->click(); });
+        Run(s, window, "&Archivi > &Clienti > Aggiungi  Campi");
+    }
+    {
+        const auto a = Reloaded();
+        const int fidoAgain = fieldNamed(*a, "Fido Concesso"), referente = fieldNamed(*a, "Referente");
+        ASSERT_GT(fidoAgain, 0);
+        ASSERT_GT(referente, 0);
+        EXPECT_EQ(a->DatiCampi[size_t(fidoAgain)].NUMOK, 1);
+        EXPECT_EQ(a->DatiCampi[size_t(referente)].NUMOK, 0);
+        EXPECT_EQ(a->DatiCampi[size_t(referente)].ARRNM, 0);
+        EXPECT_EQ(a->DatiCampi[size_t(referente)].LunghCampo, 30);
+    }
+    const int referente = fieldNamed(*ClientsArchive, "Referente");
+    TypeIntoFirstClient(window, referente, "333-1234567");
+    EXPECT_EQ(FieldColumn(*Reloaded(), referente), std::vector<std::string>{"333-1234567"});
 }
 
 // Choosing a field (the fifth operation, used by other windows) only reads.
@@ -478,20 +615,8 @@ TEST_F(ArchiveLayoutWindowsTest, TypedPostcodeAndRegionSurviveANewFieldAndAnEdit
     const int added = ClientsArchive->Arita;
     ASSERT_EQ(ClientsArchive->DatiCampi[size_t(added)].NomeCampo, "Settore");
     std::string shownPostcode;
-    {
-        ModalScript s;
-        s.WaitForWindow("FormRicer")
-            .Do([] { ClickButton("BitBtn3"); })
-            .WaitForWindow("TFormInser")
-            .Do([&] {
-                auto* inser = ActiveModalWindowOf<TFormInser>();
-                shownPostcode = core::GridCell(inser->StringGridk2, rowOf(6), 2);
-                const int row = ClientsArchive->DatiCampi[size_t(added)].CorrDaNumAAtt12_0Ana1Ric[0] - 1;
-                EXPECT_TRUE(testing_support::TypeAndConfirm(inser->StringGridk2, row, 2, "Edilizia"));
-                inser->BitBtn1->click();
-            });
-        Run(s, window, "&Clienti > Modifica");
-    }
+    TypeIntoFirstClient(window, added, "Edilizia",
+                        [&](TFormInser& inser) { shownPostcode = core::GridCell(inser.StringGridk2, rowOf(6), 2); });
     EXPECT_EQ(shownPostcode, "20122");
     const auto a = Reloaded();
     const auto value = [&](int role) { return FieldColumn(*a, MapPredefinedField(*a, role)); };

@@ -7,6 +7,7 @@
 #include "archives/search.h"
 #include "archives/search_groups.h"
 #include "core/folders.h"
+#include "core/paths.h"
 #include "core/text_lists.h"
 #include "support/test_support.h"
 
@@ -127,6 +128,54 @@ TEST_F(SearchTest, LettersAndDigitsOnly) {
     options.lettersAndDigitsOnly = true;
     // The value box is upper-case: the value is only reduced, the element values also upper-cased.
     EXPECT_EQ(Search(1, 1, "O'BRIEN"), (std::vector<std::string>{"O'BRIEN S.R.L.", "OBRIEN"}));
+}
+
+// With the option the typed value is reduced as the element values are, whatever the condition: the
+// name as the user reads it finds the client. Without it both sides keep their blanks and marks.
+TEST_F(SearchTest, LettersAndDigitsOnlyReducesBothSidesForEveryCondition) {
+    Build({{"Rossi Mario srl"}, {"Rossi Anna"}, {"Bianchi S.p.A."}});
+    using V = std::vector<std::string>;
+    const V mario = {"Rossi Mario srl"}, anna = {"Rossi Anna"}, bianchi = {"Bianchi S.p.A."};
+    const V none;
+    struct Case {
+        int condition;
+        std::string value;
+        V ticked, unticked;
+    } cases[] = {
+        {0, "ROSSI MARIO", mario, mario},
+        {0, "ROSSIMARIO", mario, none},
+        {0, "*OSSI*A", mario, anna},  // the pattern's "*" stands for one character of the compared text
+        {10, "ROSSI M", {"Rossi Anna", "Bianchi S.p.A."}, {"Rossi Anna", "Bianchi S.p.A."}},
+        {1, "MARIO SRL", mario, mario},
+        {1, "rossi", {"Rossi Mario srl", "Rossi Anna"}, {"Rossi Mario srl", "Rossi Anna"}},
+        {1, "S.P.A.", bianchi, bianchi},
+        {11, "S.P.A.", {"Rossi Mario srl", "Rossi Anna"}, {"Rossi Mario srl", "Rossi Anna"}},
+        {2, "ROSSI MARIO SRL", mario, mario},
+        {2, "BIANCHI S.P.A.", bianchi, bianchi},
+        {2, "BIANCHI SPA", bianchi, none},
+        {3, "ROSSI ANNA", {"Rossi Mario srl", "Bianchi S.p.A."}, {"Rossi Mario srl", "Bianchi S.p.A."}},
+        {4, "ROSSI B", mario, mario},
+        {5, "ROSSI", bianchi, bianchi},
+        {6, "ROSSIANNA", {"Rossi Mario srl", "Rossi Anna"}, none},
+        {7, "BIANCHIS.", none, bianchi},
+        {9, "ROSSI ANNA, BIANCHI S.P.A.", {"Rossi Anna", "Bianchi S.p.A."}, {"Rossi Anna", "Bianchi S.p.A."}},
+        {9, "ROSSI ANNA,BIANCHI SPA", {"Rossi Anna", "Bianchi S.p.A."}, anna},
+        {9, "ROSSI,ANNA", none, none},  // the items stay apart: "ROSSIANNA" is not one of them
+        {13, "ROSSI ANNA", {"Rossi Mario srl", "Bianchi S.p.A."}, {"Rossi Mario srl", "Bianchi S.p.A."}},
+    };
+    for (const Case& c : cases) {
+        for (const bool ticked : {true, false}) {
+            options.lettersAndDigitsOnly = ticked;
+            EXPECT_EQ(Search(1, c.condition, c.value), ticked ? c.ticked : c.unticked)
+                << SearchConditionCaptions[c.condition] << " " << c.value << (ticked ? " (ticked)" : " (unticked)");
+        }
+    }
+    // Numbers and dates are compared as typed: the option does not drop their separators.
+    FreeArchiveElements(archive);
+    Build({{"A", "1.500,50", "02/01/2018"}, {"B", "99", "31/12/2017"}});
+    options.lettersAndDigitsOnly = true;
+    EXPECT_EQ(Search(2, 4, "1.000,5"), V{"A"});
+    EXPECT_EQ(Search(3, 5, "01/01/2018"), V{"B"});
 }
 
 // "Contains" reads the record in place through a byte map; it must find exactly what reducing the
@@ -345,4 +394,45 @@ TEST_F(SearchTest, GroupsTreeCodesPathsAndFile) {
     ASSERT_TRUE(tree.Empty());
     SaveSearchGroups(1, tree);
     EXPECT_FALSE(SearchGroupsFileExists(1));
+}
+
+// A new group's code stands above every code given before: those of the tree and those that the
+// elements' paths still hold after their group was deleted (a path cut short by its field included),
+// whatever groups file was written earlier, or none.
+TEST_F(SearchTest, ANewGroupNeverTakesACodeThatElementsStillHold) {
+    core::SharedDataFolder = Base() + "Dati/";
+    RecArchivio* const loaded = ClientsArchive;
+    struct Case {
+        const char* what;
+        const char* file;  // nullptr: no groups file
+        std::vector<std::string> paths;
+        int expected;
+    } cases[] = {
+        {"ROMA deleted, its element kept |2|1|", "1|LAZIO\r\n", {"|2|1|", ""}, 3},
+        {"every group deleted, the file with them", nullptr, {"|2|1|"}, 3},
+        {"the tree's own codes", "1|LAZIO\r\n\t2|ROMA\r\n", {"", ""}, 3},
+        {"a path cut by its field", "1|A\r\n", {"|15|14|3|1"}, 16},
+        {"a run of digits too long for a code", "1|A\r\n", {"|1234567890|"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreeArchiveElements(archive);
+        std::vector<std::vector<std::string>> records;
+        for (const std::string& path : c.paths) records.push_back({"X", path});
+        BuildArchive(archive, AClienti7, {{"Nome", 10, 0}, {"Gruppi", 20, 0}}, records);
+        archive.DAT.iNcCatRic = 2;
+        archive.NUMARCH = 1;
+        ClientsArchive = &archive;
+        core::DeleteFileIfExists(Base() + "Dati/CatRc1.dat");
+        if (c.file) WriteFile("Dati/CatRc1.dat", c.file);
+        SearchGroupTree tree;
+        EXPECT_EQ(LoadSearchGroups(1, tree), c.file != nullptr);
+        EXPECT_EQ(AddSubGroup(tree, nullptr, "MILANO")->code, c.expected);
+        EXPECT_EQ(AddSubGroup(tree, nullptr, "TORINO")->code, c.expected + 1);
+        // The archive of another number holds other codes.
+        SearchGroupTree other;
+        LoadSearchGroups(2, other);
+        EXPECT_EQ(AddSubGroup(other, nullptr, "X")->code, 1);
+    }
+    ClientsArchive = loaded;
 }

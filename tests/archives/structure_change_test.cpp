@@ -129,6 +129,7 @@ TEST_F(StructureChangeTest, EachOperationConvertsEveryElement) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteThreeFields(".Archivi" + std::to_string(++round) + "/");
+        messages.answers = {core::AnswerYes};  // shortening: the values are cut, as asked
         ASSERT_TRUE(ApplyStructureChange(A(), c.change));
         EXPECT_EQ(Names(A()), c.names);
         EXPECT_EQ(Values(A()), c.rows);
@@ -177,6 +178,46 @@ TEST_F(StructureChangeTest, ANewFieldGetsItsOwnAttributes) {
     EXPECT_EQ(added.NFTAB, "C_Sconto");
     EXPECT_EQ(added.NFINF, "C_Sconto");
     EXPECT_EQ(added.LHELP, "Sconto");
+}
+
+// Shortening a field says how many stored values it would cut and asks first ("No" is the default);
+// values that fit, trailing blanks aside, are not counted, and lengthening asks nothing.
+TEST_F(StructureChangeTest, ShorteningAFieldAsksBeforeCuttingValues) {
+    DefineFields(A(), {{"Nome", 10}, {"Email", 30}});
+    WriteAndLoadArchive(A(), {MakeRecord(A(), {"Rossi", "mario.rossi@esempio.it"}),
+                              MakeRecord(A(), {"Bianchi", "anna@esempio.it"}), MakeRecord(A(), {"Verdi", ""})});
+    EXPECT_EQ(CountValuesLongerThan(A(), 2, 15), 1);
+    EXPECT_EQ(CountValuesLongerThan(A(), 2, 14), 2);
+    EXPECT_EQ(CountValuesLongerThan(A(), 2, 22), 0);
+    struct Case {
+        int length;
+        std::vector<int> answers;
+        bool goesOn;
+        std::string question;  // empty: none asked
+    } cases[] = {
+        {10,
+         {},
+         false,
+         "Accorciando il campo \"Email\" a 10 caratteri verranno troncati 2 valori. Confermi la modifica"},
+        {15, {core::AnswerYes}, true, "Accorciando il campo \"Email\" a 15 caratteri verr\xE0 troncato 1 valore."},
+        {22, {}, true, ""},
+        {40, {}, true, ""},
+    };
+    for (const Case& c : cases) {
+        messages.Clear();
+        messages.answers = c.answers;
+        StructureChange change = Change(ChangeFieldLength, 2, c.length);
+        EXPECT_EQ(CheckStructureChange(A(), change), c.goesOn) << c.length;
+        if (c.question.empty()) {
+            EXPECT_TRUE(messages.shown.empty()) << c.length;
+        } else {
+            EXPECT_TRUE(messages.Contains(c.question)) << c.length;
+        }
+    }
+    // Refused, the records stay whole on disk.
+    messages.Clear();
+    EXPECT_FALSE(ApplyStructureChange(A(), Change(ChangeFieldLength, 2, 10)));
+    EXPECT_EQ(Values(*LoadFresh())[0], (std::vector<std::string>{"Rossi", "mario.rossi@esempio.it"}));
 }
 
 // A total length going from 254 to 255 characters changes the record size from 260 to 391 bytes:
@@ -392,12 +433,23 @@ TEST_F(StructureChangeTest, ANewFieldNamedAfterARoleTakesIt) {
     const std::vector<std::string> free = ListUnassignedRoleNames(A());
     ASSERT_EQ(free.size(), 61u);  // no field of this archive bears a clients role name
     EXPECT_EQ(free[8], "Partita IVA");
-    int length = 0, type = 0, format = 0;
-    ASSERT_TRUE(GetPredefinedDefaultsForName(A(), "Fatturato Attuale", length, type, format));
-    EXPECT_EQ(length, 12);
-    EXPECT_EQ(type, 1);
-    EXPECT_EQ(format, 12);
-    EXPECT_FALSE(GetPredefinedDefaultsForName(A(), "fatturato attuale", length, type, format));  // exact name only
+    // A new field takes the defaults of the role its name takes (the role's map ignores case), and a
+    // name of no role makes a text field whatever was asked before.
+    struct Case {
+        const char* name;
+        bool role;
+        int length, type, format;
+    } cases[] = {
+        {"Fatturato Attuale", true, 12, 1, 12},
+        {" fatturato attuale ", true, 12, 1, 12},
+        {"Referente", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int length = -1, type = -1, format = -1;
+        EXPECT_EQ(NewFieldDefaults(A(), c.name, length, type, format), c.role) << c.name;
+        EXPECT_EQ(std::vector<int>({length, type, format}), std::vector<int>({c.length, c.type, c.format})) << c.name;
+    }
 
     // The role was renamed; a field named after its default name (any case) takes it under that name.
     A().NomeCampiDef3[9] = "P.IVA";

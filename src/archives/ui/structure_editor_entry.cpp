@@ -182,10 +182,7 @@ TFormModStr::TFormModStr(RecArchivio& archive, int mode, QWidget* parent)
     connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int r, int) { ClickRow(r); });
     connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int value) {
         if (m_filling) return;
-        if (value >= 1 && value < StringGrid1->rowCount()) {
-            StringGrid1->setCurrentCell(value, 1);
-            if (m_mode != AddArchiveField) LabelNomeCampo->setText(Q(core::GridCell(StringGrid1, value, 1)));
-        }
+        ShowChosenField(value);
         RefreshWarnings();
     });
     connect(ListBoxPredef, &QListWidget::currentRowChanged, this, [this] { TakePredefinedChoice(); });
@@ -228,11 +225,8 @@ void TFormModStr::Refresh() {
     else SpinEdit2->setRange(0, MaxFieldLength);
     const int selected = m_mode == AddArchiveField ? rows : 1;
     SpinEdit1->setValue(selected);
-    StringGrid1->setCurrentCell(selected, 1);
-    if (m_mode == ChangeFieldLength || m_mode == DeleteArchiveField)
-        SpinEdit2->setValue(n >= 1 ? m_archive.DatiCampi[1].LunghCampo : 0);
-    if (m_mode == MoveArchiveField) SpinEdit2->setValue(std::min(2, std::max(n, 1)));
-    LabelNomeCampo->setText(m_mode == AddArchiveField ? QString() : Q(core::GridCell(StringGrid1, selected, 1)));
+    LabelNomeCampo->clear();
+    ShowChosenField(selected);
     m_startClick = true;
     const int total = TotalFieldLength(m_archive);
     LabelTotale->setText(Q("Lunghezza totale campi = " + core::IntToText(total) + " caratteri (max 2032)"));
@@ -260,34 +254,42 @@ void TFormModStr::RefreshWarnings() {
     LabelAvviso3->setText(warn ? Q("(Es. stampa documenti, ecc.).") : QString());
 }
 
+void TFormModStr::ShowChosenField(int row) {
+    if (row < 1 || row >= StringGrid1->rowCount()) return;
+    StringGrid1->setCurrentCell(row, 1);
+    if (m_mode != AddArchiveField) LabelNomeCampo->setText(Q(core::GridCell(StringGrid1, row, 1)));
+    // The second number always belongs to the field named: its own length (however the field was
+    // chosen, so that "Modifica" never gives it another field's length), or, when moving, its own
+    // place, so that nothing moves until a final place is chosen.
+    if ((m_mode == ChangeFieldLength || m_mode == DeleteArchiveField) && row <= m_archive.Arita)
+        SpinEdit2->setValue(m_archive.DatiCampi[size_t(row)].LunghCampo);
+    if (m_mode == MoveArchiveField) SpinEdit2->setValue(row);
+}
+
 void TFormModStr::ClickRow(int row) {
     if (row < 1 || row >= StringGrid1->rowCount()) return;
-    const QString name = Q(core::GridCell(StringGrid1, row, 1));
     if (m_mode == MoveArchiveField) {
         // Clicks alternate: the starting position, then the final one.
         if (m_startClick) {
             SpinEdit1->setValue(row);
+            ShowChosenField(row);
         } else {
             SpinEdit2->setValue(row);
-            LabelNomeCampo->setText(name);
+            LabelNomeCampo->setText(Q(core::GridCell(StringGrid1, row, 1)));
+            StringGrid1->setCurrentCell(row, 1);
         }
         m_startClick = !m_startClick;
-        StringGrid1->setCurrentCell(row, 1);
         return;
     }
     SpinEdit1->setValue(row);
-    StringGrid1->setCurrentCell(row, 1);
-    if (m_mode != AddArchiveField) LabelNomeCampo->setText(name);
-    if ((m_mode == ChangeFieldLength || m_mode == DeleteArchiveField) && row <= m_archive.Arita)
-        SpinEdit2->setValue(m_archive.DatiCampi[size_t(row)].LunghCampo);
+    ShowChosenField(row);
 }
 
 void TFormModStr::TakePredefinedChoice() {
     QListWidgetItem* item = ListBoxPredef->currentItem();
     if (!item) return;
-    const std::string name = platform::FromQt(item->text());
-    int length = 0;
-    GetPredefinedDefaultsForName(m_archive, name, length, NewFieldType, NewFieldFormatCode);
+    int length = 0, type = 0, formatCode = 0;
+    NewFieldDefaults(m_archive, platform::FromQt(item->text()), length, type, formatCode);
     EditNome->setText(item->text());
     SpinEdit2->setValue(length);
 }
@@ -303,13 +305,20 @@ void TFormModStr::OkClick() {
         return;
     }
     if (m_mode == DeleteArchiveField && !core::AskYesNoT("Confermi cancellazione campo")) return;
+    if (m_mode == MoveArchiveField && SpinEdit1->value() == SpinEdit2->value()) {
+        core::ShowWarning("Scegliere una posizione finale diversa da quella iniziale");
+        return;
+    }
     StructureChange change;
     change.mode = m_mode;
     change.position = SpinEdit1->value();
     change.second = SpinEdit2->value();
     change.name = core::EditText(EditNome);
-    change.type = NewFieldType;
-    change.formatCode = NewFieldFormatCode;
+    // The type follows the name being added, never an earlier choice of the list: a field typed by
+    // hand is a text field.
+    int defaultLength = 0;
+    if (m_mode == AddArchiveField)
+        NewFieldDefaults(m_archive, change.name, defaultLength, change.type, change.formatCode);
     const std::string fieldName = m_mode == AddArchiveField ? core::TrimBlanks(change.name)
                                                               : platform::FromQt(LabelNomeCampo->text());
     LabelAttesa->setText(kWait);

@@ -62,6 +62,8 @@ protected:
 
 private:
     void RefreshWarnings();
+    // The field of grid row `row` shown as the chosen one, with its length or place.
+    void ShowChosenField(int row);
     void TakePredefinedChoice();
     int FieldCountShown() const;
 

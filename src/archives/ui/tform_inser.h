@@ -158,6 +158,8 @@ public:
     void OpenTable();
     // "Gruppi di Ric.": the search-groups window on the element's groups field, whatever row is current.
     void AssignSearchGroup();
+    // The path of the group chosen into the groups field n: whole, or not at all (the user told).
+    void PutSearchGroup(int field, const std::string& groups);
     // "Stampa": the data of the page shown, through the grid print.
     void PrintElement();
     // The calculators on the current value (its result goes back into the cell) or on their own.

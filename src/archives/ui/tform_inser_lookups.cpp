@@ -202,10 +202,7 @@ void TFormInser::OpenTable() {
     const INF_CAMPI& f = archive->DatiCampi[size_t(field)];
     if (field == MapPredefinedField(*archive, groupsRole)) {
         std::string groups;
-        if (archives::AssignSearchGroup(archive->NUMARCH, groups) && editing) {
-            SetRowValue(row, groups);
-            changed = true;
-        }
+        if (archives::AssignSearchGroup(archive->NUMARCH, groups) && editing) PutSearchGroup(field, groups);
         return;
     }
     const int d1 = MapPredefinedField(*archive, 25), d2 = MapPredefinedField(*archive, 26),
@@ -267,9 +264,13 @@ void TFormInser::AssignSearchGroup() {
     const int field = archive ? archive->DAT.iNcCatRic : 0;
     if (!archive || field < 1 || field > archive->Arita || (mode != EditorInsert && mode != EditorModify)) return;
     std::string groups;
-    if (!archives::AssignSearchGroup(archive->NUMARCH, groups)) return;
+    if (archives::AssignSearchGroup(archive->NUMARCH, groups)) PutSearchGroup(field, groups);
+}
+
+void TFormInser::PutSearchGroup(int field, const std::string& groups) {
+    if (!SearchGroupPathFits(*archive, field, groups)) return;
     FieldValues values = CurrentValues();
-    values[size_t(field)] = groups.substr(0, size_t(std::max(0, archive->DatiCampi[size_t(field)].LunghCampo)));
+    values[size_t(field)] = groups;
     ShowValues(values);
     changed = true;
 }

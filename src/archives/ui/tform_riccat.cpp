@@ -127,6 +127,7 @@ TFormRicCat::TFormRicCat(int archiveNumber, bool assign, bool offerSkip, QWidget
     // The tree from the groups file; a missing file gives an empty tree.
     SearchGroupTree tree;
     LoadSearchGroups(m_archiveNumber, tree);
+    m_highestCodeGiven = tree.highestCodeGiven;
     std::function<void(const SearchGroup&, QTreeWidgetItem*)> fill = [&](const SearchGroup& g, QTreeWidgetItem* parent) {
         for (const auto& child : g.children) {
             auto* item = new QTreeWidgetItem;
@@ -241,7 +242,7 @@ int TFormRicCat::HighestCode() const {
 QTreeWidgetItem* TFormRicCat::NewItem(const std::string& name) {
     auto* item = new QTreeWidgetItem;
     item->setText(0, Q(name.empty() ? std::string(kEmptyName) : name));
-    item->setData(0, kCodeRole, HighestCode() + 1);
+    item->setData(0, kCodeRole, TakeNewGroupCode(HighestCode(), m_highestCodeGiven));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     return item;
 }

@@ -72,6 +72,7 @@ private:
     void RefreshSelectionButtons();
 
     int m_archiveNumber;
+    int m_highestCodeGiven = 0;  // see SearchGroupTree::highestCodeGiven
     bool m_assign;
     bool m_chosen = false;
     bool m_skip = false;
