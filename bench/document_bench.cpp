@@ -55,25 +55,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The processor time of this thread, in milliseconds: a save's own work, apart from waiting for the disk.
-double CpuMs() {
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// Wall and processor time of each run of one kind.
-struct Runs {
-    std::vector<double> wall, cpu;
-    template <typename F>
-    void Time(F action) {
-        const auto from = bench::Clock::now();
-        const double cpuFrom = CpuMs();
-        action();
-        cpu.push_back(CpuMs() - cpuFrom);
-        wall.push_back(bench::Ms(bench::Clock::now() - from));
-    }
-};
+using bench::Runs;
 
 void FillLines(int variant) {
     FreeDocumentLines();

@@ -45,24 +45,7 @@ using namespace documents;
 
 namespace {
 
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// Wall and processor time of each run of one side.
-struct Runs {
-    std::vector<double> wall, cpu;
-    template <typename F>
-    void Time(F action) {
-        const auto from = bench::Clock::now();
-        const double cpuFrom = CpuMs();
-        action();
-        cpu.push_back(CpuMs() - cpuFrom);
-        wall.push_back(bench::Ms(bench::Clock::now() - from));
-    }
-};
+using bench::Runs;
 
 // The current series of every type kept and put back: looking for the archives of every series must not
 // leave the check looking at the last one (a check of this year alone checks the current series only).
