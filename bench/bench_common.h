@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -47,6 +48,26 @@ inline Timing Time(int rounds, const std::function<void()>& action) {
     }
     return {Median(t), *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end())};
 }
+
+// The processor time of this thread, in milliseconds: an operation's own work, apart from waiting.
+inline double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Wall and processor time of each run of one side.
+struct Runs {
+    std::vector<double> wall, cpu;
+    template <typename F>
+    void Time(F action) {
+        const auto from = Clock::now();
+        const double cpuFrom = CpuMs();
+        action();
+        cpu.push_back(CpuMs() - cpuFrom);
+        wall.push_back(Ms(Clock::now() - from));
+    }
+};
 
 // A value of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when it cannot be read.
 inline size_t ProcessStatusBytes(const char* key) {

@@ -16,9 +16,14 @@
 // that issues no sync (the records are written in place; the mirror set keeps them safe from a crash of
 // the program, not from a power cut) is said to be so, and printed beside it with one sync added, the
 // figure to hold against a durable save such as the e-invoice batch's.
-// The lines of an invoice entered, their articles looked up among the archive's 20,000 and the totals
-// worked out, are timed too, as the load of an invoice.
+// The lines of an invoice entered, their articles looked up among the archive's and the totals worked
+// out, are timed too, with the articles in ascending and in descending code order (put so in memory as
+// the archive's sort puts them; nothing written), against the same lines totalled with no articles
+// archive to look in (what entering them costs without a look-up); each round runs the two sides in
+// turn, the side that goes first changing every round. A save looks up no article: the saves are timed
+// in the file's order. The load of an invoice is timed too.
 // Usage: document_bench <data folder> [rounds 31]
+// The sizes of the closing note: data folders made by make_bench_data with 2000 and 20000 articles.
 #include <QCoreApplication>
 #include <QDate>
 #include <QTemporaryDir>
@@ -32,6 +37,8 @@
 #include <map>
 
 #include "archives/archive_model.h"
+#include "archives/archive_sort.h"
+#include "archives/predefined_fields.h"
 #include "bench_common.h"
 #include "core/folders.h"
 #include "core/messages.h"
@@ -48,25 +55,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The processor time of this thread, in milliseconds: a save's own work, apart from waiting for the disk.
-double CpuMs() {
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// Wall and processor time of each run of one kind.
-struct Runs {
-    std::vector<double> wall, cpu;
-    template <typename F>
-    void Time(F action) {
-        const auto from = bench::Clock::now();
-        const double cpuFrom = CpuMs();
-        action();
-        cpu.push_back(CpuMs() - cpuFrom);
-        wall.push_back(bench::Ms(bench::Clock::now() - from));
-    }
-};
+using bench::Runs;
 
 void FillLines(int variant) {
     FreeDocumentLines();
@@ -365,9 +354,36 @@ int main(int argc, char** argv) {
             AppendHistoryPlainly(main);
         });
     }
-    // Entering the lines of an invoice: their articles are looked up among all of the archive's.
-    const int articleCount = archives::ArticlesArchive ? archives::ArticlesArchive->NUM_EL_ARCH : 0;
-    const bench::Timing entered = bench::Time(rounds, [&] { FillLinesAcrossTheArticles(articleCount); });
+    // Entering the lines of an invoice: their articles are looked up among all of the archive's, in
+    // either order; beside it the same lines with no archive to look in.
+    archives::RecArchivio* const articles = archives::ArticlesArchive;
+    const int articleCount = articles ? articles->NUM_EL_ARCH : 0;
+    const int codeField = articles ? archives::MapPredefinedField(*articles, 1) : 0;
+    struct Entry {
+        const char* order;
+        Runs lookedUp, alone;
+    };
+    Entry entries[] = {{"ascending", {}, {}}, {"descending", {}, {}}};
+    for (Entry& entry : entries) {
+        if (articles && codeField > 0)
+            archives::SortArchiveElements(*articles, codeField, codeField, entry.order[0] == 'a');
+        for (int round = 0; round < rounds; ++round) {
+            const auto withArticles = [&] { entry.lookedUp.Time([&] { FillLinesAcrossTheArticles(articleCount); }); };
+            const auto withoutArticles = [&] {
+                archives::ArticlesArchive = nullptr;
+                entry.alone.Time([&] { FillLinesAcrossTheArticles(articleCount); });
+                archives::ArticlesArchive = articles;
+            };
+            if (round % 2 == 0) {
+                withArticles();
+                withoutArticles();
+            } else {
+                withoutArticles();
+                withArticles();
+            }
+        }
+    }
+    if (articles && codeField > 0) archives::SortArchiveElements(*articles, codeField, codeField, true);
     // Loading is timed too, for comparison with the save.
     const bench::Timing loaded = bench::Time(rounds, [&] {
         CurrentDocumentNumber = 1 + (CurrentDocumentNumber * 7919) % last;
@@ -396,8 +412,15 @@ int main(int argc, char** argv) {
     show("save of a new invoice of 20 lines", added, addedPlain, newSteps);
     show("save of an existing invoice of 20 lines, one line changed", saved, savedPlain, existingSteps);
     std::printf("%-58s %8.3f ms\n", "load of an invoice of 20 lines", loaded.median);
-    std::printf("%-58s %8.3f ms  (%d articles)\n", "20 lines entered, articles looked up, totals worked out",
-                entered.median, articleCount);
+    std::printf("20 lines entered, articles looked up among %d, totals worked out:\n", articleCount);
+    for (const Entry& entry : entries) {
+        const double wall = bench::Median(entry.lookedUp.wall), cpu = bench::Median(entry.lookedUp.cpu);
+        const double aloneWall = bench::Median(entry.alone.wall), aloneCpu = bench::Median(entry.alone.cpu);
+        std::printf("  articles in %-10s code order %26s %8.3f ms  %5.2f x the baseline (%.3f ms); processor "
+                    "%.3f ms, %5.2f x (%.3f ms)\n",
+                    entry.order, "", wall, wall / aloneWall, aloneWall, cpu, cpu / aloneCpu, aloneCpu);
+    }
+    std::printf("  %-56s the same lines with no articles archive to look in\n", "baseline:");
     if (failures) std::printf("saves that failed: %d\n", failures);
     core::SetMessageBackend(nullptr);
     return failures == 0 ? 0 : 1;

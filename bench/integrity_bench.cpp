@@ -1,34 +1,79 @@
 // The integrity check ("Controllo Archivi", both checks ticked) over every year of a data folder made by
 // make_bench_data: the four archives' internal codes, then the documents of every type, year and series,
-// main and mirror set compared document by document. It writes nothing on a sound folder. Against:
+// main and mirror set compared document by document, each document's totals worked out again from its
+// lines (every line finding its article by code, or by description when it has none). Timed with the
+// articles archive in two orders, put so in memory as the archive's sort puts them (nothing written):
+// ascending code (the order of the file) and descending code, where the articles a line names stand
+// anywhere in the list. Against:
 //   - baseline: every file the check reads (key, header and line files of both sets of each archive that
 //     exists) read whole, streaming, in blocks of 1 MB into one buffer used again and again;
 //   - peer: the system's "cat" reading the same files into /dev/null, one process for all of them.
-// Apart, the same check over as many years before the first, where no archive exists: the part of the
-// check that looks for the archives of every type, series and year, whatever they hold.
-// Rounds alternate the three, on the warm files; the figures are medians, per document and per MB.
+// For each order the first check after the sort is timed on its own (it builds what the check keeps
+// for the next ones), then `rounds` rounds of the three, their order turned round each round so that no
+// side always runs on what the one before left warm; wall and processor time, medians. Each check's
+// writes, renames and removals are taken from the file layer and named. Apart, the same check over as
+// many years before the first, where no archive exists: the part of the check that looks for the
+// archives of every type, series and year, whatever they hold.
 // Usage: integrity_bench <data folder> [rounds 5]
+// The sizes of the closing note: data folders made by
+//   make_bench_data <folder> 1 2000 <articles> 1000     (1,000 invoices)
+//   make_bench_data <folder> 2 2000 <articles> 10000    (20,000 invoices)
+// with 2000 and 20000 articles.
 #include <QCoreApplication>
 #include <QDate>
 #include <QProcess>
 
+#include <ctime>
+
+#include <map>
 #include <string>
 #include <vector>
 
 #include "admin/integrity.h"
+#include "archives/archive_model.h"
+#include "archives/archive_sort.h"
+#include "archives/predefined_fields.h"
 #include "bench_common.h"
 #include "core/messages.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/type_parameters.h"
 #include "platform/file_find.h"
+#include "platform/file_result.h"
 
 using namespace documents;
 
 namespace {
 
+using bench::Runs;
+
+// The current series of every type kept and put back: looking for the archives of every series must not
+// leave the check looking at the last one (a check of this year alone checks the current series only).
+class KeptSeries {
+public:
+    KeptSeries() : m_type(CurrentDocumentType) {
+        for (int type = 1; type <= 7; ++type) {
+            CurrentDocumentType = type;
+            m_series[type] = GetCurrentSeries();
+        }
+        CurrentDocumentType = m_type;
+    }
+    ~KeptSeries() {
+        for (auto [type, series] : m_series) {
+            CurrentDocumentType = type;
+            SetCurrentSeries(series);
+        }
+        CurrentDocumentType = m_type;
+    }
+
+private:
+    int m_type;
+    std::map<int, int> m_series;
+};
+
 // The first year whose sales invoices exist, looking back from `last`.
 int FirstYearWithInvoices(int last) {
+    KeptSeries kept;
     CurrentDocumentType = 1;
     SetCurrentSeries(0);
     int first = last + 1;
@@ -41,6 +86,7 @@ int FirstYearWithInvoices(int last) {
 
 // The files the check reads: the key, header and line files of both sets of every archive it opens.
 std::vector<std::string> FilesTheCheckReads(int firstYear, int lastYear) {
+    KeptSeries kept;
     std::vector<std::string> files;
     for (int type : {4, 3, 2, 1, 7, 6, 5}) {
         CurrentDocumentType = type;
@@ -60,6 +106,52 @@ std::vector<std::string> FilesTheCheckReads(int firstYear, int lastYear) {
     return files;
 }
 
+// What the file layer wrote, renamed and removed while recording, by file (relative to the base folder).
+class WrittenFiles {
+public:
+    explicit WrittenFiles(std::string base) : m_base(std::move(base)) {}
+    void Start() {
+        m_steps.clear();
+        platform::SetFileFaultHook([this](const platform::FileFaultPoint& p) {
+            if (p.step == platform::FileStep::Write || p.step == platform::FileStep::Rename ||
+                p.step == platform::FileStep::Remove || p.step == platform::FileStep::Truncate)
+                ++m_steps[Relative(p.path)][p.step];
+            return platform::FileFault::None;
+        });
+    }
+    void Stop() { platform::SetFileFaultHook({}); }
+    std::string Describe() const {
+        if (m_steps.empty()) return "nothing";
+        std::string text = std::to_string(m_steps.size()) + " files:";
+        for (const auto& [file, steps] : m_steps) {
+            text += "\n      " + file + " (";
+            bool first = true;
+            for (const auto& [step, count] : steps) {
+                text += (first ? "" : ", ") + std::to_string(count) + " " + StepName(step);
+                first = false;
+            }
+            text += ")";
+        }
+        return text;
+    }
+
+private:
+    static const char* StepName(platform::FileStep step) {
+        switch (step) {
+        case platform::FileStep::Write: return "writes";
+        case platform::FileStep::Rename: return "renames";
+        case platform::FileStep::Remove: return "removals";
+        case platform::FileStep::Truncate: return "truncations";
+        default: return "steps";
+        }
+    }
+    std::string Relative(const std::string& path) const {
+        return path.rfind(m_base, 0) == 0 ? path.substr(m_base.size() + 1) : path;
+    }
+    std::string m_base;
+    std::map<std::string, std::map<platform::FileStep, int>> m_steps;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +162,12 @@ int main(int argc, char** argv) {
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
     bench::OpenProgramDataIn(base);
+    archives::RecArchivio* articles = archives::ArticlesArchive;
+    const int codeField = articles ? archives::MapPredefinedField(*articles, 1) : 0;
+    if (!articles || codeField <= 0) {
+        std::fprintf(stderr, "the articles archive has no code field\n");
+        return 2;
+    }
 
     admin::IntegrityChoice choice;
     choice.toYear = QDate::currentDate().year();
@@ -81,43 +179,77 @@ int main(int argc, char** argv) {
     }
     QStringList catArguments;
     for (const std::string& f : files) catArguments << QString::fromStdString(f);
-
-    std::vector<char> buffer(size_t(1) << 20);
-    size_t bytes = 0;
-    std::vector<double> plain, peer, check, empty;
-    admin::IntegrityOutcome outcome;
     admin::IntegrityChoice before = choice;
     before.toYear = choice.fromYear - 1;
     before.fromYear = 2 * choice.fromYear - choice.toYear - 1;
-    for (int round = 0; round < rounds; ++round) {
-        plain.push_back(bench::Time(1, [&] {
-                            bytes = 0;
-                            for (const std::string& f : files) bytes += bench::StreamingRead(f, buffer);
-                        }).median);
-        peer.push_back(bench::Time(1, [&] {
-                           QProcess cat;
-                           cat.setStandardOutputFile(QProcess::nullDevice());
-                           cat.start("cat", catArguments);
-                           cat.waitForFinished(-1);
-                       }).median);
-        check.push_back(bench::Time(1, [&] { outcome = admin::CheckArchiveIntegrity(choice); }).median);
-        empty.push_back(bench::Time(1, [&] { (void)admin::CheckArchiveIntegrity(before); }).median);
-    }
 
-    const double base_ = bench::Median(plain), cat = bench::Median(peer), checked = bench::Median(check);
-    const int documents = std::max(outcome.documents, 1);
-    std::printf("integrity check of %d-%d: %d documents checked, %zu files, %.1f MB read by the baseline; %d rounds, "
-                "medians\n",
-                choice.fromYear, choice.toYear, outcome.documents, files.size(), bench::Mb(bytes), rounds);
-    std::printf("%-46s %8.1f ms  %7.2f us/document  %6.2f ms/MB\n", "baseline: streaming read of every file", base_,
-                1000 * base_ / documents, base_ / bench::Mb(bytes));
-    std::printf("%-46s %8.1f ms  %7.2f us/document  %6.2f ms/MB\n", "peer: cat of every file into /dev/null", cat,
-                1000 * cat / documents, cat / bench::Mb(bytes));
-    std::printf("%-46s %8.1f ms  %7.2f us/document  %.2f x the baseline, %.2f x cat  (%s)\n",
-                "CheckArchiveIntegrity (archives and documents)", checked, 1000 * checked / documents,
-                checked / base_, checked / cat, outcome.Any() ? "FOUND ERRORS" : "nothing found");
-    std::printf("%-46s %8.1f ms  (%d-%d, no archive there)\n", "  the same check where no archive exists",
-                bench::Median(empty), before.fromYear, before.toYear);
+    std::vector<char> buffer(size_t(1) << 20);
+    size_t bytes = 0;
+    const auto streamingRead = [&] {
+        bytes = 0;
+        for (const std::string& f : files) bytes += bench::StreamingRead(f, buffer);
+    };
+    const auto catRead = [&] {
+        QProcess cat;
+        cat.setStandardOutputFile(QProcess::nullDevice());
+        cat.start("cat", catArguments);
+        cat.waitForFinished(-1);
+    };
+    streamingRead();  // the files warm, as the rounds find them
+
+    WrittenFiles firstWrites(base), laterWrites(base);
+    admin::IntegrityOutcome outcome;
+    bool anyErrors = false;
+    std::printf("integrity check of %d-%d: %d articles, %zu files, %.1f MB read by the baseline; %d rounds, "
+                "medians; wall (processor) time\n",
+                choice.fromYear, choice.toYear, articles->NUM_EL_ARCH, files.size(), bench::Mb(bytes), rounds);
+    for (const bool ascending : {true, false}) {
+        archives::SortArchiveElements(*articles, codeField, codeField, ascending);
+        Runs first, plain, peer, check;
+        firstWrites.Start();
+        first.Time([&] { outcome = admin::CheckArchiveIntegrity(choice); });
+        firstWrites.Stop();
+        anyErrors |= outcome.Any();
+        for (int round = 0; round < rounds; ++round) {
+            const auto checkRun = [&] {
+                laterWrites.Start();
+                check.Time([&] { outcome = admin::CheckArchiveIntegrity(choice); });
+                laterWrites.Stop();
+                anyErrors |= outcome.Any();
+            };
+            if (round % 2 == 0) {
+                plain.Time(streamingRead);
+                peer.Time(catRead);
+                checkRun();
+            } else {
+                checkRun();
+                peer.Time(catRead);
+                plain.Time(streamingRead);
+            }
+        }
+        const int documents = std::max(outcome.documents, 1);
+        const double base_ = bench::Median(plain.wall), baseCpu = bench::Median(plain.cpu);
+        const double cat = bench::Median(peer.wall);
+        const double checked = bench::Median(check.wall), checkedCpu = bench::Median(check.cpu);
+        std::printf("articles in %s code order: %d documents checked (%s)\n", ascending ? "ascending" : "descending",
+                    outcome.documents, outcome.Any() ? "FOUND ERRORS" : "nothing found");
+        std::printf("  %-44s %8.1f ms (%7.1f)  %7.2f us/document  %6.2f ms/MB\n",
+                    "baseline: streaming read of every file", base_, baseCpu, 1000 * base_ / documents,
+                    base_ / bench::Mb(bytes));
+        std::printf("  %-44s %8.1f ms            %7.2f us/document\n", "peer: cat of every file into /dev/null", cat,
+                    1000 * cat / documents);
+        std::printf("  %-44s %8.1f ms (%7.1f)  %7.2f us/document  %.2f x the baseline (%.2f processor), %.2f x cat\n",
+                    "first check after the sort", first.wall[0], first.cpu[0], 1000 * first.wall[0] / documents,
+                    first.wall[0] / base_, first.cpu[0] / baseCpu, first.wall[0] / cat);
+        std::printf("  %-44s %8.1f ms (%7.1f)  %7.2f us/document  %.2f x the baseline (%.2f processor), %.2f x cat\n",
+                    "checks after it", checked, checkedCpu, 1000 * checked / documents, checked / base_,
+                    checkedCpu / baseCpu, checked / cat);
+        std::printf("  the first check wrote %s\n", firstWrites.Describe().c_str());
+        std::printf("  the last check wrote %s\n", laterWrites.Describe().c_str());
+    }
+    const bench::Timing empty = bench::Time(3, [&] { (void)admin::CheckArchiveIntegrity(before); });
+    std::printf("%-46s %8.1f ms  (%d-%d, no archive there)\n", "the same check where no archive exists", empty.median,
+                before.fromYear, before.toYear);
     core::SetMessageBackend(nullptr);
-    return outcome.Any() ? 1 : 0;
+    return anyErrors ? 1 : 0;
 }

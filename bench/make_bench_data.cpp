@@ -3,6 +3,8 @@
 // lines for each year and their FatturaPA files, all written through the program's routines (archive
 // record codec, document store, e-invoice builder, file-name register codec). Every client has a code of
 // its own: above 99,999 clients the code field is widened first (its installed length is 5 digits).
+// Each line sells an article drawn from the whole archive, as a business sells what it has; one invoice
+// in three ends with a charge typed without an article code (transport), as users write them.
 // Usage: make_bench_data <new base folder> [years 10] [clients 100000] [articles 20000] [invoices 10000]
 #include <QApplication>
 #include <QDate>
@@ -292,11 +294,25 @@ bool SaveInvoice(int year, int number, int perYear, int lines, Random& random) {
     h.TipoIncasso = field(40);
     h.FatturaPaOk = true;
     CurrentDocumentHeader.Stato2 = 'N';
+    // The articles in list order, to draw from the whole archive (taken again for each invoice: a save
+    // may load the archive again).
+    std::vector<archives::PuntElem> articleList;
+    articleList.reserve(size_t(std::max(articles.NUM_EL_ARCH, 0)));
+    for (archives::PuntElem e = articles.PE; e; e = e->Psucc) articleList.push_back(e);
+    const bool withCharge = number % 3 == 0;
     for (int i = 0; i < lines; ++i) {
-        archives::PuntElem article = articles.PE;
-        const int skip = random.Below(std::max(1, std::min(articles.NUM_EL_ARCH, 200)));
-        for (int k = 0; k < skip && article && article->Psucc; ++k) article = article->Psucc;
         Rec_DettFatt2v l;
+        if (withCharge && i == lines - 1) {
+            l.DSCR = "Spese di trasporto";
+            l.UM3 = "NR";
+            l.QTA1 = 1;
+            l.PRZ = 15 + random.Below(30);
+            l.IVA3 = 22;
+            AppendNewDocumentLine(l);
+            continue;
+        }
+        const archives::PuntElem article =
+            articleList.empty() ? articles.PE : articleList[size_t(random.Below(int(articleList.size())))];
         std::string text;
         archives::GetElementPredefinedFieldText(articles, article, 1, l.CODART);
         archives::GetElementPredefinedFieldText(articles, article, 3, l.DSCR);

@@ -1,5 +1,7 @@
 #include "archives/archive_load.h"
 
+#include "archives/element_index.h"
+
 #include <algorithm>
 #include <unordered_map>
 #include <utility>
@@ -175,6 +177,7 @@ bool RewriteRecordFile(RecArchivio& archive, SafetyCopies copies) {
         (void)DropOtherSafetyCopies(path, kept);
 
     // The list now says what the file holds.
+    ForgetElementIndex(archive);
     for (size_t i = 0; i < list.size(); ++i) {
         PuntElem e = list[i];
         e->STR_ELEM.s = std::move(texts[i]);
@@ -325,6 +328,7 @@ bool FinishArchiveLoad(RecArchivio& archive, const std::string& baseName, bool c
             return false;
         }
     }
+    ForgetElementIndex(archive);
     archive.PE = std::exchange(records.first, nullptr);
     archive.NUM_EL_ARCH = records.count;
     const bool damaged = records.damaged || records.invalid > 0;
@@ -520,6 +524,7 @@ void SetAllElementsHitAndSelected(PuntElem element, bool value) {
 }
 
 void FreeArchiveElements(RecArchivio& archive) {
+    ForgetElementIndex(archive);
     DeleteElementList(archive.PE);
     archive.PE = nullptr;
     archive.PElemtr = nullptr;

@@ -181,6 +181,11 @@ struct REC_DATILOC {
 // The open record file of an archive (record_file.cpp). Each archive keeps its own, so that two
 // archives of the same size class can be open at once.
 struct ArchiveRecordFile;
+// The elements found by a field's value (element_index.h), kept with the loaded list.
+struct ElementIndex;
+struct ElementIndexDeleter {
+    void operator()(ElementIndex* index) const;
+};
 
 // One archive in memory.
 struct RecArchivio {
@@ -205,6 +210,7 @@ struct RecArchivio {
     PuntElem PElemtr = nullptr;
 
     std::unique_ptr<ArchiveRecordFile> m_recordFile;
+    std::unique_ptr<ElementIndex, ElementIndexDeleter> m_elementIndex;
 };
 
 // The four archives of the run, allocated at start-up and released at shutdown.

@@ -1,5 +1,7 @@
 #include "archives/archive_sort.h"
 
+#include "archives/element_index.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
@@ -127,6 +129,7 @@ bool OrderElements(RecArchivio& archive, int firstField, int secondField, bool a
     std::stable_sort(order.begin(), order.end(),
                      [&](uint32_t a, uint32_t b) { return ComesBefore(keys[a], keys[b], ascending); });
     keys = {};
+    ForgetElementIndex(archive);
     ApplyOrder(nodes, order);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "archives/element_editor.h"
 
+#include "archives/element_index.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -385,6 +387,7 @@ PuntElem InsertNewElement(RecArchivio& archive, const std::string& record, const
     if (last) last->Psucc = element;
     else archive.PE = element;
     ++archive.NUM_EL_ARCH;
+    NoteElementAppended(archive, element);
     archive.MAX_NUMCOD_EL = std::max(archive.MAX_NUMCOD_EL, code);
     core::WriteActivityLog(ArchiveActivityLogArea, caption + ": " + LogSubject(archive, stored));
     // The stock movement follows the stored element: an insert that failed moves no stock.
@@ -424,6 +427,7 @@ bool DeleteEditedElement(RecArchivio& archive, PuntElem element, const std::stri
     std::string photo;
     GetElementPhotoPath(archive, element, photo);
     core::DeleteFileIfExists(photo);
+    NoteElementRemoving(archive, element);
     if (archive.PE == element) archive.PE = element->Psucc;
     if (element->Pprec) element->Pprec->Psucc = element->Psucc;
     if (element->Psucc) element->Psucc->Pprec = element->Pprec;

@@ -1,5 +1,7 @@
 #include "archives/field_values.h"
 
+#include "archives/element_index.h"
+
 #include <QTime>
 
 #include "archives/predefined_fields.h"
@@ -82,12 +84,12 @@ void GetElementRecordText(PuntElem element, std::string& text) {
     else text.clear();
 }
 
-void SetElementRecordText(PuntElem& element, const std::string& text) {
-    if (element) element->STR_ELEM.s = text;
-}
+void SetElementRecordText(PuntElem& element, const std::string& text) { StoreElementRecordText(element, text); }
 
 void StoreElementRecordText(PuntElem element, const std::string& text) {
-    if (element) element->STR_ELEM.s = text;
+    if (!element) return;
+    NoteElementTextChanging(element, text);
+    element->STR_ELEM.s = text;
 }
 
 namespace {

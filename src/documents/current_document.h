@@ -146,6 +146,7 @@ struct FileRec_DettFatt2v {
 struct ARTC {
     Rec_DettFatt2v REC;
     archives::ELEM* PArtc3 = nullptr;  // the line's article, cached; never owned
+    bool ArticleSought = false;        // PArtc3 was looked up (nil: the line has no article)
     ARTC* Pasucc = nullptr;
     ARTC* Paprec = nullptr;
     bool ArtcRaggrOk = false;
@@ -257,6 +258,6 @@ int RestoreDocumentContext(const DocumentContext& context);
 namespace documents {
 // The line's article element: the node's cached `PArtc3`, else the article whose code is the line's
 // code, else the first whose description starts with the line's description; the result (nil when
-// none) is cached in the node. Defined with the other article lookups in line_articles.cpp.
+// none) is cached in the node: a line is looked up once, whatever it resolves to. Defined with the other article lookups in line_articles.cpp.
 archives::ELEM* ResolveLineArticle(ARTC& node);
 }  // namespace documents

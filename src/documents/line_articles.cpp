@@ -6,6 +6,7 @@
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
 #include "archives/categories.h"
+#include "archives/element_index.h"
 #include "archives/field_values.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
@@ -53,45 +54,12 @@ const archives::INF_CAMPI& FieldInfo(const RecArchivio& archive, int field) {
     return archive.DatiCampi[static_cast<size_t>(field)];
 }
 
-bool IsNumericField(const archives::INF_CAMPI& info) { return info.NUMOK == 1 || info.ARRNM == 1; }
-
-// A field's byte as the lookups compare it: text fields in upper case.
-unsigned char Folded(char c, bool numeric) {
-    return numeric ? static_cast<unsigned char>(c) : core::UpperByte(static_cast<unsigned char>(c));
-}
-
-// The whole field equals `target`, the searched text already fitted to the field's width: the field
-// trimmed and fitted to the same width (in upper case for a text field) is compared in place. A lookup
-// runs over every article for each line of a document, so no field is copied.
-bool FieldEquals(std::string_view field, bool numeric, std::string_view target) {
-    const std::string_view trimmed = core::TrimBlanksView(field);
-    // Bytes past the width are left out, as fitting cuts them.
-    for (size_t i = 0; i < target.size(); ++i) {
-        const unsigned char c = i < trimmed.size() ? Folded(trimmed[i], numeric) : ' ';
-        if (c != static_cast<unsigned char>(target[i])) return false;
-    }
-    return true;
-}
-
-// The field, as it stands (not trimmed), starts with the upper-case text.
-bool FieldStartsWith(std::string_view field, bool numeric, std::string_view upperText) {
-    if (field.size() < upperText.size()) return false;
-    for (size_t i = 0; i < upperText.size(); ++i)
-        if (Folded(field[i], numeric) != static_cast<unsigned char>(upperText[i])) return false;
-    return true;
-}
-
-// The first article whose field equals (or starts with) the upper-case text.
-ELEM* FindInField(const RecArchivio& articles, int field, const std::string& upperText, bool startOnly) {
+// The first article whose field equals (or starts with) the upper-case text, found through the index
+// kept with the loaded archive: a document's lines look their articles up one by one.
+ELEM* FindInField(RecArchivio& articles, int field, const std::string& upperText, bool startOnly) {
     if (!IsValidFieldIndex(articles, field)) return nullptr;
-    const archives::INF_CAMPI& info = FieldInfo(articles, field);
-    const bool numeric = IsNumericField(info);
-    const std::string target = startOnly ? upperText : core::FitWidthLeft(upperText, info.LunghCampo);
-    for (ELEM* e = articles.PE; e; e = e->Psucc) {
-        const std::string_view value = archives::ElementFieldView(articles, e, field);
-        if (startOnly ? FieldStartsWith(value, numeric, target) : FieldEquals(value, numeric, target)) return e;
-    }
-    return nullptr;
+    return archives::FindElementByField(articles, field, upperText,
+                                        startOnly ? archives::FieldMatch::Start : archives::FieldMatch::Whole);
 }
 
 ELEM* FindByField(int role, const std::string& upperText, bool startOnly) {
@@ -125,10 +93,12 @@ archives::ELEM* FindArticle(const std::string& text, int mode) {
 }
 
 archives::ELEM* ResolveLineArticle(ARTC& node) {
-    if (node.PArtc3) return node.PArtc3;
+    if (node.PArtc3 || node.ArticleSought) return node.PArtc3;
     ELEM* element = FindArticle(node.REC.CODART, 1);
     if (!element) element = FindArticle(node.REC.DSCR, 4);
     node.PArtc3 = element;
+    // A line with no article is not looked up again by each computation of the same document.
+    node.ArticleSought = ArticlesArchive != nullptr;
     return element;
 }
 

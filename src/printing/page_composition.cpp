@@ -182,6 +182,7 @@ std::vector<ARTC*> BuildRows(std::deque<ARTC>& copies) {
             ARTC& more = copies.emplace_back();
             documents::InitDocumentLine(more);
             more.PArtc3 = line->PArtc3;
+            more.ArticleSought = line->ArticleSought;
             more.REC.IVA3 = 0;
             more.REC.DSCR = TakePiece(rest, limit);
             rows.push_back(&more);

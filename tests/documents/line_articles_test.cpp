@@ -5,6 +5,10 @@
 
 #include "archives/archive_model.h"
 #include "archives/categories.h"
+#include "archives/element_editor.h"
+#include "archives/element_index.h"
+#include "archives/archive_load.h"
+#include "archives/archive_sort.h"
 #include "archives/element_list_fixture.h"
 #include "archives/field_values.h"
 #include "archives/predefined_fields.h"
@@ -53,6 +57,26 @@ protected:
     void AddInMemory() {
         int code = 10;
         for (const std::string& r : Rows()) testing_support::AddElement(*ArticlesArchive, code++, r);
+    }
+    // The article a walk of the list from its first element finds: what every look-up must answer.
+    static archives::ELEM* Walked(const std::string& text, int role, bool start) {
+        const std::string t = core::UpperText(core::TrimBlanks(text));
+        const int field = archives::MapPredefinedField(*ArticlesArchive, role);
+        const archives::INF_CAMPI& info = ArticlesArchive->DatiCampi[field];
+        const bool numeric = info.NUMOK == 1 || info.ARRNM == 1;
+        for (archives::ELEM* e = ArticlesArchive->PE; e; e = e->Psucc) {
+            std::string value;
+            archives::GetElementFieldRawText(*ArticlesArchive, e, field, value);
+            if (start) {
+                if (!numeric) value = core::UpperText(value);
+                if (value.size() >= t.size() && value.compare(0, t.size(), t) == 0) return e;
+            } else {
+                value = core::FitWidthLeft(value, info.LunghCampo);
+                if (!numeric) value = core::UpperText(value);
+                if (value == core::FitWidthLeft(t, info.LunghCampo)) return e;
+            }
+        }
+        return nullptr;
     }
     static archives::ELEM* Nth(int n) {
         archives::ELEM* e = ArticlesArchive->PE;
@@ -110,30 +134,7 @@ TEST_F(LineArticlesTest, LookupsFindWhatTheFittedUpperCaseCopiesSay) {
         "8001234567890", "800123456789A", "800123456789a", "12", "abc", "ABC", "vite 4", "VITE 4X", "\xFF\x9A",
         "\x9F\x8A", "citt\xE0 a", "A\xF7" "B", "a\xF7" "b", "A\xD7" "B", "a\xF7" "B d", "0", "vite", "Vite", "short",
         "77", "x"};
-    auto fieldOf = [](archives::ELEM* e, int role) {
-        std::string raw;
-        const int field = archives::MapPredefinedField(*ArticlesArchive, role);
-        archives::GetElementFieldRawText(*ArticlesArchive, e, field, raw);
-        return raw;
-    };
-    auto expected = [&](const std::string& text, int role, bool start) -> archives::ELEM* {
-        const std::string t = core::UpperText(core::TrimBlanks(text));
-        const int field = archives::MapPredefinedField(*ArticlesArchive, role);
-        const archives::INF_CAMPI& info = ArticlesArchive->DatiCampi[field];
-        const bool numeric = info.NUMOK == 1 || info.ARRNM == 1;
-        for (archives::ELEM* e = ArticlesArchive->PE; e; e = e->Psucc) {
-            std::string value = fieldOf(e, role);
-            if (start) {
-                if (!numeric) value = core::UpperText(value);
-                if (value.size() >= t.size() && value.compare(0, t.size(), t) == 0) return e;
-            } else {
-                value = core::FitWidthLeft(value, info.LunghCampo);
-                if (!numeric) value = core::UpperText(value);
-                if (value == core::FitWidthLeft(t, info.LunghCampo)) return e;
-            }
-        }
-        return nullptr;
-    };
+    const auto expected = &LineArticlesTest::Walked;
     for (const std::string& text : texts) {
         EXPECT_EQ(FindArticle(text, 1), expected(text, 1, false)) << text << " mode 1";
         EXPECT_EQ(FindArticle(text, 2), expected(text, 2, false)) << text << " mode 2";
@@ -162,12 +163,86 @@ TEST_F(LineArticlesTest, LineArticleIsLookedUpByCodeThenDescriptionAndCached) {
     EXPECT_EQ(ResolveLineArticle(byCode), Nth(1));
     EXPECT_EQ(byCode.PArtc3, Nth(1));
     EXPECT_EQ(ResolveLineArticle(byDescription), nullptr);
-    byDescription.REC.DSCR = "vite 6";
-    EXPECT_EQ(ResolveLineArticle(byDescription), Nth(2));
+    ARTC shorter;
+    shorter.REC.DSCR = "vite 6";
+    EXPECT_EQ(ResolveLineArticle(shorter), Nth(2));
     EXPECT_EQ(ResolveLineArticle(none), nullptr);
+    // A line that found no article is not looked up again: only a new line sees an article added since.
+    ARTC missing;
+    missing.REC.CODART = "BULL";
+    EXPECT_EQ(ResolveLineArticle(missing), nullptr);
+    archives::ELEM* bull = testing_support::AddElement(*ArticlesArchive, 20, testing_support::MakeRecord(*ArticlesArchive, {"BULL"}));
+    EXPECT_EQ(ResolveLineArticle(missing), nullptr);
+    ARTC again;
+    again.REC.CODART = "bull";
+    EXPECT_EQ(ResolveLineArticle(again), bull);
     cached.REC.CODART = "DADO";
     cached.PArtc3 = Nth(0);
     EXPECT_EQ(ResolveLineArticle(cached), Nth(0));
+}
+
+// The look-ups go through an index kept with the loaded list: after each change it answers what a walk
+// of the list answers, the first article in list order among equal ones included, without being built
+// again from the whole list for an element added, changed or deleted.
+TEST_F(LineArticlesTest, LookupsFollowArticlesAddedChangedDeletedSortedAndReloaded) {
+    testing_support::WriteAndLoadArchive(*ArticlesArchive, Rows());  // VITE4, dado, VITE
+    const std::vector<std::pair<std::string, int>> asked = {
+        {"VITE4", 1}, {"dado", 1}, {"DADO8", 1}, {"VITE", 1}, {"BULL", 1}, {"vite", 4},
+        {"VITE 6", 4}, {"dado m", 4}, {"8001234567891", 2}, {"800123", 5}, {"", 4}};
+    const auto agreesWithAWalk = [&](const char* step) {
+        for (const auto& [text, mode] : asked) {
+            const int role = mode == 4 ? 3 : mode == 1 ? 1 : 2;
+            EXPECT_EQ(FindArticle(text, mode), text.empty() ? nullptr : Walked(text, role, mode >= 4))
+                << step << ": " << text << " mode " << mode;
+        }
+    };
+    agreesWithAWalk("loaded");
+    const long long builds = archives::ElementIndexBuilds;
+
+    archives::ELEM* added = archives::InsertNewElement(
+        *ArticlesArchive, testing_support::MakeRecord(*ArticlesArchive, {"BULL", "", "Dado M8"}), "Inserisci");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(FindArticle("bull", 1), added);
+    agreesWithAWalk("added");
+
+    // The code of "dado" changed on file and in memory; "VITE" takes the code "VITE4" too, behind the first.
+    std::string record = Nth(1)->STR_ELEM.s;
+    archives::SetFieldText(*ArticlesArchive, record, "DADO8", archives::MapPredefinedField(*ArticlesArchive, 1));
+    ASSERT_TRUE(archives::OpenArchiveRecordFile(*ArticlesArchive, true, false));
+    ASSERT_TRUE(archives::UpdateElementInOpenFile(*ArticlesArchive, Nth(1), record));
+    archives::CloseArchiveRecordFile(*ArticlesArchive);
+    record = Nth(2)->STR_ELEM.s;
+    archives::SetFieldText(*ArticlesArchive, record, "VITE4", archives::MapPredefinedField(*ArticlesArchive, 1));
+    archives::StoreElementRecordText(Nth(2), record);
+    EXPECT_EQ(FindArticle("dado", 1), nullptr);
+    EXPECT_EQ(FindArticle("dado8", 1), Nth(1));
+    EXPECT_EQ(FindArticle("VITE4", 1), Nth(0));
+    agreesWithAWalk("changed");
+
+    // The first "VITE4" deleted: the second is the one found.
+    archives::ELEM* second = Nth(2);
+    ASSERT_TRUE(archives::DeleteEditedElement(*ArticlesArchive, Nth(0), "Cancella", false));
+    EXPECT_EQ(FindArticle("VITE4", 1), second);
+    agreesWithAWalk("deleted");
+    EXPECT_EQ(archives::ElementIndexBuilds, builds) << "an element added, changed or deleted rebuilt the index";
+
+    // Sorted by description both ways: the first description starting with the text changes with the order.
+    const int description = archives::MapPredefinedField(*ArticlesArchive, 3);
+    const auto codeOf = [](archives::ELEM* e) {
+        std::string code;
+        archives::GetElementPredefinedFieldText(*ArticlesArchive, e, 1, code);
+        return core::TrimBlanks(code);
+    };
+    for (const auto& [ascending, first] : {std::pair{true, "DADO8"}, std::pair{false, "BULL"}}) {
+        ASSERT_TRUE(archives::SortArchiveElements(*ArticlesArchive, description, description, ascending));
+        EXPECT_EQ(codeOf(FindArticle("dado m", 4)), first);  // "Dado M4" or "Dado M8", as the order puts them
+        agreesWithAWalk(ascending ? "sorted up" : "sorted down");
+    }
+
+    // Loaded again: new elements, found as the file has them.
+    ASSERT_TRUE(archives::LoadArchive(*ArticlesArchive, ArticlesArchive->NOME_ARCH7, false, true));
+    EXPECT_NE(FindArticle("bull", 1), nullptr);
+    agreesWithAWalk("reloaded");
 }
 
 TEST_F(LineArticlesTest, SelectArticleByAnySupplierCode) {

@@ -1,0 +1,39 @@
+#pragma once
+// Elements of a loaded archive found by a field's value without walking the list. For each field asked
+// for, the elements' values are kept sorted, built when first asked for and kept current as elements
+// are added, changed and deleted; a load, a sort or the end of the list drops them (they are built again
+// at the next look-up), and a field whose place, width or kind changed is built again when asked for.
+// A look-up answers what a walk of the list from its first element would: the first element, in list
+// order, whose field matches.
+#include <string_view>
+
+#include "archives/archive_model.h"
+
+namespace archives {
+
+enum class FieldMatch {
+    // The field, trimmed, equals the text as fitted to the field's width (trimmed, cut, padded).
+    Whole,
+    // The field as it stands, blanks and all, starts with the text.
+    Start,
+};
+
+// The first element whose field `field` matches `upperText`; text fields are compared in upper case
+// (the text is given so), numeric ones byte for byte. nullptr when none does or the field is not one
+// of the archive's.
+PuntElem FindElementByField(RecArchivio& archive, int field, std::string_view upperText, FieldMatch match);
+
+// What changes the list tells the index. An element appended at the end of the list:
+void NoteElementAppended(RecArchivio& archive, PuntElem element);
+// An element about to leave the list (before it is deleted):
+void NoteElementRemoving(RecArchivio& archive, PuntElem element);
+// An element whose record text is about to become `newText` (whichever archive holds it):
+void NoteElementTextChanging(PuntElem element, std::string_view newText);
+// The list loaded, reordered or freed: whatever was kept is dropped.
+void ForgetElementIndex(RecArchivio& archive);
+
+// The number of times an index of any field was built from the whole list since the start (the tests
+// see through it that a look-up after a change did not have to build it again).
+extern long long ElementIndexBuilds;
+
+}  // namespace archives
