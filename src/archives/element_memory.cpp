@@ -137,7 +137,8 @@ bool KeepBlock(BlockHeader* block) {
 BlockHeader* MapStandardBlock() {
     {
         std::lock_guard<std::mutex> lock(g_keptMutex);
-        if (g_kept.capacity() < g_standardBlocks + 1) g_kept.reserve(std::max<std::size_t>(64, 2 * (g_standardBlocks + 1)));
+        if (g_kept.capacity() < g_standardBlocks + 1)
+            g_kept.reserve(std::max<std::size_t>(64, 2 * (g_standardBlocks + 1)));
         ++g_standardBlocks;
     }
     try {

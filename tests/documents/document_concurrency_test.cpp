@@ -310,11 +310,11 @@ TEST_F(DocumentConcurrencyTest, AnInvoiceSavedHereIsSavedAgainUntilSavedElsewher
         void (*edit)();
     };
     const Case cases[] = {
-        {"texts holding the stream's separators",
+        {"header texts holding the stream's separators, a line text ending in blanks",
          [] {
              CurrentDocumentHeader.REC.DestFattNom1 = "Rossi ~ Bianchi ~~";
              CurrentDocumentHeader.REC.sFattutaPa = "TD01~~RF01~";
-             CurrentDocumentLines->REC.DSCR = "Vite ~ dado~~rondella~";
+             CurrentDocumentLines->REC.DSCR = "Vite  dado   ";
          }},
         {"amounts no binary fraction holds", [] {
              CurrentDocumentLines->REC.PRZ = 1.0 / 3;
