@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -94,47 +95,77 @@ BlockHeader* StartBlock(void* memory, std::size_t bytes) {
 
 BlockHeader* MapBlock(std::size_t bytes) { return StartBlock(MapAligned(bytes), bytes); }
 
-// Blocks given back are kept for the next ones, up to kKeptBlocks (an archive of 100,000 clients is 32
-// blocks): loading an archive again (another workstation changed it) then fills memory that is already
-// the program's, instead of pages the system must clear first, which cost a third of the load.
+// Blocks given back are kept for the next ones, as many as were ever held at once: loading an archive
+// again (another workstation changed it) then fills memory that is already the program's, instead of
+// pages the system must clear first, which cost a third of the load. A bound below that (an archive of
+// 100,000 clients is 32 blocks, one of 1,000,000 is 320) would hand the largest archives, the ones
+// whose reload is longest, new pages for all of their blocks past the bound.
 // A kept block's pages are marked free only when the memory is settled (SettleElementMemory, at the end
 // of every load): a load frees the archive's elements and at once fills the same blocks again, and
 // marking them free in between would cost a sixth of that load. Once marked, under memory pressure the
-// system takes them back, and the block is then filled with cleared pages like a new one.
+// system takes them back, and the block is then filled with cleared pages like a new one: keeping a
+// block costs address space, not memory the system cannot have.
 // g_kept is a stack: its first g_settledCount blocks are marked free, the ones above them are not, and
-// the top one, taken first, is the last given back.
-constexpr std::size_t kKeptBlocks = 64;
+// the top one, taken first, is the last given back. Its room is made when a block is mapped (where an
+// allocation may fail), so that giving a block back never allocates.
+// The stack is never destroyed: elements of archives released at the program's exit give their blocks
+// back after every destructor of this file has run.
 std::mutex g_keptMutex;
-BlockHeader* g_kept[kKeptBlocks];
-std::size_t g_keptCount = 0;
+std::vector<BlockHeader*>& g_kept = *new std::vector<BlockHeader*>;
 std::size_t g_settledCount = 0;
+std::size_t g_standardBlocks = 0;  // standard blocks mapped and not unmapped: held or kept
 
 BlockHeader* TakeKeptBlock() {
     std::lock_guard<std::mutex> lock(g_keptMutex);
-    if (!g_keptCount) return nullptr;
-    BlockHeader* block = g_kept[--g_keptCount];
-    g_settledCount = std::min(g_settledCount, g_keptCount);
+    if (g_kept.empty()) return nullptr;
+    BlockHeader* block = g_kept.back();
+    g_kept.pop_back();
+    g_settledCount = std::min(g_settledCount, g_kept.size());
     return block;
 }
 
-// Keeps a standard block that holds no piece; false when there is no room left to keep it.
+// Keeps a standard block that holds no piece; false when there is no room made for it (never, as every
+// standard block has its room from its mapping on).
 bool KeepBlock(BlockHeader* block) {
     std::lock_guard<std::mutex> lock(g_keptMutex);
-    if (g_keptCount == kKeptBlocks) return false;
-    g_kept[g_keptCount++] = block;
+    if (g_kept.size() == g_kept.capacity()) return false;
+    g_kept.push_back(block);
     return true;
+}
+
+// A new standard block, with room made to keep it once it is given back.
+BlockHeader* MapStandardBlock() {
+    {
+        std::lock_guard<std::mutex> lock(g_keptMutex);
+        if (g_kept.capacity() < g_standardBlocks + 1)
+            g_kept.reserve(std::max<std::size_t>(64, 2 * (g_standardBlocks + 1)));
+        ++g_standardBlocks;
+    }
+    try {
+        return MapBlock(kBlockBytes);
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(g_keptMutex);
+        --g_standardBlocks;
+        throw;
+    }
+}
+
+void UnmapStandardBlock(BlockHeader* block) {
+    munmap(block, kBlockBytes);
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    --g_standardBlocks;
 }
 
 void GiveBackBlock(BlockHeader* block) {
     g_inUse.fetch_sub(block->capacity, std::memory_order_relaxed);
-    if (block->capacity == kBlockBytes && KeepBlock(block)) return;
-    munmap(block, block->capacity);
+    if (block->capacity != kBlockBytes) munmap(block, block->capacity);
+    else if (!KeepBlock(block)) UnmapStandardBlock(block);
 }
 
 // A standard block: a kept one when there is one, else a new mapping.
 BlockHeader* NewBlock() {
     BlockHeader* block = TakeKeptBlock();
-    return block ? StartBlock(block, kBlockBytes) : MapBlock(kBlockBytes);
+    return block ? StartBlock(block, kBlockBytes) : MapStandardBlock();
 }
 
 // The thread's next block; the one it leaves is given back at once when no piece of it is left. Kept
@@ -190,20 +221,22 @@ std::size_t ElementMemoryInUse() { return g_inUse.load(std::memory_order_relaxed
 
 std::size_t ElementMemoryKeptForReuse() {
     std::lock_guard<std::mutex> lock(g_keptMutex);
-    return g_keptCount * kBlockBytes;
+    return g_kept.size() * kBlockBytes;
 }
 
 void SettleElementMemory() {
     std::lock_guard<std::mutex> lock(g_keptMutex);
-    for (; g_settledCount < g_keptCount; ++g_settledCount)
+    for (; g_settledCount < g_kept.size(); ++g_settledCount)
         if (madvise(g_kept[g_settledCount], kBlockBytes, MADV_FREE) != 0) break;
     // A block the system refused to mark stays resident; it is used again all the same.
-    g_settledCount = g_keptCount;
+    g_settledCount = g_kept.size();
 }
 
 void TrimElementMemory() {
     std::lock_guard<std::mutex> lock(g_keptMutex);
-    while (g_keptCount) munmap(g_kept[--g_keptCount], kBlockBytes);
+    for (BlockHeader* block : g_kept) munmap(block, kBlockBytes);
+    g_standardBlocks -= g_kept.size();
+    g_kept.clear();
     g_settledCount = 0;
 }
 

@@ -4,8 +4,8 @@
 // (one heap call and a fresh page per element). Here they are cut from a few large blocks, one after
 // the other in the order they are made, so a load fills memory front to back and a walk of the list
 // reads it front to back. A block is given back when the last piece cut from it is released, and kept
-// for the next blocks (up to a few hundred megabytes, pages the system may take back once the memory
-// is settled) unless trimmed.
+// for the next blocks (as many as were ever held at once, pages the system may take back once the
+// memory is settled) unless trimmed.
 //
 // Each thread cuts from a block of its own: the archives' records read at start on a thread beside
 // the main one are cut from that thread's blocks, never from the block the main thread is filling.

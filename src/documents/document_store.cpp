@@ -619,23 +619,50 @@ void PutMainSetBack() {
     ClearSaveInProgress();
 }
 
-// The fingerprint of the document in memory in its stored form: key, header and lines.
-std::string FingerprintOfCurrent() {
+// The fingerprint of the document in memory in its stored form: key, header and lines. `asRead` first
+// puts every record through its codec and back, as a read of the records written from memory gives
+// them: the fingerprint a read of the main set would give right after this run wrote it.
+std::string FingerprintOfCurrent(bool asRead = false) {
     core::Sha256 digest;
     uint8_t key[KeyRecordSize];
     EncodeKeyRecord(CurrentDocumentKey, key);
+    if (asRead) {
+        DocumentKeyRecord read;
+        DecodeKeyRecord(key, read);
+        EncodeKeyRecord(read, key);
+    }
     digest.Update(std::string_view(reinterpret_cast<const char*>(key), sizeof key));
     FileRec_TestFatt2v header = CurrentDocumentHeader;
     std::vector<uint8_t> bytes(HeaderRecordSize);
     (void)EncodeHeaderRecord(header, bytes.data());
+    if (asRead) {
+        FileRec_TestFatt2v read;
+        DecodeHeaderRecord(bytes.data(), read);
+        (void)EncodeHeaderRecord(read, bytes.data());
+    }
     digest.Update(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     uint8_t line[LineBodySize];
+    uint8_t record[LineRecordSize];
+    FileRec_DettFatt2v read;
     for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
-        LineToDisk(node->REC, line);
+        if (asRead) {
+            read.REC_F = node->REC;
+            EncodeLineRecord(read, record);
+            DecodeLineRecord(record, read);
+            LineToDisk(read.REC_F, line);
+        } else {
+            LineToDisk(node->REC, line);
+        }
         digest.Update(std::string_view(reinterpret_cast<const char*>(line), sizeof line));
     }
     return digest.FinishHex();
 }
+
+// The fingerprint of the document just saved whole (key, header and lines) into the main set from
+// memory, under the write lock still held: nobody else has written it since, so it is worked out from
+// memory instead of read back (a read of key, header and line chain cost a quarter of a save). A save of
+// the header alone reads the set back: its lines on file are not the ones in memory.
+std::string FingerprintOfSaved() { return FingerprintOfCurrent(true); }
 
 // The fingerprint of the document as the main set holds it now, read as a load reads it; the document in
 // memory stays as it is. Empty when its header cannot be read (that is the save's own failure to report,
@@ -926,7 +953,7 @@ bool SaveDocument(bool isNew) {
     }
     g_keyWriterMayRenumber = true;
     if (ok && changed) AppendLinesToHistory();
-    if (ok) g_shownOnFile[ShownDocumentName()] = FingerprintOnFile();
+    if (ok) g_shownOnFile[ShownDocumentName()] = FingerprintOfSaved();
     UnlockDocumentArchive();
     return ok;
 }

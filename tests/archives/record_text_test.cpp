@@ -138,6 +138,40 @@ TEST(ElementMemoryTest, BlocksGivenBackAreFilledByTheNextLoad) {
     for (const RecordText& t : again) ASSERT_EQ(t.view(), std::string(1500, 'z'));
 }
 
+// An archive of a million clients takes some 320 blocks: every one of them is kept when the archive is
+// freed, so that reloading it fills none with new pages. The pieces are never written, so the test
+// takes address space and no memory.
+TEST(ElementMemoryTest, EveryBlockOfALargeArchiveIsKeptForItsReload) {
+    constexpr uintptr_t kBlock = uintptr_t(4) << 20;
+    constexpr size_t kPiece = size_t(1) << 20;  // three to a block: 400 pieces take 134 blocks
+    std::vector<void*> pieces;
+    std::set<uintptr_t> firstBlocks;
+    for (int i = 0; i < 400; ++i) {
+        pieces.push_back(AllocateElementMemory(kPiece, 64));
+        firstBlocks.insert(reinterpret_cast<uintptr_t>(pieces.back()) & ~(kBlock - 1));
+    }
+    if (ElementMemoryInUse() == 0) {  // the checking build gives every piece its own allocation
+        for (void* p : pieces) ReleaseElementMemory(p);
+        return;
+    }
+    ASSERT_GT(firstBlocks.size(), size_t(100));
+    for (void* p : pieces) ReleaseElementMemory(p);
+    EXPECT_GE(ElementMemoryKeptForReuse(), (firstBlocks.size() - 1) * kBlock);
+    SettleElementMemory();
+    pieces.clear();
+    std::set<uintptr_t> secondBlocks;
+    for (int i = 0; i < 400; ++i) {
+        pieces.push_back(AllocateElementMemory(kPiece, 64));
+        secondBlocks.insert(reinterpret_cast<uintptr_t>(pieces.back()) & ~(kBlock - 1));
+    }
+    size_t reused = 0;
+    for (uintptr_t block : secondBlocks) reused += firstBlocks.count(block);
+    EXPECT_GE(reused, firstBlocks.size() - 1);
+    for (void* p : pieces) ReleaseElementMemory(p);
+    TrimElementMemory();
+    EXPECT_EQ(ElementMemoryKeptForReuse(), size_t(0));
+}
+
 // The system's count of this process's pages marked free (taken back only when it runs short).
 size_t LazyFreeBytes() {
     std::ifstream in("/proc/self/smaps_rollup");

@@ -301,6 +301,69 @@ TEST_F(DocumentConcurrencyTest, ASaveOverAnInvoiceSavedElsewhereSinceItWasShownI
     }
 }
 
+// What a save wrote is what the next save finds on file, whatever the texts and amounts do in the
+// records' codecs: an invoice saved here is saved again without being shown again, and a save made
+// elsewhere after it is still refused.
+TEST_F(DocumentConcurrencyTest, AnInvoiceSavedHereIsSavedAgainUntilSavedElsewhere) {
+    struct Case {
+        const char* what;
+        void (*edit)();
+    };
+    const Case cases[] = {
+        {"header texts holding the stream's separators, a line text ending in blanks",
+         [] {
+             CurrentDocumentHeader.REC.DestFattNom1 = "Rossi ~ Bianchi ~~";
+             CurrentDocumentHeader.REC.sFattutaPa = "TD01~~RF01~";
+             CurrentDocumentLines->REC.DSCR = "Vite  dado   ";
+         }},
+        {"amounts no binary fraction holds", [] {
+             CurrentDocumentLines->REC.PRZ = 1.0 / 3;
+             CurrentDocumentLines->REC.QTA1 = 2.0 / 7;
+             CurrentDocumentLines->REC.SC1 = 0.1;
+         }},
+        {"texts blank, empty and at their fields' length",
+         [] {
+             CurrentDocumentHeader.REC.DestFattInd = std::string(30, ' ');
+             CurrentDocumentLines->REC.CODART.clear();
+             CurrentDocumentLines->REC.UM3 = "PZ";
+         }},
+        {"every line taken away", [] { FreeDocumentLines(); }},
+    };
+    const auto shown = [this] {
+        std::string texts;
+        for (const auto& e : messages.shown) texts += e.text + "\n";
+        return texts;
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // New, then saved again as the editor does after it, then edited and saved once more.
+        ASSERT_TRUE(SaveNewInvoice(1, i++));
+        const int number = CurrentDocumentNumber;
+        ASSERT_TRUE(LoadDocument());
+        c.edit();
+        RecalculateDocumentTotals();
+        messages.Clear();
+        ASSERT_TRUE(SaveDocument(false)) << shown();
+        EXPECT_TRUE(SaveDocument(false)) << shown();
+        CurrentDocumentHeader.REC.DestFattNom1 += " bis";
+        EXPECT_TRUE(SaveDocument(false)) << shown();
+
+        ForkedWorkstation other([number](ForkedWorkstation&) {
+            core::WorkstationNumber = 2;
+            core::IsServerWorkstation = false;
+            CurrentDocumentNumber = number;
+            if (!LoadDocument()) return false;
+            CurrentDocumentHeader.REC.DestFattNom1 = "ALTROVE";
+            return SaveDocument(false);
+        });
+        ASSERT_TRUE(other.Finish());
+        messages.Clear();
+        EXPECT_FALSE(SaveDocument(false));
+        EXPECT_TRUE(messages.Contains("\xE8 stato modificato da un'altra postazione dopo che \xE8 stato aperto qui"));
+    }
+}
+
 // A caller that read the key of a number that another workstation then saved must not write over
 // that workstation's document when its own save is moved to the next free number.
 TEST_F(DocumentConcurrencyTest, RenumberedNewDocumentDoesNotReuseTheTakenRecords) {
