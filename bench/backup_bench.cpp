@@ -4,16 +4,20 @@
 // pass per file system before the set is committed. Against the peer, in the same run:
 //   - "cp -r" of the archive folder (which holds the e-invoice folder) into another new folder, then
 //     "sync", so that both have their files on disk when the clock stops.
-// Before each timed run everything pending is synced and the targets of the previous round removed;
-// rounds alternate the two. The figures are medians, per file copied and per MB, for each folder given
-// (sizes of about 5,000 and 50,000 files: make_bench_data with 2 years of 2,450 and of 24,500 invoices).
-// Usage: backup_bench <data folder> [<data folder> ...] [rounds 3]
+// Before each timed run everything pending is synced and the targets of the previous round removed.
+// The two sides take turns in alternate order (the backup first in the even rounds, the copy first in
+// the odd ones), so that neither always reads what the other left in the cache. Per folder given: the
+// first run of each side (the backup's first in the process) and the median of the later ones, per
+// file and per MB, the ratio against the peer, and what each run leaves in its target (files, bytes).
+// Sizes of about 5,000 and 50,000 files: make_bench_data with 2 years of 2,450 and of 24,500 invoices.
+// Usage: backup_bench <data folder> [<data folder> ...] [rounds 5]
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "admin/backup.h"
@@ -47,12 +51,25 @@ bool Run(const QString& program, const QStringList& arguments) {
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// One data folder: its backup and the peer, `rounds` times each, alternating.
-struct Figures {
-    double ms = 0, peerMs = 0;
-    Tree backup, peer;
+// One side's runs in a data folder: the first, the later ones, and what a run leaves in its target.
+struct Side {
+    double first = -1;
+    std::vector<double> later;
+    Tree written;
+    void Add(double ms) {
+        if (first < 0)
+            first = ms;
+        else
+            later.push_back(ms);
+    }
+    double Repeated() const { return later.empty() ? first : bench::Median(later); }
 };
 
+struct Figures {
+    Side backup, peer;
+};
+
+// One data folder: its backup and the peer, `rounds` times each, in alternate order.
 bool MeasureFolder(const std::string& base, int rounds, Figures& out) {
     bench::OpenProgramDataIn(base);
     const std::string work = base + ".backup-bench";
@@ -63,30 +80,52 @@ bool MeasureFolder(const std::string& base, int rounds, Figures& out) {
         platform::MakeFolder(work);
         Run("sync", {});
     };
-    std::vector<double> backup, copy;
-    for (int round = 0; round < rounds; ++round) {
+    auto backup = [&] {
         clean();
         admin::ManualBackupChoice choice;
         choice.folder = 1;
         choice.paths[0] = ours;
         admin::BackupResult result = admin::BackupResult::Failed;
-        backup.push_back(bench::Time(1, [&] { result = admin::RunManualSave(choice); }).median);
+        out.backup.Add(bench::Time(1, [&] { result = admin::RunManualSave(choice); }).median);
         if (result != admin::BackupResult::Written) {
             std::fprintf(stderr, "the backup of %s was not written\n", base.c_str());
             return false;
         }
-        out.backup = Measure(ours);
+        out.backup.written = Measure(ours);
+        return true;
+    };
+    auto copy = [&] {
         clean();
-        copy.push_back(bench::Time(1, [&] {
-                           Run("cp", {"-r", QString::fromStdString(archive), QString::fromStdString(peer)});
-                           Run("sync", {});
-                       }).median);
-        out.peer = Measure(peer);
+        out.peer.Add(bench::Time(1, [&] {
+                         Run("cp", {"-r", QString::fromStdString(archive), QString::fromStdString(peer)});
+                         Run("sync", {});
+                     }).median);
+        out.peer.written = Measure(peer);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            if (!backup()) return false;
+            copy();
+        } else {
+            copy();
+            if (!backup()) return false;
+        }
     }
     (void)platform::RemoveFolderTree(work);
-    out.ms = bench::Median(backup);
-    out.peerMs = bench::Median(copy);
     return true;
+}
+
+void PrintSide(const char* name, const Side& side, const Side* peer) {
+    const Tree& t = side.written;
+    for (const auto& [which, ms, peerMs] :
+         {std::tuple{"first", side.first, peer ? peer->first : 0.0},
+          std::tuple{"later", side.Repeated(), peer ? peer->Repeated() : 0.0}}) {
+        std::printf("  %-34s %-5s %9.1f ms %7.1f us/file %6.2f ms/MB", name, which, ms,
+                    1000 * ms / std::max(t.files, 1), ms / std::max(bench::Mb(t.bytes), 1e-6));
+        if (peer) std::printf("  %.2f x the peer (goal 2)", ms / peerMs);
+        std::printf("\n");
+    }
+    std::printf("  %-34s each run leaves %d files, %.1f MB in its target\n", "", t.files, bench::Mb(t.bytes));
 }
 
 }  // namespace
@@ -94,7 +133,7 @@ bool MeasureFolder(const std::string& base, int rounds, Figures& out) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::vector<std::string> bases;
-    int rounds = 3;
+    int rounds = 5;
     for (int i = 1; i < argc; ++i) {
         if (QFileInfo(QString::fromLocal8Bit(argv[i]) + "/Dati").isDir())
             bases.push_back(bench::BaseFolderArgument(argc, argv, i));
@@ -104,18 +143,16 @@ int main(int argc, char** argv) {
     if (bases.empty()) bench::BaseFolderArgument(argc, argv, 1);  // says what is needed
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
-    std::printf("manual backup against cp -r + sync: %d rounds per folder, medians\n", rounds);
+    std::printf("manual backup against cp -r + sync: %d rounds per folder, the two sides in alternate order; "
+                "the first run of each and the median of the later ones\n",
+                rounds);
     for (const std::string& base : bases) {
         if (!bench::HasClientsAndArticles(base)) return 1;
         Figures f;
         if (!MeasureFolder(base, rounds, f)) return 1;
         std::printf("%s\n", base.c_str());
-        std::printf("  %-36s %9.1f ms %7d files %8.1f MB %7.1f us/file %6.2f ms/MB\n",
-                    "peer: cp -r of the archive + sync", f.peerMs, f.peer.files, bench::Mb(f.peer.bytes),
-                    1000 * f.peerMs / std::max(f.peer.files, 1), f.peerMs / bench::Mb(f.peer.bytes));
-        std::printf("  %-36s %9.1f ms %7d files %8.1f MB %7.1f us/file %6.2f ms/MB  %.2f x the peer\n",
-                    "RunManualSave (every file)", f.ms, f.backup.files, bench::Mb(f.backup.bytes),
-                    1000 * f.ms / std::max(f.backup.files, 1), f.ms / bench::Mb(f.backup.bytes), f.ms / f.peerMs);
+        PrintSide("peer: cp -r of the archive + sync", f.peer, nullptr);
+        PrintSide("RunManualSave (every file)", f.backup, &f.peer);
     }
     core::SetMessageBackend(nullptr);
     return 0;

@@ -4,22 +4,27 @@
 // 1.2 (parsed once before the timing) and the exchange system's checks, each timed apart.
 //   - "Crea doc. Xml" as the user waits for it (the file name registered, the build, the durable save,
 //     the reading back with the schema check, the exchange system's checks, the emission recorded in
-//     the life-cycle record) for an invoice of 20 lines, in e-invoice folders of each size given (files
-//     of e-invoice names, hard links of one file): the first in the process (the schema parsed on the
-//     way), then warm, the folders taken in turn in every round so that each is timed beside the
-//     others; per build, against the durable save alone of the same bytes (temporary file, write, sync,
-//     rename) and against the build in the smallest folder. Then an invoice of 1,000 lines, warm, in the
-//     largest folder;
+//     the life-cycle record) for an invoice of 20 lines, at each size of e-invoice folder given (files
+//     of e-invoice names, hard links of one file) with a register of as many names as the folder holds
+//     files. Each session is a process of its own, as a start of the program is: its first build (the
+//     folder, the register and the schema met for the first time), then `repeat` builds, each beside the
+//     durable save alone of the same bytes (temporary file, write, sync, rename), the two taken in
+//     alternate order. `sessions` sessions per size, the sizes in turn, in alternate order from one
+//     round to the next. Per size: the first build, the repeated one and their ratio, the repeated build
+//     against its save and against the smallest folder's; and what a session writes. Then an invoice of
+//     1,000 lines, warm, in the largest folder;
 //   - one invoice of 1,000 lines, built `repeat` times: the median of each step per build, against the
 //     floor of its bytes copied once;
 //   - `batch` invoices of 20 lines, built and written twice in the same run: each file saved durably on
 //     its own (its own sync and rename), then all of them through one batch (one sync for all, then the
 //     renames and one sync of the folder). Per file: the build, the write, and their ratio.
 // Usage: einvoice_bench <data folder> [repeat 21] [batch 1000] [folder sizes 1000,5000,20000,50000]
+//                       [sessions 5]
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -41,6 +46,7 @@
 #include "documents/current_document.h"
 #include "documents/document_totals.h"
 #include "documents/line_helpers.h"
+#include "documents/numbering.h"
 #include "documents/type_parameters.h"
 #include "einvoice/docxml_session.h"
 #include "einvoice/einvoice_globals.h"
@@ -120,10 +126,18 @@ bool CopySmallFiles(const QString& from, const QString& to) {
     return true;
 }
 
-// An e-invoice folder of `count` files named as e-invoices ("IT12345670017_F" + four base-36 digits, names
-// no build of this benchmark asks for), each a hard link of one small file of the folder's own (a file
-// takes a limited number of links): as costly to look through as the folder of as many invoices, and
-// made in moments.
+// The name of the `i`-th file of an e-invoice folder made by MakeEInvoiceFolder, without ".xml":
+// "IT12345670017_F" + four base-36 digits, names no build of this benchmark asks for.
+std::string FolderFileName(int i) {
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string name = "IT12345670017_F";
+    for (int v = i, k = 0; k < 4; ++k, v /= 36) name += digits[v % 36];
+    return name;
+}
+
+// An e-invoice folder of `count` files named as e-invoices, each a hard link of one small file of the
+// folder's own (a file takes a limited number of links): as costly to look through as the folder of as
+// many invoices, and made in moments.
 std::string MakeEInvoiceFolder(const QString& base, int count) {
     const QString folder = base + "/Dati/Archivi/Xml" + QString::number(count);
     QDir().mkpath(folder);
@@ -132,14 +146,40 @@ std::string MakeEInvoiceFolder(const QString& base, int count) {
         QFile f(sample);
         if (!f.open(QIODevice::WriteOnly) || f.write("<?xml version=\"1.0\"?><campione/>") <= 0) return {};
     }
-    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (int i = 0; i < count; ++i) {
-        std::string name = "IT12345670017_F";
-        for (int v = i, k = 0; k < 4; ++k, v /= 36) name += digits[v % 36];
-        const QByteArray target = QFile::encodeName(folder + "/" + QString::fromStdString(name) + ".xml");
+        const QByteArray target = QFile::encodeName(folder + "/" + QString::fromStdString(FolderFileName(i)) + ".xml");
         if (::link(QFile::encodeName(sample).constData(), target.constData()) != 0) return {};
     }
     return folder.toStdString() + "/";
+}
+
+// The register of e-invoice file names as the folder of `count` files has it: one name per file, each
+// for an invoice of its own of earlier years. The register is replaced whole.
+bool WriteRegister(int count) {
+    std::string bytes(size_t(count) * documents::XmlRegisterRecordSize, '\0');
+    for (int i = 0; i < count; ++i) {
+        documents::XmlRegisterRecord r;
+        r.year = uint16_t(2000 + i / 50000);
+        r.number = 1 + i % 50000;
+        r.name = FolderFileName(i);
+        documents::EncodeXmlRegisterRecord(
+            r, reinterpret_cast<uint8_t*>(bytes.data()) + size_t(i) * documents::XmlRegisterRecordSize);
+    }
+    return bool(platform::SaveWholeFile(documents::GetXmlRegisterPath(), bytes));
+}
+
+// The files under `folder` and their bytes, for what a session writes.
+struct Tree {
+    long long files = 0, bytes = 0;
+};
+Tree Measure(const QString& folder) {
+    Tree tree;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        ++tree.files;
+        tree.bytes += it.nextFileInfo().size();
+    }
+    return tree;
 }
 
 // "Crea doc. Xml" on the current invoice, as the window's button runs it without its windows.
@@ -147,6 +187,112 @@ bool CreateXmlDocument() {
     documents::ARTC* lines = documents::CurrentDocumentLines;
     if (!einvoice::CreateEInvoiceXml(einvoice::EInvoiceForm, lines, false)) return false;
     return einvoice::RecordEmissionAfterBuild();
+}
+
+// One session, in a process of its own (the program's start on the copy `base`): the register made as
+// the folder of `size` files has it, then the first build and `repeat` more, each beside the durable save
+// of its bytes. Prints its figures, one per line, for the run that started it.
+int RunSession(const std::string& base, const std::string& folder, int size, int repeat, int number) {
+    core::RecordingMessageBackend messages;
+    core::SetMessageBackend(&messages);
+    bench::OpenProgramDataIn(base);
+    core::EInvoiceFormatVersion = 2;
+    SetBenchCompany();
+    if (!WriteRegister(size)) {
+        std::fprintf(stderr, "the register of %d names could not be written\n", size);
+        return 1;
+    }
+    core::EInvoiceFolder = folder;
+    const QString all = QString::fromStdString(base), own = QString::fromStdString(folder);
+    const Tree allBefore = Measure(all), ownBefore = Measure(own);
+    const long long registerBefore = platform::FileSize(documents::GetXmlRegisterPath());
+    int errors = 0;
+    MakeInvoice(number, 20);
+    auto create = [&] {
+        RenumberInvoice(++number);
+        if (!CreateXmlDocument() || einvoice::EInvoiceErrorCount) ++errors;
+    };
+    std::printf("first %.3f\n", bench::Time(1, create).median);
+    {
+        // Where the first build's time goes, beside the same of the last repeated one below.
+        const einvoice::EInvoiceBuildTimes& t = einvoice::LastEInvoiceBuildTimes;
+        std::printf("firststeps %.3f %.3f %.3f %.3f %.3f\n", Ms(t.settings), Ms(t.text), Ms(t.save), Ms(t.schema),
+                    Ms(t.checks));
+    }
+    QFile built(QString::fromStdString(einvoice::LastEInvoiceFilePath));
+    const std::string text = built.open(QIODevice::ReadOnly) ? built.readAll().toStdString() : std::string();
+    const std::string plain = folder + "plain-save.xml";
+    auto save = [&] {
+        if (!platform::SaveWholeFile(plain, text)) ++errors;
+    };
+    const long long listingsBefore = platform::FolderListingScope::ListingsMade();
+    for (int r = 0; r < repeat; ++r) {
+        // The two sides in alternate order, so that neither always meets the cache the other left.
+        if (r % 2 == 0) {
+            std::printf("build %.3f\n", bench::Time(1, create).median);
+            std::printf("save %.3f\n", bench::Time(1, save).median);
+        } else {
+            std::printf("save %.3f\n", bench::Time(1, save).median);
+            std::printf("build %.3f\n", bench::Time(1, create).median);
+        }
+    }
+    {
+        const einvoice::EInvoiceBuildTimes& t = einvoice::LastEInvoiceBuildTimes;
+        std::printf("laststeps %.3f %.3f %.3f %.3f %.3f\n", Ms(t.settings), Ms(t.text), Ms(t.save), Ms(t.schema),
+                    Ms(t.checks));
+    }
+    std::printf("listings %lld\n", platform::FolderListingScope::ListingsMade() - listingsBefore);
+    const Tree allAfter = Measure(all), ownAfter = Measure(own);
+    std::printf("writes %lld %lld %lld %lld %lld\n", ownAfter.files - ownBefore.files, ownAfter.bytes - ownBefore.bytes,
+                (allAfter.files - ownAfter.files) - (allBefore.files - ownBefore.files),
+                (allAfter.bytes - ownAfter.bytes) - (allBefore.bytes - ownBefore.bytes),
+                (platform::FileSize(documents::GetXmlRegisterPath()) - registerBefore) /
+                    static_cast<long long>(documents::XmlRegisterRecordSize));
+    if (errors) {
+        std::fprintf(stderr, "%d build errors, the first ones:\n", errors);
+        for (size_t i = 3; i < einvoice::XmlErrorLines.size() && i < 13; ++i)
+            std::fprintf(stderr, "  %s\n", einvoice::XmlErrorLines[i].c_str());
+    }
+    documents::ResetCurrentDocument();
+    core::SetMessageBackend(nullptr);
+    return errors ? 1 : 0;
+}
+
+// The figures of the sessions at one folder size.
+struct SessionFigures {
+    std::vector<double> first, builds, saves;
+    std::vector<double> firstSteps[5], lastSteps[5];  // settings, text, save, schema, checks
+    long long listings = 0;
+    long long folderFiles = 0, folderBytes = 0, otherFiles = 0, otherBytes = 0, names = 0;  // of one session
+};
+
+bool RunSessionProcess(const std::string& base, const std::string& folder, int size, int repeat, int number,
+                       SessionFigures& out) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--session", QString::fromStdString(base), QString::fromStdString(folder), QString::number(size),
+                 QString::number(repeat), QString::number(number)});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return false;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() < 2) continue;
+        if (words[0] == "first") out.first.push_back(words[1].toDouble());
+        else if (words[0] == "build") out.builds.push_back(words[1].toDouble());
+        else if (words[0] == "save") out.saves.push_back(words[1].toDouble());
+        else if ((words[0] == "firststeps" || words[0] == "laststeps") && words.size() >= 6)
+            for (int i = 0; i < 5; ++i)
+                (words[0] == "firststeps" ? out.firstSteps : out.lastSteps)[i].push_back(words[i + 1].toDouble());
+        else if (words[0] == "listings") out.listings += words[1].toLongLong();
+        else if (words[0] == "writes" && words.size() >= 6) {
+            out.folderFiles = words[1].toLongLong();
+            out.folderBytes = words[2].toLongLong();
+            out.otherFiles = words[3].toLongLong();
+            out.otherBytes = words[4].toLongLong();
+            out.names = words[5].toLongLong();
+        }
+    }
+    return !out.first.empty();
 }
 
 struct BatchFigures {
@@ -158,6 +304,8 @@ struct BatchFigures {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 7 && std::string(argv[1]) == "--session")
+        return RunSession(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
     const std::string given = bench::BaseFolderArgument(argc, argv, 1);
     const int repeat = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
     const int batch = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1000;
@@ -168,11 +316,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string base = copy.path().toStdString();
-    core::RecordingMessageBackend messages;
-    core::SetMessageBackend(&messages);
-    bench::OpenProgramDataIn(base);
-    core::EInvoiceFormatVersion = 2;
-    SetBenchCompany();
     std::vector<int> sizes;
     for (const QString& size : QString(argc > 4 ? argv[4] : "1000,5000,20000,50000").split(','))
         if (size.toInt() > 0) sizes.push_back(size.toInt());
@@ -186,48 +329,61 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    const int sessions = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
     int errors = 0;
     int number = 300000;
+    {
+        std::vector<SessionFigures> figures(sizes.size());
+        for (int round = 0; round < sessions; ++round) {
+            for (size_t i = 0; i < sizes.size(); ++i) {
+                const size_t k = round % 2 == 0 ? i : sizes.size() - 1 - i;
+                number += 10000;
+                if (!RunSessionProcess(base, folders[k], sizes[k], repeat, number, figures[k])) {
+                    std::fprintf(stderr, "the session in the folder of %d files failed\n", sizes[k]);
+                    return 1;
+                }
+            }
+        }
+        std::printf(
+            "\"Crea doc. Xml\", invoice of 20 lines, per build: %d sessions per folder (a process each, the "
+            "sizes in turn, in alternate order), each its first build then %d more; the register holds as many "
+            "names as the folder files. Medians\n",
+            sessions, repeat);
+        const double smallest = bench::Median(figures.front().builds);
+        for (size_t k = 0; k < sizes.size(); ++k) {
+            const SessionFigures& f = figures[k];
+            const double first = bench::Median(f.first), build = bench::Median(f.builds), save = bench::Median(f.saves);
+            std::printf("  folder of %6d files: first %8.3f ms, repeated %8.3f ms, first %.2f x the repeated "
+                        "(goal 2); its bytes saved durably %7.3f ms, the repeated build %.1f x that and %.2f x "
+                        "the one among %d files\n",
+                        sizes[k], first, build, first / build, save, build / save, build / smallest, sizes.front());
+            const auto steps = [](const std::vector<double>* of) {
+                double step[5];
+                for (int i = 0; i < 5; ++i) step[i] = bench::Median(of[i]);
+                return QString::asprintf("settings %.1f, text %.1f, save %.1f, reading back + schema %.1f, checks %.1f",
+                                         step[0], step[1], step[2], step[3], step[4]).toStdString();
+            };
+            std::printf("    steps in ms, first build: %s; a repeated one: %s\n", steps(f.firstSteps).c_str(),
+                        steps(f.lastSteps).c_str());
+            std::printf("    a session writes: %lld files (%.0f KB) into the e-invoice folder and its sub-folders "
+                        "(with the save baseline's one file), %lld files (%.0f KB) elsewhere in the base folder, "
+                        "%lld names into the register; %lld folder listings in its repeated builds\n",
+                        f.folderFiles, f.folderBytes / 1e3, f.otherFiles, f.otherBytes / 1e3, f.names,
+                        f.listings / sessions);
+        }
+    }
+    // The sessions are over: this process opens the copy (a second program on the same folder would
+    // have been told that the folder is in use).
+    core::RecordingMessageBackend messages;
+    core::SetMessageBackend(&messages);
+    bench::OpenProgramDataIn(base);
+    core::EInvoiceFormatVersion = 2;
+    SetBenchCompany();
     auto create = [&] {
         RenumberInvoice(++number);
         if (!CreateXmlDocument() || einvoice::EInvoiceErrorCount) ++errors;
     };
     {
-        MakeInvoice(number, 20);
-        core::EInvoiceFolder = folders.front();
-        const double cold = bench::Time(1, create).median;
-        // Each folder once before the timing, as a user's first build of the session.
-        for (const std::string& folder : folders) {
-            core::EInvoiceFolder = folder;
-            create();
-        }
-        std::vector<std::vector<double>> builds(sizes.size()), saves(sizes.size());
-        const long long listingsBefore = platform::FolderListingScope::ListingsMade();
-        for (int r = 0; r < repeat; ++r) {
-            for (size_t k = 0; k < sizes.size(); ++k) {
-                core::EInvoiceFolder = folders[k];
-                builds[k].push_back(bench::Time(1, create).median);
-                QFile built(QString::fromStdString(einvoice::LastEInvoiceFilePath));
-                const std::string text =
-                    built.open(QIODevice::ReadOnly) ? built.readAll().toStdString() : std::string();
-                const std::string plain = folders[k] + "plain-save.xml";
-                saves[k].push_back(bench::Time(1, [&] { (void)platform::SaveWholeFile(plain, text); }).median);
-            }
-        }
-        const long long listings = platform::FolderListingScope::ListingsMade() - listingsBefore;
-        std::printf(
-            "\"Crea doc. Xml\", invoice of 20 lines, per build (warm: median of %d, the folders in turn; "
-            "%lld folder listings in the %d warm builds)\n",
-            repeat, listings, repeat * int(sizes.size()));
-        std::printf("  first in the process (folder of %d files): %8.3f ms\n", sizes.front(), cold);
-        const double smallest = bench::Median(builds.front());
-        for (size_t k = 0; k < sizes.size(); ++k) {
-            const double build = bench::Median(builds[k]), save = bench::Median(saves[k]);
-            std::printf(
-                "  folder of %6d files: build %8.3f ms, %.2f x the build among %d files; its bytes saved "
-                "durably %7.3f ms, the build %.1f x that\n",
-                sizes[k], build, build / smallest, sizes.front(), save, build / save);
-        }
         MakeInvoice(number, 1000);
         core::EInvoiceFolder = folders.back();
         create();

@@ -364,10 +364,18 @@ bool CopyBatch::Commit() {
     for (Folder& f : m_folders) {
         if (f.stage.empty()) continue;
         if (const platform::FileResult watched = names.Watch(f.target); !watched) return stop(watched);
-        for (const Staged& staged : f.files) {
-            const platform::FileResult moved =
-                platform::ReplaceFile(InFolder(f.stage, staged.name), core::BuildPath(f.target, staged.name));
-            if (!moved) return stop(moved);
+        if (f.moved) continue;  // went into place with the folder that holds it
+        if (f.nested && MoveStagedFolder(f)) {
+            // Its own files and those of the folders staged inside it are in place in one rename.
+            const std::string inside = f.stage + "/";
+            for (Folder& other : m_folders)
+                if (other.nested && other.stage.compare(0, inside.size(), inside) == 0) other.moved = true;
+        } else {
+            for (const Staged& staged : f.files) {
+                const platform::FileResult moved =
+                    platform::ReplaceFile(InFolder(f.stage, staged.name), core::BuildPath(f.target, staged.name));
+                if (!moved) return stop(moved);
+            }
         }
         for (const std::string& name : f.removals) (void)platform::RemoveFile(InFolder(f.target, name));
     }
@@ -384,6 +392,51 @@ bool CopyBatch::Commit() {
     m_folders.clear();
     m_sync.Clear();
     m_sealed = false;
+    return true;
+}
+
+namespace {
+
+// The folders under `folder` (by their path inside it, parents first) when it holds nothing else: no
+// file at any depth. False when it holds a file or cannot be read.
+bool OnlyEmptyFolders(const std::string& folder, const std::string& relative, std::vector<std::string>& folders) {
+    const std::string path = relative.empty() ? folder : InFolder(folder, relative);
+    if (!platform::FolderExists(path)) return false;
+    // Anything else that is no file (a link, a device) is taken for a folder: it cannot be removed as an
+    // empty one, and the folder is then moved file by file.
+    for (const platform::FolderEntry& e : platform::ListFolder(path)) {
+        const std::string inside = JoinRelative(relative, e.name);
+        if (!e.folder) return false;
+        folders.push_back(inside);
+        if (!OnlyEmptyFolders(folder, inside, folders)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// A folder staged inside the root's staging folder goes into place in one rename when its target holds no
+// file (a set written into a new folder): tens of thousands of e-invoices are not renamed one by one. The
+// target's empty folders make way first, and those the staged folder lacks are made again after. A stop
+// in between is finished as any other: the staged files still in the staging folder are moved one by one.
+// False (the target as it was) when the target holds a file or the rename is refused.
+bool CopyBatch::MoveStagedFolder(const Folder& f) {
+    std::vector<std::string> empty;
+    if (!OnlyEmptyFolders(f.target, "", empty)) return false;
+    const auto remake = [&] {
+        for (const std::string& folder : empty) (void)platform::MakeFolder(InFolder(f.target, folder));
+    };
+    for (auto folder = empty.rbegin(); folder != empty.rend(); ++folder) {
+        if (!platform::RemoveEmptyFolder(InFolder(f.target, *folder))) {
+            remake();
+            return false;
+        }
+    }
+    if (!platform::ReplaceFile(f.stage, f.target)) {
+        remake();
+        return false;
+    }
+    remake();
     return true;
 }
 

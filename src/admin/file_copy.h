@@ -100,6 +100,7 @@ private:
         std::vector<std::string> removals;
         std::unique_ptr<platform::LivenessHold> hold;  // of the staging folder, while the batch lives
         bool nested = false;                           // staged inside the root's staging folder
+        bool moved = false;                            // went into place inside another staged folder
         bool marker = false;
     };
     bool MakeStage(Folder& f);
@@ -107,6 +108,7 @@ private:
     Folder* FindFolder(const std::string& folder);
     const Folder* FindFolder(const std::string& folder) const;
     void Note(Folder& f, Staged staged);
+    bool MoveStagedFolder(const Folder& f);
 
     void Release(Folder& f);
 

@@ -1,7 +1,9 @@
 #include "documents/numbering.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -155,26 +157,154 @@ constexpr auto kXmlRegisterLayout = platform::MakeRecordLayout<X, XmlRegisterRec
     platform::Region{7 + 1 + XmlRegisterNameMax, XmlRegisterRecordSize - (7 + 1 + XmlRegisterNameMax), "reserved"});
 static_assert(kXmlRegisterLayout.WellFormed());
 
-// Walks the first `count` records of the register in blocks (the register grows by one record per
-// e-invoice, and one read per record made every new file cost as much as the year's files); `visit`
-// returns true to stop. False when a block cannot be read.
-template <typename Visit>
-bool ScanXmlRegister(const platform::RecordFile& file, long long count, Visit&& visit) {
-    constexpr long long kBlockRecords = 512;
-    std::vector<uint8_t> block;
-    XmlRegisterRecord stored;
-    for (long long first = 0; first < count; first += kBlockRecords) {
-        const long long records = std::min(kBlockRecords, count - first);
-        block.resize(static_cast<size_t>(records) * XmlRegisterRecordSize);
-        if (!file.ReadAt(first * static_cast<long long>(XmlRegisterRecordSize), block.data(), block.size()))
-            return false;
-        for (long long i = 0; i < records; ++i) {
-            DecodeXmlRegisterRecord(block.data() + i * static_cast<long long>(XmlRegisterRecordSize), stored);
-            if (visit(stored)) return true;
-        }
+// Record numbers by a 64-bit key (open addressing), made in one pass without an allocation per record:
+// the first build of a session indexes the whole register.
+class RecordsByKey {
+public:
+    void Clear() {
+        m_keys.clear();
+        m_slots.clear();
     }
-    return true;
-}
+    void Reserve(size_t records) { m_keys.reserve(records); }
+    // The key of the next record.
+    void Add(uint64_t key) {
+        m_keys.push_back(key);
+        if (m_keys.size() * 2 > m_slots.size())
+            Rehash();
+        else
+            Place(static_cast<uint32_t>(m_keys.size() - 1));
+    }
+    // `visit` receives every record added under `key`.
+    template <typename Visit>
+    void ForEach(uint64_t key, Visit&& visit) const {
+        if (m_slots.empty()) return;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = Mix(key) & mask; m_slots[i] != 0; i = (i + 1) & mask)
+            if (m_keys[m_slots[i] - 1] == key) visit(m_slots[i] - 1);
+    }
+
+private:
+    static size_t Mix(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 17); }
+    void Place(uint32_t record) {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = Mix(m_keys[record]) & mask;
+        while (m_slots[i] != 0) i = (i + 1) & mask;
+        m_slots[i] = record + 1;
+    }
+    void Rehash() {
+        size_t size = 1024;
+        while (size < m_keys.capacity() * 2 || size < m_keys.size() * 4) size *= 2;
+        m_slots.assign(size, 0);
+        for (uint32_t r = 0; r < m_keys.size(); ++r) Place(r);
+    }
+    std::vector<uint64_t> m_keys;   // per record
+    std::vector<uint32_t> m_slots;  // record + 1; 0: free
+};
+
+// What this process knows of a register: where each name and each document of its first `covered`
+// records stands, and the first and the last of those records as read, which tell that the file is still
+// the one the index was made from. The register only grows at its end (a record per e-invoice, from any
+// workstation), so a lookup reads only the records added since the previous one: a build costs the same
+// with a hundred names registered and with a hundred thousand. Every record the index points to is read
+// again and compared before it is answered.
+class XmlRegisterIndex {
+public:
+    // The index brought up to the register's first `count` records (made again when the file is no
+    // longer the one it was made from). False when a block cannot be read.
+    bool Update(const platform::RecordFile& file, long long count) {
+        if (file.Path() != m_path || count < m_covered || !StillTheSame(file)) Reset(file.Path());
+        constexpr long long kBlockRecords = 512;
+        std::vector<uint8_t> block;
+        XmlRegisterRecord stored;
+        m_byName.Reserve(static_cast<size_t>(count));
+        m_byDocument.Reserve(static_cast<size_t>(count));
+        for (long long first = m_covered; first < count; first += kBlockRecords) {
+            const long long records = std::min(kBlockRecords, count - first);
+            block.resize(static_cast<size_t>(records) * XmlRegisterRecordSize);
+            if (!file.ReadAt(first * static_cast<long long>(XmlRegisterRecordSize), block.data(), block.size())) {
+                Reset({});
+                return false;
+            }
+            for (long long i = 0; i < records; ++i) {
+                const uint8_t* at = block.data() + i * static_cast<long long>(XmlRegisterRecordSize);
+                DecodeXmlRegisterRecord(at, stored);
+                const auto record = static_cast<uint32_t>(first + i);
+                m_byName.Add(std::hash<std::string>{}(stored.name));
+                m_byDocument.Add(DocumentKey(stored.year, stored.number, stored.series));
+                if (record == 0) std::memcpy(m_first.data(), at, XmlRegisterRecordSize);
+                if (first + i == count - 1) std::memcpy(m_last.data(), at, XmlRegisterRecordSize);
+            }
+        }
+        m_covered = count;
+        return true;
+    }
+
+    // The first record holding the name, or the document; none when the register has none.
+    std::optional<XmlRegisterRecord> FindName(const platform::RecordFile& file, const std::string& name) const {
+        return First(file, m_byName, std::hash<std::string>{}(name),
+                     [&](const XmlRegisterRecord& stored) { return stored.name == name; });
+    }
+    std::optional<XmlRegisterRecord> FindDocument(const platform::RecordFile& file, int32_t year, int32_t number,
+                                                  int32_t series) const {
+        return First(file, m_byDocument,
+                     DocumentKey(static_cast<uint16_t>(year), number, static_cast<uint8_t>(series)),
+                     [&](const XmlRegisterRecord& stored) {
+                         return stored.year == static_cast<uint16_t>(year) && stored.number == number &&
+                                stored.series == static_cast<uint8_t>(series);
+                     });
+    }
+
+private:
+    static uint64_t DocumentKey(uint16_t year, int32_t number, uint8_t series) {
+        return (uint64_t{year} << 40) | (uint64_t{series} << 32) | static_cast<uint32_t>(number);
+    }
+
+    void Reset(const std::string& path) {
+        m_path = path;
+        m_covered = 0;
+        m_byName.Clear();
+        m_byDocument.Clear();
+    }
+
+    bool SameRecord(const platform::RecordFile& file, long long record, const std::array<uint8_t, XmlRegisterRecordSize>& kept) const {
+        std::array<uint8_t, XmlRegisterRecordSize> now{};
+        return file.ReadAt(record * static_cast<long long>(XmlRegisterRecordSize), now.data(), now.size()) &&
+               now == kept;
+    }
+
+    bool StillTheSame(const platform::RecordFile& file) const {
+        return m_covered == 0 || (SameRecord(file, 0, m_first) && SameRecord(file, m_covered - 1, m_last));
+    }
+
+    template <typename Matches>
+    std::optional<XmlRegisterRecord> First(const platform::RecordFile& file, const RecordsByKey& by, uint64_t key,
+                                           Matches&& matches) const {
+        std::optional<XmlRegisterRecord> found;
+        uint32_t foundAt = 0;
+        uint8_t bytes[XmlRegisterRecordSize];
+        XmlRegisterRecord stored;
+        by.ForEach(key, [&](uint32_t record) {
+            if (found && record > foundAt) return;
+            if (!file.ReadAt(static_cast<long long>(record) * static_cast<long long>(XmlRegisterRecordSize), bytes,
+                             sizeof bytes))
+                return;
+            DecodeXmlRegisterRecord(bytes, stored);
+            if (!matches(stored)) return;
+            found = stored;
+            foundAt = record;
+        });
+        return found;
+    }
+
+    std::string m_path;
+    long long m_covered = 0;
+    std::array<uint8_t, XmlRegisterRecordSize> m_first{}, m_last{};
+    RecordsByKey m_byName, m_byDocument;
+};
+
+// One index per process, for the register open now; the lookups of every thread go through it in turn.
+std::mutex g_xmlRegisterIndexLock;
+XmlRegisterIndex g_xmlRegisterIndex;
 
 }  // namespace
 
@@ -220,11 +350,12 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
         return true;
     }
     std::optional<XmlRegisterRecord> holder;
-    const bool read = ScanXmlRegister(file, count, [&](const XmlRegisterRecord& stored) {
-        if (stored.name != name) return false;
-        holder = stored;
-        return true;
-    });
+    bool read = false;
+    {
+        const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
+        read = g_xmlRegisterIndex.Update(file, count);
+        if (read) holder = g_xmlRegisterIndex.FindName(file, name);
+    }
     if (!read) {
         core::ShowWarning("Registro dei nomi dei file Xml \"" + path + "\" non leggibile: il nome " + name +
                           " non \xE8 stato registrato.");
@@ -260,15 +391,10 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
 std::string FindRegisteredXmlFileName(int32_t year, int32_t number, int32_t series) {
     platform::RecordFile file(XmlRegisterRecordSize);
     if (!file.Open(GetXmlRegisterPath(), platform::FileAccess::Read, platform::FileLocking::Wait)) return {};
-    std::string found;
-    (void)ScanXmlRegister(file, file.Count(), [&](const XmlRegisterRecord& stored) {
-        if (stored.year != static_cast<uint16_t>(year) || stored.number != number ||
-            stored.series != static_cast<uint8_t>(series))
-            return false;
-        found = stored.name;
-        return true;
-    });
-    return found;
+    const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
+    if (!g_xmlRegisterIndex.Update(file, file.Count())) return {};
+    const std::optional<XmlRegisterRecord> found = g_xmlRegisterIndex.FindDocument(file, year, number, series);
+    return found ? found->name : std::string();
 }
 
 // ---- Progressives

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <climits>
+#include <string_view>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -100,7 +102,18 @@ struct CaseNotes {
 
 thread_local CaseNotes g_caseNotes;
 
-size_t FoldedHash(const char* name) { return std::hash<std::string>{}(LowerAscii(name)); }
+// The hash of the lower-cased name, made without a string of its own: a folder of fifty thousand files
+// is hashed name by name when it is first noted.
+size_t FoldedHash(const char* name) {
+    char lower[NAME_MAX + 1];
+    size_t length = 0;
+    for (; name[length] != '\0'; ++length) {
+        if (length == NAME_MAX) return std::hash<std::string>{}(LowerAscii(name));
+        const char c = name[length];
+        lower[length] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return std::hash<std::string_view>{}(std::string_view(lower, length));
+}
 
 // File systems whose every change, by any process of this computer, the system notifies.
 bool NotifiesEveryChange(const std::string& folder) {
@@ -186,9 +199,9 @@ bool FoldsCase(const std::string& folder, const std::string& entry, const struct
 // Per folder: the names lower-cased, each with the spellings known for it.
 using SpellingsByName = std::unordered_map<std::string, std::vector<std::string>>;
 
-// The folder's note, made (with its one listing, whose names go to `listing` when given) when there is
-// none yet; null when the folder cannot be noted.
-CaseNote* NoteFor(const std::string& folder, SpellingsByName* listing) {
+// The folder's note, made (with its one listing, whose names go to `listing` when given, each followed by
+// a zero byte) when there is none yet; null when the folder cannot be noted.
+CaseNote* NoteFor(const std::string& folder, std::string* listing) {
     CaseNotes& notes = g_caseNotes;
     ReadNotices(notes);
     struct stat st {};
@@ -216,7 +229,7 @@ CaseNote* NoteFor(const std::string& folder, SpellingsByName* listing) {
     ++g_listingsMade;
     bool probed = false;
     while (const dirent* e = readdir(d)) {
-        if (listing) (*listing)[LowerAscii(e->d_name)].emplace_back(e->d_name);
+        if (listing) listing->append(e->d_name, std::strlen(e->d_name) + 1);
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         note.folded.insert(FoldedHash(e->d_name));
         // One entry with a letter tells whether the file system folds case.
@@ -252,6 +265,19 @@ struct FolderListingAccess {
     static Names* Listing(FolderListingScope& scope, const std::string& folder) {
         auto known = scope.m_folders.find(folder);
         if (known != scope.m_folders.end()) return &known->second;
+        // The names the note's listing kept are sorted by their folded form only now that one is needed.
+        if (const auto kept = scope.m_unsorted.find(folder); kept != scope.m_unsorted.end()) {
+            Names names;
+            const std::string& all = kept->second;
+            for (size_t at = 0; at < all.size();) {
+                const char* name = all.c_str() + at;
+                std::vector<std::string>& spellings = names[LowerAscii(name)];
+                if (std::find(spellings.begin(), spellings.end(), name) == spellings.end()) spellings.emplace_back(name);
+                at += std::strlen(name) + 1;
+            }
+            scope.m_unsorted.erase(kept);
+            return &scope.m_folders.emplace(folder, std::move(names)).first->second;
+        }
         DIR* d = opendir(folder.c_str());
         if (!d) return nullptr;
         ++g_listingsMade;
@@ -266,10 +292,10 @@ struct FolderListingAccess {
     static std::string Find(FolderListingScope& scope, const QDir& dir, const QString& name, const QString& exact) {
         const std::string folder = QFile::encodeName(dir.path()).toStdString();
         // A note made now lists the folder once for both: the scope keeps the spellings.
-        const bool listed = scope.m_folders.count(folder) > 0;
-        Names fresh;
+        const bool listed = scope.m_folders.count(folder) > 0 || scope.m_unsorted.count(folder) > 0;
+        std::string fresh;
         const CaseNote* note = NoteFor(folder, listed ? nullptr : &fresh);
-        if (!listed && !fresh.empty()) scope.m_folders.emplace(folder, std::move(fresh));
+        if (!listed && !fresh.empty()) scope.m_unsorted.emplace(folder, std::move(fresh));
         if (note) {
             const QByteArray asked = name.toLatin1();
             // The system looked for every spelling already, or the folder never held one. A listing the
@@ -280,6 +306,8 @@ struct FolderListingAccess {
                     std::vector<std::string>& spellings = kept->second[LowerAscii(asked.constData())];
                     if (std::find(spellings.begin(), spellings.end(), asked.constData()) == spellings.end())
                         spellings.emplace_back(asked.constData());
+                } else if (const auto unsorted = scope.m_unsorted.find(folder); unsorted != scope.m_unsorted.end()) {
+                    unsorted->second.append(asked.constData(), std::strlen(asked.constData()) + 1);
                 }
                 return FromQtPath(exact);
             }

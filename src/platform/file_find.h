@@ -48,6 +48,9 @@ private:
     bool m_outermost;
     // Per folder: the names lower-cased, each with the spellings known for it.
     std::unordered_map<std::string, std::unordered_map<std::string, std::vector<std::string>>> m_folders;
+    // Per folder: the names of a listing made with its note, each followed by a zero byte, sorted into
+    // `m_folders` only when a name asked for is one the folder holds in another case.
+    std::unordered_map<std::string, std::string> m_unsorted;
 };
 
 bool FileExists(const std::string& path);

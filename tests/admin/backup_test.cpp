@@ -303,6 +303,64 @@ TEST_F(BackupTest, AnInterruptedBackupLeavesThePreviousOneIntact) {
     EXPECT_EQ(Tree("Dati/Archivi"), sources);
 }
 
+// A set written into a new folder puts its e-invoice folder in place in one step: stopped at any write,
+// sync or rename, the folder holds no set (or the staged one the next run finishes); complete, it holds
+// every file with its bytes, and the empty year folders too.
+TEST_F(BackupTest, ASetInANewFolderIsAbsentOrWholeAtEveryStop) {
+    for (int i = 0; i < 5; ++i) WriteFile("Dati/Archivi/Xml/IT01_0000" + std::to_string(i) + ".xml", "xml " + std::to_string(i));
+    WriteFile("Dati/Archivi/Xml/Anno_2018/IT01_00010.xml", "xml 2018");
+    const std::string target = "Altri/Salva3-Mar";
+    const auto fresh = [&] {
+        QDir(QString::fromStdString(Base() + target)).removeRecursively();
+        core::BackupFolder3LastDate = 0;
+    };
+    int steps = 0;
+    fresh();
+    platform::SetFileFaultHook([&steps](const platform::FileFaultPoint&) {
+        ++steps;
+        return platform::FileFault::None;
+    });
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    platform::SetFileFaultHook({});
+    std::map<std::string, std::string> complete = Tree(target);
+    complete.erase("0-Data.txt");
+    EXPECT_EQ(complete.at("Xml/IT01_00003.xml"), "xml 3");
+    EXPECT_EQ(complete.at("Xml/Anno_2018/IT01_00010.xml"), "xml 2018");
+    EXPECT_TRUE(platform::FolderExists(Base() + target + "/Xml/Anno_2017")) << "the empty year folder stays";
+    ASSERT_GT(steps, 10);
+
+    int absent = 0, finishedLater = 0;
+    for (int failing = 1; failing <= steps; ++failing) {
+        fresh();
+        int seen = 0;
+        platform::SetFileFaultHook([&](const platform::FileFaultPoint& p) {
+            if (++seen != failing) return platform::FileFault::None;
+            return p.step == platform::FileStep::Write ? platform::FileFault::Torn : platform::FileFault::Fail;
+        });
+        const BackupResult result = RunPeriodicBackup(false);
+        platform::SetFileFaultHook({});
+        std::map<std::string, std::string> now = Tree(target);
+        now.erase("0-Data.txt");
+        if (result == BackupResult::Written) {
+            EXPECT_EQ(now, complete) << failing;
+            continue;
+        }
+        std::erase_if(now, [](const auto& f) { return f.first.find("salvataggio-in-corso") != std::string::npos; });
+        if (now.empty()) {
+            ++absent;
+            continue;
+        }
+        // Stopped among the renames: the next run completes the set.
+        core::BackupFolder3LastDate = 0;
+        ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written) << failing;
+        now = Tree(target);
+        now.erase("0-Data.txt");
+        EXPECT_EQ(now, complete) << failing;
+        ++finishedLater;
+    }
+    EXPECT_GT(absent, 5);
+}
+
 // The manual run changes the settings for one run only; the chosen folder's date stays.
 TEST_F(BackupTest, ManualSaveKeepsTheSettingsAndReportsOnlyASuccess) {
     core::BackupFolder2IntervalDays = 19;

@@ -129,6 +129,58 @@ TEST_F(NumberingTest, LargeRegisterIsSearchedWhole) {
     EXPECT_EQ(FindRegisteredXmlFileName(2018, 1301, 0), "IT01234567890_99999");
 }
 
+// The names already read are kept between builds; what changed in the file since is still seen: names
+// another workstation appended, a register put back by a restore (shorter, or another one of the same
+// length), a name registered twice by an older version (the first record holds it).
+TEST_F(NumberingTest, RegisterChangedBetweenLookupsIsSeen) {
+    auto write = [&](const std::string& bytes, const char* mode) {
+        FILE* f = std::fopen(GetXmlRegisterPath().c_str(), mode);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+    };
+    std::string first;
+    for (int i = 1; i <= 700; ++i) first += Record("IT01234567890_" + std::to_string(20000 + i), 2018, i, 0);
+    write(first, "wb");
+    EXPECT_FALSE(RegisterXmlFileName("IT01234567890_20005", 2018, 99, 0));
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 700, 0), "IT01234567890_20700");
+
+    struct Step {
+        const char* what;
+        std::string bytes;
+        const char* mode;
+        std::string name;
+        int32_t number;
+        int32_t holder;               // the document the name is refused for; 0: accepted
+        std::string registeredAs701;  // the name FindRegisteredXmlFileName answers for number 701 afterwards
+    } steps[] = {
+        {"appended by another workstation", Record("IT01234567890_AAAAA", 2018, 701, 0), "ab",
+         "IT01234567890_AAAAA", 5000, 701, "IT01234567890_AAAAA"},
+        {"a name twice, the first holder answers", Record("IT01234567890_20003", 2018, 800, 0), "ab",
+         "IT01234567890_20003", 800, 3, "IT01234567890_AAAAA"},
+        {"put back shorter by a restore", first.substr(0, 600 * 60), "wb", "IT01234567890_20650", 5001, 0, ""},
+        {"another register, longer, other first record",
+         Record("IT01234567890_BBBBB", 2018, 701, 0) + first.substr(60, 600 * 60) +
+             Record("IT01234567890_CCCCC", 2018, 702, 0),
+         "wb", "IT01234567890_20001", 5002, 0, "IT01234567890_BBBBB"},
+        {"another register, as long, other last record",
+         Record("IT01234567890_BBBBB", 2018, 701, 0) + first.substr(60, 600 * 60) +
+             Record("IT01234567890_20001", 2018, 702, 0) + Record("IT01234567890_DDDDD", 2018, 703, 0),
+         "wb", "IT01234567890_20001", 5003, 702, "IT01234567890_BBBBB"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        write(step.bytes, step.mode);
+        messages.shown.clear();
+        EXPECT_EQ(RegisterXmlFileName(step.name, 2018, step.number, 0), step.holder == 0);
+        if (step.holder != 0) {
+            EXPECT_TRUE(messages.Contains("Nome file duplicato: " + step.name + " (anno 2018 N. doc. " +
+                                          std::to_string(step.holder) + "/A)"));
+        }
+        EXPECT_EQ(FindRegisteredXmlFileName(2018, 701, 0), step.registeredAs701);
+    }
+}
+
 TEST_F(NumberingTest, EmptyNameIsAcceptedWithoutARegister) {
     EXPECT_TRUE(RegisterXmlFileName("   ", 2018, 1, 0));
     EXPECT_FALSE(platform::FileExists(GetXmlRegisterPath()));
