@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QTextBrowser>
 #include <QTextDocumentFragment>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 
 #include "admin/ui/tform_editor.h"
 #include "core/folders.h"
+#include "core/paths.h"
 #include "core/rtf.h"
 #include "core/ui/info_windows.h"
 #include "einvoice/einvoice_settings.h"
