@@ -354,8 +354,6 @@ TEST_F(FirstDayTest, EveryFileOfADaysWorkIsReadUnderTheSpellingItWasWrittenWith)
         })
         .WaitForWindow("TFormDocXml")
         .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })
-        .WaitForWindow("TFormVsXml3")
-        .Do([] { ActiveModalWindow()->close(); })
         .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
         .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Salva->click(); });
     RunMenuCommand("&Fatture > Nuova");
