@@ -192,6 +192,18 @@ bool CreateXmlDocument() {
 // One session, in a process of its own (the program's start on the copy `base`): the register made as
 // the folder of `size` files has it, then the first build and `repeat` more, each beside the durable save
 // of its bytes. Prints its figures, one per line, for the run that started it.
+// The first build errors told, the document and message backend left as the run found them.
+int EndRun(int errors) {
+    if (errors) {
+        std::fprintf(stderr, "%d build errors, the first ones:\n", errors);
+        for (size_t i = 3; i < einvoice::XmlErrorLines.size() && i < 13; ++i)
+            std::fprintf(stderr, "  %s\n", einvoice::XmlErrorLines[i].c_str());
+    }
+    documents::ResetCurrentDocument();
+    core::SetMessageBackend(nullptr);
+    return errors ? 1 : 0;
+}
+
 int RunSession(const std::string& base, const std::string& folder, int size, int repeat, int number) {
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
@@ -248,14 +260,7 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
                 (allAfter.bytes - ownAfter.bytes) - (allBefore.bytes - ownBefore.bytes),
                 (platform::FileSize(documents::GetXmlRegisterPath()) - registerBefore) /
                     static_cast<long long>(documents::XmlRegisterRecordSize));
-    if (errors) {
-        std::fprintf(stderr, "%d build errors, the first ones:\n", errors);
-        for (size_t i = 3; i < einvoice::XmlErrorLines.size() && i < 13; ++i)
-            std::fprintf(stderr, "  %s\n", einvoice::XmlErrorLines[i].c_str());
-    }
-    documents::ResetCurrentDocument();
-    core::SetMessageBackend(nullptr);
-    return errors ? 1 : 0;
+    return EndRun(errors);
 }
 
 // The figures of the sessions at one folder size.
@@ -466,12 +471,5 @@ int main(int argc, char** argv) {
                                   std::pair{"one batch: one sync, renames, folder sync", together}})
         std::printf("  %-44s build %7.3f ms  write %7.3f ms (of which commit %7.3f ms)  write/build %.2f\n",
                     name, f.build / batch, f.write / batch, f.commit / batch, f.write / f.build);
-    if (errors) {
-        std::fprintf(stderr, "%d build errors, the first ones:\n", errors);
-        for (size_t i = 3; i < einvoice::XmlErrorLines.size() && i < 13; ++i)
-            std::fprintf(stderr, "  %s\n", einvoice::XmlErrorLines[i].c_str());
-    }
-    documents::ResetCurrentDocument();
-    core::SetMessageBackend(nullptr);
-    return errors ? 1 : 0;
+    return EndRun(errors);
 }

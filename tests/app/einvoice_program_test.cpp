@@ -30,6 +30,7 @@
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "invoice_steps.h"
 #include "program_fixture.h"
 #include "support/window_controls.h"
 
@@ -47,16 +48,7 @@ protected:
     // The business settings window is not part of this build yet: the company's data are set as that
     // window stores them.
     static void SetSeller() {
-        core::TransmitterCountry = "IT";
-        core::TransmitterTaxId = "12345670017";
-        core::SellerVatCountry = "IT";
-        core::SellerVatNumber = "12345670017";
-        core::SellerName = "Ferramenta Rossi S.r.l.";
-        core::SellerAddress = "Via Roma";
-        core::SellerStreetNumber = "12";
-        core::SellerPostcode = "20100";
-        core::SellerTown = "Milano";
-        core::SellerProvince = "MI";
+        invoice_steps::TypeSeller("Ferramenta Rossi S.r.l.");
     }
 };
 

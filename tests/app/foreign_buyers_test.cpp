@@ -32,14 +32,7 @@ protected:
         ProgramTest::SetUp();
         // The messages of the builds are read here, not shown in windows.
         core::SetMessageBackend(&messages);
-        core::TransmitterCountry = core::SellerVatCountry = "IT";
-        core::TransmitterTaxId = core::SellerVatNumber = "12345670017";
-        core::SellerName = "Ferramenta Rossi S.r.l.";
-        core::SellerAddress = "Via Roma";
-        core::SellerStreetNumber = "12";
-        core::SellerPostcode = "20100";
-        core::SellerTown = "Milano";
-        core::SellerProvince = "MI";
+        invoice_steps::TypeSeller("Ferramenta Rossi S.r.l.");
     }
 
     // The element of the clients archive whose name is `name`.

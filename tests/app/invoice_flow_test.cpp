@@ -117,16 +117,7 @@ protected:
     }
     static void SetCompany() {
         core::ResetCompanyData();
-        core::TransmitterCountry = "IT";
-        core::TransmitterTaxId = "12345670017";
-        core::SellerVatCountry = "IT";
-        core::SellerVatNumber = "12345670017";
-        core::SellerName = "Ferramenta Citt\xE0 S.r.l.";
-        core::SellerAddress = "Via Roma";
-        core::SellerStreetNumber = "12";
-        core::SellerPostcode = "20100";
-        core::SellerTown = "Milano";
-        core::SellerProvince = "MI";
+        invoice_steps::TypeSeller("Ferramenta Citt\xE0 S.r.l.");
         core::SellerFiscalRegime = 0;
     }
 

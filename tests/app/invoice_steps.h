@@ -18,6 +18,7 @@
 #include "archives/ui/tform_inser_entries.h"
 #include "archives/ui/tform_ricer.h"
 #include "core/companies.h"
+#include "core/company_data.h"
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "documents/current_document.h"
@@ -36,6 +37,18 @@
 #include "support/window_controls.h"
 
 namespace invoice_steps {
+
+// A seller in Milan with a valid VAT number, who also transmits its own files.
+inline void TypeSeller(const std::string& name) {
+    core::TransmitterCountry = core::SellerVatCountry = "IT";
+    core::TransmitterTaxId = core::SellerVatNumber = "12345670017";
+    core::SellerName = name;
+    core::SellerAddress = "Via Roma";
+    core::SellerStreetNumber = "12";
+    core::SellerPostcode = "20100";
+    core::SellerTown = "Milano";
+    core::SellerProvince = "MI";
+}
 
 // A client written into the clients archive through the archive engine (fields by predefined role).
 inline int AddClient(const std::vector<std::pair<int, std::string>>& fields) {
