@@ -44,12 +44,12 @@ struct SetUpLine {
 // layout (the same list of calls that reads and writes it), the line counts of earlier layouts that are
 // whole files too (a file of an older version ends after them), and its set-up lines.
 struct SettingsShape {
-    std::function<void(SettingsLines&)> layout;
-    std::vector<int> olderLineCounts;
-    std::vector<SetUpLine> setUpLines;
+    std::function<void(SettingsLines&)> layout{};
+    std::vector<int> olderLineCounts{};
+    std::vector<SetUpLine> setUpLines{};
     // A file read by a reader of its own instead of a layout: reads the lines as that reader does and
     // tells how many lines it took and the first one that did not read as its kind (0: none).
-    std::function<void(const std::vector<std::string>& lines, int& expected, int& firstBad)> check;
+    std::function<void(const std::vector<std::string>& lines, int& expected, int& firstBad)> check{};
     // Safety copies named after the whole file name ("CLIENTI.DAT.Old"), so that files of one base name
     // keep theirs apart.
     bool copiesKeepExtension = false;
