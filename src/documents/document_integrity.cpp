@@ -125,15 +125,14 @@ private:
 // moments (such as files copied while the document was being saved), which no other check sees.
 void CheckDocumentTotals(const std::string& where, int32_t k, const StoredDocument& doc, bool& errorFound) {
     if (!doc.Sound()) return;
-    std::vector<uint8_t> record(HeaderRecordSize, 0);
-    std::copy(doc.header.begin(), doc.header.end(), record.begin());
-    FileRec_TestFatt2v header;
-    DecodeHeaderRecord(record.data(), header);
+    // The header body is the first part of its record: decoded where it stands.
+    Rec_TestFatt2v header;
+    HeaderFromDisk(reinterpret_cast<const uint8_t*>(doc.header.data()), header);
     std::vector<Rec_DettFatt2v> lines(doc.lines.size());
     for (size_t i = 0; i < doc.lines.size(); ++i)
         LineFromDisk(reinterpret_cast<const uint8_t*>(doc.lines[i].data()), lines[i]);
     double stored = 0, fromLines = 0;
-    if (StoredTotalsMatchLines(header.REC, lines, stored, fromLines)) return;
+    if (StoredTotalsMatchLines(std::move(header), std::move(lines), stored, fromLines)) return;
     ++IntegrityHeaderErrors;
     errorFound = true;
     core::AppendArchiveErrorLine(where + std::to_string(k) + " totali della Testata diversi dalle righe (Testata " +

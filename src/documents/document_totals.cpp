@@ -36,6 +36,11 @@ bool IsContributionWithheld(const Rec_TestFatt2v& header) {
 
 namespace {
 
+// Set while a stored document's amounts are recomputed to be compared: the weight, which no amount
+// follows unless the other charges go by it, is then not worked out (each line would look its article
+// up for it).
+bool g_amountsOnly = false;
+
 // Working values of one pass.
 double g_exemptBase = 0;
 double g_baseA = 0;
@@ -317,7 +322,7 @@ void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
     Rec_TestFatt2v& h = Head();
     if (h.TpBloccaTot == 1) return;
     const bool perWeight = ChargeMode > 0 && ArticlesHaveRole(53);
-    const bool withWeight = ArticlesHaveRole(48);
+    const bool withWeight = (perWeight || !g_amountsOnly) && ArticlesHaveRole(48);
 
     h.TOTALI_IMP.fill(0);
     h.ALQ_IVA.fill(0);
@@ -426,28 +431,39 @@ void RecalculateDocumentTotals() {
     }
 }
 
-bool StoredTotalsMatchLines(const Rec_TestFatt2v& header, const std::vector<Rec_DettFatt2v>& lines, double& stored,
+bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> lines, double& stored,
                             double& fromLines) {
-    const FileRec_TestFatt2v keptHeader = CurrentDocumentHeader;
+    // The current document is moved aside and back, and the stored one moved in: nothing of either is copied.
+    FileRec_TestFatt2v keptHeader = std::move(CurrentDocumentHeader);
     ARTC* const keptLines = CurrentDocumentLines;
     ARTC* const keptTail = CurrentDocumentLinesTail;
     const bool keptOverflow = VatSummaryOverflow;
+    const bool keptAmountsOnly = g_amountsOnly;
     CurrentDocumentLines = CurrentDocumentLinesTail = nullptr;
-    CurrentDocumentHeader.REC = header;
-    for (const Rec_DettFatt2v& line : lines) AppendNewDocumentLine(line);
+    stored = header.TOT_FATTURA;
+    const double storedTaxable = header.TOT_IMPONIBILE, storedVat = header.TOT_IMPOSTA,
+                 storedNotSubject = header.TOT_NON_SOGG;
+    CurrentDocumentHeader.REC = std::move(header);
+    for (Rec_DettFatt2v& line : lines) {
+        ARTC* node = new ARTC;
+        InitDocumentLine(*node);
+        node->REC = std::move(line);
+        AppendDocumentLine(node);
+    }
+    g_amountsOnly = true;
     RecalculateDocumentTotals();
+    g_amountsOnly = keptAmountsOnly;
     const Rec_TestFatt2v& now = CurrentDocumentHeader.REC;
     // Amounts are kept to the cent: anything less is the rounding of a computation.
     const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
     const bool match = VatSummaryOverflow ||
-                       (same(now.TOT_FATTURA, header.TOT_FATTURA) && same(now.TOT_IMPONIBILE, header.TOT_IMPONIBILE) &&
-                        same(now.TOT_IMPOSTA, header.TOT_IMPOSTA) && same(now.TOT_NON_SOGG, header.TOT_NON_SOGG));
-    stored = header.TOT_FATTURA;
+                       (same(now.TOT_FATTURA, stored) && same(now.TOT_IMPONIBILE, storedTaxable) &&
+                        same(now.TOT_IMPOSTA, storedVat) && same(now.TOT_NON_SOGG, storedNotSubject));
     fromLines = now.TOT_FATTURA;
     FreeDocumentLines();
     CurrentDocumentLines = keptLines;
     CurrentDocumentLinesTail = keptTail;
-    CurrentDocumentHeader = keptHeader;
+    CurrentDocumentHeader = std::move(keptHeader);
     VatSummaryOverflow = keptOverflow;
     return match;
 }
