@@ -5,6 +5,7 @@
 
 #include "archives/archive_model.h"
 #include "archives/categories.h"
+#include "archives/element_codes.h"
 #include "archives/element_editor.h"
 #include "archives/element_index.h"
 #include "archives/archive_load.h"
@@ -20,6 +21,7 @@
 #include "documents/document_test_support.h"
 #include "documents/line_articles.h"
 #include "documents/line_editing.h"
+#include "documents/line_helpers.h"
 
 using namespace documents;
 using archives::ArticlesArchive;
@@ -183,18 +185,28 @@ TEST_F(LineArticlesTest, LineArticleIsLookedUpByCodeThenDescriptionAndCached) {
 
 // The look-ups go through an index kept with the loaded list: after each change it answers what a walk
 // of the list answers, the first article in list order among equal ones included, without being built
-// again from the whole list for an element added, changed or deleted.
+// again from the whole list for an element added, changed (text or internal code) or deleted. The same
+// for the look-up by internal code (the components of a bill of materials).
 TEST_F(LineArticlesTest, LookupsFollowArticlesAddedChangedDeletedSortedAndReloaded) {
     testing_support::WriteAndLoadArchive(*ArticlesArchive, Rows());  // VITE4, dado, VITE
+    // "VITE" shares the internal code of "VITE4" behind it, as a list with duplicate codes has it.
+    Nth(2)->CodiceInt = Nth(0)->CodiceInt;
     const std::vector<std::pair<std::string, int>> asked = {
         {"VITE4", 1}, {"dado", 1}, {"DADO8", 1}, {"VITE", 1}, {"BULL", 1}, {"vite", 4},
         {"VITE 6", 4}, {"dado m", 4}, {"8001234567891", 2}, {"800123", 5}, {"", 4}};
+    const auto walkedByCode = [](int code) {
+        for (archives::ELEM* e = ArticlesArchive->PE; e; e = e->Psucc)
+            if (e->CodiceInt == code) return e;
+        return static_cast<archives::ELEM*>(nullptr);
+    };
     const auto agreesWithAWalk = [&](const char* step) {
         for (const auto& [text, mode] : asked) {
             const int role = mode == 4 ? 3 : mode == 1 ? 1 : 2;
             EXPECT_EQ(FindArticle(text, mode), text.empty() ? nullptr : Walked(text, role, mode >= 4))
                 << step << ": " << text << " mode " << mode;
         }
+        for (int code = -1; code <= ArticlesArchive->MAX_NUMCOD_EL + 1; ++code)
+            EXPECT_EQ(FindArticleByInternalCode(code), walkedByCode(code)) << step << ": internal code " << code;
     };
     agreesWithAWalk("loaded");
     const long long builds = archives::ElementIndexBuilds;
@@ -203,7 +215,16 @@ TEST_F(LineArticlesTest, LookupsFollowArticlesAddedChangedDeletedSortedAndReload
         *ArticlesArchive, testing_support::MakeRecord(*ArticlesArchive, {"BULL", "", "Dado M8"}), "Inserisci");
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(FindArticle("bull", 1), added);
+    EXPECT_EQ(FindArticleByInternalCode(added->CodiceInt), added);
     agreesWithAWalk("added");
+
+    // The duplicate code repaired: "VITE" takes a new one, found by it; the old one finds "VITE4" alone.
+    const int shared = Nth(0)->CodiceInt;
+    EXPECT_EQ(FindArticleByInternalCode(shared), Nth(0));
+    ASSERT_TRUE(archives::RepairDuplicateElementCodes(*ArticlesArchive));
+    ASSERT_NE(Nth(2)->CodiceInt, shared);
+    EXPECT_EQ(FindArticleByInternalCode(Nth(2)->CodiceInt), Nth(2));
+    agreesWithAWalk("code repaired");
 
     // The code of "dado" changed on file and in memory; "VITE" takes the code "VITE4" too, behind the first.
     std::string record = Nth(1)->STR_ELEM.s;
@@ -224,6 +245,7 @@ TEST_F(LineArticlesTest, LookupsFollowArticlesAddedChangedDeletedSortedAndReload
     ASSERT_TRUE(archives::DeleteEditedElement(*ArticlesArchive, Nth(0), "Cancella", false));
     EXPECT_EQ(FindArticle("VITE4", 1), second);
     agreesWithAWalk("deleted");
+    EXPECT_EQ(FindArticleByInternalCode(second->CodiceInt), second);
     EXPECT_EQ(archives::ElementIndexBuilds, builds) << "an element added, changed or deleted rebuilt the index";
 
     // Sorted by description both ways: the first description starting with the text changes with the order.
