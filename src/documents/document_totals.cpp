@@ -431,25 +431,34 @@ void RecalculateDocumentTotals() {
     }
 }
 
+Rec_DettFatt2v& StoredTotalsWork::LineToFill(size_t i) {
+    if (i >= lines.size()) lines.resize(i + 1);
+    // Assigned afresh from an empty node: the strings keep their room, nothing of the last line stays.
+    InitDocumentLine(lines[i]);
+    return lines[i].REC;
+}
+
 bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> lines, double& stored,
                             double& fromLines) {
-    // The current document is moved aside and back, and the stored one moved in: nothing of either is copied.
-    FileRec_TestFatt2v keptHeader = std::move(CurrentDocumentHeader);
+    StoredTotalsWork work;
+    work.header = std::move(header);
+    for (Rec_DettFatt2v& line : lines) work.LineToFill(work.lineCount++) = std::move(line);
+    return StoredTotalsMatchLines(work, stored, fromLines);
+}
+
+bool StoredTotalsMatchLines(StoredTotalsWork& work, double& stored, double& fromLines) {
+    // The current document is swapped aside and back, the stored one swapped in: nothing is copied.
     ARTC* const keptLines = CurrentDocumentLines;
     ARTC* const keptTail = CurrentDocumentLinesTail;
     const bool keptOverflow = VatSummaryOverflow;
     const bool keptAmountsOnly = g_amountsOnly;
-    CurrentDocumentLines = CurrentDocumentLinesTail = nullptr;
+    const Rec_TestFatt2v& header = work.header;
     stored = header.TOT_FATTURA;
     const double storedTaxable = header.TOT_IMPONIBILE, storedVat = header.TOT_IMPOSTA,
                  storedNotSubject = header.TOT_NON_SOGG;
-    CurrentDocumentHeader.REC = std::move(header);
-    for (Rec_DettFatt2v& line : lines) {
-        ARTC* node = new ARTC;
-        InitDocumentLine(*node);
-        node->REC = std::move(line);
-        AppendDocumentLine(node);
-    }
+    std::swap(CurrentDocumentHeader.REC, work.header);
+    CurrentDocumentLines = CurrentDocumentLinesTail = nullptr;
+    for (size_t i = 0; i < work.lineCount && i < work.lines.size(); ++i) AppendDocumentLine(&work.lines[i]);
     g_amountsOnly = true;
     RecalculateDocumentTotals();
     g_amountsOnly = keptAmountsOnly;
@@ -460,10 +469,10 @@ bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> l
                        (same(now.TOT_FATTURA, stored) && same(now.TOT_IMPONIBILE, storedTaxable) &&
                         same(now.TOT_IMPOSTA, storedVat) && same(now.TOT_NON_SOGG, storedNotSubject));
     fromLines = now.TOT_FATTURA;
-    FreeDocumentLines();
+    // The nodes are the work's: unlinked, not freed.
     CurrentDocumentLines = keptLines;
     CurrentDocumentLinesTail = keptTail;
-    CurrentDocumentHeader = std::move(keptHeader);
+    std::swap(CurrentDocumentHeader.REC, work.header);
     VatSummaryOverflow = keptOverflow;
     return match;
 }

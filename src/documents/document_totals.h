@@ -58,6 +58,17 @@ void RecalculateDocumentTotals();
 // by a caller that has no further use for them).
 bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> lines, double& stored,
                             double& fromLines);
+// The same for a caller that compares many stored documents: each is decoded into the same room, its
+// strings and line nodes used again from one document to the next. `header` and the first `lineCount`
+// nodes' `REC` are the stored document; the recomputation leaves them changed.
+struct StoredTotalsWork {
+    Rec_TestFatt2v header;
+    std::vector<ARTC> lines;
+    size_t lineCount = 0;
+    // Node `i` made ready, as a new line is, for a line decoded into its `REC` (whose strings keep their room).
+    Rec_DettFatt2v& LineToFill(size_t i);
+};
+bool StoredTotalsMatchLines(StoredTotalsWork& work, double& stored, double& fromLines);
 void ComputeDocumentTotals(bool withFirstHeaderDiscount);
 void AddToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode);
 void FinishTotals(bool final);
