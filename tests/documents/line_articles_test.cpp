@@ -19,9 +19,11 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "documents/document_test_support.h"
+#include "documents/document_totals.h"
 #include "documents/line_articles.h"
 #include "documents/line_editing.h"
 #include "documents/line_helpers.h"
+#include "documents/type_parameters.h"
 
 using namespace documents;
 using archives::ArticlesArchive;
@@ -265,6 +267,57 @@ TEST_F(LineArticlesTest, LookupsFollowArticlesAddedChangedDeletedSortedAndReload
     ASSERT_TRUE(archives::LoadArchive(*ArticlesArchive, ArticlesArchive->NOME_ARCH7, false, true));
     EXPECT_NE(FindArticle("bull", 1), nullptr);
     agreesWithAWalk("reloaded");
+}
+
+// A stored document's totals, recomputed to be compared with its header, follow the articles where the
+// other charges go by them (per unit, or per unit of weight), and never by the weight alone, which is no
+// amount: the charge or the weight of an article changed after the document was saved.
+TEST_F(LineArticlesTest, StoredTotalsFollowTheArticlesOnlyWhereTheChargesGoByThem) {
+    testing_support::DefineFields(*ArticlesArchive, {FieldSpec(Name(1), 10), FieldSpec(Name(3), 20),
+                                                     FieldSpec(Name(48), 10, 1, 0), FieldSpec(Name(53), 10, 1, 0)});
+    const int keptMode = ChargeMode;
+    struct Case {
+        int chargeMode;
+        int role;  // the article's field changed: 48 weight, 53 charge, 0 none
+        bool match;
+    };
+    const Case cases[] = {{0, 0, true},  {0, 48, true},  {1, 0, true},   {1, 53, false},
+                          {1, 48, true}, {2, 0, true},   {2, 48, false}, {2, 53, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("charges mode " + std::to_string(c.chargeMode) + ", field " + std::to_string(c.role));
+        archives::FreeArchiveElements(*ArticlesArchive);
+        testing_support::AddElement(*ArticlesArchive, 1,
+                                    testing_support::MakeRecord(*ArticlesArchive, {"VITE4", "Vite", "2", "1.5"}));
+        testing_support::AddElement(*ArticlesArchive, 2,
+                                    testing_support::MakeRecord(*ArticlesArchive, {"DADO", "Dado", "3", "0.5"}));
+        ChargeMode = c.chargeMode;
+        ResetDocumentHeader();
+        CurrentDocumentHeader.REC.IVAVARIE = 22;
+        std::vector<Rec_DettFatt2v> lines(2);
+        lines[0].CODART = "VITE4", lines[0].QTA1 = 2, lines[0].PRZ = 10, lines[0].IVA3 = 22;
+        lines[1].CODART = "DADO", lines[1].QTA1 = 4, lines[1].PRZ = 5, lines[1].IVA3 = 22;
+        for (const Rec_DettFatt2v& line : lines) AppendNewDocumentLine(line);
+        RecalculateDocumentTotals();
+        const Rec_TestFatt2v saved = CurrentDocumentHeader.REC;
+        ARTC* const current = CurrentDocumentLines;
+
+        if (c.role != 0) {
+            std::string record = ArticlesArchive->PE->STR_ELEM.s;
+            archives::SetFieldText(*ArticlesArchive, record, "9",
+                                   archives::MapPredefinedField(*ArticlesArchive, c.role));
+            archives::StoreElementRecordText(ArticlesArchive->PE, record);
+        }
+        double stored = 0, fromLines = 0;
+        EXPECT_EQ(StoredTotalsMatchLines(saved, lines, stored, fromLines), c.match);
+        EXPECT_EQ(stored, saved.TOT_FATTURA);
+        EXPECT_EQ(fromLines == stored, c.match) << fromLines << " against " << stored;
+        // The document being edited is left as it was.
+        EXPECT_EQ(CurrentDocumentLines, current);
+        EXPECT_EQ(CurrentDocumentHeader.REC.TOT_FATTURA, saved.TOT_FATTURA);
+        EXPECT_EQ(CurrentDocumentHeader.REC.TotalePeso, saved.TotalePeso);
+        FreeDocumentLines();
+    }
+    ChargeMode = keptMode;
 }
 
 TEST_F(LineArticlesTest, SelectArticleByAnySupplierCode) {
