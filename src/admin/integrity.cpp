@@ -1,8 +1,9 @@
 #include "admin/integrity.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <unordered_set>
+#include <vector>
 
 #include "archives/archive_model.h"
 #include "archives/element_codes.h"
@@ -26,10 +27,12 @@ namespace admin {
 namespace {
 
 bool HasDuplicateCodes(const archives::RecArchivio& archive) {
-    std::unordered_set<int> seen;
-    for (archives::PuntElem e = archive.PE; e; e = e->Psucc)
-        if (!seen.insert(e->CodiceInt).second) return true;
-    return false;
+    // Sorted in one block: a set would take a node for each of tens of thousands of articles.
+    std::vector<int> codes;
+    codes.reserve(size_t(std::max(archive.NUM_EL_ARCH, 0)));
+    for (archives::PuntElem e = archive.PE; e; e = e->Psucc) codes.push_back(e->CodiceInt);
+    std::sort(codes.begin(), codes.end());
+    return std::adjacent_find(codes.begin(), codes.end()) != codes.end();
 }
 
 // Repairs the archive's duplicate codes while holding its exclusive lock for the whole repair.

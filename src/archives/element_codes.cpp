@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "archives/code_checks.h"
+#include "archives/element_index.h"
 #include "archives/field_values.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
@@ -20,11 +21,7 @@
 namespace archives {
 namespace {
 
-bool CodeInUse(const RecArchivio& archive, int code) {
-    for (PuntElem e = archive.PE; e; e = e->Psucc)
-        if (e->CodiceInt == code) return true;
-    return false;
-}
+bool CodeInUse(RecArchivio& archive, int code) { return FindElementByCode(archive, code) != nullptr; }
 
 std::string DescribeForRepair(const RecArchivio& archive, PuntElem element) {
     std::string text;
@@ -84,7 +81,10 @@ bool RepairDuplicateElementCodes(RecArchivio& archive) {
             if (ReadArchiveRecord(archive, b->NUM_REC, text)) {
                 const int code = AllocateElementCode(archive);
                 // The element takes its new code only once it is on file, so memory and file agree.
-                if (UpdateArchiveRecord(archive, b->NUM_REC, text, code, false)) b->CodiceInt = code;
+                if (UpdateArchiveRecord(archive, b->NUM_REC, text, code, false)) {
+                    NoteElementCodeChanging(archive, b, code);
+                    b->CodiceInt = code;
+                }
             }
             CloseArchiveRecordFile(archive);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -38,6 +39,15 @@ struct FieldIndex {
     Layout layout;
     std::vector<Entry> entries;  // sorted by key, then place
 };
+
+// One element's internal code and its place in the list.
+struct CodeEntry {
+    int code = 0;
+    uint32_t place = 0;
+    PuntElem element = nullptr;
+};
+
+bool operator<(const CodeEntry& a, const CodeEntry& b) { return a.code != b.code ? a.code < b.code : a.place < b.place; }
 
 Layout LayoutOf(const RecArchivio& archive, int field) {
     const INF_CAMPI& info = archive.DatiCampi[static_cast<size_t>(field)];
@@ -85,9 +95,12 @@ struct ElementIndex {
         }
         numbered = true;
     }
-    FieldIndex& Field(int field, FieldMatch match) {
-        // A list whose ends are not those numbered changed without telling (an element linked in place).
+    // A list whose ends are not those numbered changed without telling (an element linked in place).
+    void NumberedAsItStands() {
         if (!numbered || archive.PE != first || (last && last->Psucc)) Renumber();
+    }
+    FieldIndex& Field(int field, FieldMatch match) {
+        NumberedAsItStands();
         const Layout layout = LayoutOf(archive, field);
         auto [at, isNew] = fields.try_emplace({field, match});
         if (isNew || !(at->second.layout == layout)) {
@@ -101,7 +114,44 @@ struct ElementIndex {
     }
     void Renumber() {
         fields.clear();
+        codes.reset();
         NumberPlaces();
+    }
+    std::vector<CodeEntry>& Codes() {
+        NumberedAsItStands();
+        if (!codes && !BuildCodes()) {
+            Renumber();
+            BuildCodes();
+        }
+        return *codes;
+    }
+    // False when an element of the list was never numbered.
+    bool BuildCodes() {
+        ++ElementIndexBuilds;
+        std::vector<CodeEntry> built;
+        built.reserve(places.size());
+        for (PuntElem e = archive.PE; e; e = e->Psucc) {
+            const auto place = places.find(e);
+            if (place == places.end()) return false;
+            built.push_back({e->CodiceInt, place->second, e});
+        }
+        std::sort(built.begin(), built.end());
+        codes = std::move(built);
+        return true;
+    }
+    void InsertCode(PuntElem e, int code, uint32_t place) {
+        if (!codes) return;
+        const CodeEntry entry{code, place, e};
+        codes->insert(std::upper_bound(codes->begin(), codes->end(), entry), entry);
+    }
+    // Dropped (built again when next asked for) when the entry is not where the code says.
+    void EraseCode(int code, uint32_t place) {
+        if (!codes) return;
+        const auto at = std::lower_bound(codes->begin(), codes->end(), CodeEntry{code, place, nullptr});
+        if (at == codes->end() || at->code != code || at->place != place)
+            codes.reset();
+        else
+            codes->erase(at);
     }
     // False when an element of the list was never numbered (the list changed without telling).
     bool Build(FieldIndex& index, const Layout& layout, FieldMatch match) {
@@ -136,6 +186,7 @@ struct ElementIndex {
     uint32_t nextPlace = 0;
     std::unordered_map<PuntElem, uint32_t> places;
     std::map<std::pair<int, FieldMatch>, FieldIndex> fields;
+    std::optional<std::vector<CodeEntry>> codes;  // sorted by code, then place; built when first asked for
 };
 
 namespace {
@@ -171,6 +222,13 @@ PuntElem FindElementByField(RecArchivio& archive, int field, std::string_view up
     return best ? best->element : nullptr;
 }
 
+PuntElem FindElementByCode(RecArchivio& archive, int code) {
+    if (!archive.m_elementIndex) archive.m_elementIndex.reset(new ElementIndex(archive));
+    const std::vector<CodeEntry>& codes = archive.m_elementIndex->Codes();
+    const auto at = std::lower_bound(codes.begin(), codes.end(), CodeEntry{code, 0, nullptr});
+    return at != codes.end() && at->code == code ? at->element : nullptr;
+}
+
 void NoteElementAppended(RecArchivio& archive, PuntElem element) {
     ElementIndex* index = archive.m_elementIndex.get();
     if (!index || !index->numbered || !element) return;
@@ -179,6 +237,7 @@ void NoteElementAppended(RecArchivio& archive, PuntElem element) {
     if (!index->first) index->first = element;
     index->last = element;
     for (auto& [which, field] : index->fields) index->Insert(field, which.second, element, place, element->STR_ELEM.s);
+    index->InsertCode(element, element->CodiceInt, place);
 }
 
 void NoteElementRemoving(RecArchivio& archive, PuntElem element) {
@@ -193,6 +252,16 @@ void NoteElementRemoving(RecArchivio& archive, PuntElem element) {
     bool sound = true;
     for (auto& [which, field] : index->fields) sound = sound && index->Erase(field, which.second, place, element->STR_ELEM.s);
     if (!sound) index->fields.clear();  // built again when next asked for
+    index->EraseCode(element->CodiceInt, place);
+}
+
+void NoteElementCodeChanging(RecArchivio& archive, PuntElem element, int newCode) {
+    ElementIndex* index = archive.m_elementIndex.get();
+    if (!index || !index->numbered || !element || element->CodiceInt == newCode) return;
+    const auto at = index->places.find(element);
+    if (at == index->places.end()) return;
+    index->EraseCode(element->CodiceInt, at->second);
+    index->InsertCode(element, newCode, at->second);
 }
 
 void NoteElementTextChanging(PuntElem element, std::string_view newText) {

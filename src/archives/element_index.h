@@ -1,10 +1,10 @@
 #pragma once
-// Elements of a loaded archive found by a field's value without walking the list. For each field asked
-// for, the elements' values are kept sorted, built when first asked for and kept current as elements
-// are added, changed and deleted; a load, a sort or the end of the list drops them (they are built again
-// at the next look-up), and a field whose place, width or kind changed is built again when asked for.
-// A look-up answers what a walk of the list from its first element would: the first element, in list
-// order, whose field matches.
+// Elements of a loaded archive found by a field's value, or by their internal code, without walking the
+// list. For each field asked for, and for the codes, the elements' values are kept sorted, built when first
+// asked for and kept current as elements are added, changed (text or code) and deleted; a load, a sort or
+// the end of the list drops them (they are built again at the next look-up), and a field whose place,
+// width or kind changed is built again when asked for. A look-up answers what a walk of the list from its
+// first element would: the first element, in list order, that matches.
 #include <string_view>
 
 #include "archives/archive_model.h"
@@ -23,12 +23,17 @@ enum class FieldMatch {
 // of the archive's.
 PuntElem FindElementByField(RecArchivio& archive, int field, std::string_view upperText, FieldMatch match);
 
+// The first element, in list order, whose internal code is `code`; nullptr when none is.
+PuntElem FindElementByCode(RecArchivio& archive, int code);
+
 // What changes the list tells the index. An element appended at the end of the list:
 void NoteElementAppended(RecArchivio& archive, PuntElem element);
 // An element about to leave the list (before it is deleted):
 void NoteElementRemoving(RecArchivio& archive, PuntElem element);
 // An element whose record text is about to become `newText` (whichever archive holds it):
 void NoteElementTextChanging(PuntElem element, std::string_view newText);
+// An element whose internal code is about to become `newCode`:
+void NoteElementCodeChanging(RecArchivio& archive, PuntElem element, int newCode);
 // The list loaded, reordered or freed: whatever was kept is dropped.
 void ForgetElementIndex(RecArchivio& archive);
 

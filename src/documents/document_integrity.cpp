@@ -123,17 +123,18 @@ private:
 
 // A sound document whose header totals are not those its lines give: a header and lines of two different
 // moments (such as files copied while the document was being saved), which no other check sees.
-void CheckDocumentTotals(const std::string& where, int32_t k, const StoredDocument& doc, bool& errorFound) {
+void CheckDocumentTotals(const std::string& where, int32_t k, const StoredDocument& doc, StoredTotalsWork& work,
+                         bool& errorFound) {
     if (!doc.Sound()) return;
-    std::vector<uint8_t> record(HeaderRecordSize, 0);
-    std::copy(doc.header.begin(), doc.header.end(), record.begin());
-    FileRec_TestFatt2v header;
-    DecodeHeaderRecord(record.data(), header);
-    std::vector<Rec_DettFatt2v> lines(doc.lines.size());
+    // The header body is the first part of its record: decoded where it stands, into a header assigned
+    // afresh (nothing of the last document stays; its strings keep their room).
+    work.header = Rec_TestFatt2v{};
+    HeaderFromDisk(reinterpret_cast<const uint8_t*>(doc.header.data()), work.header);
+    work.lineCount = doc.lines.size();
     for (size_t i = 0; i < doc.lines.size(); ++i)
-        LineFromDisk(reinterpret_cast<const uint8_t*>(doc.lines[i].data()), lines[i]);
+        LineFromDisk(reinterpret_cast<const uint8_t*>(doc.lines[i].data()), work.LineToFill(i));
     double stored = 0, fromLines = 0;
-    if (StoredTotalsMatchLines(header.REC, lines, stored, fromLines)) return;
+    if (StoredTotalsMatchLines(work, stored, fromLines)) return;
     ++IntegrityHeaderErrors;
     errorFound = true;
     core::AppendArchiveErrorLine(where + std::to_string(k) + " totali della Testata diversi dalle righe (Testata " +
@@ -161,7 +162,8 @@ void CheckOneDocument(const std::string& where, bool withMirror, int& checked, b
             core::AppendArchiveErrorLine(where + std::to_string(k) + " " + main.lineError);
             errorFound = true;
         }
-        CheckDocumentTotals(where, k, main, errorFound);
+        StoredTotalsWork work;
+        CheckDocumentTotals(where, k, main, work, errorFound);
     }
     if (!withMirror) return;
     // The mirror must hold the same document, record by record; the copy whose header and chain agree
@@ -203,6 +205,7 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
         for (int s = 0; s < SeriesMax; ++s) seriesList.push_back(s);
     auto lastShown = std::chrono::steady_clock::now() - std::chrono::seconds(2);
     StoredDocument main, mirror;
+    StoredTotalsWork totals;
     for (int series : seriesList) {
         SetCurrentSeries(series);
         const std::string letter(1, GetSeriesLetter());
@@ -233,7 +236,7 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
                     if (main.live) {
                         ++checked;
                         if (main.key.FirstLineRecord != NoRecord) ++IntegrityDocumentsChecked;
-                        CheckDocumentTotals(where, k, main, errorFound);
+                        CheckDocumentTotals(where, k, main, totals, errorFound);
                     }
                 } else {
                     CheckOneDocument(where, withMirror, checked, errorFound);

@@ -285,11 +285,11 @@ void PutLineStream(const Rec_DettFatt2v& l, uint8_t* body) {
 }
 
 void GetLineStream(const uint8_t* body, Rec_DettFatt2v& l) {
-    std::string stream = platform::GetShortString(body + kLineStreamOffset, LineStreamMax);
-    l.CODART = core::PopTildeField(stream);
-    l.DSCR = core::PopTildeField(stream);
-    l.UM3 = core::PopTildeField(stream);
-    for (std::string& column : l.ColAgg) column = core::PopTildeField(stream);
+    std::string_view stream = platform::ShortStringView(body + kLineStreamOffset, LineStreamMax);
+    l.CODART.assign(NextTildeField(stream));
+    l.DSCR.assign(NextTildeField(stream));
+    l.UM3.assign(NextTildeField(stream));
+    for (std::string& column : l.ColAgg) column.assign(NextTildeField(stream));
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ bool IsContributionWithheld(const Rec_TestFatt2v& header) {
 
 namespace {
 
+// Set while a stored document's amounts are recomputed to be compared: the weight, which no amount
+// follows unless the other charges go by it, is then not worked out (each line would look its article
+// up for it).
+bool g_amountsOnly = false;
+
 // Working values of one pass.
 double g_exemptBase = 0;
 double g_baseA = 0;
@@ -317,7 +322,7 @@ void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
     Rec_TestFatt2v& h = Head();
     if (h.TpBloccaTot == 1) return;
     const bool perWeight = ChargeMode > 0 && ArticlesHaveRole(53);
-    const bool withWeight = ArticlesHaveRole(48);
+    const bool withWeight = (perWeight || !g_amountsOnly) && ArticlesHaveRole(48);
 
     h.TOTALI_IMP.fill(0);
     h.ALQ_IVA.fill(0);
@@ -426,28 +431,48 @@ void RecalculateDocumentTotals() {
     }
 }
 
-bool StoredTotalsMatchLines(const Rec_TestFatt2v& header, const std::vector<Rec_DettFatt2v>& lines, double& stored,
+Rec_DettFatt2v& StoredTotalsWork::LineToFill(size_t i) {
+    if (i >= lines.size()) lines.resize(i + 1);
+    // Assigned afresh from an empty node: the strings keep their room, nothing of the last line stays.
+    InitDocumentLine(lines[i]);
+    return lines[i].REC;
+}
+
+bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> lines, double& stored,
                             double& fromLines) {
-    const FileRec_TestFatt2v keptHeader = CurrentDocumentHeader;
+    StoredTotalsWork work;
+    work.header = std::move(header);
+    for (Rec_DettFatt2v& line : lines) work.LineToFill(work.lineCount++) = std::move(line);
+    return StoredTotalsMatchLines(work, stored, fromLines);
+}
+
+bool StoredTotalsMatchLines(StoredTotalsWork& work, double& stored, double& fromLines) {
+    // The current document is swapped aside and back, the stored one swapped in: nothing is copied.
     ARTC* const keptLines = CurrentDocumentLines;
     ARTC* const keptTail = CurrentDocumentLinesTail;
     const bool keptOverflow = VatSummaryOverflow;
+    const bool keptAmountsOnly = g_amountsOnly;
+    const Rec_TestFatt2v& header = work.header;
+    stored = header.TOT_FATTURA;
+    const double storedTaxable = header.TOT_IMPONIBILE, storedVat = header.TOT_IMPOSTA,
+                 storedNotSubject = header.TOT_NON_SOGG;
+    std::swap(CurrentDocumentHeader.REC, work.header);
     CurrentDocumentLines = CurrentDocumentLinesTail = nullptr;
-    CurrentDocumentHeader.REC = header;
-    for (const Rec_DettFatt2v& line : lines) AppendNewDocumentLine(line);
+    for (size_t i = 0; i < work.lineCount && i < work.lines.size(); ++i) AppendDocumentLine(&work.lines[i]);
+    g_amountsOnly = true;
     RecalculateDocumentTotals();
+    g_amountsOnly = keptAmountsOnly;
     const Rec_TestFatt2v& now = CurrentDocumentHeader.REC;
     // Amounts are kept to the cent: anything less is the rounding of a computation.
     const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
     const bool match = VatSummaryOverflow ||
-                       (same(now.TOT_FATTURA, header.TOT_FATTURA) && same(now.TOT_IMPONIBILE, header.TOT_IMPONIBILE) &&
-                        same(now.TOT_IMPOSTA, header.TOT_IMPOSTA) && same(now.TOT_NON_SOGG, header.TOT_NON_SOGG));
-    stored = header.TOT_FATTURA;
+                       (same(now.TOT_FATTURA, stored) && same(now.TOT_IMPONIBILE, storedTaxable) &&
+                        same(now.TOT_IMPOSTA, storedVat) && same(now.TOT_NON_SOGG, storedNotSubject));
     fromLines = now.TOT_FATTURA;
-    FreeDocumentLines();
+    // The nodes are the work's: unlinked, not freed.
     CurrentDocumentLines = keptLines;
     CurrentDocumentLinesTail = keptTail;
-    CurrentDocumentHeader = keptHeader;
+    std::swap(CurrentDocumentHeader.REC, work.header);
     VatSummaryOverflow = keptOverflow;
     return match;
 }

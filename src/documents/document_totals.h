@@ -54,9 +54,21 @@ void RecalculateDocumentTotals();
 // Whether a stored header holds the totals its lines give, recomputed as the editor recomputes them when
 // the document is opened (the current type's parameters loaded); the current document in memory is left
 // as it was. `stored` and `fromLines` receive the two document totals. A document that needs a fifth
-// VAT code cannot be totalled and is taken as it stands.
-bool StoredTotalsMatchLines(const Rec_TestFatt2v& header, const std::vector<Rec_DettFatt2v>& lines, double& stored,
+// VAT code cannot be totalled and is taken as it stands. Header and lines are taken (moved in, not copied,
+// by a caller that has no further use for them).
+bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> lines, double& stored,
                             double& fromLines);
+// The same for a caller that compares many stored documents: each is decoded into the same room, its
+// strings and line nodes used again from one document to the next. `header` and the first `lineCount`
+// nodes' `REC` are the stored document; the recomputation leaves them changed.
+struct StoredTotalsWork {
+    Rec_TestFatt2v header;
+    std::vector<ARTC> lines;
+    size_t lineCount = 0;
+    // Node `i` made ready, as a new line is, for a line decoded into its `REC` (whose strings keep their room).
+    Rec_DettFatt2v& LineToFill(size_t i);
+};
+bool StoredTotalsMatchLines(StoredTotalsWork& work, double& stored, double& fromLines);
 void ComputeDocumentTotals(bool withFirstHeaderDiscount);
 void AddToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode);
 void FinishTotals(bool final);

@@ -272,13 +272,7 @@ void FindDocumentRecipient(archives::RecArchivio& archive, int32_t code, bool se
         core::ReportError("Archivio vuoto");
         return;
     }
-    archive.PElemtr = nullptr;
-    for (ELEM* e = archive.PE; e; e = e->Psucc) {
-        if (e->CodiceInt == code) {
-            archive.PElemtr = e;
-            break;
-        }
-    }
+    archive.PElemtr = archives::FindElementByCode(archive, code);
     if (archive.PElemtr || !searchIfMissing) return;
     const std::string name = core::UpperText(core::TrimBlanks(CurrentDocumentHeader.REC.DestFattNom1));
     for (ELEM* e = archive.PE; e && !name.empty(); e = e->Psucc) {

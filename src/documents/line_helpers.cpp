@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "archives/archive_model.h"
+#include "archives/element_index.h"
 #include "archives/predefined_fields.h"
 #include "core/dates.h"
 #include "core/last_values.h"
@@ -26,9 +27,7 @@ int ActiveQuestionCount = 0;
 
 archives::ELEM* FindArticleByInternalCode(int32_t code) {
     if (!archives::ArticlesArchive) return nullptr;
-    for (archives::ELEM* e = archives::ArticlesArchive->PE; e; e = e->Psucc)
-        if (e->CodiceInt == code) return e;
-    return nullptr;
+    return archives::FindElementByCode(*archives::ArticlesArchive, code);
 }
 
 double CountPackages(const std::string& quantityText, const std::string& perPackageText) {

@@ -26,6 +26,7 @@ extern int ActiveQuestionCount;
 // Merge key length of the lines (1..34; anything else compares whole codes): the system setting.
 inline int& LineMergeKeyLength = core::LineMergeKeyLength;
 
+// The first article, in list order, whose internal code is `code` (through the articles' index).
 archives::ELEM* FindArticleByInternalCode(int32_t code);
 
 double CountPackages(const std::string& quantityText, const std::string& perPackageText);

@@ -5,6 +5,7 @@
 
 #include "archives/archive_model.h"
 #include "archives/categories.h"
+#include "archives/element_codes.h"
 #include "archives/element_editor.h"
 #include "archives/element_index.h"
 #include "archives/archive_load.h"
@@ -18,8 +19,11 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "documents/document_test_support.h"
+#include "documents/document_totals.h"
 #include "documents/line_articles.h"
 #include "documents/line_editing.h"
+#include "documents/line_helpers.h"
+#include "documents/type_parameters.h"
 
 using namespace documents;
 using archives::ArticlesArchive;
@@ -183,18 +187,28 @@ TEST_F(LineArticlesTest, LineArticleIsLookedUpByCodeThenDescriptionAndCached) {
 
 // The look-ups go through an index kept with the loaded list: after each change it answers what a walk
 // of the list answers, the first article in list order among equal ones included, without being built
-// again from the whole list for an element added, changed or deleted.
+// again from the whole list for an element added, changed (text or internal code) or deleted. The same
+// for the look-up by internal code (the components of a bill of materials).
 TEST_F(LineArticlesTest, LookupsFollowArticlesAddedChangedDeletedSortedAndReloaded) {
     testing_support::WriteAndLoadArchive(*ArticlesArchive, Rows());  // VITE4, dado, VITE
+    // "VITE" shares the internal code of "VITE4" behind it, as a list with duplicate codes has it.
+    Nth(2)->CodiceInt = Nth(0)->CodiceInt;
     const std::vector<std::pair<std::string, int>> asked = {
         {"VITE4", 1}, {"dado", 1}, {"DADO8", 1}, {"VITE", 1}, {"BULL", 1}, {"vite", 4},
         {"VITE 6", 4}, {"dado m", 4}, {"8001234567891", 2}, {"800123", 5}, {"", 4}};
+    const auto walkedByCode = [](int code) {
+        for (archives::ELEM* e = ArticlesArchive->PE; e; e = e->Psucc)
+            if (e->CodiceInt == code) return e;
+        return static_cast<archives::ELEM*>(nullptr);
+    };
     const auto agreesWithAWalk = [&](const char* step) {
         for (const auto& [text, mode] : asked) {
             const int role = mode == 4 ? 3 : mode == 1 ? 1 : 2;
             EXPECT_EQ(FindArticle(text, mode), text.empty() ? nullptr : Walked(text, role, mode >= 4))
                 << step << ": " << text << " mode " << mode;
         }
+        for (int code = -1; code <= ArticlesArchive->MAX_NUMCOD_EL + 1; ++code)
+            EXPECT_EQ(FindArticleByInternalCode(code), walkedByCode(code)) << step << ": internal code " << code;
     };
     agreesWithAWalk("loaded");
     const long long builds = archives::ElementIndexBuilds;
@@ -203,7 +217,16 @@ TEST_F(LineArticlesTest, LookupsFollowArticlesAddedChangedDeletedSortedAndReload
         *ArticlesArchive, testing_support::MakeRecord(*ArticlesArchive, {"BULL", "", "Dado M8"}), "Inserisci");
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(FindArticle("bull", 1), added);
+    EXPECT_EQ(FindArticleByInternalCode(added->CodiceInt), added);
     agreesWithAWalk("added");
+
+    // The duplicate code repaired: "VITE" takes a new one, found by it; the old one finds "VITE4" alone.
+    const int shared = Nth(0)->CodiceInt;
+    EXPECT_EQ(FindArticleByInternalCode(shared), Nth(0));
+    ASSERT_TRUE(archives::RepairDuplicateElementCodes(*ArticlesArchive));
+    ASSERT_NE(Nth(2)->CodiceInt, shared);
+    EXPECT_EQ(FindArticleByInternalCode(Nth(2)->CodiceInt), Nth(2));
+    agreesWithAWalk("code repaired");
 
     // The code of "dado" changed on file and in memory; "VITE" takes the code "VITE4" too, behind the first.
     std::string record = Nth(1)->STR_ELEM.s;
@@ -224,6 +247,7 @@ TEST_F(LineArticlesTest, LookupsFollowArticlesAddedChangedDeletedSortedAndReload
     ASSERT_TRUE(archives::DeleteEditedElement(*ArticlesArchive, Nth(0), "Cancella", false));
     EXPECT_EQ(FindArticle("VITE4", 1), second);
     agreesWithAWalk("deleted");
+    EXPECT_EQ(FindArticleByInternalCode(second->CodiceInt), second);
     EXPECT_EQ(archives::ElementIndexBuilds, builds) << "an element added, changed or deleted rebuilt the index";
 
     // Sorted by description both ways: the first description starting with the text changes with the order.
@@ -243,6 +267,57 @@ TEST_F(LineArticlesTest, LookupsFollowArticlesAddedChangedDeletedSortedAndReload
     ASSERT_TRUE(archives::LoadArchive(*ArticlesArchive, ArticlesArchive->NOME_ARCH7, false, true));
     EXPECT_NE(FindArticle("bull", 1), nullptr);
     agreesWithAWalk("reloaded");
+}
+
+// A stored document's totals, recomputed to be compared with its header, follow the articles where the
+// other charges go by them (per unit, or per unit of weight), and never by the weight alone, which is no
+// amount: the charge or the weight of an article changed after the document was saved.
+TEST_F(LineArticlesTest, StoredTotalsFollowTheArticlesOnlyWhereTheChargesGoByThem) {
+    testing_support::DefineFields(*ArticlesArchive, {FieldSpec(Name(1), 10), FieldSpec(Name(3), 20),
+                                                     FieldSpec(Name(48), 10, 1, 0), FieldSpec(Name(53), 10, 1, 0)});
+    const int keptMode = ChargeMode;
+    struct Case {
+        int chargeMode;
+        int role;  // the article's field changed: 48 weight, 53 charge, 0 none
+        bool match;
+    };
+    const Case cases[] = {{0, 0, true},  {0, 48, true},  {1, 0, true},   {1, 53, false},
+                          {1, 48, true}, {2, 0, true},   {2, 48, false}, {2, 53, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("charges mode " + std::to_string(c.chargeMode) + ", field " + std::to_string(c.role));
+        archives::FreeArchiveElements(*ArticlesArchive);
+        testing_support::AddElement(*ArticlesArchive, 1,
+                                    testing_support::MakeRecord(*ArticlesArchive, {"VITE4", "Vite", "2", "1.5"}));
+        testing_support::AddElement(*ArticlesArchive, 2,
+                                    testing_support::MakeRecord(*ArticlesArchive, {"DADO", "Dado", "3", "0.5"}));
+        ChargeMode = c.chargeMode;
+        ResetDocumentHeader();
+        CurrentDocumentHeader.REC.IVAVARIE = 22;
+        std::vector<Rec_DettFatt2v> lines(2);
+        lines[0].CODART = "VITE4", lines[0].QTA1 = 2, lines[0].PRZ = 10, lines[0].IVA3 = 22;
+        lines[1].CODART = "DADO", lines[1].QTA1 = 4, lines[1].PRZ = 5, lines[1].IVA3 = 22;
+        for (const Rec_DettFatt2v& line : lines) AppendNewDocumentLine(line);
+        RecalculateDocumentTotals();
+        const Rec_TestFatt2v saved = CurrentDocumentHeader.REC;
+        ARTC* const current = CurrentDocumentLines;
+
+        if (c.role != 0) {
+            std::string record = ArticlesArchive->PE->STR_ELEM.s;
+            archives::SetFieldText(*ArticlesArchive, record, "9",
+                                   archives::MapPredefinedField(*ArticlesArchive, c.role));
+            archives::StoreElementRecordText(ArticlesArchive->PE, record);
+        }
+        double stored = 0, fromLines = 0;
+        EXPECT_EQ(StoredTotalsMatchLines(saved, lines, stored, fromLines), c.match);
+        EXPECT_EQ(stored, saved.TOT_FATTURA);
+        EXPECT_EQ(fromLines == stored, c.match) << fromLines << " against " << stored;
+        // The document being edited is left as it was.
+        EXPECT_EQ(CurrentDocumentLines, current);
+        EXPECT_EQ(CurrentDocumentHeader.REC.TOT_FATTURA, saved.TOT_FATTURA);
+        EXPECT_EQ(CurrentDocumentHeader.REC.TotalePeso, saved.TotalePeso);
+        FreeDocumentLines();
+    }
+    ChargeMode = keptMode;
 }
 
 TEST_F(LineArticlesTest, SelectArticleByAnySupplierCode) {

@@ -20,6 +20,7 @@
 
 #include "admin/letters.h"
 #include "admin/ui/admin_entries.h"
+#include "archives/element_index.h"
 #include "archives/archive_load.h"
 #include "core/ui/date_fields.h"
 #include "core/dates.h"
@@ -49,12 +50,6 @@ using platform::S;
 
 std::string TemplatesFolder() { return core::AddTrailingBackslash(core::ResolveFolder(core::ArchivesFolder)); }
 
-
-archives::PuntElem FindElementByCode(const archives::RecArchivio& archive, int code) {
-    for (archives::PuntElem e = archive.PE; e; e = e->Psucc)
-        if (e->CodiceInt == code) return e;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -202,7 +197,7 @@ bool ShowLetterTemplates(archives::RecArchivio& archive) {
     // A reload of the archive renews its elements: the current one is found again by its code.
     const int code = archive.PElemtr ? archive.PElemtr->CodiceInt : 0;
     if (!archives::EnsureArchiveLoaded(archive.TipoArc7)) return false;
-    if (!archive.PElemtr && code != 0) archive.PElemtr = FindElementByCode(archive, code);
+    if (!archive.PElemtr && code != 0) archive.PElemtr = archives::FindElementByCode(archive, code);
     {
         TFormWriteDoc window(archive);
         window.RadioGroup2->SetItemIndex(std::clamp(core::LetterWriterSetting, 0, 3));
