@@ -289,6 +289,9 @@ void DocumentSummary::Fill() {
     m_zeroTaxSeen = false;
     m_totals = SummaryTotals{};
     m_oneDocumentRows = true;
+    size_t listed = 0;
+    for (const DocumentListEntry* e = m_list; e; e = e->Next) ++listed;
+    m_rows.reserve(listed);
     ForEachListedHeader(m_list, m_parameters.firstYear, m_parameters.lastYear, m_parameters.seriesLetters,
                         [this](DocumentListEntry& e, int32_t, int) {
                             if (!PassesFilters()) return;
