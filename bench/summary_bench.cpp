@@ -12,6 +12,8 @@
 // the rounds, per listed document, and its ratio to the baseline. The first opening of the window in
 // the process (fonts and styles met for the first time) is a warm-up round, shown apart.
 // Usage: summary_bench <data folder> [<data folder> ...] [rounds 7]
+// Two sizes of year, for instance: make_bench_data <folder A> 1 20000 5000 2000 and
+// make_bench_data <folder B> 2 100000 20000 10000, then summary_bench <folder A> <folder B>.
 #include <QApplication>
 #include <QDate>
 #include <QFileInfo>
