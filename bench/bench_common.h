@@ -56,6 +56,14 @@ inline double CpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The processor time of the whole process (user and system, every thread), in milliseconds: what a
+// window's work costs, the threads Qt runs for it included.
+inline double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Wall and processor time of each run of one side.
 struct Runs {
     std::vector<double> wall, cpu;

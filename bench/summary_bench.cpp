@@ -1,42 +1,42 @@
-// The document summary of this year's invoices in a data folder made by make_bench_data (10,000
-// invoices of 20 lines among ten years). Measures, on the warm files:
-//   - the baseline: the key file and the header file read whole (streaming, one reused buffer);
-//   - the engine: collecting the key records, reading and filtering the headers, writing the rows and
-//     the totals, as the summary does before its window shows;
-//   - the window: the same plus the parameters confirmed and the summary window filled, shown and
-//     painted (offscreen), i.e. what the user waits for between "OK" and the list; and apart, the
-//     whole round with the window closed and freed again.
-// Usage: summary_bench <data folder> [rounds 5]
+// The document summary of this year's invoices, in data folders made by make_bench_data (one size of
+// year per folder: each folder is measured in a process of its own, as a start of the program opens
+// one data folder). Measures, on the warm files, in turns (the order of the three turns every round):
+//   - the baseline: the key file and the header file of the year read whole (streaming, one reused
+//     buffer), i.e. the keys and headers of the same documents the summary lists;
+//   - the computation: collecting the key records, reading and filtering the headers, writing the rows
+//     and the totals, as the summary does before its window shows;
+//   - the window: from the parameters confirmed to the summary window made, filled, shown and painted
+//     (offscreen), i.e. what the user waits for between "OK" and the list; and apart, the whole round
+//     with the window closed and freed again.
+// Each side in processor time (user and system of the process) and on the wall clock: the median of
+// the rounds, per listed document, and its ratio to the baseline. The first opening of the window in
+// the process (fonts and styles met for the first time) is a warm-up round, shown apart.
+// Usage: summary_bench <data folder> [<data folder> ...] [rounds 7]
+// Two sizes of year, for instance: make_bench_data <folder A> 1 20000 5000 2000 and
+// make_bench_data <folder B> 2 100000 20000 10000, then summary_bench <folder A> <folder B>.
 #include <QApplication>
-#include <QTableWidget>
 #include <QDate>
+#include <QFileInfo>
+#include <QProcess>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
-#include "core/dates.h"
-#include "core/folders.h"
-#include "core/param_files.h"
-#include "core/paths.h"
-#include "core/system_settings.h"
+#include "bench_common.h"
+#include "core/messages.h"
 #include "documents/current_document.h"
-#include "documents/document_list.h"
 #include "documents/document_records.h"
-#include "documents/document_store.h"
 #include "documents/document_summary.h"
-#include "documents/document_totals.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/tform_riepil.h"
 #include "platform/file_find.h"
-#include "bench_common.h"
-#include "core/messages.h"
 
 using namespace documents;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Ms;
 
 namespace {
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // The baseline: the key file and the header file read whole, streaming, into one reused buffer.
 size_t ReadKeyAndHeaderFiles() {
@@ -45,14 +45,38 @@ size_t ReadKeyAndHeaderFiles() {
            bench::StreamingRead(platform::FindPathCaseInsensitive(DocArchivePath("TST", false)), buffer);
 }
 
-}  // namespace
+// One measure: wall and processor milliseconds of each round.
+struct Side {
+    std::vector<double> wall, cpu;
+    void Add(double wallMs, double cpuMs) {
+        wall.push_back(wallMs);
+        cpu.push_back(cpuMs);
+    }
+    double Cpu() const { return bench::Median(cpu); }
+    double Wall() const { return bench::Median(wall); }
+};
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const std::string base = bench::BaseFolderArgument(argc, argv, 1);
+// A point in time on both clocks.
+struct Stamp {
+    Clock::time_point wall = Clock::now();
+    double cpu = bench::ProcessCpuMs();
+};
+void AddSince(Side& side, const Stamp& from, const Stamp& to = {}) {
+    side.Add(Ms(to.wall - from.wall), to.cpu - from.cpu);
+}
+
+SummaryParameters YearParameters(int year) {
+    SummaryParameters p;
+    p.firstYear = p.lastYear = year;
+    p.seriesLetters = "A";
+    return p;
+}
+
+// The measures of one data folder, in this process. Prints the report and, last, one line
+// "figures <rows> <baseline cpu> <computation cpu> <window cpu> <baseline wall> <computation wall>
+// <window wall>" (milliseconds) for the table of all sizes.
+int MeasureFolder(const std::string& base, int rounds) {
     if (!bench::HasClientsAndArticles(base)) return 1;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
     bench::OpenProgramDataIn(base);
@@ -61,53 +85,133 @@ int main(int argc, char** argv) {
     StartYear = CurrentDocumentYear = year;
     SetCurrentSeries(0);
     LoadCurrentDocParams();
+    const SummaryParameters parameters = YearParameters(year);
 
-    // Warm the files once, then the median of the runs of each measure.
-    ReadKeyAndHeaderFiles();
-    std::vector<double> baseline, engine, window, collect, fill, shown;
+    Side baseline, engine, collect, fill, totals, window, round;
     size_t bytes = 0;
     int rows = 0, gridRows = 0;
-    for (int run = 0; run < rounds; ++run) {
-        const auto a = Clock::now();
+    auto runBaseline = [&](bool timed) {
+        const Stamp from;
         bytes = ReadKeyAndHeaderFiles();
-        const auto b = Clock::now();
-        SummaryParameters p;
-        p.firstYear = p.lastYear = year;
-        p.seriesLetters = "A";
-        DocumentSummary summary(1, SummaryPlainMode, p);
+        if (timed) AddSince(baseline, from);
+    };
+    auto runEngine = [&](bool timed) {
+        const Stamp from;
+        DocumentSummary summary(1, SummaryPlainMode, parameters);
         summary.Collect();
-        const auto collected = Clock::now();
+        const Stamp collected;
         summary.Layout(true);
         summary.Fill();
-        const auto filled = Clock::now();
+        const Stamp filled;
         summary.ComputeTotals();
+        const Stamp done;
         rows = summary.RowCount();
-        const auto c = Clock::now();
-        collect.push_back(Ms(collected - b));
-        fill.push_back(Ms(filled - collected));
-        double shownMs = 0;
-        gridRows = MeasureSummaryWindowOpening(1, p, &shownMs);
-        shown.push_back(shownMs);
-        const auto d = Clock::now();
-        baseline.push_back(Ms(b - a));
-        engine.push_back(Ms(c - b));
-        window.push_back(Ms(d - c));
+        if (!timed) return;
+        AddSince(engine, from, done);
+        AddSince(collect, from, collected);
+        AddSince(fill, collected, filled);
+        AddSince(totals, filled, done);
+    };
+    Side first;
+    auto runWindow = [&](Side& shown) {
+        const Stamp from;
+        Stamp painted;
+        gridRows = MeasureSummaryWindowOpening(1, parameters, [&painted] { painted = Stamp(); });
+        AddSince(shown, from, painted);
+        if (&shown == &window) AddSince(round, from);
+    };
+    // The warm-up: the files, the engine's buffers and the window's first opening.
+    runBaseline(false);
+    runEngine(false);
+    runWindow(first);
+    for (int r = 0; r < rounds; ++r) {
+        for (int turn = 0; turn < 3; ++turn) {
+            switch ((r + turn) % 3) {
+            case 0: runBaseline(true); break;
+            case 1: runEngine(true); break;
+            default: runWindow(window); break;
+            }
+        }
     }
     const double count = rows > 0 ? rows : 1;
-    const double base_ = bench::Median(baseline), engine_ = bench::Median(engine), window_ = bench::Median(window);
-    std::printf("invoice summary of %d on %s, median of %d runs\n", year, base.c_str(), rounds);
-    std::printf("%-58s %8.1f ms (%.1f MB), %.2f us per document\n", "baseline, key and header files read", base_,
-                double(bytes) / 1e6, base_ * 1000 / count);
-    std::printf("%-58s %8.1f ms for %d rows, %.2f us per document, %.1f x the baseline\n",
-                "summary engine (collect, headers, rows, totals)", engine_, rows, engine_ * 1000 / count,
-                engine_ / base_);
-    std::printf("  of which collecting the key records %.1f ms, reading the headers and writing the rows %.1f ms\n",
-                bench::Median(collect), bench::Median(fill));
-    const double shown_ = bench::Median(shown);
-    std::printf("%-58s %8.1f ms for %d grid rows, %.2f us per document, %.1f x the baseline\n",
-                "summary window opened, filled and painted (the user waits)", shown_, gridRows,
-                shown_ * 1000 / count, shown_ / base_);
-    std::printf("%-58s %8.1f ms\n", "  the same round with the window closed and freed", window_);
+    auto line = [&](const char* what, const Side& side, bool ratio) {
+        std::printf("  %-54s cpu %8.1f ms %7.2f us/doc", what, side.Cpu(), side.Cpu() * 1000 / count);
+        if (ratio) std::printf(" %5.1f x", side.Cpu() / baseline.Cpu());
+        std::printf(" | wall %8.1f ms", side.Wall());
+        if (ratio) std::printf(" %5.1f x", side.Wall() / baseline.Wall());
+        std::printf("\n");
+    };
+    std::printf("invoice summary of %d on %s: %d documents listed (%d grid rows), %.1f MB of keys and headers, "
+                "median of %d rounds\n",
+                year, base.c_str(), rows, gridRows, bench::Mb(bytes), rounds);
+    line("baseline, key and header files read", baseline, false);
+    line("computation (collect, headers, rows, totals)", engine, true);
+    line("  collecting the key records", collect, true);
+    line("  reading the headers and writing the rows", fill, true);
+    line("  the totals", totals, true);
+    line("window, from OK to the rows painted (the user waits)", window, true);
+    line("  the same with the window closed and freed", round, true);
+    line("  the first opening in the process (warm-up)", first, true);
+    std::printf("figures %d %.3f %.3f %.3f %.3f %.3f %.3f\n", rows, baseline.Cpu(), engine.Cpu(), window.Cpu(),
+                baseline.Wall(), engine.Wall(), window.Wall());
+    std::fflush(stdout);
     core::SetMessageBackend(nullptr);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--folder")
+        return MeasureFolder(argv[2], std::max(1, std::atoi(argv[3])));
+    std::vector<std::string> folders;
+    int rounds = 7;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        bool number = false;
+        const int value = argument.toInt(&number);
+        if (number && i == argc - 1 && i > 1) rounds = std::max(1, value);
+        else folders.push_back(bench::BaseFolderArgument(argc, argv, i));
+    }
+    if (folders.empty()) bench::BaseFolderArgument(argc, argv, 1);  // says what is needed
+    struct Figures {
+        int rows = 0;
+        double cpu[3] = {}, wall[3] = {};
+    };
+    std::vector<Figures> all;
+    for (const std::string& folder : folders) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--folder", QString::fromStdString(folder), QString::number(rounds)});
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            std::fprintf(stderr, "the measures on %s failed\n", folder.c_str());
+            return 1;
+        }
+        Figures f;
+        for (const QByteArray& text : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> words = text.split(' ');
+            if (words.size() == 8 && words[0] == "figures") {
+                f.rows = words[1].toInt();
+                for (int k = 0; k < 3; ++k) {
+                    f.cpu[k] = words[2 + k].toDouble();
+                    f.wall[k] = words[5 + k].toDouble();
+                }
+            } else if (!text.isEmpty()) {
+                std::printf("%s\n", text.constData());
+            }
+        }
+        all.push_back(f);
+    }
+    std::printf("\nper listed document, processor time (wall time in brackets), ratio to the baseline; goal 5\n");
+    std::printf("%10s %22s %30s %30s\n", "documents", "baseline us", "computation us (x)", "window us (x)");
+    for (const Figures& f : all) {
+        const double n = f.rows > 0 ? f.rows : 1;
+        std::printf("%10d %10.2f (%8.2f) %10.2f (%6.2f) %4.1f x %10.2f (%6.2f) %4.1f x\n", f.rows,
+                    f.cpu[0] * 1000 / n, f.wall[0] * 1000 / n, f.cpu[1] * 1000 / n, f.wall[1] * 1000 / n,
+                    f.cpu[1] / f.cpu[0], f.cpu[2] * 1000 / n, f.wall[2] * 1000 / n, f.cpu[2] / f.cpu[0]);
+    }
     return 0;
 }

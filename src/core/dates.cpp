@@ -217,7 +217,38 @@ std::string Key35TextToDateText(std::string_view text) { return DateKey35ToText(
 
 // Text and values.
 
+namespace {
+// "d/m/y" of digits alone (up to nine each), as the program writes dates into its lists: read without
+// the copies the loose forms need, to the same parts. False, and nothing read, for any other text.
+bool ReadSlashedDigits(std::string_view text, int32_t (&parts)[3]) {
+    int count = 0, digits = 0;
+    int32_t value = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (++digits > 9) return false;
+            value = value * 10 + (c - '0');
+        } else if (c == '/' && digits > 0 && count < 2) {
+            parts[count++] = value;
+            value = 0;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count != 2 || digits == 0) return false;
+    parts[2] = value;
+    return true;
+}
+}  // namespace
+
 bool ParseDateText(std::string_view text, int32_t& day, int32_t& month, int32_t& year) {
+    if (int32_t parts[3]; ReadSlashedDigits(TrimBlanksView(text), parts)) {
+        if (!DayFirstDateOrder) std::swap(parts[0], parts[2]);
+        day = parts[0];
+        month = parts[1];
+        year = ExpandTwoDigitYear(parts[2]);
+        return true;
+    }
     std::string s = ReplaceMonthName(TrimBlanks(text));
     const bool nonEmpty = !s.empty();
     s = InsertDateSlashes(s);

@@ -1,5 +1,6 @@
 #include "core/number_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -469,10 +470,18 @@ std::string ConvertPercentText(std::string_view text) {
 }
 
 bool ParseNumberWithoutExpression(std::string_view text, double& value, int32_t typeCode) {
-    const std::string t = ConvertPercentText(ConvertTimeRangeText(StripNonTextChars(TrimBlanks(text))));
+    // A text of printable characters without '%' or ':' (every amount the program writes) is what the
+    // conversions below give back unchanged: it skips their copies.
+    const std::string_view trimmed = TrimBlanksView(text);
+    const bool plain = std::all_of(trimmed.begin(), trimmed.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 32 && u <= 128 && c != '%' && c != ':';
+    });
+    std::string t = plain ? std::string(trimmed)
+                          : ConvertPercentText(ConvertTimeRangeText(StripNonTextChars(TrimBlanks(text))));
     value = 0;
     if (t.empty()) return true;
-    if (ParsePlain(t, typeCode, value)) return true;
+    if (ParsePlain(std::move(t), typeCode, value)) return true;
     value = 0;
     return false;
 }

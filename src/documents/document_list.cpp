@@ -21,6 +21,58 @@ namespace {
 
 int SeriesIndexOfLetter(char letter) { return std::clamp(letter - 'A', 0, 11); }
 
+// Reads the headers of the listed documents of one year and series from their open header file in
+// runs of neighbouring records: one read for each run instead of one for each header. A year's list
+// names its header records nearly all, one after the other, and a read of each record alone cost four
+// times the reading of the whole file.
+class ListedHeaders {
+public:
+    ListedHeaders(const RecordFile& file, int32_t year, int series)
+        : m_file(file), m_year(year), m_series(series), m_count(file.Count()) {}
+
+    // True when the entry's header is one of this file's records.
+    bool Holds(const DocumentListEntry& e) const {
+        return e.Year == m_year && e.SeriesIndex == m_series && e.HeaderRecord >= 0 && e.HeaderRecord < m_count;
+    }
+
+    // The stored bytes of the header of `e` (one of Holds), HeaderRecordSize of them; null when they
+    // could not be read. A run starts at `e` and takes the listed records that follow it in the list,
+    // while each is close after the one before.
+    const uint8_t* Bytes(const DocumentListEntry& e) {
+        const int32_t record = e.HeaderRecord;
+        if (record >= m_first && record < m_first + m_held) return At(record);
+        int32_t last = record;
+        for (const DocumentListEntry* next = e.Next; next; next = next->Next) {
+            if (!Holds(*next)) continue;
+            const int32_t r = next->HeaderRecord;
+            if (r <= last || r > last + kLargestGap || r - record >= kLongestRun) break;
+            last = r;
+        }
+        m_first = record;
+        m_held = last - record + 1;
+        m_bytes.resize(static_cast<size_t>(m_held) * HeaderRecordSize);
+        if (m_held > 1 && m_file.ReadMany(record, m_held, m_bytes.data())) return At(record);
+        // A run that could not be read whole is read record by record, as each header alone is.
+        m_held = m_file.Read(record, m_bytes.data()) ? 1 : 0;
+        return m_held == 1 ? At(record) : nullptr;
+    }
+
+private:
+    static constexpr int32_t kLongestRun = 64;  // records (320 KB)
+    static constexpr int32_t kLargestGap = 8;   // a run reads up to 7 unlisted records between two listed
+
+    const uint8_t* At(int32_t record) const {
+        return m_bytes.data() + static_cast<size_t>(record - m_first) * HeaderRecordSize;
+    }
+
+    const RecordFile& m_file;
+    int32_t m_year;
+    int m_series;
+    int32_t m_count;
+    int32_t m_first = 0, m_held = 0;
+    std::vector<uint8_t> m_bytes;
+};
+
 void CollectOneSeries(DocumentListEntry*& list, int32_t firstNumber, int32_t lastNumber, int32_t firstDateKey,
                       int32_t lastDateKey, int printedFilter, int transferredFilter, int unloadedFilter,
                       int32_t firstYear, int32_t lastYear, bool withCreditFlags) {
@@ -58,13 +110,11 @@ void CollectOneSeries(DocumentListEntry*& list, int32_t firstNumber, int32_t las
         if (!withCreditFlags) continue;
         RecordFile headers(HeaderRecordSize);
         if (!headers.OpenRead(DocArchivePath("TST", false))) continue;
-        const int32_t count = headers.Count();
-        uint8_t buffer[HeaderRecordSize];
+        ListedHeaders listed(headers, year, series);
         for (DocumentListEntry* e = list; e; e = e->Next) {
-            if (e->Year != year || e->SeriesIndex != series || e->HeaderRecord < 0 || e->HeaderRecord >= count)
-                continue;
+            if (!listed.Holds(*e)) continue;
             // Only the credit-note byte is needed: no need to decode the whole header.
-            if (headers.Read(e->HeaderRecord, buffer)) e->CreditNote = buffer[256] != 0;
+            if (const uint8_t* header = listed.Bytes(*e)) e->CreditNote = header[256] != 0;
         }
     }
 }
@@ -107,11 +157,13 @@ void ForEachListedHeader(DocumentListEntry* list, int32_t firstYear, int32_t las
             if (LockDocumentArchive()) continue;
             RecordFile headers(HeaderRecordSize);
             if (headers.OpenRead(DocArchivePath("TST", false))) {
-                const int32_t count = headers.Count();
+                ListedHeaders listed(headers, year, series);
                 for (DocumentListEntry* e = list; e; e = e->Next) {
-                    if (e->Year != year || e->SeriesIndex != series || e->HeaderRecord < 0 || e->HeaderRecord >= count)
-                        continue;
-                    if (ReadHeaderRecord(headers, e->HeaderRecord, CurrentDocumentHeader)) visit(*e, year, series);
+                    if (!listed.Holds(*e)) continue;
+                    const uint8_t* header = listed.Bytes(*e);
+                    if (!header) continue;
+                    DecodeHeaderRecord(header, CurrentDocumentHeader);
+                    visit(*e, year, series);
                 }
                 headers.Close();
             }

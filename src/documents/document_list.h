@@ -16,7 +16,8 @@ void FreeDocumentList(DocumentListEntry*& list);
 // Reads the header of every listed document into `CurrentDocumentHeader` and calls visit(entry, year,
 // series): series by series (each made current) and year by year (`CurrentDocumentYear` set), in list
 // order within each, under the archive's read lock. A year whose lock fails or whose header file is
-// missing is skipped.
+// missing is skipped. Neighbouring headers are read together before they are visited: a visitor
+// writes no header record.
 void ForEachListedHeader(DocumentListEntry* list, int32_t firstYear, int32_t lastYear,
                          const std::string& seriesLetters,
                          const std::function<void(DocumentListEntry& entry, int32_t year, int series)>& visit);

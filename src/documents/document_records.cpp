@@ -178,7 +178,9 @@ bool PutHeaderStream(Rec_TestFatt2v& h, uint8_t* b) {
 }
 
 void GetHeaderStream(const uint8_t* b, Rec_TestFatt2v& h) {
-    std::string stream;
+    // One buffer for all the headers a thread reads: lists read thousands of them.
+    thread_local std::string stream;
+    stream.clear();
     stream.reserve(HeaderStreamMax);
     for (size_t i = 0; i < HeaderStreamChunks; ++i)
         stream += platform::ShortStringView(b + kHeaderStreamOffset + i * (HeaderStreamChunkLength + 1),

@@ -216,7 +216,9 @@ const std::string& DocumentSummary::Cell(int gridRow, int column) const {
 bool DocumentSummary::PassesFilters() const {
     const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
     const SummaryParameters& p = m_parameters;
-    if (!MatchHeaderText(p.searchText, CountQuestionLabels(), p.nameOnly ? 1 : 0)) return false;
+    // Without a search text every header passes: the question labels are not counted for each row.
+    if (!core::IsBlank(p.searchText) && !MatchHeaderText(p.searchText, CountQuestionLabels(), p.nameOnly ? 1 : 0))
+        return false;
     if (p.eInvoiceFilter != 0 && !core::PassesFlagFilter(p.eInvoiceFilter, h.FatturaPaOk)) return false;
     if (WorkPhasesEnabled) {
         if (p.workType > 0 && p.workType != h.TipoLavDoc) return false;
@@ -289,6 +291,9 @@ void DocumentSummary::Fill() {
     m_zeroTaxSeen = false;
     m_totals = SummaryTotals{};
     m_oneDocumentRows = true;
+    size_t listed = 0;
+    for (const DocumentListEntry* e = m_list; e; e = e->Next) ++listed;
+    m_rows.reserve(listed);
     ForEachListedHeader(m_list, m_parameters.firstYear, m_parameters.lastYear, m_parameters.seriesLetters,
                         [this](DocumentListEntry& e, int32_t, int) {
                             if (!PassesFilters()) return;

@@ -277,3 +277,44 @@ TEST_F(DocumentStoreTest, CollectionOverTwoYearsPutsLaterYearFirstAndSkipsFreeRe
     FreeDocumentList(list);
     EXPECT_EQ(list, nullptr);
 }
+
+TEST_F(DocumentStoreTest, ListedHeadersAreVisitedInListOrderWhereverTheirRecordsStand) {
+    // 150 header records of 2018, record r holding document 1000 + r.
+    constexpr int32_t kRecords = 150;
+    {
+        RecordFile file(HeaderRecordSize);
+        ASSERT_TRUE(file.OpenWrite(DocArchivePath("TST", false), 1, true));
+        for (int32_t r = 0; r < kRecords; ++r) {
+            FileRec_TestFatt2v header;
+            header.REC.NumDoc = header.NumDoc = 1000 + r;
+            header.REC.DestFattNom1 = "Cliente " + std::to_string(r);
+            bool tooLong = false;
+            ASSERT_TRUE(WriteHeaderRecord(file, r, header, tooLong));
+        }
+        ASSERT_TRUE(file.Finish());
+    }
+    // A run longer than one read takes, records going back, gaps of every width, a record listed twice,
+    // records past the end of the file, and a year without a header file.
+    std::vector<std::pair<int32_t, int32_t>> listed;  // year, record
+    for (int32_t r = 0; r < 100; ++r) listed.emplace_back(2018, r);
+    for (int32_t r : {120, 110, 111, 119, 127, 128, 2, 2, 149, kRecords, 300, 148})
+        listed.emplace_back(2018, r);
+    listed.emplace_back(2017, 5);
+    DocumentListEntry* list = nullptr;
+    for (auto at = listed.rbegin(); at != listed.rend(); ++at)
+        list = new DocumentListEntry{1000 + at->second, 0, at->first, at->second, NoRecord, false, true, list};
+
+    std::vector<int32_t> visited;
+    ForEachListedHeader(list, 2017, 2018, "A", [&](DocumentListEntry& e, int32_t year, int series) {
+        EXPECT_EQ(year, 2018);
+        EXPECT_EQ(series, 0);
+        EXPECT_EQ(CurrentDocumentHeader.REC.NumDoc, e.NumDoc);
+        EXPECT_EQ(CurrentDocumentHeader.REC.DestFattNom1, "Cliente " + std::to_string(e.HeaderRecord));
+        visited.push_back(e.HeaderRecord);
+    });
+    std::vector<int32_t> expected;
+    for (const auto& [year, record] : listed)
+        if (year == 2018 && record < kRecords) expected.push_back(record);
+    EXPECT_EQ(visited, expected);
+    FreeDocumentList(list);
+}

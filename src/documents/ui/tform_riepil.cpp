@@ -1,7 +1,6 @@
 #include "documents/ui/tform_riepil.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -690,16 +689,14 @@ void RunSummaryGrid(DocumentSummary& summary) {
     window.exec();
 }
 
-int MeasureSummaryWindowOpening(int type, const SummaryParameters& parameters, double* shownMs) {
-    QElapsedTimer clock;
-    clock.start();
+int MeasureSummaryWindowOpening(int type, const SummaryParameters& parameters, const std::function<void()>& painted) {
     DocumentSummary summary(type, SummaryPlainMode, parameters);
     summary.Collect();
     int rows = 0;
     auto kept = std::move(g_riepilDriver);
-    g_riepilDriver = [&rows, &clock, shownMs](TFormRiepil& w) {
+    g_riepilDriver = [&rows, &painted](TFormRiepil& w) {
         QApplication::processEvents();
-        if (shownMs) *shownMs = double(clock.nsecsElapsed()) / 1e6;
+        if (painted) painted();
         rows = w.Summary().RowCount();
         w.BitBtn_Chiudi->click();
     };

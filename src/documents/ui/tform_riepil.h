@@ -105,9 +105,11 @@ void RunSummaryGrid(DocumentSummary& summary);
 // Tests drive the modal window: the driver runs instead of the user's session.
 void SetRiepilTestDriver(std::function<void(TFormRiepil&)> driver);
 
-// The window opened and filled on the documents of the parameters (and closed at once): the number
-// of grid rows; shownMs, when given, the milliseconds from the start until the window was painted.
+// The window opened and filled on the documents of the parameters (and closed at once), as the user
+// opens it: the documents collected, the window made, filled, shown and painted. `painted`, when
+// given, is called as soon as the window was painted, before it closes. Returns the number of rows.
 // For the benchmark of the summary's opening.
-int MeasureSummaryWindowOpening(int type, const SummaryParameters& parameters, double* shownMs = nullptr);
+int MeasureSummaryWindowOpening(int type, const SummaryParameters& parameters,
+                                const std::function<void()>& painted = {});
 
 }  // namespace documents
