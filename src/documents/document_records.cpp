@@ -500,9 +500,8 @@ int32_t ReadLineCountFile(bool mirror) {
 bool WriteSmallTextFile(const std::string& path, const std::string& line) {
     // Rewritten at every save: replaced whole, without a sync of its own (the record files it counts
     // are written in place without one either, and a sync per save would cost more than the save).
-    return platform::SaveWholeFile(platform::FindPathCaseInsensitive(path), line + "\r\n",
-                                   platform::Durability::OnClose)
-        .Ok();
+    // The file replaced is the one of that name whatever its case: the writer finds it.
+    return platform::SaveWholeFile(path, line + "\r\n", platform::Durability::OnClose).Ok();
 }
 
 bool WriteLineCountFile(int32_t count, bool mirror) {

@@ -160,6 +160,9 @@ void ReadDocumentLines(bool freeFirst, bool lock, bool report, bool mirror, std:
     int32_t steps = 0;
     FileRec_DettFatt2v record;
     uint8_t buffer[LineRecordSize];
+    // A document's lines mostly follow each other on file: they are read ahead in blocks that grow
+    // with the chain, instead of one read per line.
+    StoredRecordReader reader(file);
     while (r >= 0 && r < std::min(count, NoRecord) && !error) {
         if (++steps > count) {
             // A chain longer than the file loops back on itself.
@@ -167,12 +170,16 @@ void ReadDocumentLines(bool freeFirst, bool lock, bool report, bool mirror, std:
             detail = "catena ciclica (dett=" + std::to_string(r) + ") ";
             break;
         }
-        if (!file.Read(r, buffer)) {
-            error = true;
-            detail = "lettura fallita (dett=" + std::to_string(r) + ") ";
-            break;
+        const uint8_t* bytes = reader.Read(r, std::max<int32_t>(16, steps));
+        if (!bytes) {
+            if (!file.Read(r, buffer)) {
+                error = true;
+                detail = "lettura fallita (dett=" + std::to_string(r) + ") ";
+                break;
+            }
+            bytes = buffer;
         }
-        DecodeLineRecord(buffer, record);
+        DecodeLineRecord(bytes, record);
         if (record.NumDoc == keyNumber || record.NumDoc < 1 || keyNumber < 1) {
             ARTC* node = new ARTC;
             InitDocumentLine(*node);
@@ -596,7 +603,7 @@ std::string InterruptedSaveNotePath() {
 
 void NoteSaveInProgress() {
     (void)platform::SaveWholeFile(InterruptedSaveNotePath(), std::to_string(CurrentDocumentNumber) + "\r\n",
-                                  platform::Durability::OnClose);
+                                  platform::Durability::OnClose, platform::Spelling::AsWritten);
 }
 
 void ClearSaveInProgress() { (void)platform::RemoveFile(InterruptedSaveNotePath()); }
@@ -671,14 +678,14 @@ std::string FingerprintOnFile() {
     KeptDocument kept;
     std::string errorText;
     ReadDocumentKey(false, false);
+    // The header is read once, as ReadDocumentHeader reads it, and one that cannot be read is told apart.
+    ResetDocumentHeader();
     if (CurrentDocumentKey.HeaderRecord != NoRecord) {
         RecordFile headers(HeaderRecordSize);
-        FileRec_TestFatt2v header;
         if (!headers.OpenRead(DocArchivePath("TST", false)) || CurrentDocumentKey.HeaderRecord >= headers.Count() ||
-            !ReadHeaderRecord(headers, CurrentDocumentKey.HeaderRecord, header))
+            !ReadHeaderRecord(headers, CurrentDocumentKey.HeaderRecord, CurrentDocumentHeader))
             return {};
     }
-    ReadDocumentHeader(false, false);
     ReadDocumentLines(true, false, false, false, errorText);
     return FingerprintOfCurrent();
 }
