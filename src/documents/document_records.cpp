@@ -509,7 +509,9 @@ bool WriteLineCountFile(int32_t count, bool mirror) {
 }
 
 void EnsureMirrorFiles() {
-    if (platform::FileExists(platform::FindPathCaseInsensitive(DocArchivePath("KEY", true)))) return;
+    // Asked before every save: the name as written nearly always exists, and one stat tells it.
+    const std::string mirrorKey = DocArchivePath("KEY", true);
+    if (platform::FileExists(mirrorKey) || platform::FileExists(platform::FindPathCaseInsensitive(mirrorKey))) return;
     // The mirror key file is copied last: it marks the mirror set as present, so a copy cut short
     // is made again at the next load or save instead of leaving a mirror without its other files.
     for (const char* ext : {"TST", "DTT", "NID", "DAT", "KEY"})
