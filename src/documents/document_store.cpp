@@ -5,6 +5,7 @@
 #include "documents/document_store_parts.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -278,6 +279,52 @@ private:
     std::vector<Run> m_runs;
 };
 
+// The line records of the document being saved, encoded once for the save: the same lines go to the
+// main set, the mirror set and the history, and make the fingerprint of what was saved. Records differ
+// only in their link to the next record, which is stamped on a copy. Made from the lines in memory when
+// the save starts (they stay as they are until it ends); a line of any other list (one read back from
+// the mirror set to repair the main one) is encoded as it comes. Scopes nest.
+class EncodedLinesMemo {
+public:
+    EncodedLinesMemo() : m_outer(s_current), m_number(CurrentDocumentNumber) {
+        s_current = this;
+        FileRec_DettFatt2v out;
+        out.NumDoc = m_number;
+        out.Stato3 = 'N';
+        out.NREC_SUCC = NoRecord;
+        for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
+            out.REC_F = node->REC;
+            m_lines.push_back({node, {}});
+            EncodeLineRecord(out, m_lines.back().second.data());
+        }
+    }
+    ~EncodedLinesMemo() { s_current = m_outer; }
+    EncodedLinesMemo(const EncodedLinesMemo&) = delete;
+    EncodedLinesMemo& operator=(const EncodedLinesMemo&) = delete;
+
+    // The record of line `node`, the `index`-th of its list, for document `number`, linked to `next`.
+    static void Encode(size_t index, const ARTC* node, int32_t number, int32_t next, uint8_t* out) {
+        const EncodedLinesMemo* memo = s_current;
+        if (memo && number == memo->m_number && index < memo->m_lines.size() && memo->m_lines[index].first == node) {
+            std::memcpy(out, memo->m_lines[index].second.data(), LineRecordSize);
+            platform::PutI32(out, next);  // 0: next line record
+            return;
+        }
+        FileRec_DettFatt2v record;
+        record.NumDoc = number;
+        record.Stato3 = 'N';
+        record.NREC_SUCC = next;
+        record.REC_F = node->REC;
+        EncodeLineRecord(record, out);
+    }
+
+private:
+    static inline EncodedLinesMemo* s_current = nullptr;
+    EncodedLinesMemo* m_outer;
+    int32_t m_number;
+    std::vector<std::pair<const ARTC*, std::array<uint8_t, LineRecordSize>>> m_lines;
+};
+
 }  // namespace
 
 bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& changed) {
@@ -307,14 +354,12 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
     int32_t previous = -1;
     uint8_t buffer[LineRecordSize];
     FileRec_DettFatt2v stored;
-    FileRec_DettFatt2v out;
-    out.NumDoc = CurrentDocumentNumber;
-    out.Stato3 = 'N';
     PendingLineRecords pending;
     StoredRecordReader reader(file);
     int32_t remaining = CountDocumentLines();
+    size_t index = 0;
 
-    for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, --remaining) {
+    for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, --remaining, ++index) {
         const bool last = node->Pasucc == nullptr;
         if (!appendMode && r >= 0 && r < startCount) {
             const uint8_t* bytes = pending.Find(r);
@@ -334,13 +379,12 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
                     a.CodProd0 != b.CodProd0 || a.CodProd1 != b.CodProd1 || a.CodProd2 != b.CodProd2 ||
                     a.CodProd3 != b.CodProd3)
                     changed = true;
-                out.REC_F = node->REC;
-                out.NREC_SUCC = stored.NREC_SUCC;
+                int32_t next = stored.NREC_SUCC;
                 if (last) {
                     if (stored.NREC_SUCC != NoRecord) changed = true;
-                    out.NREC_SUCC = NoRecord;
+                    next = NoRecord;
                 }
-                EncodeLineRecord(out, buffer);
+                EncodedLinesMemo::Encode(index, node, CurrentDocumentNumber, next, buffer);
                 pending.Put(r, buffer);
                 anyWritten = true;
                 previous = r;
@@ -351,9 +395,7 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
         // Append: records of one chain go one after the other, so the next link is known ahead.
         appendMode = true;
         const int32_t at = end++;
-        out.REC_F = node->REC;
-        out.NREC_SUCC = last ? NoRecord : at + 1;
-        EncodeLineRecord(out, buffer);
+        EncodedLinesMemo::Encode(index, node, CurrentDocumentNumber, last ? NoRecord : at + 1, buffer);
         pending.Put(at, buffer);
         if (previous >= 0) {
             uint8_t* link = pending.Find(previous);
@@ -484,17 +526,13 @@ void AppendLinesToHistory() {
     const std::string path = DocArchivePath("DSV", false);
     if (!file.OpenWrite(path, kWriteOpenAttempts, true)) return;
     const int32_t at = file.Count();
-    FileRec_DettFatt2v out;
-    out.NREC_SUCC = core::DateKey35(core::TodayDay, core::TodayMonth, core::TodayYear);
-    out.NumDoc = CurrentDocumentNumber;
-    out.Stato3 = 'N';
+    // Each record's link holds the day of the save.
+    const int32_t day = core::DateKey35(core::TodayDay, core::TodayMonth, core::TodayYear);
     // One write for the whole set of lines.
     std::vector<uint8_t> block(static_cast<size_t>(CountDocumentLines()) * LineRecordSize);
-    size_t offset = 0;
-    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, offset += LineRecordSize) {
-        out.REC_F = node->REC;
-        EncodeLineRecord(out, block.data() + offset);
-    }
+    size_t offset = 0, index = 0;
+    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, offset += LineRecordSize, ++index)
+        EncodedLinesMemo::Encode(index, node, CurrentDocumentNumber, day, block.data() + offset);
     (void)file.WriteMany(at, static_cast<int32_t>(block.size() / LineRecordSize), block.data());
 }
 
@@ -651,10 +689,11 @@ std::string FingerprintOfCurrent(bool asRead = false) {
     uint8_t line[LineBodySize];
     uint8_t record[LineRecordSize];
     FileRec_DettFatt2v read;
-    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
+    size_t index = 0;
+    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, ++index) {
         if (asRead) {
-            read.REC_F = node->REC;
-            EncodeLineRecord(read, record);
+            // The line as its record holds it (the link in front of it plays no part here).
+            EncodedLinesMemo::Encode(index, node, CurrentDocumentNumber, NoRecord, record);
             DecodeLineRecord(record, read);
             LineToDisk(read.REC_F, line);
         } else {
@@ -936,6 +975,7 @@ bool SaveDocument(bool isNew) {
         UnlockDocumentArchive();
         return false;
     }
+    const EncodedLinesMemo encodedLines;
     const DocumentKeyRecord kept = CurrentDocumentKey;
     bool changed = false, mirrorChanged = false;
     g_keyWriterMayRenumber = false;
