@@ -280,7 +280,7 @@ private:
 };
 
 // The line records of the document being saved, encoded once for the save: the same lines go to the
-// main set, the mirror set and the history, and make the fingerprint of what was saved. Records differ
+// main set, the mirror set and the history. Records differ
 // only in their link to the next record, which is stamped on a copy. Made from the lines in memory when
 // the save starts (they stay as they are until it ends); a line of any other list (one read back from
 // the mirror set to repair the main one) is encoded as it comes. Scopes nest.
@@ -664,69 +664,65 @@ void PutMainSetBack() {
     ClearSaveInProgress();
 }
 
-// The fingerprint of the document in memory in its stored form: key, header and lines. `asRead` first
-// puts every record through its codec and back, as a read of the records written from memory gives
-// them: the fingerprint a read of the main set would give right after this run wrote it.
-std::string FingerprintOfCurrent(bool asRead = false) {
+// The fingerprint of the document as the main set holds it now: the bytes of its key record, of the
+// header record the key names and of each line record along the chain (the link to the next record
+// aside: the chain's order is in the walk). It is a function of the bytes on file alone, made the same
+// way when the document is read, after this run saved it and before the next save, so that any change
+// made meanwhile by someone else shows, and a document left as this run left it always matches. No
+// record is decoded: the check before each save costs the reads alone. Empty when the key or header
+// cannot be read (that is the save's own failure to report, not a change). The caller holds the archive
+// lock; the document in memory is not touched.
+std::string FingerprintOnFile() {
     core::Sha256 digest;
+    const auto add = [&digest](const uint8_t* bytes, size_t size) {
+        digest.Update(std::string_view(reinterpret_cast<const char*>(bytes), size));
+    };
+    RecordFile keys(KeyRecordSize);
+    if (CurrentDocumentNumber < 1 || !keys.OpenRead(DocArchivePath("KEY", false)) ||
+        CurrentDocumentNumber >= keys.Count()) {
+        // No key on file: so it stays until someone writes one.
+        digest.Update("-");
+        return digest.FinishHex();
+    }
     uint8_t key[KeyRecordSize];
-    EncodeKeyRecord(CurrentDocumentKey, key);
-    if (asRead) {
-        DocumentKeyRecord read;
-        DecodeKeyRecord(key, read);
-        EncodeKeyRecord(read, key);
+    if (!keys.Read(CurrentDocumentNumber, key)) return {};
+    keys.Close();
+    add(key, sizeof key);
+    DocumentKeyRecord stored;
+    DecodeKeyRecord(key, stored);
+    if (stored.HeaderRecord != NoRecord) {
+        RecordFile headers(HeaderRecordSize);
+        uint8_t header[HeaderRecordSize];
+        if (!headers.OpenRead(DocArchivePath("TST", false)) || stored.HeaderRecord < 0 ||
+            stored.HeaderRecord >= headers.Count() || !headers.Read(stored.HeaderRecord, header))
+            return {};
+        add(header, sizeof header);
     }
-    digest.Update(std::string_view(reinterpret_cast<const char*>(key), sizeof key));
-    FileRec_TestFatt2v header = CurrentDocumentHeader;
-    std::vector<uint8_t> bytes(HeaderRecordSize);
-    (void)EncodeHeaderRecord(header, bytes.data());
-    if (asRead) {
-        FileRec_TestFatt2v read;
-        DecodeHeaderRecord(bytes.data(), read);
-        (void)EncodeHeaderRecord(read, bytes.data());
+    int32_t r = stored.FirstLineRecord;
+    if (r == NoRecord) return digest.FinishHex();
+    RecordFile lines(LineRecordSize);
+    if (!lines.OpenRead(DocArchivePath("DTT", false))) {
+        digest.Update("?");  // lines that cannot be read are not the lines shown
+        return digest.FinishHex();
     }
-    digest.Update(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    uint8_t line[LineBodySize];
-    uint8_t record[LineRecordSize];
-    FileRec_DettFatt2v read;
-    size_t index = 0;
-    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, ++index) {
-        if (asRead) {
-            // The line as its record holds it (the link in front of it plays no part here).
-            EncodedLinesMemo::Encode(index, node, CurrentDocumentNumber, NoRecord, record);
-            DecodeLineRecord(record, read);
-            LineToDisk(read.REC_F, line);
-        } else {
-            LineToDisk(node->REC, line);
+    StoredRecordReader reader(lines);
+    const int32_t count = reader.Count();
+    uint8_t buffer[LineRecordSize];
+    for (int32_t steps = 1; r >= 0 && r < std::min(count, NoRecord); ++steps) {
+        if (steps > count) {
+            digest.Update("@");  // a chain that loops back on itself
+            break;
         }
-        digest.Update(std::string_view(reinterpret_cast<const char*>(line), sizeof line));
+        const uint8_t* bytes = reader.Read(r, std::max<int32_t>(16, steps));
+        if (!bytes && lines.Read(r, buffer)) bytes = buffer;
+        if (!bytes) {
+            digest.Update("?");
+            break;
+        }
+        add(bytes + sizeof(int32_t), LineRecordSize - sizeof(int32_t));
+        r = platform::GetI32(bytes);  // 0: next line record
     }
     return digest.FinishHex();
-}
-
-// The fingerprint of the document just saved whole (key, header and lines) into the main set from
-// memory, under the write lock still held: nobody else has written it since, so it is worked out from
-// memory instead of read back (a read of key, header and line chain cost a quarter of a save). A save of
-// the header alone reads the set back: its lines on file are not the ones in memory.
-std::string FingerprintOfSaved() { return FingerprintOfCurrent(true); }
-
-// The fingerprint of the document as the main set holds it now, read as a load reads it; the document in
-// memory stays as it is. Empty when its header cannot be read (that is the save's own failure to report,
-// not a change). The caller holds the archive lock.
-std::string FingerprintOnFile() {
-    KeptDocument kept;
-    std::string errorText;
-    ReadDocumentKey(false, false);
-    // The header is read once, as ReadDocumentHeader reads it, and one that cannot be read is told apart.
-    ResetDocumentHeader();
-    if (CurrentDocumentKey.HeaderRecord != NoRecord) {
-        RecordFile headers(HeaderRecordSize);
-        if (!headers.OpenRead(DocArchivePath("TST", false)) || CurrentDocumentKey.HeaderRecord >= headers.Count() ||
-            !ReadHeaderRecord(headers, CurrentDocumentKey.HeaderRecord, CurrentDocumentHeader))
-            return {};
-    }
-    ReadDocumentLines(true, false, false, false, errorText);
-    return FingerprintOfCurrent();
 }
 
 // True (after telling the user) when the document read in this run was saved since by someone else. A
@@ -842,11 +838,11 @@ bool LoadDocument() {
     ReadDocumentKey(false, false);
     ReadDocumentHeader(false, false);
     ReadDocumentLines(true, false, false, false, errorText);
+    const bool sound = errorText.empty() && CurrentDocumentHeader.REC.NumDoc == CurrentDocumentKey.NumDoc;
+    // What was read, as the file holds it, still under the lock it was read under.
+    if (sound) g_shownOnFile[ShownDocumentName()] = FingerprintOnFile();
     UnlockDocumentArchive();
-    if (errorText.empty() && CurrentDocumentHeader.REC.NumDoc == CurrentDocumentKey.NumDoc) {
-        g_shownOnFile[ShownDocumentName()] = FingerprintOfCurrent();
-        return true;
-    }
+    if (sound) return true;
 
     // The main set is damaged: the repair writes, so it holds the write lock throughout.
     if (LockDocumentArchiveForWrite()) {
@@ -1000,7 +996,8 @@ bool SaveDocument(bool isNew) {
     }
     g_keyWriterMayRenumber = true;
     if (ok && changed) AppendLinesToHistory();
-    if (ok) g_shownOnFile[ShownDocumentName()] = FingerprintOfSaved();
+    // Under the write lock still held: what this run has just written.
+    if (ok) g_shownOnFile[ShownDocumentName()] = FingerprintOnFile();
     UnlockDocumentArchive();
     return ok;
 }
