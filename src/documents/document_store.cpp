@@ -83,6 +83,35 @@ void ForgetShownDocument(bool mirror) {
     if (!mirror) g_shownOnFile.erase(ShownDocumentName());
 }
 
+// The fingerprint of a document's stored bytes, fed in the order the main set is walked: its key record,
+// the header record the key names, then each line record along the chain, its link to the next aside.
+class StoredFingerprint {
+public:
+    void Add(const uint8_t* bytes, size_t size) {
+        m_digest.Update(std::string_view(reinterpret_cast<const char*>(bytes), size));
+    }
+    void AddLine(const uint8_t* record) { Add(record + sizeof(int32_t), LineRecordSize - sizeof(int32_t)); }
+    // What stands instead of bytes that are not there or cannot be read.
+    void Mark(const char* mark) { m_digest.Update(mark); }
+    std::string Finish() { return m_digest.FinishHex(); }
+
+private:
+    core::Sha256 m_digest;
+};
+
+// The records the last write of the main set put on file, as written, kept while a save asks for them
+// (`armed`): the fingerprint after a whole save is made from them instead of reading them back. Complete
+// only when key, header and chain were all written by that one write of the set.
+struct WrittenMainSet {
+    bool armed = false;
+    bool header = false, lines = false, key = false;
+    uint8_t headerBytes[HeaderRecordSize];
+    std::vector<uint8_t> chain;  // the line records along the chain, one after the other
+    uint8_t keyBytes[KeyRecordSize];
+    void Start() { header = lines = key = false, chain.clear(); }
+};
+WrittenMainSet g_writtenMainSet;
+
 }  // namespace
 
 int DocArchiveLockId() {
@@ -229,14 +258,19 @@ bool WriteDocumentHeader(bool isNew, bool lock, bool mirror) {
     if (core::TrimBlanks(h.REC.DestFattNom1).empty()) h.REC.DestFattNom1 = "-";
     h.Stato2 = 'N';
     h.NumDoc = h.REC.NumDoc = CurrentDocumentNumber;
-    bool tooLong = false;
-    if (!WriteHeaderRecord(file, CurrentDocumentKey.HeaderRecord, h, tooLong)) {
+    uint8_t bytes[HeaderRecordSize];
+    const bool tooLong = !EncodeHeaderRecord(h, bytes);
+    if (tooLong || !file.Write(CurrentDocumentKey.HeaderRecord, bytes)) {
         if (tooLong)
             core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
                               ": i dati della testata e della fattura elettronica superano i " +
                               std::to_string(HeaderStreamMax) + " caratteri ammessi (" +
                               std::to_string(h.REC.LungStrDoc) + "). Il documento non \xE8 stato salvato.");
         return false;
+    }
+    if (!mirror && g_writtenMainSet.armed) {
+        std::memcpy(g_writtenMainSet.headerBytes, bytes, HeaderRecordSize);
+        g_writtenMainSet.header = true;
     }
     return true;
 }
@@ -332,6 +366,7 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
     changed = false;
     if (!CurrentDocumentLines) {
         CurrentDocumentKey.FirstLineRecord = NoRecord;
+        if (!mirror && g_writtenMainSet.armed) g_writtenMainSet.lines = true;
         return true;
     }
     ArchiveLock guard(lock, true);
@@ -409,6 +444,21 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
     }
     if (!pending.WriteTo(file)) return false;
     file.Close();
+    if (!mirror && g_writtenMainSet.armed) {
+        // The chain as written: every record of it is one this write put on file.
+        bool whole = true;
+        int32_t steps = 0;
+        for (int32_t at = CurrentDocumentKey.FirstLineRecord; at >= 0 && at < std::min(end, NoRecord); ++steps) {
+            const uint8_t* bytes = steps <= end ? pending.Find(at) : nullptr;
+            if (!bytes) {
+                whole = false;
+                break;
+            }
+            g_writtenMainSet.chain.insert(g_writtenMainSet.chain.end(), bytes, bytes + LineRecordSize);
+            at = platform::GetI32(bytes);  // 0: next line record
+        }
+        g_writtenMainSet.lines = whole;
+    }
 
     if (anyAppended) {
         if (!mirror && !startedInAppendMode) {
@@ -495,6 +545,10 @@ bool WriteDocumentKey(bool isNew, bool lock, bool mirror) {
     }
     if (!WriteKeyRecord(file, CurrentDocumentNumber, key)) return false;
     file.Close();
+    if (!mirror && g_writtenMainSet.armed) {
+        EncodeKeyRecord(key, g_writtenMainSet.keyBytes);
+        g_writtenMainSet.key = true;
+    }
     if (renumbered)
         core::ShowWarning("E' stato modificato il numero doc. in " + NumberTextBlankZero(CurrentDocumentNumber));
     return true;
@@ -568,6 +622,7 @@ private:
 // Header, lines and key of the document in memory into one set (the caller holds the write lock);
 // the key is written last, so the set moves to the new version only when header and lines are there.
 bool WriteDocumentSet(bool isNew, bool mirror, bool report, bool& changed) {
+    if (!mirror) g_writtenMainSet.Start();
     TakeOwnRecordNumbers(mirror);
     return WriteDocumentHeader(isNew, false, mirror) && WriteDocumentLines(isNew, false, mirror, report, changed) &&
            WriteDocumentKey(isNew, false, mirror);
@@ -673,21 +728,18 @@ void PutMainSetBack() {
 // cannot be read (that is the save's own failure to report, not a change). The caller holds the archive
 // lock; the document in memory is not touched.
 std::string FingerprintOnFile() {
-    core::Sha256 digest;
-    const auto add = [&digest](const uint8_t* bytes, size_t size) {
-        digest.Update(std::string_view(reinterpret_cast<const char*>(bytes), size));
-    };
+    StoredFingerprint fingerprint;
     RecordFile keys(KeyRecordSize);
     if (CurrentDocumentNumber < 1 || !keys.OpenRead(DocArchivePath("KEY", false)) ||
         CurrentDocumentNumber >= keys.Count()) {
         // No key on file: so it stays until someone writes one.
-        digest.Update("-");
-        return digest.FinishHex();
+        fingerprint.Mark("-");
+        return fingerprint.Finish();
     }
     uint8_t key[KeyRecordSize];
     if (!keys.Read(CurrentDocumentNumber, key)) return {};
     keys.Close();
-    add(key, sizeof key);
+    fingerprint.Add(key, sizeof key);
     DocumentKeyRecord stored;
     DecodeKeyRecord(key, stored);
     if (stored.HeaderRecord != NoRecord) {
@@ -696,33 +748,50 @@ std::string FingerprintOnFile() {
         if (!headers.OpenRead(DocArchivePath("TST", false)) || stored.HeaderRecord < 0 ||
             stored.HeaderRecord >= headers.Count() || !headers.Read(stored.HeaderRecord, header))
             return {};
-        add(header, sizeof header);
+        fingerprint.Add(header, sizeof header);
     }
     int32_t r = stored.FirstLineRecord;
-    if (r == NoRecord) return digest.FinishHex();
+    if (r == NoRecord) return fingerprint.Finish();
     RecordFile lines(LineRecordSize);
     if (!lines.OpenRead(DocArchivePath("DTT", false))) {
-        digest.Update("?");  // lines that cannot be read are not the lines shown
-        return digest.FinishHex();
+        fingerprint.Mark("?");  // lines that cannot be read are not the lines shown
+        return fingerprint.Finish();
     }
     StoredRecordReader reader(lines);
     const int32_t count = reader.Count();
     uint8_t buffer[LineRecordSize];
     for (int32_t steps = 1; r >= 0 && r < std::min(count, NoRecord); ++steps) {
         if (steps > count) {
-            digest.Update("@");  // a chain that loops back on itself
+            fingerprint.Mark("@");  // a chain that loops back on itself
             break;
         }
         const uint8_t* bytes = reader.Read(r, std::max<int32_t>(16, steps));
         if (!bytes && lines.Read(r, buffer)) bytes = buffer;
         if (!bytes) {
-            digest.Update("?");
+            fingerprint.Mark("?");
             break;
         }
-        add(bytes + sizeof(int32_t), LineRecordSize - sizeof(int32_t));
+        fingerprint.AddLine(bytes);
         r = platform::GetI32(bytes);  // 0: next line record
     }
-    return digest.FinishHex();
+    return fingerprint.Finish();
+}
+
+// The same fingerprint made from the records the last whole write of the main set put on file, when
+// it wrote all of them at the document's number (the caller still holds the write lock it wrote them
+// under, so they are what a read would give); otherwise read back.
+std::string FingerprintOfWritten() {
+    const WrittenMainSet& written = g_writtenMainSet;
+    DocumentKeyRecord key;
+    if (written.header && written.lines && written.key) DecodeKeyRecord(written.keyBytes, key);
+    if (!written.header || !written.lines || !written.key || key.NumDoc != CurrentDocumentNumber ||
+        key.HeaderRecord == NoRecord || (key.FirstLineRecord == NoRecord) != written.chain.empty())
+        return FingerprintOnFile();
+    StoredFingerprint fingerprint;
+    fingerprint.Add(written.keyBytes, KeyRecordSize);
+    fingerprint.Add(written.headerBytes, HeaderRecordSize);
+    for (size_t at = 0; at < written.chain.size(); at += LineRecordSize) fingerprint.AddLine(written.chain.data() + at);
+    return fingerprint.Finish();
 }
 
 // True (after telling the user) when the document read in this run was saved since by someone else. A
@@ -972,6 +1041,8 @@ bool SaveDocument(bool isNew) {
         return false;
     }
     const EncodedLinesMemo encodedLines;
+    g_writtenMainSet.armed = true;
+    g_writtenMainSet.Start();
     const DocumentKeyRecord kept = CurrentDocumentKey;
     bool changed = false, mirrorChanged = false;
     g_keyWriterMayRenumber = false;
@@ -997,7 +1068,8 @@ bool SaveDocument(bool isNew) {
     g_keyWriterMayRenumber = true;
     if (ok && changed) AppendLinesToHistory();
     // Under the write lock still held: what this run has just written.
-    if (ok) g_shownOnFile[ShownDocumentName()] = FingerprintOnFile();
+    if (ok) g_shownOnFile[ShownDocumentName()] = FingerprintOfWritten();
+    g_writtenMainSet.armed = false;
     UnlockDocumentArchive();
     return ok;
 }
