@@ -10,10 +10,21 @@
 
 namespace core {
 
+namespace {
+
+// The algorithm looked up once for the process: an implicit look-up at every start costs more than
+// hashing a document of a few kilobytes (a fingerprint is made at every save).
+const EVP_MD* Sha256Algorithm() {
+    static const EVP_MD* const fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return fetched ? fetched : EVP_sha256();
+}
+
+}  // namespace
+
 struct Sha256::Context {
     Context() : ctx(EVP_MD_CTX_new()) { Start(); }
     ~Context() { EVP_MD_CTX_free(ctx); }
-    void Start() { ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1; }
+    void Start() { ok = ctx && EVP_DigestInit_ex(ctx, Sha256Algorithm(), nullptr) == 1; }
     EVP_MD_CTX* ctx;
     bool ok = false;
 };

@@ -502,9 +502,8 @@ int32_t ReadLineCountFile(bool mirror) {
 bool WriteSmallTextFile(const std::string& path, const std::string& line) {
     // Rewritten at every save: replaced whole, without a sync of its own (the record files it counts
     // are written in place without one either, and a sync per save would cost more than the save).
-    return platform::SaveWholeFile(platform::FindPathCaseInsensitive(path), line + "\r\n",
-                                   platform::Durability::OnClose)
-        .Ok();
+    // The file replaced is the one of that name whatever its case: the writer finds it.
+    return platform::SaveWholeFile(path, line + "\r\n", platform::Durability::OnClose).Ok();
 }
 
 bool WriteLineCountFile(int32_t count, bool mirror) {
@@ -512,7 +511,9 @@ bool WriteLineCountFile(int32_t count, bool mirror) {
 }
 
 void EnsureMirrorFiles() {
-    if (platform::FileExists(platform::FindPathCaseInsensitive(DocArchivePath("KEY", true)))) return;
+    // Asked before every save: the name as written nearly always exists, and one stat tells it.
+    const std::string mirrorKey = DocArchivePath("KEY", true);
+    if (platform::FileExists(mirrorKey) || platform::FileExists(platform::FindPathCaseInsensitive(mirrorKey))) return;
     // The mirror key file is copied last: it marks the mirror set as present, so a copy cut short
     // is made again at the next load or save instead of leaving a mirror without its other files.
     for (const char* ext : {"TST", "DTT", "NID", "DAT", "KEY"})

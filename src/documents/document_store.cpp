@@ -5,6 +5,7 @@
 #include "documents/document_store_parts.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -81,6 +82,35 @@ std::string ShownDocumentName() {
 void ForgetShownDocument(bool mirror) {
     if (!mirror) g_shownOnFile.erase(ShownDocumentName());
 }
+
+// The fingerprint of a document's stored bytes, fed in the order the main set is walked: its key record,
+// the header record the key names, then each line record along the chain, its link to the next aside.
+class StoredFingerprint {
+public:
+    void Add(const uint8_t* bytes, size_t size) {
+        m_digest.Update(std::string_view(reinterpret_cast<const char*>(bytes), size));
+    }
+    void AddLine(const uint8_t* record) { Add(record + sizeof(int32_t), LineRecordSize - sizeof(int32_t)); }
+    // What stands instead of bytes that are not there or cannot be read.
+    void Mark(const char* mark) { m_digest.Update(mark); }
+    std::string Finish() { return m_digest.FinishHex(); }
+
+private:
+    core::Sha256 m_digest;
+};
+
+// The records the last write of the main set put on file, as written, kept while a save asks for them
+// (`armed`): the fingerprint after a whole save is made from them instead of reading them back. Complete
+// only when key, header and chain were all written by that one write of the set.
+struct WrittenMainSet {
+    bool armed = false;
+    bool header = false, lines = false, key = false;
+    uint8_t headerBytes[HeaderRecordSize];
+    std::vector<uint8_t> chain;  // the line records along the chain, one after the other
+    uint8_t keyBytes[KeyRecordSize];
+    void Start() { header = lines = key = false, chain.clear(); }
+};
+WrittenMainSet g_writtenMainSet;
 
 }  // namespace
 
@@ -160,6 +190,9 @@ void ReadDocumentLines(bool freeFirst, bool lock, bool report, bool mirror, std:
     int32_t steps = 0;
     FileRec_DettFatt2v record;
     uint8_t buffer[LineRecordSize];
+    // A document's lines mostly follow each other on file: they are read ahead in blocks that grow
+    // with the chain, instead of one read per line.
+    StoredRecordReader reader(file);
     while (r >= 0 && r < std::min(count, NoRecord) && !error) {
         if (++steps > count) {
             // A chain longer than the file loops back on itself.
@@ -167,12 +200,16 @@ void ReadDocumentLines(bool freeFirst, bool lock, bool report, bool mirror, std:
             detail = "catena ciclica (dett=" + std::to_string(r) + ") ";
             break;
         }
-        if (!file.Read(r, buffer)) {
-            error = true;
-            detail = "lettura fallita (dett=" + std::to_string(r) + ") ";
-            break;
+        const uint8_t* bytes = reader.Read(r, std::max<int32_t>(16, steps));
+        if (!bytes) {
+            if (!file.Read(r, buffer)) {
+                error = true;
+                detail = "lettura fallita (dett=" + std::to_string(r) + ") ";
+                break;
+            }
+            bytes = buffer;
         }
-        DecodeLineRecord(buffer, record);
+        DecodeLineRecord(bytes, record);
         if (record.NumDoc == keyNumber || record.NumDoc < 1 || keyNumber < 1) {
             ARTC* node = new ARTC;
             InitDocumentLine(*node);
@@ -221,14 +258,19 @@ bool WriteDocumentHeader(bool isNew, bool lock, bool mirror) {
     if (core::TrimBlanks(h.REC.DestFattNom1).empty()) h.REC.DestFattNom1 = "-";
     h.Stato2 = 'N';
     h.NumDoc = h.REC.NumDoc = CurrentDocumentNumber;
-    bool tooLong = false;
-    if (!WriteHeaderRecord(file, CurrentDocumentKey.HeaderRecord, h, tooLong)) {
+    uint8_t bytes[HeaderRecordSize];
+    const bool tooLong = !EncodeHeaderRecord(h, bytes);
+    if (tooLong || !file.Write(CurrentDocumentKey.HeaderRecord, bytes)) {
         if (tooLong)
             core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
                               ": i dati della testata e della fattura elettronica superano i " +
                               std::to_string(HeaderStreamMax) + " caratteri ammessi (" +
                               std::to_string(h.REC.LungStrDoc) + "). Il documento non \xE8 stato salvato.");
         return false;
+    }
+    if (!mirror && g_writtenMainSet.armed) {
+        std::memcpy(g_writtenMainSet.headerBytes, bytes, HeaderRecordSize);
+        g_writtenMainSet.header = true;
     }
     return true;
 }
@@ -271,6 +313,52 @@ private:
     std::vector<Run> m_runs;
 };
 
+// The line records of the document being saved, encoded once for the save: the same lines go to the
+// main set, the mirror set and the history. Records differ
+// only in their link to the next record, which is stamped on a copy. Made from the lines in memory when
+// the save starts (they stay as they are until it ends); a line of any other list (one read back from
+// the mirror set to repair the main one) is encoded as it comes. Scopes nest.
+class EncodedLinesMemo {
+public:
+    EncodedLinesMemo() : m_outer(s_current), m_number(CurrentDocumentNumber) {
+        s_current = this;
+        FileRec_DettFatt2v out;
+        out.NumDoc = m_number;
+        out.Stato3 = 'N';
+        out.NREC_SUCC = NoRecord;
+        for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
+            out.REC_F = node->REC;
+            m_lines.push_back({node, {}});
+            EncodeLineRecord(out, m_lines.back().second.data());
+        }
+    }
+    ~EncodedLinesMemo() { s_current = m_outer; }
+    EncodedLinesMemo(const EncodedLinesMemo&) = delete;
+    EncodedLinesMemo& operator=(const EncodedLinesMemo&) = delete;
+
+    // The record of line `node`, the `index`-th of its list, for document `number`, linked to `next`.
+    static void Encode(size_t index, const ARTC* node, int32_t number, int32_t next, uint8_t* out) {
+        const EncodedLinesMemo* memo = s_current;
+        if (memo && number == memo->m_number && index < memo->m_lines.size() && memo->m_lines[index].first == node) {
+            std::memcpy(out, memo->m_lines[index].second.data(), LineRecordSize);
+            platform::PutI32(out, next);  // 0: next line record
+            return;
+        }
+        FileRec_DettFatt2v record;
+        record.NumDoc = number;
+        record.Stato3 = 'N';
+        record.NREC_SUCC = next;
+        record.REC_F = node->REC;
+        EncodeLineRecord(record, out);
+    }
+
+private:
+    static inline EncodedLinesMemo* s_current = nullptr;
+    EncodedLinesMemo* m_outer;
+    int32_t m_number;
+    std::vector<std::pair<const ARTC*, std::array<uint8_t, LineRecordSize>>> m_lines;
+};
+
 }  // namespace
 
 bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& changed) {
@@ -278,6 +366,7 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
     changed = false;
     if (!CurrentDocumentLines) {
         CurrentDocumentKey.FirstLineRecord = NoRecord;
+        if (!mirror && g_writtenMainSet.armed) g_writtenMainSet.lines = true;
         return true;
     }
     ArchiveLock guard(lock, true);
@@ -300,14 +389,12 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
     int32_t previous = -1;
     uint8_t buffer[LineRecordSize];
     FileRec_DettFatt2v stored;
-    FileRec_DettFatt2v out;
-    out.NumDoc = CurrentDocumentNumber;
-    out.Stato3 = 'N';
     PendingLineRecords pending;
     StoredRecordReader reader(file);
     int32_t remaining = CountDocumentLines();
+    size_t index = 0;
 
-    for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, --remaining) {
+    for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, --remaining, ++index) {
         const bool last = node->Pasucc == nullptr;
         if (!appendMode && r >= 0 && r < startCount) {
             const uint8_t* bytes = pending.Find(r);
@@ -327,13 +414,12 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
                     a.CodProd0 != b.CodProd0 || a.CodProd1 != b.CodProd1 || a.CodProd2 != b.CodProd2 ||
                     a.CodProd3 != b.CodProd3)
                     changed = true;
-                out.REC_F = node->REC;
-                out.NREC_SUCC = stored.NREC_SUCC;
+                int32_t next = stored.NREC_SUCC;
                 if (last) {
                     if (stored.NREC_SUCC != NoRecord) changed = true;
-                    out.NREC_SUCC = NoRecord;
+                    next = NoRecord;
                 }
-                EncodeLineRecord(out, buffer);
+                EncodedLinesMemo::Encode(index, node, CurrentDocumentNumber, next, buffer);
                 pending.Put(r, buffer);
                 anyWritten = true;
                 previous = r;
@@ -344,9 +430,7 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
         // Append: records of one chain go one after the other, so the next link is known ahead.
         appendMode = true;
         const int32_t at = end++;
-        out.REC_F = node->REC;
-        out.NREC_SUCC = last ? NoRecord : at + 1;
-        EncodeLineRecord(out, buffer);
+        EncodedLinesMemo::Encode(index, node, CurrentDocumentNumber, last ? NoRecord : at + 1, buffer);
         pending.Put(at, buffer);
         if (previous >= 0) {
             uint8_t* link = pending.Find(previous);
@@ -360,6 +444,21 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
     }
     if (!pending.WriteTo(file)) return false;
     file.Close();
+    if (!mirror && g_writtenMainSet.armed) {
+        // The chain as written: every record of it is one this write put on file.
+        bool whole = true;
+        int32_t steps = 0;
+        for (int32_t at = CurrentDocumentKey.FirstLineRecord; at >= 0 && at < std::min(end, NoRecord); ++steps) {
+            const uint8_t* bytes = steps <= end ? pending.Find(at) : nullptr;
+            if (!bytes) {
+                whole = false;
+                break;
+            }
+            g_writtenMainSet.chain.insert(g_writtenMainSet.chain.end(), bytes, bytes + LineRecordSize);
+            at = platform::GetI32(bytes);  // 0: next line record
+        }
+        g_writtenMainSet.lines = whole;
+    }
 
     if (anyAppended) {
         if (!mirror && !startedInAppendMode) {
@@ -446,6 +545,10 @@ bool WriteDocumentKey(bool isNew, bool lock, bool mirror) {
     }
     if (!WriteKeyRecord(file, CurrentDocumentNumber, key)) return false;
     file.Close();
+    if (!mirror && g_writtenMainSet.armed) {
+        EncodeKeyRecord(key, g_writtenMainSet.keyBytes);
+        g_writtenMainSet.key = true;
+    }
     if (renumbered)
         core::ShowWarning("E' stato modificato il numero doc. in " + NumberTextBlankZero(CurrentDocumentNumber));
     return true;
@@ -477,17 +580,13 @@ void AppendLinesToHistory() {
     const std::string path = DocArchivePath("DSV", false);
     if (!file.OpenWrite(path, kWriteOpenAttempts, true)) return;
     const int32_t at = file.Count();
-    FileRec_DettFatt2v out;
-    out.NREC_SUCC = core::DateKey35(core::TodayDay, core::TodayMonth, core::TodayYear);
-    out.NumDoc = CurrentDocumentNumber;
-    out.Stato3 = 'N';
+    // Each record's link holds the day of the save.
+    const int32_t day = core::DateKey35(core::TodayDay, core::TodayMonth, core::TodayYear);
     // One write for the whole set of lines.
     std::vector<uint8_t> block(static_cast<size_t>(CountDocumentLines()) * LineRecordSize);
-    size_t offset = 0;
-    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, offset += LineRecordSize) {
-        out.REC_F = node->REC;
-        EncodeLineRecord(out, block.data() + offset);
-    }
+    size_t offset = 0, index = 0;
+    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, offset += LineRecordSize, ++index)
+        EncodedLinesMemo::Encode(index, node, CurrentDocumentNumber, day, block.data() + offset);
     (void)file.WriteMany(at, static_cast<int32_t>(block.size() / LineRecordSize), block.data());
 }
 
@@ -523,6 +622,7 @@ private:
 // Header, lines and key of the document in memory into one set (the caller holds the write lock);
 // the key is written last, so the set moves to the new version only when header and lines are there.
 bool WriteDocumentSet(bool isNew, bool mirror, bool report, bool& changed) {
+    if (!mirror) g_writtenMainSet.Start();
     TakeOwnRecordNumbers(mirror);
     return WriteDocumentHeader(isNew, false, mirror) && WriteDocumentLines(isNew, false, mirror, report, changed) &&
            WriteDocumentKey(isNew, false, mirror);
@@ -596,7 +696,7 @@ std::string InterruptedSaveNotePath() {
 
 void NoteSaveInProgress() {
     (void)platform::SaveWholeFile(InterruptedSaveNotePath(), std::to_string(CurrentDocumentNumber) + "\r\n",
-                                  platform::Durability::OnClose);
+                                  platform::Durability::OnClose, platform::Spelling::AsWritten);
 }
 
 void ClearSaveInProgress() { (void)platform::RemoveFile(InterruptedSaveNotePath()); }
@@ -619,68 +719,79 @@ void PutMainSetBack() {
     ClearSaveInProgress();
 }
 
-// The fingerprint of the document in memory in its stored form: key, header and lines. `asRead` first
-// puts every record through its codec and back, as a read of the records written from memory gives
-// them: the fingerprint a read of the main set would give right after this run wrote it.
-std::string FingerprintOfCurrent(bool asRead = false) {
-    core::Sha256 digest;
+// The fingerprint of the document as the main set holds it now: the bytes of its key record, of the
+// header record the key names and of each line record along the chain (the link to the next record
+// aside: the chain's order is in the walk). It is a function of the bytes on file alone, made the same
+// way when the document is read, after this run saved it and before the next save, so that any change
+// made meanwhile by someone else shows, and a document left as this run left it always matches. No
+// record is decoded: the check before each save costs the reads alone. Empty when the key or header
+// cannot be read (that is the save's own failure to report, not a change). The caller holds the archive
+// lock; the document in memory is not touched.
+std::string FingerprintOnFile() {
+    StoredFingerprint fingerprint;
+    RecordFile keys(KeyRecordSize);
+    if (CurrentDocumentNumber < 1 || !keys.OpenRead(DocArchivePath("KEY", false)) ||
+        CurrentDocumentNumber >= keys.Count()) {
+        // No key on file: so it stays until someone writes one.
+        fingerprint.Mark("-");
+        return fingerprint.Finish();
+    }
     uint8_t key[KeyRecordSize];
-    EncodeKeyRecord(CurrentDocumentKey, key);
-    if (asRead) {
-        DocumentKeyRecord read;
-        DecodeKeyRecord(key, read);
-        EncodeKeyRecord(read, key);
+    if (!keys.Read(CurrentDocumentNumber, key)) return {};
+    keys.Close();
+    fingerprint.Add(key, sizeof key);
+    DocumentKeyRecord stored;
+    DecodeKeyRecord(key, stored);
+    if (stored.HeaderRecord != NoRecord) {
+        RecordFile headers(HeaderRecordSize);
+        uint8_t header[HeaderRecordSize];
+        if (!headers.OpenRead(DocArchivePath("TST", false)) || stored.HeaderRecord < 0 ||
+            stored.HeaderRecord >= headers.Count() || !headers.Read(stored.HeaderRecord, header))
+            return {};
+        fingerprint.Add(header, sizeof header);
     }
-    digest.Update(std::string_view(reinterpret_cast<const char*>(key), sizeof key));
-    FileRec_TestFatt2v header = CurrentDocumentHeader;
-    std::vector<uint8_t> bytes(HeaderRecordSize);
-    (void)EncodeHeaderRecord(header, bytes.data());
-    if (asRead) {
-        FileRec_TestFatt2v read;
-        DecodeHeaderRecord(bytes.data(), read);
-        (void)EncodeHeaderRecord(read, bytes.data());
+    int32_t r = stored.FirstLineRecord;
+    if (r == NoRecord) return fingerprint.Finish();
+    RecordFile lines(LineRecordSize);
+    if (!lines.OpenRead(DocArchivePath("DTT", false))) {
+        fingerprint.Mark("?");  // lines that cannot be read are not the lines shown
+        return fingerprint.Finish();
     }
-    digest.Update(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    uint8_t line[LineBodySize];
-    uint8_t record[LineRecordSize];
-    FileRec_DettFatt2v read;
-    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
-        if (asRead) {
-            read.REC_F = node->REC;
-            EncodeLineRecord(read, record);
-            DecodeLineRecord(record, read);
-            LineToDisk(read.REC_F, line);
-        } else {
-            LineToDisk(node->REC, line);
+    StoredRecordReader reader(lines);
+    const int32_t count = reader.Count();
+    uint8_t buffer[LineRecordSize];
+    for (int32_t steps = 1; r >= 0 && r < std::min(count, NoRecord); ++steps) {
+        if (steps > count) {
+            fingerprint.Mark("@");  // a chain that loops back on itself
+            break;
         }
-        digest.Update(std::string_view(reinterpret_cast<const char*>(line), sizeof line));
+        const uint8_t* bytes = reader.Read(r, std::max<int32_t>(16, steps));
+        if (!bytes && lines.Read(r, buffer)) bytes = buffer;
+        if (!bytes) {
+            fingerprint.Mark("?");
+            break;
+        }
+        fingerprint.AddLine(bytes);
+        r = platform::GetI32(bytes);  // 0: next line record
     }
-    return digest.FinishHex();
+    return fingerprint.Finish();
 }
 
-// The fingerprint of the document just saved whole (key, header and lines) into the main set from
-// memory, under the write lock still held: nobody else has written it since, so it is worked out from
-// memory instead of read back (a read of key, header and line chain cost a quarter of a save). A save of
-// the header alone reads the set back: its lines on file are not the ones in memory.
-std::string FingerprintOfSaved() { return FingerprintOfCurrent(true); }
-
-// The fingerprint of the document as the main set holds it now, read as a load reads it; the document in
-// memory stays as it is. Empty when its header cannot be read (that is the save's own failure to report,
-// not a change). The caller holds the archive lock.
-std::string FingerprintOnFile() {
-    KeptDocument kept;
-    std::string errorText;
-    ReadDocumentKey(false, false);
-    if (CurrentDocumentKey.HeaderRecord != NoRecord) {
-        RecordFile headers(HeaderRecordSize);
-        FileRec_TestFatt2v header;
-        if (!headers.OpenRead(DocArchivePath("TST", false)) || CurrentDocumentKey.HeaderRecord >= headers.Count() ||
-            !ReadHeaderRecord(headers, CurrentDocumentKey.HeaderRecord, header))
-            return {};
-    }
-    ReadDocumentHeader(false, false);
-    ReadDocumentLines(true, false, false, false, errorText);
-    return FingerprintOfCurrent();
+// The same fingerprint made from the records the last whole write of the main set put on file, when
+// it wrote all of them at the document's number (the caller still holds the write lock it wrote them
+// under, so they are what a read would give); otherwise read back.
+std::string FingerprintOfWritten() {
+    const WrittenMainSet& written = g_writtenMainSet;
+    DocumentKeyRecord key;
+    if (written.header && written.lines && written.key) DecodeKeyRecord(written.keyBytes, key);
+    if (!written.header || !written.lines || !written.key || key.NumDoc != CurrentDocumentNumber ||
+        key.HeaderRecord == NoRecord || (key.FirstLineRecord == NoRecord) != written.chain.empty())
+        return FingerprintOnFile();
+    StoredFingerprint fingerprint;
+    fingerprint.Add(written.keyBytes, KeyRecordSize);
+    fingerprint.Add(written.headerBytes, HeaderRecordSize);
+    for (size_t at = 0; at < written.chain.size(); at += LineRecordSize) fingerprint.AddLine(written.chain.data() + at);
+    return fingerprint.Finish();
 }
 
 // True (after telling the user) when the document read in this run was saved since by someone else. A
@@ -796,11 +907,11 @@ bool LoadDocument() {
     ReadDocumentKey(false, false);
     ReadDocumentHeader(false, false);
     ReadDocumentLines(true, false, false, false, errorText);
+    const bool sound = errorText.empty() && CurrentDocumentHeader.REC.NumDoc == CurrentDocumentKey.NumDoc;
+    // What was read, as the file holds it, still under the lock it was read under.
+    if (sound) g_shownOnFile[ShownDocumentName()] = FingerprintOnFile();
     UnlockDocumentArchive();
-    if (errorText.empty() && CurrentDocumentHeader.REC.NumDoc == CurrentDocumentKey.NumDoc) {
-        g_shownOnFile[ShownDocumentName()] = FingerprintOfCurrent();
-        return true;
-    }
+    if (sound) return true;
 
     // The main set is damaged: the repair writes, so it holds the write lock throughout.
     if (LockDocumentArchiveForWrite()) {
@@ -929,6 +1040,9 @@ bool SaveDocument(bool isNew) {
         UnlockDocumentArchive();
         return false;
     }
+    const EncodedLinesMemo encodedLines;
+    g_writtenMainSet.armed = true;
+    g_writtenMainSet.Start();
     const DocumentKeyRecord kept = CurrentDocumentKey;
     bool changed = false, mirrorChanged = false;
     g_keyWriterMayRenumber = false;
@@ -953,7 +1067,9 @@ bool SaveDocument(bool isNew) {
     }
     g_keyWriterMayRenumber = true;
     if (ok && changed) AppendLinesToHistory();
-    if (ok) g_shownOnFile[ShownDocumentName()] = FingerprintOfSaved();
+    // Under the write lock still held: what this run has just written.
+    if (ok) g_shownOnFile[ShownDocumentName()] = FingerprintOfWritten();
+    g_writtenMainSet.armed = false;
     UnlockDocumentArchive();
     return ok;
 }

@@ -21,6 +21,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include "platform/file_result.h"
 #include "platform/text_file.h"
 
 namespace platform {
@@ -405,6 +406,13 @@ bool IsPlainPath(const std::string& native) {
 
 }  // namespace
 
+std::string PlainFilePath(const std::string& path) {
+    std::string native = NativePath(path);
+    const auto slash = native.rfind('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == native.size() || !IsPlainPath(native)) return {};
+    return native;
+}
+
 std::string FindPathCaseInsensitive(const std::string& path) {
     const std::string native = NativePath(path);
     const auto slash = native.rfind('/');
@@ -421,9 +429,14 @@ std::string FindPathCaseInsensitive(const std::string& path) {
     return FindFileCaseInsensitive(native.substr(0, slash + 1), native.substr(slash + 1));
 }
 
+namespace {
+bool StatFile(const std::string& path, struct stat& st);
+}  // namespace
+
 bool FileExists(const std::string& path) {
-    const QFileInfo info(ToQtPath(path));
-    return info.exists() && info.isFile();
+    // One stat: asked before every save (a note of a save cut short, the mirror set's key).
+    struct stat st {};
+    return StatFile(path, st);
 }
 
 bool FolderExists(const std::string& path) {
@@ -438,7 +451,8 @@ bool MakeFolder(const std::string& path) {
 
 namespace {
 bool StatFile(const std::string& path, struct stat& st) {
-    return ::stat(QFile::encodeName(ToQtPath(path)).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    if (path.empty()) return false;
+    return ::stat(file_detail::SystemPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 }  // namespace
 

@@ -12,6 +12,11 @@ namespace platform {
 std::string FindFileCaseInsensitive(const std::string& folder, const std::string& name);
 // Same for a full path: only the last element is matched case-insensitively.
 std::string FindPathCaseInsensitive(const std::string& path);
+// The native form of `path` when the system takes it byte for byte and the lookup above answers exactly
+// that string whenever a file of that name exists (a folder and a file name of printable ASCII, none of
+// them empty, "." or ".."); empty otherwise. A caller that opens or stats this form and succeeds has
+// the answer of the lookup without asking it (one look-up of the name in the system instead of two).
+std::string PlainFilePath(const std::string& path);
 
 // Hears every name that the two lookups above answer with another spelling than the one asked for: a
 // file written on Windows, or a name the program spells two ways. The program's own files are asked for

@@ -54,12 +54,19 @@ RecordFile::~RecordFile() { Close(); }
 
 FileResult RecordFile::Open(const std::string& path, FileAccess access, FileLocking locking) {
     Close();
-    // The spelling on disk when one exists; a file created here takes the name as given.
-    m_path = FindPathCaseInsensitive(path);
     int flags = O_RDWR;
     if (access == FileAccess::Read) flags = O_RDONLY;
-    if (access == FileAccess::Create) flags |= O_CREAT;
-    const int fd = OpenDescriptor(m_path, flags);
+    // Nearly every file opened exists under the name as written: a plain path is opened as it stands
+    // (never created that way, so that a file written on Windows in another case is not doubled), and
+    // only when that fails is the spelling on disk looked for.
+    int fd = -1;
+    m_path = PlainFilePath(path);
+    if (!m_path.empty()) fd = OpenDescriptor(m_path, flags);
+    if (fd < 0) {
+        // The spelling on disk when one exists; a file created here takes the name as given.
+        m_path = FindPathCaseInsensitive(path);
+        fd = OpenDescriptor(m_path, access == FileAccess::Create ? flags | O_CREAT : flags);
+    }
     if (fd < 0) return Failed(FileStep::Open, errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

@@ -37,11 +37,18 @@ std::string TemporaryName(const std::string& target) {
     return name + kTemporarySuffix;
 }
 
+// What stands at a write target now: found (`exists`) or not, and its status.
+struct TargetStatus {
+    bool exists = false;
+    struct stat st {};
+};
+
 // Creates a new temporary file next to `target` (already native), with the permissions of the file it
-// will replace; a folder in the target's place is refused.
-FileResult CreateTemporaryFor(const std::string& target, std::string& temporary, int& fd) {
-    struct stat old {};
-    const bool exists = ::stat(SystemPath(target).c_str(), &old) == 0;
+// will replace (`status`, the target's as it was resolved); a folder in the target's place is refused.
+FileResult CreateTemporaryFor(const std::string& target, const TargetStatus& status, std::string& temporary,
+                              int& fd) {
+    const bool exists = status.exists;
+    const struct stat& old = status.st;
     if (exists && S_ISDIR(old.st_mode)) return FileResult::Failure(FileStep::Open, target, EISDIR);
     fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
@@ -70,6 +77,18 @@ int OpenFolderDescriptor(const std::string& folder) {
 // on Windows), so that no second file differing only in case appears beside it; `path` itself otherwise.
 std::string WriteTarget(const std::string& path) { return FindPathCaseInsensitive(NativePath(path)); }
 
+// The same, with the target's status: a plain path that exists as written is answered by its one stat.
+std::string WriteTarget(const std::string& path, TargetStatus& status) {
+    const std::string plain = PlainFilePath(path);
+    if (!plain.empty() && ::stat(plain.c_str(), &status.st) == 0) {
+        status.exists = true;
+        return plain;
+    }
+    std::string target = WriteTarget(path);
+    status.exists = ::stat(SystemPath(target).c_str(), &status.st) == 0;
+    return target;
+}
+
 // Renames over `to` as given (a target already resolved), through the fault hook.
 FileResult RenameOver(const std::string& from, const std::string& to) {
     if (AskFaultHook(FileStep::Rename, to, 0, nullptr, 0) != FileFault::None)
@@ -94,18 +113,26 @@ bool IsTemporaryFileName(const std::string& name) {
 
 WholeFileWriter::~WholeFileWriter() { Cancel(); }
 
-FileResult WholeFileWriter::Open(const std::string& path, Durability durability, bool newInPlace) {
+FileResult WholeFileWriter::Open(const std::string& path, Durability durability, bool newInPlace, Spelling spelling) {
     Cancel();
     // A file of the caller's own staging folder is new under the name given; any other replaces the file
-    // of that name whatever its case.
-    m_target = newInPlace ? NativePath(path) : WriteTarget(path);
+    // of that name whatever its case, unless the caller asks for the name as written.
+    TargetStatus status;
+    if (newInPlace) {
+        m_target = NativePath(path);
+    } else if (spelling == Spelling::AsWritten) {
+        m_target = NativePath(path);
+        status.exists = ::stat(SystemPath(m_target).c_str(), &status.st) == 0;
+    } else {
+        m_target = WriteTarget(path, status);
+    }
     m_durability = durability;
     m_inPlace = newInPlace;
     m_written = 0;
     m_failure = FileResult();
     m_modified = -1;
     m_buffer.clear();
-    if (!newInPlace) return CreateTemporaryFor(m_target, m_temporary, m_fd);
+    if (!newInPlace) return CreateTemporaryFor(m_target, status, m_temporary, m_fd);
     m_temporary = m_target;
     do {
         m_fd = ::open(SystemPath(m_target).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -195,11 +222,12 @@ FileResult WholeFileBatch::OpenFolderOf(const std::string& target) {
 
 FileResult WholeFileBatch::Add(const std::string& path, std::string_view bytes) {
     File file;
-    file.target = WriteTarget(path);
+    TargetStatus status;
+    file.target = WriteTarget(path, status);
     FileResult result = OpenFolderOf(file.target);
     if (!result) return result;
     int fd = -1;
-    result = CreateTemporaryFor(file.target, file.temporary, fd);
+    result = CreateTemporaryFor(file.target, status, file.temporary, fd);
     if (!result) return result;
     const int error = WriteAll(fd, file.temporary, -1, bytes.data(), bytes.size());
     if (error != 0) result = FileResult::Failure(FileStep::Write, file.target, error);
@@ -264,9 +292,9 @@ void WholeFileBatch::CloseFolders() {
     m_folders.clear();
 }
 
-FileResult SaveWholeFile(const std::string& path, std::string_view bytes, Durability durability) {
+FileResult SaveWholeFile(const std::string& path, std::string_view bytes, Durability durability, Spelling spelling) {
     WholeFileWriter writer;
-    FileResult opened = writer.Open(path, durability);
+    FileResult opened = writer.Open(path, durability, false, spelling);
     if (!opened) return opened;
     writer.Write(bytes);
     return writer.Commit();

@@ -19,6 +19,13 @@ enum class Durability {
               // FileSystemSync) before it relies on them
 };
 
+// Which file of the name a write replaces.
+enum class Spelling {
+    OnDisk,     // the one that exists under that name whatever its case (a folder written on Windows)
+    AsWritten,  // the one under exactly that name: the program's own files, never written elsewhere and
+                // looked for only as written (no search of the folder for a name that is nearly always missing)
+};
+
 class WholeFileWriter {
 public:
     WholeFileWriter() = default;
@@ -30,7 +37,8 @@ public:
     // case (a folder written on Windows), never a second one beside it. With `newInPlace` the file is a
     // new one in a folder of the caller's own (a staging folder nobody reads): it is written under its
     // own name, with no temporary file and no rename, and removed when the writing fails.
-    FileResult Open(const std::string& path, Durability durability = Durability::Sync, bool newInPlace = false);
+    FileResult Open(const std::string& path, Durability durability = Durability::Sync, bool newInPlace = false,
+                    Spelling spelling = Spelling::OnDisk);
     bool IsOpen() const { return m_fd >= 0; }
     // The bytes are buffered; a failure is kept and reported by Commit.
     void Write(std::string_view bytes);
@@ -111,7 +119,8 @@ FileResult ReadWholeFile(const std::string& path, size_t maxBytes, std::string& 
 FileResult ReadFileStart(const std::string& path, size_t maxBytes, std::string& bytes);
 
 // The whole content in one call.
-FileResult SaveWholeFile(const std::string& path, std::string_view bytes, Durability durability = Durability::Sync);
+FileResult SaveWholeFile(const std::string& path, std::string_view bytes, Durability durability = Durability::Sync,
+                         Spelling spelling = Spelling::OnDisk);
 // How a copy is made: whether the copy keeps the source's modification time, and a reader that sees
 // every block of the source as it is copied (a fingerprint made in the same pass). `newInPlace` for a
 // new file in a folder of the caller's own (see WholeFileWriter::Open).

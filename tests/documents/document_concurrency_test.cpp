@@ -364,6 +364,46 @@ TEST_F(DocumentConcurrencyTest, AnInvoiceSavedHereIsSavedAgainUntilSavedElsewher
     }
 }
 
+// A change made elsewhere that leaves every file as long as it was, in the same second, to a line alone:
+// one amount, one text of the same length, or the chain cut short by a line taken away.
+TEST_F(DocumentConcurrencyTest, ALineChangedElsewhereInPlaceIsSeen) {
+    struct Case {
+        const char* what;
+        void (*edit)();
+    };
+    const Case cases[] = {
+        {"one line's price", [] { CurrentDocumentLinesTail->REC.PRZ += 0.01; }},
+        {"one line's code, same length", [] { CurrentDocumentLines->REC.CODART = "ARX1"; }},
+        {"the last line taken away", [] { DeleteDocumentLine(CurrentDocumentLinesTail); }},
+    };
+    int i = 1;  // invoices of two and three lines
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SaveNewInvoice(1, i));
+        i += i % 3 == 2 ? 2 : 1;
+        const int number = CurrentDocumentNumber;
+        ASSERT_TRUE(LoadDocument());
+        ASSERT_NE(CurrentDocumentLines, CurrentDocumentLinesTail) << "two lines at least";
+        ForkedWorkstation other([number, &c](ForkedWorkstation&) {
+            core::WorkstationNumber = 2;
+            core::IsServerWorkstation = false;
+            CurrentDocumentNumber = number;
+            if (!LoadDocument()) return false;
+            c.edit();
+            return SaveDocument(false);
+        });
+        ASSERT_TRUE(other.Finish());
+        messages.Clear();
+        CurrentDocumentHeader.REC.DestFattNom1 += " qui";
+        EXPECT_FALSE(SaveDocument(false));
+        EXPECT_TRUE(messages.Contains("\xE8 stato modificato da un'altra postazione dopo che \xE8 stato aperto qui"));
+        // Shown again, it is saved.
+        CurrentDocumentNumber = number;
+        ASSERT_TRUE(LoadDocument());
+        EXPECT_TRUE(SaveDocument(false));
+    }
+}
+
 // A caller that read the key of a number that another workstation then saved must not write over
 // that workstation's document when its own save is moved to the next free number.
 TEST_F(DocumentConcurrencyTest, RenumberedNewDocumentDoesNotReuseTheTakenRecords) {

@@ -315,6 +315,22 @@ TEST_F(FileLayerTest, WritersReplaceAFileSpeltInAnotherCaseAndReadersFindIt) {
     EXPECT_TRUE(SaveWholeFile(Path("nuovo.txt"), "x"));
     EXPECT_TRUE(heard.empty());
     SetSpellingObserver(nullptr);
+
+    // A record file opened to be created takes the file of that name in another case, never a second one.
+    {
+        RecordFile f(1);
+        ASSERT_TRUE(f.Open(Path("brndkey.dat"), FileAccess::Create));
+        EXPECT_EQ(f.Path(), Path("BRNDKEY.DAT"));
+        char c = 0;
+        EXPECT_TRUE(f.ReadAt(0, &c, 1));
+        EXPECT_EQ(c, 'n');
+    }
+    EXPECT_EQ(Names(dir).filter("brndkey", Qt::CaseInsensitive), QStringList{"BRNDKEY.DAT"});
+    // The program's own file asked for as written is that one: another spelling is neither looked for
+    // nor touched.
+    ASSERT_TRUE(SaveWholeFile(Path("brndkey.dat"), "proprio", Durability::OnClose, Spelling::AsWritten));
+    EXPECT_EQ(Slurp(Path("brndkey.dat")), "proprio");
+    EXPECT_EQ(Slurp(Path("BRNDKEY.DAT")), "nuovo");
 }
 
 // ---- Many whole files with one sync pass
