@@ -20,6 +20,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include "platform/large_pages.h"
 #include "platform/text_file.h"
 
 namespace platform {
@@ -85,7 +86,7 @@ class NameHashes {
 public:
     void Insert(size_t wide) {
         const uint32_t hash = Narrow(wide);
-        if ((m_count + 1) * 2 > m_slots.size()) Grow();
+        if ((m_count + 1) * 5 > m_slots.size() * 4) Grow();
         uint32_t& slot = Slot(hash);
         if (slot == 0) {
             slot = hash;
@@ -100,9 +101,9 @@ public:
         m_slots.clear();
         m_count = 0;
     }
-    // Room for `names` names without growing.
+    // Room for `names` names without growing (a table is at most four fifths full).
     void Reserve(size_t names) {
-        if (names * 2 > m_slots.size()) Resize(names * 2);
+        if (names * 5 > m_slots.size() * 4) Resize(names * 5 / 4 + 1);
     }
 
 private:
@@ -121,7 +122,7 @@ private:
     void Resize(size_t wanted) {
         size_t size = 64;
         while (size < wanted) size *= 2;
-        std::vector<uint32_t> old(size, 0);
+        std::vector<uint32_t, LargeTableAllocator<uint32_t>> old(size, 0);
         old.swap(m_slots);
         m_count = 0;
         for (uint32_t hash : old)
@@ -130,7 +131,7 @@ private:
                 ++m_count;
             }
     }
-    std::vector<uint32_t> m_slots;
+    std::vector<uint32_t, LargeTableAllocator<uint32_t>> m_slots;
     size_t m_count = 0;
 };
 
@@ -257,7 +258,7 @@ using SpellingsByName = std::unordered_map<std::string, std::vector<std::string>
 
 // The folder's note, made (with its one listing, whose names go to `listing` when given, each followed by
 // a zero byte) when there is none yet; null when the folder cannot be noted.
-CaseNote* NoteFor(const std::string& folder, std::string* listing) {
+CaseNote* NoteFor(const std::string& folder, FolderNames* listing) {
     CaseNotes& notes = g_caseNotes;
     ReadNotices(notes);
     struct stat st {};
@@ -288,7 +289,7 @@ CaseNote* NoteFor(const std::string& folder, std::string* listing) {
     // of the names a folder of that size holds.
     if (st.st_size > 0) {
         const size_t bytes = std::min<size_t>(static_cast<size_t>(st.st_size), size_t{64} << 20);
-        if (listing) listing->reserve(listing->size() + bytes);
+        if (listing) listing->reserve(listing->size() + bytes / 2);
         note.folded.Reserve(bytes / 48);
     }
     bool probed = false;
@@ -332,7 +333,7 @@ struct FolderListingAccess {
         // The names the note's listing kept are sorted by their folded form only now that one is needed.
         if (const auto kept = scope.m_unsorted.find(folder); kept != scope.m_unsorted.end()) {
             Names names;
-            const std::string& all = kept->second;
+            const FolderNames& all = kept->second;
             for (size_t at = 0; at < all.size();) {
                 const char* name = all.c_str() + at;
                 std::vector<std::string>& spellings = names[LowerAscii(name)];
@@ -357,7 +358,7 @@ struct FolderListingAccess {
         const std::string folder = QFile::encodeName(dir.path()).toStdString();
         // A note made now lists the folder once for both: the scope keeps the spellings.
         const bool listed = scope.m_folders.count(folder) > 0 || scope.m_unsorted.count(folder) > 0;
-        std::string fresh;
+        FolderNames fresh;
         const CaseNote* note = NoteFor(folder, listed ? nullptr : &fresh);
         if (!listed && !fresh.empty()) scope.m_unsorted.emplace(folder, std::move(fresh));
         if (note) {
@@ -380,6 +381,14 @@ struct FolderListingAccess {
         if (!names) return FindAsciiName(dir, name, exact);
         const QByteArray wanted = name.toLatin1();
         std::vector<std::string>& spellings = (*names)[LowerAscii(wanted.constData())];
+        if (note && spellings.empty()) {
+            // The system told of the name since the scope's listing was made (another process made it,
+            // in some case): the folder's entries as they are now answer.
+            const std::string found = FindAsciiName(dir, name, exact);
+            const std::string spelling = found.substr(found.size() - static_cast<size_t>(wanted.size()));
+            spellings.emplace_back(found == FromQtPath(exact) ? std::string(wanted.constData()) : spelling);
+            return found;
+        }
         std::sort(spellings.begin(), spellings.end());
         for (const std::string& spelling : spellings) {
             struct stat st {};
