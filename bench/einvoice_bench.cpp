@@ -7,9 +7,9 @@
 //     the life-cycle record) for an invoice of 20 lines, at each size of e-invoice folder given (files
 //     of e-invoice names, hard links of one file) with a register of as many names as the folder holds
 //     files. Each session is a process of its own, as a start of the program is: its first build (the
-//     folder, the register and the schema met for the first time), then `repeat` builds, each beside the
-//     durable save alone of the same bytes (temporary file, write, sync, rename), the two taken in
-//     alternate order. `sessions` sessions per size, the sizes in turn, in alternate order from one
+//     folder and the register met for the first time; the schema was parsed as the window opened), then
+//     `repeat` builds, each beside the durable save alone of the same bytes (temporary file, write,
+//     sync, rename), the two taken in alternate order. `sessions` sessions per size, the sizes in turn, in alternate order from one
 //     round to the next. Per size: the first build, the repeated one and their ratio (wall and processor
 //     time), the repeated build against its save and against the smallest folder's; and what a session
 //     writes. Then an invoice of
@@ -221,6 +221,8 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
     const long long registerBefore = platform::FileSize(documents::GetXmlRegisterPath());
     int errors = 0;
     MakeInvoice(number, 20);
+    // What the window does as it opens, before the user can press the button.
+    einvoice::PrepareEInvoiceValidation();
     auto create = [&] {
         RenumberInvoice(++number);
         if (!CreateXmlDocument() || einvoice::EInvoiceErrorCount) ++errors;
