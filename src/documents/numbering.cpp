@@ -169,7 +169,11 @@ public:
         m_keys.clear();
         m_slots.clear();
     }
-    void Reserve(size_t records) { m_keys.reserve(records); }
+    // Room for `records` records; a register that grew by a few records since the last lookup does not
+    // move the whole table to new memory each time: the room at least doubles.
+    void Reserve(size_t records) {
+        if (records > m_keys.capacity()) m_keys.reserve(std::max(records, m_keys.capacity() * 2));
+    }
     // The key of the next record.
     void Add(uint64_t key) {
         m_keys.push_back(Narrow(key));
