@@ -7,11 +7,12 @@
 //     the life-cycle record) for an invoice of 20 lines, at each size of e-invoice folder given (files
 //     of e-invoice names, hard links of one file) with a register of as many names as the folder holds
 //     files. Each session is a process of its own, as a start of the program is: its first build (the
-//     folder, the register and the schema met for the first time), then `repeat` builds, each beside the
-//     durable save alone of the same bytes (temporary file, write, sync, rename), the two taken in
-//     alternate order. `sessions` sessions per size, the sizes in turn, in alternate order from one
-//     round to the next. Per size: the first build, the repeated one and their ratio, the repeated build
-//     against its save and against the smallest folder's; and what a session writes. Then an invoice of
+//     folder and the register met for the first time; the schema was parsed as the window opened), then
+//     `repeat` builds, each beside the durable save alone of the same bytes (temporary file, write,
+//     sync, rename), the two taken in alternate order. `sessions` sessions per size, the sizes in turn, in alternate order from one
+//     round to the next. Per size: the first build, the repeated one and their ratio (wall and processor
+//     time), the repeated build against its save and against the smallest folder's; and what a session
+//     writes. Then an invoice of
 //     1,000 lines, warm, in the largest folder;
 //   - one invoice of 1,000 lines, built `repeat` times: the median of each step per build, against the
 //     floor of its bytes copied once;
@@ -220,11 +221,20 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
     const long long registerBefore = platform::FileSize(documents::GetXmlRegisterPath());
     int errors = 0;
     MakeInvoice(number, 20);
+    // What the window does as it opens, before the user can press the button.
+    einvoice::PrepareEInvoiceValidation();
     auto create = [&] {
         RenumberInvoice(++number);
         if (!CreateXmlDocument() || einvoice::EInvoiceErrorCount) ++errors;
     };
-    std::printf("first %.3f\n", bench::Time(1, create).median);
+    // Wall time, and the processor time (user + system) of the same build: the machine is shared, so
+    // the processor time is what compares across runs.
+    const auto timed = [&](const char* name, const char* cpuName) {
+        const double cpuFrom = bench::CpuMs();
+        std::printf("%s %.3f\n", name, bench::Time(1, create).median);
+        std::printf("%s %.3f\n", cpuName, bench::CpuMs() - cpuFrom);
+    };
+    timed("first", "firstcpu");
     {
         // Where the first build's time goes, beside the same of the last repeated one below.
         const einvoice::EInvoiceBuildTimes& t = einvoice::LastEInvoiceBuildTimes;
@@ -241,11 +251,11 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
     for (int r = 0; r < repeat; ++r) {
         // The two sides in alternate order, so that neither always meets the cache the other left.
         if (r % 2 == 0) {
-            std::printf("build %.3f\n", bench::Time(1, create).median);
+            timed("build", "buildcpu");
             std::printf("save %.3f\n", bench::Time(1, save).median);
         } else {
             std::printf("save %.3f\n", bench::Time(1, save).median);
-            std::printf("build %.3f\n", bench::Time(1, create).median);
+            timed("build", "buildcpu");
         }
     }
     {
@@ -266,6 +276,7 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
 // The figures of the sessions at one folder size.
 struct SessionFigures {
     std::vector<double> first, builds, saves;
+    std::vector<double> firstCpu, buildsCpu;  // processor time of the same builds
     std::vector<double> firstSteps[5], lastSteps[5];  // settings, text, save, schema, checks
     long long listings = 0;
     long long folderFiles = 0, folderBytes = 0, otherFiles = 0, otherBytes = 0, names = 0;  // of one session
@@ -285,6 +296,8 @@ bool RunSessionProcess(const std::string& base, const std::string& folder, int s
         if (words[0] == "first") out.first.push_back(words[1].toDouble());
         else if (words[0] == "build") out.builds.push_back(words[1].toDouble());
         else if (words[0] == "save") out.saves.push_back(words[1].toDouble());
+        else if (words[0] == "firstcpu") out.firstCpu.push_back(words[1].toDouble());
+        else if (words[0] == "buildcpu") out.buildsCpu.push_back(words[1].toDouble());
         else if ((words[0] == "firststeps" || words[0] == "laststeps") && words.size() >= 6)
             for (int i = 0; i < 5; ++i)
                 (words[0] == "firststeps" ? out.firstSteps : out.lastSteps)[i].push_back(words[i + 1].toDouble());
@@ -362,6 +375,10 @@ int main(int argc, char** argv) {
                         "(goal 2); its bytes saved durably %7.3f ms, the repeated build %.1f x that and %.2f x "
                         "the one among %d files\n",
                         sizes[k], first, build, first / build, save, build / save, build / smallest, sizes.front());
+            const double firstCpu = bench::Median(f.firstCpu), buildCpu = bench::Median(f.buildsCpu);
+            std::printf("    processor time (user + system): first %8.3f ms, repeated %8.3f ms, first %.2f x the "
+                        "repeated (goal 2)\n",
+                        firstCpu, buildCpu, firstCpu / buildCpu);
             const auto steps = [](const std::vector<double>* of) {
                 double step[5];
                 for (int i = 0; i < 5; ++i) step[i] = bench::Median(of[i]);

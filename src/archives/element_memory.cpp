@@ -1,5 +1,7 @@
 #include "archives/element_memory.h"
 
+#include "platform/large_pages.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -67,22 +69,9 @@ std::atomic<std::size_t> g_inUse{0};
 
 std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
-// `bytes` (a multiple of kBlockBytes) of new memory aligned on kBlockBytes: mapped with room to spare,
-// then the parts before and after the aligned range are given back.
-void* MapAligned(std::size_t bytes) {
-    const std::size_t mapped = bytes + kBlockBytes;
-    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = RoundUp(start, kBlockBytes);
-    if (aligned > start) munmap(raw, aligned - start);
-    const std::uintptr_t end = start + mapped;
-    if (end > aligned + bytes) munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
-    // Large pages, where the system allows them, make filling a block a few page faults instead of
-    // a thousand.
-    (void)madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(aligned);
-}
+// `bytes` (a multiple of kBlockBytes) of new memory aligned on kBlockBytes. Large pages, where the
+// system allows them, make filling a block a few page faults instead of a thousand.
+void* MapAligned(std::size_t bytes) { return platform::MapLargePages(bytes, kBlockBytes); }
 
 // A block counted as held, its header at its start.
 BlockHeader* StartBlock(void* memory, std::size_t bytes) {

@@ -22,6 +22,7 @@
 #include "documents/type_parameters.h"
 #include "platform/record_layout.h"
 #include "platform/file_find.h"
+#include "platform/large_pages.h"
 #include "platform/record_file.h"
 
 namespace documents {
@@ -158,47 +159,60 @@ constexpr auto kXmlRegisterLayout = platform::MakeRecordLayout<X, XmlRegisterRec
 static_assert(kXmlRegisterLayout.WellFormed());
 
 // Record numbers by a 64-bit key (open addressing), made in one pass without an allocation per record:
-// the first build of a session indexes the whole register.
+// the first build of a session indexes the whole register. 32 bits of each key are kept, in tables no
+// larger than a fair load needs (the fresh pages of a large index cost more than reading the register):
+// a record under a key that only shares those bits is among those `ForEach` gives, and every record
+// given is read again and compared by the caller.
 class RecordsByKey {
 public:
     void Clear() {
         m_keys.clear();
         m_slots.clear();
     }
-    void Reserve(size_t records) { m_keys.reserve(records); }
+    // Room for `records` records; a register that grew by a few records since the last lookup does not
+    // move the whole table to new memory each time: the room at least doubles.
+    void Reserve(size_t records) {
+        if (records > m_keys.capacity()) m_keys.reserve(std::max(records, m_keys.capacity() * 2));
+    }
     // The key of the next record.
     void Add(uint64_t key) {
-        m_keys.push_back(key);
-        if (m_keys.size() * 2 > m_slots.size())
+        m_keys.push_back(Narrow(key));
+        if (m_keys.size() * 5 > m_slots.size() * 4)
             Rehash();
         else
             Place(static_cast<uint32_t>(m_keys.size() - 1));
     }
     // `visit` receives every record added under `key`.
     template <typename Visit>
-    void ForEach(uint64_t key, Visit&& visit) const {
+    void ForEach(uint64_t wide, Visit&& visit) const {
         if (m_slots.empty()) return;
+        const uint32_t key = Narrow(wide);
         const size_t mask = m_slots.size() - 1;
         for (size_t i = Mix(key) & mask; m_slots[i] != 0; i = (i + 1) & mask)
             if (m_keys[m_slots[i] - 1] == key) visit(m_slots[i] - 1);
     }
 
 private:
-    static size_t Mix(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 17); }
+    static uint32_t Narrow(uint64_t key) {
+        key *= 0x9E3779B97F4A7C15ull;
+        return static_cast<uint32_t>(key >> 32);
+    }
+    static size_t Mix(uint32_t key) { return static_cast<size_t>(key); }
     void Place(uint32_t record) {
         const size_t mask = m_slots.size() - 1;
         size_t i = Mix(m_keys[record]) & mask;
         while (m_slots[i] != 0) i = (i + 1) & mask;
         m_slots[i] = record + 1;
     }
+    // A table at most four fifths full.
     void Rehash() {
         size_t size = 1024;
-        while (size < m_keys.capacity() * 2 || size < m_keys.size() * 4) size *= 2;
+        while (size * 4 < m_keys.capacity() * 5 || size < m_keys.size() * 2) size *= 2;
         m_slots.assign(size, 0);
         for (uint32_t r = 0; r < m_keys.size(); ++r) Place(r);
     }
-    std::vector<uint64_t> m_keys;   // per record
-    std::vector<uint32_t> m_slots;  // record + 1; 0: free
+    std::vector<uint32_t, platform::LargeTableAllocator<uint32_t>> m_keys;   // per record
+    std::vector<uint32_t, platform::LargeTableAllocator<uint32_t>> m_slots;  // record + 1; 0: free
 };
 
 // What this process knows of a register: where each name and each document of its first `covered`

@@ -22,6 +22,7 @@
 #include "einvoice/file_name.h"
 #include "einvoice/fill_from_document.h"
 #include "einvoice/header_state.h"
+#include "einvoice/xml_schema.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 
@@ -151,7 +152,10 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
     ImportDdtReferences(form, lines);
     CheckSplitPayment(form);
     CheckPaymentTotal(form);
+    PrepareEInvoiceValidation();
 }
+
+void PrepareEInvoiceValidation() { (void)LoadEInvoiceSchema(core::EInvoiceFormatVersion, nullptr); }
 
 // ---- "Crea doc. Xml"
 

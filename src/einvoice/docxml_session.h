@@ -58,6 +58,10 @@ bool SaveEInvoiceErrorList(const std::vector<std::string>& lines);
 // document's lines that the caller frees with FreeLineCopy), the split-payment check and the payments
 // total check.
 void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines);
+// The schema every build validates against, parsed as the window opens (PrepareEInvoiceData calls it)
+// rather than at the session's first "Crea doc. Xml": the parse costs more than a build. A schema that
+// cannot be read is left for the build to report.
+void PrepareEInvoiceValidation();
 
 // ---- "Crea doc. Xml"
 // Registers the file name (stops when the user refuses a name registered for another document), takes

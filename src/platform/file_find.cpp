@@ -14,7 +14,6 @@
 #include <climits>
 #include <string_view>
 #include <unistd.h>
-#include <unordered_set>
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +21,7 @@
 #include <QFileInfo>
 
 #include "platform/file_result.h"
+#include "platform/large_pages.h"
 #include "platform/text_file.h"
 
 namespace platform {
@@ -79,12 +79,69 @@ std::string FindAsciiName(const QDir& dir, const QString& name, const QString& e
 // Notes belong to the thread that made them (as the scopes do) and to its process: a child made by
 // fork starts without them, the parent's notices being none of its business.
 
+// Hashes of names, in one table of slots (open addressing): a note of a folder of fifty thousand files
+// is made in one pass, without an allocation per name, in as little fresh memory as will do (the pages a
+// large table takes cost more than the listing). 32 bits of each hash are kept: a name that matches
+// another's only sends its lookup to the folder's entries, which answer exactly.
+class NameHashes {
+public:
+    void Insert(size_t wide) {
+        const uint32_t hash = Narrow(wide);
+        if ((m_count + 1) * 5 > m_slots.size() * 4) Grow();
+        uint32_t& slot = Slot(hash);
+        if (slot == 0) {
+            slot = hash;
+            ++m_count;
+        }
+    }
+    bool Contains(size_t wide) const {
+        const uint32_t hash = Narrow(wide);
+        return !m_slots.empty() && const_cast<NameHashes*>(this)->Slot(hash) == hash;
+    }
+    void Clear() {
+        m_slots.clear();
+        m_count = 0;
+    }
+    // Room for `names` names without growing (a table is at most four fifths full).
+    void Reserve(size_t names) {
+        if (names * 5 > m_slots.size() * 4) Resize(names * 5 / 4 + 1);
+    }
+
+private:
+    // 0 marks a free slot.
+    static uint32_t Narrow(size_t wide) {
+        const auto hash = static_cast<uint32_t>(wide ^ (uint64_t{wide} >> 32));
+        return hash == 0 ? 1 : hash;
+    }
+    uint32_t& Slot(uint32_t hash) {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = (hash * 0x9E3779B1u) & mask;
+        while (m_slots[i] != 0 && m_slots[i] != hash) i = (i + 1) & mask;
+        return m_slots[i];
+    }
+    void Grow() { Resize(m_slots.size() * 2); }
+    void Resize(size_t wanted) {
+        size_t size = 64;
+        while (size < wanted) size *= 2;
+        std::vector<uint32_t, LargeTableAllocator<uint32_t>> old(size, 0);
+        old.swap(m_slots);
+        m_count = 0;
+        for (uint32_t hash : old)
+            if (hash != 0) {
+                Slot(hash) = hash;
+                ++m_count;
+            }
+    }
+    std::vector<uint32_t, LargeTableAllocator<uint32_t>> m_slots;
+    size_t m_count = 0;
+};
+
 struct CaseNote {
     dev_t device = 0;
     ino_t inode = 0;
     bool foldsCase = false;
     int watch = -1;
-    std::unordered_set<size_t> folded;  // hashes of the lower-cased ASCII names the folder held
+    NameHashes folded;  // hashes of the lower-cased ASCII names the folder held
 };
 
 struct CaseNotes {
@@ -167,7 +224,7 @@ void ReadNotices(CaseNotes& notes) {
             }
             if ((event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len > 0) {
                 const auto note = notes.byFolder.find(folder->second);
-                if (note != notes.byFolder.end()) note->second.folded.insert(FoldedHash(event->name));
+                if (note != notes.byFolder.end()) note->second.folded.Insert(FoldedHash(event->name));
             }
         }
     }
@@ -202,7 +259,7 @@ using SpellingsByName = std::unordered_map<std::string, std::vector<std::string>
 
 // The folder's note, made (with its one listing, whose names go to `listing` when given, each followed by
 // a zero byte) when there is none yet; null when the folder cannot be noted.
-CaseNote* NoteFor(const std::string& folder, std::string* listing) {
+CaseNote* NoteFor(const std::string& folder, FolderNames* listing) {
     CaseNotes& notes = g_caseNotes;
     ReadNotices(notes);
     struct stat st {};
@@ -228,11 +285,19 @@ CaseNote* NoteFor(const std::string& folder, std::string* listing) {
         return nullptr;
     }
     ++g_listingsMade;
+    // The folder's size in bytes bounds its names' (an entry takes its name and more): the listing kept
+    // is made at that size once, not grown name by name, and the table of hashes at about the size
+    // of the names a folder of that size holds.
+    if (st.st_size > 0) {
+        const size_t bytes = std::min<size_t>(static_cast<size_t>(st.st_size), size_t{64} << 20);
+        if (listing) listing->reserve(listing->size() + bytes / 2);
+        note.folded.Reserve(bytes / 48);
+    }
     bool probed = false;
     while (const dirent* e = readdir(d)) {
         if (listing) listing->append(e->d_name, std::strlen(e->d_name) + 1);
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        note.folded.insert(FoldedHash(e->d_name));
+        note.folded.Insert(FoldedHash(e->d_name));
         // One entry with a letter tells whether the file system folds case.
         if (!probed && std::any_of(e->d_name, e->d_name + std::strlen(e->d_name),
                                    [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); })) {
@@ -246,7 +311,7 @@ CaseNote* NoteFor(const std::string& folder, std::string* listing) {
     }
     closedir(d);
     if (note.foldsCase) {
-        note.folded.clear();
+        note.folded.Clear();
         if (note.watch >= 0) (void)::inotify_rm_watch(notes.notices, note.watch);
         note.watch = -1;
     } else if (note.watch < 0) {
@@ -269,7 +334,7 @@ struct FolderListingAccess {
         // The names the note's listing kept are sorted by their folded form only now that one is needed.
         if (const auto kept = scope.m_unsorted.find(folder); kept != scope.m_unsorted.end()) {
             Names names;
-            const std::string& all = kept->second;
+            const FolderNames& all = kept->second;
             for (size_t at = 0; at < all.size();) {
                 const char* name = all.c_str() + at;
                 std::vector<std::string>& spellings = names[LowerAscii(name)];
@@ -294,14 +359,14 @@ struct FolderListingAccess {
         const std::string folder = QFile::encodeName(dir.path()).toStdString();
         // A note made now lists the folder once for both: the scope keeps the spellings.
         const bool listed = scope.m_folders.count(folder) > 0 || scope.m_unsorted.count(folder) > 0;
-        std::string fresh;
+        FolderNames fresh;
         const CaseNote* note = NoteFor(folder, listed ? nullptr : &fresh);
         if (!listed && !fresh.empty()) scope.m_unsorted.emplace(folder, std::move(fresh));
         if (note) {
             const QByteArray asked = name.toLatin1();
             // The system looked for every spelling already, or the folder never held one. A listing the
             // scope keeps learns the spelling, which the caller is about to create.
-            if (note->foldsCase || !note->folded.count(FoldedHash(asked.constData()))) {
+            if (note->foldsCase || !note->folded.Contains(FoldedHash(asked.constData()))) {
                 const auto kept = scope.m_folders.find(folder);
                 if (kept != scope.m_folders.end()) {
                     std::vector<std::string>& spellings = kept->second[LowerAscii(asked.constData())];
@@ -317,6 +382,14 @@ struct FolderListingAccess {
         if (!names) return FindAsciiName(dir, name, exact);
         const QByteArray wanted = name.toLatin1();
         std::vector<std::string>& spellings = (*names)[LowerAscii(wanted.constData())];
+        if (note && spellings.empty()) {
+            // The system told of the name since the scope's listing was made (another process made it,
+            // in some case): the folder's entries as they are now answer.
+            const std::string found = FindAsciiName(dir, name, exact);
+            const std::string spelling = found.substr(found.size() - static_cast<size_t>(wanted.size()));
+            spellings.emplace_back(found == FromQtPath(exact) ? std::string(wanted.constData()) : spelling);
+            return found;
+        }
         std::sort(spellings.begin(), spellings.end());
         for (const std::string& spelling : spellings) {
             struct stat st {};

@@ -5,7 +5,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/large_pages.h"
+
 namespace platform {
+
+// The names of a folder's listing, each followed by a zero byte.
+using FolderNames = std::basic_string<char, std::char_traits<char>, LargeTableAllocator<char>>;
 
 // The path of the file named `name` in `folder`, matched case-insensitively when no exact match
 // exists; the exact path (folder + name) when nothing matches, so callers can create it.
@@ -55,7 +60,7 @@ private:
     std::unordered_map<std::string, std::unordered_map<std::string, std::vector<std::string>>> m_folders;
     // Per folder: the names of a listing made with its note, each followed by a zero byte, sorted into
     // `m_folders` only when a name asked for is one the folder holds in another case.
-    std::unordered_map<std::string, std::string> m_unsorted;
+    std::unordered_map<std::string, FolderNames> m_unsorted;
 };
 
 bool FileExists(const std::string& path);

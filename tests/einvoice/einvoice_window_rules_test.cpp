@@ -19,10 +19,12 @@
 #include "einvoice/launcher_settings.h"
 #include "einvoice/lookup_tables.h"
 #include "einvoice/office_lookup.h"
+#include "einvoice/xml_schema.h"
 #include "einvoice/xml_text_writer.h"
 #include "einvoice_test_support.h"
 #include "platform/shell.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 using namespace einvoice;
 
@@ -432,6 +434,28 @@ TEST_F(EInvoiceWindowDataTest, OpeningImportsDeliveryNotesIntoACopyAndLeavesTheD
     EXPECT_EQ(ddt.Cell(2, 1), "1");
     EXPECT_EQ(ddt.Cell(0, 2), "13");
     EXPECT_EQ(ddt.Cell(2, 2), "2");
+}
+
+// The schema is parsed as the window opens, not at its first "Crea doc. Xml" (the parse costs more than
+// a build); a program folder without it opens the window without a word (the build then refuses the
+// file naming the schema, as ExchangeReadyTest.SchemasAreKeptInTheProgramFolder shows).
+TEST_F(EInvoiceWindowDataTest, OpeningParsesTheSchemaAndLeavesAMissingOneToTheBuild) {
+    // A copy of the schemas at a path of its own, which nothing parsed before.
+    for (const char* name : {"Schema_del_file_xml_FatturaPA_v1.2.2.xsd", "xmldsig-stub.xsd"}) {
+        std::string bytes;
+        ASSERT_TRUE(
+            platform::ReadWholeFile(testing_support::SourceDir() + "/share/fatturapa/" + name, 1 << 20, bytes));
+        WriteFile(std::string("programma/fatturapa/") + name, bytes);
+    }
+    core::ProgramFolder = Base() + "programma/";
+    ASSERT_FALSE(IsEInvoiceSchemaLoaded(2));
+    PrepareEInvoiceData(EInvoiceForm, m_lines);
+    EXPECT_TRUE(IsEInvoiceSchemaLoaded(2));
+
+    core::ProgramFolder = Base() + "senza_schemi/";
+    PrepareEInvoiceData(EInvoiceForm, m_lines);
+    EXPECT_FALSE(IsEInvoiceSchemaLoaded(2));
+    EXPECT_FALSE(messages.Contains("schema"));
 }
 
 TEST_F(EInvoiceWindowDataTest, CreditNotesAndSplitPaymentPresetTheirData) {

@@ -191,3 +191,63 @@ TEST(FileFind, LaterScopesDoNotReadTheFolderAndMissNothing) {
               0);
     EXPECT_EQ(inScope("IT01234567890_D1.XML"), folder + "it01234567890_d1.xml");
 }
+
+// A folder of ten years of e-invoices: its first look keeps tables far larger than a small folder's
+// (and grown past their first size by the names made afterwards). Every answer is still the one a
+// lookup of its own gives: a name held in another case, one missing, one made meanwhile by another
+// process in another case, and names made in this scope then asked in another case.
+TEST(FileFind, AFolderOfFiftyThousandFilesIsAnsweredAsASmallOne) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    const std::string sample = folder + "campione.xml";
+    Touch(QString::fromStdString(sample));
+    auto name = [](int i) { return "IT01234567890_F" + std::to_string(100000 + i) + ".xml"; };
+    for (int i = 0; i < 50000; ++i)
+        ASSERT_EQ(::link(sample.c_str(), (folder + name(i)).c_str()), 0) << name(i);
+    Touch(dir.filePath("it01234567890_g1.XML"));
+    auto alone = [&](const std::string& asked) {
+        std::string answer;
+        std::thread([&] { answer = FindFileCaseInsensitive(folder, asked); }).join();
+        return answer;
+    };
+
+    // On a thread of its own: its first look at the folder is made here.
+    std::thread([&] {
+        const FolderListingScope scope;
+        struct Step {
+            std::string asked, answer;
+            const char* madeElsewhere;  // by another process, before the lookup
+        } steps[] = {
+            {"IT01234567890_G1.xml", "it01234567890_g1.XML", nullptr},
+            {"IT01234567890_G2.xml", "IT01234567890_G2.xml", nullptr},
+            {"it01234567890_f100007.XML", name(7), nullptr},
+            {"IT01234567890_G3.xml", "it01234567890_g3.xml", "it01234567890_g3.xml"},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.asked);
+            if (s.madeElsewhere) {
+                const pid_t child = fork();
+                if (child == 0) {
+                    const QString made = QString::fromStdString(folder + s.madeElsewhere);
+                    QFile f(made);
+                    _exit(f.open(QIODevice::WriteOnly) ? 0 : 1);
+                }
+                int status = 0;
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            }
+            EXPECT_EQ(FindFileCaseInsensitive(folder, s.asked), folder + s.answer);
+            EXPECT_EQ(alone(s.asked), folder + s.answer);
+        }
+        // Names made here (as a batch makes them), then asked in another case.
+        for (int i = 0; i < 3000; ++i) {
+            const std::string made = "Nuovo_" + std::to_string(i) + ".xml";
+            ASSERT_EQ(FindFileCaseInsensitive(folder, made), folder + made);
+            Touch(QString::fromStdString(folder + made));
+        }
+        for (int i = 0; i < 3000; i += 499)
+            EXPECT_EQ(FindFileCaseInsensitive(folder, "NUOVO_" + std::to_string(i) + ".XML"),
+                      folder + "Nuovo_" + std::to_string(i) + ".xml");
+    }).join();
+}

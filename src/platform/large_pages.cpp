@@ -1,0 +1,27 @@
+#include "platform/large_pages.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace platform {
+
+void* MapLargePages(std::size_t bytes, std::size_t alignment) {
+    // Mapped with room to spare, then the parts before and after the aligned range are given back.
+    const std::size_t mapped = bytes + alignment;
+    void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + alignment - 1) / alignment * alignment;
+    if (aligned > start) ::munmap(raw, aligned - start);
+    const std::uintptr_t end = start + mapped;
+    if (end > aligned + bytes) ::munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
+    (void)::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void UnmapLargePages(void* memory, std::size_t bytes) noexcept {
+    if (memory) (void)::munmap(memory, bytes);
+}
+
+}  // namespace platform
