@@ -391,6 +391,51 @@ TEST_F(WindowKitTest, GridHelpers) {
     EXPECT_EQ(grid.columnWidth(2), (400 - 2 * grid.frameWidth()) * 8 / 10);
 }
 
+// Column widths come from the texts the grid's readers see, measured in the grid's font: the same
+// widths whether a text is met for the first time, again in a later sizing (the widths are kept for
+// the session), or in another font; a text typed beyond the code page counts as it reads back.
+TEST_F(WindowKitTest, ColumnWidthsAreThoseOfTheTextsAsRead) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"Data", "Cliente", "Totale"},
+        {"01/02/2026", "Citt\xE0 di Castello Srl", "1.234,50"},
+        {"15/11/2026", "Rossi & Figli", "\x80 12,00"},
+        {"", "", ""},
+        {"3/3/2026", "WWWW", "999.999,99"},
+    };
+    QTableWidget grid;
+    InitStringGrid(&grid, int(rows.size()) + 1, 3);
+    {
+        GridFiller filler(&grid);
+        for (int r = 0; r < int(rows.size()); ++r)
+            for (int c = 0; c < 3; ++c) filler.Set(r, c, rows[size_t(r)][size_t(c)]);
+    }
+    // Typed, not all in the code page, and the column's widest text.
+    const QString typed = QString::fromUtf8("\u0141\u00f3d\u017a \u2713 \u0141\u00f3d\u017a \u2713 Citt\u00e0 di Castello");
+    grid.setItem(int(rows.size()), 1, new QTableWidgetItem(typed));
+
+    for (const int pointSize : {9, 14, 9}) {
+        QFont font = grid.font();
+        font.setPointSize(pointSize);
+        grid.setFont(font);
+        const QFontMetrics metrics(font);
+        std::vector<int> expected(3, 0);
+        for (int c = 0; c < 3; ++c) {
+            for (int r = 1; r < grid.rowCount(); ++r)
+                expected[size_t(c)] =
+                    std::max(expected[size_t(c)], metrics.horizontalAdvance(platform::ToQt(GridCell(&grid, r, c))));
+            expected[size_t(c)] += 10;
+        }
+        EXPECT_EQ(expected[1], metrics.horizontalAdvance(platform::ToQt(platform::FromQt(typed))) + 10);
+        // A grid just narrower than its columns: no widening to fill it, no column capped.
+        const int client = expected[0] + expected[1] + expected[2] + 2;
+        grid.resize(client + 2 * grid.frameWidth(), 200);
+        for (int round = 0; round < 2; ++round) {
+            AutoSizeGridColumns(&grid, 0, 2, 1, grid.rowCount() - 1, 0, 0, false);
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(grid.columnWidth(c), expected[size_t(c)]) << pointSize << " " << c;
+        }
+    }
+}
+
 // Cells written by the fillers keep their 8-bit text until read: readers, edits, later texts, copies
 // and sorting see them as plain cells.
 TEST_F(WindowKitTest, FilledCellsReadAndChangeLikePlainCells) {

@@ -22,6 +22,7 @@
 #include <QTableWidget>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/desktop_open.h"
 #include "core/folders.h"
@@ -278,7 +279,11 @@ void AutoSize(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int l
         int widest = 0;
         for (int r : sampled) {
             if (r >= rows) continue;
-            QString text = platform::ToQt(GridCell(grid, r, c));
+            // The cell's text as the grid's readers see it: a text the code page holds whole reads back
+            // unchanged, so it is measured as it stands.
+            const QTableWidgetItem* item = grid->item(r, c);
+            QString text = item ? item->text() : QString();
+            if (!platform::IsCp1252Text(text)) text = platform::ToQt(platform::FromQt(text));
             if (cutChars > 0) text = text.left(cutChars);
             widest = std::max(widest, measure.Of(text));
         }
@@ -383,9 +388,33 @@ void SetGridCell(QTableWidget* grid, int row, int col, const std::string& text) 
     item->setText(platform::ToQt(text));
 }
 
+namespace {
+
+// The widths measured in each font this session (a font asks for the same layout whenever it is equal).
+struct FontWidths {
+    QFont font;
+    QHash<QString, int> widths;
+};
+constexpr qsizetype kMaxKeptWidths = 200000;
+
+}  // namespace
+
+TextWidths::TextWidths(const QFont& font) : m_metrics(font) {
+    static std::vector<std::unique_ptr<FontWidths>> fonts;
+    for (const auto& kept : fonts) {
+        if (kept->font == font && kept->font.resolveMask() == font.resolveMask()) {
+            m_widths = &kept->widths;
+            if (m_widths->size() > kMaxKeptWidths) m_widths->clear();
+            return;
+        }
+    }
+    fonts.push_back(std::make_unique<FontWidths>(FontWidths{font, {}}));
+    m_widths = &fonts.back()->widths;
+}
+
 int TextWidths::Of(const QString& text) {
-    auto at = m_widths.constFind(text);
-    if (at == m_widths.constEnd()) at = m_widths.insert(text, m_metrics.horizontalAdvance(text));
+    auto at = m_widths->constFind(text);
+    if (at == m_widths->constEnd()) at = m_widths->insert(text, m_metrics.horizontalAdvance(text));
     return *at;
 }
 

@@ -115,15 +115,17 @@ private:
 };
 
 // The widths of texts in a font, each distinct text measured once: columns sized from hundreds of rows
-// repeat most of their texts (towns, dates, payments), and measuring a text lays it out.
+// repeat most of their texts (towns, dates, payments), and measuring a text lays it out. The widths
+// found are kept for the font for the whole session, so a list sized again (or opened again) lays out
+// only the texts it has not met yet; the store of a font is emptied when it grows past a bound.
 class TextWidths {
 public:
-    explicit TextWidths(const QFont& font) : m_metrics(font) {}
+    explicit TextWidths(const QFont& font);
     int Of(const QString& text);
 
 private:
     QFontMetrics m_metrics;
-    QHash<QString, int> m_widths;
+    QHash<QString, int>* m_widths;
 };
 
 // Writes many cells at once, as lists of thousands of rows are filled: the grid stays quiet while the
