@@ -631,6 +631,7 @@ bool WriteDocumentSet(bool isNew, bool mirror, bool report, bool& changed) {
 // The mirror set made again as a copy of the main one, file by file, each replaced only when its copy
 // is complete (the key last); the caller holds the write lock.
 bool CopyMainSetToMirror() {
+    OpenFilesMemo::Forget();  // the mirror files are replaced: opened again after the copy
     for (const char* ext : {"TST", "DTT", "NID", "DAT", "KEY"}) {
         const std::string main = platform::FindPathCaseInsensitive(DocArchivePath(ext, false));
         if (!platform::FileExists(main)) continue;
@@ -947,6 +948,7 @@ bool LoadDocument() {
 
 bool SaveDocumentHeader() {
     const ArchivePathMemo paths;
+    const OpenFilesMemo openFiles;
     if (CurrentDocumentReadOnly) {
         core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
                           ": documento danneggiato aperto in sola lettura.");
@@ -1003,6 +1005,7 @@ bool ReportLineTextExcess(const ARTC* lines, const std::string& head, const std:
 
 bool SaveDocument(bool isNew) {
     const ArchivePathMemo paths;
+    const OpenFilesMemo openFiles;
     if (CurrentDocumentReadOnly && !isNew) {
         core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
                           ": documento danneggiato aperto in sola lettura.");

@@ -85,14 +85,26 @@ FileResult RecordFile::Open(const std::string& path, FileAccess access, FileLock
     return {};
 }
 
+void RecordFile::ShareOpen(const RecordFile& other) {
+    Close();
+    m_fd = other.m_fd;
+    m_shared = m_fd >= 0;
+    m_path = other.m_path;
+}
+
 void RecordFile::Close() {
     // Closing releases the lock.
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0 && !m_shared) ::close(m_fd);
     m_fd = -1;
+    m_shared = false;
 }
 
 FileResult RecordFile::Finish() {
     if (m_fd < 0) return {};
+    if (m_shared) {
+        Close();  // the owner closes it, and reports what the close tells
+        return {};
+    }
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0 && errno != EINTR) return Failed(FileStep::Write, errno);

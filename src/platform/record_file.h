@@ -44,6 +44,9 @@ public:
     // two opens in one process exclude each other as two workstations do.
     FileResult Open(const std::string& path, FileAccess access, FileLocking locking = FileLocking::None);
     bool IsOpen() const { return m_fd >= 0; }
+    // Reads and writes through `other`'s open descriptor without owning it: closing this one leaves
+    // `other` open. `other` stays open as long as this one is used (the caller keeps both).
+    void ShareOpen(const RecordFile& other);
     // Closes without looking back (the failure paths); Finish reports an error the system kept for
     // the close (network folders report some write errors only there).
     void Close();
@@ -82,6 +85,7 @@ private:
 
     size_t m_recordSize;
     int m_fd = -1;
+    bool m_shared = false;  // m_fd belongs to another RecordFile
     std::string m_path;
 };
 
