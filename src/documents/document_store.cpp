@@ -399,31 +399,37 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
         if (!appendMode && r >= 0 && r < startCount) {
             const uint8_t* bytes = pending.Find(r);
             if (!bytes && !(bytes = reader.Read(r, remaining))) return false;
-            DecodeLineRecord(bytes, stored);
-            if (stored.NumDoc != CurrentDocumentNumber && stored.NumDoc >= 1 && CurrentDocumentNumber >= 1) {
+            const int32_t storedNumber = StoredLineNumber(bytes);
+            const int32_t storedNext = StoredLineNext(bytes);
+            if (storedNumber != CurrentDocumentNumber && storedNumber >= 1 && CurrentDocumentNumber >= 1) {
                 LogDocumentLine(file.Path() + "ERRORE >>> NUM. DOC. DIVERSO <<< LETNUMDOC=" +
-                                std::to_string(CurrentDocumentNumber) + " .NumDoc=" + std::to_string(stored.NumDoc));
+                                std::to_string(CurrentDocumentNumber) + " .NumDoc=" + std::to_string(storedNumber));
                 mismatch = true;
                 appendMode = true;
             } else {
-                const Rec_DettFatt2v& a = stored.REC_F;
-                const Rec_DettFatt2v& b = node->REC;
-                if (a.CODART != b.CODART || a.DSCR != b.DSCR || a.QTA1 != b.QTA1 || a.PRZ != b.PRZ ||
-                    a.CstUlt != b.CstUlt || a.IVA3 != b.IVA3 || a.UM3 != b.UM3 || a.ColAgg != b.ColAgg ||
-                    a.Ncolli != b.Ncolli || a.SC1 != b.SC1 || a.SC2 != b.SC2 || a.SC_3 != b.SC_3 ||
-                    a.CodProd0 != b.CodProd0 || a.CodProd1 != b.CodProd1 || a.CodProd2 != b.CodProd2 ||
-                    a.CodProd3 != b.CodProd3)
-                    changed = true;
-                int32_t next = stored.NREC_SUCC;
+                int32_t next = storedNext;
                 if (last) {
-                    if (stored.NREC_SUCC != NoRecord) changed = true;
+                    if (storedNext != NoRecord) changed = true;
                     next = NoRecord;
                 }
                 EncodedLinesMemo::Encode(index, node, CurrentDocumentNumber, next, buffer);
+                // A line stored with the very body it is written with is unchanged; any other is
+                // compared field by field, as the history counts a change.
+                if (!changed && std::memcmp(StoredLineBody(bytes), StoredLineBody(buffer), LineBodySize) != 0) {
+                    DecodeLineRecord(bytes, stored);
+                    const Rec_DettFatt2v& a = stored.REC_F;
+                    const Rec_DettFatt2v& b = node->REC;
+                    if (a.CODART != b.CODART || a.DSCR != b.DSCR || a.QTA1 != b.QTA1 || a.PRZ != b.PRZ ||
+                        a.CstUlt != b.CstUlt || a.IVA3 != b.IVA3 || a.UM3 != b.UM3 || a.ColAgg != b.ColAgg ||
+                        a.Ncolli != b.Ncolli || a.SC1 != b.SC1 || a.SC2 != b.SC2 || a.SC_3 != b.SC_3 ||
+                        a.CodProd0 != b.CodProd0 || a.CodProd1 != b.CodProd1 || a.CodProd2 != b.CodProd2 ||
+                        a.CodProd3 != b.CodProd3)
+                        changed = true;
+                }
                 pending.Put(r, buffer);
                 anyWritten = true;
                 previous = r;
-                r = stored.NREC_SUCC;
+                r = storedNext;
                 continue;
             }
         }
