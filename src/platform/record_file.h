@@ -67,6 +67,10 @@ public:
     FileResult ReadMany(int32_t first, int32_t count, void* buffer) const;
     FileResult Write(int32_t record, const void* buffer);
     FileResult WriteMany(int32_t first, int32_t count, const void* buffer);
+    // Overwrites `count` records that the caller has just read whole, under a lock that has kept every
+    // other writer out since: `before` holds them as read, and is what a failed write puts back, instead
+    // of asking the file again for its size and for the bytes it holds there.
+    FileResult WriteManyOver(int32_t first, int32_t count, const void* buffer, const void* before);
     // Appends whole records at the end; `first` receives the number of the first one.
     FileResult Append(const void* buffer, int32_t count, int32_t& first);
     // Keeps only the first `records` records.
@@ -82,6 +86,8 @@ public:
 
 private:
     FileResult Failed(FileStep step, int error) const { return FileResult::Failure(step, m_path, error); }
+    // WriteAt; `known`, when given, holds the `size` bytes the file has at `offset` now.
+    FileResult Overwrite(long long offset, const void* data, size_t size, const void* known);
 
     size_t m_recordSize;
     int m_fd = -1;
