@@ -438,7 +438,13 @@ OpenFilesMemo::OpenFilesMemo() : m_outer(g_openFiles) { g_openFiles = this; }
 OpenFilesMemo::~OpenFilesMemo() { g_openFiles = m_outer; }
 
 void OpenFilesMemo::Forget() {
-    for (OpenFilesMemo* memo = g_openFiles; memo; memo = memo->m_outer) memo->m_files.clear();
+    // A handle lent one of these files may still be in use: its descriptor stays open until the scope
+    // ends, so that the system never gives its number to another file while the handle can write to it.
+    // Only the next opens stop finding it.
+    for (OpenFilesMemo* memo = g_openFiles; memo; memo = memo->m_outer) {
+        for (Kept& kept : memo->m_files) memo->m_retired.push_back(std::move(kept.file));
+        memo->m_files.clear();
+    }
 }
 
 platform::FileResult OpenFilesMemo::Lend(const std::string& path, bool write, int attempts, bool create,

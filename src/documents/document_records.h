@@ -144,7 +144,8 @@ public:
     OpenFilesMemo(const OpenFilesMemo&) = delete;
     OpenFilesMemo& operator=(const OpenFilesMemo&) = delete;
 
-    // Closes every file kept by the open scopes (before files are replaced whole).
+    // Makes the next opens of every path find the file anew (before files are replaced whole); the files
+    // kept so far stay open until their scope ends, for the handles that still use them.
     static void Forget();
 
 private:
@@ -158,6 +159,7 @@ private:
 
     OpenFilesMemo* m_outer;
     std::vector<Kept> m_files;
+    std::vector<std::unique_ptr<RecordFile>> m_retired;  // forgotten, still open for their borrowers
 };
 
 // Attempts of the last write open (1..7), as the maintenance tools show it.

@@ -288,10 +288,17 @@ TEST_F(DocumentRecordsTest, FilesKeptOpenServeEveryOpenOfTheirPathUntilForgotten
     ASSERT_TRUE(before.OpenRead(path));
     EXPECT_EQ(before.Count(), 3);  // the file as it was opened, with the record written through it
     before.Close();
+    // A handle still in use when the files are forgotten keeps the file it was lent: its descriptor is
+    // not closed under it, so a file opened next can never take its number.
+    RecordFile held(KeyRecordSize);
+    ASSERT_TRUE(held.OpenRead(path));
     OpenFilesMemo::Forget();
     RecordFile after(KeyRecordSize);
     ASSERT_TRUE(after.OpenRead(path));
     EXPECT_EQ(after.Count(), 1);
     ASSERT_TRUE(after.Read(0, record));
     EXPECT_EQ(record[0], 'c');
+    EXPECT_EQ(held.Count(), 3);
+    ASSERT_TRUE(held.Read(2, record));
+    EXPECT_EQ(record[0], 'b');
 }
