@@ -430,7 +430,62 @@ std::vector<platform::FieldInfo> LineRecordFields() { return kLineRecordLayout.D
 
 // ---- record file ----
 
+namespace {
+OpenFilesMemo* g_openFiles = nullptr;
+}  // namespace
+
+OpenFilesMemo::OpenFilesMemo() : m_outer(g_openFiles) { g_openFiles = this; }
+OpenFilesMemo::~OpenFilesMemo() { g_openFiles = m_outer; }
+
+void OpenFilesMemo::Forget() {
+    // A handle lent one of these files may still be in use: its descriptor stays open until the scope
+    // ends, so that the system never gives its number to another file while the handle can write to it.
+    // Only the next opens stop finding it.
+    for (OpenFilesMemo* memo = g_openFiles; memo; memo = memo->m_outer) {
+        for (Kept& kept : memo->m_files) memo->m_retired.push_back(std::move(kept.file));
+        memo->m_files.clear();
+    }
+}
+
+platform::FileResult OpenFilesMemo::Lend(const std::string& path, bool write, int attempts, bool create,
+                                         RecordFile& to) {
+    std::vector<Kept>& files = g_openFiles->m_files;
+    // The latest open of the path that allows what is asked.
+    for (auto kept = files.rbegin(); kept != files.rend(); ++kept)
+        if (kept->path == path && (kept->writable || !write)) {
+            if (write) ArchiveOpenAttempt = 1;
+            to.ShareOpen(*kept->file);
+            return {};
+        }
+    // A file opened to be read in a save is nearly always written next: it is opened for both at once
+    // when it may be, and for reading alone otherwise. Files opened before stay open (a handle may
+    // still use them) until the scope ends.
+    auto file = std::make_unique<RecordFile>(1);
+    const int attemptShown = ArchiveOpenAttempt;  // told of write opens alone
+    platform::FileResult result = file->OpenWriteHere(path, write ? attempts : 1, write && create);
+    if (!write) ArchiveOpenAttempt = attemptShown;
+    bool writable = result.Ok();
+    if (!write && !writable && result.Error() != ENOENT) {
+        result = file->Open(path, platform::FileAccess::Read);
+        writable = false;
+    }
+    if (!result) return result;
+    to.ShareOpen(*file);
+    files.push_back({path, writable, std::move(file)});
+    return result;
+}
+
+platform::FileResult RecordFile::OpenRead(const std::string& path) {
+    if (g_openFiles) return OpenFilesMemo::Lend(path, false, 1, false, *this);
+    return Open(path, platform::FileAccess::Read);
+}
+
 platform::FileResult RecordFile::OpenWrite(const std::string& path, int attempts, bool create) {
+    if (g_openFiles) return OpenFilesMemo::Lend(path, true, attempts, create, *this);
+    return OpenWriteHere(path, attempts, create);
+}
+
+platform::FileResult RecordFile::OpenWriteHere(const std::string& path, int attempts, bool create) {
     platform::FileResult result;
     for (ArchiveOpenAttempt = 1; ArchiveOpenAttempt <= attempts; ++ArchiveOpenAttempt) {
         result = Open(path, platform::FileAccess::ReadWrite);
@@ -516,6 +571,7 @@ void EnsureMirrorFiles() {
     if (platform::FileExists(mirrorKey) || platform::FileExists(platform::FindPathCaseInsensitive(mirrorKey))) return;
     // The mirror key file is copied last: it marks the mirror set as present, so a copy cut short
     // is made again at the next load or save instead of leaving a mirror without its other files.
+    OpenFilesMemo::Forget();
     for (const char* ext : {"TST", "DTT", "NID", "DAT", "KEY"})
         core::CopyFileInBlocks(DocArchivePath(ext, false), DocArchivePath(ext, true));
 }

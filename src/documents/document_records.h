@@ -5,6 +5,7 @@
 // format and is checked by golden tests.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -120,10 +121,45 @@ class RecordFile : public platform::RecordFile {
 public:
     explicit RecordFile(size_t recordSize) : platform::RecordFile(recordSize) {}
 
-    platform::FileResult OpenRead(const std::string& path) { return Open(path, platform::FileAccess::Read); }
+    platform::FileResult OpenRead(const std::string& path);
     // Up to `attempts` immediate tries to open for reading and writing; with create a missing file
     // is created empty.
     platform::FileResult OpenWrite(const std::string& path, int attempts, bool create);
+
+private:
+    friend class OpenFilesMemo;
+    platform::FileResult OpenWriteHere(const std::string& path, int attempts, bool create);
+};
+
+// While one lives, a file of the archives opened through RecordFile::OpenRead or OpenWrite stays open
+// until the scope ends, and the next open of the same path uses the same descriptor: one save opens
+// key, header and lines of each set several times over (the check for another workstation's change,
+// the record numbers, each write), all under the one write lock it holds. Sizes are still asked of the
+// file each time. A file replaced whole under its name (a new copy over it) must be forgotten first
+// (Forget) so that the next open finds the new one. Scopes nest; the innermost one keeps the files.
+class OpenFilesMemo {
+public:
+    OpenFilesMemo();
+    ~OpenFilesMemo();
+    OpenFilesMemo(const OpenFilesMemo&) = delete;
+    OpenFilesMemo& operator=(const OpenFilesMemo&) = delete;
+
+    // Makes the next opens of every path find the file anew (before files are replaced whole); the files
+    // kept so far stay open until their scope ends, for the handles that still use them.
+    static void Forget();
+
+private:
+    friend class RecordFile;
+    struct Kept {
+        std::string path;  // as asked
+        bool writable;
+        std::unique_ptr<RecordFile> file;
+    };
+    static platform::FileResult Lend(const std::string& path, bool write, int attempts, bool create, RecordFile& to);
+
+    OpenFilesMemo* m_outer;
+    std::vector<Kept> m_files;
+    std::vector<std::unique_ptr<RecordFile>> m_retired;  // forgotten, still open for their borrowers
 };
 
 // Attempts of the last write open (1..7), as the maintenance tools show it.

@@ -248,11 +248,17 @@ bool WriteDocumentHeader(bool isNew, bool lock, bool mirror) {
     if (CurrentDocumentKey.HeaderRecord > count || CurrentDocumentKey.HeaderRecord < 0)
         CurrentDocumentKey.HeaderRecord = count;
     // A record that says it holds another document is never written over: this header goes to the end.
+    // The record read for that is what a failed write puts back.
+    uint8_t stored[HeaderRecordSize];
+    bool storedRead = false;
     if (CurrentDocumentKey.HeaderRecord < count) {
-        uint8_t stored[HeaderRecordSize];
         if (!file.Read(CurrentDocumentKey.HeaderRecord, stored)) return false;
+        storedRead = true;
         for (const int32_t owner : {platform::GetI32(stored), platform::GetI32(stored + HeaderBodySize)})
-            if (owner >= 1 && owner != CurrentDocumentNumber) CurrentDocumentKey.HeaderRecord = count;
+            if (owner >= 1 && owner != CurrentDocumentNumber) {
+                CurrentDocumentKey.HeaderRecord = count;
+                storedRead = false;
+            }
     }
     FileRec_TestFatt2v& h = CurrentDocumentHeader;
     if (core::TrimBlanks(h.REC.DestFattNom1).empty()) h.REC.DestFattNom1 = "-";
@@ -260,7 +266,8 @@ bool WriteDocumentHeader(bool isNew, bool lock, bool mirror) {
     h.NumDoc = h.REC.NumDoc = CurrentDocumentNumber;
     uint8_t bytes[HeaderRecordSize];
     const bool tooLong = !EncodeHeaderRecord(h, bytes);
-    if (tooLong || !file.Write(CurrentDocumentKey.HeaderRecord, bytes)) {
+    if (tooLong || !(storedRead ? file.WriteManyOver(CurrentDocumentKey.HeaderRecord, 1, bytes, stored)
+                                : file.Write(CurrentDocumentKey.HeaderRecord, bytes))) {
         if (tooLong)
             core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
                               ": i dati della testata e della fattura elettronica superano i " +
@@ -280,16 +287,22 @@ namespace {
 // The line records a save writes, kept until the chain is complete and then written in runs of
 // records that follow each other on file (a document's lines are appended together, so one write
 // each, instead of one per line). A record written before in the same save is read back from here.
+// A record overwritten in place comes with the bytes just read from it (`old`): a run made of such
+// records alone puts them back if its write fails, without reading them again.
 class PendingLineRecords {
 public:
-    void Put(int32_t record, const uint8_t* bytes) {
+    void Put(int32_t record, const uint8_t* bytes, const uint8_t* old) {
         if (uint8_t* kept = Find(record)) {
             std::memcpy(kept, bytes, LineRecordSize);
             return;
         }
-        if (m_runs.empty() || m_runs.back().first + m_runs.back().count != record) m_runs.push_back({record, 0, {}});
+        if (m_runs.empty() || m_runs.back().first + m_runs.back().count != record) m_runs.push_back({record, 0, {}, {}, true});
         Run& run = m_runs.back();
         run.bytes.insert(run.bytes.end(), bytes, bytes + LineRecordSize);
+        if (old)
+            run.before.insert(run.before.end(), old, old + LineRecordSize);
+        else
+            run.allRead = false;
         ++run.count;
     }
     uint8_t* Find(int32_t record) {
@@ -300,7 +313,9 @@ public:
     }
     bool WriteTo(RecordFile& file) const {
         for (const Run& run : m_runs)
-            if (!file.WriteMany(run.first, run.count, run.bytes.data())) return false;
+            if (!(run.allRead ? file.WriteManyOver(run.first, run.count, run.bytes.data(), run.before.data())
+                              : file.WriteMany(run.first, run.count, run.bytes.data())))
+                return false;
         return true;
     }
 
@@ -309,6 +324,8 @@ private:
         int32_t first;
         int32_t count;
         std::vector<uint8_t> bytes;
+        std::vector<uint8_t> before;  // the records as read, while allRead
+        bool allRead;
     };
     std::vector<Run> m_runs;
 };
@@ -399,31 +416,37 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
         if (!appendMode && r >= 0 && r < startCount) {
             const uint8_t* bytes = pending.Find(r);
             if (!bytes && !(bytes = reader.Read(r, remaining))) return false;
-            DecodeLineRecord(bytes, stored);
-            if (stored.NumDoc != CurrentDocumentNumber && stored.NumDoc >= 1 && CurrentDocumentNumber >= 1) {
+            const int32_t storedNumber = StoredLineNumber(bytes);
+            const int32_t storedNext = StoredLineNext(bytes);
+            if (storedNumber != CurrentDocumentNumber && storedNumber >= 1 && CurrentDocumentNumber >= 1) {
                 LogDocumentLine(file.Path() + "ERRORE >>> NUM. DOC. DIVERSO <<< LETNUMDOC=" +
-                                std::to_string(CurrentDocumentNumber) + " .NumDoc=" + std::to_string(stored.NumDoc));
+                                std::to_string(CurrentDocumentNumber) + " .NumDoc=" + std::to_string(storedNumber));
                 mismatch = true;
                 appendMode = true;
             } else {
-                const Rec_DettFatt2v& a = stored.REC_F;
-                const Rec_DettFatt2v& b = node->REC;
-                if (a.CODART != b.CODART || a.DSCR != b.DSCR || a.QTA1 != b.QTA1 || a.PRZ != b.PRZ ||
-                    a.CstUlt != b.CstUlt || a.IVA3 != b.IVA3 || a.UM3 != b.UM3 || a.ColAgg != b.ColAgg ||
-                    a.Ncolli != b.Ncolli || a.SC1 != b.SC1 || a.SC2 != b.SC2 || a.SC_3 != b.SC_3 ||
-                    a.CodProd0 != b.CodProd0 || a.CodProd1 != b.CodProd1 || a.CodProd2 != b.CodProd2 ||
-                    a.CodProd3 != b.CodProd3)
-                    changed = true;
-                int32_t next = stored.NREC_SUCC;
+                int32_t next = storedNext;
                 if (last) {
-                    if (stored.NREC_SUCC != NoRecord) changed = true;
+                    if (storedNext != NoRecord) changed = true;
                     next = NoRecord;
                 }
                 EncodedLinesMemo::Encode(index, node, CurrentDocumentNumber, next, buffer);
-                pending.Put(r, buffer);
+                // A line stored with the very body it is written with is unchanged; any other is
+                // compared field by field, as the history counts a change.
+                if (!changed && std::memcmp(StoredLineBody(bytes), StoredLineBody(buffer), LineBodySize) != 0) {
+                    DecodeLineRecord(bytes, stored);
+                    const Rec_DettFatt2v& a = stored.REC_F;
+                    const Rec_DettFatt2v& b = node->REC;
+                    if (a.CODART != b.CODART || a.DSCR != b.DSCR || a.QTA1 != b.QTA1 || a.PRZ != b.PRZ ||
+                        a.CstUlt != b.CstUlt || a.IVA3 != b.IVA3 || a.UM3 != b.UM3 || a.ColAgg != b.ColAgg ||
+                        a.Ncolli != b.Ncolli || a.SC1 != b.SC1 || a.SC2 != b.SC2 || a.SC_3 != b.SC_3 ||
+                        a.CodProd0 != b.CodProd0 || a.CodProd1 != b.CodProd1 || a.CodProd2 != b.CodProd2 ||
+                        a.CodProd3 != b.CodProd3)
+                        changed = true;
+                }
+                pending.Put(r, buffer, bytes);
                 anyWritten = true;
                 previous = r;
-                r = stored.NREC_SUCC;
+                r = storedNext;
                 continue;
             }
         }
@@ -431,7 +454,7 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
         appendMode = true;
         const int32_t at = end++;
         EncodedLinesMemo::Encode(index, node, CurrentDocumentNumber, last ? NoRecord : at + 1, buffer);
-        pending.Put(at, buffer);
+        pending.Put(at, buffer, nullptr);
         if (previous >= 0) {
             uint8_t* link = pending.Find(previous);
             if (platform::GetI32(link) != at) platform::PutI32(link, at);
@@ -631,6 +654,7 @@ bool WriteDocumentSet(bool isNew, bool mirror, bool report, bool& changed) {
 // The mirror set made again as a copy of the main one, file by file, each replaced only when its copy
 // is complete (the key last); the caller holds the write lock.
 bool CopyMainSetToMirror() {
+    OpenFilesMemo::Forget();  // the mirror files are replaced: opened again after the copy
     for (const char* ext : {"TST", "DTT", "NID", "DAT", "KEY"}) {
         const std::string main = platform::FindPathCaseInsensitive(DocArchivePath(ext, false));
         if (!platform::FileExists(main)) continue;
@@ -947,6 +971,7 @@ bool LoadDocument() {
 
 bool SaveDocumentHeader() {
     const ArchivePathMemo paths;
+    const OpenFilesMemo openFiles;
     if (CurrentDocumentReadOnly) {
         core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
                           ": documento danneggiato aperto in sola lettura.");
@@ -1003,6 +1028,7 @@ bool ReportLineTextExcess(const ARTC* lines, const std::string& head, const std:
 
 bool SaveDocument(bool isNew) {
     const ArchivePathMemo paths;
+    const OpenFilesMemo openFiles;
     if (CurrentDocumentReadOnly && !isNew) {
         core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
                           ": documento danneggiato aperto in sola lettura.");

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <string>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,14 +86,26 @@ FileResult RecordFile::Open(const std::string& path, FileAccess access, FileLock
     return {};
 }
 
+void RecordFile::ShareOpen(const RecordFile& other) {
+    Close();
+    m_fd = other.m_fd;
+    m_shared = m_fd >= 0;
+    m_path = other.m_path;
+}
+
 void RecordFile::Close() {
     // Closing releases the lock.
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0 && !m_shared) ::close(m_fd);
     m_fd = -1;
+    m_shared = false;
 }
 
 FileResult RecordFile::Finish() {
     if (m_fd < 0) return {};
+    if (m_shared) {
+        Close();  // the owner closes it, and reports what the close tells
+        return {};
+    }
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0 && errno != EINTR) return Failed(FileStep::Write, errno);
@@ -133,14 +146,22 @@ FileResult RecordFile::ReadAt(long long offset, void* data, size_t size) const {
 }
 
 FileResult RecordFile::WriteAt(long long offset, const void* data, size_t size) {
+    return Overwrite(offset, data, size, nullptr);
+}
+
+FileResult RecordFile::Overwrite(long long offset, const void* data, size_t size, const void* known) {
     if (m_fd < 0 || offset < 0) return Failed(FileStep::Write, EBADF);
     // A write that fails leaves the file as it was: past the old end it is cut back, so the file never
-    // keeps a piece of a record; in place the bytes it had are put back (read first, for that).
-    const long long oldSize = Size();
-    std::string before;
-    if (oldSize > offset) {
-        before.resize(static_cast<size_t>(std::min<long long>(oldSize - offset, static_cast<long long>(size))));
-        if (!ReadAt(offset, before.data(), before.size())) before.clear();
+    // keeps a piece of a record; in place the bytes it had are put back (read first, for that, unless
+    // the caller has just read them: the file then holds them whole).
+    const long long oldSize = known ? offset + static_cast<long long>(size) : Size();
+    std::string read;
+    std::string_view before;
+    if (known) {
+        before = std::string_view(static_cast<const char*>(known), size);
+    } else if (oldSize > offset) {
+        read.resize(static_cast<size_t>(std::min<long long>(oldSize - offset, static_cast<long long>(size))));
+        if (ReadAt(offset, read.data(), read.size())) before = read;
     }
     const int error = WriteAll(m_fd, m_path, offset, data, size);
     if (error == 0) return {};
@@ -184,6 +205,12 @@ FileResult RecordFile::WriteMany(int32_t first, int32_t count, const void* buffe
     if (first < 0 || count < 0) return Failed(FileStep::Write, EINVAL);
     return WriteAt(static_cast<long long>(first) * static_cast<long long>(m_recordSize), buffer,
                    m_recordSize * static_cast<size_t>(count));
+}
+
+FileResult RecordFile::WriteManyOver(int32_t first, int32_t count, const void* buffer, const void* before) {
+    if (first < 0 || count < 0) return Failed(FileStep::Write, EINVAL);
+    return Overwrite(static_cast<long long>(first) * static_cast<long long>(m_recordSize), buffer,
+                     m_recordSize * static_cast<size_t>(count), before);
 }
 
 FileResult RecordFile::Append(const void* buffer, int32_t count, int32_t& first) {

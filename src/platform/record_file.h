@@ -44,6 +44,9 @@ public:
     // two opens in one process exclude each other as two workstations do.
     FileResult Open(const std::string& path, FileAccess access, FileLocking locking = FileLocking::None);
     bool IsOpen() const { return m_fd >= 0; }
+    // Reads and writes through `other`'s open descriptor without owning it: closing this one leaves
+    // `other` open. `other` stays open as long as this one is used (the caller keeps both).
+    void ShareOpen(const RecordFile& other);
     // Closes without looking back (the failure paths); Finish reports an error the system kept for
     // the close (network folders report some write errors only there).
     void Close();
@@ -64,6 +67,10 @@ public:
     FileResult ReadMany(int32_t first, int32_t count, void* buffer) const;
     FileResult Write(int32_t record, const void* buffer);
     FileResult WriteMany(int32_t first, int32_t count, const void* buffer);
+    // Overwrites `count` records that the caller has just read whole, under a lock that has kept every
+    // other writer out since: `before` holds them as read, and is what a failed write puts back, instead
+    // of asking the file again for its size and for the bytes it holds there.
+    FileResult WriteManyOver(int32_t first, int32_t count, const void* buffer, const void* before);
     // Appends whole records at the end; `first` receives the number of the first one.
     FileResult Append(const void* buffer, int32_t count, int32_t& first);
     // Keeps only the first `records` records.
@@ -79,9 +86,12 @@ public:
 
 private:
     FileResult Failed(FileStep step, int error) const { return FileResult::Failure(step, m_path, error); }
+    // WriteAt; `known`, when given, holds the `size` bytes the file has at `offset` now.
+    FileResult Overwrite(long long offset, const void* data, size_t size, const void* known);
 
     size_t m_recordSize;
     int m_fd = -1;
+    bool m_shared = false;  // m_fd belongs to another RecordFile
     std::string m_path;
 };
 

@@ -3,6 +3,7 @@
 #include "document_test_support.h"
 #include "documents/document_records.h"
 #include "documents/document_types.h"
+#include "platform/whole_file.h"
 
 using namespace documents;
 
@@ -254,4 +255,50 @@ TEST_F(DocumentRecordsTest, CorruptLengthByteIsNotTrustedPastTheField) {
     DocumentKeyRecord k;
     DecodeKeyRecord(b, k);
     EXPECT_EQ(k.Filler.size(), 21u);
+}
+
+// While files are kept open, one descriptor serves every open of a path: a file opened to be read is
+// written through it, a handle closed leaves it open for the next, and a file replaced whole under its
+// name is found anew only once the kept files are forgotten (as a save does before it copies a set).
+TEST_F(DocumentRecordsTest, FilesKeptOpenServeEveryOpenOfTheirPathUntilForgotten) {
+    const std::string path = DocArchivePath("KEY", false);
+    ASSERT_TRUE(platform::SaveWholeFile(path, std::string(KeyRecordSize * 2, 'a')));
+    const OpenFilesMemo kept;
+    {
+        RecordFile reader(KeyRecordSize);
+        ASSERT_TRUE(reader.OpenRead(path));
+        EXPECT_EQ(reader.Count(), 2);
+    }
+    uint8_t record[KeyRecordSize];
+    std::memset(record, 'b', sizeof record);
+    {
+        RecordFile writer(KeyRecordSize);
+        ASSERT_TRUE(writer.OpenWrite(path, 1, false));
+        ASSERT_TRUE(writer.Write(2, record));
+        ASSERT_TRUE(writer.Finish());
+    }
+    const std::string created = DocArchivePath("DSV", false);
+    RecordFile history(LineRecordSize);
+    EXPECT_FALSE(history.OpenRead(created));
+    ASSERT_TRUE(history.OpenWrite(created, 1, true));
+    history.Close();
+
+    ASSERT_TRUE(platform::SaveWholeFile(path, std::string(KeyRecordSize, 'c')));
+    RecordFile before(KeyRecordSize);
+    ASSERT_TRUE(before.OpenRead(path));
+    EXPECT_EQ(before.Count(), 3);  // the file as it was opened, with the record written through it
+    before.Close();
+    // A handle still in use when the files are forgotten keeps the file it was lent: its descriptor is
+    // not closed under it, so a file opened next can never take its number.
+    RecordFile held(KeyRecordSize);
+    ASSERT_TRUE(held.OpenRead(path));
+    OpenFilesMemo::Forget();
+    RecordFile after(KeyRecordSize);
+    ASSERT_TRUE(after.OpenRead(path));
+    EXPECT_EQ(after.Count(), 1);
+    ASSERT_TRUE(after.Read(0, record));
+    EXPECT_EQ(record[0], 'c');
+    EXPECT_EQ(held.Count(), 3);
+    ASSERT_TRUE(held.Read(2, record));
+    EXPECT_EQ(record[0], 'b');
 }

@@ -169,8 +169,16 @@ TEST_F(FileLayerTest, AFailedWriteLeavesTheFileAsItWas) {
     EXPECT_FALSE(f.WriteAt(6, "YYYYYY", 6));
     SetFileFaultHook({});
     EXPECT_EQ(Slurp(path), "AAAABBBB");
+    // Records the caller has just read are put back from what it read, with nothing asked of the file.
+    FaultAt over{FileStep::Write, 1, FileFault::Torn};
+    Inject(over);
+    EXPECT_FALSE(f.WriteManyOver(0, 2, "XXXXYYYY", "AAAABBBB"));
+    SetFileFaultHook({});
+    EXPECT_EQ(Slurp(path), "AAAABBBB");
     EXPECT_TRUE(f.Write(0, "XXXX"));
     EXPECT_EQ(Slurp(path), "XXXXBBBB");
+    EXPECT_TRUE(f.WriteManyOver(1, 1, "ZZZZ", "BBBB"));
+    EXPECT_EQ(Slurp(path), "XXXXZZZZ");
 }
 
 TEST_F(FileLayerTest, CountsAreWholeRecordsAndShortReadsSaySo) {
