@@ -15,6 +15,7 @@
 #include "archives/predefined_fields.h"
 #include "core/dates.h"
 #include "core/last_values.h"
+#include "core/messages.h"
 #include "core/number_text.h"
 #include "core/program_values.h"
 #include "core/system_settings.h"
@@ -395,6 +396,17 @@ std::string LineTextAdvice(const Rec_DettFatt2v& line) {
     return std::string(excess.separator ? " Togliere il carattere \"" + std::string(LineTextSeparator) + "\""
                                         : std::string(" Accorciare il testo")) +
            ": la riga non pu\xF2 essere salvata cos\xEC.";
+}
+
+bool ReportLineTextExcess(const ARTC* lines, const std::string& head, const std::string& tail, bool advise) {
+    int number = 1;
+    for (const ARTC* node = lines; node; node = node->Pasucc, ++number) {
+        const std::string message = LineTextExcessMessage(number, node->REC);
+        if (message.empty()) continue;
+        core::ReportError(head + message + tail + (advise ? LineTextAdvice(node->REC) : std::string()));
+        return true;
+    }
+    return false;
 }
 
 void LineToDisk(const Rec_DettFatt2v& l, uint8_t* b) {

@@ -94,6 +94,9 @@ std::string LineTextExcessMessage(int lineNumber, const Rec_DettFatt2v& line);
 // What the user is told to do about it where the line is still on screen (shorten the text, or take the
 // separator out of it); empty when the line fits.
 std::string LineTextAdvice(const Rec_DettFatt2v& line);
+// The first line of the list whose texts do not fit its record: its message shown (with `tail` after
+// it, then with `advise` what to do about it, LineTextAdvice) and true; false when every line fits.
+bool ReportLineTextExcess(const ARTC* lines, const std::string& head, const std::string& tail, bool advise = false);
 void LineToDisk(const Rec_DettFatt2v& line, uint8_t* body);
 void LineFromDisk(const uint8_t* body, Rec_DettFatt2v& line);
 void EncodeLineRecord(const FileRec_DettFatt2v& record, uint8_t* out);

@@ -1015,17 +1015,6 @@ bool SaveDocumentHeader() {
     return ok;
 }
 
-bool ReportLineTextExcess(const ARTC* lines, const std::string& head, const std::string& tail, bool advise) {
-    int number = 1;
-    for (const ARTC* node = lines; node; node = node->Pasucc, ++number) {
-        const std::string message = LineTextExcessMessage(number, node->REC);
-        if (message.empty()) continue;
-        core::ReportError(head + message + tail + (advise ? LineTextAdvice(node->REC) : std::string()));
-        return true;
-    }
-    return false;
-}
-
 bool SaveDocument(bool isNew) {
     const ArchivePathMemo paths;
     const OpenFilesMemo openFiles;

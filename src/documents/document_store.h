@@ -40,9 +40,6 @@ bool SaveDocumentHeader();
 // It also refuses (message naming the document, the line and the text, nothing written) a document with a
 // line whose texts its record cannot hold whole: a save never cuts what was typed.
 bool SaveDocument(bool isNew);
-// The first line of the list whose texts do not fit its record: its message shown (with `tail` after
-// it, then with `advise` what to do about it, LineTextAdvice) and true; false when every line fits.
-bool ReportLineTextExcess(const ARTC* lines, const std::string& head, const std::string& tail, bool advise = false);
 // Forgets what the documents read in this run held on file; tests call it.
 void ForgetShownDocuments();
 bool RenumberIfTaken(bool lock);
