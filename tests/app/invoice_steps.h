@@ -18,6 +18,7 @@
 #include "archives/ui/tform_inser_entries.h"
 #include "archives/ui/tform_ricer.h"
 #include "core/companies.h"
+#include "support/test_seller.h"
 #include "core/company_data.h"
 #include "core/ui/window_kit.h"
 #include "core/users.h"
@@ -39,16 +40,7 @@
 namespace invoice_steps {
 
 // A seller in Milan with a valid VAT number, who also transmits its own files.
-inline void TypeSeller(const std::string& name) {
-    core::TransmitterCountry = core::SellerVatCountry = "IT";
-    core::TransmitterTaxId = core::SellerVatNumber = "12345670017";
-    core::SellerName = name;
-    core::SellerAddress = "Via Roma";
-    core::SellerStreetNumber = "12";
-    core::SellerPostcode = "20100";
-    core::SellerTown = "Milano";
-    core::SellerProvince = "MI";
-}
+inline void TypeSeller(const std::string& name) { testing_support::SetMilanSeller(name); }
 
 // A client written into the clients archive through the archive engine (fields by predefined role).
 inline int AddClient(const std::vector<std::pair<int, std::string>>& fields) {

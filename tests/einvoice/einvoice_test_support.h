@@ -18,6 +18,7 @@
 #include "einvoice/invoice_body.h"
 #include "einvoice/xml_schema.h"
 #include "support/test_support.h"
+#include "support/test_seller.h"
 
 // Validates a written file with the program's own reading and schema check (the schemas kept in the
 // project's share folder): empty when the file is valid, else every problem, one per line. A schema
@@ -162,16 +163,7 @@ protected:
     static void SetSellerAndInvoice(const std::string& sellerName, const std::string& recipient,
                                     const std::string& recipientAddress) {
         core::ResetCompanyData();
-        core::TransmitterCountry = "IT";
-        core::TransmitterTaxId = "12345670017";
-        core::SellerVatCountry = "IT";
-        core::SellerVatNumber = "12345670017";
-        core::SellerName = sellerName;
-        core::SellerAddress = "Via Roma";
-        core::SellerStreetNumber = "12";
-        core::SellerPostcode = "20100";
-        core::SellerTown = "Milano";
-        core::SellerProvince = "MI";
+        testing_support::SetMilanSeller(sellerName);
         auto& h = documents::CurrentDocumentHeader.REC;
         h.NUM_FATT = 15;
         h.DGG = 3;
