@@ -482,6 +482,8 @@ platform::FileResult OpenFilesMemo::Lend(const std::string& path, bool write, in
         writable = false;
     }
     if (!result) return result;
+    // The save holds the archive's write lock until the files are closed: no one else changes them.
+    file->KeepWhatIsRead();
     to.ShareOpen(*file);
     files.push_back({path, writable, std::move(file)});
     return result;

@@ -760,10 +760,13 @@ std::string FingerprintOnFile() {
         fingerprint.Mark("-");
         return fingerprint.Finish();
     }
-    uint8_t key[KeyRecordSize];
-    if (!keys.Read(CurrentDocumentNumber, key)) return {};
+    // The key before it in the same read: a save compares the two (kept by the save's open files).
+    uint8_t pair[2 * KeyRecordSize];
+    const int32_t from = CurrentDocumentNumber > 1 ? CurrentDocumentNumber - 1 : CurrentDocumentNumber;
+    if (!keys.ReadMany(from, CurrentDocumentNumber - from + 1, pair)) return {};
+    const uint8_t* key = pair + (CurrentDocumentNumber - from) * KeyRecordSize;
     keys.Close();
-    fingerprint.Add(key, sizeof key);
+    fingerprint.Add(key, KeyRecordSize);
     DocumentKeyRecord stored;
     DecodeKeyRecord(key, stored);
     if (stored.HeaderRecord != NoRecord) {
@@ -783,13 +786,15 @@ std::string FingerprintOnFile() {
     }
     StoredRecordReader reader(lines);
     const int32_t count = reader.Count();
+    // The lines in memory tell how many the chain nearly always holds: the first block reads them all.
+    const int32_t expected = CountDocumentLines();
     uint8_t buffer[LineRecordSize];
     for (int32_t steps = 1; r >= 0 && r < std::min(count, NoRecord); ++steps) {
         if (steps > count) {
             fingerprint.Mark("@");  // a chain that loops back on itself
             break;
         }
-        const uint8_t* bytes = reader.Read(r, std::max<int32_t>(16, steps));
+        const uint8_t* bytes = reader.Read(r, std::max<int32_t>({16, steps, expected - steps + 1}));
         if (!bytes && lines.Read(r, buffer)) bytes = buffer;
         if (!bytes) {
             fingerprint.Mark("?");

@@ -404,6 +404,47 @@ TEST_F(DocumentConcurrencyTest, ALineChangedElsewhereInPlaceIsSeen) {
     }
 }
 
+// A save reads its neighbours' records with its own (the key before it, lines that follow its chain):
+// a change elsewhere to the document before it, or to the one whose lines follow, is not a change
+// of this one, and the save goes on; what the save wrote is then what the next save finds.
+TEST_F(DocumentConcurrencyTest, ANeighbourSavedElsewhereDoesNotStopASave) {
+    ASSERT_TRUE(SaveNewInvoice(1, 2));
+    const int before = CurrentDocumentNumber;
+    ASSERT_TRUE(SaveNewInvoice(1, 5));
+    const int number = CurrentDocumentNumber;
+    ASSERT_TRUE(SaveNewInvoice(1, 8));
+    const int after = CurrentDocumentNumber;
+    CurrentDocumentNumber = number;
+    ASSERT_TRUE(LoadDocument());
+    for (int neighbour : {before, after}) {
+        SCOPED_TRACE(neighbour);
+        ForkedWorkstation other([neighbour](ForkedWorkstation&) {
+            core::WorkstationNumber = 2;
+            core::IsServerWorkstation = false;
+            CurrentDocumentNumber = neighbour;
+            if (!LoadDocument()) return false;
+            CurrentDocumentHeader.REC.DestFattNom1 = "ALTROVE";
+            CurrentDocumentLines->REC.PRZ += 1;
+            return SaveDocument(false);
+        });
+        ASSERT_TRUE(other.Finish());
+        messages.Clear();
+        CurrentDocumentLines->REC.PRZ += 0.5;
+        EXPECT_TRUE(SaveDocument(false));
+        EXPECT_FALSE(messages.Contains("stato modificato da un'altra postazione"));
+    }
+    const std::vector<double> saved = CurrentAsSaved().prices;
+    SavedDocument onFile;
+    std::string error;
+    for (bool mirror : {false, true}) {
+        ASSERT_TRUE(ReadFromSet(number, mirror, onFile, error)) << error;
+        EXPECT_EQ(onFile.prices, saved);
+    }
+    CurrentDocumentNumber = before;
+    ASSERT_TRUE(ReadFromSet(before, false, onFile, error)) << error;
+    EXPECT_EQ(CurrentDocumentHeader.REC.DestFattNom1, "ALTROVE");
+}
+
 // A caller that read the key of a number that another workstation then saved must not write over
 // that workstation's document when its own save is moved to the next free number.
 TEST_F(DocumentConcurrencyTest, RenumberedNewDocumentDoesNotReuseTheTakenRecords) {
