@@ -203,11 +203,9 @@ FileResult RecordFile::Overwrite(long long offset, const void* data, size_t size
     // A write that fails leaves the file as it was: past the old end it is cut back, so the file never
     // keeps a piece of a record; in place the bytes it had are put back (read first, for that, unless
     // the caller has just read them: the file then holds them whole).
-    // Bytes kept of this range are what the file holds there (copied: a failed write forgets them).
+    // Bytes kept of this range are what the file holds there (forgotten only once put back).
     std::string read;
-    if (!known && m_kept) {
-        if (const char* kept = m_kept->Find(offset, size)) known = read.assign(kept, size).data();
-    }
+    if (!known && m_kept) known = m_kept->Find(offset, size);
     const long long oldSize = known ? offset + static_cast<long long>(size) : Size();
     std::string_view before;
     if (known) {
@@ -221,7 +219,6 @@ FileResult RecordFile::Overwrite(long long offset, const void* data, size_t size
         if (m_kept) m_kept->Written(offset, data, size);
         return {};
     }
-    if (m_kept) m_kept->Forget();  // what the file holds now is asked again
     if (!before.empty()) {
         const auto* old = before.data();
         for (size_t done = 0; done < before.size();) {
@@ -235,6 +232,7 @@ FileResult RecordFile::Overwrite(long long offset, const void* data, size_t size
         while (::ftruncate(m_fd, static_cast<off_t>(oldSize)) != 0 && errno == EINTR) {
         }
     }
+    if (m_kept) m_kept->Forget();  // what the file holds now is asked again
     return Failed(FileStep::Write, error);
 }
 

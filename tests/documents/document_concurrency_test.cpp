@@ -445,6 +445,41 @@ TEST_F(DocumentConcurrencyTest, ANeighbourSavedElsewhereDoesNotStopASave) {
     EXPECT_EQ(CurrentDocumentHeader.REC.DestFattNom1, "ALTROVE");
 }
 
+// Only the last document shown keeps its stored bytes; one shown before it is compared by what it kept
+// of them: a change made elsewhere since it was shown is still refused, and without one it is saved.
+TEST_F(DocumentConcurrencyTest, ADocumentShownBeforeTheLastIsStillCompared) {
+    for (bool changedElsewhere : {true, false}) {
+        SCOPED_TRACE(changedElsewhere ? "changed elsewhere" : "left alone");
+        ASSERT_TRUE(SaveNewInvoice(1, 4));
+        const int first = CurrentDocumentNumber;
+        ASSERT_TRUE(SaveNewInvoice(1, 7));
+        const int last = CurrentDocumentNumber;
+        CurrentDocumentNumber = first;
+        ASSERT_TRUE(LoadDocument());
+        CurrentDocumentNumber = last;
+        ASSERT_TRUE(LoadDocument());
+        if (changedElsewhere) {
+            ForkedWorkstation other([first](ForkedWorkstation&) {
+                core::WorkstationNumber = 2;
+                core::IsServerWorkstation = false;
+                CurrentDocumentNumber = first;
+                if (!LoadDocument()) return false;
+                CurrentDocumentLinesTail->REC.PRZ += 0.01;
+                return SaveDocument(false);
+            });
+            ASSERT_TRUE(other.Finish());
+        }
+        // Back to the first as it is on file now, without showing it again.
+        SavedDocument unused;
+        std::string error;
+        ASSERT_TRUE(ReadFromSet(first, false, unused, error)) << error;
+        CurrentDocumentHeader.REC.DestFattNom1 += " qui";
+        messages.Clear();
+        EXPECT_EQ(SaveDocument(false), !changedElsewhere);
+        EXPECT_EQ(messages.Contains("stato modificato da un'altra postazione"), changedElsewhere);
+    }
+}
+
 // A caller that read the key of a number that another workstation then saved must not write over
 // that workstation's document when its own save is moved to the next free number.
 TEST_F(DocumentConcurrencyTest, RenumberedNewDocumentDoesNotReuseTheTakenRecords) {
