@@ -339,19 +339,34 @@ namespace {
 // records alone puts them back if its write fails, without reading them again.
 class PendingLineRecords {
 public:
-    // `expected`: the records the save will put, at most (the room each run takes at once).
-    explicit PendingLineRecords(int32_t expected) : m_expected(static_cast<size_t>(std::max(expected, 1))) {}
+    // `expected`: the records the save will put, at most (the room each run takes at once). The room of
+    // the runs is kept from one save to the next: a save's buffers are not asked of the system anew.
+    explicit PendingLineRecords(int32_t expected) : m_expected(static_cast<size_t>(std::max(expected, 1))) {
+        m_runs.swap(s_spare);
+    }
+    ~PendingLineRecords() {
+        if (s_spare.empty()) m_runs.swap(s_spare);
+    }
+    PendingLineRecords(const PendingLineRecords&) = delete;
+    PendingLineRecords& operator=(const PendingLineRecords&) = delete;
+
     void Put(int32_t record, const uint8_t* bytes, const uint8_t* old) {
         if (uint8_t* kept = Find(record)) {
             std::memcpy(kept, bytes, LineRecordSize);
             return;
         }
-        if (m_runs.empty() || m_runs.back().first + m_runs.back().count != record) {
-            m_runs.push_back({record, 0, {}, {}, true});
-            m_runs.back().bytes.reserve(m_expected * LineRecordSize);
-            if (old) m_runs.back().before.reserve(m_expected * LineRecordSize);
+        if (m_used == 0 || m_runs[m_used - 1].first + m_runs[m_used - 1].count != record) {
+            if (m_used == m_runs.size()) m_runs.emplace_back();
+            Run& run = m_runs[m_used++];
+            run.first = record;
+            run.count = 0;
+            run.allRead = true;
+            run.bytes.clear();
+            run.before.clear();
+            run.bytes.reserve(m_expected * LineRecordSize);
+            if (old) run.before.reserve(m_expected * LineRecordSize);
         }
-        Run& run = m_runs.back();
+        Run& run = m_runs[m_used - 1];
         run.bytes.insert(run.bytes.end(), bytes, bytes + LineRecordSize);
         if (old)
             run.before.insert(run.before.end(), old, old + LineRecordSize);
@@ -360,29 +375,35 @@ public:
         ++run.count;
     }
     uint8_t* Find(int32_t record) {
-        for (Run& run : m_runs)
+        for (size_t i = 0; i < m_used; ++i) {
+            Run& run = m_runs[i];
             if (record >= run.first && record < run.first + run.count)
                 return run.bytes.data() + static_cast<size_t>(record - run.first) * LineRecordSize;
+        }
         return nullptr;
     }
     bool WriteTo(RecordFile& file) const {
-        for (const Run& run : m_runs)
+        for (size_t i = 0; i < m_used; ++i) {
+            const Run& run = m_runs[i];
             if (!(run.allRead ? file.WriteManyOver(run.first, run.count, run.bytes.data(), run.before.data())
                               : file.WriteMany(run.first, run.count, run.bytes.data())))
                 return false;
+        }
         return true;
     }
 
 private:
     struct Run {
-        int32_t first;
-        int32_t count;
+        int32_t first = 0;
+        int32_t count = 0;
         std::vector<uint8_t> bytes;
         std::vector<uint8_t> before;  // the records as read, while allRead
-        bool allRead;
+        bool allRead = true;
     };
     size_t m_expected;
-    std::vector<Run> m_runs;
+    std::vector<Run> m_runs;  // the first m_used are this save's
+    size_t m_used = 0;
+    static inline std::vector<Run> s_spare;
 };
 
 // The line records of the document being saved, encoded once for the save: the same lines go to the
