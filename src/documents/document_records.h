@@ -35,9 +35,11 @@ inline constexpr const char* EInvoiceStateMarker = "#$*!";
 // Path of a file of the current archive; with mirror the third letter of the extension becomes "_".
 std::string DocArchivePath(const std::string& extension, bool mirror);
 
-// While one lives, DocArchivePath resolves each file's name on disk once (the folder and the spelling
-// of a name written on Windows) and answers the same path again: a save asks for the same few files
-// many times, and no file of the archive is renamed while it holds the archive. Scopes nest.
+// While one lives, DocArchivePath resolves each file's name once and answers the same path again: a save
+// asks for the same few files many times, and no file of the archive is renamed while it holds the
+// archive. The folder and the main key file are looked for on disk (the spelling of a name written on
+// Windows); the other files are answered as written, their openers finding another spelling when that
+// name is missing. Scopes nest.
 class ArchivePathMemo {
 public:
     ArchivePathMemo();
