@@ -79,6 +79,7 @@ struct ShownOnFile {
     std::string fingerprint;  // of the image, once the image is no longer kept
     std::string image;        // kept for the last document alone
     bool kept = false;
+    bool known = true;  // false once this run wrote the main set otherwise
 };
 std::map<std::string, ShownOnFile> g_shownOnFile;
 std::string g_imageKeptFor;  // the document whose image is kept
@@ -88,39 +89,41 @@ std::string ShownDocumentName() {
 }
 
 void ForgetShownDocument(bool mirror) {
-    if (!mirror) g_shownOnFile.erase(ShownDocumentName());
+    if (mirror) return;
+    const auto shown = g_shownOnFile.find(ShownDocumentName());
+    if (shown != g_shownOnFile.end()) shown->second.known = false;
 }
 
-// The current document as the main set holds it now (`image`, empty when it could not be read).
-void RememberShown(std::string image) {
+// The entry of the current document, made the one that keeps its image: the one that kept it before keeps
+// its fingerprint instead, and hands on the room of its image.
+ShownOnFile& ImageHolder() {
     std::string name = ShownDocumentName();
-    if (name != g_imageKeptFor) {
-        const auto before = g_shownOnFile.find(g_imageKeptFor);
-        if (before != g_shownOnFile.end() && before->second.kept) {
-            before->second.fingerprint = core::Sha256Hex(before->second.image);
-            before->second.image = std::string();
-            before->second.kept = false;
-        }
-        g_imageKeptFor = name;
+    if (name == g_imageKeptFor) return g_shownOnFile[std::move(name)];
+    ShownOnFile& holder = g_shownOnFile[name];
+    const auto before = g_shownOnFile.find(g_imageKeptFor);
+    if (before != g_shownOnFile.end() && before->second.kept) {
+        before->second.fingerprint = core::Sha256Hex(before->second.image);
+        before->second.kept = false;
+        holder.image.swap(before->second.image);
+        std::string().swap(before->second.image);
     }
-    ShownOnFile& shown = g_shownOnFile[std::move(name)];
-    shown.image = std::move(image);
-    shown.fingerprint.clear();
-    shown.kept = true;
+    g_imageKeptFor = std::move(name);
+    return holder;
 }
 
 // A document's stored bytes, in the order the main set is walked: its key record, the header record the
-// key names, then each line record along the chain, its link to the next aside. Either gathered, or
-// compared as they come with an image kept before (`against`), without gathering them.
+// key names, then each line record along the chain, its link to the next aside. Either gathered into a
+// string (emptied first, its room kept), or compared as they come with an image kept before, without
+// gathering them.
 class StoredImage {
 public:
-    explicit StoredImage(const std::string* against = nullptr, size_t expected = 0) : m_against(against) {
-        if (!against) m_image.reserve(expected);
+    StoredImage(std::string* into, const std::string* against) : m_into(into), m_against(against) {
+        if (into) into->clear();
     }
     void Add(const uint8_t* bytes, size_t size) {
         const char* chars = reinterpret_cast<const char*>(bytes);
-        if (!m_against) {
-            m_image.append(chars, size);
+        if (m_into) {
+            m_into->append(chars, size);
             return;
         }
         if (m_same && (size > m_against->size() - m_at || std::memcmp(m_against->data() + m_at, chars, size) != 0))
@@ -130,13 +133,12 @@ public:
     void AddLine(const uint8_t* record) { Add(record + sizeof(int32_t), LineRecordSize - sizeof(int32_t)); }
     // What stands instead of bytes that are not there or cannot be read.
     void Mark(const char* mark) { Add(reinterpret_cast<const uint8_t*>(mark), std::strlen(mark)); }
-    std::string Finish() { return std::move(m_image); }
     // Compared: every byte the same as the image kept, and no more of them.
     bool Same() const { return m_same && m_at == m_against->size(); }
 
 private:
+    std::string* m_into;
     const std::string* m_against;
-    std::string m_image;
     size_t m_at = 0;
     bool m_same = true;
 };
@@ -415,6 +417,8 @@ class EncodedLinesMemo {
 public:
     EncodedLinesMemo() : m_outer(s_current), m_number(CurrentDocumentNumber) {
         s_current = this;
+        m_lines.swap(s_spare);  // the room of the last save's lines
+        m_lines.clear();
         FileRec_DettFatt2v out;
         out.NumDoc = m_number;
         out.Stato3 = 'N';
@@ -426,7 +430,10 @@ public:
             EncodeLineRecord(out, m_lines.back().second.data());
         }
     }
-    ~EncodedLinesMemo() { s_current = m_outer; }
+    ~EncodedLinesMemo() {
+        s_current = m_outer;
+        if (s_spare.capacity() == 0) m_lines.swap(s_spare);
+    }
     EncodedLinesMemo(const EncodedLinesMemo&) = delete;
     EncodedLinesMemo& operator=(const EncodedLinesMemo&) = delete;
 
@@ -447,10 +454,12 @@ public:
     }
 
 private:
+    using Lines = std::vector<std::pair<const ARTC*, std::array<uint8_t, LineRecordSize>>>;
     static inline EncodedLinesMemo* s_current = nullptr;
+    static inline Lines s_spare;
     EncodedLinesMemo* m_outer;
     int32_t m_number;
-    std::vector<std::pair<const ARTC*, std::array<uint8_t, LineRecordSize>>> m_lines;
+    Lines m_lines;
 };
 
 }  // namespace
@@ -885,35 +894,46 @@ bool ReadImageOnFile(StoredImage& image) {
 
 // The image gathered; empty when it cannot be read.
 std::string ImageOnFile() {
-    StoredImage image(nullptr, KeyRecordSize + HeaderRecordSize + static_cast<size_t>(CountDocumentLines() + 1) * LineRecordSize);
-    return ReadImageOnFile(image) ? image.Finish() : std::string();
+    std::string gathered;
+    StoredImage image(&gathered, nullptr);
+    return ReadImageOnFile(image) ? gathered : std::string();
 }
 
 // The same image made from the records the last whole write of the main set put on file, when
 // it wrote all of them at the document's number (the caller still holds the write lock it wrote them
 // under, so they are what a read would give); otherwise read back.
-std::string ImageOfWritten() {
+bool ImageOfWritten(StoredImage& image) {
     const WrittenMainSet& written = g_writtenMainSet;
     DocumentKeyRecord key;
     if (written.header && written.lines && written.key) DecodeKeyRecord(written.keyBytes, key);
     if (!written.header || !written.lines || !written.key || key.NumDoc != CurrentDocumentNumber ||
         key.HeaderRecord == NoRecord || (key.FirstLineRecord == NoRecord) != written.chain.empty())
-        return ImageOnFile();
-    StoredImage image(nullptr, KeyRecordSize + HeaderRecordSize + written.chain.size());
+        return ReadImageOnFile(image);
     image.Add(written.keyBytes, KeyRecordSize);
     image.Add(written.headerBytes, HeaderRecordSize);
     for (size_t at = 0; at < written.chain.size(); at += LineRecordSize) image.AddLine(written.chain.data() + at);
-    return image.Finish();
+    return true;
+}
+
+// The current document as the main set holds it now, read (or as the save just wrote it, `written`), is
+// what it is compared with at its next save.
+void RememberShown(bool written) {
+    ShownOnFile& shown = ImageHolder();
+    StoredImage image(&shown.image, nullptr);
+    if (!(written ? ImageOfWritten(image) : ReadImageOnFile(image))) shown.image.clear();
+    shown.fingerprint.clear();
+    shown.kept = true;
+    shown.known = true;
 }
 
 // True (after telling the user) when the document read in this run was saved since by someone else. A
 // document this run did not read is not compared. The caller holds the write lock.
 bool ChangedOnFileSinceShown() {
     const auto shown = g_shownOnFile.find(ShownDocumentName());
-    if (shown == g_shownOnFile.end()) return false;
+    if (shown == g_shownOnFile.end() || !shown->second.known) return false;
     if (shown->second.kept) {
         // Compared as read, nothing gathered.
-        StoredImage now(&shown->second.image);
+        StoredImage now(nullptr, &shown->second.image);
         if (!ReadImageOnFile(now) || now.Same()) return false;
     } else {
         const std::string now = ImageOnFile();
@@ -1027,7 +1047,7 @@ bool LoadDocument() {
     ReadDocumentLines(true, false, false, false, errorText);
     const bool sound = errorText.empty() && CurrentDocumentHeader.REC.NumDoc == CurrentDocumentKey.NumDoc;
     // What was read, as the file holds it, still under the lock it was read under.
-    if (sound) RememberShown(ImageOnFile());
+    if (sound) RememberShown(false);
     UnlockDocumentArchive();
     if (sound) return true;
 
@@ -1052,7 +1072,7 @@ bool LoadDocument() {
         g_keyWriterMayRenumber = true;
         if (!repaired) CurrentDocumentKey = mirrorImage;
     }
-    if (repaired) RememberShown(ImageOnFile());
+    if (repaired) RememberShown(false);
     UnlockDocumentArchive();
     if (!repaired) {
         CurrentDocumentReadOnly = true;
@@ -1103,7 +1123,7 @@ bool SaveDocumentHeader() {
         PutMainSetBack();
     }
     g_keyWriterMayRenumber = true;
-    if (ok) RememberShown(ImageOnFile());
+    if (ok) RememberShown(false);
     UnlockDocumentArchive();
     if (!ok) core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber));
     return ok;
@@ -1180,7 +1200,7 @@ bool SaveDocument(bool isNew) {
     g_keyWriterMayRenumber = true;
     if (ok && changed) AppendLinesToHistory();
     // Under the write lock still held: what this run has just written.
-    if (ok) RememberShown(ImageOfWritten());
+    if (ok) RememberShown(true);
     g_writtenMainSet.armed = false;
     UnlockDocumentArchive();
     return ok;

@@ -122,9 +122,35 @@ const char* RecordFile::Kept::Find(long long offset, size_t size) const {
     return nullptr;
 }
 
+namespace {
+// Room of runs no longer kept, for the next ones (a save keeps the same few records of each file).
+std::vector<std::string>& SpareRuns() {
+    static thread_local std::vector<std::string> spare;
+    return spare;
+}
+}  // namespace
+
+RecordFile::Kept::~Kept() { Forget(); }
+
+void RecordFile::Kept::Forget() {
+    std::vector<std::string>& spare = SpareRuns();
+    for (Run& run : runs)
+        if (spare.size() < 16) spare.push_back(std::move(run.bytes));
+    runs.clear();
+    size = -1;
+    bytes = 0;
+}
+
 void RecordFile::Kept::Remember(long long offset, const void* data, size_t size) {
     if (size == 0 || bytes + size > kMostKeptBytes) return;
-    runs.push_back({offset, std::string(static_cast<const char*>(data), size)});
+    std::vector<std::string>& spare = SpareRuns();
+    std::string kept;
+    if (!spare.empty()) {
+        kept = std::move(spare.back());
+        spare.pop_back();
+    }
+    kept.assign(static_cast<const char*>(data), size);
+    runs.push_back({offset, std::move(kept)});
     bytes += size;
 }
 

@@ -99,6 +99,10 @@ private:
 
     // What KeepWhatIsRead keeps, shared by the handles of one open file.
     struct Kept {
+        Kept() = default;
+        ~Kept();
+        Kept(const Kept&) = delete;
+        Kept& operator=(const Kept&) = delete;
         long long size = -1;  // -1: ask the file
         struct Run {
             long long offset;
@@ -110,7 +114,7 @@ private:
         const char* Find(long long offset, size_t size) const;
         void Remember(long long offset, const void* data, size_t size);
         void Written(long long offset, const void* data, size_t size);
-        void Forget() { size = -1, runs.clear(), bytes = 0; }
+        void Forget();
     };
 
     size_t m_recordSize;
