@@ -121,6 +121,20 @@ protected:
         return true;
     }
 
+    // Another workstation (a process of its own) loads document `number`, changes it with `edit` and
+    // saves it.
+    static bool SavedElsewhere(int number, const std::function<void()>& edit) {
+        ForkedWorkstation other([number, &edit](ForkedWorkstation&) {
+            core::WorkstationNumber = 2;
+            core::IsServerWorkstation = false;
+            CurrentDocumentNumber = number;
+            if (!LoadDocument()) return false;
+            edit();
+            return SaveDocument(false);
+        });
+        return other.Finish();
+    }
+
     // Reads document `number` from one set alone, without repairs.
     static bool ReadFromSet(int number, bool mirror, SavedDocument& out, std::string& errorText) {
         CurrentDocumentNumber = number;
@@ -418,16 +432,10 @@ TEST_F(DocumentConcurrencyTest, ANeighbourSavedElsewhereDoesNotStopASave) {
     ASSERT_TRUE(LoadDocument());
     for (int neighbour : {before, after}) {
         SCOPED_TRACE(neighbour);
-        ForkedWorkstation other([neighbour](ForkedWorkstation&) {
-            core::WorkstationNumber = 2;
-            core::IsServerWorkstation = false;
-            CurrentDocumentNumber = neighbour;
-            if (!LoadDocument()) return false;
+        ASSERT_TRUE(SavedElsewhere(neighbour, [] {
             CurrentDocumentHeader.REC.DestFattNom1 = "ALTROVE";
             CurrentDocumentLines->REC.PRZ += 1;
-            return SaveDocument(false);
-        });
-        ASSERT_TRUE(other.Finish());
+        }));
         messages.Clear();
         CurrentDocumentLines->REC.PRZ += 0.5;
         EXPECT_TRUE(SaveDocument(false));
@@ -458,17 +466,7 @@ TEST_F(DocumentConcurrencyTest, ADocumentShownBeforeTheLastIsStillCompared) {
         ASSERT_TRUE(LoadDocument());
         CurrentDocumentNumber = last;
         ASSERT_TRUE(LoadDocument());
-        if (changedElsewhere) {
-            ForkedWorkstation other([first](ForkedWorkstation&) {
-                core::WorkstationNumber = 2;
-                core::IsServerWorkstation = false;
-                CurrentDocumentNumber = first;
-                if (!LoadDocument()) return false;
-                CurrentDocumentLinesTail->REC.PRZ += 0.01;
-                return SaveDocument(false);
-            });
-            ASSERT_TRUE(other.Finish());
-        }
+        if (changedElsewhere) ASSERT_TRUE(SavedElsewhere(first, [] { CurrentDocumentLinesTail->REC.PRZ += 0.01; }));
         // Back to the first as it is on file now, without showing it again.
         SavedDocument unused;
         std::string error;
