@@ -135,6 +135,16 @@ protected:
         return other.Finish();
     }
 
+    // New invoices of workstation 1, one per variant of `Expected`: their internal numbers.
+    static std::vector<int> SaveNewInvoices(std::initializer_list<int> variants) {
+        std::vector<int> numbers;
+        for (int i : variants) {
+            if (!SaveNewInvoice(1, i)) return {};
+            numbers.push_back(CurrentDocumentNumber);
+        }
+        return numbers;
+    }
+
     // Reads document `number` from one set alone, without repairs.
     static bool ReadFromSet(int number, bool mirror, SavedDocument& out, std::string& errorText) {
         CurrentDocumentNumber = number;
@@ -422,12 +432,9 @@ TEST_F(DocumentConcurrencyTest, ALineChangedElsewhereInPlaceIsSeen) {
 // a change elsewhere to the document before it, or to the one whose lines follow, is not a change
 // of this one, and the save goes on; what the save wrote is then what the next save finds.
 TEST_F(DocumentConcurrencyTest, ANeighbourSavedElsewhereDoesNotStopASave) {
-    ASSERT_TRUE(SaveNewInvoice(1, 2));
-    const int before = CurrentDocumentNumber;
-    ASSERT_TRUE(SaveNewInvoice(1, 5));
-    const int number = CurrentDocumentNumber;
-    ASSERT_TRUE(SaveNewInvoice(1, 8));
-    const int after = CurrentDocumentNumber;
+    const std::vector<int> saved = SaveNewInvoices({2, 5, 8});
+    ASSERT_EQ(saved.size(), 3u);
+    const int before = saved[0], number = saved[1], after = saved[2];
     CurrentDocumentNumber = number;
     ASSERT_TRUE(LoadDocument());
     for (int neighbour : {before, after}) {
@@ -441,12 +448,12 @@ TEST_F(DocumentConcurrencyTest, ANeighbourSavedElsewhereDoesNotStopASave) {
         EXPECT_TRUE(SaveDocument(false));
         EXPECT_FALSE(messages.Contains("stato modificato da un'altra postazione"));
     }
-    const std::vector<double> saved = CurrentAsSaved().prices;
+    const std::vector<double> prices = CurrentAsSaved().prices;
     SavedDocument onFile;
     std::string error;
     for (bool mirror : {false, true}) {
         ASSERT_TRUE(ReadFromSet(number, mirror, onFile, error)) << error;
-        EXPECT_EQ(onFile.prices, saved);
+        EXPECT_EQ(onFile.prices, prices);
     }
     CurrentDocumentNumber = before;
     ASSERT_TRUE(ReadFromSet(before, false, onFile, error)) << error;
@@ -458,14 +465,13 @@ TEST_F(DocumentConcurrencyTest, ANeighbourSavedElsewhereDoesNotStopASave) {
 TEST_F(DocumentConcurrencyTest, ADocumentShownBeforeTheLastIsStillCompared) {
     for (bool changedElsewhere : {true, false}) {
         SCOPED_TRACE(changedElsewhere ? "changed elsewhere" : "left alone");
-        ASSERT_TRUE(SaveNewInvoice(1, 4));
-        const int first = CurrentDocumentNumber;
-        ASSERT_TRUE(SaveNewInvoice(1, 7));
-        const int last = CurrentDocumentNumber;
-        CurrentDocumentNumber = first;
-        ASSERT_TRUE(LoadDocument());
-        CurrentDocumentNumber = last;
-        ASSERT_TRUE(LoadDocument());
+        const std::vector<int> saved = SaveNewInvoices({4, 7});
+        ASSERT_EQ(saved.size(), 2u);
+        const int first = saved[0];
+        for (int shown : saved) {  // the first, then the last
+            CurrentDocumentNumber = shown;
+            ASSERT_TRUE(LoadDocument());
+        }
         if (changedElsewhere) ASSERT_TRUE(SavedElsewhere(first, [] { CurrentDocumentLinesTail->REC.PRZ += 0.01; }));
         // Back to the first as it is on file now, without showing it again.
         SavedDocument unused;
