@@ -10,7 +10,9 @@
 //   invoice, loaded beforehand (not timed);
 // against the baseline: the same records written by a plain program into the same files, one pwrite
 // per record, opening and closing each file once per set as the save does, the small files replaced
-// through a temporary file and a rename, and as many syncs as the save makes. The steps of one save of
+// through a temporary file and a rename, and as many syncs as the save makes. For an existing invoice
+// the two sides write the same pages of the same files, each first in every other round (the first
+// finds the pages clean). The steps of one save of
 // each kind (writes, syncs, renames, removals) are counted through the file layer's fault hook, in
 // a run of their own, and one fdatasync of a line record is timed for what the disk alone costs. A save
 // that issues no sync (the records are written in place; the mirror set keeps them safe from a crash of
@@ -340,19 +342,24 @@ int main(int argc, char** argv) {
         CurrentDocumentNumber = 1 + (round * 7919) % (last - 1);
         LoadDocument();
         FillLines(round % 2 + 2);
-        saved.Time([&] { failures += SaveDocument(false) ? 0 : 1; });
-
-        // The same records written again where the save put them, under the same note.
-        main = ReadImage(CurrentDocumentNumber, false);
-        mirror = ReadImage(CurrentDocumentNumber, true);
+        // The same records written again where the save puts them, under the same note. The side that
+        // goes first changes every round: the first to write a record finds its page clean, the second
+        // finds it just written.
         const std::string note = DocArchivePath("SAL", false);
-        savedPlain.Time([&] {
-            ReplaceSmallFile(note, std::to_string(CurrentDocumentNumber) + "\r\n");
-            WriteSetPlainly(main, false, false, CurrentDocumentNumber, syncsExisting / 2);
-            ::unlink(note.c_str());
-            WriteSetPlainly(mirror, true, false, CurrentDocumentNumber, syncsExisting - syncsExisting / 2);
-            AppendHistoryPlainly(main);
-        });
+        const auto writePlainly = [&] {
+            main = ReadImage(CurrentDocumentNumber, false);
+            mirror = ReadImage(CurrentDocumentNumber, true);
+            savedPlain.Time([&] {
+                ReplaceSmallFile(note, std::to_string(CurrentDocumentNumber) + "\r\n");
+                WriteSetPlainly(main, false, false, CurrentDocumentNumber, syncsExisting / 2);
+                ::unlink(note.c_str());
+                WriteSetPlainly(mirror, true, false, CurrentDocumentNumber, syncsExisting - syncsExisting / 2);
+                AppendHistoryPlainly(main);
+            });
+        };
+        if (round % 2 == 1) writePlainly();
+        saved.Time([&] { failures += SaveDocument(false) ? 0 : 1; });
+        if (round % 2 == 0) writePlainly();
     }
     // Entering the lines of an invoice: their articles are looked up among all of the archive's, in
     // either order; beside it the same lines with no archive to look in.

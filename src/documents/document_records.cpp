@@ -61,7 +61,14 @@ std::string DocArchivePath(const std::string& extension, bool mirror) {
         g_pathMemo->m_folder = core::ResolveFolder(core::SharedDataFolder);
     }
     const std::string& folder = g_pathMemo->m_folder;
-    std::string path = core::BuildPath(!folder.empty() && folder[0] == '/' ? folder : core::SharedDataFolder, name);
+    const bool rooted = !folder.empty() && folder[0] == '/';
+    std::string path;
+    // Only the main key file's name is looked for on disk: it names the document and its save note. Every
+    // other file of the archive is only opened, copied or replaced under the path answered, and each of
+    // those finds by itself a name written on Windows in another case when the name as written is missing.
+    if (rooted && (extension != "KEY" || mirror))
+        path = platform::PlainFilePath(folder.back() == '/' ? folder + name : folder + "/" + name);
+    if (path.empty()) path = core::BuildPath(rooted ? folder : core::SharedDataFolder, name);
     g_pathMemo->m_paths.emplace_back(std::move(question), path);
     return path;
 }
@@ -482,6 +489,8 @@ platform::FileResult OpenFilesMemo::Lend(const std::string& path, bool write, in
         writable = false;
     }
     if (!result) return result;
+    // The save holds the archive's write lock until the files are closed: no one else changes them.
+    file->KeepWhatIsRead();
     to.ShareOpen(*file);
     files.push_back({path, writable, std::move(file)});
     return result;

@@ -35,9 +35,11 @@ inline constexpr const char* EInvoiceStateMarker = "#$*!";
 // Path of a file of the current archive; with mirror the third letter of the extension becomes "_".
 std::string DocArchivePath(const std::string& extension, bool mirror);
 
-// While one lives, DocArchivePath resolves each file's name on disk once (the folder and the spelling
-// of a name written on Windows) and answers the same path again: a save asks for the same few files
-// many times, and no file of the archive is renamed while it holds the archive. Scopes nest.
+// While one lives, DocArchivePath resolves each file's name once and answers the same path again: a save
+// asks for the same few files many times, and no file of the archive is renamed while it holds the
+// archive. The folder and the main key file are looked for on disk (the spelling of a name written on
+// Windows); the other files are answered as written, their openers finding another spelling when that
+// name is missing. Scopes nest.
 class ArchivePathMemo {
 public:
     ArchivePathMemo();
@@ -137,9 +139,12 @@ private:
 // While one lives, a file of the archives opened through RecordFile::OpenRead or OpenWrite stays open
 // until the scope ends, and the next open of the same path uses the same descriptor: one save opens
 // key, header and lines of each set several times over (the check for another workstation's change,
-// the record numbers, each write), all under the one write lock it holds. Sizes are still asked of the
-// file each time. A file replaced whole under its name (a new copy over it) must be forgotten first
-// (Forget) so that the next open finds the new one. Scopes nest; the innermost one keeps the files.
+// the record numbers, each write), all under the one write lock it holds. What the save reads or writes
+// of a kept file, and its size, are kept with it and answered again from memory
+// (platform::RecordFile::KeepWhatIsRead): the check's reads serve the writer, and a write over bytes read
+// puts them back from memory if it fails. A file replaced whole under its name (a new copy over it) must
+// be forgotten first (Forget) so that the next open finds the new one. Scopes nest; the innermost one
+// keeps the files.
 class OpenFilesMemo {
 public:
     OpenFilesMemo();

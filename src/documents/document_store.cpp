@@ -69,42 +69,89 @@ bool OpenForWrite(RecordFile& file, const std::string& extension, bool mirror, c
 bool g_keyWriterMayRenumber = true;
 
 // What each document read in this run held on file when it was read or last saved here, by key file and
-// internal number, as a fingerprint: an existing document is saved only while the file still holds it, so
-// that a save made meanwhile around the locks (another workstation, another program) is never overwritten
-// unseen. A document whose main set this run writes by any other way is not compared until it is read
-// again: what is on file is then this run's own.
-std::map<std::string, std::string> g_shownOnFile;
+// internal number: an existing document is saved only while the file still holds it, so that a save made
+// meanwhile around the locks (another workstation, another program) is never overwritten unseen. The
+// last document read or saved keeps its stored image (key, header and lines as `StoredImage` takes them),
+// compared byte for byte; the others keep the image's fingerprint (SHA-256), made when another document
+// takes their place. A document whose main set this run writes by any other way is not compared until it
+// is read again: what is on file is then this run's own.
+struct ShownOnFile {
+    std::string fingerprint;  // of the image, once the image is no longer kept
+    std::string image;        // kept for the last document alone
+    bool kept = false;
+    bool known = true;  // false once this run wrote the main set otherwise
+};
+std::map<std::string, ShownOnFile> g_shownOnFile;
+std::string g_imageKeptFor;  // the document whose image is kept
 
 std::string ShownDocumentName() {
     return platform::NativePath(DocArchivePath("KEY", false)) + "#" + std::to_string(CurrentDocumentNumber);
 }
 
 void ForgetShownDocument(bool mirror) {
-    if (!mirror) g_shownOnFile.erase(ShownDocumentName());
+    if (mirror) return;
+    const auto shown = g_shownOnFile.find(ShownDocumentName());
+    if (shown != g_shownOnFile.end()) shown->second.known = false;
 }
 
-// The fingerprint of a document's stored bytes, fed in the order the main set is walked: its key record,
-// the header record the key names, then each line record along the chain, its link to the next aside.
-class StoredFingerprint {
+// The entry of the current document, made the one that keeps its image: the one that kept it before keeps
+// its fingerprint instead, and hands on the room of its image.
+ShownOnFile& ImageHolder() {
+    std::string name = ShownDocumentName();
+    if (name == g_imageKeptFor) return g_shownOnFile[std::move(name)];
+    ShownOnFile& holder = g_shownOnFile[name];
+    const auto before = g_shownOnFile.find(g_imageKeptFor);
+    if (before != g_shownOnFile.end() && before->second.kept) {
+        before->second.fingerprint = core::Sha256Hex(before->second.image);
+        before->second.kept = false;
+        holder.image.swap(before->second.image);
+        std::string().swap(before->second.image);
+    }
+    g_imageKeptFor = std::move(name);
+    return holder;
+}
+
+// A document's stored bytes, in the order the main set is walked: its key record, the header record the
+// key names, then each line record along the chain, its link to the next aside. Either gathered into a
+// string (emptied first, its room kept), or compared as they come with an image kept before, without
+// gathering them.
+class StoredImage {
 public:
+    StoredImage(std::string* into, const std::string* against) : m_into(into), m_against(against) {
+        if (into) into->clear();
+    }
     void Add(const uint8_t* bytes, size_t size) {
-        m_digest.Update(std::string_view(reinterpret_cast<const char*>(bytes), size));
+        const char* chars = reinterpret_cast<const char*>(bytes);
+        if (m_into) {
+            m_into->append(chars, size);
+            return;
+        }
+        if (m_same && (size > m_against->size() - m_at || std::memcmp(m_against->data() + m_at, chars, size) != 0))
+            m_same = false;
+        if (m_same) m_at += size;
     }
     void AddLine(const uint8_t* record) { Add(record + sizeof(int32_t), LineRecordSize - sizeof(int32_t)); }
     // What stands instead of bytes that are not there or cannot be read.
-    void Mark(const char* mark) { m_digest.Update(mark); }
-    std::string Finish() { return m_digest.FinishHex(); }
+    void Mark(const char* mark) { Add(reinterpret_cast<const uint8_t*>(mark), std::strlen(mark)); }
+    // Compared: every byte the same as the image kept, and no more of them.
+    bool Same() const { return m_same && m_at == m_against->size(); }
 
 private:
-    core::Sha256 m_digest;
+    std::string* m_into;
+    const std::string* m_against;
+    size_t m_at = 0;
+    bool m_same = true;
 };
 
 // The records the last write of the main set put on file, as written, kept while a save asks for them
-// (`armed`): the fingerprint after a whole save is made from them instead of reading them back. Complete
+// (`armed`): the image after a whole save is made from them instead of reading them back. Complete
 // only when key, header and chain were all written by that one write of the set.
 struct WrittenMainSet {
     bool armed = false;
     bool header = false, lines = false, key = false;
+    // Set by the save around its write of the mirror set, from the same document in memory: the header
+    // bytes written to the main set are the mirror's too.
+    bool headerForMirror = false;
     uint8_t headerBytes[HeaderRecordSize];
     std::vector<uint8_t> chain;  // the line records along the chain, one after the other
     uint8_t keyBytes[KeyRecordSize];
@@ -265,7 +312,10 @@ bool WriteDocumentHeader(bool isNew, bool lock, bool mirror) {
     h.Stato2 = 'N';
     h.NumDoc = h.REC.NumDoc = CurrentDocumentNumber;
     uint8_t bytes[HeaderRecordSize];
-    const bool tooLong = !EncodeHeaderRecord(h, bytes);
+    // The mirror set of a save takes the header the main set was just written with, as encoded then.
+    const bool encoded = mirror && g_writtenMainSet.headerForMirror && g_writtenMainSet.header;
+    if (encoded) std::memcpy(bytes, g_writtenMainSet.headerBytes, HeaderRecordSize);
+    const bool tooLong = !encoded && !EncodeHeaderRecord(h, bytes);
     if (tooLong || !(storedRead ? file.WriteManyOver(CurrentDocumentKey.HeaderRecord, 1, bytes, stored)
                                 : file.Write(CurrentDocumentKey.HeaderRecord, bytes))) {
         if (tooLong)
@@ -291,13 +341,34 @@ namespace {
 // records alone puts them back if its write fails, without reading them again.
 class PendingLineRecords {
 public:
+    // `expected`: the records the save will put, at most (the room each run takes at once). The room of
+    // the runs is kept from one save to the next: a save's buffers are not asked of the system anew.
+    explicit PendingLineRecords(int32_t expected) : m_expected(static_cast<size_t>(std::max(expected, 1))) {
+        m_runs.swap(s_spare);
+    }
+    ~PendingLineRecords() {
+        if (s_spare.empty()) m_runs.swap(s_spare);
+    }
+    PendingLineRecords(const PendingLineRecords&) = delete;
+    PendingLineRecords& operator=(const PendingLineRecords&) = delete;
+
     void Put(int32_t record, const uint8_t* bytes, const uint8_t* old) {
         if (uint8_t* kept = Find(record)) {
             std::memcpy(kept, bytes, LineRecordSize);
             return;
         }
-        if (m_runs.empty() || m_runs.back().first + m_runs.back().count != record) m_runs.push_back({record, 0, {}, {}, true});
-        Run& run = m_runs.back();
+        if (m_used == 0 || m_runs[m_used - 1].first + m_runs[m_used - 1].count != record) {
+            if (m_used == m_runs.size()) m_runs.emplace_back();
+            Run& run = m_runs[m_used++];
+            run.first = record;
+            run.count = 0;
+            run.allRead = true;
+            run.bytes.clear();
+            run.before.clear();
+            run.bytes.reserve(m_expected * LineRecordSize);
+            if (old) run.before.reserve(m_expected * LineRecordSize);
+        }
+        Run& run = m_runs[m_used - 1];
         run.bytes.insert(run.bytes.end(), bytes, bytes + LineRecordSize);
         if (old)
             run.before.insert(run.before.end(), old, old + LineRecordSize);
@@ -306,28 +377,35 @@ public:
         ++run.count;
     }
     uint8_t* Find(int32_t record) {
-        for (Run& run : m_runs)
+        for (size_t i = 0; i < m_used; ++i) {
+            Run& run = m_runs[i];
             if (record >= run.first && record < run.first + run.count)
                 return run.bytes.data() + static_cast<size_t>(record - run.first) * LineRecordSize;
+        }
         return nullptr;
     }
     bool WriteTo(RecordFile& file) const {
-        for (const Run& run : m_runs)
+        for (size_t i = 0; i < m_used; ++i) {
+            const Run& run = m_runs[i];
             if (!(run.allRead ? file.WriteManyOver(run.first, run.count, run.bytes.data(), run.before.data())
                               : file.WriteMany(run.first, run.count, run.bytes.data())))
                 return false;
+        }
         return true;
     }
 
 private:
     struct Run {
-        int32_t first;
-        int32_t count;
+        int32_t first = 0;
+        int32_t count = 0;
         std::vector<uint8_t> bytes;
         std::vector<uint8_t> before;  // the records as read, while allRead
-        bool allRead;
+        bool allRead = true;
     };
-    std::vector<Run> m_runs;
+    size_t m_expected;
+    std::vector<Run> m_runs;  // the first m_used are this save's
+    size_t m_used = 0;
+    static inline std::vector<Run> s_spare;
 };
 
 // The line records of the document being saved, encoded once for the save: the same lines go to the
@@ -339,17 +417,23 @@ class EncodedLinesMemo {
 public:
     EncodedLinesMemo() : m_outer(s_current), m_number(CurrentDocumentNumber) {
         s_current = this;
+        m_lines.swap(s_spare);  // the room of the last save's lines
+        m_lines.clear();
         FileRec_DettFatt2v out;
         out.NumDoc = m_number;
         out.Stato3 = 'N';
         out.NREC_SUCC = NoRecord;
+        m_lines.reserve(static_cast<size_t>(CountDocumentLines()));
         for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
             out.REC_F = node->REC;
             m_lines.push_back({node, {}});
             EncodeLineRecord(out, m_lines.back().second.data());
         }
     }
-    ~EncodedLinesMemo() { s_current = m_outer; }
+    ~EncodedLinesMemo() {
+        s_current = m_outer;
+        if (s_spare.capacity() == 0) m_lines.swap(s_spare);
+    }
     EncodedLinesMemo(const EncodedLinesMemo&) = delete;
     EncodedLinesMemo& operator=(const EncodedLinesMemo&) = delete;
 
@@ -370,10 +454,12 @@ public:
     }
 
 private:
+    using Lines = std::vector<std::pair<const ARTC*, std::array<uint8_t, LineRecordSize>>>;
     static inline EncodedLinesMemo* s_current = nullptr;
+    static inline Lines s_spare;
     EncodedLinesMemo* m_outer;
     int32_t m_number;
-    std::vector<std::pair<const ARTC*, std::array<uint8_t, LineRecordSize>>> m_lines;
+    Lines m_lines;
 };
 
 }  // namespace
@@ -406,9 +492,9 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
     int32_t previous = -1;
     uint8_t buffer[LineRecordSize];
     FileRec_DettFatt2v stored;
-    PendingLineRecords pending;
-    StoredRecordReader reader(file);
     int32_t remaining = CountDocumentLines();
+    PendingLineRecords pending(remaining);
+    StoredRecordReader reader(file);
     size_t index = 0;
 
     for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, --remaining, ++index) {
@@ -743,27 +829,30 @@ void PutMainSetBack() {
     ClearSaveInProgress();
 }
 
-// The fingerprint of the document as the main set holds it now: the bytes of its key record, of the
+// The image of the document as the main set holds it now: the bytes of its key record, of the
 // header record the key names and of each line record along the chain (the link to the next record
 // aside: the chain's order is in the walk). It is a function of the bytes on file alone, made the same
 // way when the document is read, after this run saved it and before the next save, so that any change
 // made meanwhile by someone else shows, and a document left as this run left it always matches. No
-// record is decoded: the check before each save costs the reads alone. Empty when the key or header
+// record is decoded: the check before each save costs the reads alone, and the save's writer finds
+// the same records among what its open files keep. False when the key or header
 // cannot be read (that is the save's own failure to report, not a change). The caller holds the archive
 // lock; the document in memory is not touched.
-std::string FingerprintOnFile() {
-    StoredFingerprint fingerprint;
+bool ReadImageOnFile(StoredImage& image) {
     RecordFile keys(KeyRecordSize);
     if (CurrentDocumentNumber < 1 || !keys.OpenRead(DocArchivePath("KEY", false)) ||
         CurrentDocumentNumber >= keys.Count()) {
         // No key on file: so it stays until someone writes one.
-        fingerprint.Mark("-");
-        return fingerprint.Finish();
+        image.Mark("-");
+        return true;
     }
-    uint8_t key[KeyRecordSize];
-    if (!keys.Read(CurrentDocumentNumber, key)) return {};
+    // The key before it in the same read: a save compares the two (kept by the save's open files).
+    uint8_t pair[2 * KeyRecordSize];
+    const int32_t from = CurrentDocumentNumber > 1 ? CurrentDocumentNumber - 1 : CurrentDocumentNumber;
+    if (!keys.ReadMany(from, CurrentDocumentNumber - from + 1, pair)) return false;
+    const uint8_t* key = pair + (CurrentDocumentNumber - from) * KeyRecordSize;
     keys.Close();
-    fingerprint.Add(key, sizeof key);
+    image.Add(key, KeyRecordSize);
     DocumentKeyRecord stored;
     DecodeKeyRecord(key, stored);
     if (stored.HeaderRecord != NoRecord) {
@@ -771,60 +860,85 @@ std::string FingerprintOnFile() {
         uint8_t header[HeaderRecordSize];
         if (!headers.OpenRead(DocArchivePath("TST", false)) || stored.HeaderRecord < 0 ||
             stored.HeaderRecord >= headers.Count() || !headers.Read(stored.HeaderRecord, header))
-            return {};
-        fingerprint.Add(header, sizeof header);
+            return false;
+        image.Add(header, sizeof header);
     }
     int32_t r = stored.FirstLineRecord;
-    if (r == NoRecord) return fingerprint.Finish();
+    if (r == NoRecord) return true;
     RecordFile lines(LineRecordSize);
     if (!lines.OpenRead(DocArchivePath("DTT", false))) {
-        fingerprint.Mark("?");  // lines that cannot be read are not the lines shown
-        return fingerprint.Finish();
+        image.Mark("?");  // lines that cannot be read are not the lines shown
+        return true;
     }
     StoredRecordReader reader(lines);
     const int32_t count = reader.Count();
+    // The lines in memory tell how many the chain nearly always holds: the first block reads them all.
+    const int32_t expected = CountDocumentLines();
     uint8_t buffer[LineRecordSize];
     for (int32_t steps = 1; r >= 0 && r < std::min(count, NoRecord); ++steps) {
         if (steps > count) {
-            fingerprint.Mark("@");  // a chain that loops back on itself
+            image.Mark("@");  // a chain that loops back on itself
             break;
         }
-        const uint8_t* bytes = reader.Read(r, std::max<int32_t>(16, steps));
+        const uint8_t* bytes = reader.Read(r, std::max<int32_t>({16, steps, expected - steps + 1}));
         if (!bytes && lines.Read(r, buffer)) bytes = buffer;
         if (!bytes) {
-            fingerprint.Mark("?");
+            image.Mark("?");
             break;
         }
-        fingerprint.AddLine(bytes);
+        image.AddLine(bytes);
         r = platform::GetI32(bytes);  // 0: next line record
     }
-    return fingerprint.Finish();
+    return true;
 }
 
-// The same fingerprint made from the records the last whole write of the main set put on file, when
+// The image gathered; empty when it cannot be read.
+std::string ImageOnFile() {
+    std::string gathered;
+    StoredImage image(&gathered, nullptr);
+    return ReadImageOnFile(image) ? gathered : std::string();
+}
+
+// The same image made from the records the last whole write of the main set put on file, when
 // it wrote all of them at the document's number (the caller still holds the write lock it wrote them
 // under, so they are what a read would give); otherwise read back.
-std::string FingerprintOfWritten() {
+bool ImageOfWritten(StoredImage& image) {
     const WrittenMainSet& written = g_writtenMainSet;
     DocumentKeyRecord key;
     if (written.header && written.lines && written.key) DecodeKeyRecord(written.keyBytes, key);
     if (!written.header || !written.lines || !written.key || key.NumDoc != CurrentDocumentNumber ||
         key.HeaderRecord == NoRecord || (key.FirstLineRecord == NoRecord) != written.chain.empty())
-        return FingerprintOnFile();
-    StoredFingerprint fingerprint;
-    fingerprint.Add(written.keyBytes, KeyRecordSize);
-    fingerprint.Add(written.headerBytes, HeaderRecordSize);
-    for (size_t at = 0; at < written.chain.size(); at += LineRecordSize) fingerprint.AddLine(written.chain.data() + at);
-    return fingerprint.Finish();
+        return ReadImageOnFile(image);
+    image.Add(written.keyBytes, KeyRecordSize);
+    image.Add(written.headerBytes, HeaderRecordSize);
+    for (size_t at = 0; at < written.chain.size(); at += LineRecordSize) image.AddLine(written.chain.data() + at);
+    return true;
+}
+
+// The current document as the main set holds it now, read (or as the save just wrote it, `written`), is
+// what it is compared with at its next save.
+void RememberShown(bool written) {
+    ShownOnFile& shown = ImageHolder();
+    StoredImage image(&shown.image, nullptr);
+    if (!(written ? ImageOfWritten(image) : ReadImageOnFile(image))) shown.image.clear();
+    shown.fingerprint.clear();
+    shown.kept = true;
+    shown.known = true;
 }
 
 // True (after telling the user) when the document read in this run was saved since by someone else. A
 // document this run did not read is not compared. The caller holds the write lock.
 bool ChangedOnFileSinceShown() {
     const auto shown = g_shownOnFile.find(ShownDocumentName());
-    if (shown == g_shownOnFile.end()) return false;
-    const std::string now = FingerprintOnFile();
-    if (now.empty() || now == shown->second) return false;
+    if (shown == g_shownOnFile.end() || !shown->second.known) return false;
+    if (shown->second.kept) {
+        // Compared as read, nothing gathered.
+        StoredImage now(nullptr, &shown->second.image);
+        if (!ReadImageOnFile(now) || now.Same()) return false;
+    } else {
+        const std::string now = ImageOnFile();
+        if (now.empty() || core::Sha256Hex(now) == shown->second.fingerprint) return false;
+    }
     core::ReportError("Il documento N. " + std::to_string(CurrentDocumentNumber) +
                       " \xE8 stato modificato da un'altra postazione dopo che \xE8 stato aperto qui: le modifiche "
                       "non sono state salvate. Riaprire il documento per vederlo come \xE8 ora salvato.");
@@ -933,7 +1047,7 @@ bool LoadDocument() {
     ReadDocumentLines(true, false, false, false, errorText);
     const bool sound = errorText.empty() && CurrentDocumentHeader.REC.NumDoc == CurrentDocumentKey.NumDoc;
     // What was read, as the file holds it, still under the lock it was read under.
-    if (sound) g_shownOnFile[ShownDocumentName()] = FingerprintOnFile();
+    if (sound) RememberShown(false);
     UnlockDocumentArchive();
     if (sound) return true;
 
@@ -958,7 +1072,7 @@ bool LoadDocument() {
         g_keyWriterMayRenumber = true;
         if (!repaired) CurrentDocumentKey = mirrorImage;
     }
-    if (repaired) g_shownOnFile[ShownDocumentName()] = FingerprintOnFile();
+    if (repaired) RememberShown(false);
     UnlockDocumentArchive();
     if (!repaired) {
         CurrentDocumentReadOnly = true;
@@ -1009,7 +1123,7 @@ bool SaveDocumentHeader() {
         PutMainSetBack();
     }
     g_keyWriterMayRenumber = true;
-    if (ok) g_shownOnFile[ShownDocumentName()] = FingerprintOnFile();
+    if (ok) RememberShown(false);
     UnlockDocumentArchive();
     if (!ok) core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber));
     return ok;
@@ -1072,7 +1186,10 @@ bool SaveDocument(bool isNew) {
         CurrentDocumentKey = kept;
         // A mirror that cannot take the document is made again from the main set, so that the two
         // agree whenever the save answers success; only when even that fails is the user told.
-        if (!WriteDocumentSet(isNew, true, false, mirrorChanged) && !CopyMainSetToMirror())
+        g_writtenMainSet.headerForMirror = true;
+        const bool mirrorWritten = WriteDocumentSet(isNew, true, false, mirrorChanged);
+        g_writtenMainSet.headerForMirror = false;
+        if (!mirrorWritten && !CopyMainSetToMirror())
             core::ReportError("Nel salvataggio della copia di sicurezza del documento N. " +
                               std::to_string(CurrentDocumentNumber));
         CurrentDocumentKey = mainImage;
@@ -1083,12 +1200,15 @@ bool SaveDocument(bool isNew) {
     g_keyWriterMayRenumber = true;
     if (ok && changed) AppendLinesToHistory();
     // Under the write lock still held: what this run has just written.
-    if (ok) g_shownOnFile[ShownDocumentName()] = FingerprintOfWritten();
+    if (ok) RememberShown(true);
     g_writtenMainSet.armed = false;
     UnlockDocumentArchive();
     return ok;
 }
 
-void ForgetShownDocuments() { g_shownOnFile.clear(); }
+void ForgetShownDocuments() {
+    g_shownOnFile.clear();
+    g_imageKeptFor.clear();
+}
 
 }  // namespace documents

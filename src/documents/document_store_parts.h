@@ -43,7 +43,15 @@ inline std::string NumberText(int n) { return core::FormatNumber(1, false, n); }
 class StoredRecordReader {
 public:
     explicit StoredRecordReader(const RecordFile& file, int32_t mostAhead = 256)
-        : m_file(file), m_count(file.Count()), m_mostAhead(mostAhead) {}
+        : m_file(file), m_count(file.Count()), m_mostAhead(mostAhead) {
+        m_block.swap(Spare());
+    }
+    // The block's room is kept for the next reader: a save reads with several, one after the other.
+    ~StoredRecordReader() {
+        if (Spare().capacity() == 0) m_block.swap(Spare());
+    }
+    StoredRecordReader(const StoredRecordReader&) = delete;
+    StoredRecordReader& operator=(const StoredRecordReader&) = delete;
     // Records in the file when the reader was made: nothing past them is read.
     int32_t Count() const { return m_count; }
     // Record `record`, reading up to `ahead` records from it when it is not at hand; nullptr when it
@@ -62,6 +70,10 @@ public:
     }
 
 private:
+    static std::vector<uint8_t>& Spare() {
+        static thread_local std::vector<uint8_t> spare;
+        return spare;
+    }
     const RecordFile& m_file;
     const int32_t m_count;
     const int32_t m_mostAhead;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <fcntl.h>
@@ -83,6 +84,7 @@ FileResult RecordFile::Open(const std::string& path, FileAccess access, FileLock
         }
     }
     m_fd = fd;
+    m_openedSize = static_cast<long long>(st.st_size);
     return {};
 }
 
@@ -91,6 +93,13 @@ void RecordFile::ShareOpen(const RecordFile& other) {
     m_fd = other.m_fd;
     m_shared = m_fd >= 0;
     m_path = other.m_path;
+    m_kept = other.m_kept;
+}
+
+void RecordFile::KeepWhatIsRead() {
+    if (m_fd < 0 || m_kept) return;
+    m_kept = std::make_shared<Kept>();
+    m_kept->size = m_openedSize;
 }
 
 void RecordFile::Close() {
@@ -98,6 +107,63 @@ void RecordFile::Close() {
     if (m_fd >= 0 && !m_shared) ::close(m_fd);
     m_fd = -1;
     m_shared = false;
+    m_kept.reset();
+}
+
+namespace {
+// Bytes kept for one open file at most: a save's records with room to spare.
+constexpr size_t kMostKeptBytes = size_t(1) << 20;
+}  // namespace
+
+const char* RecordFile::Kept::Find(long long offset, size_t size) const {
+    for (const Run& run : runs)
+        if (offset >= run.offset && offset + static_cast<long long>(size) <= run.offset + static_cast<long long>(run.bytes.size()))
+            return run.bytes.data() + (offset - run.offset);
+    return nullptr;
+}
+
+namespace {
+// Room of runs no longer kept, for the next ones (a save keeps the same few records of each file).
+std::vector<std::string>& SpareRuns() {
+    static thread_local std::vector<std::string> spare;
+    return spare;
+}
+}  // namespace
+
+RecordFile::Kept::~Kept() { Forget(); }
+
+void RecordFile::Kept::Forget() {
+    std::vector<std::string>& spare = SpareRuns();
+    for (Run& run : runs)
+        if (spare.size() < 16) spare.push_back(std::move(run.bytes));
+    runs.clear();
+    size = -1;
+    bytes = 0;
+}
+
+void RecordFile::Kept::Remember(long long offset, const void* data, size_t size) {
+    if (size == 0 || bytes + size > kMostKeptBytes) return;
+    std::vector<std::string>& spare = SpareRuns();
+    std::string kept;
+    if (!spare.empty()) {
+        kept = std::move(spare.back());
+        spare.pop_back();
+    }
+    kept.assign(static_cast<const char*>(data), size);
+    runs.push_back({offset, std::move(kept)});
+    bytes += size;
+}
+
+void RecordFile::Kept::Written(long long offset, const void* data, size_t size) {
+    const long long end = offset + static_cast<long long>(size);
+    for (Run& run : runs) {
+        const long long runEnd = run.offset + static_cast<long long>(run.bytes.size());
+        const long long from = std::max(offset, run.offset), to = std::min(end, runEnd);
+        if (from < to)
+            std::memcpy(run.bytes.data() + (from - run.offset), static_cast<const char*>(data) + (from - offset),
+                        static_cast<size_t>(to - from));
+    }
+    if (this->size >= 0 && end > this->size) this->size = end;
 }
 
 FileResult RecordFile::Finish() {
@@ -113,8 +179,10 @@ FileResult RecordFile::Finish() {
 }
 
 long long RecordFile::Size() const {
+    if (m_fd >= 0 && m_kept && m_kept->size >= 0) return m_kept->size;
     struct stat st {};
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return -1;
+    if (m_kept) m_kept->size = static_cast<long long>(st.st_size);
     return static_cast<long long>(st.st_size);
 }
 
@@ -134,6 +202,12 @@ int32_t RecordFile::Count() const {
 FileResult RecordFile::ReadAt(long long offset, void* data, size_t size) const {
     if (m_fd < 0 || offset < 0) return Failed(FileStep::Read, EBADF);
     auto* out = static_cast<char*>(data);
+    if (m_kept) {
+        if (const char* kept = m_kept->Find(offset, size)) {
+            std::memcpy(out, kept, size);
+            return {};
+        }
+    }
     size_t done = 0;
     while (done < size) {
         const ssize_t n = ::pread(m_fd, out + done, size - done, static_cast<off_t>(offset + done));
@@ -142,6 +216,7 @@ FileResult RecordFile::ReadAt(long long offset, void* data, size_t size) const {
         if (n == 0) return Failed(FileStep::Read, 0);  // the file ends before the record does
         done += static_cast<size_t>(n);
     }
+    if (m_kept) m_kept->Remember(offset, out, size);
     return {};
 }
 
@@ -154,8 +229,10 @@ FileResult RecordFile::Overwrite(long long offset, const void* data, size_t size
     // A write that fails leaves the file as it was: past the old end it is cut back, so the file never
     // keeps a piece of a record; in place the bytes it had are put back (read first, for that, unless
     // the caller has just read them: the file then holds them whole).
-    const long long oldSize = known ? offset + static_cast<long long>(size) : Size();
+    // Bytes kept of this range are what the file holds there (forgotten only once put back).
     std::string read;
+    if (!known && m_kept) known = m_kept->Find(offset, size);
+    const long long oldSize = known ? offset + static_cast<long long>(size) : Size();
     std::string_view before;
     if (known) {
         before = std::string_view(static_cast<const char*>(known), size);
@@ -164,7 +241,10 @@ FileResult RecordFile::Overwrite(long long offset, const void* data, size_t size
         if (ReadAt(offset, read.data(), read.size())) before = read;
     }
     const int error = WriteAll(m_fd, m_path, offset, data, size);
-    if (error == 0) return {};
+    if (error == 0) {
+        if (m_kept) m_kept->Written(offset, data, size);
+        return {};
+    }
     if (!before.empty()) {
         const auto* old = before.data();
         for (size_t done = 0; done < before.size();) {
@@ -178,11 +258,13 @@ FileResult RecordFile::Overwrite(long long offset, const void* data, size_t size
         while (::ftruncate(m_fd, static_cast<off_t>(oldSize)) != 0 && errno == EINTR) {
         }
     }
+    if (m_kept) m_kept->Forget();  // what the file holds now is asked again
     return Failed(FileStep::Write, error);
 }
 
 FileResult RecordFile::TruncateAt(long long size) {
     if (m_fd < 0 || size < 0) return Failed(FileStep::Truncate, EBADF);
+    if (m_kept) m_kept->Forget();
     if (AskFaultHook(FileStep::Truncate, m_path, size, nullptr, 0) != FileFault::None)
         return Failed(FileStep::Truncate, EIO);
     for (;;) {

@@ -15,7 +15,9 @@
 // Whole files are never rewritten here: they go through WholeFileWriter (whole_file.h).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file_result.h"
 
@@ -47,6 +49,12 @@ public:
     // Reads and writes through `other`'s open descriptor without owning it: closing this one leaves
     // `other` open. `other` stays open as long as this one is used (the caller keeps both).
     void ShareOpen(const RecordFile& other);
+    // For a file this process alone writes while it is open (the caller holds the lock that keeps every
+    // other writer out until it closes it): its size is taken from the open, and the bytes read or
+    // written through it, or through a handle sharing it, are kept and answered again without asking the
+    // file; a write over kept bytes puts them back from memory if it fails. A failed write or a cut
+    // makes the file be asked again. What is kept is bounded (reads past the bound go to the file).
+    void KeepWhatIsRead();
     // Closes without looking back (the failure paths); Finish reports an error the system kept for
     // the close (network folders report some write errors only there).
     void Close();
@@ -89,9 +97,31 @@ private:
     // WriteAt; `known`, when given, holds the `size` bytes the file has at `offset` now.
     FileResult Overwrite(long long offset, const void* data, size_t size, const void* known);
 
+    // What KeepWhatIsRead keeps, shared by the handles of one open file.
+    struct Kept {
+        Kept() = default;
+        ~Kept();
+        Kept(const Kept&) = delete;
+        Kept& operator=(const Kept&) = delete;
+        long long size = -1;  // -1: ask the file
+        struct Run {
+            long long offset;
+            std::string bytes;
+        };
+        std::vector<Run> runs;
+        size_t bytes = 0;
+        // The `size` bytes at `offset` when one run holds them all; nullptr otherwise.
+        const char* Find(long long offset, size_t size) const;
+        void Remember(long long offset, const void* data, size_t size);
+        void Written(long long offset, const void* data, size_t size);
+        void Forget();
+    };
+
     size_t m_recordSize;
     int m_fd = -1;
     bool m_shared = false;  // m_fd belongs to another RecordFile
+    long long m_openedSize = -1;  // the size the open's own status gave
+    std::shared_ptr<Kept> m_kept;
     std::string m_path;
 };
 

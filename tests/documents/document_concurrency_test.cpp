@@ -121,6 +121,30 @@ protected:
         return true;
     }
 
+    // Another workstation (a process of its own) loads document `number`, changes it with `edit` and
+    // saves it.
+    static bool SavedElsewhere(int number, const std::function<void()>& edit) {
+        ForkedWorkstation other([number, &edit](ForkedWorkstation&) {
+            core::WorkstationNumber = 2;
+            core::IsServerWorkstation = false;
+            CurrentDocumentNumber = number;
+            if (!LoadDocument()) return false;
+            edit();
+            return SaveDocument(false);
+        });
+        return other.Finish();
+    }
+
+    // New invoices of workstation 1, one per variant of `Expected`: their internal numbers.
+    static std::vector<int> SaveNewInvoices(std::initializer_list<int> variants) {
+        std::vector<int> numbers;
+        for (int i : variants) {
+            if (!SaveNewInvoice(1, i)) return {};
+            numbers.push_back(CurrentDocumentNumber);
+        }
+        return numbers;
+    }
+
     // Reads document `number` from one set alone, without repairs.
     static bool ReadFromSet(int number, bool mirror, SavedDocument& out, std::string& errorText) {
         CurrentDocumentNumber = number;
@@ -401,6 +425,62 @@ TEST_F(DocumentConcurrencyTest, ALineChangedElsewhereInPlaceIsSeen) {
         CurrentDocumentNumber = number;
         ASSERT_TRUE(LoadDocument());
         EXPECT_TRUE(SaveDocument(false));
+    }
+}
+
+// A save reads its neighbours' records with its own (the key before it, lines that follow its chain):
+// a change elsewhere to the document before it, or to the one whose lines follow, is not a change
+// of this one, and the save goes on; what the save wrote is then what the next save finds.
+TEST_F(DocumentConcurrencyTest, ANeighbourSavedElsewhereDoesNotStopASave) {
+    const std::vector<int> saved = SaveNewInvoices({2, 5, 8});
+    ASSERT_EQ(saved.size(), 3u);
+    const int before = saved[0], number = saved[1], after = saved[2];
+    CurrentDocumentNumber = number;
+    ASSERT_TRUE(LoadDocument());
+    for (int neighbour : {before, after}) {
+        SCOPED_TRACE(neighbour);
+        ASSERT_TRUE(SavedElsewhere(neighbour, [] {
+            CurrentDocumentHeader.REC.DestFattNom1 = "ALTROVE";
+            CurrentDocumentLines->REC.PRZ += 1;
+        }));
+        messages.Clear();
+        CurrentDocumentLines->REC.PRZ += 0.5;
+        EXPECT_TRUE(SaveDocument(false));
+        EXPECT_FALSE(messages.Contains("stato modificato da un'altra postazione"));
+    }
+    const std::vector<double> prices = CurrentAsSaved().prices;
+    SavedDocument onFile;
+    std::string error;
+    for (bool mirror : {false, true}) {
+        ASSERT_TRUE(ReadFromSet(number, mirror, onFile, error)) << error;
+        EXPECT_EQ(onFile.prices, prices);
+    }
+    CurrentDocumentNumber = before;
+    ASSERT_TRUE(ReadFromSet(before, false, onFile, error)) << error;
+    EXPECT_EQ(CurrentDocumentHeader.REC.DestFattNom1, "ALTROVE");
+}
+
+// Only the last document shown keeps its stored bytes; one shown before it is compared by what it kept
+// of them: a change made elsewhere since it was shown is still refused, and without one it is saved.
+TEST_F(DocumentConcurrencyTest, ADocumentShownBeforeTheLastIsStillCompared) {
+    for (bool changedElsewhere : {true, false}) {
+        SCOPED_TRACE(changedElsewhere ? "changed elsewhere" : "left alone");
+        const std::vector<int> saved = SaveNewInvoices({4, 7});
+        ASSERT_EQ(saved.size(), 2u);
+        const int first = saved[0];
+        for (int shown : saved) {  // the first, then the last
+            CurrentDocumentNumber = shown;
+            ASSERT_TRUE(LoadDocument());
+        }
+        if (changedElsewhere) ASSERT_TRUE(SavedElsewhere(first, [] { CurrentDocumentLinesTail->REC.PRZ += 0.01; }));
+        // Back to the first as it is on file now, without showing it again.
+        SavedDocument unused;
+        std::string error;
+        ASSERT_TRUE(ReadFromSet(first, false, unused, error)) << error;
+        CurrentDocumentHeader.REC.DestFattNom1 += " qui";
+        messages.Clear();
+        EXPECT_EQ(SaveDocument(false), !changedElsewhere);
+        EXPECT_EQ(messages.Contains("stato modificato da un'altra postazione"), changedElsewhere);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -150,6 +151,36 @@ TEST_F(DocumentMirrorTest, AMirrorThatCannotBeWrittenIsCopiedFromTheMainSet) {
         EXPECT_EQ(ReadPath(ArchiveFile("TST")), ReadPath(ArchiveFile("TST", true)));
     }
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// In an archive whose files are spelled in lower case, every kind of save writes those files: no file
+// of another spelling appears beside them, and the two sets agree.
+TEST_F(DocumentMirrorTest, SavesInALowerCaseArchiveWriteItsOwnFiles) {
+    SaveNew(1, 7, "Prima", 3);
+    const std::string folder = core::GetFolderOfPath(ArchiveFile("KEY"));
+    auto lower = [](std::string name) {
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    };
+    std::vector<std::string> names;
+    for (const platform::FolderEntry& e : platform::ListFolder(folder)) {
+        ASSERT_EQ(std::rename((folder + "/" + e.name).c_str(), (folder + "/" + lower(e.name)).c_str()), 0);
+        names.push_back(lower(e.name));
+    }
+    std::sort(names.begin(), names.end());
+    Resave(1, "Rinominata");
+    SaveNew(2, 8, "Seconda", 2);
+    CurrentDocumentNumber = 1;
+    ASSERT_TRUE(LoadDocument());
+    CurrentDocumentHeader.REC.DestFattNom1 = "Solo testata";
+    ASSERT_TRUE(SaveDocumentHeader());
+    std::vector<std::string> after;
+    for (const platform::FolderEntry& e : platform::ListFolder(folder)) after.push_back(e.name);
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, names);
+    ExpectSetsAgree(2);
+    EXPECT_EQ(Read(1, false).name, "Solo testata");
+    EXPECT_EQ(Read(2, false).lines.size(), 2u);
 }
 
 // A rewrite killed in the middle of writing its lines, in an archive whose files are spelled in lower

@@ -181,6 +181,50 @@ TEST_F(FileLayerTest, AFailedWriteLeavesTheFileAsItWas) {
     EXPECT_EQ(Slurp(path), "XXXXZZZZ");
 }
 
+// A file this process alone writes keeps what was read and written through any handle sharing it:
+// reads and sizes are answered from memory and follow every write, a failed write over kept bytes puts
+// them back, and after a failed write or a cut the file is asked again.
+TEST_F(FileLayerTest, AFileKeptWhileWrittenAloneFollowsItsOwnWrites) {
+    const std::string path = Path("FT_18A1.DTT");
+    Spill(path, "AAAABBBBCCCC");
+    RecordFile owner(4);
+    ASSERT_TRUE(owner.Open(path, FileAccess::ReadWrite));
+    owner.KeepWhatIsRead();
+    char got[9] = {};
+    ASSERT_TRUE(owner.ReadMany(0, 2, got));
+    // Read once: a change made behind the handle is not asked for again (no one else may write it).
+    Spill(path, "aaaabbbbCCCC");
+    ASSERT_TRUE(owner.ReadMany(0, 2, got));
+    EXPECT_EQ(std::string(got, 8), "AAAABBBB");
+    Spill(path, "AAAABBBBCCCC");
+
+    RecordFile borrower(4);
+    borrower.ShareOpen(owner);
+    ASSERT_TRUE(borrower.Write(1, "XXXX"));  // over a kept record
+    ASSERT_TRUE(borrower.Write(3, "DDDD"));  // past the end
+    EXPECT_EQ(owner.Count(), 4);
+    ASSERT_TRUE(owner.ReadMany(0, 2, got));
+    EXPECT_EQ(std::string(got, 8), "AAAAXXXX");
+    EXPECT_EQ(Slurp(path), "AAAAXXXXCCCCDDDD");
+
+    // A torn write over kept bytes: they go back, and the next read asks the file.
+    FaultAt torn{FileStep::Write, 1, FileFault::Torn};
+    Inject(torn);
+    EXPECT_FALSE(owner.WriteMany(0, 2, "YYYYZZZZ"));
+    SetFileFaultHook({});
+    EXPECT_EQ(Slurp(path), "AAAAXXXXCCCCDDDD");
+    Spill(path, "EEEEXXXXCCCCDDDD");
+    ASSERT_TRUE(owner.ReadMany(0, 2, got));
+    EXPECT_EQ(std::string(got, 8), "EEEEXXXX");
+
+    ASSERT_TRUE(borrower.Truncate(1));
+    EXPECT_EQ(owner.Count(), 1);
+    EXPECT_FALSE(owner.Read(1, got)) << "a cut record is not answered from memory";
+    borrower.Close();
+    ASSERT_TRUE(owner.Write(1, "FFFF"));
+    EXPECT_EQ(Slurp(path), "EEEEFFFF");
+}
+
 TEST_F(FileLayerTest, CountsAreWholeRecordsAndShortReadsSaySo) {
     const std::string path = Path("NumDocPA.Arc");
     Spill(path, std::string(125, 'z'));  // two records of 60 and a torn tail of 5
