@@ -118,6 +118,9 @@ TFormRiepil::TFormRiepil(DocumentSummary& summary, QWidget* parent)
     LayoutColumns();
     // 3.
     FillRows();
+    // The lines grid takes its widths when the window shows (the saved ones or the automatic sizing):
+    // the lines of the first row, listed before that, need no sizing of their own.
+    JvSg2->setProperty(kLinesColumnsSized, true);
     JvSg->setCurrentCell(1, 1);
     m_helpTopic = SummaryHelpTopic(summary.Mode());
     setWindowTitle(Q(SummaryTitle(summary.Mode(), EInvoiceStepForSummary) + GetSeriesCaptionSuffix()));
@@ -128,6 +131,8 @@ TFormRiepil::TFormRiepil(DocumentSummary& summary, QWidget* parent)
     m_summary.ComputeTotals();
     ShowTotals();
     RefreshSelection();
+    // No lines listed yet: the first listing, after the show, sizes the grid to its contents.
+    if (m_listedNumber == 0) JvSg2->setProperty(kLinesColumnsSized, false);
 }
 
 void TFormRiepil::Build() {
