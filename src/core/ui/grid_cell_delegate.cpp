@@ -1,13 +1,18 @@
 #include "core/ui/grid_cell_delegate.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTableWidget>
+#include <QTextLayout>
+#include <cmath>
+#include <optional>
 #include <utility>
 
 #include "core/text_lists.h"
@@ -168,6 +173,92 @@ std::string GridCellDelegate::FieldName(const QModelIndex& index) const {
 
 QString GridCellDelegate::TextBeforeEdit(const QModelIndex& index) const {
     return index == m_lastEdited ? m_textBefore : index.data(Qt::EditRole).toString();
+}
+
+void GridCellDelegate::SetTextColour(QStyleOptionViewItem* option, const QColor& colour) const {
+    // The palette's colour group in use is not part of its contents: the cell keeps its own.
+    const QPalette::ColorGroup group = option->palette.currentColorGroup();
+    const qint64 base = option->palette.cacheKey();
+    for (const ColouredPalette& made : m_colouredPalettes) {
+        if (made.base == base && made.text == colour) {
+            option->palette = made.palette;
+            option->palette.setCurrentColorGroup(group);
+            return;
+        }
+    }
+    option->palette.setColor(QPalette::Text, colour);
+    // A grid paints a few colours; a palette changed since then leaves its palettes behind.
+    if (m_colouredPalettes.size() >= 16) m_colouredPalettes.clear();
+    m_colouredPalettes.push_back({base, colour, option->palette});
+}
+
+void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (!m_quickPaint) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // What QStyledItemDelegate::paint does, with the quick way tried first.
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    if (PaintPlainTextCell(painter, cell)) return;
+    const QWidget* widget = cell.widget;
+    (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+}
+
+bool PaintPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    // The one style whose painting of cells this follows (and is checked against); a style sheet or a
+    // proxy is another class.
+    if (qstrcmp(style->metaObject()->className(), "QFusionStyle") != 0) return false;
+    if (option.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration))
+        return false;
+    if (option.state & (QStyle::State_HasFocus | QStyle::State_Editing)) return false;
+    if (option.direction != Qt::LeftToRight) return false;
+    const Qt::Alignment horizontal = option.displayAlignment & Qt::AlignHorizontal_Mask;
+    if ((option.displayAlignment & Qt::AlignVertical_Mask) != Qt::AlignVCenter ||
+        (horizontal != Qt::AlignLeft && horizontal != Qt::AlignRight && horizontal != Qt::AlignHCenter))
+        return false;
+    for (const QChar c : option.text)
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) return false;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+    // The text laid out as the style lays it out; one that needs a second line, is cut short or would
+    // stand off the pixel grid is left to the style.
+    std::optional<QTextLayout> layout;
+    int lineHeight = 0;
+    if (!option.text.isEmpty()) {
+        QTextOption textOption;
+        textOption.setWrapMode(option.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap
+                                                                                 : QTextOption::ManualWrap);
+        textOption.setTextDirection(option.direction);
+        textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+        layout.emplace(option.text, option.font);
+        layout->setTextOption(textOption);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        line.setLineWidth(textRect.width());
+        line.setPosition(QPointF(0, 0));
+        const bool whole = line.textLength() == option.text.size();
+        const qreal width = line.naturalTextWidth(), height = line.height();
+        layout->endLayout();
+        if (!whole || width >= textRect.width() - 1 || height != std::floor(height)) return false;
+        lineHeight = int(height);
+    }
+    painter->save();
+    painter->setClipRect(option.rect);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+    if (layout) {
+        QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
+        painter->setPen(option.palette.color(
+            group, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect placed =
+            QStyle::alignedRect(option.direction, Qt::AlignVCenter, QSize(textRect.width(), lineHeight), textRect);
+        layout->draw(painter, QPointF(textRect.x(), placed.y()));
+    }
+    painter->restore();
+    return true;
 }
 
 std::string TextBeforeEdit(const QAbstractItemView* grid, int row, int col) {
