@@ -2,6 +2,7 @@
 // take the quick way, and a user must not see which way a cell was painted.
 #include <QApplication>
 #include <QHeaderView>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QStyleFactory>
@@ -129,7 +130,42 @@ TEST_F(GridCellPaintTest, QuickCellsLookAsTheStylePaintsThem) {
     }
 }
 
-TEST_F(GridCellPaintTest, OnlyPlainCellsThatFitAreTakenTheQuickWay) {
+// Texts cut short, in narrow columns of each alignment (left, right, centred: see StyleCell), however the
+// grid cuts them, and texts that fit to the pixel or miss by one; in rows of one line and of two (where a
+// wrapped text shows a second line, itself cut short), wrapped and not.
+TEST_F(GridCellPaintTest, CutShortCellsLookAsTheStylePaintsThem) {
+    const struct {
+        Qt::TextElideMode mode;
+        const char* what;
+    } modes[] = {{Qt::ElideRight, "cut at the right"},
+                 {Qt::ElideLeft, "cut at the left"},
+                 {Qt::ElideMiddle, "cut in the middle"},
+                 {Qt::ElideNone, "not cut"}};
+    for (const int rowHeight : {18, 30, 40}) {
+        MakeGrids({rowHeight, 0, ""});
+        const int textWidth = QFontMetrics(m_quick->font()).horizontalAdvance("Rossi Mario");
+        const int margin = m_style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_quick.get()) + 1;
+        for (const bool wrap : {true, false}) {
+            for (const auto& mode : modes) {
+                for (QTableWidget* grid : {m_reference.get(), m_quick.get()}) {
+                    grid->setWordWrap(wrap);
+                    grid->setTextElideMode(mode.mode);
+                    // Around the width the text needs, then well below it.
+                    const int widths[] = {textWidth + 2 * margin + 1, textWidth + 2 * margin,
+                                          textWidth + 2 * margin - 1, textWidth / 2, 30, 45, 60, 26};
+                    for (int c = 0; c < 8; ++c) grid->setColumnWidth(c, widths[c]);
+                    for (int r = 0; r < 24; r += 2)
+                        for (int c = 0; c < 8; ++c)
+                            grid->setItem(r, c, new QTableWidgetItem(r % 4 ? "Rossi Mario" : "Via Roma 12 Citt\u00E0"));
+                }
+                ExpectSameLook(std::string(mode.what) + (wrap ? ", wrapped" : "") + ", row height " +
+                               std::to_string(rowHeight));
+            }
+        }
+    }
+}
+
+TEST_F(GridCellPaintTest, OnlyPlainOneLineCellsAreTakenTheQuickWay) {
     MakeGrids({18, 0, ""});
     QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
@@ -143,6 +179,7 @@ TEST_F(GridCellPaintTest, OnlyPlainCellsThatFitAreTakenTheQuickWay) {
         if (!text.isEmpty()) o.features |= QStyleOptionViewItem::HasDisplay;
         o.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         o.state |= QStyle::State_Enabled;
+        o.showDecorationSelected = true;  // as a table view paints its cells
         return o;
     };
     struct Case {
@@ -155,8 +192,12 @@ TEST_F(GridCellPaintTest, OnlyPlainCellsThatFitAreTakenTheQuickWay) {
         {"an empty cell", [](QStyleOptionViewItem& o) { o.text.clear(); }, true},
         {"right-aligned", [](QStyleOptionViewItem& o) { o.displayAlignment = Qt::AlignRight | Qt::AlignVCenter; }, true},
         {"selected", [](QStyleOptionViewItem& o) { o.state |= QStyle::State_Selected; }, true},
-        {"cut short", [](QStyleOptionViewItem& o) { o.rect.setWidth(30); }, false},
+        {"cut short", [](QStyleOptionViewItem& o) { o.rect.setWidth(30); }, true},
+        {"text area of its own", [](QStyleOptionViewItem& o) { o.showDecorationSelected = false; }, false},
+        {"wrapped", [](QStyleOptionViewItem& o) { o.features |= QStyleOptionViewItem::WrapText; }, true},
+        {"not wrapped", [](QStyleOptionViewItem& o) { o.features &= ~QStyleOptionViewItem::WrapText; }, true},
         {"two lines", [](QStyleOptionViewItem& o) { o.text = QString("Rossi") + QChar::LineSeparator + "Mario"; }, false},
+        {"variants of a text", [](QStyleOptionViewItem& o) { o.text = QString("Rossi Mario") + QChar(0x9C) + "Rossi"; }, false},
         {"focus frame", [](QStyleOptionViewItem& o) { o.state |= QStyle::State_HasFocus; }, false},
         {"open editor", [](QStyleOptionViewItem& o) { o.state |= QStyle::State_Editing; }, false},
         {"check box", [](QStyleOptionViewItem& o) { o.features |= QStyleOptionViewItem::HasCheckIndicator; }, false},

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,7 +12,6 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QTextLayout>
-#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -214,36 +214,94 @@ bool PaintPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
     if (option.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration))
         return false;
     if (option.state & (QStyle::State_HasFocus | QStyle::State_Editing)) return false;
-    if (option.direction != Qt::LeftToRight) return false;
+    if (option.direction != Qt::LeftToRight || !option.showDecorationSelected) return false;
     const Qt::Alignment horizontal = option.displayAlignment & Qt::AlignHorizontal_Mask;
     if ((option.displayAlignment & Qt::AlignVertical_Mask) != Qt::AlignVCenter ||
         (horizontal != Qt::AlignLeft && horizontal != Qt::AlignRight && horizontal != Qt::AlignHCenter))
         return false;
+    // Line breaks, and the mark that separates the variants of a text cut short, are left to the style.
     for (const QChar c : option.text)
-        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) return false;
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            return false;
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
-    // The text laid out as the style lays it out; one that needs a second line, is cut short or would
-    // stand off the pixel grid is left to the style.
-    std::optional<QTextLayout> layout;
-    int lineHeight = 0;
+    const int width = textRect.width();
+    QTextOption textOption;
+    textOption.setWrapMode(option.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap
+                                                                             : QTextOption::ManualWrap);
+    textOption.setTextDirection(option.direction);
+    textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+    // The text laid out as the style lays it out to see what the cell can show: lines of the cell's width
+    // while the next one would still fit in its height. A text that fits on one line is drawn from this
+    // layout; any other is cut short line by line as the style cuts it and laid out again, as the style
+    // draws it.
+    std::optional<QTextLayout> layout, shortened;
+    QPointF at;
     if (!option.text.isEmpty()) {
-        QTextOption textOption;
-        textOption.setWrapMode(option.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap
-                                                                                 : QTextOption::ManualWrap);
-        textOption.setTextDirection(option.direction);
-        textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
         layout.emplace(option.text, option.font);
         layout->setTextOption(textOption);
+        int lastVisible = -1;
         layout->beginLayout();
-        QTextLine line = layout->createLine();
-        line.setLineWidth(textRect.width());
-        line.setPosition(QPointF(0, 0));
-        const bool whole = line.textLength() == option.text.size();
-        const qreal width = line.naturalTextWidth(), height = line.height();
+        qreal height = 0;
+        for (int i = 0;; ++i) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            if (height + line.height() > textRect.height()) {
+                lastVisible = layout->createLine().isValid() ? i : -1;
+                break;
+            }
+        }
         layout->endLayout();
-        if (!whole || width >= textRect.width() - 1 || height != std::floor(height)) return false;
-        lineHeight = int(height);
+        const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment,
+                                                 layout->boundingRect().size().toSize(), textRect);
+        at = QPointF(textRect.x(), placed.top());
+        const int lineCount = layout->lineCount();
+        if (lineCount == 1 && lastVisible < 0 && layout->lineAt(0).naturalTextWidth() <= width &&
+            layout->lineAt(0).height() + placed.top() > textRect.top()) {
+            // Shown whole: the style lays the same text out the same way again to draw it.
+        } else {
+            QString shown;
+            height = 0;
+            const QFontMetrics metrics(option.font);
+            for (int i = 0; i < lineCount; ++i) {
+                const QTextLine line = layout->lineAt(i);
+                height += line.height();
+                if (height + placed.top() <= textRect.top()) {  // above the cell's text area
+                    at.ry() += line.height();
+                    continue;
+                }
+                QString text = option.text.mid(line.textStart(), line.textLength());
+                bool cutLast = lastVisible == i;
+                const bool cut = line.naturalTextWidth() > width;
+                // The last line the cell shows whole ends the text when less than half the next would show.
+                if (!cut && i + 1 < lineCount &&
+                    static_cast<int>(height + layout->lineAt(i + 1).height() / 2) + placed.top() >
+                        textRect.height() + textRect.top())
+                    cutLast = true;
+                if (cut || cutLast) {
+                    if (cutLast) text += QChar(0x2026);
+                    shown += metrics.elidedText(text, option.textElideMode, width);
+                    if (i < lineCount - 1 && !shown.endsWith(QChar::LineSeparator)) shown += QChar::LineSeparator;
+                } else {
+                    shown += text;
+                }
+                if (height + placed.top() >= textRect.bottom() || (lastVisible >= 0 && lastVisible == i)) break;
+            }
+            shortened.emplace(shown, option.font);
+            shortened->setTextOption(textOption);
+            shortened->beginLayout();
+            height = 0;
+            for (QTextLine line = shortened->createLine(); line.isValid(); line = shortened->createLine()) {
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, height));
+                height += line.height();
+            }
+            shortened->endLayout();
+        }
     }
     painter->save();
     painter->setClipRect(option.rect);
@@ -253,9 +311,7 @@ bool PaintPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
         if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
         painter->setPen(option.palette.color(
             group, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        const QRect placed =
-            QStyle::alignedRect(option.direction, Qt::AlignVCenter, QSize(textRect.width(), lineHeight), textRect);
-        layout->draw(painter, QPointF(textRect.x(), placed.y()));
+        (shortened ? *shortened : *layout).draw(painter, at);
     }
     painter->restore();
     return true;

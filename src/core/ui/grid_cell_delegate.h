@@ -60,10 +60,11 @@ private:
     bool m_quickPaint = false;
 };
 
-// Paints a cell of one line of text that fits (or of no text), with no check box, icon, focus frame or
-// open editor, as the program's style paints it, pixel for pixel, but laying its text out once where the
-// style lays it out three times (to place it, to see whether it must be cut short, to draw it). Returns
-// false, having painted nothing, for any other cell and under any other style: the style paints those.
+// Paints a cell of one line of text (or of no text), with no check box, icon, focus frame or open editor,
+// as the program's style paints it, pixel for pixel, but laying its text out once where the style lays it
+// out three times (to place it, to see whether it must be cut short, to draw it); a text cut short is laid
+// out once more. Returns false, having painted nothing, for any other cell and under any other style: the
+// style paints those.
 bool PaintPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option);
 
 // Gives the grid the program's cell editor (grids with their own delegate derive it from GridCellDelegate),
