@@ -204,10 +204,12 @@ TEST_F(GridCellPaintTest, OnlyPlainOneLineCellsAreTakenTheQuickWay) {
         {"top-aligned", [](QStyleOptionViewItem& o) { o.displayAlignment = Qt::AlignLeft | Qt::AlignTop; }, false},
         {"right to left", [](QStyleOptionViewItem& o) { o.direction = Qt::RightToLeft; }, false},
     };
+    // On a Qt whose painting of cells it was not checked against, the style paints them all.
+    const bool checkedQt = QByteArray(qVersion()).startsWith("6.4.");
     for (const Case& c : cases) {
         QStyleOptionViewItem o = option("Rossi Mario", 160);
         c.change(o);
-        EXPECT_EQ(core::PaintPlainTextCell(&painter, o), c.quick) << c.what;
+        EXPECT_EQ(core::PaintPlainTextCell(&painter, o), c.quick && checkedQt) << c.what;
     }
     // Another style paints its own cells.
     std::unique_ptr<QStyle> windows(QStyleFactory::create("Windows"));

@@ -206,6 +206,10 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 }
 
 bool PaintPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
+    // The steps followed are those of the Qt this runs on, checked pixel for pixel against it; another
+    // version may place or cut texts otherwise, so there the style paints every cell.
+    static const bool checkedQt = QByteArray(qVersion()).startsWith("6.4.");
+    if (!checkedQt) return false;
     const QWidget* widget = option.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
     // The one style whose painting of cells this follows (and is checked against); a style sheet or a
