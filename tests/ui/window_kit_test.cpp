@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "core/folders.h"
+#include "core/last_values.h"
 #include "core/paths.h"
 #include "core/two_column_table.h"
 #include "core/ui/grid_text_item.h"

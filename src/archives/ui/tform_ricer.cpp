@@ -75,7 +75,7 @@ protected:
         const int background = m_window->CellBackground(index.row(), index.column());
         if (background >= 0) option->backgroundBrush = QColor::fromRgb(core::DelphiColorToRgb(background));
         const int text = m_window->CellTextColour(index.column());
-        if (text >= 0) option->palette.setColor(QPalette::Text, QColor::fromRgb(core::DelphiColorToRgb(text)));
+        if (text >= 0) SetTextColour(option, QColor::fromRgb(core::DelphiColorToRgb(text)));
     }
 
 private:

@@ -1,13 +1,18 @@
 #include "core/ui/grid_cell_delegate.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTableWidget>
+#include <QTextLayout>
+#include <optional>
 #include <utility>
 
 #include "core/text_lists.h"
@@ -168,6 +173,152 @@ std::string GridCellDelegate::FieldName(const QModelIndex& index) const {
 
 QString GridCellDelegate::TextBeforeEdit(const QModelIndex& index) const {
     return index == m_lastEdited ? m_textBefore : index.data(Qt::EditRole).toString();
+}
+
+void GridCellDelegate::SetTextColour(QStyleOptionViewItem* option, const QColor& colour) const {
+    // The palette's colour group in use is not part of its contents: the cell keeps its own.
+    const QPalette::ColorGroup group = option->palette.currentColorGroup();
+    const qint64 base = option->palette.cacheKey();
+    for (const ColouredPalette& made : m_colouredPalettes) {
+        if (made.base == base && made.text == colour) {
+            option->palette = made.palette;
+            option->palette.setCurrentColorGroup(group);
+            return;
+        }
+    }
+    option->palette.setColor(QPalette::Text, colour);
+    // A grid paints a few colours; a palette changed since then leaves its palettes behind.
+    if (m_colouredPalettes.size() >= 16) m_colouredPalettes.clear();
+    m_colouredPalettes.push_back({base, colour, option->palette});
+}
+
+void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (!m_quickPaint) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // What QStyledItemDelegate::paint does, with the quick way tried first.
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    if (PaintPlainTextCell(painter, cell)) return;
+    const QWidget* widget = cell.widget;
+    (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+}
+
+bool PaintPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
+    // The steps followed are those of the Qt this runs on, checked pixel for pixel against it; another
+    // version may place or cut texts otherwise, so there the style paints every cell.
+    static const bool checkedQt = QByteArray(qVersion()).startsWith("6.4.");
+    if (!checkedQt) return false;
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    // The one style whose painting of cells this follows (and is checked against); a style sheet or a
+    // proxy is another class.
+    if (qstrcmp(style->metaObject()->className(), "QFusionStyle") != 0) return false;
+    if (option.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration))
+        return false;
+    if (option.state & (QStyle::State_HasFocus | QStyle::State_Editing)) return false;
+    if (option.direction != Qt::LeftToRight || !option.showDecorationSelected) return false;
+    const Qt::Alignment horizontal = option.displayAlignment & Qt::AlignHorizontal_Mask;
+    if ((option.displayAlignment & Qt::AlignVertical_Mask) != Qt::AlignVCenter ||
+        (horizontal != Qt::AlignLeft && horizontal != Qt::AlignRight && horizontal != Qt::AlignHCenter))
+        return false;
+    // Line breaks, and the mark that separates the variants of a text cut short, are left to the style.
+    for (const QChar c : option.text)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            return false;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+    const int width = textRect.width();
+    QTextOption textOption;
+    textOption.setWrapMode(option.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap
+                                                                             : QTextOption::ManualWrap);
+    textOption.setTextDirection(option.direction);
+    textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+    // The text laid out as the style lays it out to see what the cell can show: lines of the cell's width
+    // while the next one would still fit in its height. A text that fits on one line is drawn from this
+    // layout; any other is cut short line by line as the style cuts it and laid out again, as the style
+    // draws it.
+    std::optional<QTextLayout> layout, shortened;
+    QPointF at;
+    if (!option.text.isEmpty()) {
+        layout.emplace(option.text, option.font);
+        layout->setTextOption(textOption);
+        int lastVisible = -1;
+        layout->beginLayout();
+        qreal height = 0;
+        for (int i = 0;; ++i) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            if (height + line.height() > textRect.height()) {
+                lastVisible = layout->createLine().isValid() ? i : -1;
+                break;
+            }
+        }
+        layout->endLayout();
+        const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment,
+                                                 layout->boundingRect().size().toSize(), textRect);
+        at = QPointF(textRect.x(), placed.top());
+        const int lineCount = layout->lineCount();
+        if (lineCount == 1 && lastVisible < 0 && layout->lineAt(0).naturalTextWidth() <= width &&
+            layout->lineAt(0).height() + placed.top() > textRect.top()) {
+            // Shown whole: the style lays the same text out the same way again to draw it.
+        } else {
+            QString shown;
+            height = 0;
+            const QFontMetrics metrics(option.font);
+            for (int i = 0; i < lineCount; ++i) {
+                const QTextLine line = layout->lineAt(i);
+                height += line.height();
+                if (height + placed.top() <= textRect.top()) {  // above the cell's text area
+                    at.ry() += line.height();
+                    continue;
+                }
+                QString text = option.text.mid(line.textStart(), line.textLength());
+                bool cutLast = lastVisible == i;
+                const bool cut = line.naturalTextWidth() > width;
+                // The last line the cell shows whole ends the text when less than half the next would show.
+                if (!cut && i + 1 < lineCount &&
+                    static_cast<int>(height + layout->lineAt(i + 1).height() / 2) + placed.top() >
+                        textRect.height() + textRect.top())
+                    cutLast = true;
+                if (cut || cutLast) {
+                    if (cutLast) text += QChar(0x2026);
+                    shown += metrics.elidedText(text, option.textElideMode, width);
+                    if (i < lineCount - 1 && !shown.endsWith(QChar::LineSeparator)) shown += QChar::LineSeparator;
+                } else {
+                    shown += text;
+                }
+                if (height + placed.top() >= textRect.bottom() || (lastVisible >= 0 && lastVisible == i)) break;
+            }
+            shortened.emplace(shown, option.font);
+            shortened->setTextOption(textOption);
+            shortened->beginLayout();
+            height = 0;
+            for (QTextLine line = shortened->createLine(); line.isValid(); line = shortened->createLine()) {
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, height));
+                height += line.height();
+            }
+            shortened->endLayout();
+        }
+    }
+    painter->save();
+    painter->setClipRect(option.rect);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+    if (layout) {
+        QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
+        painter->setPen(option.palette.color(
+            group, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        (shortened ? *shortened : *layout).draw(painter, at);
+    }
+    painter->restore();
+    return true;
 }
 
 std::string TextBeforeEdit(const QAbstractItemView* grid, int row, int col) {

@@ -14,8 +14,10 @@
 // of a selected cell on a click opens it on the click itself, not after the double-click time, so no key
 // typed right after the click is lost.
 #include <QStyledItemDelegate>
+#include <QPalette>
 #include <QPersistentModelIndex>
 #include <string>
+#include <vector>
 
 class QAbstractItemView;
 
@@ -35,14 +37,35 @@ public:
     // The text the cell held before the last edit committed into it; the cell's text when the last edit
     // was in another cell.
     QString TextBeforeEdit(const QModelIndex& index) const;
+    // With quick paint on, cells PaintPlainTextCell can paint are painted by it (the others as before):
+    // for the grids of lists of thousands of rows.
+    void SetQuickPaint(bool on) { m_quickPaint = on; }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
+    // Gives the cell's text the colour (for initStyleOption). The palettes made are kept for the grid's
+    // palette they came from, so painting a screen of cells copies no palette.
+    void SetTextColour(QStyleOptionViewItem* option, const QColor& colour) const;
 
 private:
     mutable QPersistentModelIndex m_lastEdited;
     mutable QString m_textBefore;
+    struct ColouredPalette {
+        qint64 base;
+        QColor text;
+        QPalette palette;
+    };
+    mutable std::vector<ColouredPalette> m_colouredPalettes;
+    bool m_quickPaint = false;
 };
+
+// Paints a cell of one line of text (or of no text), with no check box, icon, focus frame or open editor,
+// as the program's style paints it, pixel for pixel, but laying its text out once where the style lays it
+// out three times (to place it, to see whether it must be cut short, to draw it); a text cut short is laid
+// out once more. Returns false, having painted nothing, for any other cell and under any other style: the
+// style paints those.
+bool PaintPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option);
 
 // Gives the grid the program's cell editor (grids with their own delegate derive it from GridCellDelegate),
 // and a table view the opening of a selected cell's editor on the click.

@@ -20,6 +20,10 @@ public:
     // view once, or update the view).
     void Set(std::string_view text, bool rightAligned = false);
 
+    // The cell's text in the program's 8-bit form; null when a text set through QTableWidgetItem is the
+    // cell's text.
+    const std::string* Cp1252Text() const { return m_textSet ? nullptr : &m_text; }
+
     QVariant data(int role) const override;
     void setData(int role, const QVariant& value) override;
     QTableWidgetItem* clone() const override;

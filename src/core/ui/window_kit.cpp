@@ -282,6 +282,14 @@ void AutoSize(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int l
             // The cell's text as the grid's readers see it: a text the code page holds whole reads back
             // unchanged, so it is measured as it stands.
             const QTableWidgetItem* item = grid->item(r, c);
+            // A cell filled in the program's form reads back as the same text: measured without converting.
+            const std::string* filled = item && item->type() == GridTextItem::Type && cutChars <= 0
+                                            ? static_cast<const GridTextItem*>(item)->Cp1252Text()
+                                            : nullptr;
+            if (filled) {
+                widest = std::max(widest, measure.OfCp1252(*filled));
+                continue;
+            }
             QString text = item ? item->text() : QString();
             if (!platform::IsCp1252Text(text)) text = platform::ToQt(platform::FromQt(text));
             if (cutChars > 0) text = text.left(cutChars);
@@ -394,6 +402,7 @@ namespace {
 struct FontWidths {
     QFont font;
     QHash<QString, int> widths;
+    QHash<QByteArray, int> cp1252Widths;
 };
 constexpr qsizetype kMaxKeptWidths = 200000;
 
@@ -404,17 +413,27 @@ TextWidths::TextWidths(const QFont& font) : m_metrics(font) {
     for (const auto& kept : fonts) {
         if (kept->font == font && kept->font.resolveMask() == font.resolveMask()) {
             m_widths = &kept->widths;
+            m_cp1252Widths = &kept->cp1252Widths;
             if (m_widths->size() > kMaxKeptWidths) m_widths->clear();
+            if (m_cp1252Widths->size() > kMaxKeptWidths) m_cp1252Widths->clear();
             return;
         }
     }
-    fonts.push_back(std::make_unique<FontWidths>(FontWidths{font, {}}));
+    fonts.push_back(std::make_unique<FontWidths>(FontWidths{font, {}, {}}));
     m_widths = &fonts.back()->widths;
+    m_cp1252Widths = &fonts.back()->cp1252Widths;
 }
 
 int TextWidths::Of(const QString& text) {
     auto at = m_widths->constFind(text);
     if (at == m_widths->constEnd()) at = m_widths->insert(text, m_metrics.horizontalAdvance(text));
+    return *at;
+}
+
+int TextWidths::OfCp1252(const std::string& text) {
+    auto at = m_cp1252Widths->constFind(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
+    if (at == m_cp1252Widths->constEnd())
+        at = m_cp1252Widths->insert(QByteArray(text.data(), qsizetype(text.size())), Of(platform::ToQt(text)));
     return *at;
 }
 
@@ -429,10 +448,16 @@ QuietGrid::~QuietGrid() {
 }
 
 GridFiller::GridFiller(QTableWidget* grid)
-    : m_grid(grid), m_fixedRows(GridFixedRows(grid)), m_fixedCols(GridFixedCols(grid)), m_quiet(grid) {}
+    : m_grid(grid),
+      m_fixedRows(GridFixedRows(grid)),
+      m_fixedCols(GridFixedCols(grid)),
+      m_rows(grid->rowCount()),
+      m_cols(grid->columnCount()),
+      m_fixedBrush(ToQColor(GridFixedColor)),
+      m_quiet(grid) {}
 
 void GridFiller::Set(int row, int col, const std::string& text) {
-    if (row < 0 || col < 0 || row >= m_grid->rowCount() || col >= m_grid->columnCount()) return;
+    if (row < 0 || col < 0 || row >= m_rows || col >= m_cols) return;
     if (QTableWidgetItem* item = m_grid->item(row, col)) {
         if (item->type() == GridTextItem::Type) static_cast<GridTextItem*>(item)->Set(text);
         else item->setText(platform::ToQt(text));
@@ -442,7 +467,7 @@ void GridFiller::Set(int row, int col, const std::string& text) {
     auto* item = new GridTextItem(text);
     if (row < m_fixedRows || col < m_fixedCols) {
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        item->setBackground(ToQColor(GridFixedColor));
+        item->setBackground(m_fixedBrush);
     }
     m_grid->setItem(row, col, item);
 }

@@ -6,6 +6,7 @@
 // program counts them, row 0 holding the column titles. Qt's own headers are hidden; the first
 // `fixedRows` rows and `fixedCols` columns (dynamic properties, 1 and 0 unless set with SetGridFixed)
 // are drawn in the fixed colour and are not editable.
+#include <QBrush>
 #include <QFontMetrics>
 #include <QHash>
 #include <QStringList>
@@ -122,10 +123,13 @@ class TextWidths {
 public:
     explicit TextWidths(const QFont& font);
     int Of(const QString& text);
+    // The same for a text in the program's 8-bit form, found without converting it.
+    int OfCp1252(const std::string& text);
 
 private:
     QFontMetrics m_metrics;
     QHash<QString, int>* m_widths;
+    QHash<QByteArray, int>* m_cp1252Widths;
 };
 
 // Writes many cells at once, as lists of thousands of rows are filled: the grid stays quiet while the
@@ -140,6 +144,8 @@ public:
 private:
     QTableWidget* m_grid;
     int m_fixedRows, m_fixedCols;
+    int m_rows, m_cols;  // the grid's size cannot change while the filler lives
+    QBrush m_fixedBrush;
     QuietGrid m_quiet;
 };
 

@@ -33,7 +33,9 @@ void ClickLabel::mousePressEvent(QMouseEvent* event) {
 
 ListGridDelegate::ListGridDelegate(QTableWidget* grid, int firstDataColumn,
                                    std::function<ListCellStyle(int column)> style)
-    : core::GridCellDelegate(grid), m_grid(grid), m_firstDataColumn(firstDataColumn), m_style(std::move(style)) {}
+    : core::GridCellDelegate(grid), m_grid(grid), m_firstDataColumn(firstDataColumn), m_style(std::move(style)) {
+    SetQuickPaint(true);
+}
 
 void ListGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     core::GridCellDelegate::initStyleOption(option, index);
@@ -41,7 +43,7 @@ void ListGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
     const ListCellStyle style = m_style ? m_style(column) : ListCellStyle{};
     if (style.rightAligned) option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
     if (row < 1 || column < m_firstDataColumn) return;
-    if (style.textColour >= 0) option->palette.setColor(QPalette::Text, Colour(style.textColour));
+    if (style.textColour >= 0) SetTextColour(option, Colour(style.textColour));
     if (core::IsGridSearchHitRow(row)) {
         option->backgroundBrush = core::IsGridSearchHit(row, column) ? QColor(0, 242, 0) : QColor(166, 255, 166);
         option->state &= ~QStyle::State_Selected;

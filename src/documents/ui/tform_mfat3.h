@@ -260,6 +260,9 @@ void ReadLinesQuestionGrid();
 // The lines of the current document in an outside grid (the document summary): with
 // withDocumentColumns the document number and year of each line first, else the row number.
 void ListDocumentLines(QTableWidget* grid, bool withDocumentColumns, bool sales, bool seriesAlways);
+// The grid property that tells ListDocumentLines the grid's columns are sized already (it sizes them to
+// their contents the first time it fills the grid, and sets the property).
+inline constexpr const char* kLinesColumnsSized = "linesColumnsSized";
 // Colours and alignment of that grid: font colour of a column, background of a cell, right-aligned.
 int32_t LinesListHelper1(int column);
 int32_t LinesListHelper2(int column, int row);

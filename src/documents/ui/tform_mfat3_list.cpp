@@ -97,8 +97,8 @@ void ListDocumentLines(QTableWidget* grid, bool withDocumentColumns, bool sales,
     }
     // Each grid is sized to its contents the first time it is filled; later fillings keep the widths
     // the user may have set.
-    if (!grid->property("linesColumnsSized").toBool()) {
-        grid->setProperty("linesColumnsSized", true);
+    if (!grid->property(kLinesColumnsSized).toBool()) {
+        grid->setProperty(kLinesColumnsSized, true);
         grid->resizeColumnsToContents();
     }
 }

@@ -64,7 +64,7 @@ using platform::Q;
 // The colours and alignment of the lines grid of the lines window, for the lines of the current row.
 class LinesDelegate : public core::GridCellDelegate {
 public:
-    using core::GridCellDelegate::GridCellDelegate;
+    explicit LinesDelegate(QObject* parent) : core::GridCellDelegate(parent) { SetQuickPaint(true); }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -73,7 +73,7 @@ protected:
         if (row < 1 || column < 1) return;
         if (LinesListHelper3(column)) option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
         const unsigned int text = core::DelphiColorToRgb(LinesListHelper1(column));
-        option->palette.setColor(QPalette::Text, QColor((text >> 16) & 0xFF, (text >> 8) & 0xFF, text & 0xFF));
+        SetTextColour(option, QColor((text >> 16) & 0xFF, (text >> 8) & 0xFF, text & 0xFF));
         const unsigned int back = core::DelphiColorToRgb(LinesListHelper2(column, row));
         option->backgroundBrush = QColor((back >> 16) & 0xFF, (back >> 8) & 0xFF, back & 0xFF);
     }
@@ -118,6 +118,9 @@ TFormRiepil::TFormRiepil(DocumentSummary& summary, QWidget* parent)
     LayoutColumns();
     // 3.
     FillRows();
+    // The lines grid takes its widths when the window shows (the saved ones or the automatic sizing):
+    // the lines of the first row, listed before that, need no sizing of their own.
+    JvSg2->setProperty(kLinesColumnsSized, true);
     JvSg->setCurrentCell(1, 1);
     m_helpTopic = SummaryHelpTopic(summary.Mode());
     setWindowTitle(Q(SummaryTitle(summary.Mode(), EInvoiceStepForSummary) + GetSeriesCaptionSuffix()));
@@ -128,6 +131,8 @@ TFormRiepil::TFormRiepil(DocumentSummary& summary, QWidget* parent)
     m_summary.ComputeTotals();
     ShowTotals();
     RefreshSelection();
+    // No lines listed yet: the first listing, after the show, sizes the grid to its contents.
+    if (m_listedNumber == 0) JvSg2->setProperty(kLinesColumnsSized, false);
 }
 
 void TFormRiepil::Build() {
