@@ -8,7 +8,7 @@ namespace platform {
 
 void* MapLargePages(std::size_t bytes, std::size_t alignment) {
     // Mapped with room to spare, then the parts before and after the aligned range are given back.
-    const std::size_t mapped = bytes + alignment;
+    const std::size_t mapped = bytes + (alignment > large_pages_detail::kPage ? alignment : 0);
     void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
@@ -16,7 +16,8 @@ void* MapLargePages(std::size_t bytes, std::size_t alignment) {
     if (aligned > start) ::munmap(raw, aligned - start);
     const std::uintptr_t end = start + mapped;
     if (end > aligned + bytes) ::munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
-    (void)::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    // Every page at once (a system without this fills them as they are first written).
+    (void)::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_POPULATE_WRITE);
     return reinterpret_cast<void*>(aligned);
 }
 

@@ -1,15 +1,17 @@
 #pragma once
 // Memory for the large tables a first look fills at once (the names of a folder of fifty thousand
-// files, the index of a register of as many records): backed by large pages where the system allows
-// them, so that filling a table takes a few page faults instead of one per 4 KB page, which on a first
-// build cost more than the work itself.
+// files, the index of a register of as many records, the copies of them read from disk): mapped and
+// filled in one call to the system, so that a table costs no page fault per 4 KB page, which on a first
+// build cost more than the work itself (a fault per page is several microseconds on a virtual machine).
+// Tables of 2 MB or more are aligned so that the system may back them by large pages where it has them
+// at hand; they are not asked for, since finding one on a busy machine can cost milliseconds.
 #include <cstddef>
 #include <new>
 
 namespace platform {
 
 // `bytes` (a multiple of `alignment`, a power of two of at least a page) of new memory aligned on
-// `alignment`, asked to be backed by large pages; throws std::bad_alloc when none can be had.
+// `alignment`, its pages filled at once; throws std::bad_alloc when none can be had.
 void* MapLargePages(std::size_t bytes, std::size_t alignment);
 // Gives back what MapLargePages gave, with the same `bytes`.
 void UnmapLargePages(void* memory, std::size_t bytes) noexcept;
@@ -26,13 +28,17 @@ constexpr bool kPlain = false;
 #else
 constexpr bool kPlain = false;
 #endif
+constexpr std::size_t kPage = 4096;
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
-constexpr std::size_t kFromBytes = std::size_t(1) << 20;  // smaller tables: the ordinary heap
+constexpr std::size_t kFromBytes = std::size_t(128) << 10;  // smaller tables: the ordinary heap
 constexpr bool Large(std::size_t bytes) { return !kPlain && bytes >= kFromBytes; }
-constexpr std::size_t Rounded(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+constexpr std::size_t Alignment(std::size_t bytes) { return bytes >= kLargePage ? kLargePage : kPage; }
+constexpr std::size_t Rounded(std::size_t bytes) {
+    return (bytes + Alignment(bytes) - 1) / Alignment(bytes) * Alignment(bytes);
+}
 }  // namespace large_pages_detail
 
-// The allocator of such tables (std::vector, std::basic_string): from 1 MB on, large pages.
+// The allocator of such tables (std::vector, std::basic_string): from 128 KB on, mapped and filled at once.
 template <typename T>
 struct LargeTableAllocator {
     using value_type = T;
@@ -43,8 +49,7 @@ struct LargeTableAllocator {
     T* allocate(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
         if (!large_pages_detail::Large(bytes)) return static_cast<T*>(::operator new(bytes));
-        return static_cast<T*>(
-            MapLargePages(large_pages_detail::Rounded(bytes), large_pages_detail::kLargePage));
+        return static_cast<T*>(MapLargePages(large_pages_detail::Rounded(bytes), large_pages_detail::Alignment(bytes)));
     }
     void deallocate(T* p, std::size_t n) noexcept {
         const std::size_t bytes = n * sizeof(T);
