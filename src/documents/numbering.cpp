@@ -301,6 +301,7 @@ public:
         body.Put(state);
         body.Put(began);
         body.Put(granularity);
+        body.Put(HashProbe());
         body.Put(covered);
         body.Put(static_cast<uint64_t>(m_path.size()));
         body.PutBytes(m_first.data(), m_first.size());
@@ -337,9 +338,10 @@ private:
         platform::CopyReader read(body);
         platform::FileState recorded;
         int64_t began = 0, granularity = 0;
-        uint64_t covered = 0, pathLength = 0;
+        uint64_t probe = 0, covered = 0, pathLength = 0;
         std::array<uint8_t, XmlRegisterRecordSize> first{}, last{};
-        if (!read.Take(recorded) || !read.Take(began) || !read.Take(granularity) || !read.Take(covered) ||
+        if (!read.Take(recorded) || !read.Take(began) || !read.Take(granularity) || !read.Take(probe) ||
+            probe != HashProbe() || !read.Take(covered) ||
             !read.Take(pathLength) || !read.TakeBytes(first.data(), first.size()) ||
             !read.TakeBytes(last.data(), last.size()))
             return false;
@@ -360,6 +362,10 @@ private:
         m_copied = recorded;
         return true;
     }
+
+    // The hash of a fixed name: a copy made by a program whose hash of names differs (another build of
+    // the standard library) holds keys that say nothing to this one.
+    static uint64_t HashProbe() { return std::hash<std::string>{}("IT01234567890_PROVA"); }
 
     static uint64_t DocumentKey(uint16_t year, int32_t number, uint8_t series) {
         return (uint64_t{year} << 40) | (uint64_t{series} << 32) | static_cast<uint32_t>(number);

@@ -292,6 +292,10 @@ bool FoldsCase(const std::string& folder, const std::string& entry, const struct
 constexpr std::string_view kNamesCopyKind = "FoldName";
 constexpr size_t kNamesCopyMax = size_t{256} << 20;
 
+// The hash of a fixed name: a copy made by a program whose hash of names differs (another build of the
+// standard library) holds hashes that say nothing to this one.
+uint64_t HashProbe() { return static_cast<uint64_t>(FoldedHash("it01234567890_prova.xml")); }
+
 // "<parent>/<folder name>.nomi~"; empty for a folder without a parent in its path.
 std::string NamesCopyPath(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -309,10 +313,12 @@ bool TakeNamesCopy(const std::string& folder, const FileState& now, CaseNote& no
     CopyReader read(body);
     FileState recorded;
     int64_t began = 0, granularity = 0;
+    uint64_t probe = 0;
     uint32_t slotCount = 0, pathLength = 0;
-    if (!read.Take(recorded) || !read.Take(began) || !read.Take(granularity) || !read.Take(slotCount) ||
-        !read.Take(pathLength))
+    if (!read.Take(recorded) || !read.Take(began) || !read.Take(granularity) || !read.Take(probe) ||
+        !read.Take(slotCount) || !read.Take(pathLength))
         return false;
+    if (probe != HashProbe()) return false;  // made by a program that hashes names otherwise
     if (!(recorded == now) || !Settled(recorded, began, std::max(granularity, TimestampGranularityNs()))) return false;
     const char* table = read.TakeSpan(size_t{slotCount} * sizeof(uint32_t));
     const char* recordedPath = read.TakeSpan(pathLength);
@@ -536,6 +542,7 @@ bool KeepFolderNoteCopy(const std::string& folderPath) {
     body.Put(state);
     body.Put(began);
     body.Put(granularity);
+    body.Put(HashProbe());
     body.Put(static_cast<uint32_t>(note.folded.SlotCount()));
     body.Put(static_cast<uint32_t>(folder.size()));
     body.PutBytes(note.folded.Slots(), note.folded.SlotCount() * sizeof(uint32_t));

@@ -11,9 +11,12 @@
 namespace platform {
 
 // `bytes` (a multiple of `alignment`, a power of two of at least a page) of new memory aligned on
-// `alignment`, its pages filled at once; throws std::bad_alloc when none can be had.
+// `alignment`, asked to be backed by large pages (blocks filled bit by bit, as the element memory's);
+// throws std::bad_alloc when none can be had.
 void* MapLargePages(std::size_t bytes, std::size_t alignment);
-// Gives back what MapLargePages gave, with the same `bytes`.
+// The same, its pages filled at once instead (tables filled whole as soon as they are made).
+void* MapFilledPages(std::size_t bytes, std::size_t alignment);
+// Gives back what MapLargePages or MapFilledPages gave, with the same `bytes`.
 void UnmapLargePages(void* memory, std::size_t bytes) noexcept;
 
 namespace large_pages_detail {
@@ -49,7 +52,7 @@ struct LargeTableAllocator {
     T* allocate(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
         if (!large_pages_detail::Large(bytes)) return static_cast<T*>(::operator new(bytes));
-        return static_cast<T*>(MapLargePages(large_pages_detail::Rounded(bytes), large_pages_detail::Alignment(bytes)));
+        return static_cast<T*>(MapFilledPages(large_pages_detail::Rounded(bytes), large_pages_detail::Alignment(bytes)));
     }
     void deallocate(T* p, std::size_t n) noexcept {
         const std::size_t bytes = n * sizeof(T);
