@@ -415,7 +415,9 @@ protected:
     static void Write(const std::string& bytes, const char* mode, long offset = -1) {
         FILE* f = std::fopen(GetXmlRegisterPath().c_str(), mode);
         ASSERT_NE(f, nullptr);
-        if (offset >= 0) ASSERT_EQ(std::fseek(f, offset, SEEK_SET), 0);
+        if (offset >= 0) {
+            ASSERT_EQ(std::fseek(f, offset, SEEK_SET), 0);
+        }
         ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
         std::fclose(f);
     }
