@@ -249,8 +249,11 @@ public:
         constexpr long long kBlockRecords = 512;
         std::vector<uint8_t> block;
         XmlRegisterRecord stored;
+        // The documents' index follows the names' only where it was made with them (an index taken from a
+        // copy holds the names alone: a build looks names up, the documents are asked for on a deletion).
+        const bool documents = m_byDocument.Size() == static_cast<size_t>(m_covered);
         m_byName.Reserve(static_cast<size_t>(count));
-        m_byDocument.Reserve(static_cast<size_t>(count));
+        if (documents) m_byDocument.Reserve(static_cast<size_t>(count));
         for (long long first = m_covered; first < count; first += kBlockRecords) {
             const long long records = std::min(kBlockRecords, count - first);
             block.resize(static_cast<size_t>(records) * XmlRegisterRecordSize);
@@ -263,7 +266,7 @@ public:
                 DecodeXmlRegisterRecord(at, stored);
                 const auto record = static_cast<uint32_t>(first + i);
                 m_byName.Add(std::hash<std::string>{}(stored.name));
-                m_byDocument.Add(DocumentKey(stored.year, stored.number, stored.series));
+                if (documents) m_byDocument.Add(DocumentKey(stored.year, stored.number, stored.series));
                 if (record == 0) std::memcpy(m_first.data(), at, XmlRegisterRecordSize);
                 if (first + i == count - 1) std::memcpy(m_last.data(), at, XmlRegisterRecordSize);
             }
@@ -279,7 +282,8 @@ public:
                      [&](const XmlRegisterRecord& stored) { return stored.name == name; });
     }
     std::optional<XmlRegisterRecord> FindDocument(const platform::RecordFile& file, int32_t year, int32_t number,
-                                                  int32_t series) const {
+                                                  int32_t series) {
+        if (!CatchUpDocuments(file)) return std::nullopt;
         return First(file, m_byDocument,
                      DocumentKey(static_cast<uint16_t>(year), number, static_cast<uint8_t>(series)),
                      [&](const XmlRegisterRecord& stored) {
@@ -297,7 +301,7 @@ public:
         if (!Update(file, state.size / static_cast<long long>(XmlRegisterRecordSize)) || m_covered == 0) return false;
         platform::CopyWriter body;
         const auto covered = static_cast<uint64_t>(m_covered);
-        body.Reserve(128 + 2 * XmlRegisterRecordSize + covered * 8 + m_path.size());
+        body.Reserve(128 + 2 * XmlRegisterRecordSize + covered * 4 + m_path.size());
         body.Put(state);
         body.Put(began);
         body.Put(granularity);
@@ -307,7 +311,6 @@ public:
         body.PutBytes(m_first.data(), m_first.size());
         body.PutBytes(m_last.data(), m_last.size());
         body.PutBytes(m_byName.Keys(), covered * sizeof(uint32_t));
-        body.PutBytes(m_byDocument.Keys(), covered * sizeof(uint32_t));
         body.PutBytes(m_path.data(), m_path.size());
         if (!platform::WriteDerivedCopy(CopyPath(m_path), kCopyKind, body.Bytes())) return false;
         m_copied = state;
@@ -349,13 +352,12 @@ private:
             !platform::Settled(recorded, began, std::max(granularity, platform::TimestampGranularityNs())))
             return false;
         const char* names = read.TakeSpan(covered * sizeof(uint32_t));
-        const char* documents = read.TakeSpan(covered * sizeof(uint32_t));
         const char* path = read.TakeSpan(pathLength);
-        if (!names || !documents || !path || !read.AtEnd() || std::string_view(path, pathLength) != file.Path())
+        if (!names || !path || !read.AtEnd() || std::string_view(path, pathLength) != file.Path())
             return false;
         if (!SameRecord(file, 0, first) || !SameRecord(file, count - 1, last)) return false;
         m_byName.AdoptKeys(names, covered);
-        m_byDocument.AdoptKeys(documents, covered);
+        m_byDocument.Clear();
         m_first = first;
         m_last = last;
         m_covered = count;
@@ -366,6 +368,29 @@ private:
     // The hash of a fixed name: a copy made by a program whose hash of names differs (another build of
     // the standard library) holds keys that say nothing to this one.
     static uint64_t HashProbe() { return std::hash<std::string>{}("IT01234567890_PROVA"); }
+
+    // The documents' index brought up to the names' (read from the records it lacks). False when a
+    // block cannot be read.
+    bool CatchUpDocuments(const platform::RecordFile& file) {
+        constexpr long long kBlockRecords = 512;
+        std::vector<uint8_t> block;
+        XmlRegisterRecord stored;
+        m_byDocument.Reserve(static_cast<size_t>(m_covered));
+        for (auto first = static_cast<long long>(m_byDocument.Size()); first < m_covered; first += kBlockRecords) {
+            const long long records = std::min(kBlockRecords, m_covered - first);
+            block.resize(static_cast<size_t>(records) * XmlRegisterRecordSize);
+            if (!file.ReadAt(first * static_cast<long long>(XmlRegisterRecordSize), block.data(), block.size())) {
+                Reset({});
+                return false;
+            }
+            for (long long i = 0; i < records; ++i) {
+                DecodeXmlRegisterRecord(block.data() + i * static_cast<long long>(XmlRegisterRecordSize), stored);
+                m_byDocument.Add(DocumentKey(stored.year, stored.number, stored.series));
+            }
+            g_xmlRegisterRecordsIndexed += records;
+        }
+        return true;
+    }
 
     static uint64_t DocumentKey(uint16_t year, int32_t number, uint8_t series) {
         return (uint64_t{year} << 40) | (uint64_t{series} << 32) | static_cast<uint32_t>(number);

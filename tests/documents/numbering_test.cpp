@@ -453,6 +453,13 @@ TEST_F(RegisterCopyTest, TheNextStartTakesTheIndexFromTheCopy) {
     EXPECT_EQ(FindRegisteredXmlFileName(2018, 5000, 0), "IT01234567890_N0001");
     EXPECT_EQ(FindRegisteredXmlFileName(2018, 1025, 0), "IT01234567890_11025");
     EXPECT_FALSE(CloseXmlRegisterIndex());  // nothing changed: the copy on disk stands
+
+    // The copy holds the names: the documents are indexed when first asked for, and kept up after.
+    EXPECT_TRUE(FirstName("IT01234567890_N0002", 5002).accepted);
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 5002, 0), "IT01234567890_N0002");
+    EXPECT_TRUE(RegisterXmlFileName("IT01234567890_N0003", 2018, 5003, 0));
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 5003, 0), "IT01234567890_N0003");
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 7, 0), "IT01234567890_10007");
 }
 
 // What happens to the register or to its copy while the program is not running: a copy that no longer
