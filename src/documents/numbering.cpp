@@ -246,32 +246,19 @@ public:
             // A process's first look at the register: the copy the last one left, when it still holds.
             if (TakeCopy(file, count)) return true;
         }
-        constexpr long long kBlockRecords = 512;
-        std::vector<uint8_t> block;
-        XmlRegisterRecord stored;
         // The documents' index follows the names' only where it was made with them (an index taken from a
         // copy holds the names alone: a build looks names up, the documents are asked for on a deletion).
         const bool documents = m_byDocument.Size() == static_cast<size_t>(m_covered);
         m_byName.Reserve(static_cast<size_t>(count));
         if (documents) m_byDocument.Reserve(static_cast<size_t>(count));
-        for (long long first = m_covered; first < count; first += kBlockRecords) {
-            const long long records = std::min(kBlockRecords, count - first);
-            block.resize(static_cast<size_t>(records) * XmlRegisterRecordSize);
-            if (!file.ReadAt(first * static_cast<long long>(XmlRegisterRecordSize), block.data(), block.size())) {
-                Reset({});
-                return false;
-            }
-            for (long long i = 0; i < records; ++i) {
-                const uint8_t* at = block.data() + i * static_cast<long long>(XmlRegisterRecordSize);
-                DecodeXmlRegisterRecord(at, stored);
-                const auto record = static_cast<uint32_t>(first + i);
-                m_byName.Add(std::hash<std::string>{}(stored.name));
-                if (documents) m_byDocument.Add(DocumentKey(stored.year, stored.number, stored.series));
-                if (record == 0) std::memcpy(m_first.data(), at, XmlRegisterRecordSize);
-                if (first + i == count - 1) std::memcpy(m_last.data(), at, XmlRegisterRecordSize);
-            }
-        }
-        g_xmlRegisterRecordsIndexed += count - m_covered;
+        const bool read = ForEachRecord(file, m_covered, count, [&](long long record, const uint8_t* at,
+                                                                    const XmlRegisterRecord& stored) {
+            m_byName.Add(std::hash<std::string>{}(stored.name));
+            if (documents) m_byDocument.Add(DocumentKey(stored.year, stored.number, stored.series));
+            if (record == 0) std::memcpy(m_first.data(), at, XmlRegisterRecordSize);
+            if (record == count - 1) std::memcpy(m_last.data(), at, XmlRegisterRecordSize);
+        });
+        if (!read) return false;
         m_covered = count;
         return true;
     }
@@ -372,20 +359,31 @@ private:
     // The documents' index brought up to the names' (read from the records it lacks). False when a
     // block cannot be read.
     bool CatchUpDocuments(const platform::RecordFile& file) {
+        m_byDocument.Reserve(static_cast<size_t>(m_covered));
+        return ForEachRecord(file, static_cast<long long>(m_byDocument.Size()), m_covered,
+                             [&](long long, const uint8_t*, const XmlRegisterRecord& stored) {
+                                 m_byDocument.Add(DocumentKey(stored.year, stored.number, stored.series));
+                             });
+    }
+
+    // `visit` receives the records `from` to `to` (excluded) of the register, read in blocks: their number,
+    // their bytes and their fields. False (the index forgotten) when a block cannot be read.
+    template <typename Visit>
+    bool ForEachRecord(const platform::RecordFile& file, long long from, long long to, Visit&& visit) {
         constexpr long long kBlockRecords = 512;
         std::vector<uint8_t> block;
         XmlRegisterRecord stored;
-        m_byDocument.Reserve(static_cast<size_t>(m_covered));
-        for (auto first = static_cast<long long>(m_byDocument.Size()); first < m_covered; first += kBlockRecords) {
-            const long long records = std::min(kBlockRecords, m_covered - first);
+        for (long long first = from; first < to; first += kBlockRecords) {
+            const long long records = std::min(kBlockRecords, to - first);
             block.resize(static_cast<size_t>(records) * XmlRegisterRecordSize);
             if (!file.ReadAt(first * static_cast<long long>(XmlRegisterRecordSize), block.data(), block.size())) {
                 Reset({});
                 return false;
             }
             for (long long i = 0; i < records; ++i) {
-                DecodeXmlRegisterRecord(block.data() + i * static_cast<long long>(XmlRegisterRecordSize), stored);
-                m_byDocument.Add(DocumentKey(stored.year, stored.number, stored.series));
+                const uint8_t* at = block.data() + i * static_cast<long long>(XmlRegisterRecordSize);
+                DecodeXmlRegisterRecord(at, stored);
+                visit(first + i, at, stored);
             }
             g_xmlRegisterRecordsIndexed += records;
         }
