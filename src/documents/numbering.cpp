@@ -202,8 +202,8 @@ public:
     size_t Size() const { return m_keys.size(); }
     void AdoptKeys(const char* bytes, size_t records) {
         Clear();
-        m_keys.resize(records);
-        std::memcpy(m_keys.data(), bytes, records * sizeof(uint32_t));
+        // Room for the records the session's builds add: the first of them does not move the whole table.
+        platform::FillTableFromBytes(m_keys, bytes, records, records + records / 8 + 64);
         Rehash();
     }
 

@@ -116,7 +116,7 @@ bool OpenDerivedCopy(const std::string& path, std::string_view kind, size_t maxB
     bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(kHeader) &&
                 static_cast<unsigned long long>(st.st_size) <= maxBytes + kHeader;
     if (read) {
-        storage.resize(static_cast<size_t>(st.st_size));
+        storage.Resize(static_cast<size_t>(st.st_size));
         size_t done = 0;
         while (read && done < storage.size()) {
             const ssize_t n = ::pread(fd, storage.data() + done, storage.size() - done, static_cast<off_t>(done));

@@ -11,6 +11,7 @@
 // only from a state whose times are older, by more than that tick, than the moment the reading behind
 // the copy began (`Settled`): any change after that moment bears a later time, so the copy no longer
 // matches it.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,8 +47,35 @@ bool WaitUntilSettled(const FileState& state, int64_t granularity, int64_t longe
 
 // The copy `kind` (eight characters) of `body`, with its mark, length and checksum.
 std::string SealDerivedCopy(std::string_view kind, std::string_view body);
-// The bytes of a copy as read, in large pages (a copy is as large as the table it holds).
-using DerivedCopyBytes = std::basic_string<char, std::char_traits<char>, LargeTableAllocator<char>>;
+// The bytes of a copy as read, in large pages (a copy is as large as the table it holds). Not cleared
+// before the reading fills them: the copy's bytes are what is read, and clearing them first would write
+// every page twice.
+class DerivedCopyBytes {
+public:
+    DerivedCopyBytes() = default;
+    DerivedCopyBytes(const DerivedCopyBytes&) = delete;
+    DerivedCopyBytes& operator=(const DerivedCopyBytes&) = delete;
+    ~DerivedCopyBytes() { Release(); }
+    // Room for `size` bytes, their values unspecified until written.
+    void Resize(size_t size) {
+        Release();
+        if (size == 0) return;
+        m_data = LargeTableAllocator<char>().allocate(size);
+        m_size = size;
+    }
+    char* data() { return m_data; }
+    const char* data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+private:
+    void Release() {
+        if (m_data) LargeTableAllocator<char>().deallocate(m_data, m_size);
+        m_data = nullptr;
+        m_size = 0;
+    }
+    char* m_data = nullptr;
+    size_t m_size = 0;
+};
 // Reads the copy at `path` (at most `maxBytes`) into `storage`; `body` receives its body: false when it
 // is missing, of another kind, cut short, longer than it says, or its checksum does not match its bytes.
 bool OpenDerivedCopy(const std::string& path, std::string_view kind, size_t maxBytes, DerivedCopyBytes& storage,

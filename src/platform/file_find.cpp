@@ -115,8 +115,8 @@ public:
     size_t SlotCount() const { return m_slots.size(); }
     bool Adopt(const char* bytes, size_t size) {
         if (size < 64 || (size & (size - 1)) != 0) return false;
-        std::vector<uint32_t, LargeTableAllocator<uint32_t>> taken(size);
-        std::memcpy(taken.data(), bytes, size * sizeof(uint32_t));
+        std::vector<uint32_t, LargeTableAllocator<uint32_t>> taken;
+        FillTableFromBytes(taken, bytes, size);
         const auto count = static_cast<size_t>(std::count_if(taken.begin(), taken.end(), [](uint32_t h) { return h != 0; }));
         if (count * 5 > size * 4) return false;
         m_slots.swap(taken);

@@ -5,8 +5,13 @@
 // build cost more than the work itself (a fault per page is several microseconds on a virtual machine).
 // Tables of 2 MB or more are aligned so that the system may back them by large pages where it has them
 // at hand; they are not asked for, since finding one on a busy machine can cost milliseconds.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <new>
+#include <type_traits>
+#include <vector>
 
 namespace platform {
 
@@ -66,5 +71,23 @@ struct LargeTableAllocator {
         return true;
     }
 };
+
+// `table` made of the `count` values stored at `bytes` (in this computer's byte order), with room for
+// at least `room`. Its new memory is written once, by the copy: a table sized first and then copied
+// into would clear every page before overwriting it.
+template <typename T>
+void FillTableFromBytes(std::vector<T, LargeTableAllocator<T>>& table, const char* bytes, std::size_t count,
+                        std::size_t room = 0) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    table.clear();
+    table.reserve(std::max(count, room));
+    if (reinterpret_cast<std::uintptr_t>(bytes) % alignof(T) == 0) {
+        const T* from = reinterpret_cast<const T*>(bytes);
+        table.assign(from, from + count);
+    } else {
+        table.resize(count);
+        std::memcpy(table.data(), bytes, count * sizeof(T));
+    }
+}
 
 }  // namespace platform
