@@ -223,7 +223,7 @@ private:
     void Rehash() {
         size_t size = 1024;
         while (size * 4 < m_keys.capacity() * 5 || size < m_keys.size() * 2) size *= 2;
-        m_slots.assign(size, 0);
+        platform::AssignZeroes(m_slots, size);
         for (uint32_t r = 0; r < m_keys.size(); ++r) Place(r);
     }
     std::vector<uint32_t, platform::LargeTableAllocator<uint32_t>> m_keys;   // per record

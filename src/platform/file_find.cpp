@@ -140,7 +140,8 @@ private:
     void Resize(size_t wanted) {
         size_t size = 64;
         while (size < wanted) size *= 2;
-        std::vector<uint32_t, LargeTableAllocator<uint32_t>> old(size, 0);
+        std::vector<uint32_t, LargeTableAllocator<uint32_t>> old;
+        AssignZeroes(old, size);
         old.swap(m_slots);
         m_count = 0;
         for (uint32_t hash : old)

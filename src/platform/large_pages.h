@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -66,6 +67,16 @@ struct LargeTableAllocator {
         else
             UnmapLargePages(p, large_pages_detail::Rounded(bytes));
     }
+    // An element made without a value is left as its memory holds it (a table sized and then filled is
+    // written once; `AssignZeroes` relies on mapped memory being zero).
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <typename U>
     bool operator==(const LargeTableAllocator<U>&) const noexcept {
         return true;
@@ -87,6 +98,21 @@ void FillTableFromBytes(std::vector<T, LargeTableAllocator<T>>& table, const cha
     } else {
         table.resize(count);
         std::memcpy(table.data(), bytes, count * sizeof(T));
+    }
+}
+
+// `table` made `count` zeros. A table that needs new memory as large as the mapped one takes it fresh:
+// the system gives every page cleared, so it is not cleared a second time.
+template <typename T>
+void AssignZeroes(std::vector<T, LargeTableAllocator<T>>& table, std::size_t count) {
+    static_assert(std::is_trivial_v<T>);
+    if (count > table.capacity() && large_pages_detail::Large(count * sizeof(T))) {
+        std::vector<T, LargeTableAllocator<T>> fresh;
+        fresh.reserve(count);
+        fresh.resize(count);  // elements left as mapped: zero
+        table.swap(fresh);
+    } else {
+        table.assign(count, T{});
     }
 }
 

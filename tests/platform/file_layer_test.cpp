@@ -563,3 +563,28 @@ TEST(LargeTables, FilledFromStoredBytesHoldExactlyThem) {
         EXPECT_TRUE(std::equal(table.begin(), table.end(), values.begin()));
     }
 }
+
+// A table made zeros holds only zeros, whether it takes fresh mapped memory (large, growing) or clears
+// memory it already holds (smaller than what it had, or small), after values were written into it.
+TEST(LargeTables, MadeZerosHoldNothingElse) {
+    struct Case {
+        size_t before, count;
+    };
+    for (const Case c : {Case{0, 10}, Case{0, 100000}, Case{50, 100000}, Case{200000, 100000}, Case{100, 10},
+                         Case{100000, 100000}}) {
+        SCOPED_TRACE(testing::Message() << c.before << " values, then " << c.count << " zeros");
+        std::vector<uint32_t, LargeTableAllocator<uint32_t>> table(c.before, 0xA5A5A5A5u);
+        AssignZeroes(table, c.count);
+        ASSERT_EQ(table.size(), c.count);
+        EXPECT_EQ(std::count(table.begin(), table.end(), 0u), static_cast<std::ptrdiff_t>(c.count));
+    }
+    // Freed and mapped again: fresh memory never shows what an earlier table held.
+    for (int round = 0; round < 3; ++round) {
+        std::vector<uint32_t, LargeTableAllocator<uint32_t>> table;
+        table.reserve(100000);
+        table.assign(100000, 0xA5A5A5A5u);
+        table = {};
+        AssignZeroes(table, 100000);
+        EXPECT_EQ(std::count(table.begin(), table.end(), 0u), 100000);
+    }
+}
