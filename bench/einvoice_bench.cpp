@@ -155,7 +155,8 @@ std::string MakeEInvoiceFolder(const QString& base, int count) {
 }
 
 // The register of e-invoice file names as the folder of `count` files has it: one name per file, each
-// for an invoice of its own of earlier years. The register is replaced whole.
+// for an invoice of its own of earlier years. Written whole before a size's first session; the later
+// sessions find it as the earlier ones left it (grown by their builds), as a user's next start does.
 bool WriteRegister(int count) {
     std::string bytes(size_t(count) * documents::XmlRegisterRecordSize, '\0');
     for (int i = 0; i < count; ++i) {
@@ -205,13 +206,13 @@ int EndRun(int errors) {
     return errors ? 1 : 0;
 }
 
-int RunSession(const std::string& base, const std::string& folder, int size, int repeat, int number) {
+int RunSession(const std::string& base, const std::string& folder, int size, int repeat, int number, bool fresh) {
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
     bench::OpenProgramDataIn(base);
     core::EInvoiceFormatVersion = 2;
     SetBenchCompany();
-    if (!WriteRegister(size)) {
+    if (fresh && !WriteRegister(size)) {
         std::fprintf(stderr, "the register of %d names could not be written\n", size);
         return 1;
     }
@@ -234,7 +235,13 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
         std::printf("%s %.3f\n", name, bench::Time(1, create).median);
         std::printf("%s %.3f\n", cpuName, bench::CpuMs() - cpuFrom);
     };
+    const long long listingsAtStart = platform::FolderListingScope::ListingsMade();
+    const long long indexedAtStart = documents::XmlRegisterRecordsIndexed();
     timed("first", "firstcpu");
+    // What the first build read whole: folder listings, register records (none where the copies the
+    // last session kept served).
+    std::printf("firstread %lld %lld\n", platform::FolderListingScope::ListingsMade() - listingsAtStart,
+                documents::XmlRegisterRecordsIndexed() - indexedAtStart);
     {
         // Where the first build's time goes, beside the same of the last repeated one below.
         const einvoice::EInvoiceBuildTimes& t = einvoice::LastEInvoiceBuildTimes;
@@ -264,6 +271,8 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
                     Ms(t.checks));
     }
     std::printf("listings %lld\n", platform::FolderListingScope::ListingsMade() - listingsBefore);
+    // The program's close keeps what the session learnt of the folder and the register for the next.
+    app::KeepLookupCopies();
     const Tree allAfter = Measure(all), ownAfter = Measure(own);
     std::printf("writes %lld %lld %lld %lld %lld\n", ownAfter.files - ownBefore.files, ownAfter.bytes - ownBefore.bytes,
                 (allAfter.files - ownAfter.files) - (allBefore.files - ownBefore.files),
@@ -275,25 +284,29 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
 
 // The figures of the sessions at one folder size.
 struct SessionFigures {
+    double freshFirst = 0, freshFirstCpu = 0;  // the first session's first build: nothing kept from before
     std::vector<double> first, builds, saves;
     std::vector<double> firstCpu, buildsCpu;  // processor time of the same builds
     std::vector<double> firstSteps[5], lastSteps[5];  // settings, text, save, schema, checks
     long long listings = 0;
+    std::vector<long long> firstListings, firstIndexed;  // per session, what its first build read whole
     long long folderFiles = 0, folderBytes = 0, otherFiles = 0, otherBytes = 0, names = 0;  // of one session
 };
 
 bool RunSessionProcess(const std::string& base, const std::string& folder, int size, int repeat, int number,
-                       SessionFigures& out) {
+                       bool fresh, SessionFigures& out) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--session", QString::fromStdString(base), QString::fromStdString(folder), QString::number(size),
-                 QString::number(repeat), QString::number(number)});
+                 QString::number(repeat), QString::number(number), QString::number(fresh ? 1 : 0)});
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return false;
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> words = line.split(' ');
         if (words.size() < 2) continue;
-        if (words[0] == "first") out.first.push_back(words[1].toDouble());
+        if (words[0] == "first" && fresh) out.freshFirst = words[1].toDouble();
+        else if (words[0] == "firstcpu" && fresh) out.freshFirstCpu = words[1].toDouble();
+        else if (words[0] == "first") out.first.push_back(words[1].toDouble());
         else if (words[0] == "build") out.builds.push_back(words[1].toDouble());
         else if (words[0] == "save") out.saves.push_back(words[1].toDouble());
         else if (words[0] == "firstcpu") out.firstCpu.push_back(words[1].toDouble());
@@ -302,6 +315,10 @@ bool RunSessionProcess(const std::string& base, const std::string& folder, int s
             for (int i = 0; i < 5; ++i)
                 (words[0] == "firststeps" ? out.firstSteps : out.lastSteps)[i].push_back(words[i + 1].toDouble());
         else if (words[0] == "listings") out.listings += words[1].toLongLong();
+        else if (words[0] == "firstread" && words.size() >= 3) {
+            out.firstListings.push_back(words[1].toLongLong());
+            out.firstIndexed.push_back(words[2].toLongLong());
+        }
         else if (words[0] == "writes" && words.size() >= 6) {
             out.folderFiles = words[1].toLongLong();
             out.folderBytes = words[2].toLongLong();
@@ -310,7 +327,7 @@ bool RunSessionProcess(const std::string& base, const std::string& folder, int s
             out.names = words[5].toLongLong();
         }
     }
-    return !out.first.empty();
+    return true;
 }
 
 struct BatchFigures {
@@ -322,8 +339,9 @@ struct BatchFigures {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc == 7 && std::string(argv[1]) == "--session")
-        return RunSession(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+    if (argc == 8 && std::string(argv[1]) == "--session")
+        return RunSession(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
+                          std::atoi(argv[7]) != 0);
     const std::string given = bench::BaseFolderArgument(argc, argv, 1);
     const int repeat = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
     const int batch = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1000;
@@ -339,9 +357,17 @@ int main(int argc, char** argv) {
         if (size.toInt() > 0) sizes.push_back(size.toInt());
     std::sort(sizes.begin(), sizes.end());
     if (sizes.empty()) return 2;
-    std::vector<std::string> folders;
+    // Each size in a base folder of its own: its register and its folder live on from one session to
+    // the next.
+    std::vector<std::string> folders, bases;
     for (int size : sizes) {
-        folders.push_back(MakeEInvoiceFolder(copy.path(), size));
+        const QString own = copy.path() + "/" + QString::number(size);
+        if (!CopySmallFiles(QString::fromStdString(given), own)) {
+            std::fprintf(stderr, "the data folder could not be copied\n");
+            return 1;
+        }
+        bases.push_back(own.toStdString());
+        folders.push_back(MakeEInvoiceFolder(own, size));
         if (folders.back().empty()) {
             std::fprintf(stderr, "the e-invoice folder of %d files could not be made\n", size);
             return 1;
@@ -356,7 +382,7 @@ int main(int argc, char** argv) {
             for (size_t i = 0; i < sizes.size(); ++i) {
                 const size_t k = round % 2 == 0 ? i : sizes.size() - 1 - i;
                 number += 10000;
-                if (!RunSessionProcess(base, folders[k], sizes[k], repeat, number, figures[k])) {
+                if (!RunSessionProcess(bases[k], folders[k], sizes[k], repeat, number, round == 0, figures[k])) {
                     std::fprintf(stderr, "the session in the folder of %d files failed\n", sizes[k]);
                     return 1;
                 }
@@ -364,27 +390,39 @@ int main(int argc, char** argv) {
         }
         std::printf(
             "\"Crea doc. Xml\", invoice of 20 lines, per build: %d sessions per folder (a process each, the "
-            "sizes in turn, in alternate order), each its first build then %d more; the register holds as many "
-            "names as the folder files. Medians\n",
+            "sizes in turn, in alternate order), each its first build then %d more, then the close that keeps "
+            "what the session learnt of the folder and the register; the register holds as many names as the "
+            "folder files, and grows with the builds. Medians of the sessions after the first\n",
             sessions, repeat);
         const double smallest = bench::Median(figures.front().builds);
         for (size_t k = 0; k < sizes.size(); ++k) {
             const SessionFigures& f = figures[k];
-            const double first = bench::Median(f.first), build = bench::Median(f.builds), save = bench::Median(f.saves);
+            const double first = f.first.empty() ? f.freshFirst : bench::Median(f.first);
+            const double build = bench::Median(f.builds), save = bench::Median(f.saves);
             std::printf("  folder of %6d files: first %8.3f ms, repeated %8.3f ms, first %.2f x the repeated "
                         "(goal 2); its bytes saved durably %7.3f ms, the repeated build %.1f x that and %.2f x "
                         "the one among %d files\n",
                         sizes[k], first, build, first / build, save, build / save, build / smallest, sizes.front());
-            const double firstCpu = bench::Median(f.firstCpu), buildCpu = bench::Median(f.buildsCpu);
+            const double firstCpu = f.firstCpu.empty() ? f.freshFirstCpu : bench::Median(f.firstCpu);
+            const double buildCpu = bench::Median(f.buildsCpu);
             std::printf("    processor time (user + system): first %8.3f ms, repeated %8.3f ms, first %.2f x the "
                         "repeated (goal 2)\n",
                         firstCpu, buildCpu, firstCpu / buildCpu);
+            std::printf("    the first session's first build (nothing kept from an earlier session): %8.3f ms, "
+                        "processor %8.3f ms, %.2f x the repeated\n",
+                        f.freshFirst, f.freshFirstCpu, f.freshFirstCpu / buildCpu);
             const auto steps = [](const std::vector<double>* of) {
                 double step[5];
                 for (int i = 0; i < 5; ++i) step[i] = bench::Median(of[i]);
                 return QString::asprintf("settings %.1f, text %.1f, save %.1f, reading back + schema %.1f, checks %.1f",
                                          step[0], step[1], step[2], step[3], step[4]).toStdString();
             };
+            std::string read;
+            for (size_t i = 0; i < f.firstListings.size(); ++i)
+                read += QString::asprintf("%s%lld/%lld", i ? ", " : "", f.firstListings[i], f.firstIndexed[i])
+                            .toStdString();
+            std::printf("    the first build of each session read whole (folder listings/register records): %s\n",
+                        read.c_str());
             std::printf("    steps in ms, first build: %s; a repeated one: %s\n", steps(f.firstSteps).c_str(),
                         steps(f.lastSteps).c_str());
             std::printf("    a session writes: %lld files (%.0f KB) into the e-invoice folder and its sub-folders "

@@ -43,6 +43,7 @@
 #include "core/text_lists.h"
 #include "core/ui/tform_dirlav.h"
 #include "core/users.h"
+#include "documents/numbering.h"
 #include "documents/current_document.h"
 #include "documents/ledgers.h"
 #include "documents/line_editing.h"
@@ -434,8 +435,14 @@ void FreeLocksAtStart() {
     (void)FreeLocksLeftBehind();
 }
 
+void KeepLookupCopies() {
+    (void)platform::KeepFolderNoteCopy(core::EInvoiceFolder);
+    documents::CloseXmlRegisterIndex();
+}
+
 void CloseProgramData(bool saveRunState) {
     using namespace core;
+    KeepLookupCopies();
     WriteAccessLog("Fine:  " + GetLogUserName() + " " + ProgramName + ProgramVersion + "-" +
                    platform::FromQt(QFileInfo(QCoreApplication::applicationFilePath()).lastModified().toString("dd/MM/yyyy")));
     ReleasePresence();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "documents/document_store.h"
 #include "documents/document_types.h"
 #include "documents/type_parameters.h"
+#include "platform/derived_copy.h"
 #include "platform/record_layout.h"
 #include "platform/file_find.h"
 #include "platform/large_pages.h"
@@ -151,6 +153,9 @@ int32_t FindDuplicateDocument(int32_t party, int32_t excludeNumber, int32_t day,
 
 namespace {
 
+// Records read into an index (not taken from a copy), since the process started.
+std::atomic<long long> g_xmlRegisterRecordsIndexed{0};
+
 using X = XmlRegisterRecord;
 constexpr auto kXmlRegisterLayout = platform::MakeRecordLayout<X, XmlRegisterRecordSize>(
     platform::Scalar<&X::year>{0, "year"}, platform::Scalar<&X::number>{2, "number"},
@@ -192,6 +197,16 @@ public:
             if (m_keys[m_slots[i] - 1] == key) visit(m_slots[i] - 1);
     }
 
+    // The keys of the records, in their order, for a copy on disk; and such keys taken back.
+    const uint32_t* Keys() const { return m_keys.data(); }
+    size_t Size() const { return m_keys.size(); }
+    void AdoptKeys(const char* bytes, size_t records) {
+        Clear();
+        // Room for the records the session's builds add: the first of them does not move the whole table.
+        platform::FillTableFromBytes(m_keys, bytes, records, records + records / 8 + 64);
+        Rehash();
+    }
+
 private:
     static uint32_t Narrow(uint64_t key) {
         key *= 0x9E3779B97F4A7C15ull;
@@ -208,7 +223,7 @@ private:
     void Rehash() {
         size_t size = 1024;
         while (size * 4 < m_keys.capacity() * 5 || size < m_keys.size() * 2) size *= 2;
-        m_slots.assign(size, 0);
+        platform::AssignZeroes(m_slots, size);
         for (uint32_t r = 0; r < m_keys.size(); ++r) Place(r);
     }
     std::vector<uint32_t, platform::LargeTableAllocator<uint32_t>> m_keys;   // per record
@@ -226,29 +241,24 @@ public:
     // The index brought up to the register's first `count` records (made again when the file is no
     // longer the one it was made from). False when a block cannot be read.
     bool Update(const platform::RecordFile& file, long long count) {
-        if (file.Path() != m_path || count < m_covered || !StillTheSame(file)) Reset(file.Path());
-        constexpr long long kBlockRecords = 512;
-        std::vector<uint8_t> block;
-        XmlRegisterRecord stored;
-        m_byName.Reserve(static_cast<size_t>(count));
-        m_byDocument.Reserve(static_cast<size_t>(count));
-        for (long long first = m_covered; first < count; first += kBlockRecords) {
-            const long long records = std::min(kBlockRecords, count - first);
-            block.resize(static_cast<size_t>(records) * XmlRegisterRecordSize);
-            if (!file.ReadAt(first * static_cast<long long>(XmlRegisterRecordSize), block.data(), block.size())) {
-                Reset({});
-                return false;
-            }
-            for (long long i = 0; i < records; ++i) {
-                const uint8_t* at = block.data() + i * static_cast<long long>(XmlRegisterRecordSize);
-                DecodeXmlRegisterRecord(at, stored);
-                const auto record = static_cast<uint32_t>(first + i);
-                m_byName.Add(std::hash<std::string>{}(stored.name));
-                m_byDocument.Add(DocumentKey(stored.year, stored.number, stored.series));
-                if (record == 0) std::memcpy(m_first.data(), at, XmlRegisterRecordSize);
-                if (first + i == count - 1) std::memcpy(m_last.data(), at, XmlRegisterRecordSize);
-            }
+        if (file.Path() != m_path || count < m_covered || !StillTheSame(file)) {
+            Reset(file.Path());
+            // A process's first look at the register: the copy the last one left, when it still holds.
+            if (TakeCopy(file, count)) return true;
         }
+        // The documents' index follows the names' only where it was made with them (an index taken from a
+        // copy holds the names alone: a build looks names up, the documents are asked for on a deletion).
+        const bool documents = m_byDocument.Size() == static_cast<size_t>(m_covered);
+        m_byName.Reserve(static_cast<size_t>(count));
+        if (documents) m_byDocument.Reserve(static_cast<size_t>(count));
+        const bool read = ForEachRecord(file, m_covered, count, [&](long long record, const uint8_t* at,
+                                                                    const XmlRegisterRecord& stored) {
+            m_byName.Add(std::hash<std::string>{}(stored.name));
+            if (documents) m_byDocument.Add(DocumentKey(stored.year, stored.number, stored.series));
+            if (record == 0) std::memcpy(m_first.data(), at, XmlRegisterRecordSize);
+            if (record == count - 1) std::memcpy(m_last.data(), at, XmlRegisterRecordSize);
+        });
+        if (!read) return false;
         m_covered = count;
         return true;
     }
@@ -259,7 +269,8 @@ public:
                      [&](const XmlRegisterRecord& stored) { return stored.name == name; });
     }
     std::optional<XmlRegisterRecord> FindDocument(const platform::RecordFile& file, int32_t year, int32_t number,
-                                                  int32_t series) const {
+                                                  int32_t series) {
+        if (!CatchUpDocuments(file)) return std::nullopt;
         return First(file, m_byDocument,
                      DocumentKey(static_cast<uint16_t>(year), number, static_cast<uint8_t>(series)),
                      [&](const XmlRegisterRecord& stored) {
@@ -268,7 +279,117 @@ public:
                      });
     }
 
+    // Keeps the index on disk beside the register `file` (open, under its shared lock) for the next
+    // start, when it covers the whole register in a settled state. True when a copy was written.
+    bool KeepCopy(const platform::RecordFile& file, const platform::FileState& state, int64_t began,
+                  int64_t granularity) {
+        if (file.Path() != m_path || m_covered == 0 || state == m_copied) return false;
+        if (!platform::Settled(state, began, granularity)) return false;
+        if (!Update(file, state.size / static_cast<long long>(XmlRegisterRecordSize)) || m_covered == 0) return false;
+        platform::CopyWriter body;
+        const auto covered = static_cast<uint64_t>(m_covered);
+        body.Reserve(128 + 2 * XmlRegisterRecordSize + covered * 4 + m_path.size());
+        body.Put(state);
+        body.Put(began);
+        body.Put(granularity);
+        body.Put(HashProbe());
+        body.Put(covered);
+        body.Put(static_cast<uint64_t>(m_path.size()));
+        body.PutBytes(m_first.data(), m_first.size());
+        body.PutBytes(m_last.data(), m_last.size());
+        body.PutBytes(m_byName.Keys(), covered * sizeof(uint32_t));
+        body.PutBytes(m_path.data(), m_path.size());
+        if (!platform::WriteDerivedCopy(CopyPath(m_path), kCopyKind, body.Bytes())) return false;
+        m_copied = state;
+        return true;
+    }
+
+    const std::string& Path() const { return m_path; }
+
+    // "<register>.indice~": a name of the program's own, which backups leave out.
+    static std::string CopyPath(const std::string& path) { return path + ".indice~"; }
+
 private:
+    static constexpr std::string_view kCopyKind = "XmlNames";
+
+    // The copy of the index a process left, taken when it was made from this very register as it is
+    // now: the same device and inode, size and times (settled when the copy was made, so any write since
+    // shows), and its first and last records the same bytes. A copy of another register, of a shorter
+    // or longer one, damaged or cut short is not taken (the register is indexed as on any first look).
+    // Like the index made here, it only sends a lookup to records that are read again and compared: a
+    // name it does not hold is one the register in that state does not hold.
+    bool TakeCopy(const platform::RecordFile& file, long long count) {
+        platform::FileState now;
+        platform::DerivedCopyBytes storage;
+        std::string_view body;
+        if (count <= 0 || !file.State(now) ||
+            !platform::OpenDerivedCopy(CopyPath(file.Path()), kCopyKind, size_t{64} << 20, storage, body))
+            return false;
+        platform::CopyReader read(body);
+        platform::FileState recorded;
+        int64_t began = 0, granularity = 0;
+        uint64_t probe = 0, covered = 0, pathLength = 0;
+        std::array<uint8_t, XmlRegisterRecordSize> first{}, last{};
+        if (!read.Take(recorded) || !read.Take(began) || !read.Take(granularity) || !read.Take(probe) ||
+            probe != HashProbe() || !read.Take(covered) ||
+            !read.Take(pathLength) || !read.TakeBytes(first.data(), first.size()) ||
+            !read.TakeBytes(last.data(), last.size()))
+            return false;
+        if (!(recorded == now) || covered != static_cast<uint64_t>(count) ||
+            !platform::Settled(recorded, began, std::max(granularity, platform::TimestampGranularityNs())))
+            return false;
+        const char* names = read.TakeSpan(covered * sizeof(uint32_t));
+        const char* path = read.TakeSpan(pathLength);
+        if (!names || !path || !read.AtEnd() || std::string_view(path, pathLength) != file.Path())
+            return false;
+        if (!SameRecord(file, 0, first) || !SameRecord(file, count - 1, last)) return false;
+        m_byName.AdoptKeys(names, covered);
+        m_byDocument.Clear();
+        m_first = first;
+        m_last = last;
+        m_covered = count;
+        m_copied = recorded;
+        return true;
+    }
+
+    // The hash of a fixed name: a copy made by a program whose hash of names differs (another build of
+    // the standard library) holds keys that say nothing to this one.
+    static uint64_t HashProbe() { return std::hash<std::string>{}("IT01234567890_PROVA"); }
+
+    // The documents' index brought up to the names' (read from the records it lacks). False when a
+    // block cannot be read.
+    bool CatchUpDocuments(const platform::RecordFile& file) {
+        m_byDocument.Reserve(static_cast<size_t>(m_covered));
+        return ForEachRecord(file, static_cast<long long>(m_byDocument.Size()), m_covered,
+                             [&](long long, const uint8_t*, const XmlRegisterRecord& stored) {
+                                 m_byDocument.Add(DocumentKey(stored.year, stored.number, stored.series));
+                             });
+    }
+
+    // `visit` receives the records `from` to `to` (excluded) of the register, read in blocks: their number,
+    // their bytes and their fields. False (the index forgotten) when a block cannot be read.
+    template <typename Visit>
+    bool ForEachRecord(const platform::RecordFile& file, long long from, long long to, Visit&& visit) {
+        constexpr long long kBlockRecords = 512;
+        std::vector<uint8_t> block;
+        XmlRegisterRecord stored;
+        for (long long first = from; first < to; first += kBlockRecords) {
+            const long long records = std::min(kBlockRecords, to - first);
+            block.resize(static_cast<size_t>(records) * XmlRegisterRecordSize);
+            if (!file.ReadAt(first * static_cast<long long>(XmlRegisterRecordSize), block.data(), block.size())) {
+                Reset({});
+                return false;
+            }
+            for (long long i = 0; i < records; ++i) {
+                const uint8_t* at = block.data() + i * static_cast<long long>(XmlRegisterRecordSize);
+                DecodeXmlRegisterRecord(at, stored);
+                visit(first + i, at, stored);
+            }
+            g_xmlRegisterRecordsIndexed += records;
+        }
+        return true;
+    }
+
     static uint64_t DocumentKey(uint16_t year, int32_t number, uint8_t series) {
         return (uint64_t{year} << 40) | (uint64_t{series} << 32) | static_cast<uint32_t>(number);
     }
@@ -276,6 +397,7 @@ private:
     void Reset(const std::string& path) {
         m_path = path;
         m_covered = 0;
+        m_copied = {};
         m_byName.Clear();
         m_byDocument.Clear();
     }
@@ -314,6 +436,7 @@ private:
     long long m_covered = 0;
     std::array<uint8_t, XmlRegisterRecordSize> m_first{}, m_last{};
     RecordsByKey m_byName, m_byDocument;
+    platform::FileState m_copied;  // the register's state the copy on disk describes
 };
 
 // One index per process, for the register open now; the lookups of every thread go through it in turn.
@@ -409,6 +532,35 @@ std::string FindRegisteredXmlFileName(int32_t year, int32_t number, int32_t seri
     if (!g_xmlRegisterIndex.Update(file, file.Count())) return {};
     const std::optional<XmlRegisterRecord> found = g_xmlRegisterIndex.FindDocument(file, year, number, series);
     return found ? found->name : std::string();
+}
+
+long long XmlRegisterRecordsIndexed() { return g_xmlRegisterRecordsIndexed.load(); }
+
+bool CloseXmlRegisterIndex() {
+    const bool kept = KeepXmlRegisterIndexCopy();
+    const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
+    g_xmlRegisterIndex = XmlRegisterIndex();
+    return kept;
+}
+
+bool KeepXmlRegisterIndexCopy() {
+    std::string path;
+    {
+        const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
+        path = g_xmlRegisterIndex.Path();
+    }
+    if (path.empty()) return false;
+    // Settled first (a tick or two after the session's last name), then read again under the register's
+    // shared lock, which keeps every workstation's writing out while the copy is made.
+    const int64_t granularity = platform::TimestampGranularityNs();
+    platform::FileState state;
+    if (!platform::StateOf(path, state) || !platform::WaitUntilSettled(state, granularity, 50'000'000)) return false;
+    platform::RecordFile file(XmlRegisterRecordSize);
+    if (!file.Open(path, platform::FileAccess::Read, platform::FileLocking::Try)) return false;
+    const int64_t began = platform::WallClockNs();
+    if (!file.State(state)) return false;
+    const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
+    return g_xmlRegisterIndex.KeepCopy(file, state, began, granularity);
 }
 
 // ---- Progressives

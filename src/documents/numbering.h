@@ -51,6 +51,15 @@ void DecodeXmlRegisterRecord(const uint8_t* in, XmlRegisterRecord& record);
 std::vector<platform::FieldInfo> XmlRegisterRecordFields();
 
 std::string GetXmlRegisterPath();
+// Keeps the index of the register this process made beside it ("<register>.indice~"), so that the
+// next start's first look at the register reads only that copy while the register is as it was.
+// Best-effort; true when a copy was written.
+bool KeepXmlRegisterIndexCopy();
+// The program's close: the copy kept, then the index forgotten (the next company's register, or the
+// next start, begins from the copy).
+bool CloseXmlRegisterIndex();
+// Records of the register read into an index since the process started (none when a copy served).
+long long XmlRegisterRecordsIndexed();
 // True when the name may be used for this document: newly recorded, already recorded for the same
 // document, or not recorded because the register could not be reached (reported). False when the
 // name belongs to another document.

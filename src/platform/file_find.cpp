@@ -1,7 +1,9 @@
 #include "platform/file_find.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/vfs.h>
@@ -20,6 +22,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include "platform/derived_copy.h"
 #include "platform/file_result.h"
 #include "platform/large_pages.h"
 #include "platform/text_file.h"
@@ -106,6 +109,20 @@ public:
     void Reserve(size_t names) {
         if (names * 5 > m_slots.size() * 4) Resize(names * 5 / 4 + 1);
     }
+    // The table as it stands, for a copy on disk, and the table of such a copy taken as it is: false
+    // (and nothing taken) when it is not one this class could have made.
+    const uint32_t* Slots() const { return m_slots.data(); }
+    size_t SlotCount() const { return m_slots.size(); }
+    bool Adopt(const char* bytes, size_t size) {
+        if (size < 64 || (size & (size - 1)) != 0) return false;
+        std::vector<uint32_t, LargeTableAllocator<uint32_t>> taken;
+        FillTableFromBytes(taken, bytes, size);
+        const auto count = static_cast<size_t>(std::count_if(taken.begin(), taken.end(), [](uint32_t h) { return h != 0; }));
+        if (count * 5 > size * 4) return false;
+        m_slots.swap(taken);
+        m_count = count;
+        return true;
+    }
 
 private:
     // 0 marks a free slot.
@@ -123,7 +140,8 @@ private:
     void Resize(size_t wanted) {
         size_t size = 64;
         while (size < wanted) size *= 2;
-        std::vector<uint32_t, LargeTableAllocator<uint32_t>> old(size, 0);
+        std::vector<uint32_t, LargeTableAllocator<uint32_t>> old;
+        AssignZeroes(old, size);
         old.swap(m_slots);
         m_count = 0;
         for (uint32_t hash : old)
@@ -142,6 +160,7 @@ struct CaseNote {
     bool foldsCase = false;
     int watch = -1;
     NameHashes folded;  // hashes of the lower-cased ASCII names the folder held
+    FileState copied;   // the folder's state the copy on disk describes (none: -1 times)
 };
 
 struct CaseNotes {
@@ -254,6 +273,73 @@ bool FoldsCase(const std::string& folder, const std::string& entry, const struct
            st.st_ino == asWritten.st_ino;
 }
 
+// ---- The copy of a note kept on disk from one start of the program to the next
+//
+// A first look at a folder of fifty thousand files spends most of its time in the system listing it.
+// The note's table of hashes is therefore kept on disk beside the folder (in its parent, so that
+// writing it never changes the folder it describes), under a name of the program's own that backups
+// leave out. It is taken only for a folder on a local disk watched for its changes, and only when:
+//   - the watch is set before the folder's state is read for the comparison, so every change is either
+//     older than that reading (and then shows in the state) or notified;
+//   - the folder's device, inode and times are those recorded, and the times recorded were settled when
+//     the copy was made (see platform/derived_copy.h): any change since the copy bears other times.
+// Why a stale copy can never answer a name as free: a copy answers only "absent" for a name whose hash
+// it lacks, and it lacks only names the folder did not hold in the state recorded. A folder in another
+// state is refused above; names made after the comparison are notified and join the table; names
+// removed only leave hashes that send a lookup to the folder's entries, which answer exactly. A copy
+// that is damaged, cut short, or made for another folder fails its checksum or its path and is not
+// read; the folder is then listed as on any first look, and the copy is made again at the close.
+
+constexpr std::string_view kNamesCopyKind = "FoldName";
+constexpr size_t kNamesCopyMax = size_t{256} << 20;
+
+// The hash of a fixed name: a copy made by a program whose hash of names differs (another build of the
+// standard library) holds hashes that say nothing to this one.
+uint64_t HashProbe() { return static_cast<uint64_t>(FoldedHash("it01234567890_prova.xml")); }
+
+// "<parent>/<folder name>.nomi~"; empty for a folder without a parent in its path.
+std::string NamesCopyPath(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const auto slash = folder.rfind('/');
+    if (slash == std::string::npos || slash + 1 >= folder.size()) return {};
+    return folder.substr(0, slash + 1) + folder.substr(slash + 1) + ".nomi~";
+}
+
+// Takes the copy of `folder`, whose state is `now` (read after its watch was set), into `note`.
+bool TakeNamesCopy(const std::string& folder, const FileState& now, CaseNote& note) {
+    const std::string path = NamesCopyPath(folder);
+    DerivedCopyBytes storage;
+    std::string_view body;
+    if (path.empty() || !OpenDerivedCopy(path, kNamesCopyKind, kNamesCopyMax, storage, body)) return false;
+    CopyReader read(body);
+    FileState recorded;
+    int64_t began = 0, granularity = 0;
+    uint64_t probe = 0;
+    uint32_t slotCount = 0, pathLength = 0;
+    if (!read.Take(recorded) || !read.Take(began) || !read.Take(granularity) || !read.Take(probe) ||
+        !read.Take(slotCount) || !read.Take(pathLength))
+        return false;
+    if (probe != HashProbe()) return false;  // made by a program that hashes names otherwise
+    if (!(recorded == now) || !Settled(recorded, began, std::max(granularity, TimestampGranularityNs()))) return false;
+    const char* table = read.TakeSpan(size_t{slotCount} * sizeof(uint32_t));
+    const char* recordedPath = read.TakeSpan(pathLength);
+    if (!table || !recordedPath || !read.AtEnd() || std::string_view(recordedPath, pathLength) != folder) return false;
+    if (!note.folded.Adopt(table, slotCount)) return false;
+    note.copied = recorded;
+    return true;
+}
+
+// Waits until every change to the folder that its times already show has been notified: a change holds
+// the folder's lock from its new times to its notice, and reading the folder's first entries takes
+// that lock.
+void AwaitNotices(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    alignas(8) char entries[512];
+    (void)::syscall(SYS_getdents64, fd, entries, sizeof entries);
+    ::close(fd);
+}
+
 // Per folder: the names lower-cased, each with the spellings known for it.
 using SpellingsByName = std::unordered_map<std::string, std::vector<std::string>>;
 
@@ -278,6 +364,14 @@ CaseNote* NoteFor(const std::string& folder, FolderNames* listing) {
         if (notes.notices >= 0)
             note.watch = ::inotify_add_watch(notes.notices, folder.c_str(),
                                              IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    }
+    // The watch first, then the copy's check: the same rule.
+    FileState now;
+    if (note.watch >= 0 && StateOf(folder, now) && now.device == static_cast<uint64_t>(st.st_dev) &&
+        now.inode == static_cast<uint64_t>(st.st_ino) && TakeNamesCopy(folder, now, note)) {
+        notes.owner = ::getpid();
+        notes.folderOfWatch[note.watch] = folder;
+        return &notes.byFolder.emplace(folder, std::move(note)).first->second;
     }
     DIR* d = opendir(folder.c_str());
     if (!d) {
@@ -412,6 +506,52 @@ FolderListingScope::~FolderListingScope() {
 }
 
 long long FolderListingScope::ListingsMade() { return g_listingsMade; }
+
+bool KeepFolderNoteCopy(const std::string& folderPath) {
+    if (folderPath.empty()) return false;
+    const QDir dir(ToQtPath(folderPath));
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();  // as the lookups key it
+    const std::string path = NamesCopyPath(folder);
+    CaseNotes& notes = g_caseNotes;
+    ReadNotices(notes);
+    const auto noted = notes.byFolder.find(folder);
+    if (path.empty() || noted == notes.byFolder.end() || noted->second.watch < 0 || noted->second.foldsCase)
+        return false;
+    // The moment the note's knowledge is taken, then the state it stands for (settled, waiting a tick
+    // or two when the folder changed just now), then every notice of a change that state shows.
+    const int64_t granularity = TimestampGranularityNs();
+    int64_t began = 0;
+    FileState state;
+    bool settled = false;
+    for (int attempt = 0; attempt < 3 && !settled; ++attempt) {
+        began = WallClockNs();
+        if (!StateOf(folder, state)) return false;
+        settled = Settled(state, began, granularity);
+        if (!settled && !WaitUntilSettled(state, granularity, 50'000'000)) return false;
+    }
+    if (!settled) return false;
+    AwaitNotices(folder);
+    ReadNotices(notes);
+    const auto known = notes.byFolder.find(folder);
+    if (known == notes.byFolder.end()) return false;  // gone, moved, or notices lost: no copy
+    CaseNote& note = known->second;
+    if (state.device != static_cast<uint64_t>(note.device) || state.inode != static_cast<uint64_t>(note.inode))
+        return false;
+    if (note.copied == state || note.folded.SlotCount() == 0) return false;  // nothing new to keep
+    CopyWriter body;
+    body.Reserve(64 + folder.size() + note.folded.SlotCount() * sizeof(uint32_t));
+    body.Put(state);
+    body.Put(began);
+    body.Put(granularity);
+    body.Put(HashProbe());
+    body.Put(static_cast<uint32_t>(note.folded.SlotCount()));
+    body.Put(static_cast<uint32_t>(folder.size()));
+    body.PutBytes(note.folded.Slots(), note.folded.SlotCount() * sizeof(uint32_t));
+    body.PutBytes(folder.data(), folder.size());
+    if (!WriteDerivedCopy(path, kNamesCopyKind, body.Bytes())) return false;
+    note.copied = state;
+    return true;
+}
 
 namespace {
 

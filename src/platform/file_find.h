@@ -63,6 +63,14 @@ private:
     std::unordered_map<std::string, FolderNames> m_unsorted;
 };
 
+// Keeps on disk, beside `folder` (in its parent, under the folder's name and ".nomi~"), a copy of what
+// this thread knows of its names, kept exact by the system's notices, for the first look of the next
+// start: a folder of fifty thousand e-invoices is then not read whole. The copy is taken only while the
+// folder is provably as it was when it was made (see file_find.cpp). Best-effort, for the program's
+// close: a folder changed in the last moments is waited for a tick or two of the file system's clock.
+// True when a copy was written.
+bool KeepFolderNoteCopy(const std::string& folder);
+
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 bool MakeFolder(const std::string& path);  // with parents; true when it exists afterwards

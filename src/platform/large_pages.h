@@ -1,17 +1,28 @@
 #pragma once
 // Memory for the large tables a first look fills at once (the names of a folder of fifty thousand
-// files, the index of a register of as many records): backed by large pages where the system allows
-// them, so that filling a table takes a few page faults instead of one per 4 KB page, which on a first
-// build cost more than the work itself.
+// files, the index of a register of as many records, the copies of them read from disk): mapped and
+// filled in one call to the system, so that a table costs no page fault per 4 KB page, which on a first
+// build cost more than the work itself (a fault per page is several microseconds on a virtual machine).
+// Tables of 2 MB or more are aligned so that the system may back them by large pages where it has them
+// at hand; they are not asked for, since finding one on a busy machine can cost milliseconds.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
 // `bytes` (a multiple of `alignment`, a power of two of at least a page) of new memory aligned on
-// `alignment`, asked to be backed by large pages; throws std::bad_alloc when none can be had.
+// `alignment`, asked to be backed by large pages (blocks filled bit by bit, as the element memory's);
+// throws std::bad_alloc when none can be had.
 void* MapLargePages(std::size_t bytes, std::size_t alignment);
-// Gives back what MapLargePages gave, with the same `bytes`.
+// The same, its pages filled at once instead (tables filled whole as soon as they are made).
+void* MapFilledPages(std::size_t bytes, std::size_t alignment);
+// Gives back what MapLargePages or MapFilledPages gave, with the same `bytes`.
 void UnmapLargePages(void* memory, std::size_t bytes) noexcept;
 
 namespace large_pages_detail {
@@ -26,13 +37,17 @@ constexpr bool kPlain = false;
 #else
 constexpr bool kPlain = false;
 #endif
+constexpr std::size_t kPage = 4096;
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
-constexpr std::size_t kFromBytes = std::size_t(1) << 20;  // smaller tables: the ordinary heap
+constexpr std::size_t kFromBytes = std::size_t(128) << 10;  // smaller tables: the ordinary heap
 constexpr bool Large(std::size_t bytes) { return !kPlain && bytes >= kFromBytes; }
-constexpr std::size_t Rounded(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+constexpr std::size_t Alignment(std::size_t bytes) { return bytes >= kLargePage ? kLargePage : kPage; }
+constexpr std::size_t Rounded(std::size_t bytes) {
+    return (bytes + Alignment(bytes) - 1) / Alignment(bytes) * Alignment(bytes);
+}
 }  // namespace large_pages_detail
 
-// The allocator of such tables (std::vector, std::basic_string): from 1 MB on, large pages.
+// The allocator of such tables (std::vector, std::basic_string): from 128 KB on, mapped and filled at once.
 template <typename T>
 struct LargeTableAllocator {
     using value_type = T;
@@ -43,8 +58,7 @@ struct LargeTableAllocator {
     T* allocate(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
         if (!large_pages_detail::Large(bytes)) return static_cast<T*>(::operator new(bytes));
-        return static_cast<T*>(
-            MapLargePages(large_pages_detail::Rounded(bytes), large_pages_detail::kLargePage));
+        return static_cast<T*>(MapFilledPages(large_pages_detail::Rounded(bytes), large_pages_detail::Alignment(bytes)));
     }
     void deallocate(T* p, std::size_t n) noexcept {
         const std::size_t bytes = n * sizeof(T);
@@ -53,10 +67,53 @@ struct LargeTableAllocator {
         else
             UnmapLargePages(p, large_pages_detail::Rounded(bytes));
     }
+    // An element made without a value is left as its memory holds it (a table sized and then filled is
+    // written once; `AssignZeroes` relies on mapped memory being zero).
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <typename U>
     bool operator==(const LargeTableAllocator<U>&) const noexcept {
         return true;
     }
 };
+
+// `table` made of the `count` values stored at `bytes` (in this computer's byte order), with room for
+// at least `room`. Its new memory is written once, by the copy: a table sized first and then copied
+// into would clear every page before overwriting it.
+template <typename T>
+void FillTableFromBytes(std::vector<T, LargeTableAllocator<T>>& table, const char* bytes, std::size_t count,
+                        std::size_t room = 0) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    table.clear();
+    table.reserve(std::max(count, room));
+    if (reinterpret_cast<std::uintptr_t>(bytes) % alignof(T) == 0) {
+        const T* from = reinterpret_cast<const T*>(bytes);
+        table.assign(from, from + count);
+    } else {
+        table.resize(count);
+        std::memcpy(table.data(), bytes, count * sizeof(T));
+    }
+}
+
+// `table` made `count` zeros. A table that needs new memory as large as the mapped one takes it fresh:
+// the system gives every page cleared, so it is not cleared a second time.
+template <typename T>
+void AssignZeroes(std::vector<T, LargeTableAllocator<T>>& table, std::size_t count) {
+    static_assert(std::is_trivial_v<T>);
+    if (count > table.capacity() && large_pages_detail::Large(count * sizeof(T))) {
+        std::vector<T, LargeTableAllocator<T>> fresh;
+        fresh.reserve(count);
+        fresh.resize(count);  // elements left as mapped: zero
+        table.swap(fresh);
+    } else {
+        table.assign(count, T{});
+    }
+}
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/derived_copy.h"
 #include "platform/file_find.h"
 
 namespace platform {
@@ -191,6 +192,8 @@ long long RecordFile::ModifiedTime() const {
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return -1;
     return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
+
+bool RecordFile::State(FileState& state) const { return StateOfDescriptor(m_fd, state); }
 
 int32_t RecordFile::Count() const {
     const long long size = Size();

@@ -23,6 +23,8 @@
 
 namespace platform {
 
+struct FileState;
+
 enum class FileAccess {
     Read,       // reading only
     ReadWrite,  // an existing file, reading and writing
@@ -70,6 +72,8 @@ public:
     long long ModifiedTime() const;
     // Whole records in the file.
     int32_t Count() const;
+    // The open file's identity and state (platform/derived_copy.h); false when it cannot be told.
+    bool State(FileState& state) const;
 
     FileResult Read(int32_t record, void* buffer) const;
     FileResult ReadMany(int32_t first, int32_t count, void* buffer) const;

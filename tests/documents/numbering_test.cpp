@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "core/dates.h"
@@ -11,6 +12,11 @@
 #include "documents/document_types.h"
 #include "documents/numbering.h"
 #include "platform/record_file.h"
+#include "platform/file_find.h"
+#include "platform/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace documents;
 
@@ -390,4 +396,137 @@ TEST(ChosenNumberCheck, GapAndSizeVerdicts) {
         EXPECT_EQ(verdict.gap, c.gap) << c.number << " after " << c.proposed;
         EXPECT_EQ(verdict.tooLarge, c.tooLarge) << c.number;
     }
+}
+
+// ---- The index of the register kept on disk for the next start
+namespace {
+
+class RegisterCopyTest : public NumberingTest {
+protected:
+    void SetUp() override {
+        NumberingTest::SetUp();
+        for (int i = 1; i <= 1300; ++i) records += Record("IT01234567890_" + std::to_string(10000 + i), 2018, i, 0);
+        Write(records, "wb");
+    }
+    void TearDown() override {
+        (void)CloseXmlRegisterIndex();
+        NumberingTest::TearDown();
+    }
+    static void Write(const std::string& bytes, const char* mode, long offset = -1) {
+        FILE* f = std::fopen(GetXmlRegisterPath().c_str(), mode);
+        ASSERT_NE(f, nullptr);
+        if (offset >= 0) {
+            ASSERT_EQ(std::fseek(f, offset, SEEK_SET), 0);
+        }
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+    }
+    static std::string Copy() { return GetXmlRegisterPath() + ".indice~"; }
+    // A start's first name: whether it was taken, and the records the start read into its index.
+    struct Start {
+        bool accepted;
+        long long indexed;
+    };
+    static Start FirstName(const std::string& name, int32_t number) {
+        const long long before = XmlRegisterRecordsIndexed();
+        const bool accepted = RegisterXmlFileName(name, 2018, number, 0);
+        return {accepted, XmlRegisterRecordsIndexed() - before};
+    }
+    std::string records;
+};
+
+}  // namespace
+
+// The close keeps the index beside the register; the next start takes it instead of reading the register,
+// and still refuses a name of another document and finds every document's name.
+TEST_F(RegisterCopyTest, TheNextStartTakesTheIndexFromTheCopy) {
+    Start start = FirstName("IT01234567890_N0001", 5000);
+    EXPECT_TRUE(start.accepted);
+    EXPECT_EQ(start.indexed, 1300);
+    EXPECT_TRUE(CloseXmlRegisterIndex());
+    EXPECT_TRUE(platform::FileExists(Copy()));
+
+    start = FirstName("IT01234567890_10513", 5001);
+    EXPECT_FALSE(start.accepted);
+    EXPECT_EQ(start.indexed, 0);
+    EXPECT_TRUE(messages.Contains("Nome file duplicato: IT01234567890_10513 (anno 2018 N. doc. 513/A)"));
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 5000, 0), "IT01234567890_N0001");
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 1025, 0), "IT01234567890_11025");
+    EXPECT_FALSE(CloseXmlRegisterIndex());  // nothing changed: the copy on disk stands
+
+    // The copy holds the names: the documents are indexed when first asked for, and kept up after.
+    EXPECT_TRUE(FirstName("IT01234567890_N0002", 5002).accepted);
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 5002, 0), "IT01234567890_N0002");
+    EXPECT_TRUE(RegisterXmlFileName("IT01234567890_N0003", 2018, 5003, 0));
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 5003, 0), "IT01234567890_N0003");
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 7, 0), "IT01234567890_10007");
+}
+
+// What happens to the register or to its copy while the program is not running: a copy that no longer
+// stands for the register is not taken, so no name registered meanwhile is ever given to another
+// document; the close makes the copy again, and the start after takes it.
+TEST_F(RegisterCopyTest, ACopyThatNoLongerHoldsIsNotTakenAndNoNameIsReused) {
+    ASSERT_TRUE(FirstName("IT01234567890_N0001", 5000).accepted);
+    ASSERT_TRUE(CloseXmlRegisterIndex());
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::string name;  // registered for another document by the change: refused afterwards
+    } changes[] = {
+        {"grown by another workstation",
+         [&] { Write(Record("IT01234567890_C0001", 2018, 7001, 0), "ab"); }, "IT01234567890_C0001"},
+        {"a record changed in place, the file's modification time put back",
+         [&] {
+             struct stat st {};
+             ASSERT_EQ(::stat(GetXmlRegisterPath().c_str(), &st), 0);
+             Write(Record("IT01234567890_C0002", 2018, 7002, 0), "r+b", 500 * 60);
+             const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, GetXmlRegisterPath().c_str(), times, 0), 0);
+         },
+         "IT01234567890_C0002"},
+        {"put back by a restore: another file, as long",
+         [&] {
+             const std::string now = ReadPath(GetXmlRegisterPath());
+             ASSERT_TRUE(platform::SaveWholeFile(GetXmlRegisterPath(),
+                                                 now.substr(0, 60) + Record("IT01234567890_C0003", 2018, 7003, 0) +
+                                                     now.substr(120)));
+         },
+         "IT01234567890_C0003"},
+        {"the copy damaged",
+         [&] {
+             std::string copy = ReadPath(Copy());
+             copy[copy.size() / 2] = static_cast<char>(copy[copy.size() / 2] ^ 0x5A);
+             ASSERT_TRUE(platform::SaveWholeFile(Copy(), copy));
+         },
+         "IT01234567890_C0001"},
+        {"the copy cut short",
+         [&] { ASSERT_TRUE(platform::SaveWholeFile(Copy(), ReadPath(Copy()).substr(0, 200))); },
+         "IT01234567890_C0002"},
+    };
+    int32_t number = 9000;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        const Start start = FirstName(change.name, ++number);
+        EXPECT_FALSE(start.accepted);
+        EXPECT_GT(start.indexed, 0);
+        EXPECT_TRUE(CloseXmlRegisterIndex());
+        EXPECT_EQ(FirstName(change.name, ++number).indexed, 0);
+        (void)CloseXmlRegisterIndex();
+    }
+}
+
+// A register whose modification time lies ahead of the clock gets no copy: a write in the same tick
+// would leave its times as they are.
+TEST_F(RegisterCopyTest, ARegisterWhoseTimeIsNotBehindTheClockGetsNoCopy) {
+    ASSERT_TRUE(FirstName("IT01234567890_N0001", 5000).accepted);
+    struct stat st {};
+    ASSERT_EQ(::stat(GetXmlRegisterPath().c_str(), &st), 0);
+    timespec ahead = st.st_mtim;
+    ahead.tv_sec += 3600;
+    const timespec times[2] = {{0, UTIME_OMIT}, ahead};
+    ASSERT_EQ(::utimensat(AT_FDCWD, GetXmlRegisterPath().c_str(), times, 0), 0);
+    EXPECT_FALSE(CloseXmlRegisterIndex());
+    EXPECT_FALSE(platform::FileExists(Copy()));
+    EXPECT_EQ(FirstName("IT01234567890_N0002", 5001).indexed, 1301);
 }

@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -250,4 +253,165 @@ TEST(FileFind, AFolderOfFiftyThousandFilesIsAnsweredAsASmallOne) {
             EXPECT_EQ(FindFileCaseInsensitive(folder, "NUOVO_" + std::to_string(i) + ".XML"),
                       folder + "Nuovo_" + std::to_string(i) + ".xml");
     }).join();
+}
+
+// ---- What a start keeps of a large folder's names for the next one
+namespace {
+
+// A start of the program: on a thread of its own (its knowledge of folders is its own), `work` in one
+// scope, then the close that keeps the folder's copy. The listings the start made, and whether it
+// wrote a copy.
+struct Start {
+    long long listings = 0;
+    bool kept = false;
+};
+Start RunStart(const std::string& folder, const std::function<void()>& work) {
+    Start start;
+    std::thread([&] {
+        const long long before = FolderListingScope::ListingsMade();
+        {
+            const FolderListingScope scope;
+            work();
+        }
+        start.listings = FolderListingScope::ListingsMade() - before;
+        start.kept = KeepFolderNoteCopy(folder);
+    }).join();
+    return start;
+}
+
+void SetModifiedTime(const std::string& path, const timespec& modified) {
+    const timespec times[2] = {{0, UTIME_OMIT}, modified};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+timespec ModifiedTimeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mtim;
+}
+
+class FolderCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkdir("Xml"));
+        ASSERT_TRUE(QDir(root.path()).mkdir("Altra"));
+        for (int i = 0; i < 300; ++i) {
+            Touch(root.filePath(QString("Xml/IT01234567890_A%1.xml").arg(i)));
+            Touch(root.filePath(QString("Altra/IT01234567890_B%1.xml").arg(i)));
+        }
+    }
+    // Asks `asked` in a start of its own; the answer, relative to the folder.
+    std::string Ask(const std::string& asked, Start* start = nullptr) {
+        std::string answer;
+        const Start made = RunStart(folder, [&] { answer = FindFileCaseInsensitive(folder, asked); });
+        if (start) *start = made;
+        return answer.substr(std::min(answer.size(), folder.size()));
+    }
+    std::string Copy() const { return root.filePath("Xml.nomi~").toStdString(); }
+
+    QTemporaryDir root;
+    const std::string folder = root.path().toStdString() + "/Xml/";
+};
+
+}  // namespace
+
+// The first start lists the folder and keeps its copy beside it; the next one answers a new name from the
+// copy without listing the folder, and a name held in another case is still found on the folder's
+// entries. A start that changed nothing rewrites nothing.
+TEST_F(FolderCopyTest, TheNextStartAnswersFromTheCopy) {
+    Start start;
+    EXPECT_EQ(Ask("IT01234567890_N1.xml", &start), "IT01234567890_N1.xml");
+    EXPECT_EQ(start.listings, 1);
+    EXPECT_TRUE(start.kept);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Copy())));
+
+    EXPECT_EQ(Ask("IT01234567890_N2.xml", &start), "IT01234567890_N2.xml");
+    EXPECT_EQ(start.listings, 0);
+    EXPECT_FALSE(start.kept);  // the copy on disk still says it all
+    EXPECT_EQ(Ask("it01234567890_a7.XML", &start), "IT01234567890_A7.xml");
+
+    // A name another process makes while a start that took the copy is running is notified.
+    start = RunStart(folder, [&] {
+        EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_N3.xml"), folder + "IT01234567890_N3.xml");
+        std::thread([&] { Touch(QString::fromStdString(folder + "it01234567890_n4.xml")); }).join();
+        EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_N4.XML"), folder + "it01234567890_n4.xml");
+    });
+    EXPECT_TRUE(start.kept);  // the folder changed: the copy is made again
+}
+
+// What happens to the folder or to its copy while the program is not running: a copy that no longer
+// stands for the folder is not taken (the start lists the folder and answers as a lookup of its own),
+// and the close makes it again, which the start after takes.
+TEST_F(FolderCopyTest, ACopyThatNoLongerHoldsIsNotTakenAndIsMadeAgain) {
+    ASSERT_EQ(Ask("IT01234567890_N1.xml"), "IT01234567890_N1.xml");
+    const std::string other = root.filePath("Altra").toStdString();
+    ASSERT_TRUE(RunStart(other, [&] { (void)FindFileCaseInsensitive(other, "nuovo.xml"); }).kept);
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::string asked, answer;
+    } changes[] = {
+        {"a file made by another process in another case",
+         [&] { Touch(QString::fromStdString(folder + "it01234567890_c1.xml")); }, "IT01234567890_C1.xml",
+         "it01234567890_c1.xml"},
+        {"a file made, the folder's modification time put back",
+         [&] {
+             const timespec was = ModifiedTimeOf(folder);
+             Touch(QString::fromStdString(folder + "it01234567890_c2.xml"));
+             SetModifiedTime(folder, was);
+         },
+         "IT01234567890_C2.xml", "it01234567890_c2.xml"},
+        {"another folder put at its path",
+         [&] {
+             ASSERT_TRUE(QDir(root.path()).rename("Xml", "Xml.vecchia"));
+             ASSERT_TRUE(QDir(root.path()).mkdir("Xml"));
+             Touch(QString::fromStdString(folder + "it01234567890_c3.xml"));
+         },
+         "IT01234567890_C3.xml", "it01234567890_c3.xml"},
+        {"the copy damaged",
+         [&] {
+             QFile f(QString::fromStdString(Copy()));
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.seek(f.size() / 2));
+             const QByteArray b = f.read(1);
+             ASSERT_TRUE(f.seek(f.size() / 2));
+             ASSERT_EQ(f.write(QByteArray(1, char(b.at(0) ^ 0x5A))), 1);
+         },
+         "IT01234567890_C3.XML", "it01234567890_c3.xml"},
+        {"the copy cut short", [&] { ASSERT_TRUE(QFile::resize(QString::fromStdString(Copy()), 100)); },
+         "IT01234567890_C3.XML", "it01234567890_c3.xml"},
+        {"the copy of another folder put in its place",
+         [&] {
+             ASSERT_TRUE(QFile::remove(QString::fromStdString(Copy())));
+             ASSERT_TRUE(QFile::copy(root.filePath("Altra.nomi~"), QString::fromStdString(Copy())));
+         },
+         "IT01234567890_C3.XML", "it01234567890_c3.xml"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        Start start;
+        EXPECT_EQ(Ask(change.asked, &start), change.answer);
+        EXPECT_EQ(start.listings, 1);
+        EXPECT_TRUE(start.kept);
+        EXPECT_EQ(Ask("IT01234567890_N9.xml", &start), "IT01234567890_N9.xml");
+        EXPECT_EQ(start.listings, 0);
+    }
+}
+
+// A copy stands for the folder only while a change to it must show in its times: the close writes none
+// for a folder whose modification time lies ahead of the clock (a change in the same tick would leave
+// it as it is), and the next start lists the folder.
+TEST_F(FolderCopyTest, AFolderWhoseTimeIsNotBehindTheClockGetsNoCopy) {
+    timespec ahead = ModifiedTimeOf(folder);
+    ahead.tv_sec += 3600;
+    SetModifiedTime(folder, ahead);
+    Start start;
+    EXPECT_EQ(Ask("IT01234567890_N1.xml", &start), "IT01234567890_N1.xml");
+    EXPECT_FALSE(start.kept);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Copy())));
+    EXPECT_EQ(Ask("IT01234567890_N2.xml", &start), "IT01234567890_N2.xml");
+    EXPECT_EQ(start.listings, 1);
 }

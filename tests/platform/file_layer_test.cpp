@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <csignal>
 #include <string>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "platform/file_find.h"
+#include "platform/large_pages.h"
 #include "platform/record_file.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
@@ -581,4 +584,51 @@ TEST_F(WholeFileBatchTest, ABatchKilledAtAnyStepLeavesEveryFileWhole) {
     }
     EXPECT_GT(allOld, 0);
     EXPECT_GT(allNew, 0);
+}
+
+// A table taken from stored bytes holds exactly those values, whether the bytes sit on the values'
+// alignment or not, in the ordinary heap or in mapped pages, and keeps the room asked for; taken again
+// into a used table, nothing of the old values is left.
+TEST(LargeTables, FilledFromStoredBytesHoldExactlyThem) {
+    struct Case {
+        size_t count, offset, room;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{7, 0, 0}, Case{7, 1, 100}, Case{100000, 0, 120000},
+                         Case{100000, 3, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.count << " values at offset " << c.offset);
+        std::vector<char> bytes(c.offset + c.count * sizeof(uint32_t) + 8);
+        std::vector<uint32_t> values(c.count);
+        for (size_t i = 0; i < c.count; ++i) values[i] = static_cast<uint32_t>(i * 2654435761u + 1);
+        std::memcpy(bytes.data() + c.offset, values.data(), c.count * sizeof(uint32_t));
+        std::vector<uint32_t, LargeTableAllocator<uint32_t>> table(c.count + 50, 0xFFFFFFFFu);
+        FillTableFromBytes(table, bytes.data() + c.offset, c.count, c.room);
+        ASSERT_EQ(table.size(), c.count);
+        EXPECT_GE(table.capacity(), c.room);
+        EXPECT_TRUE(std::equal(table.begin(), table.end(), values.begin()));
+    }
+}
+
+// A table made zeros holds only zeros, whether it takes fresh mapped memory (large, growing) or clears
+// memory it already holds (smaller than what it had, or small), after values were written into it.
+TEST(LargeTables, MadeZerosHoldNothingElse) {
+    struct Case {
+        size_t before, count;
+    };
+    for (const Case c : {Case{0, 10}, Case{0, 100000}, Case{50, 100000}, Case{200000, 100000}, Case{100, 10},
+                         Case{100000, 100000}}) {
+        SCOPED_TRACE(testing::Message() << c.before << " values, then " << c.count << " zeros");
+        std::vector<uint32_t, LargeTableAllocator<uint32_t>> table(c.before, 0xA5A5A5A5u);
+        AssignZeroes(table, c.count);
+        ASSERT_EQ(table.size(), c.count);
+        EXPECT_EQ(std::count(table.begin(), table.end(), 0u), static_cast<std::ptrdiff_t>(c.count));
+    }
+    // Freed and mapped again: fresh memory never shows what an earlier table held.
+    for (int round = 0; round < 3; ++round) {
+        std::vector<uint32_t, LargeTableAllocator<uint32_t>> table;
+        table.reserve(100000);
+        table.assign(100000, 0xA5A5A5A5u);
+        table = {};
+        AssignZeroes(table, 100000);
+        EXPECT_EQ(std::count(table.begin(), table.end(), 0u), 100000);
+    }
 }
