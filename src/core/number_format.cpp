@@ -96,6 +96,35 @@ bool ReadIntegerPart(std::string_view s, double& out) {
     return true;
 }
 
+// The digits of a plain number, its sign taken off and its text in final form: whole part, decimal mark
+// and decimals.
+bool ParsePlainDigits(std::string_view s, int32_t code, bool negative, double& value) {
+    const size_t len = s.size();
+    size_t mark = std::string::npos;
+    for (size_t i = 1; i <= 7 && i < len; ++i) {
+        const char c = s[len - 1 - i];
+        if (c == ',' || c == '.') {
+            mark = len - 1 - i;
+            break;
+        }
+    }
+    double decimals = 0;
+    std::string_view intPart = s;
+    if (mark != std::string::npos) {
+        const std::string_view decText = s.substr(mark + 1);
+        double m = 0;
+        if (!ReadSmallInteger(decText, m)) return false;
+        if (code == 20) m = RoundNearest(m * 100 / 60);
+        decimals = m / kPowersOfTen[decText.size()];
+        intPart = s.substr(0, mark);
+    }
+    double whole = 0;
+    if (!ReadIntegerPart(intPart, whole)) return false;
+    value = RoundByTypeCode(code, false, whole + decimals);
+    if (negative) value = -value;
+    return true;
+}
+
 bool ParsePlain(std::string s, int32_t code, double& value) {
     bool negative = false;
     if (!s.empty() && s[0] == '-') {
@@ -112,31 +141,15 @@ bool ParsePlain(std::string s, int32_t code, double& value) {
         for (char& c : s)
             if (c == ':') c = ',';
     if (code >= 0) s = NormalizeDecimalDot(s);
+    return ParsePlainDigits(s, code, negative, value);
+}
 
-    const size_t len = s.size();
-    size_t mark = std::string::npos;
-    for (size_t i = 1; i <= 7 && i < len; ++i) {
-        const char c = s[len - 1 - i];
-        if (c == ',' || c == '.') {
-            mark = len - 1 - i;
-            break;
-        }
-    }
-    double decimals = 0;
-    std::string_view intPart = s;
-    if (mark != std::string::npos) {
-        const std::string_view decText = std::string_view(s).substr(mark + 1);
-        double m = 0;
-        if (!ReadSmallInteger(decText, m)) return false;
-        if (code == 20) m = RoundNearest(m * 100 / 60);
-        decimals = m / kPowersOfTen[decText.size()];
-        intPart = std::string_view(s).substr(0, mark);
-    }
-    double whole = 0;
-    if (!ReadIntegerPart(intPart, whole)) return false;
-    value = RoundByTypeCode(code, false, whole + decimals);
-    if (negative) value = -value;
-    return true;
+// A text ParsePlain would read as it stands: no "+" for thousands, no hours, and no lone "." that the
+// decimal dot would turn into a mark. Such a text (every amount the program writes) is read in place.
+bool ReadsAsItStands(std::string_view s, int32_t code) {
+    if (s.empty() || s.back() == '+' || code == 20) return false;
+    return code < 0 || ThousandsSeparatorMode != 0 || s.find('.') == std::string_view::npos ||
+           s.find(',') != std::string_view::npos;
 }
 
 bool ReadFourIntegers(std::string_view text, int (&out)[4]) {
@@ -477,6 +490,16 @@ bool ParseNumberWithoutExpression(std::string_view text, double& value, int32_t 
         const auto u = static_cast<unsigned char>(c);
         return u >= 32 && u <= 128 && c != '%' && c != ':';
     });
+    if (plain) {
+        const bool negative = !trimmed.empty() && trimmed[0] == '-';
+        const std::string_view digits = negative ? trimmed.substr(1) : trimmed;
+        if (ReadsAsItStands(digits, typeCode)) {
+            value = 0;
+            if (ParsePlainDigits(digits, typeCode, negative, value)) return true;
+            value = 0;
+            return false;
+        }
+    }
     std::string t = plain ? std::string(trimmed)
                           : ConvertPercentText(ConvertTimeRangeText(StripNonTextChars(TrimBlanks(text))));
     value = 0;

@@ -1,6 +1,7 @@
 #include "documents/document_summary.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <unordered_map>
 
@@ -205,12 +206,20 @@ void DocumentSummary::AdoptList(DocumentListEntry* list) {
 
 void DocumentSummary::Layout(bool extraColumns) {
     m_columns = LayoutSummaryColumns(m_mode, extraColumns);
-    for (auto& row : m_rows) row.resize(size_t(m_columns.count));
+    const size_t width = size_t(m_columns.count);
+    if (width == m_width) return;
+    // Each row keeps its first cells and gets empty ones (or loses the last) to the new width.
+    const size_t rows = size_t(RowCount());
+    std::vector<std::string> cells(rows * width);
+    for (size_t r = 0; r < rows; ++r)
+        for (size_t c = 0; c < std::min(width, m_width); ++c) cells[r * width + c] = std::move(m_cells[r * m_width + c]);
+    m_cells = std::move(cells);
+    m_width = width;
 }
 
 const std::string& DocumentSummary::Cell(int gridRow, int column) const {
     if (gridRow < 1 || gridRow > RowCount() || column < 0 || column >= m_columns.count) return kEmpty;
-    return m_rows[size_t(gridRow - 1)][size_t(column)];
+    return Row(gridRow - 1)[column];
 }
 
 bool DocumentSummary::PassesFilters() const {
@@ -228,10 +237,10 @@ bool DocumentSummary::PassesFilters() const {
     return !m_taxOnly || core::IsNonZero(h.TOT_IMPOSTA);
 }
 
-void DocumentSummary::FillRow(std::vector<std::string>& row) const {
+void DocumentSummary::FillRow(std::string* row) const {
     const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
     const SummaryColumns& c = m_columns;
-    row.assign(size_t(c.count), std::string());
+    for (int i = 0; i < c.count; ++i) row[i].clear();
     const double sign = h.NotaCreditoOk ? -1 : 1;
     auto set = [&](int column, std::string text) {
         if (column >= 0) row[size_t(column)] = std::move(text);
@@ -286,21 +295,22 @@ void DocumentSummary::FillRow(std::vector<std::string>& row) const {
 }
 
 void DocumentSummary::Fill() {
-    m_rows.clear();
+    m_cells.clear();
+    m_width = size_t(m_columns.count);
     m_listed = false;
     m_zeroTaxSeen = false;
     m_totals = SummaryTotals{};
     m_oneDocumentRows = true;
     size_t listed = 0;
     for (const DocumentListEntry* e = m_list; e; e = e->Next) ++listed;
-    m_rows.reserve(listed);
+    m_cells.reserve(listed * m_width);
     ForEachListedHeader(m_list, m_parameters.firstYear, m_parameters.lastYear, m_parameters.seriesLetters,
                         [this](DocumentListEntry& e, int32_t, int) {
                             if (!PassesFilters()) return;
                             if (core::IsZero(CurrentDocumentHeader.REC.TOT_IMPOSTA)) m_zeroTaxSeen = true;
                             CurrentDocumentNumber = e.NumDoc;
-                            m_rows.emplace_back();
-                            FillRow(m_rows.back());
+                            m_cells.resize(m_cells.size() + m_width);
+                            FillRow(MutableRow(size_t(RowCount() - 1)));
                             m_listed = true;
                         });
     CurrentDocumentNumber = 0;
@@ -318,7 +328,7 @@ bool DocumentSummary::RewriteRow(int gridRow) {
         HideRow(gridRow);
         return false;
     }
-    FillRow(m_rows[size_t(gridRow - 1)]);
+    FillRow(MutableRow(size_t(gridRow - 1)));
     return true;
 }
 
@@ -328,7 +338,8 @@ bool DocumentSummary::ComputeTotals() {
     m_totals = SummaryTotals{};
     bool failed = false;
     const int contribution = m_columns.conai ? m_columns.conaiAmount : m_columns.contribution;
-    for (const auto& row : m_rows) {
+    for (int r = 0; r < RowCount(); ++r) {
+        const std::string* row = Row(r);
         if (core::IsBlank(row[ScTotal]) && core::IsBlank(row[ScTaxable])) continue;
         const double taxable = ReadAmount(row[ScTaxable], failed);
         const double tax = ReadAmount(row[ScTax], failed);
@@ -415,7 +426,7 @@ int32_t DocumentSummary::RowYear(int gridRow) const { return core::GetYearOfDate
 
 int DocumentSummary::LastFilledRow() const {
     for (int r = RowCount(); r >= 1; --r) {
-        const auto& row = m_rows[size_t(r - 1)];
+        const std::string* row = Row(r - 1);
         if (!core::IsBlank(row[ScDocument]) || !core::IsBlank(row[ScDate]) || !core::IsBlank(row[ScPrintedNumber]))
             return r;
     }
@@ -432,7 +443,7 @@ bool DocumentSummary::Sort(int column, const std::function<bool(int)>& skipLongS
     const bool numeric = isDate || m_columns.IsNumeric(column);
     std::vector<std::string> keys(static_cast<size_t>(last));
     for (int r = 0; r < last; ++r) {
-        const std::string& cell = m_rows[size_t(r)][size_t(column)];
+        const std::string& cell = Row(r)[column];
         keys[size_t(r)] = isDate ? std::to_string(core::DateTextToKey35(cell)) : cell;
     }
     std::vector<size_t> order(static_cast<size_t>(last));
@@ -441,29 +452,32 @@ bool DocumentSummary::Sort(int column, const std::function<bool(int)>& skipLongS
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         return core::ShouldSortBefore(numeric, ascending, keys[a], keys[b]);
     });
-    std::vector<std::vector<std::string>> sorted;
-    sorted.reserve(m_rows.size());
-    for (size_t i : order) sorted.push_back(std::move(m_rows[i]));
-    for (size_t i = size_t(last); i < m_rows.size(); ++i) sorted.push_back(std::move(m_rows[i]));
-    m_rows = std::move(sorted);
+    std::vector<std::string> sorted;
+    sorted.reserve(m_cells.size());
+    auto moveRow = [&](size_t i) { std::move(MutableRow(i), MutableRow(i) + m_width, std::back_inserter(sorted)); };
+    for (size_t i : order) moveRow(i);
+    for (size_t i = size_t(last); i < size_t(RowCount()); ++i) moveRow(i);
+    m_cells = std::move(sorted);
     return true;
 }
 
 void DocumentSummary::HideRow(int gridRow) {
     if (gridRow < 1 || gridRow > RowCount()) return;
-    m_rows.erase(m_rows.begin() + (gridRow - 1));
+    const auto first = m_cells.begin() + std::ptrdiff_t(size_t(gridRow - 1) * m_width);
+    m_cells.erase(first, first + std::ptrdiff_t(m_width));
 }
 
 void DocumentSummary::Group() {
     const std::vector<int> amounts = m_columns.AmountColumns();
     std::unordered_map<std::string, size_t> firstOfName;
     bool failed = false;
-    for (size_t j = 0; j < m_rows.size(); ++j) {
-        auto& merged = m_rows[j];
+    const size_t rows = size_t(RowCount());
+    for (size_t j = 0; j < rows; ++j) {
+        std::string* merged = MutableRow(j);
         if (core::IsBlank(merged[ScName])) continue;
         const auto [at, isFirst] = firstOfName.emplace(merged[ScName], j);
         if (isFirst) continue;
-        auto& into = m_rows[at->second];
+        std::string* into = MutableRow(at->second);
         for (int c : amounts)
             into[size_t(c)] = core::AddNumberTexts(into[size_t(c)], merged[size_t(c)], core::DocumentTotalsFormatCode, failed);
         into[ScDocument] += "+" + merged[ScDocument];
@@ -475,14 +489,17 @@ void DocumentSummary::Group() {
         }
         for (int c = ScFirstOptional; c < m_columns.count; ++c)
             if (std::find(amounts.begin(), amounts.end(), c) == amounts.end()) into[size_t(c)].clear();
-        for (auto& cell : merged) cell.clear();
+        for (size_t c = 0; c < m_width; ++c) merged[c].clear();
     }
-    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(),
-                                [](const std::vector<std::string>& row) {
-                                    return std::all_of(row.begin(), row.end(),
-                                                       [](const std::string& cell) { return cell.empty(); });
-                                }),
-                 m_rows.end());
+    // The rows left wholly empty go; the others move up in their order.
+    size_t kept = 0;
+    for (size_t j = 0; j < rows; ++j) {
+        std::string* row = MutableRow(j);
+        if (std::all_of(row, row + m_width, [](const std::string& cell) { return cell.empty(); })) continue;
+        if (kept != j) std::move(row, row + m_width, MutableRow(kept));
+        ++kept;
+    }
+    m_cells.resize(kept * m_width);
     m_oneDocumentRows = false;
 }
 

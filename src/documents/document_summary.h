@@ -100,10 +100,10 @@ public:
 
     // Reads the header of every listed document and writes the rows of those that pass the filters.
     void Fill();
-    // Rows as the grid shows them, data rows only (grid row r is rows()[r - 1]); each row holds
-    // Columns().count cells, the row-number cell left empty.
-    const std::vector<std::vector<std::string>>& Rows() const { return m_rows; }
-    int RowCount() const { return int(m_rows.size()); }
+    // The cells of a row as the grid shows them, data rows only (grid row r is Row(r - 1)): Columns().count
+    // cells, the row-number cell left empty.
+    const std::string* Row(int index) const { return m_cells.data() + size_t(index) * m_width; }
+    int RowCount() const { return m_width ? int(m_cells.size() / m_width) : 0; }
     const std::string& Cell(int gridRow, int column) const;
     // Set when Fill wrote at least one row.
     bool Listed() const { return m_listed; }
@@ -148,7 +148,8 @@ public:
     bool RewriteRow(int gridRow);
 
 private:
-    void FillRow(std::vector<std::string>& row) const;
+    void FillRow(std::string* row) const;
+    std::string* MutableRow(size_t index) { return m_cells.data() + index * m_width; }
     bool PassesFilters() const;
 
     int m_type;
@@ -156,7 +157,10 @@ private:
     SummaryParameters m_parameters;
     DocumentListEntry* m_list = nullptr;
     SummaryColumns m_columns;
-    std::vector<std::vector<std::string>> m_rows;
+    // The rows' cells one row after the other, m_width to a row: one block for thousands of rows
+    // rather than a block per row.
+    std::vector<std::string> m_cells;
+    size_t m_width = ScFirstOptional;
     bool m_listed = false;
     bool m_zeroTaxSeen = false;
     bool m_taxOnly = false;

@@ -283,6 +283,9 @@ TEST_F(NumberTextTest, ParseNumberPlainTexts) {
         {"5+", 0, 5000, 5000, 5000},
         {"2++", 0, 2000000, 2000000, 2000000},
         {"-12", 0, -12, -12, -12},
+        {"-1.234,56", 12, -1234.56, -1234.56, -1234.56},
+        {"-1.234", 12, -1234, -1.234, -1.234},
+        {"-1.234.567,8", 26, -1234567.8, -1234567.8, -1234567.8},
         {"  42\t", 0, 42, 42, 42},
         {"3:15", 20, 3.25, 3.25, 3.25},
         {"", 12, 0, 0, 0},
@@ -326,6 +329,12 @@ TEST_F(NumberTextTest, ParseNumberFallsBackToTheEvaluator) {
     ExpressionFallbackAllowed = false;
     EXPECT_FALSE(ParseNumber("2*3", v, 12));
     EXPECT_TRUE(ExpressionFallbackAllowed == false);
+    // Texts read in place (sign, digits, groups and one mark) fail as the general reading fails.
+    for (const char* bad : {"1.23,45", "--5", "1,2,3", "12,3a", "1.2345,6", "-1.23,45"}) {
+        v = -99;
+        EXPECT_FALSE(ParseNumberWithoutExpression(bad, v, 12)) << bad;
+        EXPECT_EQ(v, 0) << bad;
+    }
 }
 
 TEST_F(NumberTextTest, HiddenDecimalsAreRoundedOnlyWhenTheSettingIsOn) {

@@ -215,6 +215,31 @@ TEST_F(DocumentSummaryTest, SortingOrdersByNumberDateOrTextAndReversesOnTheSameC
     EXPECT_EQ(s->Cell(1, ScName), "Bianchi");
 }
 
+TEST_F(DocumentSummaryTest, ColumnsLaidOutAgainKeepEachRowsOwnCells) {
+    SaveSeven();
+    auto s = Run();  // with the extra columns
+    const int rows = s->RowCount();
+    ASSERT_GE(rows, 3);
+    auto fixedCells = [&] {
+        std::vector<std::string> cells;
+        for (int r = 1; r <= rows; ++r)
+            for (int c : {int(ScDocument), int(ScDate), int(ScName), int(ScTotal)}) cells.push_back(s->Cell(r, c));
+        return cells;
+    };
+    const std::vector<std::string> before = fixedCells();
+    const int wide = s->Columns().count;
+    s->Layout(false);
+    const int narrow = s->Columns().count;
+    ASSERT_LT(narrow, wide);
+    EXPECT_EQ(fixedCells(), before);
+    EXPECT_EQ(s->RowCount(), rows);
+    // Widened again: the rows are still their own, the columns they gained are empty.
+    s->Layout(true);
+    EXPECT_EQ(fixedCells(), before);
+    for (int r = 1; r <= rows; ++r)
+        for (int c = narrow; c < wide; ++c) EXPECT_EQ(s->Cell(r, c), "") << r << " " << c;
+}
+
 TEST_F(DocumentSummaryTest, GroupingMergesTheRowsOfOneRecipient) {
     SaveSeven();
     // Documents 12 and 15 of the same client, as the example reads.

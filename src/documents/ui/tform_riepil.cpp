@@ -378,7 +378,7 @@ void TFormRiepil::ShowRows() {
         for (int r = 1; r < rows; ++r) {
             filler.Set(r, 0, core::IntToTextBlankZero(r));
             if (r <= n) {
-                const auto& row = m_summary.Rows()[size_t(r - 1)];
+                const std::string* row = m_summary.Row(r - 1);
                 for (int col = 1; col < c.count; ++col) filler.Set(r, col, row[size_t(col)]);
             } else {
                 for (int col = 1; col < c.count; ++col) filler.Set(r, col, {});
