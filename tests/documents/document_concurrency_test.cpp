@@ -472,7 +472,9 @@ TEST_F(DocumentConcurrencyTest, ADocumentShownBeforeTheLastIsStillCompared) {
             CurrentDocumentNumber = shown;
             ASSERT_TRUE(LoadDocument());
         }
-        if (changedElsewhere) ASSERT_TRUE(SavedElsewhere(first, [] { CurrentDocumentLinesTail->REC.PRZ += 0.01; }));
+        if (changedElsewhere) {
+            ASSERT_TRUE(SavedElsewhere(first, [] { CurrentDocumentLinesTail->REC.PRZ += 0.01; }));
+        }
         // Back to the first as it is on file now, without showing it again.
         SavedDocument unused;
         std::string error;
