@@ -97,7 +97,7 @@ void FillTableFromBytes(std::vector<T, LargeTableAllocator<T>>& table, const cha
         table.assign(from, from + count);
     } else {
         table.resize(count);
-        std::memcpy(table.data(), bytes, count * sizeof(T));
+        if (count > 0) std::memcpy(table.data(), bytes, count * sizeof(T));
     }
 }
 

@@ -599,7 +599,7 @@ TEST(LargeTables, FilledFromStoredBytesHoldExactlyThem) {
         std::vector<char> bytes(c.offset + c.count * sizeof(uint32_t) + 8);
         std::vector<uint32_t> values(c.count);
         for (size_t i = 0; i < c.count; ++i) values[i] = static_cast<uint32_t>(i * 2654435761u + 1);
-        std::memcpy(bytes.data() + c.offset, values.data(), c.count * sizeof(uint32_t));
+        if (c.count > 0) std::memcpy(bytes.data() + c.offset, values.data(), c.count * sizeof(uint32_t));
         std::vector<uint32_t, LargeTableAllocator<uint32_t>> table(c.count + 50, 0xFFFFFFFFu);
         FillTableFromBytes(table, bytes.data() + c.offset, c.count, c.room);
         ASSERT_EQ(table.size(), c.count);
