@@ -7,13 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <map>
 #include <vector>
 
 #include "core/company_data.h"
 #include "core/messages.h"
 #include "core/named_locks.h"
-#include "core/sha256.h"
 #include "core/slot_file.h"
 #include "core/text_lists.h"
 #include "documents/document_totals.h"
@@ -37,12 +35,16 @@
 namespace documents {
 
 using store_parts::ArchiveLock;
+using store_parts::ChangedOnFileSinceShown;
 using store_parts::CopyDocumentToOtherSet;
+using store_parts::ForgetShownDocument;
+using store_parts::g_writtenMainSet;
 using store_parts::InterruptedSaveNoted;
 using store_parts::IsFreeKey;
 using store_parts::NumberText;
 using store_parts::ReadStoredDocument;
 using store_parts::RecoverInterruptedSave;
+using store_parts::RememberShown;
 using store_parts::StoredRecordReader;
 using store_parts::StoredDocument;
 
@@ -67,97 +69,6 @@ bool OpenForWrite(RecordFile& file, const std::string& extension, bool mirror, c
 
 // Renumbering of the key writer is left to the caller when it fixed the number itself.
 bool g_keyWriterMayRenumber = true;
-
-// What each document read in this run held on file when it was read or last saved here, by key file and
-// internal number: an existing document is saved only while the file still holds it, so that a save made
-// meanwhile around the locks (another workstation, another program) is never overwritten unseen. The
-// last document read or saved keeps its stored image (key, header and lines as `StoredImage` takes them),
-// compared byte for byte; the others keep the image's fingerprint (SHA-256), made when another document
-// takes their place. A document whose main set this run writes by any other way is not compared until it
-// is read again: what is on file is then this run's own.
-struct ShownOnFile {
-    std::string fingerprint;  // of the image, once the image is no longer kept
-    std::string image;        // kept for the last document alone
-    bool kept = false;
-    bool known = true;  // false once this run wrote the main set otherwise
-};
-std::map<std::string, ShownOnFile> g_shownOnFile;
-std::string g_imageKeptFor;  // the document whose image is kept
-
-std::string ShownDocumentName() {
-    return platform::NativePath(DocArchivePath("KEY", false)) + "#" + std::to_string(CurrentDocumentNumber);
-}
-
-void ForgetShownDocument(bool mirror) {
-    if (mirror) return;
-    const auto shown = g_shownOnFile.find(ShownDocumentName());
-    if (shown != g_shownOnFile.end()) shown->second.known = false;
-}
-
-// The entry of the current document, made the one that keeps its image: the one that kept it before keeps
-// its fingerprint instead, and hands on the room of its image.
-ShownOnFile& ImageHolder() {
-    std::string name = ShownDocumentName();
-    if (name == g_imageKeptFor) return g_shownOnFile[std::move(name)];
-    ShownOnFile& holder = g_shownOnFile[name];
-    const auto before = g_shownOnFile.find(g_imageKeptFor);
-    if (before != g_shownOnFile.end() && before->second.kept) {
-        before->second.fingerprint = core::Sha256Hex(before->second.image);
-        before->second.kept = false;
-        holder.image.swap(before->second.image);
-        std::string().swap(before->second.image);
-    }
-    g_imageKeptFor = std::move(name);
-    return holder;
-}
-
-// A document's stored bytes, in the order the main set is walked: its key record, the header record the
-// key names, then each line record along the chain, its link to the next aside. Either gathered into a
-// string (emptied first, its room kept), or compared as they come with an image kept before, without
-// gathering them.
-class StoredImage {
-public:
-    StoredImage(std::string* into, const std::string* against) : m_into(into), m_against(against) {
-        if (into) into->clear();
-    }
-    void Add(const uint8_t* bytes, size_t size) {
-        const char* chars = reinterpret_cast<const char*>(bytes);
-        if (m_into) {
-            m_into->append(chars, size);
-            return;
-        }
-        if (m_same && (size > m_against->size() - m_at || std::memcmp(m_against->data() + m_at, chars, size) != 0))
-            m_same = false;
-        if (m_same) m_at += size;
-    }
-    void AddLine(const uint8_t* record) { Add(record + sizeof(int32_t), LineRecordSize - sizeof(int32_t)); }
-    // What stands instead of bytes that are not there or cannot be read.
-    void Mark(const char* mark) { Add(reinterpret_cast<const uint8_t*>(mark), std::strlen(mark)); }
-    // Compared: every byte the same as the image kept, and no more of them.
-    bool Same() const { return m_same && m_at == m_against->size(); }
-
-private:
-    std::string* m_into;
-    const std::string* m_against;
-    size_t m_at = 0;
-    bool m_same = true;
-};
-
-// The records the last write of the main set put on file, as written, kept while a save asks for them
-// (`armed`): the image after a whole save is made from them instead of reading them back. Complete
-// only when key, header and chain were all written by that one write of the set.
-struct WrittenMainSet {
-    bool armed = false;
-    bool header = false, lines = false, key = false;
-    // Set by the save around its write of the mirror set, from the same document in memory: the header
-    // bytes written to the main set are the mirror's too.
-    bool headerForMirror = false;
-    uint8_t headerBytes[HeaderRecordSize];
-    std::vector<uint8_t> chain;  // the line records along the chain, one after the other
-    uint8_t keyBytes[KeyRecordSize];
-    void Start() { header = lines = key = false, chain.clear(); }
-};
-WrittenMainSet g_writtenMainSet;
 
 }  // namespace
 
@@ -829,122 +740,6 @@ void PutMainSetBack() {
     ClearSaveInProgress();
 }
 
-// The image of the document as the main set holds it now: the bytes of its key record, of the
-// header record the key names and of each line record along the chain (the link to the next record
-// aside: the chain's order is in the walk). It is a function of the bytes on file alone, made the same
-// way when the document is read, after this run saved it and before the next save, so that any change
-// made meanwhile by someone else shows, and a document left as this run left it always matches. No
-// record is decoded: the check before each save costs the reads alone, and the save's writer finds
-// the same records among what its open files keep. False when the key or header
-// cannot be read (that is the save's own failure to report, not a change). The caller holds the archive
-// lock; the document in memory is not touched.
-bool ReadImageOnFile(StoredImage& image) {
-    RecordFile keys(KeyRecordSize);
-    if (CurrentDocumentNumber < 1 || !keys.OpenRead(DocArchivePath("KEY", false)) ||
-        CurrentDocumentNumber >= keys.Count()) {
-        // No key on file: so it stays until someone writes one.
-        image.Mark("-");
-        return true;
-    }
-    // The key before it in the same read: a save compares the two (kept by the save's open files).
-    uint8_t pair[2 * KeyRecordSize];
-    const int32_t from = CurrentDocumentNumber > 1 ? CurrentDocumentNumber - 1 : CurrentDocumentNumber;
-    if (!keys.ReadMany(from, CurrentDocumentNumber - from + 1, pair)) return false;
-    const uint8_t* key = pair + (CurrentDocumentNumber - from) * KeyRecordSize;
-    keys.Close();
-    image.Add(key, KeyRecordSize);
-    DocumentKeyRecord stored;
-    DecodeKeyRecord(key, stored);
-    if (stored.HeaderRecord != NoRecord) {
-        RecordFile headers(HeaderRecordSize);
-        uint8_t header[HeaderRecordSize];
-        if (!headers.OpenRead(DocArchivePath("TST", false)) || stored.HeaderRecord < 0 ||
-            stored.HeaderRecord >= headers.Count() || !headers.Read(stored.HeaderRecord, header))
-            return false;
-        image.Add(header, sizeof header);
-    }
-    int32_t r = stored.FirstLineRecord;
-    if (r == NoRecord) return true;
-    RecordFile lines(LineRecordSize);
-    if (!lines.OpenRead(DocArchivePath("DTT", false))) {
-        image.Mark("?");  // lines that cannot be read are not the lines shown
-        return true;
-    }
-    StoredRecordReader reader(lines);
-    const int32_t count = reader.Count();
-    // The lines in memory tell how many the chain nearly always holds: the first block reads them all.
-    const int32_t expected = CountDocumentLines();
-    uint8_t buffer[LineRecordSize];
-    for (int32_t steps = 1; r >= 0 && r < std::min(count, NoRecord); ++steps) {
-        if (steps > count) {
-            image.Mark("@");  // a chain that loops back on itself
-            break;
-        }
-        const uint8_t* bytes = reader.Read(r, std::max<int32_t>({16, steps, expected - steps + 1}));
-        if (!bytes && lines.Read(r, buffer)) bytes = buffer;
-        if (!bytes) {
-            image.Mark("?");
-            break;
-        }
-        image.AddLine(bytes);
-        r = platform::GetI32(bytes);  // 0: next line record
-    }
-    return true;
-}
-
-// The image gathered; empty when it cannot be read.
-std::string ImageOnFile() {
-    std::string gathered;
-    StoredImage image(&gathered, nullptr);
-    return ReadImageOnFile(image) ? gathered : std::string();
-}
-
-// The same image made from the records the last whole write of the main set put on file, when
-// it wrote all of them at the document's number (the caller still holds the write lock it wrote them
-// under, so they are what a read would give); otherwise read back.
-bool ImageOfWritten(StoredImage& image) {
-    const WrittenMainSet& written = g_writtenMainSet;
-    DocumentKeyRecord key;
-    if (written.header && written.lines && written.key) DecodeKeyRecord(written.keyBytes, key);
-    if (!written.header || !written.lines || !written.key || key.NumDoc != CurrentDocumentNumber ||
-        key.HeaderRecord == NoRecord || (key.FirstLineRecord == NoRecord) != written.chain.empty())
-        return ReadImageOnFile(image);
-    image.Add(written.keyBytes, KeyRecordSize);
-    image.Add(written.headerBytes, HeaderRecordSize);
-    for (size_t at = 0; at < written.chain.size(); at += LineRecordSize) image.AddLine(written.chain.data() + at);
-    return true;
-}
-
-// The current document as the main set holds it now, read (or as the save just wrote it, `written`), is
-// what it is compared with at its next save.
-void RememberShown(bool written) {
-    ShownOnFile& shown = ImageHolder();
-    StoredImage image(&shown.image, nullptr);
-    if (!(written ? ImageOfWritten(image) : ReadImageOnFile(image))) shown.image.clear();
-    shown.fingerprint.clear();
-    shown.kept = true;
-    shown.known = true;
-}
-
-// True (after telling the user) when the document read in this run was saved since by someone else. A
-// document this run did not read is not compared. The caller holds the write lock.
-bool ChangedOnFileSinceShown() {
-    const auto shown = g_shownOnFile.find(ShownDocumentName());
-    if (shown == g_shownOnFile.end() || !shown->second.known) return false;
-    if (shown->second.kept) {
-        // Compared as read, nothing gathered.
-        StoredImage now(nullptr, &shown->second.image);
-        if (!ReadImageOnFile(now) || now.Same()) return false;
-    } else {
-        const std::string now = ImageOnFile();
-        if (now.empty() || core::Sha256Hex(now) == shown->second.fingerprint) return false;
-    }
-    core::ReportError("Il documento N. " + std::to_string(CurrentDocumentNumber) +
-                      " \xE8 stato modificato da un'altra postazione dopo che \xE8 stato aperto qui: le modifiche "
-                      "non sono state salvate. Riaprire il documento per vederlo come \xE8 ora salvato.");
-    return true;
-}
-
 }  // namespace
 
 namespace store_parts {
@@ -1204,11 +999,6 @@ bool SaveDocument(bool isNew) {
     g_writtenMainSet.armed = false;
     UnlockDocumentArchive();
     return ok;
-}
-
-void ForgetShownDocuments() {
-    g_shownOnFile.clear();
-    g_imageKeptFor.clear();
 }
 
 }  // namespace documents

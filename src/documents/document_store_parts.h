@@ -93,6 +93,32 @@ struct StoredDocument {
     bool Sound() const { return live && lineError.empty() && headerNumber == key.NumDoc; }
 };
 
+// The records the last write of the main set put on file, as written, kept while a save asks for them
+// (`armed`): the image after a whole save is made from them instead of reading them back. Complete
+// only when key, header and chain were all written by that one write of the set.
+struct WrittenMainSet {
+    bool armed = false;
+    bool header = false, lines = false, key = false;
+    // Set by the save around its write of the mirror set, from the same document in memory: the header
+    // bytes written to the main set are the mirror's too.
+    bool headerForMirror = false;
+    uint8_t headerBytes[HeaderRecordSize];
+    std::vector<uint8_t> chain;  // the line records along the chain, one after the other
+    uint8_t keyBytes[KeyRecordSize];
+    void Start() { header = lines = key = false, chain.clear(); }
+};
+extern WrittenMainSet g_writtenMainSet;
+
+// The check for a change made elsewhere (document_change_check.cpp). A write of the main set made
+// otherwise than by a save (`mirror` false) leaves the current document uncompared until it is read again.
+void ForgetShownDocument(bool mirror);
+// The current document as the main set holds it now, read (or as the save just wrote it, `written`), is
+// what it is compared with at its next save.
+void RememberShown(bool written);
+// True (after telling the user) when the document read in this run was saved since by someone else. A
+// document this run did not read is not compared. The caller holds the write lock.
+bool ChangedOnFileSinceShown();
+
 // Reads document `CurrentDocumentNumber` of one set into the globals and `out`.
 void ReadStoredDocument(bool mirror, StoredDocument& out);
 // Writes the document of one set into the other; the caller holds the write lock. A document deleted
