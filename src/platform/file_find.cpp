@@ -302,7 +302,7 @@ std::string NamesCopyPath(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const auto slash = folder.rfind('/');
     if (slash == std::string::npos || slash + 1 >= folder.size()) return {};
-    return folder.substr(0, slash + 1) + folder.substr(slash + 1) + ".nomi~";
+    return folder + ".nomi~";
 }
 
 // Takes the copy of `folder`, whose state is `now` (read after its watch was set), into `note`.
@@ -643,7 +643,10 @@ std::string FindPathCaseInsensitive(const std::string& path) {
 }
 
 namespace {
-bool StatFile(const std::string& path, struct stat& st);
+bool StatFile(const std::string& path, struct stat& st) {
+    if (path.empty()) return false;
+    return ::stat(file_detail::SystemPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 }  // namespace
 
 bool FileExists(const std::string& path) {
@@ -661,13 +664,6 @@ bool MakeFolder(const std::string& path) {
     if (path.empty()) return false;
     return QDir().mkpath(ToQtPath(path));
 }
-
-namespace {
-bool StatFile(const std::string& path, struct stat& st) {
-    if (path.empty()) return false;
-    return ::stat(file_detail::SystemPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-}  // namespace
 
 long long FileSize(const std::string& path) {
     struct stat st {};
