@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <memory>
+#include <vector>
 
 #include "core/ui/window_kit.h"
 #include "support/test_support.h"
@@ -34,9 +35,10 @@ int DifferingPixels(const QImage& a, const QImage& b) {
 TEST(TabPagesTest, FrameLooksAsTheStylePaintsIt) {
     std::unique_ptr<QStyle> style(QStyleFactory::create("Fusion"));
     ASSERT_TRUE(style);
-    // Heights under one band, on a band's edge and across many; every tab position (the frame's shadow
-    // line is drawn on all sides but the tabs' own).
-    const QSize sizes[] = {{300, 60}, {420, 95}, {420, 96}, {500, 97}, {640, 333}, {841, 570}};
+    // Heights under one band, on a band's edge and across many, as a user sizes the window; every tab
+    // position (the frame's shadow line is drawn on all sides but the tabs' own).
+    std::vector<QSize> sizes = {{300, 60}, {420, 95}, {420, 96}, {500, 97}, {640, 333}, {841, 570}};
+    for (int height = 110; height <= 760; height += 59) sizes.emplace_back(380 + height / 2, height);
     const QTabWidget::TabPosition positions[] = {QTabWidget::North, QTabWidget::South, QTabWidget::West,
                                                  QTabWidget::East};
     for (const QSize& size : sizes) {
