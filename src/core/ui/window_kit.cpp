@@ -13,12 +13,16 @@
 #include <QLineEdit>
 #include <QAbstractItemDelegate>
 #include <QMainWindow>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTableWidget>
 #include <algorithm>
 #include <cmath>
@@ -621,6 +625,36 @@ void ApplyGridStyle(QTableWidget* grid) {
 }
 
 void ApplyJvGridStyle(QTableWidget* grid) { ApplyGridStyle(grid); }
+
+namespace {
+
+// A band's height: a frame's two outlines blend their four sides in one go, so a band of this height
+// hands the engine four times as many rows, still under the 96 it starts sharing out from.
+constexpr int kPaintBandRows = 16;
+
+}  // namespace
+
+void PaintInRowBands(QPainter& painter, const QRect& area, const std::function<void()>& paint) {
+    for (int top = area.top(); top <= area.bottom(); top += kPaintBandRows) {
+        painter.setClipRect(QRect(area.left(), top, area.width(), std::min(kPaintBandRows, area.bottom() - top + 1)));
+        paint();
+    }
+}
+
+void TabPages::paintEvent(QPaintEvent* event) {
+    // In document mode the widget paints a base of its own: left to it.
+    if (documentMode()) {
+        QTabWidget::paintEvent(event);
+        return;
+    }
+    // The frame as the widget paints it: on the pane its layout gave the pages, in its style.
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
+    QPainter painter(this);
+    PaintInRowBands(painter, event->rect(),
+                    [&] { style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this); });
+}
 
 // ---- Grid helpers
 

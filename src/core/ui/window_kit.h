@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QStringList>
+#include <QTabWidget>
 #include <functional>
 #include <string>
 #include <vector>
@@ -188,6 +189,22 @@ void ApplyJvGridStyle(QTableWidget* grid);
 bool HasCustomGridRowHeight();
 int GetGridFontSize();
 void GetGridFontName(const std::string& defaultName, std::string& result);
+
+// Tab pages whose frame is painted in bands of a few rows. Qt's raster engine hands any blend of 96
+// rows or more to its thread pool, 64 rows to a thread, and a tab frame's thin see-through lines run
+// the height of the window: waking the pool's threads for them costs several times the lines
+// themselves, each time the frame is painted. Painted a band at a time, each blend stays in the
+// painting thread; every pixel is the one the style paints.
+class TabPages : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+// Calls `paint` once for each band of rows of `area`, with the painter clipped to the band: a blend
+// within one band stays under the size the raster engine shares out among threads.
+void PaintInRowBands(QPainter& painter, const QRect& area, const std::function<void()>& paint);
 
 // ---- Grid helpers
 void SelectRowOrColumnOfFixedCell(QTableWidget* grid, int col, int row);

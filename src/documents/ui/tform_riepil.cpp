@@ -174,7 +174,7 @@ void TFormRiepil::Build() {
                            Button_Calc, Button_Larg, Button_Ev})
         commands->addWidget(b, 1, column++);
 
-    PageControl1 = new QTabWidget(this);
+    PageControl1 = new core::TabPages(this);
     PageControl1->setObjectName("PageControl1");
     TabSheet_Doc = new QWidget;
     TabSheet_Doc->setObjectName("TabSheet_Doc");
