@@ -148,7 +148,8 @@ void FreeDocumentList(DocumentListEntry*& list) {
 
 void ForEachListedHeader(DocumentListEntry* list, int32_t firstYear, int32_t lastYear,
                          const std::string& seriesLetters,
-                         const std::function<void(DocumentListEntry&, int32_t, int)>& visit) {
+                         const std::function<void(DocumentListEntry&, int32_t, int)>& visit, int summaryTexts) {
+    if (summaryTexts >= 0) CurrentDocumentHeader = FileRec_TestFatt2v{};
     for (char letter : seriesLetters) {
         const int series = SeriesIndexOfLetter(letter);
         SetCurrentSeries(series);
@@ -162,7 +163,8 @@ void ForEachListedHeader(DocumentListEntry* list, int32_t firstYear, int32_t las
                     if (!listed.Holds(*e)) continue;
                     const uint8_t* header = listed.Bytes(*e);
                     if (!header) continue;
-                    DecodeHeaderRecord(header, CurrentDocumentHeader);
+                    if (summaryTexts >= 0) DecodeSummaryHeaderFields(header, CurrentDocumentHeader, summaryTexts);
+                    else DecodeHeaderRecord(header, CurrentDocumentHeader);
                     visit(*e, year, series);
                 }
                 headers.Close();

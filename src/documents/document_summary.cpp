@@ -222,6 +222,20 @@ const std::string& DocumentSummary::Cell(int gridRow, int column) const {
     return Row(gridRow - 1)[column];
 }
 
+int DocumentSummary::HeaderTextsRead() const {
+    // The text filter looks at every text and answer, and the e-invoice state is read by another
+    // subsystem from the whole header: both take it whole.
+    if (!core::IsBlank(m_parameters.searchText) || m_mode == SummaryEInvoiceMode) return WholeListedHeader;
+    // The header's own texts, and the stream as far as the last answer shown.
+    int texts = HeaderOwnTexts;
+    for (size_t i = 0; i < m_columns.answers.size(); ++i) {
+        const int slot = m_columns.answerQuestions[i];
+        if (m_columns.answers[i] >= 0 && slot >= 0 && slot < HeaderQuestionCount)
+            texts = std::max(texts, HeaderAnswerText(slot) + 1);
+    }
+    return texts;
+}
+
 bool DocumentSummary::PassesFilters() const {
     const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
     const SummaryParameters& p = m_parameters;
@@ -304,15 +318,17 @@ void DocumentSummary::Fill() {
     size_t listed = 0;
     for (const DocumentListEntry* e = m_list; e; e = e->Next) ++listed;
     m_cells.reserve(listed * m_width);
-    ForEachListedHeader(m_list, m_parameters.firstYear, m_parameters.lastYear, m_parameters.seriesLetters,
-                        [this](DocumentListEntry& e, int32_t, int) {
-                            if (!PassesFilters()) return;
-                            if (core::IsZero(CurrentDocumentHeader.REC.TOT_IMPOSTA)) m_zeroTaxSeen = true;
-                            CurrentDocumentNumber = e.NumDoc;
-                            m_cells.resize(m_cells.size() + m_width);
-                            FillRow(MutableRow(size_t(RowCount() - 1)));
-                            m_listed = true;
-                        });
+    ForEachListedHeader(
+        m_list, m_parameters.firstYear, m_parameters.lastYear, m_parameters.seriesLetters,
+        [this](DocumentListEntry& e, int32_t, int) {
+            if (!PassesFilters()) return;
+            if (core::IsZero(CurrentDocumentHeader.REC.TOT_IMPOSTA)) m_zeroTaxSeen = true;
+            CurrentDocumentNumber = e.NumDoc;
+            m_cells.resize(m_cells.size() + m_width);
+            FillRow(MutableRow(size_t(RowCount() - 1)));
+            m_listed = true;
+        },
+        HeaderTextsRead());
     CurrentDocumentNumber = 0;
 }
 
