@@ -256,8 +256,17 @@ void DocumentSummary::FillRow(std::string* row) const {
     const SummaryColumns& c = m_columns;
     for (int i = 0; i < c.count; ++i) row[i].clear();
     const double sign = h.NotaCreditoOk ? -1 : 1;
-    auto set = [&](int column, std::string text) {
-        if (column >= 0) row[size_t(column)] = std::move(text);
+    // Each text is copied once, into its cell; the amounts are written into one buffer first.
+    auto set = [&](int column, std::string_view text) {
+        if (column >= 0) row[size_t(column)].assign(text);
+    };
+    core::NumberText number;
+    const int32_t amountCode = core::DocumentTotalsFormatCode;
+    const int separators = core::ThousandsSeparatorMode;
+    auto setAmount = [&](int column, double value) {
+        if (column < 0) return;
+        core::FormatNumberText(number, amountCode, true, value, separators);
+        row[size_t(column)].assign(number.View());
     };
     set(ScDocument, core::IntToTextBlankZero(CurrentDocumentNumber));
     set(ScDate, core::FormatDateDMY(h.DGG, h.DMM, h.DAA));
@@ -265,9 +274,9 @@ void DocumentSummary::FillRow(std::string* row) const {
     set(ScState, SummaryStateText());
     set(ScName, h.DestFattNom1);
     const double taxable = h.TOT_IMPONIBILE + (core::AddExemptVatToTaxable ? h.TOT_NON_SOGG : 0);
-    set(ScTaxable, Amount(taxable * sign));
-    set(ScTax, Amount(h.TOT_IMPOSTA * sign));
-    set(ScTotal, Amount(h.TOT_FATTURA * sign));
+    setAmount(ScTaxable, taxable * sign);
+    setAmount(ScTax, h.TOT_IMPOSTA * sign);
+    setAmount(ScTotal, h.TOT_FATTURA * sign);
     set(c.destName, h.DestMercNom);
     set(c.destAddress, h.DestMercInd);
     set(c.destCity, h.DestMercCit);
@@ -288,23 +297,23 @@ void DocumentSummary::FillRow(std::string* row) const {
         }
     }
     if (c.docKind >= 0) {
-        std::string kind;
+        std::string& kind = row[size_t(c.docKind)];
         if (DocTypeInSet({1, 5})) {
             if (h.TipoDocForn2 == 10) kind = "D-";
             else if (h.TipoDocForn2 == 11) kind = "I-";
         }
-        set(c.docKind, kind + h.NomeDoc);
+        kind += h.NomeDoc;
     }
     if (c.payment) {
         set(c.paymentKind, h.TipoIncasso);
         if (!core::IsBlank(h.TipoIncasso) || core::IsNonZero(h.ImpIncasso))
             set(c.paymentDate, core::FormatDateDMY(h.IncG, h.IncM, h.IncA));
-        set(c.paymentAmount, Amount(h.ImpIncasso * sign));
-        set(c.balance, Amount((std::abs(h.TOT_FATTURA) - std::abs(h.ImpIncasso)) * sign));
+        setAmount(c.paymentAmount, h.ImpIncasso * sign);
+        setAmount(c.balance, (std::abs(h.TOT_FATTURA) - std::abs(h.ImpIncasso)) * sign);
     }
-    set(c.withholdingAmount, Amount(h.TotaleRitAcc * sign));
-    set(c.contribution, Amount(h.TotaleContrb * sign));
-    set(c.conaiAmount, Amount(h.SPEVARIE * sign));
+    setAmount(c.withholdingAmount, h.TotaleRitAcc * sign);
+    setAmount(c.contribution, h.TotaleContrb * sign);
+    setAmount(c.conaiAmount, h.SPEVARIE * sign);
     set(c.dueDates, FormatDueDatesText(100));
 }
 
