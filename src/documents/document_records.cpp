@@ -186,7 +186,11 @@ bool PutHeaderStream(Rec_TestFatt2v& h, uint8_t* b) {
 }
 
 // The stream's chunks joined, in one buffer for all the headers a thread reads: lists read thousands.
+// A stream held by its first chunk alone (most are: the other chunks are empty) is read where it lies.
 std::string_view JoinHeaderStream(const uint8_t* b) {
+    size_t chunk = 1;
+    while (chunk < HeaderStreamChunks && b[kHeaderStreamOffset + chunk * (HeaderStreamChunkLength + 1)] == 0) ++chunk;
+    if (chunk == HeaderStreamChunks) return platform::ShortStringView(b + kHeaderStreamOffset, HeaderStreamChunkLength);
     thread_local std::string stream;
     stream.clear();
     stream.reserve(HeaderStreamMax);
@@ -220,9 +224,11 @@ namespace {
 // stream moves past it. Read in place: every listed header is parsed, and cutting the front off a
 // string for each of its hundred fields moved the rest of the stream each time.
 std::string_view NextTildeField(std::string_view& rest) {
-    const size_t p = rest.find('~');
+    // Most fields are a few characters or none: a plain scan costs less than a call to search each.
+    size_t p = 0;
+    while (p < rest.size() && rest[p] != '~') ++p;
     std::string_view field = rest.substr(0, p);
-    rest = p == std::string_view::npos ? std::string_view() : rest.substr(p + 1);
+    rest = p == rest.size() ? std::string_view() : rest.substr(p + 1);
     while (!field.empty() && static_cast<unsigned char>(field.front()) <= ' ') field.remove_prefix(1);
     while (!field.empty() && static_cast<unsigned char>(field.back()) <= ' ') field.remove_suffix(1);
     return field;
