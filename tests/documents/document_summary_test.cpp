@@ -564,16 +564,22 @@ TEST_F(DocumentSummaryTest, TrickyHeadersKeepTheirRowTextsAndTotals) {
         return out;
     };
 
+    // The rows and the totals line of the year's summary.
+    auto listed = [&rows](bool extraColumns) {
+        SummaryParameters p;
+        p.firstYear = p.lastYear = 2018;
+        p.seriesLetters = "A";
+        DocumentSummary s(1, SummaryPlainMode, p);
+        s.Collect();
+        s.Layout(extraColumns);
+        s.Fill();
+        EXPECT_TRUE(s.ComputeTotals());
+        return std::make_pair(rows(s), s.TotalsLine("Contrib."));
+    };
+
     // The plain settings, without the extra columns.
-    SummaryParameters p;
-    p.firstYear = p.lastYear = 2018;
-    p.seriesLetters = "A";
-    DocumentSummary plain(1, SummaryPlainMode, p);
-    plain.Collect();
-    plain.Layout(false);
-    plain.Fill();
-    EXPECT_TRUE(plain.ComputeTotals());
-    EXPECT_EQ(rows(plain),
+    const auto [plainRows, plainTotals] = listed(false);
+    EXPECT_EQ(plainRows,
               (std::vector<std::string>{
                   "|1|01/01/2018|01|st pdf @ Xml|||Rossi|1.234.567,89|271.604,94|1.506.172,83|Bonifico bancario a 30 "
                   "giorni|31/01/2018|1.000,50|1.505.172,33|28/02/2018 - 753.086,41; 31/03/2018 - 753.086,42; |",
@@ -581,7 +587,7 @@ TEST_F(DocumentSummaryTest, TrickyHeadersKeepTheirRowTextsAndTotals) {
                   "|3|31/12/2018|12345||||-|-1.000.000,00||-1.000.000,00||||1.000.000,00|31/12/2018 - 1,00; |",
                   "|4|15/06/2018||pdf|||Verdi|0,30|0,07|0,37||||0,37||",
               }));
-    EXPECT_EQ(plain.TotalsLine("Contrib."),
+    EXPECT_EQ(plainTotals,
               "Totali:         Imp  234.565,51         IVA  271.605,02         Tot  506.170,53");
 
     // Every optional column: goods destination, answers, phases, withholding, alphanumeric numbers,
@@ -593,12 +599,8 @@ TEST_F(DocumentSummaryTest, TrickyHeadersKeepTheirRowTextsAndTotals) {
     AlphanumericNumbering = true;
     core::AddExemptVatToTaxable = true;
     core::ThousandsSeparatorMode = 1;
-    DocumentSummary extra(1, SummaryPlainMode, p);
-    extra.Collect();
-    extra.Layout(true);
-    extra.Fill();
-    EXPECT_TRUE(extra.ComputeTotals());
-    EXPECT_EQ(rows(extra),
+    const auto [extraRows, extraTotals] = listed(true);
+    EXPECT_EQ(extraRows,
               (std::vector<std::string>{
                   "|1|01/01/2018||st pdf @ Xml|||Rossi|1 234 567,90|271 604,94|1 506 172,83|||||||||I-|Bonifico "
                   "bancario a 30 giorni|31/01/2018|1 000,50|1 505 172,33|||28/02/2018 - 753.086,41; 31/03/2018 - "
@@ -609,7 +611,7 @@ TEST_F(DocumentSummaryTest, TrickyHeadersKeepTheirRowTextsAndTotals) {
                   "- 1,00; |",
                   "|4|15/06/2018||pdf|||Verdi|0,30|0,07|0,37||||||C-17|ultima||I-||||0,37||||",
               }));
-    EXPECT_EQ(extra.TotalsLine("Contrib."), "Totali:         Imp  234 565,52         IVA  271 605,02         Tot  "
+    EXPECT_EQ(extraTotals, "Totali:         Imp  234 565,52         IVA  271 605,02         Tot  "
                                             "506 170,53        Rit.d'Acc.  -0,50        Contrib.  1,25");
     core::ThousandsSeparatorMode = 0;
     core::AddExemptVatToTaxable = false;
