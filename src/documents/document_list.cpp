@@ -92,7 +92,7 @@ void CollectOneSeries(DocumentListEntry*& list, int32_t firstNumber, int32_t las
                 if (file.ReadMany(first, last - first + 1, keys.data())) {
                     DocumentKeyRecord key;
                     for (int32_t n = last; n >= first; --n) {
-                        DecodeKeyRecord(keys.data() + static_cast<size_t>(n - first) * KeyRecordSize, key);
+                        DecodeKeyRecordForList(keys.data() + static_cast<size_t>(n - first) * KeyRecordSize, key);
                         if (key.PartyCode < 0 || key.Stato == 'A' || key.Stato == 'V') continue;
                         if (key.DateKey < firstDateKey || key.DateKey > lastDateKey) continue;
                         if (!core::PassesFlagFilter(printedFilter, key.Stampato != 0) ||

@@ -99,6 +99,11 @@ void EncodeKeyRecord(const DocumentKeyRecord& key, uint8_t* out) { kKeyLayout.En
 
 void DecodeKeyRecord(const uint8_t* in, DocumentKeyRecord& key) { kKeyLayout.Decode(in, key); }
 
+void DecodeKeyRecordForList(const uint8_t* in, DocumentKeyRecord& key) {
+    kKeyLayout.DecodeOnly<&K::NumDoc, &K::NUM_FATT, &K::DateKey, &K::Stampato, &K::Trasferito, &K::Scaricato,
+                          &K::Stato, &K::HeaderRecord, &K::FirstLineRecord, &K::PartyCode>(in, key);
+}
+
 // ---- header record ----
 
 namespace {

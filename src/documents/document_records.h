@@ -58,6 +58,9 @@ std::string GetPartyArchiveNumberText();
 // Codecs. Encoders fill the whole buffer (zeros where the layout says so).
 void EncodeKeyRecord(const DocumentKeyRecord& key, uint8_t* out);
 void DecodeKeyRecord(const uint8_t* in, DocumentKeyRecord& key);
+// Every field of the key but its filler text, which only a key written back carries: what a list of
+// documents reads of each key (the filler's copy was an allocation for every key).
+void DecodeKeyRecordForList(const uint8_t* in, DocumentKeyRecord& key);
 
 // The header's text stream (texts, questions, marker, e-invoice state) as stored, and back.
 std::string BuildHeaderTextStream(const Rec_TestFatt2v& header);

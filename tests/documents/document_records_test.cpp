@@ -1,4 +1,5 @@
 #include <cstring>
+#include <tuple>
 
 #include "document_test_support.h"
 #include "documents/document_records.h"
@@ -71,6 +72,15 @@ TEST_F(DocumentRecordsTest, KeyRecordFieldsAtTheirOffsetsAndBack) {
     EXPECT_EQ(back.FirstLineRecord, 40);
     EXPECT_EQ(back.PartyCode, 123);
     EXPECT_EQ(back.Filler, std::string(21, ' '));
+    // A list reads every field but the filler.
+    DocumentKeyRecord listed;
+    listed.Filler = "kept";
+    DecodeKeyRecordForList(b, listed);
+    EXPECT_EQ(std::tie(listed.NumDoc, listed.NUM_FATT, listed.DateKey, listed.Stampato, listed.Trasferito,
+                       listed.Scaricato, listed.Stato, listed.HeaderRecord, listed.FirstLineRecord, listed.PartyCode),
+              std::tie(k.NumDoc, k.NUM_FATT, k.DateKey, k.Stampato, k.Trasferito, k.Scaricato, k.Stato,
+                       k.HeaderRecord, k.FirstLineRecord, k.PartyCode));
+    EXPECT_EQ(listed.Filler, "kept");
 }
 
 TEST_F(DocumentRecordsTest, HeaderGoldenOffsets) {
