@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 #include <ctime>
 
@@ -296,10 +297,30 @@ int32_t ExpandTwoDigitYear(int32_t year) {
 
 std::string FormatYearForDates(int32_t year) { return TwoDigitYearDates ? TwoDigits(year % 100) : TwoDigits(year); }
 
+namespace {
+// TwoDigits' text written at `out`; the end of it.
+char* PutTwoDigits(char* out, int32_t n) {
+    if (n <= 9) {
+        *out++ = '0';
+        *out++ = n <= 0 ? '0' : static_cast<char>('0' + n);
+        return out;
+    }
+    return std::to_chars(out, out + 11, n).ptr;
+}
+}  // namespace
+
 std::string FormatDateDMY(int32_t day, int32_t month, int32_t year) {
     if (!IsValidDate(day, month, year)) return {};
     if (!DayFirstDateOrder) return LocaleShortDate(day, month, year);
-    return TwoDigits(day) + "/" + TwoDigits(month) + "/" + FormatYearForDates(year);
+    // Written in one buffer (every row of a list has a date or two): TwoDigits of each part, the year
+    // as FormatYearForDates gives it.
+    char text[40];
+    char* end = PutTwoDigits(text, day);
+    *end++ = '/';
+    end = PutTwoDigits(end, month);
+    *end++ = '/';
+    end = PutTwoDigits(end, TwoDigitYearDates ? year % 100 : year);
+    return std::string(text, end);
 }
 
 bool DecodeDateValue(double value, int32_t& day, int32_t& month, int32_t& year) {

@@ -306,6 +306,17 @@ void FormatNumberText(NumberText& out, int32_t typeCode, bool blankIfZero, doubl
             buf[--pos] = static_cast<char>('0' + n % 10);
             n /= 10;
         } while (n > 0);
+    } else if (v < 281474976710656.0 && decLen <= 4) {
+        // The same below 2^48 with a separator after every third digit: at most 15 digits, 4
+        // separators and 4 decimal bytes never reach the 24 bytes that make the loop below drop the
+        // separators. Every amount of a list goes through here.
+        uint64_t n = static_cast<uint64_t>(v);
+        int digits = 0;
+        do {
+            buf[--pos] = static_cast<char>('0' + n % 10);
+            n /= 10;
+            if (++digits % 3 == 0 && n > 0) buf[--pos] = separator;
+        } while (n > 0);
     } else {
         bool separating = separators;
         int digits = 0;

@@ -92,7 +92,7 @@ void CollectOneSeries(DocumentListEntry*& list, int32_t firstNumber, int32_t las
                 if (file.ReadMany(first, last - first + 1, keys.data())) {
                     DocumentKeyRecord key;
                     for (int32_t n = last; n >= first; --n) {
-                        DecodeKeyRecord(keys.data() + static_cast<size_t>(n - first) * KeyRecordSize, key);
+                        DecodeKeyRecordForList(keys.data() + static_cast<size_t>(n - first) * KeyRecordSize, key);
                         if (key.PartyCode < 0 || key.Stato == 'A' || key.Stato == 'V') continue;
                         if (key.DateKey < firstDateKey || key.DateKey > lastDateKey) continue;
                         if (!core::PassesFlagFilter(printedFilter, key.Stampato != 0) ||
@@ -148,7 +148,8 @@ void FreeDocumentList(DocumentListEntry*& list) {
 
 void ForEachListedHeader(DocumentListEntry* list, int32_t firstYear, int32_t lastYear,
                          const std::string& seriesLetters,
-                         const std::function<void(DocumentListEntry&, int32_t, int)>& visit) {
+                         const std::function<void(DocumentListEntry&, int32_t, int)>& visit, int summaryTexts) {
+    if (summaryTexts >= 0) CurrentDocumentHeader = FileRec_TestFatt2v{};
     for (char letter : seriesLetters) {
         const int series = SeriesIndexOfLetter(letter);
         SetCurrentSeries(series);
@@ -162,7 +163,8 @@ void ForEachListedHeader(DocumentListEntry* list, int32_t firstYear, int32_t las
                     if (!listed.Holds(*e)) continue;
                     const uint8_t* header = listed.Bytes(*e);
                     if (!header) continue;
-                    DecodeHeaderRecord(header, CurrentDocumentHeader);
+                    if (summaryTexts >= 0) DecodeSummaryHeaderFields(header, CurrentDocumentHeader, summaryTexts);
+                    else DecodeHeaderRecord(header, CurrentDocumentHeader);
                     visit(*e, year, series);
                 }
                 headers.Close();

@@ -18,9 +18,14 @@ void FreeDocumentList(DocumentListEntry*& list);
 // order within each, under the archive's read lock. A year whose lock fails or whose header file is
 // missing is skipped. Neighbouring headers are read together before they are visited: a visitor
 // writes no header record.
+// With `summaryTexts` at 0 or more only what a summary row reads is decoded, with that many texts of
+// the stream (DecodeSummaryHeaderFields), and the header is reset before the first: every other field
+// stays at its default.
+constexpr int WholeListedHeader = -1;
 void ForEachListedHeader(DocumentListEntry* list, int32_t firstYear, int32_t lastYear,
                          const std::string& seriesLetters,
-                         const std::function<void(DocumentListEntry& entry, int32_t year, int series)>& visit);
+                         const std::function<void(DocumentListEntry& entry, int32_t year, int series)>& visit,
+                         int summaryTexts = WholeListedHeader);
 void LoadLinesOfDocumentList(const DocumentListEntry* list, int32_t firstYear, int32_t lastYear,
                              const std::string& seriesLetters);
 

@@ -99,12 +99,17 @@ void EncodeKeyRecord(const DocumentKeyRecord& key, uint8_t* out) { kKeyLayout.En
 
 void DecodeKeyRecord(const uint8_t* in, DocumentKeyRecord& key) { kKeyLayout.Decode(in, key); }
 
+void DecodeKeyRecordForList(const uint8_t* in, DocumentKeyRecord& key) {
+    kKeyLayout.DecodeOnly<&K::NumDoc, &K::NUM_FATT, &K::DateKey, &K::Stampato, &K::Trasferito, &K::Scaricato,
+                          &K::Stato, &K::HeaderRecord, &K::FirstLineRecord, &K::PartyCode>(in, key);
+}
+
 // ---- header record ----
 
 namespace {
 
-// The 17 texts of the stream, in their stored order.
-std::string Rec_TestFatt2v::* const kHeaderTexts[] = {
+// The texts of the stream before the questions, in their stored order.
+std::string Rec_TestFatt2v::* const kHeaderTexts[HeaderOwnTexts] = {
     &Rec_TestFatt2v::DestFattNom1, &Rec_TestFatt2v::DestFattNom2, &Rec_TestFatt2v::DestMercNom,
     &Rec_TestFatt2v::DestFattInd,  &Rec_TestFatt2v::DestFattCit,  &Rec_TestFatt2v::DestMercInd,
     &Rec_TestFatt2v::DestMercCit,  &Rec_TestFatt2v::TipoIncasso,  &Rec_TestFatt2v::Prov,
@@ -185,16 +190,22 @@ bool PutHeaderStream(Rec_TestFatt2v& h, uint8_t* b) {
     return stream.size() <= HeaderStreamMax;
 }
 
-void GetHeaderStream(const uint8_t* b, Rec_TestFatt2v& h) {
-    // One buffer for all the headers a thread reads: lists read thousands of them.
+// The stream's chunks joined, in one buffer for all the headers a thread reads: lists read thousands.
+// A stream held by its first chunk alone (most are: the other chunks are empty) is read where it lies.
+std::string_view JoinHeaderStream(const uint8_t* b) {
+    size_t chunk = 1;
+    while (chunk < HeaderStreamChunks && b[kHeaderStreamOffset + chunk * (HeaderStreamChunkLength + 1)] == 0) ++chunk;
+    if (chunk == HeaderStreamChunks) return platform::ShortStringView(b + kHeaderStreamOffset, HeaderStreamChunkLength);
     thread_local std::string stream;
     stream.clear();
     stream.reserve(HeaderStreamMax);
     for (size_t i = 0; i < HeaderStreamChunks; ++i)
         stream += platform::ShortStringView(b + kHeaderStreamOffset + i * (HeaderStreamChunkLength + 1),
                                             HeaderStreamChunkLength);
-    ParseHeaderTextStream(stream, h);
+    return stream;
 }
+
+void GetHeaderStream(const uint8_t* b, Rec_TestFatt2v& h) { ParseHeaderTextStream(JoinHeaderStream(b), h); }
 
 }  // namespace
 
@@ -218,27 +229,49 @@ namespace {
 // stream moves past it. Read in place: every listed header is parsed, and cutting the front off a
 // string for each of its hundred fields moved the rest of the stream each time.
 std::string_view NextTildeField(std::string_view& rest) {
-    const size_t p = rest.find('~');
+    // Most fields are a few characters or none: a plain scan costs less than a call to search each.
+    size_t p = 0;
+    while (p < rest.size() && rest[p] != '~') ++p;
     std::string_view field = rest.substr(0, p);
-    rest = p == std::string_view::npos ? std::string_view() : rest.substr(p + 1);
+    rest = p == rest.size() ? std::string_view() : rest.substr(p + 1);
     while (!field.empty() && static_cast<unsigned char>(field.front()) <= ' ') field.remove_prefix(1);
     while (!field.empty() && static_cast<unsigned char>(field.back()) <= ' ') field.remove_suffix(1);
     return field;
 }
 }  // namespace
 
-void ParseHeaderTextStream(std::string_view stream, Rec_TestFatt2v& header) {
+namespace {
+// The first `count` texts of the stream into the header (the stream moves past them).
+void ParseHeaderTexts(std::string_view& stream, Rec_TestFatt2v& header, int count) {
     header.LungStrDoc = static_cast<int32_t>(stream.size());
-    for (auto field : kHeaderTexts) (header.*field).assign(NextTildeField(stream));
-    for (int i = 0; i < HeaderQuestionCount; ++i) {
+    const int texts = std::min<int>(count, std::size(kHeaderTexts));
+    for (int i = 0; i < texts; ++i) (header.*kHeaderTexts[i]).assign(NextTildeField(stream));
+    for (int i = 0; 2 * i < count - texts; ++i) {
         header.DOMANDE3[static_cast<size_t>(i)].assign(NextTildeField(stream));
-        header.RISPOSTE3[static_cast<size_t>(i)].assign(NextTildeField(stream));
+        if (2 * i + 1 < count - texts) header.RISPOSTE3[static_cast<size_t>(i)].assign(NextTildeField(stream));
     }
+}
+}  // namespace
+
+void ParseHeaderTextStream(std::string_view stream, Rec_TestFatt2v& header) {
+    ParseHeaderTexts(stream, header, HeaderStreamTexts);
     // Streams written before the marker existed end here and leave the state empty.
     while (!stream.empty()) {
         if (NextTildeField(stream) == EInvoiceStateMarker) break;
     }
     header.sFattutaPa.assign(stream);
+}
+
+void DecodeSummaryHeaderFields(const uint8_t* in, FileRec_TestFatt2v& record, int streamTexts) {
+    Rec_TestFatt2v& h = record.REC;
+    kHeaderBodyLayout.DecodeOnly<&H::NumDoc, &H::NUM_FATT, &H::DGG, &H::DMM, &H::DAA, &H::IncG, &H::IncM, &H::IncA,
+                                 &H::ImpIncasso, &H::SPEVARIE, &H::TOT_NON_SOGG, &H::TotaleRitAcc, &H::TOT_IMPONIBILE,
+                                 &H::TOT_IMPOSTA, &H::TOT_FATTURA, &H::TotaleContrb, &H::StampatoDoc3,
+                                 &H::NotaCreditoOk, &H::TipoDocForn2, &H::FatturaPaOk, &H::TipoLavDoc,
+                                 &H::NumFaseDoc, &H::FaseDocFineOk>(in, h);
+    kHeaderRecordLayout.DecodeOnly<&HR::NumDoc, &HR::Stato2>(in, record);
+    std::string_view stream = JoinHeaderStream(in);
+    ParseHeaderTexts(stream, h, std::clamp(streamTexts, 0, HeaderStreamTexts));
 }
 
 bool HeaderToDisk(Rec_TestFatt2v& h, uint8_t* b) {

@@ -58,6 +58,9 @@ std::string GetPartyArchiveNumberText();
 // Codecs. Encoders fill the whole buffer (zeros where the layout says so).
 void EncodeKeyRecord(const DocumentKeyRecord& key, uint8_t* out);
 void DecodeKeyRecord(const uint8_t* in, DocumentKeyRecord& key);
+// Every field of the key but its filler text, which only a key written back carries: what a list of
+// documents reads of each key (the filler's copy was an allocation for every key).
+void DecodeKeyRecordForList(const uint8_t* in, DocumentKeyRecord& key);
 
 // The header's text stream (texts, questions, marker, e-invoice state) as stored, and back.
 std::string BuildHeaderTextStream(const Rec_TestFatt2v& header);
@@ -68,6 +71,15 @@ bool HeaderToDisk(Rec_TestFatt2v& header, uint8_t* body);
 void HeaderFromDisk(const uint8_t* body, Rec_TestFatt2v& header);
 bool EncodeHeaderRecord(FileRec_TestFatt2v& record, uint8_t* out);
 void DecodeHeaderRecord(const uint8_t* in, FileRec_TestFatt2v& record);
+// The texts of the header stream in their stored order: the 17 texts, then each question and its answer.
+constexpr int HeaderOwnTexts = 17;
+constexpr int HeaderStreamTexts = HeaderOwnTexts + 2 * HeaderQuestionCount;
+// The place (0-based) in the stream of the text that holds the answer of question `slot` (0-based).
+constexpr int HeaderAnswerText(int slot) { return HeaderOwnTexts + 2 * slot + 1; }
+// What a summary row reads of a header: its numbers, dates, amounts, marks, flags and phases, the
+// record's number and state, and the first `streamTexts` texts of the stream, each read as
+// DecodeHeaderRecord reads it. Every other field is left as it was: the reader starts from a reset header.
+void DecodeSummaryHeaderFields(const uint8_t* in, FileRec_TestFatt2v& record, int streamTexts);
 
 std::string BuildLineTextStream(const Rec_DettFatt2v& line);
 

@@ -222,6 +222,20 @@ const std::string& DocumentSummary::Cell(int gridRow, int column) const {
     return Row(gridRow - 1)[column];
 }
 
+int DocumentSummary::HeaderTextsRead() const {
+    // The text filter looks at every text and answer, and the e-invoice state is read by another
+    // subsystem from the whole header: both take it whole.
+    if (!core::IsBlank(m_parameters.searchText) || m_mode == SummaryEInvoiceMode) return WholeListedHeader;
+    // The header's own texts, and the stream as far as the last answer shown.
+    int texts = HeaderOwnTexts;
+    for (size_t i = 0; i < m_columns.answers.size(); ++i) {
+        const int slot = m_columns.answerQuestions[i];
+        if (m_columns.answers[i] >= 0 && slot >= 0 && slot < HeaderQuestionCount)
+            texts = std::max(texts, HeaderAnswerText(slot) + 1);
+    }
+    return texts;
+}
+
 bool DocumentSummary::PassesFilters() const {
     const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
     const SummaryParameters& p = m_parameters;
@@ -242,8 +256,17 @@ void DocumentSummary::FillRow(std::string* row) const {
     const SummaryColumns& c = m_columns;
     for (int i = 0; i < c.count; ++i) row[i].clear();
     const double sign = h.NotaCreditoOk ? -1 : 1;
-    auto set = [&](int column, std::string text) {
-        if (column >= 0) row[size_t(column)] = std::move(text);
+    // Each text is copied once, into its cell; the amounts are written into one buffer first.
+    auto set = [&](int column, std::string_view text) {
+        if (column >= 0) row[size_t(column)].assign(text);
+    };
+    core::NumberText number;
+    const int32_t amountCode = core::DocumentTotalsFormatCode;
+    const int separators = core::ThousandsSeparatorMode;
+    auto setAmount = [&](int column, double value) {
+        if (column < 0) return;
+        core::FormatNumberText(number, amountCode, true, value, separators);
+        row[size_t(column)].assign(number.View());
     };
     set(ScDocument, core::IntToTextBlankZero(CurrentDocumentNumber));
     set(ScDate, core::FormatDateDMY(h.DGG, h.DMM, h.DAA));
@@ -251,9 +274,9 @@ void DocumentSummary::FillRow(std::string* row) const {
     set(ScState, SummaryStateText());
     set(ScName, h.DestFattNom1);
     const double taxable = h.TOT_IMPONIBILE + (core::AddExemptVatToTaxable ? h.TOT_NON_SOGG : 0);
-    set(ScTaxable, Amount(taxable * sign));
-    set(ScTax, Amount(h.TOT_IMPOSTA * sign));
-    set(ScTotal, Amount(h.TOT_FATTURA * sign));
+    setAmount(ScTaxable, taxable * sign);
+    setAmount(ScTax, h.TOT_IMPOSTA * sign);
+    setAmount(ScTotal, h.TOT_FATTURA * sign);
     set(c.destName, h.DestMercNom);
     set(c.destAddress, h.DestMercInd);
     set(c.destCity, h.DestMercCit);
@@ -274,23 +297,23 @@ void DocumentSummary::FillRow(std::string* row) const {
         }
     }
     if (c.docKind >= 0) {
-        std::string kind;
+        std::string& kind = row[size_t(c.docKind)];
         if (DocTypeInSet({1, 5})) {
             if (h.TipoDocForn2 == 10) kind = "D-";
             else if (h.TipoDocForn2 == 11) kind = "I-";
         }
-        set(c.docKind, kind + h.NomeDoc);
+        kind += h.NomeDoc;
     }
     if (c.payment) {
         set(c.paymentKind, h.TipoIncasso);
         if (!core::IsBlank(h.TipoIncasso) || core::IsNonZero(h.ImpIncasso))
             set(c.paymentDate, core::FormatDateDMY(h.IncG, h.IncM, h.IncA));
-        set(c.paymentAmount, Amount(h.ImpIncasso * sign));
-        set(c.balance, Amount((std::abs(h.TOT_FATTURA) - std::abs(h.ImpIncasso)) * sign));
+        setAmount(c.paymentAmount, h.ImpIncasso * sign);
+        setAmount(c.balance, (std::abs(h.TOT_FATTURA) - std::abs(h.ImpIncasso)) * sign);
     }
-    set(c.withholdingAmount, Amount(h.TotaleRitAcc * sign));
-    set(c.contribution, Amount(h.TotaleContrb * sign));
-    set(c.conaiAmount, Amount(h.SPEVARIE * sign));
+    setAmount(c.withholdingAmount, h.TotaleRitAcc * sign);
+    setAmount(c.contribution, h.TotaleContrb * sign);
+    setAmount(c.conaiAmount, h.SPEVARIE * sign);
     set(c.dueDates, FormatDueDatesText(100));
 }
 
@@ -304,15 +327,17 @@ void DocumentSummary::Fill() {
     size_t listed = 0;
     for (const DocumentListEntry* e = m_list; e; e = e->Next) ++listed;
     m_cells.reserve(listed * m_width);
-    ForEachListedHeader(m_list, m_parameters.firstYear, m_parameters.lastYear, m_parameters.seriesLetters,
-                        [this](DocumentListEntry& e, int32_t, int) {
-                            if (!PassesFilters()) return;
-                            if (core::IsZero(CurrentDocumentHeader.REC.TOT_IMPOSTA)) m_zeroTaxSeen = true;
-                            CurrentDocumentNumber = e.NumDoc;
-                            m_cells.resize(m_cells.size() + m_width);
-                            FillRow(MutableRow(size_t(RowCount() - 1)));
-                            m_listed = true;
-                        });
+    ForEachListedHeader(
+        m_list, m_parameters.firstYear, m_parameters.lastYear, m_parameters.seriesLetters,
+        [this](DocumentListEntry& e, int32_t, int) {
+            if (!PassesFilters()) return;
+            if (core::IsZero(CurrentDocumentHeader.REC.TOT_IMPOSTA)) m_zeroTaxSeen = true;
+            CurrentDocumentNumber = e.NumDoc;
+            m_cells.resize(m_cells.size() + m_width);
+            FillRow(MutableRow(size_t(RowCount() - 1)));
+            m_listed = true;
+        },
+        HeaderTextsRead());
     CurrentDocumentNumber = 0;
 }
 

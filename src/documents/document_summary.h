@@ -151,6 +151,8 @@ private:
     void FillRow(std::string* row) const;
     std::string* MutableRow(size_t index) { return m_cells.data() + index * m_width; }
     bool PassesFilters() const;
+    // How many texts of each header's stream the rows read (WholeListedHeader: the whole header).
+    int HeaderTextsRead() const;
 
     int m_type;
     int m_mode;

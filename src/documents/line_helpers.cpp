@@ -149,6 +149,8 @@ DocumentPayment GetDocumentPayment() { return core::CallRequiredHook(DocumentPay
 std::string FormatDueDatesText(int limit) { return FormatDueDatesTextOf(CurrentDocumentHeader.REC.sScadDoc, limit); }
 
 std::string FormatDueDatesTextOf(const std::string& dueDates, int limit) {
+    // No dates (no count in front): nothing to copy and cut, for every row of a list without them.
+    if (core::IsBlank(dueDates)) return {};
     std::string list = dueDates;
     const int n = core::TextToIntDef(core::TrimBlanks(core::PopBarField(list)));
     std::string text;

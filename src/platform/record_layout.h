@@ -65,6 +65,7 @@ template <auto Member, typename Stored = typename record_layout_detail::MemberOf
 struct Scalar {
     using Record = typename record_layout_detail::MemberOf<decltype(Member)>::Record;
     using Type = typename record_layout_detail::MemberOf<decltype(Member)>::Type;
+    static constexpr auto member = Member;
     static constexpr size_t size = sizeof(Stored);
     size_t offset;
     std::string_view name;
@@ -85,6 +86,7 @@ template <auto Member, typename Stored = typename record_layout_detail::MemberOf
 struct Array {
     using Record = typename record_layout_detail::MemberOf<decltype(Member)>::Record;
     using Type = typename record_layout_detail::MemberOf<decltype(Member)>::Type;
+    static constexpr auto member = Member;
     using Element = typename Type::value_type;
     static constexpr size_t count = std::tuple_size_v<Type>;
     static constexpr size_t size = sizeof(Stored) * count;
@@ -109,6 +111,7 @@ struct Array {
 template <auto Member, uint8_t Mask>
 struct Flag {
     using Record = typename record_layout_detail::MemberOf<decltype(Member)>::Record;
+    static constexpr auto member = Member;
     static constexpr size_t size = 1;
     size_t offset;
     std::string_view name;
@@ -127,6 +130,7 @@ struct Flag {
 template <auto Member, size_t Capacity>
 struct Counted {
     using Record = typename record_layout_detail::MemberOf<decltype(Member)>::Record;
+    static constexpr auto member = Member;
     static constexpr size_t size = 1 + Capacity;
     size_t offset;
     std::string_view name;
@@ -156,6 +160,7 @@ struct Region {
 template <auto Member, const auto& Layout>
 struct Nested {
     using Record = typename record_layout_detail::MemberOf<decltype(Member)>::Record;
+    static constexpr auto member = Member;
     static constexpr size_t size = std::remove_cvref_t<decltype(Layout)>::size;
     size_t offset;
     std::string_view name;
@@ -190,6 +195,14 @@ public:
         std::apply([&](const auto&... f) { (f.Decode(in, r), ...); }, m_fields);
     }
 
+    // Only the fields that hold one of `Members`, each as Decode reads it; every other member is left
+    // as it was. For readers that need a few fields of a large record, many times over.
+    template <auto... Members, RecordByte B>
+    void DecodeOnly(const B* in, Record& r) const {
+        static_assert((HoldsMember<Members>() && ...), "a member the layout does not hold");
+        std::apply([&](const auto&... f) { (DecodeIfOneOf<Members...>(f, in, r), ...); }, m_fields);
+    }
+
     std::vector<FieldInfo> Describe() const {
         std::vector<FieldInfo> rows;
         std::apply([&](const auto&... f) { (rows.push_back(f.Info()), ...); }, m_fields);
@@ -214,6 +227,22 @@ public:
     }
 
 private:
+    template <typename F, auto Member>
+    static constexpr bool FieldHolds() {
+        if constexpr (requires { F::member; }) {
+            if constexpr (std::is_same_v<std::remove_cv_t<decltype(F::member)>, decltype(Member)>) return F::member == Member;
+        }
+        return false;
+    }
+    template <auto Member>
+    static constexpr bool HoldsMember() {
+        return (FieldHolds<Fields, Member>() || ...);
+    }
+    template <auto... Members, typename F, RecordByte B>
+    static void DecodeIfOneOf(const F& f, const B* in, Record& r) {
+        if constexpr ((FieldHolds<F, Members>() || ...)) f.Decode(in, r);
+    }
+
     std::tuple<Fields...> m_fields;
 };
 

@@ -145,6 +145,10 @@ TEST_F(DatesTest, TwoDigitYearsWiden) {
 
 TEST_F(DatesTest, FormattingAndReformatting) {
     EXPECT_EQ(FormatDateDMY(1, 5, 2024), "01/05/2024");
+    EXPECT_EQ(FormatDateDMY(31, 12, 1999), "31/12/1999");
+    EXPECT_EQ(FormatDateDMY(9, 10, 5), "09/10/05");
+    EXPECT_EQ(FormatDateDMY(1, 1, 0), "01/01/00");
+    EXPECT_EQ(FormatDateDMY(28, 2, 12345), "28/02/12345");
     EXPECT_EQ(FormatDateDMY(31, 2, 2024), "");
     EXPECT_EQ(FormatDateDMY(29, 2, 2023), "");
     EXPECT_EQ(FormatDateDMY(1, 13, 2024), "");
@@ -162,6 +166,8 @@ TEST_F(DatesTest, FormattingAndReformatting) {
     TwoDigitYearDates = true;
     EXPECT_EQ(ReformatDateText("Data: 1.5.24"), "01/05/24");
     EXPECT_EQ(FormatYearForDates(2005), "05");
+    EXPECT_EQ(FormatDateDMY(29, 2, 2000), "29/02/00");
+    EXPECT_EQ(FormatDateDMY(10, 11, 2012), "10/11/12");
     TwoDigitYearDates = false;
 
     EXPECT_EQ(FormatDateIso(1, 5, 2024), "2024-05-01");

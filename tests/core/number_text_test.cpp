@@ -186,6 +186,56 @@ TEST_F(NumberTextTest, FormatNumberTextDigitsOnBothSidesOfTheIntegerPath) {
     EXPECT_EQ(blank.View(), "");
 }
 
+// With separators, the digits below 2^48 come from an integer too: for every type code the text is the
+// one without separators, grouped by three from the right (on both sides of 2^48, on halves and wholes,
+// negative too), for every text shorter than the 24 bytes where the general loop has a rule of its own.
+TEST_F(NumberTextTest, SeparatedDigitsAreTheDigitsWithoutSeparatorsGrouped) {
+    const int32_t codes[] = {0, 1, 2, 5, 6, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 21,
+                             22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, -5, 99};
+    std::vector<double> values = {0.0, -0.0, 0.005, -0.005, 0.995, 999, 1000, -1000, 999999.995, 1234567.891,
+                                  281474976710655.0, 281474976710656.0, -281474976710657.0, 999999999999999.0,
+                                  99999999999999.99, 1e15 + 2, 123456789012345678.0};
+    uint64_t seed = 2463534242ull;
+    auto next = [&] {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const double v = double(next() % 1000000000000000ull) / PowerOfTen(int(next() % 10));
+        values.insert(values.end(), {v, -v, v + 0.5, std::nextafter(v + 0.5, 0.0)});
+    }
+    // Codes 5 to 8 add ",00" after the digits are written: those bytes do not count toward the 24.
+    auto grouped = [](std::string_view plain, char separator, bool addedCents) {
+        const bool negative = !plain.empty() && plain[0] == '-';
+        if (negative) plain.remove_prefix(1);
+        const size_t whole = std::min(plain.find_first_of(",:"), plain.size());
+        std::string out;
+        for (size_t i = 0; i < whole; ++i) {
+            if (i > 0 && (whole - i) % 3 == 0) out += separator;
+            out += plain[i];
+        }
+        out += plain.substr(whole);
+        return std::make_pair(negative ? "-" + out : out, out.size() - (addedCents ? 3 : 0) > 23);
+    };
+    NumberText plain, separated;
+    int mismatches = 0;
+    for (int mode : {0, 1}) {
+        for (int32_t code : codes) {
+            for (double value : values) {
+                FormatNumberText(plain, code, false, value, 2);
+                FormatNumberText(separated, code, false, value, mode);
+                auto [expected, tooLong] = grouped(plain.View(), mode == 1 ? ' ' : '.', code >= 5 && code <= 8);
+                if (tooLong || plain.View() == "Errore...") continue;  // the general loop's own rules
+                if (code == 0) expected = plain.View();
+                if (separated.View() != expected && ++mismatches <= 5)
+                    ADD_FAILURE() << "code " << code << ", mode " << mode << ", value " << std::setprecision(17)
+                                  << value << ": " << separated.View() << " instead of " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 // The decimal-mark writer takes its own way for the decimal codes below 1e14: its text must be the
 // general one's, with the mark swapped, for every type code, on halves of the last digit (and one
 // step either side), whole and negative values, zero and minus zero, and either side of 1e14.

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <tuple>
 
 #include "document_test_support.h"
 #include "documents/document_records.h"
@@ -71,6 +72,15 @@ TEST_F(DocumentRecordsTest, KeyRecordFieldsAtTheirOffsetsAndBack) {
     EXPECT_EQ(back.FirstLineRecord, 40);
     EXPECT_EQ(back.PartyCode, 123);
     EXPECT_EQ(back.Filler, std::string(21, ' '));
+    // A list reads every field but the filler.
+    DocumentKeyRecord listed;
+    listed.Filler = "kept";
+    DecodeKeyRecordForList(b, listed);
+    EXPECT_EQ(std::tie(listed.NumDoc, listed.NUM_FATT, listed.DateKey, listed.Stampato, listed.Trasferito,
+                       listed.Scaricato, listed.Stato, listed.HeaderRecord, listed.FirstLineRecord, listed.PartyCode),
+              std::tie(k.NumDoc, k.NUM_FATT, k.DateKey, k.Stampato, k.Trasferito, k.Scaricato, k.Stato,
+                       k.HeaderRecord, k.FirstLineRecord, k.PartyCode));
+    EXPECT_EQ(listed.Filler, "kept");
 }
 
 TEST_F(DocumentRecordsTest, HeaderGoldenOffsets) {
@@ -180,6 +190,64 @@ TEST_F(DocumentRecordsTest, HeaderTextStreamKeepsQuestionsAndRawEInvoiceState) {
     EXPECT_EQ(back.RISPOSTE3[0], "bollo");
     EXPECT_EQ(back.sFattutaPa, "a~b~~c|d~");
     EXPECT_EQ(back.LungStrDoc, h.LungStrDoc);
+}
+
+// The stream is cut into chunks of 254 characters: texts that end before, on and across the cut, and
+// streams of one chunk or several, read back whole, and read by a summary as far as it asks.
+TEST_F(DocumentRecordsTest, HeaderStreamTextsReadAcrossItsChunks) {
+    const struct {
+        size_t nameLength;  // the first text: where the cut falls
+        int answerSlot;     // an answer after it (-1: none)
+        size_t stateLength;
+    } cases[] = {{10, -1, 0}, {236, -1, 0}, {237, -1, 0}, {250, 3, 0}, {40, 32, 900}, {160, 0, 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nameLength);
+        FileRec_TestFatt2v h;
+        h.REC.NumDoc = h.NumDoc = 7;
+        h.Stato2 = 'N';
+        h.REC.TOT_FATTURA = 12.5;
+        h.REC.DestFattNom1 = std::string(c.nameLength, 'n');
+        h.REC.sScadDoc = "1|31/01/2018|12,50|";
+        if (c.answerSlot >= 0) h.REC.RISPOSTE3[size_t(c.answerSlot)] = "risposta";
+        h.REC.sFattutaPa = std::string(c.stateLength, 's');
+        std::vector<uint8_t> b(HeaderRecordSize);
+        ASSERT_TRUE(EncodeHeaderRecord(h, b.data()));
+        FileRec_TestFatt2v whole;
+        DecodeHeaderRecord(b.data(), whole);
+        EXPECT_EQ(whole.REC.DestFattNom1, h.REC.DestFattNom1);
+        EXPECT_EQ(whole.REC.sScadDoc, h.REC.sScadDoc);
+        EXPECT_EQ(whole.REC.RISPOSTE3, h.REC.RISPOSTE3);
+        EXPECT_EQ(whole.REC.sFattutaPa, h.REC.sFattutaPa);
+        EXPECT_EQ(whole.REC.LungStrDoc, h.REC.LungStrDoc);
+
+        // The summary's reading: its fields as the whole reading gives them, the rest left alone.
+        FileRec_TestFatt2v summary;
+        summary.REC.SPEBOLLI = -1;
+        summary.REC.sFattutaPa = "kept";
+        const int texts = c.answerSlot >= 0 ? HeaderAnswerText(c.answerSlot) + 1 : HeaderOwnTexts;
+        DecodeSummaryHeaderFields(b.data(), summary, texts);
+        EXPECT_EQ(summary.NumDoc, 7);
+        EXPECT_EQ(summary.Stato2, 'N');
+        EXPECT_EQ(summary.REC.TOT_FATTURA, 12.5);
+        EXPECT_EQ(summary.REC.DestFattNom1, h.REC.DestFattNom1);
+        EXPECT_EQ(summary.REC.sScadDoc, h.REC.sScadDoc);
+        EXPECT_EQ(summary.REC.RISPOSTE3, h.REC.RISPOSTE3);
+        EXPECT_EQ(summary.REC.SPEBOLLI, -1);
+        EXPECT_EQ(summary.REC.sFattutaPa, "kept");
+    }
+    // A damaged record whose first chunk is empty while a later one is not: the chunks are still joined.
+    std::vector<uint8_t> b(HeaderRecordSize);
+    FileRec_TestFatt2v h;
+    ASSERT_TRUE(EncodeHeaderRecord(h, b.data()));
+    const size_t first = 275, second = first + 255;
+    b[second] = b[first];
+    std::memcpy(&b[second + 1], &b[first + 1], b[first]);
+    b[first] = 0;
+    FileRec_TestFatt2v back;
+    back.REC.DestFattNom1 = "old";
+    DecodeHeaderRecord(b.data(), back);
+    EXPECT_EQ(back.REC.DestFattNom1, "");
+    EXPECT_EQ(back.REC.LungStrDoc, int32_t(BuildHeaderTextStream(h.REC).size()));
 }
 
 TEST_F(DocumentRecordsTest, EmptyEInvoiceStateStillStoresMarkerAndOldStreamsReadEmpty) {

@@ -1,6 +1,7 @@
 // The document summary's rules on documents written through the store: filters, rows, totals and
 // the analysis by period, sorting, grouping, the summary parameters and their named configurations.
 #include <algorithm>
+#include <functional>
 
 #include "core/dates.h"
 #include "core/folders.h"
@@ -477,4 +478,141 @@ TEST_F(DocumentSummaryTest, ConfigurationReadingKeepsWhatItReads) {
               1);
     SummaryConfiguration missing;
     EXPECT_FALSE(ReadSummaryConfiguration(core::BuildPath(core::DataFolder, "Nessuno.~17"), missing));
+}
+
+// Headers that stress every text a row shows (negative and credit-note amounts, thousands, halves to
+// round, blank and padded texts, due dates, answers, phases, marks), listed under two sets of settings:
+// the rows' texts and the totals line as the summary has always written them.
+TEST_F(DocumentSummaryTest, TrickyHeadersKeepTheirRowTextsAndTotals) {
+    struct Header {
+        int number, day, month;
+        const char* name;
+        std::function<void(Rec_TestFatt2v&)> set;
+    };
+    const Header headers[] = {
+        {1, 1, 1, "Rossi", [](Rec_TestFatt2v& h) {
+             h.TOT_IMPONIBILE = 1234567.891;
+             h.TOT_IMPOSTA = 271604.935;
+             h.TOT_FATTURA = 1506172.826;
+             h.TOT_NON_SOGG = 0.005;
+             h.TipoIncasso = "Bonifico bancario a 30 giorni";
+             h.ImpIncasso = 1000.5;
+             h.IncG = 31, h.IncM = 1, h.IncA = 2018;
+             h.sScadDoc = "2|28/02/2018|753.086,41|31/03/2018|753.086,42|";
+             h.StampatoDoc3 = 1 | 2 | 4;
+             h.FatturaPaOk = true;
+         }},
+        {2, 29, 2, "  Bianchi con un nome lungo  ", [](Rec_TestFatt2v& h) {
+             // Not a valid day: the date cell stays blank.
+             h.TOT_IMPONIBILE = 2.675;
+             h.TOT_IMPOSTA = -0.005;
+             h.TOT_FATTURA = 2.67;
+             h.NotaCreditoOk = true;
+             h.TipoDocForn2 = 10;
+             h.NomeDoc = "Nota di credito";
+             h.DestMercNom = "Magazzino ~ nord";
+             h.DestMercInd = " Via Roma, 1 ";
+             h.DestMercCit = "Milano";
+             h.PartitaIva = "01234567890";
+             h.CodiceFisc = "RSSMRA80A01H501U";
+             h.ImpIncasso = 3;
+             h.TotaleRitAcc = 0.5;
+             h.TotaleContrb = -1.25;
+             h.TipoLavDoc = 3;
+             h.NumFaseDoc = 7;
+         }},
+        {3, 31, 12, "", [](Rec_TestFatt2v& h) {
+             h.TOT_IMPONIBILE = -999999.995;
+             h.TOT_IMPOSTA = 0;
+             h.TOT_FATTURA = -1000000;
+             h.TipoDocForn2 = 11;
+             h.NUM_FATT = 12345;
+             h.ALFN_FATT2 = "A/12345";
+             h.sScadDoc = "3|31/12/2018|1,00|";
+             h.FaseDocFineOk = true;
+             h.NumFaseDoc = 2;
+             h.SPEVARIE = 12.345;
+         }},
+        {4, 15, 6, "Verdi", [](Rec_TestFatt2v& h) {
+             h.TOT_IMPONIBILE = 0.1 + 0.2;
+             h.TOT_IMPOSTA = 0.066;
+             h.TOT_FATTURA = 0.366;
+             h.TipoIncasso = "  ";
+             h.NUM_FATT = 0;
+             h.sScadDoc = "x|01/01/2019|5|";
+             h.DOMANDE3[2] = "Commessa";
+             h.RISPOSTE3[2] = "  C-17  ";
+             h.RISPOSTE3[4] = "Consegna a piano terra, citofono Verdi";
+             h.RISPOSTE3[32] = "ultima";
+             h.StampatoDoc3 = 2;
+         }},
+    };
+    for (const Header& d : headers) {
+        ASSERT_TRUE(SaveTestDocument({d.number, d.day, d.month, 0, d.name, {{"A", 1, 1}}}));
+        CurrentDocumentNumber = d.number;
+        LoadDocument();
+        d.set(CurrentDocumentHeader.REC);
+        ASSERT_TRUE(SaveDocumentHeader());
+    }
+    auto rows = [](const DocumentSummary& s) {
+        std::vector<std::string> out;
+        for (int r = 0; r < s.RowCount(); ++r) {
+            std::string line;
+            for (int c = 0; c < s.Columns().count; ++c) line += s.Row(r)[c] + "|";
+            out.push_back(line);
+        }
+        return out;
+    };
+
+    // The rows and the totals line of the year's summary.
+    auto listed = [&rows](bool extraColumns) {
+        SummaryParameters p;
+        p.firstYear = p.lastYear = 2018;
+        p.seriesLetters = "A";
+        DocumentSummary s(1, SummaryPlainMode, p);
+        s.Collect();
+        s.Layout(extraColumns);
+        s.Fill();
+        EXPECT_TRUE(s.ComputeTotals());
+        return std::make_pair(rows(s), s.TotalsLine("Contrib."));
+    };
+
+    // The plain settings, without the extra columns.
+    const auto [plainRows, plainTotals] = listed(false);
+    EXPECT_EQ(plainRows,
+              (std::vector<std::string>{
+                  "|1|01/01/2018|01|st pdf @ Xml|||Rossi|1.234.567,89|271.604,94|1.506.172,83|Bonifico bancario a 30 "
+                  "giorni|31/01/2018|1.000,50|1.505.172,33|28/02/2018 - 753.086,41; 31/03/2018 - 753.086,42; |",
+                  "|2||02||||Bianchi con un nome lungo|-2,68|0,01|-2,67|||-3,00|0,33||",
+                  "|3|31/12/2018|12345||||-|-1.000.000,00||-1.000.000,00||||1.000.000,00|31/12/2018 - 1,00; |",
+                  "|4|15/06/2018||pdf|||Verdi|0,30|0,07|0,37||||0,37||",
+              }));
+    EXPECT_EQ(plainTotals,
+              "Totali:         Imp  234.565,51         IVA  271.605,02         Tot  506.170,53");
+
+    // Every optional column: goods destination, answers, phases, withholding, alphanumeric numbers,
+    // exempt amounts in the taxable, blanks between thousands.
+    AdditionalQuestionLabels[2] = "Commessa";
+    AdditionalQuestionLabels[32] = "Ultima";
+    WithholdingEnabled = true;
+    WorkPhasesEnabled = true;
+    AlphanumericNumbering = true;
+    core::AddExemptVatToTaxable = true;
+    core::ThousandsSeparatorMode = 1;
+    const auto [extraRows, extraTotals] = listed(true);
+    EXPECT_EQ(extraRows,
+              (std::vector<std::string>{
+                  "|1|01/01/2018||st pdf @ Xml|||Rossi|1 234 567,90|271 604,94|1 506 172,83|||||||||I-|Bonifico "
+                  "bancario a 30 giorni|31/01/2018|1 000,50|1 505 172,33|||28/02/2018 - 753.086,41; 31/03/2018 - "
+                  "753.086,42; |",
+                  "|2|||3-7|||Bianchi con un nome lungo|-2,68|0,01|-2,67|Magazzino   nord|Via Roma, "
+                  "1|Milano|01234567890|RSSMRA80A01H501U||||D-Nota di credito|||-3,00|0,33|-0,50|1,25||",
+                  "|3|31/12/2018|A/12345|FC|||-|-1 000 000,00||-1 000 000,00|||||||||I-||||1 000 000,00|||31/12/2018 "
+                  "- 1,00; |",
+                  "|4|15/06/2018||pdf|||Verdi|0,30|0,07|0,37||||||C-17|ultima||I-||||0,37||||",
+              }));
+    EXPECT_EQ(extraTotals, "Totali:         Imp  234 565,52         IVA  271 605,02         Tot  "
+                                            "506 170,53        Rit.d'Acc.  -0,50        Contrib.  1,25");
+    core::ThousandsSeparatorMode = 0;
+    core::AddExemptVatToTaxable = false;
 }

@@ -40,6 +40,7 @@
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
+#include "documents/document_summary.h"
 #include "documents/type_parameters.h"
 #include "einvoice/form_state.h"
 #include "einvoice/lifecycle_record.h"
@@ -225,6 +226,15 @@ void ReadInvoices() {
         LoadDocument();
         LoadDocumentHeader();
     }
+    // The year's summary reads every key and only part of each header.
+    SummaryParameters year;
+    year.firstYear = year.lastYear = 2018;
+    year.seriesLetters = "A";
+    DocumentSummary summary(1, SummaryPlainMode, year);
+    summary.Collect();
+    summary.Layout(true);
+    summary.Fill();
+    summary.ComputeTotals();
     bool errorFound = false;
     CheckDocumentArchives(1, 2018, 2018, errorFound);
     ReadLineCountFile(false);

@@ -96,3 +96,33 @@ TEST(RecordLayout, DescribesItsRowsForTheGoldenChecks) {
                                          {"reserved", 21, 3}},
                                         24);
 }
+
+// A reader of a few fields gets each as the whole decode gives it, and nothing else of the record moves.
+TEST(RecordLayout, DecodesOnlyTheNamedMembers) {
+    Sample s;
+    s.code = 0x1234;
+    s.rate = 0.1;
+    s.open = true;
+    s.flagA = s.flagB = true;
+    s.days = {5, 6, 7};
+    s.status = 'N';
+    s.name = "abc";
+    uint8_t b[24];
+    kSample.Encode(s, b);
+    Sample whole;
+    kSample.Decode(b, whole);
+
+    Sample some;
+    some.code = -1;
+    some.open = false;
+    some.name = "kept";
+    kSample.DecodeOnly<&Sample::rate, &Sample::flagB, &Sample::days>(b, some);
+    EXPECT_EQ(some.rate, whole.rate);  // read back as the decimal written, as the whole decode reads it
+    EXPECT_TRUE(some.flagB);
+    EXPECT_FALSE(some.flagA);  // the other bit of the same byte is not read
+    EXPECT_EQ(some.days, whole.days);
+    EXPECT_EQ(some.code, -1);
+    EXPECT_FALSE(some.open);
+    EXPECT_EQ(some.status, 'A');
+    EXPECT_EQ(some.name, "kept");
+}
