@@ -197,14 +197,31 @@ public:
             if (m_keys[m_slots[i] - 1] == key) visit(m_slots[i] - 1);
     }
 
-    // The keys of the records, in their order, for a copy on disk; and such keys taken back.
+    // The keys of the records, in their order, and the table of slots, for a copy on disk; and such tables
+    // taken back as they were read (`keys` with room for the session's builds): false, and nothing taken,
+    // when they are not tables this class could have made (a slot past the records, or too full a table:
+    // a lookup could read outside the keys or never meet a free slot).
+    using Table = std::vector<uint32_t, platform::LargeTableAllocator<uint32_t>>;
     const uint32_t* Keys() const { return m_keys.data(); }
     size_t Size() const { return m_keys.size(); }
-    void AdoptKeys(const char* bytes, size_t records) {
-        Clear();
-        // Room for the records the session's builds add: the first of them does not move the whole table.
-        platform::FillTableFromBytes(m_keys, bytes, records, records + records / 8 + 64);
-        Rehash();
+    const uint32_t* Slots() const { return m_slots.data(); }
+    size_t SlotCount() const { return m_slots.size(); }
+    static bool UsableSlotCount(size_t records, size_t slots) {
+        return slots >= 1024 && (slots & (slots - 1)) == 0 && records * 5 <= slots * 4;
+    }
+    bool Adopt(Table& keys, Table& slots) {
+        if (!UsableSlotCount(keys.size(), slots.size())) return false;
+        const auto records = static_cast<uint32_t>(keys.size());
+        size_t used = 0;
+        uint32_t highest = 0;
+        for (const uint32_t slot : slots) {
+            used += slot != 0;
+            highest = std::max(highest, slot);
+        }
+        if (used != records || highest > records) return false;
+        m_keys.swap(keys);
+        m_slots.swap(slots);
+        return true;
     }
 
 private:
@@ -288,16 +305,19 @@ public:
         if (!Update(file, state.size / static_cast<long long>(XmlRegisterRecordSize)) || m_covered == 0) return false;
         platform::CopyWriter body;
         const auto covered = static_cast<uint64_t>(m_covered);
-        body.Reserve(128 + 2 * XmlRegisterRecordSize + covered * 4 + m_path.size());
+        const auto slots = static_cast<uint64_t>(m_byName.SlotCount());
+        body.Reserve(128 + 2 * XmlRegisterRecordSize + (covered + slots) * 4 + m_path.size());
         body.Put(state);
         body.Put(began);
         body.Put(granularity);
         body.Put(HashProbe());
         body.Put(covered);
+        body.Put(slots);
         body.Put(static_cast<uint64_t>(m_path.size()));
         body.PutBytes(m_first.data(), m_first.size());
         body.PutBytes(m_last.data(), m_last.size());
         body.PutBytes(m_byName.Keys(), covered * sizeof(uint32_t));
+        body.PutBytes(m_byName.Slots(), slots * sizeof(uint32_t));
         body.PutBytes(m_path.data(), m_path.size());
         if (!platform::WriteDerivedCopy(CopyPath(m_path), kCopyKind, body.Bytes())) return false;
         m_copied = state;
@@ -317,33 +337,39 @@ private:
     // shows), and its first and last records the same bytes. A copy of another register, of a shorter
     // or longer one, damaged or cut short is not taken (the register is indexed as on any first look).
     // Like the index made here, it only sends a lookup to records that are read again and compared: a
-    // name it does not hold is one the register in that state does not hold.
+    // name it does not hold is one the register in that state does not hold. The copy holds the table of
+    // slots as well as the keys, both read straight into the index's own memory: placing every record
+    // again would cost more than reading them.
     bool TakeCopy(const platform::RecordFile& file, long long count) {
         platform::FileState now;
-        platform::DerivedCopyBytes storage;
-        std::string_view body;
-        if (count <= 0 || !file.State(now) ||
-            !platform::OpenDerivedCopy(CopyPath(file.Path()), kCopyKind, size_t{64} << 20, storage, body))
+        platform::DerivedCopyReader read;
+        if (count <= 0 || !file.State(now) || !read.Open(CopyPath(file.Path()), kCopyKind, size_t{64} << 20))
             return false;
-        platform::CopyReader read(body);
         platform::FileState recorded;
         int64_t began = 0, granularity = 0;
-        uint64_t probe = 0, covered = 0, pathLength = 0;
+        uint64_t probe = 0, covered = 0, slotCount = 0, pathLength = 0;
         std::array<uint8_t, XmlRegisterRecordSize> first{}, last{};
         if (!read.Take(recorded) || !read.Take(began) || !read.Take(granularity) || !read.Take(probe) ||
-            probe != HashProbe() || !read.Take(covered) ||
-            !read.Take(pathLength) || !read.TakeBytes(first.data(), first.size()) ||
-            !read.TakeBytes(last.data(), last.size()))
+            probe != HashProbe() || !read.Take(covered) || !read.Take(slotCount) || !read.Take(pathLength) ||
+            !read.Read(first.data(), first.size()) || !read.Read(last.data(), last.size()))
             return false;
         if (!(recorded == now) || covered != static_cast<uint64_t>(count) ||
             !platform::Settled(recorded, began, std::max(granularity, platform::TimestampGranularityNs())))
             return false;
-        const char* names = read.TakeSpan(covered * sizeof(uint32_t));
-        const char* path = read.TakeSpan(pathLength);
-        if (!names || !path || !read.AtEnd() || std::string_view(path, pathLength) != file.Path())
+        if (!RecordsByKey::UsableSlotCount(covered, slotCount) || pathLength != file.Path().size() ||
+            read.Left() != (covered + slotCount) * sizeof(uint32_t) + pathLength)
+            return false;
+        // Room for the records the session's builds add: the first of them does not move the whole table.
+        RecordsByKey::Table keys, slots;
+        keys.reserve(covered + covered / 8 + 64);
+        keys.resize(covered);  // left as the memory holds it: the reading fills it
+        slots.resize(slotCount);
+        std::string path(pathLength, '\0');
+        if (!read.Read(keys.data(), covered * sizeof(uint32_t)) || !read.Read(slots.data(), slotCount * sizeof(uint32_t)) ||
+            !read.Read(path.data(), pathLength) || !read.Finish() || path != file.Path())
             return false;
         if (!SameRecord(file, 0, first) || !SameRecord(file, count - 1, last)) return false;
-        m_byName.AdoptKeys(names, covered);
+        if (!m_byName.Adopt(keys, slots)) return false;
         m_byDocument.Clear();
         m_first = first;
         m_last = last;

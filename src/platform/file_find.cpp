@@ -111,13 +111,15 @@ public:
     }
     // The table as it stands, for a copy on disk, and the table of such a copy taken as it is: false
     // (and nothing taken) when it is not one this class could have made.
+    using Table = std::vector<uint32_t, LargeTableAllocator<uint32_t>>;
     const uint32_t* Slots() const { return m_slots.data(); }
     size_t SlotCount() const { return m_slots.size(); }
-    bool Adopt(const char* bytes, size_t size) {
-        if (size < 64 || (size & (size - 1)) != 0) return false;
-        std::vector<uint32_t, LargeTableAllocator<uint32_t>> taken;
-        FillTableFromBytes(taken, bytes, size);
-        const auto count = static_cast<size_t>(std::count_if(taken.begin(), taken.end(), [](uint32_t h) { return h != 0; }));
+    static bool UsableSize(size_t size) { return size >= 64 && (size & (size - 1)) == 0; }
+    bool Adopt(Table& taken) {
+        const size_t size = taken.size();
+        if (!UsableSize(size)) return false;
+        size_t count = 0;
+        for (const uint32_t hash : taken) count += hash != 0;
         if (count * 5 > size * 4) return false;
         m_slots.swap(taken);
         m_count = count;
@@ -305,13 +307,13 @@ std::string NamesCopyPath(std::string folder) {
     return folder + ".nomi~";
 }
 
-// Takes the copy of `folder`, whose state is `now` (read after its watch was set), into `note`.
+// Takes the copy of `folder`, whose state is `now` (read after its watch was set), into `note`. The
+// table is read straight into the memory the note keeps, and taken only once the whole copy is read
+// and its checksum holds.
 bool TakeNamesCopy(const std::string& folder, const FileState& now, CaseNote& note) {
     const std::string path = NamesCopyPath(folder);
-    DerivedCopyBytes storage;
-    std::string_view body;
-    if (path.empty() || !OpenDerivedCopy(path, kNamesCopyKind, kNamesCopyMax, storage, body)) return false;
-    CopyReader read(body);
+    DerivedCopyReader read;
+    if (path.empty() || !read.Open(path, kNamesCopyKind, kNamesCopyMax)) return false;
     FileState recorded;
     int64_t began = 0, granularity = 0;
     uint64_t probe = 0;
@@ -321,10 +323,16 @@ bool TakeNamesCopy(const std::string& folder, const FileState& now, CaseNote& no
         return false;
     if (probe != HashProbe()) return false;  // made by a program that hashes names otherwise
     if (!(recorded == now) || !Settled(recorded, began, std::max(granularity, TimestampGranularityNs()))) return false;
-    const char* table = read.TakeSpan(size_t{slotCount} * sizeof(uint32_t));
-    const char* recordedPath = read.TakeSpan(pathLength);
-    if (!table || !recordedPath || !read.AtEnd() || std::string_view(recordedPath, pathLength) != folder) return false;
-    if (!note.folded.Adopt(table, slotCount)) return false;
+    if (!NameHashes::UsableSize(slotCount) || pathLength != folder.size() ||
+        read.Left() != uint64_t{slotCount} * sizeof(uint32_t) + pathLength)
+        return false;
+    NameHashes::Table table;
+    table.resize(slotCount);  // left as the memory holds it: the reading fills it
+    std::string recordedPath(pathLength, '\0');
+    if (!read.Read(table.data(), table.size() * sizeof(uint32_t)) || !read.Read(recordedPath.data(), pathLength) ||
+        !read.Finish() || recordedPath != folder)
+        return false;
+    if (!note.folded.Adopt(table)) return false;
     note.copied = recorded;
     return true;
 }
