@@ -140,8 +140,19 @@ std::string SealDerivedCopy(std::string_view kind, std::string_view body) {
     return bytes;
 }
 
-DerivedCopyReader::~DerivedCopyReader() {
+uint64_t CopyBlockChecksum(const void* bytes, size_t size) {
+    CopyChecksum sum(size);
+    sum.Add(static_cast<const char*>(bytes), size);
+    return sum.Value();
+}
+
+DerivedCopyReader::~DerivedCopyReader() { Close(); }
+
+void DerivedCopyReader::Close() {
     if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_left = m_tail = 0;
+    m_failed = true;
 }
 
 bool DerivedCopyReader::ReadFile(char* into, size_t size) {
@@ -163,6 +174,7 @@ bool DerivedCopyReader::Open(const std::string& path, std::string_view kind, siz
     m_fd = -1;
     m_left = 0;
     m_fileAt = 0;
+    m_tail = m_tailAt = 0;
     m_bufferAt = m_bufferEnd = 0;
     m_failed = true;
     // Opened under its name as written, the program's own: no other spelling is looked for (a copy
@@ -185,7 +197,9 @@ bool DerivedCopyReader::Open(const std::string& path, std::string_view kind, siz
     uint64_t length = 0;
     std::memcpy(&length, m_buffer + 16, sizeof length);
     std::memcpy(&m_expected, m_buffer + 24, sizeof m_expected);
-    if (length != fileSize - kHeader) return false;
+    if (length > fileSize - kHeader) return false;
+    m_tail = fileSize - kHeader - length;
+    m_tailAt = kHeader + length;
     m_left = length;
     m_bufferAt = kHeader;
     m_sum = CopyChecksum(length);
@@ -223,15 +237,37 @@ bool DerivedCopyReader::Read(void* into, size_t size) {
 
 bool DerivedCopyReader::Finish() {
     const bool whole = !m_failed && m_left == 0 && m_sum.Value() == m_expected;
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
-    m_failed = true;
+    m_failed = true;  // nothing more of the body
+    if (!whole) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+        m_tail = 0;
+    }
     return whole;
 }
 
-bool WriteDerivedCopy(const std::string& path, std::string_view kind, std::string_view body) {
+bool DerivedCopyReader::ReadTail(uint64_t offset, void* into, size_t size) const {
+    if (m_fd < 0 || offset > m_tail || size > m_tail - offset) return false;
+    auto* to = static_cast<char*>(into);
+    uint64_t at = m_tailAt + offset;
+    while (size > 0) {
+        const ssize_t n = ::pread(m_fd, to, size, static_cast<off_t>(at));
+        if (n > 0) {
+            to += n;
+            size -= static_cast<size_t>(n);
+            at += static_cast<uint64_t>(n);
+        } else if (n == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteDerivedCopy(const std::string& path, std::string_view kind, std::string_view body, std::string_view tail) {
     // No sync of its own: a copy lost or cut short by a power cut is only read again and refused.
-    return bool(SaveWholeFile(path, SealDerivedCopy(kind, body), Durability::OnClose, Spelling::AsWritten));
+    std::string bytes = SealDerivedCopy(kind, body);
+    bytes.append(tail);
+    return bool(SaveWholeFile(path, bytes, Durability::OnClose, Spelling::AsWritten));
 }
 
 }  // namespace platform

@@ -64,10 +64,14 @@ private:
     size_t m_pendingSize = 0;
 };
 
+// The checksum of one block of a copy's tail (see `WriteDerivedCopy`).
+uint64_t CopyBlockChecksum(const void* bytes, size_t size);
+
 // Reads a copy's body piece by piece, each straight into the memory that keeps it (the tables of a copy
 // are as large as the folder or register they describe: read once, into their own pages, and checked as
 // they arrive, while they are still in the cache). Nothing read may be used before `Finish` says the
-// whole body was read and its checksum matches its bytes.
+// whole body was read and its checksum matches its bytes. A copy's tail, when it has one, is read a
+// block at a time as lookups need it, each block checked against the checksum its body holds for it.
 class DerivedCopyReader {
 public:
     DerivedCopyReader() = default;
@@ -85,8 +89,14 @@ public:
     bool Take(T& value) {
         return Read(&value, sizeof value);
     }
-    // True when the whole body was read and its checksum matches the bytes read.
+    // True when the whole body was read and its checksum matches the bytes read. The copy stays open
+    // for its tail.
     bool Finish();
+    // The bytes after the body, and `size` of them from `offset` into `into` (false when they cannot be
+    // read whole). Every block read must be checked before it is used.
+    uint64_t TailSize() const { return m_tail; }
+    bool ReadTail(uint64_t offset, void* into, size_t size) const;
+    void Close();
 
 private:
     bool ReadFile(char* into, size_t size);
@@ -94,6 +104,7 @@ private:
     uint64_t m_left = 0;      // body bytes not yet given
     uint64_t m_expected = 0;  // the checksum the header holds
     uint64_t m_fileAt = 0;    // the next offset to read from the file
+    uint64_t m_tail = 0, m_tailAt = 0;  // the tail's size and where it starts in the file
     CopyChecksum m_sum{0};
     char m_buffer[4096];      // the header and the small fields after it, read at once
     size_t m_bufferAt = 0, m_bufferEnd = 0;
@@ -101,8 +112,11 @@ private:
 };
 
 // Replaces the copy at `path` through the whole-file writer (a reader meets the old copy or the new
-// one, whole); failures are ignored. True when it was written.
-bool WriteDerivedCopy(const std::string& path, std::string_view kind, std::string_view body);
+// one, whole); failures are ignored. True when it was written. A `tail` follows the body outside its
+// checksum: the body holds the checksums of its blocks (`CopyBlockChecksum`), so that a lookup reads and
+// checks only the blocks it needs.
+bool WriteDerivedCopy(const std::string& path, std::string_view kind, std::string_view body,
+                      std::string_view tail = {});
 
 // Writing the fields of a copy's body, in the byte order of this computer (a copy never leaves it: it
 // describes a local file's identity).

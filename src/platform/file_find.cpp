@@ -330,7 +330,7 @@ bool TakeNamesCopy(const std::string& folder, const FileState& now, CaseNote& no
     table.resize(slotCount);  // left as the memory holds it: the reading fills it
     std::string recordedPath(pathLength, '\0');
     if (!read.Read(table.data(), table.size() * sizeof(uint32_t)) || !read.Read(recordedPath.data(), pathLength) ||
-        !read.Finish() || recordedPath != folder)
+        !read.Finish() || read.TailSize() != 0 || recordedPath != folder)
         return false;
     if (!note.folded.Adopt(table)) return false;
     note.copied = recorded;

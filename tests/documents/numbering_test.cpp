@@ -492,13 +492,26 @@ TEST_F(RegisterCopyTest, ACopyThatNoLongerHoldsIsNotTakenAndNoNameIsReused) {
                                                      now.substr(120)));
          },
          "IT01234567890_C0003"},
-        {"the copy damaged",
+        {"the copy damaged in its body",
          [&] {
              std::string copy = ReadPath(Copy());
-             copy[copy.size() / 2] = static_cast<char>(copy[copy.size() / 2] ^ 0x5A);
+             copy[40] = static_cast<char>(copy[40] ^ 0x5A);
              ASSERT_TRUE(platform::SaveWholeFile(Copy(), copy));
          },
          "IT01234567890_C0001"},
+        // The keys are read a page at a time as lookups need them: whichever page the name's key falls
+        // in is refused before it is used.
+        {"the copy damaged in every page of its keys",
+         [&] {
+             std::string copy = ReadPath(Copy());
+             // The keys end the copy, eight bytes a record.
+             const size_t keys = ReadPath(GetXmlRegisterPath()).size() / 64 * 8;
+             ASSERT_LT(keys, copy.size());
+             for (size_t at = copy.size() - keys; at < copy.size(); at += 4096)
+                 copy[at] = static_cast<char>(copy[at] ^ 0x5A);
+             ASSERT_TRUE(platform::SaveWholeFile(Copy(), copy));
+         },
+         "IT01234567890_C0002"},
         {"the copy cut short",
          [&] { ASSERT_TRUE(platform::SaveWholeFile(Copy(), ReadPath(Copy()).substr(0, 200))); },
          "IT01234567890_C0002"},
