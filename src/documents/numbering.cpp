@@ -319,6 +319,9 @@ public:
                 m_blockChecksums[block])
                 return false;
         }
+        // The copy read is closed before its successor replaces it (a shared folder may refuse to replace a
+        // file held open); a lookup after this would find it unreadable and index the register again.
+        m_kept.Close();
         for (size_t i = 0; i < m_byName.Size(); ++i)
             keyed[kept + i] = {m_byName.Keys()[i], static_cast<uint32_t>(kept + i)};
         std::sort(keyed.begin(), keyed.end());

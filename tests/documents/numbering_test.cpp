@@ -450,6 +450,12 @@ TEST_F(RegisterCopyTest, TheNextStartTakesTheIndexFromTheCopy) {
     EXPECT_FALSE(start.accepted);
     EXPECT_EQ(start.indexed, 0);
     EXPECT_TRUE(messages.Contains("Nome file duplicato: IT01234567890_10513 (anno 2018 N. doc. 513/A)"));
+    // Names from all over the register (their keys in every page of the copy) are refused as well,
+    // without reading the register.
+    const long long before = XmlRegisterRecordsIndexed();
+    for (int i = 1; i <= 1300; i += 37)
+        EXPECT_FALSE(RegisterXmlFileName("IT01234567890_" + std::to_string(10000 + i), 2018, 6000 + i, 0)) << i;
+    EXPECT_EQ(XmlRegisterRecordsIndexed(), before);
     EXPECT_EQ(FindRegisteredXmlFileName(2018, 5000, 0), "IT01234567890_N0001");
     EXPECT_EQ(FindRegisteredXmlFileName(2018, 1025, 0), "IT01234567890_11025");
     EXPECT_FALSE(CloseXmlRegisterIndex());  // nothing changed: the copy on disk stands
