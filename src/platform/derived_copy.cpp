@@ -31,6 +31,21 @@ void Fill(const struct stat& st, FileState& state) {
 
 constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
 
+// `size` bytes of `fd` from `at` into `into`: false when they cannot all be read.
+bool ReadWholeAt(int fd, char* into, size_t size, uint64_t at) {
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, into, size, static_cast<off_t>(at));
+        if (n > 0) {
+            into += n;
+            size -= static_cast<size_t>(n);
+            at += static_cast<uint64_t>(n);
+        } else if (n == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
 uint64_t Mix(uint64_t h) {
     h ^= h >> 33;
     h *= 0xC4CEB9FE1A85EC53ull;
@@ -156,16 +171,8 @@ void DerivedCopyReader::Close() {
 }
 
 bool DerivedCopyReader::ReadFile(char* into, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::pread(m_fd, into, size, static_cast<off_t>(m_fileAt));
-        if (n > 0) {
-            into += n;
-            size -= static_cast<size_t>(n);
-            m_fileAt += static_cast<uint64_t>(n);
-        } else if (n == 0 || errno != EINTR) {
-            return false;
-        }
-    }
+    if (!ReadWholeAt(m_fd, into, size, m_fileAt)) return false;
+    m_fileAt += size;
     return true;
 }
 
@@ -248,19 +255,7 @@ bool DerivedCopyReader::Finish() {
 
 bool DerivedCopyReader::ReadTail(uint64_t offset, void* into, size_t size) const {
     if (m_fd < 0 || offset > m_tail || size > m_tail - offset) return false;
-    auto* to = static_cast<char*>(into);
-    uint64_t at = m_tailAt + offset;
-    while (size > 0) {
-        const ssize_t n = ::pread(m_fd, to, size, static_cast<off_t>(at));
-        if (n > 0) {
-            to += n;
-            size -= static_cast<size_t>(n);
-            at += static_cast<uint64_t>(n);
-        } else if (n == 0 || errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
+    return ReadWholeAt(m_fd, static_cast<char*>(into), size, m_tailAt + offset);
 }
 
 bool WriteDerivedCopy(const std::string& path, std::string_view kind, std::string_view body, std::string_view tail) {
