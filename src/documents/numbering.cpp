@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/dates.h"
@@ -420,14 +421,20 @@ private:
             std::lower_bound(m_blockFirstKeys.begin(), m_blockFirstKeys.end(), key) - m_blockFirstKeys.begin());
         if (block > 0) --block;
         for (; block < m_blockFirstKeys.size() && m_blockFirstKeys[block] <= key; ++block) {
-            const size_t records = std::min(kKeyedBlock, kept - block * kKeyedBlock);
-            if (!m_kept.ReadTail(block * kKeyedBlock * sizeof(KeyedRecord), m_block.data(),
-                                 records * sizeof(KeyedRecord)) ||
-                platform::CopyBlockChecksum(m_block.data(), records * sizeof(KeyedRecord)) != m_blockChecksums[block])
-                return false;
-            for (size_t i = 0; i < records; ++i) {
-                if (m_block[i].key > key) return true;
-                if (m_block[i].key == key && m_block[i].record < kept) visit(m_block[i].record);
+            // A block checked once is kept: the session's later lookups in it read nothing.
+            auto known = m_checkedBlocks.find(block);
+            if (known == m_checkedBlocks.end()) {
+                const size_t records = std::min(kKeyedBlock, kept - block * kKeyedBlock);
+                std::vector<KeyedRecord> read(records);
+                if (!m_kept.ReadTail(block * kKeyedBlock * sizeof(KeyedRecord), read.data(),
+                                     records * sizeof(KeyedRecord)) ||
+                    platform::CopyBlockChecksum(read.data(), records * sizeof(KeyedRecord)) != m_blockChecksums[block])
+                    return false;
+                known = m_checkedBlocks.emplace(block, std::move(read)).first;
+            }
+            for (const KeyedRecord& keyed : known->second) {
+                if (keyed.key > key) return true;
+                if (keyed.key == key && keyed.record < kept) visit(keyed.record);
             }
         }
         return true;
@@ -484,6 +491,7 @@ private:
         m_byDocument.Clear();
         m_blockFirstKeys.clear();
         m_blockChecksums.clear();
+        m_checkedBlocks.clear();
     }
 
     bool SameRecord(const platform::RecordFile& file, long long record, const std::array<uint8_t, XmlRegisterRecordSize>& kept) const {
@@ -527,7 +535,7 @@ private:
     platform::DerivedCopyReader m_kept;
     std::vector<uint32_t> m_blockFirstKeys;
     std::vector<uint64_t> m_blockChecksums;
-    std::array<KeyedRecord, kKeyedBlock> m_block{};
+    std::unordered_map<size_t, std::vector<KeyedRecord>> m_checkedBlocks;  // blocks read and checked
     bool m_copyRefused = false;    // a damaged block met: the copy of this register is not taken again
     platform::FileState m_copied;  // the register's state the copy on disk describes
 };

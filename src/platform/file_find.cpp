@@ -175,11 +175,14 @@ public:
         const auto after = std::upper_bound(m_firsts.begin(), m_firsts.end(), hash);
         if (after == m_firsts.begin()) return Answer::Absent;
         const size_t page = static_cast<size_t>(after - m_firsts.begin()) - 1;
-        const size_t count = ReadPage(page);
-        if (count == 0) return Answer::Damaged;
-        return std::binary_search(m_page.begin(), m_page.begin() + static_cast<std::ptrdiff_t>(count), hash)
-                   ? Answer::Held
-                   : Answer::Absent;
+        // A page checked once is kept: the session's later lookups in it read nothing.
+        auto known = m_checked.find(page);
+        if (known == m_checked.end()) {
+            const size_t count = ReadPage(page);
+            if (count == 0) return Answer::Damaged;
+            known = m_checked.emplace(page, std::vector<uint32_t>(m_page.begin(), m_page.begin() + static_cast<std::ptrdiff_t>(count))).first;
+        }
+        return std::binary_search(known->second.begin(), known->second.end(), hash) ? Answer::Held : Answer::Absent;
     }
     // Every hash, each page checked; false when one cannot be read or is damaged.
     bool AppendTo(std::vector<uint32_t>& hashes) {
@@ -206,6 +209,7 @@ private:
     std::vector<uint32_t> m_firsts;
     std::vector<uint64_t> m_checksums;
     std::array<uint32_t, kHashesPerPage> m_page{};
+    std::unordered_map<size_t, std::vector<uint32_t>> m_checked;  // pages read and checked, by number
 };
 
 struct CaseNote {
