@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/dates.h"
@@ -170,9 +171,11 @@ static_assert(kXmlRegisterLayout.WellFormed());
 // given is read again and compared by the caller.
 class RecordsByKey {
 public:
-    void Clear() {
+    // Empty, for the records from `first` on (those before it are indexed elsewhere).
+    void Clear(uint32_t first = 0) {
         m_keys.clear();
         m_slots.clear();
+        m_first = first;
     }
     // Room for `records` records; a register that grew by a few records since the last lookup does not
     // move the whole table to new memory each time: the room at least doubles.
@@ -194,24 +197,20 @@ public:
         const uint32_t key = Narrow(wide);
         const size_t mask = m_slots.size() - 1;
         for (size_t i = Mix(key) & mask; m_slots[i] != 0; i = (i + 1) & mask)
-            if (m_keys[m_slots[i] - 1] == key) visit(m_slots[i] - 1);
+            if (m_keys[m_slots[i] - 1] == key) visit(m_first + m_slots[i] - 1);
     }
 
-    // The keys of the records, in their order, for a copy on disk; and such keys taken back.
+    // The first record indexed here, and the keys of the records from it on, in their order.
+    uint32_t First() const { return m_first; }
     const uint32_t* Keys() const { return m_keys.data(); }
     size_t Size() const { return m_keys.size(); }
-    void AdoptKeys(const char* bytes, size_t records) {
-        Clear();
-        // Room for the records the session's builds add: the first of them does not move the whole table.
-        platform::FillTableFromBytes(m_keys, bytes, records, records + records / 8 + 64);
-        Rehash();
-    }
-
-private:
+    // The 32 bits of a key that are kept.
     static uint32_t Narrow(uint64_t key) {
         key *= 0x9E3779B97F4A7C15ull;
         return static_cast<uint32_t>(key >> 32);
     }
+
+private:
     static size_t Mix(uint32_t key) { return static_cast<size_t>(key); }
     void Place(uint32_t record) {
         const size_t mask = m_slots.size() - 1;
@@ -226,9 +225,20 @@ private:
         platform::AssignZeroes(m_slots, size);
         for (uint32_t r = 0; r < m_keys.size(); ++r) Place(r);
     }
-    std::vector<uint32_t, platform::LargeTableAllocator<uint32_t>> m_keys;   // per record
-    std::vector<uint32_t, platform::LargeTableAllocator<uint32_t>> m_slots;  // record + 1; 0: free
+    std::vector<uint32_t, platform::LargeTableAllocator<uint32_t>> m_keys;   // per record from m_first
+    std::vector<uint32_t, platform::LargeTableAllocator<uint32_t>> m_slots;  // index in m_keys + 1; 0: free
+    uint32_t m_first = 0;
 };
+
+// A record's name key (narrowed) and its number, as a copy of the index keeps them: sorted by key, in
+// blocks of a page, so that a lookup reads and checks only the block or two its key falls in.
+struct KeyedRecord {
+    uint32_t key;
+    uint32_t record;
+    bool operator<(const KeyedRecord& o) const { return key != o.key ? key < o.key : record < o.record; }
+};
+static_assert(sizeof(KeyedRecord) == 8);
+constexpr size_t kKeyedBlock = 512;  // records per block: 4 KB
 
 // What this process knows of a register: where each name and each document of its first `covered`
 // records stands, and the first and the last of those records as read, which tell that the file is still
@@ -244,12 +254,12 @@ public:
         if (file.Path() != m_path || count < m_covered || !StillTheSame(file)) {
             Reset(file.Path());
             // A process's first look at the register: the copy the last one left, when it still holds.
-            if (TakeCopy(file, count)) return true;
+            if (!m_copyRefused && TakeCopy(file, count)) return true;
         }
         // The documents' index follows the names' only where it was made with them (an index taken from a
         // copy holds the names alone: a build looks names up, the documents are asked for on a deletion).
         const bool documents = m_byDocument.Size() == static_cast<size_t>(m_covered);
-        m_byName.Reserve(static_cast<size_t>(count));
+        m_byName.Reserve(static_cast<size_t>(count - m_byName.First()));
         if (documents) m_byDocument.Reserve(static_cast<size_t>(count));
         const bool read = ForEachRecord(file, m_covered, count, [&](long long record, const uint8_t* at,
                                                                     const XmlRegisterRecord& stored) {
@@ -263,16 +273,30 @@ public:
         return true;
     }
 
-    // The first record holding the name, or the document; none when the register has none.
-    std::optional<XmlRegisterRecord> FindName(const platform::RecordFile& file, const std::string& name) const {
-        return First(file, m_byName, std::hash<std::string>{}(name),
-                     [&](const XmlRegisterRecord& stored) { return stored.name == name; });
+    // The first record holding the name into `found` (none when the register has none). A block of the
+    // copy found damaged is refused before anything in it is used: the copy is dropped and the register
+    // indexed as on a first look without it. False when the register cannot be read.
+    bool FindName(const platform::RecordFile& file, const std::string& name, std::optional<XmlRegisterRecord>& found) {
+        const uint64_t key = std::hash<std::string>{}(name);
+        const auto matches = [&](const XmlRegisterRecord& stored) { return stored.name == name; };
+        bool intact = true;
+        found = First(file, [&](auto&& visit) {
+            intact = ForEachKeptRecord(RecordsByKey::Narrow(key), visit);
+            if (intact) m_byName.ForEach(key, visit);
+        }, matches);
+        if (intact) return true;
+        const long long count = m_covered;
+        m_copyRefused = true;
+        Reset(m_path);
+        if (!Update(file, count)) return false;
+        found = First(file, [&](auto&& visit) { m_byName.ForEach(key, visit); }, matches);
+        return true;
     }
     std::optional<XmlRegisterRecord> FindDocument(const platform::RecordFile& file, int32_t year, int32_t number,
                                                   int32_t series) {
         if (!CatchUpDocuments(file)) return std::nullopt;
-        return First(file, m_byDocument,
-                     DocumentKey(static_cast<uint16_t>(year), number, static_cast<uint8_t>(series)),
+        const uint64_t key = DocumentKey(static_cast<uint16_t>(year), number, static_cast<uint8_t>(series));
+        return First(file, [&](auto&& visit) { m_byDocument.ForEach(key, visit); },
                      [&](const XmlRegisterRecord& stored) {
                          return stored.year == static_cast<uint16_t>(year) && stored.number == number &&
                                 stored.series == static_cast<uint8_t>(series);
@@ -286,9 +310,26 @@ public:
         if (file.Path() != m_path || m_covered == 0 || state == m_copied) return false;
         if (!platform::Settled(state, began, granularity)) return false;
         if (!Update(file, state.size / static_cast<long long>(XmlRegisterRecordSize)) || m_covered == 0) return false;
-        platform::CopyWriter body;
+        // Every record's key, sorted: those of the copy taken (each block checked) and those indexed since.
+        std::vector<KeyedRecord> keyed(static_cast<size_t>(m_covered));
+        const size_t kept = m_byName.First();
+        if (kept > 0 && !m_kept.ReadTail(0, keyed.data(), kept * sizeof(KeyedRecord))) return false;
+        for (size_t block = 0; block * kKeyedBlock < kept; ++block) {
+            const size_t records = std::min(kKeyedBlock, kept - block * kKeyedBlock);
+            if (platform::CopyBlockChecksum(keyed.data() + block * kKeyedBlock, records * sizeof(KeyedRecord)) !=
+                m_blockChecksums[block])
+                return false;
+        }
+        // The copy read is closed before its successor replaces it (a shared folder may refuse to replace a
+        // file held open); a lookup after this would find it unreadable and index the register again.
+        m_kept.Close();
+        for (size_t i = 0; i < m_byName.Size(); ++i)
+            keyed[kept + i] = {m_byName.Keys()[i], static_cast<uint32_t>(kept + i)};
+        std::sort(keyed.begin(), keyed.end());
         const auto covered = static_cast<uint64_t>(m_covered);
-        body.Reserve(128 + 2 * XmlRegisterRecordSize + covered * 4 + m_path.size());
+        const uint64_t blocks = (covered + kKeyedBlock - 1) / kKeyedBlock;
+        platform::CopyWriter body;
+        body.Reserve(160 + 2 * XmlRegisterRecordSize + blocks * 12 + m_path.size());
         body.Put(state);
         body.Put(began);
         body.Put(granularity);
@@ -297,58 +338,105 @@ public:
         body.Put(static_cast<uint64_t>(m_path.size()));
         body.PutBytes(m_first.data(), m_first.size());
         body.PutBytes(m_last.data(), m_last.size());
-        body.PutBytes(m_byName.Keys(), covered * sizeof(uint32_t));
+        body.Put(blocks);
+        for (uint64_t block = 0; block < blocks; ++block) body.Put(keyed[block * kKeyedBlock].key);
+        for (uint64_t block = 0; block < blocks; ++block) {
+            const size_t records = std::min<size_t>(kKeyedBlock, covered - block * kKeyedBlock);
+            body.Put(platform::CopyBlockChecksum(keyed.data() + block * kKeyedBlock, records * sizeof(KeyedRecord)));
+        }
         body.PutBytes(m_path.data(), m_path.size());
-        if (!platform::WriteDerivedCopy(CopyPath(m_path), kCopyKind, body.Bytes())) return false;
+        const std::string_view tail(reinterpret_cast<const char*>(keyed.data()), keyed.size() * sizeof(KeyedRecord));
+        if (!platform::WriteDerivedCopy(CopyPath(m_path), kCopyKind, body.Bytes(), tail)) return false;
         m_copied = state;
         return true;
     }
 
     const std::string& Path() const { return m_path; }
 
+    // Nothing known of any register (the program's close).
+    void Forget() {
+        Reset({});
+        m_kept.Close();
+    }
+
     // "<register>.indice~": a name of the program's own, which backups leave out.
     static std::string CopyPath(const std::string& path) { return path + ".indice~"; }
 
 private:
-    static constexpr std::string_view kCopyKind = "XmlNames";
+    static constexpr std::string_view kCopyKind = "XmlKeyed";
 
     // The copy of the index a process left, taken when it was made from this very register as it is
     // now: the same device and inode, size and times (settled when the copy was made, so any write since
     // shows), and its first and last records the same bytes. A copy of another register, of a shorter
-    // or longer one, damaged or cut short is not taken (the register is indexed as on any first look).
-    // Like the index made here, it only sends a lookup to records that are read again and compared: a
-    // name it does not hold is one the register in that state does not hold.
+    // or longer one, or cut short is not taken (the register is indexed as on any first look). Like the
+    // index made here, it only sends a lookup to records that are read again and compared: a name it does
+    // not hold is one the register in that state does not hold. Only its body is read now (the state,
+    // the first key and the checksum of each block): the records' keys stay on disk, and a lookup reads
+    // and checks the block or two its key falls in.
     bool TakeCopy(const platform::RecordFile& file, long long count) {
         platform::FileState now;
-        platform::DerivedCopyBytes storage;
-        std::string_view body;
-        if (count <= 0 || !file.State(now) ||
-            !platform::OpenDerivedCopy(CopyPath(file.Path()), kCopyKind, size_t{64} << 20, storage, body))
+        platform::DerivedCopyReader& read = m_kept;
+        if (count <= 0 || !file.State(now) || !read.Open(CopyPath(file.Path()), kCopyKind, size_t{64} << 20))
             return false;
-        platform::CopyReader read(body);
         platform::FileState recorded;
         int64_t began = 0, granularity = 0;
-        uint64_t probe = 0, covered = 0, pathLength = 0;
+        uint64_t probe = 0, covered = 0, pathLength = 0, blocks = 0;
         std::array<uint8_t, XmlRegisterRecordSize> first{}, last{};
         if (!read.Take(recorded) || !read.Take(began) || !read.Take(granularity) || !read.Take(probe) ||
-            probe != HashProbe() || !read.Take(covered) ||
-            !read.Take(pathLength) || !read.TakeBytes(first.data(), first.size()) ||
-            !read.TakeBytes(last.data(), last.size()))
+            probe != HashProbe() || !read.Take(covered) || !read.Take(pathLength) ||
+            !read.Read(first.data(), first.size()) || !read.Read(last.data(), last.size()) || !read.Take(blocks))
             return false;
-        if (!(recorded == now) || covered != static_cast<uint64_t>(count) ||
+        if (!(recorded == now) || covered != static_cast<uint64_t>(count) || covered > UINT32_MAX ||
             !platform::Settled(recorded, began, std::max(granularity, platform::TimestampGranularityNs())))
             return false;
-        const char* names = read.TakeSpan(covered * sizeof(uint32_t));
-        const char* path = read.TakeSpan(pathLength);
-        if (!names || !path || !read.AtEnd() || std::string_view(path, pathLength) != file.Path())
+        if (blocks != (covered + kKeyedBlock - 1) / kKeyedBlock || pathLength != file.Path().size() ||
+            read.Left() != blocks * 12 + pathLength)
+            return false;
+        m_blockFirstKeys.resize(blocks);
+        m_blockChecksums.resize(blocks);
+        std::string path(pathLength, '\0');
+        if (!read.Read(m_blockFirstKeys.data(), blocks * sizeof(uint32_t)) ||
+            !read.Read(m_blockChecksums.data(), blocks * sizeof(uint64_t)) || !read.Read(path.data(), pathLength) ||
+            !read.Finish() || read.TailSize() != covered * sizeof(KeyedRecord) || path != file.Path() ||
+            !std::is_sorted(m_blockFirstKeys.begin(), m_blockFirstKeys.end()))
             return false;
         if (!SameRecord(file, 0, first) || !SameRecord(file, count - 1, last)) return false;
-        m_byName.AdoptKeys(names, covered);
+        m_byName.Clear(static_cast<uint32_t>(covered));
         m_byDocument.Clear();
         m_first = first;
         m_last = last;
         m_covered = count;
         m_copied = recorded;
+        return true;
+    }
+
+    // `visit` receives every record of the copy taken whose key is `key`, from the blocks that may hold
+    // it, each checked before it is used. False when one cannot be read or is damaged.
+    template <typename Visit>
+    bool ForEachKeptRecord(uint32_t key, Visit&& visit) {
+        const size_t kept = m_byName.First();
+        if (kept == 0) return true;
+        // The block before the first that starts at the key or above may end with it.
+        size_t block = static_cast<size_t>(
+            std::lower_bound(m_blockFirstKeys.begin(), m_blockFirstKeys.end(), key) - m_blockFirstKeys.begin());
+        if (block > 0) --block;
+        for (; block < m_blockFirstKeys.size() && m_blockFirstKeys[block] <= key; ++block) {
+            // A block checked once is kept: the session's later lookups in it read nothing.
+            auto known = m_checkedBlocks.find(block);
+            if (known == m_checkedBlocks.end()) {
+                const size_t records = std::min(kKeyedBlock, kept - block * kKeyedBlock);
+                std::vector<KeyedRecord> read(records);
+                if (!m_kept.ReadTail(block * kKeyedBlock * sizeof(KeyedRecord), read.data(),
+                                     records * sizeof(KeyedRecord)) ||
+                    platform::CopyBlockChecksum(read.data(), records * sizeof(KeyedRecord)) != m_blockChecksums[block])
+                    return false;
+                known = m_checkedBlocks.emplace(block, std::move(read)).first;
+            }
+            for (const KeyedRecord& keyed : known->second) {
+                if (keyed.key > key) return true;
+                if (keyed.key == key && keyed.record < kept) visit(keyed.record);
+            }
+        }
         return true;
     }
 
@@ -395,11 +483,15 @@ private:
     }
 
     void Reset(const std::string& path) {
+        if (path != m_path) m_copyRefused = false;
         m_path = path;
         m_covered = 0;
         m_copied = {};
         m_byName.Clear();
         m_byDocument.Clear();
+        m_blockFirstKeys.clear();
+        m_blockChecksums.clear();
+        m_checkedBlocks.clear();
     }
 
     bool SameRecord(const platform::RecordFile& file, long long record, const std::array<uint8_t, XmlRegisterRecordSize>& kept) const {
@@ -412,14 +504,16 @@ private:
         return m_covered == 0 || (SameRecord(file, 0, m_first) && SameRecord(file, m_covered - 1, m_last));
     }
 
-    template <typename Matches>
-    std::optional<XmlRegisterRecord> First(const platform::RecordFile& file, const RecordsByKey& by, uint64_t key,
+    // The first record that `candidates` gives (through the visitor it is handed) and that `matches`,
+    // read again from the register.
+    template <typename Candidates, typename Matches>
+    std::optional<XmlRegisterRecord> First(const platform::RecordFile& file, Candidates&& candidates,
                                            Matches&& matches) const {
         std::optional<XmlRegisterRecord> found;
         uint32_t foundAt = 0;
         uint8_t bytes[XmlRegisterRecordSize];
         XmlRegisterRecord stored;
-        by.ForEach(key, [&](uint32_t record) {
+        candidates([&](uint32_t record) {
             if (found && record > foundAt) return;
             if (!file.ReadAt(static_cast<long long>(record) * static_cast<long long>(XmlRegisterRecordSize), bytes,
                              sizeof bytes))
@@ -435,7 +529,14 @@ private:
     std::string m_path;
     long long m_covered = 0;
     std::array<uint8_t, XmlRegisterRecordSize> m_first{}, m_last{};
+    // The names of the first `m_byName.First()` records are those of the copy taken: its body's first key
+    // and checksum of each block, its tail left on disk; the later records' are in `m_byName`.
     RecordsByKey m_byName, m_byDocument;
+    platform::DerivedCopyReader m_kept;
+    std::vector<uint32_t> m_blockFirstKeys;
+    std::vector<uint64_t> m_blockChecksums;
+    std::unordered_map<size_t, std::vector<KeyedRecord>> m_checkedBlocks;  // blocks read and checked
+    bool m_copyRefused = false;    // a damaged block met: the copy of this register is not taken again
     platform::FileState m_copied;  // the register's state the copy on disk describes
 };
 
@@ -490,8 +591,7 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
     bool read = false;
     {
         const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
-        read = g_xmlRegisterIndex.Update(file, count);
-        if (read) holder = g_xmlRegisterIndex.FindName(file, name);
+        read = g_xmlRegisterIndex.Update(file, count) && g_xmlRegisterIndex.FindName(file, name, holder);
     }
     if (!read) {
         core::ShowWarning("Registro dei nomi dei file Xml \"" + path + "\" non leggibile: il nome " + name +
@@ -539,7 +639,7 @@ long long XmlRegisterRecordsIndexed() { return g_xmlRegisterRecordsIndexed.load(
 bool CloseXmlRegisterIndex() {
     const bool kept = KeepXmlRegisterIndexCopy();
     const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
-    g_xmlRegisterIndex = XmlRegisterIndex();
+    g_xmlRegisterIndex.Forget();
     return kept;
 }
 

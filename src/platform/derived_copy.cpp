@@ -15,7 +15,8 @@ namespace platform {
 
 namespace {
 
-constexpr char kMark[8] = {'B', 'r', 'v', 'C', 'o', 'p', 'y', '1'};
+// The second form: its checksum taken four words at a time (a copy of the first form is refused).
+constexpr char kMark[8] = {'B', 'r', 'v', 'C', 'o', 'p', 'y', '2'};
 constexpr size_t kHeader = sizeof kMark + 8 + 8 + 8;  // mark, kind, body length, checksum
 
 int64_t Ns(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
@@ -28,19 +29,27 @@ void Fill(const struct stat& st, FileState& state) {
     state.changed = Ns(st.st_ctim);
 }
 
-// A checksum of the bytes, eight at a time: it catches a copy damaged or mixed with another, not a
-// forgery (a copy only ever says "maybe" or "absent" about names that are then looked up).
-uint64_t Checksum(std::string_view bytes) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ bytes.size();
-    size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes.data() + at, 8);
-        h = (h ^ (word * 0xFF51AFD7ED558CCDull)) * 0xC4CEB9FE1A85EC53ull;
-        h ^= h >> 29;
+constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
+
+// `size` bytes of `fd` from `at` into `into`: false when they cannot all be read.
+bool ReadWholeAt(int fd, char* into, size_t size, uint64_t at) {
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, into, size, static_cast<off_t>(at));
+        if (n > 0) {
+            into += n;
+            size -= static_cast<size_t>(n);
+            at += static_cast<uint64_t>(n);
+        } else if (n == 0 || errno != EINTR) {
+            return false;
+        }
     }
-    for (; at < bytes.size(); ++at) h = (h ^ static_cast<unsigned char>(bytes[at])) * 0x100000001B3ull;
+    return true;
+}
+
+uint64_t Mix(uint64_t h) {
     h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
     return h;
 }
 
@@ -91,6 +100,45 @@ bool WaitUntilSettled(const FileState& state, int64_t granularity, int64_t longe
     return true;
 }
 
+CopyChecksum::CopyChecksum(uint64_t length) {
+    for (int lane = 0; lane < 4; ++lane) m_lanes[lane] = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(lane + 1) ^ length;
+}
+
+// Each step is one to one in both the running value and the word taken: a word changed anywhere
+// changes its lane's value, and the lanes are mixed together at the end.
+void CopyChecksum::Block(const char* bytes) {
+    for (int lane = 0; lane < 4; ++lane) {
+        uint64_t word;
+        std::memcpy(&word, bytes + 8 * lane, 8);
+        const uint64_t h = (m_lanes[lane] ^ word) * kMultiplier;
+        m_lanes[lane] = (h << 31) | (h >> 33);
+    }
+}
+
+void CopyChecksum::Add(const char* bytes, size_t size) {
+    if (m_pendingSize > 0) {
+        const size_t taken = std::min(size, sizeof m_pending - m_pendingSize);
+        std::memcpy(m_pending + m_pendingSize, bytes, taken);
+        m_pendingSize += taken;
+        bytes += taken;
+        size -= taken;
+        if (m_pendingSize < sizeof m_pending) return;
+        Block(m_pending);
+        m_pendingSize = 0;
+    }
+    for (; size >= sizeof m_pending; bytes += sizeof m_pending, size -= sizeof m_pending) Block(bytes);
+    std::memcpy(m_pending, bytes, size);
+    m_pendingSize = size;
+}
+
+uint64_t CopyChecksum::Value() const {
+    uint64_t h = 0;
+    for (uint64_t lane : m_lanes) h = Mix(h ^ lane);
+    for (size_t at = 0; at < m_pendingSize; ++at)
+        h = (h ^ static_cast<unsigned char>(m_pending[at])) * 0x100000001B3ull;
+    return Mix(h);
+}
+
 std::string SealDerivedCopy(std::string_view kind, std::string_view body) {
     std::string bytes;
     bytes.reserve(kHeader + body.size());
@@ -98,68 +146,123 @@ std::string SealDerivedCopy(std::string_view kind, std::string_view body) {
     char kindField[8] = {};
     std::memcpy(kindField, kind.data(), std::min<size_t>(kind.size(), sizeof kindField));
     bytes.append(kindField, sizeof kindField);
-    const uint64_t length = body.size(), checksum = Checksum(body);
+    CopyChecksum sum(body.size());
+    sum.Add(body.data(), body.size());
+    const uint64_t length = body.size(), checksum = sum.Value();
     bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
     bytes.append(reinterpret_cast<const char*>(&checksum), sizeof checksum);
     bytes.append(body);
     return bytes;
 }
 
-bool OpenDerivedCopy(const std::string& path, std::string_view kind, size_t maxBytes, DerivedCopyBytes& storage,
-                     std::string_view& body) {
-    body = {};
+uint64_t CopyBlockChecksum(const void* bytes, size_t size) {
+    CopyChecksum sum(size);
+    sum.Add(static_cast<const char*>(bytes), size);
+    return sum.Value();
+}
+
+DerivedCopyReader::~DerivedCopyReader() { Close(); }
+
+void DerivedCopyReader::Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_left = m_tail = 0;
+    m_failed = true;
+}
+
+bool DerivedCopyReader::ReadFile(char* into, size_t size) {
+    if (!ReadWholeAt(m_fd, into, size, m_fileAt)) return false;
+    m_fileAt += size;
+    return true;
+}
+
+bool DerivedCopyReader::Open(const std::string& path, std::string_view kind, size_t maxBytes) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_left = 0;
+    m_fileAt = 0;
+    m_tail = m_tailAt = 0;
+    m_bufferAt = m_bufferEnd = 0;
+    m_failed = true;
     // Opened under its name as written, the program's own: no other spelling is looked for (a copy
     // missing must not cost a reading of the folder that would hold it).
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0) return false;
     struct stat st {};
-    bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(kHeader) &&
-                static_cast<unsigned long long>(st.st_size) <= maxBytes + kHeader;
-    if (read) {
-        storage.Resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (read && done < storage.size()) {
-            const ssize_t n = ::pread(fd, storage.data() + done, storage.size() - done, static_cast<off_t>(done));
-            if (n > 0)
-                done += static_cast<size_t>(n);
-            else if (n == 0 || errno != EINTR)
-                read = false;
-        }
-    }
-    ::close(fd);
-    if (!read) return false;
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(kHeader) ||
+        static_cast<unsigned long long>(st.st_size) > maxBytes + kHeader)
+        return false;
+    const auto fileSize = static_cast<uint64_t>(st.st_size);
+    // The header and what follows it, up to the buffer's size: the small fields are then read in place.
+    m_bufferEnd = static_cast<size_t>(std::min<uint64_t>(fileSize, sizeof m_buffer));
+    if (!ReadFile(m_buffer, m_bufferEnd)) return false;
     char kindField[8] = {};
     std::memcpy(kindField, kind.data(), std::min<size_t>(kind.size(), sizeof kindField));
-    if (std::memcmp(storage.data(), kMark, sizeof kMark) != 0 ||
-        std::memcmp(storage.data() + sizeof kMark, kindField, sizeof kindField) != 0)
+    if (std::memcmp(m_buffer, kMark, sizeof kMark) != 0 ||
+        std::memcmp(m_buffer + sizeof kMark, kindField, sizeof kindField) != 0)
         return false;
-    uint64_t length = 0, checksum = 0;
-    std::memcpy(&length, storage.data() + 16, sizeof length);
-    std::memcpy(&checksum, storage.data() + 24, sizeof checksum);
-    if (length != storage.size() - kHeader) return false;
-    const std::string_view stored(storage.data() + kHeader, storage.size() - kHeader);
-    if (Checksum(stored) != checksum) return false;
-    body = stored;
+    uint64_t length = 0;
+    std::memcpy(&length, m_buffer + 16, sizeof length);
+    std::memcpy(&m_expected, m_buffer + 24, sizeof m_expected);
+    if (length > fileSize - kHeader) return false;
+    m_tail = fileSize - kHeader - length;
+    m_tailAt = kHeader + length;
+    m_left = length;
+    m_bufferAt = kHeader;
+    m_sum = CopyChecksum(length);
+    m_failed = false;
     return true;
 }
 
-bool WriteDerivedCopy(const std::string& path, std::string_view kind, std::string_view body) {
+bool DerivedCopyReader::Read(void* into, size_t size) {
+    if (m_failed || size > m_left) {
+        m_failed = true;
+        return false;
+    }
+    char* to = static_cast<char*>(into);
+    const size_t buffered = std::min(size, m_bufferEnd - m_bufferAt);
+    std::memcpy(to, m_buffer + m_bufferAt, buffered);
+    m_bufferAt += buffered;
+    m_sum.Add(to, buffered);
+    to += buffered;
+    size_t rest = size - buffered;
+    m_left -= size;
+    // The rest in blocks that the checksum reads while the cache still holds them.
+    constexpr size_t kBlock = size_t{64} << 10;
+    while (rest > 0) {
+        const size_t n = std::min(rest, kBlock);
+        if (!ReadFile(to, n)) {
+            m_failed = true;
+            return false;
+        }
+        m_sum.Add(to, n);
+        to += n;
+        rest -= n;
+    }
+    return true;
+}
+
+bool DerivedCopyReader::Finish() {
+    const bool whole = !m_failed && m_left == 0 && m_sum.Value() == m_expected;
+    m_failed = true;  // nothing more of the body
+    if (!whole) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+        m_tail = 0;
+    }
+    return whole;
+}
+
+bool DerivedCopyReader::ReadTail(uint64_t offset, void* into, size_t size) const {
+    if (m_fd < 0 || offset > m_tail || size > m_tail - offset) return false;
+    return ReadWholeAt(m_fd, static_cast<char*>(into), size, m_tailAt + offset);
+}
+
+bool WriteDerivedCopy(const std::string& path, std::string_view kind, std::string_view body, std::string_view tail) {
     // No sync of its own: a copy lost or cut short by a power cut is only read again and refused.
-    return bool(SaveWholeFile(path, SealDerivedCopy(kind, body), Durability::OnClose, Spelling::AsWritten));
-}
-
-bool CopyReader::TakeBytes(void* into, size_t size) {
-    const char* from = TakeSpan(size);
-    if (!from) return false;
-    std::memcpy(into, from, size);
-    return true;
-}
-
-const char* CopyReader::TakeSpan(size_t size) {
-    if (m_bytes.size() - m_at < size) return nullptr;
-    const char* from = m_bytes.data() + m_at;
-    m_at += size;
-    return from;
+    std::string bytes = SealDerivedCopy(kind, body);
+    bytes.append(tail);
+    return bool(SaveWholeFile(path, bytes, Durability::OnClose, Spelling::AsWritten));
 }
 
 }  // namespace platform

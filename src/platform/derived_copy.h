@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/large_pages.h"
 
 namespace platform {
 
@@ -47,62 +46,80 @@ bool WaitUntilSettled(const FileState& state, int64_t granularity, int64_t longe
 
 // The copy `kind` (eight characters) of `body`, with its mark, length and checksum.
 std::string SealDerivedCopy(std::string_view kind, std::string_view body);
-// The bytes of a copy as read, in large pages (a copy is as large as the table it holds). Not cleared
-// before the reading fills them: the copy's bytes are what is read, and clearing them first would write
-// every page twice.
-class DerivedCopyBytes {
+
+// The checksum of a copy's body, given in pieces of any size: it catches a copy damaged or mixed with
+// another, not a forgery (a copy only ever says "maybe" or "absent" about names that are then looked
+// up). Four words are taken at a time, each into a running value of its own, so that the processor
+// works on them side by side.
+class CopyChecksum {
 public:
-    DerivedCopyBytes() = default;
-    DerivedCopyBytes(const DerivedCopyBytes&) = delete;
-    DerivedCopyBytes& operator=(const DerivedCopyBytes&) = delete;
-    ~DerivedCopyBytes() { Release(); }
-    // Room for `size` bytes, their values unspecified until written.
-    void Resize(size_t size) {
-        Release();
-        if (size == 0) return;
-        m_data = LargeTableAllocator<char>().allocate(size);
-        m_size = size;
-    }
-    char* data() { return m_data; }
-    const char* data() const { return m_data; }
-    size_t size() const { return m_size; }
+    explicit CopyChecksum(uint64_t length);
+    void Add(const char* bytes, size_t size);
+    uint64_t Value() const;
 
 private:
-    void Release() {
-        if (m_data) LargeTableAllocator<char>().deallocate(m_data, m_size);
-        m_data = nullptr;
-        m_size = 0;
-    }
-    char* m_data = nullptr;
-    size_t m_size = 0;
+    void Block(const char* bytes);
+    uint64_t m_lanes[4];
+    char m_pending[32];
+    size_t m_pendingSize = 0;
 };
-// Reads the copy at `path` (at most `maxBytes`) into `storage`; `body` receives its body: false when it
-// is missing, of another kind, cut short, longer than it says, or its checksum does not match its bytes.
-bool OpenDerivedCopy(const std::string& path, std::string_view kind, size_t maxBytes, DerivedCopyBytes& storage,
-                     std::string_view& body);
-// Replaces the copy at `path` through the whole-file writer (a reader meets the old copy or the new
-// one, whole); failures are ignored. True when it was written.
-bool WriteDerivedCopy(const std::string& path, std::string_view kind, std::string_view body);
 
-// Reading and writing the fields of a copy's body, in the byte order of this computer (a copy never
-// leaves it: it describes a local file's identity).
-class CopyReader {
+// The checksum of one block of a copy's tail (see `WriteDerivedCopy`).
+uint64_t CopyBlockChecksum(const void* bytes, size_t size);
+
+// Reads a copy's body piece by piece, each straight into the memory that keeps it (the tables of a copy
+// are as large as the folder or register they describe: read once, into their own pages, and checked as
+// they arrive, while they are still in the cache). Nothing read may be used before `Finish` says the
+// whole body was read and its checksum matches its bytes. A copy's tail, when it has one, is read a
+// block at a time as lookups need it, each block checked against the checksum its body holds for it.
+class DerivedCopyReader {
 public:
-    explicit CopyReader(std::string_view bytes) : m_bytes(bytes) {}
+    DerivedCopyReader() = default;
+    DerivedCopyReader(const DerivedCopyReader&) = delete;
+    DerivedCopyReader& operator=(const DerivedCopyReader&) = delete;
+    ~DerivedCopyReader();
+    // Opens the copy at `path`: false when it is missing, of another kind, its body longer than
+    // `maxBytes`, or the file is not as long as its header says.
+    bool Open(const std::string& path, std::string_view kind, size_t maxBytes);
+    // Bytes of the body not read yet.
+    uint64_t Left() const { return m_left; }
+    // The next `size` bytes of the body into `into`: false when fewer are left or they cannot be read.
+    bool Read(void* into, size_t size);
     template <typename T>
     bool Take(T& value) {
-        return TakeBytes(&value, sizeof value);
+        return Read(&value, sizeof value);
     }
-    bool TakeBytes(void* into, size_t size);
-    // The next `size` bytes in place (null when fewer are left).
-    const char* TakeSpan(size_t size);
-    bool AtEnd() const { return m_at == m_bytes.size(); }
+    // True when the whole body was read and its checksum matches the bytes read. The copy stays open
+    // for its tail.
+    bool Finish();
+    // The bytes after the body, and `size` of them from `offset` into `into` (false when they cannot be
+    // read whole). Every block read must be checked before it is used.
+    uint64_t TailSize() const { return m_tail; }
+    bool ReadTail(uint64_t offset, void* into, size_t size) const;
+    void Close();
 
 private:
-    std::string_view m_bytes;
-    size_t m_at = 0;
+    bool ReadFile(char* into, size_t size);
+    int m_fd = -1;
+    uint64_t m_left = 0;      // body bytes not yet given
+    uint64_t m_expected = 0;  // the checksum the header holds
+    uint64_t m_fileAt = 0;    // the next offset to read from the file
+    uint64_t m_tail = 0, m_tailAt = 0;  // the tail's size and where it starts in the file
+    CopyChecksum m_sum{0};
+    char m_buffer[4096];      // the header and the small fields after it, read at once
+    size_t m_bufferAt = 0, m_bufferEnd = 0;
+    bool m_failed = false;
 };
 
+// Replaces the copy at `path` through the whole-file writer (a reader meets the old copy or the new
+// one, whole); failures are ignored. True when it was written. A `tail` follows the body outside its
+// checksum: the body holds the checksums of its blocks (`CopyBlockChecksum`), so that a lookup reads and
+// checks only the blocks it needs.
+bool WriteDerivedCopy(const std::string& path, std::string_view kind, std::string_view body,
+                      std::string_view tail = {});
+
+// Writing the fields of a copy's body, in the byte order of this computer (a copy never leaves it: it
+// describes a local file's identity).
 class CopyWriter {
 public:
     template <typename T>

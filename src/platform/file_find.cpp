@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <array>
 #include <climits>
 #include <string_view>
 #include <unistd.h>
@@ -109,27 +111,20 @@ public:
     void Reserve(size_t names) {
         if (names * 5 > m_slots.size() * 4) Resize(names * 5 / 4 + 1);
     }
-    // The table as it stands, for a copy on disk, and the table of such a copy taken as it is: false
-    // (and nothing taken) when it is not one this class could have made.
-    const uint32_t* Slots() const { return m_slots.data(); }
-    size_t SlotCount() const { return m_slots.size(); }
-    bool Adopt(const char* bytes, size_t size) {
-        if (size < 64 || (size & (size - 1)) != 0) return false;
-        std::vector<uint32_t, LargeTableAllocator<uint32_t>> taken;
-        FillTableFromBytes(taken, bytes, size);
-        const auto count = static_cast<size_t>(std::count_if(taken.begin(), taken.end(), [](uint32_t h) { return h != 0; }));
-        if (count * 5 > size * 4) return false;
-        m_slots.swap(taken);
-        m_count = count;
-        return true;
+    // Every hash held, in no order.
+    void AppendTo(std::vector<uint32_t>& hashes) const {
+        for (const uint32_t hash : m_slots)
+            if (hash != 0) hashes.push_back(hash);
     }
-
-private:
-    // 0 marks a free slot.
+    size_t Count() const { return m_count; }
+    // The 32 bits of a name's hash that are kept (never 0).
     static uint32_t Narrow(size_t wide) {
         const auto hash = static_cast<uint32_t>(wide ^ (uint64_t{wide} >> 32));
         return hash == 0 ? 1 : hash;
     }
+
+private:
+    // 0 marks a free slot.
     uint32_t& Slot(uint32_t hash) {
         const size_t mask = m_slots.size() - 1;
         size_t i = (hash * 0x9E3779B1u) & mask;
@@ -154,12 +149,76 @@ private:
     size_t m_count = 0;
 };
 
+// The names a folder held as the copy taken at a start tells them: their hashes (as `NameHashes` keeps
+// them) sorted, in pages left on disk; the copy's body holds the first hash and the checksum of each page,
+// so that a lookup reads and checks the one page its hash falls in, not the whole table.
+constexpr size_t kHashesPerPage = 1024;  // 4 KB
+
+class KeptNames {
+public:
+    enum class Answer { Absent, Held, Damaged };
+    bool Empty() const { return m_count == 0; }
+    uint64_t Count() const { return m_count; }
+    // Takes the pages of `read` (whose body was read whole and checked): `count` hashes, whose pages
+    // start with `firsts` and have `checksums`.
+    void Take(std::unique_ptr<DerivedCopyReader> read, uint64_t count, std::vector<uint32_t> firsts,
+              std::vector<uint64_t> checksums) {
+        m_read = std::move(read);
+        m_count = count;
+        m_firsts = std::move(firsts);
+        m_checksums = std::move(checksums);
+    }
+    void Drop() { *this = KeptNames(); }
+    // Whether `hash` is among them; `Damaged` when its page cannot be read or fails its checksum.
+    Answer Find(uint32_t hash) {
+        if (m_count == 0) return Answer::Absent;
+        const auto after = std::upper_bound(m_firsts.begin(), m_firsts.end(), hash);
+        if (after == m_firsts.begin()) return Answer::Absent;
+        const size_t page = static_cast<size_t>(after - m_firsts.begin()) - 1;
+        // A page checked once is kept: the session's later lookups in it read nothing.
+        auto known = m_checked.find(page);
+        if (known == m_checked.end()) {
+            const size_t count = ReadPage(page);
+            if (count == 0) return Answer::Damaged;
+            known = m_checked.emplace(page, std::vector<uint32_t>(m_page.begin(), m_page.begin() + static_cast<std::ptrdiff_t>(count))).first;
+        }
+        return std::binary_search(known->second.begin(), known->second.end(), hash) ? Answer::Held : Answer::Absent;
+    }
+    // Every hash, each page checked; false when one cannot be read or is damaged.
+    bool AppendTo(std::vector<uint32_t>& hashes) {
+        for (size_t page = 0; page < m_firsts.size(); ++page) {
+            const size_t count = ReadPage(page);
+            if (count == 0) return false;
+            hashes.insert(hashes.end(), m_page.begin(), m_page.begin() + static_cast<std::ptrdiff_t>(count));
+        }
+        return true;
+    }
+
+private:
+    // The hashes of `page` into m_page, checked: how many, 0 when it cannot be read or is damaged.
+    size_t ReadPage(size_t page) {
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(kHashesPerPage, m_count - page * kHashesPerPage));
+        const size_t bytes = count * sizeof(uint32_t);
+        if (!m_read || !m_read->ReadTail(page * kHashesPerPage * sizeof(uint32_t), m_page.data(), bytes) ||
+            CopyBlockChecksum(m_page.data(), bytes) != m_checksums[page])
+            return 0;
+        return count;
+    }
+    std::unique_ptr<DerivedCopyReader> m_read;
+    uint64_t m_count = 0;
+    std::vector<uint32_t> m_firsts;
+    std::vector<uint64_t> m_checksums;
+    std::array<uint32_t, kHashesPerPage> m_page{};
+    std::unordered_map<size_t, std::vector<uint32_t>> m_checked;  // pages read and checked, by number
+};
+
 struct CaseNote {
     dev_t device = 0;
     ino_t inode = 0;
     bool foldsCase = false;
     int watch = -1;
-    NameHashes folded;  // hashes of the lower-cased ASCII names the folder held
+    NameHashes folded;  // hashes of the lower-cased ASCII names the folder held (beside `kept`)
+    KeptNames kept;     // those of the copy taken at the first look, when one was
     FileState copied;   // the folder's state the copy on disk describes (none: -1 times)
 };
 
@@ -276,7 +335,7 @@ bool FoldsCase(const std::string& folder, const std::string& entry, const struct
 // ---- The copy of a note kept on disk from one start of the program to the next
 //
 // A first look at a folder of fifty thousand files spends most of its time in the system listing it.
-// The note's table of hashes is therefore kept on disk beside the folder (in its parent, so that
+// The note's hashes are therefore kept on disk beside the folder (in its parent, so that
 // writing it never changes the folder it describes), under a name of the program's own that backups
 // leave out. It is taken only for a folder on a local disk watched for its changes, and only when:
 //   - the watch is set before the folder's state is read for the comparison, so every change is either
@@ -287,10 +346,13 @@ bool FoldsCase(const std::string& folder, const std::string& entry, const struct
 // it lacks, and it lacks only names the folder did not hold in the state recorded. A folder in another
 // state is refused above; names made after the comparison are notified and join the table; names
 // removed only leave hashes that send a lookup to the folder's entries, which answer exactly. A copy
-// that is damaged, cut short, or made for another folder fails its checksum or its path and is not
-// read; the folder is then listed as on any first look, and the copy is made again at the close.
+// whose body is damaged, cut short, or made for another folder fails its checksum or its path and is
+// not taken; the folder is then listed as on any first look, and the copy is made again at the close.
+// The hashes themselves, sorted, stay on disk in pages that a lookup reads and checks one at a time (a
+// start reads a few kilobytes, not a table the size of the folder's names): a damaged page is refused
+// when a lookup first meets it, and the folder is listed then, its watch having been set before.
 
-constexpr std::string_view kNamesCopyKind = "FoldName";
+constexpr std::string_view kNamesCopyKind = "FoldHash";
 constexpr size_t kNamesCopyMax = size_t{256} << 20;
 
 // The hash of a fixed name: a copy made by a program whose hash of names differs (another build of the
@@ -305,28 +367,54 @@ std::string NamesCopyPath(std::string folder) {
     return folder + ".nomi~";
 }
 
-// Takes the copy of `folder`, whose state is `now` (read after its watch was set), into `note`.
+// Takes the copy of `folder`, whose state is `now` (read after its watch was set), into `note`. Only its
+// body is read now; the pages of hashes stay on disk until a lookup needs one.
 bool TakeNamesCopy(const std::string& folder, const FileState& now, CaseNote& note) {
     const std::string path = NamesCopyPath(folder);
-    DerivedCopyBytes storage;
-    std::string_view body;
-    if (path.empty() || !OpenDerivedCopy(path, kNamesCopyKind, kNamesCopyMax, storage, body)) return false;
-    CopyReader read(body);
+    auto read = std::make_unique<DerivedCopyReader>();
+    if (path.empty() || !read->Open(path, kNamesCopyKind, kNamesCopyMax)) return false;
     FileState recorded;
     int64_t began = 0, granularity = 0;
-    uint64_t probe = 0;
-    uint32_t slotCount = 0, pathLength = 0;
-    if (!read.Take(recorded) || !read.Take(began) || !read.Take(granularity) || !read.Take(probe) ||
-        !read.Take(slotCount) || !read.Take(pathLength))
+    uint64_t probe = 0, count = 0, pages = 0, pathLength = 0;
+    if (!read->Take(recorded) || !read->Take(began) || !read->Take(granularity) || !read->Take(probe) ||
+        !read->Take(count) || !read->Take(pages) || !read->Take(pathLength))
         return false;
     if (probe != HashProbe()) return false;  // made by a program that hashes names otherwise
     if (!(recorded == now) || !Settled(recorded, began, std::max(granularity, TimestampGranularityNs()))) return false;
-    const char* table = read.TakeSpan(size_t{slotCount} * sizeof(uint32_t));
-    const char* recordedPath = read.TakeSpan(pathLength);
-    if (!table || !recordedPath || !read.AtEnd() || std::string_view(recordedPath, pathLength) != folder) return false;
-    if (!note.folded.Adopt(table, slotCount)) return false;
+    if (count == 0 || pages != (count + kHashesPerPage - 1) / kHashesPerPage || pathLength != folder.size() ||
+        read->Left() != pages * (sizeof(uint32_t) + sizeof(uint64_t)) + pathLength)
+        return false;
+    std::vector<uint32_t> firsts(pages);
+    std::vector<uint64_t> checksums(pages);
+    std::string recordedPath(pathLength, '\0');
+    if (!read->Read(firsts.data(), pages * sizeof(uint32_t)) || !read->Read(checksums.data(), pages * sizeof(uint64_t)) ||
+        !read->Read(recordedPath.data(), pathLength) || !read->Finish() ||
+        read->TailSize() != count * sizeof(uint32_t) || recordedPath != folder ||
+        !std::is_sorted(firsts.begin(), firsts.end()))
+        return false;
+    note.kept.Take(std::move(read), count, std::move(firsts), std::move(checksums));
     note.copied = recorded;
     return true;
+}
+
+// Whether the folder of `note` may hold a name of hash `wide` (a name it never held is absent). A page of
+// the copy found damaged is refused before it is used: the copy is dropped and the folder listed now,
+// its watch having been set before.
+bool MayHold(const std::string& folder, CaseNote& note, size_t wide) {
+    const uint32_t hash = NameHashes::Narrow(wide);
+    if (note.folded.Contains(wide)) return true;
+    const KeptNames::Answer kept = note.kept.Find(hash);
+    if (kept != KeptNames::Answer::Damaged) return kept == KeptNames::Answer::Held;
+    note.kept.Drop();
+    note.copied = FileState();
+    DIR* d = opendir(folder.c_str());
+    if (!d) return true;  // the folder's entries answer
+    ++g_listingsMade;
+    while (const dirent* e = readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            note.folded.Insert(FoldedHash(e->d_name));
+    closedir(d);
+    return note.folded.Contains(wide);
 }
 
 // Waits until every change to the folder that its times already show has been notified: a change holds
@@ -454,13 +542,13 @@ struct FolderListingAccess {
         // A note made now lists the folder once for both: the scope keeps the spellings.
         const bool listed = scope.m_folders.count(folder) > 0 || scope.m_unsorted.count(folder) > 0;
         FolderNames fresh;
-        const CaseNote* note = NoteFor(folder, listed ? nullptr : &fresh);
+        CaseNote* note = NoteFor(folder, listed ? nullptr : &fresh);
         if (!listed && !fresh.empty()) scope.m_unsorted.emplace(folder, std::move(fresh));
         if (note) {
             const QByteArray asked = name.toLatin1();
             // The system looked for every spelling already, or the folder never held one. A listing the
             // scope keeps learns the spelling, which the caller is about to create.
-            if (note->foldsCase || !note->folded.Contains(FoldedHash(asked.constData()))) {
+            if (note->foldsCase || !MayHold(folder, *note, FoldedHash(asked.constData()))) {
                 const auto kept = scope.m_folders.find(folder);
                 if (kept != scope.m_folders.end()) {
                     std::vector<std::string>& spellings = kept->second[LowerAscii(asked.constData())];
@@ -537,18 +625,33 @@ bool KeepFolderNoteCopy(const std::string& folderPath) {
     CaseNote& note = known->second;
     if (state.device != static_cast<uint64_t>(note.device) || state.inode != static_cast<uint64_t>(note.inode))
         return false;
-    if (note.copied == state || note.folded.SlotCount() == 0) return false;  // nothing new to keep
+    if (note.copied == state) return false;  // nothing new to keep
+    // Every hash, sorted: the copy's (each page checked: a damaged one leaves no copy) and the notes'.
+    std::vector<uint32_t> hashes;
+    hashes.reserve(note.kept.Count() + note.folded.Count());
+    if (!note.kept.AppendTo(hashes)) return false;
+    note.folded.AppendTo(hashes);
+    std::sort(hashes.begin(), hashes.end());
+    hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+    if (hashes.empty()) return false;
+    const uint64_t pages = (hashes.size() + kHashesPerPage - 1) / kHashesPerPage;
     CopyWriter body;
-    body.Reserve(64 + folder.size() + note.folded.SlotCount() * sizeof(uint32_t));
+    body.Reserve(96 + folder.size() + pages * 12);
     body.Put(state);
     body.Put(began);
     body.Put(granularity);
     body.Put(HashProbe());
-    body.Put(static_cast<uint32_t>(note.folded.SlotCount()));
-    body.Put(static_cast<uint32_t>(folder.size()));
-    body.PutBytes(note.folded.Slots(), note.folded.SlotCount() * sizeof(uint32_t));
+    body.Put(static_cast<uint64_t>(hashes.size()));
+    body.Put(pages);
+    body.Put(static_cast<uint64_t>(folder.size()));
+    for (uint64_t page = 0; page < pages; ++page) body.Put(hashes[page * kHashesPerPage]);
+    for (uint64_t page = 0; page < pages; ++page) {
+        const size_t count = std::min<size_t>(kHashesPerPage, hashes.size() - page * kHashesPerPage);
+        body.Put(CopyBlockChecksum(hashes.data() + page * kHashesPerPage, count * sizeof(uint32_t)));
+    }
     body.PutBytes(folder.data(), folder.size());
-    if (!WriteDerivedCopy(path, kNamesCopyKind, body.Bytes())) return false;
+    const std::string_view tail(reinterpret_cast<const char*>(hashes.data()), hashes.size() * sizeof(uint32_t));
+    if (!WriteDerivedCopy(path, kNamesCopyKind, body.Bytes(), tail)) return false;
     note.copied = state;
     return true;
 }

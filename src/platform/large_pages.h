@@ -1,6 +1,6 @@
 #pragma once
 // Memory for the large tables a first look fills at once (the names of a folder of fifty thousand
-// files, the index of a register of as many records, the copies of them read from disk): mapped and
+// files, the index of a register of as many records): mapped and
 // filled in one call to the system, so that a table costs no page fault per 4 KB page, which on a first
 // build cost more than the work itself (a fault per page is several microseconds on a virtual machine).
 // Tables of 2 MB or more are aligned so that the system may back them by large pages where it has them
@@ -82,24 +82,6 @@ struct LargeTableAllocator {
         return true;
     }
 };
-
-// `table` made of the `count` values stored at `bytes` (in this computer's byte order), with room for
-// at least `room`. Its new memory is written once, by the copy: a table sized first and then copied
-// into would clear every page before overwriting it.
-template <typename T>
-void FillTableFromBytes(std::vector<T, LargeTableAllocator<T>>& table, const char* bytes, std::size_t count,
-                        std::size_t room = 0) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    table.clear();
-    table.reserve(std::max(count, room));
-    if (reinterpret_cast<std::uintptr_t>(bytes) % alignof(T) == 0) {
-        const T* from = reinterpret_cast<const T*>(bytes);
-        table.assign(from, from + count);
-    } else {
-        table.resize(count);
-        if (count > 0) std::memcpy(table.data(), bytes, count * sizeof(T));
-    }
-}
 
 // `table` made `count` zeros. A table that needs new memory as large as the mapped one takes it fresh:
 // the system gives every page cleared, so it is not cleared a second time.

@@ -450,6 +450,12 @@ TEST_F(RegisterCopyTest, TheNextStartTakesTheIndexFromTheCopy) {
     EXPECT_FALSE(start.accepted);
     EXPECT_EQ(start.indexed, 0);
     EXPECT_TRUE(messages.Contains("Nome file duplicato: IT01234567890_10513 (anno 2018 N. doc. 513/A)"));
+    // Names from all over the register (their keys in every page of the copy) are refused as well,
+    // without reading the register.
+    const long long before = XmlRegisterRecordsIndexed();
+    for (int i = 1; i <= 1300; i += 37)
+        EXPECT_FALSE(RegisterXmlFileName("IT01234567890_" + std::to_string(10000 + i), 2018, 6000 + i, 0)) << i;
+    EXPECT_EQ(XmlRegisterRecordsIndexed(), before);
     EXPECT_EQ(FindRegisteredXmlFileName(2018, 5000, 0), "IT01234567890_N0001");
     EXPECT_EQ(FindRegisteredXmlFileName(2018, 1025, 0), "IT01234567890_11025");
     EXPECT_FALSE(CloseXmlRegisterIndex());  // nothing changed: the copy on disk stands
@@ -492,13 +498,26 @@ TEST_F(RegisterCopyTest, ACopyThatNoLongerHoldsIsNotTakenAndNoNameIsReused) {
                                                      now.substr(120)));
          },
          "IT01234567890_C0003"},
-        {"the copy damaged",
+        {"the copy damaged in its body",
          [&] {
              std::string copy = ReadPath(Copy());
-             copy[copy.size() / 2] = static_cast<char>(copy[copy.size() / 2] ^ 0x5A);
+             copy[40] = static_cast<char>(copy[40] ^ 0x5A);
              ASSERT_TRUE(platform::SaveWholeFile(Copy(), copy));
          },
          "IT01234567890_C0001"},
+        // The keys are read a page at a time as lookups need them: whichever page the name's key falls
+        // in is refused before it is used.
+        {"the copy damaged in every page of its keys",
+         [&] {
+             std::string copy = ReadPath(Copy());
+             // The keys end the copy, eight bytes a record.
+             const size_t keys = ReadPath(GetXmlRegisterPath()).size() / 64 * 8;
+             ASSERT_LT(keys, copy.size());
+             for (size_t at = copy.size() - keys; at < copy.size(); at += 4096)
+                 copy[at] = static_cast<char>(copy[at] ^ 0x5A);
+             ASSERT_TRUE(platform::SaveWholeFile(Copy(), copy));
+         },
+         "IT01234567890_C0002"},
         {"the copy cut short",
          [&] { ASSERT_TRUE(platform::SaveWholeFile(Copy(), ReadPath(Copy()).substr(0, 200))); },
          "IT01234567890_C0002"},

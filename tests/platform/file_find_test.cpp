@@ -340,6 +340,26 @@ TEST_F(FolderCopyTest, TheNextStartAnswersFromTheCopy) {
     EXPECT_TRUE(start.kept);  // the folder changed: the copy is made again
 }
 
+// A copy of a folder whose names fill several pages: every name the folder holds, whichever page its
+// hash falls in, is still found in another case, and names it never held are answered without a listing.
+TEST_F(FolderCopyTest, EveryPageOfALargeCopyAnswers) {
+    for (int i = 300; i < 2600; ++i) Touch(root.filePath(QString("Xml/IT01234567890_A%1.xml").arg(i)));
+    Start start;
+    ASSERT_EQ(Ask("IT01234567890_N1.xml", &start), "IT01234567890_N1.xml");
+    ASSERT_TRUE(start.kept);
+    start = RunStart(folder, [&] {
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_N" + std::to_string(100 + i) + ".xml"),
+                      folder + "IT01234567890_N" + std::to_string(100 + i) + ".xml");
+    });
+    EXPECT_EQ(start.listings, 0);
+    start = RunStart(folder, [&] {
+        for (int i = 0; i < 2600; i += 97)
+            EXPECT_EQ(FindFileCaseInsensitive(folder, "it01234567890_a" + std::to_string(i) + ".XML"),
+                      folder + "IT01234567890_A" + std::to_string(i) + ".xml");
+    });
+}
+
 // What happens to the folder or to its copy while the program is not running: a copy that no longer
 // stands for the folder is not taken (the start lists the folder and answers as a lookup of its own),
 // and the close makes it again, which the start after takes.

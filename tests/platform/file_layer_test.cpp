@@ -586,28 +586,6 @@ TEST_F(WholeFileBatchTest, ABatchKilledAtAnyStepLeavesEveryFileWhole) {
     EXPECT_GT(allNew, 0);
 }
 
-// A table taken from stored bytes holds exactly those values, whether the bytes sit on the values'
-// alignment or not, in the ordinary heap or in mapped pages, and keeps the room asked for; taken again
-// into a used table, nothing of the old values is left.
-TEST(LargeTables, FilledFromStoredBytesHoldExactlyThem) {
-    struct Case {
-        size_t count, offset, room;
-    };
-    for (const Case c : {Case{0, 0, 0}, Case{7, 0, 0}, Case{7, 1, 100}, Case{100000, 0, 120000},
-                         Case{100000, 3, 0}}) {
-        SCOPED_TRACE(testing::Message() << c.count << " values at offset " << c.offset);
-        std::vector<char> bytes(c.offset + c.count * sizeof(uint32_t) + 8);
-        std::vector<uint32_t> values(c.count);
-        for (size_t i = 0; i < c.count; ++i) values[i] = static_cast<uint32_t>(i * 2654435761u + 1);
-        if (c.count > 0) std::memcpy(bytes.data() + c.offset, values.data(), c.count * sizeof(uint32_t));
-        std::vector<uint32_t, LargeTableAllocator<uint32_t>> table(c.count + 50, 0xFFFFFFFFu);
-        FillTableFromBytes(table, bytes.data() + c.offset, c.count, c.room);
-        ASSERT_EQ(table.size(), c.count);
-        EXPECT_GE(table.capacity(), c.room);
-        EXPECT_TRUE(std::equal(table.begin(), table.end(), values.begin()));
-    }
-}
-
 // A table made zeros holds only zeros, whether it takes fresh mapped memory (large, growing) or clears
 // memory it already holds (smaller than what it had, or small), after values were written into it.
 TEST(LargeTables, MadeZerosHoldNothingElse) {
