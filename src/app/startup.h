@@ -46,11 +46,11 @@ void StartArchiveLoad();
 bool ArchiveLoadPending();
 // Drops the load left for later, stopping one under way (the program or its data closing).
 void DropArchiveLoad();
-// With `saveRunState` false (after a restore) the run's last values and journal numbers are not
-// written: the files hold what the restore brought back.
 // Keeps on disk what this session learnt of the large e-invoice folder and register of file names, so
 // that the first "Crea doc. Xml" of the next start need not read them whole (best-effort).
 void KeepLookupCopies();
+// With `saveRunState` false (after a restore) the run's last values and journal numbers are not
+// written: the files hold what the restore brought back.
 void CloseProgramData(bool saveRunState = true);
 bool IsArchiveFolderMissing();
 // Whether this start may work on its archive folder, before it reads the data there: no restore of the

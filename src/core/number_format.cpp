@@ -144,12 +144,18 @@ bool ParsePlain(std::string s, int32_t code, double& value) {
     return ParsePlainDigits(s, code, negative, value);
 }
 
+// Whether NormalizeDecimalDot leaves the text as it is: with no thousands separator set, a "." and no
+// "," is a decimal dot it turns into the decimal mark.
+bool DecimalDotLeftAsItIs(std::string_view s) {
+    return ThousandsSeparatorMode != 0 || s.find('.') == std::string_view::npos ||
+           s.find(',') != std::string_view::npos;
+}
+
 // A text ParsePlain would read as it stands: no "+" for thousands, no hours, and no lone "." that the
 // decimal dot would turn into a mark. Such a text (every amount the program writes) is read in place.
 bool ReadsAsItStands(std::string_view s, int32_t code) {
     if (s.empty() || s.back() == '+' || code == 20) return false;
-    return code < 0 || ThousandsSeparatorMode != 0 || s.find('.') == std::string_view::npos ||
-           s.find(',') != std::string_view::npos;
+    return code < 0 || DecimalDotLeftAsItIs(s);
 }
 
 bool ReadFourIntegers(std::string_view text, int (&out)[4]) {
@@ -447,8 +453,7 @@ std::string StripNonTextChars(std::string_view text) {
 
 std::string NormalizeDecimalDot(std::string_view text) {
     std::string s(text);
-    if (ThousandsSeparatorMode != 0 || s.find('.') == std::string::npos || s.find(',') != std::string::npos)
-        return s;
+    if (DecimalDotLeftAsItIs(s)) return s;
     const size_t len = s.size();
     if (s[0] == '.') {
         s.replace(0, 1, "0,");

@@ -149,7 +149,6 @@ void FreeDocumentList(DocumentListEntry*& list) {
 void ForEachListedHeader(DocumentListEntry* list, int32_t firstYear, int32_t lastYear,
                          const std::string& seriesLetters,
                          const std::function<void(DocumentListEntry&, int32_t, int)>& visit, int summaryTexts) {
-    if (summaryTexts >= 0) CurrentDocumentHeader = FileRec_TestFatt2v{};
     for (char letter : seriesLetters) {
         const int series = SeriesIndexOfLetter(letter);
         SetCurrentSeries(series);

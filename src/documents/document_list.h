@@ -19,8 +19,7 @@ void FreeDocumentList(DocumentListEntry*& list);
 // missing is skipped. Neighbouring headers are read together before they are visited: a visitor
 // writes no header record.
 // With `summaryTexts` at 0 or more only what a summary row reads is decoded, with that many texts of
-// the stream (DecodeSummaryHeaderFields), and the header is reset before the first: every other field
-// stays at its default.
+// the stream (DecodeSummaryHeaderFields): every other field keeps what it held.
 constexpr int WholeListedHeader = -1;
 void ForEachListedHeader(DocumentListEntry* list, int32_t firstYear, int32_t lastYear,
                          const std::string& seriesLetters,

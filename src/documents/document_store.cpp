@@ -276,8 +276,10 @@ public:
             run.allRead = true;
             run.bytes.clear();
             run.before.clear();
-            run.bytes.reserve(m_expected * LineRecordSize);
-            if (old) run.before.reserve(m_expected * LineRecordSize);
+            // Room for the records still to come: a save's runs together take the room of its records.
+            const size_t left = m_expected > m_put ? m_expected - m_put : 1;
+            run.bytes.reserve(left * LineRecordSize);
+            if (old) run.before.reserve(left * LineRecordSize);
         }
         Run& run = m_runs[m_used - 1];
         run.bytes.insert(run.bytes.end(), bytes, bytes + LineRecordSize);
@@ -286,6 +288,7 @@ public:
         else
             run.allRead = false;
         ++run.count;
+        ++m_put;
     }
     uint8_t* Find(int32_t record) {
         for (size_t i = 0; i < m_used; ++i) {
@@ -316,6 +319,7 @@ private:
     size_t m_expected;
     std::vector<Run> m_runs;  // the first m_used are this save's
     size_t m_used = 0;
+    size_t m_put = 0;  // records put in runs so far
     static inline std::vector<Run> s_spare;
 };
 

@@ -327,6 +327,8 @@ void DocumentSummary::Fill() {
     size_t listed = 0;
     for (const DocumentListEntry* e = m_list; e; e = e->Next) ++listed;
     m_cells.reserve(listed * m_width);
+    // Only what the rows read is decoded of each header: every other field stays at its default.
+    CurrentDocumentHeader = FileRec_TestFatt2v{};
     ForEachListedHeader(
         m_list, m_parameters.firstYear, m_parameters.lastYear, m_parameters.seriesLetters,
         [this](DocumentListEntry& e, int32_t, int) {

@@ -25,6 +25,7 @@
 #include "platform/derived_copy.h"
 #include "platform/record_layout.h"
 #include "platform/file_find.h"
+#include "platform/file_result.h"
 #include "platform/large_pages.h"
 #include "platform/record_file.h"
 
@@ -360,7 +361,8 @@ public:
     }
 
     // "<register>.indice~": a name of the program's own, which backups leave out.
-    static std::string CopyPath(const std::string& path) { return path + ".indice~"; }
+    // The copy's name as the system spells it, as the copies' reading and writing take it.
+    static std::string CopyPath(const std::string& path) { return platform::file_detail::SystemPath(path + ".indice~"); }
 
 private:
     static constexpr std::string_view kCopyKind = "XmlKeyed";
@@ -636,13 +638,9 @@ std::string FindRegisteredXmlFileName(int32_t year, int32_t number, int32_t seri
 
 long long XmlRegisterRecordsIndexed() { return g_xmlRegisterRecordsIndexed.load(); }
 
-bool CloseXmlRegisterIndex() {
-    const bool kept = KeepXmlRegisterIndexCopy();
-    const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
-    g_xmlRegisterIndex.Forget();
-    return kept;
-}
+namespace {
 
+// Best-effort; true when a copy was written. The index stays as it was: the close forgets it next.
 bool KeepXmlRegisterIndexCopy() {
     std::string path;
     {
@@ -654,13 +652,24 @@ bool KeepXmlRegisterIndexCopy() {
     // shared lock, which keeps every workstation's writing out while the copy is made.
     const int64_t granularity = platform::TimestampGranularityNs();
     platform::FileState state;
-    if (!platform::StateOf(path, state) || !platform::WaitUntilSettled(state, granularity, 50'000'000)) return false;
+    if (!platform::StateOf(platform::file_detail::SystemPath(path), state) ||
+        !platform::WaitUntilSettled(state, granularity, 50'000'000))
+        return false;
     platform::RecordFile file(XmlRegisterRecordSize);
     if (!file.Open(path, platform::FileAccess::Read, platform::FileLocking::Try)) return false;
     const int64_t began = platform::WallClockNs();
     if (!file.State(state)) return false;
     const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
     return g_xmlRegisterIndex.KeepCopy(file, state, began, granularity);
+}
+
+}  // namespace
+
+bool CloseXmlRegisterIndex() {
+    const bool kept = KeepXmlRegisterIndexCopy();
+    const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
+    g_xmlRegisterIndex.Forget();
+    return kept;
 }
 
 // ---- Progressives

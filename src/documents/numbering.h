@@ -51,12 +51,10 @@ void DecodeXmlRegisterRecord(const uint8_t* in, XmlRegisterRecord& record);
 std::vector<platform::FieldInfo> XmlRegisterRecordFields();
 
 std::string GetXmlRegisterPath();
-// Keeps the index of the register this process made beside it ("<register>.indice~"), so that the
-// next start's first look at the register reads only that copy while the register is as it was.
-// Best-effort; true when a copy was written.
-bool KeepXmlRegisterIndexCopy();
-// The program's close: the copy kept, then the index forgotten (the next company's register, or the
-// next start, begins from the copy).
+// The program's close: the index of the register this process made kept beside it
+// ("<register>.indice~", best-effort), so that the next start's first look at the register reads only
+// that copy while the register is as it was; then the index forgotten (the next company's register, or
+// the next start, begins from the copy). True when a copy was written.
 bool CloseXmlRegisterIndex();
 // Records of the register read into an index since the process started (none when a copy served).
 long long XmlRegisterRecordsIndexed();

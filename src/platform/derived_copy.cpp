@@ -1,5 +1,7 @@
 #include "platform/derived_copy.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/text_file.h"
 #include "platform/whole_file.h"
 
 namespace platform {
@@ -262,7 +265,9 @@ bool WriteDerivedCopy(const std::string& path, std::string_view kind, std::strin
     // No sync of its own: a copy lost or cut short by a power cut is only read again and refused.
     std::string bytes = SealDerivedCopy(kind, body);
     bytes.append(tail);
-    return bool(SaveWholeFile(path, bytes, Durability::OnClose, Spelling::AsWritten));
+    // The writer takes the program's spelling of a path.
+    const std::string name = FromQtPath(QFile::decodeName(QByteArray::fromStdString(path)));
+    return bool(SaveWholeFile(name, bytes, Durability::OnClose, Spelling::AsWritten));
 }
 
 }  // namespace platform

@@ -111,8 +111,8 @@ private:
     bool m_failed = false;
 };
 
-// Replaces the copy at `path` through the whole-file writer (a reader meets the old copy or the new
-// one, whole); failures are ignored. True when it was written. A `tail` follows the body outside its
+// Replaces the copy at `path` (as the system names it, like every path here) through the whole-file
+// writer (a reader meets the old copy or the new one, whole); failures are ignored. True when it was written. A `tail` follows the body outside its
 // checksum: the body holds the checksums of its blocks (`CopyBlockChecksum`), so that a lookup reads and
 // checks only the blocks it needs.
 bool WriteDerivedCopy(const std::string& path, std::string_view kind, std::string_view body,

@@ -405,10 +405,12 @@ bool MayHold(const std::string& folder, CaseNote& note, size_t wide) {
     if (note.folded.Contains(wide)) return true;
     const KeptNames::Answer kept = note.kept.Find(hash);
     if (kept != KeptNames::Answer::Damaged) return kept == KeptNames::Answer::Held;
-    note.kept.Drop();
-    note.copied = FileState();
+    // The copy is dropped only once the folder can be listed in its place: until then the damaged page
+    // keeps sending its names to the folder's entries.
     DIR* d = opendir(folder.c_str());
     if (!d) return true;  // the folder's entries answer
+    note.kept.Drop();
+    note.copied = FileState();
     ++g_listingsMade;
     while (const dirent* e = readdir(d))
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)

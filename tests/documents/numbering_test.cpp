@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "core/folders.h"
 #include "core/last_values.h"
 #include "core/param_files.h"
 #include "core/program_values.h"
@@ -537,6 +538,20 @@ TEST_F(RegisterCopyTest, ACopyThatNoLongerHoldsIsNotTakenAndNoNameIsReused) {
 
 // A register whose modification time lies ahead of the clock gets no copy: a write in the same tick
 // would leave its times as they are.
+// A register in a folder whose name is not plain ASCII (the program's own spelling, Windows-1252)
+// keeps its copy and the next start takes it like any other.
+TEST_F(RegisterCopyTest, ARegisterInAFolderNamedWithAnAccentKeepsItsCopyToo) {
+    core::ServerFolder = Base() + "Societ\xE0/";
+    ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(GetXmlRegisterPath())));
+    ASSERT_TRUE(FirstName("IT01234567890_N0001", 5000).accepted);
+    ASSERT_TRUE(RegisterXmlFileName("IT01234567890_N0002", 2018, 5001, 0));
+    EXPECT_TRUE(CloseXmlRegisterIndex());
+    EXPECT_TRUE(platform::FileExists(Copy()));
+    const Start start = FirstName("IT01234567890_N0002", 5002);
+    EXPECT_FALSE(start.accepted);
+    EXPECT_EQ(start.indexed, 0);
+}
+
 TEST_F(RegisterCopyTest, ARegisterWhoseTimeIsNotBehindTheClockGetsNoCopy) {
     ASSERT_TRUE(FirstName("IT01234567890_N0001", 5000).accepted);
     struct stat st {};

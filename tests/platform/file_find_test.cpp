@@ -424,6 +424,27 @@ TEST_F(FolderCopyTest, ACopyThatNoLongerHoldsIsNotTakenAndIsMadeAgain) {
 // A copy stands for the folder only while a change to it must show in its times: the close writes none
 // for a folder whose modification time lies ahead of the clock (a change in the same tick would leave
 // it as it is), and the next start lists the folder.
+// A folder whose name is not plain ASCII (the program's spelling is Windows-1252, the system's UTF-8)
+// keeps its copy and takes it back like any other.
+TEST_F(FolderCopyTest, AFolderNamedWithAnAccentKeepsItsCopyToo) {
+    const QString named = root.filePath(QString::fromUtf8("Gi\xC3\xA0 inviate"));
+    ASSERT_TRUE(QDir().mkdir(named));
+    Touch(named + "/IT01234567890_A1.xml");
+    const std::string accented = root.path().toStdString() + "/Gi\xE0 inviate/";
+    Start start = RunStart(accented, [&] {
+        EXPECT_EQ(FindFileCaseInsensitive(accented, "IT01234567890_N1.xml"), accented + "IT01234567890_N1.xml");
+    });
+    EXPECT_EQ(start.listings, 1);
+    EXPECT_TRUE(start.kept);
+    start = RunStart(accented, [&] {
+        EXPECT_EQ(FindFileCaseInsensitive(accented, "IT01234567890_N2.xml"), accented + "IT01234567890_N2.xml");
+    });
+    EXPECT_EQ(start.listings, 0);
+    RunStart(accented, [&] {
+        EXPECT_EQ(FindFileCaseInsensitive(accented, "it01234567890_a1.XML"), accented + "IT01234567890_A1.xml");
+    });
+}
+
 TEST_F(FolderCopyTest, AFolderWhoseTimeIsNotBehindTheClockGetsNoCopy) {
     timespec ahead = ModifiedTimeOf(folder);
     ahead.tv_sec += 3600;

@@ -437,7 +437,8 @@ int TextWidths::Of(const QString& text) {
 int TextWidths::OfCp1252(const std::string& text) {
     auto at = m_cp1252Widths->constFind(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
     if (at == m_cp1252Widths->constEnd())
-        at = m_cp1252Widths->insert(QByteArray(text.data(), qsizetype(text.size())), Of(platform::ToQt(text)));
+        at = m_cp1252Widths->insert(QByteArray(text.data(), qsizetype(text.size())),
+                                    m_metrics.horizontalAdvance(platform::ToQt(text)));
     return *at;
 }
 
