@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QLocale>
-#include <charconv>
 #include <cmath>
 #include <ctime>
 
@@ -295,19 +294,12 @@ int32_t ExpandTwoDigitYear(int32_t year) {
     return 2899;
 }
 
-std::string FormatYearForDates(int32_t year) { return TwoDigitYearDates ? TwoDigits(year % 100) : TwoDigits(year); }
-
 namespace {
-// TwoDigits' text written at `out`; the end of it.
-char* PutTwoDigits(char* out, int32_t n) {
-    if (n <= 9) {
-        *out++ = '0';
-        *out++ = n <= 0 ? '0' : static_cast<char>('0' + n);
-        return out;
-    }
-    return std::to_chars(out, out + 11, n).ptr;
-}
+// The year as dates show it: its last two digits where dates are set to two-digit years.
+int32_t YearAsDatesShowIt(int32_t year) { return TwoDigitYearDates ? year % 100 : year; }
 }  // namespace
+
+std::string FormatYearForDates(int32_t year) { return TwoDigits(YearAsDatesShowIt(year)); }
 
 std::string FormatDateDMY(int32_t day, int32_t month, int32_t year) {
     if (!IsValidDate(day, month, year)) return {};
@@ -319,7 +311,7 @@ std::string FormatDateDMY(int32_t day, int32_t month, int32_t year) {
     *end++ = '/';
     end = PutTwoDigits(end, month);
     *end++ = '/';
-    end = PutTwoDigits(end, TwoDigitYearDates ? year % 100 : year);
+    end = PutTwoDigits(end, YearAsDatesShowIt(year));
     return std::string(text, end);
 }
 

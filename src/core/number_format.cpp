@@ -1,6 +1,7 @@
 #include "core/number_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -525,10 +526,18 @@ bool ParseNumberWithoutExpression(std::string_view text, double& value, int32_t 
     return false;
 }
 
+char* PutTwoDigits(char* out, int32_t n) {
+    if (n <= 9) {
+        *out++ = '0';
+        *out++ = n <= 0 ? '0' : static_cast<char>('0' + n);
+        return out;
+    }
+    return std::to_chars(out, out + 11, n).ptr;
+}
+
 std::string TwoDigits(int32_t n) {
-    if (n <= 0) return "00";
-    if (n <= 9) return "0" + std::to_string(n);
-    return std::to_string(n);
+    char text[11];
+    return std::string(text, PutTwoDigits(text, n));
 }
 
 std::string ReplaceEuroSymbols(std::string_view text) {

@@ -83,6 +83,8 @@ std::string ConvertPercentText(std::string_view text);
 
 // n as two digits ("00" for zero and below).
 std::string TwoDigits(int32_t n);
+// TwoDigits' text written at `out` (room for 11 characters); the end of it.
+char* PutTwoDigits(char* out, int32_t n);
 std::string ReplaceEuroSymbols(std::string_view text);
 double PowerOfTen(int n);
 

@@ -205,16 +205,16 @@ void DocumentSummary::AdoptList(DocumentListEntry* list) {
 }
 
 void DocumentSummary::Layout(bool extraColumns) {
-    m_columns = LayoutSummaryColumns(m_mode, extraColumns);
-    const size_t width = size_t(m_columns.count);
-    if (width == m_width) return;
-    // Each row keeps its first cells and gets empty ones (or loses the last) to the new width.
+    const size_t old = Width();
     const size_t rows = size_t(RowCount());
+    m_columns = LayoutSummaryColumns(m_mode, extraColumns);
+    const size_t width = Width();
+    if (width == old) return;
+    // Each row keeps its first cells and gets empty ones (or loses the last) to the new width.
     std::vector<std::string> cells(rows * width);
     for (size_t r = 0; r < rows; ++r)
-        for (size_t c = 0; c < std::min(width, m_width); ++c) cells[r * width + c] = std::move(m_cells[r * m_width + c]);
+        for (size_t c = 0; c < std::min(width, old); ++c) cells[r * width + c] = std::move(m_cells[r * old + c]);
     m_cells = std::move(cells);
-    m_width = width;
 }
 
 const std::string& DocumentSummary::Cell(int gridRow, int column) const {
@@ -319,14 +319,13 @@ void DocumentSummary::FillRow(std::string* row) const {
 
 void DocumentSummary::Fill() {
     m_cells.clear();
-    m_width = size_t(m_columns.count);
     m_listed = false;
     m_zeroTaxSeen = false;
     m_totals = SummaryTotals{};
     m_oneDocumentRows = true;
     size_t listed = 0;
     for (const DocumentListEntry* e = m_list; e; e = e->Next) ++listed;
-    m_cells.reserve(listed * m_width);
+    m_cells.reserve(listed * Width());
     // Only what the rows read is decoded of each header: every other field stays at its default.
     CurrentDocumentHeader = FileRec_TestFatt2v{};
     ForEachListedHeader(
@@ -335,7 +334,7 @@ void DocumentSummary::Fill() {
             if (!PassesFilters()) return;
             if (core::IsZero(CurrentDocumentHeader.REC.TOT_IMPOSTA)) m_zeroTaxSeen = true;
             CurrentDocumentNumber = e.NumDoc;
-            m_cells.resize(m_cells.size() + m_width);
+            m_cells.resize(m_cells.size() + Width());
             FillRow(MutableRow(size_t(RowCount() - 1)));
             m_listed = true;
         },
@@ -481,7 +480,7 @@ bool DocumentSummary::Sort(int column, const std::function<bool(int)>& skipLongS
     });
     std::vector<std::string> sorted;
     sorted.reserve(m_cells.size());
-    auto moveRow = [&](size_t i) { std::move(MutableRow(i), MutableRow(i) + m_width, std::back_inserter(sorted)); };
+    auto moveRow = [&](size_t i) { std::move(MutableRow(i), MutableRow(i) + Width(), std::back_inserter(sorted)); };
     for (size_t i : order) moveRow(i);
     for (size_t i = size_t(last); i < size_t(RowCount()); ++i) moveRow(i);
     m_cells = std::move(sorted);
@@ -490,8 +489,8 @@ bool DocumentSummary::Sort(int column, const std::function<bool(int)>& skipLongS
 
 void DocumentSummary::HideRow(int gridRow) {
     if (gridRow < 1 || gridRow > RowCount()) return;
-    const auto first = m_cells.begin() + std::ptrdiff_t(size_t(gridRow - 1) * m_width);
-    m_cells.erase(first, first + std::ptrdiff_t(m_width));
+    const auto first = m_cells.begin() + std::ptrdiff_t(size_t(gridRow - 1) * Width());
+    m_cells.erase(first, first + std::ptrdiff_t(Width()));
 }
 
 void DocumentSummary::Group() {
@@ -516,17 +515,17 @@ void DocumentSummary::Group() {
         }
         for (int c = ScFirstOptional; c < m_columns.count; ++c)
             if (std::find(amounts.begin(), amounts.end(), c) == amounts.end()) into[size_t(c)].clear();
-        for (size_t c = 0; c < m_width; ++c) merged[c].clear();
+        for (size_t c = 0; c < Width(); ++c) merged[c].clear();
     }
     // The rows left wholly empty go; the others move up in their order.
     size_t kept = 0;
     for (size_t j = 0; j < rows; ++j) {
         std::string* row = MutableRow(j);
-        if (std::all_of(row, row + m_width, [](const std::string& cell) { return cell.empty(); })) continue;
-        if (kept != j) std::move(row, row + m_width, MutableRow(kept));
+        if (std::all_of(row, row + Width(), [](const std::string& cell) { return cell.empty(); })) continue;
+        if (kept != j) std::move(row, row + Width(), MutableRow(kept));
         ++kept;
     }
-    m_cells.resize(kept * m_width);
+    m_cells.resize(kept * Width());
     m_oneDocumentRows = false;
 }
 

@@ -102,8 +102,8 @@ public:
     void Fill();
     // The cells of a row as the grid shows them, data rows only (grid row r is Row(r - 1)): Columns().count
     // cells, the row-number cell left empty.
-    const std::string* Row(int index) const { return m_cells.data() + size_t(index) * m_width; }
-    int RowCount() const { return m_width ? int(m_cells.size() / m_width) : 0; }
+    const std::string* Row(int index) const { return m_cells.data() + size_t(index) * Width(); }
+    int RowCount() const { return Width() ? int(m_cells.size() / Width()) : 0; }
     const std::string& Cell(int gridRow, int column) const;
     // Set when Fill wrote at least one row.
     bool Listed() const { return m_listed; }
@@ -149,7 +149,9 @@ public:
 
 private:
     void FillRow(std::string* row) const;
-    std::string* MutableRow(size_t index) { return m_cells.data() + index * m_width; }
+    std::string* MutableRow(size_t index) { return m_cells.data() + index * Width(); }
+    // The cells of a row: one for each column laid out.
+    size_t Width() const { return size_t(m_columns.count); }
     bool PassesFilters() const;
     // How many texts of each header's stream the rows read (WholeListedHeader: the whole header).
     int HeaderTextsRead() const;
@@ -159,10 +161,9 @@ private:
     SummaryParameters m_parameters;
     DocumentListEntry* m_list = nullptr;
     SummaryColumns m_columns;
-    // The rows' cells one row after the other, m_width to a row: one block for thousands of rows
+    // The rows' cells one row after the other, Width() to a row: one block for thousands of rows
     // rather than a block per row.
     std::vector<std::string> m_cells;
-    size_t m_width = ScFirstOptional;
     bool m_listed = false;
     bool m_zeroTaxSeen = false;
     bool m_taxOnly = false;

@@ -633,14 +633,16 @@ namespace {
 // hands the engine four times as many rows, still under the 96 it starts sharing out from.
 constexpr int kPaintBandRows = 16;
 
-}  // namespace
-
+// Calls `paint` once for each band of rows of `area`, with the painter clipped to the band: a blend
+// within one band stays under the size the raster engine shares out among threads.
 void PaintInRowBands(QPainter& painter, const QRect& area, const std::function<void()>& paint) {
     for (int top = area.top(); top <= area.bottom(); top += kPaintBandRows) {
         painter.setClipRect(QRect(area.left(), top, area.width(), std::min(kPaintBandRows, area.bottom() - top + 1)));
         paint();
     }
 }
+
+}  // namespace
 
 void TabPages::paintEvent(QPaintEvent* event) {
     // In document mode the widget paints a base of its own: left to it.

@@ -202,9 +202,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
-// Calls `paint` once for each band of rows of `area`, with the painter clipped to the band: a blend
-// within one band stays under the size the raster engine shares out among threads.
-void PaintInRowBands(QPainter& painter, const QRect& area, const std::function<void()>& paint);
 
 // ---- Grid helpers
 void SelectRowOrColumnOfFixedCell(QTableWidget* grid, int col, int row);
