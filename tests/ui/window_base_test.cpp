@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/folders.h"
+#include "core/ui/scheme_body.h"
 #include "core/ui/window_base.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
@@ -121,4 +122,44 @@ TEST_F(WindowBaseTest, ColoursFollowTheScheme) {
     WindowDialog plain(nullptr, WindowFrame().NoColours());
     plain.show();
     EXPECT_NE(plain.palette().color(QPalette::Window), QColor(0, 255, 0));
+}
+
+// A window whose controls stand on a scheme body: the scheme's colour, one palette for all of them, and
+// the same one at the next opening (the style finds its cached drawings by the palette's identity).
+TEST_F(WindowBaseTest, SchemeBodiesShareOnePaletteAcrossWindows) {
+    struct BodyWindow {
+        WindowDialog window{nullptr, WindowFrame().NoColours()};
+        SchemeBody* body = new SchemeBody(&window);
+        QPushButton* first = new QPushButton("Uno", body);
+        QPushButton* second = new QPushButton("Due", body);
+        BodyWindow() {
+            auto* layout = new QVBoxLayout(body);
+            layout->setContentsMargins(body->WindowMargins());
+            layout->addWidget(first);
+            layout->addWidget(second);
+            window.show();
+        }
+    };
+    FormBackColor = 0x00FF00;  // $00BBGGRR: green
+    QPushButton plainButton("Tre");
+    const qint64 plainKey = plainButton.palette().cacheKey();
+    BodyWindow one;
+    EXPECT_EQ(one.first->palette().color(QPalette::Window), QColor(0, 255, 0));
+    EXPECT_EQ(one.body->geometry(), one.window.rect());
+    // The body's layout keeps the margins a layout of the window's own has.
+    WindowDialog plain(nullptr, WindowFrame().NoColours());
+    auto* plainLayout = new QVBoxLayout(&plain);
+    EXPECT_EQ(one.body->WindowMargins(), plainLayout->contentsMargins());
+    EXPECT_NE(one.first->palette().cacheKey(), plainKey);
+    EXPECT_EQ(one.first->palette().cacheKey(), one.second->palette().cacheKey());
+    {
+        BodyWindow two;
+        EXPECT_EQ(two.first->palette().cacheKey(), one.first->palette().cacheKey());
+    }
+    // A scheme changed meanwhile: the next body takes the new colour, and the bodies still open follow.
+    FormBackColor = 0x0000FF;  // red
+    BodyWindow three;
+    EXPECT_EQ(three.first->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(one.first->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(plainButton.palette().cacheKey(), plainKey);
 }

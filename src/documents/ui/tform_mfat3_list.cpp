@@ -59,41 +59,46 @@ void ListDocumentLines(QTableWidget* grid, bool withDocumentColumns, bool sales,
     grid->clearContents();
     grid->setColumnCount(columns);
     grid->setRowCount(rows);
-    if (withDocumentColumns) {
-        core::SetGridCell(grid, 0, 0, "N.Doc");
-        core::SetGridCell(grid, 0, 1, "Anno");
-    } else {
-        core::SetGridCell(grid, 0, 0, "");
-    }
-    for (int c = 0; c < int(captions.size()) && first + c < columns; ++c)
-        core::SetGridCell(grid, 0, first + c, captions[size_t(c)]);
-    const bool series = seriesAlways || !HasSingleSeries();
-    int r = 1;
-    for (ARTC* n = CurrentDocumentLines; n && r < rows; n = n->Pasucc, ++r) {
-        const Rec_DettFatt2v& l = n->REC;
+    {
+        // The cells written with the grid quiet: the view hears once, when the filler goes.
+        core::GridFiller filler(grid);
         if (withDocumentColumns) {
-            core::SetGridCell(grid, r, 0, std::to_string(n->ecNdoc));
-            std::string year = core::TwoDigits(n->ecAnno % 9999999 % 100);
-            if (series) year += "/" + std::string(1, char('A' + n->ecAnno / 9999999));
-            core::SetGridCell(grid, r, 1, year);
+            filler.Set(0, 0, "N.Doc");
+            filler.Set(0, 1, "Anno");
         } else {
-            core::SetGridCell(grid, r, 0, std::to_string(r));
+            filler.Set(0, 0, "");
         }
-        const double amount = l.QTA1 * l.PRZ * DiscountFactor(l.SC1, l.SC2, l.SC_3);
-        std::vector<std::string> cells = {l.CODART,
-                                          l.DSCR,
-                                          Fmt(core::QuantityFormatCode, true, l.QTA1),
-                                          FormatDiscountText(l.SC1, l.SC2, l.SC_3),
-                                          Fmt(GetPriceFormatCode(), true, l.PRZ),
-                                          IsGiftLine(l.DSCR) ? std::string() : Fmt(GetAmountFormatCode(), true, amount),
-                                          Fmt(core::PositivePercentFormatCode, false, l.IVA3),
-                                          l.UM3,
-                                          Fmt(17, true, l.Ncolli)};
-        const int32_t cats[4] = {l.CodProd0, l.CodProd1, l.CodProd2, l.CodProd3};
-        for (int i = 0; i < 4; ++i) cells.push_back(CategoryValueLabel(CategoryKinds[i], cats[i]));
-        for (int i = 0; i < 6; ++i) cells.push_back(l.ColAgg[size_t(i)]);
-        for (int c = 0; c < int(cells.size()) && first + c < columns; ++c)
-            core::SetGridCell(grid, r, first + c, cells[size_t(c)]);
+        for (int c = 0; c < int(captions.size()) && first + c < columns; ++c)
+            filler.Set(0, first + c, captions[size_t(c)]);
+        const bool series = seriesAlways || !HasSingleSeries();
+        int r = 1;
+        for (ARTC* n = CurrentDocumentLines; n && r < rows; n = n->Pasucc, ++r) {
+            const Rec_DettFatt2v& l = n->REC;
+            if (withDocumentColumns) {
+                filler.Set(r, 0, std::to_string(n->ecNdoc));
+                std::string year = core::TwoDigits(n->ecAnno % 9999999 % 100);
+                if (series) year += "/" + std::string(1, char('A' + n->ecAnno / 9999999));
+                filler.Set(r, 1, year);
+            } else {
+                filler.Set(r, 0, std::to_string(r));
+            }
+            const double amount = l.QTA1 * l.PRZ * DiscountFactor(l.SC1, l.SC2, l.SC_3);
+            std::vector<std::string> cells = {
+                l.CODART,
+                l.DSCR,
+                Fmt(core::QuantityFormatCode, true, l.QTA1),
+                FormatDiscountText(l.SC1, l.SC2, l.SC_3),
+                Fmt(GetPriceFormatCode(), true, l.PRZ),
+                IsGiftLine(l.DSCR) ? std::string() : Fmt(GetAmountFormatCode(), true, amount),
+                Fmt(core::PositivePercentFormatCode, false, l.IVA3),
+                l.UM3,
+                Fmt(17, true, l.Ncolli)};
+            const int32_t cats[4] = {l.CodProd0, l.CodProd1, l.CodProd2, l.CodProd3};
+            for (int i = 0; i < 4; ++i) cells.push_back(CategoryValueLabel(CategoryKinds[i], cats[i]));
+            for (int i = 0; i < 6; ++i) cells.push_back(l.ColAgg[size_t(i)]);
+            for (int c = 0; c < int(cells.size()) && first + c < columns; ++c)
+                filler.Set(r, first + c, cells[size_t(c)]);
+        }
     }
     // Each grid is sized to its contents the first time it is filled; later fillings keep the widths
     // the user may have set.

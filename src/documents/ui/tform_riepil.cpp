@@ -29,6 +29,7 @@
 #include "core/ui/grid_helpers.h"
 #include "core/ui/help_window.h"
 #include "core/ui/radio_group.h"
+#include "core/ui/scheme_body.h"
 #include "core/ui/table_window.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
@@ -102,7 +103,8 @@ void SetRiepilTestDriver(std::function<void(TFormRiepil&)> driver) { g_riepilDri
 
 TFormRiepil::TFormRiepil(DocumentSummary& summary, QWidget* parent)
     : core::WindowDialog(
-          parent, core::WindowFrame::Placed(kPlacementName).OnlyFirstShow().Help([this] { SpeedButton5->click(); })),
+          parent, core::WindowFrame::Placed(kPlacementName).OnlyFirstShow().NoColours().Help(
+                      [this] { SpeedButton5->click(); })),
       m_summary(summary) {
     setObjectName("FormRiepil");
     Build();
@@ -136,34 +138,37 @@ TFormRiepil::TFormRiepil(DocumentSummary& summary, QWidget* parent)
 }
 
 void TFormRiepil::Build() {
-    auto* main = new QVBoxLayout(this);
+    // The controls stand on the scheme's body, which gives the window its colours.
+    auto* scheme = new core::SchemeBody(this);
+    auto* main = new QVBoxLayout(scheme);
+    main->setContentsMargins(scheme->WindowMargins());
     auto* commands = new QGridLayout;
     main->addLayout(commands);
-    Button_Vis = core::MakeButton(this, "Button_Vis", "Visualizza doc.");
-    Button_StDoc = core::MakeButton(this, "Button_StDoc", "Stampa doc.");
-    Button_Riv = core::MakeButton(this, "Button_Riv", "Rivisualizza");
-    Button_Nasc = core::MakeButton(this, "Button_Nasc", "Nascondi riga");
-    Button_cl = core::MakeButton(this, "Button_cl", "Cliente");
-    Button_Pec = core::MakeButton(this, "Button_Pec", "Invio -> pec");
-    Button_Firma = core::MakeButton(this, "Button_Firma", "Firma digitale");
-    Button_Arch = core::MakeButton(this, "Button_Arch", "Archiviazione");
-    Button_StRiep = core::MakeButton(this, "Button_StRiep", "Stampa Riepilogo");
-    Button_Nuovo = core::MakeButton(this, "Button_Nuovo", "Nuovo doc.");
-    Button_Lav = core::MakeButton(this, "Button_Lav", "Lav.");
-    Button_Fase = core::MakeButton(this, "Button_Fase", "Fase");
-    Button_Fine = core::MakeButton(this, "Button_Fine", "Fine");
-    Button_Ordina = core::MakeButton(this, "Button_Ordina", "Ordina");
-    Button_Ragg = core::MakeButton(this, "Button_Ragg", "Raggruppa");
+    Button_Vis = core::MakeButton(scheme, "Button_Vis", "Visualizza doc.");
+    Button_StDoc = core::MakeButton(scheme, "Button_StDoc", "Stampa doc.");
+    Button_Riv = core::MakeButton(scheme, "Button_Riv", "Rivisualizza");
+    Button_Nasc = core::MakeButton(scheme, "Button_Nasc", "Nascondi riga");
+    Button_cl = core::MakeButton(scheme, "Button_cl", "Cliente");
+    Button_Pec = core::MakeButton(scheme, "Button_Pec", "Invio -> pec");
+    Button_Firma = core::MakeButton(scheme, "Button_Firma", "Firma digitale");
+    Button_Arch = core::MakeButton(scheme, "Button_Arch", "Archiviazione");
+    Button_StRiep = core::MakeButton(scheme, "Button_StRiep", "Stampa Riepilogo");
+    Button_Nuovo = core::MakeButton(scheme, "Button_Nuovo", "Nuovo doc.");
+    Button_Lav = core::MakeButton(scheme, "Button_Lav", "Lav.");
+    Button_Fase = core::MakeButton(scheme, "Button_Fase", "Fase");
+    Button_Fine = core::MakeButton(scheme, "Button_Fine", "Fine");
+    Button_Ordina = core::MakeButton(scheme, "Button_Ordina", "Ordina");
+    Button_Ragg = core::MakeButton(scheme, "Button_Ragg", "Raggruppa");
     Button_Ragg->setToolTip(QString::fromLatin1("Raggruppa i documenti dello stesso destinatario"));
-    Button_Imposta = core::MakeButton(this, "Button_Imposta", "Riepiloga solo doc. con imposta <> 0");
-    Button_trov = core::MakeButton(this, "Button_trov", "Trova");
-    Button_succ = core::MakeButton(this, "Button_succ", "Trova succ.");
-    Button_Calc = core::MakeButton(this, "Button_Calc", "Calcolatrice");
-    Button_Larg = core::MakeButton(this, "Button_Larg", "Larghezza colonne");
-    Button_Ev = core::MakeButton(this, "Button_Ev", "Ev");
+    Button_Imposta = core::MakeButton(scheme, "Button_Imposta", "Riepiloga solo doc. con imposta <> 0");
+    Button_trov = core::MakeButton(scheme, "Button_trov", "Trova");
+    Button_succ = core::MakeButton(scheme, "Button_succ", "Trova succ.");
+    Button_Calc = core::MakeButton(scheme, "Button_Calc", "Calcolatrice");
+    Button_Larg = core::MakeButton(scheme, "Button_Larg", "Larghezza colonne");
+    Button_Ev = core::MakeButton(scheme, "Button_Ev", "Ev");
     Button_Ev->setVisible(false);
-    SpeedButton5 = core::MakeButton(this, "SpeedButton5", "Guida");
-    BitBtn_Chiudi = core::MakeButton(this, "BitBtn_Chiudi", "Chiudi");
+    SpeedButton5 = core::MakeButton(scheme, "SpeedButton5", "Guida");
+    BitBtn_Chiudi = core::MakeButton(scheme, "BitBtn_Chiudi", "Chiudi");
     int column = 0;
     for (QPushButton* b : {Button_Vis, Button_StDoc, Button_Riv, Button_Nasc, Button_cl, Button_Pec, Button_Arch,
                            Button_StRiep, Button_Nuovo, Button_Lav, Button_Fase, Button_Fine})
@@ -174,7 +179,7 @@ void TFormRiepil::Build() {
                            Button_Calc, Button_Larg, Button_Ev})
         commands->addWidget(b, 1, column++);
 
-    PageControl1 = new core::TabPages(this);
+    PageControl1 = new core::TabPages(scheme);
     PageControl1->setObjectName("PageControl1");
     TabSheet_Doc = new QWidget;
     TabSheet_Doc->setObjectName("TabSheet_Doc");
@@ -260,16 +265,16 @@ void TFormRiepil::Build() {
     main->addWidget(PageControl1, 1);
 
     auto* bottom = new QHBoxLayout;
-    Label26a = new ClickLabel("", this);
+    Label26a = new ClickLabel("", scheme);
     Label26a->setObjectName("Label26a");
-    Label_Fase = core::MakeLabel(this, "Label_Fase");
+    Label_Fase = core::MakeLabel(scheme, "Label_Fase");
     Label_Fase->setAlignment(Qt::AlignCenter);
     bottom->addWidget(Label26a);
     bottom->addWidget(Label_Fase, 1);
     main->addLayout(bottom);
     auto* options = new QHBoxLayout;
-    CheckBox_Nasc = core::MakeCheck(this, "CheckBox_Nasc", "Nascondi righe aggiuntive");
-    CheckBox_Auto = core::MakeCheck(this, "CheckBox_Auto", "Modifica larghezza colonne in modo automatico");
+    CheckBox_Nasc = core::MakeCheck(scheme, "CheckBox_Nasc", "Nascondi righe aggiuntive");
+    CheckBox_Auto = core::MakeCheck(scheme, "CheckBox_Auto", "Modifica larghezza colonne in modo automatico");
     options->addWidget(CheckBox_Nasc);
     options->addWidget(CheckBox_Auto);
     options->addStretch();
