@@ -6,8 +6,9 @@
 //     the reading back with the schema check, the exchange system's checks, the emission recorded in
 //     the life-cycle record) for an invoice of 20 lines, at each size of e-invoice folder given (files
 //     of e-invoice names, hard links of one file, and a year folder of four files for each of a tenth of
-//     them) with a register of as many names as the folder holds files. Each session is a process of its own, as a start of the program is: its first build (the
-//     folder and the register met for the first time; the schema was parsed as the window opened), then
+//     them) with a register of as many names as the folder holds files. Each session is a process of its
+//     own, as a start of the program is: its first build (the folders and the register met for the first
+//     time; the schema was parsed as the window opened), then
 //     `repeat` builds, each beside the durable save alone of the same bytes (temporary file, write,
 //     sync, rename), the two taken in alternate order. `sessions` sessions per size, the sizes in turn, in alternate order from one
 //     round to the next. Per size: the first build, the repeated one and their ratio (wall and processor
