@@ -5,9 +5,10 @@
 //   - "Crea doc. Xml" as the user waits for it (the file name registered, the build, the durable save,
 //     the reading back with the schema check, the exchange system's checks, the emission recorded in
 //     the life-cycle record) for an invoice of 20 lines, at each size of e-invoice folder given (files
-//     of e-invoice names, hard links of one file) with a register of as many names as the folder holds
-//     files. Each session is a process of its own, as a start of the program is: its first build (the
-//     folder and the register met for the first time; the schema was parsed as the window opened), then
+//     of e-invoice names, hard links of one file, and a year folder of four files for each of a tenth of
+//     them) with a register of as many names as the folder holds files. Each session is a process of its
+//     own, as a start of the program is: its first build (the folders and the register met for the first
+//     time; the schema was parsed as the window opened), then
 //     `repeat` builds, each beside the durable save alone of the same bytes (temporary file, write,
 //     sync, rename), the two taken in alternate order. `sessions` sessions per size, the sizes in turn, in alternate order from one
 //     round to the next. Per size: the first build, the repeated one and their ratio (wall and processor
@@ -138,7 +139,7 @@ std::string FolderFileName(int i) {
 
 // An e-invoice folder of `count` files named as e-invoices, each a hard link of one small file of the
 // folder's own (a file takes a limited number of links): as costly to look through as the folder of as
-// many invoices, and made in moments.
+// many invoices, and made in moments. Its year folder holds what a year of a tenth of them left there.
 std::string MakeEInvoiceFolder(const QString& base, int count) {
     const QString folder = base + "/Dati/Archivi/Xml" + QString::number(count);
     QDir().mkpath(folder);
@@ -150,6 +151,24 @@ std::string MakeEInvoiceFolder(const QString& base, int count) {
     for (int i = 0; i < count; ++i) {
         const QByteArray target = QFile::encodeName(folder + "/" + QString::fromStdString(FolderFileName(i)) + ".xml");
         if (::link(QFile::encodeName(sample).constData(), target.constData()) != 0) return {};
+    }
+    // The year folder of the builds' invoices as a year of a tenth of the folder's invoices leaves it: per
+    // invoice its copy, the signed file, the exchange system's receipt and the life-cycle record (links of
+    // a sample of its own, under names no build asks for).
+    const QString year = folder + "/Anno_2018";
+    const QString yearSample = base + "/campione_anno" + QString::number(count) + ".xml";
+    {
+        QFile f(yearSample);
+        if (!QDir().mkpath(year) || !f.open(QIODevice::WriteOnly) || f.write("<?xml version=\"1.0\"?><campione/>") <= 0)
+            return {};
+    }
+    for (int i = 0; i < count / 10; ++i) {
+        const QString name = QString::fromStdString(FolderFileName(i));
+        for (const QString& file : {name + ".xml", name + ".xml.p7m", name + "_RC_001.xml",
+                                    "FT-2018-A-" + QString::number(i + 1) + "-Comune di Esempio-03042018--00743110157-.cdx"}) {
+            const QByteArray target = QFile::encodeName(year + "/" + file);
+            if (::link(QFile::encodeName(yearSample).constData(), target.constData()) != 0) return {};
+        }
     }
     return folder.toStdString() + "/";
 }

@@ -47,6 +47,7 @@
 #include "documents/current_document.h"
 #include "documents/ledgers.h"
 #include "documents/line_editing.h"
+#include "einvoice/einvoice_globals.h"
 #include "platform/whole_file.h"
 #include "platform/file_find.h"
 #include "platform/cp1252.h"
@@ -436,6 +437,9 @@ void FreeLocksAtStart() {
 }
 
 void KeepLookupCopies() {
+    // The year folder's copy is written into the e-invoice folder: kept first, so that the e-invoice
+    // folder's own copy describes the folder with it.
+    if (!einvoice::ConservationYearFolder.empty()) (void)platform::KeepFolderNoteCopy(einvoice::ConservationYearFolder);
     (void)platform::KeepFolderNoteCopy(core::EInvoiceFolder);
     documents::CloseXmlRegisterIndex();
 }
