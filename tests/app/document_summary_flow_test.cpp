@@ -74,7 +74,7 @@ using testing_support::Child;
 namespace {
 
 std::string Amount(double v) { return core::FormatNumber(core::DocumentTotalsFormatCode, true, v); }
-std::string Cell(QTableWidget* grid, int row, int col) { return core::GridCell(grid, row, col); }
+std::string Cell(const QTableView* grid, int row, int col) { return core::GridCell(grid, row, col); }
 
 class SummaryFlowTest : public testing_support::BaseFolderTest {
 protected:
@@ -148,7 +148,7 @@ protected:
         w.RadioButton_tutti->setChecked(true);
         w.BitBtn1->click();
     }
-    static std::vector<std::string> Column(QTableWidget* grid, int column, int rows) {
+    static std::vector<std::string> Column(const QTableView* grid, int column, int rows) {
         std::vector<std::string> cells;
         for (int r = 1; r <= rows; ++r) cells.push_back(Cell(grid, r, column));
         return cells;

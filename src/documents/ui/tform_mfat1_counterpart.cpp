@@ -2,6 +2,7 @@
 // destination, the town look-up, the answers, VAT codes and charge captions picked, the duplicate check.
 #include "documents/ui/tform_mfat1.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 
