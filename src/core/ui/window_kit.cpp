@@ -396,11 +396,12 @@ void InitStringGridView(QTableView* grid) {
 std::string GridCell(const QTableView* grid, int row, int col) {
     const QAbstractItemModel* model = grid->model();
     if (!model || row < 0 || col < 0 || row >= model->rowCount() || col >= model->columnCount()) return {};
-    if (const auto* texts = dynamic_cast<const TextGridModel*>(model)) return texts->Cp1252Cell(row, col);
+    // Most grids hold items: they are told apart first, at the cost of one comparison.
     if (const auto* items = qobject_cast<const QTableWidget*>(grid)) {
         const QTableWidgetItem* item = items->item(row, col);
         return item ? platform::FromQt(item->text()) : std::string();
     }
+    if (const auto* texts = dynamic_cast<const TextGridModel*>(model)) return texts->Cp1252Cell(row, col);
     return platform::FromQt(model->index(row, col).data().toString());
 }
 
