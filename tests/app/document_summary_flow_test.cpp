@@ -35,6 +35,7 @@
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_buffers.h"
+#include "core/ui/grid_helpers.h"
 #include "core/ui/named_file_chooser.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/window_kit.h"
@@ -62,6 +63,7 @@
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "printing/ui/grid_print.h"
 #include "printing/ui/tform_antstgrf.h"
 #include "support/test_support.h"
 #include "support/window_controls.h"
@@ -74,7 +76,7 @@ using testing_support::Child;
 namespace {
 
 std::string Amount(double v) { return core::FormatNumber(core::DocumentTotalsFormatCode, true, v); }
-std::string Cell(QTableWidget* grid, int row, int col) { return core::GridCell(grid, row, col); }
+std::string Cell(const QTableView* grid, int row, int col) { return core::GridCell(grid, row, col); }
 
 class SummaryFlowTest : public testing_support::BaseFolderTest {
 protected:
@@ -148,7 +150,7 @@ protected:
         w.RadioButton_tutti->setChecked(true);
         w.BitBtn1->click();
     }
-    static std::vector<std::string> Column(QTableWidget* grid, int column, int rows) {
+    static std::vector<std::string> Column(const QTableView* grid, int column, int rows) {
         std::vector<std::string> cells;
         for (int r = 1; r <= rows; ++r) cells.push_back(Cell(grid, r, column));
         return cells;
@@ -228,6 +230,19 @@ TEST_F(SummaryFlowTest, SummaryListsTotalsAnalysesSortsAndGroups) {
         EXPECT_EQ(platform::FromQt(w.Button_Ordina->text()), "Ordina x Totale");
         w.Button_Ordina->click();
         EXPECT_EQ(Column(w.JvSg, ScDocument, 3), (std::vector<std::string>{"4", "5", "3"}));
+        // The current cell stays where it was; the lines below are those of the document now there.
+        EXPECT_EQ(w.JvSg->currentRow(), 1);
+        EXPECT_EQ(w.JvSg->currentColumn(), ScTotal);
+        EXPECT_EQ(Cell(w.JvSg2, 1, 1), "A4");
+        // "Trova succ." goes on from the current cell to the next cell holding the phrase.
+        core::PhraseSearchText = "VERDI";
+        core::PhraseHitInRow0 = false;
+        w.Button_succ->click();
+        EXPECT_EQ(w.JvSg->currentRow(), 3);
+        EXPECT_TRUE(core::IsGridSearchHitRow(3));
+        EXPECT_EQ(Cell(w.JvSg2, 1, 1), "A3");
+        core::PhraseSearchText.clear();
+        w.JvSg->setCurrentCell(1, ScTotal);
         w.Button_Ordina->click();
         EXPECT_EQ(Column(w.JvSg, ScDocument, 3), (std::vector<std::string>{"6", "2", "1"}));
         // Hide a row: the totals follow.
@@ -593,6 +608,19 @@ TEST_F(SummaryFlowTest, CommandsThatLeaveTheList) {
             print->BitBtn_Chiudi->click();
         });
         w.Button_StRiep->click();
+        // The print took every row and column as the list holds them.
+        const QTableWidget* printed = printing::TextPrintGrid();
+        ASSERT_EQ(printed->rowCount(), w.JvSg->rowCount());
+        ASSERT_EQ(printed->columnCount(), w.Summary().Columns().count);
+        for (int c = 0; c < printed->columnCount(); ++c)
+            EXPECT_EQ(Cell(printed, 0, c), w.Summary().Columns().headers[size_t(c)]) << c;
+        for (int r = 1; r < printed->rowCount(); ++r) {
+            EXPECT_EQ(Cell(printed, r, 0), std::to_string(r));
+            for (int c = 1; c < printed->columnCount(); ++c)
+                EXPECT_EQ(Cell(printed, r, c), w.Summary().Cell(r, c)) << r << " " << c;
+        }
+        EXPECT_EQ(Cell(printed, 1, ScDocument), Cell(w.JvSg, 1, ScDocument));
+        EXPECT_FALSE(Cell(printed, 1, ScDocument).empty());
         const std::string columns = core::SummaryPrintColumns;
         ASSERT_EQ(columns.size(), size_t(w.Summary().Columns().count) + 1);
         EXPECT_EQ(columns.substr(0, 6), "SSSSNS");

@@ -21,11 +21,13 @@
 #include "core/last_values.h"
 #include "core/paths.h"
 #include "core/two_column_table.h"
+#include "core/ui/grid_helpers.h"
 #include "core/ui/grid_text_item.h"
 #include "core/ui/help_window.h"
 #include "core/ui/named_file_chooser.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/table_window.h"
+#include "core/ui/text_grid.h"
 #include "core/ui/tform_dirlav.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
@@ -41,6 +43,19 @@ using namespace core;
 using testing_support::WhenShown;
 
 namespace {
+
+// A model grid over texts kept in the test, as a list keeps its rows.
+class KeptTexts : public TextGridModel {
+public:
+    KeptTexts(std::vector<std::vector<std::string>> rows, int fixedCols)
+        : TextGridModel(nullptr, 1, fixedCols), rows(std::move(rows)) {}
+    std::string Cp1252Cell(int row, int col) const override {
+        return row < int(rows.size()) && col < int(rows[size_t(row)].size()) ? rows[size_t(row)][size_t(col)]
+                                                                             : std::string();
+    }
+    std::vector<std::vector<std::string>> rows;
+};
+
 }  // namespace
 
 class WindowKitTest : public testing_support::BaseFolderTest {
@@ -475,6 +490,98 @@ TEST_F(WindowKitTest, FilledCellsReadAndChangeLikePlainCells) {
     grid.sortItems(1, Qt::DescendingOrder);  // by the texts, as plain cells sort
     EXPECT_EQ(GridCell(&grid, 0, 1), "Lecce");
     EXPECT_EQ(GridCell(&grid, 1, 1), "Citt\xE0");
+}
+
+// A grid whose model answers from kept texts shows, reads, sizes and searches as a grid of items
+// holding the same texts: the same data and flags in every cell (the headings in the fixed colour and
+// not editable, an empty cell with no text at all), the same widths, the same hit; the current cell
+// stays where it is when the rows are shown again and follows the rows taken away as in a grid of items.
+TEST_F(WindowKitTest, AGridOfKeptTextsActsAsAGridOfItems) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"N.", "Data", "Cliente", ""},
+        {"1", "01/02/2026", "Citt\xE0 di Castello Srl", "1.234,50"},
+        {"2", "", "Rossi & Figli", "\x80 12,00"},
+        {"3", "3/3/2026", "", ""},
+        {"4", "15/11/2026", "Bari Ricambi", "999.999,99"},
+        {"5", "", "", ""},
+    };
+    const int rowCount = int(rows.size()), colCount = 4;
+    QTableWidget items;
+    InitStringGrid(&items, rowCount, colCount, 1, 1);
+    {
+        GridFiller filler(&items);
+        for (int r = 0; r < rowCount; ++r)
+            for (int c = 0; c < colCount; ++c) filler.Set(r, c, rows[size_t(r)][size_t(c)]);
+    }
+    auto* kept = new KeptTexts(rows, 1);
+    TextGridView view(kept, nullptr);
+    InitStringGridView(&view);
+    kept->Reshape(rowCount, colCount);
+    ASSERT_EQ(view.rowCount(), rowCount);
+    ASSERT_EQ(view.columnCount(), colCount);
+    EXPECT_EQ(GridFixedRows(&view), 1);
+    EXPECT_EQ(GridFixedCols(&view), 1);
+
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < colCount; ++c) {
+            const QModelIndex a = items.model()->index(r, c), b = view.model()->index(r, c);
+            EXPECT_EQ(GridCell(&view, r, c), rows[size_t(r)][size_t(c)]) << r << " " << c;
+            for (const int role : {int(Qt::DisplayRole), int(Qt::EditRole), int(Qt::BackgroundRole),
+                                   int(Qt::TextAlignmentRole), int(Qt::CheckStateRole), int(Qt::FontRole)})
+                EXPECT_EQ(a.data(role), b.data(role)) << r << " " << c << " role " << role;
+            EXPECT_EQ(a.flags(), b.flags()) << r << " " << c;
+        }
+    }
+    EXPECT_EQ(GridCell(&view, rowCount, 1), "");  // outside the grid
+    EXPECT_EQ(GridCell(&view, 1, colCount), "");
+
+    items.resize(420, 200);
+    view.resize(420, 200);
+    for (const bool shrink : {false, true}) {
+        if (shrink) {
+            AutoSizeJvGridColumns(&items, 0, -1, 0, -1, -1, 0, false);
+            AutoSizeJvGridColumns(&view, 0, -1, 0, -1, -1, 0, false);
+        } else {
+            AutoSizeGridColumns(&items, 0, -1, 0, -1, -1, 4, false);  // cut to 4 characters
+            AutoSizeGridColumns(&view, 0, -1, 0, -1, -1, 4, false);
+        }
+        for (int c = 0; c < colCount; ++c) EXPECT_EQ(view.columnWidth(c), items.columnWidth(c)) << shrink << " " << c;
+    }
+
+    const std::string kept0 = PhraseSearchText;
+    for (const char* phrase : {"BARI", "ROSSI", "NESSUNO"}) {
+        std::vector<std::pair<int, int>> hits;
+        for (QTableView* grid : {static_cast<QTableView*>(&items), static_cast<QTableView*>(&view)}) {
+            PhraseSearchText = phrase;
+            PhraseHitInRow0 = false;
+            grid->setCurrentIndex(grid->model()->index(1, 1));
+            const bool found = FindPhraseInGrid(false, grid, 1, -1);
+            hits.emplace_back(found ? grid->currentIndex().row() : -1, grid->currentIndex().column());
+        }
+        EXPECT_EQ(hits[0], hits[1]) << phrase;
+    }
+    PhraseSearchText = kept0;
+    MarkGridSearchHit(&view, false, false);
+
+    // Shown again with the same rows: the current cell stays; fewer rows: it follows as a grid of items'.
+    items.setCurrentCell(4, 2);
+    view.setCurrentCell(4, 2);
+    kept->Reshape(rowCount, colCount);
+    EXPECT_EQ(view.currentRow(), 4);
+    EXPECT_EQ(view.currentColumn(), 2);
+    items.setRowCount(3);
+    kept->Reshape(3, colCount);
+    EXPECT_EQ(view.rowCount(), 3);
+    EXPECT_EQ(view.currentRow(), items.currentRow());
+    EXPECT_EQ(view.currentColumn(), items.currentColumn());
+    items.setColumnCount(2);
+    kept->Reshape(3, 2);
+    EXPECT_EQ(view.columnCount(), 2);
+    EXPECT_EQ(view.currentColumn(), items.currentColumn());
+    kept->rows.push_back({"6", "x"});
+    kept->Reshape(7, 2);
+    EXPECT_EQ(view.rowCount(), 7);
+    EXPECT_EQ(GridCell(&view, 6, 1), "x");
 }
 
 TEST(WindowKitRadio, ItemsFillTheGivenColumnsTopToBottom) {

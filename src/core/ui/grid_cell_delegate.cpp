@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QHash>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QTextLayout>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -205,6 +207,66 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
 }
 
+namespace {
+
+// A text cut short in a cell: what the cell shows of it, and where its drawing starts below the top of
+// the cell's text area.
+struct CutText {
+    QString shown;
+    int placedTop;    // the text's box, placed in the text area
+    qreal linesAbove;  // the lines of the box above the text area, which are not drawn
+};
+
+// The texts cut short in the cells painted this session, by font and by what decides the cut (the text,
+// the text area's size, wrapping, alignment, the elide mode). Working a cut out lays the text out, cuts
+// it and lays the cut out again; the lists repeat their texts (payments, towns, dates) in narrow
+// columns, screen after screen, so each is worked out once. Texts shown whole are not kept: they are
+// laid out once in any case.
+class CutTexts {
+public:
+    struct Key {
+        QString text;
+        int width, height, wrap, alignment, elide;
+        bool operator==(const Key& other) const {
+            return width == other.width && height == other.height && wrap == other.wrap &&
+                   alignment == other.alignment && elide == other.elide && text == other.text;
+        }
+    };
+
+    static QHash<Key, CutText>& Of(const QFont& font) {
+        static std::vector<std::pair<QFont, std::unique_ptr<QHash<Key, CutText>>>> fonts;
+        for (auto& [kept, texts] : fonts) {
+            if (kept == font && kept.resolveMask() == font.resolveMask()) {
+                if (texts->size() > kMaxKept) texts->clear();
+                return *texts;
+            }
+        }
+        fonts.emplace_back(font, std::make_unique<QHash<Key, CutText>>());
+        return *fonts.back().second;
+    }
+
+private:
+    static constexpr qsizetype kMaxKept = 100000;
+};
+
+size_t qHash(const CutTexts::Key& key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.width, key.height, key.wrap, key.alignment, key.elide);
+}
+
+void LayOutLines(QTextLayout& layout, const QTextOption& textOption, int width) {
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+}
+
+}  // namespace
+
 bool PaintPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
     // The steps followed are those of the Qt this runs on, checked pixel for pixel against it; another
     // version may place or cut texts otherwise, so there the style paints every cell.
@@ -242,7 +304,22 @@ bool PaintPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
     // draws it.
     std::optional<QTextLayout> layout, shortened;
     QPointF at;
-    if (!option.text.isEmpty()) {
+    const bool hasText = !option.text.isEmpty();
+    const CutTexts::Key key{option.text,
+                            width,
+                            textRect.height(),
+                            int(textOption.wrapMode()),
+                            int(option.displayAlignment),
+                            int(option.textElideMode)};
+    QHash<CutTexts::Key, CutText>* cutTexts = hasText ? &CutTexts::Of(option.font) : nullptr;
+    const auto known = cutTexts ? cutTexts->constFind(key) : QHash<CutTexts::Key, CutText>::const_iterator();
+    if (hasText && known != cutTexts->constEnd()) {
+        // Cut as before: the same cut laid out and drawn from the same place in the text area.
+        at = QPointF(textRect.x(), textRect.top() + known->placedTop);
+        at.ry() += known->linesAbove;
+        shortened.emplace(known->shown, option.font);
+        LayOutLines(*shortened, textOption, width);
+    } else if (hasText) {
         layout.emplace(option.text, option.font);
         layout->setTextOption(textOption);
         int lastVisible = -1;
@@ -270,12 +347,14 @@ bool PaintPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
         } else {
             QString shown;
             height = 0;
+            qreal linesAbove = 0;
             const QFontMetrics metrics(option.font);
             for (int i = 0; i < lineCount; ++i) {
                 const QTextLine line = layout->lineAt(i);
                 height += line.height();
                 if (height + placed.top() <= textRect.top()) {  // above the cell's text area
                     at.ry() += line.height();
+                    linesAbove += line.height();
                     continue;
                 }
                 QString text = option.text.mid(line.textStart(), line.textLength());
@@ -295,22 +374,15 @@ bool PaintPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
                 }
                 if (height + placed.top() >= textRect.bottom() || (lastVisible >= 0 && lastVisible == i)) break;
             }
+            cutTexts->insert(key, CutText{shown, placed.top() - textRect.top(), linesAbove});
             shortened.emplace(shown, option.font);
-            shortened->setTextOption(textOption);
-            shortened->beginLayout();
-            height = 0;
-            for (QTextLine line = shortened->createLine(); line.isValid(); line = shortened->createLine()) {
-                line.setLineWidth(width);
-                line.setPosition(QPointF(0, height));
-                height += line.height();
-            }
-            shortened->endLayout();
+            LayOutLines(*shortened, textOption, width);
         }
     }
     painter->save();
     painter->setClipRect(option.rect);
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
-    if (layout) {
+    if (hasText) {
         QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
         painter->setPen(option.palette.color(

@@ -11,23 +11,16 @@
 #include "core/text_buffers.h"
 #include "core/text_lists.h"
 #include "core/translation.h"
+#include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
 
 namespace core {
 namespace {
-int FixedRows(const QTableWidget* grid) {
-    const QVariant v = grid->property("fixedRows");
-    return v.isValid() ? v.toInt() : 1;
+std::string CellText(const QTableView* grid, int row, int column) { return GridCell(grid, row, column); }
+void SetCurrentCell(QTableView* grid, int row, int column) {
+    grid->setCurrentIndex(grid->model()->index(row, column));
 }
-int FixedCols(const QTableWidget* grid) {
-    const QVariant v = grid->property("fixedCols");
-    return v.isValid() ? v.toInt() : 0;
-}
-std::string CellText(const QTableWidget* grid, int row, int column) {
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? platform::FromQt(item->text()) : std::string();
-}
-void Remember(QTableWidget* grid, int row, int column, bool repaint) {
+void Remember(QTableView* grid, int row, int column, bool repaint) {
     const bool changed = row != PhraseHitRow || column != PhraseHitColumn;
     PhraseHitRow = row;
     PhraseHitColumn = column;
@@ -35,11 +28,11 @@ void Remember(QTableWidget* grid, int row, int column, bool repaint) {
 }
 }  // namespace
 
-bool FindPhraseInGrid(bool ask, QTableWidget* grid, int startRow, int lastRow) {
-    const int rows = grid->rowCount();
-    const int columns = grid->columnCount();
-    const int fixedRows = std::min(FixedRows(grid), std::max(rows - 1, 0));
-    const int firstColumn = FixedCols(grid);
+bool FindPhraseInGrid(bool ask, QTableView* grid, int startRow, int lastRow) {
+    const int rows = grid->model()->rowCount();
+    const int columns = grid->model()->columnCount();
+    const int fixedRows = std::min(GridFixedRows(grid), std::max(rows - 1, 0));
+    const int firstColumn = GridFixedCols(grid);
     if (lastRow < 1) lastRow = rows - 1;
 
     int row, column;
@@ -52,8 +45,8 @@ bool FindPhraseInGrid(bool ask, QTableWidget* grid, int startRow, int lastRow) {
         row = startRow;
         column = firstColumn;
     } else {
-        const int currentRow = std::max(grid->currentRow(), 0);
-        const int currentColumn = std::max(grid->currentColumn(), 0);
+        const int currentRow = std::max(grid->currentIndex().row(), 0);
+        const int currentColumn = std::max(grid->currentIndex().column(), 0);
         if (grid->selectionBehavior() == QAbstractItemView::SelectRows || currentColumn >= columns - 1) {
             column = firstColumn;
             row = PhraseHitInRow0 ? 1 : currentRow + 1;
@@ -79,11 +72,11 @@ bool FindPhraseInGrid(bool ask, QTableWidget* grid, int startRow, int lastRow) {
     const bool found = hitRow >= 0;
     if (found) {
         // A heading row cannot be the current row: the flag keeps the search going from row 0.
-        grid->setCurrentCell(std::clamp(hitRow, fixedRows, std::max(rows - 1, fixedRows)), hitColumn);
+        SetCurrentCell(grid, std::clamp(hitRow, fixedRows, std::max(rows - 1, fixedRows)), hitColumn);
         PhraseHitInRow0 = hitRow == 0;
     } else {
         PhraseHitInRow0 = false;
-        grid->setCurrentCell(lastRow + 1 < rows ? lastRow + 1 : std::max(lastRow, 1), firstColumn);
+        SetCurrentCell(grid, lastRow + 1 < rows ? lastRow + 1 : std::max(lastRow, 1), firstColumn);
     }
     // The highlighted cell is the real hit, also when it lies in the heading row.
     if (found) Remember(grid, hitRow, hitColumn, true);
@@ -91,15 +84,15 @@ bool FindPhraseInGrid(bool ask, QTableWidget* grid, int startRow, int lastRow) {
     return found;
 }
 
-bool FindPhraseInJvGrid(bool ask, QTableWidget* grid, int startRow, int lastRow) {
+bool FindPhraseInJvGrid(bool ask, QTableView* grid, int startRow, int lastRow) {
     return FindPhraseInGrid(ask, grid, startRow, lastRow);
 }
 
-void MarkGridSearchHit(QTableWidget* grid, bool found, bool repaint) {
-    if (found) Remember(grid, grid->currentRow(), grid->currentColumn(), repaint);
+void MarkGridSearchHit(QTableView* grid, bool found, bool repaint) {
+    if (found) Remember(grid, grid->currentIndex().row(), grid->currentIndex().column(), repaint);
     else Remember(grid, -1, -1, repaint);
 }
-void MarkJvGridSearchHit(QTableWidget* grid, bool found, bool repaint) { MarkGridSearchHit(grid, found, repaint); }
+void MarkJvGridSearchHit(QTableView* grid, bool found, bool repaint) { MarkGridSearchHit(grid, found, repaint); }
 
 bool IsGridSearchHit(int row, int column) { return row == PhraseHitRow && column == PhraseHitColumn && row >= 0; }
 bool IsGridSearchHitRow(int row) { return row == PhraseHitRow && row >= 0; }

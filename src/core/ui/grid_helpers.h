@@ -1,22 +1,23 @@
 #pragma once
 // Phrase search over string grids and the copy of a grid to the clipboard. Grids are QTableWidgets
-// whose cells all hold text; the dynamic properties "fixedRows" (default 1: row 0 is the heading)
+// (or TextGridViews, whose model answers the cells) whose cells all hold text; the dynamic properties "fixedRows" (default 1: row 0 is the heading)
 // and "fixedCols" (default 0) tell how many leading rows and columns are headings.
 #include <string>
 
 class QListWidget;
+class QTableView;
 class QTableWidget;
 
 namespace core {
 
 // Searches the phrase (asked when `ask` or when none was searched yet) from startRow, or after the
 // last hit, up to lastRow (< 1: the grid's last row). True when a cell holding it was selected.
-bool FindPhraseInGrid(bool ask, QTableWidget* grid, int startRow, int lastRow);
-bool FindPhraseInJvGrid(bool ask, QTableWidget* grid, int startRow, int lastRow);
+bool FindPhraseInGrid(bool ask, QTableView* grid, int startRow, int lastRow);
+bool FindPhraseInJvGrid(bool ask, QTableView* grid, int startRow, int lastRow);
 // Remembers the grid's current cell as the hit (-1, -1 when not found) and repaints the grid when
 // the remembered cell changed and repaint is set.
-void MarkGridSearchHit(QTableWidget* grid, bool found, bool repaint);
-void MarkJvGridSearchHit(QTableWidget* grid, bool found, bool repaint);
+void MarkGridSearchHit(QTableView* grid, bool found, bool repaint);
+void MarkJvGridSearchHit(QTableView* grid, bool found, bool repaint);
 // True for the cell of the last hit: the grids' draw code highlights it.
 bool IsGridSearchHit(int row, int column);
 // True for the row of the last hit (the rest of that row is highlighted too).

@@ -43,6 +43,7 @@
 #include "core/ui/named_file_chooser.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/table_window.h"
+#include "core/ui/text_grid.h"
 #include "core/ui/window_entries.h"
 #include "core/window_globals.h"
 #include "core/window_placement.h"
@@ -258,15 +259,17 @@ bool LoadPlacement(const std::string& name, int& width, int& height, int& top, i
     return result;
 }
 
-int ClientWidth(const QTableWidget* grid) {
+int ClientWidth(const QTableView* grid) {
     // A grid not yet shown has no laid-out viewport: its frame tells the width it will have.
     if (grid->isVisible()) return grid->viewport()->width();
     return std::max(0, grid->width() - 2 * grid->frameWidth());
 }
 
-void AutoSize(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow, int fillToCol, int cutChars,
+void AutoSize(QTableView* grid, int firstCol, int lastCol, int firstRow, int lastRow, int fillToCol, int cutChars,
               bool forceFill, bool shrinkWidest) {
-    const int cols = grid->columnCount(), rows = grid->rowCount();
+    const QAbstractItemModel* model = grid->model();
+    if (!model) return;
+    const int cols = model->columnCount(), rows = model->rowCount();
     if (cols <= 0 || rows <= 0) return;
     if (lastCol < 0 || lastCol >= cols) lastCol = cols - 1;
     if (firstCol < 0 || firstCol > lastCol) firstCol = 0;
@@ -277,16 +280,22 @@ void AutoSize(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int l
     const int client = ClientWidth(grid);
     const int cap = static_cast<int>(std::lround(client * 0.8));
     TextWidths measure(grid->font());
+    const auto* items = qobject_cast<const QTableWidget*>(grid);
+    const auto* texts = dynamic_cast<const TextGridModel*>(model);
     std::vector<int> widths(cols, 0);
     long long sum = 0;
     for (int c = firstCol; c <= lastCol; ++c) {
         int widest = 0;
         for (int r : sampled) {
             if (r >= rows) continue;
+            // A cell kept in the program's form reads back as the same text: measured without converting.
+            if (texts && cutChars <= 0) {
+                widest = std::max(widest, measure.OfCp1252(texts->Cp1252Cell(r, c)));
+                continue;
+            }
             // The cell's text as the grid's readers see it: a text the code page holds whole reads back
             // unchanged, so it is measured as it stands.
-            const QTableWidgetItem* item = grid->item(r, c);
-            // A cell filled in the program's form reads back as the same text: measured without converting.
+            const QTableWidgetItem* item = items ? items->item(r, c) : nullptr;
             const std::string* filled = item && item->type() == GridTextItem::Type && cutChars <= 0
                                             ? static_cast<const GridTextItem*>(item)->Cp1252Text()
                                             : nullptr;
@@ -294,7 +303,7 @@ void AutoSize(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int l
                 widest = std::max(widest, measure.OfCp1252(*filled));
                 continue;
             }
-            QString text = item ? item->text() : QString();
+            QString text = items ? (item ? item->text() : QString()) : model->index(r, c).data().toString();
             if (!platform::IsCp1252Text(text)) text = platform::ToQt(platform::FromQt(text));
             if (cutChars > 0) text = text.left(cutChars);
             widest = std::max(widest, measure.Of(text));
@@ -359,31 +368,41 @@ void SetGridFixed(QTableWidget* grid, int fixedRows, int fixedCols) {
     RefreshGridFixedCells(grid);
 }
 
-int GridFixedRows(const QTableWidget* grid) {
+int GridFixedRows(const QTableView* grid) {
     const QVariant v = grid->property("fixedRows");
     return v.isValid() ? v.toInt() : 1;
 }
 
-int GridFixedCols(const QTableWidget* grid) {
+int GridFixedCols(const QTableView* grid) {
     const QVariant v = grid->property("fixedCols");
     return v.isValid() ? v.toInt() : 0;
 }
 
 void InitStringGrid(QTableWidget* grid, int rows, int cols, int fixedRows, int fixedCols) {
+    grid->setRowCount(rows);
+    grid->setColumnCount(cols);
+    SetGridFixed(grid, fixedRows, fixedCols);
+    InitStringGridView(grid);
+}
+
+void InitStringGridView(QTableView* grid) {
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setMinimumSectionSize(0);
-    grid->setRowCount(rows);
-    grid->setColumnCount(cols);
     grid->verticalHeader()->setDefaultSectionSize(std::max(18, grid->fontMetrics().height() + 4));
-    SetGridFixed(grid, fixedRows, fixedCols);
     InstallGridCellDelegate(grid);
 }
 
-std::string GridCell(const QTableWidget* grid, int row, int col) {
-    if (row < 0 || col < 0 || row >= grid->rowCount() || col >= grid->columnCount()) return {};
-    const QTableWidgetItem* item = grid->item(row, col);
-    return item ? platform::FromQt(item->text()) : std::string();
+std::string GridCell(const QTableView* grid, int row, int col) {
+    const QAbstractItemModel* model = grid->model();
+    if (!model || row < 0 || col < 0 || row >= model->rowCount() || col >= model->columnCount()) return {};
+    // Most grids hold items: they are told apart first, at the cost of one comparison.
+    if (const auto* items = qobject_cast<const QTableWidget*>(grid)) {
+        const QTableWidgetItem* item = items->item(row, col);
+        return item ? platform::FromQt(item->text()) : std::string();
+    }
+    if (const auto* texts = dynamic_cast<const TextGridModel*>(model)) return texts->Cp1252Cell(row, col);
+    return platform::FromQt(model->index(row, col).data().toString());
 }
 
 void SetGridCell(QTableWidget* grid, int row, int col, const std::string& text) {
@@ -536,37 +555,39 @@ void KeepScrolledPageWhole(QScrollArea* area, int pageWidth) {
 
 // ---- Grid columns
 
-void AutoSizeGridColumns(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow, int fillToCol,
+void AutoSizeGridColumns(QTableView* grid, int firstCol, int lastCol, int firstRow, int lastRow, int fillToCol,
                          int cutChars, bool forceFill) {
     AutoSize(grid, firstCol, lastCol, firstRow, lastRow, fillToCol, cutChars, forceFill, false);
 }
 
-void AutoSizeGridColumnsDefault(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow,
+void AutoSizeGridColumnsDefault(QTableView* grid, int firstCol, int lastCol, int firstRow, int lastRow,
                                 int fillToCol, bool forceFill) {
     AutoSize(grid, firstCol, lastCol, firstRow, lastRow, fillToCol, 0, forceFill, false);
 }
 
-void AutoSizeJvGridColumns(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow, int fillToCol,
+void AutoSizeJvGridColumns(QTableView* grid, int firstCol, int lastCol, int firstRow, int lastRow, int fillToCol,
                            int cutChars, bool forceFill) {
     AutoSize(grid, firstCol, lastCol, firstRow, lastRow, fillToCol, cutChars, forceFill, true);
 }
 
-void AutoSizeJvGridColumnsDefault(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow,
+void AutoSizeJvGridColumnsDefault(QTableView* grid, int firstCol, int lastCol, int firstRow, int lastRow,
                                   int fillToCol, bool forceFill) {
     AutoSize(grid, firstCol, lastCol, firstRow, lastRow, fillToCol, 0, forceFill, true);
 }
 
-bool LoadGridColumnWidths(QTableWidget* grid, const std::string& name) {
+bool LoadGridColumnWidths(QTableView* grid, const std::string& name) {
+    const int cols = grid->model() ? grid->model()->columnCount() : 0;
     std::vector<int> widths;
-    for (int c = 0; c < grid->columnCount(); ++c) widths.push_back(grid->columnWidth(c));
+    for (int c = 0; c < cols; ++c) widths.push_back(grid->columnWidth(c));
     const bool ok = ReadGridColumnWidths(name, ClientWidth(grid), widths);
-    for (int c = 0; c < grid->columnCount(); ++c) grid->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < cols; ++c) grid->setColumnWidth(c, widths[c]);
     return ok;
 }
 
-void SaveGridColumnWidths(const QTableWidget* grid, const std::string& name) {
+void SaveGridColumnWidths(const QTableView* grid, const std::string& name) {
+    const int cols = grid->model() ? grid->model()->columnCount() : 0;
     std::vector<int> widths;
-    for (int c = 0; c < grid->columnCount(); ++c) widths.push_back(grid->columnWidth(c));
+    for (int c = 0; c < cols; ++c) widths.push_back(grid->columnWidth(c));
     WriteGridColumnWidths(name, widths);
 }
 
@@ -614,8 +635,9 @@ void GetGridFontName(const std::string& defaultName, std::string& result) {
     result = GridFontSizeIncrease >= 1 && GridFontSizeIncrease <= 19 ? "Arial" : defaultName;
 }
 
-void ApplyGridStyle(QTableWidget* grid) {
-    RefreshGridFixedCells(grid);
+void ApplyGridStyle(QTableView* grid) {
+    // The cells of a grid of items take the fixed colour from their items; a model answers it itself.
+    if (auto* items = qobject_cast<QTableWidget*>(grid)) RefreshGridFixedCells(items);
     if (HasCustomGridRowHeight()) grid->verticalHeader()->setDefaultSectionSize(GridRowHeight);
     if (GridFontSizeIncrease >= 1 && GridFontSizeIncrease <= 19) {
         QFont f = grid->font();
@@ -625,7 +647,7 @@ void ApplyGridStyle(QTableWidget* grid) {
     }
 }
 
-void ApplyJvGridStyle(QTableWidget* grid) { ApplyGridStyle(grid); }
+void ApplyJvGridStyle(QTableView* grid) { ApplyGridStyle(grid); }
 
 namespace {
 

@@ -5,7 +5,9 @@
 // Grids are QTableWidget used like the program's string grids: cells are addressed exactly as the
 // program counts them, row 0 holding the column titles. Qt's own headers are hidden; the first
 // `fixedRows` rows and `fixedCols` columns (dynamic properties, 1 and 0 unless set with SetGridFixed)
-// are drawn in the fixed colour and are not editable.
+// are drawn in the fixed colour and are not editable. A list of thousands of rows whose texts are kept
+// elsewhere is a TextGridView (text_grid.h) instead: the helpers that take a QTableView read the cells
+// of either kind through its model.
 #include <QBrush>
 #include <QFontMetrics>
 #include <QHash>
@@ -28,6 +30,7 @@ class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QTextEdit;
+class QTableView;
 class QTableWidget;
 class QWidget;
 
@@ -90,13 +93,16 @@ std::string FieldCaption(const QWidget* field);
 
 // ---- Grid conventions
 void SetGridFixed(QTableWidget* grid, int fixedRows, int fixedCols);
-int GridFixedRows(const QTableWidget* grid);
-int GridFixedCols(const QTableWidget* grid);
+int GridFixedRows(const QTableView* grid);
+int GridFixedCols(const QTableView* grid);
 // Prepares a grid the program's way (headers hidden, fixed cells styled, the program's cell editor of
 // grid_cell_delegate.h); sets its size.
 void InitStringGrid(QTableWidget* grid, int rows, int cols, int fixedRows = 1, int fixedCols = 0);
-// Cell text in Windows-1252; empty for a missing cell.
-std::string GridCell(const QTableWidget* grid, int row, int col);
+// The same for a grid whose model keeps its size and headings (a TextGridView).
+void InitStringGridView(QTableView* grid);
+// Cell text in Windows-1252; empty for a missing cell. Read through the grid's model; the texts a grid
+// keeps in that form are taken as they are.
+std::string GridCell(const QTableView* grid, int row, int col);
 // Creates the item when missing; rows and columns outside the grid are ignored.
 void SetGridCell(QTableWidget* grid, int row, int col, const std::string& text);
 // Restyles the fixed rows and columns (after the row or column count changed).
@@ -162,17 +168,17 @@ void RestoreWindowPlacement(QWidget* window, const std::string& name);
 void StoreWindowPlacement(QWidget* window, const std::string& name);
 
 // ---- Grid columns
-void AutoSizeGridColumns(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow, int fillToCol,
+void AutoSizeGridColumns(QTableView* grid, int firstCol, int lastCol, int firstRow, int lastRow, int fillToCol,
                          int cutChars, bool forceFill);
-void AutoSizeGridColumnsDefault(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow,
+void AutoSizeGridColumnsDefault(QTableView* grid, int firstCol, int lastCol, int firstRow, int lastRow,
                                 int fillToCol, bool forceFill);
 // The extended grid variant also shrinks the widest column when the columns are too wide.
-void AutoSizeJvGridColumns(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow, int fillToCol,
+void AutoSizeJvGridColumns(QTableView* grid, int firstCol, int lastCol, int firstRow, int lastRow, int fillToCol,
                            int cutChars, bool forceFill);
-void AutoSizeJvGridColumnsDefault(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int lastRow,
+void AutoSizeJvGridColumnsDefault(QTableView* grid, int firstCol, int lastCol, int firstRow, int lastRow,
                                   int fillToCol, bool forceFill);
-bool LoadGridColumnWidths(QTableWidget* grid, const std::string& name);
-void SaveGridColumnWidths(const QTableWidget* grid, const std::string& name);
+bool LoadGridColumnWidths(QTableView* grid, const std::string& name);
+void SaveGridColumnWidths(const QTableView* grid, const std::string& name);
 
 // A scroll area that holds a page of controls scrolls it up and down, never sideways: the area is never
 // narrower than `pageWidth` (what the page's controls need side by side), its scroll bar and frame.
@@ -184,8 +190,8 @@ void KeepScrolledPageWhole(QScrollArea* area, int pageWidth);
 void ApplyColorScheme(QWidget* window);
 void SetGradientPanel(QWidget* panel);
 void ApplyGradient(QWidget* panel);
-void ApplyGridStyle(QTableWidget* grid);
-void ApplyJvGridStyle(QTableWidget* grid);
+void ApplyGridStyle(QTableView* grid);
+void ApplyJvGridStyle(QTableView* grid);
 bool HasCustomGridRowHeight();
 int GetGridFontSize();
 void GetGridFontName(const std::string& defaultName, std::string& result);

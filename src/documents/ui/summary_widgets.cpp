@@ -1,13 +1,16 @@
 #include "documents/ui/summary_widgets.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "core/number_text.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/ui/grid_helpers.h"
 #include "core/ui/window_kit.h"
+#include "documents/document_summary.h"
 
 namespace documents {
 
@@ -22,6 +25,22 @@ constexpr int kWhite = 0x00FFFFFF;
 
 }  // namespace
 
+SummaryRowsModel::SummaryRowsModel(const DocumentSummary& summary, int minimumRows)
+    : core::TextGridModel(nullptr, 1, 1), m_summary(summary), m_minimumRows(minimumRows) {}
+
+std::string SummaryRowsModel::Cp1252Cell(int row, int col) const {
+    const SummaryColumns& c = m_summary.Columns();
+    if (row == 0) return col >= 0 && col < c.count ? c.headers[size_t(col)] : std::string();
+    if (col == 0) return core::IntToTextBlankZero(row);
+    return m_summary.Cell(row, col);
+}
+
+void SummaryRowsModel::Show() {
+    Reshape(std::max(m_summary.RowCount() + 1, m_minimumRows), m_summary.Columns().count);
+}
+
+void SummaryRowsModel::ShowColumns() { Reshape(rowCount(), m_summary.Columns().count); }
+
 ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setCursor(Qt::PointingHandCursor);
 }
@@ -31,7 +50,7 @@ void ClickLabel::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit clicked();
 }
 
-ListGridDelegate::ListGridDelegate(QTableWidget* grid, int firstDataColumn,
+ListGridDelegate::ListGridDelegate(QTableView* grid, int firstDataColumn,
                                    std::function<ListCellStyle(int column)> style)
     : core::GridCellDelegate(grid), m_grid(grid), m_firstDataColumn(firstDataColumn), m_style(std::move(style)) {
     SetQuickPaint(true);
@@ -50,7 +69,7 @@ void ListGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
         return;
     }
     // The current row keeps the selection colour.
-    if (row == m_grid->currentRow() && core::HighlightActiveGridRow) return;
+    if (row == m_grid->currentIndex().row() && core::HighlightActiveGridRow) return;
     int colour = row % 2 == 1 ? kWhite : core::ClientGridColor;
     if (style.shaded) colour = core::ShadeColor(colour, -6);
     option->backgroundBrush = Colour(colour);

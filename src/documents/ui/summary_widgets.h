@@ -6,11 +6,32 @@
 #include <functional>
 
 #include "core/ui/grid_cell_delegate.h"
+#include "core/ui/text_grid.h"
 
 class QPushButton;
+class QTableView;
 class QTableWidget;
 
 namespace documents {
+
+class DocumentSummary;
+
+// The rows of a document summary as its grid shows them: row 0 the column titles, column 0 the row
+// numbers, the other cells read from the summary's own block only when asked for (the painted cells,
+// those a command reads); at least `minimumRows` rows, those past the listed ones numbered and empty.
+class SummaryRowsModel : public core::TextGridModel {
+public:
+    SummaryRowsModel(const DocumentSummary& summary, int minimumRows);
+    std::string Cp1252Cell(int row, int col) const override;
+    // The grid takes the summary's rows and columns as they are now (after every change of the rows).
+    void Show();
+    // The grid takes the summary's columns, keeping its rows (after the columns were laid out again).
+    void ShowColumns();
+
+private:
+    const DocumentSummary& m_summary;
+    int m_minimumRows;
+};
 
 // A label the user clicks (quick ranges, the totals line).
 class ClickLabel : public QLabel {
@@ -49,13 +70,13 @@ struct ListCellStyle {
 // grid colour; the style function adds the text colour, the darker columns and the alignment.
 class ListGridDelegate : public core::GridCellDelegate {
 public:
-    ListGridDelegate(QTableWidget* grid, int firstDataColumn, std::function<ListCellStyle(int column)> style);
+    ListGridDelegate(QTableView* grid, int firstDataColumn, std::function<ListCellStyle(int column)> style);
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
-    QTableWidget* m_grid;
+    QTableView* m_grid;
     int m_firstDataColumn;
     std::function<ListCellStyle(int column)> m_style;
 };

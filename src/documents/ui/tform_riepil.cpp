@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -186,9 +187,12 @@ void TFormRiepil::Build() {
     auto* documents = new QVBoxLayout(TabSheet_Doc);
     Splitter1 = new QSplitter(Qt::Vertical, TabSheet_Doc);
     Splitter1->setObjectName("Splitter1");
-    JvSg = new QTableWidget(Splitter1);
+    // Thousands of rows: the grid reads its cells from the summary's block rather than holding an item
+    // for each of them, which cost more than writing the rows.
+    m_rows = new SummaryRowsModel(m_summary, kMinimumRows);
+    JvSg = new core::TextGridView(m_rows, Splitter1);
     JvSg->setObjectName("JvSg");
-    core::InitStringGrid(JvSg, kMinimumRows, ScFirstOptional, 1, 1);
+    core::InitStringGridView(JvSg);
     JvSg->setEditTriggers(QAbstractItemView::NoEditTriggers);
     JvSg->setSelectionMode(QAbstractItemView::SingleSelection);
     core::ApplyJvGridStyle(JvSg);
@@ -285,15 +289,16 @@ void TFormRiepil::Build() {
     for (QPushButton* b : {Button_Vis, Button_StDoc, Button_Lav, Button_Fase, Button_Fine, Button_cl, Button_Firma,
                            Button_Pec, Button_Arch})
         connect(b, &QPushButton::clicked, this, [this, b] { RunRowAction(b); });
-    connect(JvSg, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    connect(JvSg, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        const int row = index.row();
         if (row < 1 || !m_summary.OneDocumentRows()) return;
         if (m_summary.Mode() == SummaryPlainMode) RunRowAction(Button_Vis);
         else if (EInvoiceStepForSummary == 1) RunRowAction(Button_Firma);
         else if (EInvoiceStepForSummary == 2) RunRowAction(Button_Pec);
         else RunRowAction(Button_Arch);
     });
-    connect(JvSg, &QTableWidget::currentCellChanged, this, [this] { RefreshSelection(); });
-    connect(JvSg, &QTableWidget::cellClicked, this, [this] {
+    connect(JvSg->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { RefreshSelection(); });
+    connect(JvSg, &QAbstractItemView::clicked, this, [this] {
         core::MarkJvGridSearchHit(JvSg, false, true);
         RefreshSelection();
     });
@@ -331,7 +336,7 @@ void TFormRiepil::Build() {
 void TFormRiepil::LayoutColumns() {
     m_summary.Layout(!CheckBox_Nasc->isChecked());
     const SummaryColumns& c = m_summary.Columns();
-    JvSg->setColumnCount(c.count);
+    m_rows->ShowColumns();
     // The print choice: the data columns and the totals by default, then the stored choice.
     CheckListBox1_st->clear();
     for (int i = 0; i < c.count; ++i) {
@@ -372,24 +377,7 @@ void TFormRiepil::OfferTaxOnly() {
 }
 
 void TFormRiepil::ShowRows() {
-    const SummaryColumns& c = m_summary.Columns();
-    const int n = m_summary.RowCount();
-    const int rows = std::max(n + 1, kMinimumRows);
-    JvSg->setColumnCount(c.count);
-    JvSg->setRowCount(rows);
-    {
-        core::GridFiller filler(JvSg);
-        for (int col = 0; col < c.count; ++col) filler.Set(0, col, c.headers[size_t(col)]);
-        for (int r = 1; r < rows; ++r) {
-            filler.Set(r, 0, core::IntToTextBlankZero(r));
-            if (r <= n) {
-                const std::string* row = m_summary.Row(r - 1);
-                for (int col = 1; col < c.count; ++col) filler.Set(r, col, row[size_t(col)]);
-            } else {
-                for (int col = 1; col < c.count; ++col) filler.Set(r, col, {});
-            }
-        }
-    }
+    m_rows->Show();
     core::MarkJvGridSearchHit(JvSg, false, false);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "core/ui/text_grid.h"
 #include "core/ui/window_base.h"
 #include "documents/document_summary.h"
 
@@ -19,11 +20,13 @@ class QTableWidget;
 
 namespace core {
 class RadioGroup;
+class TextGridView;
 }
 
 namespace documents {
 
 class ClickLabel;
+class SummaryRowsModel;
 
 class TFormRiepil : public core::WindowDialog {
     Q_OBJECT
@@ -34,7 +37,7 @@ public:
     QWidget* TabSheet_Doc;
     QWidget* TabSheet_Tot;
     QSplitter* Splitter1;
-    QTableWidget* JvSg;   // the documents
+    core::TextGridView* JvSg;  // the documents: the summary's rows through SummaryRowsModel
     QTableWidget* JvSg2;  // "Dettaglio": the lines of the current row
     QTableWidget* JvSg3;  // the analysis
     ClickLabel* Label26a;  // the totals line below the grid
@@ -93,6 +96,7 @@ private:
     std::string ColumnsPlacementName() const;
 
     DocumentSummary& m_summary;
+    SummaryRowsModel* m_rows = nullptr;  // JvSg's cells
     int32_t m_listedNumber = 0, m_listedYear = 0;
     bool m_hideExtraShown = false;
     bool m_shownOnce = false;

@@ -4,6 +4,7 @@
 // office-code lookup, the signature and sending launcher, and the conservation window.
 #include <string>
 
+class QTableView;
 class QTableWidget;
 
 namespace einvoice {
@@ -47,7 +48,7 @@ void ShowEInvoicePreview(const std::string& xmlPath, const std::string& htmlTag,
 
 // The life-cycle window of the e-invoice of the header currently loaded; with skip it returns true at
 // once. True when the user confirmed and the record was written (false also when it could not be).
-bool EditEInvoiceLifecycle(bool skip, QTableWidget* grid);
+bool EditEInvoiceLifecycle(bool skip, QTableView* grid);
 // The life-cycle window of the received e-invoice of the purchase document currently loaded; true
 // when the user confirmed and the record was written.
 bool EditPurchaseLifecycle();

@@ -480,7 +480,7 @@ bool TFormConXml::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-bool EditEInvoiceLifecycle(bool skip, QTableWidget* grid) {
+bool EditEInvoiceLifecycle(bool skip, QTableView* grid) {
     (void)grid;
     if (skip) return true;
     TFormConXml window;

@@ -48,10 +48,10 @@ void TextPass(QTableWidget* grid, int firstCol, int lastCol, int firstRow, int l
 
 }  // namespace
 
-StringGridData ReadStringGrid(const QTableWidget* grid) {
+StringGridData ReadStringGrid(const QTableView* grid) {
     StringGridData data;
-    if (!grid) return data;
-    data.Resize(grid->rowCount(), grid->columnCount());
+    if (!grid || !grid->model()) return data;
+    data.Resize(grid->model()->rowCount(), grid->model()->columnCount());
     for (int r = 0; r < data.rows; ++r) {
         for (int c = 0; c < data.cols; ++c) data.cells[size_t(r)][size_t(c)] = core::GridCell(grid, r, c);
     }
@@ -76,7 +76,7 @@ ColumnSet ToColumnSet(const std::set<int>& columns) {
     return set;
 }
 
-void CopyGridForPrint(const QTableWidget* grid) { WriteStringGrid(TextPrintGrid(), ReadStringGrid(grid)); }
+void CopyGridForPrint(const QTableView* grid) { WriteStringGrid(TextPrintGrid(), ReadStringGrid(grid)); }
 
 void CopyFieldListForPrint(const QTableWidget* grid) {
     const StringGridData source = ReadStringGrid(grid);

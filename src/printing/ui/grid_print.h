@@ -16,13 +16,13 @@ class QWidget;
 namespace printing {
 
 // The grid's cells (row 0 the titles) and back.
-StringGridData ReadStringGrid(const QTableWidget* grid);
+StringGridData ReadStringGrid(const QTableView* grid);
 void WriteStringGrid(QTableWidget* grid, const StringGridData& data);
 
 // The hidden scratch grid of the text print window into which callers copy the grid to print.
 QTableWidget* TextPrintGrid();
 // The scratch grid takes the grid's size and every cell.
-void CopyGridForPrint(const QTableWidget* grid);
+void CopyGridForPrint(const QTableView* grid);
 // The scratch grid takes a field list: a row 0 "N.", "Nome Campo", "Valore", then the grid's rows.
 void CopyFieldListForPrint(const QTableWidget* grid);
 
