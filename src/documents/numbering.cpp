@@ -314,7 +314,7 @@ public:
     // start, when it covers the whole register in a settled state. True when a copy was written.
     bool KeepCopy(const platform::RecordFile& file, const platform::FileState& state, int64_t began,
                   int64_t granularity) {
-        if (file.Path() != m_path || m_covered == 0 || state == m_copied) return false;
+        if (file.Path() != m_path || !HasNewToKeep(state)) return false;
         if (!platform::Settled(state, began, granularity)) return false;
         if (!Update(file, state.size / static_cast<long long>(XmlRegisterRecordSize)) || m_covered == 0) return false;
         // Every record's key, sorted: those of the copy taken (each block checked) and those indexed since.
@@ -349,6 +349,9 @@ public:
     }
 
     const std::string& Path() const { return m_path; }
+    // Whether a copy of the index would tell the next start more than the copy on disk, the register's
+    // state being `state`: records were indexed, and the copy on disk stands for another state.
+    bool HasNewToKeep(const platform::FileState& state) const { return m_covered > 0 && !(state == m_copied); }
 
     // Nothing known of any register (the program's close).
     void Forget() { Reset({}); }
@@ -610,18 +613,20 @@ namespace {
 // Best-effort; true when a copy was written. The index stays as it was: the close forgets it next.
 bool KeepXmlRegisterIndexCopy() {
     std::string path;
+    platform::FileState state;
     {
+        // Nothing to write is seen before anything is waited for: no record indexed, or the copy on disk
+        // standing for the register as it is.
         const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
         path = g_xmlRegisterIndex.Path();
+        if (path.empty() || !platform::StateOf(platform::file_detail::SystemPath(path), state) ||
+            !g_xmlRegisterIndex.HasNewToKeep(state))
+            return false;
     }
-    if (path.empty()) return false;
     // Settled first (a tick or two after the session's last name), then read again under the register's
     // shared lock, which keeps every workstation's writing out while the copy is made.
     const int64_t granularity = platform::TimestampGranularityNs();
-    platform::FileState state;
-    if (!platform::StateOf(platform::file_detail::SystemPath(path), state) ||
-        !platform::WaitUntilSettled(state, granularity, 50'000'000))
-        return false;
+    if (!platform::WaitUntilSettled(state, granularity, 50'000'000)) return false;
     platform::RecordFile file(XmlRegisterRecordSize);
     if (!file.Open(path, platform::FileAccess::Read, platform::FileLocking::Try)) return false;
     const int64_t began = platform::WallClockNs();

@@ -167,6 +167,11 @@ struct CaseNote {
     FileState copied;   // the folder's state the copy on disk describes (none: -1 times)
 };
 
+// Whether `state` is that of the folder `note` was made for.
+bool SameFolder(const FileState& state, const CaseNote& note) {
+    return state.device == static_cast<uint64_t>(note.device) && state.inode == static_cast<uint64_t>(note.inode);
+}
+
 struct CaseNotes {
     pid_t owner = 0;
     int notices = -1;  // the inotify descriptor
@@ -399,8 +404,7 @@ CaseNote* NoteFor(const std::string& folder, FolderNames* listing) {
     }
     // The watch first, then the copy's check: the same rule.
     FileState now;
-    if (note.watch >= 0 && StateOf(folder, now) && now.device == static_cast<uint64_t>(st.st_dev) &&
-        now.inode == static_cast<uint64_t>(st.st_ino) && TakeNamesCopy(folder, now, note)) {
+    if (note.watch >= 0 && StateOf(folder, now) && SameFolder(now, note) && TakeNamesCopy(folder, now, note)) {
         notes.owner = ::getpid();
         notes.folderOfWatch[note.watch] = folder;
         return &notes.byFolder.emplace(folder, std::move(note)).first->second;
@@ -549,11 +553,16 @@ bool KeepFolderNoteCopy(const std::string& folderPath) {
     const auto noted = notes.byFolder.find(folder);
     if (path.empty() || noted == notes.byFolder.end() || noted->second.watch < 0 || noted->second.foldsCase)
         return false;
+    // Nothing to write is seen before anything is waited for: the folder another one, the copy on disk
+    // standing for it as it is (any change since bears other times), or no name known at all.
+    FileState state;
+    if (!StateOf(folder, state) || !SameFolder(state, noted->second) || noted->second.copied == state ||
+        noted->second.kept.Count() + noted->second.folded.Count() == 0)
+        return false;
     // The moment the note's knowledge is taken, then the state it stands for (settled, waiting a tick
     // or two when the folder changed just now), then every notice of a change that state shows.
     const int64_t granularity = TimestampGranularityNs();
     int64_t began = 0;
-    FileState state;
     bool settled = false;
     for (int attempt = 0; attempt < 3 && !settled; ++attempt) {
         began = WallClockNs();
@@ -567,9 +576,7 @@ bool KeepFolderNoteCopy(const std::string& folderPath) {
     const auto known = notes.byFolder.find(folder);
     if (known == notes.byFolder.end()) return false;  // gone, moved, or notices lost: no copy
     CaseNote& note = known->second;
-    if (state.device != static_cast<uint64_t>(note.device) || state.inode != static_cast<uint64_t>(note.inode))
-        return false;
-    if (note.copied == state) return false;  // nothing new to keep
+    if (!SameFolder(state, note) || note.copied == state) return false;
     // Every hash, sorted: the copy's (each page checked: a damaged one leaves no copy) and the notes'.
     std::vector<uint32_t> hashes;
     hashes.reserve(note.kept.Count() + note.folded.Count());
