@@ -60,14 +60,24 @@ std::string DocArchivePath(const std::string& extension, bool mirror) {
         g_pathMemo->m_folderAsked = folders;
         g_pathMemo->m_folder = core::ResolveFolder(core::SharedDataFolder);
     }
-    const std::string& folder = g_pathMemo->m_folder;
+    const std::string folder = g_pathMemo->m_folder;
     const bool rooted = !folder.empty() && folder[0] == '/';
     std::string path;
     // Only the main key file's name is looked for on disk: it names the document and its save note. Every
     // other file of the archive is only opened, copied or replaced under the path answered, and each of
     // those finds by itself a name written on Windows in another case when the name as written is missing.
-    if (rooted && (extension != "KEY" || mirror))
+    // In an archive whose main key file is spelt otherwise on disk (a copy made on Windows), the other
+    // files are looked for here, once, rather than at each of their opens; a name whose spelling changes
+    // on disk afterwards is still found by its openers.
+    if (rooted && (extension != "KEY" || mirror)) {
         path = platform::PlainFilePath(folder.back() == '/' ? folder + name : folder + "/" + name);
+        if (!path.empty()) {
+            const std::string key = DocArchivePath("KEY", false);
+            const std::string writtenKey = name.substr(0, name.size() - ext.size()) + "KEY";
+            if (key.size() < writtenKey.size() || key.compare(key.size() - writtenKey.size(), writtenKey.size(), writtenKey) != 0)
+                path = platform::FindPathCaseInsensitive(path);
+        }
+    }
     if (path.empty()) path = core::BuildPath(rooted ? folder : core::SharedDataFolder, name);
     g_pathMemo->m_paths.emplace_back(std::move(question), path);
     return path;

@@ -39,7 +39,8 @@ std::string DocArchivePath(const std::string& extension, bool mirror);
 // asks for the same few files many times, and no file of the archive is renamed while it holds the
 // archive. The folder and the main key file are looked for on disk (the spelling of a name written on
 // Windows); the other files are answered as written, their openers finding another spelling when that
-// name is missing. Scopes nest.
+// name is missing, but in an archive whose main key file is spelt otherwise, where they are looked for
+// once too. Scopes nest.
 class ArchivePathMemo {
 public:
     ArchivePathMemo();

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -239,7 +240,12 @@ struct KeyedRecord {
     bool operator<(const KeyedRecord& o) const { return key != o.key ? key < o.key : record < o.record; }
 };
 static_assert(sizeof(KeyedRecord) == 8);
-constexpr size_t kKeyedBlock = 512;  // records per block: 4 KB
+struct KeyedRecordPages {
+    using Entry = KeyedRecord;
+    static constexpr bool kUniqueKeys = false;  // names that share a key's bits share it
+    static uint32_t Key(const KeyedRecord& keyed) { return keyed.key; }
+};
+using KeptKeys = platform::PagedCopy<KeyedRecordPages>;
 
 // What this process knows of a register: where each name and each document of its first `covered`
 // records stands, and the first and the last of those records as read, which tell that the file is still
@@ -308,27 +314,21 @@ public:
     // start, when it covers the whole register in a settled state. True when a copy was written.
     bool KeepCopy(const platform::RecordFile& file, const platform::FileState& state, int64_t began,
                   int64_t granularity) {
-        if (file.Path() != m_path || m_covered == 0 || state == m_copied) return false;
+        if (file.Path() != m_path || !HasNewToKeep(state)) return false;
         if (!platform::Settled(state, began, granularity)) return false;
         if (!Update(file, state.size / static_cast<long long>(XmlRegisterRecordSize)) || m_covered == 0) return false;
         // Every record's key, sorted: those of the copy taken (each block checked) and those indexed since.
         std::vector<KeyedRecord> keyed(static_cast<size_t>(m_covered));
         const size_t kept = m_byName.First();
-        if (kept > 0 && !m_kept.ReadTail(0, keyed.data(), kept * sizeof(KeyedRecord))) return false;
-        for (size_t block = 0; block * kKeyedBlock < kept; ++block) {
-            const size_t records = std::min(kKeyedBlock, kept - block * kKeyedBlock);
-            if (platform::CopyBlockChecksum(keyed.data() + block * kKeyedBlock, records * sizeof(KeyedRecord)) !=
-                m_blockChecksums[block])
-                return false;
-        }
+        if (!m_kept.ReadAll(keyed.data())) return false;
         // The copy read is closed before its successor replaces it (a shared folder may refuse to replace a
         // file held open); a lookup after this would find it unreadable and index the register again.
-        m_kept.Close();
+        m_kept.CloseFile();
         for (size_t i = 0; i < m_byName.Size(); ++i)
             keyed[kept + i] = {m_byName.Keys()[i], static_cast<uint32_t>(kept + i)};
         std::sort(keyed.begin(), keyed.end());
         const auto covered = static_cast<uint64_t>(m_covered);
-        const uint64_t blocks = (covered + kKeyedBlock - 1) / kKeyedBlock;
+        const uint64_t blocks = KeptKeys::PagesFor(covered);
         platform::CopyWriter body;
         body.Reserve(160 + 2 * XmlRegisterRecordSize + blocks * 12 + m_path.size());
         body.Put(state);
@@ -340,25 +340,21 @@ public:
         body.PutBytes(m_first.data(), m_first.size());
         body.PutBytes(m_last.data(), m_last.size());
         body.Put(blocks);
-        for (uint64_t block = 0; block < blocks; ++block) body.Put(keyed[block * kKeyedBlock].key);
-        for (uint64_t block = 0; block < blocks; ++block) {
-            const size_t records = std::min<size_t>(kKeyedBlock, covered - block * kKeyedBlock);
-            body.Put(platform::CopyBlockChecksum(keyed.data() + block * kKeyedBlock, records * sizeof(KeyedRecord)));
-        }
+        KeptKeys::PutIndex(body, keyed.data(), keyed.size());
         body.PutBytes(m_path.data(), m_path.size());
-        const std::string_view tail(reinterpret_cast<const char*>(keyed.data()), keyed.size() * sizeof(KeyedRecord));
-        if (!platform::WriteDerivedCopy(CopyPath(m_path), kCopyKind, body.Bytes(), tail)) return false;
+        if (!platform::WriteDerivedCopy(CopyPath(m_path), kCopyKind, body.Bytes(), KeptKeys::Tail(keyed.data(), keyed.size())))
+            return false;
         m_copied = state;
         return true;
     }
 
     const std::string& Path() const { return m_path; }
+    // Whether a copy of the index would tell the next start more than the copy on disk, the register's
+    // state being `state`: records were indexed, and the copy on disk stands for another state.
+    bool HasNewToKeep(const platform::FileState& state) const { return m_covered > 0 && !(state == m_copied); }
 
     // Nothing known of any register (the program's close).
-    void Forget() {
-        Reset({});
-        m_kept.Close();
-    }
+    void Forget() { Reset({}); }
 
     // "<register>.indice~": a name of the program's own, which backups leave out.
     // The copy's name as the system spells it, as the copies' reading and writing take it.
@@ -377,7 +373,8 @@ private:
     // and checks the block or two its key falls in.
     bool TakeCopy(const platform::RecordFile& file, long long count) {
         platform::FileState now;
-        platform::DerivedCopyReader& read = m_kept;
+        auto opened = std::make_unique<platform::DerivedCopyReader>();
+        platform::DerivedCopyReader& read = *opened;
         if (count <= 0 || !file.State(now) || !read.Open(CopyPath(file.Path()), kCopyKind, size_t{64} << 20))
             return false;
         platform::FileState recorded;
@@ -391,18 +388,16 @@ private:
         if (!(recorded == now) || covered != static_cast<uint64_t>(count) || covered > UINT32_MAX ||
             !platform::Settled(recorded, began, std::max(granularity, platform::TimestampGranularityNs())))
             return false;
-        if (blocks != (covered + kKeyedBlock - 1) / kKeyedBlock || pathLength != file.Path().size() ||
-            read.Left() != blocks * 12 + pathLength)
+        if (blocks != KeptKeys::PagesFor(covered) || pathLength != file.Path().size() ||
+            read.Left() != KeptKeys::IndexBytes(blocks) + pathLength)
             return false;
-        m_blockFirstKeys.resize(blocks);
-        m_blockChecksums.resize(blocks);
+        KeptKeys keys;
         std::string path(pathLength, '\0');
-        if (!read.Read(m_blockFirstKeys.data(), blocks * sizeof(uint32_t)) ||
-            !read.Read(m_blockChecksums.data(), blocks * sizeof(uint64_t)) || !read.Read(path.data(), pathLength) ||
-            !read.Finish() || read.TailSize() != covered * sizeof(KeyedRecord) || path != file.Path() ||
-            !std::is_sorted(m_blockFirstKeys.begin(), m_blockFirstKeys.end()))
+        if (!keys.ReadIndex(read, blocks) || !read.Read(path.data(), pathLength) || !read.Finish() ||
+            path != file.Path() || !keys.Take(std::move(opened), covered))
             return false;
         if (!SameRecord(file, 0, first) || !SameRecord(file, count - 1, last)) return false;
+        m_kept = std::move(keys);
         m_byName.Clear(static_cast<uint32_t>(covered));
         m_byDocument.Clear();
         m_first = first;
@@ -417,29 +412,9 @@ private:
     template <typename Visit>
     bool ForEachKeptRecord(uint32_t key, Visit&& visit) {
         const size_t kept = m_byName.First();
-        if (kept == 0) return true;
-        // The block before the first that starts at the key or above may end with it.
-        size_t block = static_cast<size_t>(
-            std::lower_bound(m_blockFirstKeys.begin(), m_blockFirstKeys.end(), key) - m_blockFirstKeys.begin());
-        if (block > 0) --block;
-        for (; block < m_blockFirstKeys.size() && m_blockFirstKeys[block] <= key; ++block) {
-            // A block checked once is kept: the session's later lookups in it read nothing.
-            auto known = m_checkedBlocks.find(block);
-            if (known == m_checkedBlocks.end()) {
-                const size_t records = std::min(kKeyedBlock, kept - block * kKeyedBlock);
-                std::vector<KeyedRecord> read(records);
-                if (!m_kept.ReadTail(block * kKeyedBlock * sizeof(KeyedRecord), read.data(),
-                                     records * sizeof(KeyedRecord)) ||
-                    platform::CopyBlockChecksum(read.data(), records * sizeof(KeyedRecord)) != m_blockChecksums[block])
-                    return false;
-                known = m_checkedBlocks.emplace(block, std::move(read)).first;
-            }
-            for (const KeyedRecord& keyed : known->second) {
-                if (keyed.key > key) return true;
-                if (keyed.key == key && keyed.record < kept) visit(keyed.record);
-            }
-        }
-        return true;
+        return m_kept.ForEach(key, [&](const KeyedRecord& keyed) {
+            if (keyed.record < kept) visit(keyed.record);
+        });
     }
 
     // The hash of a fixed name: a copy made by a program whose hash of names differs (another build of
@@ -491,9 +466,7 @@ private:
         m_copied = {};
         m_byName.Clear();
         m_byDocument.Clear();
-        m_blockFirstKeys.clear();
-        m_blockChecksums.clear();
-        m_checkedBlocks.clear();
+        m_kept.Drop();
     }
 
     bool SameRecord(const platform::RecordFile& file, long long record, const std::array<uint8_t, XmlRegisterRecordSize>& kept) const {
@@ -534,10 +507,7 @@ private:
     // The names of the first `m_byName.First()` records are those of the copy taken: its body's first key
     // and checksum of each block, its tail left on disk; the later records' are in `m_byName`.
     RecordsByKey m_byName, m_byDocument;
-    platform::DerivedCopyReader m_kept;
-    std::vector<uint32_t> m_blockFirstKeys;
-    std::vector<uint64_t> m_blockChecksums;
-    std::unordered_map<size_t, std::vector<KeyedRecord>> m_checkedBlocks;  // blocks read and checked
+    KeptKeys m_kept;
     bool m_copyRefused = false;    // a damaged block met: the copy of this register is not taken again
     platform::FileState m_copied;  // the register's state the copy on disk describes
 };
@@ -643,18 +613,20 @@ namespace {
 // Best-effort; true when a copy was written. The index stays as it was: the close forgets it next.
 bool KeepXmlRegisterIndexCopy() {
     std::string path;
+    platform::FileState state;
     {
+        // Nothing to write is seen before anything is waited for: no record indexed, or the copy on disk
+        // standing for the register as it is.
         const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
         path = g_xmlRegisterIndex.Path();
+        if (path.empty() || !platform::StateOf(platform::file_detail::SystemPath(path), state) ||
+            !g_xmlRegisterIndex.HasNewToKeep(state))
+            return false;
     }
-    if (path.empty()) return false;
     // Settled first (a tick or two after the session's last name), then read again under the register's
     // shared lock, which keeps every workstation's writing out while the copy is made.
     const int64_t granularity = platform::TimestampGranularityNs();
-    platform::FileState state;
-    if (!platform::StateOf(platform::file_detail::SystemPath(path), state) ||
-        !platform::WaitUntilSettled(state, granularity, 50'000'000))
-        return false;
+    if (!platform::WaitUntilSettled(state, granularity, 50'000'000)) return false;
     platform::RecordFile file(XmlRegisterRecordSize);
     if (!file.Open(path, platform::FileAccess::Read, platform::FileLocking::Try)) return false;
     const int64_t began = platform::WallClockNs();

@@ -11,10 +11,15 @@
 // only from a state whose times are older, by more than that tick, than the moment the reading behind
 // the copy began (`Settled`): any change after that moment bears a later time, so the copy no longer
 // matches it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 
 namespace platform {
@@ -132,6 +137,116 @@ public:
 
 private:
     std::string m_bytes;
+};
+
+// A copy's tail of entries sorted by a 32-bit key, in pages of 4 KB, with the index the copy's body
+// holds for them: each page's first key, then each page's checksum (`CopyBlockChecksum`). The tail stays
+// on disk: a lookup reads and checks the page (or, for a key held several times, the pages) its key falls
+// in, and keeps every page checked for the session's later lookups. `Keys` names the entry
+// (`Keys::Entry`, trivially copyable), its key (`Keys::Key`) and whether a key is held at most once
+// (`Keys::kUniqueKeys`: a lookup then reads one page only).
+template <typename Keys>
+class PagedCopy {
+public:
+    using Entry = typename Keys::Entry;
+    static_assert(std::is_trivially_copyable_v<Entry> && 4096 % sizeof(Entry) == 0);
+    static constexpr size_t kPerPage = 4096 / sizeof(Entry);
+
+    static uint64_t PagesFor(uint64_t count) { return (count + kPerPage - 1) / kPerPage; }
+    // The bytes the index of `pages` pages takes in a body.
+    static uint64_t IndexBytes(uint64_t pages) { return pages * (sizeof(uint32_t) + sizeof(uint64_t)); }
+    // Puts into `body` the index of `count` entries, sorted, which follow the body as its tail (`Tail`).
+    static void PutIndex(CopyWriter& body, const Entry* sorted, size_t count) {
+        const uint64_t pages = PagesFor(count);
+        for (uint64_t page = 0; page < pages; ++page) body.Put(Keys::Key(sorted[page * kPerPage]));
+        for (uint64_t page = 0; page < pages; ++page)
+            body.Put(CopyBlockChecksum(sorted + page * kPerPage, EntriesOf(page, count) * sizeof(Entry)));
+    }
+    static std::string_view Tail(const Entry* sorted, size_t count) {
+        return {reinterpret_cast<const char*>(sorted), count * sizeof(Entry)};
+    }
+
+    // Reads the index of `pages` pages from a copy's body.
+    bool ReadIndex(DerivedCopyReader& read, uint64_t pages) {
+        m_firsts.resize(pages);
+        m_checksums.resize(pages);
+        return read.Read(m_firsts.data(), pages * sizeof(uint32_t)) &&
+               read.Read(m_checksums.data(), pages * sizeof(uint64_t));
+    }
+    // Takes the tail of `read`, whose body was read whole and checked, as `count` entries: false when it
+    // holds another number of them or the index read does not fit them.
+    bool Take(std::unique_ptr<DerivedCopyReader> read, uint64_t count) {
+        if (!read || read->TailSize() != count * sizeof(Entry) || m_firsts.size() != PagesFor(count) ||
+            !std::is_sorted(m_firsts.begin(), m_firsts.end()))
+            return false;
+        m_read = std::move(read);
+        m_count = count;
+        return true;
+    }
+    void Drop() { *this = PagedCopy(); }
+    // The copy's file closed (before it is replaced); the pages checked so far still answer.
+    void CloseFile() {
+        if (m_read) m_read->Close();
+    }
+    uint64_t Count() const { return m_count; }
+
+    // `visit` receives every entry whose key is `key`, in their order, from the pages that may hold it,
+    // each checked before it is used. False when one of those cannot be read or is damaged.
+    template <typename Visit>
+    bool ForEach(uint32_t key, Visit&& visit) {
+        if (m_count == 0) return true;
+        size_t page;
+        if constexpr (Keys::kUniqueKeys) {
+            // Only the last page that starts at the key or below may hold it.
+            const auto after = std::upper_bound(m_firsts.begin(), m_firsts.end(), key);
+            if (after == m_firsts.begin()) return true;
+            page = static_cast<size_t>(after - m_firsts.begin()) - 1;
+        } else {
+            // The page before the first that starts at the key or above may end with it.
+            page = static_cast<size_t>(std::lower_bound(m_firsts.begin(), m_firsts.end(), key) - m_firsts.begin());
+            if (page > 0) --page;
+        }
+        for (; page < m_firsts.size() && m_firsts[page] <= key; ++page) {
+            const std::vector<Entry>* entries = Page(page);
+            if (!entries) return false;
+            auto at = std::lower_bound(entries->begin(), entries->end(), key,
+                                       [](const Entry& entry, uint32_t wanted) { return Keys::Key(entry) < wanted; });
+            for (; at != entries->end() && Keys::Key(*at) == key; ++at) visit(*at);
+            if (at != entries->end()) return true;  // an entry beyond the key: no later page holds it
+        }
+        return true;
+    }
+    // Every entry into `into` (room for `Count()`), each page checked; false when one cannot be read or
+    // is damaged.
+    bool ReadAll(Entry* into) const {
+        if (m_count == 0) return true;
+        if (!m_read || !m_read->ReadTail(0, into, m_count * sizeof(Entry))) return false;
+        for (uint64_t page = 0; page < m_firsts.size(); ++page)
+            if (CopyBlockChecksum(into + page * kPerPage, EntriesOf(page, m_count) * sizeof(Entry)) != m_checksums[page])
+                return false;
+        return true;
+    }
+
+private:
+    static size_t EntriesOf(uint64_t page, uint64_t count) {
+        return static_cast<size_t>(std::min<uint64_t>(kPerPage, count - page * kPerPage));
+    }
+    // The entries of `page`, read and checked once; null when they cannot be read or are damaged.
+    const std::vector<Entry>* Page(size_t page) {
+        auto known = m_checked.find(page);
+        if (known != m_checked.end()) return &known->second;
+        std::vector<Entry> entries(EntriesOf(page, m_count));
+        if (!m_read || !m_read->ReadTail(page * kPerPage * sizeof(Entry), entries.data(), entries.size() * sizeof(Entry)) ||
+            CopyBlockChecksum(entries.data(), entries.size() * sizeof(Entry)) != m_checksums[page])
+            return nullptr;
+        return &m_checked.emplace(page, std::move(entries)).first->second;
+    }
+
+    std::unique_ptr<DerivedCopyReader> m_read;
+    uint64_t m_count = 0;
+    std::vector<uint32_t> m_firsts;    // each page's first key
+    std::vector<uint64_t> m_checksums;  // each page's checksum
+    std::unordered_map<size_t, std::vector<Entry>> m_checked;  // pages read and checked, by number
 };
 
 }  // namespace platform

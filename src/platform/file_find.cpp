@@ -14,7 +14,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <array>
 #include <climits>
 #include <string_view>
 #include <unistd.h>
@@ -150,67 +149,13 @@ private:
 };
 
 // The names a folder held as the copy taken at a start tells them: their hashes (as `NameHashes` keeps
-// them) sorted, in pages left on disk; the copy's body holds the first hash and the checksum of each page,
-// so that a lookup reads and checks the one page its hash falls in, not the whole table.
-constexpr size_t kHashesPerPage = 1024;  // 4 KB
-
-class KeptNames {
-public:
-    enum class Answer { Absent, Held, Damaged };
-    bool Empty() const { return m_count == 0; }
-    uint64_t Count() const { return m_count; }
-    // Takes the pages of `read` (whose body was read whole and checked): `count` hashes, whose pages
-    // start with `firsts` and have `checksums`.
-    void Take(std::unique_ptr<DerivedCopyReader> read, uint64_t count, std::vector<uint32_t> firsts,
-              std::vector<uint64_t> checksums) {
-        m_read = std::move(read);
-        m_count = count;
-        m_firsts = std::move(firsts);
-        m_checksums = std::move(checksums);
-    }
-    void Drop() { *this = KeptNames(); }
-    // Whether `hash` is among them; `Damaged` when its page cannot be read or fails its checksum.
-    Answer Find(uint32_t hash) {
-        if (m_count == 0) return Answer::Absent;
-        const auto after = std::upper_bound(m_firsts.begin(), m_firsts.end(), hash);
-        if (after == m_firsts.begin()) return Answer::Absent;
-        const size_t page = static_cast<size_t>(after - m_firsts.begin()) - 1;
-        // A page checked once is kept: the session's later lookups in it read nothing.
-        auto known = m_checked.find(page);
-        if (known == m_checked.end()) {
-            const size_t count = ReadPage(page);
-            if (count == 0) return Answer::Damaged;
-            known = m_checked.emplace(page, std::vector<uint32_t>(m_page.begin(), m_page.begin() + static_cast<std::ptrdiff_t>(count))).first;
-        }
-        return std::binary_search(known->second.begin(), known->second.end(), hash) ? Answer::Held : Answer::Absent;
-    }
-    // Every hash, each page checked; false when one cannot be read or is damaged.
-    bool AppendTo(std::vector<uint32_t>& hashes) {
-        for (size_t page = 0; page < m_firsts.size(); ++page) {
-            const size_t count = ReadPage(page);
-            if (count == 0) return false;
-            hashes.insert(hashes.end(), m_page.begin(), m_page.begin() + static_cast<std::ptrdiff_t>(count));
-        }
-        return true;
-    }
-
-private:
-    // The hashes of `page` into m_page, checked: how many, 0 when it cannot be read or is damaged.
-    size_t ReadPage(size_t page) {
-        const size_t count = static_cast<size_t>(std::min<uint64_t>(kHashesPerPage, m_count - page * kHashesPerPage));
-        const size_t bytes = count * sizeof(uint32_t);
-        if (!m_read || !m_read->ReadTail(page * kHashesPerPage * sizeof(uint32_t), m_page.data(), bytes) ||
-            CopyBlockChecksum(m_page.data(), bytes) != m_checksums[page])
-            return 0;
-        return count;
-    }
-    std::unique_ptr<DerivedCopyReader> m_read;
-    uint64_t m_count = 0;
-    std::vector<uint32_t> m_firsts;
-    std::vector<uint64_t> m_checksums;
-    std::array<uint32_t, kHashesPerPage> m_page{};
-    std::unordered_map<size_t, std::vector<uint32_t>> m_checked;  // pages read and checked, by number
+// them), each once, sorted in pages left on disk; a lookup reads and checks the one page its hash falls in.
+struct NameHashPages {
+    using Entry = uint32_t;
+    static constexpr bool kUniqueKeys = true;
+    static uint32_t Key(uint32_t hash) { return hash; }
 };
+using KeptNames = PagedCopy<NameHashPages>;
 
 struct CaseNote {
     dev_t device = 0;
@@ -221,6 +166,11 @@ struct CaseNote {
     KeptNames kept;     // those of the copy taken at the first look, when one was
     FileState copied;   // the folder's state the copy on disk describes (none: -1 times)
 };
+
+// Whether `state` is that of the folder `note` was made for.
+bool SameFolder(const FileState& state, const CaseNote& note) {
+    return state.device == static_cast<uint64_t>(note.device) && state.inode == static_cast<uint64_t>(note.inode);
+}
 
 struct CaseNotes {
     pid_t owner = 0;
@@ -381,18 +331,15 @@ bool TakeNamesCopy(const std::string& folder, const FileState& now, CaseNote& no
         return false;
     if (probe != HashProbe()) return false;  // made by a program that hashes names otherwise
     if (!(recorded == now) || !Settled(recorded, began, std::max(granularity, TimestampGranularityNs()))) return false;
-    if (count == 0 || pages != (count + kHashesPerPage - 1) / kHashesPerPage || pathLength != folder.size() ||
-        read->Left() != pages * (sizeof(uint32_t) + sizeof(uint64_t)) + pathLength)
+    if (count == 0 || pages != KeptNames::PagesFor(count) || pathLength != folder.size() ||
+        read->Left() != KeptNames::IndexBytes(pages) + pathLength)
         return false;
-    std::vector<uint32_t> firsts(pages);
-    std::vector<uint64_t> checksums(pages);
+    KeptNames kept;
     std::string recordedPath(pathLength, '\0');
-    if (!read->Read(firsts.data(), pages * sizeof(uint32_t)) || !read->Read(checksums.data(), pages * sizeof(uint64_t)) ||
-        !read->Read(recordedPath.data(), pathLength) || !read->Finish() ||
-        read->TailSize() != count * sizeof(uint32_t) || recordedPath != folder ||
-        !std::is_sorted(firsts.begin(), firsts.end()))
+    if (!kept.ReadIndex(*read, pages) || !read->Read(recordedPath.data(), pathLength) || !read->Finish() ||
+        recordedPath != folder || !kept.Take(std::move(read), count))
         return false;
-    note.kept.Take(std::move(read), count, std::move(firsts), std::move(checksums));
+    note.kept = std::move(kept);
     note.copied = recorded;
     return true;
 }
@@ -403,8 +350,8 @@ bool TakeNamesCopy(const std::string& folder, const FileState& now, CaseNote& no
 bool MayHold(const std::string& folder, CaseNote& note, size_t wide) {
     const uint32_t hash = NameHashes::Narrow(wide);
     if (note.folded.Contains(wide)) return true;
-    const KeptNames::Answer kept = note.kept.Find(hash);
-    if (kept != KeptNames::Answer::Damaged) return kept == KeptNames::Answer::Held;
+    bool held = false;
+    if (note.kept.ForEach(hash, [&](uint32_t) { held = true; })) return held;
     // The copy is dropped only once the folder can be listed in its place: until then the damaged page
     // keeps sending its names to the folder's entries.
     DIR* d = opendir(folder.c_str());
@@ -457,8 +404,7 @@ CaseNote* NoteFor(const std::string& folder, FolderNames* listing) {
     }
     // The watch first, then the copy's check: the same rule.
     FileState now;
-    if (note.watch >= 0 && StateOf(folder, now) && now.device == static_cast<uint64_t>(st.st_dev) &&
-        now.inode == static_cast<uint64_t>(st.st_ino) && TakeNamesCopy(folder, now, note)) {
+    if (note.watch >= 0 && StateOf(folder, now) && SameFolder(now, note) && TakeNamesCopy(folder, now, note)) {
         notes.owner = ::getpid();
         notes.folderOfWatch[note.watch] = folder;
         return &notes.byFolder.emplace(folder, std::move(note)).first->second;
@@ -607,11 +553,16 @@ bool KeepFolderNoteCopy(const std::string& folderPath) {
     const auto noted = notes.byFolder.find(folder);
     if (path.empty() || noted == notes.byFolder.end() || noted->second.watch < 0 || noted->second.foldsCase)
         return false;
+    // Nothing to write is seen before anything is waited for: the folder another one, the copy on disk
+    // standing for it as it is (any change since bears other times), or no name known at all.
+    FileState state;
+    if (!StateOf(folder, state) || !SameFolder(state, noted->second) || noted->second.copied == state ||
+        noted->second.kept.Count() + noted->second.folded.Count() == 0)
+        return false;
     // The moment the note's knowledge is taken, then the state it stands for (settled, waiting a tick
     // or two when the folder changed just now), then every notice of a change that state shows.
     const int64_t granularity = TimestampGranularityNs();
     int64_t began = 0;
-    FileState state;
     bool settled = false;
     for (int attempt = 0; attempt < 3 && !settled; ++attempt) {
         began = WallClockNs();
@@ -625,18 +576,17 @@ bool KeepFolderNoteCopy(const std::string& folderPath) {
     const auto known = notes.byFolder.find(folder);
     if (known == notes.byFolder.end()) return false;  // gone, moved, or notices lost: no copy
     CaseNote& note = known->second;
-    if (state.device != static_cast<uint64_t>(note.device) || state.inode != static_cast<uint64_t>(note.inode))
-        return false;
-    if (note.copied == state) return false;  // nothing new to keep
+    if (!SameFolder(state, note) || note.copied == state) return false;
     // Every hash, sorted: the copy's (each page checked: a damaged one leaves no copy) and the notes'.
     std::vector<uint32_t> hashes;
     hashes.reserve(note.kept.Count() + note.folded.Count());
-    if (!note.kept.AppendTo(hashes)) return false;
+    hashes.resize(note.kept.Count());
+    if (!note.kept.ReadAll(hashes.data())) return false;
     note.folded.AppendTo(hashes);
     std::sort(hashes.begin(), hashes.end());
     hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
     if (hashes.empty()) return false;
-    const uint64_t pages = (hashes.size() + kHashesPerPage - 1) / kHashesPerPage;
+    const uint64_t pages = KeptNames::PagesFor(hashes.size());
     CopyWriter body;
     body.Reserve(96 + folder.size() + pages * 12);
     body.Put(state);
@@ -646,14 +596,10 @@ bool KeepFolderNoteCopy(const std::string& folderPath) {
     body.Put(static_cast<uint64_t>(hashes.size()));
     body.Put(pages);
     body.Put(static_cast<uint64_t>(folder.size()));
-    for (uint64_t page = 0; page < pages; ++page) body.Put(hashes[page * kHashesPerPage]);
-    for (uint64_t page = 0; page < pages; ++page) {
-        const size_t count = std::min<size_t>(kHashesPerPage, hashes.size() - page * kHashesPerPage);
-        body.Put(CopyBlockChecksum(hashes.data() + page * kHashesPerPage, count * sizeof(uint32_t)));
-    }
+    KeptNames::PutIndex(body, hashes.data(), hashes.size());
     body.PutBytes(folder.data(), folder.size());
-    const std::string_view tail(reinterpret_cast<const char*>(hashes.data()), hashes.size() * sizeof(uint32_t));
-    if (!WriteDerivedCopy(path, kNamesCopyKind, body.Bytes(), tail)) return false;
+    if (!WriteDerivedCopy(path, kNamesCopyKind, body.Bytes(), KeptNames::Tail(hashes.data(), hashes.size())))
+        return false;
     note.copied = state;
     return true;
 }

@@ -4,7 +4,9 @@
 // filled in one call to the system, so that a table costs no page fault per 4 KB page, which on a first
 // build cost more than the work itself (a fault per page is several microseconds on a virtual machine).
 // Tables of 2 MB or more are aligned so that the system may back them by large pages where it has them
-// at hand; they are not asked for, since finding one on a busy machine can cost milliseconds.
+// at hand; they are not asked for, since finding one on a busy machine can cost milliseconds, and a
+// table is therefore mapped only to its last 4 KB page (rounding it up to a whole large page would fill
+// up to 2 MB that no large page ever backs).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -42,9 +44,7 @@ constexpr std::size_t kLargePage = std::size_t(2) << 20;
 constexpr std::size_t kFromBytes = std::size_t(128) << 10;  // smaller tables: the ordinary heap
 constexpr bool Large(std::size_t bytes) { return !kPlain && bytes >= kFromBytes; }
 constexpr std::size_t Alignment(std::size_t bytes) { return bytes >= kLargePage ? kLargePage : kPage; }
-constexpr std::size_t Rounded(std::size_t bytes) {
-    return (bytes + Alignment(bytes) - 1) / Alignment(bytes) * Alignment(bytes);
-}
+constexpr std::size_t Rounded(std::size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
 }  // namespace large_pages_detail
 
 // The allocator of such tables (std::vector, std::basic_string): from 128 KB on, mapped and filled at once.
@@ -67,35 +67,17 @@ struct LargeTableAllocator {
         else
             UnmapLargePages(p, large_pages_detail::Rounded(bytes));
     }
-    // An element made without a value is left as its memory holds it (a table sized and then filled is
-    // written once; `AssignZeroes` relies on mapped memory being zero).
-    template <typename U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
     template <typename U>
     bool operator==(const LargeTableAllocator<U>&) const noexcept {
         return true;
     }
 };
 
-// `table` made `count` zeros. A table that needs new memory as large as the mapped one takes it fresh:
-// the system gives every page cleared, so it is not cleared a second time.
+// `table` made `count` zeros (new memory when it needs more than it holds: what it held is not copied).
 template <typename T>
 void AssignZeroes(std::vector<T, LargeTableAllocator<T>>& table, std::size_t count) {
     static_assert(std::is_trivial_v<T>);
-    if (count > table.capacity() && large_pages_detail::Large(count * sizeof(T))) {
-        std::vector<T, LargeTableAllocator<T>> fresh;
-        fresh.reserve(count);
-        fresh.resize(count);  // elements left as mapped: zero
-        table.swap(fresh);
-    } else {
-        table.assign(count, T{});
-    }
+    table.assign(count, T{});
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "documents/document_store.h"
 #include "platform/file_find.h"
 #include "platform/file_result.h"
+#include "platform/record_file.h"
 #include "support/fault_hooks.h"
 
 using namespace documents;
@@ -154,7 +156,8 @@ TEST_F(DocumentMirrorTest, AMirrorThatCannotBeWrittenIsCopiedFromTheMainSet) {
 }
 
 // In an archive whose files are spelled in lower case, every kind of save writes those files: no file
-// of another spelling appears beside them, and the two sets agree.
+// of another spelling appears beside them, and the two sets agree; each save looks for the spelling of
+// each file once.
 TEST_F(DocumentMirrorTest, SavesInALowerCaseArchiveWriteItsOwnFiles) {
     SaveNew(1, 7, "Prima", 3);
     const std::string folder = core::GetFolderOfPath(ArchiveFile("KEY"));
@@ -168,12 +171,38 @@ TEST_F(DocumentMirrorTest, SavesInALowerCaseArchiveWriteItsOwnFiles) {
         names.push_back(lower(e.name));
     }
     std::sort(names.begin(), names.end());
-    Resave(1, "Rinominata");
-    SaveNew(2, 8, "Seconda", 2);
+    // Each save looks for the spelling of each of its files at most once, however often it opens them.
+    std::map<std::string, int> looks;
+    platform::SetSpellingObserver([&](const std::string& asked, const std::string&) { ++looks[asked]; });
+    const auto expectOneLookEach = [&](const char* save) {
+        for (const auto& [asked, count] : looks) EXPECT_EQ(count, 1) << save << ": " << asked;
+        looks.clear();
+    };
+    CurrentDocumentNumber = 1;
+    ASSERT_TRUE(LoadDocument());
+    looks.clear();
+    CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+    CurrentDocumentHeader.REC.DestFattNom1 = "Rinominata";
+    for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) n->REC.DSCR = "Rinominata " + n->REC.DSCR;
+    ASSERT_TRUE(SaveDocument(false));
+    expectOneLookEach("a rewrite");
+    StartNewDocument(2, 8);
+    CurrentDocumentHeader.REC.DestFattNom1 = "Seconda";
+    Rec_DettFatt2v line;
+    line.DSCR = "Seconda riga 1";
+    AppendNewDocumentLine(line);
+    line.DSCR = "Seconda riga 2";
+    AppendNewDocumentLine(line);
+    looks.clear();
+    ASSERT_TRUE(SaveDocument(true));
+    expectOneLookEach("a new document");
     CurrentDocumentNumber = 1;
     ASSERT_TRUE(LoadDocument());
     CurrentDocumentHeader.REC.DestFattNom1 = "Solo testata";
+    looks.clear();
     ASSERT_TRUE(SaveDocumentHeader());
+    expectOneLookEach("a header");
+    platform::SetSpellingObserver({});
     std::vector<std::string> after;
     for (const platform::FolderEntry& e : platform::ListFolder(folder)) after.push_back(e.name);
     std::sort(after.begin(), after.end());
@@ -181,6 +210,37 @@ TEST_F(DocumentMirrorTest, SavesInALowerCaseArchiveWriteItsOwnFiles) {
     ExpectSetsAgree(2);
     EXPECT_EQ(Read(1, false).name, "Solo testata");
     EXPECT_EQ(Read(2, false).lines.size(), 2u);
+}
+
+// While a save keeps the archive's paths, a file of an archive spelled in lower case is answered under the
+// spelling found on disk, and opened under it; a file whose spelling changes on disk meanwhile is still
+// found by its opener.
+TEST_F(DocumentMirrorTest, AFileRenamedWhileASaveKeepsItsPathIsStillFound) {
+    SaveNew(1, 7, "Prima", 3);
+    const std::string folder = core::GetFolderOfPath(ArchiveFile("KEY"));
+    const std::string written = ArchiveFile("TST");
+    const std::string name = written.substr(written.rfind('/') + 1);
+    std::string lower = name;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const platform::FolderEntry& e : platform::ListFolder(folder)) {
+        std::string to = e.name;
+        for (char& c : to) c = char(std::tolower(static_cast<unsigned char>(c)));
+        ASSERT_EQ(std::rename((folder + "/" + e.name).c_str(), (folder + "/" + to).c_str()), 0);
+    }
+    const ArchivePathMemo paths;
+    const std::string kept = ArchiveFile("TST");
+    ASSERT_EQ(kept.substr(kept.rfind('/') + 1), lower);
+    EXPECT_EQ(ArchiveFile("TST"), kept);
+    platform::RecordFile file;
+    ASSERT_TRUE(file.Open(kept, platform::FileAccess::Read).Ok());
+    file.Close();
+
+    std::string mixed = lower;
+    mixed[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(mixed[0])));
+    ASSERT_EQ(std::rename(kept.c_str(), (kept.substr(0, kept.rfind('/') + 1) + mixed).c_str()), 0);
+    EXPECT_EQ(ArchiveFile("TST"), kept);
+    ASSERT_TRUE(file.Open(kept, platform::FileAccess::Read).Ok());
+    EXPECT_EQ(file.Path().substr(file.Path().rfind('/') + 1), mixed);
 }
 
 // A rewrite killed in the middle of writing its lines, in an archive whose files are spelled in lower

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "documents/document_types.h"
 #include "documents/numbering.h"
 #include "platform/record_file.h"
+#include "platform/derived_copy.h"
 #include "platform/file_find.h"
+#include "support/copy_layout.h"
 #include "platform/whole_file.h"
 
 #include <fcntl.h>
@@ -467,6 +470,54 @@ TEST_F(RegisterCopyTest, TheNextStartTakesTheIndexFromTheCopy) {
     EXPECT_TRUE(RegisterXmlFileName("IT01234567890_N0003", 2018, 5003, 0));
     EXPECT_EQ(FindRegisteredXmlFileName(2018, 5003, 0), "IT01234567890_N0003");
     EXPECT_EQ(FindRegisteredXmlFileName(2018, 7, 0), "IT01234567890_10007");
+}
+
+// The copy's bytes: a body of the register's state, the moment its reading began, the clock's tick, the
+// hash of a fixed name, the records covered, the length of the register's path, its first and last
+// records as stored, the count of pages, each page's first key, each page's checksum and the path; then
+// each record's name key (32 bits kept) with its number, sorted by key and number, 512 to a 4 KB page. The
+// copy written again by a start that took it and registered a name keeps the same layout.
+TEST_F(RegisterCopyTest, TheCopysBytesKeepTheirLayout) {
+    const auto expectLayout = [&] {
+        const std::string stored = Register();
+        const size_t count = stored.size() / 60;
+        std::vector<std::pair<uint32_t, uint32_t>> keyed;
+        for (size_t r = 0; r < count; ++r) {
+            const std::string name = stored.substr(r * 60 + 8, static_cast<unsigned char>(stored[r * 60 + 7]));
+            const uint64_t key = std::hash<std::string>{}(name) * 0x9E3779B97F4A7C15ull;
+            keyed.emplace_back(static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(r));
+        }
+        std::sort(keyed.begin(), keyed.end());
+        std::string tail;
+        for (const auto& [key, record] : keyed) {
+            tail.append(reinterpret_cast<const char*>(&key), 4);
+            tail.append(reinterpret_cast<const char*>(&record), 4);
+        }
+        const std::string path = GetXmlRegisterPath();
+        const copy_layout::Copy copy = copy_layout::Read(Copy(), "XmlKeyed");
+        const uint64_t pages = (count + 511) / 512;
+        ASSERT_EQ(copy.body.size(), 208 + 12 * pages + path.size());
+        platform::FileState state;
+        ASSERT_TRUE(platform::StateOf(path, state));
+        EXPECT_EQ(copy_layout::At<platform::FileState>(copy.body, 0), state);
+        EXPECT_GT(copy_layout::At<int64_t>(copy.body, 40), state.changed);
+        EXPECT_EQ(copy_layout::At<int64_t>(copy.body, 48), platform::TimestampGranularityNs());
+        EXPECT_EQ(copy_layout::At<uint64_t>(copy.body, 56), std::hash<std::string>{}("IT01234567890_PROVA"));
+        EXPECT_EQ(copy_layout::At<uint64_t>(copy.body, 64), count);
+        EXPECT_EQ(copy_layout::At<uint64_t>(copy.body, 72), path.size());
+        EXPECT_EQ(copy.body.substr(80, 60), stored.substr(0, 60));
+        EXPECT_EQ(copy.body.substr(140, 60), stored.substr(stored.size() - 60));
+        EXPECT_EQ(copy_layout::At<uint64_t>(copy.body, 200), pages);
+        EXPECT_EQ(copy.body.substr(208 + 12 * pages), path);
+        EXPECT_EQ(copy.tail, tail);
+        copy_layout::ExpectPages(copy, 8, pages, 208);
+    };
+    ASSERT_TRUE(FirstName("IT01234567890_N0001", 5000).accepted);
+    ASSERT_TRUE(CloseXmlRegisterIndex());
+    expectLayout();
+    ASSERT_EQ(FirstName("IT01234567890_N0002", 5001).indexed, 0);
+    ASSERT_TRUE(CloseXmlRegisterIndex());
+    expectLayout();
 }
 
 // What happens to the register or to its copy while the program is not running: a copy that no longer

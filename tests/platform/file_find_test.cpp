@@ -5,7 +5,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
+#include <set>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
@@ -13,7 +17,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/derived_copy.h"
 #include "platform/file_find.h"
+#include "support/copy_layout.h"
 
 using namespace platform;
 
@@ -358,6 +364,56 @@ TEST_F(FolderCopyTest, EveryPageOfALargeCopyAnswers) {
             EXPECT_EQ(FindFileCaseInsensitive(folder, "it01234567890_a" + std::to_string(i) + ".XML"),
                       folder + "IT01234567890_A" + std::to_string(i) + ".xml");
     });
+}
+
+// The copy's bytes: a body of the folder's state (device, inode, size, modification and change times),
+// the moment its reading began, the clock's tick, the hash of a fixed name, the counts of hashes and of
+// pages, the length of the folder's path, each page's first hash, each page's checksum and the path;
+// then every name's hash (lower-cased, 32 bits kept), sorted, 1024 to a 4 KB page. The copy written
+// again by a start that took it and saw a name made meanwhile keeps the same layout.
+TEST_F(FolderCopyTest, TheCopysBytesKeepTheirLayout) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 2350; ++i) {
+        if (i >= 300) Touch(root.filePath(QString("Xml/IT01234567890_A%1.xml").arg(i)));
+        names.push_back("IT01234567890_A" + std::to_string(i) + ".xml");
+    }
+    const auto hashOf = [](std::string name) {
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const size_t wide = std::hash<std::string_view>{}(name);
+        const auto narrow = static_cast<uint32_t>(wide ^ (uint64_t{wide} >> 32));
+        return narrow == 0 ? 1u : narrow;
+    };
+    const std::string path = root.filePath("Xml").toStdString();
+    const auto expectLayout = [&] {
+        std::set<uint32_t> sorted;
+        for (const std::string& name : names) sorted.insert(hashOf(name));
+        const std::vector<uint32_t> hashes(sorted.begin(), sorted.end());
+        const copy_layout::Copy copy = copy_layout::Read(Copy(), "FoldHash");
+        const uint64_t pages = (hashes.size() + 1023) / 1024;
+        ASSERT_EQ(copy.body.size(), 88 + 12 * pages + path.size());
+        FileState state;
+        ASSERT_TRUE(StateOf(path, state));
+        EXPECT_EQ(copy_layout::At<FileState>(copy.body, 0), state);
+        EXPECT_GT(copy_layout::At<int64_t>(copy.body, 40), state.changed);
+        EXPECT_EQ(copy_layout::At<int64_t>(copy.body, 48), TimestampGranularityNs());
+        EXPECT_EQ(copy_layout::At<uint64_t>(copy.body, 56), std::hash<std::string_view>{}("it01234567890_prova.xml"));
+        EXPECT_EQ(copy_layout::At<uint64_t>(copy.body, 64), hashes.size());
+        EXPECT_EQ(copy_layout::At<uint64_t>(copy.body, 72), pages);
+        EXPECT_EQ(copy_layout::At<uint64_t>(copy.body, 80), path.size());
+        EXPECT_EQ(copy.body.substr(88 + 12 * pages), path);
+        EXPECT_EQ(copy.tail, std::string(reinterpret_cast<const char*>(hashes.data()), hashes.size() * 4));
+        copy_layout::ExpectPages(copy, 4, pages, 88);
+    };
+    ASSERT_TRUE(RunStart(folder, [&] { (void)FindFileCaseInsensitive(folder, "IT01234567890_N1.xml"); }).kept);
+    expectLayout();
+    const Start start = RunStart(folder, [&] {
+        (void)FindFileCaseInsensitive(folder, "IT01234567890_N2.xml");
+        std::thread([&] { Touch(QString::fromStdString(folder + "IT01234567890_N3.xml")); }).join();
+    });
+    EXPECT_EQ(start.listings, 0);
+    ASSERT_TRUE(start.kept);
+    names.push_back("IT01234567890_N3.xml");
+    expectLayout();
 }
 
 // What happens to the folder or to its copy while the program is not running: a copy that no longer

@@ -587,7 +587,8 @@ TEST_F(WholeFileBatchTest, ABatchKilledAtAnyStepLeavesEveryFileWhole) {
 }
 
 // A table made zeros holds only zeros, whether it takes fresh mapped memory (large, growing) or clears
-// memory it already holds (smaller than what it had, or small), after values were written into it.
+// memory it already holds (smaller than what it had, or small), after values were written into it; so
+// does a table grown by elements made without a value.
 TEST(LargeTables, MadeZerosHoldNothingElse) {
     struct Case {
         size_t before, count;
@@ -599,6 +600,13 @@ TEST(LargeTables, MadeZerosHoldNothingElse) {
         AssignZeroes(table, c.count);
         ASSERT_EQ(table.size(), c.count);
         EXPECT_EQ(std::count(table.begin(), table.end(), 0u), static_cast<std::ptrdiff_t>(c.count));
+    }
+    // A table grown again within memory that held values, small or mapped, shows zeros past what it kept.
+    for (const size_t size : {size_t{100}, size_t{100000}}) {
+        std::vector<uint32_t, LargeTableAllocator<uint32_t>> table(size, 0xA5A5A5A5u);
+        table.resize(10);
+        table.resize(size);
+        EXPECT_EQ(std::count(table.begin() + 10, table.end(), 0u), static_cast<std::ptrdiff_t>(size - 10)) << size;
     }
     // Freed and mapped again: fresh memory never shows what an earlier table held.
     for (int round = 0; round < 3; ++round) {
