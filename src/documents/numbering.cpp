@@ -388,14 +388,8 @@ private:
         if (!(recorded == now) || covered != static_cast<uint64_t>(count) || covered > UINT32_MAX ||
             !platform::Settled(recorded, began, std::max(granularity, platform::TimestampGranularityNs())))
             return false;
-        if (blocks != KeptKeys::PagesFor(covered) || pathLength != file.Path().size() ||
-            read.Left() != KeptKeys::IndexBytes(blocks) + pathLength)
-            return false;
         KeptKeys keys;
-        std::string path(pathLength, '\0');
-        if (!keys.ReadIndex(read, blocks) || !read.Read(path.data(), pathLength) || !read.Finish() ||
-            path != file.Path() || !keys.Take(std::move(opened), covered))
-            return false;
+        if (!keys.TakeRest(std::move(opened), covered, blocks, pathLength, file.Path())) return false;
         if (!SameRecord(file, 0, first) || !SameRecord(file, count - 1, last)) return false;
         m_kept = std::move(keys);
         m_byName.Clear(static_cast<uint32_t>(covered));

@@ -166,21 +166,22 @@ public:
         return {reinterpret_cast<const char*>(sorted), count * sizeof(Entry)};
     }
 
-    // Reads the index of `pages` pages from a copy's body.
-    bool ReadIndex(DerivedCopyReader& read, uint64_t pages) {
-        m_firsts.resize(pages);
-        m_checksums.resize(pages);
-        return read.Read(m_firsts.data(), pages * sizeof(uint32_t)) &&
-               read.Read(m_checksums.data(), pages * sizeof(uint64_t));
-    }
-    // Takes the tail of `read`, whose body was read whole and checked, as `count` entries: false when it
-    // holds another number of them or the index read does not fit them.
-    bool Take(std::unique_ptr<DerivedCopyReader> read, uint64_t count) {
-        if (!read || read->TailSize() != count * sizeof(Entry) || m_firsts.size() != PagesFor(count) ||
-            !std::is_sorted(m_firsts.begin(), m_firsts.end()))
+    // Takes a copy whose body was read up to its index: reads the index of `pages` pages and then the
+    // `pathLength` bytes of the path the copy was made for, checks the whole body, and keeps its tail as
+    // `count` entries. False, with nothing taken, when the copy holds no entry, when its index or its tail
+    // do not fit `count` entries, when it was made for another path than `path`, or when its body is
+    // damaged.
+    bool TakeRest(std::unique_ptr<DerivedCopyReader> read, uint64_t count, uint64_t pages, uint64_t pathLength,
+                  std::string_view path) {
+        if (!read || count == 0 || pages != PagesFor(count) || pathLength != path.size() ||
+            read->Left() != IndexBytes(pages) + pathLength)
             return false;
-        m_read = std::move(read);
-        m_count = count;
+        PagedCopy taken;
+        std::string recorded(pathLength, '\0');
+        if (!taken.ReadIndex(*read, pages) || !read->Read(recorded.data(), pathLength) || !read->Finish() ||
+            recorded != path || !taken.Take(std::move(read), count))
+            return false;
+        *this = std::move(taken);
         return true;
     }
     void Drop() { *this = PagedCopy(); }
@@ -228,6 +229,23 @@ public:
     }
 
 private:
+    // Reads the index of `pages` pages from a copy's body.
+    bool ReadIndex(DerivedCopyReader& read, uint64_t pages) {
+        m_firsts.resize(pages);
+        m_checksums.resize(pages);
+        return read.Read(m_firsts.data(), pages * sizeof(uint32_t)) &&
+               read.Read(m_checksums.data(), pages * sizeof(uint64_t));
+    }
+    // Takes the tail of `read`, whose body was read whole and checked, as `count` entries: false when it
+    // holds another number of them or the index read does not fit them.
+    bool Take(std::unique_ptr<DerivedCopyReader> read, uint64_t count) {
+        if (!read || read->TailSize() != count * sizeof(Entry) || m_firsts.size() != PagesFor(count) ||
+            !std::is_sorted(m_firsts.begin(), m_firsts.end()))
+            return false;
+        m_read = std::move(read);
+        m_count = count;
+        return true;
+    }
     static size_t EntriesOf(uint64_t page, uint64_t count) {
         return static_cast<size_t>(std::min<uint64_t>(kPerPage, count - page * kPerPage));
     }

@@ -331,15 +331,7 @@ bool TakeNamesCopy(const std::string& folder, const FileState& now, CaseNote& no
         return false;
     if (probe != HashProbe()) return false;  // made by a program that hashes names otherwise
     if (!(recorded == now) || !Settled(recorded, began, std::max(granularity, TimestampGranularityNs()))) return false;
-    if (count == 0 || pages != KeptNames::PagesFor(count) || pathLength != folder.size() ||
-        read->Left() != KeptNames::IndexBytes(pages) + pathLength)
-        return false;
-    KeptNames kept;
-    std::string recordedPath(pathLength, '\0');
-    if (!kept.ReadIndex(*read, pages) || !read->Read(recordedPath.data(), pathLength) || !read->Finish() ||
-        recordedPath != folder || !kept.Take(std::move(read), count))
-        return false;
-    note.kept = std::move(kept);
+    if (!note.kept.TakeRest(std::move(read), count, pages, pathLength, folder)) return false;
     note.copied = recorded;
     return true;
 }

@@ -23,20 +23,26 @@ struct PairPages {
 };
 using Pages = PagedCopy<PairPages>;
 
-// A copy whose body holds the number of pages and their index, and whose tail holds `entries`.
+// The path a test copy says it was made for.
+constexpr std::string_view kMadeFor = "/cartella/registro";
+
+// A copy whose body holds the number of pages, the length of the path it was made for, the pages' index
+// and that path, and whose tail holds `entries`.
 void WritePaged(const std::string& path, const std::vector<Pair>& entries) {
     CopyWriter body;
     body.Put(Pages::PagesFor(entries.size()));
+    body.Put(static_cast<uint64_t>(kMadeFor.size()));
     Pages::PutIndex(body, entries.data(), entries.size());
+    body.PutBytes(kMadeFor.data(), kMadeFor.size());
     ASSERT_TRUE(WriteDerivedCopy(path, "TestPage", body.Bytes(), Pages::Tail(entries.data(), entries.size())));
 }
 
 // The copy at `path` taken as `count` entries; false when it is refused.
 bool TakePaged(const std::string& path, uint64_t count, Pages& pages) {
     auto read = std::make_unique<DerivedCopyReader>();
-    uint64_t number = 0;
-    return read->Open(path, "TestPage", 1 << 20) && read->Take(number) && pages.ReadIndex(*read, number) &&
-           read->Finish() && pages.Take(std::move(read), count);
+    uint64_t number = 0, pathLength = 0;
+    return read->Open(path, "TestPage", 1 << 20) && read->Take(number) && read->Take(pathLength) &&
+           pages.TakeRest(std::move(read), count, number, pathLength, kMadeFor);
 }
 
 std::vector<uint32_t> ValuesOf(Pages& pages, uint32_t key, bool* intact = nullptr) {

@@ -16,7 +16,6 @@
 
 namespace core {
 namespace {
-std::string CellText(const QTableView* grid, int row, int column) { return GridCell(grid, row, column); }
 void SetCurrentCell(QTableView* grid, int row, int column) {
     grid->setCurrentIndex(grid->model()->index(row, column));
 }
@@ -60,7 +59,7 @@ bool FindPhraseInGrid(bool ask, QTableView* grid, int startRow, int lastRow) {
     int hitRow = -1, hitColumn = -1;
     for (int r = std::max(row, 0); r <= lastRow && r < rows && hitRow < 0; ++r) {
         for (int c = (r == row ? column : firstColumn); c < columns; ++c) {
-            if (UpperCase(CellText(grid, r, c)).find(PhraseSearchText) != std::string::npos) {
+            if (UpperCase(GridCell(grid, r, c)).find(PhraseSearchText) != std::string::npos) {
                 hitRow = r;
                 hitColumn = c;
                 break;
@@ -100,7 +99,7 @@ bool IsGridSearchHitRow(int row) { return row == PhraseHitRow && row >= 0; }
 void CopyGridToClipboard(QTableWidget* grid, QListWidget* columnChecks, int numberMode) {
     std::vector<std::vector<std::string>> rows(static_cast<size_t>(grid->rowCount()));
     for (int r = 0; r < grid->rowCount(); ++r) {
-        for (int c = 0; c < grid->columnCount(); ++c) rows[r].push_back(CellText(grid, r, c));
+        for (int c = 0; c < grid->columnCount(); ++c) rows[r].push_back(GridCell(grid, r, c));
     }
     std::vector<bool> checks;
     for (int i = 0; columnChecks && i < columnChecks->count(); ++i) {

@@ -27,10 +27,7 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const {
         if (text.empty() && !fixed) return {};
         return platform::ToQt(text);
     }
-    if (role == Qt::BackgroundRole && fixed) {
-        const unsigned int rgb = DelphiColorToRgb(GridFixedColor);
-        return QBrush(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
-    }
+    if (role == Qt::BackgroundRole && fixed) return QBrush(QColor::fromRgb(DelphiColorToRgb(GridFixedColor)));
     return {};
 }
 

@@ -49,7 +49,6 @@ public:
     // The view takes the model as its own (the model's parent becomes the view).
     TextGridView(TextGridModel* model, QWidget* parent);
 
-    TextGridModel* Cells() const { return m_model; }
     int rowCount() const { return m_model->rowCount(); }
     int columnCount() const { return m_model->columnCount(); }
     int currentRow() const { return currentIndex().row(); }
