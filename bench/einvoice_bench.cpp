@@ -12,7 +12,7 @@
 //     `repeat` builds, each beside the durable save alone of the same bytes (temporary file, write,
 //     sync, rename), the two taken in alternate order. `sessions` sessions per size, the sizes in turn, in alternate order from one
 //     round to the next. Per size: the first build, the repeated one and their ratio (wall and processor
-//     time), the repeated build against its save and against the smallest folder's; and what a session
+//     time; the processor time of each step, the file's name taken and the emission recorded apart), the repeated build against its save and against the smallest folder's; and what a session
 //     writes. Then an invoice of
 //     1,000 lines, warm, in the largest folder;
 //   - one invoice of 1,000 lines, built `repeat` times: the median of each step per build, against the
