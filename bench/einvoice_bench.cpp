@@ -12,7 +12,7 @@
 //     `repeat` builds, each beside the durable save alone of the same bytes (temporary file, write,
 //     sync, rename), the two taken in alternate order. `sessions` sessions per size, the sizes in turn, in alternate order from one
 //     round to the next. Per size: the first build, the repeated one and their ratio (wall and processor
-//     time), the repeated build against its save and against the smallest folder's; and what a session
+//     time; the processor time of each step, the file's name taken and the emission recorded apart), the repeated build against its save and against the smallest folder's; and what a session
 //     writes. Then an invoice of
 //     1,000 lines, warm, in the largest folder;
 //   - one invoice of 1,000 lines, built `repeat` times: the median of each step per build, against the
@@ -66,6 +66,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+double Ms(double seconds) { return seconds * 1000; }
+
 
 // The invoice's number and its file's: a distinct progressive per invoice, so every file stays on disk.
 void RenumberInvoice(int number) {
@@ -111,7 +113,6 @@ void MakeInvoice(int number, int lines) {
     RenumberInvoice(number);
 }
 
-double Ms(double seconds) { return seconds * 1000; }
 
 // Copies the data folder's small files (settings, layouts, archives of a few megabytes) into `to`:
 // the documents and e-invoices of ten years are left out, and the e-invoice folder starts empty.
@@ -203,11 +204,23 @@ Tree Measure(const QString& folder) {
     return tree;
 }
 
+// Processor time (ms) of the last "Crea doc. Xml" outside the builder's own steps: what it does before
+// the build (the file's name taken in the register, the payment checks, ...) and the emission recorded
+// after it in the life-cycle record.
+double LastNameCpu = 0, LastRecordCpu = 0;
+
 // "Crea doc. Xml" on the current invoice, as the window's button runs it without its windows.
 bool CreateXmlDocument() {
     documents::ARTC* lines = documents::CurrentDocumentLines;
-    if (!einvoice::CreateEInvoiceXml(einvoice::EInvoiceForm, lines, false)) return false;
-    return einvoice::RecordEmissionAfterBuild();
+    const double from = bench::CpuMs();
+    const bool built = einvoice::CreateEInvoiceXml(einvoice::EInvoiceForm, lines, false);
+    const double between = bench::CpuMs();
+    const einvoice::EInvoiceBuildTimes& t = einvoice::LastEInvoiceBuildTimes;
+    LastNameCpu = between - from - Ms(t.settingsCpu + t.textCpu + t.saveCpu + t.schemaCpu + t.checksCpu);
+    if (!built) return false;
+    const bool recorded = einvoice::RecordEmissionAfterBuild();
+    LastRecordCpu = bench::CpuMs() - between;
+    return recorded;
 }
 
 // One session, in a process of its own (the program's start on the copy `base`): the register made as
@@ -266,6 +279,8 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
         const einvoice::EInvoiceBuildTimes& t = einvoice::LastEInvoiceBuildTimes;
         std::printf("firststeps %.3f %.3f %.3f %.3f %.3f\n", Ms(t.settings), Ms(t.text), Ms(t.save), Ms(t.schema),
                     Ms(t.checks));
+        std::printf("firstcpusteps %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", LastNameCpu, Ms(t.settingsCpu),
+                    Ms(t.textCpu), Ms(t.saveCpu), Ms(t.schemaCpu), Ms(t.checksCpu), LastRecordCpu);
     }
     QFile built(QString::fromStdString(einvoice::LastEInvoiceFilePath));
     const std::string text = built.open(QIODevice::ReadOnly) ? built.readAll().toStdString() : std::string();
@@ -288,6 +303,8 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
         const einvoice::EInvoiceBuildTimes& t = einvoice::LastEInvoiceBuildTimes;
         std::printf("laststeps %.3f %.3f %.3f %.3f %.3f\n", Ms(t.settings), Ms(t.text), Ms(t.save), Ms(t.schema),
                     Ms(t.checks));
+        std::printf("lastcpusteps %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", LastNameCpu, Ms(t.settingsCpu),
+                    Ms(t.textCpu), Ms(t.saveCpu), Ms(t.schemaCpu), Ms(t.checksCpu), LastRecordCpu);
     }
     std::printf("listings %lld\n", platform::FolderListingScope::ListingsMade() - listingsBefore);
     // The program's close keeps what the session learnt of the folder and the register for the next.
@@ -307,6 +324,8 @@ struct SessionFigures {
     std::vector<double> first, builds, saves;
     std::vector<double> firstCpu, buildsCpu;  // processor time of the same builds
     std::vector<double> firstSteps[5], lastSteps[5];  // settings, text, save, schema, checks
+    // Processor time: the name taken, settings, text, save, schema, checks, the emission recorded.
+    std::vector<double> firstCpuSteps[7], lastCpuSteps[7];
     long long listings = 0;
     std::vector<long long> firstListings, firstIndexed;  // per session, what its first build read whole
     long long folderFiles = 0, folderBytes = 0, otherFiles = 0, otherBytes = 0, names = 0;  // of one session
@@ -333,6 +352,9 @@ bool RunSessionProcess(const std::string& base, const std::string& folder, int s
         else if ((words[0] == "firststeps" || words[0] == "laststeps") && words.size() >= 6)
             for (int i = 0; i < 5; ++i)
                 (words[0] == "firststeps" ? out.firstSteps : out.lastSteps)[i].push_back(words[i + 1].toDouble());
+        else if ((words[0] == "firstcpusteps" || words[0] == "lastcpusteps") && words.size() >= 8)
+            for (int i = 0; i < 7; ++i)
+                (words[0] == "firstcpusteps" ? out.firstCpuSteps : out.lastCpuSteps)[i].push_back(words[i + 1].toDouble());
         else if (words[0] == "listings") out.listings += words[1].toLongLong();
         else if (words[0] == "firstread" && words.size() >= 3) {
             out.firstListings.push_back(words[1].toLongLong());
@@ -444,6 +466,15 @@ int main(int argc, char** argv) {
                         read.c_str());
             std::printf("    steps in ms, first build: %s; a repeated one: %s\n", steps(f.firstSteps).c_str(),
                         steps(f.lastSteps).c_str());
+            const auto cpuSteps = [](const std::vector<double>* of) {
+                double step[7];
+                for (int i = 0; i < 7; ++i) step[i] = bench::Median(of[i]);
+                return QString::asprintf("name %.2f, settings %.2f, text %.2f, save %.2f, reading back + schema %.2f, "
+                                         "checks %.2f, emission recorded %.2f",
+                                         step[0], step[1], step[2], step[3], step[4], step[5], step[6]).toStdString();
+            };
+            std::printf("    processor time of the steps in ms, first build: %s; a repeated one: %s\n",
+                        cpuSteps(f.firstCpuSteps).c_str(), cpuSteps(f.lastCpuSteps).c_str());
             std::printf("    a session writes: %lld files (%.0f KB) into the e-invoice folder and its sub-folders "
                         "(with the save baseline's one file), %lld files (%.0f KB) elsewhere in the base folder, "
                         "%lld names into the register; %lld folder listings in its repeated builds\n",

@@ -473,6 +473,15 @@ void SplitNatureDescription(const std::string& description, std::string& nature,
 
 EInvoiceBuildTimes LastEInvoiceBuildTimes;
 
+namespace {
+// The processor time this thread has used, in seconds.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+}  // namespace
+
 void WriteScontoMaggiorazionePercent(double value) { WriteScontoMaggiorazione(value, true); }
 void WriteScontoMaggiorazioneAmount(double value) { WriteScontoMaggiorazione(value, false); }
 
@@ -939,6 +948,7 @@ std::string MoveSupersededEInvoice(const EInvoiceFormData& form) {
 void CheckWrittenEInvoice(std::string_view text, bool amountsExplained) {
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
+    const double c0 = CpuSeconds();
     XmlProblem problem;
     const XmlDocPtr doc = ParseXmlSafely(text, true, &problem);
     if (!doc) {
@@ -946,6 +956,7 @@ void CheckWrittenEInvoice(std::string_view text, bool amountsExplained) {
                            "Codice 00200 - Il file non \xE8 un XML ben formato (riga " + std::to_string(problem.line) +
                                "): " + XmlMessageText(problem.message));
         LastEInvoiceBuildTimes.schema = std::chrono::duration<double>(Clock::now() - t0).count();
+        LastEInvoiceBuildTimes.schemaCpu = CpuSeconds() - c0;
         return;
     }
     std::string schemaError;
@@ -961,15 +972,19 @@ void CheckWrittenEInvoice(std::string_view text, bool amountsExplained) {
                                                             "): " + XmlMessageText(p.message));
     }
     const auto t1 = Clock::now();
+    const double c1 = CpuSeconds();
     for (const ExchangeProblem& p : CheckExchangeRules(doc.get()))
         if (!(p.amounts && amountsExplained)) AddXmlErrorInBlock(p.block, p.message);
     LastEInvoiceBuildTimes.schema = std::chrono::duration<double>(t1 - t0).count();
     LastEInvoiceBuildTimes.checks = std::chrono::duration<double>(Clock::now() - t1).count();
+    LastEInvoiceBuildTimes.schemaCpu = c1 - c0;
+    LastEInvoiceBuildTimes.checksCpu = CpuSeconds() - c1;
 }
 
 std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, platform::WholeFileBatch* batch) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    const double cpuStart = CpuSeconds();
     LastEInvoiceBuildTimes = {};
     if (!lines) lines = documents::CurrentDocumentLines;
     StartXmlBuild();
@@ -977,6 +992,7 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     core::LoadSharedLastValues();
     g_vatTable = documents::ReadVatTableRows();
     const auto t0 = Clock::now();
+    const double c0 = CpuSeconds();
     const auto& h = documents::CurrentDocumentHeader.REC;
     // The lines are walked once, for the amounts and the VAT codes; the messages keep their order.
     // The body is kept between builds so that its memory is reused; its texts are views into the
@@ -1014,12 +1030,14 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
 
     const std::string_view text = XmlOutputText();
     const auto t1 = Clock::now();
+    const double c1 = CpuSeconds();
     CheckWrittenEInvoice(text, g_amountsExplained);
     // Only a file that the checks accept takes its name in the e-invoice folder, where files are signed
     // and sent from; a refused one is kept apart, under a name that says so, for the user to read.
     const bool refused = EInvoiceErrorCount > 0;
     const std::string path = refused ? RefusedEInvoiceFileName(form) : BuildEInvoiceFileName(form);
     const auto t2 = Clock::now();
+    const double c2 = CpuSeconds();
     bool saved = !refused || core::EnsureFolder(RefusedEInvoiceFolder());
     if (saved && batch) {
         // Written now to its temporary file; the batch's commit syncs and renames it with the others.
@@ -1037,6 +1055,9 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     LastEInvoiceBuildTimes.settings = std::chrono::duration<double>(t0 - start).count();
     LastEInvoiceBuildTimes.text = std::chrono::duration<double>(t1 - t0).count();
     LastEInvoiceBuildTimes.save = std::chrono::duration<double>(Clock::now() - t2).count();
+    LastEInvoiceBuildTimes.settingsCpu = c0 - cpuStart;
+    LastEInvoiceBuildTimes.textCpu = c1 - c0;
+    LastEInvoiceBuildTimes.saveCpu = CpuSeconds() - c2;
     if (EInvoiceErrorCount < 1) {
         XmlErrorLines.push_back("");
         XmlErrorLines.push_back("Nessun errore riscontrato nella creazione del formato elettronico del documento");

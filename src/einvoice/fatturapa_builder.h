@@ -57,9 +57,11 @@ void SplitNatureDescription(const std::string& description, std::string& nature,
 
 // How long the parts of the last build took, in seconds: the shared settings read again, the text
 // (the invoice's amounts worked out and every line written), the saving, the schema validation (the
-// schema already parsed) and the exchange system's checks.
+// schema already parsed) and the exchange system's checks; beside each, the processor time (user +
+// system) of the same part.
 struct EInvoiceBuildTimes {
     double settings = 0, text = 0, save = 0, schema = 0, checks = 0;
+    double settingsCpu = 0, textCpu = 0, saveCpu = 0, schemaCpu = 0, checksCpu = 0;
 };
 extern EInvoiceBuildTimes LastEInvoiceBuildTimes;
 

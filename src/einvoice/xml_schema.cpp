@@ -83,7 +83,12 @@ XmlErrorCapture::~XmlErrorCapture() {
 }
 
 XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* problem, const char* url) {
-    return ParseXmlGuarded(bytes, largeText ? XML_PARSE_HUGE : 0, kOwnXmlLimits, problem, url);
+    // The layout between elements (the writer's line breaks and indents) is no content of the schema's
+    // element-only types, and is left out of the tree: a third of its nodes, which a session's first build
+    // otherwise takes from fresh memory. A text of blanks alone inside an element stays its value; short
+    // texts are kept inside their nodes.
+    return ParseXmlGuarded(bytes, (largeText ? XML_PARSE_HUGE : 0) | XML_PARSE_NOBLANKS | XML_PARSE_COMPACT,
+                           kOwnXmlLimits, problem, url);
 }
 
 std::string EditedXmlRefusal(std::string_view bytes) {

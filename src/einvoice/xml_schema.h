@@ -33,7 +33,8 @@ struct XmlProblem {
 // `largeText` lifts libxml2's size limits for single text nodes (the Base64 attachments of an
 // e-invoice). Null, with the problem filled, when the text is not well-formed. `url` is the document's
 // own address, against which relative references are resolved. XML from outside is read by
-// `ReadOutsideXml` (einvoice/outside_xml.h) instead, never with `largeText`.
+// `ReadOutsideXml` (einvoice/outside_xml.h) instead, never with `largeText`. The blanks that only lay
+// out the elements are not kept as text nodes; a value of blanks is.
 XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* problem, const char* url = "fattura.xml");
 
 // Why a FatturaPA text edited by the user must not replace its file (an Italian message), or empty: the

@@ -40,8 +40,12 @@ public:
     std::string_view View() const { return {m_bytes.get(), m_size}; }
 
 private:
+    // A session's first build takes room for a usual invoice at once: grown by steps from nothing, the
+    // text would be copied at each step and fresh pages touched for twice its size. Room not written is
+    // never touched.
+    static constexpr size_t kFirstRoom = 64 * 1024;
     void Grow(size_t need) {
-        const size_t capacity = std::max(need, m_capacity * 2 + 4096);
+        const size_t capacity = std::max({need, m_capacity * 2 + 4096, kFirstRoom});
         std::unique_ptr<char[]> bytes(new char[capacity]);
         if (m_size) std::memcpy(bytes.get(), m_bytes.get(), m_size);
         m_bytes = std::move(bytes);

@@ -809,6 +809,46 @@ TEST_F(ExchangeReadyTest, TextsThatWouldBreakTheFile) {
         << Errors()[0];
 }
 
+// The read-back leaves out only the layout between elements: a value of blanks is still a value the
+// schema accepts, and text standing between elements is still refused, at the line of the element holding it.
+TEST_F(ExchangeReadyTest, TheReadBackKeepsEveryValueAndEveryStrayText) {
+    AddLine("Servizio", 1, 100, 22);
+    ExpectAccepted(Build());
+    const std::string xml = Xml();
+    const std::string value = "<Descrizione>Servizio</Descrizione>";
+    const size_t at = xml.find(value);
+    ASSERT_NE(at, std::string::npos);
+    const auto lineOf = [&](size_t offset) { return 1 + int(std::count(xml.begin(), xml.begin() + offset, '\n')); };
+    const int line = lineOf(at), parentLine = lineOf(xml.rfind("<DettaglioLinee>", at));
+    struct Case {
+        const char* name;
+        std::string written;
+        std::string error;  // the beginning of the only error; empty when the file is accepted
+    };
+    const Case cases[] = {
+        {"a description of blanks", "<Descrizione>   </Descrizione>", ""},
+        {"a description between blanks", "<Descrizione> Servizio\t</Descrizione>", ""},
+        {"text after an element", value + "x",
+         "1 ->  - Codice 00200 - File non conforme allo schema FatturaPA (riga " + std::to_string(parentLine) +
+             "): Element 'DettaglioLinee': Character content other than whitespace is not allowed"},
+        {"a description left empty", "<Descrizione></Descrizione>",
+         "1 ->  - Codice 00200 - File non conforme allo schema FatturaPA (riga " + std::to_string(line) + "): "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = xml;
+        text.replace(at, value.size(), c.written);
+        StartXmlBuild();
+        CheckWrittenEInvoice(text);
+        if (c.error.empty()) {
+            EXPECT_EQ(EInvoiceErrorCount, 0) << (Errors().empty() ? "" : Errors()[0]);
+        } else {
+            ASSERT_EQ(EInvoiceErrorCount, 1);
+            EXPECT_EQ(Errors()[0].rfind(c.error, 0), 0u) << Errors()[0];
+        }
+    }
+}
+
 // A file edited by hand replaces the old one only while it is still UTF-8 and well-formed XML: every
 // other text is refused with the reason, in Italian.
 TEST(EditedXmlRefusal, OnlyWellFormedUtf8ReplacesTheFile) {
