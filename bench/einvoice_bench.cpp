@@ -7,7 +7,8 @@
 //     the life-cycle record) for an invoice of 20 lines, at each size of e-invoice folder given (files
 //     of e-invoice names, hard links of one file, and a year folder of four files for each of a tenth of
 //     them) with a register of as many names as the folder holds files. Each session is a process of its
-//     own, as a start of the program is: its first build (the folders and the register met for the first
+//     own, as a start of the program is (what the last one's close wrote is first synced to disk, as it
+//     is long before a user's next start): its first build (the folders and the register met for the first
 //     time; the schema was parsed as the window opened), then
 //     `repeat` builds, each beside the durable save alone of the same bytes (temporary file, write,
 //     sync, rename), the two taken in alternate order. `sessions` sessions per size, the sizes in turn, in alternate order from one
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -333,6 +335,10 @@ struct SessionFigures {
 
 bool RunSessionProcess(const std::string& base, const std::string& folder, int size, int repeat, int number,
                        bool fresh, SessionFigures& out) {
+    // What the last session's close wrote (its look-up copies, unsynced) is on disk before the next start,
+    // as it is long before a user starts the program again: otherwise the next session's first durable
+    // save would flush it with its own file and the first build would pay for the last close.
+    ::sync();
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
