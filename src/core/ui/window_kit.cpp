@@ -284,13 +284,14 @@ void AutoSize(QTableView* grid, int firstCol, int lastCol, int firstRow, int las
     const auto* texts = dynamic_cast<const TextGridModel*>(model);
     std::vector<int> widths(cols, 0);
     long long sum = 0;
+    std::string scratch;
     for (int c = firstCol; c <= lastCol; ++c) {
         int widest = 0;
         for (int r : sampled) {
             if (r >= rows) continue;
             // A cell kept in the program's form reads back as the same text: measured without converting.
             if (texts && cutChars <= 0) {
-                widest = std::max(widest, measure.OfCp1252(texts->Cp1252Cell(r, c)));
+                widest = std::max(widest, measure.OfCp1252(texts->Cp1252CellView(r, c, scratch)));
                 continue;
             }
             // The cell's text as the grid's readers see it: a text the code page holds whole reads back
@@ -453,7 +454,7 @@ int TextWidths::Of(const QString& text) {
     return *at;
 }
 
-int TextWidths::OfCp1252(const std::string& text) {
+int TextWidths::OfCp1252(std::string_view text) {
     auto at = m_cp1252Widths->constFind(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
     if (at == m_cp1252Widths->constEnd())
         at = m_cp1252Widths->insert(QByteArray(text.data(), qsizetype(text.size())),

@@ -192,10 +192,8 @@ void TFormRiepil::Build() {
     m_rows = new SummaryRowsModel(m_summary, kMinimumRows);
     JvSg = new core::TextGridView(m_rows, Splitter1);
     JvSg->setObjectName("JvSg");
-    core::InitStringGridView(JvSg);
-    JvSg->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    JvSg->setSelectionMode(QAbstractItemView::SingleSelection);
-    core::ApplyJvGridStyle(JvSg);
+    // Each grid takes its own delegate before the grid set-up, which then keeps it rather than putting
+    // in a plain one first (every delegate put in is unhooked from the grid and another hooked up).
     JvSg->setItemDelegate(new ListGridDelegate(JvSg, 1, [this](int c) {
         ListCellStyle s;
         s.textColour = kRed;
@@ -203,15 +201,19 @@ void TFormRiepil::Build() {
         s.rightAligned = c == ScRowNumber || c == ScDocument || c == ScPrintedNumber || m_summary.Columns().IsNumeric(c);
         return s;
     }));
+    core::InitStringGridView(JvSg);
+    JvSg->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    JvSg->setSelectionMode(QAbstractItemView::SingleSelection);
+    core::ApplyJvGridStyle(JvSg);
     auto* lower = new QWidget(Splitter1);
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->addWidget(new QLabel("Dettaglio", lower));
     JvSg2 = new QTableWidget(lower);
     JvSg2->setObjectName("JvSg2");
+    JvSg2->setItemDelegate(new LinesDelegate(JvSg2));
     core::InitStringGrid(JvSg2, 2, 2, 1, 1);
     JvSg2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    JvSg2->setItemDelegate(new LinesDelegate(JvSg2));
     core::ApplyJvGridStyle(JvSg2);
     lowerLayout->addWidget(JvSg2);
     documents->addWidget(Splitter1);
