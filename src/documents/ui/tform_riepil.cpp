@@ -662,6 +662,12 @@ void TFormRiepil::showEvent(QShowEvent* event) {
     if (CheckBox_Auto->isChecked() || !core::LoadGridColumnWidths(JvSg, ColumnsPlacementName()) ||
         !core::LoadGridColumnWidths(JvSg2, ColumnsPlacementName() + "_Dett"))
         SizeColumns();
+    // The grids take their new widths now rather than after the first paint: left to the event loop, a
+    // scroll bar the widths no longer need is painted once and then taken away, and the grid painted again.
+    for (QTableView* grid : {static_cast<QTableView*>(JvSg), static_cast<QTableView*>(JvSg2)}) {
+        grid->doItemsLayout();
+        QCoreApplication::sendPostedEvents(grid, QEvent::MetaCall);
+    }
 }
 
 void TFormRiepil::done(int result) {
