@@ -66,6 +66,14 @@ public:
     }
 };
 
+// A grid of items holding the same texts, filled as a list's grid is (one heading row and column).
+void FillItems(QTableWidget& items, const std::vector<std::vector<std::string>>& rows, int colCount) {
+    InitStringGrid(&items, int(rows.size()), colCount, 1, 1);
+    GridFiller filler(&items);
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < colCount; ++c) filler.Set(int(r), c, rows[r][size_t(c)]);
+}
+
 }  // namespace
 
 class WindowKitTest : public testing_support::BaseFolderTest {
@@ -517,12 +525,7 @@ TEST_F(WindowKitTest, AGridOfKeptTextsActsAsAGridOfItems) {
     };
     const int rowCount = int(rows.size()), colCount = 4;
     QTableWidget items;
-    InitStringGrid(&items, rowCount, colCount, 1, 1);
-    {
-        GridFiller filler(&items);
-        for (int r = 0; r < rowCount; ++r)
-            for (int c = 0; c < colCount; ++c) filler.Set(r, c, rows[size_t(r)][size_t(c)]);
-    }
+    FillItems(items, rows, colCount);
     auto* kept = new KeptTexts(rows, 1);
     TextGridView view(kept, nullptr);
     InitStringGridView(&view);
@@ -611,12 +614,7 @@ TEST_F(WindowKitTest, SizingKeptTextsPassesOverNoTextThatWidensAColumn) {
     };
     const int rowCount = int(rows.size()), colCount = 4;
     QTableWidget items;
-    InitStringGrid(&items, rowCount, colCount, 1, 1);
-    {
-        GridFiller filler(&items);
-        for (int r = 0; r < rowCount; ++r)
-            for (int c = 0; c < colCount; ++c) filler.Set(r, c, rows[size_t(r)][size_t(c)]);
-    }
+    FillItems(items, rows, colCount);
     items.resize(900, 200);
     AutoSizeJvGridColumns(&items, 0, -1, 0, -1, -1, 0, false);
     for (const bool views : {false, true}) {
