@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -22,6 +23,7 @@
 
 #include <deque>
 #include <functional>
+#include <tuple>
 
 #include "app/startup.h"
 #include "app/tform1.h"
@@ -193,6 +195,38 @@ TEST_F(SummaryFlowTest, ParametersProposeTheArchiveRangeAndItsQuickRanges) {
     SetRiepilTestDriver([](TFormRiepil&) { ADD_FAILURE() << "cancelled: no summary"; });
     Trigger("&Fatture > &Riepilogo");
     EXPECT_EQ(shown, 1);
+}
+
+// The list and the lines below it are shown as they stay from the first frame on: the columns sized
+// when the window shows leave no scroll bar that the event loop then takes away (painted for one frame,
+// with the list painted again), under automatic widths and under widths kept from the last closing.
+TEST_F(SummaryFlowTest, TheSummaryWindowShowsItsSettledGridsFromTheFirstFrame) {
+    SaveSeven();
+    SetRiepDtTestDriver(ConfirmAll);
+    // Each scroll bar shown or not, and the viewport's width and height.
+    using GridState = std::tuple<bool, bool, int, int>;
+    auto state = [](const QAbstractScrollArea* grid) {
+        return GridState{grid->horizontalScrollBar()->isVisible(), grid->verticalScrollBar()->isVisible(),
+                         grid->viewport()->width(), grid->viewport()->height()};
+    };
+    const bool keptSetting = core::SummaryAutoColumnWidths;
+    // The last opening takes the widths the one before it kept at its closing.
+    for (const bool automatic : {true, false, false}) {
+        core::SummaryAutoColumnWidths = automatic;
+        int shown = 0;
+        SetRiepilTestDriver([&](TFormRiepil& w) {
+            ++shown;
+            // Right after the show, before the event loop ran: what the first frame paints.
+            const GridState list = state(w.JvSg), lines = state(w.JvSg2);
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            EXPECT_EQ(state(w.JvSg), list) << automatic;
+            EXPECT_EQ(state(w.JvSg2), lines) << automatic;
+            w.BitBtn_Chiudi->click();
+        });
+        Trigger("&Fatture > &Riepilogo");
+        EXPECT_EQ(shown, 1) << automatic;
+    }
+    core::SummaryAutoColumnWidths = keptSetting;
 }
 
 TEST_F(SummaryFlowTest, SummaryListsTotalsAnalysesSortsAndGroups) {

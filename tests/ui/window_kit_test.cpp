@@ -56,6 +56,24 @@ public:
     std::vector<std::vector<std::string>> rows;
 };
 
+// The same, answering its readers of many cells with views of the texts it keeps, as a list's rows do.
+class KeptTextViews : public KeptTexts {
+public:
+    using KeptTexts::KeptTexts;
+    std::string_view Cp1252CellView(int row, int col, std::string& scratch) const override {
+        if (row < int(rows.size()) && col < int(rows[size_t(row)].size())) return rows[size_t(row)][size_t(col)];
+        return TextGridModel::Cp1252CellView(row, col, scratch);
+    }
+};
+
+// A grid of items holding the same texts, filled as a list's grid is (one heading row and column).
+void FillItems(QTableWidget& items, const std::vector<std::vector<std::string>>& rows, int colCount) {
+    InitStringGrid(&items, int(rows.size()), colCount, 1, 1);
+    GridFiller filler(&items);
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < colCount; ++c) filler.Set(int(r), c, rows[r][size_t(c)]);
+}
+
 }  // namespace
 
 class WindowKitTest : public testing_support::BaseFolderTest {
@@ -507,12 +525,7 @@ TEST_F(WindowKitTest, AGridOfKeptTextsActsAsAGridOfItems) {
     };
     const int rowCount = int(rows.size()), colCount = 4;
     QTableWidget items;
-    InitStringGrid(&items, rowCount, colCount, 1, 1);
-    {
-        GridFiller filler(&items);
-        for (int r = 0; r < rowCount; ++r)
-            for (int c = 0; c < colCount; ++c) filler.Set(r, c, rows[size_t(r)][size_t(c)]);
-    }
+    FillItems(items, rows, colCount);
     auto* kept = new KeptTexts(rows, 1);
     TextGridView view(kept, nullptr);
     InitStringGridView(&view);
@@ -582,6 +595,40 @@ TEST_F(WindowKitTest, AGridOfKeptTextsActsAsAGridOfItems) {
     kept->Reshape(7, 2);
     EXPECT_EQ(view.rowCount(), 7);
     EXPECT_EQ(GridCell(&view, 6, 1), "x");
+}
+
+// Column sizing passes over empty cells and texts that repeat the cell above: every column still comes
+// out as wide as in a grid of items measuring each of its cells, whether the kept texts are answered as
+// views or as copies, when a column starts with the text the column before it ended with, when the
+// widest text follows a run of repeats, and when a text repeats after an empty cell.
+TEST_F(WindowKitTest, SizingKeptTextsPassesOverNoTextThatWidensAColumn) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"N.", "Pagamento", "Cliente", "Consegna al piano terra, citofono Esposito"},
+        {"1", "Contanti", "Rossi & Figli Srl", ""},
+        {"2", "Contanti", "Contanti", "x"},
+        {"3", "Contanti", "", ""},
+        {"4", "Ri.Ba. 60 gg. fine mese", "Bari Ricambi Srl", "x"},
+        {"5", "Ri.Ba. 60 gg. fine mese", "", "x"},
+        {"6", "", "Bari Ricambi Srl", ""},
+        {"7", "Bari Ricambi Srl", "Consegna al piano terra, citofono Esposito", ""},
+    };
+    const int rowCount = int(rows.size()), colCount = 4;
+    QTableWidget items;
+    FillItems(items, rows, colCount);
+    items.resize(900, 200);
+    AutoSizeJvGridColumns(&items, 0, -1, 0, -1, -1, 0, false);
+    for (const bool views : {false, true}) {
+        auto* kept = views ? new KeptTextViews(rows, 1) : new KeptTexts(rows, 1);
+        TextGridView view(kept, nullptr);
+        InitStringGridView(&view);
+        kept->Reshape(rowCount, colCount);
+        view.resize(900, 200);
+        AutoSizeJvGridColumns(&view, 0, -1, 0, -1, -1, 0, false);
+        for (int c = 0; c < colCount; ++c) EXPECT_EQ(view.columnWidth(c), items.columnWidth(c)) << views << " " << c;
+    }
+    // The widths differ from column to column: a column measured as empty or short would show.
+    EXPECT_GT(items.columnWidth(3), items.columnWidth(1));
+    EXPECT_GT(items.columnWidth(1), items.columnWidth(0));
 }
 
 TEST(WindowKitRadio, ItemsFillTheGivenColumnsTopToBottom) {

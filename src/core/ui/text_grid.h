@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <string>
+#include <string_view>
 
 namespace core {
 
@@ -22,6 +23,13 @@ public:
 
     // The text of a cell inside the grid, in the program's 8-bit form.
     virtual std::string Cp1252Cell(int row, int col) const = 0;
+    // The same text for readers of many cells (column sizing), without a copy where the model keeps the
+    // cell's text itself: a view of that text, or else of `scratch` holding it. Valid until the next call
+    // or the next change of the cells.
+    virtual std::string_view Cp1252CellView(int row, int col, std::string& scratch) const {
+        scratch = Cp1252Cell(row, col);
+        return scratch;
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

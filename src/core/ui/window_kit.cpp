@@ -284,13 +284,20 @@ void AutoSize(QTableView* grid, int firstCol, int lastCol, int firstRow, int las
     const auto* texts = dynamic_cast<const TextGridModel*>(model);
     std::vector<int> widths(cols, 0);
     long long sum = 0;
+    std::string scratch, previous;
     for (int c = firstCol; c <= lastCol; ++c) {
         int widest = 0;
+        previous.clear();
         for (int r : sampled) {
             if (r >= rows) continue;
             // A cell kept in the program's form reads back as the same text: measured without converting.
+            // An empty cell, or one that repeats the text above it, cannot make the column wider: a list's
+            // columns are often empty or repeat a value, and each text looked up costs more than comparing.
             if (texts && cutChars <= 0) {
-                widest = std::max(widest, measure.OfCp1252(texts->Cp1252Cell(r, c)));
+                const std::string_view text = texts->Cp1252CellView(r, c, scratch);
+                if (text.empty() || text == previous) continue;
+                widest = std::max(widest, measure.OfCp1252(text));
+                previous.assign(text);
                 continue;
             }
             // The cell's text as the grid's readers see it: a text the code page holds whole reads back
@@ -453,7 +460,7 @@ int TextWidths::Of(const QString& text) {
     return *at;
 }
 
-int TextWidths::OfCp1252(const std::string& text) {
+int TextWidths::OfCp1252(std::string_view text) {
     auto at = m_cp1252Widths->constFind(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
     if (at == m_cp1252Widths->constEnd())
         at = m_cp1252Widths->insert(QByteArray(text.data(), qsizetype(text.size())),

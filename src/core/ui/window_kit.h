@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/messages.h"
@@ -131,7 +132,7 @@ public:
     explicit TextWidths(const QFont& font);
     int Of(const QString& text);
     // The same for a text in the program's 8-bit form, found without converting it.
-    int OfCp1252(const std::string& text);
+    int OfCp1252(std::string_view text);
 
 private:
     QFontMetrics m_metrics;

@@ -35,6 +35,12 @@ std::string SummaryRowsModel::Cp1252Cell(int row, int col) const {
     return m_summary.Cell(row, col);
 }
 
+std::string_view SummaryRowsModel::Cp1252CellView(int row, int col, std::string& scratch) const {
+    // The rows' cells stand in the summary's block; the titles and row numbers are made.
+    if (row == 0 || col == 0) return core::TextGridModel::Cp1252CellView(row, col, scratch);
+    return m_summary.Cell(row, col);
+}
+
 void SummaryRowsModel::Show() {
     Reshape(std::max(m_summary.RowCount() + 1, m_minimumRows), m_summary.Columns().count);
 }

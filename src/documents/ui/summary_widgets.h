@@ -23,6 +23,7 @@ class SummaryRowsModel : public core::TextGridModel {
 public:
     SummaryRowsModel(const DocumentSummary& summary, int minimumRows);
     std::string Cp1252Cell(int row, int col) const override;
+    std::string_view Cp1252CellView(int row, int col, std::string& scratch) const override;
     // The grid takes the summary's rows and columns as they are now (after every change of the rows).
     void Show();
     // The grid takes the summary's columns, keeping its rows (after the columns were laid out again).

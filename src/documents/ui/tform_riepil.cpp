@@ -192,10 +192,8 @@ void TFormRiepil::Build() {
     m_rows = new SummaryRowsModel(m_summary, kMinimumRows);
     JvSg = new core::TextGridView(m_rows, Splitter1);
     JvSg->setObjectName("JvSg");
-    core::InitStringGridView(JvSg);
-    JvSg->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    JvSg->setSelectionMode(QAbstractItemView::SingleSelection);
-    core::ApplyJvGridStyle(JvSg);
+    // Each grid takes its own delegate before the grid set-up, which then keeps it rather than putting
+    // in a plain one first (every delegate put in is unhooked from the grid and another hooked up).
     JvSg->setItemDelegate(new ListGridDelegate(JvSg, 1, [this](int c) {
         ListCellStyle s;
         s.textColour = kRed;
@@ -203,15 +201,21 @@ void TFormRiepil::Build() {
         s.rightAligned = c == ScRowNumber || c == ScDocument || c == ScPrintedNumber || m_summary.Columns().IsNumeric(c);
         return s;
     }));
+    core::InitStringGridView(JvSg);
+    JvSg->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    JvSg->setSelectionMode(QAbstractItemView::SingleSelection);
+    core::ApplyJvGridStyle(JvSg);
     auto* lower = new QWidget(Splitter1);
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->addWidget(new QLabel("Dettaglio", lower));
     JvSg2 = new QTableWidget(lower);
     JvSg2->setObjectName("JvSg2");
+    JvSg2->setItemDelegate(new LinesDelegate(JvSg2));
+    // The headers hidden before the cells come, so that no title of a section is measured for nothing.
+    core::InitStringGridView(JvSg2);
     core::InitStringGrid(JvSg2, 2, 2, 1, 1);
     JvSg2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    JvSg2->setItemDelegate(new LinesDelegate(JvSg2));
     core::ApplyJvGridStyle(JvSg2);
     lowerLayout->addWidget(JvSg2);
     documents->addWidget(Splitter1);
@@ -256,6 +260,7 @@ void TFormRiepil::Build() {
     RadioGroup_Per->SetItemIndex(0);
     JvSg3 = new QTableWidget(analysis);
     JvSg3->setObjectName("JvSg3");
+    core::InitStringGridView(JvSg3);
     core::InitStringGrid(JvSg3, 4, 13, 1, 1);
     JvSg3->setEditTriggers(QAbstractItemView::NoEditTriggers);
     core::ApplyGridStyle(JvSg3);
@@ -660,6 +665,12 @@ void TFormRiepil::showEvent(QShowEvent* event) {
     if (CheckBox_Auto->isChecked() || !core::LoadGridColumnWidths(JvSg, ColumnsPlacementName()) ||
         !core::LoadGridColumnWidths(JvSg2, ColumnsPlacementName() + "_Dett"))
         SizeColumns();
+    // The grids take their new widths now rather than after the first paint: left to the event loop, a
+    // scroll bar the widths no longer need is painted once and then taken away, and the grid painted again.
+    for (QTableView* grid : {static_cast<QTableView*>(JvSg), static_cast<QTableView*>(JvSg2)}) {
+        grid->doItemsLayout();
+        QCoreApplication::sendPostedEvents(grid, QEvent::MetaCall);
+    }
 }
 
 void TFormRiepil::done(int result) {
