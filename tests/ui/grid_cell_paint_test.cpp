@@ -91,6 +91,8 @@ protected:
                 for (int c = 0; c < 8; ++c)
                     if ((r + c) % 7 != 3) g.setItem(r, c, new QTableWidgetItem(QString::fromUtf8(kTexts[(r * 5 + c * 3) % kCount])));
             g.setCurrentCell(3, 2);
+            // Selected cells besides the current one, shaded rows among them.
+            g.setRangeSelected(QTableWidgetSelectionRange(5, 1, 8, 4), true);
         }
         m_reference->setItemDelegate(new StyleDelegate(m_reference.get()));
         m_quick->setItemDelegate(new QuickDelegate(m_quick.get()));

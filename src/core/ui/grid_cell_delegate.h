@@ -67,6 +67,11 @@ private:
 // style paints those.
 bool PaintPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option);
 
+// Whether `widget` (the application, for none) is painted by the one style, on the one Qt, whose painting
+// the quick ways of painting follow and were checked against, pixel for pixel; a style sheet or a proxy
+// is another class. Elsewhere the style paints everything itself.
+bool PaintsAsCheckedStyle(const QWidget* widget);
+
 // Gives the grid the program's cell editor (grids with their own delegate derive it from GridCellDelegate),
 // and a table view the opening of a selected cell's editor on the click.
 void InstallGridCellDelegate(QAbstractItemView* grid);
