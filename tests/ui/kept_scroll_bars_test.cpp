@@ -15,16 +15,12 @@
 #include <string>
 
 #include "core/ui/kept_scroll_bars.h"
+#include "support/pixels.h"
 #include "support/test_support.h"
 
 namespace {
 
-int DifferingPixels(const QImage& a, const QImage& b) {
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
-    return differing;
-}
+using testing_support::DifferingPixels;
 
 // A point inside a part of the bar (its slider, an arrow), where the mouse goes.
 QPoint CentreOf(QScrollBar* bar, QStyle::SubControl part) {
@@ -69,7 +65,6 @@ protected:
             const QImage kept = m_kept->grab().toImage();
             ASSERT_EQ(reference.size(), kept.size()) << what;
             EXPECT_EQ(DifferingPixels(reference, kept), 0) << what << ", " << time;
-            if (DifferingPixels(reference, kept)) { reference.save("/tmp/summpaint-ref.png"); kept.save("/tmp/summpaint-kept.png"); return; }
         }
     }
 
