@@ -101,6 +101,17 @@ bool IsOpaque(const QImage& image) {
     return true;
 }
 
+// The canvas bars are painted on, reaching at least to `corner`: one for the session, grown to the
+// farthest bar met. Only the rows of the bars painted on it are ever touched, which a new canvas would
+// have the system map in page by page at each bar.
+QImage& Canvas(QPoint corner) {
+    static QImage canvas;
+    if (canvas.width() <= corner.x() || canvas.height() <= corner.y())
+        canvas = QImage(std::max(canvas.width(), corner.x() + 1), std::max(canvas.height(), corner.y() + 1),
+                        QImage::Format_ARGB32_Premultiplied);
+    return canvas;
+}
+
 // The style the bars are painted in: a bar is copied from its kept painting, painted by the base style
 // the first time it is met; everything else is the base style's.
 class KeptBarStyle : public QProxyStyle {
@@ -141,7 +152,7 @@ private:
     // the bar's pixels are ever written or read.
     QImage PaintBar(const QStyleOptionSlider& bar, const QWidget* widget, QPoint at) const {
         const QRect area(at, bar.rect.size());
-        QImage canvas(area.right() + 1, area.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
+        QImage& canvas = Canvas(area.bottomRight());
         if (canvas.isNull()) return {};
         for (int y = area.top(); y <= area.bottom(); ++y)
             std::fill_n(reinterpret_cast<QRgb*>(canvas.scanLine(y)) + area.left(), area.width(), QRgb(0));
