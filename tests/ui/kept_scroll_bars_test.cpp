@@ -58,10 +58,12 @@ protected:
         for (QTableWidget* grid : Grids()) change(*grid);
         QApplication::processEvents();
     }
-    // The first look paints the bars afresh, the second copies what was kept of them.
+    // The first look has the style paint the bars, the second keeps what it paints of them, the third
+    // copies what was kept; the window has kept its own, painted elsewhere, just before.
     void ExpectSameLook(const std::string& what) {
+        for (int time = 0; time < 2; ++time) m_window->repaint();
         const QImage reference = m_reference->grab().toImage();
-        for (const char* time : {"painted", "copied"}) {
+        for (const char* time : {"painted", "kept", "copied"}) {
             const QImage kept = m_kept->grab().toImage();
             ASSERT_EQ(reference.size(), kept.size()) << what;
             EXPECT_EQ(DifferingPixels(reference, kept), 0) << what << ", " << time;

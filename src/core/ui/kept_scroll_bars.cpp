@@ -63,7 +63,7 @@ BarKey KeyOf(const QStyleOptionSlider& bar, QPoint at) {
 }
 
 // The bars painted this session, the one used longest ago dropped first: the bars of the windows open
-// and the last few positions of a slider. A null image stands for a bar the style paints see-through,
+// and the positions a slider came back to. A null image stands for a bar the style paints see-through,
 // which is never copied.
 class KeptBars {
 public:
@@ -81,10 +81,24 @@ public:
         m_bars.emplace_back(key, std::move(image));
         return m_bars.back().second;
     }
+    // Whether the bar was met before without being kept, and is worth keeping now. A bar is kept the
+    // second time it is met: the slider's positions passed while scrolling are met once, and painting
+    // them on the canvas would cost more than the style's own paint.
+    bool MetBefore(const BarKey& key) {
+        const auto met = std::find(m_metOnce.begin(), m_metOnce.end(), key);
+        if (met != m_metOnce.end()) {
+            m_metOnce.erase(met);
+            return true;
+        }
+        if (m_metOnce.size() >= kMaxKept) m_metOnce.erase(m_metOnce.begin());
+        m_metOnce.push_back(key);
+        return false;
+    }
 
 private:
     static constexpr size_t kMaxKept = 24;
     std::vector<std::pair<BarKey, QImage>> m_bars;
+    std::vector<BarKey> m_metOnce;
 };
 
 KeptBars& Bars() {
@@ -139,6 +153,7 @@ private:
         if (at.x() < 0 || at.y() < 0) return false;
         const BarKey key = KeyOf(bar, at);
         const QImage* kept = Bars().Find(key);
+        if (!kept && !Bars().MetBefore(key)) return false;
         if (!kept) kept = &Bars().Keep(key, PaintBar(bar, widget, at));
         if (kept->isNull()) return false;
         painter->drawImage(bar.rect.topLeft(), *kept);

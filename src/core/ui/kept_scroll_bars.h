@@ -4,8 +4,8 @@
 // Qt's raster engine one pixel at a time: hundreds of pixels make a blend that the engine hands to its
 // thread pool, so every paint of the bar woke the pool's threads, which cost several times the bar
 // itself. A bar looks the same each time its window opens or is painted again with the slider where it
-// was, so what the style painted is kept for the session and copied; a bar in a state not met before
-// (scrolled, under the mouse, pressed) is painted by the style and kept in its turn.
+// was, so what the style painted is kept for the session and copied: a bar in a state met for the first
+// time (scrolled, under the mouse, pressed) is painted by the style, one met a second time is kept.
 class QAbstractScrollArea;
 
 namespace core {
