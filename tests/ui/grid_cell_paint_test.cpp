@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/ui/grid_cell_delegate.h"
+#include "support/pixels.h"
 #include "support/test_support.h"
 
 namespace {
@@ -91,6 +92,8 @@ protected:
                 for (int c = 0; c < 8; ++c)
                     if ((r + c) % 7 != 3) g.setItem(r, c, new QTableWidgetItem(QString::fromUtf8(kTexts[(r * 5 + c * 3) % kCount])));
             g.setCurrentCell(3, 2);
+            // Selected cells besides the current one, shaded rows among them.
+            g.setRangeSelected(QTableWidgetSelectionRange(5, 1, 8, 4), true);
         }
         m_reference->setItemDelegate(new StyleDelegate(m_reference.get()));
         m_quick->setItemDelegate(new QuickDelegate(m_quick.get()));
@@ -100,10 +103,7 @@ protected:
     void ExpectSameLook(const std::string& what) {
         const QImage reference = m_reference->grab().toImage(), quick = m_quick->grab().toImage();
         ASSERT_EQ(reference.size(), quick.size()) << what;
-        int differing = 0;
-        for (int y = 0; y < reference.height(); ++y)
-            for (int x = 0; x < reference.width(); ++x) differing += reference.pixel(x, y) != quick.pixel(x, y);
-        EXPECT_EQ(differing, 0) << what << ": pixels that differ";
+        EXPECT_EQ(testing_support::DifferingPixels(reference, quick), 0) << what << ": pixels that differ";
     }
 
     std::unique_ptr<QStyle> m_style;

@@ -22,6 +22,7 @@
 #include "documents/line_articles.h"
 #include "documents/line_helpers.h"
 #include "einvoice/exchange_ready_fixture.h"
+#include "einvoice/fatturapa_builder.h"
 #include "einvoice/form_state.h"
 #include "platform/file_find.h"
 #include "printing/default_models.h"
@@ -410,7 +411,7 @@ protected:
 
     // The printed figures are those the FatturaPA file of the invoice states.
     void ExpectEInvoice(const PrintedPage& page) {
-        const std::string path = BuildFatturaPaText();
+        const std::string path = einvoice::BuildFatturaPaText();
         ExpectAccepted(path);
         QFile file(QString::fromStdString(path));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

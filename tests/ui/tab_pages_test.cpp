@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "core/ui/window_kit.h"
+#include "support/pixels.h"
 #include "support/test_support.h"
 
 namespace {
+
+using testing_support::DifferingPixels;
 
 // A page as the list windows have them: a label over a grid, a second page with a label only.
 void FillPages(QTabWidget& tabs) {
@@ -23,13 +26,6 @@ void FillPages(QTabWidget& tabs) {
     layout->addWidget(new QTableWidget(40, 6));
     tabs.addTab(page, "Documenti");
     tabs.addTab(new QLabel("Totali"), "Totali");
-}
-
-int DifferingPixels(const QImage& a, const QImage& b) {
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
-    return differing;
 }
 
 TEST(TabPagesTest, FrameLooksAsTheStylePaintsIt) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCommonStyle>
 #include <QCoreApplication>
 #include <QHash>
 #include <QFontMetrics>
@@ -14,7 +15,6 @@
 #include <QTableWidget>
 #include <QTextLayout>
 #include <memory>
-#include <optional>
 #include <utility>
 
 #include "core/text_lists.h"
@@ -209,20 +209,21 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 namespace {
 
-// A text cut short in a cell: what the cell shows of it, and where its drawing starts below the top of
-// the cell's text area.
-struct CutText {
-    QString shown;
-    int placedTop;    // the text's box, placed in the text area
-    qreal linesAbove;  // the lines of the box above the text area, which are not drawn
+// A text as a cell shows it: laid out (cut short where the cell cannot show it whole), and where its
+// drawing starts below the top of the cell's text area.
+struct ShownText {
+    std::shared_ptr<const QTextLayout> layout;
+    qreal top;
 };
 
-// The texts cut short in the cells painted this session, by font and by what decides the cut (the text,
-// the text area's size, wrapping, alignment, the elide mode). Working a cut out lays the text out, cuts
-// it and lays the cut out again; the lists repeat their texts (payments, towns, dates) in narrow
-// columns, screen after screen, so each is worked out once. Texts shown whole are not kept: they are
-// laid out once in any case.
-class CutTexts {
+// The texts of the cells painted this session, laid out, by font and by what decides the layout (the
+// text, the text area's size, wrapping, alignment, the elide mode). Laying a text out (shaping its
+// glyphs) is most of a cell's painting, a text cut short is laid out twice and cut in between, and
+// lists show the same texts again screen after screen, opening after opening (payments, towns, dates;
+// the same rows when a list is opened again), so each is laid out once and drawn from what was kept.
+// A layout keeps its shaped glyphs (without them, drawing shapes the text again), a kilobyte and a half
+// for a text of twenty letters: the texts of several hundred rows are kept before all are let go.
+class ShownTexts {
 public:
     struct Key {
         QString text;
@@ -232,24 +233,29 @@ public:
                    alignment == other.alignment && elide == other.elide && text == other.text;
         }
     };
+    using Texts = QHash<Key, ShownText>;
 
-    static QHash<Key, CutText>& Of(const QFont& font) {
-        static std::vector<std::pair<QFont, std::unique_ptr<QHash<Key, CutText>>>> fonts;
-        for (auto& [kept, texts] : fonts) {
-            if (kept == font && kept.resolveMask() == font.resolveMask()) {
-                if (texts->size() > kMaxKept) texts->clear();
-                return *texts;
-            }
-        }
-        fonts.emplace_back(font, std::make_unique<QHash<Key, CutText>>());
+    // The texts kept in `font`. A font met after a few others (the user chose another) takes the place
+    // of the one met longest ago.
+    static Texts& Of(const QFont& font) {
+        static std::vector<std::pair<QFont, std::unique_ptr<Texts>>> fonts;
+        qsizetype count = 0;
+        for (const auto& kept : fonts) count += kept.second->size();
+        if (count >= kMaxKept)
+            for (auto& kept : fonts) kept.second->clear();
+        for (auto& [kept, texts] : fonts)
+            if (kept == font && kept.resolveMask() == font.resolveMask()) return *texts;
+        if (fonts.size() >= kMaxFonts) fonts.erase(fonts.begin());
+        fonts.emplace_back(font, std::make_unique<Texts>());
         return *fonts.back().second;
     }
 
 private:
-    static constexpr qsizetype kMaxKept = 100000;
+    static constexpr qsizetype kMaxKept = 12000;
+    static constexpr size_t kMaxFonts = 8;
 };
 
-size_t qHash(const CutTexts::Key& key, size_t seed = 0) {
+size_t qHash(const ShownTexts::Key& key, size_t seed = 0) {
     return qHashMulti(seed, key.text, key.width, key.height, key.wrap, key.alignment, key.elide);
 }
 
@@ -265,18 +271,88 @@ void LayOutLines(QTextLayout& layout, const QTextOption& textOption, int width) 
     layout.endLayout();
 }
 
+// The text laid out as the style lays it out to see what the cell can show: lines of the cell's width
+// while the next one would still fit in its height. A text that fits on one line is drawn from this
+// layout; any other is cut short line by line as the style cuts it and laid out again, as the style
+// draws it.
+ShownText LayOutShownText(const QStyleOptionViewItem& option, const QRect& textRect, const QTextOption& textOption) {
+    const int width = textRect.width();
+    auto layout = std::make_shared<QTextLayout>(option.text, option.font);
+    layout->setCacheEnabled(true);
+    layout->setTextOption(textOption);
+    int lastVisible = -1;
+    layout->beginLayout();
+    qreal height = 0;
+    for (int i = 0;; ++i) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        if (height + line.height() > textRect.height()) {
+            lastVisible = layout->createLine().isValid() ? i : -1;
+            break;
+        }
+    }
+    layout->endLayout();
+    const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment,
+                                             layout->boundingRect().size().toSize(), textRect);
+    const int placedTop = placed.top() - textRect.top();
+    const int lineCount = layout->lineCount();
+    if (lineCount == 1 && lastVisible < 0 && layout->lineAt(0).naturalTextWidth() <= width &&
+        layout->lineAt(0).height() + placed.top() > textRect.top()) {
+        // Shown whole: the style lays the same text out the same way again to draw it.
+        return {std::move(layout), qreal(placedTop)};
+    }
+    QString shown;
+    height = 0;
+    qreal linesAbove = 0;
+    const QFontMetrics metrics(option.font);
+    for (int i = 0; i < lineCount; ++i) {
+        const QTextLine line = layout->lineAt(i);
+        height += line.height();
+        if (height + placed.top() <= textRect.top()) {  // above the cell's text area
+            linesAbove += line.height();
+            continue;
+        }
+        QString text = option.text.mid(line.textStart(), line.textLength());
+        bool cutLast = lastVisible == i;
+        const bool cut = line.naturalTextWidth() > width;
+        // The last line the cell shows whole ends the text when less than half the next would show.
+        if (!cut && i + 1 < lineCount &&
+            static_cast<int>(height + layout->lineAt(i + 1).height() / 2) + placed.top() >
+                textRect.height() + textRect.top())
+            cutLast = true;
+        if (cut || cutLast) {
+            if (cutLast) text += QChar(0x2026);
+            shown += metrics.elidedText(text, option.textElideMode, width);
+            if (i < lineCount - 1 && !shown.endsWith(QChar::LineSeparator)) shown += QChar::LineSeparator;
+        } else {
+            shown += text;
+        }
+        if (height + placed.top() >= textRect.bottom() || (lastVisible >= 0 && lastVisible == i)) break;
+    }
+    auto shortened = std::make_shared<QTextLayout>(shown, option.font);
+    shortened->setCacheEnabled(true);
+    LayOutLines(*shortened, textOption, width);
+    return {std::move(shortened), placedTop + linesAbove};
+}
+
 }  // namespace
 
-bool PaintPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
+bool PaintsAsCheckedStyle(const QWidget* widget) {
     // The steps followed are those of the Qt this runs on, checked pixel for pixel against it; another
-    // version may place or cut texts otherwise, so there the style paints every cell.
+    // version may place or cut texts otherwise.
     static const bool checkedQt = QByteArray(qVersion()).startsWith("6.4.");
     if (!checkedQt) return false;
-    const QWidget* widget = option.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
-    // The one style whose painting of cells this follows (and is checked against); a style sheet or a
-    // proxy is another class.
-    if (qstrcmp(style->metaObject()->className(), "QFusionStyle") != 0) return false;
+    return qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0;
+}
+
+bool PaintPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
+    const QWidget* widget = option.widget;
+    if (!PaintsAsCheckedStyle(widget)) return false;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
     if (option.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration))
         return false;
     if (option.state & (QStyle::State_HasFocus | QStyle::State_Editing)) return false;
@@ -292,102 +368,36 @@ bool PaintPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
             return false;
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
-    const int width = textRect.width();
-    QTextOption textOption;
-    textOption.setWrapMode(option.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap
-                                                                             : QTextOption::ManualWrap);
-    textOption.setTextDirection(option.direction);
-    textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
-    // The text laid out as the style lays it out to see what the cell can show: lines of the cell's width
-    // while the next one would still fit in its height. A text that fits on one line is drawn from this
-    // layout; any other is cut short line by line as the style cuts it and laid out again, as the style
-    // draws it.
-    std::optional<QTextLayout> layout, shortened;
-    QPointF at;
-    const bool hasText = !option.text.isEmpty();
-    const CutTexts::Key key{option.text,
-                            width,
-                            textRect.height(),
-                            int(textOption.wrapMode()),
-                            int(option.displayAlignment),
-                            int(option.textElideMode)};
-    QHash<CutTexts::Key, CutText>* cutTexts = hasText ? &CutTexts::Of(option.font) : nullptr;
-    const auto known = cutTexts ? cutTexts->constFind(key) : QHash<CutTexts::Key, CutText>::const_iterator();
-    if (hasText && known != cutTexts->constEnd()) {
-        // Cut as before: the same cut laid out and drawn from the same place in the text area.
-        at = QPointF(textRect.x(), textRect.top() + known->placedTop);
-        at.ry() += known->linesAbove;
-        shortened.emplace(known->shown, option.font);
-        LayOutLines(*shortened, textOption, width);
-    } else if (hasText) {
-        layout.emplace(option.text, option.font);
-        layout->setTextOption(textOption);
-        int lastVisible = -1;
-        layout->beginLayout();
-        qreal height = 0;
-        for (int i = 0;; ++i) {
-            QTextLine line = layout->createLine();
-            if (!line.isValid()) break;
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, height));
-            height += line.height();
-            if (height + line.height() > textRect.height()) {
-                lastVisible = layout->createLine().isValid() ? i : -1;
-                break;
-            }
-        }
-        layout->endLayout();
-        const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment,
-                                                 layout->boundingRect().size().toSize(), textRect);
-        at = QPointF(textRect.x(), placed.top());
-        const int lineCount = layout->lineCount();
-        if (lineCount == 1 && lastVisible < 0 && layout->lineAt(0).naturalTextWidth() <= width &&
-            layout->lineAt(0).height() + placed.top() > textRect.top()) {
-            // Shown whole: the style lays the same text out the same way again to draw it.
-        } else {
-            QString shown;
-            height = 0;
-            qreal linesAbove = 0;
-            const QFontMetrics metrics(option.font);
-            for (int i = 0; i < lineCount; ++i) {
-                const QTextLine line = layout->lineAt(i);
-                height += line.height();
-                if (height + placed.top() <= textRect.top()) {  // above the cell's text area
-                    at.ry() += line.height();
-                    linesAbove += line.height();
-                    continue;
-                }
-                QString text = option.text.mid(line.textStart(), line.textLength());
-                bool cutLast = lastVisible == i;
-                const bool cut = line.naturalTextWidth() > width;
-                // The last line the cell shows whole ends the text when less than half the next would show.
-                if (!cut && i + 1 < lineCount &&
-                    static_cast<int>(height + layout->lineAt(i + 1).height() / 2) + placed.top() >
-                        textRect.height() + textRect.top())
-                    cutLast = true;
-                if (cut || cutLast) {
-                    if (cutLast) text += QChar(0x2026);
-                    shown += metrics.elidedText(text, option.textElideMode, width);
-                    if (i < lineCount - 1 && !shown.endsWith(QChar::LineSeparator)) shown += QChar::LineSeparator;
-                } else {
-                    shown += text;
-                }
-                if (height + placed.top() >= textRect.bottom() || (lastVisible >= 0 && lastVisible == i)) break;
-            }
-            cutTexts->insert(key, CutText{shown, placed.top() - textRect.top(), linesAbove});
-            shortened.emplace(shown, option.font);
-            LayOutLines(*shortened, textOption, width);
-        }
+    const ShownText* shown = nullptr;
+    if (!option.text.isEmpty()) {
+        QTextOption textOption;
+        textOption.setWrapMode(option.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap
+                                                                                 : QTextOption::ManualWrap);
+        textOption.setTextDirection(option.direction);
+        textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+        const ShownTexts::Key key{option.text,
+                                  textRect.width(),
+                                  textRect.height(),
+                                  int(textOption.wrapMode()),
+                                  int(option.displayAlignment),
+                                  int(option.textElideMode)};
+        ShownTexts::Texts& kept = ShownTexts::Of(option.font);
+        auto known = kept.constFind(key);
+        if (known == kept.constEnd()) known = kept.insert(key, LayOutShownText(option, textRect, textOption));
+        shown = &*known;
     }
     painter->save();
     painter->setClipRect(option.rect);
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
-    if (hasText) {
+    // The cell's panel as the style paints it: this style hands it to the common style, after working
+    // out the colours of its frames and outlines for whatever it paints, which was a sixth of a cell.
+    static_cast<const QCommonStyle*>(style)->QCommonStyle::drawPrimitive(QStyle::PE_PanelItemViewItem, &option,
+                                                                         painter, widget);
+    if (shown) {
         QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
         painter->setPen(option.palette.color(
             group, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        (shortened ? *shortened : *layout).draw(painter, at);
+        shown->layout->draw(painter, QPointF(textRect.x(), textRect.top() + shown->top));
     }
     painter->restore();
     return true;

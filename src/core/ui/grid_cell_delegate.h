@@ -63,9 +63,15 @@ private:
 // Paints a cell of one line of text (or of no text), with no check box, icon, focus frame or open editor,
 // as the program's style paints it, pixel for pixel, but laying its text out once where the style lays it
 // out three times (to place it, to see whether it must be cut short, to draw it); a text cut short is laid
-// out once more. Returns false, having painted nothing, for any other cell and under any other style: the
-// style paints those.
+// out once more. What is laid out is kept for the session, so a text met again in the same font and cell
+// size is only drawn. Returns false, having painted nothing, for any other cell and under any other style:
+// the style paints those.
 bool PaintPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option);
+
+// Whether `widget` (the application, for none) is painted by the one style, on the one Qt, whose painting
+// the quick ways of painting follow and were checked against, pixel for pixel; a style sheet or a proxy
+// is another class. Elsewhere the style paints everything itself.
+bool PaintsAsCheckedStyle(const QWidget* widget);
 
 // Gives the grid the program's cell editor (grids with their own delegate derive it from GridCellDelegate),
 // and a table view the opening of a selected cell's editor on the click.

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <algorithm>
 
+#include "core/ui/kept_scroll_bars.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
 #include "platform/cp1252.h"
@@ -68,6 +69,8 @@ TextGridView::TextGridView(TextGridModel* model, QWidget* parent) : QTableView(p
     // The shared grid helpers read the heading rows and columns from the grid, as on a QTableWidget.
     setProperty("fixedRows", model->FixedRows());
     setProperty("fixedCols", model->FixedCols());
+    // Thousands of rows make the vertical bar as tall as the window.
+    KeepScrollBarPaintings(this);
 }
 
 }  // namespace core

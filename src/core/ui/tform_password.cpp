@@ -12,6 +12,7 @@
 #include "core/last_values.h"
 #include "core/program_values.h"
 #include "core/system_settings.h"
+#include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "platform/cp1252.h"
 
