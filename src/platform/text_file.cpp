@@ -1,11 +1,11 @@
 #include "platform/text_file.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <limits>
 
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/record_file.h"
+#include "platform/whole_file.h"
 
 namespace platform {
 
@@ -20,7 +20,6 @@ std::string NativePath(std::string_view path) {
 QString ToQtPath(std::string_view path) { return ToQt(NativePath(path)); }
 std::string FromQtPath(const QString& path) { return FromQt(path); }
 
-static QString QPath(const std::string& path) { return ToQtPath(path); }
 
 void SplitTextLines(std::string_view text, std::vector<std::string>& lines) {
     size_t start = 0;
@@ -36,12 +35,11 @@ void SplitTextLines(std::string_view text, std::vector<std::string>& lines) {
 
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, bool* endsWithLineEnd) {
     lines.clear();
-    // Found whatever the case of its name (files written on Windows).
-    QFile f(QPath(FindPathCaseInsensitive(path)));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError) return false;
-    std::string_view text(data.constData(), static_cast<size_t>(data.size()));
+    // Read by the platform's own reader (one open, one status, one read), found whatever the case of
+    // its name (files written on Windows): the settings files are read at every e-invoice build.
+    std::string data;
+    if (!ReadWholeFile(path, std::numeric_limits<size_t>::max(), data)) return false;
+    std::string_view text(data);
     SplitTextLines(text, lines);
     if (endsWithLineEnd) {
         if (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);

@@ -34,6 +34,48 @@ TEST(TextFile, WritesCrLfAndReadsCrLfOrLf) {
     EXPECT_FALSE(ReadTextLines(dir.filePath("missing.txt").toStdString(), lines));
 }
 
+// What the reader makes of the files a workstation meets: names written on Windows (another case,
+// backslashes), a folder or a missing file where a file was expected, a file cut in its last line.
+TEST(TextFile, ReadsWhatIsOnDiskWhateverTheSpellingAndRefusesWhatIsNoFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Cartella"));
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    put("Cartella/Dati.TXT", "uno\r\ndue\r\n");
+    put("vuoto.txt", "");
+    put("tagliato.txt", "uno\r\ndu");
+    put("fine.txt", "uno\r\n\x1A");
+    const std::string base = dir.path().toStdString();
+    struct Case {
+        std::string path;
+        bool read;
+        std::vector<std::string> lines;
+        bool endsWithLineEnd;
+    } cases[] = {
+        {base + "/Cartella/Dati.TXT", true, {"uno", "due"}, true},
+        {base + "/Cartella/dati.txt", true, {"uno", "due"}, true},
+        {base + "\\Cartella\\DATI.txt", true, {"uno", "due"}, true},
+        {base + "/vuoto.txt", true, {}, true},
+        {base + "/tagliato.txt", true, {"uno", "du"}, false},
+        {base + "/fine.txt", true, {"uno", "\x1A"}, true},
+        {base + "/Cartella", false, {}, true},
+        {base + "/mancante.txt", false, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<std::string> lines{"left over"};
+        bool endsWithLineEnd = !c.endsWithLineEnd;
+        EXPECT_EQ(ReadTextLines(c.path, lines, &endsWithLineEnd), c.read);
+        EXPECT_EQ(lines, c.lines);
+        if (c.read) {
+            EXPECT_EQ(endsWithLineEnd, c.endsWithLineEnd);
+        }
+    }
+}
+
 TEST(TextFile, UncommittedWriterLeavesTheOldFileWhole) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("p.dat").toStdString();
