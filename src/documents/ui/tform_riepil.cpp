@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
@@ -102,12 +104,29 @@ bool PickFromTable(const std::string& title, const std::string& prompt, const st
 
 void SetRiepilTestDriver(std::function<void(TFormRiepil&)> driver) { g_riepilDriver = std::move(driver); }
 
+// The window's background, as Qt fills a window's: its colour copied in. Qt fills the whole area to
+// paint in one go, and the raster engine shares a fill of 96 rows or more out among its threads, whose
+// waking costs more than the fill; in bands of fewer rows the fill stays in the painting thread.
+void TFormRiepil::paintEvent(QPaintEvent* event) {
+    constexpr int kBandRows = 64;
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const QBrush background = palette().brush(QPalette::Window);
+    for (const QRect& area : event->region()) {
+        for (int top = area.top(); top <= area.bottom(); top += kBandRows)
+            painter.fillRect(QRect(area.left(), top, area.width(), std::min(kBandRows, area.bottom() - top + 1)),
+                             background);
+    }
+}
+
 TFormRiepil::TFormRiepil(DocumentSummary& summary, QWidget* parent)
     : core::WindowDialog(
           parent, core::WindowFrame::Placed(kPlacementName).OnlyFirstShow().NoColours().Help(
                       [this] { SpeedButton5->click(); })),
       m_summary(summary) {
     setObjectName("FormRiepil");
+    // The window paints its own background (see paintEvent).
+    setAttribute(Qt::WA_OpaquePaintEvent);
     Build();
     const bool eInvoiceList = summary.Mode() == SummaryEInvoiceMode;
     // 1.
