@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "platform/cp1252.h"
-#include "platform/file_find.h"
 #include "platform/record_file.h"
 #include "platform/whole_file.h"
 
@@ -19,7 +18,6 @@ std::string NativePath(std::string_view path) {
 
 QString ToQtPath(std::string_view path) { return ToQt(NativePath(path)); }
 std::string FromQtPath(const QString& path) { return FromQt(path); }
-
 
 void SplitTextLines(std::string_view text, std::vector<std::string>& lines) {
     size_t start = 0;
