@@ -4,12 +4,14 @@
 // 1.2 (parsed once before the timing) and the exchange system's checks, each timed apart.
 //   - "Crea doc. Xml" as the user waits for it (the file name registered, the build, the durable save,
 //     the reading back with the schema check, the exchange system's checks, the emission recorded in
-//     the life-cycle record) for an invoice of 20 lines, at each size of e-invoice folder given (files
+//     the life-cycle record) for an invoice of 20 lines to a client from the middle of the archive, at
+//     each size of e-invoice folder given (files
 //     of e-invoice names, hard links of one file, and a year folder of four files for each of a tenth of
 //     them) with a register of as many names as the folder holds files. Each session is a process of its
 //     own, as a start of the program is (what the last one's close wrote is first synced to disk, as it
 //     is long before a user's next start): its first build (the folders and the register met for the first
-//     time; the schema was parsed as the window opened), then
+//     time; before it, what the window does as it opens: its data made ready from the document, the
+//     defaults and the client's record, and the schema parsed; then the user's entries), then
 //     `repeat` builds, each beside the durable save alone of the same bytes (temporary file, write,
 //     sync, rename), the two taken in alternate order. `sessions` sessions per size, the sizes in turn, in alternate order from one
 //     round to the next. Per size: the first build, the repeated one and their ratio (wall and processor
@@ -37,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "archives/archive_model.h"
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/folders.h"
@@ -49,9 +52,11 @@
 #include "core/system_settings.h"
 #include "documents/current_document.h"
 #include "documents/document_totals.h"
+#include "documents/editing_state.h"
 #include "documents/line_helpers.h"
 #include "documents/numbering.h"
 #include "documents/type_parameters.h"
+#include "einvoice/ddt_references.h"
 #include "einvoice/docxml_session.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/emission.h"
@@ -82,6 +87,22 @@ void RenumberInvoice(int number) {
     f.Ed_ProgrFile1 = progressive;
 }
 
+// What the user enters in the window before "Crea doc. Xml": the office code, the options, one payment.
+void SetUserEntries(int number) {
+    const auto& h = documents::CurrentDocumentHeader.REC;
+    einvoice::EInvoiceFormData& f = einvoice::EInvoiceForm;
+    // The recipient's code: a public office's has six characters, a private recipient's seven.
+    f.Ed_CodUf1 = f.RadioButton_UPA6 ? "UFX123" : "M5UXCR1";
+    f.CheckBox_CodArt5 = true;
+    f.Cbt_TipCod5 = "SSC";
+    f.CheckBox_24 = true;
+    f.StringGrid_242.SetCell(1, 1, "MP05");
+    f.StringGrid_242.SetCell(4, 1, "30/04/2018");
+    f.StringGrid_242.SetCell(5, 1, core::FormatNumber(12, false, h.TOT_FATTURA));
+    f.StringGrid_242.SetCell(7, 1, "IT60X0542811101000000123456");
+    RenumberInvoice(number);
+}
+
 // A sales invoice of `lines` lines at two VAT rates, with its totals and one payment row. (Totalling
 // looks the recipient up among the hundred thousand clients: the batches make it once and renumber it.)
 void MakeInvoice(int number, int lines) {
@@ -90,29 +111,24 @@ void MakeInvoice(int number, int lines) {
     documents::CurrentDocumentYear = 2018;
     documents::SetCurrentSeries(0);
     auto& h = documents::CurrentDocumentHeader.REC;
+    // To a client from the middle of the archive, taken as the document window takes it.
+    archives::RecArchivio& clients = *archives::ClientsArchive;
+    archives::PuntElem client = clients.PE;
+    for (int i = 0; i < clients.NUM_EL_ARCH / 2 && client && client->Psucc; ++i) client = client->Psucc;
+    if (client) {
+        documents::CurrentRecipientCode = h.NOMECLIFATT = client->CodiceInt;
+        documents::CopyRecipientToHeader(clients, client, true);
+    }
     h.NUM_FATT = number;
     h.DGG = 3;
     h.DMM = 4;
     h.DAA = 2018;
-    h.DestFattNom1 = "Comune di Esempio";
-    h.DestFattInd = "Piazza Grande 1";
-    h.Cap = "40100";
-    h.DestFattCit = "Bologna";
-    h.Prov = "BO";
-    h.CodiceFisc = "00743110157";
     documents::CurrentDocumentHeader.Stato2 = 'N';
     AddBenchLines(lines);
 
     einvoice::EInvoiceFormData& f = einvoice::EInvoiceForm;
     f = einvoice::EInvoiceFormData{};
-    f.Ed_CodUf1 = "UFX123";
-    f.CheckBox_CodArt5 = true;
-    f.CheckBox_24 = true;
-    f.StringGrid_242.SetCell(1, 1, "MP05");
-    f.StringGrid_242.SetCell(4, 1, "30/04/2018");
-    f.StringGrid_242.SetCell(5, 1, core::FormatNumber(12, false, h.TOT_FATTURA));
-    f.StringGrid_242.SetCell(7, 1, "IT60X0542811101000000123456");
-    RenumberInvoice(number);
+    SetUserEntries(number);
 }
 
 
@@ -256,8 +272,14 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
     const long long registerBefore = platform::FileSize(documents::GetXmlRegisterPath());
     int errors = 0;
     MakeInvoice(number, 20);
-    // What the window does as it opens, before the user can press the button.
-    einvoice::PrepareEInvoiceValidation();
+    // What the window does as it opens, before the user can press the button: its data made ready from
+    // the document, the defaults and the archives, the schema parsed. Then the user's own entries.
+    {
+        documents::ARTC* copy = nullptr;
+        einvoice::PrepareEInvoiceData(einvoice::EInvoiceForm, copy);
+        einvoice::FreeLineCopy(copy);
+        SetUserEntries(number);
+    }
     auto create = [&] {
         RenumberInvoice(++number);
         if (!CreateXmlDocument() || einvoice::EInvoiceErrorCount) ++errors;
