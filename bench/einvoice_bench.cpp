@@ -75,7 +75,6 @@ namespace {
 
 double Ms(double seconds) { return seconds * 1000; }
 
-
 // The invoice's number and its file's: a distinct progressive per invoice, so every file stays on disk.
 void RenumberInvoice(int number) {
     documents::CurrentDocumentHeader.REC.NUM_FATT = number;
@@ -130,7 +129,6 @@ void MakeInvoice(int number, int lines) {
     f = einvoice::EInvoiceFormData{};
     SetUserEntries(number);
 }
-
 
 // Copies the data folder's small files (settings, layouts, archives of a few megabytes) into `to`:
 // the documents and e-invoices of ten years are left out, and the e-invoice folder starts empty.
@@ -227,6 +225,17 @@ Tree Measure(const QString& folder) {
 // after it in the life-cycle record.
 double LastNameCpu = 0, LastRecordCpu = 0;
 
+// The steps of the last build, for the run that started the session: "<which>steps" in wall time (settings,
+// text, save, schema, checks), "<which>cpusteps" in processor time (the name taken first, the emission
+// recorded last).
+void PrintLastBuildSteps(const char* which) {
+    const einvoice::EInvoiceBuildTimes& t = einvoice::LastEInvoiceBuildTimes;
+    std::printf("%ssteps %.3f %.3f %.3f %.3f %.3f\n", which, Ms(t.settings), Ms(t.text), Ms(t.save), Ms(t.schema),
+                Ms(t.checks));
+    std::printf("%scpusteps %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", which, LastNameCpu, Ms(t.settingsCpu),
+                Ms(t.textCpu), Ms(t.saveCpu), Ms(t.schemaCpu), Ms(t.checksCpu), LastRecordCpu);
+}
+
 // "Crea doc. Xml" on the current invoice, as the window's button runs it without its windows.
 bool CreateXmlDocument() {
     documents::ARTC* lines = documents::CurrentDocumentLines;
@@ -298,14 +307,8 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
     // last session kept served).
     std::printf("firstread %lld %lld\n", platform::FolderListingScope::ListingsMade() - listingsAtStart,
                 documents::XmlRegisterRecordsIndexed() - indexedAtStart);
-    {
-        // Where the first build's time goes, beside the same of the last repeated one below.
-        const einvoice::EInvoiceBuildTimes& t = einvoice::LastEInvoiceBuildTimes;
-        std::printf("firststeps %.3f %.3f %.3f %.3f %.3f\n", Ms(t.settings), Ms(t.text), Ms(t.save), Ms(t.schema),
-                    Ms(t.checks));
-        std::printf("firstcpusteps %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", LastNameCpu, Ms(t.settingsCpu),
-                    Ms(t.textCpu), Ms(t.saveCpu), Ms(t.schemaCpu), Ms(t.checksCpu), LastRecordCpu);
-    }
+    // Where the first build's time goes, beside the same of the last repeated one below.
+    PrintLastBuildSteps("first");
     QFile built(QString::fromStdString(einvoice::LastEInvoiceFilePath));
     const std::string text = built.open(QIODevice::ReadOnly) ? built.readAll().toStdString() : std::string();
     const std::string plain = folder + "plain-save.xml";
@@ -323,13 +326,7 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
             timed("build", "buildcpu");
         }
     }
-    {
-        const einvoice::EInvoiceBuildTimes& t = einvoice::LastEInvoiceBuildTimes;
-        std::printf("laststeps %.3f %.3f %.3f %.3f %.3f\n", Ms(t.settings), Ms(t.text), Ms(t.save), Ms(t.schema),
-                    Ms(t.checks));
-        std::printf("lastcpusteps %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", LastNameCpu, Ms(t.settingsCpu),
-                    Ms(t.textCpu), Ms(t.saveCpu), Ms(t.schemaCpu), Ms(t.checksCpu), LastRecordCpu);
-    }
+    PrintLastBuildSteps("last");
     std::printf("listings %lld\n", platform::FolderListingScope::ListingsMade() - listingsBefore);
     // The program's close keeps what the session learnt of the folder and the register for the next.
     app::KeepLookupCopies();
