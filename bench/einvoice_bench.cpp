@@ -12,19 +12,26 @@
 //     is long before a user's next start): its first build (the folders and the register met for the first
 //     time; before it, what the window does as it opens: its data made ready from the document, the
 //     defaults and the client's record, and the schema parsed; then the user's entries), then
-//     `repeat` builds, each beside the durable save alone of the same bytes (temporary file, write,
-//     sync, rename), the two taken in alternate order. `sessions` sessions per size, the sizes in turn, in alternate order from one
-//     round to the next. Per size: the first build, the repeated one and their ratio (wall and processor
-//     time; the processor time of each step, the file's name taken and the emission recorded apart), the repeated build against its save and against the smallest folder's; and what a session
-//     writes. Then an invoice of
-//     1,000 lines, warm, in the largest folder;
+//     `repeat` builds back to back, each beside the durable save alone of the same bytes (temporary file,
+//     write, sync, rename), the two taken in alternate order; then a few builds at a user's pace. A user
+//     never clicks twice within moments: the program waits while the user types, and every build ends
+//     with a message to close (or errors to mend) before the next click, and the emission is recorded
+//     once that message is closed. At a user's pace (the first build too), each click comes `pause` ms
+//     after the last thing the program did, the message is closed as long after the build, and the
+//     pauses are not timed: after a pause, the machine's caches have cooled as they do between two real
+//     clicks, which builds back to back never meet. `sessions` sessions per size, the sizes in turn, in
+//     alternate order from one round to the next. Per size: the first build, the repeated one at a
+//     user's pace and back to back, and the ratios (wall and processor time; the processor time of each
+//     step, the file's name taken and the emission recorded apart), the build back to back against its
+//     save and against the smallest folder's; and what a session writes. Then an invoice of 1,000
+//     lines, warm, in the largest folder;
 //   - one invoice of 1,000 lines, built `repeat` times: the median of each step per build, against the
 //     floor of its bytes copied once;
 //   - `batch` invoices of 20 lines, built and written twice in the same run: each file saved durably on
 //     its own (its own sync and rename), then all of them through one batch (one sync for all, then the
 //     renames and one sync of the folder). Per file: the build, the write, and their ratio.
 // Usage: einvoice_bench <data folder> [repeat 21] [batch 1000] [folder sizes 1000,5000,20000,50000]
-//                       [sessions 5]
+//                       [sessions 5] [pause ms 100]
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -236,17 +243,37 @@ void PrintLastBuildSteps(const char* which) {
                 Ms(t.textCpu), Ms(t.saveCpu), Ms(t.schemaCpu), Ms(t.checksCpu), LastRecordCpu);
 }
 
-// "Crea doc. Xml" on the current invoice, as the window's button runs it without its windows.
-bool CreateXmlDocument() {
+// Waits `ms` milliseconds, as the program does while the user reads, types or clicks: the processor
+// is left to others, and what the build keeps in its caches cools as it does between two real clicks.
+void UserPause(int ms) {
+    if (ms > 0) ::usleep(useconds_t(ms) * 1000);
+}
+
+// Wall and processor time (ms) of the last "Crea doc. Xml", its pause for the message window left out.
+double LastClickMs = 0, LastClickCpu = 0;
+
+// "Crea doc. Xml" on the current invoice, as the window's button runs it without its windows. The
+// window records the emission once its message of a clean build is closed: with `pauseMs`, the user
+// takes that long to close it.
+bool CreateXmlDocument(int pauseMs = 0) {
     documents::ARTC* lines = documents::CurrentDocumentLines;
+    const auto start = Clock::now();
     const double from = bench::CpuMs();
     const bool built = einvoice::CreateEInvoiceXml(einvoice::EInvoiceForm, lines, false);
     const double between = bench::CpuMs();
+    const auto builtAt = Clock::now();
     const einvoice::EInvoiceBuildTimes& t = einvoice::LastEInvoiceBuildTimes;
     LastNameCpu = between - from - Ms(t.settingsCpu + t.textCpu + t.saveCpu + t.schemaCpu + t.checksCpu);
+    LastClickMs = bench::Ms(builtAt - start);
+    LastClickCpu = between - from;
     if (!built) return false;
+    UserPause(pauseMs);
+    const auto closed = Clock::now();
+    const double recordFrom = bench::CpuMs();
     const bool recorded = einvoice::RecordEmissionAfterBuild();
-    LastRecordCpu = bench::CpuMs() - between;
+    LastRecordCpu = bench::CpuMs() - recordFrom;
+    LastClickMs += bench::Ms(Clock::now() - closed);
+    LastClickCpu += LastRecordCpu;
     return recorded;
 }
 
@@ -265,7 +292,11 @@ int EndRun(int errors) {
     return errors ? 1 : 0;
 }
 
-int RunSession(const std::string& base, const std::string& folder, int size, int repeat, int number, bool fresh) {
+// How many builds of a session come at a user's pace, after its first and its builds back to back.
+constexpr int kPacedBuilds = 5;
+
+int RunSession(const std::string& base, const std::string& folder, int size, int repeat, int pauseMs, int number,
+               bool fresh) {
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
     bench::OpenProgramDataIn(base);
@@ -289,20 +320,20 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
         einvoice::FreeLineCopy(copy);
         SetUserEntries(number);
     }
-    auto create = [&] {
+    // One click on the button, `pauseMs` after the last thing the program did (the user typed, or closed
+    // the last message), the message of a clean build closed as long after. Wall time, and the processor
+    // time (user + system) of the same build: the machine is shared, so the processor time is what
+    // compares across runs.
+    const auto timed = [&](const char* name, const char* cpuName, int pause) {
+        UserPause(pause);
         RenumberInvoice(++number);
-        if (!CreateXmlDocument() || einvoice::EInvoiceErrorCount) ++errors;
-    };
-    // Wall time, and the processor time (user + system) of the same build: the machine is shared, so
-    // the processor time is what compares across runs.
-    const auto timed = [&](const char* name, const char* cpuName) {
-        const double cpuFrom = bench::CpuMs();
-        std::printf("%s %.3f\n", name, bench::Time(1, create).median);
-        std::printf("%s %.3f\n", cpuName, bench::CpuMs() - cpuFrom);
+        if (!CreateXmlDocument(pause) || einvoice::EInvoiceErrorCount) ++errors;
+        std::printf("%s %.3f\n", name, LastClickMs);
+        std::printf("%s %.3f\n", cpuName, LastClickCpu);
     };
     const long long listingsAtStart = platform::FolderListingScope::ListingsMade();
     const long long indexedAtStart = documents::XmlRegisterRecordsIndexed();
-    timed("first", "firstcpu");
+    timed("first", "firstcpu", pauseMs);
     // What the first build read whole: folder listings, register records (none where the copies the
     // last session kept served).
     std::printf("firstread %lld %lld\n", platform::FolderListingScope::ListingsMade() - listingsAtStart,
@@ -319,14 +350,18 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
     for (int r = 0; r < repeat; ++r) {
         // The two sides in alternate order, so that neither always meets the cache the other left.
         if (r % 2 == 0) {
-            timed("build", "buildcpu");
+            timed("build", "buildcpu", 0);
             std::printf("save %.3f\n", bench::Time(1, save).median);
         } else {
             std::printf("save %.3f\n", bench::Time(1, save).median);
-            timed("build", "buildcpu");
+            timed("build", "buildcpu", 0);
         }
     }
     PrintLastBuildSteps("last");
+    // Then builds as a user makes them: none follows the last without a pause, since each ends with a
+    // message to close (or errors to mend) before the next click.
+    for (int r = 0; r < kPacedBuilds; ++r) timed("paced", "pacedcpu", pauseMs);
+    PrintLastBuildSteps("paced");
     std::printf("listings %lld\n", platform::FolderListingScope::ListingsMade() - listingsBefore);
     // The program's close keeps what the session learnt of the folder and the register for the next.
     app::KeepLookupCopies();
@@ -342,18 +377,18 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
 // The figures of the sessions at one folder size.
 struct SessionFigures {
     double freshFirst = 0, freshFirstCpu = 0;  // the first session's first build: nothing kept from before
-    std::vector<double> first, builds, saves;
-    std::vector<double> firstCpu, buildsCpu;  // processor time of the same builds
-    std::vector<double> firstSteps[5], lastSteps[5];  // settings, text, save, schema, checks
+    std::vector<double> first, builds, saves, paced;  // repeated builds back to back, and at a user's pace
+    std::vector<double> firstCpu, buildsCpu, pacedCpu;  // processor time of the same builds
+    std::vector<double> firstSteps[5], lastSteps[5], pacedSteps[5];  // settings, text, save, schema, checks
     // Processor time: the name taken, settings, text, save, schema, checks, the emission recorded.
-    std::vector<double> firstCpuSteps[7], lastCpuSteps[7];
+    std::vector<double> firstCpuSteps[7], lastCpuSteps[7], pacedCpuSteps[7];
     long long listings = 0;
     std::vector<long long> firstListings, firstIndexed;  // per session, what its first build read whole
     long long folderFiles = 0, folderBytes = 0, otherFiles = 0, otherBytes = 0, names = 0;  // of one session
 };
 
-bool RunSessionProcess(const std::string& base, const std::string& folder, int size, int repeat, int number,
-                       bool fresh, SessionFigures& out) {
+bool RunSessionProcess(const std::string& base, const std::string& folder, int size, int repeat, int pauseMs,
+                       int number, bool fresh, SessionFigures& out) {
     // What the last session's close wrote (its look-up copies, unsynced) is on disk before the next start,
     // as it is long before a user starts the program again: otherwise the next session's first durable
     // save would flush it with its own file and the first build would pay for the last close.
@@ -362,7 +397,8 @@ bool RunSessionProcess(const std::string& base, const std::string& folder, int s
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--session", QString::fromStdString(base), QString::fromStdString(folder), QString::number(size),
-                 QString::number(repeat), QString::number(number), QString::number(fresh ? 1 : 0)});
+                 QString::number(repeat), QString::number(pauseMs), QString::number(number),
+                 QString::number(fresh ? 1 : 0)});
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return false;
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> words = line.split(' ');
@@ -374,12 +410,19 @@ bool RunSessionProcess(const std::string& base, const std::string& folder, int s
         else if (words[0] == "save") out.saves.push_back(words[1].toDouble());
         else if (words[0] == "firstcpu") out.firstCpu.push_back(words[1].toDouble());
         else if (words[0] == "buildcpu") out.buildsCpu.push_back(words[1].toDouble());
-        else if ((words[0] == "firststeps" || words[0] == "laststeps") && words.size() >= 6)
+        else if (words[0] == "paced") out.paced.push_back(words[1].toDouble());
+        else if (words[0] == "pacedcpu") out.pacedCpu.push_back(words[1].toDouble());
+        else if ((words[0] == "firststeps" || words[0] == "laststeps" || words[0] == "pacedsteps") && words.size() >= 6)
             for (int i = 0; i < 5; ++i)
-                (words[0] == "firststeps" ? out.firstSteps : out.lastSteps)[i].push_back(words[i + 1].toDouble());
-        else if ((words[0] == "firstcpusteps" || words[0] == "lastcpusteps") && words.size() >= 8)
+                (words[0] == "firststeps"  ? out.firstSteps
+                 : words[0] == "laststeps" ? out.lastSteps
+                                           : out.pacedSteps)[i].push_back(words[i + 1].toDouble());
+        else if ((words[0] == "firstcpusteps" || words[0] == "lastcpusteps" || words[0] == "pacedcpusteps") &&
+                 words.size() >= 8)
             for (int i = 0; i < 7; ++i)
-                (words[0] == "firstcpusteps" ? out.firstCpuSteps : out.lastCpuSteps)[i].push_back(words[i + 1].toDouble());
+                (words[0] == "firstcpusteps"  ? out.firstCpuSteps
+                 : words[0] == "lastcpusteps" ? out.lastCpuSteps
+                                              : out.pacedCpuSteps)[i].push_back(words[i + 1].toDouble());
         else if (words[0] == "listings") out.listings += words[1].toLongLong();
         else if (words[0] == "firstread" && words.size() >= 3) {
             out.firstListings.push_back(words[1].toLongLong());
@@ -405,9 +448,9 @@ struct BatchFigures {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc == 8 && std::string(argv[1]) == "--session")
+    if (argc == 9 && std::string(argv[1]) == "--session")
         return RunSession(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
-                          std::atoi(argv[7]) != 0);
+                          std::atoi(argv[7]), std::atoi(argv[8]) != 0);
     const std::string given = bench::BaseFolderArgument(argc, argv, 1);
     const int repeat = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
     const int batch = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1000;
@@ -440,6 +483,8 @@ int main(int argc, char** argv) {
         }
     }
     const int sessions = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
+    // A user's shortest pause: a tenth of a second, less than anyone takes to read and close a message.
+    const int pauseMs = argc > 6 ? std::max(0, std::atoi(argv[6])) : 100;
     int errors = 0;
     int number = 300000;
     {
@@ -448,7 +493,8 @@ int main(int argc, char** argv) {
             for (size_t i = 0; i < sizes.size(); ++i) {
                 const size_t k = round % 2 == 0 ? i : sizes.size() - 1 - i;
                 number += 10000;
-                if (!RunSessionProcess(bases[k], folders[k], sizes[k], repeat, number, round == 0, figures[k])) {
+                if (!RunSessionProcess(bases[k], folders[k], sizes[k], repeat, pauseMs, number, round == 0,
+                                       figures[k])) {
                     std::fprintf(stderr, "the session in the folder of %d files failed\n", sizes[k]);
                     return 1;
                 }
@@ -456,24 +502,29 @@ int main(int argc, char** argv) {
         }
         std::printf(
             "\"Crea doc. Xml\", invoice of 20 lines, per build: %d sessions per folder (a process each, the "
-            "sizes in turn, in alternate order), each its first build then %d more, then the close that keeps "
-            "what the session learnt of the folder and the register; the register holds as many names as the "
-            "folder files, and grows with the builds. Medians of the sessions after the first\n",
-            sessions, repeat);
+            "sizes in turn, in alternate order), each its first build then %d more back to back, then %d at a "
+            "user's pace, then the close that keeps what the session learnt of the folder and the register; "
+            "the register holds as many names as the folder files, and grows with the builds. At a user's "
+            "pace (the first build too), each click comes %d ms after the last thing the program did and the "
+            "message that ends a build is closed as long after it; the pauses are not timed. Medians of the "
+            "sessions after the first\n",
+            sessions, repeat, kPacedBuilds, pauseMs);
         const double smallest = bench::Median(figures.front().builds);
         for (size_t k = 0; k < sizes.size(); ++k) {
             const SessionFigures& f = figures[k];
             const double first = f.first.empty() ? f.freshFirst : bench::Median(f.first);
             const double build = bench::Median(f.builds), save = bench::Median(f.saves);
-            std::printf("  folder of %6d files: first %8.3f ms, repeated %8.3f ms, first %.2f x the repeated "
-                        "(goal 2); its bytes saved durably %7.3f ms, the repeated build %.1f x that and %.2f x "
-                        "the one among %d files\n",
-                        sizes[k], first, build, first / build, save, build / save, build / smallest, sizes.front());
+            const double paced = bench::Median(f.paced);
+            std::printf("  folder of %6d files: first %8.3f ms, repeated at a user's pace %8.3f ms, first %.2f x "
+                        "that (goal 2); repeated back to back %8.3f ms, first %.2f x that; its bytes saved "
+                        "durably %7.3f ms, the build back to back %.1f x that and %.2f x the one among %d files\n",
+                        sizes[k], first, paced, first / paced, build, first / build, save, build / save,
+                        build / smallest, sizes.front());
             const double firstCpu = f.firstCpu.empty() ? f.freshFirstCpu : bench::Median(f.firstCpu);
-            const double buildCpu = bench::Median(f.buildsCpu);
-            std::printf("    processor time (user + system): first %8.3f ms, repeated %8.3f ms, first %.2f x the "
-                        "repeated (goal 2)\n",
-                        firstCpu, buildCpu, firstCpu / buildCpu);
+            const double buildCpu = bench::Median(f.buildsCpu), pacedCpu = bench::Median(f.pacedCpu);
+            std::printf("    processor time (user + system): first %8.3f ms, repeated at a user's pace %8.3f ms, "
+                        "first %.2f x that (goal 2); repeated back to back %8.3f ms, first %.2f x that\n",
+                        firstCpu, pacedCpu, firstCpu / pacedCpu, buildCpu, firstCpu / buildCpu);
             std::printf("    the first session's first build (nothing kept from an earlier session): %8.3f ms, "
                         "processor %8.3f ms, %.2f x the repeated\n",
                         f.freshFirst, f.freshFirstCpu, f.freshFirstCpu / buildCpu);
@@ -489,8 +540,8 @@ int main(int argc, char** argv) {
                             .toStdString();
             std::printf("    the first build of each session read whole (folder listings/register records): %s\n",
                         read.c_str());
-            std::printf("    steps in ms, first build: %s; a repeated one: %s\n", steps(f.firstSteps).c_str(),
-                        steps(f.lastSteps).c_str());
+            std::printf("    steps in ms, first build: %s; repeated at a user's pace: %s; back to back: %s\n",
+                        steps(f.firstSteps).c_str(), steps(f.pacedSteps).c_str(), steps(f.lastSteps).c_str());
             const auto cpuSteps = [](const std::vector<double>* of) {
                 double step[7];
                 for (int i = 0; i < 7; ++i) step[i] = bench::Median(of[i]);
@@ -498,8 +549,10 @@ int main(int argc, char** argv) {
                                          "checks %.2f, emission recorded %.2f",
                                          step[0], step[1], step[2], step[3], step[4], step[5], step[6]).toStdString();
             };
-            std::printf("    processor time of the steps in ms, first build: %s; a repeated one: %s\n",
-                        cpuSteps(f.firstCpuSteps).c_str(), cpuSteps(f.lastCpuSteps).c_str());
+            std::printf("    processor time of the steps in ms, first build: %s; repeated at a user's pace: %s; back "
+                        "to back: %s\n",
+                        cpuSteps(f.firstCpuSteps).c_str(), cpuSteps(f.pacedCpuSteps).c_str(),
+                        cpuSteps(f.lastCpuSteps).c_str());
             std::printf("    a session writes: %lld files (%.0f KB) into the e-invoice folder and its sub-folders "
                         "(with the save baseline's one file), %lld files (%.0f KB) elsewhere in the base folder, "
                         "%lld names into the register; %lld folder listings in its repeated builds\n",
