@@ -1,6 +1,8 @@
 #include "archives/element_codes.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "archives/code_checks.h"
 #include "archives/element_index.h"
@@ -65,31 +67,57 @@ int AllocateElementCode(RecArchivio& archive) {
 }
 
 bool RepairDuplicateElementCodes(RecArchivio& archive) {
-    bool found = false;
-    for (PuntElem a = archive.PE; a; a = a->Psucc) {
-        for (PuntElem b = a->Psucc; b; b = b->Psucc) {
-            if (b->CodiceInt != a->CodiceInt) continue;
-            if (!found) {
-                core::AppendArchiveErrorLine("***** Errori su archivio " + GetArchiveDisplayName(archive) +
-                                             " rilevati il " + core::FormatTodayDate());
-            }
-            found = true;
-            core::AppendArchiveErrorLine(DescribeForRepair(archive, a) + "  =  " + DescribeForRepair(archive, b) +
-                                         " (modificato)");
-            if (!OpenArchiveRecordFile(archive, true, false)) continue;
-            std::string text;
-            if (ReadArchiveRecord(archive, b->NUM_REC, text)) {
-                const int code = AllocateElementCode(archive);
-                // The element takes its new code only once it is on file, so memory and file agree.
-                if (UpdateArchiveRecord(archive, b->NUM_REC, text, code, false)) {
-                    NoteElementCodeChanging(archive, b, code);
-                    b->CodiceInt = code;
-                }
-            }
-            CloseArchiveRecordFile(archive);
-        }
+    // Every element that shares its code with an earlier one, found in one sort rather than by comparing
+    // each element with every later one, twenty seconds on an archive of a hundred thousand elements.
+    struct Held {
+        int code;
+        size_t position;
+        PuntElem element;
+    };
+    std::vector<Held> held;
+    held.reserve(size_t(std::max(archive.NUM_EL_ARCH, 0)));
+    size_t position = 0;
+    for (PuntElem e = archive.PE; e; e = e->Psucc) held.push_back({e->CodiceInt, position++, e});
+    std::sort(held.begin(), held.end(), [](const Held& x, const Held& y) {
+        return x.code != y.code ? x.code < y.code : x.position < y.position;
+    });
+    struct Duplicate {
+        const Held* first;  // the code's first holder in the list, which keeps it
+        const Held* other;
+    };
+    std::vector<Duplicate> duplicates;
+    for (size_t i = 1, first = 0; i < held.size(); ++i) {
+        if (held[i].code != held[first].code) first = i;
+        else duplicates.push_back({&held[first], &held[i]});
     }
-    return found;
+    if (duplicates.empty()) return false;
+    // Repaired in the order of the list, each first holder's duplicates together, down the list.
+    std::sort(duplicates.begin(), duplicates.end(), [](const Duplicate& x, const Duplicate& y) {
+        return x.first->position != y.first->position ? x.first->position < y.first->position
+                                                      : x.other->position < y.other->position;
+    });
+    // A new code is above every code in the list, so that it is nobody's already (an unknown counter is
+    // worked out from the list by the allocation itself).
+    if (archive.MAX_NUMCOD_EL > 0) archive.MAX_NUMCOD_EL = std::max(archive.MAX_NUMCOD_EL, held.back().code);
+    core::AppendArchiveErrorLine("***** Errori su archivio " + GetArchiveDisplayName(archive) + " rilevati il " +
+                                 core::FormatTodayDate());
+    for (const Duplicate& d : duplicates) {
+        const PuntElem a = d.first->element, b = d.other->element;
+        core::AppendArchiveErrorLine(DescribeForRepair(archive, a) + "  =  " + DescribeForRepair(archive, b) +
+                                     " (modificato)");
+        if (!OpenArchiveRecordFile(archive, true, false)) continue;
+        std::string text;
+        if (ReadArchiveRecord(archive, b->NUM_REC, text)) {
+            const int code = AllocateElementCode(archive);
+            // The element takes its new code only once it is on file, so memory and file agree.
+            if (UpdateArchiveRecord(archive, b->NUM_REC, text, code, false)) {
+                NoteElementCodeChanging(archive, b, code);
+                b->CodiceInt = code;
+            }
+        }
+        CloseArchiveRecordFile(archive);
+    }
+    return true;
 }
 
 namespace {

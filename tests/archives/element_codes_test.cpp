@@ -88,6 +88,43 @@ TEST_F(ElementCodesTest, RepairDuplicateCodesOnFileAndInTheErrorList) {
     EXPECT_FALSE(RepairDuplicateElementCodes(A()));
 }
 
+TEST_F(ElementCodesTest, RepairKeepsTheListOrderAndGivesCodesNobodyHolds) {
+    testing_support::WriteAndLoadArchive(A(), {MakeRecord(A(), {"Alfa"}), MakeRecord(A(), {"Beta"}),
+                                               MakeRecord(A(), {"Gamma"}), MakeRecord(A(), {"Delta"}),
+                                               MakeRecord(A(), {"Epsilon"})});
+    // Two codes held twice, their pairs crossed (Alfa and Delta 1, Beta and Gamma 2), and a counter behind
+    // the list: the next code it would give, 3, is Epsilon's.
+    std::vector<PuntElem> e;
+    for (PuntElem p = A().PE; p; p = p->Psucc) e.push_back(p);
+    ASSERT_EQ(e.size(), 5u);
+    ASSERT_TRUE(OpenArchiveRecordFile(A(), true, false));
+    const int codes[] = {1, 2, 2, 1, 3};
+    for (size_t i = 0; i < e.size(); ++i) {
+        e[i]->CodiceInt = codes[i];
+        ASSERT_TRUE(UpdateArchiveRecord(A(), e[i]->NUM_REC, e[i]->STR_ELEM.s, codes[i], false));
+    }
+    ASSERT_TRUE(CloseArchiveRecordFile(A()));
+    A().MAX_NUMCOD_EL = 2;
+
+    EXPECT_TRUE(RepairDuplicateElementCodes(A()));
+    // The first holder keeps its code; the pairs are repaired in the order of their first holders.
+    std::vector<int> repaired;
+    for (PuntElem p : e) repaired.push_back(p->CodiceInt);
+    EXPECT_EQ(repaired, (std::vector<int>{1, 2, 5, 4, 3}));
+    const std::string list = ReadFile("Altri/Tmp/ErrArch.txt");
+    const size_t alfa = list.find("Alfa  =  Delta (modificato)\r\n"), beta = list.find("Beta  =  Gamma (modificato)\r\n");
+    ASSERT_NE(alfa, std::string::npos) << list;
+    ASSERT_NE(beta, std::string::npos) << list;
+    EXPECT_LT(alfa, beta) << list;
+    EXPECT_EQ(list.find("Epsilon"), std::string::npos) << list;
+    // On file as in memory.
+    ASSERT_TRUE(LoadArchive(A(), "CLIENTI", false, true));
+    std::vector<int> onFile;
+    for (PuntElem p = A().PE; p; p = p->Psucc) onFile.push_back(p->CodiceInt);
+    EXPECT_EQ(onFile, repaired);
+    EXPECT_FALSE(RepairDuplicateElementCodes(A()));
+}
+
 TEST_F(ElementCodesTest, AutomaticCodeAndBarcode) {
     EXPECT_EQ(ComputeNextAutomaticCode(A(), 6), 0);  // no code field chosen
     A().DAT.NUMC_CODICE_AUT = 2;
