@@ -386,10 +386,12 @@ int GridFixedCols(const QTableView* grid) {
 }
 
 void InitStringGrid(QTableWidget* grid, int rows, int cols, int fixedRows, int fixedCols) {
+    // The headers hidden and the row height set before the cells come, so that no section is measured
+    // or sized for nothing.
+    InitStringGridView(grid);
     grid->setRowCount(rows);
     grid->setColumnCount(cols);
     SetGridFixed(grid, fixedRows, fixedCols);
-    InitStringGridView(grid);
 }
 
 void InitStringGridView(QTableView* grid) {

@@ -231,8 +231,6 @@ void TFormRiepil::Build() {
     JvSg2 = new QTableWidget(lower);
     JvSg2->setObjectName("JvSg2");
     JvSg2->setItemDelegate(new LinesDelegate(JvSg2));
-    // The headers hidden before the cells come, so that no title of a section is measured for nothing.
-    core::InitStringGridView(JvSg2);
     core::InitStringGrid(JvSg2, 2, 2, 1, 1);
     JvSg2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     core::ApplyJvGridStyle(JvSg2);
@@ -279,7 +277,6 @@ void TFormRiepil::Build() {
     RadioGroup_Per->SetItemIndex(0);
     JvSg3 = new QTableWidget(analysis);
     JvSg3->setObjectName("JvSg3");
-    core::InitStringGridView(JvSg3);
     core::InitStringGrid(JvSg3, 4, 13, 1, 1);
     JvSg3->setEditTriggers(QAbstractItemView::NoEditTriggers);
     core::ApplyGridStyle(JvSg3);
