@@ -526,7 +526,7 @@ int main(int argc, char** argv) {
                         "first %.2f x that (goal 2); repeated back to back %8.3f ms, first %.2f x that\n",
                         firstCpu, pacedCpu, firstCpu / pacedCpu, buildCpu, firstCpu / buildCpu);
             std::printf("    the first session's first build (nothing kept from an earlier session): %8.3f ms, "
-                        "processor %8.3f ms, %.2f x the repeated\n",
+                        "processor %8.3f ms, %.2f x the repeated back to back\n",
                         f.freshFirst, f.freshFirstCpu, f.freshFirstCpu / buildCpu);
             const auto steps = [](const std::vector<double>* of) {
                 double step[5];
