@@ -394,6 +394,53 @@ TEST_F(OutsideXmlTest, ALongTextIsReadAndThePageShowsItsStart) {
                                                     std::to_string(text.size()) + " caratteri: qui i primi 2000]");
 }
 
+// libxml2 keeps one text to 10,000,000 bytes of UTF-8 and tells a longer one as lack of memory. A file
+// within the size limit gets there only through its conversion (an accented letter of ISO-8859-1 takes two
+// bytes): the text at the limit is read, one byte more is refused for its length, wherever the text stands.
+TEST_F(OutsideXmlTest, ATextLongerThanTheParserKeepsOnceConvertedIsRefusedSayingSo) {
+    const auto latin1 = [](const std::string& before, size_t letters, const std::string& after) {
+        return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + before + std::string(letters, '\xE8') + after;
+    };
+    constexpr size_t kAtLimit = kOutsideXmlMaxTextBytes / 2;
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        {"a value of 10,000,000 bytes", latin1("<a>", kAtLimit, "</a>"), true},
+        {"a value of 10,000,002 bytes", latin1("<a>", kAtLimit + 1, "</a>"), false},
+        {"an attribute", latin1("<a b=\"", kAtLimit + 1, "\"/>"), false},
+        {"a comment", latin1("<a><!--", kAtLimit + 1, "--></a>"), false},
+        {"a CDATA section", latin1("<a><![CDATA[", kAtLimit + 1, "]]></a>"), false},
+        {"a value never closed", latin1("<a>", kAtLimit + 1, ""), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.bytes.size(), kOutsideXmlMaxBytes);
+        XmlProblem problem;
+        const XmlDocPtr doc = ReadOutsideXml(c.bytes, "f.xml", &problem);
+        EXPECT_EQ(bool(doc), c.read) << problem.message;
+        if (!c.read) {
+            EXPECT_EQ(problem.code, kXmlTextTooLong) << problem.message;
+            EXPECT_EQ(problem.line, 2);
+        }
+    }
+    // 9.9 MB of accented letters, as every reader tells it.
+    WriteFile("accenti.xml", latin1("<a>", 9900000, "</a>\n"));
+    for (const Reader reader : {ViewerReads, TreeReads}) {
+        const Outcome o = Read(reader, Base() + "accenti.xml");
+        EXPECT_FALSE(o.read);
+        EXPECT_NE(o.message.find("Il file Xml " + Base() +
+                                 "accenti.xml non viene letto: ha un testo (un valore, un commento o una sezione "
+                                 "CDATA) di pi\xF9 di 10.000.000 byte una volta convertito in UTF-8, la codifica in "
+                                 "cui \xE8 letto (una lettera accentata ne occupa due), pi\xF9 di quanto il lettore "
+                                 "Xml accetti in un solo testo"),
+                  std::string::npos)
+            << o.message;
+        EXPECT_EQ(o.message.find("memoria"), std::string::npos) << o.message;
+    }
+}
+
 TEST_F(OutsideXmlTest, ParseErrorsAreToldInItalianWithTheirLine) {
     const struct {
         const char* text;
