@@ -934,8 +934,7 @@ namespace {
 // for a text file another program wrote (a letter keeps every letter either way).
 RtfDocument PlainTextDocument(std::string_view text, bool utf8) {
     RtfDocument doc;
-    if (utf8 && text.substr(0, platform::kUtf8ByteOrderMark.size()) == platform::kUtf8ByteOrderMark)
-        text.remove_prefix(platform::kUtf8ByteOrderMark.size());
+    if (utf8) text = platform::WithoutUtf8ByteOrderMark(text);
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);

@@ -21,6 +21,7 @@
 
 #include "einvoice/xml_tree.h"
 
+#include "platform/cp1252.h"
 #include "platform/whole_file.h"
 
 namespace einvoice {
@@ -559,8 +560,7 @@ bool DecodeXmlText(std::string_view bytes, std::string& utf8, XmlProblem* proble
 }
 
 std::string DeclaredXmlEncoding(std::string_view utf8) {
-    if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
-    return DeclaredEncodingOf(StartReader(utf8, XmlStart::SingleBytes));
+    return DeclaredEncodingOf(StartReader(platform::WithoutUtf8ByteOrderMark(utf8), XmlStart::SingleBytes));
 }
 
 std::string XmlTextStart(std::string_view bytes, size_t characters) {
