@@ -17,6 +17,7 @@
 #include "einvoice/xml_view.h"
 #include "einvoice/year_folder.h"
 #include "support/cpu_clock.h"
+#include "support/pipe_file.h"
 
 using namespace einvoice;
 using testing_support::HostileXml;
@@ -165,6 +166,52 @@ TEST_F(OutsideXmlTest, EveryReaderRefusesAHostileFileAtOnceNamingIt) {
 // another) are refused by every reader at once, where they begin.
 TEST_F(OutsideXmlTest, FilesMadeToPassTheChecksBeforeTheParserAreRefusedByEveryReader) {
     ExpectEveryReaderRefuses(testing_support::BypassingXmlFiles());
+}
+
+// A pipe named as an invoice, a notification or a signed file (left by another program, or picked by the
+// user) is refused by every reader at once, naming it: opening it as a file would wait for a writer
+// forever.
+TEST_F(OutsideXmlTest, EveryReaderRefusesAPipeAtOnceNamingIt) {
+    const struct {
+        const char* name;
+        Reader reader;
+        const char* file;
+    } readers[] = {
+        {"viewer", ViewerReads, "fattura.xml"},
+        {"notification", NotificationReads, "IT12345670017_00A2X_NS_001.xml"},
+        {"tree", TreeReads, "albero.xml"},
+        {"signed", SignedReads, "fattura.xml.p7m"},
+        {"signed, extracted",
+         [](const std::string& path, std::string& message) {
+             SignedContent content;
+             const bool read = ExtractXmlFromSignedFile(path, path + ".estratto.xml", &content);
+             message = content.error;
+             return read;
+         },
+         "estratta.xml.p7m"},
+    };
+    const std::string reason = ": non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket)";
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.name);
+        const std::string path = Base() + r.file;
+        ASSERT_TRUE(testing_support::MakePipe(path));
+        Outcome o;
+        EXPECT_TRUE(testing_support::ReturnsWithoutWaitingOn(path, [&] { o = Read(r.reader, path); }));
+        EXPECT_FALSE(o.read);
+        EXPECT_NE(o.message.find("Impossibile aprire il file " + path + reason), std::string::npos) << o.message;
+    }
+    // What looks at a picked file's start, and the copy of a picked file into the year folder.
+    const std::string pipe = Base() + "scelta.xml";
+    ASSERT_TRUE(testing_support::MakePipe(pipe));
+    bool startsAsXml = true;
+    std::string copied = "?";
+    EXPECT_TRUE(testing_support::ReturnsWithoutWaitingOn(pipe, [&] {
+        startsAsXml = StartsWithXmlDeclaration(pipe);
+        copied = CopyIntoYearFolder(pipe);
+    }));
+    EXPECT_FALSE(startsAsXml);
+    EXPECT_EQ(copied, "");
+    EXPECT_TRUE(messages.Contains("Nell'apertura del file: " + pipe));
 }
 
 TEST_F(OutsideXmlTest, SizeAndNestingHaveLimitsAndWhatFitsIsRead) {
