@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
         {"100,000 digest algorithms", [&] { return signer.SignWithDigestAlgorithms(invoice, 100000); }, true},
         {"600,000 signed attributes", [&] { return signer.SignWithAttributes(invoice, 600000, 0); }, true},
         {"600,000 unsigned attributes", [&] { return signer.SignWithAttributes(invoice, 0, 600000); }, true},
-        {"text of 9,900,000 ISO-8859-1 accented letters",
+        {"text 9.9 MB ISO-8859-1, accented",
          [] {
              return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>" + std::string(9900000, '\xE8') + "</a>\n";
          }},
