@@ -21,6 +21,8 @@
 #include "platform/file_find.h"
 #include "core/param_files.h"
 
+#include "../tests/support/peak_memory.h"
+
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
@@ -78,18 +80,7 @@ struct Runs {
 };
 
 // A value of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when it cannot be read.
-inline size_t ProcessStatusBytes(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string word;
-    while (in >> word) {
-        if (word == std::string(key) + ":") {
-            size_t kb = 0;
-            in >> kb;
-            return kb * 1024;
-        }
-    }
-    return 0;
-}
+using testing_support::ProcessStatusBytes;
 inline size_t ResidentBytes() { return ProcessStatusBytes("VmRSS"); }
 
 // Reads a whole file in blocks of the buffer's size into the same buffer (the least any reader of the

@@ -7,9 +7,10 @@
 // those made to pass what is checked before the parser (an encoding declared against the text's start,
 // UTF-32, a document type's internal part of millions of tokens, texts that are one error after another);
 // files within every limit that the stylesheets show group by group or line by line; containers of
-// thousands of signatures or certificates. Each against a streaming read of the same bytes (every block
-// read into one buffer), which any reader of the file pays at least. A streaming parser is no baseline
-// here: the shapes are the ones where parsers spend long (QXmlStreamReader, like libxml2, checks attribute
+// thousands of signatures, certificates or digest algorithms and of hundreds of thousands of attributes;
+// a text that only its conversion to UTF-8 takes past the parser's limit. Each against a streaming read of the same
+// bytes (every block read into one buffer), which any reader of the file pays at least. A streaming parser is no
+// baseline here: the shapes are the ones where parsers spend long (QXmlStreamReader, like libxml2, checks attribute
 // names pairwise and takes minutes on the 600,000 attributes). Printed: the median time on the clock and
 // in processor time (which a busy machine changes less), the ratio to the streaming read, and the most
 // memory the process took above what it held before the reader ran.
@@ -203,13 +204,22 @@ int main(int argc, char** argv) {
         {"10 MB of the character 1",
          [] { return std::string(kHead) + "<a>" + std::string(9999900, '\x01') + "</a>\n"; }},
         {"2,490,000 references &#1;", [] { return std::string(kHead) + "<a>" + Repeated("&#1;", 2490000) + "</a>\n"; }},
-        {"comment of 1 MB of x--", [] { return std::string(kHead) + "<a><!--" + Repeated("x--", 333333) + "--></a>\n"; }},
+        {"comment of 1 MB of x--",
+         [] { return std::string(kHead) + "<a><!--" + Repeated("x--", 333333) + "--></a>\n"; }},
         {"40,000 sibling groups", [] { return testing_support::ManySiblingGroups().bytes; }},
         {"80,000 errors (notification)", [] { return testing_support::NotificationOfManyErrors().bytes; }},
         {"249,000 reasons (sound)", [&] { return atTheLimits[0].bytes; }},
         {"35,000 lines (sound)", [&] { return atTheLimits[1].bytes; }},
         {"14,000 signatures", [&] { return signer.SignMany(invoice, 14000); }, true},
         {"chain of 20,000 certificates", [&] { return signer.SignWithChain(invoice, 20000); }, true},
+        {"30,000 digest algorithms", [&] { return signer.SignWithDigestAlgorithms(invoice, 30000); }, true},
+        {"100,000 digest algorithms", [&] { return signer.SignWithDigestAlgorithms(invoice, 100000); }, true},
+        {"600,000 signed attributes", [&] { return signer.SignWithAttributes(invoice, 600000, 0); }, true},
+        {"600,000 unsigned attributes", [&] { return signer.SignWithAttributes(invoice, 0, 600000); }, true},
+        {"text 9.9 MB ISO-8859-1, accented",
+         [] {
+             return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>" + std::string(9900000, '\xE8') + "</a>\n";
+         }},
     };
     const struct {
         const char* name;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -10,8 +11,7 @@
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
-
-#include <QFile>
+#include "platform/whole_file.h"
 
 namespace core {
 namespace {
@@ -934,8 +934,7 @@ namespace {
 // for a text file another program wrote (a letter keeps every letter either way).
 RtfDocument PlainTextDocument(std::string_view text, bool utf8) {
     RtfDocument doc;
-    if (utf8 && text.substr(0, platform::kUtf8ByteOrderMark.size()) == platform::kUtf8ByteOrderMark)
-        text.remove_prefix(platform::kUtf8ByteOrderMark.size());
+    if (utf8) text = platform::WithoutUtf8ByteOrderMark(text);
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -974,11 +973,9 @@ std::string WriteRtf(const RtfDocument& document) {
 }
 
 bool LoadRtfFile(const std::string& path, RtfDocument& document) {
-    QFile file(platform::ToQtPath(platform::FindPathCaseInsensitive(path)));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return false;
-    const std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, std::numeric_limits<size_t>::max(), bytes)) return false;
+    const std::string_view text(bytes);
     document = !LooksLikeRtf(text) && platform::IsUtf8Text(text) ? PlainTextDocument(text, true) : ParseRtf(text);
     return true;
 }

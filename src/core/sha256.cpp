@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,9 +75,11 @@ struct FileDescriptor {
 bool FileSha256Hex(const std::string& path, std::string& hex, platform::FileResult& failure) {
     hex.clear();
     const std::string system = platform::file_detail::SystemPath(path);
-    FileDescriptor file(::open(system.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    int error = 0;
+    FileDescriptor file(platform::file_detail::OpenRegularFile(system, O_RDONLY, st, error));
     if (file.fd < 0) {
-        failure = platform::FileResult::Failure(platform::FileStep::Open, path, errno);
+        failure = platform::FileResult::Failure(platform::FileStep::Open, path, error);
         return false;
     }
     Sha256 digest;

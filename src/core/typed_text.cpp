@@ -120,8 +120,7 @@ bool ImportedTextForRecord(std::string_view bytes, const std::string& source, st
         text.assign(bytes);
         return true;
     }
-    if (bytes.substr(0, platform::kUtf8ByteOrderMark.size()) == platform::kUtf8ByteOrderMark)
-        bytes.remove_prefix(platform::kUtf8ByteOrderMark.size());
+    bytes = platform::WithoutUtf8ByteOrderMark(bytes);
     const platform::Cp1252Conversion c =
         platform::ConvertToCp1252(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
     const std::string head = source.empty() ? std::string() : source + ": ";

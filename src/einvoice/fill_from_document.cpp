@@ -1,8 +1,8 @@
 #include "einvoice/fill_from_document.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "archives/archive_model.h"
@@ -26,6 +26,7 @@
 #include "einvoice/xml_text_writer.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace einvoice {
 
@@ -144,10 +145,9 @@ std::string EncodeBase64Text(const std::string& bytes) {
 }
 
 std::string FileToBase64Text(const std::string& path) {
-    QFile file(platform::ToQtPath(platform::NativePath(path)));
-    if (!file.open(QIODevice::ReadOnly)) return "";
-    const QByteArray bytes = file.readAll();
-    return EncodeBase64Text(std::string(bytes.constData(), size_t(bytes.size())));
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, std::numeric_limits<size_t>::max(), bytes)) return "";
+    return EncodeBase64Text(bytes);
 }
 
 std::string AttachmentBase64(const std::string& fileName) {

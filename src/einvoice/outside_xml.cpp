@@ -21,6 +21,7 @@
 
 #include "einvoice/xml_tree.h"
 
+#include "platform/cp1252.h"
 #include "platform/whole_file.h"
 
 namespace einvoice {
@@ -352,6 +353,8 @@ bool RefuseEncoding(const std::string& reason, XmlProblem* problem) {
 
 // ---- the counts of each start tag, taken from the text before the parse
 
+static_assert(kOutsideXmlMaxTextBytes == XML_MAX_TEXT_LENGTH, "the longest text libxml2 keeps without XML_PARSE_HUGE");
+
 struct TagScan {
     int refusal = 0;
     int line = 0;
@@ -365,21 +368,37 @@ public:
     StartTagScanner(std::string_view text, const XmlLimits& limits)
         : m_t(text), m_n(text.size()), m_limits(limits) {}
 
-    // The first start tag with more attributes or namespace declarations than the limits allow, or a
-    // document type's internal part, which the parser refuses where it begins.
+    // The first start tag with more attributes or namespace declarations than the limits allow, the
+    // first text longer than libxml2 keeps (between tags, in a value, a comment, a CDATA section or an
+    // instruction), or a document type's internal part, which the parser refuses where it begins.
     TagScan Run() const {
         size_t i = 0;
+        size_t textFrom = 0;  // where the text between the last tag and the next begins
         while ((i = m_t.find('<', i)) < m_n) {
-            if (StartsWith(i, "<!--")) i = After(i + 4, "-->");
-            else if (StartsWith(i, "<![CDATA[")) i = After(i + 9, "]]>");
-            else if (StartsWith(i, "<?")) i = After(i + 2, "?>");
-            else if (StartsWith(i, "<!")) {
+            if (TooLong(textFrom, i)) return Refusal(kXmlTextTooLong, textFrom);
+            const size_t from = i;
+            if (StartsWith(i, "<!--")) {
+                i = After(i + 4, "-->");
+                if (TooLong(from + 4, i - 3)) return Refusal(kXmlTextTooLong, from);
+            } else if (StartsWith(i, "<![CDATA[")) {
+                i = After(i + 9, "]]>");
+                if (TooLong(from + 9, i - 3)) return Refusal(kXmlTextTooLong, from);
+            } else if (StartsWith(i, "<?")) {
+                i = After(i + 2, "?>");
+                if (TooLong(from + 2, i - 2)) return Refusal(kXmlTextTooLong, from);
+            } else if (StartsWith(i, "<!")) {
                 const bool documentType = StartsWith(i, "<!DOCTYPE");
                 i = AfterDeclarationStart(i + 2);
                 if (documentType && i <= m_n && m_t[i - 1] == '[') return Refusal(kXmlInternalSubset, i - 1);
-            } else if (StartsWith(i, "</")) i += 2;
-            else if (const auto [refusal, at] = CheckTag(++i); refusal != 0) return Refusal(refusal, at);
+            } else if (StartsWith(i, "</")) {
+                i = After(i + 2, ">");
+            } else if (const auto [refusal, at] = CheckTag(++i); refusal != 0) {
+                return Refusal(refusal, at);
+            }
+            textFrom = std::min(i, m_n);
         }
+        // A text the file ends in (never closed): the parser would stop at its length before its end.
+        if (TooLong(textFrom, m_n)) return Refusal(kXmlTextTooLong, textFrom);
         return {};
     }
 
@@ -404,9 +423,15 @@ private:
         return m_n + 1;
     }
     bool EndsName(char c) const { return IsXmlBlank(c) || c == '>' || c == '/' || c == '<'; }
-    // Scans the tag whose name starts at `i`, leaving `i` past what was scanned; the refusal and the
-    // position of the first attribute or namespace declaration beyond the limits, if any. A tag that is
-    // not well-formed ends the scan of that tag: the parser refuses it.
+    // Whether the text from `from` to `to` is longer than one text may be (a span cut short by the
+    // text's end counts to the end).
+    bool TooLong(size_t from, size_t to) const {
+        return std::min(to, m_n) > from && std::min(to, m_n) - from > size_t(m_limits.textBytes);
+    }
+    // Scans the tag whose name starts at `i`, leaving `i` past what was scanned (past its end when it is
+    // well-formed); the refusal and the position of the first attribute, namespace declaration or value
+    // beyond the limits, if any. A tag that is not well-formed ends the scan of that tag: the parser
+    // refuses it.
     std::pair<int, size_t> CheckTag(size_t& i) const {
         while (i < m_n && !EndsName(m_t[i])) ++i;
         int attributes = 0, namespaces = 0;
@@ -416,11 +441,20 @@ private:
             while (i < m_n && !EndsName(m_t[i]) && m_t[i] != '=') ++i;
             const bool declaration = StartsWith(start, "xmlns") && (i - start == 5 || m_t[start + 5] == ':');
             while (i < m_n && IsXmlBlank(m_t[i])) ++i;
-            if (i == start || i >= m_n || m_t[i] != '=') return {0, 0};
+            if (i == start) {
+                if (StartsWith(i, "/>"))
+                    i += 2;
+                else if (StartsWith(i, ">"))
+                    ++i;
+                return {0, 0};
+            }
+            if (i >= m_n || m_t[i] != '=') return {0, 0};
             ++i;
             while (i < m_n && IsXmlBlank(m_t[i])) ++i;
             if (i >= m_n || (m_t[i] != '"' && m_t[i] != '\'')) return {0, 0};
-            i = After(i + 1, std::string_view(&m_t[i], 1));
+            const size_t value = i + 1;
+            i = After(value, std::string_view(&m_t[i], 1));
+            if (TooLong(value, i - 1)) return {kXmlTextTooLong, value};
             if (declaration && ++namespaces > m_limits.namespaces) return {kXmlTooManyNamespaces, start};
             if (!declaration && ++attributes > m_limits.attributesPerElement)
                 return {kXmlTooManyAttributesOnElement, start};
@@ -437,7 +471,8 @@ private:
 };
 
 TagScan ScanStartTags(std::string_view text, const XmlLimits& limits) {
-    if (limits.attributesPerElement == INT_MAX && limits.namespaces == INT_MAX) return {};
+    if (limits.attributesPerElement == INT_MAX && limits.namespaces == INT_MAX && limits.textBytes == INT_MAX)
+        return {};
     return StartTagScanner(text, limits).Run();
 }
 
@@ -525,8 +560,7 @@ bool DecodeXmlText(std::string_view bytes, std::string& utf8, XmlProblem* proble
 }
 
 std::string DeclaredXmlEncoding(std::string_view utf8) {
-    if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
-    return DeclaredEncodingOf(StartReader(utf8, XmlStart::SingleBytes));
+    return DeclaredEncodingOf(StartReader(platform::WithoutUtf8ByteOrderMark(utf8), XmlStart::SingleBytes));
 }
 
 std::string XmlTextStart(std::string_view bytes, size_t characters) {
@@ -630,6 +664,11 @@ std::string OutsideXmlReason(const XmlProblem& problem) {
         return problem.message.empty() ? "\xE8 scritto in una codifica dei caratteri che il programma non legge (" +
                                              std::string(kReadEncodings) + ")"
                                        : problem.message;
+    case kXmlTextTooLong:
+        return "ha un testo (un valore, un commento o una sezione CDATA) di pi\xF9 di " +
+               Grouped(kOutsideXmlMaxTextBytes) +
+               " byte una volta convertito in UTF-8, la codifica in cui \xE8 letto (una lettera accentata ne occupa "
+               "due), pi\xF9 di quanto il lettore Xml accetti in un solo testo";
     case kXmlInternalSubset:
         return "ha una dichiarazione del tipo di documento con una parte interna (<!DOCTYPE ... [ ... ]>), che una "
                "fattura, una notifica o un file firmato non contengono";

@@ -40,22 +40,29 @@ constexpr int kOutsideXmlMaxAttributesPerElement = 32;
 constexpr int kOutsideXmlMaxAttributes = 10000;
 // A real file declares a handful of namespaces (the format's, the signature's, the schema instance's).
 constexpr int kOutsideXmlMaxNamespaces = 1000;
+// libxml2 keeps one text (an element's value, an attribute's value, a comment, a CDATA section, an
+// instruction) to 10,000,000 bytes of the UTF-8 it reads, and tells a longer one as lack of memory. A
+// file within the size limit reaches it only through the conversion to UTF-8 (an accented letter of a
+// single-byte encoding takes two bytes): it is refused before the parse, saying so.
+constexpr int kOutsideXmlMaxTextBytes = 10 * 1000 * 1000;
 
 // What a parse allows. libxml2 checks the duplicates among an element's attributes and namespace
 // declarations before it tells about the element, with a cost that grows with the square of their
-// number: those two counts are taken from the text itself before the parse (the text the parser is
-// handed, in UTF-8), the others as the parser meets each thing.
+// number: those two counts, and the length of each text, are taken from the text itself before the parse
+// (the text the parser is handed, in UTF-8), the others as the parser meets each thing.
 struct XmlLimits {
     int depth;
     int elements;
     int attributesPerElement;
     int attributes;
     int namespaces;
+    int textBytes;  // of one text, in UTF-8
 };
-constexpr XmlLimits kOutsideXmlLimits{kOutsideXmlMaxDepth, kOutsideXmlMaxElements, kOutsideXmlMaxAttributesPerElement,
-                                      kOutsideXmlMaxAttributes, kOutsideXmlMaxNamespaces};
+constexpr XmlLimits kOutsideXmlLimits{
+    kOutsideXmlMaxDepth,      kOutsideXmlMaxElements,   kOutsideXmlMaxAttributesPerElement,
+    kOutsideXmlMaxAttributes, kOutsideXmlMaxNamespaces, kOutsideXmlMaxTextBytes};
 // The program's own files (the e-invoice just built): only the nesting of what libxml2 allows.
-constexpr XmlLimits kOwnXmlLimits{INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+constexpr XmlLimits kOwnXmlLimits{INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX};
 
 // The refusals of our own, as `XmlProblem::code` (libxml2's codes are positive).
 constexpr int kXmlTooLarge = -1;
@@ -67,6 +74,7 @@ constexpr int kXmlTooManyAttributes = -6;
 constexpr int kXmlTooManyNamespaces = -7;
 constexpr int kXmlEncodingRefused = -8;
 constexpr int kXmlInternalSubset = -9;
+constexpr int kXmlTextTooLong = -10;
 
 // The text of XML bytes in UTF-8, without a byte-order mark, as the parser reads it. The encoding is
 // decided once: a byte-order mark, else the first characters (UTF-16 by its "<?"), then the XML

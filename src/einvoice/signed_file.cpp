@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <memory>
 
 #include "einvoice/outside_xml.h"
@@ -135,13 +136,68 @@ bool ForEachInside(const BerElement& outer, const unsigned char*& p, const unsig
 }
 
 struct ContainerParts {
+    int digestAlgorithms = 0;
     int signatures = 0;
     int certificates = 0;  // certificates and revocation lists
+    int attributes = 0;    // of the signature whose signed or unsigned attributes are the most
 };
 
-// The signatures and certificates of a signed-data container (ContentInfo: a type and, in [0], SignedData:
-// version, digest algorithms, content, [0] certificates, [1] revocation lists, signer infos). False when
-// the bytes are no encoding of a container (what OpenSSL would refuse too).
+// The elements inside a constructed one; -1 on a broken encoding.
+int CountInside(const BerElement& outer, const unsigned char* end, int depth) {
+    int count = 0;
+    const unsigned char* p = nullptr;
+    const bool read = ForEachInside(outer, p, end, depth, [&count](const BerElement&, const unsigned char*) {
+        ++count;
+        return true;
+    });
+    return read ? count : -1;
+}
+
+// The attributes of one set of a signer (Attribute: a type and a set of values), each value counted, an
+// attribute without values as one; -1 on a broken encoding.
+int CountAttributes(const BerElement& set, const unsigned char* end, int depth) {
+    int count = 0;
+    const unsigned char* p = nullptr;
+    const bool read = ForEachInside(set, p, end, depth, [&](const BerElement& attribute, const unsigned char*) {
+        int values = 0;
+        if (attribute.constructed) {
+            const unsigned char* q = nullptr;
+            int at = 0;
+            const bool inside =
+                ForEachInside(attribute, q, end, depth + 1, [&](const BerElement& e, const unsigned char*) {
+                    if (at++ == 1 && e.constructed) values = CountInside(e, end, depth + 2);
+                    return values >= 0;
+                });
+            if (!inside) return false;
+        }
+        count += std::max(values, 1);
+        return true;
+    });
+    return read ? count : -1;
+}
+
+// The signed ([0]) and unsigned ([1]) attributes of a signer (SignerInfo: version, signer's identifier,
+// digest algorithm, [0] signed attributes, signature algorithm, signature, [1] unsigned attributes): the
+// larger of the two counts, -1 on a broken encoding. The identifier may itself be a [0] (a key
+// identifier): the attributes come after it.
+int CountSignerAttributes(const BerElement& signer, const unsigned char* end, int depth) {
+    int most = 0;
+    int at = 0;
+    const unsigned char* p = nullptr;
+    const bool read = ForEachInside(signer, p, end, depth, [&](const BerElement& e, const unsigned char*) {
+        if (at++ < 2 || e.cls != V_ASN1_CONTEXT_SPECIFIC || (e.tag != 0 && e.tag != 1) || !e.constructed) return true;
+        const int count = CountAttributes(e, end, depth + 1);
+        most = std::max(most, count);
+        return count >= 0;
+    });
+    return read ? most : -1;
+}
+
+// Every set of a signed-data container whose size sets OpenSSL's work, counted in its encoding
+// (ContentInfo: a type and, in [0], SignedData: version, digest algorithms, content, [0] certificates,
+// [1] revocation lists, signer infos). OpenSSL chains a digest for each algorithm listed (a chain of
+// 60,000 overran the stack), decodes and pairs every certificate, and sorts and digests each signer's
+// attributes. False when the bytes are no encoding of a container (what OpenSSL would refuse too).
 bool CountContainerParts(std::string_view der, ContainerParts& parts) {
     const auto* begin = reinterpret_cast<const unsigned char*>(der.data());
     const unsigned char* end = begin + der.size();
@@ -164,23 +220,35 @@ bool CountContainerParts(std::string_view der, ContainerParts& parts) {
         });
     });
     if (!read || !found) return false;
-    // Each set and each tagged part of SignedData with the count of what it holds; the signer infos are
-    // the last set.
+    // The digest algorithms are the first set, the signer infos the last; the certificates and revocation
+    // lists the tagged parts between.
+    bool digestsSeen = false;
     return ForEachInside(signedData, p, end, 3, [&](const BerElement& e, const unsigned char*) {
         if (!e.constructed) return true;
         const bool tagged = e.cls == V_ASN1_CONTEXT_SPECIFIC && (e.tag == 0 || e.tag == 1);
         const bool set = e.cls == V_ASN1_UNIVERSAL && e.tag == V_ASN1_SET;
-        if (!tagged && !set) return true;
-        int count = 0;
+        if (tagged) {
+            const int count = CountInside(e, end, 4);
+            parts.certificates += std::max(count, 0);
+            return count >= 0;
+        }
+        if (!set) return true;
+        if (!digestsSeen) {
+            digestsSeen = true;
+            parts.digestAlgorithms = CountInside(e, end, 4);
+            return parts.digestAlgorithms >= 0;
+        }
+        parts.signatures = 0;
+        parts.attributes = 0;
         const unsigned char* q = nullptr;
-        const auto counted = [&count](const BerElement&, const unsigned char*) {
-            ++count;
-            return true;
-        };
-        if (!ForEachInside(e, q, end, 4, counted)) return false;
-        if (tagged) parts.certificates += count;
-        else parts.signatures = count;
-        return true;
+        return ForEachInside(e, q, end, 4, [&](const BerElement& signer, const unsigned char*) {
+            ++parts.signatures;
+            // Past the limit of signatures the rest is refused anyway: no need to count further.
+            if (parts.signatures > kSignedMaxSigners || !signer.constructed) return true;
+            const int attributes = CountSignerAttributes(signer, end, 5);
+            parts.attributes = std::max(parts.attributes, attributes);
+            return attributes >= 0;
+        });
     });
 }
 
@@ -192,7 +260,8 @@ CmsPtr DecodeContainer(std::string_view der) {
 // The container's encoding, from any of the three forms, and what it holds: false when the bytes are
 // none of them.
 bool ContainerEncoding(std::string_view bytes, std::string& decoded, std::string_view& der, ContainerParts& parts) {
-    const std::string_view text = TrimAscii(bytes);
+    // A text form may begin with the UTF-8 mark its editor wrote.
+    const std::string_view text = TrimAscii(platform::WithoutUtf8ByteOrderMark(bytes));
     if (text.substr(0, 10) == "-----BEGIN") {
         // "-----BEGIN PKCS7-----" and "-----BEGIN CMS-----" are both taken, as OpenSSL's CMS reader takes them.
         BioPtr bio = MemoryBio(text);
@@ -318,9 +387,19 @@ bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
                        " firme, pi\xF9 di quante ne porti un documento firmato";
         return false;
     }
+    if (encoded && parts.digestAlgorithms > kSignedMaxDigestAlgorithms) {
+        result.error = "Il file firmato elenca pi\xF9 di " + std::to_string(kSignedMaxDigestAlgorithms) +
+                       " algoritmi di impronta (digest), pi\xF9 di quanti ne porti un documento firmato";
+        return false;
+    }
     if (encoded && parts.certificates > kSignedMaxCertificates) {
         result.error = "Il file firmato contiene pi\xF9 di " + std::to_string(kSignedMaxCertificates) +
                        " certificati e liste di revoca, pi\xF9 di quanti ne porti un documento firmato";
+        return false;
+    }
+    if (encoded && parts.attributes > kSignedMaxAttributes) {
+        result.error = "Una firma del file firmato ha pi\xF9 di " + std::to_string(kSignedMaxAttributes) +
+                       " attributi firmati o non firmati, pi\xF9 di quanti ne porti un documento firmato";
         return false;
     }
     CmsPtr cms = encoded ? DecodeContainer(der) : nullptr;

@@ -10,9 +10,15 @@
 namespace einvoice {
 
 // A signed invoice carries one signature, seldom two or three, and its signer's certificate with the
-// authorities above it: a container with more is refused before its signatures are checked.
+// authorities above it: a container with more is refused before its signatures are checked. Each
+// signature names its digest algorithm in the container's list (signatures of one algorithm share an
+// entry), and carries a few attributes, signed (content type, digest, time, certificate) and unsigned
+// (time stamps, references and values of certificates and revocations), each attribute with its values
+// counted.
 constexpr int kSignedMaxSigners = 10;
+constexpr int kSignedMaxDigestAlgorithms = kSignedMaxSigners;
 constexpr int kSignedMaxCertificates = 50;
+constexpr int kSignedMaxAttributes = 50;
 
 struct SignedContent {
     std::string content;              // the signed document, exactly as signed
@@ -24,8 +30,8 @@ struct SignedContent {
 };
 
 // Reads a container from its bytes. False, with `error`, when the bytes are no signed-data container
-// in any of the three forms, hold more signatures or certificates than the limits above, or the
-// container does not hold the document (a detached signature).
+// in any of the three forms, hold more signatures, digest algorithms, certificates or attributes than the
+// limits above, or the container does not hold the document (a detached signature).
 bool ReadSignedContent(std::string_view bytes, SignedContent& result);
 bool ReadSignedFile(const std::string& path, SignedContent& result);
 

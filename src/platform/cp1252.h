@@ -54,6 +54,12 @@ std::string S(const QString& text);
 bool IsUtf8Text(std::string_view bytes);
 // The UTF-8 byte-order mark a text may begin with.
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+// The text without the UTF-8 byte-order mark it begins with, if any: what another program wrote, read
+// from its first character wherever the start of a file is looked at.
+inline std::string_view WithoutUtf8ByteOrderMark(std::string_view text) {
+    if (text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) text.remove_prefix(kUtf8ByteOrderMark.size());
+    return text;
+}
 
 std::string Cp1252ToUtf8(std::string_view cp1252);
 std::string Utf8ToCp1252(std::string_view utf8);

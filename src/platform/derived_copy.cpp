@@ -189,11 +189,11 @@ bool DerivedCopyReader::Open(const std::string& path, std::string_view kind, siz
     m_failed = true;
     // Opened under its name as written, the program's own: no other spelling is looked for (a copy
     // missing must not cost a reading of the folder that would hold it).
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0) return false;
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(kHeader) ||
-        static_cast<unsigned long long>(st.st_size) > maxBytes + kHeader)
+    int error = 0;
+    m_fd = file_detail::OpenRegularFile(path, O_RDONLY, st, error);
+    if (m_fd < 0) return false;
+    if (st.st_size < static_cast<off_t>(kHeader) || static_cast<unsigned long long>(st.st_size) > maxBytes + kHeader)
         return false;
     const auto fileSize = static_cast<uint64_t>(st.st_size);
     // The header and what follows it, up to the buffer's size: the small fields are then read in place.

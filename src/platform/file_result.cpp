@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/text_file.h"
@@ -41,6 +43,7 @@ std::string DescribeFileError(int error) {
     case EAGAIN: return "file in uso da un'altra postazione";
     case EIO: return "errore del disco o della rete";
     case EFBIG: return "file troppo grande";
+    case kNotRegularFile: return "non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket)";
     default: return "errore di sistema " + std::to_string(error);
     }
 }
@@ -77,6 +80,37 @@ std::string SystemPath(const std::string& path) {
     if (std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return NativePath(path);
     return QFile::encodeName(ToQtPath(path)).toStdString();
+}
+
+int OpenRegularFile(const std::string& systemPath, int flags, struct stat& st, int& error) {
+    int fd = -1;
+    do {
+        // Without waiting: opening a pipe waits for a writer (a serial line for its carrier), before
+        // anything could tell what it is.
+        fd = ::open(systemPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    } while (fd < 0 && errno == EINTR);
+    // A regular file another holder keeps a lease on (a file server's) answers EWOULDBLOCK instead of
+    // waiting for the lease to be given back: it is opened again, waiting as any open does.
+    struct stat named {};
+    if (fd < 0 && errno == EWOULDBLOCK && ::stat(systemPath.c_str(), &named) == 0 && S_ISREG(named.st_mode)) {
+        do {
+            fd = ::open(systemPath.c_str(), flags | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+    }
+    if (fd < 0) {
+        // ENXIO is only ever a pipe opened for writing that nobody reads, a socket or a device without
+        // its device.
+        error = errno == ENXIO ? kNotRegularFile : errno;
+        return -1;
+    }
+    error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+    if (error != 0) {
+        ::close(fd);
+        return -1;
+    }
+    // A regular file reads and writes as it always does.
+    (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
 }
 
 int WriteAll(int fd, const std::string& path, long long offset, const void* data, size_t size) {

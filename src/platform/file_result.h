@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+struct stat;
+
 namespace platform {
 
 enum class FileStep { Open, Lock, Read, Write, Truncate, Sync, Rename, Remove, Link };
@@ -36,7 +38,11 @@ private:
     std::string m_path;
 };
 
-// The reason of a system error code in Italian ("disco pieno", "accesso negato", ...).
+// The error of a name that is no regular file (a pipe, a device, a socket): refused at its opening,
+// never waited on. Negative, as no system error code is.
+constexpr int kNotRegularFile = -1;
+
+// The reason of a system error code (or kNotRegularFile) in Italian ("disco pieno", "accesso negato", ...).
 std::string DescribeFileError(int error);
 
 // ---- fault injection (tests only; nothing in the program installs a hook)
@@ -68,6 +74,12 @@ namespace file_detail {
 FileFault AskFaultHook(FileStep step, const std::string& path, long long offset, const void* data, size_t size);
 // The name the operating system wants for a Windows-1252 path written with "\" or "/".
 std::string SystemPath(const std::string& path);
+// Opens `systemPath` (a name in the system's form) with `flags` only when it is a regular file; the one
+// way every reader and writer of files opens one. A pipe (a FIFO named like a file), a device or a
+// socket is refused at once (kNotRegularFile): opening one would wait for its other end, and reading
+// it would never end. A folder is refused too (EISDIR). The descriptor, with the file's status in `st`;
+// -1 with `error` otherwise.
+int OpenRegularFile(const std::string& systemPath, int flags, struct stat& st, int& error);
 // Writes every byte at `offset` (pwrite) or at the end (offset < 0: the descriptor is in append
 // mode), retrying interrupted and short writes, with the fault hook asked first. 0 or errno.
 int WriteAll(int fd, const std::string& path, long long offset, const void* data, size_t size);

@@ -43,14 +43,6 @@ int LockWholeFile(int fd, bool exclusive, bool wait) {
     }
 }
 
-int OpenDescriptor(const std::string& path, int flags) {
-    int fd = -1;
-    do {
-        fd = ::open(SystemPath(path).c_str(), flags | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 }  // namespace
 
 RecordFile::~RecordFile() { Close(); }
@@ -62,23 +54,21 @@ FileResult RecordFile::Open(const std::string& path, FileAccess access, FileLock
     // Nearly every file opened exists under the name as written: a plain path is opened as it stands
     // (never created that way, so that a file written on Windows in another case is not doubled), and
     // only when that fails is the spelling on disk looked for.
+    // A pipe, a device or a folder under the name is refused at once (OpenRegularFile).
     int fd = -1;
+    int error = 0;
+    struct stat st {};
     m_path = PlainFilePath(path);
-    if (!m_path.empty()) fd = OpenDescriptor(m_path, flags);
+    if (!m_path.empty()) fd = file_detail::OpenRegularFile(SystemPath(m_path), flags, st, error);
     if (fd < 0) {
         // The spelling on disk when one exists; a file created here takes the name as given.
         m_path = FindPathCaseInsensitive(path);
-        fd = OpenDescriptor(m_path, access == FileAccess::Create ? flags | O_CREAT : flags);
+        fd = file_detail::OpenRegularFile(SystemPath(m_path), access == FileAccess::Create ? flags | O_CREAT : flags,
+                                          st, error);
     }
-    if (fd < 0) return Failed(FileStep::Open, errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return Failed(FileStep::Open, error);
-    }
+    if (fd < 0) return Failed(FileStep::Open, error);
     if (locking != FileLocking::None) {
-        const int error = LockWholeFile(fd, access != FileAccess::Read, locking == FileLocking::Wait);
+        error = LockWholeFile(fd, access != FileAccess::Read, locking == FileLocking::Wait);
         if (error != 0) {
             ::close(fd);
             return Failed(FileStep::Lock, error);
@@ -319,9 +309,11 @@ FileResult RecordFile::Sync() {
 
 FileResult AppendToFile(const std::string& path, const void* data, size_t size) {
     const std::string found = FindPathCaseInsensitive(path);
-    const int fd = OpenDescriptor(found, O_WRONLY | O_APPEND | O_CREAT);
-    if (fd < 0) return FileResult::Failure(FileStep::Open, found, errno);
-    const int error = WriteAll(fd, found, -1, data, size);
+    struct stat st {};
+    int error = 0;
+    const int fd = file_detail::OpenRegularFile(SystemPath(found), O_WRONLY | O_APPEND | O_CREAT, st, error);
+    if (fd < 0) return FileResult::Failure(FileStep::Open, found, error);
+    error = WriteAll(fd, found, -1, data, size);
     const bool closed = ::close(fd) == 0 || errno == EINTR;
     if (error != 0) return FileResult::Failure(FileStep::Write, found, error);
     if (!closed) return FileResult::Failure(FileStep::Write, found, errno);

@@ -41,6 +41,9 @@ const QImage& Picture(const std::string& path) {
     RenderCanvas& c = *ActiveCanvas();
     auto found = c.pictures.find(path);
     if (found != c.pictures.end()) return found->second;
+    // Only a regular file is handed to the reader: a pipe named like a picture would keep the printing
+    // waiting for a writer.
+    if (!platform::FileExists(path)) return c.pictures.emplace(path, QImage()).first->second;
     QImageReader reader(platform::ToQtPath(path));
     reader.setAutoTransform(true);
     return c.pictures.emplace(path, reader.read()).first->second;

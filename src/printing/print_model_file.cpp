@@ -1,6 +1,6 @@
 #include "printing/print_model_file.h"
 
-#include <QFile>
+#include <limits>
 #include <vector>
 
 #include "core/messages.h"
@@ -314,13 +314,6 @@ void WalkModel(ModelLines& f, PrintModel& m) {
     f.Flag(m.Separator.after);
 }
 
-bool ReadWholeFile(const std::string& path, QByteArray& bytes) {
-    QFile file(platform::ToQtPath(platform::FindPathCaseInsensitive(path)));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
-
 }  // namespace
 
 void DefaultShapeNote(std::string& note, const ModelShape& shape) {
@@ -356,15 +349,13 @@ std::string FormatPrintModelText(const PrintModel& model) {
 }
 
 bool ReadPrintModel(const std::string& path, bool descriptionOnly) {
-    QByteArray bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, std::numeric_limits<size_t>::max(), bytes)) {
         if (descriptionOnly) CurrentPrintModel.ModelDescription.clear();
         else ClearPrintModel(CurrentPrintModel);
         return false;
     }
-    const ModelParseResult result =
-        ParsePrintModelText(std::string_view(bytes.constData(), size_t(bytes.size())), CurrentPrintModel,
-                            descriptionOnly);
+    const ModelParseResult result = ParsePrintModelText(bytes, CurrentPrintModel, descriptionOnly);
     if (!result.signatureOk) core::ReportError("File parametri errato");
     core::ReportNumberError(result.numberError, path);
     return true;

@@ -3,6 +3,8 @@
 // what a conservation service receives, and read back with libxml2 whatever the values hold.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include "einvoice/einvoice_test_support.h"
 #include "einvoice/xml_schema.h"
 #include "platform/cp1252.h"
+#include "support/pipe_file.h"
 
 using namespace einvoice;
 
@@ -176,9 +179,17 @@ TEST_F(ConservationTest, AFileThatCannotBeReadIsAFailureNamingIt) {
     EXPECT_FALSE(core::FileSha256Hex(Base() + "manca.p7m", hex, failure));
     EXPECT_TRUE(hex.empty());
     EXPECT_NE(failure.Text().find("manca.p7m"), std::string::npos);
+    // A folder, and a pipe that would keep the fingerprint waiting for a writer, are refused as they open.
     WriteFile("cartella.p7m/dentro", "");
     EXPECT_FALSE(core::FileSha256Hex(Base() + "cartella.p7m", hex, failure));
-    EXPECT_EQ(failure.Step(), platform::FileStep::Read);
+    EXPECT_EQ(failure.Step(), platform::FileStep::Open);
+    EXPECT_EQ(failure.Error(), EISDIR);
+    const std::string pipe = Base() + "tubo.xml.p7m";
+    ASSERT_TRUE(testing_support::MakePipe(pipe));
+    EXPECT_TRUE(
+        testing_support::ReturnsWithoutWaitingOn(pipe, [&] { EXPECT_FALSE(core::FileSha256Hex(pipe, hex, failure)); }));
+    EXPECT_EQ(failure.Text(), "Impossibile aprire il file " + pipe +
+                                  ": non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket)");
 }
 
 TEST_F(ConservationTest, TextIndexLinesHaveFixedColumnsAndTheFingerprint) {

@@ -17,6 +17,7 @@
 #include "einvoice/xml_view.h"
 #include "einvoice/year_folder.h"
 #include "support/cpu_clock.h"
+#include "support/pipe_file.h"
 
 using namespace einvoice;
 using testing_support::HostileXml;
@@ -165,6 +166,52 @@ TEST_F(OutsideXmlTest, EveryReaderRefusesAHostileFileAtOnceNamingIt) {
 // another) are refused by every reader at once, where they begin.
 TEST_F(OutsideXmlTest, FilesMadeToPassTheChecksBeforeTheParserAreRefusedByEveryReader) {
     ExpectEveryReaderRefuses(testing_support::BypassingXmlFiles());
+}
+
+// A pipe named as an invoice, a notification or a signed file (left by another program, or picked by the
+// user) is refused by every reader at once, naming it: opening it as a file would wait for a writer
+// forever.
+TEST_F(OutsideXmlTest, EveryReaderRefusesAPipeAtOnceNamingIt) {
+    const struct {
+        const char* name;
+        Reader reader;
+        const char* file;
+    } readers[] = {
+        {"viewer", ViewerReads, "fattura.xml"},
+        {"notification", NotificationReads, "IT12345670017_00A2X_NS_001.xml"},
+        {"tree", TreeReads, "albero.xml"},
+        {"signed", SignedReads, "fattura.xml.p7m"},
+        {"signed, extracted",
+         [](const std::string& path, std::string& message) {
+             SignedContent content;
+             const bool read = ExtractXmlFromSignedFile(path, path + ".estratto.xml", &content);
+             message = content.error;
+             return read;
+         },
+         "estratta.xml.p7m"},
+    };
+    const std::string reason = ": non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket)";
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.name);
+        const std::string path = Base() + r.file;
+        ASSERT_TRUE(testing_support::MakePipe(path));
+        Outcome o;
+        EXPECT_TRUE(testing_support::ReturnsWithoutWaitingOn(path, [&] { o = Read(r.reader, path); }));
+        EXPECT_FALSE(o.read);
+        EXPECT_NE(o.message.find("Impossibile aprire il file " + path + reason), std::string::npos) << o.message;
+    }
+    // What looks at a picked file's start, and the copy of a picked file into the year folder.
+    const std::string pipe = Base() + "scelta.xml";
+    ASSERT_TRUE(testing_support::MakePipe(pipe));
+    bool startsAsXml = true;
+    std::string copied = "?";
+    EXPECT_TRUE(testing_support::ReturnsWithoutWaitingOn(pipe, [&] {
+        startsAsXml = StartsWithXmlDeclaration(pipe);
+        copied = CopyIntoYearFolder(pipe);
+    }));
+    EXPECT_FALSE(startsAsXml);
+    EXPECT_EQ(copied, "");
+    EXPECT_TRUE(messages.Contains("Nell'apertura del file: " + pipe));
 }
 
 TEST_F(OutsideXmlTest, SizeAndNestingHaveLimitsAndWhatFitsIsRead) {
@@ -392,6 +439,53 @@ TEST_F(OutsideXmlTest, ALongTextIsReadAndThePageShowsItsStart) {
                                      " \x85 [testo di 3000 caratteri: qui i primi 2000]\")");
     EXPECT_EQ(transmission.children.at(0).text, "CodiceDestinatario=" + std::string(2000, 'x') + " \x85 [testo di " +
                                                     std::to_string(text.size()) + " caratteri: qui i primi 2000]");
+}
+
+// libxml2 keeps one text to 10,000,000 bytes of UTF-8 and tells a longer one as lack of memory. A file
+// within the size limit gets there only through its conversion (an accented letter of ISO-8859-1 takes two
+// bytes): the text at the limit is read, one byte more is refused for its length, wherever the text stands.
+TEST_F(OutsideXmlTest, ATextLongerThanTheParserKeepsOnceConvertedIsRefusedSayingSo) {
+    const auto latin1 = [](const std::string& before, size_t letters, const std::string& after) {
+        return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + before + std::string(letters, '\xE8') + after;
+    };
+    constexpr size_t kAtLimit = kOutsideXmlMaxTextBytes / 2;
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        {"a value of 10,000,000 bytes", latin1("<a>", kAtLimit, "</a>"), true},
+        {"a value of 10,000,002 bytes", latin1("<a>", kAtLimit + 1, "</a>"), false},
+        {"an attribute", latin1("<a b=\"", kAtLimit + 1, "\"/>"), false},
+        {"a comment", latin1("<a><!--", kAtLimit + 1, "--></a>"), false},
+        {"a CDATA section", latin1("<a><![CDATA[", kAtLimit + 1, "]]></a>"), false},
+        {"a value never closed", latin1("<a>", kAtLimit + 1, ""), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.bytes.size(), kOutsideXmlMaxBytes);
+        XmlProblem problem;
+        const XmlDocPtr doc = ReadOutsideXml(c.bytes, "f.xml", &problem);
+        EXPECT_EQ(bool(doc), c.read) << problem.message;
+        if (!c.read) {
+            EXPECT_EQ(problem.code, kXmlTextTooLong) << problem.message;
+            EXPECT_EQ(problem.line, 2);
+        }
+    }
+    // 9.9 MB of accented letters, as every reader tells it.
+    WriteFile("accenti.xml", latin1("<a>", 9900000, "</a>\n"));
+    for (const Reader reader : {ViewerReads, TreeReads}) {
+        const Outcome o = Read(reader, Base() + "accenti.xml");
+        EXPECT_FALSE(o.read);
+        EXPECT_NE(o.message.find("Il file Xml " + Base() +
+                                 "accenti.xml non viene letto: ha un testo (un valore, un commento o una sezione "
+                                 "CDATA) di pi\xF9 di 10.000.000 byte una volta convertito in UTF-8, la codifica in "
+                                 "cui \xE8 letto (una lettera accentata ne occupa due), pi\xF9 di quanto il lettore "
+                                 "Xml accetti in un solo testo"),
+                  std::string::npos)
+            << o.message;
+        EXPECT_EQ(o.message.find("memoria"), std::string::npos) << o.message;
+    }
 }
 
 TEST_F(OutsideXmlTest, ParseErrorsAreToldInItalianWithTheirLine) {

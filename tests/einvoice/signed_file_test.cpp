@@ -5,9 +5,14 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 #include "einvoice/einvoice_test_support.h"
 #include "einvoice/signed_file.h"
+#include "einvoice/outside_xml.h"
 #include "einvoice/signed_file_support.h"
+#include "support/cpu_clock.h"
+#include "support/peak_memory.h"
 
 using namespace einvoice;
 using testing_support::SignedForm;
@@ -26,12 +31,22 @@ class SignedFileTest : public EInvoiceTest {};
 
 }  // namespace
 
+// The text forms also as an editor may save them, begun with the UTF-8 byte-order mark.
 TEST_F(SignedFileTest, EveryFormGivesTheDocumentWholeAndTheCheck) {
     const TestSigner signer;
-    for (const SignedForm form : {SignedForm::Der, SignedForm::Base64, SignedForm::Pem}) {
-        SCOPED_TRACE(int(form));
+    const struct {
+        SignedForm form;
+        const char* start;
+    } forms[] = {{SignedForm::Der, ""},
+                 {SignedForm::Base64, ""},
+                 {SignedForm::Pem, ""},
+                 {SignedForm::Base64, "\xEF\xBB\xBF"},
+                 {SignedForm::Pem, "\xEF\xBB\xBF"},
+                 {SignedForm::Pem, "\xEF\xBB\xBF\r\n"}};
+    for (const auto& [form, start] : forms) {
+        SCOPED_TRACE(std::to_string(int(form)) + (*start ? " after a byte-order mark" : ""));
         SignedContent result;
-        ASSERT_TRUE(ReadSignedContent(signer.Sign(kDocument, form), result)) << result.error;
+        ASSERT_TRUE(ReadSignedContent(start + signer.Sign(kDocument, form), result)) << result.error;
         EXPECT_EQ(result.content, kDocument);
         EXPECT_TRUE(result.signatureValid);
         // A self-signed certificate is no authority this computer trusts; the document is intact all the same.
@@ -63,16 +78,23 @@ TEST_F(SignedFileTest, ASignerThisComputerTrustsIsToldSo) {
                                 "autorit\xE0 di certificazione di questo computer.");
 }
 
-// A container holds at most 10 signatures and 50 certificates (a signed invoice carries one signature and
-// a few certificates), counted in its encoding in each of its forms: one more of either is refused before
-// OpenSSL decodes any, where decoding and checking them all took seconds (outside_xml_bench times 14,000
-// signatures and a chain of 20,000 certificates).
-TEST_F(SignedFileTest, SignaturesAndCertificatesBeyondTheirLimitsAreRefused) {
+// A container holds at most 10 signatures, 10 digest algorithms, 50 certificates and 50 attributes on
+// each signature (a signed invoice carries one signature, its algorithm, a few certificates and a few
+// attributes), counted in its encoding in each of its forms: one more of any is refused before OpenSSL
+// decodes anything, where decoding and checking them all took seconds or overran the stack
+// (outside_xml_bench times 14,000 signatures, a chain of 20,000 certificates, 100,000 digest algorithms
+// and 600,000 attributes).
+TEST_F(SignedFileTest, EachCountOfAContainerBeyondItsLimitIsRefused) {
     const TestSigner signer;
+    const int own = signer.OwnSignedAttributes();
+    ASSERT_GT(own, 0);
+    const std::string tooManySigned =
+        "Una firma del file firmato ha pi\xF9 di 50 attributi firmati o non firmati, "
+        "pi\xF9 di quanti ne porti un documento firmato";
     const struct {
         const char* what;
         std::string bytes;
-        const char* refusal;  // empty: read
+        std::string refusal;  // empty: read
     } cases[] = {
         {"10 signatures", signer.SignMany(kDocument, kSignedMaxSigners), ""},
         {"11 signatures", signer.SignMany(kDocument, kSignedMaxSigners + 1),
@@ -84,13 +106,24 @@ TEST_F(SignedFileTest, SignaturesAndCertificatesBeyondTheirLimitsAreRefused) {
         {"a chain of 51 certificates", signer.SignWithChain(kDocument, kSignedMaxCertificates + 1),
          "Il file firmato contiene pi\xF9 di 50 certificati e liste di revoca, pi\xF9 di quanti ne porti un "
          "documento firmato"},
+        {"10 digest algorithms", signer.SignWithDigestAlgorithms(kDocument, kSignedMaxDigestAlgorithms), ""},
+        {"11 digest algorithms", signer.SignWithDigestAlgorithms(kDocument, kSignedMaxDigestAlgorithms + 1),
+         "Il file firmato elenca pi\xF9 di 10 algoritmi di impronta (digest), pi\xF9 di quanti ne porti un "
+         "documento firmato"},
+        {"50 signed attributes", signer.SignWithAttributes(kDocument, kSignedMaxAttributes - own, 0), ""},
+        {"51 signed attributes", signer.SignWithAttributes(kDocument, kSignedMaxAttributes - own + 1, 0),
+         tooManySigned},
+        {"50 unsigned attributes", signer.SignWithAttributes(kDocument, 0, kSignedMaxAttributes), ""},
+        {"51 unsigned attributes", signer.SignWithAttributes(kDocument, 0, kSignedMaxAttributes + 1), tooManySigned},
+        {"51 values of one signed attribute",
+         signer.SignWithAttributes(kDocument, kSignedMaxAttributes - own + 1, 0, true), tooManySigned},
     };
     for (const auto& c : cases) {
         for (const SignedForm form : {SignedForm::Der, SignedForm::Base64, SignedForm::Pem}) {
             SCOPED_TRACE(std::string(c.what) + " " + std::to_string(int(form)));
             SignedContent result;
             const bool read = ReadSignedContent(testing_support::InForm(c.bytes, form), result);
-            EXPECT_EQ(read, *c.refusal == '\0') << result.error;
+            EXPECT_EQ(read, c.refusal.empty()) << result.error;
             EXPECT_EQ(result.error, c.refusal);
             if (read) {
                 EXPECT_EQ(result.content, kDocument);
@@ -98,6 +131,44 @@ TEST_F(SignedFileTest, SignaturesAndCertificatesBeyondTheirLimitsAreRefused) {
             } else {
                 EXPECT_TRUE(result.content.empty());
             }
+        }
+    }
+}
+
+// Counts far past the limits, which OpenSSL took seconds and hundreds of megabytes over (60,000 digest
+// algorithms overran its stack) and then called the signature valid: each refused in every form without a
+// crash, in a fraction of the processor time and memory they cost before (12.8 s for 30,000 algorithms,
+// 3 s and 207 MB for 600,000 attributes).
+TEST_F(SignedFileTest, CountsFarPastTheLimitsAreRefusedAtOnce) {
+    const TestSigner signer;
+    const std::string digests = "algoritmi di impronta";
+    const std::string attributes = "attributi firmati o non firmati";
+    const struct {
+        const char* what;
+        std::function<std::string()> make;
+        std::string reason;
+    } cases[] = {
+        {"30,000 digest algorithms", [&] { return signer.SignWithDigestAlgorithms(kDocument, 30000); }, digests},
+        {"100,000 digest algorithms", [&] { return signer.SignWithDigestAlgorithms(kDocument, 100000); }, digests},
+        {"600,000 signed attributes", [&] { return signer.SignWithAttributes(kDocument, 600000, 0); }, attributes},
+        {"600,000 unsigned attributes", [&] { return signer.SignWithAttributes(kDocument, 0, 600000); }, attributes},
+        {"600,000 values of one signed attribute",
+         [&] { return signer.SignWithAttributes(kDocument, 600000, 0, true); }, attributes},
+    };
+    for (const auto& c : cases) {
+        const std::string der = c.make();
+        for (const SignedForm form : {SignedForm::Der, SignedForm::Base64, SignedForm::Pem}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(int(form)));
+            const std::string bytes = testing_support::InForm(der, form);
+            ASSERT_LE(bytes.size(), kOutsideXmlMaxBytes);
+            SignedContent result;
+            const testing_support::PeakMemory memory;
+            const double from = testing_support::ThreadCpuSeconds();
+            EXPECT_FALSE(ReadSignedContent(bytes, result));
+            EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 2.0);
+            EXPECT_LT(memory.Growth(), size_t(200) << 20);
+            EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+            EXPECT_FALSE(result.signatureValid);
         }
     }
 }

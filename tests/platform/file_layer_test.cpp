@@ -24,6 +24,7 @@
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
 #include "support/fault_hooks.h"
+#include "support/pipe_file.h"
 
 using namespace platform;
 
@@ -147,6 +148,58 @@ TEST_F(FileLayerTest, OpeningNeverEmptiesAFileAndCreatesOnlyWhenAsked) {
     // A folder is not a record file.
     ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
     EXPECT_EQ(RecordFile(4).Open(Path("sub"), FileAccess::Read).Error(), EISDIR);
+}
+
+// A pipe (or a device) under a file's name is refused by every way a file is opened, at once and naming
+// it: opening a pipe as a file waits for a writer, reading it never ends.
+TEST_F(FileLayerTest, APipeOrADeviceUnderAFileNameIsRefusedAtOnce) {
+    const std::string pipe = Path("fattura.xml");
+    ASSERT_TRUE(testing_support::MakePipe(pipe));
+    const std::string target = Path("copia.xml");
+    const struct {
+        const char* what;
+        std::function<FileResult(const std::string&)> open;
+    } ways[] = {
+        {"read whole",
+         [](const std::string& p) {
+             std::string b;
+             return ReadWholeFile(p, 1000, b);
+         }},
+        {"read its start",
+         [](const std::string& p) {
+             std::string b;
+             return ReadFileStart(p, 1000, b);
+         }},
+        {"copied", [&target](const std::string& p) { return CopyWholeFile(p, target); }},
+        {"opened to read", [](const std::string& p) { return RecordFile(1).Open(p, FileAccess::Read); }},
+        {"opened to write", [](const std::string& p) { return RecordFile(1).Open(p, FileAccess::ReadWrite); }},
+        {"opened to create", [](const std::string& p) { return RecordFile(1).Open(p, FileAccess::Create); }},
+        {"opened locked",
+         [](const std::string& p) { return RecordFile(1).Open(p, FileAccess::Read, FileLocking::Wait); }},
+        {"appended to", [](const std::string& p) { return AppendToFile(p, "x", 1); }},
+    };
+    const std::string reason = ": non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket)";
+    for (const auto& way : ways) {
+        for (const std::string& path : {pipe, std::string("/dev/zero")}) {
+            SCOPED_TRACE(std::string(way.what) + " " + path);
+            FileResult result;
+            EXPECT_TRUE(testing_support::ReturnsWithoutWaitingOn(pipe, [&] { result = way.open(path); }));
+            EXPECT_EQ(result.Error(), kNotRegularFile);
+            EXPECT_EQ(result.Text(), "Impossibile aprire il file " + path + reason);
+        }
+    }
+    // The readers of text files too; nothing was made beside the pipe.
+    std::vector<std::string> lines;
+    TextReader reader;
+    EXPECT_TRUE(testing_support::ReturnsWithoutWaitingOn(pipe, [&] {
+        EXPECT_FALSE(ReadTextLines(pipe, lines));
+        EXPECT_FALSE(reader.Open(pipe));
+        EXPECT_FALSE(AppendTextLine(pipe, "riga"));
+    }));
+    EXPECT_EQ(Names(dir), QStringList());
+    struct stat st {};
+    ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(FileLayerTest, AFailedWriteLeavesTheFileAsItWas) {

@@ -104,12 +104,18 @@ TEST(TextFile, AppendCreatesOnlyWhenMissing) {
 }
 
 TEST(TextFile, AppendThatCannotBeWrittenIsReportedAsAFailure) {
-    // A device that is always full: the append opens, the bytes never land (the case of a full disk).
-    if (QFile::exists("/dev/full")) {
-        EXPECT_FALSE(AppendTextLine("/dev/full", "riga"));
-    }
-    // An existing name that is not a file is neither replaced nor turned into one.
     QTemporaryDir dir;
+    // A full disk: the append opens, the bytes never land.
+    const std::string log = dir.filePath("registro.txt").toStdString();
+    ASSERT_TRUE(AppendTextLine(log, "a"));
+    SetFileFaultHook(
+        [](const FileFaultPoint& p) { return p.step == FileStep::Write ? FileFault::Fail : FileFault::None; });
+    EXPECT_FALSE(AppendTextLine(log, "riga"));
+    SetFileFaultHook({});
+    // A device is no file to append to (one that is always full, or one that swallows every byte).
+    EXPECT_FALSE(AppendTextLine("/dev/full", "riga"));
+    EXPECT_FALSE(AppendTextLine("/dev/null", "riga"));
+    // An existing name that is not a file is neither replaced nor turned into one.
     ASSERT_TRUE(QDir(dir.path()).mkdir("log.txt"));
     EXPECT_FALSE(AppendTextLine(dir.filePath("log.txt").toStdString(), "riga"));
     EXPECT_TRUE(QFileInfo(dir.filePath("log.txt")).isDir());

@@ -18,6 +18,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
 #include "archives/element_codes.h"
@@ -577,12 +579,24 @@ TEST_F(SearchWindowTest, InsertPhotoCopiesAPictureToTheElementsPhotoFile) {
         EXPECT_TRUE(messages.Contains("Confermi riscrittura " + target));
         messages.answers = {core::AnswerYes};
         EXPECT_TRUE(w.InsertPhoto());
-        // Files that are not pictures, or missing, are refused.
-        for (const std::string& bad : {Base() + "finta.jpg", Base() + "manca.jpg"}) {
+        // Files that are not pictures, missing or no plain file (a pipe named like a picture, which
+        // would keep the window waiting for a writer) are refused, at once, saying why.
+        ASSERT_EQ(::mkfifo((Base() + "tubo.jpg").c_str(), 0600), 0);
+        const struct {
+            std::string file;
+            std::string message;
+        } refused[] = {
+            {Base() + "finta.jpg", "File immagine non valido: " + Base() + "finta.jpg"},
+            {Base() + "manca.jpg", "Impossibile aprire il file " + Base() + "manca.jpg: file non trovato"},
+            {Base() + "tubo.jpg",
+             "Impossibile aprire il file " + Base() +
+                 "tubo.jpg: non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket)"},
+        };
+        for (const auto& [bad, message] : refused) {
             messages.Clear();
             chosen = bad;
             EXPECT_FALSE(w.InsertPhoto()) << bad;
-            EXPECT_TRUE(messages.Contains("File immagine non valido: " + bad)) << bad;
+            EXPECT_TRUE(messages.Contains(message)) << bad;
         }
         chosen.clear();  // cancelled
         EXPECT_FALSE(w.InsertPhoto());

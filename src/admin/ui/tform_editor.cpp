@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/messages.h"
 #include "core/ui/help_window.h"
@@ -43,6 +44,7 @@
 #include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 #include "printing/ui/printer_device.h"
 
 namespace admin {
@@ -672,11 +674,14 @@ void TEditorMainForm::ParagraphDialog() {
 }
 
 void TEditorMainForm::InsertPictureFile(const std::string& fileName) {
-    const QString path = platform::ToQtPath(fileName);
-    if (!QFileInfo(path).isFile()) return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    QByteArray bytes = file.readAll();
+    // Read as every file from outside is (a pipe or a device under the name refused at once).
+    std::string data;
+    if (const platform::FileResult read = platform::ReadWholeFile(fileName, std::numeric_limits<size_t>::max(), data);
+        !read) {
+        core::ReportError(read.Text());
+        return;
+    }
+    QByteArray bytes(data.data(), qsizetype(data.size()));
     QImage image;
     if (!image.loadFromData(bytes)) {
         core::ShowErrorWith("Immagine non leggibile: ", fileName);

@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
@@ -13,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <limits>
 
 #include "archives/archive_load.h"
 #include "archives/element_codes.h"
@@ -326,8 +327,20 @@ bool TFormRicer::InsertPhoto() {
         core::RunFileDialog(false, "Inserisci Foto", "", "Immagini|*.jpg *.jpeg *.png *.bmp *.gif");
     if (chosen.empty()) return false;
     const QString source = platform::ToQtPath(chosen);
-    const QByteArray format = QImageReader(source).format();
-    if (!QFileInfo(source).isFile() || format.isEmpty()) {
+    // Read as every file from outside is (a pipe or a device under the name refused at once), its kind
+    // then told from its bytes.
+    std::string data;
+    if (const platform::FileResult read = platform::ReadWholeFile(chosen, std::numeric_limits<size_t>::max(), data);
+        !read) {
+        core::ReportError(read.Text());
+        return false;
+    }
+    QByteArray bytes(data.data(), qsizetype(data.size()));
+    const QByteArray format = [&bytes] {
+        QBuffer picture(&bytes);
+        return picture.open(QIODevice::ReadOnly) ? QImageReader(&picture).format() : QByteArray();
+    }();
+    if (format.isEmpty()) {
         core::ShowErrorWith("File immagine non valido: ", chosen);
         return false;
     }
@@ -341,15 +354,11 @@ bool TFormRicer::InsertPhoto() {
         return false;
     }
     // The photo file is always a JPEG: other pictures are converted, JPEGs copied as they are.
-    QByteArray bytes;
-    bool written = false;
-    if (format == "jpeg") {
-        QFile in(source);
-        written = in.open(QIODevice::ReadOnly);
-        if (written) bytes = in.readAll();
-        written = written && in.error() == QFile::NoError;
-    } else {
-        const QImage image(source);
+    bool written = format == "jpeg";
+    if (!written) {
+        QImage image;
+        image.loadFromData(bytes, format.constData());
+        bytes.clear();
         QBuffer buffer(&bytes);
         written = !image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPG");
     }

@@ -14,8 +14,10 @@ namespace core {
 std::string ConvertPictureToBitmapFile(const std::string& path) {
     const std::string ext = UpperCase(GetFileExtension(path));
     if (ext != "JPG" && ext != "JPEG" && ext != "PNG") return path;
+    // Only a regular file is handed to the reader: a pipe would keep it waiting for a writer.
+    const std::string found = platform::FindPathCaseInsensitive(path);
     QImage picture;
-    if (!picture.load(platform::ToQtPath(platform::FindPathCaseInsensitive(path)))) return path;
+    if (!platform::FileExists(found) || !picture.load(platform::ToQtPath(found))) return path;
     const std::string bmp = BuildTempFolderPath("Tmp.bmp");
     if (!picture.save(platform::ToQtPath(bmp), "BMP")) return path;
     return bmp;
