@@ -76,17 +76,17 @@ std::string MoveAside(const std::string& path, const std::string& suffix) {
     return {};
 }
 
-// Everything the session made for its document is taken away: files moved aside (their paths returned),
-// copies removed, names released, the record moved aside.
-std::vector<std::string> TakeAway() {
+// Everything the session made for its document is taken away: files moved aside under their names followed by
+// `suffix` (their paths returned), copies removed, names released, the record moved aside.
+std::vector<std::string> TakeAway(const std::string& suffix) {
     std::vector<std::string> moved;
     for (const std::string& xml : g_trace.written)
-        if (std::string to = MoveAside(xml, "_non_salvato"); !to.empty()) moved.push_back(to);
+        if (std::string to = MoveAside(xml, suffix); !to.empty()) moved.push_back(to);
     for (const auto& [path, existed] : g_trace.existedBefore)
         if (!existed && core::FileExistsAt(path)) (void)platform::RemoveFile(platform::FindPathCaseInsensitive(path));
     for (const auto& [name, held] : g_trace.names)
         if (!held.before) documents::ReleaseXmlFileName(name, held.year, held.number, held.series);
-    if (!g_trace.recordPath.empty()) (void)MoveAside(g_trace.recordPath, "_non_salvato");
+    if (!g_trace.recordPath.empty()) (void)MoveAside(g_trace.recordPath, suffix);
     return moved;
 }
 
@@ -145,7 +145,7 @@ void SettleEInvoiceOfEditedDocument(bool saved) {
         return;
     }
     if (!saved) {
-        const std::vector<std::string> moved = TakeAway();
+        const std::vector<std::string> moved = TakeAway("_non_salvato");
         ForgetEditedDocumentEInvoice();
         if (!moved.empty())
             core::ShowInfo(
@@ -156,7 +156,7 @@ void SettleEInvoiceOfEditedDocument(bool saved) {
     }
     if (documents::CurrentDocumentHeader.REC.NUM_FATT != g_trace.printedNumber) {
         const std::string builtAs = g_trace.printedText;
-        const std::vector<std::string> moved = TakeAway();
+        const std::vector<std::string> moved = TakeAway("_numero_cambiato");
         ForgetEditedDocumentEInvoice();
         if (!moved.empty())
             core::ShowInfo("Il documento \xE8 stato salvato con il numero " + documents::GetDocumentNumberText() +

@@ -11,7 +11,8 @@
 //   to the new number's name, so that the document keeps its phases and the other shows none;
 // - saved under another printed number than the file states (a renumbering that moves the printed number
 //   too): that file would tell the exchange system a number the document does not have; it is taken
-//   away as if the document had not been saved, and the user is told to create it again.
+//   away as if the document had not been saved ("Scartati/<name>_numero_cambiato.xml"), and the user is
+//   told to create it again.
 #include <string>
 
 #include "einvoice/form_state.h"

@@ -80,12 +80,7 @@ protected:
     }
 
     // The file of invoice 1 of this year, as the transmitter and the progressive name it.
-    static std::string FileName() {
-        int value = (core::TodayYear % 59) * 1000000 + 1;
-        std::string progressive;
-        for (int i = 0; i < 5; ++i, value /= 36) progressive += "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[value % 36];
-        return "IT12345670017_" + progressive + ".xml";
-    }
+    static std::string FileName() { return "IT12345670017_" + invoice_steps::Progressive(core::TodayYear, 1) + ".xml"; }
     static std::string YearFolder() {
         return core::JoinSubfolder(core::EInvoiceFolder, "Anno_" + std::to_string(core::TodayYear));
     }
@@ -262,6 +257,7 @@ void UnsavedEInvoiceTest::SaveRenumbered(bool printedFollows) {
         EXPECT_TRUE(s.SawMessage("Crearla di nuovo dal documento salvato"));
         const std::string told = LineAfter(s, "Il file \xE8 stato spostato in:\n");
         EXPECT_TRUE(platform::FileExists(told)) << told;
+        EXPECT_EQ(core::GetFileNameOfPath(told), core::FileBaseName(name) + "_numero_cambiato.xml");
         EXPECT_FALSE(platform::FileExists(file));
         EXPECT_FALSE(IsXmlFileNameRegistered(core::FileBaseName(name)));
     }
