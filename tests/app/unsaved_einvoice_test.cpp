@@ -19,6 +19,7 @@
 #include "core/paths.h"
 #include "core/ui/window_kit.h"
 #include "documents/document_store.h"
+#include "documents/line_helpers.h"
 #include "documents/numbering.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/tform_mfat3.h"
@@ -56,10 +57,17 @@ protected:
     static TFormMfat3* Lines() { return qobject_cast<TFormMfat3*>(ActiveModalWindow()); }
     static einvoice::TFormDocXml* EInvoiceWindow() { return ActiveModalWindowOf<einvoice::TFormDocXml>(); }
 
-    // From "Fatture > Nuova" to the e-invoice window of a new invoice of one line, its file built.
-    void ToBuiltEInvoice(testing_support::ModalScript& s) {
+    // From "Fatture > Nuova" to the e-invoice window of a new invoice of one line, its file built; with
+    // `linked`, that file linked to the invoice first ("Inserisci allegato").
+    void ToBuiltEInvoice(testing_support::ModalScript& s, const std::string& linked = {}) {
         ToNewInvoiceLines(s);
-        s.Do([] {
+        s.Do([linked] {
+             if (!linked.empty()) {
+                 core::SetFileDialogHook(
+                     [linked](bool, const std::string&, const std::string&, const std::string&) { return linked; });
+                 Child<QPushButton>(Lines(), "Button_Allegato")->click();
+                 core::SetFileDialogHook(nullptr);
+             }
              QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
              EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcDescription), "Consulenza tecnica"));
              EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcQuantity), "2"));
@@ -196,8 +204,8 @@ TEST_F(UnsavedEInvoiceTest, AnInvoiceLeftUnsavedTakesItsEInvoiceAwayFromTheNextO
 // Another workstation saves invoice 1 while this one builds the e-invoice of its own new invoice 1: the save
 // moves it to number 2. With the printed number its own, the invoice keeps its file, its name and its
 // record, now under number 2; with the printed number following the internal one, the file states a number
-// the invoice no longer has and is taken away as if unsaved, the user told to create it again. Invoice 1
-// shows nothing of either.
+// the invoice no longer has and is taken away as if unsaved, the user told to create it again. Either way
+// its linked file takes the new number's name. Invoice 1 shows nothing of either.
 void UnsavedEInvoiceTest::SaveRenumbered(bool printedFollows) {
     ResetCurrentDocument();
     CurrentDocumentType = 1;
@@ -207,8 +215,10 @@ void UnsavedEInvoiceTest::SaveRenumbered(bool printedFollows) {
     PrintedNumberFollowsInternal = printedFollows;
     ASSERT_TRUE(WriteDocParamsFile(GetDocParamsPath(1)));
 
+    const std::string linked = core::BuildPath(core::ResolveFolderOrData(core::ExchangeFolder), "ordine.pdf");
+    ASSERT_TRUE(platform::WriteTextLines(linked, {"%PDF-1.4 ordine"}));
     testing_support::ModalScript s;
-    ToBuiltEInvoice(s);
+    ToBuiltEInvoice(s, linked);
     const int party = client;
     s.Do([party] {
         // The other workstation: its invoice 1, saved through the document engine in a process of its own.
@@ -247,6 +257,10 @@ void UnsavedEInvoiceTest::SaveRenumbered(bool printedFollows) {
     LoadInvoice(2);
     EXPECT_NE(CurrentDocumentHeader.REC.DestFattNom1.find("Bianchi"), std::string::npos);
     EXPECT_EQ(CurrentDocumentHeader.REC.NUM_FATT, printedFollows ? 2 : 1);
+    // The linked file follows the internal number in its name.
+    const std::string attached = DocumentAttachedFilePath();
+    EXPECT_EQ(attached.substr(attached.size() - 6), "-2.pdf");
+    EXPECT_TRUE(platform::FileExists(attached)) << attached;
     if (!printedFollows) {
         EXPECT_EQ(Phases(), "1|" + name + "||");
         EXPECT_TRUE(platform::FileExists(file));
@@ -264,6 +278,7 @@ void UnsavedEInvoiceTest::SaveRenumbered(bool printedFollows) {
     LoadInvoice(1);
     EXPECT_EQ(CurrentDocumentHeader.REC.DestFattNom1, "Cliente dell'altra postazione");
     EXPECT_EQ(Phases(), "|||");
+    EXPECT_FALSE(platform::FileExists(DocumentAttachedFilePath()));
 }
 
 TEST_F(UnsavedEInvoiceTest, AnInvoiceRenumberedAtItsSaveTakesItsFileAndRecordToItsNewNumber) { SaveRenumbered(false); }
