@@ -26,6 +26,7 @@
 #include "einvoice/fill_from_document.h"
 #include "einvoice/form_state.h"
 #include "einvoice/lifecycle_record.h"
+#include "einvoice/unsaved_document.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "printing/print_model.h"
 #include "printing/renderer.h"
@@ -71,6 +72,8 @@ void WireDocuments() {
     // The editor's fourth page is the e-invoice window; "Firma digitale" saves and opens the launcher.
     EditorOutputs.OpenEInvoiceFormFromEditor = einvoice::OpenEInvoiceFormFromEditor;
     EditorOutputs.OpenSignSendLauncher = [](uint8_t mode) { return einvoice::OpenSignSendLauncher(mode); };
+    // A document never saved takes away what its e-invoice page made; one renumbered takes it along.
+    EditorOutputs.SettleEInvoiceOfSession = einvoice::SettleEInvoiceOfEditedDocument;
     // The e-invoice summary's three life-cycle columns come from each document's record.
     SummaryServices.GetEInvoiceLifecycleStatus = einvoice::GetEInvoiceLifecycleStatus;
     // The printed document states the payment its e-invoice carries.

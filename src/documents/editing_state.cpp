@@ -17,6 +17,7 @@
 #include "documents/current_document.h"
 #include "documents/document_totals.h"
 #include "documents/document_types.h"
+#include "documents/line_helpers.h"
 #include "documents/type_parameters.h"
 
 namespace documents {
@@ -81,6 +82,7 @@ void ResetEditingState() {
     HeaderPrintedMarks = HeaderUnloadMarks = 0;
     HeaderNumberCaption.clear();
     HeaderCaptionText.clear();
+    AttachedFileOfNewDocument.clear();
 }
 
 namespace {
@@ -112,6 +114,18 @@ bool StartsWithYes(const std::string& text) { return !text.empty() && (text[0] =
 archives::ELEM* LocateDocumentRecipient(archives::RecArchivio& archive, int32_t code) {
     FindDocumentRecipient(archive, code, true);
     return archive.PElemtr;
+}
+
+std::string HeaderKindLabel(bool electronic, bool creditNote) {
+    if (creditNote) return electronic ? "> > > Nota di Credito El. < < <" : GetReturnKindName();
+    return electronic ? "> > > Fattura El. < < <" : GetDocumentKindName(CurrentDocumentHeader.REC.TipoDocForn2);
+}
+
+std::string DocumentCaptionText() {
+    const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    const std::string kind = HeaderKindLabel(CurrentDocumentType == 1 && h.FatturaPaOk, h.NotaCreditoOk);
+    return kind + " " + GetDocumentNumberText() + GetSeriesNumberSuffix() + " del " +
+           core::FormatDateDMY(h.DGG, h.DMM, h.DAA) + " di " + h.DestFattNom1;
 }
 
 int CountActiveQuestions() {

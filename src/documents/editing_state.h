@@ -58,6 +58,14 @@ extern std::string HeaderCaptionText;
 // Back to the start values; tests call it.
 void ResetEditingState();
 
+// The kind a document's header window names: "> > > Fattura El. < < <" for an electronic invoice, its
+// credit-note form, else the name of the return or of the document's kind.
+std::string HeaderKindLabel(bool electronic, bool creditNote);
+// The caption of the current document as it stands in its record (kind, number, series, date and
+// recipient), as the header window makes `HeaderCaptionText` from its fields: for the windows that
+// show a document the editor has not opened.
+std::string DocumentCaptionText();
+
 // Active questions: slots (0-based) whose question text is not empty, in slot order.
 int CountActiveQuestions();
 // The slot (0-based) of the k-th active question (k from 1); 32 when k is outside the active ones.

@@ -7,7 +7,9 @@
 #include "archives/element_index.h"
 #include "archives/predefined_fields.h"
 #include "core/dates.h"
+#include "core/folders.h"
 #include "core/last_values.h"
+#include "core/paths.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/required_hooks.h"
@@ -18,6 +20,9 @@
 #include "documents/document_totals.h"
 #include "documents/document_types.h"
 #include "documents/type_parameters.h"
+#include "documents/document_records.h"
+#include "platform/file_find.h"
+#include "platform/whole_file.h"
 
 namespace documents {
 
@@ -177,6 +182,35 @@ std::string BuildDocumentFileName(int copyNumber) {
     if (copyNumber > 0) name += "-m" + std::to_string(copyNumber);
     name += " " + CurrentDocumentHeader.REC.DestFattNom1;
     return core::TrimBlanks(core::CollapseSpaces(core::SafeNameChars(name)));
+}
+
+std::string AttachedFileOfNewDocument;
+
+// The folder setting is a folder text (".Archivi/DocPdf", relative to the data folder, with or without its
+// separator): the paths are built from it, never by gluing a name to it.
+std::string DocumentAttachedFilePath() {
+    return core::BuildPath(core::DocPdfFolder, GetDocumentTypePrefix() + "_" +
+                                                   core::TwoDigits(CurrentDocumentYear % 100) + GetSeriesLetter() +
+                                                   GetPartyArchiveNumberText() + "-" +
+                                                   std::to_string(CurrentDocumentNumber) + ".pdf");
+}
+
+std::string DocumentPdfCopyPath() { return core::BuildPath(core::DocPdfFolder, BuildDocumentFileName(0) + ".pdf"); }
+
+void SettleAttachedFileOfSession(bool saved) {
+    const std::string made = AttachedFileOfNewDocument;
+    AttachedFileOfNewDocument.clear();
+    if (made.empty() || !core::FileExistsAt(made)) return;
+    if (!saved) {
+        const platform::FileResult removed = platform::RemoveFile(platform::FindPathCaseInsensitive(made));
+        if (!removed) core::ReportError(removed.Text());
+        return;
+    }
+    const std::string now = DocumentAttachedFilePath();
+    if (core::SameFileName(made, now)) return;
+    // Another file already under the new number's name is kept: the document's own copy is then told.
+    const platform::FileResult moved = platform::RenameToFreeName(platform::FindPathCaseInsensitive(made), now);
+    if (!moved) core::ReportError("Nel collegamento del file al documento: " + made + " -> " + now);
 }
 
 std::string GetStatusLettersText(int flags, const std::string& text) {

@@ -52,6 +52,18 @@ extern std::function<DocumentPayment()> DocumentPaymentHook;
 DocumentPayment GetDocumentPayment();
 std::string GetDocumentDateText();
 std::string BuildDocumentFileName(int copyNumber);
+// The file linked to the current document ("Inserisci File Collegato al Documento"), in the documents' PDF
+// folder: type prefix, "_", two-digit year, series letter, the counterparts' archive number, "-", the
+// internal number, ".pdf".
+std::string DocumentAttachedFilePath();
+// The PDF copy the print window made of the current document (`BuildDocumentFileName`(0) + ".pdf"), in the
+// same folder.
+std::string DocumentPdfCopyPath();
+// The linked file copied for a document not saved yet belongs to it, as its number does until the save:
+// `AttachedFileOfNewDocument` notes the copy the session made. Left unsaved, the copy goes (the chosen
+// file stays where it was chosen); saved under another internal number, the copy takes that number's name.
+extern std::string AttachedFileOfNewDocument;
+void SettleAttachedFileOfSession(bool saved);
 std::string GetStatusLettersText(int flags, const std::string& text);
 std::string GetOutputMarksText(int flags);
 int32_t TriStateOf(bool first, bool both, bool second);

@@ -283,20 +283,26 @@ public:
     // The first record holding the name into `found` (none when the register has none). A block of the
     // copy found damaged is refused before anything in it is used: the copy is dropped and the register
     // indexed as on a first look without it. False when the register cannot be read.
-    bool FindName(const platform::RecordFile& file, const std::string& name, std::optional<XmlRegisterRecord>& found) {
+    // `at`, when given, receives the record's number.
+    bool FindName(const platform::RecordFile& file, const std::string& name, std::optional<XmlRegisterRecord>& found,
+                  uint32_t* at = nullptr) {
         const uint64_t key = std::hash<std::string>{}(name);
         const auto matches = [&](const XmlRegisterRecord& stored) { return stored.name == name; };
         bool intact = true;
-        found = First(file, [&](auto&& visit) {
-            intact = ForEachKeptRecord(RecordsByKey::Narrow(key), visit);
-            if (intact) m_byName.ForEach(key, visit);
-        }, matches);
+        found = First(
+            file,
+            [&](auto&& visit) {
+                intact = ForEachKeptRecord(RecordsByKey::Narrow(key), visit);
+                if (intact) m_byName.ForEach(key, visit);
+            },
+            matches, at);
         if (intact) return true;
         const long long count = m_covered;
         m_copyRefused = true;
         Reset(m_path);
         if (!Update(file, count)) return false;
-        found = First(file, [&](auto&& visit) { m_byName.ForEach(key, visit); }, matches);
+        found = First(
+            file, [&](auto&& visit) { m_byName.ForEach(key, visit); }, matches, at);
         return true;
     }
     std::optional<XmlRegisterRecord> FindDocument(const platform::RecordFile& file, int32_t year, int32_t number,
@@ -476,8 +482,8 @@ private:
     // The first record that `candidates` gives (through the visitor it is handed) and that `matches`,
     // read again from the register.
     template <typename Candidates, typename Matches>
-    std::optional<XmlRegisterRecord> First(const platform::RecordFile& file, Candidates&& candidates,
-                                           Matches&& matches) const {
+    std::optional<XmlRegisterRecord> First(const platform::RecordFile& file, Candidates&& candidates, Matches&& matches,
+                                           uint32_t* at = nullptr) const {
         std::optional<XmlRegisterRecord> found;
         uint32_t foundAt = 0;
         uint8_t bytes[XmlRegisterRecordSize];
@@ -492,6 +498,7 @@ private:
             found = stored;
             foundAt = record;
         });
+        if (at) *at = foundAt;
         return found;
     }
 
@@ -598,6 +605,46 @@ std::string FindRegisteredXmlFileName(int32_t year, int32_t number, int32_t seri
     if (!g_xmlRegisterIndex.Update(file, file.Count())) return {};
     const std::optional<XmlRegisterRecord> found = g_xmlRegisterIndex.FindDocument(file, year, number, series);
     return found ? found->name : std::string();
+}
+
+bool IsXmlFileNameRegistered(const std::string& rawName) {
+    const std::string name = NormaliseXmlName(rawName);
+    if (name.empty()) return false;
+    platform::RecordFile file(XmlRegisterRecordSize);
+    if (!file.Open(GetXmlRegisterPath(), platform::FileAccess::Read, platform::FileLocking::Wait)) return false;
+    std::optional<XmlRegisterRecord> holder;
+    const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
+    return g_xmlRegisterIndex.Update(file, file.Count()) && g_xmlRegisterIndex.FindName(file, name, holder) &&
+           holder.has_value();
+}
+
+bool ReleaseXmlFileName(const std::string& rawName, int32_t year, int32_t number, int32_t series) {
+    const std::string name = NormaliseXmlName(rawName);
+    if (name.empty()) return false;
+    const std::string path = GetXmlRegisterPath();
+    // Under the register's lock for the whole read-modify-write, as a registration holds it.
+    platform::RecordFile file(XmlRegisterRecordSize);
+    if (!platform::FileExists(path) || !file.Open(path, platform::FileAccess::ReadWrite, platform::FileLocking::Wait))
+        return false;
+    std::optional<XmlRegisterRecord> holder;
+    uint32_t at = 0;
+    {
+        const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
+        if (!g_xmlRegisterIndex.Update(file, file.Count()) || !g_xmlRegisterIndex.FindName(file, name, holder, &at))
+            return false;
+    }
+    if (!holder || holder->year != static_cast<uint16_t>(year) || holder->number != number ||
+        holder->series != static_cast<uint8_t>(series))
+        return false;
+    uint8_t buffer[XmlRegisterRecordSize];
+    EncodeXmlRegisterRecord(XmlRegisterRecord{}, buffer);
+    if (!file.WriteAt(static_cast<long long>(at) * static_cast<long long>(XmlRegisterRecordSize), buffer,
+                      sizeof buffer)) {
+        core::ShowWarning("Registro dei nomi dei file Xml \"" + path + "\": scrittura non riuscita, il nome " + name +
+                          " resta registrato.");
+        return false;
+    }
+    return true;
 }
 
 long long XmlRegisterRecordsIndexed() { return g_xmlRegisterRecordsIndexed.load(); }

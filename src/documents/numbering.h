@@ -65,6 +65,13 @@ bool RegisterXmlFileName(const std::string& name, int32_t year, int32_t number, 
 // The e-invoice file name registered for a document (year, printed number, series): a file made under
 // that number, which may have reached the exchange system. Empty when none (or no register).
 std::string FindRegisteredXmlFileName(int32_t year, int32_t number, int32_t series);
+// Whether the name is registered (for any document). False too when the register cannot be read.
+bool IsXmlFileNameRegistered(const std::string& name);
+// Takes the name back from the document that holds it (year, printed number, series): a document never
+// saved leaves no name behind it. The register only grows, so its record stays, emptied (no name, no
+// document); every lookup reads a record again before it answers, so the name is found nowhere after.
+// True when a record was emptied; a name held by another document is left as it is.
+bool ReleaseXmlFileName(const std::string& name, int32_t year, int32_t number, int32_t series);
 
 std::string BuildXmlFileProgressive(int variant);
 std::string BuildXmlTransmissionProgressive(const std::string& text);

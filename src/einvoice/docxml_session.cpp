@@ -74,7 +74,10 @@ int ScaledSectionHeight(int closedHeight, int openHeight, bool open, double scal
 
 // ---- Caption and error list
 
-std::string BuildEInvoiceWindowCaption() {
+std::string BuildEInvoiceWindowCaption(bool fromEditor) {
+    // Outside the editor the document is the one just read from its archive (the print window's choice):
+    // the editor's caption and marks belong to the document it showed last.
+    if (!fromEditor) return "Documento Elettronico in formato Xml -> " + documents::DocumentCaptionText();
     std::string caption = "Documento Elettronico in formato Xml -> " + documents::HeaderCaptionText;
     if (!documents::DocumentEditable) caption += " <<<Doc. Protetto>>>";
     else if (documents::DocumentModified) caption += " [modific.]";

@@ -40,9 +40,11 @@ std::string CommittedCellText(const std::string& typed, const std::string& above
 int ScaledSectionHeight(int closedHeight, int openHeight, bool open, double scale);
 
 // ---- Caption and error list
-// "Documento Elettronico in formato Xml -> " + the document's caption, then " <<<Doc. Protetto>>>" for
-// a document that may not be changed, else " [modific.]" when it was changed.
-std::string BuildEInvoiceWindowCaption();
+// "Documento Elettronico in formato Xml -> " + the document's caption. From the editor (`fromEditor`) its
+// caption as the header window made it, then " <<<Doc. Protetto>>>" for a document that may not be
+// changed, else " [modific.]" when it was changed; otherwise the caption of the current document as read
+// from its archive (the document whose file the window builds).
+std::string BuildEInvoiceWindowCaption(bool fromEditor);
 std::string EInvoiceErrorListFileName();
 // The saved error list when its first line is exactly the caption (the same document in the same
 // state); otherwise nothing.

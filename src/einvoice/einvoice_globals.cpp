@@ -2,6 +2,7 @@
 
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/purchase_record.h"
+#include "einvoice/unsaved_document.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/xml_text_writer.h"
 
@@ -46,6 +47,7 @@ void ResetEInvoiceState() {
     EInvoiceLookupIntegrate = true;
     ResetLifecycleState();
     ResetPurchaseState();
+    ForgetEditedDocumentEInvoice();
     LastEInvoiceBuildTimes = EInvoiceBuildTimes{};
 }
 

@@ -52,14 +52,6 @@ protected:
     }
 };
 
-// The five base-36 digits of the file progressive, least significant first, for series A and number n.
-std::string Progressive(int year, int number) {
-    int value = (year % 59) * 1000000 + number;
-    std::string text;
-    for (int i = 0; i < 5; ++i, value /= 36) text += "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[value % 36];
-    return text;
-}
-
 }  // namespace
 
 TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedElectronicInvoice) {
@@ -125,7 +117,7 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
               std::string::npos)
         << errorPage;
 
-    const std::string name = "IT12345670017_" + Progressive(core::TodayYear, 1) + ".xml";
+    const std::string name = "IT12345670017_" + invoice_steps::Progressive(core::TodayYear, 1) + ".xml";
     EXPECT_EQ(fileShown, name);
     // The viewer read the new file through its stylesheet: the page names the buyer and the total.
     EXPECT_EQ(viewerTitle, "Documento Elettronico : " + core::FileBaseName(name));
@@ -240,7 +232,7 @@ TEST_F(EInvoiceProgramTest, ALongDescriptionWithForeignLettersReachesTheFileAsIt
                            "la lettera latina semplice: L barrata come \"L\", z con accento acuto come \"z\", "
                            "o con doppio accento acuto come \"o\""));
     EXPECT_EQ(lineShown, recorded);
-    const std::string name = "IT12345670017_" + Progressive(core::TodayYear, 1) + ".xml";
+    const std::string name = "IT12345670017_" + invoice_steps::Progressive(core::TodayYear, 1) + ".xml";
     QFile file(platform::ToQtPath(core::BuildPath(core::EInvoiceFolder, name)));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     const QString xml = QString::fromUtf8(file.readAll());

@@ -47,6 +47,14 @@ inline int AddClient(const std::vector<std::pair<int, std::string>>& fields) {
     return testing_support::AddArchiveElement(*archives::ClientsArchive, fields);
 }
 
+// The five base-36 digits of the file progressive, least significant first, for series A and number n.
+inline std::string Progressive(int year, int number) {
+    int value = (year % 59) * 1000000 + number;
+    std::string text;
+    for (int i = 0; i < 5; ++i, value /= 36) text += "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[value % 36];
+    return text;
+}
+
 inline int Click(QDialog& w, const char* button) {
     QPushButton* b = w.findChild<QPushButton*>(button);
     EXPECT_NE(b, nullptr) << button;

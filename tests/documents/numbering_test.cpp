@@ -108,6 +108,35 @@ TEST_F(NumberingTest, NameOfAnotherDocumentIsRefused) {
     EXPECT_TRUE(messages.Contains("Nome file duplicato: IT01234567890_R9757 (anno 2018 N. doc. 15/A)"));
 }
 
+// A name taken back from the document that held it (one never saved) is found nowhere: not by the index of
+// this run, nor by the copy of the index the next start reads, nor for its document; the record stays,
+// emptied, and the name may be given to another document. A name is taken back only from its own document.
+TEST_F(NumberingTest, ANameTakenBackFromItsDocumentIsFoundNowhere) {
+    ASSERT_TRUE(RegisterXmlFileName("IT01234567890_R9757", 2018, 15, 0));
+    ASSERT_TRUE(RegisterXmlFileName("IT01234567890_S9757", 2018, 16, 0));
+    ASSERT_TRUE(RegisterXmlFileName("IT01234567890_T9757", 2018, 17, 0));
+    for (auto [year, number, series] : {std::tuple{2019, 16, 0}, {2018, 15, 0}, {2018, 16, 1}})
+        EXPECT_FALSE(ReleaseXmlFileName("IT01234567890_S9757", year, number, series));
+    EXPECT_FALSE(ReleaseXmlFileName("IT01234567890_X9757", 2018, 16, 0));
+    EXPECT_TRUE(IsXmlFileNameRegistered("it01234567890_s9757"));
+    const std::string before = Register();
+
+    EXPECT_TRUE(ReleaseXmlFileName("it01234567890_s9757", 2018, 16, 0));
+    EXPECT_EQ(Register().size(), before.size());
+    EXPECT_EQ(Register().substr(60, 60), std::string(60, '\0'));
+    EXPECT_FALSE(IsXmlFileNameRegistered("IT01234567890_S9757"));
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 16, 0), "");
+    EXPECT_TRUE(IsXmlFileNameRegistered("IT01234567890_R9757"));
+    EXPECT_TRUE(IsXmlFileNameRegistered("IT01234567890_T9757"));
+    // The next start reads the index's copy: the emptied record is read again there too.
+    CloseXmlRegisterIndex();
+    EXPECT_FALSE(IsXmlFileNameRegistered("IT01234567890_S9757"));
+    EXPECT_TRUE(IsXmlFileNameRegistered("IT01234567890_T9757"));
+    EXPECT_TRUE(RegisterXmlFileName("IT01234567890_S9757", 2018, 99, 0));
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 99, 0), "IT01234567890_S9757");
+    EXPECT_FALSE(messages.Contains("Nome file duplicato"));
+}
+
 // A year's register spans several read blocks; a partly written last record (a workstation stopped in
 // the middle of its append) is no record and is written over by the next name.
 TEST_F(NumberingTest, LargeRegisterIsSearchedWhole) {

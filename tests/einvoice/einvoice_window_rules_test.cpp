@@ -395,12 +395,12 @@ protected:
 TEST_F(EInvoiceWindowDataTest, CaptionTellsProtectedAndModifiedDocuments) {
     documents::DocumentEditable = true;
     documents::DocumentModified = false;
-    EXPECT_EQ(BuildEInvoiceWindowCaption(), "Documento Elettronico in formato Xml -> Fattura N. 15 del 03/04/2018");
+    EXPECT_EQ(BuildEInvoiceWindowCaption(true), "Documento Elettronico in formato Xml -> Fattura N. 15 del 03/04/2018");
     documents::DocumentModified = true;
-    EXPECT_EQ(BuildEInvoiceWindowCaption(),
+    EXPECT_EQ(BuildEInvoiceWindowCaption(true),
               "Documento Elettronico in formato Xml -> Fattura N. 15 del 03/04/2018 [modific.]");
     documents::DocumentEditable = false;
-    EXPECT_EQ(BuildEInvoiceWindowCaption(),
+    EXPECT_EQ(BuildEInvoiceWindowCaption(true),
               "Documento Elettronico in formato Xml -> Fattura N. 15 del 03/04/2018 <<<Doc. Protetto>>>");
 }
 

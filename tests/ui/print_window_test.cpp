@@ -280,14 +280,19 @@ TEST_F(DocumentPrintTest, EmailComposesOneMessagePerDocumentAndMarksOnlyWhatWasH
 }
 
 // "Fattura PA" is offered for one e-invoice at a time and opens the e-invoice window on it, building
-// only; nothing built, nothing reported.
+// only; nothing built, nothing reported. Its title names that document, never the one the editor showed
+// last.
 TEST_F(DocumentPrintTest, FatturaPaOpensTheEInvoiceWindowOnTheChosenEInvoice) {
     SaveInvoice(4, bianchi, "Bianchi Spa", {{"Manutenzione", 1, 90, 22}}, 0, true);
+    documents::HeaderCaptionText = "> > > Fattura El. < < < 07 del 15/12/2026 di Rossi Srl";
     int opened = 0;
-    einvoice::SetDocXmlTestDriver([&](einvoice::TFormDocXml&) {
+    std::string title, number;
+    einvoice::SetDocXmlTestDriver([&](einvoice::TFormDocXml& w) {
         ++opened;
         EXPECT_EQ(documents::CurrentDocumentNumber, 4);
         EXPECT_EQ(documents::CurrentDocumentHeader.REC.DestFattNom1, "Bianchi Spa");
+        title = platform::FromQt(w.windowTitle());
+        number = documents::GetDocumentNumberText();
     });
     OpenFromMenu([](TFormFattSt& w) {
         EXPECT_FALSE(w.BitBtn_FatturaPA->isHidden());
@@ -301,6 +306,9 @@ TEST_F(DocumentPrintTest, FatturaPaOpensTheEInvoiceWindowOnTheChosenEInvoice) {
     });
     einvoice::SetDocXmlTestDriver(nullptr);
     EXPECT_EQ(opened, 1);
+    EXPECT_NE(number.find('4'), std::string::npos) << number;
+    EXPECT_EQ(title, "Documento Elettronico in formato Xml -> > > > Fattura El. < < < " + number +
+                         " del 15/03/2018 di Bianchi Spa");
     EXPECT_FALSE(messages.Contains("esportato in formato Xml"));
 }
 

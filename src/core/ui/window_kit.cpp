@@ -48,6 +48,7 @@
 #include "core/window_globals.h"
 #include "core/window_placement.h"
 #include "platform/cp1252.h"
+#include "platform/file_find.h"
 
 namespace core {
 
@@ -865,6 +866,16 @@ bool ChooseFileToLoadOrSave(const std::string& title, const std::string& buttonC
     return true;
 }
 
+namespace {
+// The chosen file under the extension asked for. Windows matched extensions whatever their case: a name
+// chosen with that extension in another case ("fattura.pdf" for "Pdf") is the file chosen, and another
+// spelling of the name is found as it stands in its folder, never named as a file that does not exist.
+std::string FileWithExtension(const std::string& chosen, const std::string& ext) {
+    if (UpperText(GetFileExtension(chosen)) == UpperText(ext)) return chosen;
+    return platform::FindPathCaseInsensitive(ChangeExtension(chosen, ext));
+}
+}  // namespace
+
 bool ChooseFileToOpen(const std::string& title, const std::string& fileName, const std::string& folder,
                       const std::string& ext, const std::string& filter) {
     LastChosenFileName.clear();
@@ -872,7 +883,7 @@ bool ChooseFileToOpen(const std::string& title, const std::string& fileName, con
         RunFileDialog(false, title, BuildPath(ResolveFolderOrData(folder), fileName.empty() ? "Nome" : fileName),
                       DefaultFilter(filter, ext));
     if (chosen.empty()) return false;
-    LastChosenFileName = !ext.empty() && ext != "*" ? ChangeExtension(chosen, ext) : chosen;
+    LastChosenFileName = !ext.empty() && ext != "*" ? FileWithExtension(chosen, ext) : chosen;
     return true;
 }
 

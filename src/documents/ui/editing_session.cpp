@@ -21,6 +21,7 @@
 #include "documents/ledgers.h"
 #include "documents/line_articles.h"
 #include "documents/line_editing.h"
+#include "documents/line_helpers.h"
 #include "documents/price_lists.h"
 #include "documents/type_parameters.h"
 #include "archives/ui/tform_arnote.h"
@@ -39,6 +40,12 @@ void ResetEditorOutputRoutines() { EditorOutputs = EditorOutputRoutines{}; }
 void OpenDocumentPrint(int type, int number, int mode) {
     core::CallRequiredHook(EditorOutputs.OpenDocumentPrint, "documents::EditorOutputs.OpenDocumentPrint", type, number,
                            mode);
+}
+
+void SettleWhatTheSessionMade(bool saved) {
+    SettleAttachedFileOfSession(saved);
+    // Nothing to settle where no e-invoice window is wired (the documents' own tests): it made nothing.
+    if (EditorOutputs.SettleEInvoiceOfSession) EditorOutputs.SettleEInvoiceOfSession(saved);
 }
 
 bool OpenSignSendLauncher(uint8_t mode) {
@@ -187,6 +194,7 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
         return;
     }
     saved = true;
+    SettleWhatTheSessionMade(true);
     // 37.
     if (!variant) {
         const std::string missing = MissingAnswersText();
@@ -386,6 +394,7 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
         save = false;
     }
     if (save) SaveSequence(type, page, saved, loaded);
+    if (!saved) SettleWhatTheSessionMade(false);
     // 41.
     if (!IsSalesDocType()) FreeDueDateRegisterList();
     core::ReleaseNamedLock(lockName);

@@ -22,12 +22,18 @@ struct EditorOutputRoutines {
     std::function<void(int& page)> OpenEInvoiceFormFromEditor;
     std::function<void(int type, int number, int mode)> OpenDocumentPrint;
     std::function<bool(uint8_t mode)> OpenSignSendLauncher;
+    // What the e-invoice page made for the document follows it when the session ends: `saved` with the
+    // current document the one saved (before it is printed or signed), else left without a save.
+    std::function<void(bool saved)> SettleEInvoiceOfSession;
 };
 extern EditorOutputRoutines EditorOutputs;
-// Empties the three hooks (tests that wired the program call it).
+// Empties the hooks (tests that wired the program call it).
 void ResetEditorOutputRoutines();
 // The document print window and the signature launcher through their hooks (a missing one reported).
 void OpenDocumentPrint(int type, int number, int mode);
 bool OpenSignSendLauncher(uint8_t mode);
+// What the session made for its document (the linked file, the e-invoice) follows it: `saved` right after
+// the save, else at the session's end.
+void SettleWhatTheSessionMade(bool saved);
 
 }  // namespace documents

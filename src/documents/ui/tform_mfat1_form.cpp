@@ -128,14 +128,9 @@ bool ConfirmElectronicInvoiceTick() {
 void UpdateHeaderKindLabel() {
     TFormMfat1& w = HeaderWindow();
     const bool electronic = CurrentDocumentType == 1 && w.CheckBox_FtPa->isVisibleTo(&w) && w.CheckBox_FtPa->isChecked();
-    w.CheckBox_FtPa->setText("Fattura Elettronica");
-    if (w.CheckBox5_NcReso->isChecked()) {
-        w.Label8->setText(electronic ? "> > > Nota di Credito El. < < <" : Q(GetReturnKindName()));
-        w.CheckBox_FtPa->setText("Nota credito Elettronica");
-    } else {
-        w.Label8->setText(electronic ? "> > > Fattura El. < < <"
-                                     : Q(GetDocumentKindName(CurrentDocumentHeader.REC.TipoDocForn2)));
-    }
+    const bool creditNote = w.CheckBox5_NcReso->isChecked();
+    w.CheckBox_FtPa->setText(creditNote ? "Nota credito Elettronica" : "Fattura Elettronica");
+    w.Label8->setText(Q(HeaderKindLabel(electronic, creditNote)));
     HeaderCaptionText = platform::FromQt(w.Label8->text()) + " " + HeaderNumberCaption + " di " +
                         CurrentDocumentHeader.REC.DestFattNom1;
     w.setWindowTitle(Q("Dati testata " + HeaderCaptionText + (DocumentModified ? " [modific.]" : "")));

@@ -46,6 +46,7 @@
 #include "documents/document_types.h"
 #include "documents/editing_state.h"
 #include "documents/line_editing.h"
+#include "documents/line_helpers.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/line_field_tables.h"
 #include "documents/ui/tform_creasc.h"
@@ -406,20 +407,15 @@ void TFormMfat3::ApplyLinesEditableState() {
     ToolButton_Sblocca->setVisible(!editable);
 }
 
-std::string TFormMfat3::AttachedFilePath() const {
-    return core::DocPdfFolder + GetDocumentTypePrefix() + "_" + core::TwoDigits(CurrentDocumentYear % 100) +
-           GetSeriesLetter() + GetPartyArchiveNumberText() + "-" + std::to_string(CurrentDocumentNumber) + ".pdf";
-}
+std::string TFormMfat3::AttachedFilePath() const { return DocumentAttachedFilePath(); }
 
-std::string TFormMfat3::EarlierPdfPath() const {
-    return core::DocPdfFolder + GetDocumentTypePrefix() + "_" + std::to_string(CurrentDocumentNumber) + ".pdf";
-}
+std::string TFormMfat3::EarlierPdfPath() const { return DocumentPdfCopyPath(); }
 
 void TFormMfat3::RefreshAttachmentButtons() {
-    const bool attached = platform::FileExists(AttachedFilePath());
+    const bool attached = core::FileExistsAt(AttachedFilePath());
     Button_Vedi->setVisible(attached);
     FileCollegato1->setVisible(attached);
-    const bool pdf = platform::FileExists(EarlierPdfPath());
+    const bool pdf = core::FileExistsAt(EarlierPdfPath());
     Button_DocPdf->setVisible(pdf);
     PdfPrecedente1->setVisible(pdf);
 }
@@ -532,7 +528,12 @@ void TFormMfat3::AttachFileToDocument() {
     if (!core::ChooseFileToOpenByExtension("File da collegare", "", core::ExchangeFolder, "Pdf")) return;
     core::BusyWaitSeconds(1);
     const std::string source = core::LastChosenFileName, target = AttachedFilePath();
-    if (platform::FileExists(source) && source != target) core::CopyFileInBlocks(source, target);
+    if (!core::FileExistsAt(source)) {
+        core::ReportError("Nell'apertura del file: " + source);
+    } else if (core::EnsureFolder(core::GetFolderOfPath(target))) {
+        const bool made = DocumentIsNew && !core::FileExistsAt(target);
+        if (core::CopyFileInBlocks(source, target) && made) AttachedFileOfNewDocument = target;
+    }
     RefreshAttachmentButtons();
 }
 

@@ -53,6 +53,7 @@
 #include "einvoice/launcher_settings.h"
 #include "einvoice/outside_xml.h"
 #include "einvoice/xml_schema.h"
+#include "einvoice/unsaved_document.h"
 #include "einvoice/xml_text_writer.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/einvoice_widgets.h"
@@ -210,7 +211,7 @@ void TFormDocXml::PrepareEInvoiceForm() {
 }
 
 void TFormDocXml::SetEInvoiceFormCaption() {
-    const std::string caption = BuildEInvoiceWindowCaption();
+    const std::string caption = BuildEInvoiceWindowCaption(m_mode == 0);
     setWindowTitle(Q(caption));
     EInvoiceFormCaption = caption;
     BitBtn2->setText(documents::DocumentModified && !Button_Dett->isHidden() ? "Annulla" : "Chiudi");
@@ -291,6 +292,8 @@ void TFormDocXml::CreateXmlDocument() {
     ReadData();
     EInvoiceFormCaption = platform::FromQt(windowTitle());
     core::EInvoiceHtmlCopy = CheckBox1->isChecked();
+    // What the build makes for a document of the editor not saved yet belongs to it: noted for its session.
+    if (m_mode == 0) NoteBeforeEditorBuild(EInvoiceForm);
     if (!CreateEInvoiceXml(EInvoiceForm, m_lines, m_mode == 0 && documents::DocumentEditable)) return;
     // The build tidies a few fields (the progressive without blanks, the countries' default).
     WriteData();
@@ -316,6 +319,7 @@ void TFormDocXml::CreateXmlDocument() {
         ShowEInvoicePreview(LastEInvoiceFilePath, BuildDocumentTag(), false, core::EInvoiceHtmlCopy);
     RecordEmissionAfterBuild();
     WithdrawEmissionAfterRefusedBuild();
+    if (m_mode == 0) NoteAfterEditorBuild();
 }
 
 // ---- Other controls
