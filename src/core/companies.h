@@ -77,8 +77,10 @@ extern std::function<bool()> CompanyChoiceWindow;
 extern std::function<bool(const std::string&, const std::string&, bool)> CompanyEntryWindow;
 
 // Creates "Archivi_nn" under the data folder from the template "Archivi2" (with its "Xml" files),
-// the sub-folders "DocPdf", "Pdf", "Xml" and the new company's data file named after it. An existing
-// folder is left untouched. Nothing for a position of 0 or below.
+// the sub-folders "DocPdf", "Pdf", "Xml" and the new company's data file named after it. A company of
+// the list working in that folder keeps it untouched; a folder no company of the list works in (left by a
+// company never created, or one taken off the list) is renamed aside, the user told, and a new one made.
+// Nothing for a position of 0 or below.
 void CreateCompanyFolder(const std::string& name, int position);
 
 // The grid of the companies page (business settings): the list and the ask-at-start box.

@@ -67,6 +67,9 @@ bool RegisterXmlFileName(const std::string& name, int32_t year, int32_t number, 
 std::string FindRegisteredXmlFileName(int32_t year, int32_t number, int32_t series);
 
 std::string BuildXmlFileProgressive(int variant);
+// A value as the five base-36 digits of a file progressive, least significant first (values from 36^5 on
+// keep their lowest five digits).
+std::string XmlProgressiveText(int64_t value);
 std::string BuildXmlTransmissionProgressive(const std::string& text);
 
 }  // namespace documents

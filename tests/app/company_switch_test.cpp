@@ -216,3 +216,47 @@ TEST_F(CompanySwitchTest, AFolderWrittenOnWindowsIsReadAndWrittenUnderItsOwnSpel
     EXPECT_EQ(Shown().vatRate, 12);
     for (const std::string& folder : folders) EXPECT_EQ(CaseTwins(folder), std::vector<std::string>{}) << folder;
 }
+
+// "Crea una nuova Azienda" confirmed in its entry window, then "Annulla" on the business settings: nothing
+// of the cancelled company stays (no folder, no row). A folder that an earlier version left that way is
+// never taken by the next company created at its place: it is kept aside, the user told, and the new
+// company starts from a folder of its own, under its own letterhead.
+TEST_F(CompanySwitchTest, ACancelledNewCompanyLeavesNothingForTheNextOne) {
+    TypeLetterhead(alfa.name);
+    {
+        ModalScript s;
+        s.WaitForWindow("TFormSysAzi")
+            .Do([] {
+                auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
+                w->PageControl1->setCurrentWidget(w->TabSheet7_Aziende);
+                w->Button_NuovaAzienda->click();
+            })
+            .WaitForWindow("FormDatiAz")
+            .Do([] {
+                auto* entry = ActiveModalWindowOf<core::TFormDatiAz>();
+                entry->EditNome->setText("GHOST SRL");
+                entry->BitBtnOk->click();
+            })
+            .WaitForWindow("TFormSysAzi")
+            .Do([] { ActiveModalWindowOf<admin::TFormSysAzi>()->BitBtn_Annulla->click(); });
+        s.Start();
+        window->FindMenuAction("&Utilit\xE0 > Dati Azienda")->trigger();
+        ASSERT_TRUE(s.Finished());
+    }
+    EXPECT_FALSE(QDir(platform::ToQtPath(Data(beta.folder))).exists());
+    std::vector<core::CompanyEntry> companies;
+    core::ReadCompanyList(companies);
+    for (const core::CompanyEntry& c : companies) EXPECT_NE(c.name, "GHOST SRL");
+
+    // What "Annulla" left in earlier versions: the folder made at "Crea una nuova Azienda".
+    core::CreateCompanyFolder("GHOST SRL", 1);
+    ASSERT_EQ(Line(beta.folder + "/" + core::kCompanyDataFile, 2), "GHOST SRL");
+    CreateCompanyFromMenu(beta.name);
+    SelectCompanyFromMenu(beta.name);
+    EXPECT_EQ(Shown().name, beta.name);
+    EXPECT_EQ(OnDisk().name, beta.name);
+    EXPECT_EQ(platform::FromQt(window->StatusPanels[2]->text()), "Azienda: " + beta.name);
+    const QStringList aside = QDir(platform::ToQtPath(Data(""))).entryList({"Archivi_01 non usata *"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(Line(aside[0].toStdString() + "/" + core::kCompanyDataFile, 2), "GHOST SRL");
+}
