@@ -518,7 +518,7 @@ void DecodeXmlRegisterRecord(const uint8_t* in, XmlRegisterRecord& record) { kXm
 
 std::vector<platform::FieldInfo> XmlRegisterRecordFields() { return kXmlRegisterLayout.Describe(); }
 
-std::string GetXmlRegisterPath() { return core::BuildPath(core::ServerFolder, "NumDocPA.Arc"); }
+std::string GetXmlRegisterPath() { return core::BuildPath(core::ServerFolder, kXmlRegisterFileName); }
 
 bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t number, int32_t series) {
     const std::string name = NormaliseXmlName(rawName);

@@ -37,6 +37,8 @@ ChosenNumberVerdict CheckChosenNumber(int32_t number, int32_t proposed, bool con
 // The e-invoice file-name register: 60-byte records in the server folder.
 constexpr size_t XmlRegisterRecordSize = 60;
 constexpr size_t XmlRegisterNameMax = 24;
+// The register's file, in each company's server folder.
+inline constexpr const char* kXmlRegisterFileName = "NumDocPA.Arc";
 
 struct XmlRegisterRecord {
     uint16_t year = 0;

@@ -54,8 +54,9 @@ std::vector<CompanyRegister> OtherCompanyRegisters() {
         const std::string folder =
             core::IsBlank(companies[i].folder) ? core::CompanyDefaultFolder(int(i)) : companies[i].folder;
         if (folderKey(folder) == own) continue;
-        registers.push_back({companies[i].name, platform::FindPathCaseInsensitive(core::BuildPath(
-                                                    core::ResolveFolder(core::TrimBlanks(folder)), "NumDocPA.Arc"))});
+        registers.push_back(
+            {companies[i].name, platform::FindPathCaseInsensitive(core::BuildPath(
+                                    core::ResolveFolder(core::TrimBlanks(folder)), documents::kXmlRegisterFileName))});
     }
     return registers;
 }
