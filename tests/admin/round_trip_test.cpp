@@ -157,6 +157,25 @@ TEST_F(RoundTripTest, LifecycleFilesOfAnyExtensionComeBackByteForByte) {
     ExpectSameData(before);
 }
 
+// A file of a kind the backups leave out that an earlier version took into a year folder ("notifiche_sdi.db")
+// is not in the set, and a restore of everything leaves it where it is: a restore never removes what it
+// could not have given back.
+TEST_F(RoundTripTest, AFileOfAKindBackupsLeaveOutStaysThroughARestoreOfEverything) {
+    MakeDataFolder(true);
+    const std::string kept = "Dati/Archivi/Xml/Anno_2018/notifiche_sdi.db";
+    WriteFile(kept, "SQLite format 3");
+    ASSERT_TRUE(platform::MakeFolder(Base() + "Chiavetta"));
+    ManualBackupChoice choice;
+    choice.paths[0] = Base() + "Chiavetta";
+    choice.newFolder = 1;
+    ASSERT_EQ(RunManualSave(choice), BackupResult::Written);
+    const std::string set = Base() + "Chiavetta/" + NewBackupFolderName(1);
+    EXPECT_FALSE(Exists(set.substr(Base().size()) + "/Xml/Anno_2018/notifiche_sdi.db"));
+    const RestoreResult restored = RunRestoreCopy(EverythingFrom(set), {});
+    ASSERT_FALSE(restored.failed) << (messages.shown.empty() ? "" : messages.shown.back().text);
+    EXPECT_EQ(ReadFile(kept), "SQLite format 3");
+}
+
 // A set damaged after it was made (a byte changed, a file cut short or gone, its list cut, a settings
 // file overwritten with zeros) is refused with a message naming what is wrong, and nothing of the data
 // changes: no file, no copy of the data aside, no note left behind (only the error list grows).
