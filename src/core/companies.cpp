@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 #include "core/company_data.h"
 #include "core/file_names.h"
@@ -34,6 +35,23 @@ std::function<bool()> CompanyChoiceWindow;
 std::function<bool(const std::string&, const std::string&, bool)> CompanyEntryWindow;
 
 namespace {
+
+// The list as last read or written, for KnownCompanyList; `sysFolder` empty: not read yet.
+struct KnownList {
+    std::mutex lock;
+    std::string sysFolder;
+    std::vector<CompanyEntry> companies;
+};
+KnownList& Known() {
+    static KnownList known;
+    return known;
+}
+void ForgetKnownList() {
+    KnownList& known = Known();
+    const std::lock_guard<std::mutex> hold(known.lock);
+    known.sysFolder.clear();
+    known.companies.clear();
+}
 
 // Lines after the third of a company that a reader skips while looking for the marker.
 constexpr int kMaxSkippedLines = 1001;
@@ -124,6 +142,16 @@ bool ReadCompanyList(std::vector<CompanyEntry>& companies) {
         companies.push_back(std::move(entry));
     }
     return true;
+}
+
+std::vector<CompanyEntry> KnownCompanyList() {
+    KnownList& known = Known();
+    const std::lock_guard<std::mutex> hold(known.lock);
+    if (known.sysFolder.empty() || known.sysFolder != SysFolder) {
+        ReadCompanyList(known.companies);
+        known.sysFolder = SysFolder;
+    }
+    return known.companies;
 }
 
 void LoadCompanyList(std::vector<std::string>& activeNames, std::vector<std::string>& allNames,
@@ -274,6 +302,7 @@ bool SaveCompanyList(const std::vector<CompanyEntry>& rows, bool askEachStart) {
         lines.emplace_back(kCompanyBlockMarker);
     }
     const bool ok = platform::WriteTextLines(GetCompanyListPath(), lines);
+    ForgetKnownList();
     if (!ok) ReportError("Nel salvataggio della lista delle Aziende");
     if (askEachStart != AskCompanyEachStart) {
         AskCompanyEachStart = askEachStart;
@@ -283,6 +312,7 @@ bool SaveCompanyList(const std::vector<CompanyEntry>& rows, bool askEachStart) {
 }
 
 void ResetCompanies() {
+    ForgetKnownList();
     AskCompanyEachStart = false;
     CurrentCompanyIndex = 0;
     KeepCommonLetterhead = false;

@@ -44,6 +44,10 @@ bool IsCompanyFlagActive(const std::string& flag);
 // Reads "Aziende.Dat" as it stands; false when it cannot be opened. Lines added before each marker
 // by later versions are skipped.
 bool ReadCompanyList(std::vector<CompanyEntry>& companies);
+// The list as this process last read or wrote it (read again when the system folder changes): for the
+// lookups a build makes, which must not read the system folder each time. Only SaveCompanyList writes the
+// list, and it renews this copy.
+std::vector<CompanyEntry> KnownCompanyList();
 // The three lists of the company window: active names, all names and their folders, in file order.
 // Without a list (or with 0 companies) one company named after the first letterhead line.
 void LoadCompanyList(std::vector<std::string>& activeNames, std::vector<std::string>& allNames,

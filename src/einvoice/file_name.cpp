@@ -42,8 +42,8 @@ struct CompanyRegister {
     std::string path;
 };
 std::vector<CompanyRegister> OtherCompanyRegisters() {
-    std::vector<core::CompanyEntry> companies;
-    core::ReadCompanyList(companies);
+    // The list as the process knows it: a build never reads the system folder for it.
+    const std::vector<core::CompanyEntry> companies = core::KnownCompanyList();
     std::vector<CompanyRegister> registers;
     if (companies.size() < 2) return registers;
     const auto folderKey = [](const std::string& folder) {
