@@ -74,29 +74,10 @@ namespace {
 // Two companies of one installation, each with its own letterhead, backing up from the main menu.
 class CompanyBackupsTest : public BackupProgramTest {
 protected:
-    void Run(const std::string& path, const QString& windowName, std::function<void()> step,
-             std::deque<int> answers = {}) {
-        testing_support::ModalScript s;
-        s.Answers() = std::move(answers);
-        s.WaitForWindow(windowName).Do(std::move(step));
-        s.Start();
-        QAction* action = window->FindMenuAction(path);
-        ASSERT_NE(action, nullptr) << path;
-        action->trigger();
-        ASSERT_TRUE(s.Finished()) << path;
-        seen.insert(seen.end(), s.Messages().begin(), s.Messages().end());
-    }
     bool Saw(const std::string& fragment) const {
         for (const std::string& m : seen)
             if (m.find(fragment) != std::string::npos) return true;
         return false;
-    }
-    void TypeLetterhead(const std::string& name) {
-        Run("&Utilit\xE0 > Dati Azienda", "TFormSysAzi", [name] {
-            auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
-            w->Edit15->setText(platform::ToQt(name));
-            w->BitBtn_OK->click();
-        });
     }
     // "Salvataggio Dati" with its periodic folders shown: "Cartella 1" as the window proposes it.
     void ManualBackup() {
@@ -131,7 +112,6 @@ protected:
         (void)platform::ReadWholeFile(platform::FindPathCaseInsensitive(path), 1 << 26, bytes);
         return bytes;
     }
-    std::vector<std::string> seen;
 };
 
 }  // namespace

@@ -44,24 +44,6 @@ protected:
     std::string ProgramBase() const override { return Base() + "nuova/"; }
     std::string Data(const std::string& relative) const { return ProgramBase() + "Dati/" + relative; }
 
-    // Runs one main-menu command whose window the step works; the window is closed by the step.
-    void Run(const std::string& path, const QString& windowName, std::function<void()> step) {
-        ModalScript s;
-        s.WaitForWindow(windowName).Do(std::move(step));
-        s.Start();
-        QAction* action = window->FindMenuAction(path);
-        ASSERT_NE(action, nullptr) << path;
-        action->trigger();
-        ASSERT_TRUE(s.Finished()) << path;
-    }
-
-    void TypeLetterhead(const std::string& name) {
-        Run("&Utilit\xE0 > Dati Azienda", "TFormSysAzi", [name] {
-            auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
-            w->Edit15->setText(platform::ToQt(name));
-            w->BitBtn_OK->click();
-        });
-    }
     void TypeSearchCount(int count) {
         Run("&Clienti > Parametri", "TFormParArc", [count] {
             auto* w = ActiveModalWindowOf<archives::TFormParArc>();
@@ -223,26 +205,7 @@ TEST_F(CompanySwitchTest, AFolderWrittenOnWindowsIsReadAndWrittenUnderItsOwnSpel
 // company starts from a folder of its own, under its own letterhead.
 TEST_F(CompanySwitchTest, ACancelledNewCompanyLeavesNothingForTheNextOne) {
     TypeLetterhead(alfa.name);
-    {
-        ModalScript s;
-        s.WaitForWindow("TFormSysAzi")
-            .Do([] {
-                auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
-                w->PageControl1->setCurrentWidget(w->TabSheet7_Aziende);
-                w->Button_NuovaAzienda->click();
-            })
-            .WaitForWindow("FormDatiAz")
-            .Do([] {
-                auto* entry = ActiveModalWindowOf<core::TFormDatiAz>();
-                entry->EditNome->setText("GHOST SRL");
-                entry->BitBtnOk->click();
-            })
-            .WaitForWindow("TFormSysAzi")
-            .Do([] { ActiveModalWindowOf<admin::TFormSysAzi>()->BitBtn_Annulla->click(); });
-        s.Start();
-        window->FindMenuAction("&Utilit\xE0 > Dati Azienda")->trigger();
-        ASSERT_TRUE(s.Finished());
-    }
+    CreateCompanyFromMenu("GHOST SRL", false);
     EXPECT_FALSE(QDir(platform::ToQtPath(Data(beta.folder))).exists());
     std::vector<core::CompanyEntry> companies;
     core::ReadCompanyList(companies);
