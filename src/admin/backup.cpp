@@ -238,7 +238,7 @@ bool IsBackupSettingsFile(const std::string& name) {
     return false;
 }
 
-BackupResult RunPeriodicBackup(bool startedByUser) {
+BackupResult RunPeriodicBackup(bool startedByUser, std::string* written) {
     using namespace core;
     if (!PeriodicBackupEnabled) return BackupResult::Disabled;
     if (IsBackupBlocked()) {
@@ -249,8 +249,9 @@ BackupResult RunPeriodicBackup(bool startedByUser) {
     const int today = DateKey35(TodayDay, TodayMonth, TodayYear);
     const std::string targets[3] = {BackupTargetFolder(1), BackupTargetFolder(2), BackupTargetFolder(3)};
     const int due[3] = {BackupDueValue(1, today), BackupDueValue(2, today), BackupDueValue(3, today)};
+    if (written) written->clear();
     bool pending = true;
-    bool written = false, failed = false;
+    bool anyWritten = false, failed = false;
     for (int n = 3; n >= 1; --n) {
         bool tryFolder = pending && due[n - 1] >= 0;
         // Folder 1 with interval 0 is written by every automatic run, whatever happened before.
@@ -262,7 +263,8 @@ BackupResult RunPeriodicBackup(bool startedByUser) {
         case SetOutcome::Written:
             LastDateOf(n) = today;
             pending = false;
-            written = true;
+            anyWritten = true;
+            if (written) *written = targets[n - 1];
             break;
         case SetOutcome::NotWritten:
         case SetOutcome::Failed:
@@ -273,10 +275,12 @@ BackupResult RunPeriodicBackup(bool startedByUser) {
         }
     }
     if (failed) return BackupResult::Failed;
-    return written ? BackupResult::Written : BackupResult::NothingWritten;
+    return anyWritten ? BackupResult::Written : BackupResult::NothingWritten;
 }
 
-std::string DefaultExchangeFolder() { return core::AddTrailingBackslash(core::BaseFolder) + "Scambio/"; }
+std::string DefaultExchangeFolder() {
+    return core::AddTrailingBackslash(core::BaseFolder) + "Scambio" + core::CompanyBackupSuffix() + "/";
+}
 
 namespace {
 
@@ -306,13 +310,11 @@ BackupResult RunManualSave(const ManualBackupChoice& choice) {
         int intervals[3] = {BackupFolder1IntervalDays, BackupFolder2IntervalDays, BackupFolder3IntervalDays};
         bool folders[3] = {BackupFolder1Enabled, BackupFolder2Enabled, BackupFolder3Enabled};
         std::string paths[3] = {BackupFolder1Path, BackupFolder2Path, BackupFolder3Path};
-        int company = CurrentCompanyIndex;
     } kept;
     PeriodicBackupEnabled = true;
     ConfirmBeforeBackup = false;
     BackupNewerFilesOnly = choice.newerOnly;
     BackupFolder1IntervalDays = BackupFolder2IntervalDays = BackupFolder3IntervalDays = 0;
-    CurrentCompanyIndex = 0;
     bool* enabled[3] = {&BackupFolder1Enabled, &BackupFolder2Enabled, &BackupFolder3Enabled};
     std::string* paths[3] = {&BackupFolder1Path, &BackupFolder2Path, &BackupFolder3Path};
     for (int i = 0; i < 3; ++i) {
@@ -320,11 +322,13 @@ BackupResult RunManualSave(const ManualBackupChoice& choice) {
         std::string path = TrimBlanks(choice.paths[i]);
         if (choice.newFolder == 1 || choice.newFolder == 2) {
             if (choice.folder == i + 1) EnsureProgramFolder(path);
-            path = AddTrailingBackslash(path) + NewBackupFolderName(choice.newFolder);
+            // The new folder goes inside the company's own folder of that name.
+            path = AddTrailingBackslash(ResolveBackupFolder(path)) + NewBackupFolderName(choice.newFolder);
         }
         *paths[i] = path;
     }
-    const BackupResult result = RunPeriodicBackup(true);
+    std::string written;
+    const BackupResult result = RunPeriodicBackup(true, &written);
     PeriodicBackupEnabled = kept.enabled;
     ConfirmBeforeBackup = kept.confirm;
     BackupNewerFilesOnly = kept.newerOnly;
@@ -335,9 +339,10 @@ BackupResult RunManualSave(const ManualBackupChoice& choice) {
         *enabled[i] = kept.folders[i];
         *paths[i] = kept.paths[i];
     }
-    CurrentCompanyIndex = kept.company;
-    // A failure has been reported: the run is never called finished when it did not copy.
-    if (result == BackupResult::Written) ShowInfoT("Salvataggio Dati terminato");
+    // A failure has been reported: the run is never called finished when it did not copy. The folder
+    // written is named, so the user knows where this company's set is.
+    if (result == BackupResult::Written)
+        ShowInfo("Salvataggio Dati terminato in: " + written);
     else if (result == BackupResult::NothingWritten) ShowWarningT("Salvataggio Dati non effettuato");
     return result;
 }

@@ -44,8 +44,9 @@ std::vector<int> SharedDataLockSlots();
 // needs it.
 void FinishStoppedBackups();
 
-// The run: `startedByUser` only from the manual backup window.
-BackupResult RunPeriodicBackup(bool startedByUser);
+// The run: `startedByUser` only from the manual backup window. `written` receives the folder that took
+// the set (empty when none did).
+BackupResult RunPeriodicBackup(bool startedByUser, std::string* written = nullptr);
 
 // The blocking file in the data folder.
 bool IsBackupBlocked();
@@ -73,7 +74,8 @@ inline constexpr const char* kBackupLeavesOutText =
     "Non vengono copiate le fatture elettroniche degli anni precedenti l'anno scorso: conservarle a parte.";
 
 // The manual backup: the settings of one run, the run, and the settings put back (the selected
-// folder's new last date stays).
+// folder's new last date stays). The set goes into the current company's own folders: a "." folder
+// resolves with its suffix, as the periodic backup's do.
 struct ManualBackupChoice {
     bool exchangeMode = false;  // "Scambio dati fra programmi"
     bool newerOnly = false;     // "Ottimizzare controllando la data di archiviazione"
@@ -81,7 +83,8 @@ struct ManualBackupChoice {
     std::string paths[3];
     int newFolder = 0;  // 0 no, 1 "Salvataggio " + program name, 2 the same with today's stamp
 };
-// The folder of "Scambio dati fra programmi": "Scambio" in the base folder.
+// The folder of "Scambio dati fra programmi": "Scambio" in the base folder, followed by the company's
+// suffix for a company other than the first, so that each company's copies there stay its own.
 std::string DefaultExchangeFolder();
 // "Salvataggio " + program name, and the same followed by today's stamp.
 std::string NewBackupFolderName(int item);

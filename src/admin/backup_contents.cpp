@@ -6,8 +6,11 @@
 #include <set>
 
 #include "admin/file_copy.h"
+#include "core/companies.h"
+#include "core/messages.h"
 #include "core/paths.h"
 #include "core/sha256.h"
+#include "core/text_lists.h"
 #include "platform/file_find.h"
 #include "platform/file_result.h"
 #include "platform/text_file.h"
@@ -23,6 +26,8 @@ namespace {
 
 constexpr const char* kHeader = "Contenuto del salvataggio";
 constexpr const char* kEnd = "Fine ";
+// The line after the header that names the set's company (a tab before the name): no file line begins so.
+constexpr const char* kCompanyLine = "Azienda\t";
 // Far more lines than any backup folder holds: a longer list is not one of ours.
 constexpr size_t kMostEntries = 10000000;
 
@@ -109,13 +114,21 @@ bool BackupContents::Parse(const std::string& text, std::string& failure) {
         failure = "intestazione mancante";
         return false;
     }
+    m_company.clear();
+    size_t firstFile = 1;
+    const size_t companyLength = std::char_traits<char>::length(kCompanyLine);
+    if (lines.size() > 2 && lines[1].compare(0, companyLength, kCompanyLine) == 0) {
+        m_company = lines[1].substr(companyLength);
+        firstFile = 2;
+    }
     const std::string& last = lines.back();
     if (last.compare(0, 5, kEnd) != 0 || !AllDigits(last.substr(5)) ||
-        std::stoull(last.substr(5)) != lines.size() - 2) {
+        std::stoull(last.substr(5)) != lines.size() - 1 - firstFile) {
         failure = "elenco incompleto";
+        m_company.clear();
         return false;
     }
-    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+    for (size_t i = firstFile; i + 1 < lines.size(); ++i) {
         const std::string& line = lines[i];
         size_t tabs[3];
         size_t at = 0;
@@ -143,6 +156,7 @@ bool BackupContents::Parse(const std::string& text, std::string& failure) {
         if (!ok) {
             failure = "riga " + std::to_string(i + 1) + " non valida";
             m_entries.clear();
+            m_company.clear();
             return false;
         }
     }
@@ -171,8 +185,16 @@ void BackupContents::Add(const std::string& relative, const ContentEntry& entry)
     m_present = true;
 }
 
+void BackupContents::SetCompany(const std::string& name) {
+    // One line of text: nothing that would end or split it.
+    m_company.clear();
+    for (char c : core::TrimBlanks(name))
+        if (c != '\r' && c != '\n' && c != '\t') m_company += c;
+}
+
 std::string BackupContents::Text() const {
     std::string text = std::string(kHeader) + "\r\n";
+    if (!m_company.empty()) text += kCompanyLine + m_company + "\r\n";
     for (const auto& [path, e] : m_entries)
         text += std::to_string(e.size) + "\t" + std::to_string(e.modified) + "\t" + e.sha256 + "\t" + path + "\r\n";
     return text + kEnd + std::to_string(m_entries.size()) + "\r\n";
@@ -217,6 +239,7 @@ void StageBackupContents(CopyBatch& batch, const std::string& target) {
     BackupContents previous;
     if (!previous.Read(target, ignored)) previous = BackupContents();
     BackupContents now;
+    now.SetCompany(core::CurrentCompanyName);
     for (const std::string& relative : BackupSetFolders(target, &batch)) {
         const std::string folder = InTarget(target, relative);
         std::set<std::string> names;
@@ -254,6 +277,15 @@ void StageBackupContents(CopyBatch& batch, const std::string& target) {
         }
     }
     batch.StageBytes(target, kBackupContentsName, now.Text());
+}
+
+bool ConfirmOtherCompanySet(const BackupContents& contents, const std::string& folder) {
+    const std::string current = core::TrimBlanks(core::CurrentCompanyName);
+    const std::string& setCompany = contents.Company();
+    if (setCompany.empty() || current.empty() || core::TrimUpper(setCompany) == core::TrimUpper(current)) return true;
+    return core::AskYesNo("Attenzione! Il salvataggio in " + folder + " contiene i dati dell'azienda \"" + setCompany +
+                          "\", non di quella in uso \"" + current + "\".\r\nRipristinandolo, i dati di \"" + current +
+                          "\" saranno sostituiti da quelli di \"" + setCompany + "\". Continuo?");
 }
 
 }  // namespace admin

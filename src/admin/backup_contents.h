@@ -1,6 +1,7 @@
 #pragma once
 // The list of what a backup folder holds, "0-Contenuto.txt" in its top level: one line per file of
-// the set (size, modification time, SHA-256 and the path inside the folder), committed with the set.
+// the set (size, modification time, SHA-256 and the path inside the folder), committed with the set,
+// and the name of the company whose data the set holds (lists made before it was recorded name none).
 // A restore checks every file it takes against it, so a damaged or cut backup is refused before
 // anything is changed.
 //
@@ -45,9 +46,13 @@ public:
     // only then is the set known to hold every such file, and a file of that kind it lacks known to be
     // later than the backup.
     bool NamesFilesEarlierBackupsLeftOut() const;
+    // The company whose data the set holds; empty when the list does not say.
+    const std::string& Company() const { return m_company; }
+    void SetCompany(const std::string& name);
 
 private:
     std::map<std::string, ContentEntry> m_entries;
+    std::string m_company;
     bool m_present = false;
 };
 
@@ -61,8 +66,13 @@ StagingLeft FinishStoppedBackup(const std::string& target);
 
 // The list of the set about to be committed into `target`: every file its folders will hold once the
 // batch's files are in place, described from the batch, from the previous list when the file is
-// unchanged, or read and fingerprinted now. Staged into the batch with the set; a file that cannot be
-// read fails the batch.
+// unchanged, or read and fingerprinted now, and the current company's name. Staged into the batch with
+// the set; a file that cannot be read fails the batch.
 void StageBackupContents(CopyBatch& batch, const std::string& target);
+
+// The question asked before a set of another company replaces this company's data: false (nothing to
+// be done) when the user says no. A set that names no company, or a program with no company name, asks
+// nothing.
+bool ConfirmOtherCompanySet(const BackupContents& contents, const std::string& folder);
 
 }  // namespace admin

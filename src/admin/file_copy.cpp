@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/paths.h"
@@ -480,13 +481,7 @@ std::string UpperExtensionOf(const std::string& fileName) {
 
 }  // namespace
 
-bool IsBackupSkippedExtension(const std::string& fileName) {
-    const std::string name = core::GetFileNameOfPath(fileName);
-    if (name.empty() || name.back() == '~') return true;
-    const std::string ext = UpperExtensionOf(name);
-    static const char* const kSkipped[] = {"EXE", "DLL", "HLP", "INF", "DB", "CAP"};
-    return std::any_of(std::begin(kSkipped), std::end(kSkipped), [&ext](const char* s) { return ext == s; });
-}
+bool IsBackupSkippedExtension(const std::string& fileName) { return core::IsLeftOutOfBackups(fileName); }
 
 bool WasLeftOutByEarlierBackups(const std::string& fileName) {
     const size_t length = UpperExtensionOf(fileName).size();

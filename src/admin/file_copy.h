@@ -153,7 +153,8 @@ bool IsStagingFolderName(const std::string& name);
 // The filter of the copies: every file the program or the user put in the data folders is copied, whatever
 // its extension (a receipt ".jpeg" or a contract ".docx" taken into a year folder, a name without one);
 // left out are only program files ("EXE", "DLL", "HLP", "INF", "CAP") and the system's "DB" thumbnails,
-// and the program's own temporary files and notes, whose names end in "~".
+// and the program's own temporary files and notes, whose names end in "~" (core::IsLeftOutOfBackups, the
+// same rule that keeps the program from taking such files into its folders).
 bool IsBackupSkippedExtension(const std::string& fileName);
 // What sets made by earlier versions of the program left out: names whose extension is not of two or three
 // characters. A set whose list names none of them may be one of those (see BackupContents).

@@ -681,14 +681,27 @@ RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<
     std::string failure;
     RestoreSource source;
     if (!source.Open(ResolveFolder(TrimBlanks(request.source)), failure)) return refuse(failure);
+    // A set of another company would give this company that company's data: the user is told whose
+    // they are, by name, before anything is read into the plan or changed.
+    const auto otherCompanyRefused = [&](const RestoreSource& from) {
+        if (ConfirmOtherCompanySet(from.contents, from.root)) return false;
+        finish();
+        result.failed = true;
+        return true;
+    };
+    if (otherCompanyRefused(source)) return result;
     RestorePlan plan;
     if (request.options.all) {
         PlanWholeSet(plan, source, archives);
         const std::string systemFolder = TrimBlanks(request.systemFolder);
         if (request.systemData && !systemFolder.empty()) {
             RestoreSource system;
-            if (NativeFolder(ResolveFolder(systemFolder)) == source.root) system = source;
-            else if (!system.Open(ResolveFolder(systemFolder), failure)) return refuse(failure);
+            if (NativeFolder(ResolveFolder(systemFolder)) == source.root) {
+                system = source;
+            } else {
+                if (!system.Open(ResolveFolder(systemFolder), failure)) return refuse(failure);
+                if (otherCompanyRefused(system)) return result;
+            }
             PlanSystemData(plan, system);
         }
     } else {

@@ -1,7 +1,10 @@
 #include "core/companies.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 #include "core/company_data.h"
 #include "core/file_names.h"
@@ -12,8 +15,10 @@
 #include "core/paths.h"
 #include "core/required_hooks.h"
 #include "core/text_lists.h"
+#include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace core {
 
@@ -30,6 +35,23 @@ std::function<bool()> CompanyChoiceWindow;
 std::function<bool(const std::string&, const std::string&, bool)> CompanyEntryWindow;
 
 namespace {
+
+// The list as last read or written, for KnownCompanyList; `sysFolder` empty: not read yet.
+struct KnownList {
+    std::mutex lock;
+    std::string sysFolder;
+    std::vector<CompanyEntry> companies;
+};
+KnownList& Known() {
+    static KnownList known;
+    return known;
+}
+void ForgetKnownList() {
+    KnownList& known = Known();
+    const std::lock_guard<std::mutex> hold(known.lock);
+    known.sysFolder.clear();
+    known.companies.clear();
+}
 
 // Lines after the third of a company that a reader skips while looking for the marker.
 constexpr int kMaxSkippedLines = 1001;
@@ -56,6 +78,41 @@ void CopyFilesOfFolder(const std::string& source, const std::string& target) {
         if (!entry.is_regular_file(ec)) continue;
         CopyFileInBlocks(entry.path().string(), (to / entry.path().filename()).string());
     }
+}
+
+// Whether a company of the list as saved works in the folder (its own, or its position's default).
+bool FolderOfListedCompany(const std::string& folder) {
+    std::vector<CompanyEntry> companies;
+    ReadCompanyList(companies);
+    const std::string wanted = platform::NativePath(AddTrailingBackslash(ResolveFolder(folder)));
+    for (size_t i = 0; i < companies.size(); ++i) {
+        const std::string own = IsBlank(companies[i].folder) ? CompanyDefaultFolder(int(i)) : companies[i].folder;
+        if (platform::NativePath(AddTrailingBackslash(ResolveFolder(own))) == wanted) return true;
+    }
+    return false;
+}
+
+// A new company's folder that already exists belongs to no company of the list: what an earlier version
+// left when a new company was cancelled, or a company taken off the list. A new company never starts from
+// it (its letterhead, its archives); it is kept, renamed, and the user told where. False (reported) when
+// it cannot be moved: nothing is created over it.
+bool MoveLeftoverFolderAside(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::string from = TrimBlanks(folder);
+    while (!from.empty() && IsPathSeparator(from.back())) from.pop_back();
+    const std::string aside =
+        from + " non usata " + platform::FromQt(QDateTime::currentDateTime().toString("dd-MM-yyyy hh.mm.ss"));
+    std::error_code ec;
+    fs::rename(fs::path(platform::NativePath(from)), fs::path(platform::NativePath(aside)), ec);
+    if (ec) {
+        ReportError("La cartella " + from + " esiste gi\xE0 e non appartiene ad alcuna azienda; non si riesce a " +
+                    "spostarla: la nuova azienda non \xE8 stata creata.");
+        return false;
+    }
+    (void)platform::SyncFolder(GetFolderOfPath(from));
+    ShowInfo("La cartella " + from + " esisteva gi\xE0 senza appartenere ad alcuna azienda: \xE8 stata " +
+             "conservata come " + aside + " e la nuova azienda parte da una cartella nuova.");
+    return true;
 }
 
 }  // namespace
@@ -85,6 +142,16 @@ bool ReadCompanyList(std::vector<CompanyEntry>& companies) {
         companies.push_back(std::move(entry));
     }
     return true;
+}
+
+std::vector<CompanyEntry> KnownCompanyList() {
+    KnownList& known = Known();
+    const std::lock_guard<std::mutex> hold(known.lock);
+    if (known.sysFolder.empty() || known.sysFolder != SysFolder) {
+        ReadCompanyList(known.companies);
+        known.sysFolder = SysFolder;
+    }
+    return known.companies;
 }
 
 void LoadCompanyList(std::vector<std::string>& activeNames, std::vector<std::string>& allNames,
@@ -180,6 +247,10 @@ void CreateCompanyFolder(const std::string& name, int position) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path native(platform::NativePath(folder));
+    if (fs::exists(native, ec) && !FolderOfListedCompany(folder) && !MoveLeftoverFolderAside(folder)) {
+        HideWait();
+        return;
+    }
     if (!fs::exists(native, ec) && fs::create_directories(native, ec)) {
         for (const char* sub : {"DocPdf", "Pdf", "Xml"}) fs::create_directories(native / sub, ec);
         const std::string templateFolder = AddTrailingBackslash(BuildDataFolderPath(kCompanyTemplateFolder));
@@ -231,6 +302,7 @@ bool SaveCompanyList(const std::vector<CompanyEntry>& rows, bool askEachStart) {
         lines.emplace_back(kCompanyBlockMarker);
     }
     const bool ok = platform::WriteTextLines(GetCompanyListPath(), lines);
+    ForgetKnownList();
     if (!ok) ReportError("Nel salvataggio della lista delle Aziende");
     if (askEachStart != AskCompanyEachStart) {
         AskCompanyEachStart = askEachStart;
@@ -240,6 +312,7 @@ bool SaveCompanyList(const std::vector<CompanyEntry>& rows, bool askEachStart) {
 }
 
 void ResetCompanies() {
+    ForgetKnownList();
     AskCompanyEachStart = false;
     CurrentCompanyIndex = 0;
     KeepCommonLetterhead = false;

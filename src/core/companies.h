@@ -44,6 +44,10 @@ bool IsCompanyFlagActive(const std::string& flag);
 // Reads "Aziende.Dat" as it stands; false when it cannot be opened. Lines added before each marker
 // by later versions are skipped.
 bool ReadCompanyList(std::vector<CompanyEntry>& companies);
+// The list as this process last read or wrote it (read again when the system folder changes): for the
+// lookups a build makes, which must not read the system folder each time. Only SaveCompanyList writes the
+// list, and it renews this copy.
+std::vector<CompanyEntry> KnownCompanyList();
 // The three lists of the company window: active names, all names and their folders, in file order.
 // Without a list (or with 0 companies) one company named after the first letterhead line.
 void LoadCompanyList(std::vector<std::string>& activeNames, std::vector<std::string>& allNames,
@@ -77,8 +81,10 @@ extern std::function<bool()> CompanyChoiceWindow;
 extern std::function<bool(const std::string&, const std::string&, bool)> CompanyEntryWindow;
 
 // Creates "Archivi_nn" under the data folder from the template "Archivi2" (with its "Xml" files),
-// the sub-folders "DocPdf", "Pdf", "Xml" and the new company's data file named after it. An existing
-// folder is left untouched. Nothing for a position of 0 or below.
+// the sub-folders "DocPdf", "Pdf", "Xml" and the new company's data file named after it. A company of
+// the list working in that folder keeps it untouched; a folder no company of the list works in (left by a
+// company never created, or one taken off the list) is renamed aside, the user told, and a new one made.
+// Nothing for a position of 0 or below.
 void CreateCompanyFolder(const std::string& name, int position);
 
 // The grid of the companies page (business settings): the list and the ask-at-start box.

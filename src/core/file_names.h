@@ -82,4 +82,14 @@ std::string PrintModelFileName(const std::string& modelName);
 // The extension of the life-cycle records of e-invoices, in the year folders.
 inline constexpr const char* kLifecycleRecordExtension = "cdx";
 
+// ---- What the backups leave out
+// Program files ("EXE", "DLL", "HLP", "INF", "CAP"), the system's "DB" thumbnails, and the program's own
+// temporary files and notes, whose names end in "~": every other file of the data folders is backed up,
+// whatever its extension. The backup's copy filter, and the check of every file the program takes into
+// its folders from the user, are this one rule.
+bool IsLeftOutOfBackups(const std::string& fileName);
+// Why a file of that name is not taken into the program's folders (the backups would leave it out, and a
+// restore would not give it back); empty when it is taken.
+std::string FileRefusedAsUnsaved(const std::string& fileName);
+
 }  // namespace core

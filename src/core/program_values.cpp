@@ -205,8 +205,11 @@ std::string ResolveBackupFolder(const std::string& folder) {
     if (!StartsWithRelativeMark(folder)) return folder;
     std::string rest = TrimBlanks(folder).substr(1);
     while (!rest.empty() && IsPathSeparator(rest.back())) rest.pop_back();
-    const std::string suffix = CurrentCompanyIndex > 0 ? "_" + IntToTextLeadingZero(CurrentCompanyIndex) : std::string();
-    return BuildPath(OtherFolder, rest + suffix);
+    return BuildPath(OtherFolder, rest + CompanyBackupSuffix());
+}
+
+std::string CompanyBackupSuffix() {
+    return CurrentCompanyIndex > 0 ? "_" + IntToTextLeadingZero(CurrentCompanyIndex) : std::string();
 }
 
 std::string GetArchiveErrorListPath() { return BuildTempFolderPath("ErrArch.txt"); }

@@ -89,7 +89,11 @@ std::string BuildExchangeFolderPath(const std::string& name);
 std::string GetExchangeFolder();
 std::string GetItemListFolder();
 std::string GetRemoteSupportProgramPath();
+// A "." backup folder lies in the others folder under the current company's name for it: the name
+// followed by CompanyBackupSuffix, so that no company writes into another's backups.
 std::string ResolveBackupFolder(const std::string& folder);
+// "_" and the two-digit number of the current company's position when it is not the first; empty otherwise.
+std::string CompanyBackupSuffix();
 std::string GetArchiveErrorListPath();
 void AppendArchiveErrorLine(const std::string& text);
 

@@ -525,7 +525,7 @@ void DecodeXmlRegisterRecord(const uint8_t* in, XmlRegisterRecord& record) { kXm
 
 std::vector<platform::FieldInfo> XmlRegisterRecordFields() { return kXmlRegisterLayout.Describe(); }
 
-std::string GetXmlRegisterPath() { return core::BuildPath(core::ServerFolder, "NumDocPA.Arc"); }
+std::string GetXmlRegisterPath() { return core::BuildPath(core::ServerFolder, kXmlRegisterFileName); }
 
 bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t number, int32_t series) {
     const std::string name = NormaliseXmlName(rawName);
@@ -691,13 +691,16 @@ std::string BuildXmlFileProgressive(int variant) {
     int64_t y = CurrentDocumentYear;
     if (variant >= 2) y = y + 36 - variant;
     const int64_t yearPart = ((y % 59) + 59) % 59;
-    int64_t v = yearPart * 1000000 + (GetCurrentSeries() % 20) * 50000 + CurrentDocumentHeader.REC.NUM_FATT;
-    if (v < 0) v = -v;
+    const int64_t v = yearPart * 1000000 + (GetCurrentSeries() % 20) * 50000 + CurrentDocumentHeader.REC.NUM_FATT;
+    return XmlProgressiveText(v < 0 ? -v : v);
+}
+
+std::string XmlProgressiveText(int64_t value) {
     std::string out;
     for (int i = 0; i < 5; ++i) {
-        const int digit = static_cast<int>(v % 36);
+        const int digit = static_cast<int>(value % 36);
         out += static_cast<char>(digit < 10 ? '0' + digit : 'A' + digit - 10);
-        v /= 36;
+        value /= 36;
     }
     return out;
 }

@@ -37,6 +37,8 @@ ChosenNumberVerdict CheckChosenNumber(int32_t number, int32_t proposed, bool con
 // The e-invoice file-name register: 60-byte records in the server folder.
 constexpr size_t XmlRegisterRecordSize = 60;
 constexpr size_t XmlRegisterNameMax = 24;
+// The register's file, in each company's server folder.
+inline constexpr const char* kXmlRegisterFileName = "NumDocPA.Arc";
 
 struct XmlRegisterRecord {
     uint16_t year = 0;
@@ -74,6 +76,9 @@ bool IsXmlFileNameRegistered(const std::string& name);
 bool ReleaseXmlFileName(const std::string& name, int32_t year, int32_t number, int32_t series);
 
 std::string BuildXmlFileProgressive(int variant);
+// A value as the five base-36 digits of a file progressive, least significant first (values from 36^5 on
+// keep their lowest five digits).
+std::string XmlProgressiveText(int64_t value);
 std::string BuildXmlTransmissionProgressive(const std::string& text);
 
 }  // namespace documents

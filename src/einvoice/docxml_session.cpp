@@ -143,7 +143,7 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
     if (h.sFattutaPa.empty()) form.Cb_TipRit4 = DefaultWithholdingType();
     if (!h.sFattutaPa.empty()) {
         ParseEInvoiceFormState(form, h.sFattutaPa);
-        if (core::IsBlank(form.Ed_ProgrFile1)) form.Ed_ProgrFile1 = documents::BuildXmlFileProgressive(0);
+        if (core::IsBlank(form.Ed_ProgrFile1)) form.Ed_ProgrFile1 = PickFileProgressive(0);
         if (core::IsBlank(form.Ed_NumInvio1))
             form.Ed_NumInvio1 = documents::BuildXmlTransmissionProgressive(core::SellerVatNumber);
     }

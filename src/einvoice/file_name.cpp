@@ -1,5 +1,11 @@
 #include "einvoice/file_name.h"
 
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/companies.h"
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/messages.h"
@@ -11,6 +17,9 @@
 #include "documents/line_helpers.h"
 #include "documents/numbering.h"
 #include "documents/type_parameters.h"
+#include "platform/file_find.h"
+#include "platform/record_file.h"
+#include "platform/text_file.h"
 
 namespace einvoice {
 
@@ -18,14 +27,120 @@ std::string TextOrDefault(const std::string& text, const std::string& defaultTex
     return core::IsBlank(text) ? defaultText : text;
 }
 
-std::string BuildEInvoiceFileName(const EInvoiceFormData& form) {
+namespace {
+
+// country + code + "_" + progressive, file-name safe: the base name of the file.
+std::string EInvoiceBaseName(const std::string& progressive) {
     const std::string country = core::ResolveCountryCode(core::TransmitterCountry);
     const std::string code = TextOrDefault(core::TransmitterTaxId, "00000000000");
-    const std::string progressive = core::IsBlank(form.Ed_ProgrFile1)
-                                        ? documents::BuildXmlFileProgressive(form.SpinEdit_Inv)
-                                        : form.Ed_ProgrFile1;
-    const std::string name = core::SafeAsciiNameChars(country + code + "_" + progressive);
-    return core::BuildPath(core::EInvoiceFolder, name + ".xml");
+    return core::SafeAsciiNameChars(country + code + "_" + progressive);
+}
+
+// The registers of file names of the other companies of the list, with their names.
+struct CompanyRegister {
+    std::string company;
+    std::string path;
+};
+std::vector<CompanyRegister> OtherCompanyRegisters() {
+    // The list as the process knows it: a build never reads the system folder for it.
+    const std::vector<core::CompanyEntry> companies = core::KnownCompanyList();
+    std::vector<CompanyRegister> registers;
+    if (companies.size() < 2) return registers;
+    const auto folderKey = [](const std::string& folder) {
+        return platform::NativePath(core::AddTrailingBackslash(core::ResolveFolder(core::TrimBlanks(folder))));
+    };
+    const std::string own = folderKey(core::ServerFolder);
+    for (size_t i = 0; i < companies.size(); ++i) {
+        const std::string folder =
+            core::IsBlank(companies[i].folder) ? core::CompanyDefaultFolder(int(i)) : companies[i].folder;
+        if (folderKey(folder) == own) continue;
+        registers.push_back(
+            {companies[i].name, platform::FindPathCaseInsensitive(core::BuildPath(
+                                    core::ResolveFolder(core::TrimBlanks(folder)), documents::kXmlRegisterFileName))});
+    }
+    return registers;
+}
+
+// Every record of a register (read under its shared lock), given to `visit`; nothing when it cannot be read.
+template <typename Visit>
+void ForEachRegisterRecord(const std::string& path, Visit&& visit) {
+    platform::RecordFile file(documents::XmlRegisterRecordSize);
+    if (!platform::FileExists(path) || !file.Open(path, platform::FileAccess::Read, platform::FileLocking::Wait))
+        return;
+    constexpr long long kBlock = 4096;
+    std::vector<uint8_t> bytes(kBlock * documents::XmlRegisterRecordSize);
+    documents::XmlRegisterRecord record;
+    const long long count = file.Count();
+    for (long long first = 0; first < count; first += kBlock) {
+        const long long records = std::min(kBlock, count - first);
+        if (!file.ReadAt(first * static_cast<long long>(documents::XmlRegisterRecordSize), bytes.data(),
+                         size_t(records) * documents::XmlRegisterRecordSize))
+            return;
+        for (long long i = 0; i < records; ++i) {
+            documents::DecodeXmlRegisterRecord(
+                bytes.data() + i * static_cast<long long>(documents::XmlRegisterRecordSize), record);
+            visit(record);
+        }
+    }
+}
+
+// 36^5 progressives; the ones derived from documents stay below the first spare value (59 years of a
+// million, and numbers up to 999,999 in the last series), the rest are for names taken in their place.
+constexpr int64_t kProgressiveValues = 60466176;
+constexpr int64_t kFirstSpareValue = 59950000;
+
+}  // namespace
+
+std::string BuildEInvoiceFileName(const EInvoiceFormData& form) {
+    const std::string progressive =
+        core::IsBlank(form.Ed_ProgrFile1) ? PickFileProgressive(form.SpinEdit_Inv) : form.Ed_ProgrFile1;
+    return core::BuildPath(core::EInvoiceFolder, EInvoiceBaseName(progressive) + ".xml");
+}
+
+std::string CompanyHoldingEInvoiceName(const std::string& baseName) {
+    const std::string name = core::TrimUpper(baseName);
+    for (const CompanyRegister& r : OtherCompanyRegisters()) {
+        bool held = false;
+        ForEachRegisterRecord(r.path, [&](const documents::XmlRegisterRecord& record) {
+            held = held || core::TrimUpper(record.name) == name;
+        });
+        if (held) return r.company.empty() ? r.path : r.company;
+    }
+    return {};
+}
+
+std::string PickFileProgressive(int sending) {
+    const std::string derived = documents::BuildXmlFileProgressive(sending);
+    const std::vector<CompanyRegister> others = OtherCompanyRegisters();
+    if (others.empty()) return derived;
+    // Names held by the other companies; this company's own, with the document holding each.
+    std::unordered_set<std::string> elsewhere;
+    for (const CompanyRegister& r : others)
+        ForEachRegisterRecord(r.path, [&](const documents::XmlRegisterRecord& record) {
+            elsewhere.insert(core::TrimUpper(record.name));
+        });
+    const auto key = [](const std::string& progressive) { return core::TrimUpper(EInvoiceBaseName(progressive)); };
+    if (!elsewhere.count(key(derived))) return derived;
+    const auto& h = documents::CurrentDocumentHeader.REC;
+    std::unordered_map<std::string, bool> own;  // name -> held by this document
+    ForEachRegisterRecord(documents::GetXmlRegisterPath(), [&](const documents::XmlRegisterRecord& record) {
+        own[core::TrimUpper(record.name)] = record.year == uint16_t(documents::CurrentDocumentYear) &&
+                                            record.number == h.NUM_FATT &&
+                                            record.series == uint8_t(documents::GetCurrentSeries());
+    });
+    // The search starts at a place of the spare values that the document's own progressive gives, so that a
+    // document asking again finds the name it took first.
+    constexpr int64_t spare = kProgressiveValues - kFirstSpareValue;
+    int64_t start = 0;
+    for (char c : derived) start = (start * 36 + (c <= '9' ? c - '0' : c - 'A' + 10)) % spare;
+    for (int64_t step = 0; step < spare; ++step) {
+        const std::string candidate = documents::XmlProgressiveText(kFirstSpareValue + (start + step) % spare);
+        const std::string name = key(candidate);
+        if (elsewhere.count(name)) continue;
+        const auto held = own.find(name);
+        if (held == own.end() || held->second) return candidate;
+    }
+    return derived;
 }
 
 std::string RefusedEInvoiceFolder() { return core::JoinSubfolder(core::EInvoiceFolder, "Scartati"); }
@@ -68,7 +183,7 @@ std::string CheckFileProgressive(const std::string& progressive) {
 
 void NormalizeFileProgressive(EInvoiceFormData& form) {
     form.Ed_ProgrFile1 = core::RemoveSpaces(form.Ed_ProgrFile1);
-    if (form.Ed_ProgrFile1.empty()) form.Ed_ProgrFile1 = documents::BuildXmlFileProgressive(form.SpinEdit_Inv);
+    if (form.Ed_ProgrFile1.empty()) form.Ed_ProgrFile1 = PickFileProgressive(form.SpinEdit_Inv);
 }
 
 bool RegisterEInvoiceFileName(EInvoiceFormData& form) {
@@ -79,6 +194,14 @@ bool RegisterEInvoiceFileName(EInvoiceFormData& form) {
         return false;
     }
     const std::string name = core::FileBaseName(BuildEInvoiceFileName(form));
+    if (const std::string holder = CompanyHoldingEInvoiceName(name); !holder.empty()) {
+        core::ShowWarning("Nome file duplicato: " + core::UpperText(name) + " \xE8 gi\xE0 usato dall'azienda \"" +
+                          holder +
+                          "\", che invia con lo stesso trasmittente: il Sistema di Interscambio rifiuterebbe il "
+                          "secondo file. Il documento in Xml non pu\xF2 essere creato con questo nome: svuotare il "
+                          "\"Progressivo File\" per averne uno libero.");
+        return false;
+    }
     return documents::RegisterXmlFileName(name, documents::CurrentDocumentYear,
                                           documents::CurrentDocumentHeader.REC.NUM_FATT,
                                           documents::GetCurrentSeries());

@@ -9,6 +9,16 @@
 namespace einvoice {
 
 std::string TextOrDefault(const std::string& text, const std::string& defaultText);
+// A file name is unique for its transmitter across every company of the installation that sends with it
+// (one transmitter for all with "Mantenere la stessa intestazione", or the same one typed): the exchange
+// system refuses a name it has received. The progressive a document gets when none was typed: the one
+// derived from the document (sending `sending`, documents::BuildXmlFileProgressive), unless that name is
+// in another company's register; then the first free one among the values no derived progressive takes,
+// free in every register. Every routine that fills the progressive takes it from here.
+std::string PickFileProgressive(int sending);
+// The company of the list, other than the current one, whose register of file names holds the base name
+// (no folder, no extension); empty when none does.
+std::string CompanyHoldingEInvoiceName(const std::string& baseName);
 // Full path in the e-invoice folder.
 std::string BuildEInvoiceFileName(const EInvoiceFormData& form);
 // Where a file that the checks refused is kept for the user to read: never among the files to sign and

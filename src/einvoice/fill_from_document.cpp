@@ -23,6 +23,7 @@
 #include "documents/line_helpers.h"
 #include "documents/numbering.h"
 #include "documents/type_parameters.h"
+#include "einvoice/file_name.h"
 #include "einvoice/xml_text_writer.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -249,7 +250,7 @@ std::optional<bool> PublicAdministrationFromCodes(const std::string& recipientCo
 void FillRecipientFromArchive(EInvoiceFormData& form) {
     const bool sales = documents::IsSalesDocType();
     if (sales) {
-        form.Ed_ProgrFile1 = documents::BuildXmlFileProgressive(0);
+        form.Ed_ProgrFile1 = PickFileProgressive(0);
         form.Ed_NumInvio1 = documents::BuildXmlTransmissionProgressive(core::SellerVatNumber);
     } else {
         form.Ed_ProgrFile1.clear();

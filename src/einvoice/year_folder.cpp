@@ -6,6 +6,7 @@
 
 #include "core/dates.h"
 #include "core/desktop_open.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/param_files.h"
@@ -115,6 +116,11 @@ bool SameFileBytes(const std::string& a, const std::string& b) {
 std::string CopyIntoYearFolder(const std::string& source) {
     const std::string name = core::GetFileNameOfPath(source);
     if (core::IsBlank(name)) return {};
+    // A file the backups would leave out is not taken: it would be lost with the data it belongs to.
+    if (const std::string refused = core::FileRefusedAsUnsaved(name); !refused.empty()) {
+        core::ShowWarning(refused);
+        return {};
+    }
     const std::string from = platform::FindPathCaseInsensitive(source);
     if (!platform::FileExists(from)) {
         core::ReportError("Nell'apertura del file: " + source);

@@ -28,7 +28,8 @@ std::string YearFolderFilePath(const std::string& name);
 // records of other documents may name it. The copy takes the file's own name when that is free, else
 // the first free name with "_2", "_3" ... before its first extension (IT01_1.xml.p7m -> IT01_1_2.xml.p7m).
 // A file already in the year folder, or one whose bytes a file of the name (or of a numbered one)
-// already holds, is not copied again: its name is returned.
+// already holds, is not copied again: its name is returned. A file of a kind the backups leave out
+// (core::IsLeftOutOfBackups) is refused, the user told why.
 std::string CopyIntoYearFolder(const std::string& source);
 // The numbered form of a name: "_" + n before its first extension.
 std::string NumberedFileName(const std::string& name, int n);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "admin/backup.h"
+#include "admin/backup_contents.h"
 #include "admin/file_copy.h"
 #include "admin/restore.h"
 #include "admin_fixture.h"
@@ -401,6 +402,55 @@ TEST_F(BackupTest, ExchangeModeMakesTheExchangeFolder) {
     choice.newFolder = 1;
     EXPECT_EQ(RunManualSave(choice), BackupResult::Written);
     EXPECT_TRUE(Exists("Scambio/Salvataggio " + core::ProgramName + "/CLIENTI.A1R"));
+}
+
+// A company other than the first backs up into its own folders only: ".Salva1" with its suffix (and a new
+// folder inside that one), the exchange folder with the same suffix. The end message names the folder,
+// and the set's list names the company; a list made before the company was recorded still reads.
+TEST_F(BackupTest, ManualSavesOfAnotherCompanyGoIntoItsOwnFoldersAndNameIt) {
+    core::CurrentCompanyIndex = 1;
+    core::CurrentCompanyName = "BETA SPA";
+    struct Case {
+        bool exchange;
+        int newFolder;
+        std::string folder;
+    };
+    const std::string saved = "Salvataggio " + core::ProgramName;
+    const Case cases[] = {
+        {false, 0, "Altri/Salva1_01"}, {false, 1, "Altri/Salva1_01/" + saved}, {true, 1, "Scambio_01/" + saved}};
+    EXPECT_EQ(DefaultExchangeFolder(), Base() + "Scambio_01/");
+    for (const Case& c : cases) {
+        messages.Clear();
+        ManualBackupChoice choice;
+        choice.exchangeMode = c.exchange;
+        choice.newFolder = c.newFolder;
+        choice.paths[0] = c.exchange ? DefaultExchangeFolder() : ".Salva1";
+        EXPECT_EQ(RunManualSave(choice), BackupResult::Written) << c.folder;
+        EXPECT_TRUE(Exists(c.folder + "/CLIENTI.A1R")) << c.folder;
+        EXPECT_TRUE(messages.Contains("Salvataggio Dati terminato in: " + Base() + c.folder)) << c.folder;
+        BackupContents contents;
+        std::string failure;
+        ASSERT_TRUE(contents.Read(Base() + c.folder, failure)) << failure;
+        EXPECT_EQ(contents.Company(), "BETA SPA") << c.folder;
+    }
+    EXPECT_FALSE(Exists("Altri/Salva1"));
+    EXPECT_FALSE(Exists("Scambio"));
+    core::CurrentCompanyIndex = 0;
+    core::CurrentCompanyName.clear();
+
+    // Lists without the company line, as earlier sets hold them; a cut list is still refused.
+    BackupContents old;
+    std::string failure;
+    const std::string entry = "5\t1\t" + std::string(64, 'A') + "\tCLIENTI.A1R\r\n";
+    EXPECT_TRUE(old.Parse("Contenuto del salvataggio\r\n" + entry + "Fine 1\r\n", failure)) << failure;
+    EXPECT_TRUE(old.Present());
+    EXPECT_EQ(old.Company(), "");
+    EXPECT_NE(old.Find("CLIENTI.A1R"), nullptr);
+    EXPECT_FALSE(old.Parse("Contenuto del salvataggio\r\nAzienda\tALFA\r\n" + entry + "Fine 2\r\n", failure));
+    old.SetCompany("ALFA\tSRL\r\n");
+    BackupContents back;
+    ASSERT_TRUE(back.Parse(old.Text(), failure)) << failure;
+    EXPECT_EQ(back.Company(), "ALFASRL");
 }
 
 // A set written over an earlier one whose files differ in case replaces them under their own names,

@@ -30,6 +30,15 @@ namespace {
 
 class RoundTripTest : public admin_test::DataFolderTest {
 protected:
+    // "Salvataggio Dati" onto a memory stick, into a new folder "Salvataggio ..." there: the set's folder.
+    std::string SaveOntoStick() {
+        EXPECT_TRUE(platform::MakeFolder(Base() + "Chiavetta"));
+        ManualBackupChoice choice;
+        choice.paths[0] = Base() + "Chiavetta";
+        choice.newFolder = 1;
+        EXPECT_EQ(RunManualSave(choice), BackupResult::Written);
+        return Base() + "Chiavetta/" + NewBackupFolderName(1);
+    }
     // The data compared file by file, so that a failure names the file.
     void ExpectSameData(const std::map<std::string, std::string>& expected) {
         const std::map<std::string, std::string> now = CoveredData();
@@ -138,12 +147,8 @@ TEST_F(RoundTripTest, LifecycleFilesOfAnyExtensionComeBackByteForByte) {
     };
     for (const auto& [path, bytes] : taken) WriteFile("Dati/" + path, bytes);
     const std::map<std::string, std::string> before = CoveredData();
-    ASSERT_TRUE(platform::MakeFolder(Base() + "Chiavetta"));
-    ManualBackupChoice choice;
-    choice.paths[0] = Base() + "Chiavetta";
-    choice.newFolder = 1;
-    ASSERT_EQ(RunManualSave(choice), BackupResult::Written);
-    const std::string set = Base() + "Chiavetta/" + NewBackupFolderName(1);
+    const std::string set = SaveOntoStick();
+    ASSERT_FALSE(HasFailure());
     for (const auto& [path, bytes] : taken) {
         const std::string inSet = path.substr(std::string("Archivi/").size());
         EXPECT_TRUE(ReadFile(set.substr(Base().size()) + "/" + inSet) == bytes) << "not in the backup: " << inSet;
@@ -155,6 +160,21 @@ TEST_F(RoundTripTest, LifecycleFilesOfAnyExtensionComeBackByteForByte) {
     for (const auto& [path, bytes] : taken)
         EXPECT_TRUE(ReadFile("Dati/" + path) == bytes) << "not restored as it was: " << path;
     ExpectSameData(before);
+}
+
+// A file of a kind the backups leave out that an earlier version took into a year folder ("notifiche_sdi.db")
+// is not in the set, and a restore of everything leaves it where it is: a restore never removes what it
+// could not have given back.
+TEST_F(RoundTripTest, AFileOfAKindBackupsLeaveOutStaysThroughARestoreOfEverything) {
+    MakeDataFolder(true);
+    const std::string kept = "Dati/Archivi/Xml/Anno_2018/notifiche_sdi.db";
+    WriteFile(kept, "SQLite format 3");
+    const std::string set = SaveOntoStick();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_FALSE(Exists(set.substr(Base().size()) + "/Xml/Anno_2018/notifiche_sdi.db"));
+    const RestoreResult restored = RunRestoreCopy(EverythingFrom(set), {});
+    ASSERT_FALSE(restored.failed) << (messages.shown.empty() ? "" : messages.shown.back().text);
+    EXPECT_EQ(ReadFile(kept), "SQLite format 3");
 }
 
 // A set damaged after it was made (a byte changed, a file cut short or gone, its list cut, a settings

@@ -5,12 +5,23 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 
+#include <deque>
+#include <functional>
+
 #include "admin/backup.h"
+#include "admin/ui/tform_cpxper.h"
 #include "admin/ui/tform_savper.h"
+#include "admin/ui/tform_sysazi.h"
+#include "core/company_data.h"
 #include "core/folders.h"
 #include "platform/cp1252.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
+#include "platform/whole_file.h"
 #include "program_fixture.h"
 
 namespace {
@@ -56,4 +67,107 @@ TEST_F(BackupProgramTest, DefaultSaveGoesIntoTheExchangeFolderAndAFailureKeepsTh
     EXPECT_TRUE(Exists("Scambio/0-Data.txt"));
     EXPECT_TRUE(Exists("Scambio/CLIENTI.A1K"));
     for (const std::string& path : AllPaths()) EXPECT_EQ(path.find("Ostrel"), std::string::npos) << path;
+}
+
+namespace {
+
+// Two companies of one installation, each with its own letterhead, backing up from the main menu.
+class CompanyBackupsTest : public BackupProgramTest {
+protected:
+    bool Saw(const std::string& fragment) const {
+        for (const std::string& m : seen)
+            if (m.find(fragment) != std::string::npos) return true;
+        return false;
+    }
+    // "Salvataggio Dati" with its periodic folders shown: "Cartella 1" as the window proposes it.
+    void ManualBackup() {
+        Run("&Utilit\xE0 > &Salvataggio Dati", "TFormSavPer", [] {
+            auto* w = ActiveModalWindowOf<admin::TFormSavPer>();
+            w->CheckBoxVisualizza->click();
+            EXPECT_EQ(platform::FromQt(w->EditCartella[0]->text()), ".Salva1");
+            w->BitBtnSalva->click();
+        });
+    }
+    // "Importa e Ripristina Archivi" of every archive and the system data from a folder.
+    void Restore(const std::string& folder, std::deque<int> answers) {
+        Run(
+            "&Utilit\xE0 > Importa e Ripristina Archivi", "TFormCpxPer",
+            [folder] {
+                auto* w = ActiveModalWindowOf<admin::TFormCpxPer>();
+                if (!w->CheckBoxTutti->isChecked()) w->CheckBoxTutti->click();
+                if (!w->CheckBoxSistema->isChecked()) w->CheckBoxSistema->click();
+                w->EditSorgente->setText(platform::ToQt(folder));
+                w->EditSistema->setText(platform::ToQt(folder));
+                w->BitBtnRipristina->click();
+            },
+            std::move(answers));
+    }
+    std::string Letterhead() const {
+        std::vector<std::string> lines;
+        platform::ReadTextLines(core::GetCompanyDataFilePath(), lines);
+        return lines.size() > 1 ? lines[1] : "<manca>";
+    }
+    static std::string Slurp(const std::string& path) {
+        std::string bytes;
+        (void)platform::ReadWholeFile(platform::FindPathCaseInsensitive(path), 1 << 26, bytes);
+        return bytes;
+    }
+};
+
+}  // namespace
+
+// Each company's manual backup goes into its own folder (".Salva1" of the second company is "Salva1_01",
+// never the first company's "Salva1"), its end message names it, and its list names the company. Back in
+// the first company, a restore of the second's set names that company before anything changes, and
+// answered "No" changes nothing; the quick choice "n. 1" gives the first company its own data back whole.
+TEST_F(CompanyBackupsTest, EachCompanyBacksUpIntoItsOwnFolderAndARestoreNamesAnotherCompanysSet) {
+    TypeLetterhead("ALFA SRL");
+    CreateCompanyFromMenu("BETA SPA");
+    ManualBackup();
+    const std::string alfaSet = core::OtherFolder + "Salva1";
+    const std::string betaSet = core::OtherFolder + "Salva1_01";
+    EXPECT_TRUE(Saw("Salvataggio Dati terminato in: " + alfaSet)) << (seen.empty() ? "" : seen.back());
+
+    SelectCompanyFromMenu("BETA SPA");
+    ASSERT_EQ(Letterhead(), "BETA SPA");
+    ManualBackup();
+    EXPECT_TRUE(Saw("Salvataggio Dati terminato in: " + betaSet)) << (seen.empty() ? "" : seen.back());
+    EXPECT_NE(Slurp(alfaSet + "/0-Contenuto.txt").find("\r\nAzienda\tALFA SRL\r\n"), std::string::npos);
+    EXPECT_NE(Slurp(betaSet + "/0-Contenuto.txt").find("\r\nAzienda\tBETA SPA\r\n"), std::string::npos);
+    EXPECT_EQ(Slurp(alfaSet + "/BRndkey.DAT").find("BETA SPA"), std::string::npos);
+
+    SelectCompanyFromMenu("ALFA SRL");
+    ASSERT_EQ(Letterhead(), "ALFA SRL");
+    const std::string clients =
+        platform::FindPathCaseInsensitive(core::ResolveFolder(core::ServerFolder) + "/CLIENTI.A1R");
+    const std::string clientsBefore = Slurp(clients);
+    const std::string companyBefore = Slurp(core::GetCompanyDataFilePath());
+
+    // The other company's set: named, and "No" leaves everything as it was.
+    seen.clear();
+    Restore(betaSet, {core::AnswerYes, core::AnswerNo});
+    EXPECT_TRUE(Saw("contiene i dati dell'azienda \"BETA SPA\", non di quella in uso \"ALFA SRL\""));
+    EXPECT_FALSE(Saw("Copia Dati terminata"));
+    EXPECT_FALSE(app::QuitRequested);
+    EXPECT_EQ(Slurp(core::GetCompanyDataFilePath()), companyBefore);
+    EXPECT_EQ(Slurp(clients), clientsBefore);
+    EXPECT_TRUE(QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"}).isEmpty());
+
+    // Its own set, through the quick choice: no question about the company, its data whole.
+    seen.clear();
+    Run("&Utilit\xE0 > Importa e Ripristina Archivi", "TFormCpxPer", [&] {
+        auto* w = ActiveModalWindowOf<admin::TFormCpxPer>();
+        w->CheckBoxPrecedenti->click();
+        w->BitBtnPrecedente[0]->click();
+        EXPECT_EQ(platform::FromQt(w->EditSorgente->text()), alfaSet);
+        if (!w->CheckBoxTutti->isChecked()) w->CheckBoxTutti->click();
+        if (!w->CheckBoxSistema->isChecked()) w->CheckBoxSistema->click();
+        w->EditSistema->setText(w->EditSorgente->text());
+        w->BitBtnRipristina->click();
+    });
+    EXPECT_FALSE(Saw("contiene i dati dell'azienda"));
+    EXPECT_TRUE(Saw("Copia Dati terminata"));
+    EXPECT_EQ(Letterhead(), "ALFA SRL");
+    EXPECT_EQ(Slurp(clients), Slurp(alfaSet + "/CLIENTI.A1R"));
+    EXPECT_EQ(Slurp(clients), clientsBefore);
 }

@@ -44,24 +44,6 @@ protected:
     std::string ProgramBase() const override { return Base() + "nuova/"; }
     std::string Data(const std::string& relative) const { return ProgramBase() + "Dati/" + relative; }
 
-    // Runs one main-menu command whose window the step works; the window is closed by the step.
-    void Run(const std::string& path, const QString& windowName, std::function<void()> step) {
-        ModalScript s;
-        s.WaitForWindow(windowName).Do(std::move(step));
-        s.Start();
-        QAction* action = window->FindMenuAction(path);
-        ASSERT_NE(action, nullptr) << path;
-        action->trigger();
-        ASSERT_TRUE(s.Finished()) << path;
-    }
-
-    void TypeLetterhead(const std::string& name) {
-        Run("&Utilit\xE0 > Dati Azienda", "TFormSysAzi", [name] {
-            auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
-            w->Edit15->setText(platform::ToQt(name));
-            w->BitBtn_OK->click();
-        });
-    }
     void TypeSearchCount(int count) {
         Run("&Clienti > Parametri", "TFormParArc", [count] {
             auto* w = ActiveModalWindowOf<archives::TFormParArc>();
@@ -215,4 +197,29 @@ TEST_F(CompanySwitchTest, AFolderWrittenOnWindowsIsReadAndWrittenUnderItsOwnSpel
     SelectCompanyFromMenu(beta.name);
     EXPECT_EQ(Shown().vatRate, 12);
     for (const std::string& folder : folders) EXPECT_EQ(CaseTwins(folder), std::vector<std::string>{}) << folder;
+}
+
+// "Crea una nuova Azienda" confirmed in its entry window, then "Annulla" on the business settings: nothing
+// of the cancelled company stays (no folder, no row). A folder that an earlier version left that way is
+// never taken by the next company created at its place: it is kept aside, the user told, and the new
+// company starts from a folder of its own, under its own letterhead.
+TEST_F(CompanySwitchTest, ACancelledNewCompanyLeavesNothingForTheNextOne) {
+    TypeLetterhead(alfa.name);
+    CreateCompanyFromMenu("GHOST SRL", false);
+    EXPECT_FALSE(QDir(platform::ToQtPath(Data(beta.folder))).exists());
+    std::vector<core::CompanyEntry> companies;
+    core::ReadCompanyList(companies);
+    for (const core::CompanyEntry& c : companies) EXPECT_NE(c.name, "GHOST SRL");
+
+    // What "Annulla" left in earlier versions: the folder made at "Crea una nuova Azienda".
+    core::CreateCompanyFolder("GHOST SRL", 1);
+    ASSERT_EQ(Line(beta.folder + "/" + core::kCompanyDataFile, 2), "GHOST SRL");
+    CreateCompanyFromMenu(beta.name);
+    SelectCompanyFromMenu(beta.name);
+    EXPECT_EQ(Shown().name, beta.name);
+    EXPECT_EQ(OnDisk().name, beta.name);
+    EXPECT_EQ(platform::FromQt(window->StatusPanels[2]->text()), "Azienda: " + beta.name);
+    const QStringList aside = QDir(platform::ToQtPath(Data(""))).entryList({"Archivi_01 non usata *"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(Line(aside[0].toStdString() + "/" + core::kCompanyDataFile, 2), "GHOST SRL");
 }

@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QString>
 
+#include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,9 +110,33 @@ protected:
         ASSERT_TRUE(client.Finished());
     }
 
+    // Runs one main-menu command whose window the step works; the window is closed by the step. `answers`
+    // answer the questions that come up (then "Si"); every message seen is added to `seen`.
+    void Run(const std::string& path, const QString& windowName, std::function<void()> step,
+             std::deque<int> answers = {}) {
+        ModalScript s;
+        s.Answers() = std::move(answers);
+        s.WaitForWindow(windowName).Do(std::move(step));
+        s.Start();
+        QAction* action = window->FindMenuAction(path);
+        ASSERT_NE(action, nullptr) << path;
+        action->trigger();
+        ASSERT_TRUE(s.Finished()) << path;
+        seen.insert(seen.end(), s.Messages().begin(), s.Messages().end());
+    }
+    // "Utilit\xE0 > Dati Azienda": the first letterhead line typed, then "OK".
+    void TypeLetterhead(const std::string& name) {
+        Run("&Utilit\xE0 > Dati Azienda", "TFormSysAzi", [name] {
+            auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
+            w->Edit15->setText(platform::ToQt(name));
+            w->BitBtn_OK->click();
+        });
+    }
+
     // "Utilit\xE0 > Dati Azienda", page "Aziende": a new company of that name with its default folder, then
-    // "OK"; and "Utilit\xE0 > Seleziona Azienda": the company of that name chosen.
-    void CreateCompanyFromMenu(const std::string& name) {
+    // "OK" (or "Annulla" when not `confirm`); and "Utilit\xE0 > Seleziona Azienda": the company of that name
+    // chosen.
+    void CreateCompanyFromMenu(const std::string& name, bool confirm = true) {
         ModalScript s;
         s.WaitForWindow("TFormSysAzi")
             .Do([] {
@@ -125,7 +151,10 @@ protected:
                 entry->BitBtnOk->click();
             })
             .WaitForWindow("TFormSysAzi")
-            .Do([] { ActiveModalWindowOf<admin::TFormSysAzi>()->BitBtn_OK->click(); });
+            .Do([confirm] {
+                auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
+                (confirm ? w->BitBtn_OK : w->BitBtn_Annulla)->click();
+            });
         s.Start();
         window->FindMenuAction("&Utilit\xE0 > Dati Azienda")->trigger();
         ASSERT_TRUE(s.Finished());
@@ -219,6 +248,7 @@ protected:
     app::TForm1* window = nullptr;
     core::WidgetMessageBackend widgets;
     ModalScript script;
+    std::vector<std::string> seen;  // the messages of the windows worked by Run
 };
 
 }  // namespace testing_support

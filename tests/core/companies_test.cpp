@@ -1,6 +1,8 @@
 // Companies: the list and parameter files, default folders, choice by name and new company folders.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "core/companies.h"
 #include "core/company_data.h"
 #include "core/folders.h"
@@ -126,10 +128,22 @@ TEST_F(CompaniesTest, NewCompanyFolderFromTheTemplateWritesOnlyItsOwnDataFile) {
     EXPECT_NE(CompanyHeaderLines[1], "Nuova Ditta");
     MultiWorkstationEnabled = false;
 
-    // An existing folder is left untouched.
+    // The folder of a company of the list is left untouched.
+    ASSERT_TRUE(SaveCompanyList(
+        {{"Prima", "", ""}, {"Seconda", "", ""}, {"Terza", "", ""}, {"Altra", "", ""}, {"Quinta", ".Archivi_04", ""}},
+        false));
     WriteFile("Dati/Archivi_04/mio.txt", "x");
     CreateCompanyFolder("Altra", 4);
     EXPECT_FALSE(Exists("Dati/Archivi_04/CLIENTI.A1K"));
+    // One no company works in (what a cancelled company left) is kept aside: the new company starts afresh.
+    WriteFile("Dati/Archivi_05/BRndkey.DAT", "Fantasma");
+    CreateCompanyFolder("Sesta", 5);
+    EXPECT_EQ(ReadFile("Dati/Archivi_05/CLIENTI.A1K"), "struttura");
+    EXPECT_NE(ReadFile("Dati/Archivi_05/BRndkey.DAT").find("Sesta"), std::string::npos);
+    const QStringList aside = QDir(QString::fromStdString(Base() + "Dati")).entryList({"Archivi_05 non usata *"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(ReadFile("Dati/" + aside[0].toStdString() + "/BRndkey.DAT"), "Fantasma");
+    EXPECT_TRUE(messages.Contains("\xE8 stata conservata come "));
     CreateCompanyFolder("Nessuna", 0);
     EXPECT_FALSE(Exists("Dati/Archivi_00"));
 }

@@ -1,5 +1,6 @@
 // The state string of the e-invoice data, the file name and progressive, the delivery-note
 // references and the payment import.
+#include "core/companies.h"
 #include "core/company_data.h"
 #include "core/last_values.h"
 #include "core/paths.h"
@@ -9,6 +10,7 @@
 #include "einvoice/form_state.h"
 #include "einvoice/header_state.h"
 #include "documents/document_records.h"
+#include "documents/numbering.h"
 
 #include <cstdint>
 #include <vector>
@@ -366,3 +368,60 @@ TEST_F(FormStateTest, StateThatDoesNotFitTheHeaderIsReportedAndNotStored) {
 }
 
 }  // namespace
+
+// Two companies of one installation sending with one transmitter: invoice 1 of each gets its own file
+// name. The first to ask keeps the name derived from the document; the other takes a free one, keeps it
+// when it asks again, and a name another company holds is refused naming that company. With one company,
+// or another transmitter, the derived name stands.
+TEST_F(FormStateTest, TwoCompaniesWithOneTransmitterNeverShareAFileName) {
+    core::TransmitterCountry = "IT";
+    core::TransmitterTaxId = "11111111111";
+    MakeFolder("Dati/Archivi");
+    MakeFolder("Dati/Archivi_01");
+    documents::CurrentDocumentHeader.REC.NUM_FATT = 1;
+    const std::string derived = documents::BuildXmlFileProgressive(1);
+    const auto atCompany = [](int index) {
+        core::CurrentCompanyIndex = index;
+        core::ServerFolder = core::CompanyDefaultFolder(index);
+    };
+    // The first invoice's name as the window fills and registers it.
+    const auto firstInvoiceName = [] {
+        EInvoiceFormData f;
+        f.SpinEdit_Inv = 1;
+        f.Ed_ProgrFile1 = PickFileProgressive(1);
+        EXPECT_TRUE(RegisterEInvoiceFileName(f));
+        return core::FileBaseName(BuildEInvoiceFileName(f));
+    };
+    atCompany(0);
+    EXPECT_EQ(PickFileProgressive(1), derived);  // one company: nothing to look at
+
+    ASSERT_TRUE(core::SaveCompanyList({{"ALFA SRL", "", ""}, {"BETA SPA", "", ""}}, false));
+    const std::string alfa = firstInvoiceName();
+    EXPECT_EQ(alfa, "IT11111111111_" + derived);
+
+    atCompany(1);
+    const std::string beta = firstInvoiceName();
+    EXPECT_NE(beta, alfa);
+    EXPECT_EQ(beta.substr(0, 14), "IT11111111111_");
+    EXPECT_EQ(CheckFileProgressive(beta.substr(14)), "");
+    EXPECT_EQ(firstInvoiceName(), beta);
+    // Invoice 2, whose derived name nobody holds, keeps it.
+    documents::CurrentDocumentHeader.REC.NUM_FATT = 2;
+    EXPECT_EQ(PickFileProgressive(1), documents::BuildXmlFileProgressive(1));
+    documents::CurrentDocumentHeader.REC.NUM_FATT = 1;
+
+    // The other company's name typed as the progressive: refused, naming the company.
+    messages.Clear();
+    EInvoiceFormData typed;
+    typed.Ed_ProgrFile1 = derived;
+    EXPECT_FALSE(RegisterEInvoiceFileName(typed));
+    EXPECT_TRUE(messages.Contains("\"ALFA SRL\", che invia con lo stesso trasmittente"));
+
+    // Back at the first company its invoice keeps its name; another transmitter has names of its own.
+    atCompany(0);
+    EXPECT_EQ(firstInvoiceName(), alfa);
+    atCompany(1);
+    core::TransmitterTaxId = "22222222222";
+    EXPECT_EQ(PickFileProgressive(1), derived);
+    atCompany(0);
+}

@@ -963,18 +963,26 @@ TEST_F(EInvoiceWindowTest, TheInformationPaneExplainsTheFieldUnderTheMouse) {
     });
 }
 
+// A file of a kind the backups leave out is refused as an attachment, saying why, and never copied.
 TEST_F(EInvoiceWindowTest, AnAttachmentIsCopiedBesideTheInvoicesAndEmbeddedInTheFile) {
     WriteFile("Documenti/Capitolato tecnico.pdf", std::string("%PDF-1.4 capitolato\n") + std::string(200, 'x'));
+    WriteFile("Documenti/archivio.db", "SQLite format 3");
     std::string dialogTitle;
+    std::vector<std::string> answers = {Base() + "Documenti/archivio.db", Base() + "Documenti/Capitolato tecnico.pdf"};
     core::SetFileDialogHook([&](bool save, const std::string& title, const std::string&, const std::string&) {
         EXPECT_FALSE(save);
         dialogTitle = title;
-        return Base() + "Documenti/Capitolato tecnico.pdf";
+        const std::string next = answers.empty() ? std::string() : answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        return next;
     });
-    Open(0, [](TFormDocXml& w) {
+    Open(0, [this](TFormDocXml& w) {
         ChoosePrivate(w, "ABC1234");
         w.CheckBox_25->setChecked(true);
         w.StringGrid_25->setCurrentCell(1, 0);
+        w.Button_25_Sel->click();
+        EXPECT_EQ(core::GridCell(w.StringGrid_25, 1, 4), "");
+        EXPECT_TRUE(messages.Contains("Il file \"archivio.db\" non viene preso: i file di tipo .DB"));
         w.Button_25_Sel->click();
         EXPECT_EQ(core::GridCell(w.StringGrid_25, 1, 4), "IT12345670017_R9757_Capitolato tecnico.pdf");
         EXPECT_EQ(core::GridCell(w.StringGrid_25, 1, 0), "Capitolato tecnico");
@@ -987,6 +995,7 @@ TEST_F(EInvoiceWindowTest, AnAttachmentIsCopiedBesideTheInvoicesAndEmbeddedInThe
     EXPECT_EQ(dialogTitle, "File da allegare");
     EXPECT_EQ(ReadFile("Xml/Anno_2018/IT12345670017_R9757_Capitolato tecnico.pdf"),
               ReadFile("Documenti/Capitolato tecnico.pdf"));
+    EXPECT_FALSE(Exists("Xml/Anno_2018/IT12345670017_R9757_archivio.db"));
     const std::string xml = ReadFile("Xml/IT12345670017_R9757.xml");
     EXPECT_NE(xml.find("<NomeAttachment>Capitolato tecnico</NomeAttachment>"), std::string::npos);
     EXPECT_NE(xml.find("<Attachment>JVBERi0xLjQgY2FwaXRvbGF0bw"), std::string::npos);

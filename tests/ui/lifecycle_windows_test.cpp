@@ -224,34 +224,64 @@ TEST_F(LifecycleWindowTest, ANotificationIsChosenCopiedRecognisedAndShownThrough
     EXPECT_EQ(lines[63 + 2], "3");
 }
 
-// Files the user takes into the year folder through the notifications keep their own names, whatever the
-// extension: a delivery receipt photographed as ".jpeg", the supply contract as ".docx", a note without one.
-// The manual backup holds every one, and after the year folder is lost the restore gives each back byte for
-// byte where the record names it.
-TEST_F(LifecycleWindowTest, FilesTakenIntoTheYearFolderComeBackFromABackupWhateverTheirExtension) {
+// Files the user takes into the year folder through the life-cycle window keep their own names, whatever the
+// extension: a notification as ".xml" or signed ".xml.p7m", a PDF, a delivery receipt photographed as ".jpeg",
+// the supply contract as ".docx", a note without one, a short or a double extension. The manual backup holds
+// every one (its end message names its folder), and after the year folder is lost the restore gives each
+// back byte for byte where the record names it. A kind the backups leave out (a database ".db", a program, a
+// temporary "~" file) is refused by each chooser, saying why, and never reaches the year folder: nothing the
+// program took in is missing from a backup.
+TEST_F(LifecycleWindowTest, EveryKindOfFileTakenIntoTheYearFolderComesBackFromABackupAndKindsLeftOutAreRefused) {
     Emit();
     const std::vector<std::pair<std::string, std::string>> files = {
+        {"IT12345670017_00A2X_RC_001.xml", "<?xml version=\"1.0\"?><RicevutaConsegna/>"},
+        {"IT12345670017_00A2X_MT_001.xml.p7m", std::string("0\x82\x01\0firmato", 12)},
+        {"ricevuta_pec.pdf", "%PDF-1.4\n"},
         {"ricevuta_consegna.jpeg", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11)},
         {"contratto_fornitura.docx", std::string("PK\x03\x04\x14\0\x06\0contratto", 17)},
         {"verbale_di_consegna", "consegnato il 12/04/2018\r\n"},
+        {"nota.md", "# nota\n"},
+        {"allegati.tar.gz", std::string("\x1F\x8B\x08\0", 4)},
     };
+    const std::vector<std::string> refused = {"notifiche_sdi.db", "visore.exe", "appunti.txt~"};
     std::vector<std::string> chosen;
     for (const auto& [name, bytes] : files) {
         WriteFile("Posta/" + name, bytes);
         chosen.push_back(Base() + "Posta/" + name);
     }
+    // Each refused kind offered to the notification, signed-file and time-validation choosers in turn.
+    for (const std::string& name : refused) {
+        WriteFile("Posta/" + name, "dati");
+        for (int chooser = 0; chooser < 3; ++chooser) chosen.push_back(Base() + "Posta/" + name);
+    }
     AnswerDialogs(chosen);
+    std::vector<std::string> shownAfterRefusal;
     SetConXmlTestDriver([&](TFormConXml& w) {
+        w.CheckBox_Fs2->click();
         w.CheckBox_Fs4->click();
+        w.CheckBox_Fs5->click();
         for (int row = 1; row <= int(files.size()); ++row) {
+            if (row > w.StringGrid_Fs4->rowCount() - 1) w.Button_Fs4_Add->click();
             ClickCell(w.StringGrid_Fs4, row, 2);
             w.BitBtn_Fs4_Sel->click();
             EXPECT_EQ(Qs(w.Ed_Fs4_FileNot->text()), files[size_t(row - 1)].first);
+        }
+        for (const std::string& name : refused) {
+            for (QPushButton* button : {w.BitBtn_Fs4_Sel, w.BitBtn_Fs2_Sel, w.BitBtn_Fs5_Sel}) {
+                messages.Clear();
+                button->click();
+                EXPECT_TRUE(messages.Contains("Il file \"" + name + "\" non viene preso: i file ")) << name;
+                EXPECT_TRUE(messages.Contains("non sono compresi nei salvataggi dei dati (backup)")) << name;
+            }
+            shownAfterRefusal.push_back(Qs(w.Ed_Fs4_FileNot->text()) + "|" + Qs(w.Ed_Fs2_File->text()) + "|" +
+                                        Qs(w.Ed_Fs5_File->text()));
         }
         w.BitBtn_Salva->click();
     });
     ASSERT_TRUE(EditEInvoiceLifecycle(false, nullptr));
     for (const auto& [name, bytes] : files) ASSERT_EQ(ReadFile("Xml/Anno_2018/" + name), bytes) << name;
+    for (const std::string& name : refused) EXPECT_FALSE(Exists("Xml/Anno_2018/" + name)) << name;
+    for (const std::string& fields : shownAfterRefusal) EXPECT_EQ(fields, files.back().first + "||") << fields;
 
     ASSERT_TRUE(platform::MakeFolder(Base() + "Chiavetta"));
     core::BackupFolder1LastDate = 0;  // the installation's default says "backed up today"
@@ -261,14 +291,17 @@ TEST_F(LifecycleWindowTest, FilesTakenIntoTheYearFolderComeBackFromABackupWhatev
     admin::ManualBackupChoice choice;
     choice.paths[0] = Base() + "Chiavetta";
     choice.newFolder = 1;
+    messages.Clear();
+    const std::string set = Base() + "Chiavetta/" + admin::NewBackupFolderName(1);
     ASSERT_EQ(admin::RunManualSave(choice), admin::BackupResult::Written) << [&] {
         std::string all;
         for (const auto& m : messages.shown) all += m.text + "\n";
         return all;
     }();
+    EXPECT_TRUE(messages.Contains("Salvataggio Dati terminato in: " + set));
     ASSERT_TRUE(QDir(QString::fromStdString(Base() + "Xml")).removeRecursively());
     admin::RestoreRequest request;
-    request.source = Base() + "Chiavetta/" + admin::NewBackupFolderName(1);
+    request.source = set;
     request.options.all = true;
     ASSERT_FALSE(admin::RunRestoreCopy(request, {}).failed);
     for (const auto& [name, bytes] : files)

@@ -865,7 +865,7 @@ void TFormSysAzi::NewCompany() {
     core::SetGridCell(StringGrid1, row, 2, core::EditedCompanyActive ? "" : "N");
     core::SetGridCell(StringGrid1, row, 3, core::EditedCompanyFolder);
     core::RefreshGridFixedCells(StringGrid1);
-    if (core::IsBlank(core::EditedCompanyFolder)) core::CreateCompanyFolder(core::EditedCompanyName, row - 1);
+    m_firstNewRow = std::min(m_firstNewRow, row);
     core::CheckCompanyNamesUnique(CompanyRows());
     StringGrid1->setCurrentCell(row, 1);
     RefreshActiveBox();
@@ -1000,6 +1000,9 @@ void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly, b
         SaveAllSettingsFiles();
         std::vector<CompanyEntry> rows = window.CompanyRows();
         UpdateCurrentCompanyName(rows);
+        // The companies added now get their folders, named after them as they stand when confirmed.
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (window.IsNewCompanyRow(i) && IsBlank(rows[i].folder)) CreateCompanyFolder(rows[i].name, int(i));
         SaveCompanyList(rows, window.AskCompanyEachStartChecked());
     } else {
         DiscardSettingsChanges();

@@ -47,6 +47,9 @@ public:
 
     // The companies as the grid shows them, and the ask-at-start box.
     std::vector<core::CompanyEntry> CompanyRows() const;
+    // Whether a row of CompanyRows was added in this window ("Crea una nuova Azienda"): its folder is made
+    // only when the window is confirmed, so that "Annulla" leaves nothing behind.
+    bool IsNewCompanyRow(size_t index) const { return static_cast<int>(index) + 1 >= m_firstNewRow; }
     bool AskCompanyEachStartChecked() const;
     bool Confirmed() const { return m_confirmed; }
 
@@ -207,6 +210,7 @@ private:
     std::array<QImage, 2> m_logos;
     std::array<std::string, 2> m_changedLogos;  // "Logo1" / "Logo1-f" when changed
     bool m_confirmed = false;
+    int m_firstNewRow = 1 << 30;  // the first grid row added in this window
 };
 
 // Tests drive the modal window: the function runs instead of the user's session and returns the

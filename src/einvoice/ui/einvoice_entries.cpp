@@ -1,6 +1,8 @@
 #include "einvoice/ui/einvoice_entries.h"
 
+#include "core/file_names.h"
 #include "core/folders.h"
+#include "core/messages.h"
 #include "core/not_available.h"
 #include "core/param_files.h"
 #include "core/paths.h"
@@ -35,6 +37,12 @@ std::string ChooseAttachmentFile(const EInvoiceFormData& form, const std::string
     if (core::ChooseFileToOpen(title, initial, folder, "", filter == "*" ? "" : filter) &&
         !core::LastChosenFileName.empty()) {
         chosen = core::LastChosenFileName;
+        // The copy kept in the year folder must be one the backups take: a kind they leave out is refused.
+        if (const std::string refused = core::FileRefusedAsUnsaved(chosen); copy && !refused.empty()) {
+            core::ShowWarning(refused);
+            chosen.clear();
+            return core::GetFileNameOfPath(result);
+        }
         if (copy) {
             PrepareConservationYearFolder();
             const std::string to =

@@ -479,7 +479,7 @@ void TFormDocXml::ConnectEvents() {
     connect(CheckBox1, &QCheckBox::toggled, this, [](bool on) { core::EInvoiceHtmlCopy = on; });
     connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { ShowXmlLineText(); });
     const auto newProgressive = [this] {
-        Ed_ProgrFile1->setText(Q(documents::BuildXmlFileProgressive(SpinEdit_Inv->value())));
+        Ed_ProgrFile1->setText(Q(PickFileProgressive(SpinEdit_Inv->value())));
         ShowEInvoiceFileName();
     };
     connect(SpeedButton_PrFile, &QPushButton::clicked, this, newProgressive);
