@@ -14,10 +14,11 @@
 // the two sides write the same pages of the same files, each first in every other round (the first
 // finds the pages clean). The steps of one save of
 // each kind (writes, syncs, renames, removals) are counted through the file layer's fault hook, in
-// a run of their own, and one fdatasync of a line record is timed for what the disk alone costs. A save
-// that issues no sync (the records are written in place; the mirror set keeps them safe from a crash of
-// the program, not from a power cut) is said to be so, and printed beside it with one sync added, the
-// figure to hold against a durable save such as the e-invoice batch's.
+// a run of their own, and one fdatasync of a line record is timed for what the disk alone costs. The save
+// is durable (the note, each file of each set, the counts and their folders synced in the order a power
+// cut can be undone or finished from), and the baseline issues as many syncs as the save does, so the
+// ratio is the save against the same records written and synced. A save that issued no sync would be
+// said to be so, and printed beside it with one sync added.
 // The lines of an invoice entered, their articles looked up among the archive's and the totals worked
 // out, are timed too, with the articles in ascending and in descending code order (put so in memory as
 // the archive's sort puts them; nothing written), against the same lines totalled with no articles
