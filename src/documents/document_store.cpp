@@ -977,7 +977,7 @@ bool SaveDocumentHeader() {
     const bool noted = NoteSaveInProgress();
     const bool written = noted && WriteDocumentHeader(false, false, false) && WriteDocumentKey(false, false, false);
     // The mirror changes only once the note is gone from the disk; a note that cannot be taken away
-    // leaves the mirror as it was and the save unconfirmed (either version may come back).
+    // leaves the mirror as it was and the save answers failure, the version before it put back.
     const bool ok = written && ClearSaveInProgress();
     if (ok) {
         const DocumentKeyRecord mainImage = CurrentDocumentKey;

@@ -311,3 +311,57 @@ TEST_F(PowerCutTest, AZeroFilledKeyTailIsToldAndNumberingGoesOn) {
         EXPECT_FALSE(errorFound);
     }
 }
+
+// The damage a save made without syncs left behind, each set made of the files of the version before and
+// after a save: recovery repairs only from the copy that is whole and tells what it cannot repair.
+TEST_F(PowerCutTest, RecoveryRepairsFromTheWholeCopyAndNeverSpreadsDamage) {
+    core::TodayYear = 2018;
+    ASSERT_TRUE(SaveNew(1, "Uno", {50}));
+    ASSERT_TRUE(SaveNew(2, "Due", {100, 50}));
+    const std::string before = Open(2);
+    const PowerCutJournal::Files old = PowerCutJournal::ReadFiles(Root());
+    ASSERT_TRUE(Resave(2, "Due bis", {100, 70.8, 12}));
+    ASSERT_TRUE(SaveNew(3, "Tre", {10, 20}));
+    const std::string after = Open(2), three = Open(3);
+    const PowerCutJournal::Files saved = PowerCutJournal::ReadFiles(Root());
+    struct Case {
+        const char* name;
+        std::vector<std::string> fromSaved;  // the files taken from after the saves, the rest from before
+        bool withNote;
+        std::string main, mirror;  // document 2 of each set after opening and checking
+        std::string third;         // document 3 as opened: "libero", the saved one, or "detto"
+    };
+    const std::string key = core::GetFileNameOfPath(DocArchivePath("KEY", false));
+    const std::string base = key.substr(0, key.size() - 3);
+    const std::vector<Case> cases = {
+        {"the new header over the old lines, no note", {base + "TST"}, false, before, before, "libero"},
+        {"a stale note, the main set new and whole, the mirror half-written",
+         {base + "TST", base + "DTT", base + "KEY", base + "DAT", base + "TS_"},
+         true,
+         after,
+         after,
+         three},
+        {"a new invoice's key without its header and lines", {base + "KEY"}, false, before, before, "detto"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PowerCutJournal::Files state = old;
+        for (const std::string& file : c.fromSaved) {
+            ASSERT_TRUE(saved.count(file)) << file;
+            state[file] = saved.at(file);
+        }
+        if (c.withNote) state[base + "SAL"] = "2\r\n";
+        PowerCutJournal::Put(Root(), state);
+        EXPECT_EQ(Open(2), c.main);
+        const std::string third = InSet(3, false) == "libero" ? "libero" : Open(3);
+        EXPECT_EQ(third, c.third);
+        bool errorFound = false;
+        CheckDocumentArchives(1, 2018, 2018, errorFound);
+        CurrentDocumentYear = 2018;
+        SetCurrentSeries(0);
+        EXPECT_EQ(InSet(2, false), c.main);
+        EXPECT_EQ(InSet(2, true), c.mirror);
+        EXPECT_EQ(InSet(3, true), c.third == "detto" ? "libero" : InSet(3, false)) << "no phantom in the mirror";
+        EXPECT_EQ(Open(1), InSet(1, true));
+    }
+}
