@@ -60,7 +60,7 @@ public:
     // Document k into `out` (the key, the header number, the header body and the line bodies as
     // stored; the same fields the check compares, in stored form). False when it is not an ordinary one.
     bool Take(int32_t k, StoredDocument& out) {
-        out.live = false;
+        out.live = out.zeroKey = false;
         out.lineError.clear();
         if (!m_keyReader) return false;
         if (k >= m_keyReader->Count()) return true;  // past the end: no document
@@ -68,6 +68,7 @@ public:
         if (!bytes) return false;
         DecodeKeyRecord(bytes, out.key);
         out.live = !IsFreeKey(out.key);
+        out.zeroKey = out.key.Stato == '\0';
         if (!out.live) return true;
         const int32_t headerRecord = out.key.HeaderRecord;
         if (!m_headerReader || !(bytes = m_headerReader->Read(headerRecord, kHeadersAhead))) return false;
@@ -164,8 +165,9 @@ void CheckOneDocument(const std::string& where, bool withMirror, int& checked, b
         errorFound = true;
         // Never a copy less whole over one more whole: the main set wins a tie, a copy not held whole
         // repairs nothing (a key in use whose records are missing is told, never made a document).
-        const bool fromMirror = main.live && mirror.Wholeness() > main.Wholeness();
-        const bool repairable = fromMirror || main.Linked() || !main.live;
+        // A zero-filled main key is damage that the mirror's copy repairs, never a deletion to copy.
+        const bool fromMirror = (main.live || main.zeroKey) && mirror.Wholeness() > main.Wholeness();
+        const bool repairable = fromMirror || main.Linked() || (!main.live && !main.zeroKey);
         bool repaired = false;
         if (repairable && !LockDocumentArchiveForWrite()) {
             repaired = CopyDocumentToOtherSet(fromMirror, true);

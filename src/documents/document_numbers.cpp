@@ -188,9 +188,7 @@ void TellZeroKeyTail() {
     if (!keys.OpenRead(DocArchivePath("KEY", false))) return;
     const int32_t count = keys.Count();
     uint8_t last[KeyRecordSize];
-    if (count <= 0 || !keys.Read(count - 1, last) ||
-        std::any_of(last, last + KeyRecordSize, [](uint8_t b) { return b != 0; }))
-        return;
+    if (count <= 0 || !keys.Read(count - 1, last) || !IsZeroFilled(last, KeyRecordSize)) return;
     const std::string which = keys.Path() + " " + std::to_string(count);
     if (std::find(told.begin(), told.end(), which) != told.end()) return;
     told.push_back(which);

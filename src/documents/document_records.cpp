@@ -587,6 +587,10 @@ bool WriteLineRecord(RecordFile& file, int32_t record, const FileRec_DettFatt2v&
     return file.Write(record, buffer).Ok();
 }
 
+bool IsZeroFilled(const uint8_t* bytes, size_t size) {
+    return std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0; });
+}
+
 int32_t KeyCountWithoutZeroTail(const RecordFile& keys) {
     const long long dataEnd = keys.DataEnd();
     if (dataEnd <= 0) return 0;
@@ -600,7 +604,7 @@ int32_t KeyCountWithoutZeroTail(const RecordFile& keys) {
         if (!keys.ReadMany(first, end - first, block.data())) return end;
         for (int32_t r = end - 1; r >= first; --r) {
             const uint8_t* bytes = block.data() + static_cast<size_t>(r - first) * KeyRecordSize;
-            if (std::any_of(bytes, bytes + KeyRecordSize, [](uint8_t b) { return b != 0; })) return r + 1;
+            if (!IsZeroFilled(bytes, KeyRecordSize)) return r + 1;
         }
         end = first;
     }

@@ -195,6 +195,8 @@ extern int ArchiveOpenAttempt;
 inline bool IsFreeKey(const DocumentKeyRecord& key) {
     return key.PartyCode < 0 || key.Stato == 'A' || key.Stato == 'V' || key.Stato == '\0';
 }
+// Every byte zero: a record a power cut left unwritten.
+bool IsZeroFilled(const uint8_t* bytes, size_t size);
 // The key records up to the last one that is not zero-filled: a zero tail (a hole of a sparse file
 // included, skipped without reading it) holds no document and is not counted.
 int32_t KeyCountWithoutZeroTail(const RecordFile& keys);

@@ -797,6 +797,7 @@ void ReadStoredDocument(bool mirror, StoredDocument& out) {
     keys.Close();
     out.key = CurrentDocumentKey;
     out.live = !IsFreeKey(out.key);
+    out.zeroKey = out.key.Stato == '\0';
     if (!out.live) return;
     ReadDocumentHeader(false, mirror);
     out.headerNumber = CurrentDocumentHeader.REC.NumDoc;
@@ -835,7 +836,7 @@ bool CopyDocumentToOtherSet(bool fromMirror, bool withDeletion) {
     ReadStoredDocument(fromMirror, source);
     bool ok = false;
     g_keyWriterMayRenumber = false;
-    if (!source.live && withDeletion) {
+    if (!source.live && withDeletion && !source.zeroKey) {
         const DocumentKeyRecord deleted = CurrentDocumentKey;
         RecordFile keys(KeyRecordSize);
         ok = keys.OpenWrite(DocArchivePath("KEY", !fromMirror), 1, false) && CurrentDocumentNumber < keys.Count() &&

@@ -81,6 +81,9 @@ private:
 // One document as one set stores it, in the stored byte form, for comparing the two sets.
 struct StoredDocument {
     bool live = false;
+    // The key record is zero-filled: damage (what a power cut can leave), neither a document nor a
+    // deletion, so never copied to the other set as one.
+    bool zeroKey = false;
     DocumentKeyRecord key;
     int32_t headerNumber = 0;
     std::string header;              // the header body

@@ -330,6 +330,7 @@ TEST_F(PowerCutTest, RecoveryRepairsFromTheWholeCopyAndNeverSpreadsDamage) {
         bool withNote;
         std::string main, mirror;  // document 2 of each set after opening and checking
         std::string third;         // document 3 as opened: "libero", the saved one, or "detto"
+        bool zeroKey = false;      // document 2's main key zero-filled
     };
     const std::string key = core::GetFileNameOfPath(DocArchivePath("KEY", false));
     const std::string base = key.substr(0, key.size() - 3);
@@ -342,6 +343,7 @@ TEST_F(PowerCutTest, RecoveryRepairsFromTheWholeCopyAndNeverSpreadsDamage) {
          after,
          three},
         {"a new invoice's key without its header and lines", {base + "KEY"}, false, before, before, "detto"},
+        {"a zero-filled key in the main set", {}, false, before, before, "libero", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,7 +353,17 @@ TEST_F(PowerCutTest, RecoveryRepairsFromTheWholeCopyAndNeverSpreadsDamage) {
             state[file] = saved.at(file);
         }
         if (c.withNote) state[base + "SAL"] = "2\r\n";
+        if (c.zeroKey) state[base + "KEY"].replace(2 * KeyRecordSize, KeyRecordSize, std::string(KeyRecordSize, '\0'));
         PowerCutJournal::Put(Root(), state);
+        if (c.zeroKey) {
+            // Repaired from the mirror by the check, never taken for a deletion of the mirror's copy.
+            EXPECT_EQ(InSet(2, false), "libero");
+            bool errorFound = false;
+            CheckDocumentArchives(1, 2018, 2018, errorFound);
+            CurrentDocumentYear = 2018;
+            SetCurrentSeries(0);
+            EXPECT_TRUE(errorFound);
+        }
         EXPECT_EQ(Open(2), c.main);
         const std::string third = InSet(3, false) == "libero" ? "libero" : Open(3);
         EXPECT_EQ(third, c.third);
