@@ -182,6 +182,31 @@ TEST_F(PowerCutTest, AnExistingInvoiceOpensOldOrNewWholeAfterACutAtAnyStep) {
     std::printf("[ figures  ] a rewrite with its syncs: %zu states after a cut, all old or new whole\n", states);
 }
 
+// The header alone saved again (as the print and the summary save a document's marks), cut at every step:
+// the invoice opens with the old header or the new one.
+TEST_F(PowerCutTest, AHeaderSavedAloneIsOldOrNewAfterACutAtAnyStep) {
+    core::TodayYear = 2018;
+    ASSERT_TRUE(SaveNew(1, "Uno", {50}));
+    ASSERT_TRUE(SaveNew(2, "Due", {100, 50}));
+    const std::string before = Open(2);
+    std::string after;
+    ForEachCutState(
+        [&] {
+            ASSERT_EQ(Open(2), before);
+            CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+            CurrentDocumentHeader.REC.DestFattNom1 = "Due stampato";
+            ASSERT_TRUE(SaveDocumentHeader());
+            after = Open(2);
+        },
+        [&](const std::string& where) {
+            ASSERT_NE(before, after);
+            CheckNeverWorse(2, {before, after}, where);
+            Put();
+            const std::string shown = Open(2);
+            EXPECT_TRUE(shown == before || shown == after || shown == "detto") << where << ": " << shown;
+        });
+}
+
 // The same replay of a save whose syncs do not reach the disk (as before they were made) finds states
 // that open mixed without a word: the replay sees what it is there to see.
 TEST_F(PowerCutTest, WithoutItsSyncsTheSameSaveLeavesMixedStates) {
