@@ -31,6 +31,7 @@ protected:
     }
     void TearDown() override {
         platform::SetWriteJournal({});
+        platform::SetFileFaultHook({});
         ArchiveFolderTest::TearDown();
     }
     RecArchivio& Clients() { return *ClientsArchive; }
@@ -101,4 +102,18 @@ TEST_F(PowerCutArchiveTest, AStructureChangeIsOldOrNewAfterACutAtAnyStep) {
         ASSERT_TRUE(ApplyStructureChange(Clients(), change));
     });
     std::printf("[ figures  ] a structure change: %zu states after a cut\n", states);
+}
+
+// Every sync failing: an element's save answers failure and the archive loads as it was.
+TEST_F(PowerCutArchiveTest, AnElementSaveThatCannotSyncAnswersFailure) {
+    WriteFile(ArchiveFile("CLIENTI.A1R"), archives_test::SmallRecords(10, {}));
+    const std::string before = Loaded();
+    PuntElem e = Clients().PE;
+    ASSERT_NE(e, nullptr);
+    platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+        return p.step == platform::FileStep::Sync ? platform::FileFault::Fail : platform::FileFault::None;
+    });
+    EXPECT_FALSE(UpdateElement(Clients(), e, "Nome nuovo"));
+    platform::SetFileFaultHook({});
+    EXPECT_EQ(Loaded(), before);
 }
