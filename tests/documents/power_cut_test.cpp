@@ -125,6 +125,21 @@ protected:
     void Put() { PowerCutJournal::Put(Root(), *m_state); }
     const PowerCutJournal::Files* m_state = nullptr;
 
+    // Invoices 1 and 2 saved; invoice 2 as it opens.
+    std::string SaveTwo() {
+        EXPECT_TRUE(SaveNew(1, "Uno", {50}));
+        EXPECT_TRUE(SaveNew(2, "Due", {100, 50}));
+        return Open(2);
+    }
+    // On the state being checked: the check never makes a whole copy worse, and the document then opens
+    // as one of its versions, or the user is told.
+    void ExpectOldOrNew(int number, const std::string& before, const std::string& after, const std::string& where) {
+        ASSERT_NE(before, after);
+        CheckNeverWorse(number, {before, after}, where);
+        Put();
+        const std::string shown = Open(number);
+        EXPECT_TRUE(shown == before || shown == after || shown == "detto") << where << ": " << shown;
+    }
     // The integrity check on the state as it stands: a set that held one version whole still holds one, and
     // afterwards both sets hold the same version whole unless the check says it could not repair.
     void CheckNeverWorse(int number, const std::set<std::string>& whole, const std::string& where) {
@@ -167,11 +182,7 @@ TEST_F(PowerCutTest, AnExistingInvoiceOpensOldOrNewWholeAfterACutAtAnyStep) {
             after = Open(2);
         },
         [&](const std::string& where) {
-            ASSERT_NE(before, after);
-            CheckNeverWorse(2, {before, after}, where);
-            Put();
-            const std::string shown = Open(2);
-            EXPECT_TRUE(shown == before || shown == after || shown == "detto") << where << ": " << shown;
+            ExpectOldOrNew(2, before, after, where);
             const std::string again = Open(2);  // after the first opening's repairs
             EXPECT_TRUE(again == before || again == after || again == "detto") << where << ": " << again;
             EXPECT_EQ(Open(1), one) << where;
@@ -186,9 +197,7 @@ TEST_F(PowerCutTest, AnExistingInvoiceOpensOldOrNewWholeAfterACutAtAnyStep) {
 // the invoice opens with the old header or the new one.
 TEST_F(PowerCutTest, AHeaderSavedAloneIsOldOrNewAfterACutAtAnyStep) {
     core::TodayYear = 2018;
-    ASSERT_TRUE(SaveNew(1, "Uno", {50}));
-    ASSERT_TRUE(SaveNew(2, "Due", {100, 50}));
-    const std::string before = Open(2);
+    const std::string before = SaveTwo();
     std::string after;
     ForEachCutState(
         [&] {
@@ -198,22 +207,14 @@ TEST_F(PowerCutTest, AHeaderSavedAloneIsOldOrNewAfterACutAtAnyStep) {
             ASSERT_TRUE(SaveDocumentHeader());
             after = Open(2);
         },
-        [&](const std::string& where) {
-            ASSERT_NE(before, after);
-            CheckNeverWorse(2, {before, after}, where);
-            Put();
-            const std::string shown = Open(2);
-            EXPECT_TRUE(shown == before || shown == after || shown == "detto") << where << ": " << shown;
-        });
+        [&](const std::string& where) { ExpectOldOrNew(2, before, after, where); });
 }
 
 // The same replay of a save whose syncs do not reach the disk (as before they were made) finds states
 // that open mixed without a word: the replay sees what it is there to see.
 TEST_F(PowerCutTest, WithoutItsSyncsTheSameSaveLeavesMixedStates) {
     core::TodayYear = 2018;
-    ASSERT_TRUE(SaveNew(1, "Uno", {50}));
-    ASSERT_TRUE(SaveNew(2, "Due", {100, 50}));
-    const std::string before = Open(2);
+    const std::string before = SaveTwo();
     std::string after;
     int mixed = 0;
     const size_t states = ForEachCutState(
@@ -274,9 +275,7 @@ TEST_F(PowerCutTest, ANewInvoiceIsWholeOrAbsentAfterACutAtAnyStep) {
 // Every sync failing: no save answers success, the user is told, and the invoice opens as it was.
 TEST_F(PowerCutTest, ASaveThatCannotSyncAnswersFailure) {
     core::TodayYear = 2018;
-    ASSERT_TRUE(SaveNew(1, "Uno", {50}));
-    ASSERT_TRUE(SaveNew(2, "Due", {100, 50}));
-    const std::string before = Open(2);
+    const std::string before = SaveTwo();
     platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
         return p.step == platform::FileStep::Sync ? platform::FileFault::Fail : platform::FileFault::None;
     });
@@ -341,9 +340,7 @@ TEST_F(PowerCutTest, AZeroFilledKeyTailIsToldAndNumberingGoesOn) {
 // after a save: recovery repairs only from the copy that is whole and tells what it cannot repair.
 TEST_F(PowerCutTest, RecoveryRepairsFromTheWholeCopyAndNeverSpreadsDamage) {
     core::TodayYear = 2018;
-    ASSERT_TRUE(SaveNew(1, "Uno", {50}));
-    ASSERT_TRUE(SaveNew(2, "Due", {100, 50}));
-    const std::string before = Open(2);
+    const std::string before = SaveTwo();
     const PowerCutJournal::Files old = PowerCutJournal::ReadFiles(Root());
     ASSERT_TRUE(Resave(2, "Due bis", {100, 70.8, 12}));
     ASSERT_TRUE(SaveNew(3, "Tre", {10, 20}));
