@@ -10,14 +10,15 @@
 //   invoice, loaded beforehand (not timed);
 // against the baseline: the same records written by a plain program into the same files, one pwrite
 // per record, opening and closing each file once per set as the save does, the small files replaced
-// through a temporary file and a rename, and as many syncs as the save makes. For an existing invoice
+// through a temporary file and a rename, each file synced after its writes and each rename and removal
+// followed by a sync of its folder (what a plain durable program does). For an existing invoice
 // the two sides write the same pages of the same files, each first in every other round (the first
 // finds the pages clean). The steps of one save of
 // each kind (writes, syncs, renames, removals) are counted through the file layer's fault hook, in
-// a run of their own, and one fdatasync of a line record is timed for what the disk alone costs. A save
-// that issues no sync (the records are written in place; the mirror set keeps them safe from a crash of
-// the program, not from a power cut) is said to be so, and printed beside it with one sync added, the
-// figure to hold against a durable save such as the e-invoice batch's.
+// a run of their own, and one fdatasync of a line record is timed for what the disk alone costs. The save
+// is durable (the note, each file of each set, the counts and their folders synced in the order a power
+// cut can be undone or finished from), so the ratio is the save against the same records written and
+// synced. A save that issued no sync would be said to be so, and printed beside it with one sync added.
 // The lines of an invoice entered, their articles looked up among the archive's and the totals worked
 // out, are timed too, with the articles in ascending and in descending code order (put so in memory as
 // the archive's sort puts them; nothing written), against the same lines totalled with no articles
@@ -189,12 +190,22 @@ std::string Get(int fd, size_t size, off_t at) {
 }
 
 // One small text file replaced through a temporary file and a rename.
+// The names of a file's folder on the disk, as a durable program puts a rename or a removal there.
+void SyncFolderOf(const std::string& path) {
+    const int fd = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+// A small file replaced durably: written, synced, renamed, its folder synced.
 void ReplaceSmallFile(const std::string& path, const std::string& text) {
     const std::string temporary = path + ".plain~";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (::write(fd, text.data(), text.size()) < 0) std::perror("write");
+    (void)::fdatasync(fd);
     ::close(fd);
     std::rename(temporary.c_str(), path.c_str());
+    SyncFolderOf(path);
 }
 
 // One document as one set stores it: its records with their places, read back after a save.
@@ -232,17 +243,18 @@ SetImage ReadImage(int number, bool mirror) {
     return image;
 }
 
-// The records of one set written as a plain program writes them: each file opened once, one pwrite
-// per run of records, the key last. Appended (`append`) the header and the lines go to the ends of
-// their files, the key at `number` as a free record and the line count replaced; otherwise each
-// record goes back where the save put it.
-void WriteSetPlainly(const SetImage& image, bool mirror, bool append, int number, int syncs) {
+// The records of one set written as a plain durable program writes them: each file opened once, one
+// pwrite per run of records and one fdatasync, the key last. Appended (`append`) the header and the
+// lines go to the ends of their files, the key at `number` as a free record and the line count
+// replaced; otherwise each record goes back where the save put it.
+void WriteSetPlainly(const SetImage& image, bool mirror, bool append, int number) {
     const int t = OpenFile(DocArchivePath("TST", mirror));
     Put(t, image.headerBytes, append ? EndOf(t) : image.header);
+    (void)::fdatasync(t);
     ::close(t);
     const int d = OpenFile(DocArchivePath("DTT", mirror));
     for (const auto& [at, bytes] : image.lines) Put(d, bytes, append ? EndOf(d) : at);
-    for (int s = 0; s < syncs; ++s) (void)::fdatasync(d);
+    (void)::fdatasync(d);
     const off_t lineEnd = EndOf(d);
     ::close(d);
     if (append) ReplaceSmallFile(DocArchivePath("DAT", mirror), std::to_string(lineEnd / off_t(LineRecordSize)) + "\r\n");
@@ -258,6 +270,7 @@ void WriteSetPlainly(const SetImage& image, bool mirror, bool append, int number
     } else {
         Put(k, image.keyBytes, image.key);
     }
+    (void)::fdatasync(k);
     ::close(k);
 }
 
@@ -317,9 +330,6 @@ int main(int argc, char** argv) {
     LoadDocument();
     FillLines(1);
     const auto existingSteps = CountSteps([] { SaveDocument(false); });
-    const int syncsNew = newSteps.count(platform::FileStep::Sync) ? newSteps.at(platform::FileStep::Sync) : 0;
-    const int syncsExisting =
-        existingSteps.count(platform::FileStep::Sync) ? existingSteps.at(platform::FileStep::Sync) : 0;
 
     // Saves and baselines alternate round by round, so that both see the same load of the machine.
     Runs added, addedPlain, saved, savedPlain;
@@ -332,8 +342,8 @@ int main(int argc, char** argv) {
         // The same records again, appended, under a free key of the next number.
         SetImage main = ReadImage(CurrentDocumentNumber, false), mirror = ReadImage(CurrentDocumentNumber, true);
         addedPlain.Time([&] {
-            WriteSetPlainly(main, false, true, next, syncsNew / 2);
-            WriteSetPlainly(mirror, true, true, next, syncsNew - syncsNew / 2);
+            WriteSetPlainly(main, false, true, next);
+            WriteSetPlainly(mirror, true, true, next);
             AppendHistoryPlainly(main);
         });
         ++next;
@@ -351,9 +361,10 @@ int main(int argc, char** argv) {
             mirror = ReadImage(CurrentDocumentNumber, true);
             savedPlain.Time([&] {
                 ReplaceSmallFile(note, std::to_string(CurrentDocumentNumber) + "\r\n");
-                WriteSetPlainly(main, false, false, CurrentDocumentNumber, syncsExisting / 2);
+                WriteSetPlainly(main, false, false, CurrentDocumentNumber);
                 ::unlink(note.c_str());
-                WriteSetPlainly(mirror, true, false, CurrentDocumentNumber, syncsExisting - syncsExisting / 2);
+                SyncFolderOf(note);
+                WriteSetPlainly(mirror, true, false, CurrentDocumentNumber);
                 AppendHistoryPlainly(main);
             });
         };

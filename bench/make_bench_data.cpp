@@ -46,6 +46,7 @@
 #include "einvoice/form_state.h"
 #include "einvoice/ddt_references.h"
 #include "platform/file_find.h"
+#include "platform/file_result.h"
 #include "platform/record_file.h"
 #include "platform/whole_file.h"
 
@@ -378,6 +379,11 @@ int main(int argc, char** argv) {
     const int clientCount = argc > 3 ? std::atoi(argv[3]) : 100000;
     const int articleCount = argc > 4 ? std::atoi(argv[4]) : 20000;
     const int perYear = argc > 5 ? std::atoi(argv[5]) : 10000;
+    // A folder made for measuring needs no save of its own to survive a power cut: each save's syncs are
+    // skipped, and the whole folder is put on the disk once at the end.
+    platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+        return p.step == platform::FileStep::Sync ? platform::FileFault::Skip : platform::FileFault::None;
+    });
     if (QFileInfo::exists(QString::fromStdString(base + "/Dati"))) {
         std::fprintf(stderr, "%s already holds a data folder\n", base.c_str());
         return 2;
@@ -467,6 +473,9 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     app::CloseProgramData();
+    platform::SetFileFaultHook({});
+    platform::FileSystemSync folderOnDisk;
+    if (!folderOnDisk.Watch(base) || !folderOnDisk.Sync()) std::fprintf(stderr, "the folder could not be synced\n");
     std::printf("folder %s: %d clients, %d articles, %d invoices, %d e-invoices (%d with errors), %.0f s\n",
                 base.c_str(), clientCount, articleCount, documents, einvoices, errors, Ms(Clock::now() - started) / 1000);
     std::printf("life-cycle records: not written (the life cycle of e-invoices is not part of this build)\n");

@@ -97,7 +97,8 @@ bool ClearDocumentsInSet(int from, int to, bool mirror, DeletionResult& result) 
         CurrentDocumentKey = kept;
         if (!WriteKeyRecord(keys, k, cleared)) return false;
     }
-    return true;
+    // On the disk before the other set changes and before the deletion is reported.
+    return keys.Sync() && headers.Sync() && lines.Sync();
 }
 
 DeletionResult DeleteDocumentRange(int from, int to) {

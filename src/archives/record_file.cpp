@@ -14,6 +14,7 @@
 #include "core/paths.h"
 #include "core/slot_file.h"
 #include "platform/byte_codec.h"
+#include "platform/file_find.h"
 #include "platform/record_file.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
@@ -24,6 +25,16 @@ struct ArchiveRecordFile {
     platform::RecordFile file;
     int recordSize = 0;
     int sizeClass = 0;
+    bool written = false;  // since the last sync: the close syncs it before a save answers
+    // What the writes since the last sync replaced, to put back when the sync fails: a save that answers
+    // failure leaves the records it had.
+    std::vector<std::pair<int, std::string>> before;
+    int appendedFrom = -1;  // the record count before the first append, -1 when none
+    // The records written in place since the last sync, each as its number and its new bytes: the note
+    // beside the file (RecordWriteNotePath) holds them, on the disk before the first of them is written,
+    // so that a power cut that tears a record across a page is finished at the next open.
+    std::string note;
+    std::string path;
 };
 
 // Defined here, where the record file is a complete type.
@@ -73,15 +84,97 @@ ArchiveRecordFile* OpenFile(RecArchivio& archive) {
     return f && f->file.IsOpen() ? f : nullptr;
 }
 
-bool WriteRecordAt(ArchiveRecordFile& f, int recordNumber, int code, char status, const std::string& text) {
-    std::string bytes;
-    if (!EncodeArchiveRecord(f.sizeClass, code, status, text, bytes)) return false;
-    return f.file.Write(recordNumber, bytes.data()).Ok();
-}
-
 bool ReadRecordBytes(ArchiveRecordFile& f, int recordNumber, std::string& bytes) {
     bytes.assign(static_cast<size_t>(f.recordSize), '\0');
     return f.file.Read(recordNumber, bytes.data()).Ok();
+}
+
+// The note of the records being written in place into `recordPath`.
+std::string RecordWriteNotePath(const std::string& recordPath) { return core::RemoveExtension(recordPath) + ".A1N"; }
+
+// A note grown past this is closed by a sync of the records it holds (a loop over many records).
+constexpr size_t kMostNoteBytes = 256 * 1024;
+
+// The records of the note on the disk, then the note removed and its removal on the disk.
+bool SyncWrites(ArchiveRecordFile& f);
+
+// Adds record `recordNumber`'s new bytes to the note and puts the note on the disk, before the record
+// is written in place.
+bool NoteWriteInPlace(ArchiveRecordFile& f, int recordNumber, const std::string& bytes) {
+    if (f.note.size() > kMostNoteBytes && !SyncWrites(f)) return false;
+    char number[4];
+    PutI32(number, recordNumber);
+    f.note.append(number, 4).append(bytes);
+    return platform::SaveWholeFile(RecordWriteNotePath(f.path), f.note, platform::Durability::Sync,
+                                   platform::Spelling::AsWritten)
+        .Ok();
+}
+
+// A note left by a save that stopped: its records are written again (each whole, as the save meant
+// them), synced, and the note removed. A note that is not made of whole records of this file is told
+// and left alone. The file is open for writing.
+bool FinishNotedWrites(ArchiveRecordFile& f, const std::string& archiveName) {
+    const std::string notePath = RecordWriteNotePath(f.path);
+    if (!platform::FileExists(notePath)) return true;
+    std::string note;
+    const size_t entry = 4 + static_cast<size_t>(f.recordSize);
+    if (!platform::ReadWholeFile(notePath, 64 * 1024 * 1024, note) || note.size() % entry != 0) {
+        core::ReportError("Nell'archivio " + archiveName + " un salvataggio interrotto ha lasciato il file " +
+                          notePath + " danneggiato: non \xE8 stato possibile completarlo.");
+        return false;
+    }
+    for (size_t at = 0; at < note.size(); at += entry) {
+        const int record = GetI32(note.data() + at);
+        if (record < 0 || record > f.file.Count() || !f.file.Write(record, note.data() + at + 4)) return false;
+    }
+    f.written = true;
+    f.note = note;
+    return SyncWrites(f);
+}
+
+// Keeps what a write at `recordNumber` replaces (or where the appends began) until the next sync.
+bool KeepBeforeWrite(ArchiveRecordFile& f, int recordNumber) {
+    f.written = true;
+    const int count = f.file.Count();
+    if (recordNumber >= count) {
+        if (f.appendedFrom < 0) f.appendedFrom = count;
+        return true;
+    }
+    std::string old;
+    if (!ReadRecordBytes(f, recordNumber, old)) return false;
+    f.before.emplace_back(recordNumber, std::move(old));
+    return true;
+}
+
+bool WriteRecordAt(ArchiveRecordFile& f, int recordNumber, int code, char status, const std::string& text) {
+    std::string bytes;
+    if (!EncodeArchiveRecord(f.sizeClass, code, status, text, bytes)) return false;
+    if (!KeepBeforeWrite(f, recordNumber)) return false;
+    // A record rewritten in place may cross a page, which a power cut can tear: noted first. An appended
+    // one is past the old end, where a tear leaves an incomplete file that the load repairs.
+    if (recordNumber < f.file.Count() && !NoteWriteInPlace(f, recordNumber, bytes)) return false;
+    return f.file.Write(recordNumber, bytes.data()).Ok();
+}
+
+// The writes since the last sync made durable; when the sync fails, what they replaced is put back.
+bool SyncWrites(ArchiveRecordFile& f) {
+    bool synced = !f.written || f.file.Sync().Ok();
+    if (!synced) {
+        for (auto r = f.before.rbegin(); r != f.before.rend(); ++r) (void)f.file.Write(r->first, r->second.data());
+        if (f.appendedFrom >= 0) (void)f.file.Truncate(f.appendedFrom);
+    }
+    if (!f.note.empty()) {
+        // Taken away only once the records are there (or put back as they were). A note that a power cut
+        // brings back only writes the same records again: its removal need not be on the disk before
+        // the save answers, and a failure to sync it changes nothing that was saved.
+        const std::string notePath = RecordWriteNotePath(f.path);
+        if (platform::RemoveFile(notePath)) (void)platform::SyncFolder(core::GetFolderOfPath(notePath));
+    }
+    f.note.clear();
+    f.written = false;
+    f.before.clear();
+    f.appendedFrom = -1;
+    return synced;
 }
 
 int LockSlotOf(const RecArchivio& archive) { return static_cast<unsigned char>(GetArchiveLockId(archive)); }
@@ -272,12 +365,19 @@ bool OpenArchiveRecordFile(RecArchivio& archive, bool showError, bool shared) {
     }
     if (!archive.m_recordFile) archive.m_recordFile = std::make_unique<ArchiveRecordFile>();
     ArchiveRecordFile& f = *archive.m_recordFile;
+    f.written = false;
+    f.before.clear();
+    f.appendedFrom = -1;
+    f.note.clear();
     f.sizeClass = archive.TP_ARC;
     f.recordSize = GetRecordSize(archive.TP_ARC);
     f.file.SetRecordSize(static_cast<size_t>(std::max(f.recordSize, 1)));
     const std::string path = GetArchiveRecordFilePath(archive);
     // A missing file is a failed open, never an empty archive: the file must exist already.
+    f.path = path;
     bool opened = f.recordSize > 0 && f.file.Open(path, platform::FileAccess::ReadWrite).Ok();
+    // Records a save left half-written are finished first, by whoever opens the file for writing.
+    if (opened) f.path = f.file.Path(), (void)FinishNotedWrites(f, archive.NOME_ARCH7);
     if (!opened && shared && f.recordSize > 0) opened = f.file.Open(path, platform::FileAccess::Read).Ok();
     if (!opened) {
         archive.NUM_APRI = 0;
@@ -291,10 +391,14 @@ bool OpenArchiveRecordFile(RecArchivio& archive, bool showError, bool shared) {
 bool CloseArchiveRecordFile(RecArchivio& archive) {
     if (archive.NUM_APRI <= 0) return true;
     if (--archive.NUM_APRI > 0) return true;
-    bool ok = true;
-    if (ArchiveRecordFile* f = OpenFile(archive)) ok = f->file.Finish().Ok();
+    bool ok = true, synced = true;
+    if (ArchiveRecordFile* f = OpenFile(archive)) {
+        // What was written is on the disk before the save that wrote it answers.
+        synced = SyncWrites(*f);
+        ok = f->file.Finish().Ok();
+    }
     if (ok) core::UnlockSlot(LockSlotOf(archive), true, false);
-    return ok;
+    return ok && synced;
 }
 
 void DiscardArchiveRecordFile(RecArchivio& archive) {
@@ -322,6 +426,11 @@ bool CreateArchiveRecordFile(RecArchivio& archive, const std::string& baseName, 
     // The empty file replaces the old one whole (never a file cut short in place).
     const std::string path =
         core::BuildPath(core::ArchivesFolder, core::ArchiveFileName(baseName, core::kArchiveRecordsEnding));
+    f.path = path;
+    f.note.clear();
+    f.written = false;
+    f.before.clear();
+    f.appendedFrom = -1;
     const bool created = f.recordSize > 0 && platform::SaveWholeFile(path, {}) &&
                          f.file.Open(path, platform::FileAccess::ReadWrite);
     if (closeAfter) {
@@ -393,6 +502,7 @@ bool DeleteArchiveRecord(RecArchivio& archive, int recordNumber) {
     if (!f || recordNumber < 0 || recordNumber >= CountArchiveRecords(archive)) return false;
     // Only the status byte changes, so the code and the text stay readable on file.
     const char status = RecordStatusDeleted;
+    if (!KeepBeforeWrite(*f, recordNumber)) return false;
     return f->file.WriteAt(static_cast<long long>(recordNumber) * f->recordSize + 4, &status, 1).Ok();
 }
 
@@ -446,6 +556,7 @@ bool WriteArchiveRecordBlock(RecArchivio& archive, int first, const std::string&
     if (!f || f->recordSize <= 0 || bytes.size() % static_cast<size_t>(f->recordSize) != 0) return false;
     if (first < 0) return false;
     archive.DAT.ArchModifOk = true;
+    f->written = true;
     return f->file.WriteMany(first, static_cast<int32_t>(bytes.size() / static_cast<size_t>(f->recordSize)), bytes.data())
         .Ok();
 }

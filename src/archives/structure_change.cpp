@@ -66,6 +66,11 @@ platform::FileResult RollForward(const std::string& baseName) {
     for (const char* extension : RecordSafetyCopyExtensions) moveAside(recordPath, extension);
     moveAside(recordPath, "Srt");
     for (const char* extension : StructureCopyExtensions) moveAside(ArchiveStructurePath(baseName), extension);
+    // The new names are on the disk before the marker goes: a power cut never leaves the old layout's
+    // records under a folder that says the change is done.
+    for (const std::string& folder :
+         {core::GetFolderOfPath(recordPath), core::GetFolderOfPath(ArchiveStructurePath(baseName))})
+        if (r) r = platform::SyncFolder(folder);
     if (r) r = platform::RemoveFile(PendingChangeMarkerPath(baseName));
     return r;
 }

@@ -26,6 +26,7 @@ using store_parts::InterruptedSaveNoted;
 using store_parts::IsFreeKey;
 using store_parts::ReadStoredDocument;
 using store_parts::RecoverInterruptedSave;
+using store_parts::SameDocument;
 using store_parts::StoredDocument;
 using store_parts::StoredRecordReader;
 
@@ -35,19 +36,6 @@ int IntegrityMirrorErrors = 0;
 std::string IntegrityCheckedList;
 
 namespace {
-
-// The same document in both sets: the same key (record numbers aside), header and lines.
-bool SameDocument(const StoredDocument& a, const StoredDocument& b) {
-    if (a.live != b.live) return false;
-    if (!a.live) return true;
-    const DocumentKeyRecord& x = a.key;
-    const DocumentKeyRecord& y = b.key;
-    return x.NumDoc == y.NumDoc && x.NUM_FATT == y.NUM_FATT && x.DateKey == y.DateKey &&
-           x.Stampato == y.Stampato && x.Trasferito == y.Trasferito && x.Scaricato == y.Scaricato &&
-           x.Stato == y.Stato && x.PartyCode == y.PartyCode && a.header == b.header && a.lines == b.lines &&
-           a.lineError == b.lineError;
-}
-
 
 // One set of the archive being checked, as the check reads it: the key, header and line files opened
 // once and read ahead in blocks, every document taken as its bytes stand. A document that reads in the
@@ -72,7 +60,7 @@ public:
     // Document k into `out` (the key, the header number, the header body and the line bodies as
     // stored; the same fields the check compares, in stored form). False when it is not an ordinary one.
     bool Take(int32_t k, StoredDocument& out) {
-        out.live = false;
+        out.live = out.zeroKey = false;
         out.lineError.clear();
         if (!m_keyReader) return false;
         if (k >= m_keyReader->Count()) return true;  // past the end: no document
@@ -80,6 +68,7 @@ public:
         if (!bytes) return false;
         DecodeKeyRecord(bytes, out.key);
         out.live = !IsFreeKey(out.key);
+        out.zeroKey = out.key.Stato == '\0';
         if (!out.live) return true;
         const int32_t headerRecord = out.key.HeaderRecord;
         if (!m_headerReader || !(bytes = m_headerReader->Read(headerRecord, kHeadersAhead))) return false;
@@ -125,7 +114,7 @@ private:
 // moments (such as files copied while the document was being saved), which no other check sees.
 void CheckDocumentTotals(const std::string& where, int32_t k, const StoredDocument& doc, StoredTotalsWork& work,
                          bool& errorFound) {
-    if (!doc.Sound()) return;
+    if (!doc.Linked()) return;
     // The header body is the first part of its record: decoded where it stands, into a header assigned
     // afresh (nothing of the last document stays; its strings keep their room).
     work.header = Rec_TestFatt2v{};
@@ -174,8 +163,11 @@ void CheckOneDocument(const std::string& where, bool withMirror, int& checked, b
     if (!SameDocument(main, mirror)) {
         ++IntegrityMirrorErrors;
         errorFound = true;
-        const bool fromMirror = !main.Sound() && main.live && mirror.Sound();
-        const bool repairable = fromMirror || main.Sound() || !main.live;
+        // Never a copy less whole over one more whole: the main set wins a tie, a copy not held whole
+        // repairs nothing (a key in use whose records are missing is told, never made a document).
+        // A zero-filled main key is damage that the mirror's copy repairs, never a deletion to copy.
+        const bool fromMirror = (main.live || main.zeroKey) && mirror.Wholeness() > main.Wholeness();
+        const bool repairable = fromMirror || main.Linked() || (!main.live && !main.zeroKey);
         bool repaired = false;
         if (repairable && !LockDocumentArchiveForWrite()) {
             repaired = CopyDocumentToOtherSet(fromMirror, true);
@@ -219,7 +211,9 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
             RecordFile mainKeys(KeyRecordSize), mirrorKeys(KeyRecordSize);
             if (!mainKeys.OpenRead(DocArchivePath("KEY", false))) continue;
             const bool withMirror = mirrorKeys.OpenRead(DocArchivePath("KEY", true)).Ok();
-            const int32_t last = std::max(mainKeys.Count(), withMirror ? mirrorKeys.Count() : 0) - 1;
+            // Zero-filled records at the end hold no document: a sparse tail of gigabytes is not walked.
+            const int32_t last =
+                std::max(KeyCountWithoutZeroTail(mainKeys), withMirror ? KeyCountWithoutZeroTail(mirrorKeys) : 0) - 1;
             mainKeys.Close();
             mirrorKeys.Close();
             const std::string where = title + " Anno " + std::to_string(year) + "/" + letter + " k=";

@@ -84,7 +84,7 @@ void CollectOneSeries(DocumentListEntry*& list, int32_t firstNumber, int32_t las
         if (LockDocumentArchive()) continue;
         RecordFile file(KeyRecordSize);
         if (file.OpenRead(DocArchivePath("KEY", false))) {
-            const int32_t last = std::min(file.Count() - 1, lastNumber);
+            const int32_t last = std::min(KeyCountWithoutZeroTail(file) - 1, lastNumber);
             const int32_t first = std::max(firstNumber, 0);
             // One read for the whole range: summaries scan every document.
             if (last >= first) {
@@ -93,7 +93,7 @@ void CollectOneSeries(DocumentListEntry*& list, int32_t firstNumber, int32_t las
                     DocumentKeyRecord key;
                     for (int32_t n = last; n >= first; --n) {
                         DecodeKeyRecordForList(keys.data() + static_cast<size_t>(n - first) * KeyRecordSize, key);
-                        if (key.PartyCode < 0 || key.Stato == 'A' || key.Stato == 'V') continue;
+                        if (IsFreeKey(key)) continue;
                         if (key.DateKey < firstDateKey || key.DateKey > lastDateKey) continue;
                         if (!core::PassesFlagFilter(printedFilter, key.Stampato != 0) ||
                             !core::PassesFlagFilter(transferredFilter, key.Trasferito != 0) ||

@@ -172,13 +172,38 @@ int32_t HighestDocumentNumberInUse() {
     RecordFile keys(KeyRecordSize);
     if (!keys.OpenRead(DocArchivePath("KEY", false))) return 0;
     DocumentKeyRecord key;
-    for (int32_t r = keys.Count() - 1; r >= 1; --r)
+    for (int32_t r = KeyCountWithoutZeroTail(keys) - 1; r >= 1; --r)
         if (ReadKeyRecord(keys, r, key) && !IsFreeKey(key)) return r;
     return 0;
 }
 
+namespace {
+
+// A key file that ends in zero-filled records (what a power cut can leave of records never synced) is
+// damaged there: the user is told once a run, and the numbers go on from the last real document, as
+// zero records hold none. The caller holds the lock.
+void TellZeroKeyTail() {
+    static std::vector<std::string> told;
+    RecordFile keys(KeyRecordSize);
+    if (!keys.OpenRead(DocArchivePath("KEY", false))) return;
+    const int32_t count = keys.Count();
+    uint8_t last[KeyRecordSize];
+    if (count <= 0 || !keys.Read(count - 1, last) || !IsZeroFilled(last, KeyRecordSize)) return;
+    const std::string which = keys.Path() + " " + std::to_string(count);
+    if (std::find(told.begin(), told.end(), which) != told.end()) return;
+    told.push_back(which);
+    const int32_t zeros = count - KeyCountWithoutZeroTail(keys);
+    LogDocumentLine(keys.Path() + " ERRORE >>> " + std::to_string(zeros) + " record azzerati in coda <<<");
+    core::ShowWarning("L'archivio " + keys.Path() + " termina con " + NumberText(zeros) +
+                      " record azzerati (danneggiati, come li lascia un'interruzione di corrente): non contengono "
+                      "documenti e la numerazione prosegue dall'ultimo documento salvato.");
+}
+
+}  // namespace
+
 bool NextDocumentId() {
     if (LockDocumentArchive()) return false;
+    TellZeroKeyTail();
     bool read = false, rebuilt = false;
     const int32_t stored = ReadStoredDocumentId(read, rebuilt);
     // Whatever the counter says, a number whose key record is in use is never proposed again (the

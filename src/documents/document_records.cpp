@@ -587,6 +587,30 @@ bool WriteLineRecord(RecordFile& file, int32_t record, const FileRec_DettFatt2v&
     return file.Write(record, buffer).Ok();
 }
 
+bool IsZeroFilled(const uint8_t* bytes, size_t size) {
+    return std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0; });
+}
+
+int32_t KeyCountWithoutZeroTail(const RecordFile& keys) {
+    const long long dataEnd = keys.DataEnd();
+    if (dataEnd <= 0) return 0;
+    int32_t end = static_cast<int32_t>(std::min<long long>(
+        keys.Count(), (dataEnd + static_cast<long long>(KeyRecordSize) - 1) / static_cast<long long>(KeyRecordSize)));
+    constexpr int32_t kBlock = 4096;
+    std::vector<uint8_t> block;
+    while (end > 0) {
+        const int32_t first = std::max(0, end - kBlock);
+        block.resize(static_cast<size_t>(end - first) * KeyRecordSize);
+        if (!keys.ReadMany(first, end - first, block.data())) return end;
+        for (int32_t r = end - 1; r >= first; --r) {
+            const uint8_t* bytes = block.data() + static_cast<size_t>(r - first) * KeyRecordSize;
+            if (!IsZeroFilled(bytes, KeyRecordSize)) return r + 1;
+        }
+        end = first;
+    }
+    return 0;
+}
+
 bool ReadKeyRecord(const RecordFile& file, int32_t record, DocumentKeyRecord& out) {
     uint8_t buffer[KeyRecordSize];
     if (!file.Read(record, buffer)) return false;
@@ -619,10 +643,10 @@ int32_t ReadLineCountFile(bool mirror) {
 }
 
 bool WriteSmallTextFile(const std::string& path, const std::string& line) {
-    // Rewritten at every save: replaced whole, without a sync of its own (the record files it counts
-    // are written in place without one either, and a sync per save would cost more than the save).
-    // The file replaced is the one of that name whatever its case: the writer finds it.
-    return platform::SaveWholeFile(path, line + "\r\n", platform::Durability::OnClose).Ok();
+    // Rewritten at every save: replaced whole, on the disk with its name before the save goes on (a count
+    // or counter that a power cut took back would give a number or a record twice). The file replaced is
+    // the one of that name whatever its case: the writer finds it.
+    return platform::SaveWholeFile(path, line + "\r\n").Ok();
 }
 
 bool WriteLineCountFile(int32_t count, bool mirror) {

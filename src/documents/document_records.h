@@ -190,6 +190,16 @@ extern int ArchiveOpenAttempt;
 [[nodiscard]] bool WriteHeaderRecord(RecordFile& file, int32_t record, FileRec_TestFatt2v& in, bool& streamTooLong);
 [[nodiscard]] bool ReadLineRecord(const RecordFile& file, int32_t record, FileRec_DettFatt2v& out);
 [[nodiscard]] bool WriteLineRecord(RecordFile& file, int32_t record, const FileRec_DettFatt2v& in);
+// A key record no document holds: never written, cancelled or emptied, or zero-filled (what a power cut
+// can leave at the end of a file: damage, never a document).
+inline bool IsFreeKey(const DocumentKeyRecord& key) {
+    return key.PartyCode < 0 || key.Stato == 'A' || key.Stato == 'V' || key.Stato == '\0';
+}
+// Every byte zero: a record a power cut left unwritten.
+bool IsZeroFilled(const uint8_t* bytes, size_t size);
+// The key records up to the last one that is not zero-filled: a zero tail (a hole of a sparse file
+// included, skipped without reading it) holds no document and is not counted.
+int32_t KeyCountWithoutZeroTail(const RecordFile& keys);
 [[nodiscard]] bool ReadKeyRecord(const RecordFile& file, int32_t record, DocumentKeyRecord& out);
 [[nodiscard]] bool WriteKeyRecord(RecordFile& file, int32_t record, const DocumentKeyRecord& in);
 

@@ -23,6 +23,7 @@
 #include "core/dates.h"
 #include "core/last_values.h"
 #include "core/number_text.h"
+#include "core/paths.h"
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
@@ -37,6 +38,7 @@ namespace documents {
 using store_parts::ArchiveLock;
 using store_parts::ChangedOnFileSinceShown;
 using store_parts::CopyDocumentToOtherSet;
+using store_parts::CurrentTotalsAgreeWithLines;
 using store_parts::ForgetShownDocument;
 using store_parts::g_writtenMainSet;
 using store_parts::InterruptedSaveNoted;
@@ -45,8 +47,9 @@ using store_parts::NumberText;
 using store_parts::ReadStoredDocument;
 using store_parts::RecoverInterruptedSave;
 using store_parts::RememberShown;
-using store_parts::StoredRecordReader;
+using store_parts::SameDocument;
 using store_parts::StoredDocument;
+using store_parts::StoredRecordReader;
 
 bool CurrentDocumentReadOnly = false;
 
@@ -107,7 +110,7 @@ void ReadDocumentKey(bool lock, bool mirror) {
     if (!file.OpenRead(DocArchivePath("KEY", mirror))) return;
     if (CurrentDocumentNumber < file.Count()) {
         if (!ReadKeyRecord(file, CurrentDocumentNumber, CurrentDocumentKey)) InitDocumentKeyRecord();
-        if (CurrentDocumentKey.Stato == 'A') InitDocumentKeyRecord();
+        if (CurrentDocumentKey.Stato == 'A' || CurrentDocumentKey.Stato == '\0') InitDocumentKeyRecord();
     }
 }
 
@@ -236,6 +239,8 @@ bool WriteDocumentHeader(bool isNew, bool lock, bool mirror) {
                               std::to_string(h.REC.LungStrDoc) + "). Il documento non \xE8 stato salvato.");
         return false;
     }
+    // On the disk before the key that makes it the document's (the callers write the key last).
+    if (!file.Sync()) return false;
     if (!mirror && g_writtenMainSet.armed) {
         std::memcpy(g_writtenMainSet.headerBytes, bytes, HeaderRecordSize);
         g_writtenMainSet.header = true;
@@ -466,7 +471,8 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
         changed = true;
         previous = at;
     }
-    if (!pending.WriteTo(file)) return false;
+    // On the disk before the count that says they are there and before the key that links them.
+    if (!pending.WriteTo(file) || !file.Sync()) return false;
     file.Close();
     if (!mirror && g_writtenMainSet.armed) {
         // The chain as written: every record of it is one this write put on file.
@@ -567,7 +573,7 @@ bool WriteDocumentKey(bool isNew, bool lock, bool mirror) {
                                   core::DateKeyToText(key.DateKey) + " <<<");
         }
     }
-    if (!WriteKeyRecord(file, CurrentDocumentNumber, key)) return false;
+    if (!WriteKeyRecord(file, CurrentDocumentNumber, key) || !file.Sync()) return false;
     file.Close();
     if (!mirror && g_writtenMainSet.armed) {
         EncodeKeyRecord(key, g_writtenMainSet.keyBytes);
@@ -719,19 +725,44 @@ std::string InterruptedSaveNotePath() {
     return key.substr(0, key.size() - 3) + "SAL";
 }
 
-void NoteSaveInProgress() {
-    (void)platform::SaveWholeFile(InterruptedSaveNotePath(), std::to_string(CurrentDocumentNumber) + "\r\n",
-                                  platform::Durability::OnClose, platform::Spelling::AsWritten);
+// The note is on the disk, its name too, before the main set changes: a power cut in the middle of the
+// rewrite always leaves it to undo what reached the disk. False (nothing may be written) when it is not.
+bool NoteSaveInProgress() {
+    return platform::SaveWholeFile(InterruptedSaveNotePath(), std::to_string(CurrentDocumentNumber) + "\r\n",
+                                   platform::Durability::Sync, platform::Spelling::AsWritten)
+        .Ok();
 }
 
-void ClearSaveInProgress() { (void)platform::RemoveFile(InterruptedSaveNotePath()); }
+// The note goes only once the main set it guards is on the disk, and its removal is on the disk before
+// the mirror changes: a note that came back after a power cut would put the document back from a mirror
+// caught half-way. False when the removal is not known to be on the disk.
+bool ClearSaveInProgress() {
+    const std::string path = InterruptedSaveNotePath();
+    return platform::RemoveFile(path) && platform::SyncFolder(core::GetFolderOfPath(path));
+}
 
-// The main set of document `CurrentDocumentNumber` made again from the mirror, when the mirror holds
-// it whole; true also when there is nothing to bring back. The caller holds the write lock.
+// The main set of document `CurrentDocumentNumber` after a rewrite that may have stopped half-way: made
+// again from the mirror when the mirror holds it whole (the mirror changes only once the main set is on
+// the disk, so it holds the last complete save). A mirror that does not hold it whole is never copied: a
+// main set that passes its checks stays as it is and mends the mirror; one that does not is told. True
+// when nothing is left to undo. The caller holds the write lock.
 bool PutBackFromMirror() {
-    StoredDocument mirror;
+    StoredDocument main, mirror;
+    ReadStoredDocument(false, main);
     ReadStoredDocument(true, mirror);
-    return !mirror.Sound() || CopyDocumentToOtherSet(true, false);
+    if (mirror.Linked() && mirror.Wholeness() >= main.Wholeness()) return CopyDocumentToOtherSet(true, false);
+    if (main.Linked()) {
+        if (main.Sound() && mirror.live) (void)CopyDocumentToOtherSet(false, false);
+        return true;
+    }
+    if (!main.live) return true;
+    LogDocumentLine(InterruptedSaveNotePath() +
+                    " salvataggio interrotto: documento danneggiato anche nella copia "
+                    "di sicurezza");
+    core::ReportError("Il salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
+                      " si \xE8 interrotto e il documento risulta danneggiato sia nell'archivio sia nella copia di "
+                      "sicurezza: non \xE8 stato possibile ripristinarlo.");
+    return true;
 }
 
 // A rewrite of the main set that failed half-way: the document's last complete save comes back from
@@ -741,7 +772,14 @@ void PutMainSetBack() {
         KeptDocument kept;
         if (!PutBackFromMirror()) return;  // the note stays: tried again at the next load or save
     }
-    ClearSaveInProgress();
+    (void)ClearSaveInProgress();
+}
+
+// A rewrite that answers failure leaves the version before it: after a main set written whole whose note
+// could not be taken away for sure, the note is made again for the putting back.
+void PutMainSetBackAfter(bool written) {
+    if (written) (void)NoteSaveInProgress();
+    PutMainSetBack();
 }
 
 }  // namespace
@@ -759,6 +797,7 @@ void ReadStoredDocument(bool mirror, StoredDocument& out) {
     keys.Close();
     out.key = CurrentDocumentKey;
     out.live = !IsFreeKey(out.key);
+    out.zeroKey = out.key.Stato == '\0';
     if (!out.live) return;
     ReadDocumentHeader(false, mirror);
     out.headerNumber = CurrentDocumentHeader.REC.NumDoc;
@@ -772,6 +811,24 @@ void ReadStoredDocument(bool mirror, StoredDocument& out) {
         LineToDisk(node->REC, line);
         out.lines.emplace_back(reinterpret_cast<const char*>(line), LineBodySize);
     }
+    out.totalsAgree = CurrentTotalsAgreeWithLines();
+}
+
+bool CurrentTotalsAgreeWithLines() {
+    std::vector<Rec_DettFatt2v> lines;
+    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) lines.push_back(node->REC);
+    double stored = 0, fromLines = 0;
+    return StoredTotalsMatchLines(CurrentDocumentHeader.REC, std::move(lines), stored, fromLines);
+}
+
+bool SameDocument(const StoredDocument& a, const StoredDocument& b) {
+    if (a.live != b.live) return false;
+    if (!a.live) return true;
+    const DocumentKeyRecord& x = a.key;
+    const DocumentKeyRecord& y = b.key;
+    return x.NumDoc == y.NumDoc && x.NUM_FATT == y.NUM_FATT && x.DateKey == y.DateKey && x.Stampato == y.Stampato &&
+           x.Trasferito == y.Trasferito && x.Scaricato == y.Scaricato && x.Stato == y.Stato &&
+           x.PartyCode == y.PartyCode && a.header == b.header && a.lines == b.lines && a.lineError == b.lineError;
 }
 
 bool CopyDocumentToOtherSet(bool fromMirror, bool withDeletion) {
@@ -779,7 +836,7 @@ bool CopyDocumentToOtherSet(bool fromMirror, bool withDeletion) {
     ReadStoredDocument(fromMirror, source);
     bool ok = false;
     g_keyWriterMayRenumber = false;
-    if (!source.live && withDeletion) {
+    if (!source.live && withDeletion && !source.zeroKey) {
         const DocumentKeyRecord deleted = CurrentDocumentKey;
         RecordFile keys(KeyRecordSize);
         ok = keys.OpenWrite(DocArchivePath("KEY", !fromMirror), 1, false) && CurrentDocumentNumber < keys.Count() &&
@@ -787,9 +844,9 @@ bool CopyDocumentToOtherSet(bool fromMirror, bool withDeletion) {
         if (ok) {
             CurrentDocumentKey.Stato = deleted.Stato == 'N' ? 'A' : deleted.Stato;
             CurrentDocumentKey.PartyCode = deleted.PartyCode;
-            ok = WriteKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey);
+            ok = WriteKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey) && keys.Sync();
         }
-    } else if (source.Sound()) {
+    } else if (source.Linked()) {
         bool changed = false;
         StoredParty party;
         ok = WriteDocumentSet(false, !fromMirror, false, changed);
@@ -810,7 +867,7 @@ void RecoverInterruptedSave() {
         if (!PutBackFromMirror()) return;  // the note stays: tried again at the next load or save
         LogDocumentLine(path + " salvataggio interrotto: documento ripristinato dalla copia di sicurezza");
     }
-    ClearSaveInProgress();
+    (void)ClearSaveInProgress();
 }
 
 bool InterruptedSaveNoted() { return platform::FileExists(InterruptedSaveNotePath()); }
@@ -844,23 +901,26 @@ bool LoadDocument() {
     ReadDocumentKey(false, false);
     ReadDocumentHeader(false, false);
     ReadDocumentLines(true, false, false, false, errorText);
-    const bool sound = errorText.empty() && CurrentDocumentHeader.REC.NumDoc == CurrentDocumentKey.NumDoc;
+    const bool linked = errorText.empty() && CurrentDocumentHeader.REC.NumDoc == CurrentDocumentKey.NumDoc;
+    // A header whose totals are not those of its lines is a header and lines of two different saves.
+    const bool sound = linked && (IsFreeKey(CurrentDocumentKey) || CurrentTotalsAgreeWithLines());
     // What was read, as the file holds it, still under the lock it was read under.
     if (sound) RememberShown(false);
     UnlockDocumentArchive();
     if (sound) return true;
 
-    // The main set is damaged: the repair writes, so it holds the write lock throughout.
+    // The main set is damaged: the repair writes, so it holds the write lock throughout. It is made again
+    // only from a mirror that holds the document whole: its key in use, header, chain and totals agreeing.
     if (LockDocumentArchiveForWrite()) {
         CurrentDocumentReadOnly = true;
         core::ReportError("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
         return false;
     }
-    ReadDocumentKey(false, true);
-    ReadDocumentHeader(false, true);
-    ReadDocumentLines(true, false, true, true, errorText);
+    StoredDocument main, mirror;
+    ReadStoredDocument(false, main);
+    ReadStoredDocument(true, mirror);
     bool repaired = false;
-    if (errorText.empty() && CurrentDocumentHeader.REC.NumDoc == CurrentDocumentKey.NumDoc) {
+    if (mirror.Linked() && mirror.Wholeness() > main.Wholeness()) {
         bool changed = false;
         const DocumentKeyRecord mirrorImage = CurrentDocumentKey;
         g_keyWriterMayRenumber = false;
@@ -870,6 +930,19 @@ bool LoadDocument() {
         }
         g_keyWriterMayRenumber = true;
         if (!repaired) CurrentDocumentKey = mirrorImage;
+    } else if (main.Linked()) {
+        // Nothing more whole to repair from: the document opens as the archive holds it, and the user is
+        // told unless the mirror holds the very same (a document saved so, not caught half-way).
+        ReadDocumentKey(false, false);
+        ReadDocumentHeader(false, false);
+        ReadDocumentLines(true, false, false, false, errorText);
+        RememberShown(false);
+        UnlockDocumentArchive();
+        if (!SameDocument(main, mirror))
+            core::ReportError("Il documento N. " + std::to_string(CurrentDocumentNumber) +
+                              " ha i totali della testata diversi da quelli delle righe e la copia di sicurezza non "
+                              "lo contiene integro: controllarne testata e righe prima di salvarlo.");
+        return true;
     }
     if (repaired) RememberShown(false);
     UnlockDocumentArchive();
@@ -902,10 +975,12 @@ bool SaveDocumentHeader() {
     g_keyWriterMayRenumber = false;
     const DocumentKeyRecord kept = CurrentDocumentKey;
     TakeOwnRecordNumbers(false);
-    NoteSaveInProgress();
-    bool ok = WriteDocumentHeader(false, false, false) && WriteDocumentKey(false, false, false);
+    const bool noted = NoteSaveInProgress();
+    const bool written = noted && WriteDocumentHeader(false, false, false) && WriteDocumentKey(false, false, false);
+    // The mirror changes only once the note is gone from the disk; a note that cannot be taken away
+    // leaves the mirror as it was and the save answers failure, the version before it put back.
+    const bool ok = written && ClearSaveInProgress();
     if (ok) {
-        ClearSaveInProgress();
         const DocumentKeyRecord mainImage = CurrentDocumentKey;
         CurrentDocumentKey = kept;
         TakeOwnRecordNumbers(true);
@@ -918,8 +993,8 @@ bool SaveDocumentHeader() {
             core::ReportError("Nel salvataggio della copia di sicurezza del documento N. " +
                               std::to_string(CurrentDocumentNumber));
         CurrentDocumentKey = mainImage;
-    } else {
-        PutMainSetBack();
+    } else if (noted) {
+        PutMainSetBackAfter(written);
     }
     g_keyWriterMayRenumber = true;
     if (ok) RememberShown(false);
@@ -977,10 +1052,10 @@ bool SaveDocument(bool isNew) {
     // Main set, then mirror set, each at its own record numbers and under the same write lock. A new
     // document only appends to the main set until its key is written; an existing one is rewritten in
     // place, under the note that lets a stopped save be undone from the mirror.
-    if (!isNew) NoteSaveInProgress();
-    bool ok = WriteDocumentSet(isNew, false, true, changed);
+    const bool noted = isNew || NoteSaveInProgress();
+    const bool written = noted && WriteDocumentSet(isNew, false, true, changed);
+    const bool ok = written && (isNew || ClearSaveInProgress());
     if (ok) {
-        if (!isNew) ClearSaveInProgress();
         const DocumentKeyRecord mainImage = CurrentDocumentKey;
         CurrentDocumentKey = kept;
         // A mirror that cannot take the document is made again from the main set, so that the two
@@ -993,7 +1068,7 @@ bool SaveDocument(bool isNew) {
                               std::to_string(CurrentDocumentNumber));
         CurrentDocumentKey = mainImage;
     } else {
-        if (!isNew) PutMainSetBack();
+        if (!isNew && noted) PutMainSetBackAfter(written);
         core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber));
     }
     g_keyWriterMayRenumber = true;

@@ -31,10 +31,7 @@ private:
     bool m_held = false;
 };
 
-// A key record no document holds: never written, cancelled or emptied.
-inline bool IsFreeKey(const DocumentKeyRecord& key) {
-    return key.PartyCode < 0 || key.Stato == 'A' || key.Stato == 'V';
-}
+using documents::IsFreeKey;
 
 inline std::string NumberText(int n) { return core::FormatNumber(1, false, n); }
 
@@ -84,14 +81,28 @@ private:
 // One document as one set stores it, in the stored byte form, for comparing the two sets.
 struct StoredDocument {
     bool live = false;
+    // The key record is zero-filled: damage (what a power cut can leave), neither a document nor a
+    // deletion, so never copied to the other set as one.
+    bool zeroKey = false;
     DocumentKeyRecord key;
     int32_t headerNumber = 0;
     std::string header;              // the header body
     std::vector<std::string> lines;  // the line bodies, in chain order
     std::string lineError;
+    // The header's totals are those its lines give: a header and lines of one save (ReadStoredDocument
+    // alone tells it; a scan leaves it true).
+    bool totalsAgree = true;
+    // The header's number and the line chain agree with the key, and the header's totals with the lines.
+    bool Sound() const { return Linked() && totalsAgree; }
     // The header's number and the line chain agree with the key.
-    bool Sound() const { return live && lineError.empty() && headerNumber == key.NumDoc; }
+    bool Linked() const { return live && lineError.empty() && headerNumber == key.NumDoc; }
+    // How whole the copy is, for choosing which of two copies repairs the other: 2 sound, 1 linked with
+    // totals that are not those of its lines, 0 not held whole (or not held at all).
+    int Wholeness() const { return Sound() ? 2 : Linked() ? 1 : 0; }
 };
+
+// The same document in both sets: the same key (record numbers aside), header and lines.
+bool SameDocument(const StoredDocument& a, const StoredDocument& b);
 
 // The records the last write of the main set put on file, as written, kept while a save asks for them
 // (`armed`): the image after a whole save is made from them instead of reading them back. Complete
@@ -121,9 +132,12 @@ bool ChangedOnFileSinceShown();
 
 // Reads document `CurrentDocumentNumber` of one set into the globals and `out`.
 void ReadStoredDocument(bool mirror, StoredDocument& out);
+// Whether the current document's header holds the totals its lines give (the type's parameters loaded).
+bool CurrentTotalsAgreeWithLines();
 // Writes the document of one set into the other; the caller holds the write lock. A document deleted
 // in the source is deleted in the other set (its key alone) when `withDeletion`; otherwise the whole
-// document is copied, only from a source whose header and chain agree with its key.
+// document is copied, only from a source whose header and chain agree with its key (the caller has
+// chosen the source that is not less whole than the copy it replaces).
 bool CopyDocumentToOtherSet(bool fromMirror, bool withDeletion);
 // A save that stopped half-way left its note: the document it names is put back from the mirror and
 // the note removed (kept when the mirror could not be read). The caller holds the write lock.

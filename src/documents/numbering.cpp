@@ -139,9 +139,10 @@ int32_t FindDuplicateDocument(int32_t party, int32_t excludeNumber, int32_t day,
             int32_t printed = core::TextToIntDef(core::TrimBlanks(numberText));
             if (printed == 0) printed = 1;
             DocumentKeyRecord key;
-            for (int32_t r = 0; r < file.Count() && found == 0; ++r) {
+            const int32_t count = KeyCountWithoutZeroTail(file);
+            for (int32_t r = 0; r < count && found == 0; ++r) {
                 if (!ReadKeyRecord(file, r, key)) break;
-                if (key.Stato == 'A' || key.Stato == 'V') continue;
+                if (key.Stato == 'A' || key.Stato == 'V' || key.Stato == '\0') continue;
                 if (key.PartyCode != party || key.DateKey != dateKey || key.NumDoc == excludeNumber) continue;
                 if (comparePrinted && key.NUM_FATT != printed) continue;
                 found = key.NumDoc;

@@ -19,6 +19,11 @@ FileFaultHook& Hook() {
     return hook;
 }
 
+WriteJournal& JournalHook() {
+    static WriteJournal journal;
+    return journal;
+}
+
 }  // namespace
 
 FileResult FileResult::Failure(FileStep step, std::string path, int error) {
@@ -67,12 +72,25 @@ std::string FileResult::Text() const {
 
 void SetFileFaultHook(FileFaultHook hook) { Hook() = std::move(hook); }
 
+void SetWriteJournal(WriteJournal journal) { JournalHook() = std::move(journal); }
+
 namespace file_detail {
+
+void Journal(JournalStep step, const std::string& path, long long offset, const void* data, size_t size,
+             const std::string* from) {
+    const WriteJournal& journal = JournalHook();
+    if (journal) journal(JournalEntry{step, path, from, offset, data, size});
+}
 
 FileFault AskFaultHook(FileStep step, const std::string& path, long long offset, const void* data, size_t size) {
     const FileFaultHook& hook = Hook();
     if (!hook) return FileFault::None;
     return hook(FileFaultPoint{step, path, offset, data, size});
+}
+
+std::string FolderOfPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string SystemPath(const std::string& path) {
@@ -128,7 +146,14 @@ int WriteAll(int fd, const std::string& path, long long offset, const void* data
         if (n == 0) return EIO;
         done += static_cast<size_t>(n);
     }
-    return want < size ? EIO : 0;
+    if (want < size) return EIO;
+    if (JournalHook()) {
+        // An append lands at the end, where the descriptor's offset now stands past it.
+        const long long at =
+            offset >= 0 ? offset : static_cast<long long>(::lseek(fd, 0, SEEK_CUR)) - static_cast<long long>(size);
+        Journal(JournalStep::Write, path, at, data, size);
+    }
+    return 0;
 }
 
 }  // namespace file_detail

@@ -69,9 +69,43 @@ using FileFaultHook = std::function<FileFault(const FileFaultPoint&)>;
 // Installs the hook (an empty function removes it).
 void SetFileFaultHook(FileFaultHook hook);
 
+// ---- write journal (tests only; nothing in the program installs one)
+
+// What the write path has just done to the disk's future state, told after each step that succeeded, so
+// that a test can replay a save as a power cut would leave it: the writes not yet synced kept or lost, the
+// names created, renamed and removed kept in their order up to some point. Off, it costs one test of an
+// empty function per step.
+enum class JournalStep {
+    Create,     // `path` made a new empty file (an existing one of that name replaced)
+    Write,      // `size` bytes of `data` at `offset` of `path` (appends carry the offset they landed at)
+    Truncate,   // `path` cut to `offset` bytes
+    SyncData,   // the data written to `path` are on the disk
+    SyncNames,  // the names in folder `path` are on the disk
+    SyncAll,    // everything written to the file system of `path` is on the disk
+    Rename,     // `from` renamed to `path`, replacing what stood there
+    Remove,     // `path` removed
+    Link,       // `path` made a second name of `from`
+};
+struct JournalEntry {
+    JournalStep step;
+    const std::string& path;
+    const std::string* from;  // Rename and Link
+    long long offset;
+    const void* data;
+    size_t size;
+};
+using WriteJournal = std::function<void(const JournalEntry&)>;
+// Installs the journal (an empty function removes it).
+void SetWriteJournal(WriteJournal journal);
+
 namespace file_detail {
+// Tells the journal about one step done; nothing when none is installed.
+void Journal(JournalStep step, const std::string& path, long long offset = 0, const void* data = nullptr,
+             size_t size = 0, const std::string* from = nullptr);
 // Asks the hook about one step; None when no hook is installed.
 FileFault AskFaultHook(FileStep step, const std::string& path, long long offset, const void* data, size_t size);
+// The folder a file's name stands in (a native path: "/" separators).
+std::string FolderOfPath(const std::string& path);
 // The name the operating system wants for a Windows-1252 path written with "\" or "/".
 std::string SystemPath(const std::string& path);
 // Opens `systemPath` (a name in the system's form) with `flags` only when it is a regular file; the one

@@ -9,6 +9,7 @@ namespace platform {
 void ResetPlatformState() {
     SetShellTestRecorder(nullptr);
     SetFileFaultHook(nullptr);
+    SetWriteJournal(nullptr);
     SetDiskSpaceHook(nullptr);
     SetSpellingObserver(nullptr);
 }

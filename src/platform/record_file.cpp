@@ -12,10 +12,13 @@
 
 #include "platform/derived_copy.h"
 #include "platform/file_find.h"
+#include "platform/whole_file.h"
 
 namespace platform {
 
 using file_detail::AskFaultHook;
+using file_detail::FolderOfPath;
+using file_detail::Journal;
 using file_detail::SystemPath;
 using file_detail::WriteAll;
 
@@ -60,13 +63,26 @@ FileResult RecordFile::Open(const std::string& path, FileAccess access, FileLock
     struct stat st {};
     m_path = PlainFilePath(path);
     if (!m_path.empty()) fd = file_detail::OpenRegularFile(SystemPath(m_path), flags, st, error);
+    bool created = false;
     if (fd < 0) {
         // The spelling on disk when one exists; a file created here takes the name as given.
         m_path = FindPathCaseInsensitive(path);
-        fd = file_detail::OpenRegularFile(SystemPath(m_path), access == FileAccess::Create ? flags | O_CREAT : flags,
-                                          st, error);
+        if (access == FileAccess::Create) {
+            fd = file_detail::OpenRegularFile(SystemPath(m_path), flags | O_CREAT | O_EXCL, st, error);
+            created = fd >= 0;
+        }
+        if (fd < 0) fd = file_detail::OpenRegularFile(SystemPath(m_path), flags, st, error);
     }
     if (fd < 0) return Failed(FileStep::Open, error);
+    if (created) {
+        // A new file's name is on the disk before anything is written to it: data synced later would
+        // otherwise belong to no name after a power cut.
+        Journal(JournalStep::Create, m_path);
+        if (FileResult named = SyncFolder(FolderOfPath(m_path)); !named) {
+            ::close(fd);
+            return named;
+        }
+    }
     if (locking != FileLocking::None) {
         error = LockWholeFile(fd, access != FileAccess::Read, locking == FileLocking::Wait);
         if (error != 0) {
@@ -192,6 +208,22 @@ int32_t RecordFile::Count() const {
     return records > INT32_MAX ? INT32_MAX : static_cast<int32_t>(records);
 }
 
+long long RecordFile::DataEnd() const {
+    const long long size = Size();
+    if (m_fd < 0 || size <= 0) return size;
+    // Region by region: a key file is one region, or a few after a power cut.
+    long long end = 0;
+    for (long long at = 0; at < size;) {
+        const off_t data = ::lseek(m_fd, static_cast<off_t>(at), SEEK_DATA);
+        if (data < 0) return errno == ENXIO ? end : size;
+        const off_t hole = ::lseek(m_fd, data, SEEK_HOLE);
+        if (hole < 0) return size;
+        end = std::min<long long>(hole, size);
+        at = hole;
+    }
+    return end;
+}
+
 FileResult RecordFile::ReadAt(long long offset, void* data, size_t size) const {
     if (m_fd < 0 || offset < 0) return Failed(FileStep::Read, EBADF);
     auto* out = static_cast<char*>(data);
@@ -261,7 +293,10 @@ FileResult RecordFile::TruncateAt(long long size) {
     if (AskFaultHook(FileStep::Truncate, m_path, size, nullptr, 0) != FileFault::None)
         return Failed(FileStep::Truncate, EIO);
     for (;;) {
-        if (::ftruncate(m_fd, static_cast<off_t>(size)) == 0) return {};
+        if (::ftruncate(m_fd, static_cast<off_t>(size)) == 0) {
+            Journal(JournalStep::Truncate, m_path, size);
+            return {};
+        }
         if (errno != EINTR) return Failed(FileStep::Truncate, errno);
     }
 }
@@ -304,6 +339,7 @@ FileResult RecordFile::Sync() {
     if (fault == FileFault::Skip) return {};
     if (fault != FileFault::None) return Failed(FileStep::Sync, EIO);
     if (::fdatasync(m_fd) != 0) return Failed(FileStep::Sync, errno);
+    Journal(JournalStep::SyncData, m_path);
     return {};
 }
 

@@ -72,6 +72,9 @@ public:
     long long ModifiedTime() const;
     // Whole records in the file.
     int32_t Count() const;
+    // Where the file's last region holding data ends: past it the file is a hole, which reads as zeros
+    // (a sparse tail); the size when the system cannot tell.
+    long long DataEnd() const;
     // The open file's identity and state (platform/derived_copy.h); false when it cannot be told.
     bool State(FileState& state) const;
 

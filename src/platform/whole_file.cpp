@@ -16,6 +16,8 @@
 namespace platform {
 
 using file_detail::AskFaultHook;
+using file_detail::FolderOfPath;
+using file_detail::Journal;
 using file_detail::SystemPath;
 using file_detail::WriteAll;
 
@@ -59,6 +61,7 @@ FileResult CreateTemporaryFor(const std::string& target, const TargetStatus& sta
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return FileResult::Failure(FileStep::Open, target, errno);
+    Journal(JournalStep::Create, temporary);
     // The new file is the old one's successor: same permissions.
     if (exists) (void)::fchmod(fd, old.st_mode & 07777);
     return {};
@@ -95,6 +98,7 @@ FileResult RenameOver(const std::string& from, const std::string& to) {
         return FileResult::Failure(FileStep::Rename, to, EIO);
     if (std::rename(SystemPath(from).c_str(), SystemPath(to).c_str()) != 0)
         return FileResult::Failure(FileStep::Rename, to, errno);
+    Journal(JournalStep::Rename, to, 0, nullptr, 0, &from);
     return {};
 }
 
@@ -137,7 +141,9 @@ FileResult WholeFileWriter::Open(const std::string& path, Durability durability,
     do {
         m_fd = ::open(SystemPath(m_target).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     } while (m_fd < 0 && errno == EINTR);
-    return m_fd < 0 ? FileResult::Failure(FileStep::Open, m_target, errno) : FileResult();
+    if (m_fd < 0) return FileResult::Failure(FileStep::Open, m_target, errno);
+    Journal(JournalStep::Create, m_target);
+    return {};
 }
 
 bool WholeFileWriter::FlushBuffer() {
@@ -181,6 +187,8 @@ FileResult WholeFileWriter::Commit() {
             result = FileResult::Failure(FileStep::Sync, m_target, EIO);
         else if (fault == FileFault::None && ::fdatasync(m_fd) != 0)
             result = FileResult::Failure(FileStep::Sync, m_target, errno);
+        else if (fault == FileFault::None)
+            Journal(JournalStep::SyncData, m_temporary);
     }
     // A large file's writing starts now, while the next ones are copied; small files are left to the
     // caller's sync pass, which writes them together (one request each would cost more than the copy).
@@ -188,10 +196,17 @@ FileResult WholeFileWriter::Commit() {
         (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(m_fd) != 0 && errno != EINTR && result.Ok()) result = FileResult::Failure(FileStep::Write, m_target, errno);
     m_fd = -1;
-    if (result.Ok() && !m_inPlace)
+    bool renamed = false;
+    if (result.Ok() && !m_inPlace) {
         result = m_keepExisting ? RenameToFreeName(m_temporary, m_target) : RenameOver(m_temporary, m_target);
+        renamed = result.Ok();
+    }
     if (!result.Ok()) ::unlink(SystemPath(m_temporary).c_str());
     m_temporary.clear();
+    // A durable save is on the disk under its name only once the folder's new entry is: until then a power
+    // cut may bring back the old file, or none. The file is in place by now: a failure here says only that
+    // it may not survive a power cut.
+    if (renamed && m_durability == Durability::Sync) result = SyncFolder(FolderOfPath(m_target));
     return result;
 }
 
@@ -207,8 +222,7 @@ void WholeFileWriter::Cancel() {
 WholeFileBatch::~WholeFileBatch() { Cancel(); }
 
 FileResult WholeFileBatch::OpenFolderOf(const std::string& target) {
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string folder = FolderOfPath(target);
     for (const Folder& f : m_folders)
         if (f.path == folder) return {};
     // Kept open for the sync of the new names at the commit.
@@ -273,8 +287,10 @@ FileResult WholeFileBatch::Commit() {
         if (fault == FileFault::Skip) continue;
         if (fault != FileFault::None) {
             if (result) result = FileResult::Failure(FileStep::Sync, f.path, EIO);
-        } else if (::fsync(f.fd) != 0 && result) {
-            result = FileResult::Failure(FileStep::Sync, f.path, errno);
+        } else if (::fsync(f.fd) != 0) {
+            if (result) result = FileResult::Failure(FileStep::Sync, f.path, errno);
+        } else {
+            Journal(JournalStep::SyncNames, f.path);
         }
     }
     CloseFolders();
@@ -363,6 +379,8 @@ FileResult SyncFile(const std::string& path, const std::string& name) {
     const int fd = ::open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
     FileResult result;
     if (fd < 0 || ::fdatasync(fd) != 0) result = FileResult::Failure(FileStep::Sync, name, errno);
+    else
+        Journal(JournalStep::SyncData, path);
     if (fd >= 0) ::close(fd);
     return result;
 }
@@ -374,6 +392,8 @@ FileResult SyncFolder(const std::string& path) {
     const int fd = OpenFolderDescriptor(path);
     FileResult result;
     if (fd < 0 || ::fsync(fd) != 0) result = FileResult::Failure(FileStep::Sync, path, errno);
+    else
+        Journal(JournalStep::SyncNames, path);
     if (fd >= 0) ::close(fd);
     return result;
 }
@@ -402,6 +422,7 @@ FileResult FileSystemSync::Sync() {
         if (fault == FileFault::Skip) continue;
         if (fault != FileFault::None) return FileResult::Failure(FileStep::Sync, w.folder, EIO);
         if (::syncfs(w.fd) != 0) return FileResult::Failure(FileStep::Sync, w.folder, errno);
+        Journal(JournalStep::SyncAll, w.folder);
     }
     return {};
 }
@@ -420,6 +441,7 @@ FileResult SnapshotFile(const std::string& path, std::string& snapshot) {
         const std::string name = TemporaryName(source);
         if (::link(SystemPath(source).c_str(), SystemPath(name).c_str()) == 0) {
             snapshot = name;
+            Journal(JournalStep::Link, name, 0, nullptr, 0, &source);
             return {};
         }
         if (errno == EEXIST) continue;
@@ -436,8 +458,11 @@ FileResult SnapshotFile(const std::string& path, std::string& snapshot) {
 }
 
 FileResult RemoveFile(const std::string& path) {
-    if (::unlink(SystemPath(path).c_str()) != 0 && errno != ENOENT)
-        return FileResult::Failure(FileStep::Remove, path, errno);
+    if (::unlink(SystemPath(path).c_str()) != 0) {
+        if (errno != ENOENT) return FileResult::Failure(FileStep::Remove, path, errno);
+        return {};
+    }
+    Journal(JournalStep::Remove, path);
     return {};
 }
 
@@ -456,10 +481,14 @@ FileResult RenameToFreeName(const std::string& from, const std::string& to) {
     const std::string source = SystemPath(from), target = SystemPath(to);
     // One step that cannot replace: a rename that refuses an existing name, or (on file systems
     // without it) a hard link, which never replaces either, and the old name removed.
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        Journal(JournalStep::Rename, to, 0, nullptr, 0, &from);
+        return {};
+    }
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return FileResult::Failure(FileStep::Rename, to, errno);
     if (::link(source.c_str(), target.c_str()) == 0) {
         ::unlink(source.c_str());
+        Journal(JournalStep::Rename, to, 0, nullptr, 0, &from);
         return {};
     }
     return FileResult::Failure(FileStep::Rename, to, errno);

@@ -13,7 +13,7 @@
 namespace platform {
 
 enum class Durability {
-    Sync,     // the data reach the disk before the rename (survives a power cut)
+    Sync,     // the data reach the disk before the rename, the new name after it (survives a power cut)
     OnClose,  // the rename alone (survives a crash of the program; for files rewritten at every save)
     Batch,    // no sync: a large file starts its writing at once; the caller syncs the files together (SyncFile,
               // FileSystemSync) before it relies on them
@@ -48,8 +48,10 @@ public:
     // The new file only takes a free name: Commit fails (error EEXIST) when a file of that name exists
     // by then, even one another process put there meanwhile, and nothing is replaced.
     void KeepExisting() { m_keepExisting = true; }
-    // Writes what is buffered, syncs, closes and renames over the target. On failure the temporary
-    // file is removed and the target is untouched.
+    // Writes what is buffered, syncs, closes and renames over the target, and with Durability::Sync syncs
+    // the folder, so that the new name survives a power cut. On failure the temporary file is removed and
+    // the target is untouched, except after a failed sync of the folder: the new file is then in place but
+    // not known to be on the disk, and the failure says so.
     FileResult Commit();
     void Cancel();
     // The file being replaced.

@@ -671,3 +671,62 @@ TEST(LargeTables, MadeZerosHoldNothingElse) {
         EXPECT_EQ(std::count(table.begin(), table.end(), 0u), 100000);
     }
 }
+
+// What a durable save puts on the disk, in order, as the write journal hears it: a whole file's data
+// synced before its rename and the folder synced after it (not for a save that only survives a crash of
+// the program); a record file created has its folder synced before anything is written to it; an append
+// carries the offset it landed at.
+TEST_F(FileLayerTest, TheJournalHearsADurableSaveInTheOrderThePowerCutReplayNeeds) {
+    std::vector<std::string> heard;
+    const std::string folder = dir.path().toStdString();
+    SetWriteJournal([&heard, &folder](const JournalEntry& e) {
+        static const char* const kNames[] = {"create", "write",  "truncate", "data", "names",
+                                             "all",    "rename", "remove",   "link"};
+        std::string name = e.path.substr(e.path.rfind('/') + 1);
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".tmp~") == 0) name = "temporary";
+        if (e.path == folder) name = "folder";
+        std::string line = std::string(kNames[static_cast<int>(e.step)]) + " " + name;
+        if (e.step == JournalStep::Write) line += " @" + std::to_string(e.offset) + "+" + std::to_string(e.size);
+        heard.push_back(line);
+    });
+    ASSERT_TRUE(SaveWholeFile(Path("a.txt"), "uno"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"create temporary", "write temporary @0+3", "data temporary",
+                                               "rename a.txt", "names folder"}));
+    heard.clear();
+    ASSERT_TRUE(SaveWholeFile(Path("a.txt"), "due", Durability::OnClose));
+    EXPECT_EQ(heard, (std::vector<std::string>{"create temporary", "write temporary @0+3", "rename a.txt"}));
+    heard.clear();
+    {
+        RecordFile file(4);
+        ASSERT_TRUE(file.Open(Path("r.dat"), FileAccess::Create));
+        int32_t first = 0;
+        ASSERT_TRUE(file.Append("abcdefgh", 2, first));
+        ASSERT_TRUE(file.Sync());
+        ASSERT_TRUE(AppendToFile(Path("r.dat"), "ijkl", 4));
+    }
+    ASSERT_TRUE(RemoveFile(Path("a.txt")));
+    SetWriteJournal({});
+    EXPECT_EQ(heard, (std::vector<std::string>{"create r.dat", "names folder", "write r.dat @0+8", "data r.dat",
+                                               "write r.dat @8+4", "remove a.txt"}));
+}
+
+// Every sync failing: a whole-file save, a record file's creation and its sync answer failure.
+TEST_F(FileLayerTest, AFailingSyncIsAFailedSave) {
+    Spill(Path("old.dat"), "abcd");
+    SetFileFaultHook(
+        [](const FileFaultPoint& p) { return p.step == FileStep::Sync ? FileFault::Fail : FileFault::None; });
+    const FileResult saved = SaveWholeFile(Path("a.txt"), "uno");
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Step(), FileStep::Sync);
+    RecordFile created(4);
+    const FileResult opened = created.Open(Path("r.dat"), FileAccess::Create);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(opened.Step(), FileStep::Sync);
+    RecordFile existing(4);
+    ASSERT_TRUE(existing.Open(Path("old.dat"), FileAccess::ReadWrite));
+    ASSERT_TRUE(existing.Write(0, "efgh"));
+    const FileResult synced = existing.Sync();
+    EXPECT_FALSE(synced);
+    EXPECT_NE(synced.Text().find("old.dat"), std::string::npos);
+    SetFileFaultHook({});
+}

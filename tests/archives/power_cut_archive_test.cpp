@@ -1,0 +1,119 @@
+// Archive saves under a power cut: the file layer's journal replays an element's save and a change of
+// the archive's layout as a power cut at each of their steps may leave the disk, and every state is
+// loaded as the program loads the archive: the old version whole or the new one, or the user told.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "archive_fixture.h"
+#include "archives/archive_load.h"
+#include "archives/field_values.h"
+#include "archives/record_file.h"
+#include "archives/structure_change.h"
+#include "core/paths.h"
+#include "core/text_lists.h"
+#include "platform/file_result.h"
+#include "support/power_cut.h"
+
+using namespace archives;
+using testing_support::PowerCutJournal;
+
+namespace {
+
+class PowerCutArchiveTest : public archives_test::ArchiveFolderTest {
+protected:
+    void SetUp() override {
+        ArchiveFolderTest::SetUp();
+        testing_support::ShowEveryMessage();
+        AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
+        archives_test::WriteSmallStructure();
+    }
+    void TearDown() override {
+        platform::SetWriteJournal({});
+        platform::SetFileFaultHook({});
+        ArchiveFolderTest::TearDown();
+    }
+    RecArchivio& Clients() { return *ClientsArchive; }
+    std::string Root() const { return Base() + "Dati/Archivi"; }
+    // The archive loaded as the program loads it: its texts in code order, or "detto" when the user
+    // was told something.
+    std::string Loaded() {
+        messages.Clear();
+        if (!LoadArchive(Clients(), "CLIENTI", false, true) || !messages.shown.empty()) return "detto";
+        std::string texts;
+        for (PuntElem e = Clients().PE; e; e = e->Psucc)
+            texts += std::to_string(e->CodiceInt) + "=" + core::TrimBlanks(e->STR_ELEM.s) + ";";
+        return texts + " campo " + std::to_string(Clients().DatiCampi[1].LunghCampo);
+    }
+    // Every state a cut during `save` can leave, loaded twice (the second after the first one's
+    // repairs): each the version before or after the save, or told. The states' count.
+    size_t CheckEveryCut(const std::function<void()>& save) {
+        const std::string before = Loaded();
+        PowerCutJournal journal(Root());
+        save();
+        journal.Stop();
+        EXPECT_GT(journal.DataSyncs(), 0u);
+        const std::string after = Loaded();
+        EXPECT_NE(before, after);
+        const auto states = journal.States();
+        for (size_t i = 0; i < states.size() && !HasFailure(); ++i) {
+            PowerCutJournal::Put(Root(), states[i]);
+            for (int opening = 0; opening < 2; ++opening) {
+                const std::string loaded = Loaded();
+                EXPECT_TRUE(loaded == before || loaded == after || loaded == "detto")
+                    << "state " << i << " of " << states.size() << ", opening " << opening << ": " << loaded;
+            }
+        }
+        return states.size();
+    }
+};
+
+}  // namespace
+
+// An element rewritten in place whose record crosses a page: a cut that tears it is finished from the
+// note written before it, never left half old, half new.
+TEST_F(PowerCutArchiveTest, AnElementSavedInPlaceIsOldOrNewAfterACutAtAnyStep) {
+    // Records of 33 bytes: the one at 248 starts 8 bytes before a page ends, in the middle of its text.
+    WriteFile(ArchiveFile("CLIENTI.A1R"), archives_test::SmallRecords(260, {}));
+    ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+    PuntElem element = Clients().PE;
+    while (element && element->CodiceInt != 249) element = element->Psucc;
+    ASSERT_NE(element, nullptr);
+    const size_t states = CheckEveryCut([&] {
+        ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+        PuntElem e = Clients().PE;
+        while (e && e->CodiceInt != 249) e = e->Psucc;
+        ASSERT_TRUE(UpdateElement(Clients(), e, "Nome nuovo e lungo"));
+    });
+    std::printf("[ figures  ] an element saved in place: %zu states after a cut\n", states);
+}
+
+// A change of layout (a field made longer, the records to a larger size): every state loads the old
+// layout with the old records or the new one with the new records.
+TEST_F(PowerCutArchiveTest, AStructureChangeIsOldOrNewAfterACutAtAnyStep) {
+    WriteFile(ArchiveFile("CLIENTI.A1R"), archives_test::SmallRecords(40, {}));
+    ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+    const size_t states = CheckEveryCut([&] {
+        StructureChange change;
+        change.mode = ChangeFieldLength;
+        change.position = 1;
+        change.second = 40;
+        ASSERT_TRUE(ApplyStructureChange(Clients(), change));
+    });
+    std::printf("[ figures  ] a structure change: %zu states after a cut\n", states);
+}
+
+// Every sync failing: an element's save answers failure and the archive loads as it was.
+TEST_F(PowerCutArchiveTest, AnElementSaveThatCannotSyncAnswersFailure) {
+    WriteFile(ArchiveFile("CLIENTI.A1R"), archives_test::SmallRecords(10, {}));
+    const std::string before = Loaded();
+    PuntElem e = Clients().PE;
+    ASSERT_NE(e, nullptr);
+    platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+        return p.step == platform::FileStep::Sync ? platform::FileFault::Fail : platform::FileFault::None;
+    });
+    EXPECT_FALSE(UpdateElement(Clients(), e, "Nome nuovo"));
+    platform::SetFileFaultHook({});
+    EXPECT_EQ(Loaded(), before);
+}

@@ -1,0 +1,401 @@
+// Saves under a power cut: the file layer's journal replays an invoice's save as a power cut at each of
+// its steps may leave the disk (writes not synced kept or lost or torn, names kept in their order), and
+// every such state is opened as the program opens it: the invoice is its old version whole or its new
+// one, or the user is told; never a mix, never a phantom, and the integrity check never makes a sound
+// copy worse. Also the saves that cannot sync (they answer failure) and key files with a zero-filled tail.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/paths.h"
+#include "document_test_support.h"
+#include "documents/document_store.h"
+#include "documents/document_totals.h"
+#include "platform/file_result.h"
+#include "support/power_cut.h"
+
+using namespace documents;
+using testing_support::PowerCutJournal;
+
+namespace {
+
+class PowerCutTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        testing_support::ShowEveryMessage();
+        PrepareTotalsHeader();
+        ContributionWithholdingHook = [](const Rec_TestFatt2v&) { return false; };
+    }
+    void TearDown() override {
+        platform::SetFileFaultHook({});
+        platform::SetWriteJournal({});
+        DocumentTest::TearDown();
+    }
+    static std::string Root() { return core::GetFolderOfPath(DocArchivePath("KEY", false)); }
+
+    // The invoice in memory filled as the editor leaves it before a save: its totals computed.
+    static void Fill(const std::string& name, const std::vector<double>& prices) {
+        CurrentDocumentHeader.REC.DestFattNom1 = name;
+        CurrentDocumentHeader.REC.DAA = 2018;
+        FreeDocumentLines();
+        for (size_t i = 0; i < prices.size(); ++i) {
+            Rec_DettFatt2v line;
+            line.DSCR = name + " riga " + std::to_string(i + 1);
+            line.QTA1 = 1;
+            line.PRZ = prices[i];
+            line.IVA3 = 22;
+            AppendNewDocumentLine(line);
+        }
+        RecalculateDocumentTotals();
+    }
+    static bool SaveNew(int number, const std::string& name, const std::vector<double>& prices) {
+        StartNewDocument(number, 7);
+        Fill(name, prices);
+        return SaveDocument(true);
+    }
+    static bool Resave(int number, const std::string& name, const std::vector<double>& prices) {
+        CurrentDocumentNumber = number;
+        if (!LoadDocument()) return false;
+        CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+        Fill(name, prices);
+        return SaveDocument(false);
+    }
+    // The document in memory as a user sees it: name, total and lines.
+    static std::string Shown() {
+        std::string text =
+            CurrentDocumentHeader.REC.DestFattNom1 + " " + std::to_string(CurrentDocumentHeader.REC.TOT_FATTURA);
+        for (const ARTC* n = CurrentDocumentLines; n; n = n->Pasucc)
+            text += " [" + n->REC.DSCR + " " + std::to_string(n->REC.PRZ) + "]";
+        return text;
+    }
+    // Document `number` of one set as it stands, read with no repair: "libero" for a key holding none.
+    static std::string InSet(int number, bool mirror) {
+        CurrentDocumentNumber = number;
+        ReadDocumentKey(false, mirror);
+        if (CurrentDocumentKey.Stato != 'N' || CurrentDocumentKey.NumDoc != number || CurrentDocumentKey.PartyCode < 0)
+            return "libero";
+        ReadDocumentHeader(false, mirror);
+        std::string error;
+        ReadDocumentLines(true, false, false, mirror, error);
+        std::string shown = Shown();
+        if (CurrentDocumentHeader.REC.NumDoc != number)
+            shown += " testata di " + std::to_string(CurrentDocumentHeader.REC.NumDoc);
+        return shown + (error.empty() ? "" : " errore: " + error);
+    }
+    // Opens document `number` as the editor does; what it shows, or "detto" when the user was told.
+    std::string Open(int number) {
+        messages.Clear();
+        ForgetShownDocuments();
+        CurrentDocumentReadOnly = false;
+        CurrentDocumentNumber = number;
+        const bool loaded = LoadDocument();
+        if (!messages.shown.empty()) return "detto";
+        return loaded && !CurrentDocumentReadOnly ? Shown() : "non aperto in silenzio";
+    }
+
+    // Every state a power cut during `save` can leave, each put in place and checked by `check` (which may
+    // put it again with `Put`); the folder is left as the save left it. The states' count.
+    size_t ForEachCutState(const std::function<void()>& save, const std::function<void(const std::string&)>& check,
+                           bool syncs = true) {
+        PowerCutJournal journal(Root());
+        save();
+        journal.Stop();
+        if (syncs) {
+            EXPECT_GT(journal.DataSyncs(), 0u) << "the save syncs what it wrote";
+        }
+        const PowerCutJournal::Files saved = PowerCutJournal::ReadFiles(Root());
+        const std::vector<PowerCutJournal::Files> states = journal.States();
+        for (size_t i = 0; i < states.size() && !HasFailure(); ++i) {
+            m_state = &states[i];
+            Put();
+            check("state " + std::to_string(i) + " of " + std::to_string(states.size()));
+        }
+        m_state = nullptr;
+        PowerCutJournal::Put(Root(), saved);
+        return states.size();
+    }
+    // The state being checked put in place again.
+    void Put() { PowerCutJournal::Put(Root(), *m_state); }
+    const PowerCutJournal::Files* m_state = nullptr;
+
+    // Invoices 1 and 2 saved; invoice 2 as it opens.
+    std::string SaveTwo() {
+        EXPECT_TRUE(SaveNew(1, "Uno", {50}));
+        EXPECT_TRUE(SaveNew(2, "Due", {100, 50}));
+        return Open(2);
+    }
+    // On the state being checked: the check never makes a whole copy worse, and the document then opens
+    // as one of its versions, or the user is told.
+    void ExpectOldOrNew(int number, const std::string& before, const std::string& after, const std::string& where) {
+        ASSERT_NE(before, after);
+        CheckNeverWorse(number, {before, after}, where);
+        Put();
+        const std::string shown = Open(number);
+        EXPECT_TRUE(shown == before || shown == after || shown == "detto") << where << ": " << shown;
+    }
+    // The integrity check on the state as it stands: a set that held one version whole still holds one, and
+    // afterwards both sets hold the same version whole unless the check says it could not repair.
+    void CheckNeverWorse(int number, const std::set<std::string>& whole, const std::string& where) {
+        const std::string main = InSet(number, false), mirror = InSet(number, true);
+        IntegrityMirrorErrors = 0;
+        messages.Clear();
+        bool errorFound = false;
+        CheckDocumentArchives(1, 2018, 2018, errorFound);
+        CurrentDocumentYear = 2018;
+        SetCurrentSeries(0);
+        const std::string mainAfter = InSet(number, false), mirrorAfter = InSet(number, true);
+        if (whole.count(main)) {
+            EXPECT_TRUE(whole.count(mainAfter)) << where << ": main " << main << " -> " << mainAfter;
+        }
+        if (whole.count(mirror)) {
+            EXPECT_TRUE(whole.count(mirrorAfter)) << where << ": mirror " << mirror << " -> " << mirrorAfter;
+        }
+        if (whole.count(main) || whole.count(mirror)) {
+            EXPECT_TRUE(whole.count(mainAfter) && mainAfter == mirrorAfter)
+                << where << ": " << main << " / " << mirror << " -> " << mainAfter << " / " << mirrorAfter;
+        }
+    }
+};
+
+}  // namespace
+
+// An existing invoice rewritten (a line changed, one added, the name changed) with a cut at every step:
+// the header of one save over the lines of the other never opens, and the check repairs from the copy
+// that is whole, never over it.
+TEST_F(PowerCutTest, AnExistingInvoiceOpensOldOrNewWholeAfterACutAtAnyStep) {
+    core::TodayYear = 2018;
+    ASSERT_TRUE(SaveNew(1, "Uno", {50}));
+    ASSERT_TRUE(SaveNew(2, "Due", {100, 50}));
+    ASSERT_TRUE(SaveNew(3, "Tre", {20}));
+    const std::string one = Open(1), three = Open(3), before = Open(2);
+    std::string after;
+    const size_t states = ForEachCutState(
+        [&] {
+            ASSERT_TRUE(Resave(2, "Due bis", {100, 70.8, 12}));
+            after = Open(2);
+        },
+        [&](const std::string& where) {
+            ExpectOldOrNew(2, before, after, where);
+            const std::string again = Open(2);  // after the first opening's repairs
+            EXPECT_TRUE(again == before || again == after || again == "detto") << where << ": " << again;
+            EXPECT_EQ(Open(1), one) << where;
+            EXPECT_EQ(Open(3), three) << where;
+        });
+    EXPECT_GE(states, 10u);
+    EXPECT_EQ(Open(2), after);
+    std::printf("[ figures  ] a rewrite with its syncs: %zu states after a cut, all old or new whole\n", states);
+}
+
+// The header alone saved again (as the print and the summary save a document's marks), cut at every step:
+// the invoice opens with the old header or the new one.
+TEST_F(PowerCutTest, AHeaderSavedAloneIsOldOrNewAfterACutAtAnyStep) {
+    core::TodayYear = 2018;
+    const std::string before = SaveTwo();
+    std::string after;
+    ForEachCutState(
+        [&] {
+            ASSERT_EQ(Open(2), before);
+            CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+            CurrentDocumentHeader.REC.DestFattNom1 = "Due stampato";
+            ASSERT_TRUE(SaveDocumentHeader());
+            after = Open(2);
+        },
+        [&](const std::string& where) { ExpectOldOrNew(2, before, after, where); });
+}
+
+// The same replay of a save whose syncs do not reach the disk (as before they were made) finds states
+// that open mixed without a word: the replay sees what it is there to see.
+TEST_F(PowerCutTest, WithoutItsSyncsTheSameSaveLeavesMixedStates) {
+    core::TodayYear = 2018;
+    const std::string before = SaveTwo();
+    std::string after;
+    int mixed = 0;
+    const size_t states = ForEachCutState(
+        [&] {
+            platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+                return p.step == platform::FileStep::Sync ? platform::FileFault::Skip : platform::FileFault::None;
+            });
+            ASSERT_TRUE(Resave(2, "Due bis", {100, 70.8, 12}));
+            platform::SetFileFaultHook({});
+            after = Open(2);
+        },
+        [&](const std::string&) {
+            const std::string shown = Open(2);
+            mixed += shown != before && shown != after && shown != "detto";
+        },
+        false);
+    EXPECT_GT(states, 100u);
+    EXPECT_GT(mixed, 0);
+    std::printf("[ figures  ] a rewrite whose syncs are skipped: %zu states after a cut, %d open mixed\n", states,
+                mixed);
+}
+
+// A new invoice saved with its number, cut at every step: its key is never on the disk without its header
+// and lines (no phantom invoice opens or spreads to the mirror), and the next number proposed is free.
+TEST_F(PowerCutTest, ANewInvoiceIsWholeOrAbsentAfterACutAtAnyStep) {
+    core::TodayYear = 2018;
+    for (const char* name : {"Uno", "Due"}) {
+        NextDocumentId();
+        ASSERT_TRUE(SaveNew(CurrentDocumentNumber, name, {50, 25}));
+        UpdateDocumentIdCounter();
+    }
+    std::string after;
+    int number = 0;
+    ForEachCutState(
+        [&] {
+            NextDocumentId();
+            number = CurrentDocumentNumber;
+            ASSERT_TRUE(SaveNew(number, "Tre", {10, 20, 30}));
+            UpdateDocumentIdCounter();
+            after = Open(number);
+        },
+        [&](const std::string& where) {
+            ASSERT_EQ(number, 3);
+            CheckNeverWorse(3, {"libero", after}, where);
+            Put();
+            const bool held = InSet(3, false) != "libero";
+            if (held) {
+                const std::string shown = Open(3);
+                EXPECT_TRUE(shown == after || shown == "detto") << where << ": " << shown;
+            }
+            Put();
+            NextDocumentId();
+            EXPECT_EQ(CurrentDocumentNumber, held ? 4 : 3) << where;
+            EXPECT_EQ(InSet(3, true) == "libero" || InSet(3, true) == after, true) << where << ": " << InSet(3, true);
+        });
+}
+
+// Every sync failing: no save answers success, the user is told, and the invoice opens as it was.
+TEST_F(PowerCutTest, ASaveThatCannotSyncAnswersFailure) {
+    core::TodayYear = 2018;
+    const std::string before = SaveTwo();
+    platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+        return p.step == platform::FileStep::Sync ? platform::FileFault::Fail : platform::FileFault::None;
+    });
+    messages.Clear();
+    EXPECT_FALSE(Resave(2, "Due bis", {100, 70.8, 12}));
+    EXPECT_FALSE(messages.shown.empty());
+    messages.Clear();
+    EXPECT_FALSE(SaveNew(3, "Tre", {10}));
+    EXPECT_FALSE(messages.shown.empty());
+    platform::SetFileFaultHook({});
+    EXPECT_EQ(Open(2), before);
+    EXPECT_EQ(InSet(3, false), "libero");
+    EXPECT_EQ(InSet(3, true), "libero");
+    NextDocumentId();
+    EXPECT_EQ(CurrentDocumentNumber, 3);
+}
+
+// A key file whose end a power cut left zero-filled, a few pages or a sparse tail of gigabytes: the zero
+// records are damage, told, and the next invoice takes the number after the last real one.
+TEST_F(PowerCutTest, AZeroFilledKeyTailIsToldAndNumberingGoesOn) {
+    core::TodayYear = 2018;
+    struct Case {
+        const char* name;
+        long long tail;  // zero bytes added to the key file
+    };
+    for (const Case& c : {Case{"a page of zeros", 4096}, Case{"a sparse tail of 2.2 GB", 2200LL * 1000 * 1000}}) {
+        SCOPED_TRACE(c.name);
+        for (const char* ext : {"KEY", "TST", "DTT", "NID", "DAT"})
+            for (bool mirror : {false, true}) std::remove(ArchiveFile(ext, mirror).c_str());
+        for (int i = 1; i <= 5; ++i) {
+            NextDocumentId();
+            ASSERT_EQ(CurrentDocumentNumber, i);
+            ASSERT_TRUE(SaveNew(i, "Doc" + std::to_string(i), {10.0 * i}));
+            UpdateDocumentIdCounter();
+        }
+        const long long size = SizeOf(ArchiveFile("KEY"));
+        const int fd = ::open(ArchiveFile("KEY").c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, size + c.tail), 0);
+        ::close(fd);
+        std::remove(ArchiveFile("NID").c_str());  // the counter lost too: rebuilt from the keys
+        messages.Clear();
+        NextDocumentId();
+        EXPECT_EQ(CurrentDocumentNumber, 6);
+        ASSERT_FALSE(messages.shown.empty());
+        EXPECT_NE(messages.shown[0].text.find("record azzerati"), std::string::npos) << messages.shown[0].text;
+        ASSERT_TRUE(SaveNew(6, "Doc6", {60}));
+        UpdateDocumentIdCounter();
+        EXPECT_EQ(Open(6), InSet(6, true));
+        EXPECT_LT(SizeOf(ArchiveFile("KEY", true)), 100 * 1000) << "nothing of the tail reaches the mirror";
+        NextDocumentId();
+        EXPECT_EQ(CurrentDocumentNumber, 7);
+        bool errorFound = false;
+        CheckDocumentArchives(1, 2018, 2018, errorFound);
+        CurrentDocumentYear = 2018;
+        SetCurrentSeries(0);
+        EXPECT_FALSE(errorFound);
+    }
+}
+
+// The damage a save made without syncs left behind, each set made of the files of the version before and
+// after a save: recovery repairs only from the copy that is whole and tells what it cannot repair.
+TEST_F(PowerCutTest, RecoveryRepairsFromTheWholeCopyAndNeverSpreadsDamage) {
+    core::TodayYear = 2018;
+    const std::string before = SaveTwo();
+    const PowerCutJournal::Files old = PowerCutJournal::ReadFiles(Root());
+    ASSERT_TRUE(Resave(2, "Due bis", {100, 70.8, 12}));
+    ASSERT_TRUE(SaveNew(3, "Tre", {10, 20}));
+    const std::string after = Open(2), three = Open(3);
+    const PowerCutJournal::Files saved = PowerCutJournal::ReadFiles(Root());
+    struct Case {
+        const char* name;
+        std::vector<std::string> fromSaved;  // the files taken from after the saves, the rest from before
+        bool withNote;
+        std::string main, mirror;  // document 2 of each set after opening and checking
+        std::string third;         // document 3 as opened: "libero", the saved one, or "detto"
+        bool zeroKey = false;      // document 2's main key zero-filled
+    };
+    const std::string key = core::GetFileNameOfPath(DocArchivePath("KEY", false));
+    const std::string base = key.substr(0, key.size() - 3);
+    const std::vector<Case> cases = {
+        {"the new header over the old lines, no note", {base + "TST"}, false, before, before, "libero"},
+        {"a stale note, the main set new and whole, the mirror half-written",
+         {base + "TST", base + "DTT", base + "KEY", base + "DAT", base + "TS_"},
+         true,
+         after,
+         after,
+         three},
+        {"a new invoice's key without its header and lines", {base + "KEY"}, false, before, before, "detto"},
+        {"a zero-filled key in the main set", {}, false, before, before, "libero", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PowerCutJournal::Files state = old;
+        for (const std::string& file : c.fromSaved) {
+            ASSERT_TRUE(saved.count(file)) << file;
+            state[file] = saved.at(file);
+        }
+        if (c.withNote) state[base + "SAL"] = "2\r\n";
+        if (c.zeroKey) state[base + "KEY"].replace(2 * KeyRecordSize, KeyRecordSize, std::string(KeyRecordSize, '\0'));
+        PowerCutJournal::Put(Root(), state);
+        if (c.zeroKey) {
+            // Repaired from the mirror by the check, never taken for a deletion of the mirror's copy.
+            EXPECT_EQ(InSet(2, false), "libero");
+            bool errorFound = false;
+            CheckDocumentArchives(1, 2018, 2018, errorFound);
+            CurrentDocumentYear = 2018;
+            SetCurrentSeries(0);
+            EXPECT_TRUE(errorFound);
+        }
+        EXPECT_EQ(Open(2), c.main);
+        const std::string third = InSet(3, false) == "libero" ? "libero" : Open(3);
+        EXPECT_EQ(third, c.third);
+        bool errorFound = false;
+        CheckDocumentArchives(1, 2018, 2018, errorFound);
+        CurrentDocumentYear = 2018;
+        SetCurrentSeries(0);
+        EXPECT_EQ(InSet(2, false), c.main);
+        EXPECT_EQ(InSet(2, true), c.mirror);
+        EXPECT_EQ(InSet(3, true), c.third == "detto" ? "libero" : InSet(3, false)) << "no phantom in the mirror";
+        EXPECT_EQ(Open(1), InSet(1, true));
+    }
+}

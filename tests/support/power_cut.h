@@ -1,0 +1,268 @@
+#pragma once
+// A power cut replayed: the file layer's write journal (platform::SetWriteJournal) records what a save
+// does below one folder, and the states a power cut at each step can leave are made from it, as ext4 may
+// leave them: a write is on the disk only once its file was synced, and until then each one may be kept
+// or lost, or torn across a page; names created, renamed and removed reach the disk in their order, all
+// of them up to the last sync of a folder and any further part of the rest. Files are followed through
+// their renames (a temporary file's data belong to the name it is renamed to). Each distinct state is
+// given once.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file_result.h"
+
+namespace testing_support {
+
+class PowerCutJournal {
+public:
+    using Files = std::map<std::string, std::string>;  // path below the root -> bytes
+
+    // Starts recording below `root`: the files there now are what the disk holds (all synced before).
+    explicit PowerCutJournal(const std::string& root) : m_root(Normal(root)) {
+        m_before = ReadFiles(m_root);
+        for (const auto& [file, bytes] : m_before) m_names[file] = m_nextInode++;
+        platform::SetWriteJournal([this](const platform::JournalEntry& e) { Record(e); });
+    }
+    ~PowerCutJournal() { Stop(); }
+    PowerCutJournal(const PowerCutJournal&) = delete;
+    PowerCutJournal& operator=(const PowerCutJournal&) = delete;
+
+    void Stop() { platform::SetWriteJournal({}); }
+    const Files& Before() const { return m_before; }
+    // Steps recorded below the root.
+    size_t Steps() const { return m_events.size(); }
+    // How many of them are syncs of data (a save that syncs nothing has none).
+    size_t DataSyncs() const {
+        size_t n = 0;
+        for (const Event& e : m_events) n += e.kind == Kind::SyncData ? 1 : 0;
+        return n;
+    }
+
+    // Every distinct state a cut after each step (0 to all of them) can leave below the root.
+    std::vector<Files> States() const {
+        std::vector<Files> states;
+        std::set<Files> seen;
+        for (size_t cut = 0; cut <= m_events.size(); ++cut)
+            for (Files& state : StatesAt(cut))
+                if (seen.insert(state).second) states.push_back(std::move(state));
+        return states;
+    }
+
+    // Puts `state` below `root` (files not in it removed, every file of it written as it stands).
+    static void Put(const std::string& root, const Files& state) {
+        namespace fs = std::filesystem;
+        std::vector<fs::path> extra;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.is_regular_file() && !state.count(fs::relative(entry.path(), root).generic_string()))
+                extra.push_back(entry.path());
+        for (const fs::path& path : extra) fs::remove(path);
+        for (const auto& [name, bytes] : state) {
+            const fs::path path = fs::path(root) / name;
+            fs::create_directories(path.parent_path());
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+
+    static Files ReadFiles(const std::string& root) {
+        namespace fs = std::filesystem;
+        Files files;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file()) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[fs::relative(entry.path(), root).generic_string()] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return files;
+    }
+
+private:
+    enum class Kind { Name, Data, SyncData, SyncNames };
+    enum class NameOp { Create, Rename, Remove, Link };
+    struct Event {
+        Kind kind = Kind::Name;
+        NameOp op = NameOp::Create;
+        std::string path, from;  // names below the root
+        int inode = -1;          // data and their syncs; the inode a created name gets
+        long long offset = 0;
+        std::string bytes = {};
+        bool truncate = false;  // a data event that cuts the file at `offset`
+    };
+    static Event Make(Kind kind, NameOp op, const std::string& path, const std::string& from, int inode) {
+        Event e;
+        e.kind = kind;
+        e.op = op;
+        e.path = path;
+        e.from = from;
+        e.inode = inode;
+        return e;
+    }
+    static constexpr long long kPage = 4096;
+
+    static std::string Normal(const std::string& path) {
+        return std::filesystem::absolute(std::filesystem::path(path)).lexically_normal().generic_string();
+    }
+    // The name below the root, or empty when the path is elsewhere.
+    std::string Below(const std::string& path) const {
+        const std::string normal = Normal(path);
+        if (normal == m_root) return ".";
+        if (normal.compare(0, m_root.size() + 1, m_root + "/") != 0) return {};
+        return normal.substr(m_root.size() + 1);
+    }
+    // The inode a name stands for now (followed through the journal), created when the name is new.
+    int InodeOf(const std::string& name, bool create = false) {
+        auto found = m_names.find(name);
+        if (found != m_names.end() && !create) return found->second;
+        const int inode = m_nextInode++;
+        m_names[name] = inode;
+        m_events.push_back(Make(Kind::Name, NameOp::Create, name, "", inode));
+        return inode;
+    }
+
+    void Record(const platform::JournalEntry& e) {
+        using platform::JournalStep;
+        const std::string path = Below(e.path);
+        if (path.empty()) return;
+        switch (e.step) {
+        case JournalStep::Create: InodeOf(path, true); break;
+        case JournalStep::Write:
+        case JournalStep::Truncate: {
+            Event data = Make(Kind::Data, NameOp::Create, path, "", InodeOf(path));
+            data.offset = e.offset;
+            if (e.step == JournalStep::Write) data.bytes.assign(static_cast<const char*>(e.data), e.size);
+            data.truncate = e.step == JournalStep::Truncate;
+            m_events.push_back(std::move(data));
+            break;
+        }
+        case JournalStep::SyncData:
+            m_events.push_back(Make(Kind::SyncData, NameOp::Create, path, "", InodeOf(path)));
+            break;
+        case JournalStep::SyncNames:
+        case JournalStep::SyncAll: m_events.push_back(Make(Kind::SyncNames, NameOp::Create, path, "", -1)); break;
+        case JournalStep::Rename:
+        case JournalStep::Link: {
+            const std::string from = Below(*e.from);
+            const int inode = InodeOf(from);
+            m_events.push_back(
+                Make(Kind::Name, e.step == JournalStep::Rename ? NameOp::Rename : NameOp::Link, path, from, inode));
+            m_names[path] = inode;
+            if (e.step == JournalStep::Rename) m_names.erase(from);
+            break;
+        }
+        case JournalStep::Remove:
+            m_events.push_back(Make(Kind::Name, NameOp::Remove, path, "", -1));
+            m_names.erase(path);
+            break;
+        }
+    }
+
+    // How each data event of a cut is taken.
+    enum class Take { Drop, Keep, Head, Tail };
+
+    // The states of a cut after the first `cut` events.
+    std::vector<Files> StatesAt(size_t cut) const {
+        // Data events after their inode's last sync before the cut are the unsynced ones.
+        std::map<int, size_t> lastSync;
+        size_t namesDurable = 0, names = 0;
+        for (size_t i = 0; i < cut; ++i) {
+            const Event& e = m_events[i];
+            if (e.kind == Kind::SyncData) lastSync[e.inode] = i;
+            if (e.kind == Kind::Name) ++names;
+            if (e.kind == Kind::SyncNames) namesDurable = names;
+        }
+        std::vector<size_t> unsynced;
+        for (size_t i = 0; i < cut; ++i) {
+            const Event& e = m_events[i];
+            if (e.kind != Kind::Data) continue;
+            const auto synced = lastSync.find(e.inode);
+            if (synced == lastSync.end() || synced->second < i) unsynced.push_back(i);
+        }
+        // Every unsynced write kept, none, each alone lost, each alone kept, each torn at a page.
+        std::vector<std::map<size_t, Take>> choices;
+        std::map<size_t, Take> all, none;
+        for (size_t i : unsynced) all[i] = Take::Keep, none[i] = Take::Drop;
+        choices.push_back(all);
+        choices.push_back(none);
+        for (size_t i : unsynced) {
+            auto lost = all;
+            lost[i] = Take::Drop;
+            choices.push_back(lost);
+            auto alone = none;
+            alone[i] = Take::Keep;
+            choices.push_back(alone);
+            const Event& e = m_events[i];
+            if (!e.truncate && e.offset / kPage != (e.offset + static_cast<long long>(e.bytes.size()) - 1) / kPage) {
+                auto head = all, tail = all;
+                head[i] = Take::Head;
+                tail[i] = Take::Tail;
+                choices.push_back(head);
+                choices.push_back(tail);
+            }
+        }
+        std::vector<Files> states;
+        for (size_t keptNames = namesDurable; keptNames <= names; ++keptNames)
+            for (const auto& choice : choices) states.push_back(Replay(cut, keptNames, choice));
+        return states;
+    }
+
+    // The files below the root after the first `cut` events, the first `keptNames` name events applied
+    // and each unsynced data event taken as `choice` says.
+    Files Replay(size_t cut, size_t keptNames, const std::map<size_t, Take>& choice) const {
+        std::map<int, std::string> inodes;
+        std::map<std::string, int> names;
+        int inode = 0;
+        for (const auto& [file, bytes] : m_before) {
+            inodes[inode] = bytes;
+            names[file] = inode++;
+        }
+        size_t nameEvents = 0;
+        for (size_t i = 0; i < cut; ++i) {
+            const Event& e = m_events[i];
+            if (e.kind == Kind::Name) {
+                if (nameEvents++ >= keptNames) continue;
+                switch (e.op) {
+                case NameOp::Create: names[e.path] = e.inode; break;
+                case NameOp::Rename:
+                case NameOp::Link:
+                    if (names.count(e.from)) {
+                        names[e.path] = names[e.from];
+                        if (e.op == NameOp::Rename) names.erase(e.from);
+                    }
+                    break;
+                case NameOp::Remove: names.erase(e.path); break;
+                }
+            } else if (e.kind == Kind::Data) {
+                const auto how = choice.find(i);
+                const Take take = how == choice.end() ? Take::Keep : how->second;
+                if (take == Take::Drop) continue;
+                std::string& bytes = inodes[e.inode];
+                if (e.truncate) {
+                    bytes.resize(static_cast<size_t>(e.offset));
+                    continue;
+                }
+                long long from = e.offset, to = e.offset + static_cast<long long>(e.bytes.size());
+                if (take == Take::Head) to = (from / kPage + 1) * kPage;
+                if (take == Take::Tail) from = ((to - 1) / kPage) * kPage;
+                if (static_cast<long long>(bytes.size()) < to) bytes.resize(static_cast<size_t>(to), '\0');
+                bytes.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), e.bytes,
+                              static_cast<size_t>(from - e.offset), static_cast<size_t>(to - from));
+            }
+        }
+        Files files;
+        for (const auto& [name, id] : names) files[name] = inodes[id];
+        return files;
+    }
+
+    std::string m_root;
+    Files m_before;
+    std::vector<Event> m_events;
+    std::map<std::string, int> m_names;  // the journal's names as they stand, for following renames
+    int m_nextInode = 0;
+};
+
+}  // namespace testing_support
