@@ -124,6 +124,21 @@ std::string WithoutAmpersand(const std::string& caption) {
 }
 
 void OpenLink(const std::string& url) { core::OpenWithShell(url); }
+
+// Every press of a key or a mouse button anywhere in the program begins an action of the user: a wait on a
+// busy archive that an earlier action gave up asks again.
+class UserInputWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+            core::BeginUserAction();
+        return QObject::eventFilter(watched, event);
+    }
+};
 }  // namespace
 
 void ResetMainWindowState() {
@@ -222,6 +237,8 @@ TForm1::TForm1([[maybe_unused]] const std::string& executablePath, QWidget* pare
     setObjectName("Form1");
     BuildLayout();
     BuildMenus();
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(new UserInputWatch(this));
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(300000);
@@ -407,7 +424,10 @@ QAction* TForm1::AddCommand(QMenu* menu, const std::string& caption, const std::
 }
 
 void TForm1::RunCommand(const std::string& routine, const std::function<void()>& run) {
-    LoadArchivesIfPending();
+    core::BeginUserAction();
+    // "Sblocca Archivi" needs no archive, and frees the ones a stopped workstation left held: it is never
+    // kept waiting for them.
+    if (routine != "UnlockArchives") LoadArchivesIfPending();
     if (CommandObserver && CommandObserver(routine)) return;
     run();
 }

@@ -819,9 +819,17 @@ bool InterruptedSaveNoted() { return platform::FileExists(InterruptedSaveNotePat
 
 // ---- whole operations ----
 
+namespace {
+// A read refused because the archive stayed busy: the user who gave up waiting knows why nothing was read.
+void ReportReadRefused() {
+    if (!core::WaitGivenUp())
+        core::ReportError("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
+}
+}  // namespace
+
 void LoadDocumentHeader() {
     if (LockDocumentArchive()) {
-        core::ReportError("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
+        ReportReadRefused();
         return;
     }
     ReadDocumentKey(false, false);
@@ -835,7 +843,7 @@ bool LoadDocument() {
         UnlockDocumentArchive();
     }
     if (LockDocumentArchive()) {
-        core::ReportError("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
+        ReportReadRefused();
         return false;
     }
     CurrentDocumentReadOnly = false;
@@ -853,7 +861,7 @@ bool LoadDocument() {
     // The main set is damaged: the repair writes, so it holds the write lock throughout.
     if (LockDocumentArchiveForWrite()) {
         CurrentDocumentReadOnly = true;
-        core::ReportError("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
+        ReportReadRefused();
         return false;
     }
     ReadDocumentKey(false, true);

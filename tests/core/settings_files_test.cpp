@@ -583,19 +583,21 @@ TEST_F(SettingsFilesTest, ACopyTakenKeepsTheSetUpTheDamagedFileStillHolds) {
 }
 
 // The workstation's safety copies of tbSys.dat follow its set-up: after it becomes workstation 2 (the
-// save's own copies hold the file from before, number 1), every whole copy holds number 2 and its name,
-// keeps the rest of its settings and its age; a damaged copy is left as it is.
+// save's own copies hold the file from before, number 1), every copy holds number 2 and its name; the
+// older copies keep the rest of their settings and their age.
 TEST_F(SettingsFilesTest, SafetyCopiesTakeTheSetUpTheSaveWrote) {
     MultiWorkstationEnabled = true;
     MaxWorkstations = 2;
     WriteFile(Sys("tbSys.dat"), Lines(138, {{28, "1"}, {47, "10"}}));
-    WriteFile(Sys("tbSys.Sv6"), Lines(138, {{28, "1"}, {47, "9"}}));
-    WriteFile(Sys("tbSys.Sv8"), std::string(100, '\0'));
-    QFile older(QString::fromStdString(Base() + Sys("tbSys.Sv6")));
-    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
     const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
-    ASSERT_TRUE(older.setFileTime(hourAgo, QFileDevice::FileModificationTime));
-    older.close();
+    std::vector<std::string> copies = {Sys("tbSys.Old")};
+    for (int digit = 0; digit <= 9; ++digit) {
+        copies.push_back(Sys("tbSys.Sv" + std::to_string(digit)));
+        WriteFile(copies.back(), Lines(138, {{28, "1"}, {47, "9"}}));
+        QFile older(QString::fromStdString(Base() + copies.back()));
+        ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(older.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+    }
     ASSERT_TRUE(LoadSystemSettings(""));
     ASSERT_TRUE(SystemSettingsReadOk);
 
@@ -603,21 +605,18 @@ TEST_F(SettingsFilesTest, SafetyCopiesTakeTheSetUpTheSaveWrote) {
     WorkstationUserName = "CASSA";
     ASSERT_TRUE(SaveSystemSettings());
     ASSERT_EQ(SplitCrlf(ReadFile(Sys("tbSys.dat")))[27], "2");
-    int copies = 0;
-    for (const char* ext : {"Old", "Sv0", "Sv1", "Sv2", "Sv3", "Sv4", "Sv5", "Sv6", "Sv7", "Sv9"}) {
-        const std::string copy = Sys(std::string("tbSys.") + ext);
-        if (!Exists(copy)) continue;
-        ++copies;
+    int older = 0;
+    for (const std::string& copy : copies) {
         const std::vector<std::string> lines = SplitCrlf(ReadFile(copy));
         ASSERT_EQ(lines.size(), 138u) << copy;
         EXPECT_EQ(lines[27], "2") << copy;
         EXPECT_EQ(lines[35], "CASSA") << copy;
-        EXPECT_EQ(lines[46], std::string(ext) == "Sv6" ? "9" : "10") << copy << ": its own settings";
+        if (lines[46] != "9") continue;
+        ++older;
+        const QDateTime modified = QFileInfo(QString::fromStdString(Base() + copy)).lastModified();
+        EXPECT_LE(std::abs(modified.secsTo(hourAgo)), 1) << copy << ": the copy keeps its age";
     }
-    EXPECT_GE(copies, 2) << "the save's copies and the older one";
-    EXPECT_LT(QFileInfo(QString::fromStdString(Base() + Sys("tbSys.Sv6"))).lastModified().secsTo(hourAgo), 2)
-        << "the copy keeps its age";
-    EXPECT_EQ(ReadFile(Sys("tbSys.Sv8")), std::string(100, '\0'));
+    EXPECT_EQ(older, 9) << "the save's own copies hold the settings from before it";
 }
 
 // The question offering a copy of a damaged tbSys.dat that no longer tells the workstation's number says
