@@ -54,6 +54,7 @@
 #include "core/ui/company_windows.h"
 #include "core/ui/help_window.h"
 #include "core/ui/info_windows_entries.h"
+#include "core/ui/message_windows.h"
 #include "core/ui/table_window.h"
 #include "core/ui/window_base.h"
 #include "core/ui/window_kit.h"
@@ -125,8 +126,9 @@ std::string WithoutAmpersand(const std::string& caption) {
 
 void OpenLink(const std::string& url) { core::OpenWithShell(url); }
 
-// Every press of a key or a mouse button anywhere in the program begins an action of the user: a wait on a
-// busy archive that an earlier action gave up asks again.
+// Every press of a key or a mouse button in a window of the program begins an action of the user: a wait
+// on a busy archive that an earlier action gave up asks again. An answer to a message or a question is part
+// of the action that asked it.
 class UserInputWatch : public QObject {
 public:
     using QObject::QObject;
@@ -134,8 +136,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
-            core::BeginUserAction();
+        if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            const auto* widget = qobject_cast<QWidget*>(watched);
+            const QWidget* top = widget ? widget->window() : nullptr;
+            const bool answer = dynamic_cast<const core::TFormDomand*>(top) ||
+                                dynamic_cast<const core::TFormMessaggio*>(top) ||
+                                dynamic_cast<const core::TFormLeggiStr*>(top);
+            if (widget && !answer) core::BeginUserAction();
+        }
         return QObject::eventFilter(watched, event);
     }
 };

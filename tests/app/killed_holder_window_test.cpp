@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QKeyEvent>
+
 #include <csignal>
 #include <string>
 #include <vector>
@@ -105,6 +107,11 @@ TEST_F(KilledHolderWindowTest, OneQuestionForTheBusyInvoiceArchiveAndSbloccaArch
         EXPECT_TRUE(s.SawMessage("postazione N\xB0 1")) << testing::PrintToString(s.Messages());
         EXPECT_FALSE(s.SawMessage("Errore")) << testing::PrintToString(s.Messages());
         EXPECT_TRUE(windowsOpened.empty()) << testing::PrintToString(windowsOpened);
+        // The user's next key press in the program's window is a new action, which may wait and ask again.
+        EXPECT_TRUE(core::WaitGivenUp());
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &press);
+        EXPECT_FALSE(core::WaitGivenUp());
     }
     {
         SCOPED_TRACE("Utilita > Sblocca Archivi");
