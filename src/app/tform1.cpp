@@ -54,6 +54,7 @@
 #include "core/ui/company_windows.h"
 #include "core/ui/help_window.h"
 #include "core/ui/info_windows_entries.h"
+#include "core/ui/message_windows.h"
 #include "core/ui/table_window.h"
 #include "core/ui/window_base.h"
 #include "core/ui/window_kit.h"
@@ -124,6 +125,28 @@ std::string WithoutAmpersand(const std::string& caption) {
 }
 
 void OpenLink(const std::string& url) { core::OpenWithShell(url); }
+
+// Every press of a key or a mouse button in a window of the program begins an action of the user: a wait
+// on a busy archive that an earlier action gave up asks again. An answer to a message or a question is part
+// of the action that asked it.
+class UserInputWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            const auto* widget = qobject_cast<QWidget*>(watched);
+            const QWidget* top = widget ? widget->window() : nullptr;
+            const bool answer = dynamic_cast<const core::TFormDomand*>(top) ||
+                                dynamic_cast<const core::TFormMessaggio*>(top) ||
+                                dynamic_cast<const core::TFormLeggiStr*>(top);
+            if (widget && !answer) core::BeginUserAction();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 }  // namespace
 
 void ResetMainWindowState() {
@@ -222,6 +245,8 @@ TForm1::TForm1([[maybe_unused]] const std::string& executablePath, QWidget* pare
     setObjectName("Form1");
     BuildLayout();
     BuildMenus();
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(new UserInputWatch(this));
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(300000);
@@ -407,7 +432,10 @@ QAction* TForm1::AddCommand(QMenu* menu, const std::string& caption, const std::
 }
 
 void TForm1::RunCommand(const std::string& routine, const std::function<void()>& run) {
-    LoadArchivesIfPending();
+    core::BeginUserAction();
+    // "Sblocca Archivi" needs no archive, and frees the ones a stopped workstation left held: it is never
+    // kept waiting for them.
+    if (routine != "UnlockArchives") LoadArchivesIfPending();
     if (CommandObserver && CommandObserver(routine)) return;
     run();
 }

@@ -163,13 +163,14 @@ bool WriteCompanyDataFile(const std::string& path, bool withWorkstationPart) {
     // The safety copies of the other settings files (".Old", ".Sv0".."Sv9"), made only from a file that
     // was read whole: a damaged file never replaces a sound copy.
     const bool* readWhole = ReadWholeFlagOf(path);
-    if (!SaveParameterFile(writer, readWhole && *readWhole, path)) {
+    const SettingsShape* shape = withWorkstationPart ? &kCompanyDataShape : &kSharedCompanyDataShape;
+    if (!SaveParameterFile(writer, readWhole && *readWhole, path, shape)) {
         ShowErrorWith("Nel salvataggio dei dati aziendali: ", path);
         return false;
     }
     SettingsLines lines(writer, ZeroStyle::Digit);
     CompanyDataLayout(lines, withWorkstationPart);
-    if (!writer.Commit()) {
+    if (!CommitParameterFile(writer, path, shape)) {
         ShowErrorWith("Nel salvataggio dei dati aziendali: ", path);
         return false;
     }

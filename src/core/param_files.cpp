@@ -87,12 +87,12 @@ bool WriteFolderListFile(bool makeBackups) {
     platform::TextWriter w;
     const std::string path = BuildDataFolderPath(kFolderListFile);
     // A file that did not read whole is no source of a safety copy.
-    if (!SaveParameterFile(w, makeBackups && g_folderListReadWhole, path)) return false;
+    if (!SaveParameterFile(w, makeBackups && g_folderListReadWhole, path, &kFolderListShape)) return false;
     for (const std::string* s : {&ServerFolder, &WorkingFolder, &DocPdfFolder, &ExchangeFolder, &ExtraFolder,
                                  &EInvoiceFolder}) {
         w.WriteLine(CleanText(*s));
     }
-    if (!w.Commit()) return false;
+    if (!CommitParameterFile(w, path, &kFolderListShape)) return false;
     g_folderListReadWhole = true;
     return true;
 }
@@ -142,12 +142,17 @@ struct WholeCopy {
     long long modified = -1;
 };
 
+// The safety copies' extensions: ".Old", the copy of the last save, and ".Sv0".."Sv9".
+std::vector<std::string> SafetyCopyExtensions() {
+    std::vector<std::string> extensions = {"Old"};
+    for (int digit = 0; digit <= 9; ++digit) extensions.push_back("Sv" + std::to_string(digit));
+    return extensions;
+}
+
 // The newest safety copy of a parameter file that is whole.
 WholeCopy NewestWholeParameterCopy(const std::string& path, const SettingsShape* shape) {
     WholeCopy best;
-    std::vector<std::string> extensions = {"Old"};
-    for (int digit = 0; digit <= 9; ++digit) extensions.push_back("Sv" + std::to_string(digit));
-    for (const std::string& extension : extensions) {
+    for (const std::string& extension : SafetyCopyExtensions()) {
         const std::string copy = platform::FindPathCaseInsensitive(SafetyCopyPath(path, extension, shape));
         const long long modified = platform::FileModifiedTime(copy);
         if (modified < 0 || modified <= best.modified || platform::FileSize(copy) <= 0) continue;
@@ -189,7 +194,9 @@ std::string CopySetUpText(const std::string& copyPath, int soundLines, const Set
         const auto at = static_cast<size_t>(setUp.line) - 1;
         if (!*setUp.label || setUp.line <= soundLines || at >= copy.Lines().size()) continue;
         const std::string value = TrimBlanks(copy.Lines()[at]);
-        if (!value.empty()) text += (text.empty() ? "" : ", ") + std::string(setUp.label) + " " + value;
+        if (value.empty()) continue;
+        text += (text.empty() ? "" : ", ") + std::string(setUp.label) + " " + value;
+        if (setUp.inUse) text += setUp.inUse(value);
     }
     return text.empty() ? text : "La copia imposta questa postazione con: " + text + ".\r\n";
 }
@@ -344,6 +351,41 @@ bool SaveParameterFile(platform::TextWriter& file, bool makeBackups, const std::
         if (file.Open(path)) return true;
     }
     return false;
+}
+
+bool CommitParameterFile(platform::TextWriter& file, const std::string& path, const SettingsShape* shape) {
+    if (!file.Commit()) return false;
+    if (!shape || shape->setUpLines.empty()) return true;
+    platform::TextReader saved;
+    if (!saved.Open(platform::FindPathCaseInsensitive(path)) || !SettingsTextDamage(saved, shape).empty()) return true;
+    const std::vector<std::string>& own = saved.Lines();
+    for (const std::string& extension : SafetyCopyExtensions()) {
+        const std::string copyPath = platform::FindPathCaseInsensitive(SafetyCopyPath(path, extension, shape));
+        platform::TextReader copy;
+        // A damaged copy is never offered: it is left as it is.
+        if (!FileExistsAt(copyPath) || !copy.Open(copyPath) || !SettingsTextDamage(copy, shape).empty()) continue;
+        std::vector<std::string> lines = copy.Lines();
+        bool changed = false;
+        for (const SetUpLine& setUp : shape->setUpLines) {
+            const auto at = static_cast<size_t>(setUp.line) - 1;
+            if (setUp.line < 1 || at >= lines.size() || at >= own.size() || lines[at] == own[at]) continue;
+            lines[at] = own[at];
+            changed = true;
+        }
+        if (!changed) continue;
+        std::string text;
+        for (const std::string& line : lines) text += line + "\r\n";
+        // The copy keeps its age: the question that offers it tells when its settings were saved.
+        platform::WholeFileWriter writer;
+        platform::FileResult result = writer.Open(copyPath);
+        if (result) {
+            writer.KeepModifiedTime(platform::FileModifiedTime(copyPath));
+            writer.Write(text);
+            result = writer.Commit();
+        }
+        if (!result) ReportFileCopyFailure(result, path, copyPath);
+    }
+    return true;
 }
 
 namespace {

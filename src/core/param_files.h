@@ -35,10 +35,13 @@ bool CopyFileInBlocks(const std::string& source, const std::string& target);
 void ReportFileCopyFailure(const platform::FileResult& failure, const std::string& source, const std::string& target);
 
 // A line that says how this workstation works with the others (multi-workstation mode, its number, the
-// server folder), and how the question about a safety copy names its value ("" : not named).
+// server folder), and how the question about a safety copy names its value ("" : not named). `inUse`, when
+// given, tells what in the value another running workstation already holds (a note for the question, empty
+// when nothing is).
 struct SetUpLine {
     int line;
     const char* label;
+    std::string (*inUse)(const std::string& value) = nullptr;
 };
 // What a settings file holds, line by line, so that a file that does not hold it whole is told: its
 // layout (the same list of calls that reads and writes it), the line counts of earlier layouts that are
@@ -85,6 +88,12 @@ void ResetParameterFileState();
 // asked, then a temporary file that replaces the old one only when the caller commits it.
 bool SaveParameterFile(platform::TextWriter& file, bool makeBackups, const std::string& path,
                        const SettingsShape* shape = nullptr);
+// Commits a file prepared by SaveParameterFile; then every whole safety copy of it takes the set-up lines
+// the file holds now (its age kept). The copies belong to this workstation: one taken in place of a damaged
+// file brings back its settings, never a set-up the workstation has left (the number it had before it
+// joined an office, which the copy a save made at that moment still holds). True when the file was
+// committed; a copy that cannot be brought in line is reported and stays as it was.
+bool CommitParameterFile(platform::TextWriter& file, const std::string& path, const SettingsShape* shape);
 
 // Waits between retries on shared files. Sleeps on a monotonic clock (never spins); tests replace it.
 void BusyWaitSeconds(double seconds);

@@ -54,6 +54,10 @@ platform::LivenessHold g_presenceHold;
 std::map<std::pair<int, int>, int> g_heldByThisRun;
 // The workstation that held the slot at the last busy try (0: the slot does not tell).
 int g_busyHolder = 0;
+// Whether the user's actions are told apart (BeginUserAction was called), and whether the user gave up
+// waiting for a slot in the action under way.
+bool g_userActions = false;
+bool g_waitGivenUp = false;
 // The file and byte this program holds (its workstation number, or the single-use byte).
 std::string g_presencePath;
 long long g_presenceByte = -1;
@@ -298,11 +302,24 @@ bool IsSlotFileStale() {
     return SlotFileState == 1;
 }
 
+void BeginUserAction() {
+    g_userActions = true;
+    g_waitGivenUp = false;
+}
+
+bool WaitGivenUp() { return g_waitGivenUp; }
+
+namespace {
+// The user answered "No" to a wait: the rest of the action takes no slot.
+void NoteWaitGivenUp() { g_waitGivenUp = g_userActions; }
+}  // namespace
+
 bool SharedSlotOp(int slot, int op, bool flag, bool& extra) {
     if (!MultiWorkstationEnabled) return false;
     bool result = true;
     g_lastSlotFileRead = false;
     if (IsQuitRequested()) return result;
+    if (op == OpLock && g_waitGivenUp) return result;
     int record = slot;
     if (op == OpClearNotice) record = NoticeRecord(slot, WorkstationNumber);
     if (op == OpPresence) record = std::clamp(WorkstationNumber, 1, std::max(1, MaxWorkstations));
@@ -328,6 +345,7 @@ bool SharedSlotOp(int slot, int op, bool flag, bool& extra) {
         } else {
             AskQuitAfterNetworkFailure();
         }
+        if (result && op == OpLock) NoteWaitGivenUp();
         break;
     }
     return result;
@@ -384,6 +402,7 @@ bool LockSlotGroup(const std::vector<int>& group) {
             return true;
         }
     }
+    if (g_waitGivenUp) return true;
     for (int tries = 0;;) {
         if (IsQuitRequested()) return true;
         bool opened = false;
@@ -395,6 +414,7 @@ bool LockSlotGroup(const std::vector<int>& group) {
         tries = 0;
         if (AskYesNo(opened ? BusySlotQuestion(g_busyHolder) : "Rete non disponibile, riprovare")) continue;
         if (!opened) AskQuitAfterNetworkFailure();
+        NoteWaitGivenUp();
         return true;
     }
 }
@@ -691,6 +711,7 @@ void ResetSlotFileState() {
     g_presenceHold.Drop();
     g_heldByThisRun.clear();
     g_busyHolder = 0;
+    g_userActions = g_waitGivenUp = false;
     g_presencePath.clear();
     g_presenceByte = -1;
     PresenceToken = 0;

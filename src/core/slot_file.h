@@ -133,6 +133,16 @@ bool ClearAbsentWorkstations();
 // Whether the workstation holding a lock runs now: another program that holds its number (for this
 // workstation's number, a program other than this one).
 bool HolderIsRunning(int holder);
+// One question per action of the user: once the user has answered "No" to the question of a wait on a busy
+// slot (or on the unreachable slot file), the action that asked is over, and every other slot it tries to
+// take (LockSlot, LockSlotGroup) is refused at once, without waiting and without asking again, until the
+// user's next action begins. Windows call BeginUserAction as each command or input of the user starts;
+// until the first call (the engine used on its own) every wait asks.
+void BeginUserAction();
+// True when the user gave up waiting for a slot in the action under way: a slot refused now was refused
+// by the user, who needs no message saying that a read or a step failed.
+bool WaitGivenUp();
+
 // What the user refused by a lock that a workstation left behind can do about it (its holder not running).
 std::string LeftBehindAdvice(int holder);
 // The question of a wait on a busy slot, naming the workstation that holds it when the slot tells.

@@ -6,9 +6,11 @@
 #include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
+#include "core/number_text.h"
 #include "core/param_files.h"
 #include "core/paths.h"
 #include "core/settings_lines.h"
+#include "core/slot_file.h"
 #include "core/text_lists.h"
 
 namespace core {
@@ -285,8 +287,16 @@ void SharedSystemSettingsLayout(SettingsLines& l) {
 
 std::string SystemSettingsPath() { return BuildSystemFolderPath(kSystemSettingsFile); }
 
+// A number another running program holds on the server folder: a copy that brings it stops the start.
+std::string NumberInUseNote(const std::string& value) {
+    const int number = TextToIntDef(TrimBlanks(value));
+    if (!MultiWorkstationEnabled || !IsWorkstationNumberRunningElsewhere(ServerFolder, number)) return {};
+    return " (numero gi\xE0 usato da un'altra postazione in esecuzione)";
+}
+
 // The workstation's number and name say how it works with the others.
-const SettingsShape kSystemSettingsShape{SystemSettingsLayout, {}, {{28, "postazione N\xB0"}, {36, "nome"}}};
+const SettingsShape kSystemSettingsShape{
+    SystemSettingsLayout, {}, {{28, "postazione N\xB0", &NumberInUseNote}, {36, "nome"}}};
 const SettingsShape kSharedSystemSettingsShape{SharedSystemSettingsLayout, {}, {}};
 
 // The values that depend on others or must stay in range after any reading.
@@ -328,6 +338,9 @@ bool LoadSystemSettings(const std::string& path) {
     SetDefaultSystemSettings();
     const bool standard = path.empty();
     const std::string file = standard ? SystemSettingsPath() : path;
+    // The folders first: the question about a damaged file's safety copy tells whether the number the copy
+    // brings is held on the server folder.
+    if (standard) ReadFolderListFile();
     platform::TextReader reader;
     const bool opened = OpenParameterFile(reader, SystemSettingsReadOk, file, standard, &kSystemSettingsShape);
     if (opened) {
@@ -342,7 +355,6 @@ bool LoadSystemSettings(const std::string& path) {
     if (TrimBlanks(BackupFolder1Path).empty()) BackupFolder1Path = ".Salva1";
     if (TrimBlanks(BackupFolder2Path).empty()) BackupFolder2Path = ".Salva2";
     if (TrimBlanks(BackupFolder3Path).empty()) BackupFolder3Path = ".Salva3";
-    if (standard) ReadFolderListFile();
     if (MultiWorkstationEnabled) {
         IsServerWorkstation = WorkstationNumber == 1;
         if (standard) LoadSharedSystemSettings();
@@ -368,15 +380,15 @@ void LoadSharedSystemSettings() {
 }
 
 namespace {
-bool WriteSettingsFile(const std::string& path, bool makeBackups, ZeroStyle style, void (*layout)(SettingsLines&)) {
+bool WriteSettingsFile(const std::string& path, bool makeBackups, ZeroStyle style, const SettingsShape& shape) {
     platform::TextWriter writer;
-    if (!SaveParameterFile(writer, makeBackups, path)) {
+    if (!SaveParameterFile(writer, makeBackups, path, &shape)) {
         ShowErrorWith("Nel salvataggio del file ", path);
         return false;
     }
     SettingsLines lines(writer, style);
-    layout(lines);
-    if (!writer.Commit()) {
+    shape.layout(lines);
+    if (!CommitParameterFile(writer, path, &shape)) {
         ShowErrorWith("Nel salvataggio del file ", path);
         return false;
     }
@@ -385,7 +397,7 @@ bool WriteSettingsFile(const std::string& path, bool makeBackups, ZeroStyle styl
 }  // namespace
 
 bool SaveSystemSettings() {
-    bool ok = WriteSettingsFile(SystemSettingsPath(), SystemSettingsReadOk, ZeroStyle::Blank, SystemSettingsLayout);
+    bool ok = WriteSettingsFile(SystemSettingsPath(), SystemSettingsReadOk, ZeroStyle::Blank, kSystemSettingsShape);
     ok = WriteFolderListFile(SystemSettingsReadOk) && ok;
     if (MultiWorkstationEnabled) ok = SaveSharedSystemSettings() && ok;
     return ok;
@@ -394,13 +406,13 @@ bool SaveSystemSettings() {
 std::string SystemSettingsFileDamage(const std::string& path) { return SettingsFileDamage(path, &kSystemSettingsShape); }
 
 bool SaveSystemSettingsAs(const std::string& path) {
-    return WriteSettingsFile(path, false, ZeroStyle::Blank, SystemSettingsLayout);
+    return WriteSettingsFile(path, false, ZeroStyle::Blank, kSystemSettingsShape);
 }
 
 bool SaveSharedSystemSettings() {
     if (IsQuitRequested()) return true;
     return WriteSettingsFile(SharedSystemSettingsPath(), SharedSettingsReadOk, ZeroStyle::Digit,
-                             SharedSystemSettingsLayout);
+                             kSharedSystemSettingsShape);
 }
 
 }  // namespace core

@@ -876,9 +876,17 @@ bool InterruptedSaveNoted() { return platform::FileExists(InterruptedSaveNotePat
 
 // ---- whole operations ----
 
+namespace {
+// A read refused because the archive stayed busy: the user who gave up waiting knows why nothing was read.
+void ReportReadRefused() {
+    if (!core::WaitGivenUp())
+        core::ReportError("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
+}
+}  // namespace
+
 void LoadDocumentHeader() {
     if (LockDocumentArchive()) {
-        core::ReportError("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
+        ReportReadRefused();
         return;
     }
     ReadDocumentKey(false, false);
@@ -892,7 +900,7 @@ bool LoadDocument() {
         UnlockDocumentArchive();
     }
     if (LockDocumentArchive()) {
-        core::ReportError("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
+        ReportReadRefused();
         return false;
     }
     CurrentDocumentReadOnly = false;
@@ -913,7 +921,7 @@ bool LoadDocument() {
     // only from a mirror that holds the document whole: its key in use, header, chain and totals agreeing.
     if (LockDocumentArchiveForWrite()) {
         CurrentDocumentReadOnly = true;
-        core::ReportError("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
+        ReportReadRefused();
         return false;
     }
     StoredDocument main, mirror;

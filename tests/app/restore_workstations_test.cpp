@@ -12,6 +12,8 @@
 #include "admin/backup.h"
 #include "admin/data_folder_fixture.h"
 #include "admin/restore.h"
+#include "admin/ui/admin_entries.h"
+#include "admin/ui/tform_cpxper.h"
 #include "app/startup.h"
 #include "archives/archive_load.h"
 #include "archives/record_file.h"
@@ -273,4 +275,55 @@ TEST_F(RestoreWorkstationsTest, ARestoreStillRunningIsToldAsRunning) {
     restoring.Send("go on");
     EXPECT_TRUE(restoring.Finish());
     EXPECT_EQ(admin::UnfinishedRestoreRefusal(core::ServerFolder), "");
+}
+
+// "Importa e Ripristina Archivi" on the server while workstation 2 runs (a process of its own): the
+// refusal naming it comes first, with no question about deleting the present data and no restore window;
+// once workstation 2 has ended, the command asks that question first.
+TEST_F(RestoreWorkstationsTest, WithAnotherWorkstationRunningTheRestoreIsRefusedBeforeAnyQuestion) {
+    MakeDataFolder(false);
+    ASSERT_NO_FATAL_FAILURE(SetUpAs(2));
+    ASSERT_TRUE(core::HoldPresence());
+    bool opened = false;
+    admin::SetCpxPerTestDriver([&](admin::TFormCpxPer&) {
+        opened = true;
+        return 0;
+    });
+    const std::string question = "Il ripristino degli archivi comporta la cancellazione degli attuali dati";
+    for (const bool otherRunning : {true, false}) {
+        SCOPED_TRACE(otherRunning ? "workstation 2 running" : "workstation 2 ended");
+        ForkedWorkstation second([](ForkedWorkstation& self) {
+            core::WorkstationNumber = 2;
+            core::IsServerWorkstation = false;
+            const bool claimed = app::ClaimArchiveFolder() == app::FolderClaim::Claimed;
+            self.Send(claimed ? "claimed" : "refused");
+            self.Receive();
+            return claimed;
+        });
+        ASSERT_EQ(second.Receive(), "claimed");
+        if (!otherRunning) {
+            second.Send("end");
+            ASSERT_TRUE(second.Finish());
+        }
+        messages.Clear();
+        messages.defaultAnswer = core::AnswerNo;
+        EXPECT_FALSE(admin::RestoreArchives());
+        ASSERT_FALSE(messages.shown.empty());
+        const core::RecordingMessageBackend::Entry& first = messages.shown.front();
+        if (otherRunning) {
+            EXPECT_EQ(messages.shown.size(), 1u) << first.text;
+            EXPECT_NE(first.kind, "ask");
+            EXPECT_NE(first.text.find("non \xE8 possibile mentre altri Utenti usano il programma"), std::string::npos)
+                << first.text;
+            EXPECT_NE(first.text.find("(utenti collegati 2)"), std::string::npos) << first.text;
+            EXPECT_FALSE(messages.Contains(question));
+        } else {
+            EXPECT_EQ(first.kind, "ask");
+            EXPECT_NE(first.text.find(question), std::string::npos) << first.text;
+        }
+        EXPECT_FALSE(opened);
+        second.Send("end");
+        EXPECT_TRUE(second.Finish());
+    }
+    admin::SetCpxPerTestDriver(nullptr);
 }

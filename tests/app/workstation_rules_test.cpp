@@ -323,41 +323,54 @@ TEST_F(WorkstationRulesTest, AZeroFilledCompanyFileIsToldAndNeverTurnsMultiWorks
     }
 }
 
-// On the server of an office ("DITTA A"), the company file is found filled with zeros; its newest safety
-// copy was made by the save that switched multi-workstation mode on, so it holds the set-up before. Taken,
-// it brings the company data back and never the set-up: the server stays in multi-workstation mode, is
-// told, and saves it so; workstation 2 (a computer of its own) starts beside it and reads what the server
-// reads, and the server's next start asks nothing.
+// On the server of an office ("DITTA A"), the company file is found filled with zeros. Its newest safety
+// copy is one this version keeps (its set-up lines follow the file's: multi-workstation mode on), or one an
+// older version left from the save that switched the mode on (the set-up before). Taken, it brings the
+// company data back and never the set-up before: the server stays in multi-workstation mode (told so, and
+// saved so, where the copy said otherwise); workstation 2 (a computer of its own) starts beside it and
+// reads what the server reads, and the server's next start asks nothing.
 TEST_F(WorkstationRulesTest, ASafetyCopyTakenForADamagedCompanyFileKeepsTheSharedSetUp) {
-    for (const QString& copy : QDir(QString::fromStdString(Base() + "Dati")).entryList({"BRndkey.Old", "BRndkey.Sv*"}))
-        ASSERT_TRUE(QFile::remove(QString::fromStdString(Base() + "Dati/") + copy));
-    core::CompanyHeaderLines[1] = "DITTA A";
-    ASSERT_NO_FATAL_FAILURE(StoreSetUp(false, 1));
-    core::LoadCompanyData(false);
-    ASSERT_TRUE(core::CompanyDataReadOk);
-    ASSERT_NO_FATAL_FAILURE(StoreSetUp(true, 1));  // switched on: the copy keeps the file before
-    WriteFile("Dati/BRndkey.DAT", std::string(ReadFile("Dati/BRndkey.DAT").size(), '\0'));
+    for (const bool olderCopy : {false, true}) {
+        SCOPED_TRACE(olderCopy ? "a copy of the set-up before" : "a copy of this set-up");
+        const QDir data(QString::fromStdString(Base() + "Dati"));
+        for (const QString& copy : data.entryList({"BRndkey.Old", "BRndkey.Sv*"}))
+            ASSERT_TRUE(QFile::remove(data.filePath(copy)));
+        core::CompanyHeaderLines[1] = "DITTA A";
+        ASSERT_NO_FATAL_FAILURE(StoreSetUp(false, 1));
+        const std::string alone = ReadFile("Dati/BRndkey.DAT");
+        core::LoadCompanyData(false);
+        ASSERT_TRUE(core::CompanyDataReadOk);
+        ASSERT_NO_FATAL_FAILURE(StoreSetUp(true, 1));
+        const QStringList copies = data.entryList({"BRndkey.Old", "BRndkey.Sv*"});
+        ASSERT_FALSE(copies.isEmpty());
+        for (const QString& copy : copies) {
+            if (olderCopy) WriteFile("Dati/" + copy.toStdString(), alone);
+        }
+        WriteFile("Dati/BRndkey.DAT", std::string(ReadFile("Dati/BRndkey.DAT").size(), '\0'));
 
-    core::ResetCompanyData();
-    messages.Clear();
-    messages.defaultAnswer = core::AnswerYes;
-    app::InitProgramFolders();
-    ASSERT_FALSE(app::QuitRequested);
-    EXPECT_TRUE(messages.Contains("\"BRndkey.DAT\" \xE8 danneggiato (non contiene testo leggibile)"));
-    EXPECT_TRUE(messages.Contains("Vuoi usare la copia di sicurezza"));
-    EXPECT_TRUE(messages.Contains("la postazione resta in multiutenza"));
-    EXPECT_TRUE(core::MultiWorkstationEnabled);
-    EXPECT_TRUE(core::IsServerWorkstation);
-    EXPECT_EQ(core::CompanyHeaderLines[1], "DITTA A");
-    const std::string archives = Base() + "Dati/Archivi/";
-    EXPECT_EQ(testing_support::CompanyLineReadByWorkstation(2, 3, Base() + "cassa/", archives), "DITTA A");
+        core::ResetCompanyData();
+        core::ResetParameterFileState();
+        messages.Clear();
+        messages.defaultAnswer = core::AnswerYes;
+        app::InitProgramFolders();
+        ASSERT_FALSE(app::QuitRequested);
+        EXPECT_TRUE(messages.Contains("\"BRndkey.DAT\" \xE8 danneggiato (non contiene testo leggibile)"));
+        EXPECT_TRUE(messages.Contains("Vuoi usare la copia di sicurezza"));
+        EXPECT_EQ(messages.Contains("la postazione resta in multiutenza"), olderCopy);
+        EXPECT_TRUE(core::MultiWorkstationEnabled);
+        EXPECT_TRUE(core::IsServerWorkstation);
+        EXPECT_EQ(core::CompanyHeaderLines[1], "DITTA A");
+        const std::string archives = Base() + "Dati/Archivi/";
+        EXPECT_EQ(testing_support::CompanyLineReadByWorkstation(2, 3, Base() + "cassa/", archives), "DITTA A");
 
-    app::CloseProgramData();
-    core::ResetCompanyData();
-    core::ResetParameterFileState();
-    messages.Clear();
-    app::InitProgramFolders();
-    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
-    EXPECT_TRUE(core::MultiWorkstationEnabled);
-    EXPECT_EQ(core::CompanyHeaderLines[1], "DITTA A");
+        app::CloseProgramData();
+        core::ResetCompanyData();
+        core::ResetParameterFileState();
+        messages.Clear();
+        app::InitProgramFolders();
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+        EXPECT_TRUE(core::MultiWorkstationEnabled);
+        EXPECT_EQ(core::CompanyHeaderLines[1], "DITTA A");
+        app::CloseProgramData();
+    }
 }

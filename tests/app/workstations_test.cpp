@@ -111,8 +111,10 @@ protected:
         return true;
     }
 
+    void SetUpOffice();
+
     QProcess server, till;
-    std::string sharedFolder;
+    std::string serverHome, tillHome, sharedFolder;
 };
 
 void Tick(QCheckBox* box) {
@@ -121,9 +123,11 @@ void Tick(QCheckBox* box) {
 
 }  // namespace
 
-TEST_F(TwoWorkstationsTest, TwoProgramsOnOneSharedFolderSeeEachOtherAsWorkstationsOneAndTwo) {
-    const std::string serverHome = Base() + "server";
-    const std::string tillHome = Base() + "cassa";
+// The office as the user sets it up: both installed, the server made workstation 1 of 2 and running,
+// the till made workstation 2 of 2 on the server's shared archive folder (not running yet).
+void TwoWorkstationsTest::SetUpOffice() {
+    serverHome = Base() + "server";
+    tillHome = Base() + "cassa";
     Install(serverHome, "server");
     Install(tillHome, "cassa");
     sharedFolder = serverHome + "/Dati/Archivi/";
@@ -163,6 +167,10 @@ TEST_F(TwoWorkstationsTest, TwoProgramsOnOneSharedFolderSeeEachOtherAsWorkstatio
     EXPECT_EQ(core::ServerFolder, sharedFolder);
     EXPECT_EQ(core::WorkstationNumber, 2);
     EXPECT_FALSE(core::IsServerWorkstation);
+}
+
+TEST_F(TwoWorkstationsTest, TwoProgramsOnOneSharedFolderSeeEachOtherAsWorkstationsOneAndTwo) {
+    ASSERT_NO_FATAL_FAILURE(SetUpOffice());
     // A second till is set up with the same number while the first one is not running yet.
     const std::string secondTillHome = Base() + "cassa2";
     Install(secondTillHome, "cassa2");
@@ -206,4 +214,23 @@ TEST_F(TwoWorkstationsTest, TwoProgramsOnOneSharedFolderSeeEachOtherAsWorkstatio
     ASSERT_TRUE(server.waitForFinished(testing_support::kProgramHangMs));
     EXPECT_EQ(server.exitCode(), 0);
     EXPECT_EQ(Connected(), "");
+}
+
+// The till's settings file is found damaged at its start (filled with zeros, so it no longer tells the
+// workstation's number): the safety copy offered is the till's own, taken "Si" it keeps the till
+// workstation 2, and the till starts beside the server with no "number in use" and no set-up to retype.
+TEST_F(TwoWorkstationsTest, ADamagedSettingsFileOnTheTillComesBackFromItsOwnCopy) {
+    ASSERT_NO_FATAL_FAILURE(SetUpOffice());
+    const std::string settings = "cassa/Dati/Sys/tbSys.dat";
+    const std::string whole = ReadFile(settings);
+    WriteFile(settings, std::string(whole.size(), '\0'));
+
+    Start(till, tillHome, "cassa", false);  // unattended, the copy offered is taken
+    ASSERT_TRUE(WaitFor([&] { return Connected() == "1  - 2" || till.waitForFinished(0); })) << Log("cassa");
+    EXPECT_EQ(Connected(), "1  - 2") << Log("cassa");
+    const std::string log = Log("cassa");
+    EXPECT_NE(log.find("ask: Il file parametri \"tbSys.dat\" \xE8 danneggiato"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\xE8 gi\xE0 usato"), std::string::npos) << log;
+    EXPECT_EQ(log.find("window: Dati Sistema"), std::string::npos) << log;
+    EXPECT_EQ(ReadFile(settings), whole) << "the file whole again, with the till's set-up";
 }

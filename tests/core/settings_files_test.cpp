@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,9 @@
 #include "core/messages.h"
 #include "core/param_files.h"
 #include "core/settings_lines.h"
+#include "core/slot_file.h"
 #include "core/system_settings.h"
+#include "support/forked_workstation.h"
 #include "support/test_support.h"
 
 namespace {
@@ -575,5 +579,80 @@ TEST_F(SettingsFilesTest, ACopyTakenKeepsTheSetUpTheDamagedFileStillHolds) {
         EXPECT_EQ(WorkstationNumber, c.number);
         EXPECT_EQ(TimedBackupHour, 9) << "the rest from the copy";
         EXPECT_TRUE(SystemSettingsReadOk);
+    }
+}
+
+// The workstation's safety copies of tbSys.dat follow its set-up: after it becomes workstation 2 (the
+// save's own copies hold the file from before, number 1), every copy holds number 2 and its name; the
+// older copies keep the rest of their settings and their age.
+TEST_F(SettingsFilesTest, SafetyCopiesTakeTheSetUpTheSaveWrote) {
+    MultiWorkstationEnabled = true;
+    MaxWorkstations = 2;
+    WriteFile(Sys("tbSys.dat"), Lines(138, {{28, "1"}, {47, "10"}}));
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    std::vector<std::string> copies = {Sys("tbSys.Old")};
+    for (int digit = 0; digit <= 9; ++digit) {
+        copies.push_back(Sys("tbSys.Sv" + std::to_string(digit)));
+        WriteFile(copies.back(), Lines(138, {{28, "1"}, {47, "9"}}));
+        QFile older(QString::fromStdString(Base() + copies.back()));
+        ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(older.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(LoadSystemSettings(""));
+    ASSERT_TRUE(SystemSettingsReadOk);
+
+    WorkstationNumber = 2;
+    WorkstationUserName = "CASSA";
+    ASSERT_TRUE(SaveSystemSettings());
+    ASSERT_EQ(SplitCrlf(ReadFile(Sys("tbSys.dat")))[27], "2");
+    int older = 0;
+    for (const std::string& copy : copies) {
+        const std::vector<std::string> lines = SplitCrlf(ReadFile(copy));
+        ASSERT_EQ(lines.size(), 138u) << copy;
+        EXPECT_EQ(lines[27], "2") << copy;
+        EXPECT_EQ(lines[35], "CASSA") << copy;
+        if (lines[46] != "9") continue;
+        ++older;
+        const QDateTime modified = QFileInfo(QString::fromStdString(Base() + copy)).lastModified();
+        EXPECT_LE(std::abs(modified.secsTo(hourAgo)), 1) << copy << ": the copy keeps its age";
+    }
+    EXPECT_EQ(older, 9) << "the save's own copies hold the settings from before it";
+}
+
+// The question offering a copy of a damaged tbSys.dat that no longer tells the workstation's number says
+// when the number the copy brings is held by another workstation running on the server folder.
+TEST_F(SettingsFilesTest, TheQuestionSaysWhenTheCopysNumberIsInUse) {
+    MultiWorkstationEnabled = true;
+    MaxWorkstations = 2;
+    WriteFile("Dati/3Dir_Sys.dat", JoinCrlf({ServerFolder, WorkingFolder, "", "", "", ""}));
+    WriteFile(Sys("tbSys.Sv4"), Lines(138, {{28, "1"}, {36, "SERVER"}}));
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "workstation 1 running" : "nobody running");
+        std::optional<testing_support::ForkedWorkstation> server;
+        if (running) {
+            server.emplace([](testing_support::ForkedWorkstation& self) {
+                WorkstationNumber = 1;
+                self.Send(HoldPresence() ? "up" : "failed");
+                self.Receive();
+                return true;
+            });
+            ASSERT_EQ(server->Receive(), "up");
+        }
+        WriteFile(Sys("tbSys.dat"), std::string(500, '\0'));
+        ResetParameterFileState();
+        messages.Clear();
+        messages.answers = {AnswerNo};
+        LoadSystemSettings("");
+        ASSERT_FALSE(messages.shown.empty());
+        const std::string& question = messages.shown[0].text;
+        EXPECT_NE(question.find("postazione N\xB0 1"), std::string::npos) << question;
+        EXPECT_EQ(question.find("postazione N\xB0 1 (numero gi\xE0 usato da un'altra postazione in esecuzione)") !=
+                      std::string::npos,
+                  running)
+            << question;
+        if (server) {
+            server->Send("done");
+            EXPECT_TRUE(server->Finish());
+        }
     }
 }

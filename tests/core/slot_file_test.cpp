@@ -128,6 +128,41 @@ TEST_F(SlotFileTest, BusySlotRetriesWithGrowingWaitsThenAsks) {
     EXPECT_EQ(Record(51), 1);
 }
 
+// One question per action of the user: once "No" was answered, the other slots the action tries (one or a
+// group) are refused at once, with no wait and no question; the next action asks again. A server that
+// takes a busy slot over has not given up.
+TEST_F(SlotFileTest, AfterTheUserGaveUpTheActionTakesNoOtherSlotUntilTheNextAction) {
+    ASSERT_TRUE(core::CreateSlotFile());
+    SetRecord(51, core::SlotExclusive);
+    SetRecord(52, core::SlotExclusive);
+    Workstation(2);
+    core::BeginUserAction();
+    EXPECT_FALSE(core::LockSlot(393, true));
+    messages.answers = {core::AnswerNo};
+    EXPECT_TRUE(core::LockSlot(51, true));
+    EXPECT_TRUE(core::WaitGivenUp());
+    g_waits.clear();
+    EXPECT_TRUE(core::LockSlot(52, false));
+    EXPECT_TRUE(core::LockSlot(70, true)) << "even a free slot: the action is over";
+    EXPECT_TRUE(core::LockSlotGroup({53, 60}));
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(g_waits.empty());
+    EXPECT_EQ(Record(70), 0);
+    EXPECT_FALSE(core::UnlockSlot(393, false, false)) << "what the action holds is given back";
+    EXPECT_EQ(Record(393), 0);
+
+    core::BeginUserAction();
+    EXPECT_FALSE(core::WaitGivenUp());
+    EXPECT_FALSE(core::LockSlot(70, true));
+    EXPECT_FALSE(core::UnlockSlot(70, false, false));
+    messages.Clear();
+    messages.answers = {core::AnswerNo, core::AnswerYes};
+    Workstation(1);
+    EXPECT_FALSE(core::LockSlot(51, false)) << "the server took the slot over";
+    EXPECT_FALSE(core::WaitGivenUp());
+    EXPECT_EQ(messages.shown.size(), 2u);
+}
+
 // A group of slots is taken all at once or not at all: one busy slot leaves every other one free (the
 // group never holds some while it waits for the rest), the wait is the single slot's, and the release
 // gives back only the group's own shared uses.

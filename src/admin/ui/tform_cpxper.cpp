@@ -276,11 +276,11 @@ void TFormCpxPer::RunRestore() {
 bool RestoreArchives() {
     using namespace core;
     LoadUsersFile();
+    // What refuses the restore is told before the user is asked to give up the present data.
+    if (OtherWorkstationsConnected() || !CheckModuleAccess(4, true, true)) return false;
     if (!AskYesNo("Attenzione! Il ripristino degli archivi comporta la cancellazione degli attuali dati del "
                   "programma. Continuo."))
         return false;
-    if (!CheckModuleAccess(4, true, true)) return false;
-    if (OtherWorkstationsConnected()) return false;
     documents::DocumentContext context;
     documents::SaveDocumentContext(context);
     TFormCpxPer window;

@@ -11,6 +11,7 @@
 #include "core/text_lists.h"
 #include "core/users.h"
 #include "core/named_locks.h"
+#include "core/slot_file.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
@@ -308,7 +309,12 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
             RestoreDocumentContext(entry);
             return false;
         }
-        LoadDocument();
+        // The user who gave up waiting for the busy archive ends the command: nothing was read to edit.
+        if (!LoadDocument() && core::WaitGivenUp()) {
+            core::ReleaseNamedLock(lockName);
+            RestoreDocumentContext(entry);
+            return false;
+        }
         // A copy saved as new takes no lock: it may still have landed on the number in between.
         if (!insertNew || CurrentDocumentKey.Stato != 'N' || !IsLiveDocument()) break;
         core::ReleaseNamedLock(lockName);

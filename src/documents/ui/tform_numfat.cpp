@@ -11,6 +11,7 @@
 #include "core/last_values.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/slot_file.h"
 #include "core/text_lists.h"
 #include "core/ui/help_window.h"
 #include "core/ui/window_kit.h"
@@ -243,6 +244,9 @@ void WriteDocumentNumberChoice(const DocumentNumberChoice& choice) {
 bool ChooseDocumentNumber(bool existing, bool keepCurrent, bool offerRepeat, const std::string& helpTopic,
                           int requiredRecipient) {
     TFormNumFat window(existing, keepCurrent, offerRepeat, helpTopic, requiredRecipient);
+    // The user gave up waiting for the busy archive while the window was being filled: the command ends
+    // there, before a window that could show no number.
+    if (core::WaitGivenUp()) return false;
     RunEditingWindow(window);
     const std::optional<DocumentNumberChoice> choice = window.FinishClose();
     if (!choice) {
