@@ -407,11 +407,14 @@ struct FaultCase {
 
 TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
     const FaultCase cases[] = {
-        {"nature family without its sub-code", [](ExchangeReadyTest& t) { t.AddLine("Posa", 1, 100, -4); },
+        {"nature family without its sub-code",
+         [](ExchangeReadyTest& t) { t.AddLine("Posa", 1, 100, -4); },
          {"2.2.2 - Codice 00445 - La Natura N6 non \xE8 pi\xF9 ammessa senza sottocodice"}},
-        {"rate 0 without a nature", [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, -6); },
+        {"rate 0 without a nature",
+         [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, -6); },
          {"2.2.1 - Codice 00400", "2.2.2 - Codice 00429"}},
-        {"a nature on a rate above 0", [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 21); },
+        {"a nature on a rate above 0",
+         [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 21); },
          {"2.2.1 - Codice 00401", "2.2.2 - Codice 00430"}},
         {"reverse charge with split payment",
          [](ExchangeReadyTest& t) {
@@ -446,7 +449,8 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
              t.header().PartitaIva = "00743110158";
              t.AddLine("Servizio", 1, 100, 22);
          },
-         {"1.4.1.1 - Codice 00305 - Dati Fiscali errati"}},
+         {"1.4.1.1 - Codice 00305 - Dati Fiscali errati nel campo \"Partita IVA del Cessionario / Committente\" "
+          "(\"00743110158\"): l'ultima cifra (di controllo) della Partita IVA non \xE8 corretta"}},
         {"recipient fiscal code given as its VAT number",
          [](ExchangeReadyTest& t) {
              std::string code = "RSSMRA80A01F205";
@@ -474,7 +478,8 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
              core::TransmitterTaxId = "12345670018";
              t.AddLine("Servizio", 1, 100, 22);
          },
-         {"1.1.1 - Codice 00300 - Dati Fiscali errati"}},
+         {"1.1.1 - Codice 00300 - Dati Fiscali errati nel campo \"Id. Fiscale del Trasmittente\" (\"12345670018\"): "
+          "l'ultima cifra (di controllo) della Partita IVA non \xE8 corretta"}},
         {"fiscal representative VAT number",
          [](ExchangeReadyTest& t) {
              core::SellerHasRepresentative = true;
@@ -562,7 +567,8 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
          {"2.2.1 - Dimensione max errata -> Descrizione della riga 2 (Fornitura e posa in opera di pavimento in "
           "gres porcellanato... : 1250 caratteri) [1...1000]"}},
         // Totals left behind by a change of the lines: the file cannot add up.
-        {"stale totals", [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 22); },
+        {"stale totals",
+         [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 22); },
          {"2.2.2 - Codice 00422", "2.1.1 - ImportoTotaleDocumento 122.00"},
          [](ExchangeReadyTest& t) { t.header().TOTALI_IMP[0] = 110; }},
         // Format 1.1 allows two decimals for a discount: 33.33 less 10% and 5% is 28.49715, written

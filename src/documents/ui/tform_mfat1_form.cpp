@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
+#include <cmath>
 
 #include "archives/archive_model.h"
 #include "archives/code_checks.h"
@@ -46,6 +47,9 @@ using core::EditText;
 
 std::string Pct(double v) { return core::FormatNumber(core::PositivePercentFormatCode, true, v); }
 std::string IntBlank(int v) { return v == 0 ? std::string() : std::to_string(v); }
+// The transport is an amount from 0,50 up, shown with its cents as the other charges are; below, a share of
+// the taxable amount, shown as the fraction typed.
+std::string TransportText(double v) { return std::fabs(v) >= 0.5 ? HeaderTotalText(v) : Pct(v); }
 
 // Reads one number of the window; a bad one counts as 0 and is reported once per read.
 double ReadNumber(const QLineEdit* edit, int code, bool& failed) {
@@ -289,7 +293,7 @@ void FillHeaderForm() {
     w.Edit13->setText(Q(Pct(h.ScontoPerc1)));
     w.Edit14->setText(Q(IntBlank(h.SCONTO2PERC)));
     w.Edit15->setText(Q(IntBlank(h.SCONTO3PERC)));
-    w.Edit16->setText(Q(Pct(h.TrasportoDoc)));
+    w.Edit16->setText(Q(TransportText(h.TrasportoDoc)));
     w.Edit17->setText(Q(Pct(h.IVATRASP)));
     w.Edit18->setText(Q(HeaderTotalText(h.SPEVARIE)));
     w.Edit19->setText(Q(Pct(h.IVAVARIE)));
