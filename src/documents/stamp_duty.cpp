@@ -3,8 +3,8 @@
 #include "core/number_format.h"
 #include "core/program_values.h"
 #include "core/system_settings.h"
+#include "core/text_lists.h"
 #include "documents/document_totals.h"
-#include "documents/line_articles.h"
 #include "documents/line_helpers.h"
 
 namespace documents {
@@ -12,6 +12,13 @@ namespace documents {
 namespace {
 
 std::string Euro(double amount) { return core::FormatNumber(12, false, amount) + " \x80"; }
+
+// A code of nature N6 in the VAT table, by its bracketed code ("[N6.3]") or the start of its description.
+bool IsReverseCharge(double vatCode) {
+    std::string code, description;
+    GetVatTableEntry(vatCode, code, description);
+    return code.rfind("N6", 0) == 0 || core::UpperText(core::TrimBlanks(description)).rfind("N6", 0) == 0;
+}
 
 }  // namespace
 
@@ -25,7 +32,7 @@ double AmountsWithoutVat(const Rec_TestFatt2v& h) {
     double amount = h.TOT_NON_SOGG - RoundedCharge(h.SPEBOLLI);
     for (size_t i = 0; i < VatSlotCount; ++i) {
         if (core::IsZero(h.TOTALI_IMP[i]) || core::IsNonZero(core::GetVatRateOfCode(h.ALQ_IVA[i]))) continue;
-        if (GetVatCodeBracketText(h.ALQ_IVA[i]).rfind("N6", 0) == 0) continue;  // the buyer pays the VAT
+        if (IsReverseCharge(h.ALQ_IVA[i])) continue;  // the buyer pays the VAT
         amount += h.TOTALI_IMP[i];
     }
     return amount;

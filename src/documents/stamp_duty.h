@@ -16,7 +16,7 @@ std::string StampDutyHelpText();
 
 // The amounts of the document without VAT, with its totals as last computed: the not-subject amounts
 // (less the stamp duty itself) and the taxable amounts of the codes at 0 %, but not those the buyer pays
-// the VAT of (reverse charge, nature N6).
+// the VAT of (reverse charge, nature N6 in the VAT table).
 double AmountsWithoutVat(const Rec_TestFatt2v& header);
 
 // The warning for a document whose amounts without VAT pass the threshold and that has no stamp duty;

@@ -18,6 +18,7 @@
 #include "core/two_column_table.h"
 #include "documents/document_totals.h"
 #include "documents/line_editing.h"
+#include "documents/stamp_duty.h"
 #include "documents/type_parameters.h"
 #include "einvoice/docxml_session.h"
 #include "einvoice/emission.h"
@@ -999,3 +1000,43 @@ TEST(XmlUnits, AnAmountsUnitsAreThoseOfItsText) {
 }
 
 }  // namespace
+
+// Building the e-invoice warns when the amounts without VAT pass 77,47 euro and no stamp duty is set (the
+// file is built all the same: an invoice may be exempt from it); amounts with VAT, whoever pays it, never do.
+TEST_F(ExchangeReadyTest, AMissingStampDutyIsToldWhenTheFileIsBuilt) {
+    struct Line {
+        double price, vatCode;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        double stampDuty;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"exempt 100 without stamp duty", {{100, -1}}, 0, true},
+        {"exempt 100 with its stamp duty", {{100, -1}}, 2, false},
+        {"exempt at the threshold", {{77.47, -1}}, 0, false},
+        {"exempt a cent above", {{77.48, -1}}, 0, true},
+        {"exempt and excluded together above", {{50, -1}, {40, 100}}, 0, true},
+        {"taxed 100", {{100, 22}}, 0, false},
+        {"reverse charge 100", {{100, -3}}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Charges(0, 22, 0, 22, c.stampDuty);
+        for (const Line& l : c.lines) AddLine("Prestazione", 1, l.price, l.vatCode);
+        documents::RecalculateDocumentTotals();
+        messages.Clear();
+        EXPECT_TRUE(CreateEInvoiceXml(form(), nullptr, false));
+        EXPECT_EQ(messages.Contains("Imposta di bollo non indicata"), c.warned);
+        if (c.warned) {
+            EXPECT_TRUE(messages.Contains("superano 77,47 \x80"));
+            EXPECT_TRUE(messages.Contains("indicare 2,00 \x80 nel campo \"Bolli\""));
+        }
+    }
+    EXPECT_NE(documents::StampDutyHelpText().find("2,00 \x80"), std::string::npos);
+    EXPECT_NE(documents::StampDutyHelpText().find("77,47 \x80"), std::string::npos);
+}

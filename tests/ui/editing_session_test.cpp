@@ -387,6 +387,31 @@ TEST_F(EditingSessionTest, ElectronicInvoiceKeepsItsChargesAndStoresNoHiddenAnsw
     EXPECT_EQ(h.RISPOSTE3[0], "Bonifico");
 }
 
+// The charges show as the user types them: a transport amount with its cents ("15,00", never "15"), a share
+// below 0,50 as the fraction typed; the stamp-duty field's help says when it is due and how much.
+TEST_F(EditingSessionTest, ChargesShowWithTheirCentsAndTheStampDutySaysWhenItIsDue) {
+    CurrentDocumentType = 1;
+    CurrentDocumentYear = 2019;
+    Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    h.DAA = 2019;
+    h.DMM = h.DGG = 1;
+    DocParamUser5 = true;  // the extra data, charges included, shown
+    TFormMfat1& w = HeaderWindow();
+    for (const auto& [transport, shown] : {std::pair{15.0, "15,00"}, std::pair{0.1, "0,1"}, std::pair{7.5, "7,50"}}) {
+        SCOPED_TRACE(shown);
+        h.TrasportoDoc = transport;
+        h.SPEBOLLI = 2;
+        FillHeaderForm();
+        EXPECT_EQ(w.findChild<QLineEdit*>("Edit16")->text().toStdString(), shown);
+        EXPECT_EQ(w.findChild<QLineEdit*>("Edit20")->text().toStdString(), "2,00");
+        ReadHeaderForm(true, false);
+        EXPECT_DOUBLE_EQ(h.TrasportoDoc, transport);
+    }
+    const std::string help = platform::FromQt(w.findChild<QLineEdit*>("Edit20")->toolTip());
+    EXPECT_NE(help.find("77,47 \x80"), std::string::npos) << help;
+    EXPECT_NE(help.find("2,00 \x80"), std::string::npos) << help;
+}
+
 // Ticking "Fattura Elettronica" on an invoice: charges, stamp duty and discounts stay as typed and the total
 // does not change; the answers the file cannot carry are named and asked about before anything is emptied,
 // and a "No" leaves the box unticked with every answer in place.

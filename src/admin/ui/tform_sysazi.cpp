@@ -162,8 +162,16 @@ void TFormSysAzi::BuildLetterheadPage() {
         (*edits[i])->setProperty("tag", 601);
         form->addRow(Q("Riga " + std::to_string(i + 1) + "\xB0"), *edits[i]);
     }
+    // Which of the two pages heads a printed document, said where the rows are typed.
+    QLabel* which = MakeLabel(TabSheet1_DtUt, "Label_Intestazione",
+                              "Con almeno una riga compilata, le stampe dei documenti riportano queste righe e non i "
+                              "dati della pagina \"Fattura PA\".\nCon tutte le righe vuote, l'intestazione delle "
+                              "stampe \xE8 composta dai dati della pagina \"Fattura PA\" (denominazione, indirizzo, "
+                              "partita IVA), che la fattura elettronica riporta comunque.");
+    which->setWordWrap(true);
     auto* l = new QVBoxLayout(TabSheet1_DtUt);
     l->addWidget(group);
+    l->addWidget(which);
     l->addStretch();
     PageControl1->addTab(TabSheet1_DtUt, "  Dati Utente  ");
 }
