@@ -152,8 +152,7 @@ TFormSysAzi::TFormSysAzi(QWidget* parent)
 void TFormSysAzi::BuildLetterheadPage() {
     TabSheet1_DtUt = new QWidget;
     TabSheet1_DtUt->setObjectName("TabSheet1_DtUt");
-    auto* group = MakeGroup(TabSheet1_DtUt, "GroupBox_Righe",
-                            "Questi dati vengono riportati automaticamente su tutte le stampe dei documenti ");
+    auto* group = MakeGroup(TabSheet1_DtUt, "GroupBox_Righe", "Intestazione delle stampe dei documenti ");
     auto* form = new QFormLayout(group);
     const char* names[8] = {"Edit15", "Edit16", "Edit18", "Edit19", "Edit20", "Edit21", "Edit22", "Edit23"};
     QLineEdit** edits[8] = {&Edit15, &Edit16, &Edit18, &Edit19, &Edit20, &Edit21, &Edit22, &Edit23};
@@ -163,15 +162,9 @@ void TFormSysAzi::BuildLetterheadPage() {
         form->addRow(Q("Riga " + std::to_string(i + 1) + "\xB0"), *edits[i]);
     }
     // Which of the two pages heads a printed document, said where the rows are typed.
-    QLabel* which = MakeLabel(TabSheet1_DtUt, "Label_Intestazione",
-                              "Con almeno una riga compilata, le stampe dei documenti riportano queste righe e non i "
-                              "dati della pagina \"Fattura PA\".\nCon tutte le righe vuote, l'intestazione delle "
-                              "stampe \xE8 composta dai dati della pagina \"Fattura PA\" (denominazione, indirizzo, "
-                              "partita IVA), che la fattura elettronica riporta comunque.");
-    which->setWordWrap(true);
     auto* l = new QVBoxLayout(TabSheet1_DtUt);
     l->addWidget(group);
-    l->addWidget(which);
+    l->addWidget(MakeLabel(TabSheet1_DtUt, "Label_Intestazione", core::kLetterheadRowsNote));
     l->addStretch();
     PageControl1->addTab(TabSheet1_DtUt, "  Dati Utente  ");
 }
