@@ -407,6 +407,14 @@ TEST_F(EditingSessionTest, ChargesShowWithTheirCentsAndTheStampDutySaysWhenItIsD
         ReadHeaderForm(true, false);
         EXPECT_DOUBLE_EQ(h.TrasportoDoc, transport);
     }
+    // Typed and left, as the user does: the field shows the amount with its cents, a share as typed.
+    QLineEdit* transport = w.findChild<QLineEdit*>("Edit16");
+    for (const auto& [typed, shown] :
+         {std::pair{"15", "15,00"}, std::pair{"15,00", "15,00"}, std::pair{"0,1", "0,1"}}) {
+        transport->setText(typed);
+        emit transport->editingFinished();
+        EXPECT_EQ(transport->text().toStdString(), shown) << typed;
+    }
     const std::string help = platform::FromQt(w.findChild<QLineEdit*>("Edit20")->toolTip());
     EXPECT_NE(help.find("77,47 \x80"), std::string::npos) << help;
     EXPECT_NE(help.find("2,00 \x80"), std::string::npos) << help;

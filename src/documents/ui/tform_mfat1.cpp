@@ -309,7 +309,12 @@ TFormMfat1::TFormMfat1(QWidget* parent)
         UpdateHeaderCaption();
         UpdateHeaderKindLabel();
     });
-    for (QLineEdit* e : {Edit13, Edit14, Edit15, Edit16, Edit17, Edit19, Edit28, Edit29, Edit30, Edit31})
+    connect(Edit16, &QLineEdit::editingFinished, this, [this] {
+        double value = 0;
+        if (core::ParseNumber(EditText(Edit16), value, core::PositivePercentFormatCode))
+            Edit16->setText(Q(TransportText(value)));
+    });
+    for (QLineEdit* e : {Edit13, Edit14, Edit15, Edit17, Edit19, Edit28, Edit29, Edit30, Edit31})
         connect(e, &QLineEdit::editingFinished, this, [e] {
             e->setText(Q(core::ReformatNumberText(EditText(e), core::PositivePercentFormatCode, true)));
         });

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
-#include <cmath>
 
 #include "archives/archive_model.h"
 #include "archives/code_checks.h"
@@ -47,9 +46,6 @@ using core::EditText;
 
 std::string Pct(double v) { return core::FormatNumber(core::PositivePercentFormatCode, true, v); }
 std::string IntBlank(int v) { return v == 0 ? std::string() : std::to_string(v); }
-// The transport is an amount from 0,50 up, shown with its cents as the other charges are; below, a share of
-// the taxable amount, shown as the fraction typed.
-std::string TransportText(double v) { return std::fabs(v) >= 0.5 ? HeaderTotalText(v) : Pct(v); }
 
 // Reads one number of the window; a bad one counts as 0 and is reported once per read.
 double ReadNumber(const QLineEdit* edit, int code, bool& failed) {
