@@ -77,6 +77,15 @@ using Step = std::function<int(QDialog&)>;
 
 class EditingSessionTest : public testing_support::BaseFolderTest {
 protected:
+    // An invoice dated 1 January 2019 in the year 2019: its header, for the test to fill.
+    static Rec_TestFatt2v& InvoiceOfNewYearsDay2019() {
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = 2019;
+        Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+        h.DAA = 2019;
+        h.DMM = h.DGG = 1;
+        return h;
+    }
     void SetUp() override {
         BaseFolderTest::SetUp();
         qputenv("TZ", "Europe/Rome");
@@ -365,11 +374,7 @@ TEST_F(EditingSessionTest, HeaderRulesOfTheRecipientNumberAndYear) {
 // they are kept; the answers to the header's questions, which the file has no place for, are not kept
 // (unless the parameter keeps the extra data).
 TEST_F(EditingSessionTest, ElectronicInvoiceKeepsItsChargesAndStoresNoHiddenAnswers) {
-    CurrentDocumentType = 1;
-    CurrentDocumentYear = 2019;
-    Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
-    h.DAA = 2019;
-    h.DMM = h.DGG = 1;
+    Rec_TestFatt2v& h = InvoiceOfNewYearsDay2019();
     h.FatturaPaOk = true;
     h.SPEBOLLI = 2;
     h.DOMANDE3[0] = "Pagamento";
@@ -390,11 +395,7 @@ TEST_F(EditingSessionTest, ElectronicInvoiceKeepsItsChargesAndStoresNoHiddenAnsw
 // The charges show as the user types them: a transport amount with its cents ("15,00", never "15"), a share
 // below 0,50 as the fraction typed; the stamp-duty field's help says when it is due and how much.
 TEST_F(EditingSessionTest, ChargesShowWithTheirCentsAndTheStampDutySaysWhenItIsDue) {
-    CurrentDocumentType = 1;
-    CurrentDocumentYear = 2019;
-    Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
-    h.DAA = 2019;
-    h.DMM = h.DGG = 1;
+    Rec_TestFatt2v& h = InvoiceOfNewYearsDay2019();
     DocParamUser5 = true;  // the extra data, charges included, shown
     TFormMfat1& w = HeaderWindow();
     for (const auto& [transport, shown] : {std::pair{15.0, "15,00"}, std::pair{0.1, "0,1"}, std::pair{7.5, "7,50"}}) {
@@ -424,11 +425,7 @@ TEST_F(EditingSessionTest, ChargesShowWithTheirCentsAndTheStampDutySaysWhenItIsD
 // does not change; the answers the file cannot carry are named and asked about before anything is emptied,
 // and a "No" leaves the box unticked with every answer in place.
 TEST_F(EditingSessionTest, TickingElectronicInvoiceAsksBeforeEmptyingAndKeepsTheAmounts) {
-    CurrentDocumentType = 1;
-    CurrentDocumentYear = 2019;
-    Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
-    h.DAA = 2019;
-    h.DMM = h.DGG = 1;
+    Rec_TestFatt2v& h = InvoiceOfNewYearsDay2019();
     h.SPEBOLLI = 2;
     h.TrasportoDoc = 15;
     h.IVATRASP = 22;
