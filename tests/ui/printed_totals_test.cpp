@@ -96,6 +96,10 @@ const PrintCase kCases[] = {
      .lines = {{"Trapano", 2, 89.90, 22, "10"}, {"Manuale", 1, 12.5, 10}, {"Diritti anticipati", 1, 40, 100}},
      .transport = 15,
      .documentDiscount = 3},
+    // Taken line by line the discount would be 3 cents (0,0175 each, rounded up); the page takes it per rate.
+    {.name = "discount on the total over lines whose discounts round apart",
+     .lines = {{"Vite", 1, 0.35, 22}, {"Dado", 1, 0.35, 22}, {"Rondella", 1, 0.35, 22}},
+     .documentDiscount = 5},
     {.name = "flat discount on the total", .lines = {{"Consulenza tecnica", 1, 100, 22}}, .flatDiscount = 10},
     {.name = "fund, withholding and stamp duty",
      .lines = {{"Progettazione impianto", 1, 1000, 22}},
