@@ -65,6 +65,13 @@ bool InsideOf(const std::string& folder, const std::string& parent, std::string&
     return true;
 }
 
+// A settings file of the set that was read but could not be written where it goes: the cause is the data
+// disk (full, read-only, no rights), not the backup.
+std::string UnwritableText(const std::string& name, const std::string& folder) {
+    return "impossibile scrivere il file " + name + " nella cartella " + folder +
+           " (disco pieno, di sola lettura o senza permessi di scrittura)";
+}
+
 std::string NowText(const char* format) { return platform::FromQt(QDateTime::currentDateTime().toString(format)); }
 
 // One folder the restore reads from: a backup folder and its list of contents (none for folders
@@ -382,7 +389,7 @@ struct RestoreRun {
                     Line("-> Dati Sistema");
                     ++settingsItems;
                 } else {
-                    batch.Fail("impossibile preparare il file tbSys.dat");
+                    batch.Fail(UnwritableText(kSystemSettingsFile, SysFolder));
                 }
             } else {
                 batch.Fail("il file tbSys.dat del salvataggio non si legge");
@@ -390,11 +397,13 @@ struct RestoreRun {
         }
         if (!plan.lastValues.empty() && !batch.Failed()) {
             const std::string to = batch.StageNewFile(SysFolder, kLastValuesFile);
-            if (LoadLastValues(plan.lastValues) && !to.empty() && SaveLastValuesAs(to)) {
+            if (!LoadLastValues(plan.lastValues)) {
+                batch.Fail("il file tbultima.dat del salvataggio non si legge");
+            } else if (!to.empty() && SaveLastValuesAs(to)) {
                 Line("-> Preferenze programma");
                 ++settingsItems;
             } else {
-                batch.Fail("il file tbultima.dat del salvataggio non si legge");
+                batch.Fail(UnwritableText(kLastValuesFile, SysFolder));
             }
         }
         LoadSystemSettings(keptSettings);
@@ -437,11 +446,14 @@ struct RestoreRun {
         MultiWorkstationEnabled = multi;
         MaxWorkstations = workstations;
         const std::string to = read ? batch.StageNewFile(DataFolder, kCompanyDataFile) : std::string();
-        if (!to.empty() && WriteCompanyDataFile(to, true)) {
+        if (!read) {
+            batch.Fail("il file BRndkey.DAT del salvataggio non si legge");
+        } else if (!to.empty() && WriteCompanyDataFile(to, true)) {
             Line("-> " + GetFileNameOfPath(plan.companyData));
             ++settingsItems;
         } else {
-            batch.Fail("il file BRndkey.DAT del salvataggio non si legge");
+            // The backup's file was read: what failed is the writing on the data disk.
+            batch.Fail(UnwritableText(kCompanyDataFile, DataFolder));
         }
         const std::string shared = GetSharedCompanyDataFilePath();
         if (multi && !batch.Failed()) {

@@ -176,6 +176,42 @@ std::string FolderShown(const std::string& folder) {
     return "\"" + shown + "\"";
 }
 
+// The clients archive's file of the archive folder when something other than a file stands under its name
+// (a folder, a device): the folder is there, and asking for another one would name the wrong cause.
+std::string ClientsArchiveFileProblem() {
+    using namespace core;
+    if (IsBlank(ArchivesFolder)) return {};
+    const std::string path = platform::FindPathCaseInsensitive(
+        BuildPath(ArchivesFolder, ArchiveFileName(kClientsArchiveName, kArchiveRecordsEnding)));
+    const QFileInfo info(platform::ToQtPath(path));
+    if (!info.exists() || info.isFile()) return {};
+    return "Il file dell'archivio Clienti \"" + path + "\" non \xE8 un file di dati ma " +
+           (info.isDir() ? "una cartella" : "un dispositivo o un file speciale") +
+           ": rinominarlo o spostarlo, poi avviare di nuovo il programma.";
+}
+
+// A data folder where nothing can be written is told at the start, not at the first save that fails: a
+// small file is written and removed in each folder the program saves into.
+void WarnAboutUnwritableFolders() {
+    using namespace core;
+    std::vector<std::string> folders;
+    for (const std::string& folder : {ResolveFolder(DataFolder), ResolveFolder(ArchivesFolder)}) {
+        std::string native = platform::NativePath(folder);
+        while (native.size() > 1 && native.back() == '/') native.pop_back();
+        if (std::find(folders.begin(), folders.end(), native) == folders.end()) folders.push_back(native);
+    }
+    for (const std::string& folder : folders) {
+        const std::string probe = BuildPath(AddTrailingBackslash(folder), "prova-scrittura~");
+        const platform::FileResult written = platform::SaveWholeFile(probe, "prova", platform::Durability::OnClose);
+        (void)platform::RemoveFile(probe);
+        if (written) continue;
+        ShowWarning("Attenzione: nella cartella dei dati \"" + folder +
+                    "\" non si pu\xF2 scrivere (disco pieno, di sola lettura o senza permessi): nessun dato "
+                    "potr\xE0 essere salvato.\r\n" +
+                    written.Text());
+    }
+}
+
 // The workstation tab of "Dati Sistema", offered when this start's set-up cannot work on its folder.
 // True when it was confirmed with another set-up (saved by the window); false when left as it was.
 bool OfferAnotherSetUp() {
@@ -349,6 +385,11 @@ void OpenProgramData() {
     if (RunMode == 2 && ResolveFolder(ArchivesFolder) == ResolveFolder(".Archivi")) {
         archives::EnsureStandardArchives(TrimBlanks(ContactsArchiveName));
     }
+    if (const std::string problem = ClientsArchiveFileProblem(); !problem.empty()) {
+        ShowErrorT(problem);
+        QuitRequested = true;
+        return;
+    }
     if (IsArchiveFolderMissing()) {
         if (AskYesNo("Percorso \"" + ArchivesFolder + "\" non trovato. Vuoi modificare il percorso")) {
             EditWorkingFolder(ServerFolder);
@@ -364,6 +405,7 @@ void OpenProgramData() {
         if (QuitRequested) return;
     }
 
+    WarnAboutUnwritableFolders();
     switch (ClaimArchiveFolder()) {
     case FolderClaim::Claimed:
         break;

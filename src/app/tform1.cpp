@@ -871,8 +871,8 @@ void TForm1::FormActivate() {
         // A new business names itself first: its printed documents and its e-invoices carry these data.
         core::ShowInfo(
             "Benvenuto! Prima di iniziare inserire i dati dell'azienda: nella pagina \"Fattura PA\" la "
-            "partita IVA, la denominazione e l'indirizzo, che le fatture stampate ed elettroniche "
-            "riportano.");
+            "partita IVA, la denominazione e l'indirizzo, che le fatture elettroniche riportano e, finch\xE9 "
+            "le righe della pagina \"Dati Utente\" sono vuote, anche l'intestazione delle stampe.");
         ShowBusinessSettingsAndReload(false, false, true);
     } else if (!core::LastVersionSeen.empty() && core::LastVersionSeen != version) {
         // The notes tell an update: an installation's first start has none to tell.

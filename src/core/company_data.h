@@ -89,6 +89,15 @@ void ResetCompanyData();
 std::string SellerDisplayName();
 // True when the e-invoice cannot name its seller: no name, or no VAT number.
 bool SellerDataMissing();
+
+// Which heading a printed document takes, said where the letterhead rows are typed (the company window
+// and "Dati Sistema"): the rows when any is filled, else the seller's data of the "Fattura PA" page.
+inline constexpr const char* kLetterheadRowsNote =
+    "Con almeno una riga compilata, le stampe dei documenti riportano queste righe\n"
+    "e non i dati della pagina \"Fattura PA\". Con tutte le righe vuote, l'intestazione\n"
+    "delle stampe \xE8 composta dai dati della pagina \"Fattura PA\" (denominazione,\n"
+    "indirizzo, partita IVA), che la fattura elettronica riporta comunque.";
+
 // The eight letterhead lines as documents print them (entries 1..8): the typed lines; while all of them
 // are blank, the seller's data typed for the e-invoice (name, address, town, VAT number and fiscal code,
 // contacts), so that a new business's documents name it before its letterhead is written.

@@ -9,6 +9,7 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "documents/document_types.h"
+#include "documents/printed_discounts.h"
 #include "archives/field_values.h"
 #include "archives/predefined_fields.h"
 #include "core/dates.h"
@@ -191,13 +192,9 @@ namespace {
 
 // Adds one amount (net of VAT, before the discounts) that brings `net` to the taxable amounts; `gross`,
 // for a line whose price includes VAT, is what the client pays for it.
-void AddNetToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode, double net,
-                        double gross) {
+void AddNetToVatSummary(bool isGift, double amount, double vatCode, double net, double gross) {
     Rec_TestFatt2v& h = Head();
     if (amount < 0) h.TotaleAcconti -= amount;
-    const int code = core::AmountFormatCode;
-    h.TOT_SCONTOF += Round(code, amount * (1 - lineFactor));
-    if (headerFactor != 1) h.TOT_SCONTOF += Round(code, amount * lineFactor * (1 - headerFactor));
     if (vatCode == 0 || vatCode == 100) {
         h.TOT_NON_SOGG += net;
         return;
@@ -230,7 +227,7 @@ void AddVatInclusiveLine(bool isGift, double gross, double lineFactor, double he
     if (core::IsZero(gross)) return;
     const double factor = core::GetVatFactorOfCode(vatCode);
     const double paid = NetOfAmount(gross, lineFactor, headerFactor);
-    AddNetToVatSummary(isGift, gross / factor, lineFactor, headerFactor, vatCode, paid / factor, paid);
+    AddNetToVatSummary(isGift, gross / factor, vatCode, paid / factor, paid);
 }
 
 // The cents a slot's VAT differs from its rate times its rounded taxable amount (`exact` is the taxable
@@ -254,8 +251,7 @@ int8_t InclusiveVatCentsOfSlot(size_t i, double exact) {
 
 void AddToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode) {
     if (core::IsZero(amount)) return;
-    AddNetToVatSummary(isGift, amount, lineFactor, headerFactor, vatCode, NetOfAmount(amount, lineFactor, headerFactor),
-                       0);
+    AddNetToVatSummary(isGift, amount, vatCode, NetOfAmount(amount, lineFactor, headerFactor), 0);
 }
 
 void FinishTotals(bool final) {
@@ -392,6 +388,9 @@ void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
         if (withholding || contribution) FinishTotals(false);
     }
     FinishTotals(true);
+    // The discounts in money as the page prints them: the header's per rate, not line by line, so that the
+    // lines window, the print and the stored total agree to the cent.
+    h.TOT_SCONTOF = PrintedLineDiscounts() + PrintedHeaderDiscount();
     if (h.TpBloccaTot >= 2) {
         const double c = LockedTotalCent(h.TpBloccaTot, h.TOT_IMPOSTA, h.TOT_FATTURA);
         h.TOT_IMPOSTA += c;

@@ -40,6 +40,10 @@ enum LineColumn {
 };
 constexpr int LineColumnMax = 20;
 constexpr int LineGridColumns = 24;
+// Where typing starts, on a new document and on each new row: the first column of the user's order (the
+// description in the installed order), never the code column wherever it stands, so that a description
+// typed at once is a description and not an article code.
+constexpr int kFirstTypedColumn = 1;
 constexpr int LineGridCopyColumn = 21;  // "Copia" mark
 // Hidden: "+" on a row that the long description wrote under its line, which the long description takes
 // back and replaces when the line's description is edited again. A row the user typed never has it, nor

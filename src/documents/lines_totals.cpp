@@ -52,8 +52,9 @@ QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const 
     // A running estimate while lines are typed: withholding and contribution are taken on the whole
     // taxable amount, without the exempt and excluded VAT classes that the full totals
     // (`ComputeWithholding`, `ComputeContribution`) keep apart; the stored totals use the full rule.
-    // A contribution that is part of the fee is withheld on, as in the full totals.
-    const double base = t.taxable + t.notSubject;
+    // A contribution that is part of the fee is withheld on, as in the full totals. The stamp duty is a tax
+    // the client refunds, not a fee: never withheld on.
+    const double base = t.taxable + t.notSubject - RoundedCharge(h.SPEBOLLI);
     if (h.PercContrb3 > 0) {
         t.hasContribution = true;
         t.contribution =

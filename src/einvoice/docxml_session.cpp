@@ -15,6 +15,7 @@
 #include "documents/document_totals.h"
 #include "documents/editing_state.h"
 #include "documents/numbering.h"
+#include "documents/stamp_duty.h"
 #include "einvoice/ddt_references.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/einvoice_settings.h"
@@ -217,6 +218,9 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayC
     if (mayChangeDocument) ApplyFundTypeToDocument(form);
     CheckPaymentTotal(form);
     CheckPaymentData(form);
+    if (const std::string stamp = documents::MissingStampDutyWarning(documents::CurrentDocumentHeader.REC);
+        !stamp.empty())
+        core::ShowWarningT(stamp);
     BuildFatturaPaText(form, lines);
     EInvoiceXmlBuilt = true;
     return true;

@@ -60,14 +60,27 @@ bool IsFiscalIdWrong(const std::string& country, const std::string& code) {
     return !archives::CheckFiscalCode(code) && !archives::CheckVatNumber(code);
 }
 
-void CheckFiscalIdInXml(const std::string& country, const std::string& code, const std::string& exchangeCode) {
-    if (IsFiscalIdWrong(country, code)) AddXmlError(exchangeCode + "Dati Fiscali errati");
+namespace {
+// The field, the value and the reason: "Codice 00300" alone does not tell the user what to mend.
+void AddFiscalDataError(const std::string& exchangeCode, const std::string& field, const std::string& value,
+                        const std::string& reason) {
+    std::string text = exchangeCode + "Dati Fiscali errati nel campo \"" + field + "\" (\"" + value + "\")";
+    if (!reason.empty()) text += ": " + reason;
+    AddXmlError(text);
+}
+}  // namespace
+
+void CheckFiscalIdInXml(const std::string& country, const std::string& code, const std::string& field,
+                        const std::string& exchangeCode) {
+    if (IsFiscalIdWrong(country, code))
+        AddFiscalDataError(exchangeCode, field, core::TrimBlanks(code), archives::DescribeFiscalIdProblem(code));
 }
 
-void CheckVatIdInXml(const std::string& country, const std::string& vatNumber, const std::string& exchangeCode) {
+void CheckVatIdInXml(const std::string& country, const std::string& vatNumber, const std::string& field,
+                     const std::string& exchangeCode) {
     // An Italian `IdFiscaleIVA` is a VAT number: a fiscal code there, however valid, is refused.
     if (country != "IT" || IsBlank(vatNumber) || archives::CheckVatNumber(core::TrimBlanks(vatNumber))) return;
-    AddXmlError(exchangeCode + "Dati Fiscali errati");
+    AddFiscalDataError(exchangeCode, field, core::TrimBlanks(vatNumber), archives::DescribeVatNumberProblem(vatNumber));
 }
 
 bool IsFiscalRegimeOfFormat(const std::string& code) {
@@ -223,7 +236,7 @@ void WriteTransmission(const EInvoiceFormData& form) {
     WriteRequiredElement(8, "IdPaese", core::TransmitterCountry, 2, 2);
     const std::string transmitterCode = VatNumberWithoutCountry(core::TransmitterCountry, core::TransmitterTaxId);
     WriteRequiredElement(8, "IdCodice", transmitterCode, 1, 28);
-    CheckFiscalIdInXml(core::TransmitterCountry, transmitterCode, "Codice 00300 - ");
+    CheckFiscalIdInXml(core::TransmitterCountry, transmitterCode, "Id. Fiscale del Trasmittente", "Codice 00300 - ");
     WriteXmlLine(6, "</IdTrasmittente>");
     WriteRequiredElement(6, "ProgressivoInvio", form.Ed_NumInvio1, 1, 10);
     WriteRequiredElement(6, "FormatoTrasmissione", GetTransmissionFormatCode(form.RadioButton_UPA6), 5, 5);
@@ -260,9 +273,9 @@ void WriteSeller(const EInvoiceFormData& form) {
     WriteRequiredElement(10, "IdPaese", SellerVatCountry, 2, 2);
     const std::string vat = VatNumberWithoutCountry(SellerVatCountry, SellerVatNumber);
     WriteRequiredElement(10, "IdCodice", vat, 1, 28);
-    CheckVatIdInXml(SellerVatCountry, vat, "Codice 00301 - ");
+    CheckVatIdInXml(SellerVatCountry, vat, "Partita IVA del Cedente / Prestatore", "Codice 00301 - ");
     WriteXmlLine(8, "</IdFiscaleIVA>");
-    CheckFiscalIdInXml(SellerVatCountry, SellerFiscalCode);
+    CheckFiscalIdInXml(SellerVatCountry, SellerFiscalCode, "Codice Fiscale del Cedente / Prestatore");
     WriteOptionalElement(8, "CodiceFiscale", SellerFiscalCode, 11, 16);
     OpenXmlBlock(8, "<Anagrafica>", "1.2.1.3");
     CheckPartyNameValues(SellerIsPerson, SellerFirstName, SellerSurname, "del Cedente / Prestatore", SellerName);
@@ -323,10 +336,10 @@ void WriteRepresentative() {
     WriteRequiredElement(10, "IdPaese", RepresentativeVatCountry, 2, 2);
     const std::string vat = VatNumberWithoutCountry(RepresentativeVatCountry, RepresentativeVatNumber);
     WriteRequiredElement(10, "IdCodice", vat, 1, 28);
-    CheckVatIdInXml(RepresentativeVatCountry, vat, "Codice 00303 - ");
+    CheckVatIdInXml(RepresentativeVatCountry, vat, "Partita IVA del Rappresentante fiscale", "Codice 00303 - ");
     WriteXmlLine(8, "</IdFiscaleIVA>");
     WriteOptionalElement(8, "CodiceFiscale", RepresentativeFiscalCode, 11, 16);
-    CheckFiscalIdInXml(RepresentativeVatCountry, RepresentativeFiscalCode);
+    CheckFiscalIdInXml(RepresentativeVatCountry, RepresentativeFiscalCode, "Codice Fiscale del Rappresentante fiscale");
     OpenXmlBlock(8, "<Anagrafica>", "1.3.1.3");
     CheckPartyNameValues(RepresentativeIsPerson, RepresentativeFirstName, RepresentativeSurname,
                          "del Rappresentante fiscale in Italia del Cedente / Prestatore", RepresentativeName);
@@ -349,11 +362,11 @@ void WriteRecipient(EInvoiceFormData& form) {
         OpenXmlBlock(8, "<IdFiscaleIVA>", "1.4.1.1");
         WriteRequiredElement(10, "IdPaese", form.Ed_IT6, 2, 2);
         WriteRequiredElement(10, "IdCodice", vat, 1, 28);
-        CheckVatIdInXml(form.Ed_IT6, vat, "Codice 00305 - ");
+        CheckVatIdInXml(form.Ed_IT6, vat, "Partita IVA del Cessionario / Committente", "Codice 00305 - ");
         WriteXmlLine(8, "</IdFiscaleIVA>");
     }
     WriteOptionalElement(8, "CodiceFiscale", h.CodiceFisc, 11, 16);
-    CheckFiscalIdInXml(form.Ed_IT6, h.CodiceFisc, "Codice 00306 - ");
+    CheckFiscalIdInXml(form.Ed_IT6, h.CodiceFisc, "Codice Fiscale del Cessionario / Committente", "Codice 00306 - ");
     if (IsBlank(vat) && IsBlank(h.CodiceFisc)) {
         std::string error =
             "Codice 00417 - Almeno uno dei campi Partita IVA e Codice Fiscale del Cessionario deve "
@@ -400,10 +413,10 @@ void WriteIntermediary(EInvoiceFormData& form) {
         WriteRequiredElement(10, "IdPaese", form.Ed_15111_IdP, 2, 2);
         const std::string vat = VatNumberWithoutCountry(form.Ed_15111_IdP, form.Ed_15112_Iva);
         WriteRequiredElement(10, "IdCodice", vat, 1, 28);
-        CheckVatIdInXml(form.Ed_15111_IdP, vat);
+        CheckVatIdInXml(form.Ed_15111_IdP, vat, "Partita IVA del Terzo Intermediario");
         WriteXmlLine(8, "</IdFiscaleIVA>");
         WriteOptionalElement(8, "CodiceFiscale", form.Ed_1512_CodFisc, 11, 16);
-        CheckFiscalIdInXml(form.Ed_15111_IdP, form.Ed_1512_CodFisc);
+        CheckFiscalIdInXml(form.Ed_15111_IdP, form.Ed_1512_CodFisc, "Codice Fiscale del Terzo Intermediario");
         OpenXmlBlock(8, "<Anagrafica>", "1.5.1.3");
         CheckPartyNameValues(form.CheckBox_15Fis, form.Ed_15132_Nome, form.Ed_15133_Cogn, "del Terzo Intermediario",
                              form.Ed_15131_Den);
@@ -708,10 +721,10 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
             WriteRequiredElement(12, "IdPaese", form.Ed_ITV, 2, 2);
             const std::string vat = VatNumberWithoutCountry(form.Ed_ITV, form.Ed_PivaV);
             WriteRequiredElement(12, "IdCodice", vat, 1, 28);
-            CheckVatIdInXml(form.Ed_ITV, vat);
+            CheckVatIdInXml(form.Ed_ITV, vat, "Partita IVA del Vettore");
             WriteXmlLine(10, "</IdFiscaleIVA>");
             WriteOptionalElement(10, "CodiceFiscale", form.Ed_CodFiscV, 11, 16);
-            CheckFiscalIdInXml(form.Ed_ITV, form.Ed_CodFiscV);
+            CheckFiscalIdInXml(form.Ed_ITV, form.Ed_CodFiscV, "Codice Fiscale del Vettore");
             OpenXmlBlock(10, "<Anagrafica>", "2.1.9.1.3");
             CheckPartyNameValues(form.CheckBox_FisV, form.Ed_NomeV, form.Ed_CognV, "del Vettore", form.Ed_RagSocV);
             WriteNames(12, form.CheckBox_FisV, form.Ed_NomeV, form.Ed_CognV, form.Ed_RagSocV);

@@ -33,11 +33,14 @@ std::string GetFiscalRegimeCode();
 std::string GetLiquidationStateCode();
 std::string GetSingleMemberCode();
 bool IsFiscalIdWrong(const std::string& country, const std::string& code);
-// "Dati Fiscali errati" for a wrong Italian VAT number or fiscal code; `exchangeCode` ("Codice 00306 - ")
-// heads the message where the exchange system has a code of its own for that element.
-void CheckFiscalIdInXml(const std::string& country, const std::string& code, const std::string& exchangeCode = "");
+// "Dati Fiscali errati" for a wrong Italian VAT number or fiscal code, naming the field (`field`, as the user
+// knows it), the value written and why it cannot be one; `exchangeCode` ("Codice 00306 - ") heads the
+// message where the exchange system has a code of its own for that element.
+void CheckFiscalIdInXml(const std::string& country, const std::string& code, const std::string& field,
+                        const std::string& exchangeCode = "");
 // The same for the code of an `IdFiscaleIVA`, which for Italy must be a valid VAT number.
-void CheckVatIdInXml(const std::string& country, const std::string& vatNumber, const std::string& exchangeCode = "");
+void CheckVatIdInXml(const std::string& country, const std::string& vatNumber, const std::string& field,
+                     const std::string& exchangeCode = "");
 // True when the schema of the chosen format version lists the fiscal regime code ("RF03" left 1.2).
 bool IsFiscalRegimeOfFormat(const std::string& code);
 // The nature code at the start of an item of the nature list ("N2.2   non soggette ..." gives N2.2).

@@ -8,12 +8,6 @@
 
 namespace printing {
 
-// A line's amount as it prints, before the header's discounts: the amount the document's totals take for
-// it (its price rounded as prices are, times its quantity and, when `discounted`, its own discounts,
-// rounded as amounts are). With prices that include VAT the client's amount is worked out first and the
-// VAT is taken out of it; `withVat` gives the amount with its VAT.
-double PrintedLineAmount(const documents::Rec_DettFatt2v& line, bool discounted, bool withVat);
-
 struct PrintedTotals {
     double goods = 0;     // the lines' amounts, net of VAT, each rounded as it prints
     double discount = 0;  // the header's discounts (positive when taken off)

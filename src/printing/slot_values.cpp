@@ -15,6 +15,7 @@
 #include "documents/document_types.h"
 #include "documents/line_articles.h"
 #include "documents/line_helpers.h"
+#include "documents/printed_discounts.h"
 #include "printing/print_model.h"
 #include "printing/print_options.h"
 #include "printing/printed_totals.h"
@@ -88,11 +89,13 @@ std::string DetailValue(int n, documents::ARTC& line, bool lineHasValue, bool ac
     case 6: return documents::GetVatCodeLabel(l.IVA3);
     case 7:
         if (!lineHasValue) return {};
-        return Amount(Subtotal(PrintedLineAmount(l, false, m.VatIncludedAmounts), SubtotalUndiscounted, l, accumulate));
+        return Amount(Subtotal(documents::PrintedLineAmount(l, false, m.VatIncludedAmounts), SubtotalUndiscounted, l,
+                               accumulate));
     case 8: return PriceMasked(l) ? PriceMaskText() : Price(PrintedUnitPrice(l) * LineDiscountFactor(l));
     case 9:
         if (!lineHasValue) return {};
-        return Amount(Subtotal(PrintedLineAmount(l, true, m.VatIncludedAmounts), SubtotalDiscounted, l, accumulate));
+        return Amount(
+            Subtotal(documents::PrintedLineAmount(l, true, m.VatIncludedAmounts), SubtotalDiscounted, l, accumulate));
     case 10: return documents::EncodeQuantityAsLetters(l.QTA1);
     case 11: return Percent(l.SC1);
     case 12: return core::IntToTextBlankZero(l.SC2);
@@ -100,9 +103,9 @@ std::string DetailValue(int n, documents::ARTC& line, bool lineHasValue, bool ac
     case 14: return Percent((1 - LineDiscountFactor(l)) * 100);
     case 15: return core::AmountInWords(core::QuantityFormatCode, 2, l.QTA1);
     case 16: return Num(17, true, l.Ncolli);
-    case 17: return Lire(core::ConvertEuroToLire(PrintedLineAmount(l, true, m.VatIncludedAmounts)));
+    case 17: return Lire(core::ConvertEuroToLire(documents::PrintedLineAmount(l, true, m.VatIncludedAmounts)));
     case 19: return documents::FormatDiscountText(l.SC1, l.SC2, l.SC_3);
-    case 20: return Amount(PrintedLineAmount(l, true, true));
+    case 20: return Amount(documents::PrintedLineAmount(l, true, true));
     case 27: return CategoryValue(6, l.CodProd0);
     case 28: return CategoryValue(3, l.CodProd1);
     case 29: return CategoryValue(4, l.CodProd2);

@@ -30,6 +30,26 @@ constexpr int32_t kFrameGrey = 0x808080;
 
 int CallerColumnOf(const StringGridData& visible, int col) { return core::TextToIntDef(visible.At(0, col)); }
 
+// The digits after the decimal comma of a cell's number characters ("2.711,46" shows 2).
+int DecimalsShown(const std::string& number) {
+    const size_t comma = number.rfind(',');
+    if (comma == std::string::npos) return 0;
+    int digits = 0;
+    for (size_t i = comma + 1; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) ++digits;
+    return digits;
+}
+
+// The number type code that always shows that many decimals; 0 (whole, no separators) for none.
+int DecimalCodeFor(int decimals) {
+    switch (decimals) {
+    case 0: return 0;
+    case 1: return 22;
+    case 2: return 12;
+    case 3: return 15;
+    default: return 18;
+    }
+}
+
 class TabularRenderer {
 public:
     TabularRenderer(TabularPrintJob& job, int target) : m_job(job), m_o(job.options), m_target(target) {}
@@ -474,8 +494,15 @@ void AddTabularTotalsRow(TabularPrintJob& job) {
         const int caller = CallerColumnOf(g, c);
         if (o.totalsMask.empty() || !core::IsColumnSelected(o.totalsMask, caller)) continue;
         double sum = 0;
-        for (int r = 2; r < totalsRow; ++r) sum += core::TextToFloatDef(core::KeepNumberChars(g.At(r, c)), 17);
-        const int code = size_t(caller) < o.roundingCodes.size() ? o.roundingCodes[size_t(caller)] : 0;
+        int decimals = 0;
+        for (int r = 2; r < totalsRow; ++r) {
+            const std::string number = core::KeepNumberChars(g.At(r, c));
+            sum += core::TextToFloatDef(number, 17);
+            decimals = std::max(decimals, DecimalsShown(number));
+        }
+        int code = size_t(caller) < o.roundingCodes.size() ? o.roundingCodes[size_t(caller)] : 0;
+        // No rounding chosen: the total shows the decimals its cells show, so amounts keep their cents.
+        if (code == 0) code = DecimalCodeFor(decimals);
         g.Set(totalsRow, c, core::FormatNumber(code, true, sum));
     }
 }

@@ -190,6 +190,30 @@ TEST_F(RestoreTest, SystemDataKeepTheFoldersAndWorkstationOfThisInstallation) {
     EXPECT_EQ(core::WorkstationUserName, "UFFICIO");
 }
 
+// The backup's company data read well but cannot be written on the data disk: the message names the data
+// folder and the writing, not the backup's file.
+TEST_F(RestoreTest, CompanyDataThatCannotBeWrittenBlameTheDataDiskNotTheBackup) {
+    core::SellerName = "Officina Rossi";
+    ASSERT_TRUE(core::SaveCompanyDataFile());
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    const std::string data = Base() + "Dati/";
+    platform::SetFileFaultHook([&data](const platform::FileFaultPoint& p) {
+        const bool companyData = p.path.find("BRndkey") != std::string::npos && p.path.rfind(data, 0) == 0;
+        return p.step == platform::FileStep::Write && companyData ? platform::FileFault::Fail
+                                                                  : platform::FileFault::None;
+    });
+    RestoreRequest r = WholeFolderFrom(BackupTargetFolder(3));
+    r.systemData = true;
+    r.systemFolder = BackupTargetFolder(3);
+    const RestoreResult restored = RunRestoreCopy(r, {});
+    platform::SetFileFaultHook({});
+    EXPECT_FALSE(restored.dataChanged);
+    std::string shown;
+    for (const auto& m : messages.shown) shown += m.text + "\n";
+    EXPECT_TRUE(messages.Contains("impossibile scrivere il file BRndkey.DAT nella cartella")) << shown;
+    EXPECT_FALSE(messages.Contains("non si legge")) << shown;
+}
+
 TEST_F(RestoreTest, OtherWorkstationsConnectedRefuseTheRestore) {
     core::MultiWorkstationEnabled = true;
     core::MaxWorkstations = 3;

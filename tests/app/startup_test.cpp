@@ -20,6 +20,7 @@
 #include "core/named_locks.h"
 #include "core/paths.h"
 #include "core/users.h"
+#include "platform/file_result.h"
 #include "platform/text_file.h"
 #include "core/folders.h"
 #include "core/last_values.h"
@@ -104,6 +105,35 @@ TEST_F(StartupTest, MissingArchiveFolderOffersTheDefaultAndStopsWhenRefused) {
     InitProgramFolders();
     EXPECT_TRUE(QuitRequested);
     EXPECT_EQ(archives::ClientsArchive, nullptr);
+}
+
+// Something other than a file under the clients archive's name: the start names it, and does not ask
+// for another archive folder, which is there.
+TEST_F(StartupTest, AClientsArchiveThatIsAFolderIsNamedAsSuch) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Base() + "Dati/Archivi/CLIENTI.A1R")));
+    InitProgramFolders();
+    EXPECT_TRUE(QuitRequested);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("CLIENTI.A1R\" non \xE8 un file di dati ma una cartella"), std::string::npos)
+        << messages.shown[0].text;
+    EXPECT_FALSE(messages.Contains("Vuoi modificare il percorso"));
+}
+
+// A data folder where nothing can be written is told as the program starts, naming the folder.
+TEST_F(StartupTest, AnUnwritableDataFolderIsToldAtTheStart) {
+    WriteFile("Dati/Archivi/Clienti.A1R", "");
+    const std::string data = Base() + "Dati/";
+    platform::SetFileFaultHook([&data](const platform::FileFaultPoint& p) {
+        const bool inData = p.path.rfind(data, 0) == 0 && p.path.find("prova-scrittura~") != std::string::npos;
+        return inData && p.step == platform::FileStep::Write ? platform::FileFault::Fail : platform::FileFault::None;
+    });
+    InitProgramFolders();
+    platform::SetFileFaultHook({});
+    EXPECT_FALSE(QuitRequested);
+    std::string shown;
+    for (const auto& m : messages.shown) shown += m.text + "\n";
+    EXPECT_TRUE(messages.Contains("nella cartella dei dati \"" + Base() + "Dati\" non si pu\xF2 scrivere")) << shown;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(data + "prova-scrittura~")));
 }
 
 // A blank archive folder is the data folder: the photo and archived-file folders go there, and the

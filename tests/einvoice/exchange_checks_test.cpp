@@ -18,6 +18,7 @@
 #include "core/two_column_table.h"
 #include "documents/document_totals.h"
 #include "documents/line_editing.h"
+#include "documents/stamp_duty.h"
 #include "documents/type_parameters.h"
 #include "einvoice/docxml_session.h"
 #include "einvoice/emission.h"
@@ -407,11 +408,14 @@ struct FaultCase {
 
 TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
     const FaultCase cases[] = {
-        {"nature family without its sub-code", [](ExchangeReadyTest& t) { t.AddLine("Posa", 1, 100, -4); },
+        {"nature family without its sub-code",
+         [](ExchangeReadyTest& t) { t.AddLine("Posa", 1, 100, -4); },
          {"2.2.2 - Codice 00445 - La Natura N6 non \xE8 pi\xF9 ammessa senza sottocodice"}},
-        {"rate 0 without a nature", [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, -6); },
+        {"rate 0 without a nature",
+         [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, -6); },
          {"2.2.1 - Codice 00400", "2.2.2 - Codice 00429"}},
-        {"a nature on a rate above 0", [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 21); },
+        {"a nature on a rate above 0",
+         [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 21); },
          {"2.2.1 - Codice 00401", "2.2.2 - Codice 00430"}},
         {"reverse charge with split payment",
          [](ExchangeReadyTest& t) {
@@ -446,7 +450,8 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
              t.header().PartitaIva = "00743110158";
              t.AddLine("Servizio", 1, 100, 22);
          },
-         {"1.4.1.1 - Codice 00305 - Dati Fiscali errati"}},
+         {"1.4.1.1 - Codice 00305 - Dati Fiscali errati nel campo \"Partita IVA del Cessionario / Committente\" "
+          "(\"00743110158\"): l'ultima cifra (di controllo) della Partita IVA non \xE8 corretta"}},
         {"recipient fiscal code given as its VAT number",
          [](ExchangeReadyTest& t) {
              std::string code = "RSSMRA80A01F205";
@@ -474,7 +479,8 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
              core::TransmitterTaxId = "12345670018";
              t.AddLine("Servizio", 1, 100, 22);
          },
-         {"1.1.1 - Codice 00300 - Dati Fiscali errati"}},
+         {"1.1.1 - Codice 00300 - Dati Fiscali errati nel campo \"Id. Fiscale del Trasmittente\" (\"12345670018\"): "
+          "l'ultima cifra (di controllo) della Partita IVA non \xE8 corretta"}},
         {"fiscal representative VAT number",
          [](ExchangeReadyTest& t) {
              core::SellerHasRepresentative = true;
@@ -562,7 +568,8 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
          {"2.2.1 - Dimensione max errata -> Descrizione della riga 2 (Fornitura e posa in opera di pavimento in "
           "gres porcellanato... : 1250 caratteri) [1...1000]"}},
         // Totals left behind by a change of the lines: the file cannot add up.
-        {"stale totals", [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 22); },
+        {"stale totals",
+         [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 22); },
          {"2.2.2 - Codice 00422", "2.1.1 - ImportoTotaleDocumento 122.00"},
          [](ExchangeReadyTest& t) { t.header().TOTALI_IMP[0] = 110; }},
         // Format 1.1 allows two decimals for a discount: 33.33 less 10% and 5% is 28.49715, written
@@ -993,3 +1000,43 @@ TEST(XmlUnits, AnAmountsUnitsAreThoseOfItsText) {
 }
 
 }  // namespace
+
+// Building the e-invoice warns when the amounts without VAT pass 77,47 euro and no stamp duty is set (the
+// file is built all the same: an invoice may be exempt from it); amounts with VAT, whoever pays it, never do.
+TEST_F(ExchangeReadyTest, AMissingStampDutyIsToldWhenTheFileIsBuilt) {
+    struct Line {
+        double price, vatCode;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        double stampDuty;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"exempt 100 without stamp duty", {{100, -1}}, 0, true},
+        {"exempt 100 with its stamp duty", {{100, -1}}, 2, false},
+        {"exempt at the threshold", {{77.47, -1}}, 0, false},
+        {"exempt a cent above", {{77.48, -1}}, 0, true},
+        {"exempt and excluded together above", {{50, -1}, {40, 100}}, 0, true},
+        {"taxed 100", {{100, 22}}, 0, false},
+        {"reverse charge 100", {{100, -3}}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Charges(0, 22, 0, 22, c.stampDuty);
+        for (const Line& l : c.lines) AddLine("Prestazione", 1, l.price, l.vatCode);
+        documents::RecalculateDocumentTotals();
+        messages.Clear();
+        EXPECT_TRUE(CreateEInvoiceXml(form(), nullptr, false));
+        EXPECT_EQ(messages.Contains("Imposta di bollo non indicata"), c.warned);
+        if (c.warned) {
+            EXPECT_TRUE(messages.Contains("superano 77,47 \x80"));
+            EXPECT_TRUE(messages.Contains("indicare 2,00 \x80 nel campo \"Bolli\""));
+        }
+    }
+    EXPECT_NE(documents::StampDutyHelpText().find("2,00 \x80"), std::string::npos);
+    EXPECT_NE(documents::StampDutyHelpText().find("77,47 \x80"), std::string::npos);
+}

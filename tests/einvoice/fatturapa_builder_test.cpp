@@ -369,7 +369,8 @@ TEST_F(FatturaPaBuilderTest, HeaderChecks) {
         {"blank transmitter country", [&] { core::TransmitterCountry = ""; },
          "1 -> 1.1.1 - Dato obbligatorio -> IdPaese"},
         {"invalid seller VAT number", [&] { core::SellerVatNumber = "12345670018"; },
-         "1 -> 1.2.1.1 - Codice 00301 - Dati Fiscali errati"},
+         "1 -> 1.2.1.1 - Codice 00301 - Dati Fiscali errati nel campo \"Partita IVA del Cedente / Prestatore\" "
+         "(\"12345670018\"): l'ultima cifra (di controllo) della Partita IVA non \xE8 corretta"},
         {"office code of 7 for PA", [&] { form().Ed_CodUf1 = "UFX1234"; },
          "1 -> 1.1.4 - Codice 00427 - Il CodiceDestinatario (UFX1234) deve avere 6 caratteri per una fattura "
          "verso la PA (FPA12)"},

@@ -196,6 +196,36 @@ TEST_F(TabularPrintTest, TotalsNeedTwoRowsAndAreComputedAgainOnEachOutput) {
     EXPECT_EQ(job.visible.At(5, 1), "");
 }
 
+// With no rounding chosen for a column its total keeps the decimals its cells show: amounts keep
+// their cents, whole counts stay whole.
+TEST_F(TabularPrintTest, TotalsWithoutRoundingKeepTheCentsOfTheirColumn) {
+    struct Case {
+        std::vector<std::string> cells;
+        std::string total;
+    };
+    const std::vector<Case> cases = {
+        {{"0,10", "0,20", "0,30"}, "0,60"},
+        {{"1.500,00", "1.211,46"}, "2.711,46"},
+        {{"300,00", "262,05"}, "562,05"},
+        {{"1.800,00", "1.162,11"}, "2.962,11"},
+        {{"1,5", "2,25"}, "3,75"},
+        {{"1,5", "2"}, "3,5"},
+        {{"3", "4"}, "7"},
+        {{"-0,10", "0,10"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        std::vector<std::vector<std::string>> rows = {{"Voce", "Importo"}};
+        for (const std::string& cell : c.cells) rows.push_back({"Riga", cell});
+        TabularPrintJob job = Job(rows);
+        job.options.printTotals = true;
+        job.options.totalsMask = "NS";
+        AddTabularTotalsRow(job);
+        ASSERT_TRUE(job.totalsRowAdded);
+        EXPECT_EQ(job.visible.At(job.lastRow + 1, 1), c.total);
+    }
+}
+
 // The totals row is the job's own: a client named "Bar Sport #1", or a cell holding "#" alone, is a
 // data row like the others, on every output, with the totals on or off.
 TEST_F(TabularPrintTest, EveryRowPrintsOnceWhateverItsFirstCellHolds) {

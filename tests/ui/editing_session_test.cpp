@@ -77,6 +77,15 @@ using Step = std::function<int(QDialog&)>;
 
 class EditingSessionTest : public testing_support::BaseFolderTest {
 protected:
+    // An invoice dated 1 January 2019 in the year 2019: its header, for the test to fill.
+    static Rec_TestFatt2v& InvoiceOfNewYearsDay2019() {
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = 2019;
+        Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+        h.DAA = 2019;
+        h.DMM = h.DGG = 1;
+        return h;
+    }
     void SetUp() override {
         BaseFolderTest::SetUp();
         qputenv("TZ", "Europe/Rome");
@@ -365,11 +374,7 @@ TEST_F(EditingSessionTest, HeaderRulesOfTheRecipientNumberAndYear) {
 // they are kept; the answers to the header's questions, which the file has no place for, are not kept
 // (unless the parameter keeps the extra data).
 TEST_F(EditingSessionTest, ElectronicInvoiceKeepsItsChargesAndStoresNoHiddenAnswers) {
-    CurrentDocumentType = 1;
-    CurrentDocumentYear = 2019;
-    Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
-    h.DAA = 2019;
-    h.DMM = h.DGG = 1;
+    Rec_TestFatt2v& h = InvoiceOfNewYearsDay2019();
     h.FatturaPaOk = true;
     h.SPEBOLLI = 2;
     h.DOMANDE3[0] = "Pagamento";
@@ -387,15 +392,40 @@ TEST_F(EditingSessionTest, ElectronicInvoiceKeepsItsChargesAndStoresNoHiddenAnsw
     EXPECT_EQ(h.RISPOSTE3[0], "Bonifico");
 }
 
+// The charges show as the user types them: a transport amount with its cents ("15,00", never "15"), a share
+// below 0,50 as the fraction typed; the stamp-duty field's help says when it is due and how much.
+TEST_F(EditingSessionTest, ChargesShowWithTheirCentsAndTheStampDutySaysWhenItIsDue) {
+    Rec_TestFatt2v& h = InvoiceOfNewYearsDay2019();
+    DocParamUser5 = true;  // the extra data, charges included, shown
+    TFormMfat1& w = HeaderWindow();
+    for (const auto& [transport, shown] : {std::pair{15.0, "15,00"}, std::pair{0.1, "0,1"}, std::pair{7.5, "7,50"}}) {
+        SCOPED_TRACE(shown);
+        h.TrasportoDoc = transport;
+        h.SPEBOLLI = 2;
+        FillHeaderForm();
+        EXPECT_EQ(w.findChild<QLineEdit*>("Edit16")->text().toStdString(), shown);
+        EXPECT_EQ(w.findChild<QLineEdit*>("Edit20")->text().toStdString(), "2,00");
+        ReadHeaderForm(true, false);
+        EXPECT_DOUBLE_EQ(h.TrasportoDoc, transport);
+    }
+    // Typed and left, as the user does: the field shows the amount with its cents, a share as typed.
+    QLineEdit* transport = w.findChild<QLineEdit*>("Edit16");
+    for (const auto& [typed, shown] :
+         {std::pair{"15", "15,00"}, std::pair{"15,00", "15,00"}, std::pair{"0,1", "0,1"}}) {
+        transport->setText(typed);
+        emit transport->editingFinished();
+        EXPECT_EQ(transport->text().toStdString(), shown) << typed;
+    }
+    const std::string help = platform::FromQt(w.findChild<QLineEdit*>("Edit20")->toolTip());
+    EXPECT_NE(help.find("77,47 \x80"), std::string::npos) << help;
+    EXPECT_NE(help.find("2,00 \x80"), std::string::npos) << help;
+}
+
 // Ticking "Fattura Elettronica" on an invoice: charges, stamp duty and discounts stay as typed and the total
 // does not change; the answers the file cannot carry are named and asked about before anything is emptied,
 // and a "No" leaves the box unticked with every answer in place.
 TEST_F(EditingSessionTest, TickingElectronicInvoiceAsksBeforeEmptyingAndKeepsTheAmounts) {
-    CurrentDocumentType = 1;
-    CurrentDocumentYear = 2019;
-    Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
-    h.DAA = 2019;
-    h.DMM = h.DGG = 1;
+    Rec_TestFatt2v& h = InvoiceOfNewYearsDay2019();
     h.SPEBOLLI = 2;
     h.TrasportoDoc = 15;
     h.IVATRASP = 22;

@@ -722,7 +722,8 @@ TEST_F(GridPrintWindowTest, TabularTotalsAreCountedOnceAfterEveryEdit) {
         const std::string path = Base() + "Dati/Scambio/totali" + std::to_string(i + 1) + ".pdf";
         const std::vector<std::string> totals = TabularTotalsLines(path);
         ASSERT_EQ(totals.size(), 1u) << testing_support::PdfText(path, 0, true);
-        EXPECT_EQ(totals[0].substr(totals[0].rfind(' ') + 1), core::FormatNumber(0, true, expected[size_t(i)].first));
+        // No rounding chosen: the total keeps the cents of the amounts it adds ("600,00", never "600").
+        EXPECT_EQ(totals[0].substr(totals[0].rfind(' ') + 1), core::FormatNumber(12, true, expected[size_t(i)].first));
         EXPECT_NE(testing_support::PdfText(path).find(expected[size_t(i)].second), std::string::npos);
     }
     // The sorted rows, largest first, and their totals after them.

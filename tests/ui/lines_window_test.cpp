@@ -1118,6 +1118,49 @@ TEST_F(LinesWindowTest, LettersOutsideTheRecordsCodePageAreWrittenAsLatinLetters
 // The cell the window opens on is current and selected with no editor open; a click on it and the keys typed
 // at once (before the double-click time has passed) all reach the line, as do those typed after a click on a
 // cell left with Escape.
+// A new invoice with the columns in the order the installation brings (the description first, the code
+// further right): the first key typed goes to the description, Tab moves to the quantity, and the row keeps
+// its number; no article code is made of the description.
+TEST_F(LinesWindowTest, ADescriptionTypedAtOnceOnANewInvoiceIsTheLinesDescription) {
+    core::CustomColumnOrderEnabled = true;
+    core::CustomColumnOrder = "BCEFGHDAIJKLMNOPQRSTUVWXYZ";
+    ApplyLineColumnOrder();
+    ASSERT_EQ(LinePos(LcDescription), 1);
+    ASSERT_GT(LinePos(LcCode), 1);
+    DocumentEditable = true;
+    PrepareLinesWindow();
+    LineListToGrid(true);
+    QTableWidget* grid = Child<QTableWidget>(w, "JvSg");
+    SetMfat3TestDriver([&](TFormMfat3& f) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->currentRow(), 1);
+        EXPECT_EQ(grid->currentColumn(), LinePos(LcDescription));
+        QTest::keyClick(grid, 'M');
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, "anodopera");
+        QTest::keyClick(editor, Qt::Key_Tab);
+        EXPECT_EQ(grid->currentColumn(), LinePos(LcQuantity));
+        // Tab may leave the next cell's editor open, as the grid does; otherwise the key opens it.
+        editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+        if (editor) {
+            QTest::keyClicks(editor, "2");
+        } else {
+            QTest::keyClick(grid, '2');
+            editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+        }
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(core::GridCell(grid, 1, 0), "1");
+        f.findChild<QPushButton*>("BitBtn3")->click();
+    });
+    int32_t page = 3;
+    ShowLinesPage(page, false, false);
+    EXPECT_EQ(Cell(1, LcDescription), "Manodopera");
+    EXPECT_EQ(Cell(1, LcCode), "");
+    EXPECT_EQ(Cell(1, LcQuantity), "2");
+}
+
 TEST_F(LinesWindowTest, KeysTypedRightAfterAClickOnTheCurrentCellReachTheLine) {
     DocumentEditable = true;
     w->ApplyLinesEditableState();

@@ -6,7 +6,9 @@
 // kept from it to the amount to pay, and the VAT summary to its totals. The printed figures must be those
 // the document's totals hold and, for an invoice, those its FatturaPA file states, both worked out at run
 // time.
+#include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -19,6 +21,7 @@
 #include "core/paths.h"
 #include "core/system_settings.h"
 #include "documents/document_totals.h"
+#include "documents/line_editing.h"
 #include "documents/line_articles.h"
 #include "documents/line_helpers.h"
 #include "einvoice/exchange_ready_fixture.h"
@@ -30,6 +33,8 @@
 #include "printing/print_model.h"
 #include "printing/render_state.h"
 #include "printing/renderer.h"
+#include "documents/ui/tform_mfat3.h"
+#include "platform/cp1252.h"
 
 using exchange_ready::ExchangeReadyTest;
 using testing_support::PdfLayout;
@@ -91,6 +96,10 @@ const PrintCase kCases[] = {
      .lines = {{"Trapano", 2, 89.90, 22, "10"}, {"Manuale", 1, 12.5, 10}, {"Diritti anticipati", 1, 40, 100}},
      .transport = 15,
      .documentDiscount = 3},
+    // Taken line by line the discount would be 3 cents (0,0175 each, rounded up); the page takes it per rate.
+    {.name = "discount on the total over lines whose discounts round apart",
+     .lines = {{"Vite", 1, 0.35, 22}, {"Dado", 1, 0.35, 22}, {"Rondella", 1, 0.35, 22}},
+     .documentDiscount = 5},
     {.name = "flat discount on the total", .lines = {{"Consulenza tecnica", 1, 100, 22}}, .flatDiscount = 10},
     {.name = "fund, withholding and stamp duty",
      .lines = {{"Progettazione impianto", 1, 1000, 22}},
@@ -280,6 +289,12 @@ struct EInvoiceFile {
     }
 };
 
+// What the lines window's "Totali" tab shows, in cents.
+struct WindowTotals {
+    long long taxable = 0, vat = 0, total = 0, discounts = 0, withholding = 0;
+    bool withholdingShown = false;
+};
+
 class PrintedTotalsTest : public ExchangeReadyTest {
 protected:
     void SetUp() override {
@@ -321,6 +336,58 @@ protected:
         if (c.creditNote) CreditNote();
         for (const TypedLine& l : c.lines) AddLine(l.description, l.quantity, l.price, l.vatCode, l.discounts);
         documents::RecalculateDocumentTotals();
+    }
+
+    // The document's lines in the lines window, its totals tab as shown with "Calcola il totale complessivo
+    // che si avrà nella stampa" ticked (`full`) or not.
+    static WindowTotals LinesWindowTotals(bool full) {
+        documents::TFormMfat3* w = documents::FormMfat3();
+        documents::DocumentEditable = true;
+        documents::PrepareLinesWindow();
+        documents::LineListToGrid(true);
+        documents::LoadCounterpartVatSetting();
+        documents::LinesWindowShown = true;
+        w->findChild<QCheckBox*>("CheckBox_CalTot")->setChecked(full);
+        w->ShowTotalsAndRowInfo(true);
+        const auto cents = [w](const char* name, const std::string& prefix = "") {
+            const std::string text = platform::FromQt(w->findChild<QLabel*>(name)->text());
+            long long value = 0;
+            if (text.empty()) return value;
+            EXPECT_EQ(text.rfind(prefix, 0), 0u) << name << ": " << text;
+            std::string amount = text.substr(prefix.size());
+            amount = amount.substr(0, amount.find(' '));
+            EXPECT_TRUE(ParseCents(amount, value)) << name << ": " << text;
+            return value;
+        };
+        WindowTotals t;
+        t.taxable = cents("Label5");
+        t.vat = cents("Label6");
+        t.total = cents("Label7");
+        t.discounts = cents("Label8");
+        t.withholdingShown = !w->findChild<QLabel*>("Label53_RitAcc")->text().isEmpty();
+        t.withholding = cents("Label53_RitAcc", "Rit.Acc. ");
+        documents::LinesWindowShown = false;
+        return t;
+    }
+
+    // The ticked totals tab gives the page's figures; the withholding, ticked or not, is the printed one,
+    // never taken on the stamp duty.
+    void ExpectLinesWindowGivesThePrint(const PrintCase& c, const PrintedPage& page) {
+        long long lineDiscounts = 0;
+        for (const TypedLine& l : c.lines) {
+            const double factor = documents::LineDiscountFactor("", l.discounts);
+            lineDiscounts += Cents(l.quantity * l.price) - Cents(l.quantity * l.price * factor);
+        }
+        const WindowTotals full = LinesWindowTotals(true);
+        EXPECT_EQ(full.total, page.Amount("NETTO A PAGARE"));
+        EXPECT_EQ(full.vat, page.Amount("Totale IVA"));
+        EXPECT_EQ(full.discounts, lineDiscounts - page.Amount("Sconto sul totale"));  // printed as taken off
+        EXPECT_EQ(full.withholding, page.Amount("Ritenuta d'acconto"));
+        if (c.withholding > 0) {
+            const WindowTotals quick = LinesWindowTotals(false);
+            EXPECT_TRUE(quick.withholdingShown);
+            EXPECT_EQ(quick.withholding, page.Amount("Ritenuta d'acconto"));
+        }
     }
 
     std::string PrintPdf(const DocumentKind& kind) {
@@ -510,6 +577,7 @@ TEST_F(PrintedTotalsTest, EveryDefaultModelPrintsADocumentThatAddsUp) {
             ExpectPageAddsUp(c, page);
             ExpectDocumentTotals(page);
             if (kind.eInvoice) ExpectEInvoice(page);
+            ExpectLinesWindowGivesThePrint(c, page);
         }
     }
 }

@@ -447,9 +447,7 @@ void TFormDatSys::BuildIntestatario() {
     TabSheet_Intestatario = new QWidget;
     TabSheet_Intestatario->setObjectName("TabSheet_Intestatario");
     QWidget* t = TabSheet_Intestatario;
-    auto* group = MakeGroup(t, "GroupBox_Intestatario",
-                            " Dati Utente (Questi dati vengono riportati automaticamente su tutte le stampe dei "
-                            "documenti) ");
+    auto* group = MakeGroup(t, "GroupBox_Intestatario", " Dati Utente (intestazione delle stampe dei documenti) ");
     auto* form = new QFormLayout(group);
     for (int i = 0; i < 8; ++i) {
         const std::string n = std::to_string(i + 1);
@@ -458,6 +456,7 @@ void TFormDatSys::BuildIntestatario() {
     }
     auto* l = new QVBoxLayout(t);
     l->addWidget(group);
+    l->addWidget(MakeLabel(t, "Label_Intestazione", core::kLetterheadRowsNote));
     l->addStretch();
     PageControl1->addTab(t, "Intestatario");
 }

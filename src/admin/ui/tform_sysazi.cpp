@@ -152,8 +152,7 @@ TFormSysAzi::TFormSysAzi(QWidget* parent)
 void TFormSysAzi::BuildLetterheadPage() {
     TabSheet1_DtUt = new QWidget;
     TabSheet1_DtUt->setObjectName("TabSheet1_DtUt");
-    auto* group = MakeGroup(TabSheet1_DtUt, "GroupBox_Righe",
-                            "Questi dati vengono riportati automaticamente su tutte le stampe dei documenti ");
+    auto* group = MakeGroup(TabSheet1_DtUt, "GroupBox_Righe", "Intestazione delle stampe dei documenti ");
     auto* form = new QFormLayout(group);
     const char* names[8] = {"Edit15", "Edit16", "Edit18", "Edit19", "Edit20", "Edit21", "Edit22", "Edit23"};
     QLineEdit** edits[8] = {&Edit15, &Edit16, &Edit18, &Edit19, &Edit20, &Edit21, &Edit22, &Edit23};
@@ -162,8 +161,10 @@ void TFormSysAzi::BuildLetterheadPage() {
         (*edits[i])->setProperty("tag", 601);
         form->addRow(Q("Riga " + std::to_string(i + 1) + "\xB0"), *edits[i]);
     }
+    // Which of the two pages heads a printed document, said where the rows are typed.
     auto* l = new QVBoxLayout(TabSheet1_DtUt);
     l->addWidget(group);
+    l->addWidget(MakeLabel(TabSheet1_DtUt, "Label_Intestazione", core::kLetterheadRowsNote));
     l->addStretch();
     PageControl1->addTab(TabSheet1_DtUt, "  Dati Utente  ");
 }

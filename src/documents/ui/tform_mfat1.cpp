@@ -30,6 +30,7 @@
 #include "documents/current_document.h"
 #include "documents/document_types.h"
 #include "documents/editing_state.h"
+#include "documents/stamp_duty.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/editing_windows.h"
 #include "documents/ui/tform_mfat1_parts.h"
@@ -170,6 +171,8 @@ TFormMfat1::TFormMfat1(QWidget* parent)
     for (QLineEdit* e : {Edit17, Edit19}) e->setPlaceholderText("IVA %");
     Label16_Bolli = core::MakeLabel(this, "Label16_Bolli", "");
     Edit20 = core::MakeEdit(this, "Edit20");
+    Edit20->setToolTip(platform::ToQt(StampDutyHelpText()));
+    Label16_Bolli->setToolTip(Edit20->toolTip());
     Label24_RitAc = core::MakeLabel(this, "Label24_RitAc", "");
     Edit28 = core::MakeEdit(this, "Edit28");
     Edit28->setToolTip(QString::fromUtf8("Inserire, se serve, la percentuale della Ritenuta d’acconto"));
@@ -306,7 +309,12 @@ TFormMfat1::TFormMfat1(QWidget* parent)
         UpdateHeaderCaption();
         UpdateHeaderKindLabel();
     });
-    for (QLineEdit* e : {Edit13, Edit14, Edit15, Edit16, Edit17, Edit19, Edit28, Edit29, Edit30, Edit31})
+    connect(Edit16, &QLineEdit::editingFinished, this, [this] {
+        double value = 0;
+        if (core::ParseNumber(EditText(Edit16), value, core::PositivePercentFormatCode))
+            Edit16->setText(Q(TransportText(value)));
+    });
+    for (QLineEdit* e : {Edit13, Edit14, Edit15, Edit17, Edit19, Edit28, Edit29, Edit30, Edit31})
         connect(e, &QLineEdit::editingFinished, this, [e] {
             e->setText(Q(core::ReformatNumberText(EditText(e), core::PositivePercentFormatCode, true)));
         });

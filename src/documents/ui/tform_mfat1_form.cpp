@@ -284,7 +284,7 @@ void FillHeaderForm() {
     w.Edit13->setText(Q(Pct(h.ScontoPerc1)));
     w.Edit14->setText(Q(IntBlank(h.SCONTO2PERC)));
     w.Edit15->setText(Q(IntBlank(h.SCONTO3PERC)));
-    w.Edit16->setText(Q(Pct(h.TrasportoDoc)));
+    w.Edit16->setText(Q(TransportText(h.TrasportoDoc)));
     w.Edit17->setText(Q(Pct(h.IVATRASP)));
     w.Edit18->setText(Q(HeaderTotalText(h.SPEVARIE)));
     w.Edit19->setText(Q(Pct(h.IVAVARIE)));

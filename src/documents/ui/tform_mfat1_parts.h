@@ -1,6 +1,7 @@
 #pragma once
 // What the header window's files share: a field's text as the header keeps it and the totals' format.
 #include <QLineEdit>
+#include <cmath>
 #include <string>
 
 #include "core/number_format.h"
@@ -25,5 +26,10 @@ bool ConfirmElectronicInvoiceTick();
 
 // An amount in the format of the document totals.
 inline std::string HeaderTotalText(double v) { return core::FormatNumber(core::DocumentTotalsFormatCode, true, v); }
+// The transport is an amount from 0,50 up, shown with its cents as the other charges are; below, a share of
+// the taxable amount, shown as the fraction typed.
+inline std::string TransportText(double v) {
+    return std::fabs(v) >= 0.5 ? HeaderTotalText(v) : core::FormatNumber(core::PositivePercentFormatCode, true, v);
+}
 
 }  // namespace documents

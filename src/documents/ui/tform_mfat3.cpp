@@ -360,7 +360,7 @@ void TFormMfat3::PrepareWindow() {
     ToolButton_Anag->setToolTip(platform::ToQt("Visualizza l'anagrafica del " + word));
     Label10->setText(sales ? "Prezzo scontato" : "Costo scontato");
     SetupLineGridHeader();
-    SetCurrentCell(1, LinePos(LcCode));
+    SetCurrentCell(1, kFirstTypedColumn);
     m_showGridFromStart = true;
     GroupBox5->setTitle(sales || CurrentDocumentType == 7 ? " Documenti collegati "
                                                           : " Aggiornamenti e Documenti collegati ");

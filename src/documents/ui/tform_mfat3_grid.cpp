@@ -270,7 +270,7 @@ void TFormMfat3::LineListToGrid(bool full) {
     }
     RenumberRows();
     m_updatingGrid = false;
-    SetCurrentCell(r, LinePos(LcCode));
+    SetCurrentCell(r, kFirstTypedColumn);
     if (full) {
         RefreshLinesCaption();
         CheckBox_blocca->setChecked(H().TpBloccaTot == 1);
@@ -527,7 +527,7 @@ void TFormMfat3::MoveAfterEnter(int row, int gridColumn) {
     if (gridColumn == TypeUpToColumn || gridColumn >= LinePos(LcCost) || TypeUpToColumn == 1) {
         if (TypeUpToColumn == codePos) core::GetMessageBackend()->Beep();
         if (row + 1 >= JvSg->rowCount()) PrepareLineGridRows(LastUsedLineRow());
-        SetCurrentCell(row + 1, 1);
+        SetCurrentCell(row + 1, kFirstTypedColumn);
         return;
     }
     if (gridColumn + 1 < LineGridColumns) SetCurrentCell(row, gridColumn + 1);
@@ -632,7 +632,7 @@ void TFormMfat3::ClearLineGrid() {
             if (auto* item = JvSg->item(r, c)) item->setText({});
     m_updatingGrid = false;
     SetDocumentModified(true);
-    SetCurrentCell(1, LinePos(LcCode));
+    SetCurrentCell(1, kFirstTypedColumn);
     RefreshLinesCaption();
     ShowTotalsAndRowInfo(true);
 }
