@@ -73,6 +73,43 @@ struct LargeTableAllocator {
     }
 };
 
+// The allocator of large blocks written bit by bit and made again at each use (the cells of a year's
+// summary, some 40 MB at fifty thousand documents): from 2 MB on, whole large pages the system is asked to
+// back the block with, so that it costs a fault per 2 MB instead of one per 4 KB page, and a block made
+// again soon after finds the large pages just given back (the ordinary heap hands a block above 32 MB
+// fresh pages at every use). Smaller blocks come from the ordinary heap, which keeps them for the next.
+template <typename T>
+struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <typename U>
+    LargePageAllocator(const LargePageAllocator<U>&) noexcept {}
+
+    static constexpr std::size_t Mapped(std::size_t bytes) {
+        return (bytes + large_pages_detail::kLargePage - 1) / large_pages_detail::kLargePage *
+               large_pages_detail::kLargePage;
+    }
+    static constexpr bool Large(std::size_t bytes) {
+        return !large_pages_detail::kPlain && bytes >= large_pages_detail::kLargePage;
+    }
+    T* allocate(std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        if (!Large(bytes)) return static_cast<T*>(::operator new(bytes));
+        return static_cast<T*>(MapLargePages(Mapped(bytes), large_pages_detail::kLargePage));
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        const std::size_t bytes = n * sizeof(T);
+        if (!Large(bytes))
+            ::operator delete(p);
+        else
+            UnmapLargePages(p, Mapped(bytes));
+    }
+    template <typename U>
+    bool operator==(const LargePageAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
 // `table` made `count` zeros (new memory when it needs more than it holds: what it held is not copied).
 template <typename T>
 void AssignZeroes(std::vector<T, LargeTableAllocator<T>>& table, std::size_t count) {
