@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "admin/integrity.h"
+#include "app/wiring.h"
 #include "archives/archive_model.h"
 #include "archives/archive_sort.h"
 #include "archives/predefined_fields.h"
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
     bench::OpenProgramDataIn(base);
+    app::WireModules();  // as in the program: a type's parameters read for the first time name its models
     archives::RecArchivio* articles = archives::ArticlesArchive;
     const int codeField = articles ? archives::MapPredefinedField(*articles, 1) : 0;
     if (!articles || codeField <= 0) {

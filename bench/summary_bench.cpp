@@ -10,7 +10,8 @@
 //     with the window closed and freed again.
 // Each side in processor time (user and system of the process) and on the wall clock: the median of
 // the rounds, per listed document, and its ratio to the baseline. The first opening of the window in
-// the process (fonts and styles met for the first time) is a warm-up round, shown apart.
+// the process, the one a user meets once a session (fonts, styles and fresh memory met for the first time,
+// before anything else of the summary ran), is timed apart and printed beside the repeats.
 // Usage: summary_bench <data folder> [<data folder> ...] [rounds 7]
 // Two sizes of year, for instance: make_bench_data <folder A> 1 20000 5000 2000 and
 // make_bench_data <folder B> 2 100000 20000 10000, then summary_bench <folder A> <folder B>.
@@ -120,10 +121,12 @@ int MeasureFolder(const std::string& base, int rounds) {
         AddSince(shown, from, painted);
         if (&shown == &window) AddSince(round, from);
     };
-    // The warm-up: the files, the engine's buffers and the window's first opening.
+    // The files warm, as a user's second look finds them; then the window's first opening in the process, the
+    // one a user meets each session (fonts, styles and the memory of its rows met for the first time), before
+    // the engine has run: the window computes its rows itself.
     runBaseline(false);
-    runEngine(false);
     runWindow(first);
+    runEngine(false);
     for (int r = 0; r < rounds; ++r) {
         for (int turn = 0; turn < 3; ++turn) {
             switch ((r + turn) % 3) {
@@ -151,9 +154,9 @@ int MeasureFolder(const std::string& base, int rounds) {
     line("  the totals", totals, true);
     line("window, from OK to the rows painted (the user waits)", window, true);
     line("  the same with the window closed and freed", round, true);
-    line("  the first opening in the process (warm-up)", first, true);
-    std::printf("figures %d %.3f %.3f %.3f %.3f %.3f %.3f\n", rows, baseline.Cpu(), engine.Cpu(), window.Cpu(),
-                baseline.Wall(), engine.Wall(), window.Wall());
+    line("window, its first opening in the process (once a session)", first, true);
+    std::printf("figures %d %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", rows, baseline.Cpu(), engine.Cpu(),
+                window.Cpu(), first.Cpu(), baseline.Wall(), engine.Wall(), window.Wall(), first.Wall());
     std::fflush(stdout);
     core::SetMessageBackend(nullptr);
     return 0;
@@ -178,7 +181,7 @@ int main(int argc, char** argv) {
     if (folders.empty()) bench::BaseFolderArgument(argc, argv, 1);  // says what is needed
     struct Figures {
         int rows = 0;
-        double cpu[3] = {}, wall[3] = {};
+        double cpu[4] = {}, wall[4] = {};  // baseline, computation, window, the window's first opening
     };
     std::vector<Figures> all;
     for (const std::string& folder : folders) {
@@ -193,11 +196,11 @@ int main(int argc, char** argv) {
         Figures f;
         for (const QByteArray& text : child.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> words = text.split(' ');
-            if (words.size() == 8 && words[0] == "figures") {
+            if (words.size() == 10 && words[0] == "figures") {
                 f.rows = words[1].toInt();
-                for (int k = 0; k < 3; ++k) {
+                for (int k = 0; k < 4; ++k) {
                     f.cpu[k] = words[2 + k].toDouble();
-                    f.wall[k] = words[5 + k].toDouble();
+                    f.wall[k] = words[6 + k].toDouble();
                 }
             } else if (!text.isEmpty()) {
                 std::printf("%s\n", text.constData());
@@ -206,12 +209,14 @@ int main(int argc, char** argv) {
         all.push_back(f);
     }
     std::printf("\nper listed document, processor time (wall time in brackets), ratio to the baseline; goal 5\n");
-    std::printf("%10s %22s %30s %30s\n", "documents", "baseline us", "computation us (x)", "window us (x)");
+    std::printf("%10s %22s %30s %30s %30s\n", "documents", "baseline us", "computation us (x)", "window us (x)",
+                "first window us (x)");
     for (const Figures& f : all) {
         const double n = f.rows > 0 ? f.rows : 1;
-        std::printf("%10d %10.2f (%8.2f) %10.2f (%6.2f) %4.1f x %10.2f (%6.2f) %4.1f x\n", f.rows,
-                    f.cpu[0] * 1000 / n, f.wall[0] * 1000 / n, f.cpu[1] * 1000 / n, f.wall[1] * 1000 / n,
-                    f.cpu[1] / f.cpu[0], f.cpu[2] * 1000 / n, f.wall[2] * 1000 / n, f.cpu[2] / f.cpu[0]);
+        std::printf("%10d %10.2f (%8.2f)", f.rows, f.cpu[0] * 1000 / n, f.wall[0] * 1000 / n);
+        for (int k = 1; k < 4; ++k)
+            std::printf(" %10.2f (%6.2f) %4.1f x", f.cpu[k] * 1000 / n, f.wall[k] * 1000 / n, f.cpu[k] / f.cpu[0]);
+        std::printf("\n");
     }
     return 0;
 }

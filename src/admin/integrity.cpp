@@ -105,7 +105,7 @@ IntegrityOutcome CheckArchiveIntegrity(const IntegrityChoice& choice) {
             documents::CheckDocumentArchives(type, choice.fromYear, choice.toYear, out.docErr);
         documents::RestoreDocumentContext(context);
         // The check loaded each type's parameters in turn: the current type's come back.
-        documents::LoadCurrentDocParams();
+        documents::LoadCurrentDocParams(documents::ParamsReading::LookOnly);
     }
     HideWait();
     out.documents = documents::IntegrityDocumentsChecked;

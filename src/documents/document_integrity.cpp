@@ -186,8 +186,8 @@ void CheckOneDocument(const std::string& where, bool withMirror, int& checked, b
 void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound) {
     if (lastYear < firstYear) return;
     CurrentDocumentType = type;
-    // The type's parameters, which its totals follow.
-    LoadCurrentDocParams();
+    // The type's parameters, which its totals follow; a check writes no parameters file of a type never used.
+    LoadCurrentDocParams(ParamsReading::LookOnly);
     const std::string title = GetDocumentTypeTitle();
     core::SetWaitText("Controllo -> " + title);
     std::vector<int> seriesList;

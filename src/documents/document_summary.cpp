@@ -211,7 +211,7 @@ void DocumentSummary::Layout(bool extraColumns) {
     const size_t width = Width();
     if (width == old) return;
     // Each row keeps its first cells and gets empty ones (or loses the last) to the new width.
-    std::vector<std::string> cells(rows * width);
+    Cells cells(rows * width);
     for (size_t r = 0; r < rows; ++r)
         for (size_t c = 0; c < std::min(width, old); ++c) cells[r * width + c] = std::move(m_cells[r * old + c]);
     m_cells = std::move(cells);
@@ -478,7 +478,7 @@ bool DocumentSummary::Sort(int column, const std::function<bool(int)>& skipLongS
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         return core::ShouldSortBefore(numeric, ascending, keys[a], keys[b]);
     });
-    std::vector<std::string> sorted;
+    Cells sorted;
     sorted.reserve(m_cells.size());
     auto moveRow = [&](size_t i) { std::move(MutableRow(i), MutableRow(i) + Width(), std::back_inserter(sorted)); };
     for (size_t i : order) moveRow(i);

@@ -11,6 +11,7 @@
 
 #include "documents/current_document.h"
 #include "documents/summary_parameters.h"
+#include "platform/large_pages.h"
 
 namespace documents {
 
@@ -163,7 +164,10 @@ private:
     SummaryColumns m_columns;
     // The rows' cells one row after the other, Width() to a row: one block for thousands of rows
     // rather than a block per row.
-    std::vector<std::string> m_cells;
+    // In large pages from 2 MB on: a year of fifty thousand documents takes some 40 MB of cells, which the
+    // ordinary heap gets fresh from the system at every computation, a fault per 4 KB page.
+    using Cells = std::vector<std::string, platform::LargePageAllocator<std::string>>;
+    Cells m_cells;
     bool m_listed = false;
     bool m_zeroTaxSeen = false;
     bool m_taxOnly = false;

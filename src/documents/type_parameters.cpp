@@ -267,7 +267,7 @@ std::string GetDocParamsPath(int type) {
                            ParamsBaseOfType(type) + std::string(1, GetSeriesLetter()) + ".dat");
 }
 
-void LoadCurrentDocParams() { ReadDocParamsFile(GetDocParamsPath(CurrentDocumentType)); }
+void LoadCurrentDocParams(ParamsReading reading) { ReadDocParamsFile(GetDocParamsPath(CurrentDocumentType), reading); }
 
 void ResetDocParams() {
     core::SettingsLines defaults;
@@ -275,7 +275,7 @@ void ResetDocParams() {
     UserLayout(defaults);
 }
 
-void ReadDocParamsFile(const std::string& path) {
+void ReadDocParamsFile(const std::string& path, ParamsReading reading) {
     ResetDocParams();
     CurrentDocParamsPath = path;
     platform::TextReader file;
@@ -294,7 +294,7 @@ void ReadDocParamsFile(const std::string& path) {
         if (!core::IsBlank(PrintModelFile1))
             core::CallRequiredHook(LoadModelHeader2NamesHook, "documents::LoadModelHeader2NamesHook", PrintModelFile1,
                                    core::kPrintModelExtension);
-        WriteDocParamsFile(path);
+        if (reading == ParamsReading::KeepCompleted) WriteDocParamsFile(path);
     }
     platform::TextReader user;
     if (user.Open(platform::FindPathCaseInsensitive(core::BuildPerUserFileName(path)))) {

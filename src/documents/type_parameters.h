@@ -103,11 +103,16 @@ extern std::function<void(const std::string& modelName, const std::string& exten
 std::string& PrintModelFileOfModule(int module);
 
 std::string GetDocParamsPath(int type);
-void LoadCurrentDocParams();
+// What a reading does with parameters it had to complete (a type never used has no file yet, an old file
+// no names of its later print modules): the program's readings write the completed file, a reading that
+// only looks (the integrity check, which goes through every type) completes them in memory and writes
+// nothing.
+enum class ParamsReading { KeepCompleted, LookOnly };
+void LoadCurrentDocParams(ParamsReading reading = ParamsReading::KeepCompleted);
 void ResetDocParams();
 // The name the document store's tests and fixtures use for the same reset.
 inline void ResetDocTypeParameters() { ResetDocParams(); }
-void ReadDocParamsFile(const std::string& path);
+void ReadDocParamsFile(const std::string& path, ParamsReading reading = ParamsReading::KeepCompleted);
 // Writes the 213 lines, then the per-user file. False when the parameters file could not be written.
 bool WriteDocParamsFile(const std::string& path);
 bool MigrateLayoutNames(bool withFamilies);

@@ -47,31 +47,57 @@ constexpr std::size_t Alignment(std::size_t bytes) { return bytes >= kLargePage 
 constexpr std::size_t Rounded(std::size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
 }  // namespace large_pages_detail
 
-// The allocator of such tables (std::vector, std::basic_string): from 128 KB on, mapped and filled at once.
-template <typename T>
-struct LargeTableAllocator {
+namespace large_pages_detail {
+// How each kind of block is mapped: from which size, to which size, and how.
+struct FilledTables {
+    static bool Mapped(std::size_t bytes) { return Large(bytes); }
+    static std::size_t Size(std::size_t bytes) { return Rounded(bytes); }
+    static void* Map(std::size_t bytes) { return MapFilledPages(Size(bytes), Alignment(bytes)); }
+};
+struct LargePageBlocks {
+    static bool Mapped(std::size_t bytes) { return !kPlain && bytes >= kLargePage; }
+    static std::size_t Size(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+    static void* Map(std::size_t bytes) { return MapLargePages(Size(bytes), kLargePage); }
+};
+
+// An allocator whose blocks the policy maps (the smaller ones come from the ordinary heap).
+template <typename T, typename Policy>
+struct MappedAllocator {
     using value_type = T;
-    LargeTableAllocator() = default;
+    MappedAllocator() = default;
     template <typename U>
-    LargeTableAllocator(const LargeTableAllocator<U>&) noexcept {}
+    MappedAllocator(const MappedAllocator<U, Policy>&) noexcept {}
 
     T* allocate(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
-        if (!large_pages_detail::Large(bytes)) return static_cast<T*>(::operator new(bytes));
-        return static_cast<T*>(MapFilledPages(large_pages_detail::Rounded(bytes), large_pages_detail::Alignment(bytes)));
+        if (!Policy::Mapped(bytes)) return static_cast<T*>(::operator new(bytes));
+        return static_cast<T*>(Policy::Map(bytes));
     }
     void deallocate(T* p, std::size_t n) noexcept {
         const std::size_t bytes = n * sizeof(T);
-        if (!large_pages_detail::Large(bytes))
+        if (!Policy::Mapped(bytes))
             ::operator delete(p);
         else
-            UnmapLargePages(p, large_pages_detail::Rounded(bytes));
+            UnmapLargePages(p, Policy::Size(bytes));
     }
     template <typename U>
-    bool operator==(const LargeTableAllocator<U>&) const noexcept {
+    bool operator==(const MappedAllocator<U, Policy>&) const noexcept {
         return true;
     }
 };
+}  // namespace large_pages_detail
+
+// The allocator of such tables (std::vector, std::basic_string): from 128 KB on, mapped and filled at once.
+template <typename T>
+using LargeTableAllocator = large_pages_detail::MappedAllocator<T, large_pages_detail::FilledTables>;
+
+// The allocator of large blocks written bit by bit and made again at each use (the cells of a year's
+// summary, some 40 MB at fifty thousand documents): from 2 MB on, whole large pages the system is asked to
+// back the block with, so that it costs a fault per 2 MB instead of one per 4 KB page, and a block made
+// again soon after finds the large pages just given back (the ordinary heap hands a block above 32 MB
+// fresh pages at every use). Smaller blocks come from the ordinary heap, which keeps them for the next.
+template <typename T>
+using LargePageAllocator = large_pages_detail::MappedAllocator<T, large_pages_detail::LargePageBlocks>;
 
 // `table` made `count` zeros (new memory when it needs more than it holds: what it held is not copied).
 template <typename T>

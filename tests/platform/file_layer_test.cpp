@@ -730,3 +730,29 @@ TEST_F(FileLayerTest, AFailingSyncIsAFailedSave) {
     EXPECT_NE(synced.Text().find("old.dat"), std::string::npos);
     SetFileFaultHook({});
 }
+
+// A block of texts in large pages (under and over 2 MB, grown past its reserve, moved, shrunk and made
+// again after it was freed) keeps every text it was given, long and short; a block on the 2 MB edge and
+// one just over it both hold their last element.
+TEST(LargeTables, TextsInLargePagesKeepWhatTheyHold) {
+    using Texts = std::vector<std::string, LargePageAllocator<std::string>>;
+    const auto text = [](size_t i) { return i % 3 ? std::to_string(i) : "Ragione sociale lunga " + std::to_string(i); };
+    const size_t onEdge = (size_t{2} << 20) / sizeof(std::string);
+    for (const size_t count : {size_t{10}, onEdge, onEdge + 1, size_t{300000}}) {
+        SCOPED_TRACE(count);
+        for (int round = 0; round < 2; ++round) {
+            Texts texts;
+            texts.reserve(count / 2);
+            for (size_t i = 0; i < count; ++i) texts.push_back(text(i));
+            Texts moved = std::move(texts);
+            ASSERT_EQ(moved.size(), count);
+            EXPECT_EQ(moved.back(), text(count - 1));
+            size_t wrong = 0;
+            for (size_t i = 0; i < count; ++i) wrong += moved[i] != text(i);
+            EXPECT_EQ(wrong, 0u);
+            moved.resize(count / 3);
+            moved.shrink_to_fit();
+            EXPECT_EQ(moved.back(), text(count / 3 - 1));
+        }
+    }
+}
