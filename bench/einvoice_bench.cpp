@@ -23,8 +23,12 @@
 //     alternate order from one round to the next. Per size: the first build, the repeated one at a
 //     user's pace and back to back, and the ratios (wall and processor time; the processor time of each
 //     step, the file's name taken and the emission recorded apart), the build back to back against its
-//     save and against the smallest folder's; and what a session writes. Then an invoice of 1,000
-//     lines, warm, in the largest folder;
+//     save and against the smallest folder's; and what a session writes. Then the same sessions on a
+//     shared folder: before each one, another workstation (a process of its own) adds a file to the
+//     e-invoice folder and goes on working, in turn through a start of the program that journals the
+//     names it adds and written without one (what any addition cost before the journal); per size and
+//     side, the first build beside the repeated ones and the folder listings the first builds made.
+//     Then an invoice of 1,000 lines, warm, in the largest folder;
 //   - one invoice of 1,000 lines, built `repeat` times: the median of each step per build, against the
 //     floor of its bytes copied once;
 //   - `batch` invoices of 20 lines, built and written twice in the same run: each file saved durably on
@@ -45,6 +49,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "archives/archive_model.h"
 #include "core/company_data.h"
@@ -70,6 +75,7 @@
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/xml_schema.h"
 #include "einvoice/xml_text_writer.h"
+#include "platform/derived_copy.h"
 #include "platform/file_find.h"
 #include "bench_invoice.h"
 #include "bench_common.h"
@@ -374,6 +380,36 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
     return EndRun(errors);
 }
 
+// Another workstation adds one e-invoice file to the folder between two sessions of this one and goes
+// on working (it does not close). `watched`: a start of the program, which took the folder's copy and
+// journals the names it is told of at its next batch; otherwise a process that writes the file without
+// looking at the folder first (what any addition cost before the journal: the copy no longer stands).
+int RunWorkstation(const std::string& folder, int number, bool watched) {
+    const std::string name = "IT01234567890_W" + std::to_string(number) + ".xml";
+    const std::string text = "<?xml version=\"1.0\"?><p:FatturaElettronica/>\n";
+    if (!watched) return platform::SaveWholeFile(folder + name, text) ? 0 : 1;
+    {
+        const platform::FolderListingScope scope;
+        if (platform::FindFileCaseInsensitive(folder, name) != folder + name) return 1;
+        if (!platform::SaveWholeFile(folder + name, text)) return 1;
+    }
+    // The user's next batch, moments later.
+    platform::FileState state;
+    if (!platform::StateOf(folder, state) ||
+        !platform::WaitUntilSettled(state, platform::TimestampGranularityNs(), 1'000'000'000))
+        return 1;
+    const platform::FolderListingScope next;
+    return 0;
+}
+
+bool RunWorkstationProcess(const std::string& folder, int number, bool watched) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--workstation", QString::fromStdString(folder),
+                                                          QString::number(number), QString::number(watched ? 1 : 0)});
+    return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
 // The figures of the sessions at one folder size.
 struct SessionFigures {
     double freshFirst = 0, freshFirstCpu = 0;  // the first session's first build: nothing kept from before
@@ -448,6 +484,8 @@ struct BatchFigures {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 5 && std::string(argv[1]) == "--workstation")
+        return RunWorkstation(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) != 0);
     if (argc == 9 && std::string(argv[1]) == "--session")
         return RunSession(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
                           std::atoi(argv[7]), std::atoi(argv[8]) != 0);
@@ -558,6 +596,51 @@ int main(int argc, char** argv) {
                         "%lld names into the register; %lld folder listings in its repeated builds\n",
                         f.folderFiles, f.folderBytes / 1e3, f.otherFiles, f.otherBytes / 1e3, f.names,
                         f.listings / sessions);
+        }
+        // A shared folder: before each session another workstation adds a file to the e-invoice folder,
+        // in turn through a start of the program that journals it (as now) and written without one (the
+        // copy then stands no more: what every such addition cost before), in alternate order.
+        std::vector<SessionFigures> journaled(sizes.size()), unjournaled(sizes.size());
+        for (int round = 0; round < sessions; ++round) {
+            for (size_t i = 0; i < sizes.size(); ++i) {
+                const size_t k = round % 2 == 0 ? i : sizes.size() - 1 - i;
+                for (int side = 0; side < 2; ++side) {
+                    const bool watched = (side + round) % 2 == 0;
+                    number += 10000;
+                    if (!RunWorkstationProcess(folders[k], number, watched) ||
+                        !RunSessionProcess(bases[k], folders[k], sizes[k], repeat, pauseMs, number + 1, false,
+                                           watched ? journaled[k] : unjournaled[k])) {
+                        std::fprintf(stderr, "the shared session in the folder of %d files failed\n", sizes[k]);
+                        return 1;
+                    }
+                }
+            }
+        }
+        std::printf(
+            "Shared folder: another workstation added a file to the e-invoice folder since the last "
+            "session (%d sessions per size and side); the session's first build against its builds "
+            "back to back, medians\n",
+            sessions);
+        for (size_t k = 0; k < sizes.size(); ++k) {
+            const auto line = [&](const char* side, const SessionFigures& f) {
+                const double first = bench::Median(f.first), build = bench::Median(f.builds);
+                const double firstCpu = bench::Median(f.firstCpu), buildCpu = bench::Median(f.buildsCpu);
+                long long listings = 0;
+                for (const long long l : f.firstListings) listings += l;
+                std::printf(
+                    "  folder of %6d files, %s: first %8.3f ms, repeated %8.3f ms, first %.2f x that; "
+                    "processor time first %7.3f ms, repeated %7.3f ms, %.2f x; folder listings in the "
+                    "first builds: %lld in %zu sessions\n",
+                    sizes[k], side, first, build, first / build, firstCpu, buildCpu, firstCpu / buildCpu, listings,
+                    f.first.size());
+                return std::make_pair(first / build, firstCpu / buildCpu);
+            };
+            const auto before = line("added without the journal (as before)", unjournaled[k]);
+            const auto after = line("added by a start that journals it     ", journaled[k]);
+            std::printf(
+                "  folder of %6d files: first / repeated, wall %.2f before, %.2f after; processor time "
+                "%.2f before, %.2f after\n",
+                sizes[k], before.first, after.first, before.second, after.second);
         }
     }
     // The sessions are over: this process opens the copy (a second program on the same folder would

@@ -165,6 +165,12 @@ struct CaseNote {
     NameHashes folded;  // hashes of the lower-cased ASCII names the folder held (beside `kept`)
     KeptNames kept;     // those of the copy taken at the first look, when one was
     FileState copied;   // the folder's state the copy on disk describes (none: -1 times)
+    // The journal of names added beside the copy (see `AppendNamesJournal`): `linked` while this note
+    // knows every name the folder held in `linkState`, the last state the journal ends on as far as this
+    // process knows, and `pending` holds the hashes of the names notified since.
+    bool linked = false;
+    FileState linkState;
+    std::vector<uint32_t> pending;
 };
 
 // Whether `state` is that of the folder `note` was made for.
@@ -252,7 +258,11 @@ void ReadNotices(CaseNotes& notes) {
             }
             if ((event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len > 0) {
                 const auto note = notes.byFolder.find(folder->second);
-                if (note != notes.byFolder.end()) note->second.folded.Insert(FoldedHash(event->name));
+                if (note != notes.byFolder.end()) {
+                    const size_t wide = FoldedHash(event->name);
+                    note->second.folded.Insert(wide);
+                    if (note->second.linked) note->second.pending.push_back(NameHashes::Narrow(wide));
+                }
             }
         }
     }
@@ -317,6 +327,218 @@ std::string NamesCopyPath(std::string folder) {
     return folder + ".nomi~";
 }
 
+void AwaitNotices(const std::string& folder);
+
+// ---- The journal of names added since the copy was made
+//
+// A folder shared by several workstations changes while this one is closed: one name added by another
+// start would make the copy stale and the next start list fifty thousand names. So every start that
+// took the copy (and so knew the folder's every name) appends, beside it ("<folder>.nomi+~"), the
+// hashes of the names the system told it of since, with the folder's state after them, and the next
+// start takes "copy + journal" when the folder's state is the journal's last one. Why it stays exact:
+//   - an entry is appended only under a lock on the journal, by a start whose note holds every name
+//     the folder held in the state the journal ends on (`linkState`: the copy's state as taken, or the
+//     state of its own last entry): the entry joins the chain only when the journal still ends there;
+//   - its hashes are those of every name the system told of since (`pending`, from the watch set
+//     before that state was compared), and its state is settled when read (both times older than the
+//     moment the reading began by more than a tick), read before the notices it shows are awaited and
+//     taken in: every name made before that state is in the entry, any made later bears other times;
+//   - so copy + journal lack only names the folder did not hold in the journal's last state, and the
+//     next start takes them only while the folder's state is that one, under the copy's own rules.
+// A file put in by hand, by another program or from a computer whose share the system does not watch
+// (a network client) joins no entry: the state then differs and the next start lists the folder, as
+// before. An entry damaged or cut short ends the journal there (its state is not the folder's, so the
+// folder is listed); a journal made for another copy (the close made a new one), another folder or
+// another hashing is not taken. Each entry is checksummed; the journal is best-effort and not synced.
+
+constexpr char kJournalMark[8] = {'N', 'o', 'm', 'i', 'A', 'g', 'g', '1'};
+constexpr size_t kJournalMax = size_t{16} << 20;  // beyond that, the close's new copy is awaited
+static_assert(sizeof(FileState) == 40);
+
+std::string NamesJournalPath(const std::string& folder) {
+    const std::string copy = NamesCopyPath(folder);
+    return copy.empty() ? std::string() : copy.substr(0, copy.size() - 1) + "+~";
+}
+
+void PutRaw(std::string& out, const void* bytes, size_t size) { out.append(static_cast<const char*>(bytes), size); }
+template <typename T>
+void PutValue(std::string& out, const T& value) {
+    PutRaw(out, &value, sizeof value);
+}
+template <typename T>
+bool TakeValue(const std::string& in, size_t& at, T& value) {
+    if (in.size() - at < sizeof value) return false;
+    std::memcpy(&value, in.data() + at, sizeof value);
+    at += sizeof value;
+    return true;
+}
+void Seal(std::string& bytes, size_t from) {
+    PutValue(bytes, CopyBlockChecksum(bytes.data() + from, bytes.size() - from));
+}
+bool Sealed(const std::string& bytes, size_t from, size_t& at) {
+    uint64_t sum = 0;
+    const uint64_t expected = CopyBlockChecksum(bytes.data() + from, at - from);
+    return TakeValue(bytes, at, sum) && sum == expected;
+}
+
+// The journal's head: its mark, the hashing, the copy's state it follows, the folder's path.
+std::string JournalHead(const std::string& folder, const FileState& copied) {
+    std::string head;
+    PutRaw(head, kJournalMark, sizeof kJournalMark);
+    PutValue(head, HashProbe());
+    PutValue(head, copied);
+    PutValue(head, static_cast<uint64_t>(folder.size()));
+    PutRaw(head, folder.data(), folder.size());
+    Seal(head, 0);
+    return head;
+}
+
+// Where a journal's whole entries end: the state the last one records (the copy's when it has none),
+// the moment that state's reading began and the clock's tick then, and the offset after it.
+struct JournalEnd {
+    FileState state;
+    int64_t began = 0, granularity = 0;
+    size_t end = 0;
+};
+
+// What a journal holds for the copy of `folder` in state `copied`: the hashes of its whole entries, in
+// `added`, and where they end. False when it is not this copy's journal.
+bool ParseJournal(const std::string& bytes, const std::string& folder, const FileState& copied,
+                  std::vector<uint32_t>* added, JournalEnd& last) {
+    const std::string head = JournalHead(folder, copied);
+    if (bytes.size() < head.size() || bytes.compare(0, head.size(), head) != 0) return false;
+    last = JournalEnd{copied, 0, 0, head.size()};
+    for (size_t at = last.end;;) {
+        const size_t from = at;
+        uint64_t count = 0;
+        FileState state;
+        int64_t began = 0, granularity = 0;
+        if (!TakeValue(bytes, at, count) || !TakeValue(bytes, at, state) || !TakeValue(bytes, at, began) ||
+            !TakeValue(bytes, at, granularity) || count > (bytes.size() - at) / 4)
+            return true;
+        const size_t hashes = at;
+        at += count * 4;
+        if (!Sealed(bytes, from, at)) return true;
+        if (added) {
+            const size_t had = added->size();
+            added->resize(had + count);
+            std::memcpy(added->data() + had, bytes.data() + hashes, count * 4);
+        }
+        last = JournalEnd{state, began, granularity, at};
+    }
+}
+
+bool ReadWhole(int fd, std::string& bytes) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < 0 || static_cast<size_t>(st.st_size) > kJournalMax) return false;
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    return true;
+}
+
+// The hashes the journal adds to the copy of `folder` made in state `copied`, when its last entry's
+// state is `now` and was settled when read.
+bool ReadNamesJournal(const std::string& folder, const FileState& copied, const FileState& now,
+                      std::vector<uint32_t>& added) {
+    const std::string path = NamesJournalPath(folder);
+    if (path.empty()) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string bytes;
+    const bool read = ReadWhole(fd, bytes);
+    ::close(fd);
+    JournalEnd last;
+    if (!read || !ParseJournal(bytes, folder, copied, &added, last)) return false;
+    return last.state == now && last.began != 0 &&
+           Settled(last.state, last.began, std::max(last.granularity, TimestampGranularityNs()));
+}
+
+// Appends to the journal of `folder` the names `note` was told of since the state the journal ends on,
+// when the folder's state is settled now; nothing is waited for (the pending names go with the next
+// entry, or into the copy the close makes). See above for why the journal stays exact.
+void AppendNamesJournal(const std::string& folder) {
+    const int64_t granularity = TimestampGranularityNs();
+    const int64_t began = WallClockNs();
+    FileState state;
+    if (!StateOf(folder, state) || !Settled(state, began, granularity)) return;
+    AwaitNotices(folder);
+    ReadNotices(g_caseNotes);
+    const auto known = g_caseNotes.byFolder.find(folder);
+    if (known == g_caseNotes.byFolder.end()) return;  // gone, moved, or notices lost: no entry
+    CaseNote& note = known->second;
+    if (!note.linked || note.pending.empty() || note.watch < 0 || note.foldsCase || !SameFolder(state, note)) return;
+    const std::string path = NamesJournalPath(folder);
+    if (path.empty()) return;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLKW, &lock) != 0) {
+        ::close(fd);
+        return;
+    }
+    std::string bytes;
+    JournalEnd last;
+    bool fresh = false;
+    bool ok = ReadWhole(fd, bytes);
+    if (ok && !ParseJournal(bytes, folder, note.copied, nullptr, last)) {
+        // None yet: one starts here when this note's knowledge is the copy's. Another's (that of a newer
+        // copy, or damaged) is left to the close, which makes a new copy and drops it.
+        ok = bytes.empty() && note.linkState == note.copied;
+        fresh = true;
+        bytes = JournalHead(folder, note.copied);
+        last = JournalEnd{note.copied, 0, 0, 0};
+    }
+    if (ok && !(last.state == note.linkState)) ok = false;  // another start added since: this one lost the chain
+    if (ok && last.end + note.pending.size() * 4 + 128 > kJournalMax) ok = false;
+    if (!ok) {
+        note.linked = false;
+        note.pending.clear();
+        ::close(fd);
+        return;
+    }
+    std::sort(note.pending.begin(), note.pending.end());
+    note.pending.erase(std::unique(note.pending.begin(), note.pending.end()), note.pending.end());
+    std::string entry = fresh ? bytes : std::string();
+    const size_t from = entry.size();
+    PutValue(entry, static_cast<uint64_t>(note.pending.size()));
+    PutValue(entry, state);
+    PutValue(entry, began);
+    PutValue(entry, granularity);
+    PutRaw(entry, note.pending.data(), note.pending.size() * 4);
+    Seal(entry, from);
+    // A piece cut short by an earlier writer goes; then the entry, whole, after the last whole one.
+    const bool written =
+        ::ftruncate(fd, static_cast<off_t>(last.end)) == 0 &&
+        ::pwrite(fd, entry.data(), entry.size(), static_cast<off_t>(last.end)) == static_cast<ssize_t>(entry.size());
+    ::close(fd);
+    if (!written) {
+        note.linked = false;
+        note.pending.clear();
+        return;
+    }
+    note.linkState = state;
+    note.pending.clear();
+}
+
+// Every note of this thread with names to add to its folder's journal.
+void AppendNamesJournals() {
+    CaseNotes& notes = g_caseNotes;
+    if (notes.notices < 0) return;
+    ReadNotices(notes);
+    std::vector<std::string> folders;
+    for (const auto& [folder, note] : notes.byFolder)
+        if (note.linked && !note.pending.empty()) folders.push_back(folder);
+    for (const std::string& folder : folders) AppendNamesJournal(folder);
+}
+
 // Takes the copy of `folder`, whose state is `now` (read after its watch was set), into `note`. Only its
 // body is read now; the pages of hashes stay on disk until a lookup needs one.
 bool TakeNamesCopy(const std::string& folder, const FileState& now, CaseNote& note) {
@@ -330,9 +552,14 @@ bool TakeNamesCopy(const std::string& folder, const FileState& now, CaseNote& no
         !read->Take(count) || !read->Take(pages) || !read->Take(pathLength))
         return false;
     if (probe != HashProbe()) return false;  // made by a program that hashes names otherwise
-    if (!(recorded == now) || !Settled(recorded, began, std::max(granularity, TimestampGranularityNs()))) return false;
+    if (!Settled(recorded, began, std::max(granularity, TimestampGranularityNs()))) return false;
+    std::vector<uint32_t> added;
+    if (!(recorded == now) && !ReadNamesJournal(folder, recorded, now, added)) return false;
     if (!note.kept.TakeRest(std::move(read), count, pages, pathLength, folder)) return false;
+    for (const uint32_t hash : added) note.folded.Insert(hash);
     note.copied = recorded;
+    note.linked = true;
+    note.linkState = now;
     return true;
 }
 
@@ -525,12 +752,20 @@ struct FolderListingAccess {
     }
 };
 
+// A batch's start and end are where the names this thread was told of join their folders' journals:
+// a name the last batch made has settled by the next one.
 FolderListingScope::FolderListingScope() : m_outermost(g_listingScope == nullptr) {
-    if (m_outermost) g_listingScope = this;
+    if (m_outermost) {
+        g_listingScope = this;
+        AppendNamesJournals();
+    }
 }
 
 FolderListingScope::~FolderListingScope() {
-    if (m_outermost) g_listingScope = nullptr;
+    if (m_outermost) {
+        g_listingScope = nullptr;
+        AppendNamesJournals();
+    }
 }
 
 long long FolderListingScope::ListingsMade() { return g_listingsMade; }
@@ -592,7 +827,12 @@ bool KeepFolderNoteCopy(const std::string& folderPath) {
     body.PutBytes(folder.data(), folder.size());
     if (!WriteDerivedCopy(path, kNamesCopyKind, body.Bytes(), KeptNames::Tail(hashes.data(), hashes.size())))
         return false;
+    // The journal followed the copy this one replaces; what this thread is told of from now on follows it.
+    (void)::unlink(NamesJournalPath(folder).c_str());
     note.copied = state;
+    note.linked = true;
+    note.linkState = state;
+    note.pending.clear();
     return true;
 }
 

@@ -512,3 +512,144 @@ TEST_F(FolderCopyTest, AFolderWhoseTimeIsNotBehindTheClockGetsNoCopy) {
     EXPECT_EQ(Ask("IT01234567890_N2.xml", &start), "IT01234567890_N2.xml");
     EXPECT_EQ(start.listings, 1);
 }
+
+// ---- Names another workstation adds while this one is closed
+namespace {
+
+// Another workstation at work in the folder: a process of its own, a start that takes the copy, makes
+// `made` (as its builds write them; `meanwhile` runs after its first name, as anyone else may add a file
+// then), and goes on to its next batch once the folder has settled, without closing. Whether it ran whole.
+bool AnotherWorkstationMakes(const std::string& folder, const std::vector<std::string>& made,
+                             const std::function<void()>& meanwhile = {}) {
+    const pid_t child = fork();
+    if (child == 0) {
+        bool ok = true;
+        {
+            const FolderListingScope scope;
+            for (const std::string& name : made) {
+                ok = ok && FindFileCaseInsensitive(folder, name) == folder + name;
+                QFile file(QString::fromStdString(folder + name));
+                ok = ok && file.open(QIODevice::WriteOnly);
+                if (meanwhile && &name == &made.front()) meanwhile();
+            }
+        }
+        FileState state;
+        ok = ok && StateOf(folder, state) && WaitUntilSettled(state, TimestampGranularityNs(), 1'000'000'000);
+        { const FolderListingScope next; }
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+// A name another workstation's start adds is journaled beside the copy: the next start takes copy and
+// journal without listing the folder and still finds that name, and any other the folder held, in
+// another case; its close folds the journal into a new copy. A file anyone else adds while that start
+// watches the folder joins its journal too; one added when no start watches, or a journal damaged, cut
+// short or another folder's, leaves the next start to list the folder, and it misses nothing.
+TEST_F(FolderCopyTest, NamesAnotherWorkstationAddsKeepTheCopyValid) {
+    const std::string journal = root.filePath("Xml.nomi+~").toStdString();
+    const std::string other = root.filePath("Altra").toStdString() + "/";
+    ASSERT_EQ(Ask("IT01234567890_N1.xml"), "IT01234567890_N1.xml");
+    ASSERT_TRUE(RunStart(other, [&] { (void)FindFileCaseInsensitive(other, "nuovo.xml"); }).kept);
+    ASSERT_TRUE(AnotherWorkstationMakes(other, {"it01234567890_z1.xml"}));
+    ASSERT_TRUE(QFileInfo::exists(root.filePath("Altra.nomi+~")));
+
+    auto damage = [&](qint64 at) {
+        QFile f(QString::fromStdString(journal));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(at < 0 ? f.size() + at : at));
+        const QByteArray b = f.read(1);
+        ASSERT_TRUE(f.seek(at < 0 ? f.size() + at : at));
+        ASSERT_EQ(f.write(QByteArray(1, char(b.at(0) ^ 0x5A))), 1);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string asked, answer;
+        long long listings;
+    } cases[] = {
+        {"a name another workstation added",
+         [&] { ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w1.xml"})); }, "IT01234567890_W1.XML",
+         "it01234567890_w1.xml", 0},
+        {"names two workstations added in turn",
+         [&] {
+             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w2.xml", "IT01234567890_W3.xml"}));
+             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"It01234567890_w4.xml"}));
+         },
+         "IT01234567890_W2.XML", "it01234567890_w2.xml", 0},
+        {"a file put in by hand while a workstation watched the folder",
+         [&] {
+             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w5.xml"}, [&] {
+                 Touch(QString::fromStdString(folder + "iT01234567890_h1.xml"));
+             }));
+         },
+         "IT01234567890_H1.xml", "iT01234567890_h1.xml", 0},
+        {"a file put in by hand after the workstation's last batch",
+         [&] {
+             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w6.xml"}));
+             Touch(QString::fromStdString(folder + "it01234567890_h2.xml"));
+         },
+         "IT01234567890_H2.xml", "it01234567890_h2.xml", 1},
+        {"the journal's last entry damaged",
+         [&] {
+             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w7.xml"}));
+             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w8.xml"}));
+             damage(-12);
+         },
+         "IT01234567890_W8.xml", "it01234567890_w8.xml", 1},
+        {"the journal's head damaged",
+         [&] {
+             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w9.xml"}));
+             damage(10);
+         },
+         "IT01234567890_W9.xml", "it01234567890_w9.xml", 1},
+        {"the journal cut short",
+         [&] {
+             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w10.xml"}));
+             ASSERT_TRUE(QFile::resize(QString::fromStdString(journal), QFileInfo(journal.c_str()).size() - 3));
+         },
+         "IT01234567890_W10.xml", "it01234567890_w10.xml", 1},
+        {"another folder's journal put in its place",
+         [&] {
+             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w11.xml"}));
+             ASSERT_TRUE(QFile::remove(QString::fromStdString(journal)));
+             ASSERT_TRUE(QFile::copy(root.filePath("Altra.nomi+~"), QString::fromStdString(journal)));
+         },
+         "IT01234567890_W11.xml", "it01234567890_w11.xml", 1},
+    };
+    // A start asks a name the folder never held (answered without a listing when the copy stands), then
+    // `asked`, which the folder holds in another case (its scope then lists the folder to find it).
+    auto askNewThen = [&](const std::string& asked, long long& listings) {
+        std::string fresh, found;
+        long long before = 0;
+        // Its close makes the copy again and drops the journal.
+        (void)RunStart(folder, [&] {
+            before = FolderListingScope::ListingsMade();
+            fresh = FindFileCaseInsensitive(folder, "IT01234567890_NUOVO.xml");
+            listings = FolderListingScope::ListingsMade() - before;
+            found = FindFileCaseInsensitive(folder, asked);
+        });
+        EXPECT_EQ(fresh, folder + "IT01234567890_NUOVO.xml");
+        return found.substr(std::min(found.size(), folder.size()));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(journal)));
+        long long listings = -1;
+        EXPECT_EQ(askNewThen(c.asked, listings), c.answer);
+        EXPECT_EQ(listings, c.listings);
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(journal)));
+        // Every name the folder holds is still found in another case, and a new one without a listing.
+        ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_x" + std::string(c.what).substr(0, 1) + ".xml"}));
+        EXPECT_EQ(askNewThen("iT01234567890_a7.XML", listings), "IT01234567890_A7.xml");
+        EXPECT_EQ(listings, 0);
+        EXPECT_EQ(askNewThen("IT01234567890_W1.XML", listings), "it01234567890_w1.xml");
+        EXPECT_EQ(listings, 0);
+    }
+    EXPECT_EQ(Ask("IT01234567890_W4.XML"), "It01234567890_w4.xml");
+    EXPECT_EQ(Ask("IT01234567890_W3.xml"), "IT01234567890_W3.xml");
+}
