@@ -24,11 +24,6 @@ std::string Quoted(const std::string& text) { return "\"" + core::TrimBlanks(tex
 
 std::string NameKey(const std::string& name) { return core::UpperText(core::TrimBlanks(name)); }
 
-bool IsLeaving(const FieldChange& change, int field) {
-    const std::vector<int> leaving = FieldsLeaving(change);
-    return std::find(leaving.begin(), leaving.end(), field) != leaving.end();
-}
-
 bool IsDeleted(const FieldChange& change, int field) {
     return field >= 1 && size_t(field) < change.newNumber.size() && change.newNumber[size_t(field)] == 0;
 }
@@ -57,7 +52,7 @@ std::vector<std::string> ListFormulas(const RecArchivio& archive, const FieldCha
         const INF_CAMPI& f = archive.DatiCampi[size_t(j)];
         if (IsDeleted(change, j) || core::TrimBlanks(f.LFORM).empty()) continue;
         const std::vector<int> named = FieldsNamedByFormula(archive, f.LFORM);
-        if (std::any_of(named.begin(), named.end(), [&](int n) { return IsLeaving(change, n); }))
+        if (std::any_of(named.begin(), named.end(), [&](int n) { return IsDeleted(change, n); }))
             lines.push_back("la formula del campo " + Quoted(f.NomeCampo) + ": " + core::TrimBlanks(f.LFORM));
     }
     return lines;
@@ -93,7 +88,7 @@ std::vector<std::string> RolesOfFields(const RecArchivio& archive, Pick pick) {
 
 std::vector<std::string> ListRoles(const RecArchivio& archive, const FieldChange& change) {
     std::vector<std::string> lines;
-    for (const std::string& role : RolesOfFields(archive, [&](int n) { return IsLeaving(change, n); }))
+    for (const std::string& role : RolesOfFields(archive, [&](int n) { return IsDeleted(change, n); }))
         lines.push_back("il dato gestito dal programma " + Quoted(role) + " (fattura elettronica e documenti)");
     return lines;
 }
@@ -138,7 +133,7 @@ std::vector<std::string> ListStoredSearches(const RecArchivio& archive, const Fi
         SearchConfiguration c;
         if (!ReadSearchConfiguration(path, c)) continue;
         const std::vector<int> fields = StoredSearchFields(archive, c);
-        if (std::any_of(fields.begin(), fields.end(), [&](int n) { return IsLeaving(change, n); }))
+        if (std::any_of(fields.begin(), fields.end(), [&](int n) { return IsDeleted(change, n); }))
             lines.push_back("la ricerca memorizzata " + Quoted(StoredSearchName(path)));
     }
     return lines;
