@@ -21,21 +21,13 @@
 #include "printing/print_model_file.h"
 
 using namespace archives;
+using archives_test::Change;
 using testing_support::DefineFields;
 using testing_support::FieldColumn;
 using testing_support::MakeRecord;
 using testing_support::WriteAndLoadArchive;
 
 namespace {
-
-StructureChange Change(int mode, int position, int second, const std::string& name = {}) {
-    StructureChange c;
-    c.mode = mode;
-    c.position = position;
-    c.second = second;
-    c.name = name;
-    return c;
-}
 
 printing::RecParDoc2 ActiveSlot(double x) {
     printing::RecParDoc2 slot;
