@@ -9,6 +9,7 @@
 #include "archives/predefined_fields.h"
 #include "archives/search.h"
 #include "archives/structure_change.h"
+#include "archives/structure_files.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/paths.h"
@@ -164,6 +165,43 @@ std::vector<std::string> FollowStoredSearches(RecArchivio& archive, const FieldC
     return broken;
 }
 
+// ---- The archive's parameters that name a field by its number
+
+struct NumberedSetting {
+    const char* name;
+    int REC_DATILOC::*field;
+};
+constexpr NumberedSetting kNumberedSettings[] = {
+    {"primo campo di ordinamento", &REC_DATILOC::N1CAMPO_ORDINA},
+    {"secondo campo di ordinamento", &REC_DATILOC::N2CAMPO_ORDINA},
+    {"campo controllato per i duplicati", &REC_DATILOC::CAMPO_EL_CONTR},
+    {"campo del codice automatico", &REC_DATILOC::NUMC_CODICE_AUT},
+};
+
+std::vector<std::string> ListSettings(const RecArchivio& archive, const FieldChange& change) {
+    std::vector<std::string> lines;
+    for (const NumberedSetting& s : kNumberedSettings)
+        if (IsDeleted(change, archive.DAT.*s.field)) lines.push_back("il parametro dell'archivio " + Quoted(s.name));
+    return lines;
+}
+
+// Each setting takes its field's new number; one whose field is deleted names none, and is told.
+std::vector<std::string> FollowSettings(RecArchivio& archive, const FieldChange& change) {
+    std::vector<std::string> broken;
+    bool changed = false;
+    for (const NumberedSetting& s : kNumberedSettings) {
+        int& n = archive.DAT.*s.field;
+        if (n < 1 || size_t(n) >= change.newNumber.size() || change.newNumber[size_t(n)] == n) continue;
+        if (change.newNumber[size_t(n)] == 0)
+            broken.push_back("il parametro dell'archivio " + Quoted(s.name) + " non ha pi\xF9 il suo campo " +
+                             Quoted(change.oldNames[size_t(n)]));
+        n = change.newNumber[size_t(n)];
+        changed = true;
+    }
+    if (changed && !SaveArchiveOptions(archive)) broken.push_back("i parametri dell'archivio non sono stati salvati");
+    return broken;
+}
+
 std::string JoinLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += "\r\n- " + line;
@@ -226,6 +264,7 @@ std::vector<std::string> ListFieldReferences(const RecArchivio& archive, const F
     std::vector<std::string> lines = ListFormulas(archive, named);
     for (std::string& line : ListRoles(archive, named)) lines.push_back(std::move(line));
     for (std::string& line : ListStoredSearches(archive, named)) lines.push_back(std::move(line));
+    for (std::string& line : ListSettings(archive, named)) lines.push_back(std::move(line));
     if (const FieldReferenceKeeper& models = ArchiveServices.PrintModelFields; models.list)
         for (std::string& line : models.list(archive, named)) lines.push_back(std::move(line));
     return lines;
@@ -254,6 +293,7 @@ std::vector<std::string> FollowFieldChange(RecArchivio& archive, const FieldChan
     for (const std::string& role : change.rolesLeft)
         broken.push_back("il dato gestito dal programma " + Quoted(role) + " resta senza campo");
     for (std::string& line : FollowStoredSearches(archive, change)) broken.push_back(std::move(line));
+    for (std::string& line : FollowSettings(archive, change)) broken.push_back(std::move(line));
     if (const FieldReferenceKeeper& models = ArchiveServices.PrintModelFields; models.follow)
         for (std::string& line : models.follow(archive, change)) broken.push_back(std::move(line));
     if (!broken.empty()) core::ShowWarning("Riferimenti a campi che non esistono pi\xF9:" + JoinLines(broken));

@@ -1,6 +1,7 @@
 #pragma once
 // What names an archive's fields outside its records: the formulas of its other fields, the roles the
-// e-invoice and the documents take from it, the searches stored for it and, through keepers that higher
+// e-invoice and the documents take from it, the searches stored for it, its parameters that name a field
+// by number (sort fields, duplicate check, automatic code) and, through keepers that higher
 // subsystems register, the print models' slots. Before a field is deleted or renamed the places that
 // name it are listed and the user asks for the change; afterwards each place follows (a rename, a new
 // numbering) or, when its field is gone, is told as broken.
@@ -38,7 +39,8 @@ std::vector<int> FieldsLeaving(const FieldChange& change);
 
 // One kind of place that names fields. `list` gives a line for each place that names a field the change
 // deletes or renames; `follow` runs once the change is made and gives a line for each place left
-// naming a field that is gone. The archives keep their own places (formulas, roles, stored searches);
+// naming a field that is gone. The archives keep their own places (formulas, roles, stored searches,
+// parameters);
 // the print models' keeper is a hook that printing installs (ArchiveServices.PrintModelFields).
 struct FieldReferenceKeeper {
     std::function<std::vector<std::string>(const RecArchivio&, const FieldChange&)> list;

@@ -12,6 +12,7 @@
 #include "archives/field_values.h"
 #include "archives/search.h"
 #include "archives/structure_change.h"
+#include "archives/structure_files.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/paths.h"
@@ -48,6 +49,10 @@ protected:
         DefineFields(
             A(), {{"Nome", 20}, {"Prezzo 1", 10, 1, 12}, {"Prezzo IVA", 10, 1, 12, "#[PREZZO 1]*1,22"}, {"Note", 10}});
         WriteAndLoadArchive(A(), {MakeRecord(A(), {"Rossi", "100,00", "122,00", "a"})});
+        // Sorted at start by "Prezzo 1", then "Prezzo IVA".
+        A().DAT.N1CAMPO_ORDINA = 2;
+        A().DAT.N2CAMPO_ORDINA = 3;
+        ASSERT_TRUE(SaveArchiveOptions(A()));
         // The invoice model prints the client's name, "Prezzo 1" and "Prezzo IVA".
         printing::PrintModel model;
         printing::ClearPrintModel(model);
@@ -109,7 +114,8 @@ TEST_F(FieldReferencesTest, DeletingAFieldListsWhatNamesItAndLeavesNothingWrong)
     EXPECT_FALSE(ApplyStructureChange(A(), remove));
     ExpectMentions(Shown("ask"),
                    {"\"Prezzo 1\"", "la formula del campo \"Prezzo IVA\": #[PREZZO 1]*1,22",
-                    "il modello di stampa \"Fattura\" (casella del campo 2", "la ricerca memorizzata \"Listino\""});
+                    "il modello di stampa \"Fattura\" (casella del campo 2", "la ricerca memorizzata \"Listino\"",
+                    "il parametro dell'archivio \"primo campo di ordinamento\""});
     EXPECT_EQ(Shown("ask").find("Per nome"), std::string::npos);
     EXPECT_EQ(A().Arita, 4);
     EXPECT_TRUE(printing::IsSlotActive(Model().RecipientFieldSlots[1]));
@@ -129,6 +135,12 @@ TEST_F(FieldReferencesTest, DeletingAFieldListsWhatNamesItAndLeavesNothingWrong)
     EXPECT_FALSE(printing::IsSlotActive(model.RecipientFieldSlots[2]));
     EXPECT_EQ(model.ArticleFieldSlots[1].x1, 50);
     EXPECT_EQ(SearchFields("Listino")[0], "Prezzo 1");  // left as it was, and told
+    // The sort: "Prezzo IVA" is now field 2; the first sort field is gone, and told, on disk too.
+    EXPECT_NE(Shown("message").find("\"primo campo di ordinamento\" non ha pi\xF9 il suo campo \"Prezzo 1\""),
+              std::string::npos);
+    LoadLocalArchiveOptions(A());
+    EXPECT_EQ(A().DAT.N1CAMPO_ORDINA, 0);
+    EXPECT_EQ(A().DAT.N2CAMPO_ORDINA, 2);
 
     // The broken formula leaves the value as it is, in the editor and on saving.
     EXPECT_EQ(FieldColumn(A(), 2), std::vector<std::string>{"122,00"});
@@ -180,4 +192,6 @@ TEST_F(FieldReferencesTest, MovingAndAddingFieldsCarryTheModelSlotsAlong) {
     EXPECT_FALSE(printing::IsSlotActive(model.RecipientFieldSlots[2]));  // the new "Sconto"
     EXPECT_EQ(model.RecipientFieldSlots[3].x1, 20);                      // "Prezzo 1"
     EXPECT_EQ(model.RecipientFieldSlots[4].x1, 30);                      // "Prezzo IVA"
+    EXPECT_EQ(A().DAT.N1CAMPO_ORDINA, 4);
+    EXPECT_EQ(A().DAT.N2CAMPO_ORDINA, 5);
 }
