@@ -28,6 +28,7 @@
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/unsaved_document.h"
 #include "einvoice/ui/einvoice_entries.h"
+#include "printing/model_field_slots.h"
 #include "printing/print_model.h"
 #include "printing/renderer.h"
 #include "admin/ui/admin_entries.h"
@@ -60,6 +61,8 @@ void WireArchives() {
     archives::ArchiveServices.RecordStockAdjustment = documents::RecordStockAdjustment;
     // "Modifica" on a category table in the shared table window opens the category editor.
     core::SetCategoryEditorHook(archives::EditCategories);
+    // A field deleted, added or moved: the print models' slots that print fields by number follow.
+    archives::ArchiveServices.PrintModelFields = printing::ModelFieldSlotsKeeper();
 }
 
 void WireDocuments() {

@@ -1,9 +1,11 @@
 #pragma once
-// Services of the documents subsystem that the archives engine needs. The archives engine sits
+// Services of the higher subsystems that the archives engine needs. The archives engine sits
 // below documents, so documents registers these routines at start-up; a hook left empty is a
 // service not offered and the caller goes on.
 #include <functional>
 #include <string>
+
+#include "archives/field_references.h"
 
 namespace archives {
 
@@ -16,6 +18,8 @@ struct ArchiveServiceHooks {
                        const std::string& description, const std::string& unit, const std::string& reference,
                        const std::string& party)>
         RecordStockAdjustment;
+    // The print models' slots that print an archive's fields by their numbers (printing registers it).
+    FieldReferenceKeeper PrintModelFields;
 };
 
 extern ArchiveServiceHooks ArchiveServices;

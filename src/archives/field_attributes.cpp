@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "archives/field_values.h"
 #include "archives/predefined_fields.h"
 #include "archives/structure_files.h"
 #include "core/messages.h"
@@ -118,17 +119,16 @@ bool ValidateFieldFormulas(const std::vector<std::string>& formulas, const Field
 std::string RenameFieldsInFormula(const std::string& formula, const std::vector<FieldRename>& renames) {
     std::string out;
     size_t at = 0;
-    for (;;) {
-        const size_t open = formula.find('[', at);
-        const size_t close = open == std::string::npos ? std::string::npos : formula.find(']', open + 1);
-        if (close == std::string::npos) break;
-        const std::string token = formula.substr(open + 1, close - open - 1);
-        out += formula.substr(at, open + 1 - at);
-        const auto rename = std::find_if(renames.begin(), renames.end(),
-                                         [&](const FieldRename& r) { return r.oldName == token; });
+    for (const auto& [first, end] : FormulaNameSpans(formula)) {
+        out += formula.substr(at, first - at);
+        // The evaluator finds a name whatever its case and outer blanks: so does the rename.
+        const std::string token = formula.substr(first, end - first);
+        const std::string wanted = core::UpperText(core::TrimBlanks(token));
+        const auto rename = std::find_if(renames.begin(), renames.end(), [&](const FieldRename& r) {
+            return core::UpperText(core::TrimBlanks(r.oldName)) == wanted;
+        });
         out += rename != renames.end() ? rename->newName : token;
-        out += ']';
-        at = close + 1;
+        at = end;
     }
     return out + formula.substr(std::min(at, formula.size()));
 }

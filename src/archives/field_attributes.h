@@ -39,7 +39,7 @@ struct FieldRename {
     std::string oldName;
     std::string newName;
 };
-// Every "[old]" becomes "[new]" (exact text), all renames in one pass.
+// Every "[old]" becomes "[new]" (the old name in any case, with outer blanks), all renames in one pass.
 std::string RenameFieldsInFormula(const std::string& formula, const std::vector<FieldRename>& renames);
 // The roles follow their fields: for each rename, the first role named the old name (exact text) and
 // not renamed yet takes the new name. The ".NCD" is written once and the map rebuilt; false when the

@@ -262,8 +262,37 @@ void ApplyCodeFormula(const std::string& formula, std::string& result) {
     }
 }
 
+std::vector<std::pair<size_t, size_t>> FormulaNameSpans(const std::string& formula) {
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (size_t at = 0;;) {
+        const size_t open = formula.find('[', at);
+        const size_t close = open == std::string::npos ? std::string::npos : formula.find(']', open + 1);
+        if (close == std::string::npos) return spans;
+        spans.emplace_back(formula.rfind('[', close) + 1, close);
+        at = close + 1;
+    }
+}
+
+std::vector<std::string> UnknownFormulaNames(const RecArchivio& archive, const std::string& formula) {
+    std::vector<std::string> unknown;
+    const std::vector<Macro> macros = MacroList(nullptr);
+    for (const auto& [first, end] : FormulaNameSpans(formula)) {
+        const std::string name = formula.substr(first, end - first);
+        const std::string wanted = core::UpperText(core::TrimBlanks(name));
+        bool known = wanted == "DATA DOC" || wanted == "LOTTO";
+        for (const Macro& macro : macros) known = known || wanted == macro.keyword;
+        for (int i = 1; i <= archive.Arita && i <= MaxArchiveFields && !known; ++i)
+            known = wanted == core::UpperText(core::TrimBlanks(archive.DatiCampi[size_t(i)].NomeCampo));
+        if (!known) unknown.push_back(name);
+    }
+    return unknown;
+}
+
 std::string EvaluateFieldFormula(int n, const std::string& currentValue, const std::string& formulaText,
                                  const RecArchivio& archive, const std::string& recordText) {
+    // A formula naming a field the archive no longer has (deleted, or renamed without it) would leave
+    // its own text, brackets and all, as the value.
+    if (!UnknownFormulaNames(archive, formulaText).empty()) return currentValue;
     bool numeric = IsArchiveField(archive, n) && archive.DatiCampi[n].NUMOK == 1;
     std::string formula = core::UpperText(formulaText);
 
@@ -317,6 +346,8 @@ std::string EvaluateFieldFormula(int n, const std::string& currentValue, const s
             if (responseForm && value <= 0) return currentValue;
             return core::FormatNumber(IsArchiveField(archive, n) ? archive.DatiCampi[n].ARRNM : 0, true, value);
         }
+        // An expression that does not evaluate is no number: the field keeps what it holds.
+        return currentValue;
     }
     return formula;
 }

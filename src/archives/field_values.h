@@ -4,6 +4,8 @@
 // document texts and the field formulas applied whenever an element is saved.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "archives/archive_model.h"
 
@@ -55,6 +57,14 @@ void ExpandFieldMacros(const std::string& text, const std::string& documentDate,
 
 // Formulas.
 void ApplyCodeFormula(const std::string& formula, std::string& result);
+// Where a formula writes names: for each "]" after a "[", the text between the last "[" before it and
+// it, as [first, second) offsets ("[[NAME]": the first "[" only marks a text result).
+std::vector<std::pair<size_t, size_t>> FormulaNameSpans(const std::string& formula);
+// The names between "[" and "]" in the formula that are neither a field of the archive nor a macro
+// keyword (case and outer blanks ignored), as written: a formula naming one cannot be evaluated.
+std::vector<std::string> UnknownFormulaNames(const RecArchivio& archive, const std::string& formula);
+// The value of field n's formula. A formula that cannot be evaluated (it names what the archive lacks,
+// or a numeric field's expression is wrong) gives the current value: its own text never becomes a value.
 std::string EvaluateFieldFormula(int n, const std::string& currentValue, const std::string& formula,
                                  const RecArchivio& archive, const std::string& recordText);
 // Repeats passes over the fields with a formula until nothing changes, at most 61 passes.

@@ -134,7 +134,7 @@ const ByteMap& MapFor(bool upperCase, bool lettersAndDigitsOnly) {
         for (int c = 0; c < 256; ++c) {
             const std::string u = core::UpperText(std::string(1, char(c)));
             const int upper = u.size() == 1 ? static_cast<unsigned char>(u[0]) : c;
-            const bool kept = !core::KeepAlnum(std::string(1, char(c))).empty();
+            const bool kept = core::IsLetterOrDigit(static_cast<unsigned char>(c));
             all[0][size_t(c)] = int16_t(c);
             all[1][size_t(c)] = kept ? int16_t(c) : int16_t(-1);
             all[2][size_t(c)] = int16_t(upper);
@@ -224,12 +224,11 @@ std::string ReduceTypedValue(MatchKind kind, const std::string& upperValue) {
     if (kind == MatchKind::StartsWithPattern) {
         std::string pattern;
         for (const char c : upperValue) {
-            const auto u = static_cast<unsigned char>(c);
-            if (c == '*' || core::IsDigit(u) || core::IsAsciiLetter(u)) pattern += c;
+            if (c == '*' || core::IsLetterOrDigit(static_cast<unsigned char>(c))) pattern += c;
         }
         return pattern;
     }
-    if (kind != MatchKind::InList) return core::KeepAlnum(upperValue);
+    if (kind != MatchKind::InList) return core::KeepLettersAndDigits(upperValue);
     std::string list;
     std::string item;
     for (const char c : upperValue + ",") {
@@ -237,11 +236,34 @@ std::string ReduceTypedValue(MatchKind kind, const std::string& upperValue) {
             item += c;
             continue;
         }
-        const std::string reduced = core::KeepAlnum(item);
+        const std::string reduced = core::KeepLettersAndDigits(item);
         if (!reduced.empty()) list += (list.empty() ? "" : ",") + reduced;
         item.clear();
     }
     return list;
+}
+
+bool HasLetterOrDigit(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return core::IsLetterOrDigit(static_cast<unsigned char>(c)); });
+}
+
+// The numbers of a list typed for a numeric field: its items are split on ";" alone, the comma being the
+// decimal separator. False when an item is not a number.
+bool ReadNumberList(const std::string& text, std::vector<double>& numbers) {
+    numbers.clear();
+    size_t at = 0;
+    for (;;) {
+        const size_t end = text.find(';', at);
+        const std::string item = core::TrimBlanks(text.substr(at, end == std::string::npos ? end : end - at));
+        if (!item.empty()) {
+            bool failed = false;
+            numbers.push_back(core::TextToFloatChecked(item, 26, failed));
+            if (failed) return false;
+        }
+        if (end == std::string::npos) return !numbers.empty();
+        at = end + 1;
+    }
 }
 }  // namespace
 
@@ -252,21 +274,42 @@ PreparedPattern PreparePattern(const RecArchivio& archive, int field, bool allFi
     p.kind = MapConditionKind(condition, value);
     const bool validField = field >= 1 && field <= archive.Arita;
     const int type = validField ? archive.DatiCampi[field].NUMOK : 0;
+    const bool numericField = type == 1 && !allFields;
     p.byDate = IsOrderKind(p.kind) && type == 2 && !allFields;
-    p.byNumber = IsOrderKind(p.kind) && type == 1 && !allFields;
+    p.byNumber = IsOrderKind(p.kind) && numericField;
     p.upperCase = allFields || type == 0;
     p.text = core::TrimUpper(value);
     // The element values of a comparison of texts are reduced to letters and digits: the typed value
     // is reduced alike for every condition, or "ROSSI MARIO" would never find "Rossi Mario srl".
-    // Numbers and dates are read from the value as typed.
-    if (lettersAndDigitsOnly && !p.byDate && !p.byNumber) p.text = ReduceTypedValue(p.kind, p.text);
+    // Numbers and dates are read from the value as typed, and a numeric field is never reduced (its
+    // comma and its sign are what its value says). A typed value with no letter or digit ("&", "-")
+    // would reduce to nothing, which every element holds: it is compared as typed, as without the option.
+    if (lettersAndDigitsOnly && !p.byDate && !numericField) {
+        std::string reduced = ReduceTypedValue(p.kind, p.text);
+        if (HasLetterOrDigit(reduced) || core::IsBlank(p.text))
+            p.text = std::move(reduced);
+        else
+            p.lettersAndDigitsOnly = false;
+    } else {
+        p.lettersAndDigitsOnly = false;
+    }
+    // With the option, a numeric field's equality and list are those of numbers: "12,5" is "12,50".
+    if (lettersAndDigitsOnly && numericField) {
+        if (p.kind == MatchKind::InList) p.byNumber = ReadNumberList(p.text, p.numbers);
+        if (p.kind == MatchKind::Equal || p.kind == MatchKind::Different) {
+            bool failed = false;
+            p.number = core::TextToFloatChecked(p.text, 26, failed);
+            p.byNumber = !failed && !core::IsBlank(p.text);
+        }
+    }
     const bool fitted = p.kind == MatchKind::Equal || p.kind == MatchKind::Different || IsOrderKind(p.kind) ||
                         p.kind == MatchKind::Duplicates;
-    if (fitted && !lettersAndDigitsOnly && validField) {
+    if (fitted && !p.lettersAndDigitsOnly && validField) {
         p.text = core::FitWidthLeft(core::TrimBlanks(p.text), archive.DatiCampi[field].LunghCampo);
     }
     if (p.byDate) p.number = core::DateTextToKey35(p.text);
-    else if (p.byNumber) p.number = core::TextToFloatDef(core::TrimBlanks(p.text), 26);
+    else if (p.byNumber && IsOrderKind(p.kind))
+        p.number = core::TextToFloatDef(core::TrimBlanks(p.text), 26);
     if (p.kind == MatchKind::Contains && !p.text.empty()) {
         p.startBytes = StartBytes(MapFor(p.upperCase, p.lettersAndDigitsOnly), static_cast<unsigned char>(p.text[0]));
         p.startBytesKnown = true;
@@ -287,7 +330,17 @@ bool MatchValue(const PreparedPattern& p, std::string_view value, std::string& r
         return ContainsMapped(value, p.text, map, StartBytes(map, static_cast<unsigned char>(p.text[0])));
     }
     if (p.byDate) return Compare<double>(p.kind, core::DateTextToKey35(core::TrimBlanks(value)), p.number);
-    if (p.byNumber) return Compare<double>(p.kind, core::TextToFloatDef(core::TrimBlanks(value), 26), p.number);
+    if (p.byNumber) {
+        const std::string_view trimmed = core::TrimBlanksView(value);
+        if (IsOrderKind(p.kind)) return Compare<double>(p.kind, core::TextToFloatDef(trimmed, 26), p.number);
+        // Equal, different and the list: an empty field is no number, and a value that is not one
+        // equals none.
+        bool failed = trimmed.empty();
+        const double v = failed ? 0 : core::TextToFloatChecked(trimmed, 26, failed);
+        const auto equals = [&](double n) { return !failed && v == n; };
+        if (p.kind == MatchKind::InList) return std::any_of(p.numbers.begin(), p.numbers.end(), equals);
+        return equals(p.number) == (p.kind == MatchKind::Equal);
+    }
     ReduceValueInto(p, value, reduced);
     const std::string_view v = reduced;
     switch (p.kind) {

@@ -64,6 +64,7 @@ struct PreparedPattern {
     MatchKind kind = MatchKind::Contains;
     std::string text;
     double number = 0;
+    std::vector<double> numbers;  // "in list" on a numeric field compared as numbers
     bool byNumber = false;
     bool byDate = false;
     bool upperCase = true;

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "archives/archive_load.h"
+#include "archives/field_references.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
 #include "archives/safety_copies.h"
@@ -303,6 +304,10 @@ bool CompletePendingStructureChange(const RecArchivio& archive, const std::strin
 
 bool ApplyStructureChange(RecArchivio& archive, StructureChange change) {
     if (!CheckStructureChange(archive, change)) return false;
+    // What names the fields outside the records: a deleted field's places are listed and asked about
+    // first; after the change every place follows the new numbering, and those left broken are told.
+    const FieldChange references = FieldChangeOf(archive, change);
+    if (change.mode == DeleteArchiveField && !ConfirmFieldChange(archive, references)) return false;
     const std::string baseName = archive.NOME_ARCH7;
     if (!CompletePendingStructureChange(archive, baseName)) return false;
     if (archive.NUM_APRI > 0) {
@@ -369,7 +374,9 @@ bool ApplyStructureChange(RecArchivio& archive, StructureChange change) {
     // A change that could not be finished here is finished by this load when it can be.
     LoadArchive(archive, baseName, false, true);
     core::HideWait();
-    return !platform::FileExists(PendingChangeMarkerPath(baseName));
+    const bool changed = !platform::FileExists(PendingChangeMarkerPath(baseName));
+    if (changed && change.mode != ChangeFieldLength) FollowFieldChange(archive, references);
+    return changed;
 }
 
 std::vector<std::string> ListUnassignedRoleNames(const RecArchivio& archive) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "archives/field_references.h"
 #include "archives/option_lines.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
@@ -584,6 +585,7 @@ void RenameArchiveField(RecArchivio& archive, int n, const std::string& newName)
     archive.DatiCampi[n].NomeCampo = core::TrimBlanks(newName);
     if (archive.DatiCampi[n].NomeCampo != oldName) {
         RenamePredefinedFieldName(archive, oldName, archive.DatiCampi[n].NomeCampo);
+        RenameFieldsInArchiveFormulas(archive, {{oldName, archive.DatiCampi[n].NomeCampo}});
     }
 }
 

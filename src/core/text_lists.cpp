@@ -17,6 +17,11 @@ unsigned char UpperByte(unsigned char c) {
     return c;
 }
 
+bool IsLetterOrDigit(unsigned char c) {
+    return IsDigit(c) || IsLetter(c) || c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E ||
+           c == 0x9F;
+}
+
 namespace {
 
 unsigned char LowerByte(unsigned char c) {
@@ -171,6 +176,7 @@ std::string KeepPlainAscii(std::string_view text) {
 
 std::string KeepDigits(std::string_view text) { return KeepIf(text, IsDigit); }
 std::string KeepAlnum(std::string_view text) { return KeepIf(text, IsAsciiAlnum); }
+std::string KeepLettersAndDigits(std::string_view text) { return KeepIf(text, IsLetterOrDigit); }
 std::string KeepAlnumUpper(std::string_view text) {
     return UpperText(KeepIf(text, [](unsigned char c) { return IsAsciiAlnum(c) || IsLatin1AccentedLetter(c); }));
 }

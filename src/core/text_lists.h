@@ -28,6 +28,9 @@ inline bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c
 inline bool IsLetter(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
 }
+// A Windows-1252 letter of either case (the accented ones, and Š Œ Ž š œ ž Ÿ) or a digit: the set is the
+// same after UpperText, so a text reduced to it and then upper-cased equals one upper-cased and then reduced.
+bool IsLetterOrDigit(unsigned char c);
 bool IsNotBlank(std::string_view text);
 std::string UpperText(std::string_view text);  // every Windows-1252 letter
 unsigned char UpperByte(unsigned char c);       // one byte as UpperText turns it
@@ -44,6 +47,8 @@ std::string CleanText(std::string_view text);
 std::string KeepPlainAscii(std::string_view text);
 std::string KeepDigits(std::string_view text);
 std::string KeepAlnum(std::string_view text);
+// Only the letters (accented ones too) and digits of IsLetterOrDigit, case as it stands.
+std::string KeepLettersAndDigits(std::string_view text);
 // Letters (accented ones too) and digits, upper-cased: names compared whatever their spelling.
 std::string KeepAlnumUpper(std::string_view text);
 std::string KeepNumberChars(std::string_view text);

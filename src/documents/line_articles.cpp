@@ -296,6 +296,11 @@ void FindDocumentRecipient(archives::RecArchivio& archive, int32_t code, bool se
     }
 }
 
+archives::ELEM* FindCurrentRecipientElement(archives::RecArchivio* archive) {
+    if (!archive || CurrentRecipientCode < 0) return nullptr;
+    return archives::FindElementByCode(*archive, CurrentRecipientCode);
+}
+
 // ---- Captions and names
 
 std::string GetLineColumnCaption(const std::string& letter) {

@@ -58,6 +58,9 @@ extern RecipientSearchFunction RecipientSearchHook;
 // The weight format, the promotional-price flag and the recipient search back to their start values.
 void ResetLineArticlesState();
 void FindDocumentRecipient(archives::RecArchivio& archive, int32_t code, bool searchIfMissing);
+// The element of the current document's recipient (`CurrentRecipientCode`) in the archive, found by its
+// code, not by walking the list; nullptr when the archive is missing or holds no such element.
+archives::ELEM* FindCurrentRecipientElement(archives::RecArchivio* archive);
 
 // Line-grid columns "A".."T".
 std::string GetLineColumnCaption(const std::string& letter);

@@ -19,6 +19,7 @@
 #include "documents/current_document.h"
 #include "documents/document_totals.h"
 #include "documents/document_types.h"
+#include "documents/line_articles.h"
 #include "einvoice/einvoice_globals.h"
 #include "documents/line_helpers.h"
 #include "documents/numbering.h"
@@ -211,12 +212,7 @@ struct RecipientRecord {
 RecipientRecord FindRecipientRecord() {
     RecipientRecord r;
     r.archive = documents::IsSalesDocType() ? archives::ClientsArchive : archives::SuppliersArchive;
-    if (r.archive)
-        for (archives::ELEM* e = r.archive->PE; e; e = e->Psucc)
-            if (e->CodiceInt == documents::CurrentRecipientCode) {
-                r.element = e;
-                break;
-            }
+    r.element = documents::FindCurrentRecipientElement(r.archive);
     if (r.element) archives::GetElementRecordText(r.element, r.record);
     return r;
 }

@@ -363,6 +363,14 @@ bool ReadPrintModel(const std::string& path, bool descriptionOnly) {
 
 bool LoadPrintModel(const std::string& path) { return ReadPrintModel(path, false); }
 
+bool ReadPrintModelInto(const std::string& path, PrintModel& model) {
+    QByteArray bytes;
+    if (!ReadWholeFile(path, bytes)) return false;
+    const ModelParseResult result =
+        ParsePrintModelText(std::string_view(bytes.constData(), size_t(bytes.size())), model, false);
+    return result.signatureOk && !result.numberError;
+}
+
 std::string ReadPrintModelDescription(const std::string& path) {
     if (!ReadPrintModel(path, true)) return {};
     return CurrentPrintModel.ModelDescription;

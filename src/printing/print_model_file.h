@@ -33,6 +33,9 @@ std::string FormatPrintModelText(const PrintModel& model);
 // shows "File parametri errato"; a bad number shows "Dati numerici errati -> path" after reading.
 bool ReadPrintModel(const std::string& path, bool descriptionOnly);
 bool LoadPrintModel(const std::string& path);
+// A model file into `model`, nothing shown: false when it cannot be read or is no model (wrong signature
+// or a bad number), so that a caller that writes it back never writes less than it held.
+bool ReadPrintModelInto(const std::string& path, PrintModel& model);
 // The description of a model file (read into CurrentPrintModel's description alone); empty when the
 // file cannot be read.
 std::string ReadPrintModelDescription(const std::string& path);

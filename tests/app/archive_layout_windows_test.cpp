@@ -18,6 +18,7 @@
 
 #include "archives/element_list_fixture.h"
 #include "archives/municipality_fixture.h"
+#include "archives/search.h"
 #include "archives/structure_change.h"
 #include "archives/structure_files.h"
 #include "archives/ui/archive_parameters_entry.h"
@@ -27,6 +28,7 @@
 #include "archives/ui/structure_editor_entry.h"
 #include "archives/ui/tform_inser.h"
 #include "core/last_values.h"
+#include "core/number_text.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/tform_password.h"
 #include "core/ui/window_kit.h"
@@ -389,6 +391,52 @@ TEST_F(ArchiveLayoutWindowsTest, FieldAttributesFormulasAndRounding) {
     EXPECT_EQ(a->DatiCampi[2].NomeCampo, "Sconto %");
     EXPECT_EQ(a->DatiCampi[3].LFORM, "[Sconto %]*[Costo]");
     EXPECT_EQ(MapPredefinedField(*a, 20), 2);  // the role followed its field
+}
+
+// "Rinomina  Campi" on a field that a formula and a stored search name: the window lists both and asks;
+// the formula and the search follow the new name and the formula still computes. "Cancella  Campi" on
+// it then lists them again, and "No" keeps the field and its clients as they are.
+TEST_F(ArchiveLayoutWindowsTest, RenamingOrDeletingAFieldListsWhatNamesIt) {
+    SmallClients({{"Nome", 10}, {"Prezzo 1", 10, 1, 12}, {"Prezzo IVA", 10, 1, 12, "#[PREZZO 1]*1,22"}},
+                 {{"Rossi", "100,00", "122,00"}});
+    SearchConfiguration stored;
+    stored.fieldTexts[0] = "Prezzo 1";
+    const std::string searchPath = core::BuildPath(core::DataFolder, "Listino.~12");
+    ASSERT_TRUE(WriteSearchConfiguration(searchPath, stored));
+    {
+        ModalScript s;
+        s.WaitForWindow("TFormDatiCampi").Do([] {
+            auto* w = ActiveModalWindowOf<TFormDatiCampi>();
+            ASSERT_TRUE(testing_support::TypeAndConfirm(w->StringGrid1, 2, TFormDatiCampi::ColName, "Listino 1"));
+            w->BitBtnOk->click();  // the places listed are asked about: yes
+        });
+        Run(s, window, "&Archivi > &Clienti > Rinomina  Campi");
+        EXPECT_TRUE(s.SawMessage("la formula del campo \"Prezzo IVA\": #[PREZZO 1]*1,22"));
+        EXPECT_TRUE(s.SawMessage("la ricerca memorizzata \"Listino\""));
+        const auto a = Reloaded();
+        EXPECT_EQ(a->DatiCampi[2].NomeCampo, "Listino 1");
+        EXPECT_EQ(a->DatiCampi[3].LFORM, "#[Listino 1]*1,22");
+        SearchConfiguration c;
+        ASSERT_TRUE(ReadSearchConfiguration(searchPath, c));
+        EXPECT_EQ(c.fieldTexts[0], "Listino 1");
+    }
+    TypeIntoFirstClient(window, 2, "200,00");  // the formula computes from the renamed field
+    EXPECT_EQ(FieldColumn(*ClientsArchive, 3), std::vector<std::string>{core::FormatNumber(12, true, 244)});
+    {
+        ModalScript s;
+        s.Answers() = {core::AnswerYes, core::AnswerNo};  // "Confermi cancellazione campo", then the list
+        s.WaitForWindow("TFormModStr").Do([] {
+            auto* w = ActiveModalWindowOf<TFormModStr>();
+            w->ClickRow(2);
+            w->BitBtnOk->click();  // nothing deleted: the window stays
+            w->BitBtnChiudi->click();
+        });
+        Run(s, window, "&Archivi > &Clienti > Cancella  Campi");
+        EXPECT_TRUE(s.SawMessage("la formula del campo \"Prezzo IVA\": #[Listino 1]*1,22"));
+        const auto a = Reloaded();
+        EXPECT_EQ(Names(*a), (std::vector<std::string>{"Nome", "Listino 1", "Prezzo IVA"}));
+        EXPECT_EQ(Values(*a)[0][1], "200,00");
+    }
 }
 
 // "Assegna  Campi": "Ricerca" matches the field "Partita I.V.A." to role 9 "Partita IVA" by its letters

@@ -6,6 +6,7 @@
 
 #include "archives/archive_model.h"
 #include "archives/record_file.h"
+#include "archives/structure_change.h"
 #include "archives/structure_files.h"
 #include "core/folders.h"
 #include "support/test_support.h"
@@ -21,6 +22,16 @@ inline void WriteSmallStructure() {
     fields[1].LunghCampo = 20;
     fields[1].NFTAB = "C_Nome";
     ASSERT_TRUE(archives::SaveArchiveStructure("CLIENTI", 1, 0, 2, fields));
+}
+
+// A structure operation on field `position` (its length, or its final place, as `second`).
+inline archives::StructureChange Change(int mode, int position, int second, const std::string& name = {}) {
+    archives::StructureChange c;
+    c.mode = mode;
+    c.position = position;
+    c.second = second;
+    c.name = name;
+    return c;
 }
 
 // Records of size class 0 "R<n>" with code n + 1; those in `deleted` carry the status 'A'.

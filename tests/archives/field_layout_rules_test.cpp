@@ -121,7 +121,10 @@ TEST_F(FieldLayoutRulesTest, AWrongFormulaIsShownWithItsText) {
 // Renames are applied together, so two fields may swap their names: in the formulas and in the roles.
 TEST_F(FieldLayoutRulesTest, RenamesCarryFormulasAndRolesAlong) {
     const std::vector<FieldRename> swap = {{"Prezzo 1", "Listino 1"}, {"Listino 1", "Prezzo 1"}};
-    EXPECT_EQ(RenameFieldsInFormula("[Prezzo 1]*2+[Listino 1]-[prezzo 1]", swap), "[Listino 1]*2+[Prezzo 1]-[prezzo 1]");
+    // The evaluator finds "[prezzo 1]" and "[ PREZZO 1 ]" as "Prezzo 1": the rename takes them too.
+    EXPECT_EQ(RenameFieldsInFormula("[Prezzo 1]*2+[Listino 1]-[prezzo 1]+[ PREZZO 1 ]", swap),
+              "[Listino 1]*2+[Prezzo 1]-[Listino 1]+[Listino 1]");
+    EXPECT_EQ(RenameFieldsInFormula("[[Prezzo 1]", swap), "[[Listino 1]");
     EXPECT_EQ(RenameFieldsInFormula("[Prezzo 1", swap), "[Prezzo 1");
 
     DefineFields(A(), {{"Ragione Sociale", 20}, {"Partita IVA", 11}, {"Codice Fiscale", 16}});

@@ -164,16 +164,17 @@ TEST_F(FieldValuesTest, FormulaEvaluation) {
         std::string expected;
     } cases[] = {
         {2, "[PREZZO 1]*1,2", {"10,00"}, "", "12,00"},
-        {2, "[PREZZO 1]*1,2", {""}, "", ""},                      // blank operand: zero is blank
+        {2, "[PREZZO 1]*1,2", {""}, "", ""},  // blank operand: zero is blank
         {4, "COD(ABCDEFGHIJK)12,5", {}, "", "BCKF"},
         {4, "COD(ABCDEFGHIJK)[CODICE]", {"", "", "123"}, "", "BCD"},
-        {4, "COD(ABC)12", {}, "", "COD(ABC)12"},                   // short key: the formula as it is
+        {4, "COD(ABC)12", {}, "", "COD(ABC)12"},  // short key: the formula as it is
         {5, "[DATA OGGI]", {}, "", "15/06/2024"},
         {5, "#[NOME UTENTE][NOTE UTENTE]", {}, "", "Anna 50"},  // "%" removed from macro values
-        {5, "[CAMPO INESISTENTE]", {}, "", "CAMPO INESISTENTE]"},
+        {5, "[CAMPO INESISTENTE]", {}, "old", "old"},           // names no field: it cannot be evaluated
+        {5, "#[Prezzo 1] [CAMPO INESISTENTE]", {"10,00"}, "", ""},
         {7, "RISPOS [QUANTITA]-5", {"", "", "", "", "", "8"}, "old", core::FormatNumber(12, true, 3)},
         {7, "RISPOS [QUANTITA]-5", {"", "", "", "", "", "3"}, "old", "old"},
-        {2, "[PREZZO 1]*", {"10,00"}, "", "10,00*"},               // error: the formula text
+        {2, "[PREZZO 1]*", {"10,00"}, "old", "old"},  // a wrong expression: the value stays, never its text
     };
     core::LoggedUserName = "Anna 50%";
     for (const Case& c : cases) {

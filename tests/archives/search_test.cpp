@@ -178,11 +178,71 @@ TEST_F(SearchTest, LettersAndDigitsOnlyReducesBothSidesForEveryCondition) {
     EXPECT_EQ(Search(3, 5, "01/01/2018"), V{"B"});
 }
 
+// Accents, marks and numbers with the option: an accented letter is a letter, a typed value with no
+// letter or digit is compared as typed, and a numeric field is compared as numbers, never reduced.
+// Unticked, each value finds the elements that hold it as typed.
+TEST_F(SearchTest, LettersAndDigitsOnlyKeepsAccentsMarksAndNumbers) {
+    Build({{"Perch\xE8", "99,00"},
+           {"PERCH", "12,50"},
+           {"Rossi & Figli", "5"},
+           {"Dell'Orto", "0,5"},
+           {"-Citt\xE0 Alta", "1.250,00"}});
+    using V = std::vector<std::string>;
+    const V perche = {"Perch\xE8"}, perch = {"PERCH"}, rossi = {"Rossi & Figli"}, orto = {"Dell'Orto"},
+            citta = {"-Citt\xE0 Alta"};
+    const V none;
+    // Every element but one.
+    const V notCitta = {"Perch\xE8", "PERCH", "Rossi & Figli", "Dell'Orto"},
+            notOrto = {"Perch\xE8", "PERCH", "Rossi & Figli", "-Citt\xE0 Alta"},
+            notPerche = {"PERCH", "Rossi & Figli", "Dell'Orto", "-Citt\xE0 Alta"},
+            notRossi = {"Perch\xE8", "PERCH", "Dell'Orto", "-Citt\xE0 Alta"};
+    struct Case {
+        int position, condition;
+        std::string value;
+        V ticked, unticked;
+    } cases[] = {
+        {1, 1, "\xC8", perche, perche},  // an accented letter is kept, as a letter
+        {1, 1, "\xE8", perche, perche},
+        {1, 1, "&", rossi, rossi},  // nothing left once reduced: compared as typed
+        {1, 1, "'", orto, orto},
+        {0, 1, "&", rossi, rossi},  // over every field too
+        {1, 0, "-", citta, citta},
+        {1, 0, "-CITT\xC0", citta, citta},
+        {1, 0, "CITT\xC0", citta, none},
+        {1, 11, "\xC0", notCitta, notCitta},
+        {0, 11, "'", notOrto, notOrto},
+        {1, 2, "PERCH\xC8", perche, perche},
+        {1, 2, "PERCH", perch, perch},
+        {1, 3, "PERCH\xC8", notPerche, notPerche},
+        {1, 9, "DELL'ORTO;&", orto, orto},  // in list: the item "&" reduces to nothing and is dropped
+        {1, 9, "&;'", none, none},          // a list of marks only is compared as typed: no field is one
+        {1, 1, "\x92", none, none},
+        // A numeric field: its comma is its decimal separator, never dropped, and a list splits on ";".
+        {2, 1, ",5", {"PERCH", "Dell'Orto"}, {"PERCH", "Dell'Orto"}},
+        {2, 0, "1.", citta, citta},
+        {2, 9, "99,00;12,50", {"Perch\xE8", "PERCH"}, {"Perch\xE8", "PERCH", "Rossi & Figli"}},
+        {2, 9, "99;12,5;1250", {"Perch\xE8", "PERCH", "-Citt\xE0 Alta"}, rossi},  // unticked: "5" is part of the text
+        {2, 13, "99,00;12,50", {"Rossi & Figli", "Dell'Orto", "-Citt\xE0 Alta"}, {"Dell'Orto", "-Citt\xE0 Alta"}},
+        {2, 2, "12,5", perch, none},
+        {2, 2, "0,50", orto, none},
+        {2, 3, "5", notRossi, notRossi},
+        {2, 4, "12,5", {"Perch\xE8", "-Citt\xE0 Alta"}, {"Perch\xE8", "-Citt\xE0 Alta"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool ticked : {true, false}) {
+            options.lettersAndDigitsOnly = ticked;
+            EXPECT_EQ(Search(c.position, c.condition, c.value), ticked ? c.ticked : c.unticked)
+                << c.position << " " << SearchConditionCaptions[c.condition] << " " << c.value
+                << (ticked ? " (ticked)" : " (unticked)");
+        }
+    }
+}
+
 // "Contains" reads the record in place through a byte map; it must find exactly what reducing the
 // value first (letters and digits only, then upper case) and searching the reduced text finds.
 TEST(SearchMatchTest, ContainsInPlaceAgreesWithTheReducedText) {
     const auto reference = [](std::string v, const std::string& p, bool upper, bool lettersOnly) {
-        if (lettersOnly) v = core::KeepAlnum(v);
+        if (lettersOnly) v = core::KeepLettersAndDigits(v);
         if (upper) v = core::UpperText(v);
         return v.find(p) != std::string::npos;
     };
@@ -192,15 +252,16 @@ TEST(SearchMatchTest, ContainsInPlaceAgreesWithTheReducedText) {
         bool lettersOnly;
         bool expected;
     } cases[] = {
-        {"O'Brien S.R.L. - Milano", "OBRIENSRL", true, true},   // dropped bytes between the letters
+        {"O'Brien S.R.L. - Milano", "OBRIENSRL", true, true},  // dropped bytes between the letters
         {"O'Brien S.R.L. - Milano", "OBRIENSRL", false, false},
         {"rossi, mario", "ROSSI, M", false, true},
-        {"Citt\xE0 di Castello", "CITT\xC0 DI", false, true},  // accented bytes upper-cased in place
-        {"Citt\xE0 di Castello", "CITTDI", true, true},        // and dropped with letters and digits only
-        {"via Roma 12/b", "12B", true, true},                  // a digit first: one byte to look for
-        {"ab", "ABC", true, false},                            // the value runs out in the middle
-        {"a-b-c-", "ABC", true, true},                         // the match ends on the last letter
-        {"aaaaab", "AAB", false, true},                        // a false start just before the match
+        {"Citt\xE0 di Castello", "CITT\xC0 DI", false, true},   // accented bytes upper-cased in place
+        {"Citt\xE0 di Castello", "CITT\xC0\x44I", true, true},  // kept, as letters, with letters and digits only
+        {"Citt\xE0 di Castello", "CITTDI", true, false},
+        {"via Roma 12/b", "12B", true, true},  // a digit first: one byte to look for
+        {"ab", "ABC", true, false},            // the value runs out in the middle
+        {"a-b-c-", "ABC", true, true},         // the match ends on the last letter
+        {"aaaaab", "AAB", false, true},        // a false start just before the match
         {"IIIii i.i", "IIIIIII", true, true},
         {"IIIii i.i", "IIIIIIII", true, false},
         {"", "A", true, false},

@@ -23,6 +23,7 @@
 #include "support/fault_hooks.h"
 
 using namespace archives;
+using archives_test::Change;
 using testing_support::DefineFields;
 using testing_support::FieldColumn;
 using testing_support::MakeRecord;
@@ -52,15 +53,6 @@ Rows Values(const RecArchivio& a) {
         for (size_t r = 0; r < rows.size(); ++r) rows[r].push_back(column[r]);
     }
     return rows;
-}
-
-StructureChange Change(int mode, int position, int second, const std::string& name = {}) {
-    StructureChange c;
-    c.mode = mode;
-    c.position = position;
-    c.second = second;
-    c.name = name;
-    return c;
 }
 
 const Rows kRows = {{"Rossi", "Roma", "a1"}, {"Bianchi", "Milano", "b2"}, {"Verdi", "Napoli", "c3"}};

@@ -432,6 +432,28 @@ TEST_F(SearchWindowTest, EverySearchRewritesTheGridOverTheOneBefore) {
     EXPECT_FALSE(SearchArchive(archive, "Clienti", false, true, false));
 }
 
+namespace {
+// The rows of the grid that hold a mark.
+std::vector<int> MarkedRows(const QTableWidget* grid) {
+    std::vector<int> rows;
+    for (int r = 1; r < grid->rowCount(); ++r)
+        if (grid->item(r, 1) && !grid->item(r, 1)->text().trimmed().isEmpty()) rows.push_back(r);
+    return rows;
+}
+
+// The left button pressed on one row of the grid and released on another, as a drag does.
+void DragOverRows(QTableWidget* grid, int fromRow, int toRow) {
+    const auto send = [grid](QEvent::Type type, int row) {
+        const QPointF at = grid->visualItemRect(grid->item(row, 2)).center();
+        QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, fromRow);
+    send(QEvent::MouseButtonRelease, toRow);
+}
+}  // namespace
+
 TEST_F(SearchWindowTest, PhraseFindRightClickAndDragSelection) {
     BuildClients(archive, {"ROSSI", "BIANCHI", "VERDI", "BIANCO", "NERI"});
     messages.inputs = {"bian"};
@@ -448,13 +470,28 @@ TEST_F(SearchWindowTest, PhraseFindRightClickAndDragSelection) {
         EXPECT_EQ(w.FieldBoxes[0]->currentText(), "Nome");
         EXPECT_EQ(w.ValueBoxes[0]->currentText(), "VERDI");
 
-        w.ToggleRange(4, 2);
-        EXPECT_EQ(w.MarkedCount(), 3);
+        // A drag from row 4 up to row 2 flips every row it crosses: row 3, marked before, is unmarked.
+        w.ToggleRow(3);
+        DragOverRows(w.DrawGrid1, 4, 2);
+        EXPECT_EQ(MarkedRows(w.DrawGrid1), (std::vector<int>{2, 4}));
+        EXPECT_EQ(w.MarkedCount(), 2);
+        EXPECT_EQ(w.Label6->text(), "2");
+        EXPECT_EQ(w.BitBtn3->text(), "Ok i 2 selezionati");
+        EXPECT_EQ(w.DrawGrid1->currentRow(), 4);
         EXPECT_FALSE(w.Confirmed());
+        w.ToggleRange(1, 5);  // the count follows every mark, wherever it comes from
+        EXPECT_EQ(MarkedRows(w.DrawGrid1), (std::vector<int>{1, 3, 5}));
+        EXPECT_EQ(w.MarkedCount(), 3);
+        w.MarkOrUnmarkAll();  // row 1 marked: unmarks every listed row
+        EXPECT_EQ(w.MarkedCount(), 0);
         w.MarkOrUnmarkAll();  // row 1 unmarked: marks every listed row
         EXPECT_EQ(w.MarkedCount(), 5);
         w.MarkOrUnmarkAll();
         EXPECT_EQ(w.MarkedCount(), 0);
+        w.ToggleRow(2);
+        w.ShowAll();  // the list filled again: its marks are those of its elements
+        EXPECT_EQ(w.MarkedCount(), 0);
+        EXPECT_TRUE(MarkedRows(w.DrawGrid1).empty());
         // In single mode a drag confirms the rows it toggled.
         w.CheckBox1->setChecked(true);
         w.ToggleRange(1, 2);

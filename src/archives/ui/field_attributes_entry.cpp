@@ -18,6 +18,7 @@
 #include "archives/categories.h"
 #include "archives/element_editor.h"
 #include "archives/field_attributes.h"
+#include "archives/field_references.h"
 #include "archives/predefined_fields.h"
 #include "archives/structure_files.h"
 #include "archives/ui/layout_window_kit.h"
@@ -495,6 +496,10 @@ bool TFormDatiCampi::SaveFields() {
         const std::string& old = m_archive.DatiCampi[size_t(i)].NomeCampo;
         if (names[size_t(i)] != old) renames.push_back({old, names[size_t(i)]});
     }
+    // The places that name a renamed field are listed and the rename asked for; they follow it.
+    FieldChange fieldChange = RenameChange(m_archive, renames);
+    fieldChange.formulasFollowed = true;
+    if (!renames.empty() && !ConfirmFieldChange(m_archive, fieldChange)) return false;
     if (m_fullMode) {
         // The formulas name the fields by their new names, then are normalised and checked: a wrong
         // formula keeps the window open, with nothing saved.
@@ -525,11 +530,12 @@ bool TFormDatiCampi::SaveFields() {
         f.NumPgVis = number(ColPage);
     }
     core::ReportNumberError(failed, "");
-    // The structure first: the roles follow their renamed fields only once the new names are on disk.
+    // Renaming alone, the formulas are not in the grid: they follow in the field table.
+    if (!m_fullMode) RenameFieldsInArchiveFormulas(m_archive, renames);
+    // The structure first: the roles and the stored searches follow their renamed fields only once the
+    // new names are on disk.
     if (!SaveArchiveDefinition(m_archive, false, true)) return false;
-    if (!RenameRolesWithFields(m_archive, renames))
-        core::ReportError("Impossibile salvare i nomi dei campi predefiniti dell'archivio " +
-                          GetArchiveDisplayName(m_archive));
+    if (!renames.empty()) FollowFieldChange(m_archive, fieldChange);
     RebuildPredefinedFieldMap(m_archive);
     core::WriteActivityLog(ArchiveActivityLogArea, platform::FromQt(windowTitle()));
     return true;

@@ -116,7 +116,7 @@ public:
     void ChooseMarked();      // BitBtn3
     void ChooseAllInTable();  // BitBtn5
     void ChooseWholeArchive();
-    int MarkedCount() const;
+    int MarkedCount() const { return m_markedRows; }
     void FillGrid(bool withActiveFilter);
     void ToggleRange(int fromRow, int toRow);  // a drag over several rows
     void MarkOrUnmarkAll();
@@ -170,7 +170,8 @@ private:
     void ApplyConfiguration(const SearchConfiguration& c);
     SearchConfiguration CurrentConfiguration() const;
     void ApplyColumnWidths();
-    PuntElem ElementOfRow(int row) const;
+    bool IsRowMarked(int row) const;
+    void SetRowMark(int row, bool marked);
     std::vector<PuntElem> HitList() const;
 
     RecArchivio* m_archive = nullptr;
@@ -188,6 +189,7 @@ private:
     int m_dragStartRow = -1;
     std::vector<PuntElem> m_rowElements;  // the element of each listed row, from row 1
     int m_filledRows = 0;                 // rows 1.. that may hold cells of elements listed before
+    int m_markedRows = 0;                 // the rows marked "###", kept as each mark changes
 };
 
 // The one search window of the run (created on first use).

@@ -62,11 +62,6 @@ std::vector<PuntElem> TFormRicer::HitList() const {
     return hits;
 }
 
-PuntElem TFormRicer::ElementOfRow(int row) const {
-    const std::vector<PuntElem> hits = HitList();
-    return row >= 1 && row <= int(hits.size()) ? hits[size_t(row - 1)] : nullptr;
-}
-
 void TFormRicer::FillGrid(bool withActiveFilter) {
     if (!m_archive) return;
     // isHidden, not isVisible: the grid is first filled before the window shows.
@@ -80,6 +75,7 @@ void TFormRicer::FillGrid(bool withActiveFilter) {
         DrawGrid1->setRowCount(31);
         DrawGrid1->clearContents();
         m_filledRows = 0;
+        m_markedRows = 0;
         RefreshCounters();
         return;
     }
@@ -108,9 +104,11 @@ void TFormRicer::FillGrid(bool withActiveFilter) {
             if (!text.empty()) DrawGrid1->setItem(r, c, new core::GridTextItem(text, rightAligned));
         };
         std::string text;
+        m_markedRows = 0;
         for (int r = 1; r <= m_hits; ++r) {
             PuntElem e = hits[size_t(r - 1)];
             set(r, 1, e->ValidoSel ? kMark : "", false);
+            m_markedRows += e->ValidoSel ? 1 : 0;
             for (int c = 2; c < columns; ++c) {
                 const int field = fields[size_t(c)];
                 GetElementFieldText(*m_archive, e, field, text);
@@ -125,13 +123,17 @@ void TFormRicer::FillGrid(bool withActiveFilter) {
     RefreshCounters();
 }
 
-int TFormRicer::MarkedCount() const {
-    int n = 0;
-    for (int r = 1; r < DrawGrid1->rowCount(); ++r) {
-        const QTableWidgetItem* item = DrawGrid1->item(r, 1);
-        if (item && !item->text().trimmed().isEmpty()) ++n;
-    }
-    return n;
+bool TFormRicer::IsRowMarked(int row) const {
+    const QTableWidgetItem* item = DrawGrid1->item(row, 1);
+    return item && !item->text().trimmed().isEmpty();
+}
+
+// Every mark goes through here, so that the count follows the marks: counting the grid's rows at each
+// mark made a drag over a long list cost the square of its length.
+void TFormRicer::SetRowMark(int row, bool marked) {
+    if (row < 1 || row >= DrawGrid1->rowCount()) return;
+    m_markedRows += (marked ? 1 : 0) - (IsRowMarked(row) ? 1 : 0);
+    DrawGrid1->setItem(row, 1, new QTableWidgetItem(marked ? kMark : ""));
 }
 
 void TFormRicer::RefreshCounters() {
@@ -139,7 +141,7 @@ void TFormRicer::RefreshCounters() {
     Label5->setText(Q(core::IntToTextBlankZero(m_hits) + " / " + total));
     Label3->setVisible(m_hits > 0);
     Label3->setText(CheckBoxRisultati->isChecked() ? "Ricercati e visualizzati in tabella:" : "Trovati:");
-    const int marked = MarkedCount();
+    const int marked = m_markedRows;
     Label6->setText(marked > 0 ? QString::number(marked) : QString());
     Label4->setVisible(marked > 0);
     BitBtnVisTutti->setVisible(m_hits != m_total);
@@ -161,9 +163,8 @@ void TFormRicer::RefreshCounters() {
 
 void TFormRicer::ToggleRow(int row) {
     if (row < 1 || row > m_hits) return;
-    QTableWidgetItem* item = DrawGrid1->item(row, 1);
-    const bool marked = item && !item->text().isEmpty();
-    DrawGrid1->setItem(row, 1, new QTableWidgetItem(marked ? "" : kMark));
+    const bool marked = IsRowMarked(row);
+    SetRowMark(row, !marked);
     DrawGrid1->setCurrentCell(row, 1);
     if (!marked && CheckBox1->isChecked()) {
         Confirm();
@@ -175,15 +176,14 @@ void TFormRicer::ToggleRow(int row) {
 void TFormRicer::CollectSelection() {
     m_archive->PElemtr = nullptr;
     if (MarkedCount() == 0 && DrawGrid1->currentRow() > 0 && DrawGrid1->currentRow() <= m_hits) {
-        DrawGrid1->setItem(DrawGrid1->currentRow(), 1, new QTableWidgetItem(kMark));
+        SetRowMark(DrawGrid1->currentRow(), true);
     }
     const std::vector<PuntElem> hits = HitList();
     for (PuntElem e = m_archive->PE; e; e = e->Psucc) {
         if (!e->ValidoGrd) e->ValidoSel = false;
     }
     for (size_t i = 0; i < hits.size(); ++i) {
-        const QTableWidgetItem* item = DrawGrid1->item(int(i) + 1, 1);
-        hits[i]->ValidoSel = item && !item->text().isEmpty();
+        hits[i]->ValidoSel = IsRowMarked(int(i) + 1);
     }
     for (PuntElem e = m_archive->PE; e; e = e->Psucc) {
         if (e->ValidoSel) {
@@ -228,21 +228,35 @@ void TFormRicer::ChooseWholeArchive() {
 }
 
 void TFormRicer::ToggleRange(int fromRow, int toRow) {
-    const bool single = CheckBox1->isChecked();
-    CheckBox1->setChecked(false);
-    for (int r = std::min(fromRow, toRow); r <= std::max(fromRow, toRow); ++r) ToggleRow(r);
-    CheckBox1->setChecked(single);
-    if (single) Confirm();
+    // Each row of the range flips as a click flips it; the current row, the counters and the picture
+    // follow once, at the end.
+    const int first = std::max(std::min(fromRow, toRow), 1);
+    const int last = std::min(std::max(fromRow, toRow), m_hits);
+    if (first > last) return;
+    DrawGrid1->setUpdatesEnabled(false);
+    {
+        core::QuietGrid quiet(DrawGrid1);
+        for (int r = first; r <= last; ++r) SetRowMark(r, !IsRowMarked(r));
+    }
+    DrawGrid1->setUpdatesEnabled(true);
+    DrawGrid1->setCurrentCell(last, 1);
+    if (CheckBox1->isChecked()) {
+        Confirm();
+        return;
+    }
+    RefreshCounters();
+    DrawGrid1->viewport()->update();
 }
 
 void TFormRicer::MarkOrUnmarkAll() {
     const QTableWidgetItem* first = DrawGrid1->item(1, 1);
     const bool mark = !first || first->text().trimmed().isEmpty();
-    for (int r = 1; r <= m_hits && r < DrawGrid1->rowCount(); ++r) {
-        DrawGrid1->setItem(r, 1, new QTableWidgetItem(mark ? kMark : ""));
-    }
+    for (int r = 1; r <= m_hits && r < DrawGrid1->rowCount(); ++r) SetRowMark(r, mark);
     if (!mark) {
-        for (int r = m_hits + 1; r < DrawGrid1->rowCount(); ++r) DrawGrid1->setItem(r, 1, nullptr);
+        for (int r = m_hits + 1; r < DrawGrid1->rowCount(); ++r) {
+            if (IsRowMarked(r)) SetRowMark(r, false);
+            DrawGrid1->setItem(r, 1, nullptr);
+        }
     }
     RefreshCounters();
     DrawGrid1->viewport()->update();

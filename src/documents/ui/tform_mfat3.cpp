@@ -45,6 +45,7 @@
 #include "documents/document_store.h"
 #include "documents/document_types.h"
 #include "documents/editing_state.h"
+#include "documents/line_articles.h"
 #include "documents/line_editing.h"
 #include "documents/line_helpers.h"
 #include "documents/type_parameters.h"
@@ -259,12 +260,8 @@ void TFormMfat3::BuildMenus() {
     auto calc = [this] { CalculatorForCell(); };
     auto anag = [this] {
         archives::RecArchivio* archive = IsClientSide() ? archives::ClientsArchive : archives::SuppliersArchive;
-        if (archive)
-            for (archives::ELEM* e = archive->PE; e; e = e->Psucc)
-                if (e->CodiceInt == CurrentRecipientCode) {
-                    archives::EditArchiveElement(archive, e, archives::EditorView);
-                    break;
-                }
+        if (archives::ELEM* e = FindCurrentRecipientElement(archive))
+            archives::EditArchiveElement(archive, e, archives::EditorView);
         LoadCounterpartVatSetting();
     };
     action(lines, "CopiaRighe1", "Copia tutte le righe su", copy);

@@ -869,13 +869,7 @@ bool TFormMfat3::FindInLines(bool fromStart) {
 void TFormMfat3::LoadCounterpartVatSetting() {
     archives::RecArchivio* archive = IsClientSide() ? archives::ClientsArchive : archives::SuppliersArchive;
     const int field = IsClientSide() ? 46 : 36;
-    archives::ELEM* element = nullptr;
-    if (archive && CurrentRecipientCode >= 0)
-        for (archives::ELEM* e = archive->PE; e; e = e->Psucc)
-            if (e->CodiceInt == CurrentRecipientCode) {
-                element = e;
-                break;
-            }
+    archives::ELEM* element = FindCurrentRecipientElement(archive);
     const bool shown = archive && element && archives::IsPredefinedFieldPresent(*archive, field);
     CheckBox_Iva->setVisible(shown);
     CounterpartForcedVat = 0;

@@ -1,0 +1,61 @@
+#pragma once
+// What names an archive's fields outside its records: the formulas of its other fields, the roles the
+// e-invoice and the documents take from it, the searches stored for it, its parameters that name a field
+// by number (sort fields, duplicate check, automatic code) and, through keepers that higher
+// subsystems register, the print models' slots. Before a field is deleted or renamed the places that
+// name it are listed and the user asks for the change; afterwards each place follows (a rename, a new
+// numbering) or, when its field is gone, is told as broken.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archives/archive_model.h"
+#include "archives/field_attributes.h"
+
+namespace archives {
+
+struct StructureChange;
+
+// A change of the fields, as the places that name them see it.
+struct FieldChange {
+    // Index 1..old field count: the field's number after the change, 0 when it is deleted.
+    std::vector<int> newNumber;
+    // Fields renamed (the same field, a new name).
+    std::vector<FieldRename> renames;
+    // The names the fields had before the change (index 1..old field count).
+    std::vector<std::string> oldNames;
+    // The roles (default names) whose field the change deletes: found before the change, told after it.
+    std::vector<std::string> rolesLeft;
+    // The field window renames the formulas in its own grid, where the user edits them.
+    bool formulasFollowed = false;
+};
+// The change of a structure operation (delete, add, move; a length change renumbers nothing).
+FieldChange FieldChangeOf(const RecArchivio& archive, const StructureChange& change);
+// Renames alone.
+FieldChange RenameChange(const RecArchivio& archive, const std::vector<FieldRename>& renames);
+
+// The fields that the change deletes or renames: their old numbers.
+std::vector<int> FieldsLeaving(const FieldChange& change);
+
+// One kind of place that names fields. `list` gives a line for each place that names a field the change
+// deletes or renames; `follow` runs once the change is made and gives a line for each place left
+// naming a field that is gone. The archives keep their own places (formulas, roles, stored searches,
+// parameters);
+// the print models' keeper is a hook that printing installs (ArchiveServices.PrintModelFields).
+struct FieldReferenceKeeper {
+    std::function<std::vector<std::string>(const RecArchivio&, const FieldChange&)> list;
+    std::function<std::vector<std::string>(RecArchivio&, const FieldChange&)> follow;
+};
+
+// Every place that names a field the change deletes or renames.
+std::vector<std::string> ListFieldReferences(const RecArchivio& archive, const FieldChange& change);
+// Lists the places and asks; true when none names the fields or the user agrees.
+bool ConfirmFieldChange(const RecArchivio& archive, const FieldChange& change);
+// After the change: every place follows; those left naming a deleted field are shown in one warning
+// (and returned).
+std::vector<std::string> FollowFieldChange(RecArchivio& archive, const FieldChange& change);
+
+// Every "[old]" of the archive's formulas becomes "[new]" (case and outer blanks ignored).
+void RenameFieldsInArchiveFormulas(RecArchivio& archive, const std::vector<FieldRename>& renames);
+
+}  // namespace archives
