@@ -364,10 +364,9 @@ bool ReadPrintModel(const std::string& path, bool descriptionOnly) {
 bool LoadPrintModel(const std::string& path) { return ReadPrintModel(path, false); }
 
 bool ReadPrintModelInto(const std::string& path, PrintModel& model) {
-    QByteArray bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
-    const ModelParseResult result =
-        ParsePrintModelText(std::string_view(bytes.constData(), size_t(bytes.size())), model, false);
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, std::numeric_limits<size_t>::max(), bytes)) return false;
+    const ModelParseResult result = ParsePrintModelText(bytes, model, false);
     return result.signatureOk && !result.numberError;
 }
 
