@@ -456,21 +456,6 @@ void WriteScontoMaggiorazione(double value, bool percent) {
 
 }  // namespace
 
-void SplitNatureDescription(const std::string& description, std::string& nature, std::string& reference) {
-    nature.clear();
-    reference.clear();
-    const std::string& d = description;
-    // N7 (VAT paid in another EU state) came with the 1.2 schemas.
-    const char lastFamily = core::EInvoiceFormatVersion >= 2 ? '7' : '6';
-    if (d.size() < 2 || d[0] != 'N' || d[1] < '1' || d[1] > lastFamily) return;
-    size_t end = 2;
-    // N2, N3 and N6 have sub-codes ("N6.7"); the schemas before 1.2 know the families only.
-    const bool family = d[1] == '2' || d[1] == '3' || d[1] == '6';
-    if (family && d.size() >= 4 && d[2] == '.' && d[3] >= '1' && d[3] <= '9') end = 4;
-    nature = d.substr(0, core::EInvoiceFormatVersion >= 2 ? end : 2);
-    reference = core::TrimBlanks(d.substr(end));
-}
-
 EInvoiceBuildTimes LastEInvoiceBuildTimes;
 
 namespace {
@@ -998,7 +983,12 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     // The body is kept between builds so that its memory is reused; its texts are views into the
     // document's lines, read only during this build.
     static InvoiceBody body;
-    ComputeInvoiceBody(form, lines, body);
+    const double stampDutyCode = documents::StampDutyVatCode(g_vatTable);
+    ComputeInvoiceBody(form, lines, body, stampDutyCode);
+    if (core::IsNonZero(documents::RoundedCharge(h.SPEBOLLI)) && NatureOfCode(stampDutyCode).first.empty())
+        AddXmlError("L'imposta di bollo di " + FormatXmlAmount(12, documents::RoundedCharge(h.SPEBOLLI)) +
+                    " \xE8 esclusa dall'IVA, ma la tabella IVA non ne indica la natura: aggiungere con \"Tabelle > "
+                    "IVA\" il codice 100 con la descrizione \"N1 Escluse ex art. 15 DPR 633/72\"");
     if (RecipientNotFound) AddXmlError("Destinatario documento \"" + h.DestFattNom1 + "\" non trovato");
     // The summary below holds four VAT codes: the amounts of a fifth would be missing from the file.
     g_amountsExplained = body.slotCodes.size() > size_t(documents::VatSlotCount);
