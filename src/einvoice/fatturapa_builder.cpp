@@ -159,9 +159,9 @@ void WriteAddress(int indent, const std::string& address, const std::string* num
     WriteRequiredElement(indent, "Nazione", nation, 2, 2);
 }
 
-// The buyer's country and VAT code: the country of its e-invoice data as an ISO code, unless that is Italy
-// and its VAT number is typed with another country's prefix ("FR40303265045"), which no Italian number has;
-// the code as that country writes it.
+// The buyer's countries and VAT code: the country of its address (its e-invoice data's, as an ISO code),
+// and the one that issued its VAT number, named by the number's prefix where it has one ("FR40303265045" for
+// a client in Monaco); the code as that country writes it.
 archives::CountryTaxId BuyerTaxId(const EInvoiceFormData& form) {
     return archives::ReadCountryTaxId(documents::CurrentDocumentHeader.REC.PartitaIva, form.Ed_IT6);
 }
@@ -341,19 +341,20 @@ void WriteRepresentative() {
 void WriteRecipient(EInvoiceFormData& form) {
     const auto& h = documents::CurrentDocumentHeader.REC;
     const archives::CountryTaxId buyer = BuyerTaxId(form);
-    form.Ed_IT6 = buyer.country;
+    // The country field is the address's; the identifier is the issuing country's, which may differ.
+    form.Ed_IT6 = buyer.nation;
     WriteXmlLine(4, "<CessionarioCommittente>");
     WriteXmlLine(6, "<DatiAnagrafici>");
     const std::string& vat = buyer.code;
     if (!IsBlank(vat)) {
         OpenXmlBlock(8, "<IdFiscaleIVA>", "1.4.1.1");
-        WriteRequiredElement(10, "IdPaese", form.Ed_IT6, 2, 2);
+        WriteRequiredElement(10, "IdPaese", buyer.country, 2, 2);
         WriteRequiredElement(10, "IdCodice", vat, 1, 28);
-        CheckVatIdInXml(form.Ed_IT6, vat, "Codice 00305 - ");
+        CheckVatIdInXml(buyer.country, vat, "Codice 00305 - ");
         WriteXmlLine(8, "</IdFiscaleIVA>");
     }
     WriteOptionalElement(8, "CodiceFiscale", h.CodiceFisc, 11, 16);
-    CheckFiscalIdInXml(form.Ed_IT6, h.CodiceFisc, "Codice 00306 - ");
+    CheckFiscalIdInXml(buyer.country, h.CodiceFisc, "Codice 00306 - ");
     if (IsBlank(vat) && IsBlank(h.CodiceFisc)) {
         std::string error =
             "Codice 00417 - Almeno uno dei campi Partita IVA e Codice Fiscale del Cessionario deve "

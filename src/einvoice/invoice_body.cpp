@@ -108,8 +108,7 @@ double DescriptionLineVatCode(const documents::ARTC* lines) {
 
 }  // namespace
 
-void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, InvoiceBody& body,
-                        double stampDutyCode) {
+void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, InvoiceBody& body, double stampDutyCode) {
     const auto& h = documents::CurrentDocumentHeader.REC;
     // Emptied, not freed: a long invoice built again reuses the memory of its lines.
     body.lines.clear();

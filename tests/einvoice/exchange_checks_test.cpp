@@ -418,6 +418,21 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
              t.AddLine("Servizio", 1, 100, -8);
          },
          {"2.2.1 - Codice 00400", "2.2.2 - Codice 00429"}},
+        // Code 0 is a priced line left without a VAT code: the installed table has no row for it.
+        {"a priced line without a VAT code",
+         [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 0); },
+         {"2.2.1 - Codice 00400", "2.2.2 - Codice 00429"}},
+        // A user's table that took the nature from the not-subject code 100: the stamp duty cannot say why it
+        // is outside VAT, and the message says which row to add.
+        {"stamp duty with a table that gives it no nature",
+         [](ExchangeReadyTest& t) {
+             t.SetVatTableRow("100", "Spese anticipate");
+             t.AddLine("Servizio", 1, 100, 22);
+             t.header().SPEBOLLI = 2;
+         },
+         {" - L'imposta di bollo di 2.00 \xE8 esclusa dall'IVA, ma la tabella IVA non ne indica la natura: aggiungere "
+          "con \"Tabelle > IVA\" il codice 100 con la descrizione \"N1 Escluse ex art. 15 DPR 633/72\"",
+          "2.2.1 - Codice 00400", "2.2.2 - Codice 00429"}},
         {"a nature on a rate above 0",
          [](ExchangeReadyTest& t) {
              t.SetVatTableRow("21", "N3.1 Non imponibile art. 8 c. 1 lett. a DPR 633/72");
@@ -573,7 +588,8 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
          {"2.2.1 - Dimensione max errata -> Descrizione della riga 2 (Fornitura e posa in opera di pavimento in "
           "gres porcellanato... : 1250 caratteri) [1...1000]"}},
         // Totals left behind by a change of the lines: the file cannot add up.
-        {"stale totals", [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 22); },
+        {"stale totals",
+         [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 22); },
          {"2.2.2 - Codice 00422", "2.1.1 - ImportoTotaleDocumento 122.00"},
          [](ExchangeReadyTest& t) { t.header().TOTALI_IMP[0] = 110; }},
         // Format 1.1 allows two decimals for a discount: 33.33 less 10% and 5% is 28.49715, written
@@ -930,6 +946,75 @@ TEST_F(ExchangeReadyTest, TheReceiverReadsTheTextsTheUserTyped) {
     EXPECT_EQ(texts("Descrizione"), (std::vector<std::string>{"unit\xE0 EUR 10 \xEC \xC0",
                                                               "Cavo ]]> 3 metri \"schermato\" - s\xEC, \xAB"
                                                               "esterno\xBB"}));
+}
+
+// The fields the schema gives basic Latin only (a unit of measure, a reference): a letter or sign beyond
+// it is written as its basic Latin form and told once, naming the field; one with none refuses the file
+// naming the field, in Italian; never the schema's own message.
+TEST_F(ExchangeReadyTest, BasicLatinFieldsTakeTheirTextsThroughTheTypedTextRule) {
+    struct Case {
+        const char* name;
+        std::function<void(ExchangeReadyTest&)> make;
+        const char* written;  // the element as the file holds it (an accepted file)
+        std::string told;     // the warning, or the error when `refused`
+        bool refused = false;
+    };
+    const std::string basic = "la fattura elettronica non ammette in questo campo";
+    const auto unit = [](const char* typed) {
+        return [typed](ExchangeReadyTest& t) {
+            t.AddLine("Pavimento", 12, 18.4, 22);
+            t.AddLine("Battiscopa", 30, 2.5, 22);
+            for (documents::ARTC* n = documents::CurrentDocumentLines; n; n = n->Pasucc) n->REC.UM3 = typed;
+        };
+    };
+    const Case cases[] = {
+        {"square metres", unit("m\xB2"), "<UnitaMisura>m2</UnitaMisura>",
+         "Attenzione! -> 2.2.1 - Campo \"Unit\xE0 di misura\": " + basic +
+             " alcune lettere, scritte con la lettera latina semplice: \"\xB2\" come \"2\". Il testo scritto \xE8 "
+             "\"m2\""},
+        {"number sign", unit("n\xB0"), "<UnitaMisura>no</UnitaMisura>",
+         "Attenzione! -> 2.2.1 - Campo \"Unit\xE0 di misura\": " + basic +
+             " alcune lettere, scritte con la lettera latina semplice: \"\xB0\" come \"o\". Il testo scritto \xE8 "
+             "\"no\""},
+        {"an accent in the administration's reference",
+         [](ExchangeReadyTest& t) {
+             t.form().Ed_Rif_22115 = "Uff. Le\xF3n 12";
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         "<RiferimentoAmministrazione>Uff. Leon 12</RiferimentoAmministrazione>",
+         "Attenzione! -> 2.2.1 - Campo \"Riferimento Amministrazione\": " + basic +
+             " alcune lettere, scritte con la lettera latina semplice: \"\xF3\" come \"o\". Il testo scritto \xE8 "
+             "\"Uff. "
+             "Leon 12\""},
+        {"a sign with no basic Latin form",
+         [](ExchangeReadyTest& t) {
+             t.form().Ed_Rif_22115 = "Cap. \xA7 4";
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         "",
+         "1 -> 2.2.1 - Campo \"Riferimento Amministrazione\": " + basic +
+             " il carattere \"\xA7\", che non ha una lettera latina semplice corrispondente: il testo non \xE8 stato "
+             "accettato, scriverlo senza",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.make(*this);
+        const std::string path = Build();
+        std::string all;
+        for (const std::string& line : XmlErrorLines) all += line + "\n";
+        // Told once, however many lines carry it.
+        EXPECT_EQ(std::count(XmlErrorLines.begin(), XmlErrorLines.end(), c.told), 1) << all;
+        if (c.refused) {
+            EXPECT_EQ(EInvoiceErrorCount, 1) << all;
+        } else {
+            ExpectAccepted(path);
+            EXPECT_TRUE(Has(Xml(), c.written)) << Xml();
+        }
+        EXPECT_FALSE(Has(all, "pattern")) << all;
+    }
 }
 
 TEST(NatureDescriptions, SubCodesFromTheDescription) {

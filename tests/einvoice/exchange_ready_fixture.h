@@ -58,8 +58,10 @@ public:
         std::vector<core::TableRow> rows;
         ASSERT_TRUE(core::ReadTableFile(table, rows));
         auto row = std::find_if(rows.begin(), rows.end(), [&](const core::TableRow& r) { return r.first == value; });
-        if (row == rows.end()) rows.emplace_back(value, description);
-        else row->second = description;
+        if (row == rows.end())
+            rows.emplace_back(value, description);
+        else
+            row->second = description;
         ASSERT_TRUE(core::WriteTableFile(table, rows));
     }
     static std::string VatTablePath() {
