@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -28,6 +27,7 @@
 #include "core/dates.h"
 #include "core/file_names.h"
 #include "core/folders.h"
+#include "core/installation.h"
 #include "core/last_values.h"
 #include "core/messages.h"
 #include "core/named_locks.h"
@@ -95,34 +95,6 @@ std::string FindShareFolder(const std::string& executableFolder) {
     return platform::FromQtPath(exe.absolutePath());
 }
 
-void PrepareBaseFolder(const std::string& baseFolder, const std::string& shareFolder) {
-    const QDir base(platform::ToQtPath(baseFolder));
-    if (QFileInfo(base.filePath("Dati")).isDir()) return;
-    // A fresh installation: the initial data the program brings, and the folders it expects. "Dati" is
-    // what tells an installation is there, so it is filled under another name and renamed last: a first
-    // start stopped half-way leaves no half-filled "Dati" that the next start would take for whole, and
-    // that start begins again.
-    const QString staging = base.filePath("Dati.nuova~");
-    QDir(staging).removeRecursively();
-    QDir().mkpath(staging + "/Sys");
-    QDir().mkpath(base.filePath("Altri/Tmp"));
-    const QDir initial(QDir(platform::ToQtPath(shareFolder)).filePath("initial"));
-    if (initial.exists()) {
-        QDirIterator it(initial.absolutePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString source = it.next();
-            const QString relative = initial.relativeFilePath(source);
-            const QString target = relative.startsWith("Dati/") ? staging + relative.mid(4) : base.filePath(relative);
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            if (!QFileInfo::exists(target))
-                (void)platform::CopyWholeFile(platform::FromQtPath(source), platform::FromQtPath(target));
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        }
-    }
-    if (platform::ReplaceFile(platform::FromQtPath(staging), platform::FromQtPath(base.filePath("Dati"))))
-        (void)platform::SyncFolder(baseFolder);
-}
-
 void SetInstallation(const std::string& shareFolder, const std::string& baseFolder) {
     g_shareFolder = shareFolder;
     g_baseFolder = baseFolder;
@@ -130,7 +102,7 @@ void SetInstallation(const std::string& shareFolder, const std::string& baseFold
 
 const std::string& InstallationBaseFolder() { return g_baseFolder; }
 
-void PrepareInstallation() { PrepareBaseFolder(g_baseFolder, g_shareFolder); }
+void PrepareInstallation() { core::PrepareBaseFolder(g_baseFolder, g_shareFolder); }
 
 void ReadCommandLine(int argc, char** argv) {
     const std::string first = argc > 1 ? argv[1] : "";

@@ -21,14 +21,12 @@ extern bool DeferArchiveLoadAtStart;
 std::string DefaultBaseFolder();
 // The read-only share folder of the installation (help pages, initial data) for an executable folder.
 std::string FindShareFolder(const std::string& executableFolder);
-// On a base folder without "Dati" the initial data of the installation are copied in.
-void PrepareBaseFolder(const std::string& baseFolder, const std::string& shareFolder);
 
 // Where the program lives; set by main() before the main window is created.
 void SetInstallation(const std::string& shareFolder, const std::string& baseFolder);
 // The base folder given to SetInstallation.
 const std::string& InstallationBaseFolder();
-// Copies the initial data into a fresh base folder (PrepareBaseFolder on the installation's folders).
+// Copies the initial data into a fresh base folder (core::PrepareBaseFolder on the installation's folders).
 void PrepareInstallation();
 
 void ReadCommandLine(int argc, char** argv);

@@ -177,12 +177,20 @@ std::string VatCodeWithinCountry(std::string_view vatNumber, std::string_view co
 
 CountryTaxId ReadCountryTaxId(std::string_view vatNumber, std::string_view country) {
     CountryTaxId id;
-    id.country = core::ResolveCountryCode(std::string(country));
-    // A number typed with another country's prefix is that country's, where the country field says Italy
-    // (or says nothing).
-    if (id.country == "IT")
-        if (const std::string prefix = VatNumberPrefix(vatNumber); !prefix.empty())
-            id.country = core::ResolveCountryCode(prefix);
+    id.nation = core::ResolveCountryCode(std::string(country));
+    id.country = id.nation;
+    // A number typed with a country's prefix was issued by that country, whatever the address: a business in
+    // Monaco holds a French number, one in the Isle of Man a British one. No Italian number has a foreign
+    // prefix; "IT" and eleven digits is an Italian number, held by a party abroad too.
+    std::string prefix = VatNumberPrefix(vatNumber);
+    const std::string text = ForeignVatNumberText(vatNumber);
+    if (prefix.empty() && text.size() == 13 && text.starts_with("IT") &&
+        std::all_of(text.begin() + 2, text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        prefix = "IT";
+    if (!prefix.empty()) id.country = core::ResolveCountryCode(prefix);
+    // A country field left at Italy (or blank) says nothing of an address abroad: the number's country is
+    // the best word on it.
+    if (id.nation == "IT") id.nation = id.country;
     id.code = VatCodeWithinCountry(vatNumber, id.country);
     return id;
 }

@@ -35,17 +35,20 @@ std::string VatNumberPrefix(std::string_view vatNumber);
 bool IsForeignVatNumber(std::string_view vatNumber, std::string_view country);
 // The number as kept: capitals, without blanks, dots and dashes.
 std::string ForeignVatNumberText(std::string_view vatNumber);
-// A party's tax identifier as an e-invoice names it: the ISO 3166 country (IdPaese, and Nazione of its
-// address) and the number within that country (IdCodice).
+// A party's tax identifier as an e-invoice names it: the ISO 3166 country that issued the number (IdPaese),
+// the number within that country (IdCodice), and the country of the party's address (Nazione).
 struct CountryTaxId {
     std::string country;
     std::string code;
+    std::string nation;
 };
 // The identifier of a VAT number typed as its country writes it, for a party whose country field (the
-// archive's "Prefisso fiscale paese") holds `country`: the country is the field's as an ISO code (a blank
-// field is Italy, "EL" Greece's GR), or, where that is Italy, the one the number's own prefix names
-// ("EL123456789" GR, "CHE-123.456.789" CH). The code is the number in capitals without blanks, dots and dashes,
-// less a prefix that only names the country ("EL", "FR", "IT"); a Swiss UID keeps its "CHE".
+// archive's "Prefisso fiscale paese") holds `country`. The address's country is the field's as an ISO code ("EL"
+// is Greece's GR), or the number's where the field says Italy or nothing. The number's country is the one its own
+// prefix names, where it has one ("EL123456789" GR, "CHE-123.456.789" CH, "FR12345678901" FR for a client in Monaco,
+// "GB123456789" GB for one in the Isle of Man, "IT" and eleven digits Italy), else the address's. The code is the
+// number in capitals without blanks, dots and dashes, less a prefix that only names the country ("EL", "FR", "IT"); a
+// Swiss UID keeps its "CHE".
 CountryTaxId ReadCountryTaxId(std::string_view vatNumber, std::string_view country);
 // The code part of ReadCountryTaxId for a country already known.
 std::string VatCodeWithinCountry(std::string_view vatNumber, std::string_view country);

@@ -14,12 +14,16 @@ namespace core {
 
 namespace {
 
-std::string ListOf(const std::vector<char32_t>& characters, bool withLatinForm) {
+std::string ListOf(const std::vector<char32_t>& characters, bool withLatinForm, TextRule rule) {
     std::string list;
     for (char32_t c : characters) {
         if (!list.empty()) list += ", ";
-        list += platform::DescribeCharacter(c);
-        if (withLatinForm) list += " come \"" + platform::LatinFormOf(c) + "\"";
+        // A character the code page holds is shown as it is ("\xB2"), any other described in words.
+        const unsigned char b = platform::UnicodeToCp1252(c);
+        list += b != '?' ? "\"" + std::string(1, char(b)) + "\"" : platform::DescribeCharacter(c);
+        if (withLatinForm)
+            list += " come \"" +
+                    (rule == TextRule::BasicLatin ? platform::BasicLatinFormOf(c) : platform::LatinFormOf(c)) + "\"";
     }
     return list;
 }
@@ -37,9 +41,15 @@ std::string ListOfReserved(const std::string& characters) {
 // The work of the typed-text routines; `quoteText` ends the notice of replaced letters with the text as
 // recorded (a single line, which the user reads at a glance).
 bool ConvertTypedText(const QString& typed, const std::string& fieldName, RefusedCharacters refused,
-                      std::string_view reserved, bool quoteText, std::string& text, std::string& notice) {
+                      std::string_view reserved, bool quoteText, std::string& text, std::string& notice,
+                      TextRule rule = TextRule::CodePage) {
     notice.clear();
-    const platform::Cp1252Conversion c = platform::ConvertToCp1252(typed);
+    const bool basic = rule == TextRule::BasicLatin;
+    const platform::Cp1252Conversion c =
+        basic ? platform::ConvertToBasicLatin(typed) : platform::ConvertToCp1252(typed);
+    // What cannot hold the characters: the record, or the e-invoice's field.
+    const std::string holder =
+        basic ? "la fattura elettronica non ammette in questo campo" : "l'archivio non pu\xF2 contenere";
     text.clear();
     // The conversion marks each character without a Latin form with '?', which a record never receives.
     const bool any = !c.refused.empty();
@@ -62,9 +72,9 @@ bool ConvertTypedText(const QString& typed, const std::string& fieldName, Refuse
     const bool dropped = refused == RefusedCharacters::DropThem;
     if (any) {
         const bool one = c.refused.size() == 1;
-        notice += "l'archivio non pu\xF2 contenere " + std::string(one ? "il carattere " : "i caratteri ") +
-                  ListOf(c.refused, false) + ", che non " + (one ? "ha" : "hanno") +
-                  " una lettera latina corrispondente";
+        notice += holder + " " + std::string(one ? "il carattere " : "i caratteri ") + ListOf(c.refused, false, rule) +
+                  ", che non " + (one ? "ha" : "hanno") + " una lettera latina " + (basic ? "semplice " : "") +
+                  "corrispondente";
         if (dropped) notice += one ? ": \xE8 stato tolto" : ": sono stati tolti";
     }
     if (!found.empty()) {
@@ -76,10 +86,10 @@ bool ConvertTypedText(const QString& typed, const std::string& fieldName, Refuse
     }
     if (bad && !dropped) notice += ": il testo non \xE8 stato accettato, scriverlo senza";
     if (!c.replaced.empty() && (!bad || refused == RefusedCharacters::DropThem)) {
-        notice += std::string(bad ? ". Inoltre alcune lettere sono scritte"
-                                  : "l'archivio non pu\xF2 contenere alcune lettere, scritte") +
-                  " con la lettera latina semplice: " + ListOf(c.replaced, true);
-        if (quoteText) notice += ". Il testo registrato \xE8 \"" + text + "\"";
+        notice += std::string(bad ? ". Inoltre alcune lettere sono scritte" : holder + " alcune lettere, scritte") +
+                  " con la lettera latina semplice: " + ListOf(c.replaced, true, rule);
+        if (quoteText)
+            notice += std::string(basic ? ". Il testo scritto \xE8 \"" : ". Il testo registrato \xE8 \"") + text + "\"";
     }
     if (notice == head) notice.clear();
     return !bad;
@@ -88,8 +98,8 @@ bool ConvertTypedText(const QString& typed, const std::string& fieldName, Refuse
 }  // namespace
 
 bool TypedTextForRecord(const QString& typed, const std::string& fieldName, RefusedCharacters refused,
-                        std::string& text, std::string& notice, std::string_view reserved) {
-    return ConvertTypedText(typed, fieldName, refused, reserved, true, text, notice);
+                        std::string& text, std::string& notice, std::string_view reserved, TextRule rule) {
+    return ConvertTypedText(typed, fieldName, refused, reserved, true, text, notice, rule);
 }
 
 bool TypedTextNeedsCheck(const QString& typed, std::string_view reserved) {
@@ -131,14 +141,15 @@ bool ImportedTextForRecord(std::string_view bytes, const std::string& source, st
             1 + std::count(c.text.begin(), c.text.begin() + std::ptrdiff_t(std::min(at, c.text.size())), '\n');
         const bool one = c.refused.size() == 1;
         notice = head + "l'archivio non pu\xF2 contenere " + (one ? "il carattere " : "i caratteri ") +
-                 ListOf(c.refused, false) + " (il primo alla riga " + std::to_string(line) + "), che non " +
-                 (one ? "ha" : "hanno") + " una lettera latina corrispondente: il file non \xE8 stato letto";
+                 ListOf(c.refused, false, TextRule::CodePage) + " (il primo alla riga " + std::to_string(line) +
+                 "), che non " + (one ? "ha" : "hanno") +
+                 " una lettera latina corrispondente: il file non \xE8 stato letto";
         return false;
     }
     text = c.text;
     if (!c.replaced.empty())
         notice = head + "l'archivio non pu\xF2 contenere alcune lettere, scritte con la lettera latina semplice: " +
-                 ListOf(c.replaced, true);
+                 ListOf(c.replaced, true, TextRule::CodePage);
     return true;
 }
 

@@ -16,13 +16,19 @@ namespace core {
 // keeps its value), or kept without those characters (an edit, which the user sees at once).
 enum class RefusedCharacters { RefuseText, DropThem };
 
+// The characters a field may hold: those of the record's code page, or, for a field of the e-invoice whose
+// schema allows only basic Latin (units, codes, references), only those: there every other letter or sign is
+// written as its basic Latin form ("m2" for "m\xB2"), told, and a character with none is refused.
+enum class TextRule { CodePage, BasicLatin };
+
 // The record's text of `typed` into `text` (characters with no Latin form left out), and in `notice` what
 // the user must be told (empty when nothing was replaced or refused). `reserved` lists the characters the
 // record uses to separate its texts: they are refused as a character with no Latin form is, or (DropThem)
 // written as the blank the record would make of them, told. False when a character had no Latin form or
 // was reserved.
 bool TypedTextForRecord(const QString& typed, const std::string& fieldName, RefusedCharacters refused,
-                        std::string& text, std::string& notice, std::string_view reserved = {});
+                        std::string& text, std::string& notice, std::string_view reserved = {},
+                        TextRule rule = TextRule::CodePage);
 // True when `typed` needs TypedTextForRecord: it holds a character the code page lacks or a reserved one.
 bool TypedTextNeedsCheck(const QString& typed, std::string_view reserved);
 

@@ -585,8 +585,12 @@ bool CheckLineVatCodes() {
     if (list.empty()) return false;
     const std::string haystack = "|" + list + "|";
     for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
-        if (core::IsZero(node->REC.IVA3)) continue;
-        const std::string code = core::FormatNumber(10, true, node->REC.IVA3);
+        // Code 0 is what a priced line left without a VAT code holds: unless the table has a row "0" it is
+        // no code at all, which the e-invoice refuses; a line of description only needs none.
+        const Rec_DettFatt2v& r = node->REC;
+        const bool priced = core::IsNonZero(r.PRZ) && core::IsNonZero(r.QTA1);
+        if (core::IsZero(r.IVA3) && !priced) continue;
+        const std::string code = core::FormatNumber(10, false, r.IVA3);
         if (haystack.find("|" + code + "|") != std::string::npos) continue;
         core::ShowWarning("Valore IVA [" + code + "] non presente nella Tabella IVA.\r\nAggiornare la Tabella tramite "
                           "l'opzione \"Tabelle > " +

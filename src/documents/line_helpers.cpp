@@ -329,8 +329,11 @@ void GetVatTableEntry(const VatTableRows& rows, double vatCode, std::string& cod
     code.clear();
     description.clear();
     if (rows.empty()) return;
-    const std::string comment =
-        core::FindTableComment(rows, core::FormatNumber(core::PositivePercentFormatCode, true, vatCode));
+    // Code 0 is the row "0" a user adds to the table; a table that keeps code 0 in a row of blank value,
+    // as tables used to, still gives it.
+    std::string comment =
+        core::FindTableComment(rows, core::FormatNumber(core::PositivePercentFormatCode, false, vatCode));
+    if (comment.empty() && vatCode == 0) comment = core::FindTableComment(rows, "");
     const size_t open = comment.find('[');
     const size_t close = open == std::string::npos ? std::string::npos : comment.find(']', open + 1);
     if (close == std::string::npos) {
@@ -350,4 +353,31 @@ std::string GetVatCodeDescription(double vatCode) {
     GetVatTableEntry(vatCode, code, description);
     return description;
 }
+
+void SplitNatureDescription(const std::string& description, std::string& nature, std::string& reference) {
+    nature.clear();
+    reference.clear();
+    const std::string& d = description;
+    // N7 (VAT paid in another EU state) came with the 1.2 schemas.
+    const char lastFamily = core::EInvoiceFormatVersion >= 2 ? '7' : '6';
+    if (d.size() < 2 || d[0] != 'N' || d[1] < '1' || d[1] > lastFamily) return;
+    size_t end = 2;
+    // N2, N3 and N6 have sub-codes ("N6.7"); the schemas before 1.2 know the families only.
+    const bool family = d[1] == '2' || d[1] == '3' || d[1] == '6';
+    if (family && d.size() >= 4 && d[2] == '.' && d[3] >= '1' && d[3] <= '9') end = 4;
+    nature = d.substr(0, core::EInvoiceFormatVersion >= 2 ? end : 2);
+    reference = core::TrimBlanks(d.substr(end));
+}
+
+double StampDutyVatCode(const VatTableRows& rows) {
+    for (const double code : {0.0, 100.0}) {
+        std::string tableCode, description, nature, reference;
+        GetVatTableEntry(rows, code, tableCode, description);
+        SplitNatureDescription(core::TrimBlanks(description), nature, reference);
+        if (!nature.empty()) return code;
+    }
+    return 0;
+}
+
+double StampDutyVatCode() { return StampDutyVatCode(ReadVatTableRows()); }
 }  // namespace documents

@@ -98,4 +98,15 @@ std::string GetVatCodeDescription(double vatCode);
 using VatTableRows = std::vector<std::pair<std::string, std::string>>;
 VatTableRows ReadVatTableRows();
 void GetVatTableEntry(const VatTableRows& rows, double vatCode, std::string& code, std::string& description);
+
+// The Natura of a VAT code read from its description in the VAT table ("N6.7 Prestazioni settore
+// edile" gives N6.7, with the rest as the normative reference); empty when the description names none.
+// Sub-codes are kept from format 1.2 on (the earlier schemas have the families only).
+void SplitNatureDescription(const std::string& description, std::string& nature, std::string& reference);
+// The VAT code under which a charged stamp duty is stated, on paper and in the e-invoice: stamp duty is
+// outside the scope of VAT (excluded, nature N1), so it takes the first of the not-subject codes 0 and 100
+// whose row in the VAT table names a nature (the installed table gives 100 the nature N1); 0 when neither
+// does, which the e-invoice then refuses naming the row to add.
+double StampDutyVatCode(const VatTableRows& rows);
+double StampDutyVatCode();
 }  // namespace documents

@@ -172,9 +172,9 @@ void WriteAddress(int indent, const std::string& address, const std::string* num
     WriteRequiredElement(indent, "Nazione", nation, 2, 2);
 }
 
-// The buyer's country and VAT code: the country of its e-invoice data as an ISO code, unless that is Italy
-// and its VAT number is typed with another country's prefix ("FR40303265045"), which no Italian number has;
-// the code as that country writes it.
+// The buyer's countries and VAT code: the country of its address (its e-invoice data's, as an ISO code),
+// and the one that issued its VAT number, named by the number's prefix where it has one ("FR40303265045" for
+// a client in Monaco); the code as that country writes it.
 archives::CountryTaxId BuyerTaxId(const EInvoiceFormData& form) {
     return archives::ReadCountryTaxId(documents::CurrentDocumentHeader.REC.PartitaIva, form.Ed_IT6);
 }
@@ -354,19 +354,20 @@ void WriteRepresentative() {
 void WriteRecipient(EInvoiceFormData& form) {
     const auto& h = documents::CurrentDocumentHeader.REC;
     const archives::CountryTaxId buyer = BuyerTaxId(form);
-    form.Ed_IT6 = buyer.country;
+    // The country field is the address's; the identifier is the issuing country's, which may differ.
+    form.Ed_IT6 = buyer.nation;
     WriteXmlLine(4, "<CessionarioCommittente>");
     WriteXmlLine(6, "<DatiAnagrafici>");
     const std::string& vat = buyer.code;
     if (!IsBlank(vat)) {
         OpenXmlBlock(8, "<IdFiscaleIVA>", "1.4.1.1");
-        WriteRequiredElement(10, "IdPaese", form.Ed_IT6, 2, 2);
+        WriteRequiredElement(10, "IdPaese", buyer.country, 2, 2);
         WriteRequiredElement(10, "IdCodice", vat, 1, 28);
-        CheckVatIdInXml(form.Ed_IT6, vat, "Partita IVA del Cessionario / Committente", "Codice 00305 - ");
+        CheckVatIdInXml(buyer.country, vat, "Partita IVA del Cessionario / Committente", "Codice 00305 - ");
         WriteXmlLine(8, "</IdFiscaleIVA>");
     }
     WriteOptionalElement(8, "CodiceFiscale", h.CodiceFisc, 11, 16);
-    CheckFiscalIdInXml(form.Ed_IT6, h.CodiceFisc, "Codice Fiscale del Cessionario / Committente", "Codice 00306 - ");
+    CheckFiscalIdInXml(buyer.country, h.CodiceFisc, "Codice Fiscale del Cessionario / Committente", "Codice 00306 - ");
     if (IsBlank(vat) && IsBlank(h.CodiceFisc)) {
         std::string error =
             "Codice 00417 - Almeno uno dei campi Partita IVA e Codice Fiscale del Cessionario deve "
@@ -468,21 +469,6 @@ void WriteScontoMaggiorazione(double value, bool percent) {
 }
 
 }  // namespace
-
-void SplitNatureDescription(const std::string& description, std::string& nature, std::string& reference) {
-    nature.clear();
-    reference.clear();
-    const std::string& d = description;
-    // N7 (VAT paid in another EU state) came with the 1.2 schemas.
-    const char lastFamily = core::EInvoiceFormatVersion >= 2 ? '7' : '6';
-    if (d.size() < 2 || d[0] != 'N' || d[1] < '1' || d[1] > lastFamily) return;
-    size_t end = 2;
-    // N2, N3 and N6 have sub-codes ("N6.7"); the schemas before 1.2 know the families only.
-    const bool family = d[1] == '2' || d[1] == '3' || d[1] == '6';
-    if (family && d.size() >= 4 && d[2] == '.' && d[3] >= '1' && d[3] <= '9') end = 4;
-    nature = d.substr(0, core::EInvoiceFormatVersion >= 2 ? end : 2);
-    reference = core::TrimBlanks(d.substr(end));
-}
 
 EInvoiceBuildTimes LastEInvoiceBuildTimes;
 
@@ -1011,7 +997,12 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     // The body is kept between builds so that its memory is reused; its texts are views into the
     // document's lines, read only during this build.
     static InvoiceBody body;
-    ComputeInvoiceBody(form, lines, body);
+    const double stampDutyCode = documents::StampDutyVatCode(g_vatTable);
+    ComputeInvoiceBody(form, lines, body, stampDutyCode);
+    if (core::IsNonZero(documents::RoundedCharge(h.SPEBOLLI)) && NatureOfCode(stampDutyCode).first.empty())
+        AddXmlError("L'imposta di bollo di " + FormatXmlAmount(12, documents::RoundedCharge(h.SPEBOLLI)) +
+                    " \xE8 esclusa dall'IVA, ma la tabella IVA non ne indica la natura: aggiungere con \"Tabelle > "
+                    "IVA\" il codice 100 con la descrizione \"N1 Escluse ex art. 15 DPR 633/72\"");
     if (RecipientNotFound) AddXmlError("Destinatario documento \"" + h.DestFattNom1 + "\" non trovato");
     // The summary below holds four VAT codes: the amounts of a fifth would be missing from the file.
     g_amountsExplained = body.slotCodes.size() > size_t(documents::VatSlotCount);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "documents/line_helpers.h"
 #include "einvoice/form_state.h"
 
 namespace documents {
@@ -53,10 +54,9 @@ void WriteScontoMaggiorazionePercent(double value);
 void WriteScontoMaggiorazioneAmount(double value);
 void WriteLineNumberRefs(const std::string& text);
 
-// The Natura of a VAT code read from its description in the VAT table ("N6.7 Prestazioni settore
-// edile" gives N6.7, with the rest as the normative reference); empty when the description names none.
-// Sub-codes are kept from format 1.2 on (the earlier schemas have the families only).
-void SplitNatureDescription(const std::string& description, std::string& nature, std::string& reference);
+// The Natura of a VAT code read from its description in the VAT table (the documents' routine, which the
+// print and the stamp duty's code share).
+using documents::SplitNatureDescription;
 
 // How long the parts of the last build took, in seconds: the shared settings read again, the text
 // (the invoice's amounts worked out and every line written), the saving, the schema validation (the

@@ -108,7 +108,7 @@ double DescriptionLineVatCode(const documents::ARTC* lines) {
 
 }  // namespace
 
-void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, InvoiceBody& body) {
+void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, InvoiceBody& body, double stampDutyCode) {
     const auto& h = documents::CurrentDocumentHeader.REC;
     // Emptied, not freed: a long invoice built again reuses the memory of its lines.
     body.lines.clear();
@@ -198,7 +198,9 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
     if (core::IsNonZero(h.TrasportoDoc))
         addCharge(body.chargeDescriptions[0], h.IVATRASP, documents::RoundedCharge(h.TotTrasportoDoc));
     addCharge(body.chargeDescriptions[1], h.IVAVARIE, documents::RoundedCharge(h.SPEVARIE));
-    addCharge("Imposta di bollo", 0, documents::RoundedCharge(h.SPEBOLLI));
+    // Stamp duty is outside VAT: its code is a not-subject one, whose amounts the totals keep apart too.
+    addCharge("Imposta di bollo", IsNotSubjectCode(stampDutyCode) ? stampDutyCode : 0,
+              documents::RoundedCharge(h.SPEBOLLI));
     const bool fundInSummary = h.PercContrb3 > 0 && core::IsNonZero(h.TotaleContrb);
     if (fundInSummary) addNotSubject(h.IvaContrb3, documents::NetOfAmount(h.TotaleContrb, 1, 1));
 

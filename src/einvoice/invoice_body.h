@@ -68,8 +68,10 @@ struct InvoiceBody {
 // Works out the lines and summaries of the current document (its header and `lines`), setting each
 // line's `Importo3` on the way as the writer always did. The lines are walked once; the texts of the
 // lines are views into the document's line records, valid while those records are unchanged.
-// `body` is emptied first; its memory is reused.
-void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, InvoiceBody& body);
+// `body` is emptied first; its memory is reused. A charged stamp duty is a line of `stampDutyCode`
+// (`documents::StampDutyVatCode`, a not-subject code).
+void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, InvoiceBody& body,
+                        double stampDutyCode = 0);
 
 // The line filter of the e-invoice: a line with an amount, and a line with a description when the form
 // asks for description-only lines too.

@@ -12,6 +12,7 @@
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/typed_text.h"
 #include "einvoice/einvoice_globals.h"
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
@@ -399,9 +400,40 @@ template <class Half>
     return at + (extra == 0 ? most : ByteOffsetOfChar(std::string_view(at, length), most));
 }
 
+// The notices of the basic Latin fields given in this build: a unit or a reference repeated on every line of
+// a long invoice is told once.
+std::vector<std::string> g_basicLatinNotices;
+
+bool HasHighByte(std::string_view value) {
+    return std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// A value of a field of basic Latin only, through the typed-text routine with that rule: the text to write
+// (every other letter as its basic Latin form, a character with none left out), the change told as a warning,
+// a refusal as an error naming the field; each notice once per build.
+[[gnu::cold, gnu::noinline]] std::string_view BasicLatinValue(const BasicLatinField& field, std::string_view value,
+                                                              std::string& text) {
+    std::string notice;
+    const bool accepted =
+        core::TypedTextForRecord(platform::ToQt(value), std::string(field.name), core::RefusedCharacters::RefuseText,
+                                 text, notice, {}, core::TextRule::BasicLatin);
+    if (!notice.empty() &&
+        std::find(g_basicLatinNotices.begin(), g_basicLatinNotices.end(), notice) == g_basicLatinNotices.end()) {
+        g_basicLatinNotices.push_back(notice);
+        if (accepted)
+            AddXmlWarning(notice);
+        else
+            AddXmlError(notice);
+    }
+    return text;
+}
+
 // The element's line: start tag, the value, end tag.
 void WriteElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength,
                   bool required) {
+    std::string basic;
+    if (HasHighByte(value))
+        if (const BasicLatinField* field = FindBasicLatinField(tag)) value = BasicLatinValue(*field, value, basic);
     char* const line =
         g_text.Reserve(size_t(std::max(0, indent)) + 2 * tag.size() + 5 + kMaxValueExpansion * value.size() + 2);
     char* w = WriteIndent(line, indent);
@@ -421,6 +453,8 @@ void WriteElement(int indent, std::string_view tag, std::string_view value, int 
 [[gnu::always_inline]] inline void WriteElement(const XmlTag& tag, std::string_view value, int minLength,
                                                 int maxLength, bool required, bool clean, int lineNumber = 0) {
     if (value.empty() && !required) return;  // the optional elements that most lines leave out
+    std::string basic;
+    if (tag.BasicLatin() && HasHighByte(value)) value = BasicLatinValue(*tag.BasicLatin(), value, basic);
     char* const line = g_text.Reserve(tag.OpenSize() + kMaxValueExpansion * value.size() + tag.CloseSize());
     std::memcpy(line, tag.Open(), XmlTag::kOpenRoom);
     char* const w = WriteCheckedValue(line + tag.OpenSize(), tag.Name(), value, minLength, maxLength, required, clean,
@@ -671,6 +705,7 @@ void StartXmlBuild() {
     ClearXmlOutput();
     XmlBlockLabel.clear();
     XmlErrorLines.clear();
+    g_basicLatinNotices.clear();
     XmlErrorLines.push_back(EInvoiceFormCaption);
     XmlErrorLines.push_back("");
     XmlErrorLines.push_back("");

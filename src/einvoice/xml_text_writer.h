@@ -18,6 +18,48 @@
 
 namespace einvoice {
 
+// The elements whose schema type allows only basic Latin characters (codes, units, references), with the
+// names the user knows them by: their values go through the typed-text routine with that rule
+// (core::TextRule::BasicLatin), every other letter written as its basic Latin form and told, a character
+// with none refused naming the field, so that the schema's own message never reaches the user.
+struct BasicLatinField {
+    std::string_view element;
+    std::string_view name;
+};
+inline constexpr BasicLatinField kBasicLatinFields[] = {
+    {"UnitaMisura", "Unit\xE0 di misura"},
+    {"UnitaMisuraPeso", "Unit\xE0 di misura del peso"},
+    {"RiferimentoAmministrazione", "Riferimento Amministrazione"},
+    {"Numero", "Numero documento"},
+    {"IdDocumento", "Id Documento"},
+    {"NumItem", "Num. Item"},
+    {"NumeroDDT", "Numero DDT"},
+    {"NumeroFatturaPrincipale", "Numero Fattura Principale"},
+    {"NumeroLicenzaGuida", "Numero Licenza Guida"},
+    {"NumeroREA", "Numero REA"},
+    {"NumeroIscrizioneAlbo", "Numero Iscrizione Albo"},
+    {"CodUfficioPostale", "Codice Ufficio Postale"},
+    {"CodiceCIG", "Codice CIG"},
+    {"CodiceCUP", "Codice CUP"},
+    {"CodiceTipo", "Tipo codice articolo"},
+    {"CodicePagamento", "Codice Pagamento"},
+    {"TotalePercorso", "Totale Percorso"},
+    {"Titolo", "Titolo"},
+    {"TitoloQuietanzante", "Titolo Quietanzante"},
+    {"NumeroCivico", "Numero Civico"},
+    {"Telefono", "Telefono"},
+    {"Fax", "Fax"},
+    {"AlgoritmoCompressione", "Algoritmo di compressione"},
+    {"FormatoAttachment", "Formato Attachment"},
+    {"ProgressivoInvio", "Progressivo Invio"},
+    {"TipoDato", "Tipo Dato"},
+};
+constexpr const BasicLatinField* FindBasicLatinField(std::string_view element) {
+    for (const BasicLatinField& f : kBasicLatinFields)
+        if (f.element == element) return &f;
+    return nullptr;
+}
+
 // An element's tag at its indent, made when the program is compiled: the bytes before the value
 // (the indent and "<Tag>") and after it ("</Tag>" and CR LF), each in room of a fixed size, so that
 // the blocks repeated for every line of a long invoice write an element with two fixed-size copies.
@@ -44,17 +86,21 @@ public:
         m_closeSize = uint8_t(n);
         m_nameOffset = uint8_t(indent + 1);
         m_nameSize = uint8_t(name.size());
+        m_basicLatin = FindBasicLatinField(name);
     }
     std::string_view Name() const { return {m_open + m_nameOffset, m_nameSize}; }
     const char* Open() const { return m_open; }
     size_t OpenSize() const { return m_openSize; }
     const char* Close() const { return m_close; }
     size_t CloseSize() const { return m_closeSize; }
+    // The field's basic Latin rule, or null when its schema type takes Latin-1.
+    const BasicLatinField* BasicLatin() const { return m_basicLatin; }
 
 private:
     char m_open[kOpenRoom] = {};
     char m_close[kCloseRoom] = {};
     uint8_t m_openSize = 0, m_closeSize = 0, m_nameOffset = 0, m_nameSize = 0;
+    const BasicLatinField* m_basicLatin = nullptr;
 };
 
 // A line of fixed text (a start or an end tag) at its indent, with its CR LF, made when the program is

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -160,28 +161,95 @@ std::string DescribeCharacter(char32_t cp) {
     return base + marks;
 }
 
-Cp1252Conversion ConvertToCp1252(const QString& text) {
+namespace {
+
+// The conversion of both targets: a character the target holds (`held` gives its byte, or -1) is kept, any
+// other becomes its form (`formOf`), or '?' when it has none.
+template <typename Held, typename FormOf>
+Cp1252Conversion ConvertText(const QString& text, Held held, FormOf formOf) {
     Cp1252Conversion c;
     c.text.reserve(static_cast<size_t>(text.size()));
     // Composed first: a letter typed or pasted as a base and a combining mark ("e" and an acute) is the
     // code page's own letter.
     ForEachCodePoint(text.normalized(QString::NormalizationForm_C), [&](char32_t cp) {
-        const unsigned char b = UnicodeToCp1252(cp);
-        if (b != '?' || cp == '?') {
+        if (const int b = held(cp); b >= 0) {
             c.text.push_back(char(b));
             return;
         }
-        const std::string latin = LatinFormOf(cp);
-        if (latin.empty()) {
+        const std::string form = formOf(cp);
+        if (form.empty()) {
             c.refusedAt.push_back(c.text.size());
             c.text.push_back('?');
             NoteOnce(c.refused, cp);
         } else {
-            c.text += latin;
+            c.text += form;
             NoteOnce(c.replaced, cp);
         }
     });
     return c;
+}
+
+}  // namespace
+
+Cp1252Conversion ConvertToCp1252(const QString& text) {
+    return ConvertText(
+        text,
+        [](char32_t cp) {
+            const unsigned char b = UnicodeToCp1252(cp);
+            return b != '?' || cp == '?' ? int(b) : -1;
+        },
+        LatinFormOf);
+}
+
+namespace {
+
+// Signs and letters whose basic Latin form is no decomposition of theirs.
+struct BasicForm {
+    char32_t codePoint;
+    const char* ascii;
+};
+constexpr BasicForm kBasicForms[] = {
+    {0x00A0, " "},  {0x00AD, "-"},   {0x00B0, "o"},  {0x00B4, "'"},   {0x00B5, "u"},  {0x00B7, "."},  {0x00AB, "\""},
+    {0x00BB, "\""}, {0x00C6, "AE"},  {0x00E6, "ae"}, {0x00D0, "D"},   {0x00F0, "d"},  {0x00D7, "x"},  {0x00D8, "O"},
+    {0x00F8, "o"},  {0x00DE, "Th"},  {0x00FE, "th"}, {0x00DF, "ss"},  {0x0152, "OE"}, {0x0153, "oe"}, {0x2013, "-"},
+    {0x2014, "-"},  {0x2018, "'"},   {0x2019, "'"},  {0x201A, ","},   {0x201C, "\""}, {0x201D, "\""}, {0x201E, "\""},
+    {0x2022, "-"},  {0x2026, "..."}, {0x2044, "/"},  {0x20AC, "EUR"},
+};
+
+const char* FindBasicForm(char32_t cp) {
+    for (const BasicForm& f : kBasicForms)
+        if (f.codePoint == cp) return f.ascii;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string BasicLatinFormOf(char32_t cp) {
+    if (cp < 0x80) return std::string(1, char(cp));
+    if (const char* ascii = FindBasicForm(cp)) return ascii;
+    const QString decomposed = QString::fromUcs4(&cp, 1).normalized(QString::NormalizationForm_KD);
+    std::string out;
+    bool whole = true;
+    ForEachCodePoint(decomposed, [&](char32_t d) {
+        if (IsMark(d)) return;
+        if (d < 0x80)
+            out.push_back(char(d));
+        else if (const char* ascii = FindBasicForm(d))
+            out += ascii;
+        else
+            whole = false;
+    });
+    if (whole && !out.empty()) return out;
+    // A letter drawn with a stroke ("L" for "\u0141") has a Latin form of its own.
+    const std::string latin = LatinFormOf(cp);
+    const bool basic = !latin.empty() && std::all_of(latin.begin(), latin.end(),
+                                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return basic ? latin : std::string();
+}
+
+Cp1252Conversion ConvertToBasicLatin(const QString& text) {
+    return ConvertText(
+        text, [](char32_t cp) { return cp < 0x80 ? int(cp) : -1; }, BasicLatinFormOf);
 }
 
 bool IsCp1252Text(const QString& text) {

@@ -34,6 +34,14 @@ struct Cp1252Conversion {
     std::vector<size_t> refusedAt;  // the offsets in `text` of the '?' that stand for refused characters
 };
 Cp1252Conversion ConvertToCp1252(const QString& text);
+// The basic Latin (ASCII) form of a character, for a field that holds nothing else (the e-invoice's codes and
+// units): the letter without its marks ("o" for "\u00F3"), a superscript or ordinal as its plain character ("2"
+// for "\u00B2", "o" for "\u00B0"), a ligature or typographic sign spelt out ("ss", "EUR", "'"); empty for a
+// character that has none. A basic Latin character is its own form.
+std::string BasicLatinFormOf(char32_t codePoint);
+// Unicode text made basic Latin as ConvertToCp1252 makes it Windows-1252: each other character becomes its
+// basic Latin form (BasicLatinFormOf), or '?' when it has none.
+Cp1252Conversion ConvertToBasicLatin(const QString& text);
 // True when every character of the text is in the code page (nothing to replace).
 bool IsCp1252Text(const QString& text);
 

@@ -207,7 +207,7 @@ std::string HeaderValue(int n) {
     // The labels of the charges, each printed with its amount (20, 22, 24) and telling its VAT.
     case 37: return LabelOf(HeaderValue(20), ChargeLabel(0, h.IVATRASP));
     case 38: return LabelOf(HeaderValue(22), ChargeLabel(1, h.IVAVARIE));
-    case 39: return LabelOf(HeaderValue(24), ChargeLabel(2, 0));
+    case 39: return LabelOf(HeaderValue(24), ChargeLabel(2, documents::StampDutyVatCode()));
     default: return {};
     }
 }

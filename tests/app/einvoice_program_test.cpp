@@ -30,6 +30,7 @@
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 #include "invoice_steps.h"
 #include "program_fixture.h"
 #include "support/window_controls.h"
@@ -44,6 +45,8 @@ namespace {
 
 class EInvoiceProgramTest : public testing_support::ProgramTest {
 protected:
+    // A brand-new installation: the program's first start fills the base folder from its initial data.
+    std::string ProgramBase() const override { return Base() + "nuova/"; }
     static TFormMfat3* Lines() { return qobject_cast<TFormMfat3*>(ActiveModalWindow()); }
     // The business settings window is not part of this build yet: the company's data are set as that
     // window stores them.
@@ -244,4 +247,71 @@ TEST_F(EInvoiceProgramTest, ALongDescriptionWithForeignLettersReachesTheFileAsIt
     LoadInvoice(1);
     ASSERT_NE(CurrentDocumentLines, nullptr);
     EXPECT_EQ(CurrentDocumentLines->REC.DSCR, recorded);
+}
+
+// The invoice a new user makes on a fresh installation with a stamp duty: "Bolli" 2,00 typed in the header,
+// one line at 22 %, "Fattura PA" and "Crea doc. Xml". The stamp duty reaches the file as a line of its own,
+// outside VAT with the nature the installed VAT table gives it, and the file is accepted.
+TEST_F(EInvoiceProgramTest, AStampDutyOnAFreshInstallationReachesAnAcceptedFile) {
+    SetSeller();
+    TypeNewClient({{1, "Bianchi Costruzioni S.p.A."},
+                   {3, "Via Emilia 40"},
+                   {6, "40100"},
+                   {4, "Bologna"},
+                   {5, "BO"},
+                   {9, "00743110157"}});
+    testing_support::ModalScript& invoice = script;
+    std::string errorPage;
+    invoice.WaitForWindow("TFormNumFat")
+        .Do([] { ClickButton("BitBtn1"); })
+        .WaitForWindow("FormRicer")
+        .Do([] { ClickButton("BitBtn3"); })
+        .WaitForWindow("TFormMfat1")
+        .Do([] {
+            auto* bolli = Child<QLineEdit>(ActiveModalWindow(), "Edit20");
+            bolli->setText("2,00");
+            bolli->editingFinished();
+            ClickButton("BitBtn3");
+        })
+        .WaitForWindow("TFormMfat3")
+        .Do([] {
+            QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
+            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcDescription), "Consulenza tecnica"));
+            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcQuantity), "1"));
+            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcPrice), "100"));
+            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcVat), "22"));
+            Child<QPushButton>(Lines(), "Button_FtPa")->click();
+        })
+        .WaitForWindow("TFormDocXml")
+        .Do([] {
+            auto* w = ActiveModalWindowOf<einvoice::TFormDocXml>();
+            w->CheckBox_Altre6x->setChecked(true);
+            w->RadioButton_Prv6->click();
+            w->Ed_CodUf1->setText("ABC1234");
+            w->BitBtn1->click();  // "Crea doc. Xml"
+        })
+        .Then([&] {
+            return invoice.SawMessage("FatturaPA in formato XML creata con successo.") ||
+                   invoice.SawMessage("Vi sono degli errori");
+        })
+        .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
+        .Do([&] {
+            auto* w = ActiveModalWindowOf<einvoice::TFormDocXml>();
+            errorPage = platform::FromQt(w->Memo_Err->toPlainText());
+            w->Button_Salva->click();
+        });
+    RunMenuCommand("&Fatture > Nuova");
+    ASSERT_TRUE(invoice.Finished());
+    EXPECT_NE(errorPage.find("Nessun errore riscontrato"), std::string::npos) << errorPage;
+    const std::string path =
+        core::BuildPath(core::EInvoiceFolder, "IT12345670017_" + Progressive(core::TodayYear, 1) + ".xml");
+    std::string xml;
+    ASSERT_TRUE(platform::ReadWholeFile(path, size_t(1) << 20, xml)) << path;
+    EXPECT_EQ(invoice_steps::EInvoiceRefusals(xml), "");
+    EXPECT_NE(xml.find("<Descrizione>Imposta di bollo</Descrizione>\r\n        <PrezzoUnitario>2.00</PrezzoUnitario>"
+                       "\r\n        <PrezzoTotale>2.00</PrezzoTotale>\r\n        <AliquotaIVA>0.00</AliquotaIVA>\r\n"
+                       "        <Natura>N1</Natura>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<ImportoTotaleDocumento>124.00</ImportoTotaleDocumento>"), std::string::npos);
 }

@@ -25,6 +25,7 @@
 #include "archives/ui/tform_inser.h"
 #include "core/company_data.h"
 #include "core/folders.h"
+#include "core/installation.h"
 #include "core/number_text.h"
 #include "core/param_files.h"
 #include "core/paths.h"
@@ -424,8 +425,9 @@ TEST_F(FirstDayTest, TheVatTableHoldsTodaysRatesAndEveryNatureWithItsLaw) {
             EXPECT_EQ(nature, "");  // a rate has no nature
             continue;
         }
-        // An exempt code prints its nature (the label) and gives the e-invoice the nature and its law.
-        EXPECT_LT(code, 0);
+        // An exempt code prints its nature (the label) and gives the e-invoice the nature and its law; so
+        // does the not-subject code 100, under which a charged stamp duty is stated.
+        EXPECT_TRUE(code < 0 || code == 100);
         EXPECT_EQ(label, nature);
         EXPECT_FALSE(reference.empty());
         EXPECT_LE(reference.size(), 100u);  // the schema's limit of RiferimentoNormativo
@@ -435,6 +437,13 @@ TEST_F(FirstDayTest, TheVatTableHoldsTodaysRatesAndEveryNatureWithItsLaw) {
     EXPECT_EQ(natures, (std::set<std::string>{"N1", "N2.1", "N2.2", "N3.1", "N3.2", "N3.3", "N3.4", "N3.5", "N3.6",
                                               "N4", "N5", "N6.1", "N6.2", "N6.3", "N6.4", "N6.5", "N6.6", "N6.7",
                                               "N6.8", "N6.9", "N7"}));
+    // A charged stamp duty is stated under a not-subject code the table gives the nature N1.
+    const double stampDuty = StampDutyVatCode();
+    std::string label, description, nature, reference;
+    GetVatTableEntry(stampDuty, label, description);
+    einvoice::SplitNatureDescription(core::TrimBlanks(description), nature, reference);
+    EXPECT_EQ(stampDuty, 100);
+    EXPECT_EQ(nature, "N1");
 }
 
 TEST_F(FirstDayTest, ALineCodeMissingFromTheVatTableIsWarnedWhenTheInvoiceIsSaved) {
@@ -520,10 +529,10 @@ TEST(FirstDayInstallation, AnExistingDataFolderIsNotGivenTheTables) {
     QTemporaryDir dir;
     const std::string base = dir.path().toStdString() + "/";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(base + "Dati/Archivi")));
-    app::PrepareBaseFolder(base, testing_support::SourceDir() + "/share");
+    core::PrepareBaseFolder(base, testing_support::SourceDir() + "/share");
     EXPECT_TRUE(QDir(QString::fromStdString(base + "Dati/Archivi")).entryList(QDir::Files).isEmpty());
     const std::string fresh = base + "nuova/";
-    app::PrepareBaseFolder(fresh, testing_support::SourceDir() + "/share");
+    core::PrepareBaseFolder(fresh, testing_support::SourceDir() + "/share");
     EXPECT_TRUE(QFile::exists(QString::fromStdString(fresh + "Dati/Archivi/A_Iva.tab")));
 }
 
@@ -811,7 +820,7 @@ TEST_F(FirstDaySettingsTest, ANewInstallationWritesAmountsWithDotsAndAnOldSettin
     for (const char* kept : {"", "1", "2"}) {
         SCOPED_TRACE(std::string("settings file with line 1 \"") + kept + "\"");
         const std::string base = Base() + "base" + kept + "/";
-        app::PrepareBaseFolder(base, share);
+        core::PrepareBaseFolder(base, share);
         // A settings file of an earlier installation, as it was saved then.
         if (*kept) {
             ASSERT_TRUE(platform::WriteTextLines(base + "Dati/Sys/tbSys.dat", {kept, "1", "22"}));

@@ -96,6 +96,7 @@ TEST_F(ForeignBuyersTest, EachCountrysIdsReachTheFileAsThatCountryWritesThem) {
         const char* idCountry;
         const char* idCode;
         const char* recipientCode;
+        const char* nation = nullptr;  // the address's country, where the number is another country's
     };
     const Case cases[] = {
         {"Uhrenfabrik Basel AG", "CH", "CHE-123.456.789 MWST", "", "CH", "CHE123456789MWST", "XXXXXXX"},
@@ -114,6 +115,9 @@ TEST_F(ForeignBuyersTest, EachCountrysIdsReachTheFileAsThatCountryWritesThem) {
         {"Maison Dupont SARL", "FR", "FR40303265045", "", "FR", "40303265045", "XXXXXXX"},
         {"Rotterdam Haven BV", "NL", "NL123456789B01", "", "NL", "123456789B01", "XXXXXXX"},
         {"Dublin Software Ltd", "IE", "IE1234567WA", "", "IE", "1234567WA", "XXXXXXX"},
+        // Monaco's businesses hold French numbers, the Isle of Man's British ones.
+        {"Societe Monegasque SAM", "MC", "FR12345678901", "", "FR", "12345678901", "XXXXXXX", "MC"},
+        {"Douglas Marine Ltd", "IM", "GB123456789", "", "GB", "123456789", "XXXXXXX", "IM"},
     };
     int number = 0;
     for (const Case& c : cases) {
@@ -133,7 +137,8 @@ TEST_F(ForeignBuyersTest, EachCountrysIdsReachTheFileAsThatCountryWritesThem) {
         EXPECT_TRUE(Has(buyer, std::string("<IdPaese>") + c.idCountry + "</IdPaese>\r\n          <IdCodice>" +
                                    c.idCode + "</IdCodice>"))
             << buyer.substr(0, 400);
-        EXPECT_TRUE(Has(buyer, std::string("<Nazione>") + c.idCountry + "</Nazione>")) << buyer.substr(0, 800);
+        EXPECT_TRUE(Has(buyer, std::string("<Nazione>") + (c.nation ? c.nation : c.idCountry) + "</Nazione>"))
+            << buyer.substr(0, 800);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "archives/archive_model.h"
 #include "archives/municipalities.h"
 #include "core/folders.h"
+#include "core/installation.h"
 #include "core/param_files.h"
 #include "documents/current_document.h"
 #include "documents/type_parameters.h"
@@ -65,7 +66,7 @@ TEST_F(FreshStartTest, AStartRemovesWhatKilledSavesLeftInTheArchiveFolder) {
 // look-up reads them.
 TEST_F(FreshStartTest, FreshBaseFolderReceivesTheMunicipalities) {
     const std::string base = Base() + "fresh/";
-    app::PrepareBaseFolder(base, testing_support::SourceDir() + "/share");
+    core::PrepareBaseFolder(base, testing_support::SourceDir() + "/share");
     core::OtherFolder = base + "Altri/";
     EXPECT_EQ(archives::FindMunicipalityFilePath(true), base + "Altri/Cap2014.cap");
     EXPECT_EQ(archives::FindMunicipalityFilePath(false), base + "Altri/Capcf02.cap");
@@ -80,7 +81,7 @@ TEST_F(FreshStartTest, FreshBaseFolderReceivesTheMunicipalities) {
 // PDF of an invoice with the model its parameters name.
 TEST_F(FreshStartTest, NewFolderPrintsAnInvoiceWithItsDefaultModel) {
     const std::string base = Base() + "Nuova/";
-    app::PrepareBaseFolder(base, testing_support::SourceDir() + "/share");
+    core::PrepareBaseFolder(base, testing_support::SourceDir() + "/share");
     app::SetInstallation(testing_support::SourceDir() + "/share", base);
     app::SetProgramFolders();
     app::InitProgramFolders();
@@ -113,7 +114,7 @@ TEST_F(FreshStartTest, NewFolderPrintsAnInvoiceWithItsDefaultModel) {
 TEST_F(FreshStartTest, AStartBringsTheModelsTheUserNeverChangedUpToDate) {
     const std::string share = testing_support::SourceDir() + "/share";
     const std::string base = Base() + "Vecchia/";
-    app::PrepareBaseFolder(base, share);
+    core::PrepareBaseFolder(base, share);
     const std::string earlier = testing_support::SourceDir() + "/tests/fixtures/print_models/Fattura Def.Pdp";
     std::string invoice, order;
     ASSERT_TRUE(platform::ReadWholeFile(earlier, 1 << 20, invoice).Ok());
@@ -156,7 +157,7 @@ TEST_F(FreshStartTest, AFirstStartKilledAtAnyStepIsCompletedByTheNextOne) {
         return files;
     };
     const std::string whole = Base() + "Intera/";
-    const int steps = testing_support::CountWriteSteps([&] { app::PrepareBaseFolder(whole, share); });
+    const int steps = testing_support::CountWriteSteps([&] { core::PrepareBaseFolder(whole, share); });
     const std::map<QString, QByteArray> expected = filesOf(whole);
     ASSERT_GE(expected.size(), 10u);
     ASSERT_TRUE(expected.count("Dati/Archivi/CLIENTI.A1R")) << "the initial archives are under Dati";
@@ -167,14 +168,14 @@ TEST_F(FreshStartTest, AFirstStartKilledAtAnyStepIsCompletedByTheNextOne) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             platform::SetFileFaultHook(testing_support::KillingFaultHook(k, true, true));
-            app::PrepareBaseFolder(base, share);
+            core::PrepareBaseFolder(base, share);
             _exit(0);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         platform::SetFileFaultHook(testing_support::SkippingSyncsHook());
-        app::PrepareBaseFolder(base, share);
+        core::PrepareBaseFolder(base, share);
         platform::SetFileFaultHook({});
         EXPECT_TRUE(filesOf(base) == expected);
     }

@@ -2,6 +2,7 @@
 
 #include "archives/code_checks.h"
 #include "archives/fiscal_code.h"
+#include "core/program_values.h"
 
 using namespace archives;
 
@@ -205,10 +206,10 @@ TEST(Iban, ValidOnesAndTheReasonForTheOthers) {
     EXPECT_EQ(IbanErrorText("IT61X0542811101000000123456").rfind("IBAN errato: ", 0), 0u);
 }
 
-// A VAT number is read as its country writes it: the ISO country (an e-invoice's IdPaese and Nazione) from the
-// party's country field, or from the number's own prefix where the field says Italy; the code without a prefix
-// that only names the country. Greece writes "EL" and Northern Ireland "XI" (GR and GB); a Swiss UID keeps its
-// "CHE"; letters that are part of a number stay.
+// A VAT number is read as its country writes it: the ISO country (an e-invoice's IdPaese) from the number's own
+// prefix, else from the party's country field, which gives the address's (Nazione) unless it says Italy; the code
+// without a prefix that only names the country. Greece writes "EL" and Northern Ireland "XI" (GR and GB); a Swiss UID
+// keeps its "CHE"; letters that are part of a number stay.
 TEST(CountryTaxId, EachCountryAsItWritesItsNumbers) {
     struct Case {
         const char* typed;
@@ -243,7 +244,12 @@ TEST(CountryTaxId, EachCountryAsItWritesItsNumbers) {
         {"IE1234567WA", "", "IE", "1234567WA"},
         {"NL123456789B01", "", "NL", "123456789B01"},
         {"SE123456789701", "", "SE", "123456789701"},
-        {"FR40303265045", "DE", "DE", "FR40303265045"},  // the field names another country: kept whole
+        // A number issued by another country than the address's: that country's, the address's stays.
+        {"FR40303265045", "DE", "FR", "40303265045"},
+        {"FR12345678901", "MC", "FR", "12345678901"},
+        {"GB123456789", "IM", "GB", "123456789"},
+        {"IT01234567890", "CH", "IT", "01234567890"},
+        {"01234567890", "CH", "CH", "01234567890"},
         {"", "FR", "FR", ""},
     };
     for (const Case& c : cases) {
@@ -251,5 +257,8 @@ TEST(CountryTaxId, EachCountryAsItWritesItsNumbers) {
         const CountryTaxId id = ReadCountryTaxId(c.typed, c.countryField);
         EXPECT_EQ(id.country, c.country);
         EXPECT_EQ(id.code, c.code);
+        // The address's country is the field's; a field left at Italy says nothing against the number's.
+        const std::string field = core::ResolveCountryCode(c.countryField);
+        EXPECT_EQ(id.nation, field == "IT" ? std::string(c.country) : field);
     }
 }

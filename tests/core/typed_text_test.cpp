@@ -21,11 +21,14 @@ struct TypedCase {
     bool accepted;
     std::string text;    // what the record receives
     std::string notice;  // what the user is told
+    TextRule rule = TextRule::CodePage;
 };
 
 const std::string kField = "Campo \"Descrizione\": ";
 const std::string kLatin = "l'archivio non pu\xF2 contenere alcune lettere, scritte con la lettera latina semplice: ";
 const std::string kRefused = ": il testo non \xE8 stato accettato, scriverlo senza";
+// A field of the e-invoice that takes basic Latin only: a unit of measure, a reference.
+const std::string kBasic = "la fattura elettronica non ammette in questo campo";
 
 }  // namespace
 
@@ -70,13 +73,41 @@ TEST(TypedText, LettersAreWrittenAsLatinLettersAndWhatTheRecordCannotHoldIsRefus
                   "latina semplice: L barrata come \"L\", z con accento acuto come \"z\". Il testo registrato \xE8 "
                   "\"L\xF3"
                   "dz  \""},
+        {"a unit of measure of basic Latin: the superscript as its digit", "m\xC2\xB2", RefusedCharacters::RefuseText,
+         "", true, "m2",
+         kField + kBasic +
+             " alcune lettere, scritte con la lettera latina semplice: \"\xB2\" come \"2\". Il testo "
+             "scritto \xE8 \"m2\"",
+         TextRule::BasicLatin},
+        {"the degree sign as the letter it looks like", "n\xC2\xB0", RefusedCharacters::RefuseText, "", true, "no",
+         kField + kBasic +
+             " alcune lettere, scritte con la lettera latina semplice: \"\xB0\" come \"o\". Il testo "
+             "scritto \xE8 \"no\"",
+         TextRule::BasicLatin},
+        {"a reference with accents and a letter the code page lacks",
+         "Ufficio Le\xC3\xB3n \xC5\x81\xC3\xB3\x64\xC5\xBA", RefusedCharacters::RefuseText, "", true,
+         "Ufficio Leon Lodz",
+         kField + kBasic +
+             " alcune lettere, scritte con la lettera latina semplice: \"\xF3\" come \"o\", L barrata come \"L\", z "
+             "con accento acuto come \"z\". Il testo scritto \xE8 \"Ufficio Leon Lodz\"",
+         TextRule::BasicLatin},
+        {"basic Latin, nothing to tell", "PZ 10", RefusedCharacters::RefuseText, "", true, "PZ 10", "",
+         TextRule::BasicLatin},
+        {"no basic Latin form, refused naming the field", "Pechino \xE5\x8C\x97\xE4\xBA\xAC",
+         RefusedCharacters::RefuseText, "", false, "Pechino ",
+         kField + kBasic + " i caratteri U+5317, U+4EAC, che non hanno una lettera latina semplice corrispondente" +
+             kRefused,
+         TextRule::BasicLatin},
     };
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QString typed = QString::fromUtf8(c.typed);
-        EXPECT_EQ(TypedTextNeedsCheck(typed, c.reserved), !c.accepted || !c.notice.empty());
+        // The code page's check: a basic Latin field's rule is its builder's to apply.
+        if (c.rule == TextRule::CodePage) {
+            EXPECT_EQ(TypedTextNeedsCheck(typed, c.reserved), !c.accepted || !c.notice.empty());
+        }
         std::string text = "prima", notice = "prima";
-        EXPECT_EQ(TypedTextForRecord(typed, "Descrizione", c.refused, text, notice, c.reserved), c.accepted);
+        EXPECT_EQ(TypedTextForRecord(typed, "Descrizione", c.refused, text, notice, c.reserved, c.rule), c.accepted);
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(notice, c.notice);
     }

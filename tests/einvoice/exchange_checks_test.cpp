@@ -41,7 +41,6 @@
 
 using namespace einvoice;
 using exchange_ready::ExchangeReadyTest;
-using exchange_ready::kVatTable;
 
 namespace {
 
@@ -137,24 +136,25 @@ TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
           "<ImportoTotaleDocumento>681.00</ImportoTotaleDocumento>"}},
         {"reverse charge N6.7",
          [](ExchangeReadyTest& t) {
-             t.AddLine("Posa pavimento in subappalto", 1, 2500, -3);
-             t.AddLine("Intonaco", 40, 12.5, -3);
+             t.AddLine("Posa pavimento in subappalto", 1, 2500, -67);
+             t.AddLine("Intonaco", 40, 12.5, -67);
          },
          {"<Natura>N6.7</Natura>",
-          "<RiferimentoNormativo>Inversione contabile art. 17 c. 6 lett. a-ter DPR 633/72</RiferimentoNormativo>",
+          "<RiferimentoNormativo>Inversione contabile - prestazioni comparto edile art. 17 c. 6 lett. a-ter) DPR "
+          "633/72</RiferimentoNormativo>",
           "<ImponibileImporto>3000.00</ImponibileImporto>"}},
         {"forfettario N2.2 with charged stamp duty and INPS contribution",
          [](ExchangeReadyTest& t) {
              core::SellerFiscalRegime = 18;  // RF19
              documents::WithholdingEnabled = true;
              t.header().PercContrb3 = 4;
-             t.header().IvaContrb3 = -2;
+             t.header().IvaContrb3 = -22;
              t.form().Cb_EsCas4 = 9;  // N2.2
              t.form().Cb_TpCas4 = 21; // TC22 INPS
              t.header().SPEBOLLI = 2;
              t.form().CheckBox_BolVirt = true;
              t.form().Ed_21162 = "2,00";
-             t.AddLine("Sviluppo sito web", 1, 1200, -2);
+             t.AddLine("Sviluppo sito web", 1, 1200, -22);
          },
          {"<RegimeFiscale>RF19</RegimeFiscale>", "<Natura>N2.2</Natura>",
           "<ImportoContributoCassa>48.00</ImportoContributoCassa>", "<Descrizione>Imposta di bollo</Descrizione>",
@@ -163,7 +163,7 @@ TEST_F(ExchangeReadyTest, RealisticInvoicesAreAcceptedAndAddUp) {
         {"exempt N4 with stamp duty",
          [](ExchangeReadyTest& t) {
              t.header().SPEBOLLI = 2;
-             t.AddLine("Visita fisioterapica", 4, 60, -1);
+             t.AddLine("Visita fisioterapica", 4, 60, -4);
          },
          {"<Natura>N4</Natura>", "<Natura>N1</Natura>", "<ImportoTotaleDocumento>242.00</"}},
         {"not-subject N1 recharge",
@@ -349,7 +349,7 @@ TEST_F(ExchangeReadyTest, AddedAndShapedLinesAreWrittenAsTheirGoldenFile) {
     AddLine("Trapano reso", -1, 89.9, 22, "10");
     AddLine("Consegna al piano", 0, 0, 0);
     AddLine("Manuale d'uso", 1, 12.5, 10);
-    AddLine("Visita fisioterapica", 2, 60, -1);
+    AddLine("Visita fisioterapica", 2, 60, -4);
     AddLine("Anticipazione diritti", 1, 55.5, 100);
     const std::string path = Build();
     ExpectAccepted(path);
@@ -383,17 +383,14 @@ TEST_F(ExchangeReadyTest, FourRatesAndOneNatureGiveFiveSummaries) {
 // The VAT table is a shared file: a nature that another workstation changes between two builds is
 // the one the second file states, for its lines and its summary.
 TEST_F(ExchangeReadyTest, EveryBuildReadsTheVatTableAgain) {
-    AddLine("Visita medica", 1, 80, -1);
+    AddLine("Visita medica", 1, 80, -4);
     ExpectAccepted(Build());
-    EXPECT_TRUE(Has(Xml(), "<RiferimentoNormativo>Esente art. 10 c. 1 n. 18 DPR 633/72</RiferimentoNormativo>"));
-    std::vector<std::pair<std::string, std::string>> changed = kVatTable;
-    for (auto& [value, description] : changed)
-        if (value == "-1") description = "N4 Esente art. 10 c. 1 n. 19 DPR 633/72";
-    WriteVatTable(changed);
+    EXPECT_TRUE(Has(Xml(), "<RiferimentoNormativo>Esenti art. 10 DPR 633/72</RiferimentoNormativo>"));
+    SetVatTableRow("-4", "N4 Esente art. 10 c. 1 n. 19 DPR 633/72 [N4]");
     ExpectAccepted(Build());
     const std::string xml = Xml();
     EXPECT_TRUE(Has(xml, "<RiferimentoNormativo>Esente art. 10 c. 1 n. 19 DPR 633/72</RiferimentoNormativo>"));
-    EXPECT_FALSE(Has(xml, "n. 18"));
+    EXPECT_FALSE(Has(xml, "Esenti art. 10 DPR"));
     EXPECT_TRUE(Has(xml, "<Natura>N4</Natura>"));
 }
 
@@ -408,21 +405,47 @@ struct FaultCase {
 
 TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
     const FaultCase cases[] = {
+        // A user's table with a row the installation does not give: the nature's family alone, a code
+        // without a nature, a nature on a rate.
         {"nature family without its sub-code",
-         [](ExchangeReadyTest& t) { t.AddLine("Posa", 1, 100, -4); },
+         [](ExchangeReadyTest& t) {
+             t.SetVatTableRow("-6", "N6 Inversione contabile art. 17 c. 6 DPR 633/72");
+             t.AddLine("Posa", 1, 100, -6);
+         },
          {"2.2.2 - Codice 00445 - La Natura N6 non \xE8 pi\xF9 ammessa senza sottocodice"}},
         {"rate 0 without a nature",
-         [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, -6); },
+         [](ExchangeReadyTest& t) {
+             t.SetVatTableRow("-8", "Esente");
+             t.AddLine("Servizio", 1, 100, -8);
+         },
          {"2.2.1 - Codice 00400", "2.2.2 - Codice 00429"}},
+        // Code 0 is a priced line left without a VAT code: the installed table has no row for it.
+        {"a priced line without a VAT code",
+         [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 0); },
+         {"2.2.1 - Codice 00400", "2.2.2 - Codice 00429"}},
+        // A user's table that took the nature from the not-subject code 100: the stamp duty cannot say why it
+        // is outside VAT, and the message says which row to add.
+        {"stamp duty with a table that gives it no nature",
+         [](ExchangeReadyTest& t) {
+             t.SetVatTableRow("100", "Spese anticipate");
+             t.AddLine("Servizio", 1, 100, 22);
+             t.header().SPEBOLLI = 2;
+         },
+         {" - L'imposta di bollo di 2.00 \xE8 esclusa dall'IVA, ma la tabella IVA non ne indica la natura: aggiungere "
+          "con \"Tabelle > IVA\" il codice 100 con la descrizione \"N1 Escluse ex art. 15 DPR 633/72\"",
+          "2.2.1 - Codice 00400", "2.2.2 - Codice 00429"}},
         {"a nature on a rate above 0",
-         [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 21); },
+         [](ExchangeReadyTest& t) {
+             t.SetVatTableRow("21", "N3.1 Non imponibile art. 8 c. 1 lett. a DPR 633/72");
+             t.AddLine("Servizio", 1, 100, 21);
+         },
          {"2.2.1 - Codice 00401", "2.2.2 - Codice 00430"}},
         {"reverse charge with split payment",
          [](ExchangeReadyTest& t) {
              t.PublicAdministration("UFX123");
              t.header().SplitPaymentOk = true;
              t.form().Cb_EsigIva5 = 3;
-             t.AddLine("Posa", 1, 100, -3);
+             t.AddLine("Posa", 1, 100, -67);
          },
          {"2.2.2 - Codice 00420"}},
         {"split-payment document without S",
@@ -926,6 +949,75 @@ TEST_F(ExchangeReadyTest, TheReceiverReadsTheTextsTheUserTyped) {
     EXPECT_EQ(texts("Descrizione"), (std::vector<std::string>{"unit\xE0 EUR 10 \xEC \xC0",
                                                               "Cavo ]]> 3 metri \"schermato\" - s\xEC, \xAB"
                                                               "esterno\xBB"}));
+}
+
+// The fields the schema gives basic Latin only (a unit of measure, a reference): a letter or sign beyond
+// it is written as its basic Latin form and told once, naming the field; one with none refuses the file
+// naming the field, in Italian; never the schema's own message.
+TEST_F(ExchangeReadyTest, BasicLatinFieldsTakeTheirTextsThroughTheTypedTextRule) {
+    struct Case {
+        const char* name;
+        std::function<void(ExchangeReadyTest&)> make;
+        const char* written;  // the element as the file holds it (an accepted file)
+        std::string told;     // the warning, or the error when `refused`
+        bool refused = false;
+    };
+    const std::string basic = "la fattura elettronica non ammette in questo campo";
+    const auto unit = [](const char* typed) {
+        return [typed](ExchangeReadyTest& t) {
+            t.AddLine("Pavimento", 12, 18.4, 22);
+            t.AddLine("Battiscopa", 30, 2.5, 22);
+            for (documents::ARTC* n = documents::CurrentDocumentLines; n; n = n->Pasucc) n->REC.UM3 = typed;
+        };
+    };
+    const Case cases[] = {
+        {"square metres", unit("m\xB2"), "<UnitaMisura>m2</UnitaMisura>",
+         "Attenzione! -> 2.2.1 - Campo \"Unit\xE0 di misura\": " + basic +
+             " alcune lettere, scritte con la lettera latina semplice: \"\xB2\" come \"2\". Il testo scritto \xE8 "
+             "\"m2\""},
+        {"number sign", unit("n\xB0"), "<UnitaMisura>no</UnitaMisura>",
+         "Attenzione! -> 2.2.1 - Campo \"Unit\xE0 di misura\": " + basic +
+             " alcune lettere, scritte con la lettera latina semplice: \"\xB0\" come \"o\". Il testo scritto \xE8 "
+             "\"no\""},
+        {"an accent in the administration's reference",
+         [](ExchangeReadyTest& t) {
+             t.form().Ed_Rif_22115 = "Uff. Le\xF3n 12";
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         "<RiferimentoAmministrazione>Uff. Leon 12</RiferimentoAmministrazione>",
+         "Attenzione! -> 2.2.1 - Campo \"Riferimento Amministrazione\": " + basic +
+             " alcune lettere, scritte con la lettera latina semplice: \"\xF3\" come \"o\". Il testo scritto \xE8 "
+             "\"Uff. "
+             "Leon 12\""},
+        {"a sign with no basic Latin form",
+         [](ExchangeReadyTest& t) {
+             t.form().Ed_Rif_22115 = "Cap. \xA7 4";
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         "",
+         "1 -> 2.2.1 - Campo \"Riferimento Amministrazione\": " + basic +
+             " il carattere \"\xA7\", che non ha una lettera latina semplice corrispondente: il testo non \xE8 stato "
+             "accettato, scriverlo senza",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.make(*this);
+        const std::string path = Build();
+        std::string all;
+        for (const std::string& line : XmlErrorLines) all += line + "\n";
+        // Told once, however many lines carry it.
+        EXPECT_EQ(std::count(XmlErrorLines.begin(), XmlErrorLines.end(), c.told), 1) << all;
+        if (c.refused) {
+            EXPECT_EQ(EInvoiceErrorCount, 1) << all;
+        } else {
+            ExpectAccepted(path);
+            EXPECT_TRUE(Has(Xml(), c.written)) << Xml();
+        }
+        EXPECT_FALSE(Has(all, "pattern")) << all;
+    }
 }
 
 TEST(NatureDescriptions, SubCodesFromTheDescription) {

@@ -1,8 +1,10 @@
 #pragma once
 // Invoices the exchange system must accept, built from documents totalled by the document engine: the
-// standard archives with the articles' VAT table (rates, natures and their references), a seller in Milan
+// base folder as the program's first start leaves it (the installation's VAT table with its rates, natures
+// and their references, untouched but for a test about a table), the standard archives, a seller in Milan
 // and invoice 15 of 3 April 2018 to a company in Bologna reached by its recipient code; `ExpectAccepted`
 // asks of a file no error, the schema of its version and the sums the exchange system makes.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,35 +26,19 @@ namespace exchange_ready {
 
 using namespace einvoice;
 
-// The VAT table of the articles' VAT field: value, description (the nature and its reference).
-inline const std::vector<std::pair<std::string, std::string>> kVatTable = {
-    {"22", "Aliquota ordinaria"},
-    {"10", "Aliquota ridotta"},
-    {"5", "Aliquota 5%"},
-    {"4", "Aliquota minima"},
-    {"21", "N3.1 Non imponibile art. 8 c. 1 lett. a DPR 633/72"},  // a nature on a rate: a wrong table
-    {"", "N1 Escluse ex art. 15 DPR 633/72"},                      // code 0 (stamp duty)
-    {"100", "N1 Escluse ex art. 15 DPR 633/72"},                   // recharged expenses
-    {"-1", "N4 Esente art. 10 c. 1 n. 18 DPR 633/72"},
-    {"-2", "N2.2 Non soggette art. 1 c. 54-89 L. 190/2014 regime forfettario"},
-    {"-3", "N6.7 Inversione contabile art. 17 c. 6 lett. a-ter DPR 633/72"},
-    {"-4", "N6 Inversione contabile art. 17 c. 6 DPR 633/72"},  // the family alone, refused since 2021
-    {"-6", "Esente"},                                           // no nature at all
-};
-
 class ExchangeReadyTest : public EInvoiceTest {
 public:
     // The cases of the tables below shape the invoice through these.
     using EInvoiceTest::AddLine;
     void SetUp() override {
         EInvoiceTest::SetUp();
+        InstallShippedData();
         ASSERT_TRUE(archives::EnsureStandardArchives(""));
         archives::ArticlesArchive = new archives::RecArchivio;
         archives::ArticlesArchive->TipoArc7 = archives::AArticoli78;
         ASSERT_TRUE(archives::LoadArchive(*archives::ArticlesArchive, "ARTICOLI", false, true));
         archives::RecArchivio& articles = *archives::ArticlesArchive;
         ASSERT_TRUE(archives::HasPredefinedField(articles, 5));
-        WriteVatTable(kVatTable);
 
         SetSellerAndInvoice("Ferramenta Rossi S.r.l.", "Bianchi Costruzioni S.p.A.", "Via Emilia 40");
 
@@ -65,18 +51,22 @@ public:
         archives::ArticlesArchive = nullptr;
         EInvoiceTest::TearDown();
     }
-    // The VAT table file of the articles' VAT field, as the table window saves it.
-    static void WriteVatTable(const std::vector<std::pair<std::string, std::string>>& rows) {
+    // One row of the installed VAT table changed or added, as "Tabelle > IVA" saves it: only a test about
+    // what a user's table may hold calls it.
+    static void SetVatTableRow(const std::string& value, const std::string& description) {
+        const std::string table = VatTablePath();
+        std::vector<core::TableRow> rows;
+        ASSERT_TRUE(core::ReadTableFile(table, rows));
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const core::TableRow& r) { return r.first == value; });
+        if (row == rows.end())
+            rows.emplace_back(value, description);
+        else
+            row->second = description;
+        ASSERT_TRUE(core::WriteTableFile(table, rows));
+    }
+    static std::string VatTablePath() {
         const archives::RecArchivio& articles = *archives::ArticlesArchive;
-        const std::string table =
-            core::TableFilePath(articles.DatiCampi[size_t(archives::MapPredefinedField(articles, 5))].NFTAB);
-        ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
-        std::vector<std::string> lines;
-        for (const auto& [value, description] : rows) {
-            lines.push_back(value);
-            lines.push_back(description);
-        }
-        ASSERT_TRUE(platform::WriteTextLines(table, lines));
+        return core::TableFilePath(articles.DatiCampi[size_t(archives::MapPredefinedField(articles, 5))].NFTAB);
     }
     EInvoiceFormData& form() { return EInvoiceForm; }
     documents::Rec_TestFatt2v& header() { return documents::CurrentDocumentHeader.REC; }

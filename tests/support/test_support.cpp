@@ -8,6 +8,7 @@
 
 #include "core/company_data.h"
 #include "core/folders.h"
+#include "core/installation.h"
 #include "core/named_locks.h"
 #include "core/param_files.h"
 #include "core/paths.h"
@@ -89,6 +90,15 @@ void UseBaseFolder(const std::string& base) {
     core::DataFolder = base + "Dati/";
     core::SysFolder = base + "Dati/Sys/";
     core::SetDefaultSubfolders(".Archivi");
+}
+
+void BaseFolderTest::InstallShippedData() {
+    // The folders SetUp laid out are empty: the first start makes them again, with the data in them.
+    ASSERT_TRUE(QDir(QString::fromStdString(m_base + "Dati")).removeRecursively());
+    core::PrepareBaseFolder(m_base, SourceDir() + "/share");
+    // The program's folders name the same places as before (the working folders a test set are kept).
+    ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(m_base + "Dati/Archivi/A_Iva.tab")));
+    ASSERT_TRUE(QFileInfo(QString::fromStdString(m_base + "Dati/Sys")).isDir());
 }
 
 void BaseFolderTest::TearDown() {

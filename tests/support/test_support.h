@@ -42,6 +42,10 @@ protected:
     void WriteFile(const std::string& relative, const std::string& bytes);
     std::string ReadFile(const std::string& relative) const;
     bool Exists(const std::string& relative) const;
+    // The base folder as the program's first start leaves it: the installation's initial data
+    // (share/initial: the VAT, due-date and payment tables, the print models) copied in by the program's
+    // own routine. Called first thing, on the fresh folder.
+    void InstallShippedData();
 
     core::RecordingMessageBackend messages;
 

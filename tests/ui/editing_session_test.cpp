@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include "core/ui/date_fields.h"
 #include <QLabel>
 #include <QMouseEvent>
@@ -658,7 +659,11 @@ TEST_F(HeaderWindowTest, ChargeVatFieldsPickTheirCodeFromTheArticlesVatTable) {
     ASSERT_FALSE(core::TrimBlanks(vat.NFTAB).empty());
     const std::string table = core::TableFilePath(vat.NFTAB);
     ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(table)));
-    ASSERT_TRUE(platform::WriteTextLines(table, {"22", "Aliquota ordinaria", "10", "Aliquota ridotta"}));
+    // The installation's table, as the first start lays it down (its second row is "10").
+    QFile::remove(QString::fromStdString(table));
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(testing_support::SourceDir() + "/share/initial/Dati/Archivi/A_Iva.tab"),
+                    QString::fromStdString(table)));
     TFormMfat1& w = HeaderWindow();
     HeaderWindowActive = true;
     for (QLineEdit* e : {w.Edit17, w.Edit19, w.Edit31}) {

@@ -583,9 +583,16 @@ TEST_F(LinesWindowTest, LongDescriptionWindowTakesTypedTextAsTheLineHoldsIt) {
         QString::fromUtf8("Servizio a \xC5\x81\xC3\xB3\x64\xC5\xBA e Gy\xC5\x91r per \xE5\x8C\x97\xE4\xBA\xAC");
     const QString polish = QString::fromUtf8("Servizio a \xC5\x81\xC3\xB3\x64\xC5\xBA e Gy\xC5\x91r");
     std::vector<QString> shown;
+    std::string savedAfterRefusal;
+    testing_support::ShowEveryMessage();  // the refusal at "OK" repeats the one at "Salva"
     SetFtDescTestDriver([&](TFormFtDesc& d) {
         d.BitBtn3->click();  // "Leggi"
         shown.push_back(d.Memo1->toPlainText());
+        // "Salva" writes what the record would hold: a character with no Latin form is refused before a
+        // file is asked for, never written as "?".
+        d.Memo1->setPlainText(chinese);
+        d.BitBtn4->click();
+        savedAfterRefusal = ReadFile("descrizione.txt");
         for (const QString& text : {chinese, QString("Profilo 40~60 mm")}) {
             d.Memo1->setPlainText(text);
             d.BitBtn1->click();
@@ -603,6 +610,15 @@ TEST_F(LinesWindowTest, LongDescriptionWindowTakesTypedTextAsTheLineHoldsIt) {
 
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[0], QString::fromUtf8("Trasferta a Krak\xC3\xB3w e Poznan"));
+    EXPECT_EQ(savedAfterRefusal, "Trasferta a Krak\xC3\xB3w e Pozna\xC5\x84\n");
+    const std::string refusal =
+        "Campo \"Descrizione\": l'archivio non pu\xF2 contenere i caratteri U+5317, U+4EAC, "
+        "che non hanno una lettera latina corrispondente: il testo non \xE8 stato accettato, "
+        "scriverlo senza";
+    EXPECT_EQ(
+        std::count_if(messages.shown.begin(), messages.shown.end(), [&](const auto& m) { return m.text.find(refusal) != std::string::npos; }),
+        2)
+        << "refused at \"Salva\" and at \"OK\"";
     EXPECT_TRUE(
         messages.Contains("File \"descrizione.txt\": l'archivio non pu\xF2 contenere alcune lettere, scritte "
                           "con la lettera latina semplice: n con accento acuto come \"n\""));

@@ -79,7 +79,7 @@ const PrintCase kCases[] = {
      .transport = 10},
     {.name = "transport as a share of the goods", .lines = {{"Piastrelle", 12.5, 18.43, 22}}, .transport = 0.1},
     {.name = "charges at their own rates and natures",
-     .lines = {{"Libro tecnico", 3, 19.90, 4}, {"Cancelleria", 10, 2.35, 22}, {"Visita fisioterapica", 1, 80, -1}},
+     .lines = {{"Libro tecnico", 3, 19.90, 4}, {"Cancelleria", 10, 2.35, 22}, {"Visita fisioterapica", 1, 80, -4}},
      .transport = 7.5,
      .transportVat = 10,
      .otherCharges = 3.2,
@@ -298,24 +298,13 @@ struct WindowTotals {
 class PrintedTotalsTest : public ExchangeReadyTest {
 protected:
     void SetUp() override {
+        // The installation's VAT table, with the nature of each exempt and not-subject code in its brackets
+        // (the print labels a rate or nature by them), and its models, as the first start left them.
         ExchangeReadyTest::SetUp();
-        // The table of the articles' VAT codes with the nature of each exempt and not-subject code in its
-        // brackets, as the installation's table gives them: the print labels a rate or nature by them.
-        WriteVatTable({{"22", "Aliquota ordinaria"},
-                       {"10", "Aliquota ridotta"},
-                       {"4", "Aliquota minima"},
-                       {"", "N1 Escluse ex art. 15 DPR 633/72 [N1]"},
-                       {"100", "N1 Escluse ex art. 15 DPR 633/72 [N1]"},
-                       {"-1", "N4 Esente art. 10 c. 1 n. 18 DPR 633/72 [N4]"}});
         core::ExchangeFolder = Base() + "Dati/Scambio/";
-        // The models exactly as a new installation gets them.
-        ASSERT_TRUE(platform::MakeFolder(core::ResolveFolder(core::SharedDataFolder)));
-        for (const printing::DefaultModelKind kind : printing::kDefaultModelKinds) {
-            const std::string name = printing::DefaultModelName(kind) + ".Pdp";
-            ASSERT_TRUE(QFile::copy(
-                QString::fromStdString(testing_support::SourceDir() + "/share/initial/Dati/Archivi/" + name),
-                QString::fromStdString(core::BuildPath(core::SharedDataFolder, name))));
-        }
+        for (const printing::DefaultModelKind kind : printing::kDefaultModelKinds)
+            ASSERT_TRUE(QFile::exists(QString::fromStdString(
+                core::BuildPath(core::SharedDataFolder, printing::DefaultModelName(kind) + ".Pdp"))));
     }
 
     void Type(const DocumentKind& kind, const PrintCase& c) {

@@ -141,6 +141,10 @@ void TFormFtDesc::ReadFromFile() {
 }
 
 void TFormFtDesc::SaveToFile() {
+    // The file holds what the record would: the text goes through the typed-text routine first, and a
+    // character with no Latin form is refused naming the field, as on OK, before a file is asked for.
+    std::vector<std::string> lines;
+    if (!TypedLines(lines)) return;
     const std::string path = core::AskFileNameToWrite("Salva", core::FolderToPropose(core::SharedDataFolder),
                                                       TextFilter, "txt", core::SavedExtension::AddedIfNone);
     if (path.empty()) return;
@@ -149,7 +153,7 @@ void TFormFtDesc::SaveToFile() {
         core::ShowErrorWith("Nella scrittura del file: ", path);
         return;
     }
-    for (const std::string& line : Lines()) writer.WriteLine(line);
+    for (const std::string& line : lines) writer.WriteLine(line);
     if (!writer.Commit()) core::ShowErrorWith("Nella scrittura del file: ", path);
 }
 
