@@ -303,8 +303,8 @@ TEST_F(EInvoiceProgramTest, AStampDutyOnAFreshInstallationReachesAnAcceptedFile)
     RunMenuCommand("&Fatture > Nuova");
     ASSERT_TRUE(invoice.Finished());
     EXPECT_NE(errorPage.find("Nessun errore riscontrato"), std::string::npos) << errorPage;
-    const std::string path =
-        core::BuildPath(core::EInvoiceFolder, "IT12345670017_" + Progressive(core::TodayYear, 1) + ".xml");
+    const std::string path = core::BuildPath(
+        core::EInvoiceFolder, "IT12345670017_" + invoice_steps::Progressive(core::TodayYear, 1) + ".xml");
     std::string xml;
     ASSERT_TRUE(platform::ReadWholeFile(path, size_t(1) << 20, xml)) << path;
     EXPECT_EQ(invoice_steps::EInvoiceRefusals(xml), "");

@@ -1106,13 +1106,13 @@ TEST_F(ExchangeReadyTest, AMissingStampDutyIsToldWhenTheFileIsBuilt) {
         bool warned;
     };
     const Case cases[] = {
-        {"exempt 100 without stamp duty", {{100, -1}}, 0, true},
-        {"exempt 100 with its stamp duty", {{100, -1}}, 2, false},
-        {"exempt at the threshold", {{77.47, -1}}, 0, false},
-        {"exempt a cent above", {{77.48, -1}}, 0, true},
-        {"exempt and excluded together above", {{50, -1}, {40, 100}}, 0, true},
+        {"exempt 100 without stamp duty", {{100, -4}}, 0, true},
+        {"exempt 100 with its stamp duty", {{100, -4}}, 2, false},
+        {"exempt at the threshold", {{77.47, -4}}, 0, false},
+        {"exempt a cent above", {{77.48, -4}}, 0, true},
+        {"exempt and excluded together above", {{50, -4}, {40, 100}}, 0, true},
         {"taxed 100", {{100, 22}}, 0, false},
-        {"reverse charge 100", {{100, -3}}, 0, false},
+        {"reverse charge 100", {{100, -67}}, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
