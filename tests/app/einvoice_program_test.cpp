@@ -48,6 +48,14 @@ protected:
     // A brand-new installation: the program's first start fills the base folder from its initial data.
     std::string ProgramBase() const override { return Base() + "nuova/"; }
     static TFormMfat3* Lines() { return qobject_cast<TFormMfat3*>(ActiveModalWindow()); }
+    // In the e-invoice window: the recipient's code typed on the other data's page, then "Crea doc. Xml".
+    static void CreateXmlWithRecipientCode() {
+        auto* w = ActiveModalWindowOf<einvoice::TFormDocXml>();
+        w->CheckBox_Altre6x->setChecked(true);
+        w->RadioButton_Prv6->click();
+        w->Ed_CodUf1->setText("ABC1234");
+        w->BitBtn1->click();  // "Crea doc. Xml"
+    }
     // The business settings window is not part of this build yet: the company's data are set as that
     // window stores them.
     static void SetSeller() {
@@ -91,11 +99,9 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
         .Do([] {
             auto* w = ActiveModalWindowOf<einvoice::TFormDocXml>();
             EXPECT_TRUE(w->windowTitle().startsWith("Documento Elettronico in formato Xml -> "));
-            // The standard clients archive keeps neither the recipient's kind nor its code: typed here.
-            w->CheckBox_Altre6x->setChecked(true);
-            w->RadioButton_Prv6->click();
-            w->Ed_CodUf1->setText("ABC1234");
-            w->BitBtn1->click();  // "Crea doc. Xml": the success message, and no viewer over the window
+            // The standard clients archive keeps neither the recipient's kind nor its code: typed here. Then
+            // the success message, and no viewer over the window.
+            CreateXmlWithRecipientCode();
         })
         .Then([&] { return invoice.SawMessage("FatturaPA in formato XML creata con successo."); })
         .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
@@ -212,13 +218,7 @@ TEST_F(EInvoiceProgramTest, ALongDescriptionWithForeignLettersReachesTheFileAsIt
             Child<QPushButton>(Lines(), "Button_FtPa")->click();
         })
         .WaitForWindow("TFormDocXml")
-        .Do([] {
-            auto* w = ActiveModalWindowOf<einvoice::TFormDocXml>();
-            w->CheckBox_Altre6x->setChecked(true);
-            w->RadioButton_Prv6->click();
-            w->Ed_CodUf1->setText("ABC1234");
-            w->BitBtn1->click();  // "Crea doc. Xml"
-        })
+        .Do(CreateXmlWithRecipientCode)
         .Then([&] { return invoice.SawMessage("FatturaPA in formato XML creata con successo."); })
         .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
         .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Salva->click(); });
@@ -283,13 +283,7 @@ TEST_F(EInvoiceProgramTest, AStampDutyOnAFreshInstallationReachesAnAcceptedFile)
             Child<QPushButton>(Lines(), "Button_FtPa")->click();
         })
         .WaitForWindow("TFormDocXml")
-        .Do([] {
-            auto* w = ActiveModalWindowOf<einvoice::TFormDocXml>();
-            w->CheckBox_Altre6x->setChecked(true);
-            w->RadioButton_Prv6->click();
-            w->Ed_CodUf1->setText("ABC1234");
-            w->BitBtn1->click();  // "Crea doc. Xml"
-        })
+        .Do(CreateXmlWithRecipientCode)
         .Then([&] {
             return invoice.SawMessage("FatturaPA in formato XML creata con successo.") ||
                    invoice.SawMessage("Vi sono degli errori");
