@@ -10,14 +10,17 @@
 //     with the window closed and freed again.
 // Each side in processor time (user and system of the process) and on the wall clock: the median of
 // the rounds, per listed document, and its ratio to the baseline. The first opening of the window in
-// the process, the one a user meets once a session (fonts, styles and fresh memory met for the first time,
-// before anything else of the summary ran), is timed apart and printed beside the repeats.
+// the process, the one a user meets once a session (styles, grids and fresh memory met for the first time,
+// before anything else of the summary ran, the main window already shown), is timed apart and printed beside
+// the repeats.
 // Usage: summary_bench <data folder> [<data folder> ...] [rounds 7]
 // Two sizes of year, for instance: make_bench_data <folder A> 1 20000 5000 2000 and
 // make_bench_data <folder B> 2 100000 20000 10000, then summary_bench <folder A> <folder B>.
 #include <QApplication>
 #include <QDate>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
 #include <QProcess>
 #include <chrono>
 #include <cstdio>
@@ -122,9 +125,16 @@ int MeasureFolder(const std::string& base, int rounds) {
         if (&shown == &window) AddSince(round, from);
     };
     // The files warm, as a user's second look finds them; then the window's first opening in the process, the
-    // one a user meets each session (fonts, styles and the memory of its rows met for the first time), before
-    // the engine has run: the window computes its rows itself.
+    // one a user meets each session (its styles, grids and the memory of its rows met for the first time),
+    // before the engine has run: the window computes its rows itself. A user opens it from the main window,
+    // already shown: a window of that size stands for it, so that what any start pays for its first window
+    // (the platform's fonts and style) is not charged to the summary.
     runBaseline(false);
+    QMainWindow mainWindow;
+    mainWindow.resize(1000, 700);
+    mainWindow.setCentralWidget(new QLabel("Brevoria", &mainWindow));
+    mainWindow.show();
+    QApplication::processEvents();
     runWindow(first);
     runEngine(false);
     for (int r = 0; r < rounds; ++r) {
