@@ -104,7 +104,8 @@ IntegrityOutcome CheckArchiveIntegrity(const IntegrityChoice& choice) {
         for (int type : {4, 3, 2, 1, 7, 6, 5})
             documents::CheckDocumentArchives(type, choice.fromYear, choice.toYear, out.docErr);
         documents::RestoreDocumentContext(context);
-        // The check loaded each type's parameters in turn: the current type's come back.
+        // The check loaded each type's parameters in turn: the current type's come back, read as the check read
+        // them (the program's own readings complete what a missing file lacks).
         documents::LoadCurrentDocParams(documents::ParamsReading::LookOnly);
     }
     HideWait();

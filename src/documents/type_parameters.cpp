@@ -289,12 +289,14 @@ void ReadDocParamsFile(const std::string& path, ParamsReading reading) {
         WorkPhasesEnabled = false;
         core::ReportNumberError(lines.NumberError(), path);
     }
-    if (PrintModelFile2 == "-" && PrintModelFile3 == "-") {
+    // The print modules' names and the labels of their models are completed, and kept in the file, for the
+    // program's readings; a reading that only looks needs neither and leaves both as they are.
+    if (reading == ParamsReading::KeepCompleted && PrintModelFile2 == "-" && PrintModelFile3 == "-") {
         MigrateLayoutNames(true);
         if (!core::IsBlank(PrintModelFile1))
             core::CallRequiredHook(LoadModelHeader2NamesHook, "documents::LoadModelHeader2NamesHook", PrintModelFile1,
                                    core::kPrintModelExtension);
-        if (reading == ParamsReading::KeepCompleted) WriteDocParamsFile(path);
+        WriteDocParamsFile(path);
     }
     platform::TextReader user;
     if (user.Open(platform::FindPathCaseInsensitive(core::BuildPerUserFileName(path)))) {

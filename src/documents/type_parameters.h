@@ -103,10 +103,10 @@ extern std::function<void(const std::string& modelName, const std::string& exten
 std::string& PrintModelFileOfModule(int module);
 
 std::string GetDocParamsPath(int type);
-// What a reading does with parameters it had to complete (a type never used has no file yet, an old file
-// no names of its later print modules): the program's readings write the completed file, a reading that
-// only looks (the integrity check, which goes through every type) completes them in memory and writes
-// nothing.
+// What a reading does with parameters a file lacks (a type never used has no file yet, an old file no names
+// of its later print modules): the program's readings complete them and write the completed file; a reading
+// that only looks at the amounts (the integrity check, which goes through every type) completes nothing and
+// writes nothing.
 enum class ParamsReading { KeepCompleted, LookOnly };
 void LoadCurrentDocParams(ParamsReading reading = ParamsReading::KeepCompleted);
 void ResetDocParams();
