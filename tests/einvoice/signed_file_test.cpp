@@ -13,6 +13,7 @@
 #include "einvoice/signed_file_support.h"
 #include "support/cpu_clock.h"
 #include "support/peak_memory.h"
+#include "support/test_support.h"
 
 using namespace einvoice;
 using testing_support::SignedForm;
@@ -165,7 +166,7 @@ TEST_F(SignedFileTest, CountsFarPastTheLimitsAreRefusedAtOnce) {
             const testing_support::PeakMemory memory;
             const double from = testing_support::ThreadCpuSeconds();
             EXPECT_FALSE(ReadSignedContent(bytes, result));
-            EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 2.0);
+            EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 2.0 * testing_support::kSlowBuildFactor);
             EXPECT_LT(memory.Growth(), size_t(200) << 20);
             EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
             EXPECT_FALSE(result.signatureValid);
