@@ -471,20 +471,10 @@ std::string BuildBackupMarkerLine() {
            platform::FromQt(QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"));
 }
 
-namespace {
-
-std::string UpperExtensionOf(const std::string& fileName) {
-    std::string ext = core::TrimUpper(core::GetFileExtension(core::GetFileNameOfPath(fileName)));
-    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-    return ext;
-}
-
-}  // namespace
-
 bool IsBackupSkippedExtension(const std::string& fileName) { return core::IsLeftOutOfBackups(fileName); }
 
 bool WasLeftOutByEarlierBackups(const std::string& fileName) {
-    const size_t length = UpperExtensionOf(fileName).size();
+    const size_t length = core::UpperFileExtension(fileName).size();
     return length != 2 && length != 3;
 }
 

@@ -33,7 +33,7 @@ struct ArchiveRecordFile {
     // The records written in place since the last sync, each as its number and its new bytes: the note
     // beside the file (RecordWriteNotePath) holds them, on the disk before the first of them is written,
     // so that a power cut that tears a record across a page is finished at the next open.
-    std::string note;
+    size_t noteBytes = 0;  // of the note of writes in place, on the disk since the last sync
     std::string path;
 };
 
@@ -98,16 +98,29 @@ constexpr size_t kMostNoteBytes = 256 * 1024;
 // The records of the note on the disk, then the note removed and its removal on the disk.
 bool SyncWrites(ArchiveRecordFile& f);
 
-// Adds record `recordNumber`'s new bytes to the note and puts the note on the disk, before the record
-// is written in place.
+// Nothing written since the last sync: nothing to put back, no note.
+void ForgetPendingWrites(ArchiveRecordFile& f) {
+    f.written = false;
+    f.before.clear();
+    f.appendedFrom = -1;
+    f.noteBytes = 0;
+}
+
+// Appends record `recordNumber`'s new bytes to the note and puts them on the disk (the note's name too, when
+// this entry made it), before the record is written in place. Only the entry is written and synced: a save
+// of many records in place (a document's lines, each updating its article) would otherwise write the whole
+// note again for each.
 bool NoteWriteInPlace(ArchiveRecordFile& f, int recordNumber, const std::string& bytes) {
-    if (f.note.size() > kMostNoteBytes && !SyncWrites(f)) return false;
-    char number[4];
-    PutI32(number, recordNumber);
-    f.note.append(number, 4).append(bytes);
-    return platform::SaveWholeFile(RecordWriteNotePath(f.path), f.note, platform::Durability::Sync,
-                                   platform::Spelling::AsWritten)
-        .Ok();
+    if (f.noteBytes > kMostNoteBytes && !SyncWrites(f)) return false;
+    std::string entry(4, '\0');
+    PutI32(entry.data(), recordNumber);
+    entry += bytes;
+    const std::string notePath = RecordWriteNotePath(f.path);
+    const bool made = f.noteBytes == 0;
+    f.noteBytes += entry.size();
+    return platform::AppendToFile(notePath, entry.data(), entry.size()).Ok() &&
+           platform::SyncFile(notePath, notePath).Ok() &&
+           (!made || platform::SyncFolder(core::GetFolderOfPath(notePath)).Ok());
 }
 
 // A note left by a save that stopped: its records are written again (each whole, as the save meant
@@ -118,17 +131,19 @@ bool FinishNotedWrites(ArchiveRecordFile& f, const std::string& archiveName) {
     if (!platform::FileExists(notePath)) return true;
     std::string note;
     const size_t entry = 4 + static_cast<size_t>(f.recordSize);
-    if (!platform::ReadWholeFile(notePath, 64 * 1024 * 1024, note) || note.size() % entry != 0) {
+    // A last entry cut short by a power cut was never written in place (its record waits for the entry's
+    // sync): the whole entries are written again, the cut one left out.
+    if (!platform::ReadWholeFile(notePath, 64 * 1024 * 1024, note)) {
         core::ReportError("Nell'archivio " + archiveName + " un salvataggio interrotto ha lasciato il file " +
                           notePath + " danneggiato: non \xE8 stato possibile completarlo.");
         return false;
     }
-    for (size_t at = 0; at < note.size(); at += entry) {
+    for (size_t at = 0; at + entry <= note.size(); at += entry) {
         const int record = GetI32(note.data() + at);
         if (record < 0 || record > f.file.Count() || !f.file.Write(record, note.data() + at + 4)) return false;
     }
     f.written = true;
-    f.note = note;
+    f.noteBytes = note.size();
     return SyncWrites(f);
 }
 
@@ -163,17 +178,14 @@ bool SyncWrites(ArchiveRecordFile& f) {
         for (auto r = f.before.rbegin(); r != f.before.rend(); ++r) (void)f.file.Write(r->first, r->second.data());
         if (f.appendedFrom >= 0) (void)f.file.Truncate(f.appendedFrom);
     }
-    if (!f.note.empty()) {
+    if (f.noteBytes > 0) {
         // Taken away only once the records are there (or put back as they were). A note that a power cut
         // brings back only writes the same records again: its removal need not be on the disk before
         // the save answers, and a failure to sync it changes nothing that was saved.
         const std::string notePath = RecordWriteNotePath(f.path);
         if (platform::RemoveFile(notePath)) (void)platform::SyncFolder(core::GetFolderOfPath(notePath));
     }
-    f.note.clear();
-    f.written = false;
-    f.before.clear();
-    f.appendedFrom = -1;
+    ForgetPendingWrites(f);
     return synced;
 }
 
@@ -365,10 +377,7 @@ bool OpenArchiveRecordFile(RecArchivio& archive, bool showError, bool shared) {
     }
     if (!archive.m_recordFile) archive.m_recordFile = std::make_unique<ArchiveRecordFile>();
     ArchiveRecordFile& f = *archive.m_recordFile;
-    f.written = false;
-    f.before.clear();
-    f.appendedFrom = -1;
-    f.note.clear();
+    ForgetPendingWrites(f);
     f.sizeClass = archive.TP_ARC;
     f.recordSize = GetRecordSize(archive.TP_ARC);
     f.file.SetRecordSize(static_cast<size_t>(std::max(f.recordSize, 1)));
@@ -427,10 +436,7 @@ bool CreateArchiveRecordFile(RecArchivio& archive, const std::string& baseName, 
     const std::string path =
         core::BuildPath(core::ArchivesFolder, core::ArchiveFileName(baseName, core::kArchiveRecordsEnding));
     f.path = path;
-    f.note.clear();
-    f.written = false;
-    f.before.clear();
-    f.appendedFrom = -1;
+    ForgetPendingWrites(f);
     const bool created = f.recordSize > 0 && platform::SaveWholeFile(path, {}) &&
                          f.file.Open(path, platform::FileAccess::ReadWrite);
     if (closeAfter) {

@@ -36,18 +36,16 @@ std::string TableFileName(const std::string& tableName) {
 
 std::string PrintModelFileName(const std::string& modelName) { return modelName + "." + kPrintModelExtension; }
 
-namespace {
-std::string UpperExtensionText(const std::string& name) {
-    std::string ext = TrimUpper(GetFileExtension(name));
+std::string UpperFileExtension(const std::string& fileName) {
+    std::string ext = TrimUpper(GetFileExtension(GetFileNameOfPath(fileName)));
     if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
     return ext;
 }
-}  // namespace
 
 bool IsLeftOutOfBackups(const std::string& fileName) {
     const std::string name = GetFileNameOfPath(fileName);
     if (name.empty() || name.back() == '~') return true;
-    const std::string ext = UpperExtensionText(name);
+    const std::string ext = UpperFileExtension(name);
     static const char* const kSkipped[] = {"EXE", "DLL", "HLP", "INF", "DB", "CAP"};
     for (const char* skipped : kSkipped)
         if (ext == skipped) return true;
@@ -57,7 +55,7 @@ bool IsLeftOutOfBackups(const std::string& fileName) {
 std::string FileRefusedAsUnsaved(const std::string& fileName) {
     const std::string name = GetFileNameOfPath(fileName);
     if (!IsLeftOutOfBackups(name)) return {};
-    const std::string ext = UpperExtensionText(name);
+    const std::string ext = UpperFileExtension(name);
     const std::string kind =
         !name.empty() && name.back() == '~' ? std::string("temporanei (nome che finisce con ~)") : "di tipo ." + ext;
     return "Il file \"" + name + "\" non viene preso: i file " + kind +

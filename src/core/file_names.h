@@ -83,6 +83,8 @@ std::string PrintModelFileName(const std::string& modelName);
 inline constexpr const char* kLifecycleRecordExtension = "cdx";
 
 // ---- What the backups leave out
+// The extension of a file's name, in capitals, without its dot and blanks ("" when it has none).
+std::string UpperFileExtension(const std::string& fileName);
 // Program files ("EXE", "DLL", "HLP", "INF", "CAP"), the system's "DB" thumbnails, and the program's own
 // temporary files and notes, whose names end in "~": every other file of the data folders is backed up,
 // whatever its extension. The backup's copy filter, and the check of every file the program takes into

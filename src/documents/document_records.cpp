@@ -596,10 +596,14 @@ int32_t KeyCountWithoutZeroTail(const RecordFile& keys) {
     if (dataEnd <= 0) return 0;
     int32_t end = static_cast<int32_t>(std::min<long long>(
         keys.Count(), (dataEnd + static_cast<long long>(KeyRecordSize) - 1) / static_cast<long long>(KeyRecordSize)));
+    // The last record first, alone: in a sound file it is the answer. A zero tail is then read back in
+    // blocks that grow, up to 4,096 records a read.
     constexpr int32_t kBlock = 4096;
+    int32_t records = 1;
     std::vector<uint8_t> block;
     while (end > 0) {
-        const int32_t first = std::max(0, end - kBlock);
+        const int32_t first = std::max(0, end - records);
+        records = std::min(records * 64, kBlock);
         block.resize(static_cast<size_t>(end - first) * KeyRecordSize);
         if (!keys.ReadMany(first, end - first, block.data())) return end;
         for (int32_t r = end - 1; r >= first; --r) {

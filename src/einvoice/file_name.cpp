@@ -61,7 +61,8 @@ std::vector<CompanyRegister> OtherCompanyRegisters() {
     return registers;
 }
 
-// Every record of a register (read under its shared lock), given to `visit`; nothing when it cannot be read.
+// The records of a register (read under its shared lock), given to `visit` until it answers false; nothing
+// when it cannot be read.
 template <typename Visit>
 void ForEachRegisterRecord(const std::string& path, Visit&& visit) {
     platform::RecordFile file(documents::XmlRegisterRecordSize);
@@ -79,7 +80,7 @@ void ForEachRegisterRecord(const std::string& path, Visit&& visit) {
         for (long long i = 0; i < records; ++i) {
             documents::DecodeXmlRegisterRecord(
                 bytes.data() + i * static_cast<long long>(documents::XmlRegisterRecordSize), record);
-            visit(record);
+            if (!visit(record)) return;
         }
     }
 }
@@ -102,7 +103,8 @@ std::string CompanyHoldingEInvoiceName(const std::string& baseName) {
     for (const CompanyRegister& r : OtherCompanyRegisters()) {
         bool held = false;
         ForEachRegisterRecord(r.path, [&](const documents::XmlRegisterRecord& record) {
-            held = held || core::TrimUpper(record.name) == name;
+            held = core::TrimUpper(record.name) == name;
+            return !held;
         });
         if (held) return r.company.empty() ? r.path : r.company;
     }
@@ -118,6 +120,7 @@ std::string PickFileProgressive(int sending) {
     for (const CompanyRegister& r : others)
         ForEachRegisterRecord(r.path, [&](const documents::XmlRegisterRecord& record) {
             elsewhere.insert(core::TrimUpper(record.name));
+            return true;
         });
     const auto key = [](const std::string& progressive) { return core::TrimUpper(EInvoiceBaseName(progressive)); };
     if (!elsewhere.count(key(derived))) return derived;
@@ -127,6 +130,7 @@ std::string PickFileProgressive(int sending) {
         own[core::TrimUpper(record.name)] = record.year == uint16_t(documents::CurrentDocumentYear) &&
                                             record.number == h.NUM_FATT &&
                                             record.series == uint8_t(documents::GetCurrentSeries());
+        return true;
     });
     // The search starts at a place of the spare values that the document's own progressive gives, so that a
     // document asking again finds the name it took first.

@@ -3,7 +3,6 @@
 #include <QChar>
 #include <QList>
 #include <QString>
-#include <algorithm>
 
 namespace platform {
 namespace {
@@ -227,6 +226,8 @@ const char* FindBasicForm(char32_t cp) {
 std::string BasicLatinFormOf(char32_t cp) {
     if (cp < 0x80) return std::string(1, char(cp));
     if (const char* ascii = FindBasicForm(cp)) return ascii;
+    // A letter drawn with a stroke ("L" for "\u0141") has a Latin form of its own, which no decomposition gives.
+    if (const NamedForm* f = FindNamedForm(cp)) return f->latin;
     const QString decomposed = QString::fromUcs4(&cp, 1).normalized(QString::NormalizationForm_KD);
     std::string out;
     bool whole = true;
@@ -239,12 +240,7 @@ std::string BasicLatinFormOf(char32_t cp) {
         else
             whole = false;
     });
-    if (whole && !out.empty()) return out;
-    // A letter drawn with a stroke ("L" for "\u0141") has a Latin form of its own.
-    const std::string latin = LatinFormOf(cp);
-    const bool basic = !latin.empty() && std::all_of(latin.begin(), latin.end(),
-                                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    return basic ? latin : std::string();
+    return whole ? out : std::string();
 }
 
 Cp1252Conversion ConvertToBasicLatin(const QString& text) {
