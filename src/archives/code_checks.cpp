@@ -228,14 +228,14 @@ std::string DescribeIbanProblem(std::string_view text) {
         return "un IBAN ha da 15 a 34 caratteri, ne sono stati scritti " + std::to_string(iban.size());
     if (!digit(iban[2]) || !digit(iban[3])) return "dopo le lettere del paese un IBAN ha due cifre di controllo";
     if (std::any_of(iban.begin(), iban.end(), [&](char c) { return !letter(c) && !digit(c); }))
-        return "un IBAN è fatto solo di lettere e cifre";
+        return "un IBAN \xE8 fatto solo di lettere e cifre";
     // ISO 13616: the first four characters moved to the end, letters as 10..35, the number modulo 97 is 1.
     int rest = 0;
     for (char c : iban.substr(4) + iban.substr(0, 4)) {
         const int value = digit(c) ? c - '0' : c - 'A' + 10;
         rest = (rest * (value >= 10 ? 100 : 10) + value) % 97;
     }
-    if (rest != 1) return "le cifre di controllo (3° e 4° carattere) non corrispondono al resto dell'IBAN";
+    if (rest != 1) return "le cifre di controllo (3\xB0 e 4\xB0 carattere) non corrispondono al resto dell'IBAN";
     return {};
 }
 
